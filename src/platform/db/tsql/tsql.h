@@ -1,0 +1,60 @@
+// The SQL Server dialect on SQLite: a batch of T-SQL text is translated once (cached by text) into
+// a program of SQLite statements and interpreter steps, then run against an Executor that the data
+// access layer provides.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/result.h"
+
+struct sqlite3;
+
+namespace db::tsql {
+
+// What the interpreter needs of a connection. The data access layer implements it, so every
+// statement goes through one place for error numbers, the fault plan and the trace.
+class Executor {
+ public:
+  virtual ~Executor() = default;
+  // Runs one SQLite statement. `binds` are named parameters (":name" in the SQL).
+  virtual StatementResult Run(const std::string& sqliteSql,
+                              const std::vector<std::pair<std::string, com::Variant>>& binds) = 0;
+  // `exec name args`: positional arguments have an empty name; "@p = value" arguments are named.
+  // Output arguments are written back into the vector.
+  virtual StatementResult CallProcedure(
+      const std::string& name, std::vector<std::pair<std::string, com::Variant>>& args) = 0;
+  // Makes another database of the same server folder reachable under its own name
+  // (`kitosystem..ua_period` reads schema `kitosystem`). Attaching twice is harmless.
+  virtual void Attach(const std::string& database) = 0;
+  // The database this connection opened ("Initial Catalog"), for `db..table` naming itself.
+  virtual std::string CurrentDatabase() const = 0;
+};
+
+// Per-connection state of the interpreter: declared variables, @@rowcount and the like.
+class Session {
+ public:
+  explicit Session(Executor& executor);
+  ~Session();
+  // Runs a batch; returns every statement's result in order (results of control-flow steps
+  // are not included). Errors are com::Error with SQL Server's numbers and texts where the module
+  // tests them; a construct the translator does not know is an error that names it.
+  std::vector<StatementResult> Execute(const std::string& tsql);
+  // Translates a single query (no control flow) to SQLite SQL, for callers that prepare it
+  // themselves (updatable recordsets). Cached by text.
+  std::string TranslateQuery(const std::string& tsql);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Registers the runtime functions the translated SQL calls (isnull, len, charindex, date
+// functions, text-aware "+", round as SQL Server rounds, ...) on a SQLite connection.
+void RegisterRuntime(sqlite3* db);
+
+}  // namespace db::tsql
