@@ -63,6 +63,7 @@ class Dictionary : public Object {
   long Count() const;
   CompareMode GetCompareMode() const { return mode_; }
   void SetCompareMode(CompareMode mode);  // error 5 once the dictionary holds items
+  void RenameKey(const Variant& oldKey, const Variant& newKey);  // d.Key(old) = new
 
  private:
   size_t Find(const Variant& key) const;  // npos when missing

@@ -39,6 +39,9 @@ class Variant {
   Variant(int i);  // Long
   Variant(long i);  // Long (range-checked: error 6)
   Variant(long long i);  // Long when it fits, else Double
+  Variant(unsigned int i);  // Long when it fits, else Double
+  Variant(unsigned long i);  // Long when it fits, else Double
+  Variant(unsigned long long i);  // Long when it fits, else Double
   Variant(double d);
   Variant(const char* s);
   Variant(std::string s);
@@ -50,6 +53,8 @@ class Variant {
   static Variant Currency(double value);  // rounded to 4 decimals
   static Variant FromDate(double serial);
   static Variant Array(VariantArray items, int lowerBound = 0);
+  static Variant Integer(int16_t value);  // same as Variant(int16_t), for clarity at call sites
+  static Variant Long(int32_t value);
 
   VarType Type() const { return type_; }
   bool IsEmpty() const { return type_ == VarType::Empty; }

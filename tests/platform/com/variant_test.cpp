@@ -1,0 +1,190 @@
+#include "platform/com/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/com/error.h"
+
+namespace com {
+namespace {
+
+long ErrorOf(const std::function<void()>& f) { return Try(f).Number; }
+
+TEST(Variant, KindsFromConstructors) {
+  EXPECT_EQ(Variant().Type(), VarType::Empty);
+  EXPECT_EQ(Variant::Null().Type(), VarType::Null);
+  EXPECT_EQ(Variant(true).Type(), VarType::Boolean);
+  EXPECT_EQ(Variant(int16_t{3}).Type(), VarType::Integer);
+  EXPECT_EQ(Variant(3).Type(), VarType::Long);
+  EXPECT_EQ(Variant(3000000000LL).Type(), VarType::Double);
+  EXPECT_EQ(Variant(2.5).Type(), VarType::Double);
+  EXPECT_EQ(Variant("a").Type(), VarType::String);
+  EXPECT_EQ(Variant::Currency(1.23456).NumRaw(), 1.2346);
+  EXPECT_EQ(Nothing().Type(), VarType::Object);
+  EXPECT_EQ(ErrorOf([] { Variant(3000000000L); }), 6);
+  EXPECT_EQ(TypeName(Variant(int16_t{1})), "Integer");
+  EXPECT_EQ(TypeName(Nothing()), "Nothing");
+  EXPECT_EQ(VarTypeOf(Variant("x")), 8);
+}
+
+TEST(Variant, IntegerConversionsRoundHalfToEvenAndOverflow) {
+  struct Case {
+    Variant in;
+    long expected;  // -99999 marks an expected error 6
+  };
+  const Case ints[] = {
+      {2.5, 2},       {3.5, 4},          {-2.5, -2},  {0.5, 0},         {1.5, 2},
+      {2.4999, 2},    {32767.4, 32767},  {"2.5", 2},  {"  7 ", 7},      {-32768.5, -32768},
+      {true, -1},     {Variant(), 0},    {32767.6, -99999}, {-32768.6, -99999}, {40000, -99999},
+  };
+  for (const Case& c : ints) {
+    SCOPED_TRACE(c.in.ToString());
+    if (c.expected == -99999) {
+      EXPECT_EQ(ErrorOf([&] { c.in.ToInteger(); }), 6);
+    } else {
+      EXPECT_EQ(c.in.ToInteger(), c.expected);
+    }
+  }
+  EXPECT_EQ(Variant(2147483647.4).ToLong(), 2147483647);
+  EXPECT_EQ(Variant(4.5).ToLong(), 4);
+  EXPECT_EQ(ErrorOf([] { Variant(2147483647.5).ToLong(); }), 6);
+  EXPECT_EQ(ErrorOf([] { Variant("abc").ToLong(); }), 13);
+  EXPECT_EQ(ErrorOf([] { Variant::Null().ToLong(); }), 94);
+}
+
+TEST(Variant, TextToNumberAcceptsWhatTheRuntimeAccepts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"", false, 0},       {" 1 ", true, 1},      {"1e3", true, 1000},  {"1,000", true, 1000},
+      {"$1", true, 1},      {"-", false, 0},       {".5", true, 0.5},    {"1.", true, 1},
+      {"-1.5E-2", true, -0.015}, {"1d2", true, 100}, {"&H10", true, 16}, {"&HFFFF", true, -1},
+      {"1,", false, 0},     {"1 2", false, 0},     {"abc", false, 0},    {"12abc", false, 0},
+      {".", false, 0},      {"+3", true, 3},       {"1e", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(Variant(c.text).ToDouble(), c.value);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { Variant(c.text).ToDouble(); }), 13);
+    }
+  }
+  EXPECT_EQ(ErrorOf([] { Variant("1e999").ToDouble(); }), 6);
+}
+
+TEST(Variant, ToStringAsTheRuntimePrints) {
+  struct Case {
+    Variant in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {0.1 + 0.2, "0.3"},          {1e15, "1E+15"},         {1e14, "100000000000000"},
+      {0.0001, "0.0001"},          {0.00001, "1E-05"},      {-2.5, "-2.5"},
+      {1234567.125, "1234567.125"}, {1.0 / 3, "0.333333333333333"}, {true, "True"},
+      {false, "False"},            {Variant(), ""},         {int16_t{-7}, "-7"},
+      {Variant::Currency(12.5), "12.5"}, {Variant::FromDate(45306), "2024-01-15"},
+      {Variant::FromDate(45306.5), "2024-01-15 12:00:00"}, {Variant::FromDate(0.75), "18:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.in.ToString(), c.out);
+  EXPECT_EQ(ErrorOf([] { Variant::Null().ToString(); }), 94);
+}
+
+TEST(Variant, BooleanAndDateConversions) {
+  EXPECT_TRUE(Variant("true").ToBool());
+  EXPECT_FALSE(Variant(" False ").ToBool());
+  EXPECT_TRUE(Variant("-1").ToBool());
+  EXPECT_FALSE(Variant(0.0).ToBool());
+  EXPECT_EQ(ErrorOf([] { Variant("yes").ToBool(); }), 13);
+  EXPECT_EQ(Variant("2024-01-15").ToDate(), 45306);
+  EXPECT_EQ(Variant("2024/1/15 12:00").ToDate(), 45306.5);
+  EXPECT_EQ(Variant("1899-12-29 06:00:00").ToDate(), -1.25);
+  EXPECT_EQ(Variant("\xE5\xB9\xB4").Type(), VarType::String);
+  EXPECT_EQ(Variant("2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "15\xE6\x97\xA5").ToDate(), 45306);
+  EXPECT_EQ(ErrorOf([] { Variant("2024-02-30").ToDate(); }), 13);
+  EXPECT_EQ(ErrorOf([] { Variant("20240115").ToDate(); }), 13);
+}
+
+TEST(Variant, NullPropagatesExceptThroughConcat) {
+  Variant n = Variant::Null();
+  EXPECT_EQ(Concat(n, "a").ToString(), "a");
+  EXPECT_EQ(Concat("a", n).ToString(), "a");
+  EXPECT_TRUE(Concat(n, n).IsNull());
+  EXPECT_TRUE(Add(n, 1).IsNull());
+  EXPECT_TRUE(Add("a", n).IsNull());
+  EXPECT_TRUE(Sub(n, 1).IsNull());
+  EXPECT_TRUE(Mul(2, n).IsNull());
+  EXPECT_TRUE(Div(n, 2).IsNull());
+  EXPECT_TRUE(Neg(n).IsNull());
+  EXPECT_TRUE(Not(n).IsNull());
+  EXPECT_TRUE(Compare(n, n).IsNull());
+  EXPECT_FALSE(Equal(n, n));
+  // Three-valued logic.
+  EXPECT_FALSE(And(n, false).ToBool());
+  EXPECT_TRUE(And(n, true).IsNull());
+  EXPECT_TRUE(Or(n, true).ToBool());
+  EXPECT_TRUE(Or(n, false).IsNull());
+}
+
+TEST(Variant, ArithmeticKeepsTheRuntimesResultKinds) {
+  EXPECT_EQ(Add(int16_t{1}, int16_t{2}).Type(), VarType::Integer);
+  Variant wide = Add(int16_t{32767}, int16_t{1});
+  EXPECT_EQ(wide.Type(), VarType::Long);
+  EXPECT_EQ(wide.ToLong(), 32768);
+  EXPECT_EQ(Add(2147483647, 1).Type(), VarType::Double);
+  EXPECT_EQ(Add("1", "2").ToString(), "12");
+  EXPECT_EQ(Add("1", 2).ToDouble(), 3);
+  EXPECT_EQ(Add(Variant(), "x").ToString(), "x");
+  EXPECT_EQ(Add(Variant(), Variant()).Type(), VarType::Integer);
+  EXPECT_EQ(ErrorOf([] { Add("a", 1); }), 13);
+  EXPECT_EQ(Add(Variant::FromDate(45306), 1).Type(), VarType::Date);
+  EXPECT_EQ(Sub(Variant::FromDate(45306), Variant::FromDate(45300)).ToDouble(), 6);
+  EXPECT_EQ(Add(Variant::Currency(1.5), 2).Type(), VarType::Currency);
+  EXPECT_EQ(Add(Variant::Currency(1.5), 2.0).Type(), VarType::Double);
+  EXPECT_EQ(Div(1, 4).ToDouble(), 0.25);
+  EXPECT_EQ(ErrorOf([] { Div(1, 0); }), 11);
+  EXPECT_EQ(ErrorOf([] { Div(0, 0); }), 6);
+  EXPECT_EQ(IntDiv(7.5, 2).ToLong(), 4);  // 8 \ 2: operands round half-to-even first
+  EXPECT_EQ(Mod(-7, 3).ToLong(), -1);
+  EXPECT_EQ(ErrorOf([] { Mod(1, 0); }), 11);
+  EXPECT_EQ(Neg(int16_t{-32768}).Type(), VarType::Long);
+  EXPECT_EQ(Not(true).ToBool(), false);
+  EXPECT_EQ(Not(int16_t{0}).ToLong(), -1);
+  EXPECT_EQ(And(6, 3).ToLong(), 2);
+  EXPECT_EQ(Or(true, false).Type(), VarType::Boolean);
+}
+
+TEST(Variant, CompareTextNumbersAndEmpty) {
+  EXPECT_EQ(Compare("a", "B").ToLong(), 1);
+  EXPECT_EQ(Compare("a", "B", CompareMode::Text).ToLong(), -1);
+  EXPECT_TRUE(Equal("abc", "ABC", CompareMode::Text));
+  EXPECT_FALSE(Equal("abc", "ABC"));
+  EXPECT_TRUE(Equal(Variant(), ""));
+  EXPECT_TRUE(Equal(Variant(), 0));
+  EXPECT_TRUE(Equal(1, 1.0));
+  EXPECT_TRUE(Equal(int16_t{1}, "1"));
+  EXPECT_EQ(Compare(10, "9").ToLong(), 1);  // numerically, not as text
+  EXPECT_EQ(Compare(10, "x").ToLong(), -1);  // a number sorts before a text
+  EXPECT_TRUE(Equal(Variant::FromDate(45306), "2024-01-15"));
+  EXPECT_EQ(Compare("\xE4\xB8\x80", "a").ToLong(), 1);  // UTF-8 sorts by code point
+  EXPECT_EQ(ErrorOf([] { Compare(Nothing(), 1); }), 13);
+}
+
+TEST(Variant, ArraysAndEquality) {
+  Variant a = Variant::Array({1, "x"});
+  EXPECT_EQ(a.LBound(), 0);
+  EXPECT_EQ(a.UBound(), 1);
+  EXPECT_EQ(Variant::Array({}).UBound(), -1);
+  EXPECT_EQ(a, Variant::Array({1, "x"}));
+  EXPECT_EQ(ErrorOf([] { Variant(1).Items(); }), 13);
+  EXPECT_FALSE(Variant::Null() == Variant::Null());
+  EXPECT_TRUE(Variant(1) == Variant(1.0));
+  EXPECT_FALSE(Variant(1) == Variant("x"));
+}
+
+}  // namespace
+}  // namespace com
