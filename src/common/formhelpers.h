@@ -1,0 +1,63 @@
+// Form, grid and toolbar helpers. Controls are addressed late-bound by member name, so a control
+// lacking a member is simply left unchanged where the helper ignores failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+class Form;
+class Control;
+}  // namespace ui
+
+namespace ca {
+
+// Window placement and focus.
+void CenterForm(ui::Form& form);
+void FocusAndSelectText(ui::Control* control, ui::Control* other);
+void FocusGridCell(ui::Control& grid, long col, long row);
+// Selects the whole row from the last fixed column, scrolls it to the top, focuses the grid.
+void SelectGridRow(ui::Control& grid, long row);
+
+// Colours of one control by its type name; every property set on its own, failures skipped.
+void ApplyGridColors(ui::Control& control);
+
+// First control whose upper-cased type name equals `typeName` (upper-cased in place); nullptr
+// when none.
+ui::Control* FindControlByType(ui::Form& form, std::string& typeName);
+ui::Control* FindControlByType(ui::Form& form, const char* typeName);
+
+// The suite toolbar in place of the form's own toolbar (missing toolbars are found by type).
+void BindPortalToolbar(ui::Form& form, bool bind, ui::Control* suiteToolbar = nullptr,
+                       ui::Control* formToolbar = nullptr);
+void BindPortalToolbarEx(ui::Form& form, bool bind, ui::Control* suiteToolbar = nullptr,
+                         ui::Control* formToolbar = nullptr, bool unused = false);
+// The standard toolbar pictures into the image list, and each button's picture by its key.
+void LoadToolbarImages(ui::Control& imageList, ui::Control& toolbar);
+void SetToolbarStyle(ui::Control* titleLabel, ui::Form* form = nullptr);
+
+// Common look and texts of a window.
+void SetFormStyle(ui::Form& form);
+void SetTitleLabelStyle(ui::Control& label);
+// Sets `prefix` to "Norv.CA.tekvar." and loads the form's texts (failures ignored); with both an
+// image list and a toolbar, loads the toolbar pictures.
+void InitFormText(ui::Form*& form, std::string& prefix, const std::string& key,
+                  ui::Control* imageList = nullptr, ui::Control* toolbar = nullptr);
+void SetTabPictures(ui::Form& form);
+void ReleaseResourceLog();
+void SetHelpContext(ui::Form& form, const std::string& id);
+
+// Portal tags for the toolbar's buttons from the configuration's tag definitions; hides the form's
+// own exit buttons. Nothing without a portal object.
+void TagToolbarFromConfig(ui::Control& toolbar);
+// The portal's tag for a toolbar button; "" without a portal object.
+std::string CreateToolbarTag(const std::string& action, const std::string& group,
+                             const std::string& type);
+// Columns first..last: width 0 when every non-blank data cell is in `list` (",v1,v2,"), else 1200.
+void HideColsByValueList(ui::Control& grid, int16_t first, int16_t last, const std::string& list);
+
+// List grid above a detail grid with a splitter, page controls below, information label above.
+void LayoutListDetail(ui::Control* listGrid, ui::Control* detailGrid, ui::Control* splitter,
+                      ui::Control* listPager, ui::Control* detailPager, ui::Control* label);
+
+}  // namespace ca

@@ -1,0 +1,52 @@
+#include "common/texts.h"
+
+#include "common/recordset.h"
+#include "common/textutil.h"
+#include "host/globals.h"
+#include "interfaces/text.h"
+#include "platform/com/error.h"
+
+namespace ca {
+
+namespace {
+
+iface::TextService& Service() {
+  auto& ts = G().gTextService;
+  if (!ts) com::Raise(91, "", "TextService");
+  return *ts;
+}
+
+}  // namespace
+
+long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
+                const std::string& helpFile, long helpContext) {
+  return Service().MsgBox(prompt, flags, title, helpFile, helpContext);
+}
+
+int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title) {
+  prompt = NormalizeValue(prompt);
+  std::string text = prompt.ToString();
+  if (text.empty()) return 0;
+  if (text::Trim(title).empty()) title = GetText("Norv.ca.tekvar.frmabout.00935");
+  return static_cast<int16_t>(LangMsgBox(text, flags, title, "", 0));
+}
+
+int16_t ShowMessage(const com::Variant& prompt, int16_t flags) {
+  com::Variant p = prompt;
+  std::string title;
+  return ShowMessage(p, flags, title);
+}
+
+std::string GetText(const std::string& key) { return Service().Lookup(key, 0, {}); }
+
+std::string GetTextWith(const std::string& key, const std::vector<com::Variant>& params) {
+  if (params.empty()) return GetText(key);
+  com::Variant collection;
+  if (params.front().IsObject() && com::TypeName(params.front()) == "Collection")
+    collection = params.front();
+  else
+    collection = com::Variant::Array(params, 1);
+  return Service().Lookup(key, 2, {collection});
+}
+
+}  // namespace ca

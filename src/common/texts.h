@@ -1,0 +1,35 @@
+// Texts by key and message boxes, through the text service.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+
+namespace ca {
+
+// Message box flags and answers used by the module.
+constexpr long vbOKOnly = 0, vbOKCancel = 1, vbRetryCancel = 5, vbYesNo = 4, vbCritical = 16,
+               vbQuestion = 32, vbExclamation = 48, vbInformation = 64, vbDefaultButton2 = 256;
+constexpr long vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7;
+
+// The text service's message box, arguments passed unchanged.
+long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
+                const std::string& helpFile = "", long helpContext = 0);
+
+// Shows the trimmed prompt (nothing, answer 0, when it is empty). A blank title is replaced by the
+// text of "Norv.ca.tekvar.frmabout.00935", also in the caller's variable.
+int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title);
+int16_t ShowMessage(const com::Variant& prompt, int16_t flags = 64);
+
+// Text of `key` (mode 0); with parameters, filled in through one collection (mode 2). A single
+// parameter that is a collection object is passed as it is.
+std::string GetText(const std::string& key);
+std::string GetTextWith(const std::string& key, const std::vector<com::Variant>& params);
+template <class... P>
+std::string GetText(const std::string& key, const P&... params) {
+  return GetTextWith(key, std::vector<com::Variant>{com::Variant(params)...});
+}
+
+}  // namespace ca
