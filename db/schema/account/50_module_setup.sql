@@ -1,0 +1,163 @@
+-- The module's own set-up tables: locks, calendar, cost centres and processes, expense items,
+-- account settings and options kept outside accinformation.
+
+-- Cooperative record locks between users and computers: a lock is held while its row exists.
+CREATE TABLE CA_control (
+  csource   nvarchar(20)  COLLATE SQLSRV NOT NULL,
+  cID       nvarchar(100) COLLATE SQLSRV,
+  cuser     nvarchar(20)  COLLATE SQLSRV,
+  ccomputer nvarchar(100) COLLATE SQLSRV,
+  cauth     nvarchar(10)  COLLATE SQLSRV
+);
+-- One holder per locked object of a kind; kinds without an id ("clear", "auto") repeat freely.
+CREATE UNIQUE INDEX CA_control_key ON CA_control (csource, cID) WHERE cID IS NOT NULL;
+
+-- The costing system's day (one date per row), rewritten by the helper service.
+CREATE TABLE ca_sysdate (
+  dDate datetime
+);
+
+-- The costing calendar state: step of the month-end, calculated flag, last closed month.
+CREATE TABLE CA_cbsys (
+  iStep      int DEFAULT 0,
+  icalculate int DEFAULT 0,
+  iEndMonth  int DEFAULT 0
+);
+
+-- Departments that may be chosen as manufacturing cost centres by the user: code, name,
+-- property, function right and a spare text (inserted by position).
+CREATE TABLE CA_ManuDepts (
+  cDepCode  nvarchar(12) COLLATE SQLSRV,
+  cDepName  nvarchar(60) COLLATE SQLSRV,
+  cProperty nvarchar(10) COLLATE SQLSRV,
+  cFuncID   nvarchar(20) COLLATE SQLSRV,
+  cMemo     nvarchar(20) COLLATE SQLSRV
+);
+
+-- Cost centres: the departments of the account with their property (1 base production, 2
+-- auxiliary production) and whether work centres are the cost centres below them.
+CREATE TABLE ca_depdf (
+  cDeptID   nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cProperty int NOT NULL DEFAULT 1,
+  bIsWCid   bit DEFAULT 0,
+  bIsBaseDep bit DEFAULT 1
+);
+
+-- Cost centre codes of the ledger view and their departments.
+CREATE TABLE ca_costcenter (
+  cCode nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cName nvarchar(60) COLLATE SQLSRV
+);
+
+CREATE TABLE ca_costcentermap (
+  cCostCenterCode nvarchar(12) COLLATE SQLSRV NOT NULL,
+  cDepCode        nvarchar(12) COLLATE SQLSRV NOT NULL,
+  PRIMARY KEY (cCostCenterCode, cDepCode)
+);
+
+-- Processes of the cost centres.
+CREATE TABLE ca_predf (
+  cprocedureid   nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cprocedurename nvarchar(60) COLLATE SQLSRV,
+  cdeptid        nvarchar(12) COLLATE SQLSRV,
+  bbuild         bit DEFAULT 0,
+  iOrder         int
+);
+
+-- Expense items per cost centre. cAmoType: '1' labour, '3' manufacturing overhead,
+-- '4' outsourcing; iAttribute: 1 fixed, 0 variable overhead. cAmoID '0' is labour, '-1'
+-- outsourcing processing fee.
+CREATE TABLE CA_CostCD (
+  cDeptID    nvarchar(12) COLLATE SQLSRV NOT NULL DEFAULT '',
+  cAmoID     nvarchar(20) COLLATE SQLSRV NOT NULL,
+  cAmoName   nvarchar(60) COLLATE SQLSRV,
+  cAmoType   nvarchar(2)  COLLATE SQLSRV,
+  cFormula   nvarchar(255) COLLATE SQLSRV,
+  iAttribute int,
+  PRIMARY KEY (cDeptID, cAmoID)
+);
+
+-- Accounts of the expense items of a cost centre.
+CREATE TABLE pl_CO_CA_CostCDCode (
+  AutoId   INTEGER PRIMARY KEY AUTOINCREMENT,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  cAmoID   nvarchar(20) COLLATE SQLSRV,
+  cAmoName nvarchar(60) COLLATE SQLSRV,
+  cCode    nvarchar(40) COLLATE SQLSRV
+);
+
+-- Ledger accounts of the carry-forward lines per inventory class, tab (cType) and production or
+-- outsourcing (cInvType "0"/"1"). The fourth field's width limits account input in the grids.
+CREATE TABLE pl_CO_InvCCode (
+  AutoId            INTEGER PRIMARY KEY AUTOINCREMENT,
+  cType             nvarchar(2)  COLLATE SQLSRV NOT NULL,
+  cInvCCode         nvarchar(12) COLLATE SQLSRV,
+  cInvCode          nvarchar(40) COLLATE SQLSRV,
+  cInvType          nvarchar(1)  COLLATE SQLSRV,
+  cInvQanDifCode    nvarchar(40) COLLATE SQLSRV,
+  cInvPrcDifCode    nvarchar(40) COLLATE SQLSRV,
+  cInvVerDifCode    nvarchar(40) COLLATE SQLSRV,
+  cLbrCode          nvarchar(40) COLLATE SQLSRV,
+  cLbrQanDifCode    nvarchar(40) COLLATE SQLSRV,
+  cLbrPrcDifCode    nvarchar(40) COLLATE SQLSRV,
+  cLbrVerDifCode    nvarchar(40) COLLATE SQLSRV,
+  fSemiLaborDif     nvarchar(40) COLLATE SQLSRV,
+  cManFixCode       nvarchar(40) COLLATE SQLSRV,
+  cManFixQanDifCode nvarchar(40) COLLATE SQLSRV,
+  cManFixPrcDifCode nvarchar(40) COLLATE SQLSRV,
+  cManFixVerDifCode nvarchar(40) COLLATE SQLSRV,
+  fSemiManuFixDif   nvarchar(40) COLLATE SQLSRV,
+  cManVarCode       nvarchar(40) COLLATE SQLSRV,
+  cManVarQanDifCode nvarchar(40) COLLATE SQLSRV,
+  cManVarPrcDifCode nvarchar(40) COLLATE SQLSRV,
+  cManVarVerDifCode nvarchar(40) COLLATE SQLSRV,
+  fSemiManuVarDif   nvarchar(40) COLLATE SQLSRV,
+  cOMCostCode       nvarchar(40) COLLATE SQLSRV,
+  cOMCostDifCode    nvarchar(40) COLLATE SQLSRV,
+  cOMCostVerDifCode nvarchar(40) COLLATE SQLSRV,
+  fSemiOMCostDif    nvarchar(40) COLLATE SQLSRV
+);
+
+-- Options dialog tables: receive styles whose differences the calculation carries (CA_IDMAC and
+-- pl_CO_OrtherRdStyleToCalDif), payroll categories mapped to labour items (CA_MAPC), the
+-- allocation method of each cost centre (ca_depmethod).
+CREATE TABLE CA_IDMAC (
+  cOutID   nvarchar(5)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cOutName nvarchar(20) COLLATE SQLSRV,
+  bType    bit DEFAULT 0
+);
+
+CREATE TABLE pl_CO_OrtherRdStyleToCalDif (
+  cRdCode nvarchar(5) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  bType   bit DEFAULT 0
+);
+
+CREATE TABLE CA_MAPC (
+  cInAmoID    nvarchar(20) COLLATE SQLSRV,
+  cInAmoType  nvarchar(2)  COLLATE SQLSRV,
+  iPepCtyID   int,
+  cPepCtyName nvarchar(40) COLLATE SQLSRV
+);
+
+CREATE TABLE ca_depmethod (
+  cDeptid nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  iMethod int DEFAULT 0,
+  iOption int DEFAULT 0
+);
+
+-- Receive styles within the allocation range, and the expense items allocated by quantity.
+CREATE TABLE Ca_AllocRangeDef (
+  iRdCode nvarchar(5) COLLATE SQLSRV NOT NULL PRIMARY KEY
+);
+
+CREATE TABLE ca_feebyquantity (
+  cDeptID nvarchar(12) COLLATE SQLSRV,
+  cAmoID  nvarchar(20) COLLATE SQLSRV,
+  bByQuantity bit DEFAULT 0
+);
+
+-- Posting state of the opening balances: 'MO' work in process, 'IN' inventory variances.
+CREATE TABLE pl_CO_InitPost (
+  Item     nvarchar(10) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  isPosted nvarchar(1)  COLLATE SQLSRV DEFAULT '0'
+);

@@ -1,0 +1,590 @@
+-- The module's costing tables: versions and the version-keyed standard costs, cost objects,
+-- calculation results and work tables, check findings, pending voucher lines, work in process.
+
+-- Unit standard cost versions; DefaultVer '1' marks the one base accounting version.
+CREATE TABLE pl_CO_CoVersion (
+  AutoId        INTEGER PRIMARY KEY AUTOINCREMENT,
+  CoMonth       nvarchar(6)   COLLATE SQLSRV NOT NULL,
+  CoVersion     nvarchar(20)  COLLATE SQLSRV NOT NULL UNIQUE,
+  CoVersionDesc nvarchar(100) COLLATE SQLSRV,
+  CoVersionDate datetime,
+  DefaultVer    nvarchar(1)   COLLATE SQLSRV NOT NULL DEFAULT '0' CHECK (DefaultVer IN ('0', '1')),
+  CoVersionLast nvarchar(20)  COLLATE SQLSRV
+);
+CREATE UNIQUE INDEX pl_CO_CoVersion_base ON pl_CO_CoVersion (DefaultVer) WHERE DefaultVer = '1';
+
+-- Version-keyed bill of materials of the roll-up ("BAS" and "########" are pseudo-versions).
+CREATE TABLE pl_CO_bom_bom (
+  AutoId        INTEGER PRIMARY KEY AUTOINCREMENT,
+  bomid         int NOT NULL,
+  COVersion     nvarchar(20)  COLLATE SQLSRV NOT NULL,
+  COVersionDesc nvarchar(100) COLLATE SQLSRV,
+  Version       nvarchar(10)  COLLATE SQLSRV,
+  RelsDate      datetime
+);
+
+CREATE TABLE pl_CO_Bom_Parent (
+  AutoId         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ParentId       int NOT NULL,
+  bomid          int,
+  CoVersion      nvarchar(20)  COLLATE SQLSRV NOT NULL,
+  CoVersionDesc  nvarchar(100) COLLATE SQLSRV,
+  cInvCode       nvarchar(20)  COLLATE SQLSRV,
+  llc            int,
+  fInvStdCost    float DEFAULT 0,
+  fLaborStdCost  float DEFAULT 0,
+  fLaborStdCostB float DEFAULT 0,
+  fManuVarCost   float DEFAULT 0,
+  fManuVarCostB  float DEFAULT 0,
+  fManuFixCost   float DEFAULT 0,
+  fManuFixCostB  float DEFAULT 0,
+  fOmCost        float DEFAULT 0,
+  fOmCostB       float DEFAULT 0,
+  bAddFlag       bit DEFAULT 0
+);
+
+CREATE TABLE pl_CO_bom_opcomponent (
+  AutoId        INTEGER PRIMARY KEY AUTOINCREMENT,
+  bomid         int NOT NULL,
+  OpComponentId int,
+  ComponentId   int NOT NULL,
+  COVersion     nvarchar(20) COLLATE SQLSRV NOT NULL,
+  BaseQty       float,
+  CompScrap     float DEFAULT 0,
+  ByproductFlag bit DEFAULT 0,
+  fInvStdCost   float DEFAULT 0
+);
+
+-- Standard costs of the expense items laid on a bill of materials.
+CREATE TABLE pl_CO_bom_AmoCosts (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  bomid     int NOT NULL,
+  COVersion nvarchar(20) COLLATE SQLSRV NOT NULL,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  cAmoID    nvarchar(20) COLLATE SQLSRV,
+  iAttribute int,
+  fStdCostB float DEFAULT 0,
+  fStdCost  float DEFAULT 0
+);
+
+-- Unit standard cost of each item by version, split into cost items ("B" = own level).
+CREATE TABLE pl_CO_InvStdPrice (
+  AutoId         INTEGER PRIMARY KEY AUTOINCREMENT,
+  cInvCode       nvarchar(20) COLLATE SQLSRV NOT NULL,
+  COVersion      nvarchar(20) COLLATE SQLSRV NOT NULL,
+  fInvStdCost    float DEFAULT 0,
+  fMatStdCost    float DEFAULT 0,
+  fLaborStdCost  float DEFAULT 0,
+  fLaborStdCostB float DEFAULT 0,
+  fManuVarCost   float DEFAULT 0,
+  fManuVarCostB  float DEFAULT 0,
+  fManuFixCost   float DEFAULT 0,
+  fManuFixCostB  float DEFAULT 0,
+  fOmCost        float DEFAULT 0,
+  fOmCostB       float DEFAULT 0,
+  fStdPrice      float DEFAULT 0,
+  UNIQUE (cInvCode, COVersion)
+);
+
+-- Labour and overhead rates of the work centres by version.
+CREATE TABLE pl_co_wclaborrate (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  COVersion nvarchar(20) COLLATE SQLSRV,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  WcId      int,
+  fRate     float DEFAULT 0
+);
+
+CREATE TABLE pl_co_wcmanurate (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  COVersion nvarchar(20) COLLATE SQLSRV,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  WcId      int,
+  cAmoID    nvarchar(20) COLLATE SQLSRV,
+  fRate     float DEFAULT 0
+);
+
+-- Update variances of a change of base version by item and kind (1 material .. 5 processing).
+CREATE TABLE pl_CO_CoVerStDif (
+  AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
+  OldVersion nvarchar(20) COLLATE SQLSRV,
+  NewVersion nvarchar(20) COLLATE SQLSRV,
+  dDate      datetime,
+  cChgMan    nvarchar(20) COLLATE SQLSRV,
+  cType      nvarchar(1)  COLLATE SQLSRV,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  fInvQuan   float DEFAULT 0,
+  fOldPrice  float DEFAULT 0,
+  fNewPrice  float DEFAULT 0,
+  fStDif     money DEFAULT 0
+);
+
+-- Roll-up work tables.
+CREATE TABLE pl_co_temp_ParentToCal (
+  ParentId int,
+  bomid    int,
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  llc      int
+);
+
+CREATE TABLE pl_co_temp_ParentInfo_LLC (
+  ParentId int,
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  llc      int
+);
+
+CREATE TABLE pl_co_temp_CheckLFResult (
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  bomid      int,
+  bLabor     bit, bManu bit, bManuFix bit, bManuVar bit, bOmCost bit,
+  bLaborB    bit, bManuFixB bit, bManuVarB bit, bOmCostB bit
+);
+
+-- Cost objects of production: one per production order line (and routing step).
+CREATE TABLE ca_coreal (
+  iRealCOID  INTEGER PRIMARY KEY AUTOINCREMENT,
+  iBaseCOID  int,
+  cDeptID    nvarchar(12) COLLATE SQLSRV,
+  IdentCode  nvarchar(40) COLLATE SQLSRV,
+  cMOCode    nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN   int,
+  iMORouteSN int DEFAULT 0,
+  iPartID    int,
+  Modid      int,
+  bomid      int,
+  Version    nvarchar(10) COLLATE SQLSRV,
+  docstatus  int DEFAULT 0,
+  producttype int DEFAULT 0,
+  disableflag bit DEFAULT 0,
+  ompflag    bit DEFAULT 0,
+  dCreateDate datetime
+);
+
+-- Kept for the unique keys that the options save drops.
+CREATE TABLE ca_coreal2 (
+  iRealCOID int,
+  cMOCode   nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN  int,
+  CONSTRAINT IX_Ca_COReal2 UNIQUE (iRealCOID)
+);
+
+CREATE TABLE ca_coreal3 (
+  iRealCOID int,
+  cMOCode   nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN  int,
+  iMORouteSN int,
+  CONSTRAINT IX_Ca_COReal3 UNIQUE (iRealCOID)
+);
+
+-- Cost objects of a period in process (the batch map) and its backup at month end.
+CREATE TABLE ca_batchmap (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod   int NOT NULL,
+  iRealCOID int NOT NULL,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  cDepName  nvarchar(60) COLLATE SQLSRV,
+  cMOCode   nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN  int,
+  iMORouteSN int DEFAULT 0,
+  InvCode   nvarchar(20) COLLATE SQLSRV,
+  cInvName  nvarchar(60) COLLATE SQLSRV,
+  cInvStd   nvarchar(60) COLLATE SQLSRV,
+  Version   nvarchar(10) COLLATE SQLSRV,
+  cbatch    nvarchar(40) COLLATE SQLSRV,
+  docstatus int DEFAULT 0
+);
+
+CREATE TABLE ca_batchmap_bak (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod   int NOT NULL,
+  iRealCOID int NOT NULL,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  cMOCode   nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN  int,
+  iMORouteSN int DEFAULT 0,
+  InvCode   nvarchar(20) COLLATE SQLSRV
+);
+
+-- Cost objects of the calculation run (filled by the options switch of ca_tempco's views).
+CREATE TABLE Ca_tempCO (
+  cMOCode    nvarchar(30) COLLATE SQLSRV,
+  iMOSubSN   int,
+  iMORouteSN int DEFAULT 0,
+  iPartID    int,
+  cDeptID    nvarchar(12) COLLATE SQLSRV,
+  ompflag    bit DEFAULT 0
+);
+
+-- Outsourced cost objects by period, their costs and their issues.
+CREATE TABLE pl_CO_OMCOReal (
+  iRealCOID INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod   int NOT NULL,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  cBOMVer   nvarchar(10) COLLATE SQLSRV,
+  cOmCode   nvarchar(30) COLLATE SQLSRV,
+  iOmSubSN  int,
+  MODetailsID int,
+  cVenCode  nvarchar(20) COLLATE SQLSRV
+);
+
+CREATE TABLE pl_CO_OmCost (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod   int NOT NULL,
+  iRealCOID int NOT NULL,
+  fRelCost  money DEFAULT 0,
+  fStdCost  money DEFAULT 0
+);
+
+CREATE TABLE pl_CO_OmBSW (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod   int NOT NULL,
+  iRealCOID int NOT NULL,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  iOutQua   float DEFAULT 0,
+  iOutMoney money DEFAULT 0
+);
+
+-- Calculation status per period: bCalOk Null while running, 1 finished, 0 failed.
+CREATE TABLE pl_CO_CalOption (
+  iPeriod  int NOT NULL PRIMARY KEY,
+  sVersion nvarchar(20) COLLATE SQLSRV,
+  bCalOk   bit
+);
+
+-- Calculation work tables.
+CREATE TABLE pl_co_temp_instock_rdcode (
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  cWhCode  nvarchar(10) COLLATE SQLSRV,
+  cRdCode  nvarchar(5)  COLLATE SQLSRV
+);
+
+CREATE TABLE pl_co_inventorynum_details (
+  iPeriod    int,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  iDimension int,
+  cWarhouse  nvarchar(10) COLLATE SQLSRV,
+  cRdCode    nvarchar(5)  COLLATE SQLSRV,
+  iNum       float DEFAULT 0
+);
+
+CREATE TABLE pl_CO_CcCostRate (
+  iPeriod int,
+  cDeptId nvarchar(12) COLLATE SQLSRV,
+  cAmoId  nvarchar(20) COLLATE SQLSRV,
+  fRate   float DEFAULT 0,
+  fRlCost money DEFAULT 0
+);
+
+CREATE TABLE pl_co_temp_feerealcost (
+  cDeptID nvarchar(12) COLLATE SQLSRV,
+  cAmoID  nvarchar(20) COLLATE SQLSRV,
+  fRlCost money DEFAULT 0
+);
+
+CREATE TABLE ca_costbom_inv (
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  iLevel   int
+);
+
+CREATE TABLE pl_co_temp_maincoreal (
+  ID         int,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  iLevel     int,
+  iVouchType int,
+  iRealCoId  int
+);
+
+-- Resource cost rates of the expense items.
+CREATE TABLE pl_CO_AmoResRate (
+  AutoId       INTEGER PRIMARY KEY AUTOINCREMENT,
+  cAmoID       nvarchar(20) COLLATE SQLSRV NOT NULL,
+  ResId        int NOT NULL,
+  fResCostRate float DEFAULT 0
+);
+
+-- Calculation results (period 0 holds the opening balances): head per cost object, material lines
+-- and expense item lines.
+CREATE TABLE pl_CO_CalResult (
+  ID         INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod    int NOT NULL,
+  Vouchtype  int DEFAULT 0,
+  iRealCOID  int,
+  cDeptId    nvarchar(12) COLLATE SQLSRV,
+  Modid      int,
+  bomid      int,
+  OnLineQuan float DEFAULT 0,
+  fInvStdCostE  money DEFAULT 0,
+  fInvPriceDifE money DEFAULT 0,
+  fInvQuanDifE  money DEFAULT 0,
+  fInvQuanDifLE money DEFAULT 0,
+  fLaborStdCostE  money DEFAULT 0,
+  fLaborPriceDifE money DEFAULT 0,
+  fLaborQuanDifE  money DEFAULT 0,
+  fLaborPriceDifLE money DEFAULT 0,
+  fLaborQuanDifLE  money DEFAULT 0,
+  fManuFixStdCostE  money DEFAULT 0,
+  fManuFixPriceDifE money DEFAULT 0,
+  fManuFixQuanDifE  money DEFAULT 0,
+  fManuFixPriceDifLE money DEFAULT 0,
+  fManuFixQuanDifLE  money DEFAULT 0,
+  fManuVarStdCostE  money DEFAULT 0,
+  fManuVarPriceDifE money DEFAULT 0,
+  fManuVarQuanDifE  money DEFAULT 0,
+  fManuVarPriceDifLE money DEFAULT 0,
+  fManuVarQuanDifLE  money DEFAULT 0,
+  fOmCostE       money DEFAULT 0,
+  fOmCostDifE    money DEFAULT 0,
+  fOmCostDifLE   money DEFAULT 0
+);
+
+CREATE TABLE pl_CO_CalResults (
+  AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
+  ID        int NOT NULL,
+  iPeriod   int NOT NULL,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  stdQuanES float DEFAULT 0,
+  stdQuanED float DEFAULT 0,
+  StdCostE  money DEFAULT 0,
+  QuanDifE  money DEFAULT 0,
+  quanDifLE money DEFAULT 0,
+  prcDifE   money DEFAULT 0,
+  fLaborPriceDifLE money DEFAULT 0,
+  fLaborQuanDifLE  money DEFAULT 0
+);
+
+CREATE TABLE pl_CO_CalResultCost (
+  AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
+  ID         int NOT NULL,
+  iPeriod    int NOT NULL,
+  cAmoID     nvarchar(20) COLLATE SQLSRV,
+  fStdCostE  money DEFAULT 0,
+  fPriceDifE money DEFAULT 0,
+  fQuanDifE  money DEFAULT 0,
+  iAttribute nvarchar(1) COLLATE SQLSRV,
+  Modid      int
+);
+
+-- Opening variances of the inventory.
+CREATE TABLE pl_CO_InvPriceDif (
+  AutoId   INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod  int NOT NULL,
+  cInvCode nvarchar(20) COLLATE SQLSRV NOT NULL,
+  fQuanE   float DEFAULT 0,
+  fInvPriceDifE money DEFAULT 0,
+  fInvQuanDifE  money DEFAULT 0,
+  fLaborStdCostE  money DEFAULT 0,
+  fLaborPriceDifE money DEFAULT 0,
+  fLaborQuanDifE  money DEFAULT 0,
+  fManuFixStdCostE  money DEFAULT 0,
+  fManuFixPriceDifE money DEFAULT 0,
+  fManuFixQuanDifE  money DEFAULT 0,
+  fManuVarStdCostE  money DEFAULT 0,
+  fManuVarPriceDifE money DEFAULT 0,
+  fManuVarQuanDifE  money DEFAULT 0
+);
+
+-- Check findings and their catalogue (codes, levels, texts, column layouts, item names).
+CREATE TABLE pl_co_ErrDetails (
+  AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
+  iErrorCode int NOT NULL,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  iVouchType int,
+  iRealCOID  int,
+  cDeptID    nvarchar(12) COLLATE SQLSRV,
+  cInvCCode  nvarchar(12) COLLATE SQLSRV,
+  cCodeField nvarchar(40) COLLATE SQLSRV,
+  cRdCode    nvarchar(5)  COLLATE SQLSRV,
+  cAmoid     nvarchar(20) COLLATE SQLSRV,
+  cMemo      nvarchar(255) COLLATE SQLSRV
+);
+
+CREATE TABLE pl_co_Error_Hint (
+  iErrorCode     int NOT NULL PRIMARY KEY,
+  cMenu          nvarchar(20)  COLLATE SQLSRV NOT NULL CHECK (cMenu IN ('UnitSTCAL', 'STCAL')),
+  iErrLevel      int NOT NULL CHECK (iErrLevel IN (0, 1)),
+  cErrorType     nvarchar(100) COLLATE SQLSRV NOT NULL,
+  cErrorReason   nvarchar(500) COLLATE SQLSRV,
+  cErrorSolution nvarchar(500) COLLATE SQLSRV,
+  iColumnID      int NOT NULL
+);
+
+CREATE TABLE pl_CO_ErrColumnsDic (
+  iColumnID   int NOT NULL PRIMARY KEY,
+  HeadColumns nvarchar(500) COLLATE SQLSRV NOT NULL,
+  ColumnWidth nvarchar(200) COLLATE SQLSRV NOT NULL
+);
+
+CREATE TABLE pl_co_checkRptKMDic (
+  KMCode nvarchar(40)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  KMName nvarchar(100) COLLATE SQLSRV NOT NULL
+);
+
+-- Pending carry-forward voucher lines: one ledger entry pair (debit and credit) per row.
+CREATE TABLE pl_CO_CA_SPDf (
+  ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+  AutoId         int,
+  cnum           nvarchar(30)  COLLATE SQLSRV,
+  cType          nvarchar(30)  COLLATE SQLSRV,
+  iPeriod        int,
+  iamo           money DEFAULT 0,
+  ccomments      nvarchar(120) COLLATE SQLSRV,
+  cZwVoucherType nvarchar(10)  COLLATE SQLSRV,
+  cborsjtid      nvarchar(40)  COLLATE SQLSRV,
+  cbordepid      nvarchar(12)  COLLATE SQLSRV,
+  cboriteid      nvarchar(20)  COLLATE SQLSRV,
+  cboriteclsid   nvarchar(2)   COLLATE SQLSRV,
+  cborcusid      nvarchar(20)  COLLATE SQLSRV,
+  cborvenid      nvarchar(20)  COLLATE SQLSRV,
+  cborperid      nvarchar(20)  COLLATE SQLSRV,
+  cledsjtid      nvarchar(40)  COLLATE SQLSRV,
+  cleddepid      nvarchar(12)  COLLATE SQLSRV,
+  clediteid      nvarchar(20)  COLLATE SQLSRV,
+  clediteclsid   nvarchar(2)   COLLATE SQLSRV,
+  cledcusid      nvarchar(20)  COLLATE SQLSRV,
+  cledvenid      nvarchar(20)  COLLATE SQLSRV,
+  cledperid      nvarchar(20)  COLLATE SQLSRV,
+  cPPid          int,
+  cUsePPID       int DEFAULT 0,
+  COVersion      nvarchar(20)  COLLATE SQLSRV,
+  cprocedureid   nvarchar(12)  COLLATE SQLSRV,
+  csevid         nvarchar(12)  COLLATE SQLSRV,
+  cAmoID         nvarchar(20)  COLLATE SQLSRV,
+  cDeptID        nvarchar(12)  COLLATE SQLSRV,
+  cRdCode        nvarchar(5)   COLLATE SQLSRV,
+  cBusDepCode    nvarchar(12)  COLLATE SQLSRV,
+  cInvCode       nvarchar(20)  COLLATE SQLSRV,
+  cSBVCode       nvarchar(30)  COLLATE SQLSRV,
+  iSBVSubSN      int,
+  iJDFlag        int DEFAULT 0,
+  iOrder         int DEFAULT 0,
+  cVouchType     nvarchar(2)   COLLATE SQLSRV,
+  cVouchCode     nvarchar(30)  COLLATE SQLSRV,
+  bbuild         bit NOT NULL DEFAULT 0,
+  bdel           bit NOT NULL DEFAULT 0,
+  cuser          nvarchar(20)  COLLATE SQLSRV,
+  copernum       nvarchar(100) COLLATE SQLSRV,
+  cbordepart     nvarchar(50)  COLLATE SQLSRV,
+  cleddepart     nvarchar(50)  COLLATE SQLSRV,
+  ddate          datetime
+);
+CREATE INDEX pl_CO_CA_SPDf_period ON pl_CO_CA_SPDf (iPeriod, cType);
+CREATE INDEX pl_CO_CA_SPDf_voucher ON pl_CO_CA_SPDf (copernum);
+
+-- Work in process of the actual-cost side: products in process, expense items, materials.
+CREATE TABLE ca_pronb (
+  cPPid         nvarchar(20) COLLATE SQLSRV,
+  cbatch        nvarchar(40) COLLATE SQLSRV,
+  iyear         int,
+  iproductmonth int,
+  iQua          float DEFAULT 0,
+  ihisqua       float DEFAULT 0,
+  icurqua       float DEFAULT 0,
+  bcompmark     bit DEFAULT 0,
+  icompperiod   int,
+  iEndYear      int
+);
+
+CREATE TABLE CA_AmoCt (
+  iperiod      int,
+  cppid        nvarchar(20) COLLATE SQLSRV,
+  cbatch       nvarchar(40) COLLATE SQLSRV,
+  cAmotype     nvarchar(2)  COLLATE SQLSRV,
+  cAmoID       nvarchar(20) COLLATE SQLSRV,
+  iQua         float DEFAULT 0,
+  ifinqua      float DEFAULT 0,
+  ionptotalamo money DEFAULT 0,
+  OnpRation    float DEFAULT 0
+);
+
+CREATE TABLE ca_moveAmoct (
+  iperiod      int,
+  cppid        nvarchar(20) COLLATE SQLSRV,
+  cbatch       nvarchar(40) COLLATE SQLSRV,
+  cAmotype     nvarchar(2)  COLLATE SQLSRV,
+  cAmoID       nvarchar(20) COLLATE SQLSRV,
+  iQua         float DEFAULT 0,
+  ifinqua      float DEFAULT 0,
+  ionptotalamo money DEFAULT 0,
+  OnpRation    float DEFAULT 0
+);
+
+CREATE TABLE CA_enmmc (
+  iperiod  int,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  cBatch   nvarchar(40) COLLATE SQLSRV,
+  cMatID   nvarchar(20) COLLATE SQLSRV,
+  cUnit    nvarchar(20) COLLATE SQLSRV,
+  iRdCode  nvarchar(5)  COLLATE SQLSRV,
+  irestqua float DEFAULT 0,
+  iprice   float DEFAULT 0
+);
+
+CREATE TABLE CA_enmom (
+  iperiod  int,
+  cPPID    nvarchar(20) COLLATE SQLSRV,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  cBatch   nvarchar(40) COLLATE SQLSRV,
+  cMatID   nvarchar(20) COLLATE SQLSRV,
+  cUnit    nvarchar(20) COLLATE SQLSRV,
+  iRdCode  nvarchar(5)  COLLATE SQLSRV,
+  irestqua float DEFAULT 0,
+  iprice   float DEFAULT 0
+);
+
+CREATE TABLE ca_moveEnmom (
+  iperiod  int,
+  cPPID    nvarchar(20) COLLATE SQLSRV,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  cBatch   nvarchar(40) COLLATE SQLSRV,
+  cMatID   nvarchar(20) COLLATE SQLSRV,
+  cUnit    nvarchar(20) COLLATE SQLSRV,
+  iRdCode  nvarchar(5)  COLLATE SQLSRV,
+  irestqua float DEFAULT 0,
+  iprice   float DEFAULT 0
+);
+
+CREATE TABLE ca_enmop (
+  iperiod  int,
+  cPPID    nvarchar(20) COLLATE SQLSRV,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  cBatch   nvarchar(40) COLLATE SQLSRV,
+  irestqua float DEFAULT 0
+);
+
+CREATE TABLE ca_allmt (
+  iperiod int,
+  cDeptID nvarchar(12) COLLATE SQLSRV,
+  cMatID  nvarchar(20) COLLATE SQLSRV,
+  iQua    float DEFAULT 0,
+  iMoney  money DEFAULT 0
+);
+
+-- Material receipts and issues collected for the period (receive style iRdCode).
+CREATE TABLE ca_mabsw (
+  iPeriod  int,
+  cDeptID  nvarchar(12) COLLATE SQLSRV,
+  iRealCOID int,
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  iRdCode  nvarchar(5)  COLLATE SQLSRV,
+  iQua     float DEFAULT 0,
+  iMoney   money DEFAULT 0
+);
+
+-- Tables of expense-item use that decide whether an item may be deleted.
+CREATE TABLE CA_AWPC (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cDeptID nvarchar(12) COLLATE SQLSRV, iMoney money DEFAULT 0);
+CREATE TABLE CA_OnpB (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cppid nvarchar(20) COLLATE SQLSRV, iMoney money DEFAULT 0);
+CREATE TABLE CA_OnpQuo (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, cppid nvarchar(20) COLLATE SQLSRV, fQuota float DEFAULT 0);
+CREATE TABLE CA_PlanC (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cppid nvarchar(20) COLLATE SQLSRV, iMoney money DEFAULT 0);
+CREATE TABLE CA_Quo (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, cppid nvarchar(20) COLLATE SQLSRV, fQuota float DEFAULT 0);
+CREATE TABLE CA_SAmoCt (cAmotype nvarchar(2) COLLATE SQLSRV, cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cppid nvarchar(20) COLLATE SQLSRV, iMoney money DEFAULT 0);
+CREATE TABLE CA_ManCt (cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cDeptID nvarchar(12) COLLATE SQLSRV, iMoney money DEFAULT 0);
+CREATE TABLE CA_SPDF (cAmoID nvarchar(20) COLLATE SQLSRV, iperiod int, cDeptID nvarchar(12) COLLATE SQLSRV, iMoney money DEFAULT 0);
+
+-- Other expenses entered per period (cOthAmoID the expense item).
+CREATE TABLE ca_onlia (
+  iperiod   int,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  cothamoid nvarchar(20) COLLATE SQLSRV,
+  iMoney    money DEFAULT 0
+);

@@ -1,0 +1,106 @@
+-- Views of the module. Some are redefined at run time (the cost-object views follow the options,
+-- caq_InvRate follows the assist-unit option); these are their plain forms.
+
+-- Cost centres: the departments set up in ca_depdf. bIsBaseDep = cProperty (1 = base).
+CREATE VIEW caq_costcenter AS
+  SELECT d.cDeptID AS cDeptID, p.cDepName AS cDepName, d.cProperty AS cProperty,
+         d.bIsWCid AS bIsWCid, d.cProperty AS bIsBaseDep
+  FROM ca_depdf d JOIN department p ON p.cDepCode = d.cDeptID;
+
+-- Base production cost centres.
+CREATE VIEW caq_cobase AS
+  SELECT cDeptID, cDepName FROM caq_costcenter WHERE cProperty = 1;
+
+-- Production cost objects with their department, item and free items: live, disabled, all.
+CREATE VIEW caq_coreal_all AS
+  SELECT c.iRealCOID AS iRealCOID, c.iBaseCOID AS iBaseCOID, c.cDeptID AS cDeptID,
+         p.cDepName AS cDepName, c.IdentCode AS IdentCode, c.cMOCode AS cMOCode,
+         c.iMOSubSN AS iMOSubSN, c.iMORouteSN AS iMORouteSN, c.iPartID AS iPartID,
+         c.Modid AS Modid, c.bomid AS bomid, c.Version AS Version, b.InvCode AS InvCode,
+         i.cInvName AS cInvName, i.cInvStd AS cInvStd, c.docstatus AS docstatus,
+         c.producttype AS producttype, c.disableflag AS disableflag, c.ompflag AS ompflag,
+         b.Free1 AS Free1, b.Free2 AS Free2, b.Free3 AS Free3, b.Free4 AS Free4, b.Free5 AS Free5,
+         b.Free6 AS Free6, b.Free7 AS Free7, b.Free8 AS Free8, b.Free9 AS Free9, b.Free10 AS Free10
+  FROM ca_coreal c
+  LEFT JOIN bas_part b ON b.PartId = c.iPartID
+  LEFT JOIN inventory i ON i.cInvCode = b.InvCode
+  LEFT JOIN department p ON p.cDepCode = c.cDeptID;
+
+CREATE VIEW caq_coreal AS
+  SELECT * FROM caq_coreal_all WHERE ifnull(disableflag, 0) = 0;
+
+CREATE VIEW caq_coreal_disable AS
+  SELECT * FROM caq_coreal_all WHERE disableflag = 1;
+
+CREATE VIEW CaQ_tempCO AS SELECT * FROM caq_coreal;
+CREATE VIEW CaQ_tempCO_disable AS SELECT * FROM caq_coreal_disable;
+CREATE VIEW CaQ_tempCO_all AS SELECT * FROM caq_coreal_all;
+
+-- Conversion rate of each item to its costing unit.
+CREATE VIEW caq_InvRate AS
+  SELECT DISTINCT cInvCode AS cinvcode, 1 AS iRate, 0 AS bEditable FROM inventory;
+
+-- Outsourced cost objects of the current costing period, shaped as the production ones.
+CREATE VIEW pl_CO_OMCOReal_Cur_v AS
+  SELECT o.iRealCOID AS iRealCOID, o.iPeriod AS iperiod, o.cDeptID AS cDeptID,
+         p.cDepName AS cDepName, o.cOmCode || '-' || o.iOmSubSN AS IdentCode,
+         o.cOmCode AS cMOCode, o.iOmSubSN AS iMOSubSN, 0 AS iMORouteSN,
+         o.cInvCode AS InvCode, i.cInvName AS cInvName, i.cInvStd AS cInvStd,
+         o.cBOMVer AS Version,
+         NULL AS Free1, NULL AS Free2, NULL AS Free3, NULL AS Free4, NULL AS Free5,
+         NULL AS Free6, NULL AS Free7, NULL AS Free8, NULL AS Free9, NULL AS Free10
+  FROM pl_CO_OMCOReal o
+  LEFT JOIN inventory i ON i.cInvCode = o.cInvCode
+  LEFT JOIN department p ON p.cDepCode = o.cDeptID
+  WHERE o.iPeriod = (SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1);
+
+-- The batch map of the current costing period.
+CREATE VIEW ca_batchmap_cur AS
+  SELECT b.iRealCOID AS iRealCOID, b.iPeriod AS iPeriod, b.InvCode AS InvCode,
+         b.Version AS Version, b.cDeptID AS cDeptID, b.cDepName AS cDepName,
+         b.cMOCode AS cmocode, b.iMOSubSN AS iMOsubSn, b.iMORouteSN AS iMORouteSN,
+         b.cInvName AS cInvName, b.cInvStd AS cInvStd
+  FROM ca_batchmap b
+  WHERE b.iPeriod = (SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1);
+
+-- Expense items with the empty id for "none".
+CREATE VIEW v_co_ca_costcD AS
+  SELECT DISTINCT cAmoID, cAmoName, cAmoType, iAttribute FROM CA_CostCD;
+
+-- The cost bill of materials of every version: heads, bodies, components.
+CREATE VIEW v_CO_CoBomHead AS
+  SELECT p.CoVersion AS CoVersion, p.CoVersionDesc AS CoVersionDesc, p.bomid AS bomid,
+         p.ParentId AS ParentId, b.InvCode AS cInvCode, i.cInvName AS cInvName,
+         i.cInvStd AS cInvStd, p.llc AS llc, p.fInvStdCost AS fInvStdCost,
+         p.fLaborStdCost AS fLaborStdCost, p.fManuFixCost AS fManuFixCost,
+         p.fManuVarCost AS fManuVarCost, p.fOmCost AS fOmCost
+  FROM pl_CO_Bom_Parent p
+  LEFT JOIN bas_part b ON b.PartId = p.ParentId
+  LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
+
+CREATE VIEW v_CO_CoBomBody AS
+  SELECT c.COVersion AS COVersion, c.bomid AS bomid, c.ComponentId AS ComponentId,
+         b.InvCode AS cInvCode, i.cInvName AS cInvName, i.cInvStd AS cInvStd,
+         c.BaseQty AS BaseQty, c.CompScrap AS CompScrap, c.ByproductFlag AS ByproductFlag,
+         c.fInvStdCost AS fInvStdCost
+  FROM pl_CO_bom_opcomponent c
+  LEFT JOIN bas_part b ON b.PartId = c.ComponentId
+  LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
+
+CREATE VIEW v_CO_Component AS
+  SELECT o.BomId AS bomid, o.ComponentId AS ComponentId, b.InvCode AS cInvCode,
+         i.cInvName AS cInvName, o.BaseQtyN / o.BaseQtyD AS BaseQty, o.CompScrap AS CompScrap
+  FROM bom_opcomponent o
+  LEFT JOIN bas_part b ON b.PartId = o.ComponentId
+  LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
+
+-- The suite's item view.
+CREATE VIEW v_bas_inventory AS
+  SELECT i.cInvCode AS InvCode, i.cInvName AS InvName, i.cInvStd AS InvStd,
+         u.cComUnitName AS ComUnitName, i.iInvRCost AS InvRCost, i.cInvCCode AS InvCCode,
+         i.cInvAddCode AS InvAddCode
+  FROM inventory i LEFT JOIN ComputationUnit u ON u.cComunitCode = i.cComUnitCode;
+
+-- Payroll categories (wage grades) for the labour mapping.
+CREATE VIEW CAQ_MpTypes AS
+  SELECT cGZGradeNum, iPepCtyID, cPepCtyName FROM WA_grade;

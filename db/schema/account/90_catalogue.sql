@@ -1,0 +1,161 @@
+-- Catalogue rows that come with the tables: the module reads them and never writes them (the
+-- options are the exception: they are the account's settings, created here with their defaults).
+
+-- Options of the module ("CA"). Options the module finds only by name carry their name as id.
+-- The start date is one date under three names: caption "成本系统启用日期", dStartDate and
+-- dCAStartDate; the demo company sets all three.
+INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefault) VALUES
+  ('CA', '601',   'dStartDate',          '成本系统启用日期',               'Text',    NULL, NULL),
+  ('CA', '603',   'dCAStartDate',        '成本管理启用日期',               'Text',    NULL, NULL),
+  ('CA', '01',    'bWageSource',         '工资数据来源于工资系统',         'Boolean', '0', '0'),
+  ('CA', '03',    'bDeprSource',         '折旧数据来源于固定资产系统',     'Boolean', '0', '0'),
+  ('CA', '05',    'bCalculated',         '本月已计算',                     'Boolean', '0', '0'),
+  ('CA', '06',    'iMannerCalcCostting', '成本核算方法',                   'Long',    '0', '0'),
+  ('CA', '07',    'dLastCalDate',        '最近计算日期',                   'Text',    NULL, NULL),
+  ('CA', '08',    'cLastCalUser',        '最近计算人',                     'Text',    NULL, NULL),
+  ('CA', '09',    'bOptionConfirmed',    '选项已确认',                     'Boolean', '0', '0'),
+  ('CA', '11',    'iWageMonth',          '工资取数月份',                   'Long',    '0', '0'),
+  ('CA', '12',    'iDeprMonth',          '折旧取数月份',                   'Long',    '0', '0'),
+  ('CA', '20',    'iMaterialDataSrc',    '材料费用来源',                   'Long',    '1', '0'),
+  ('CA', '8503',  'bFZJL',               '是否采用辅助计量单位统计产量',   'Boolean', '0', '0'),
+  ('CA', '8510',  'gAutoCard',           '批量生成',                       'Boolean', '0', '0'),
+  ('CA', '8511',  'gADeppart',           '批按部门拆分凭证',               'Boolean', '0', '0'),
+  ('CA', '8512',  'gAKMunit',            '批科目进行合并',                 'Boolean', '0', '0'),
+  ('CA', '8513',  'gsKMunit',            '选科目进行合并',                 'Boolean', '0', '0'),
+  ('CA', '8601',  'bSCZZ',               '启用生产制造数据来源',           'Boolean', '1', '0'),
+  ('CA', '8602',  'bGXCP',               '核算工序产品成本',               'Boolean', '0', '0'),
+  ('CA', '8703',  'bAccPieceRate',       '核算计件工资',                   'Boolean', '0', '0'),
+  ('CA', '8704',  'bUseNewReport',       '完工在产入库使用新报表',         'Boolean', '0', '0'),
+  ('CA', '8705',  'bCspCreateBom',       '成本BOM自动生成',                'Boolean', '0', '0'),
+  ('CA', '8706',  'bLpShareComFee',      '主产品和联产品做为联合体计算',   'Boolean', '0', '0'),
+  ('CA', '8711',  'iUnit',               '浮动换算率计算基准',             'Integer', '0', '0'),
+  ('CA', '8712',  'bWaste',              '产品完全报废时是否按制造费用摊销', 'Boolean', '0', '0'),
+  ('CA', '8713',  'bCountOM',            '是否核算委外工序',               'Boolean', '0', '0'),
+  ('CA', '8717',  'cReworkOutType',      '返工返修出库类别',               'Text',    '', ''),
+  ('CA', '8721',  'iCalMode',            '成本计算方式',                   'Long',    '0', '0'),
+  ('CA', '87253', 'bCalDifOnClosed',     '订单关闭时计算差异',             'Boolean', '0', '0'),
+  ('CA', 'ICYFTMethod',       'ICYFTMethod',       '差异处理方式',          'Long',    '0', '0'),
+  ('CA', 'bRLOrST',           'bRLOrST',           '按标准成本核算',        'Boolean', '1', '1'),
+  ('CA', 'iAmoResRateDigits', 'iAmoResRateDigits', '资源费率小数位数',      'Integer', '4', '4'),
+  ('CA', 'iCurrencyDigits',   'iCurrencyDigits',   '金额小数位数',          'Integer', '2', '4'),
+  ('CA', 'iQuantityDigits',   'iQuantityDigits',   '数量小数位数',          'Integer', '2', '2'),
+  ('CA', 'iPrnMaxNum',        'iPrnMaxNum',        '打印表最大编号',        'Long',    '0', '0'),
+  ('CA', 'iCostSourcePerson', 'iCostSourcePerson', '人工费用来源',          'Long',    '0', '0'),
+  ('CA', 'iCostSourceMake',   'iCostSourceMake',   '制造费用来源',          'Long',    '0', '0'),
+  ('CA', 'iCostSourceDepr',   'iCostSourceDepr',   '折旧费用来源',          'Long',    '0', '0'),
+  ('CA', 'iCostSourceOther',  'iCostSourceOther',  '其他费用来源',          'Long',    '0', '0'),
+  ('CA', 'cGZGradeID',        'cGZGradeID',        '工资类别',              'Text',    '', ''),
+  ('CA', 'cGZFTNum',          'cGZFTNum',          '工资分摊项目',          'Text',    '', ''),
+  ('CA', 'bNoManuDetials',    'bNoManuDetials',    '制造费用不分明细',      'Boolean', '0', '0'),
+  ('CA', 'bNoOthersDetials',  'bNoOthersDetials',  '其他费用不分明细',      'Boolean', '0', '0'),
+  ('CA', 'bAccInfoAvailable', 'bAccInfoAvailable', '选项已确认',            'Boolean', '0', '0'),
+  ('CA', 'iCompRollLevel',    'iCompRollLevel',    '成本卷积层级',          'Long',    '0', '0');
+
+-- Options of neighbouring subsystems that the module reads; "603" holds a subsystem's start date.
+INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefault) VALUES
+  ('aa', 'iStrsPriDecDgt',  'iStrsPriDecDgt',  '存货单价小数位数', 'Integer', '4', '4'),
+  ('aa', 'iStrsQuanDecDgt', 'iStrsQuanDecDgt', '存货数量小数位数', 'Integer', '2', '2'),
+  ('IA', '603',         'dIAStartDate', '存货核算启用日期', 'Text', NULL, NULL),
+  ('IA', 'cValueStyle', 'cValueStyle',  '核算方式',         'Text', '按仓库核算', '按仓库核算'),
+  ('IA', 'cEstimate',   'cEstimate',    '暂估方式',         'Text', '月初回冲', '月初回冲'),
+  ('GL', '603',         'dGLStartDate', '总账启用日期',     'Text', NULL, NULL),
+  ('WA', '603',         'dWAStartDate', '工资启用日期',     'Text', NULL, NULL),
+  ('FA', '603',         'dFAFirstDate', '固定资产启用日期', 'Text', NULL, NULL),
+  ('MO', '603',         'dMOStartDate', '生产订单启用日期', 'Text', NULL, NULL),
+  ('BO', '603',         'dBOStartDate', '物料清单启用日期', 'Text', NULL, NULL),
+  ('FC', '603',         'dFCStartDate', '资金管理启用日期', 'Text', NULL, NULL),
+  ('HY', '603',         'dHYStartDate', '委外管理启用日期', 'Text', NULL, NULL),
+  ('PR', 'dPRFirstDate','dPRFirstDate', '计件工资启用日期', 'Text', NULL, NULL);
+
+-- Document kinds.
+INSERT INTO vouchtype (cVouchType, cVouchName, cVouchMode) VALUES
+  ('01', '采购入库单', '入库'),
+  ('08', '其他入库单', '入库'),
+  ('09', '其他出库单', '出库'),
+  ('10', '产成品入库单', '入库'),
+  ('11', '材料出库单', '出库'),
+  ('22', '入库调整单', '调整'),
+  ('26', '销售发票', '销售'),
+  ('32', '销售出库单', '出库'),
+  ('OM', '委外加工费', '委外');
+
+-- Receive/dispatch styles: bRdFlag 1 receive, 0 dispatch.
+INSERT INTO Rd_Style (cRdCode, cRdName, iRdGrade, bRdFlag, bRdEnd) VALUES
+  ('1',   '入库',         1, 1, 0),
+  ('101', '采购入库',     2, 1, 1),
+  ('102', '产成品入库',   2, 1, 1),
+  ('103', '委外加工入库', 2, 1, 1),
+  ('104', '其他入库',     2, 1, 1),
+  ('2',   '出库',         1, 0, 0),
+  ('201', '销售出库',     2, 0, 1),
+  ('202', '领料出库',     2, 0, 1),
+  ('203', '委外发料',     2, 0, 1),
+  ('204', '返工返修出库', 2, 0, 1),
+  ('205', '其他出库',     2, 0, 1);
+
+-- Opening balances are not posted until the user posts them.
+INSERT INTO pl_CO_InitPost (Item, isPosted) VALUES ('MO', '0'), ('IN', '0');
+
+-- Check codes: the roll-up checks ("UnitSTCAL") and the monthly calculation ("STCAL").
+-- Level 1 stops the run, level 0 is a warning. iColumnID selects the layout of the findings.
+INSERT INTO pl_CO_ErrColumnsDic (iColumnID, HeadColumns, ColumnWidth) VALUES
+  (0, '存货编码|存货名称|错误类型', '1500,2500,3000'),
+  (1, '存货编码|存货名称|存货代码|规格型号|成本版本|错误类型', '1500,2500,1200,1500,1200,3000'),
+  (2, '存货编码|存货名称|存货代码|规格型号|错误类型', '1500,2500,1200,1500,3000'),
+  (3, '成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型', '900,1200,1800,1000,1500,900,1500,2500,1200,3000'),
+  (4, '成本中心编码|成本中心名称|错误类型', '1500,2500,3000'),
+  (5, '存货分类编码|存货分类名称|科目项目|错误类型', '1500,2500,2000,3000'),
+  (6, '收发类别编码|收发类别名称|存货分类编码|存货分类名称|科目项目|错误类型', '1200,1800,1500,2500,2000,3000'),
+  (7, '错误类型', '4000'),
+  (8, '成本对象|成本中心编码|成本中心名称|订单号|订单行号|存货编码|存货名称|存货代码|费用项目|错误类型', '900,1200,1800,1500,900,1500,2500,1200,1500,3000'),
+  (9, '成本中心编码|成本中心名称|费用项目|错误类型', '1500,2500,1500,3000');
+
+INSERT INTO pl_co_Error_Hint (iErrorCode, cMenu, iErrLevel, cErrorType, cErrorReason, cErrorSolution, iColumnID) VALUES
+  (1,    'UnitSTCAL', 1, '存货核算期初未记账', '存货核算系统期初余额尚未记账。', '请先在存货核算系统中进行期初记账。', 7),
+  (2,    'UnitSTCAL', 1, '自制存货没有物料清单', '自制存货在卷积日期没有有效的物料清单。', '请在物料清单中为该存货建立并审核物料清单。', 0),
+  (3,    'UnitSTCAL', 1, '物料清单存在循环引用', '物料清单的母件与子件之间存在循环引用。', '请修改物料清单，消除循环引用。', 0),
+  (4,    'UnitSTCAL', 1, '自制存货没有工艺路线', '自制存货在卷积日期没有有效的工艺路线。', '请为该存货建立工艺路线。', 0),
+  (5,    'UnitSTCAL', 1, '存货低阶码错误', '存货的低阶码与物料清单层次不一致。', '请重新计算低阶码。', 0),
+  (6,    'UnitSTCAL', 0, '委外存货没有标准加工费', '委外加工存货没有设置标准委外加工费。', '请设置委外存货的标准加工费。', 0),
+  (7,    'UnitSTCAL', 0, '人工费率或制造费率未输入', '成本中心的人工费率或制造费用率没有输入。', '请输入成本中心的费率。', 4),
+  (8,    'UnitSTCAL', 1, '资源费率未设置', '费用项目的资源费率没有设置。', '请在资源费率中设置费率。', 9),
+  (9,    'UnitSTCAL', 0, '采购存货没有参考成本', '采购存货的参考成本为空或为零。', '请在存货档案中输入参考成本。', 0),
+  (10,   'UnitSTCAL', 1, '期初数据未记账', '标准成本期初数据尚未记账。', '请先对期初数据记账。', 7),
+  (11,   'UnitSTCAL', 1, '本月存货核算已有单据记账', '在启用期间存货核算已有单据记账，不能重新卷积基础版本。', '请先取消存货核算本月记账。', 7),
+  (12,   'UnitSTCAL', 0, '版本变更产生更新差异', '成本版本变更后存货成本发生变化。', '请在版本变更后生成更新差异凭证。', 1),
+  (1001, 'STCAL', 1, '存货核算本月未结账', '存货核算系统本月尚未完成记账。', '请先在存货核算系统中完成本月记账。', 7),
+  (1002, 'STCAL', 1, '存货单价不一致', '同一存货在不同仓库的标准单价不一致。', '请检查存货的计划价或标准价。', 2),
+  (1003, 'STCAL', 1, '存货没有单位标准成本', '存货在基础版本中没有单位标准成本。', '请进行单位标准成本卷积。', 1),
+  (1004, 'STCAL', 0, '出入库数量不平衡', '本期出入库数量与存货核算不一致。', '请核对出入库单据。', 0),
+  (1005, 'STCAL', 1, '本期费用未录入', '成本中心本期费用没有录入。', '请录入本期实际费用。', 4),
+  (1006, 'STCAL', 0, '费用项目没有实际费用', '成本中心的费用项目没有实际发生额。', '请检查费用录入。', 9),
+  (1010, 'STCAL', 1, '成本对象没有物料清单', '生产订单的成本对象在基础版本中没有成本物料清单。', '请检查生产订单的物料清单版本。', 3),
+  (1011, 'STCAL', 0, '成本对象没有完工产量', '成本对象本期没有完工入库。', '请核对产成品入库单。', 3),
+  (1012, 'STCAL', 0, '成本对象费用项目缺少标准', '成本对象的费用项目没有标准成本。', '请检查费用项目的标准费率。', 8),
+  (1015, 'STCAL', 1, '存货分类科目未设置', '存货分类的结转科目没有设置。', '请在科目设置中为该存货分类设置科目。', 5),
+  (1016, 'STCAL', 1, '收发类别科目未设置', '收发类别对应的科目没有设置。', '请在科目设置中设置收发类别科目。', 6),
+  (1019, 'STCAL', 0, '生产订单材料耗用异常', '生产订单的材料耗用超出标准用量。', '请核对领料单据。', 3),
+  (1023, 'STCAL', 0, '委外订单加工费异常', '委外订单的实际加工费与标准加工费差异过大。', '请核对委外加工费发票。', 3),
+  (1030, 'STCAL', 0, '待生成凭证的记录不完整', '凭证定义中存在科目或凭证类别未设置的记录。', '请在凭证定义中补充科目和凭证类别。', 7);
+
+-- Names of the account items that a finding's cCodeField refers to.
+INSERT INTO pl_co_checkRptKMDic (KMCode, KMName) VALUES
+  ('cInvCode',          '存货科目'),
+  ('cInvQanDifCode',    '材料量差科目'),
+  ('cInvPrcDifCode',    '材料价差科目'),
+  ('cInvVerDifCode',    '直接材料更新差异科目'),
+  ('cLbrCode',          '标准人工费用科目'),
+  ('cLbrQanDifCode',    '人工费用效率差科目'),
+  ('cLbrPrcDifCode',    '人工费用费率差科目'),
+  ('cLbrVerDifCode',    '人工费用更新差异科目'),
+  ('cManFixCode',       '标准固定制造费用科目'),
+  ('cManFixQanDifCode', '固定制造费用效率差科目'),
+  ('cManFixPrcDifCode', '固定制造费用费率差科目'),
+  ('cManFixVerDifCode', '固定制造费用更新差异科目'),
+  ('cManVarCode',       '标准变动制造费用科目'),
+  ('cManVarQanDifCode', '变动制造费用效率差科目'),
+  ('cManVarPrcDifCode', '变动制造费用费率差科目'),
+  ('cManVarVerDifCode', '变动制造费用更新差异科目'),
+  ('cOMCostCode',       '标准委外加工费科目'),
+  ('cOMCostDifCode',    '委外加工费差异科目'),
+  ('cOMCostVerDifCode', '委外加工费用更新差异科目');

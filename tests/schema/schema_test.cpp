@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/collation.h"
+#include "platform/server/server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FreshDir(const std::string& name) {
+  static std::atomic<int> counter{0};
+  fs::path dir = fs::temp_directory_path() /
+                 ("morvane-schema-" + std::to_string(::getpid()) + "-" + name + "-" +
+                  std::to_string(counter++));
+  fs::remove_all(dir);
+  return dir;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A read connection on one database of a server folder, with the others attached by name.
+class Conn {
+ public:
+  explicit Conn(const fs::path& file) {
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK)
+        << file;
+    db::RegisterCollation(db_);
+  }
+  ~Conn() { sqlite3_close(db_); }
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
+  sqlite3* get() const { return db_; }
+
+  // Rows of a query, every value as text ("NULL" for null).
+  std::vector<std::vector<std::string>> Rows(const std::string& sql) const {
+    std::vector<std::vector<std::string>> rows;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sqlite3_errmsg(db_) << "\n  in: " << sql;
+      return rows;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* text = sqlite3_column_text(st, i);
+        row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+  std::string Value(const std::string& sql) const {
+    auto rows = Rows(sql);
+    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
+  }
+  int Exec(const std::string& sql) const {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// One demo folder for the read-only tests of the suite.
+class DemoFolder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fs::path(FreshDir("demo"));
+    server::ServerOptions options;
+    options.dbDir = MORVANE_DB_DIR;
+    server::CreateServerFolder(*dir_, options);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*dir_);
+    delete dir_;
+  }
+  static fs::path File(const std::string& catalog) { return *dir_ / (catalog + ".db"); }
+  static fs::path* dir_;
+};
+fs::path* DemoFolder::dir_ = nullptr;
+
+}  // namespace
+
+TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
+  fs::path dir = FreshDir("create");
+  server::ServerOptions options;
+  options.dbDir = MORVANE_DB_DIR;
+  auto start = std::chrono::steady_clock::now();
+  server::CreateServerFolder(dir, options);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2000);
+  for (const auto& database : server::Databases())
+    EXPECT_TRUE(fs::exists(dir / (std::string(database.catalog) + ".db"))) << database.catalog;
+  EXPECT_EQ(server::ConnectionString(dir),
+            "Provider=SQLOLEDB;Data Source=" + dir.string() +
+                ";Initial Catalog=cadata_001;User ID=sa");
+
+  EXPECT_THROW(server::CreateServerFolder(dir, options), std::runtime_error);
+  options.replace = true;
+  options.demo = false;
+  server::CreateServerFolder(dir, options);
+  {
+    Conn account(dir / "cadata_001.db");
+    EXPECT_EQ(account.Value("select count(*) from inventory"), "0");
+    // The catalogue comes with the tables, not with the company.
+    EXPECT_NE(account.Value("select count(*) from pl_co_Error_Hint"), "0");
+    EXPECT_NE(account.Value("select count(*) from accinformation where cSysID = 'CA'"), "0");
+  }
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+  fs::remove_all(dir);
+}
+
+TEST(ServerFolder, FailingScriptLeavesNoDatabaseAndNamesTheStatement) {
+  fs::path scripts = FreshDir("badscripts");
+  fs::create_directories(scripts / "schema" / "account");
+  std::ofstream(scripts / "schema" / "account" / "10_bad.sql")
+      << "CREATE TABLE t (a int);\n\nINSERT INTO nowhere VALUES (1);\n";
+  fs::path dir = FreshDir("bad");
+  server::ServerOptions options;
+  options.dbDir = scripts;
+  try {
+    server::CreateServerFolder(dir, options);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("10_bad.sql:3"), std::string::npos) << what;
+    EXPECT_NE(what.find("nowhere"), std::string::npos) << what;
+  }
+  EXPECT_FALSE(fs::exists(dir / "cadata_001.db"));
+  EXPECT_FALSE(fs::exists(dir / "cadata_001.db.building"));
+  fs::remove_all(dir);
+  fs::remove_all(scripts);
+}
+
+// Every table and column that the module's SQL names exists, in the database named.
+TEST_F(DemoFolder, EveryNamedColumnExists) {
+  std::ifstream list(fs::path(MORVANE_SOURCE_DIR) / "tests" / "schema" / "columns.txt");
+  ASSERT_TRUE(list) << "columns.txt";
+  std::map<std::string, std::unique_ptr<Conn>> conns;
+  std::map<std::string, std::set<std::string>> columns;  // "db.table" -> columns, lower-case
+  std::string line;
+  int checked = 0;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string table, column;
+    fields >> table >> column;
+    std::string catalog = server::kAccountCatalog;
+    if (auto dot = table.find(".."); dot != std::string::npos) {
+      catalog = table.substr(0, dot);
+      table = table.substr(dot + 2);
+    }
+    std::string key = catalog + "." + Lower(table);
+    if (!columns.count(key)) {
+      if (!conns.count(catalog)) conns[catalog] = std::make_unique<Conn>(File(catalog));
+      auto& set = columns[key];
+      for (const auto& row : conns[catalog]->Rows("select name from pragma_table_info('" + table + "')"))
+        set.insert(Lower(row[0]));
+      EXPECT_FALSE(set.empty()) << "no table or view " << catalog << ".." << table;
+    }
+    if (!column.empty() && !columns[key].empty()) {
+      EXPECT_TRUE(columns[key].count(Lower(column))) << catalog << ".." << table << " has no " << column;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// Every text column compares as the suite's server does, and every view compiles.
+TEST_F(DemoFolder, TextColumnsUseTheCollationAndViewsCompile) {
+  for (const auto& database : server::Databases()) {
+    Conn conn(File(database.catalog));
+    for (const auto& object : conn.Rows("select name, type from sqlite_master where type in ('table','view') and name not like 'sqlite_%'")) {
+      const std::string& name = object[0];
+      auto cols = conn.Rows("select name, type from pragma_table_info('" + name + "')");
+      EXPECT_FALSE(cols.empty()) << name;
+      if (object[1] == "view") {
+        EXPECT_EQ(conn.Exec("select * from \"" + name + "\" limit 1"), SQLITE_OK)
+            << name << ": " << sqlite3_errmsg(conn.get());
+        continue;
+      }
+      for (const auto& col : cols) {
+        std::string type = Lower(col[1]);
+        if (type.find("char") == std::string::npos && type.find("text") == std::string::npos) continue;
+        const char* collation = nullptr;
+        ASSERT_EQ(sqlite3_table_column_metadata(conn.get(), nullptr, name.c_str(), col[0].c_str(),
+                                                nullptr, &collation, nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_STREQ(collation, db::kCollation) << name << "." << col[0];
+      }
+    }
+  }
+}
+
+TEST_F(DemoFolder, PeriodsCoverTheYearWithoutGaps) {
+  Conn sys(File(server::kSystemCatalog));
+  auto rows = sys.Rows(
+      "select iId, dBegin, dEnd, date(dBegin, '-1 day') from ua_period where cAcc_id = '001' and "
+      "iYear = 2026 order by iId");
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows.front()[1], "2026-01-01");
+  EXPECT_EQ(rows.back()[2], "2026-12-31");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+    EXPECT_LE(rows[i][1], rows[i][2]);
+    if (i > 0) {
+      EXPECT_EQ(rows[i][3], rows[i - 1][2]) << "gap or overlap before period " << i + 1;
+    }
+  }
+  // Text and numbers compare as the module writes them (iYear='2026', iId='12').
+  EXPECT_EQ(sys.Value("select dEnd from ua_period where cAcc_id='001' and iYear='2026' and iId='12'"),
+            "2026-12-31");
+}
+
+TEST_F(DemoFolder, StartDateIsOneUnderAllThreeNames) {
+  Conn account(File(server::kAccountCatalog));
+  EXPECT_EQ(account.Value("select cValue from accinformation where csysid='ca' and ccaption ='成本系统启用日期'"),
+            "2026-01-01");
+  EXPECT_EQ(account.Value("select cValue from accinformation where csysid='CA' and cName='dStartDate'"),
+            "2026-01-01");
+  EXPECT_EQ(account.Value("select cValue from accinformation where csysid='CA' and cName='dCAStartDate'"),
+            "2026-01-01");
+  // No period is closed yet: the current costing period is 1.
+  EXPECT_EQ(account.Value("select ifnull(max(iperiod),0)+1 from gl_mend where bflag_ca=1"), "1");
+}
+
+TEST_F(DemoFolder, CollationComparesAsTheServerDoes) {
+  Conn account(File(server::kAccountCatalog));
+  // Options stored under "CA" are read as 'ca'; trailing blanks do not count.
+  EXPECT_NE(account.Value("select count(*) from accinformation where csysid='ca'"), "0");
+  EXPECT_EQ(account.Value("select count(*) from InventoryClass where cInvCCode='01 '"), "1");
+  EXPECT_EQ(account.Value("select count(*) from accinformation where csysid like 'ca'"),
+            account.Value("select count(*) from accinformation where csysid='CA'"));
+}
+
+TEST_F(DemoFolder, LengthLimitsAreRefused) {
+  Conn temp(File(server::kTempCatalog));
+  std::string longText(101, 'x');
+  EXPECT_NE(temp.Exec("insert into GL_CAInterface (coutno_id) values ('" + longText + "')"), SQLITE_OK);
+  EXPECT_NE(temp.Exec("insert into GL_CAInterface (coutsign) values ('" + longText + "')"), SQLITE_OK);
+  EXPECT_EQ(temp.Exec("insert into GL_CAInterface (coutno_id) values ('" + longText.substr(1) + "')"),
+            SQLITE_OK);
+  EXPECT_EQ(temp.Exec("delete from GL_CAInterface"), SQLITE_OK);
+}
