@@ -8,3 +8,21 @@ function(morvane_test name)
     MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# morvane_link_platform_for_host(TARGET [LIBS...]): links a program that loads libmorvane_ca.so (the
+# host, or a test standing in for it). The platform libraries (all of them by default) are
+# whole-archived and the program exports its symbols, so that the loaded library resolves the
+# platform against the program and both share one ProgID registry, one message-box queue, one
+# procedure registry. Such a program must not also link the module's static library.
+function(morvane_link_platform_for_host target)
+  set(libs ${ARGN})
+  if(NOT libs)
+    set(libs morvane_suite morvane_ui morvane_xml morvane_db morvane_com)
+  endif()
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  foreach(lib ${libs})
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endif()
+  endforeach()
+endfunction()

@@ -171,7 +171,14 @@ ObjectPtr CreateObjectFromRegistryFile(const std::string& progId) {
   auto entries = ReadRegistryFile(file);
   auto it = entries.find(UpperAscii(progId));
   if (it == entries.end()) return nullptr;
-  return ModuleLibrary::Load(it->second)->Create(progId);
+  std::shared_ptr<ModuleLibrary> lib;
+  try {
+    lib = ModuleLibrary::Load(it->second);
+  } catch (const Error& e) {
+    // The caller asked for an object: a library that cannot be loaded means it cannot be created.
+    Raise(429, StandardErrorText(429) + " (" + e.Description() + ")", progId);
+  }
+  return lib->Create(progId);
 }
 
 int ServeRegisterServer(const char* registryFile, const char* libraryPath,

@@ -208,8 +208,12 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry r;
-  return r;
+  static Registry* r = [] {
+    auto* reg = new Registry;
+    reg->factories["SCRIPTING.DICTIONARY"] = [] { return NewDictionary(); };
+    return reg;
+  }();
+  return *r;
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ class Dictionary : public Object {
 
 std::shared_ptr<Dictionary> NewDictionary();
 
-// ProgID registry. CreateObject of an unknown ProgID is error 429.
+// ProgID registry. CreateObject of an unknown ProgID is error 429. "Scripting.Dictionary" is
+// always registered. A ProgID not registered in-process is looked up in the registry file of
+// module_library.h, whose library is then loaded.
 using Factory = std::function<ObjectPtr()>;
 void RegisterProgId(const std::string& progId, Factory factory);
 bool IsProgIdRegistered(const std::string& progId);
