@@ -2,35 +2,18 @@
 #include <cmath>
 #include <string>
 
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/textutil.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
+#include "platform/com/vb.h"
 
 namespace ca {
 
 namespace {
 
-bool IsNumericValue(const com::Variant& v) {
-  switch (v.Type()) {
-    case com::VarType::Empty:
-    case com::VarType::Integer:
-    case com::VarType::Long:
-    case com::VarType::Double:
-    case com::VarType::Currency:
-    case com::VarType::Boolean:
-      return true;
-    case com::VarType::String:
-      try {
-        (void)v.ToDouble();
-        return true;
-      } catch (const com::Error&) {
-        return false;
-      }
-    default:
-      return false;
-  }
-}
+bool IsNumericValue(const com::Variant& v) { return com::IsNumeric(v); }
 
 }  // namespace
 
@@ -172,5 +155,35 @@ void DotsToDashes(com::Variant& value) {
 std::string SqlEscape(const std::string& s) { return text::ReplaceAll(s, "'", "''"); }
 
 std::string SqlQuote(const std::string& s) { return "'" + SqlEscape(s) + "'"; }
+
+}  // namespace ca
+
+namespace ca {
+
+namespace detail {
+bool IsDateValue(const com::Variant& v, double* serial);
+}
+
+// IsDate of the runtime: a Date, or a text that reads as a date (a bare number is no date).
+bool detail::IsDateValue(const com::Variant& v, double* serial) {
+  if (!com::IsDate(v)) return false;
+  if (serial) *serial = com::CDate(v).ToDate();
+  return true;
+}
+
+std::string FormatValidDate(com::Variant& value) {
+  DotsToDashes(value);
+  double serial = 0;
+  if (!detail::IsDateValue(value, &serial)) return "";
+  int y, m, d;
+  text::YmdFromSerial(serial, y, m, d);
+  if (y < 1753 || y > 9999) return "";
+  return text::IsoDate(serial);
+}
+
+std::string FormatValidDate(const com::Variant& value) {
+  com::Variant copy = value;
+  return FormatValidDate(copy);
+}
 
 }  // namespace ca

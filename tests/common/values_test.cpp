@@ -165,3 +165,33 @@ TEST(SqlQuote, DoublesQuotes) {
 }
 
 }  // namespace
+
+#include "common/periods.h"
+
+namespace {
+
+TEST(FormatValidDate, Table) {
+  struct {
+    Variant in;
+    const char* expected;
+  } cases[] = {
+      {Variant("2008.3.5"), "2008-03-05"},
+      {Variant("2008-3-5"), "2008-03-05"},
+      {Variant("1753-01-01"), "1753-01-01"},
+      {Variant("9999-12-31"), "9999-12-31"},
+      {Variant("1752-12-31"), ""},
+      {Variant::FromDate(-60000), ""},  // 1735
+      {Variant::FromDate(39512), "2008-03-05"},
+      {Variant::FromDate(39512.75), "2008-03-05"},
+      {Variant::Null(), ""},
+      {Variant("abc"), ""},
+      {Variant(""), ""},
+      {Variant(39512), ""},  // a number is no date
+  };
+  for (auto& c : cases) EXPECT_EQ(ca::FormatValidDate(c.in), c.expected) << c.in.ToString();
+  Variant dotted("2026.12.1");
+  EXPECT_EQ(ca::FormatValidDate(dotted), "2026-12-01");
+  EXPECT_EQ(dotted.ToString(), "2026-12-1");  // the argument keeps the dashes
+}
+
+}  // namespace
