@@ -1,0 +1,267 @@
+#include "platform/ui/form.h"
+
+#include <algorithm>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/interactions.h"
+
+namespace ui {
+
+namespace {
+std::vector<Form*>& Loaded() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+}  // namespace
+
+std::vector<Form*> LoadedForms() { return Loaded(); }
+
+Form::Form(std::string name) : name_(std::move(name)) {}
+
+Form::~Form() {
+  auto& l = Loaded();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  // Controls outliving their form (created apart from it) must not reach back into it.
+  for (Control* c : controls_) c->form_ = nullptr;
+}
+
+void Form::Register(Control* c) { controls_.push_back(c); }
+
+void Form::Unregister(Control* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+  if (active_ == c) active_ = nullptr;
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  Loaded().push_back(this);
+  if (OnLoad) OnLoad();
+}
+
+void Form::Show(int modal) {
+  Load();
+  if (!loaded_) return;  // the Load handler unloaded the form
+  if (modal == kModal && visible_ && !modal_)
+    com::Raise(400, "Form already displayed; can't show modally", name_);
+  modal_ = modal == kModal;
+  visible_ = true;
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    if (OnResize) OnResize();
+  }
+  if (OnActivate) OnActivate();
+  if (modal_) RunModal();
+}
+
+void Form::RunModal() {
+  InteractionRecord rec;
+  rec.kind = "modal";
+  rec.target = name_;
+  Scripted driver;
+  if (Interactions().Take("modal", name_, driver) && driver.driver) {
+    driver.driver(*this);
+    if (!loaded_ || !visible_) {
+      rec.answer = com::Variant("closed by its driver");
+      Interactions().Record(std::move(rec));
+      modal_ = false;
+      return;
+    }
+    rec.note = "the driver left the dialog open";
+  } else {
+    rec.note = "no driver queued";
+  }
+  // Nobody closed it: the user gives up by the close box. A close refused by the form still ends
+  // the modal loop here, since nobody is left to answer it.
+  rec.scripted = false;
+  bool closed = Close();
+  if (!closed) {
+    rec.note += "; the close box was refused";
+    visible_ = false;
+  }
+  rec.answer = com::Variant("close box");
+  Interactions().Record(std::move(rec));
+  modal_ = false;
+}
+
+void Form::Hide() {
+  visible_ = false;
+  modal_ = false;
+}
+
+void Form::SetVisible(bool v) {
+  if (v)
+    Show(kModeless);
+  else
+    Hide();
+}
+
+bool Form::UnloadWith(int mode) {
+  if (!loaded_) return true;
+  int cancel = 0;
+  if (OnQueryUnload) OnQueryUnload(cancel, mode);
+  if (cancel) return false;
+  if (OnUnload) OnUnload(cancel);
+  if (cancel) return false;
+  loaded_ = false;
+  visible_ = false;
+  modal_ = false;
+  shownOnce_ = false;
+  active_ = nullptr;
+  auto& l = Loaded();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  return true;
+}
+
+void Form::SetWidth(long v) {
+  bool changed = v != width_;
+  width_ = v;
+  if (changed && loaded_ && OnResize) OnResize();
+}
+
+void Form::SetHeight(long v) {
+  bool changed = v != height_;
+  height_ = v;
+  if (changed && loaded_ && OnResize) OnResize();
+}
+
+void Form::Move(long left, long top, long width, long height) {
+  left_ = left;
+  if (top >= 0) top_ = top;
+  bool changed = (width >= 0 && width != width_) || (height >= 0 && height != height_);
+  if (width >= 0) width_ = width;
+  if (height >= 0) height_ = height;
+  if (changed && loaded_ && OnResize) OnResize();
+}
+
+long Form::ScaleWidth() const { return std::max(0L, width_ - (BorderStyle() ? 120 : 0)); }
+
+long Form::ScaleHeight() const { return std::max(0L, height_ - (BorderStyle() ? 120 + 330 : 0)); }
+
+Control* Form::Find(const std::string& name, int index) const {
+  for (Control* c : controls_)
+    if (SameText(c->Name(), name) && c->Index() == index) return c;
+  return nullptr;
+}
+
+Control& Form::ControlByName(const std::string& reference) const {
+  std::string name = reference;
+  int index = -1;
+  auto open = reference.find('(');
+  if (open != std::string::npos && reference.back() == ')') {
+    name = reference.substr(0, open);
+    try {
+      index = std::stoi(reference.substr(open + 1, reference.size() - open - 2));
+    } catch (const std::exception&) {
+      com::Raise(730, "Control '" + reference + "' not found", name_);
+    }
+  }
+  Control* c = Find(name, index);
+  if (!c) com::Raise(730, "Control '" + reference + "' not found", name_);
+  return *c;
+}
+
+Control* Form::FindByType(const std::string& typeName) const {
+  std::string wanted = Upper(typeName);
+  for (Control* c : controls_)
+    if (Upper(c->TypeName()) == wanted) return c;
+  return nullptr;
+}
+
+bool Form::MoveFocus(Control* to) {
+  if (active_ == to) return true;
+  if (active_) {
+    Control* from = active_;
+    if (from->RaiseValidate()) return false;
+    if (from->OnLostFocus) from->OnLostFocus();
+  }
+  active_ = to;
+  if (to && to->OnGotFocus) to->OnGotFocus();
+  return true;
+}
+
+void Form::ClearFocus(Control* c) {
+  if (active_ == c) active_ = nullptr;
+}
+
+void Form::PressKey(int keyCode, int shift) {
+  int key = keyCode;
+  if (KeyPreview() && OnKeyDown) OnKeyDown(key, shift);
+  if (key != 0 && active_ && active_->OnKeyDown) active_->OnKeyDown(key, shift);
+  if (key == 0) return;
+  int up = keyCode;
+  if (KeyPreview() && OnKeyUp) OnKeyUp(up, shift);
+  if (up != 0 && active_ && active_->OnKeyUp) active_->OnKeyUp(up, shift);
+}
+
+void Form::ScriptSet(const std::string& control, const std::string& value) {
+  ControlByName(control).ScriptSet(value);
+}
+
+void Form::ScriptClick(const std::string& control) { ControlByName(control).ScriptClick(); }
+
+int Form::ScriptCell(const std::string& grid, int row, int col, const std::string& text) {
+  Control& c = ControlByName(grid);
+  if (auto* g = dynamic_cast<SuperGrid*>(&c)) return g->EditCell(row, col, text);
+  if (auto* f = dynamic_cast<FlexGrid*>(&c)) {
+    // A plain flex grid is not editable by a user: the script can only move to the cell.
+    if (!text.empty()) com::Raise(383, "'Text' property is read-only", c.FullName());
+    return f->ClickCell(row, col) ? kEditEnded : kEditNotBegun;
+  }
+  com::Raise(438, "", c.FullName());
+}
+
+void Form::ScriptSelect(const std::string& combo, const std::string& item) {
+  Control& c = ControlByName(combo);
+  if (auto* cb = dynamic_cast<ComboBox*>(&c)) return cb->SelectText(item);
+  if (auto* lb = dynamic_cast<ListBox*>(&c)) return lb->ScriptSet(item);
+  com::Raise(438, "", c.FullName());
+}
+
+void Form::ScriptToolbar(const std::string& toolbar, const std::string& key) {
+  Control& c = ControlByName(toolbar);
+  if (auto* t = dynamic_cast<Toolbar*>(&c)) return t->ClickButton(key);
+  if (auto* s = dynamic_cast<SuiteToolbar*>(&c)) return s->ClickButton(key);
+  com::Raise(438, "", c.FullName());
+}
+
+com::Variant Form::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const bool let = kind == com::CallKind::PropertyLet;
+  auto is = [&](const char* n) { return SameText(name, n); };
+  auto number = [&](long v) { return com::Variant(static_cast<int>(v)); };
+  if (is("Name")) return com::Variant(name_);
+  if (is("Caption")) {
+    if (let) return SetCaption(args.back().ToString()), com::Variant();
+    return com::Variant(Caption());
+  }
+  if (is("Visible")) {
+    if (let) return SetVisible(args.back().ToBool()), com::Variant();
+    return com::Variant(visible_);
+  }
+  if (is("Enabled")) {
+    if (let) return SetEnabled(args.back().ToBool()), com::Variant();
+    return com::Variant(Enabled());
+  }
+  if (is("Left")) return let ? (SetLeft(args.back().ToLong()), com::Variant()) : number(left_);
+  if (is("Top")) return let ? (SetTop(args.back().ToLong()), com::Variant()) : number(top_);
+  if (is("Width")) return let ? (SetWidth(args.back().ToLong()), com::Variant()) : number(width_);
+  if (is("Height")) return let ? (SetHeight(args.back().ToLong()), com::Variant()) : number(height_);
+  if (is("ScaleWidth")) return number(ScaleWidth());
+  if (is("ScaleHeight")) return number(ScaleHeight());
+  if (is("HelpContextID"))
+    return let ? (SetHelpContextID(args.back().ToLong()), com::Variant()) : number(HelpContextID());
+  if (is("MousePointer"))
+    return let ? (SetMousePointer(args.back().ToLong()), com::Variant()) : number(MousePointer());
+  if (is("Tag")) return let ? (SetTag(args.back().ToString()), com::Variant()) : com::Variant(Tag());
+  if (is("ControlCount")) return number(ControlCount());
+  if (is("Show")) {
+    Show(args.empty() ? kModeless : args[0].ToLong());
+    return {};
+  }
+  if (is("Hide")) return Hide(), com::Variant();
+  if (is("Refresh") || is("ZOrder")) return {};
+  return com::Object::Invoke(name, kind, args);
+}
+
+}  // namespace ui

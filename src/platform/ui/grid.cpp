@@ -1,0 +1,687 @@
+#include "platform/ui/grid.h"
+
+#include <algorithm>
+
+#include "platform/ui/form.h"
+
+namespace ui {
+
+namespace {
+constexpr long kDefaultColWidth = 960;
+constexpr long kDefaultRowHeight = 240;
+
+size_t CharCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Display width in twips of a caption: wide characters take two cells.
+long TextTwips(const std::string& s) {
+  long cells = 0;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    cells += n >= 3 ? 2 : 1;
+    i += n;
+  }
+  return cells * 105 + 120;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find(sep, start);
+    out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+    if (p == std::string::npos) break;
+    start = p + 1;
+  }
+  return out;
+}
+}  // namespace
+
+// --- FlexGrid -------------------------------------------------------------------------------
+
+void FlexGrid::Resize() {
+  cells_.resize(static_cast<size_t>(rows_));
+  for (auto& r : cells_) r.resize(static_cast<size_t>(cols_));
+  colWidth_.resize(static_cast<size_t>(cols_), -1);
+  colAlignment_.resize(static_cast<size_t>(cols_), 9);
+  mergeCol_.resize(static_cast<size_t>(cols_), false);
+  rowHeight_.resize(static_cast<size_t>(rows_), -1);
+  mergeRow_.resize(static_cast<size_t>(rows_), false);
+}
+
+void FlexGrid::SetRows(int n) {
+  if (n < fixedRows_) com::Raise(30015, "Can not set Rows to less than FixedRows", Name());
+  rows_ = n;
+  Resize();
+  if (row_ >= rows_) row_ = std::max(rows_ - 1, 0);
+  rowSel_ = std::min(rowSel_, std::max(rows_ - 1, 0));
+  topRow_ = std::min(std::max(topRow_, fixedRows_), std::max(rows_ - 1, fixedRows_));
+}
+
+void FlexGrid::SetCols(int n) {
+  if (n < fixedCols_) com::Raise(30016, "Can not set Cols to less than FixedCols", Name());
+  cols_ = n;
+  Resize();
+  if (col_ >= cols_) col_ = std::max(cols_ - 1, 0);
+  colSel_ = std::min(colSel_, std::max(cols_ - 1, 0));
+}
+
+void FlexGrid::SetFixedRows(int n) {
+  if (n < 0 || n > rows_) com::Raise(30013, "Can not set FixedRows to more than Rows", Name());
+  fixedRows_ = n;
+  if (row_ < fixedRows_ && fixedRows_ < rows_) row_ = rowSel_ = fixedRows_;
+  topRow_ = std::max(topRow_, fixedRows_);
+}
+
+void FlexGrid::SetFixedCols(int n) {
+  if (n < 0 || n > cols_) com::Raise(30014, "Can not set FixedCols to more than Cols", Name());
+  fixedCols_ = n;
+  if (col_ < fixedCols_ && fixedCols_ < cols_) col_ = colSel_ = fixedCols_;
+  leftCol_ = std::max(leftCol_, fixedCols_);
+}
+
+void FlexGrid::CheckCell(int row, int col) const {
+  if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
+    com::Raise(381, "Subscript out of range: cell (" + std::to_string(row) + ", " + std::to_string(col) + ")",
+               Name());
+}
+
+FlexGrid::Cell& FlexGrid::At(int row, int col) {
+  CheckCell(row, col);
+  return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+const FlexGrid::Cell& FlexGrid::At(int row, int col) const {
+  CheckCell(row, col);
+  return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
+
+void FlexGrid::SetTextMatrix(int row, int col, const std::string& text) { At(row, col).text = text; }
+
+bool FlexGrid::MoveTo(int row, int col, bool byUser) {
+  (void)byUser;
+  int oldRow = row_, oldCol = col_;
+  bool moved = row != row_ || col != col_;
+  if (moved && OnLeaveCell) OnLeaveCell();
+  row_ = rowSel_ = row;
+  col_ = colSel_ = col;
+  if (moved) {
+    if (OnRowColChange) OnRowColChange();
+    if (OnEnterCell) OnEnterCell();
+    AfterMove(oldRow, oldCol);
+  }
+  return true;
+}
+
+void FlexGrid::SetRow(int row) {
+  if (row < 0 || row >= rows_) com::Raise(30009, "Invalid Row value", Name());
+  MoveTo(row, col_, false);
+}
+
+void FlexGrid::SetCol(int col) {
+  if (col < 0 || col >= cols_) com::Raise(30010, "Invalid Col value", Name());
+  MoveTo(row_, col, false);
+}
+
+void FlexGrid::SetRowSel(int r) {
+  if (r < 0 || r >= rows_) com::Raise(30009, "Invalid Row value", Name());
+  rowSel_ = r;
+}
+
+void FlexGrid::SetColSel(int c) {
+  if (c < 0 || c >= cols_) com::Raise(30010, "Invalid Col value", Name());
+  colSel_ = c;
+}
+
+void FlexGrid::SetTopRow(int r) {
+  if (r < 0 || r >= rows_) com::Raise(30009, "Invalid Row value", Name());
+  topRow_ = std::max(r, fixedRows_);
+}
+
+void FlexGrid::SetLeftCol(int c) {
+  if (c < 0 || c >= cols_) com::Raise(30010, "Invalid Col value", Name());
+  leftCol_ = std::max(c, fixedCols_);
+}
+
+long FlexGrid::ColWidth(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  long w = colWidth_[static_cast<size_t>(col)];
+  return w < 0 ? kDefaultColWidth : w;
+}
+
+void FlexGrid::SetColWidth(int col, long width) {
+  if (width < -1) com::Raise(380, "Invalid property value", Name());
+  if (col == -1) {
+    std::fill(colWidth_.begin(), colWidth_.end(), width);
+    return;
+  }
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  colWidth_[static_cast<size_t>(col)] = width;
+}
+
+long FlexGrid::RowHeight(int row) const {
+  if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  long h = rowHeight_[static_cast<size_t>(row)];
+  return h < 0 ? kDefaultRowHeight : h;
+}
+
+void FlexGrid::SetRowHeight(int row, long height) {
+  if (height < -1) com::Raise(380, "Invalid property value", Name());
+  if (row == -1) {
+    std::fill(rowHeight_.begin(), rowHeight_.end(), height);
+    return;
+  }
+  if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  rowHeight_[static_cast<size_t>(row)] = height;
+}
+
+long FlexGrid::RowPos(int row) const {
+  if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  long y = 0;
+  for (int r = 0; r < fixedRows_ && r < row; ++r) y += RowHeight(r);
+  if (row < fixedRows_) return y;
+  for (int r = topRow_; r < row; ++r) y += RowHeight(r);
+  if (row < topRow_)
+    for (int r = row; r < topRow_; ++r) y -= RowHeight(r);
+  return y;
+}
+
+long FlexGrid::ColPos(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  long x = 0;
+  for (int c = 0; c < fixedCols_ && c < col; ++c) x += ColWidth(c);
+  if (col < fixedCols_) return x;
+  for (int c = leftCol_; c < col; ++c) x += ColWidth(c);
+  if (col < leftCol_)
+    for (int c = col; c < leftCol_; ++c) x -= ColWidth(c);
+  return x;
+}
+
+void FlexGrid::CellPoint(int row, int col, float& x, float& y) const {
+  x = static_cast<float>(ColPos(col) + ColWidth(col) / 2);
+  y = static_cast<float>(RowPos(row) + RowHeight(row) / 2);
+}
+
+int FlexGrid::ColAlignment(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  return colAlignment_[static_cast<size_t>(col)];
+}
+
+void FlexGrid::SetColAlignment(int col, int alignment) {
+  if (alignment < 0 || alignment > 9) com::Raise(380, "Invalid property value", Name());
+  if (col == -1) {
+    std::fill(colAlignment_.begin(), colAlignment_.end(), alignment);
+    return;
+  }
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  colAlignment_[static_cast<size_t>(col)] = alignment;
+}
+
+int FlexGrid::CellAlignment() const {
+  const Cell& c = At(row_, col_);
+  return c.alignment < 0 ? ColAlignment(col_) : c.alignment;
+}
+
+void FlexGrid::SetCellAlignment(int alignment) {
+  if (alignment < 0 || alignment > 9) com::Raise(380, "Invalid property value", Name());
+  At(row_, col_).alignment = alignment;
+}
+
+void FlexGrid::SetCellBackColor(int row, int col, long colour) { At(row, col).back = colour; }
+
+long FlexGrid::CellBackColorAt(int row, int col) const {
+  long c = At(row, col).back;
+  return c == -1 ? 0 : c;
+}
+
+long FlexGrid::ShownBackColor(int row, int col) const {
+  const Cell& c = At(row, col);
+  if (c.back != -1) return c.back;
+  return row < fixedRows_ || col < fixedCols_ ? BackColorFixed() : BackColor();
+}
+
+long FlexGrid::CellForeColor() const {
+  long c = At(row_, col_).fore;
+  return c == -1 ? 0 : c;
+}
+
+void FlexGrid::SetCellForeColor(long colour) { At(row_, col_).fore = colour; }
+
+bool FlexGrid::MergeRow(int row) const {
+  if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  return mergeRow_[static_cast<size_t>(row)];
+}
+
+void FlexGrid::SetMergeRow(int row, bool v) {
+  if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  mergeRow_[static_cast<size_t>(row)] = v;
+}
+
+bool FlexGrid::MergeCol(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  return mergeCol_[static_cast<size_t>(col)];
+}
+
+void FlexGrid::SetMergeCol(int col, bool v) {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  mergeCol_[static_cast<size_t>(col)] = v;
+}
+
+void FlexGrid::SetFormatString(const std::string& format) {
+  formatString_ = format;
+  auto semi = format.find(';');
+  std::string colPart = format.substr(0, semi);
+  auto heads = Split(colPart, '|');
+  int n = static_cast<int>(heads.size());
+  if (n < fixedCols_) SetFixedCols(n);
+  SetCols(n);
+  if (rows_ < 1) SetRows(1);
+  for (size_t c = 0; c < heads.size(); ++c) {
+    std::string h = heads[c];
+    int align = -1;
+    if (!h.empty() && (h[0] == '<' || h[0] == '^' || h[0] == '>')) {
+      align = h[0] == '<' ? 1 : h[0] == '^' ? 4 : 7;
+      h = h.substr(1);
+    }
+    if (align >= 0) colAlignment_[c] = align;
+    cells_[0][c].text = h;
+    colWidth_[c] = TextTwips(h);
+  }
+  if (semi != std::string::npos) {
+    auto rowHeads = Split(format.substr(semi + 1), '|');
+    if (static_cast<int>(rowHeads.size()) > rows_) SetRows(static_cast<int>(rowHeads.size()));
+    for (size_t r = 0; r < rowHeads.size(); ++r)
+      if (!rowHeads[r].empty() || r > 0) cells_[r][0].text = rowHeads[r];
+  }
+}
+
+void FlexGrid::AddItem(const std::string& text, int row) {
+  if (row == -1) row = rows_;
+  if (row < 0 || row > rows_) com::Raise(30009, "Invalid Row value", Name());
+  cells_.insert(cells_.begin() + row, std::vector<Cell>(static_cast<size_t>(cols_)));
+  rowHeight_.insert(rowHeight_.begin() + row, -1);
+  mergeRow_.insert(mergeRow_.begin() + row, false);
+  ++rows_;
+  auto parts = Split(text, '\t');
+  for (size_t c = 0; c < parts.size() && c < static_cast<size_t>(cols_); ++c)
+    cells_[static_cast<size_t>(row)][c].text = parts[c];
+  if (row <= row_ && row >= fixedRows_) {
+    ++row_;
+    rowSel_ = row_;
+  }
+}
+
+void FlexGrid::RemoveItem(int row) {
+  if (row < 0 || row >= rows_) com::Raise(30009, "Invalid Row value", Name());
+  if (rows_ - 1 < fixedRows_ || (row < fixedRows_))
+    com::Raise(30015, "Can not remove last non-fixed row", Name());
+  cells_.erase(cells_.begin() + row);
+  rowHeight_.erase(rowHeight_.begin() + row);
+  mergeRow_.erase(mergeRow_.begin() + row);
+  --rows_;
+  if (row_ >= rows_) row_ = std::max(rows_ - 1, 0);
+  else if (row < row_) --row_;
+  rowSel_ = row_;
+  topRow_ = std::min(topRow_, std::max(rows_ - 1, fixedRows_));
+}
+
+void FlexGrid::Clear() {
+  for (auto& r : cells_)
+    for (auto& c : r) c.text.clear();
+}
+
+void FlexGrid::SetMouse(int row, int col) {
+  CheckCell(row, col);
+  mouseRow_ = row;
+  mouseCol_ = col;
+}
+
+void FlexGrid::MouseDown(int button, int shift, int row, int col) {
+  RequireUsable();
+  SetMouse(row, col);
+  float x, y;
+  CellPoint(row, col, x, y);
+  if (OnMouseDown) OnMouseDown(button, shift, x, y);
+}
+
+void FlexGrid::MouseMove(int button, int shift, int row, int col) {
+  RequireUsable();
+  SetMouse(row, col);
+  float x, y;
+  CellPoint(row, col, x, y);
+  if (OnMouseMove) OnMouseMove(button, shift, x, y);
+}
+
+void FlexGrid::MouseUp(int button, int shift, int row, int col) {
+  RequireUsable();
+  SetMouse(row, col);
+  float x, y;
+  CellPoint(row, col, x, y);
+  if (OnMouseUp) OnMouseUp(button, shift, x, y);
+}
+
+bool FlexGrid::ClickCell(int row, int col) {
+  RequireUsable();
+  CheckCell(row, col);
+  if (Parent() && !Parent()->MoveFocus(this)) return false;
+  MouseDown(1, 0, row, col);
+  bool moved = true;
+  if (row >= fixedRows_ && col >= fixedCols_) moved = MoveTo(row, col, true);
+  MouseUp(1, 0, row, col);
+  if (!moved) return false;
+  if (OnClick) OnClick();
+  AfterClick();
+  return true;
+}
+
+bool FlexGrid::DoubleClickCell(int row, int col) {
+  if (!ClickCell(row, col)) return false;
+  if (OnDblClick) OnDblClick();
+  return true;
+}
+
+std::string FlexGrid::Describe() const {
+  return std::to_string(rows_) + "x" + std::to_string(cols_) + " at (" + std::to_string(row_) + ", " +
+         std::to_string(col_) + ")";
+}
+
+// --- SuperGrid ------------------------------------------------------------------------------
+
+SuperGrid::ColProps& SuperGrid::Props(int col) {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  if (props_.size() < static_cast<size_t>(cols_)) props_.resize(static_cast<size_t>(cols_));
+  return props_[static_cast<size_t>(col)];
+}
+
+const SuperGrid::ColProps* SuperGrid::FindProps(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  return static_cast<size_t>(col) < props_.size() ? &props_[static_cast<size_t>(col)] : nullptr;
+}
+
+void SuperGrid::SetColProperty(int col, int length, int refType, int dataType, int decimals) {
+  ColProps& p = Props(col);
+  p.length = length;
+  p.refType = refType;
+  p.dataType = dataType;
+  p.decimals = decimals;
+}
+
+int SuperGrid::ColMaxLength(int col) const {
+  auto* p = FindProps(col);
+  return p ? p->length : 0;
+}
+void SuperGrid::SetColMaxLength(int col, int length) { Props(col).length = length; }
+int SuperGrid::ColRefType(int col) const {
+  auto* p = FindProps(col);
+  return p ? p->refType : 0;
+}
+void SuperGrid::SetColRefType(int col, int refType) { Props(col).refType = refType; }
+int SuperGrid::ColDataType(int col) const {
+  auto* p = FindProps(col);
+  return p ? p->dataType : 1;
+}
+void SuperGrid::SetColDataType(int col, int dataType) { Props(col).dataType = dataType; }
+int SuperGrid::ColDecimals(int col) const {
+  auto* p = FindProps(col);
+  return p ? p->decimals : 0;
+}
+
+void SuperGrid::AddLockColor(long colour) {
+  if (std::find(lockColours_.begin(), lockColours_.end(), colour) == lockColours_.end())
+    lockColours_.push_back(colour);
+}
+
+bool SuperGrid::CellEditable(int row, int col) const {
+  CheckCell(row, col);
+  if (EditLock() || row < FixedRows() || col < FixedCols() || ColWidth(col) == 0) return false;
+  long colour = ShownBackColor(row, col);
+  return std::find(lockColours_.begin(), lockColours_.end(), colour) == lockColours_.end();
+}
+
+std::string SuperGrid::TextMatrixTotal(int col) const {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  return static_cast<size_t>(col) < total_.size() ? total_[static_cast<size_t>(col)] : "";
+}
+
+void SuperGrid::SetTextMatrixTotal(int col, const std::string& text) {
+  if (col < 0 || col >= cols_) com::Raise(381, "Subscript out of range", Name());
+  if (total_.size() < static_cast<size_t>(cols_)) total_.resize(static_cast<size_t>(cols_));
+  total_[static_cast<size_t>(col)] = text;
+}
+
+void SuperGrid::ApplyBackColor(long colour) {
+  for (int r = FixedRows(); r < rows_; ++r)
+    for (int c = FixedCols(); c < cols_; ++c) SetCellBackColor(r, c, colour);
+}
+
+void SuperGrid::AdJustGridWidth() {
+  long used = 0;
+  int last = -1;
+  for (int c = 0; c < cols_; ++c) {
+    long w = ColWidth(c);
+    used += w;
+    if (w > 0) last = c;
+  }
+  long inside = Width() - 60;  // the border
+  if (last >= 0 && used < inside) SetColWidth(last, ColWidth(last) + inside - used);
+}
+
+void SuperGrid::RaiseBeginEnd(bool& begin) {
+  if (OnEditBeginEnd) OnEditBeginEnd(begin);
+  if (OnEditModeChange) OnEditModeChange(begin);
+}
+
+bool SuperGrid::BeginEdit() {
+  RequireUsable();
+  if (editing_) return true;
+  if (!CellEditable(Row(), Col())) return false;
+  bool begin = true;
+  RaiseBeginEnd(begin);
+  if (!begin) return false;
+  editing_ = true;
+  editRow_ = Row();
+  editCol_ = Col();
+  oldText_ = TextMatrix(editRow_, editCol_);
+  editText_ = oldText_;
+  return true;
+}
+
+bool SuperGrid::TypeText(const std::string& text) {
+  if (!editing_ && !BeginEdit()) return false;
+  std::string typed = FilterTyped(text);
+  int max = ColMaxLength(editCol_);
+  if (max > 0 && static_cast<int>(CharCount(typed)) > max) {
+    std::string cut;
+    int n = 0;
+    for (size_t i = 0; i < typed.size() && n <= max; ++i) {
+      if ((static_cast<unsigned char>(typed[i]) & 0xC0) != 0x80 && ++n > max) break;
+      cut += typed[i];
+    }
+    typed = cut;
+  }
+  editText_ = typed;
+  return true;
+}
+
+int SuperGrid::EndEdit() {
+  if (!editing_) return kEditEnded;
+  int row = editRow_, col = editCol_;
+  if (editText_ == oldText_) {
+    // Nothing changed: the edit just ends.
+    editing_ = false;
+    bool begin = false;
+    RaiseBeginEnd(begin);
+    return kEditEnded;
+  }
+  SetTextMatrix(row, col, editText_);
+  std::string text = editText_;
+  int result = RaiseCellCheck(text, row, col);
+  if (result == 0 || result == 1) {
+    SetTextMatrix(row, col, oldText_);
+    if (result == 1) {
+      editText_ = text;
+      return kEditPending;
+    }
+    editing_ = false;
+    bool begin = false;
+    RaiseBeginEnd(begin);
+    return kEditEnded;
+  }
+  SetTextMatrix(row, col, text);
+  editing_ = false;
+  rowDirty_ = true;
+  bool begin = false;
+  RaiseBeginEnd(begin);
+  return kEditEnded;
+}
+
+void SuperGrid::CancelEdit() {
+  if (!editing_) return;
+  SetTextMatrix(editRow_, editCol_, oldText_);
+  editing_ = false;
+  RaiseEditCancel();
+  bool begin = false;
+  RaiseBeginEnd(begin);
+}
+
+int SuperGrid::Browse() {
+  if (!editing_ && !BeginEdit()) return kEditNotBegun;
+  if (ColRefType(editCol_) != 1)
+    com::Raise(5, "Column " + std::to_string(editCol_) + " of " + Name() + " has no browse button", Name());
+  std::string text = editText_;
+  RaiseBrowse(text, editRow_, editCol_);
+  if (!editing_) return kEditEnded;  // the handler ended the edit itself
+  SetTextMatrix(editRow_, editCol_, text);
+  if (text == editText_ || text == oldText_) {
+    editText_ = text;
+    return kEditPending;  // the edit stays open
+  }
+  editText_ = text;
+  // The cell already shows the chosen text; the check compares against the text before the edit.
+  return EndEdit();
+}
+
+int SuperGrid::ChooseFromList(const std::string& item) {
+  if (!editing_ && !BeginEdit()) return kEditNotBegun;
+  if (ColRefType(editCol_) != 4)
+    com::Raise(5, "Column " + std::to_string(editCol_) + " of " + Name() + " offers no list", Name());
+  CellListItems list;
+  RaiseList(editRow_, editCol_, list);
+  if (std::find(list.items.begin(), list.items.end(), item) == list.items.end())
+    com::Raise(5, "The list of column " + std::to_string(editCol_) + " offers no \"" + item + "\"", Name());
+  editText_ = item;
+  return EndEdit();
+}
+
+int SuperGrid::EditCell(int row, int col, const std::string& text) {
+  if (!ClickCell(row, col) || Row() != row || Col() != col) return kEditNotBegun;
+  if (!BeginEdit()) return kEditNotBegun;
+  TypeText(text);
+  return EndEdit();
+}
+
+int SuperGrid::BrowseCell(int row, int col) {
+  if (!ClickCell(row, col) || Row() != row || Col() != col) return kEditNotBegun;
+  return Browse();
+}
+
+int SuperGrid::ChooseCell(int row, int col, const std::string& item) {
+  if (!ClickCell(row, col) || Row() != row || Col() != col) return kEditNotBegun;
+  return ChooseFromList(item);
+}
+
+int SuperGrid::RaiseCellCheck(std::string& text, int row, int col) {
+  int result = 2;
+  if (OnCellDataCheck) OnCellDataCheck(text, result, row, col);
+  return result;
+}
+
+void SuperGrid::RaiseBrowse(std::string& text, int row, int col) {
+  if (OnBrowUser) OnBrowUser(text, row, col);
+}
+
+void SuperGrid::RaiseList(int row, int col, CellListItems& list) {
+  if (OnCellDropDown) OnCellDropDown(row, col, list);
+}
+
+bool SuperGrid::RaiseRowLeave(int row) {
+  int result = 2;
+  if (OnRowCheck) OnRowCheck(result, row, 0);
+  if (OnValidateRow) OnValidateRow(result, row, 0);
+  return result != 1;
+}
+
+bool SuperGrid::MoveTo(int row, int col, bool byUser) {
+  if (editing_) {
+    int ended = EndEdit();
+    if (ended == kEditPending) {
+      if (byUser) return false;
+      CancelEdit();  // code moves on: the refused text is dropped
+    }
+  }
+  if (byUser && rowDirty_ && row != Row()) {
+    if (!RaiseRowLeave(Row())) return false;
+  }
+  if (row != Row()) rowDirty_ = false;
+  return FlexGrid::MoveTo(row, col, byUser);
+}
+
+void SuperGrid::AfterMove(int oldRow, int oldCol) {
+  (void)oldCol;
+  if (OnCellEnter) OnCellEnter();
+  if (oldRow != Row() && OnRowChange) OnRowChange();
+}
+
+void SuperGrid::AfterClick() {
+  if (OnAfterClick) OnAfterClick();
+}
+
+std::string SuperGrid::Describe() const {
+  std::string d = FlexGrid::Describe();
+  if (EditLock()) d += " locked";
+  if (editing_) d += " editing (" + std::to_string(editRow_) + ", " + std::to_string(editCol_) + ") \"" + editText_ + "\"";
+  return d;
+}
+
+// --- GridBody -------------------------------------------------------------------------------
+
+int GridBody::RaiseCellCheck(std::string& text, int row, int col) {
+  int result = 2;
+  if (OnCellCheck) OnCellCheck(text, result, row, col);
+  // 1 refuses and keeps the edit open; anything else accepts.
+  return result == 1 ? 1 : 2;
+}
+
+void GridBody::RaiseBrowse(std::string& text, int row, int col) {
+  if (OnCellRefer) OnCellRefer(text, row, col);
+}
+
+void GridBody::RaiseList(int row, int col, CellListItems& list) {
+  if (OnCellList) OnCellList(row, col, list);
+}
+
+bool GridBody::RaiseRowLeave(int row) {
+  int result = 2;
+  if (OnRowCommit) OnRowCommit(result, row, 0);
+  return result != 1;
+}
+
+void GridBody::RaiseEditCancel() {
+  if (OnEditCancel) OnEditCancel();
+}
+
+std::string GridBody::FilterTyped(const std::string& text) const {
+  std::string out;
+  for (char ch : text)
+    if (badstr().find(ch) == std::string::npos) out += ch;
+  return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,330 @@
+// Grids: the flex-grid core, the suite's editing grids SuperGrid and GridBody, and the month-end
+// flex grid. Cells hold text and colours; nothing is drawn.
+//
+// Editing a cell from a test or a script follows the order of the real control:
+//   EditCell(r, c, text): the current cell moves to (r, c) as by a click (a pending edit is
+//   committed first, a dirty row is checked by RowCheck / RowCommit), the edit begins
+//   (EditBeginEnd(True)), the text is typed, then the edit is committed: the cell already holds the
+//   new text when CellDataCheck / CellCheck is raised, the text argument becomes the cell's text when
+//   the event returns, and EditBeginEnd(False) ends the edit.
+//   BrowseCell(r, c): as above up to the begin, then the browse button raises BrowUser / CellRefer;
+//   when the handler changed the text, the check follows at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+namespace ui {
+
+// Results of the editing gestures and of EndEdit.
+constexpr int kEditEnded = 2;     // nothing left pending (accepted, or nothing was edited)
+constexpr int kEditPending = 1;   // refused; the edit is still open
+constexpr int kEditRefused = 0;   // refused and closed; the cell kept its old text
+constexpr int kEditNotBegun = -1; // the cell could not be entered or edited
+
+class FlexGrid : public Control {
+ public:
+  FlexGrid(Form* form, std::string name, int index = -1) : FlexGrid(form, "MSFlexGrid", std::move(name), index) {}
+
+  // Shape. Cells keep their text when the grid grows; Row/Col are kept inside.
+  int Rows() const { return rows_; }
+  void SetRows(int n);  // at least FixedRows (error 30009 otherwise... as 380)
+  int Cols() const { return cols_; }
+  void SetCols(int n);
+  int cols() const { return Cols(); }  // the suite grids' spelling
+  void Setcols(int n) { SetCols(n); }
+  int FixedRows() const { return fixedRows_; }
+  void SetFixedRows(int n);
+  int FixedCols() const { return fixedCols_; }
+  void SetFixedCols(int n);
+
+  // Cells. An index out of range is error 381.
+  std::string TextMatrix(int row, int col) const;
+  void SetTextMatrix(int row, int col, const std::string& text);
+  std::string Text() const { return TextMatrix(row_, col_); }
+  void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
+
+  // Current cell and selection. Moving the current cell (also from code) raises LeaveCell,
+  // RowColChange and EnterCell, and resets the selection to the cell.
+  int Row() const { return row_; }
+  void SetRow(int row);  // error 30009 out of range
+  int Col() const { return col_; }
+  void SetCol(int col);  // error 30010 out of range
+  int RowSel() const { return rowSel_; }
+  void SetRowSel(int r);
+  int ColSel() const { return colSel_; }
+  void SetColSel(int c);
+  int TopRow() const { return topRow_; }
+  void SetTopRow(int r);
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int c);
+
+  // Geometry: widths and heights in twips (-1: the default); a width of 0 hides a column.
+  long ColWidth(int col) const;
+  void SetColWidth(int col, long width);  // col -1: every column
+  long RowHeight(int row) const;
+  void SetRowHeight(int row, long height);  // row -1: every row
+  long RowPos(int row) const;  // top of the row from the grid's top, scrolled by TopRow
+  long ColPos(int col) const;
+  int MouseRow() const { return mouseRow_; }
+  int MouseCol() const { return mouseCol_; }
+  // The point in the middle of a cell, for mouse gestures.
+  void CellPoint(int row, int col, float& x, float& y) const;
+
+  // Alignment codes of the flex grid: 0 left-top ... 1 left-centre, 4 centre, 7 right-centre, 9
+  // general.
+  int ColAlignment(int col) const;
+  void SetColAlignment(int col, int alignment);
+  int CellAlignment() const;
+  void SetCellAlignment(int alignment);
+
+  // Cell colours: CellBackColor is the current cell's own colour (0 when it has none, as the
+  // original answers); CurrentCellBackColor the colour it shows (its own, else the fixed or the
+  // grid's back colour).
+  long CellBackColor() const { return CellBackColorAt(row_, col_); }
+  void SetCellBackColor(long colour) { SetCellBackColor(row_, col_, colour); }
+  void SetCellBackColor(int row, int col, long colour);
+  long CellBackColorAt(int row, int col) const;
+  long CurrentCellBackColor() const { return ShownBackColor(row_, col_); }
+  long ShownBackColor(int row, int col) const;
+  long CellForeColor() const;
+  void SetCellForeColor(long colour);
+
+  UI_PROPERTY(bool, Redraw, true)
+  UI_PROPERTY(long, BackColorFixed, kColorButtonFace)
+  UI_PROPERTY(long, ForeColorFixed, kColorWindowText)
+  UI_PROPERTY(long, BackColorSel, kColorHighlight)
+  UI_PROPERTY(long, ForeColorSel, kColorHighlightText)
+  UI_PROPERTY(long, BackColorBkg, static_cast<long>(0x8000000C))
+  UI_PROPERTY(long, GridColor, 0xC0C0C0)
+  UI_PROPERTY(long, GridColorFixed, 0)
+  UI_PROPERTY(int, MergeCells, 0)
+  UI_PROPERTY(int, SelectionMode, 0)
+  UI_PROPERTY(int, FocusRect, 1)
+  UI_PROPERTY(int, HighLight, 1)
+  UI_PROPERTY(int, ScrollBars, 3)
+  UI_PROPERTY(int, AllowUserResizing, 0)
+  bool MergeRow(int row) const;
+  void SetMergeRow(int row, bool v);
+  bool MergeCol(int col) const;
+  void SetMergeCol(int col, bool v);
+
+  // "<a|^b|>c" (a ';' then row headers): sets Cols, the captions of row 0, the alignments
+  // (< left, ^ centre, > right) and widths that fit the captions.
+  const std::string& FormatString() const { return formatString_; }
+  void SetFormatString(const std::string& format);
+
+  // Rows: AddItem inserts at `row` (-1: at the end); TABs in the text fill consecutive cells from
+  // column 0. RemoveItem removes a row (error 30015 on the last non-fixed row of a grid without
+  // spare rows, as the original refuses to leave fewer rows than FixedRows). Clear empties every
+  // cell's text, keeping the shape.
+  void AddItem(const std::string& text, int row = -1);
+  void AddRow(const std::string& text) { AddItem(text); }
+  void RemoveItem(int row);
+  void RemoveRow(int row) { RemoveItem(row); }
+  void Clear();
+
+  std::function<void()> OnRowColChange;
+  std::function<void()> OnEnterCell;
+  std::function<void()> OnLeaveCell;
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  std::function<void(int button, int shift, float x, float y)> OnMouseDown;
+  std::function<void(int button, int shift, float x, float y)> OnMouseMove;
+  std::function<void(int button, int shift, float x, float y)> OnMouseUp;
+
+  // Gestures. ClickCell: press and release of the left button over the cell: the current cell moves
+  // there (see the editing grids for the checks that may refuse it), then Click. Answers whether
+  // the cell became current.
+  bool ClickCell(int row, int col);
+  bool DoubleClickCell(int row, int col);
+  void MouseDown(int button, int shift, int row, int col);
+  void MouseMove(int button, int shift, int row, int col);
+  void MouseUp(int button, int shift, int row, int col);
+  void ScriptClick() override { ClickCell(row_, col_); }
+  std::string Describe() const override;
+
+ protected:
+  FlexGrid(Form* form, std::string type, std::string name, int index)
+      : Control(form, std::move(type), std::move(name), index) {
+    Resize();
+  }
+  struct Cell {
+    std::string text;
+    long back = -1;  // -1: none of its own
+    long fore = -1;
+    int alignment = -1;
+  };
+  Cell& At(int row, int col);
+  const Cell& At(int row, int col) const;
+  void CheckCell(int row, int col) const;
+  // Moves the current cell; `byUser` gestures may be refused by the editing grids.
+  virtual bool MoveTo(int row, int col, bool byUser);
+  // Hooks of the editing grids.
+  virtual void AfterMove(int oldRow, int oldCol) { (void)oldRow, (void)oldCol; }
+  virtual void AfterClick() {}
+  void Resize();
+  int rows_ = 2, cols_ = 2;
+
+ private:
+  void SetMouse(int row, int col);
+  int fixedRows_ = 1, fixedCols_ = 1;
+  int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
+  int mouseRow_ = 0, mouseCol_ = 0;
+  std::vector<std::vector<Cell>> cells_;
+  std::vector<long> colWidth_, rowHeight_;
+  std::vector<int> colAlignment_;
+  std::vector<bool> mergeRow_, mergeCol_;
+  std::string formatString_;
+};
+
+// The month-end forms' flex grid (`KITOFlexGridCtl`).
+class MonthEndFlexGrid : public FlexGrid {
+ public:
+  MonthEndFlexGrid(Form* form, std::string name, int index = -1)
+      : FlexGrid(form, "KITOFlexGridCtl", std::move(name), index) {}
+};
+
+// The hierarchical flex grid (`MSHFlexGrid`).
+class HFlexGrid : public FlexGrid {
+ public:
+  HFlexGrid(Form* form, std::string name, int index = -1) : FlexGrid(form, "MSHFlexGrid", std::move(name), index) {}
+};
+
+// The items a list column offers, filled by the form's CellList / CellDropDown handler.
+struct CellListItems {
+  std::vector<std::string> items;
+  void Clear() { items.clear(); }
+  void AddItem(const std::string& text) { items.push_back(text); }
+  int ListCount() const { return static_cast<int>(items.size()); }
+};
+
+// The suite's editing grid.
+class SuperGrid : public FlexGrid {
+ public:
+  SuperGrid(Form* form, std::string name, int index = -1) : SuperGrid(form, "SuperGrid", std::move(name), index) {}
+
+  // Per column editing properties: input length (characters), reference type (1 browse button,
+  // 4 list), data type (1 text, 3 date, 4 number), decimals.
+  void SetColProperty(int col, int length, int refType, int dataType, int decimals);
+  int ColMaxLength(int col) const;
+  void SetColMaxLength(int col, int length);
+  int ColRefType(int col) const;
+  void SetColRefType(int col, int refType);
+  int ColDataType(int col) const;
+  void SetColDataType(int col, int dataType);
+  int ColDecimals(int col) const;
+
+  // EditLock: no cell may be typed into. Cells showing a lock colour may not be either.
+  UI_PROPERTY(bool, EditLock, false)
+  void AddLockColor(long colour);
+  void SetReadOnlyColor(long colour) { AddLockColor(colour); }
+  bool CellEditable(int row, int col) const;
+
+  // The total line below the rows.
+  std::string TextMatrixTotal(int col) const;
+  void SetTextMatrixTotal(int col, const std::string& text);
+  UI_PROPERTY(long, BackColorTotal, 0xFFE3C6)
+  // Sets the back colour of every non-fixed cell.
+  void ApplyBackColor(long colour);
+
+  // Editing state.
+  bool Editing() const { return editing_; }
+  int EditRow() const { return editRow_; }
+  int EditCol() const { return editCol_; }
+  const std::string& EditText() const { return editText_; }
+  // Ends a pending edit as Enter does: 2 when nothing is left pending, 1 when the check refused
+  // and kept the edit open.
+  int EndEdit();
+  // 1 while an edit is pending (the form must not unload), else 0.
+  int ProtectUnload() const { return editing_ ? 1 : 0; }
+  // Widens the last visible column so that the columns fill the grid's width.
+  void AdJustGridWidth();
+
+  // Gestures at the current cell: begin an edit (false when it may not), type text (beginning the
+  // edit when needed; the column's length and the refused characters apply), press the browse
+  // button, choose from a list column, Enter (commit) and Escape (cancel).
+  bool BeginEdit();
+  bool TypeText(const std::string& text);
+  int Browse();
+  int ChooseFromList(const std::string& item);
+  int Commit() { return EndEdit(); }
+  void CancelEdit();
+  // The whole gestures on a cell: move there, begin, type (or browse, or choose), commit.
+  int EditCell(int row, int col, const std::string& text);
+  int BrowseCell(int row, int col);
+  int ChooseCell(int row, int col, const std::string& item);
+
+  // Events. The result of a check is 2 when accepted; CellDataCheck refuses with 0 (the edit ends)
+  // or 1 (the edit stays open); RowCheck refuses a row with 1.
+  std::function<void(bool& begin)> OnEditBeginEnd;
+  std::function<void(bool& begin)> OnEditModeChange;  // the same event under its other name
+  std::function<void(std::string& text, int& result, int row, int col)> OnCellDataCheck;
+  std::function<void(std::string& text, int row, int col)> OnBrowUser;
+  std::function<void(int row, int col, CellListItems& list)> OnCellDropDown;
+  std::function<void(int& result, int row, int arg)> OnRowCheck;
+  std::function<void(int& result, int row, int arg)> OnValidateRow;  // RowCheck's other name
+  std::function<void()> OnRowChange;
+  std::function<void()> OnCellEnter;
+  std::function<void()> OnAfterClick;
+
+  std::string Describe() const override;
+
+ protected:
+  SuperGrid(Form* form, std::string type, std::string name, int index)
+      : FlexGrid(form, std::move(type), std::move(name), index) {}
+  // What differs between the suite's grids.
+  virtual int RaiseCellCheck(std::string& text, int row, int col);
+  virtual void RaiseBrowse(std::string& text, int row, int col);
+  virtual void RaiseList(int row, int col, CellListItems& list);
+  virtual bool RaiseRowLeave(int row);  // false: the row refuses to be left
+  virtual void RaiseEditCancel() {}
+  virtual std::string FilterTyped(const std::string& text) const { return text; }
+  bool MoveTo(int row, int col, bool byUser) override;
+  void AfterMove(int oldRow, int oldCol) override;
+  void AfterClick() override;
+  void RaiseBeginEnd(bool& begin);
+  bool rowDirty_ = false;
+
+ private:
+  struct ColProps {
+    int length = 0, refType = 0, dataType = 1, decimals = 0;
+  };
+  ColProps& Props(int col);
+  const ColProps* FindProps(int col) const;
+  std::vector<ColProps> props_;
+  std::vector<long> lockColours_;
+  std::vector<std::string> total_;
+  bool editing_ = false;
+  int editRow_ = -1, editCol_ = -1;
+  std::string editText_, oldText_;
+};
+
+// The cost-input forms' editable grid (`GridBody`): its own events replace the SuperGrid checks.
+class GridBody : public SuperGrid {
+ public:
+  GridBody(Form* form, std::string name, int index = -1) : SuperGrid(form, "GridBody", std::move(name), index) {}
+  // 1 when the pending edit cannot be ended, else 2.
+  int EndEditRequest() { return EndEdit(); }
+  // Characters refused in typed input.
+  UI_TEXT_PROPERTY(badstr)
+
+  std::function<void(std::string& text, int& result, int row, int col)> OnCellCheck;  // 2 / 1
+  std::function<void(int& result, int row, int arg)> OnRowCommit;                     // 2 / 1
+  std::function<void(std::string& text, int row, int col)> OnCellRefer;
+  std::function<void(int row, int col, CellListItems& list)> OnCellList;
+  std::function<void()> OnEditCancel;
+
+ protected:
+  int RaiseCellCheck(std::string& text, int row, int col) override;
+  void RaiseBrowse(std::string& text, int row, int col) override;
+  void RaiseList(int row, int col, CellListItems& list) override;
+  bool RaiseRowLeave(int row) override;
+  void RaiseEditCancel() override;
+  std::string FilterTyped(const std::string& text) const override;
+};
+
+}  // namespace ui
