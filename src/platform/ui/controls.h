@@ -404,6 +404,7 @@ class Nodes {
   const std::vector<Node*>& Roots() const { return roots_; }
 
  private:
+  friend class Node;
   void Renumber();
   void Detach(Node* n);
   TreeView* tree_;

@@ -9,18 +9,18 @@
 namespace ui {
 
 namespace {
-std::vector<Form*>& Loaded() {
+std::vector<Form*>& LoadedList() {
   static std::vector<Form*> forms;
   return forms;
 }
 }  // namespace
 
-std::vector<Form*> LoadedForms() { return Loaded(); }
+std::vector<Form*> LoadedForms() { return LoadedList(); }
 
 Form::Form(std::string name) : name_(std::move(name)) {}
 
 Form::~Form() {
-  auto& l = Loaded();
+  auto& l = LoadedList();
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
   // Controls outliving their form (created apart from it) must not reach back into it.
   for (Control* c : controls_) c->form_ = nullptr;
@@ -36,7 +36,7 @@ void Form::Unregister(Control* c) {
 void Form::Load() {
   if (loaded_) return;
   loaded_ = true;
-  Loaded().push_back(this);
+  LoadedList().push_back(this);
   if (OnLoad) OnLoad();
 }
 
@@ -61,7 +61,15 @@ void Form::RunModal() {
   rec.target = name_;
   Scripted driver;
   if (Interactions().Take("modal", name_, driver) && driver.driver) {
-    driver.driver(*this);
+    try {
+      driver.driver(*this);
+    } catch (...) {
+      // The error reaches the opener, as one raised inside a modal dialog does; the dialog is
+      // left loaded but no longer modal.
+      modal_ = false;
+      visible_ = false;
+      throw;
+    }
     if (!loaded_ || !visible_) {
       rec.answer = com::Variant("closed by its driver");
       Interactions().Record(std::move(rec));
@@ -109,7 +117,7 @@ bool Form::UnloadWith(int mode) {
   modal_ = false;
   shownOnce_ = false;
   active_ = nullptr;
-  auto& l = Loaded();
+  auto& l = LoadedList();
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
   return true;
 }

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/ui.h"
+
+namespace {
+
+long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const com::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// --- Flex grid core ---------------------------------------------------------------------------
+
+class Grids : public ui::Form {
+ public:
+  ui::MonthEndFlexGrid MSFlexGrid1{this, "MSFlexGrid1"};
+  ui::SuperGrid SGD1{this, "SGD1"};
+  ui::GridBody sgdData{this, "sgdData"};
+  std::vector<std::string> events;
+  Grids() : Form("frmGrids") {}
+};
+
+class GridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Interactions().Reset();
+    f.Show();
+  }
+  Grids f;
+  std::vector<std::string>& ev = f.events;
+};
+
+TEST_F(GridTest, FormatStringAddRowAndRemoveItem) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetRows(1);
+  g.SetFormatString("^期间|<业务类型|>金额");
+  EXPECT_EQ(g.Cols(), 3);
+  EXPECT_EQ(g.TextMatrix(0, 1), "业务类型");
+  EXPECT_EQ(g.ColAlignment(0), 4);
+  EXPECT_EQ(g.ColAlignment(2), 7);
+  EXPECT_GT(g.ColWidth(1), g.ColWidth(2));  // four wide characters against two
+  g.AddRow("1\t结转\t100.00");
+  g.AddRow("2\t\t5\textra cells are dropped");
+  g.AddItem("0\tfirst\t1", 1);
+  EXPECT_EQ(g.Rows(), 4);
+  EXPECT_EQ(g.TextMatrix(1, 1), "first");
+  EXPECT_EQ(g.TextMatrix(3, 2), "5");
+  g.RemoveItem(1);
+  EXPECT_EQ(g.TextMatrix(1, 1), "结转");
+  EXPECT_EQ(ErrorOf([&] { g.TextMatrix(3, 0); }), 381);
+  EXPECT_EQ(ErrorOf([&] { g.SetRow(9); }), 30009);
+  EXPECT_EQ(ErrorOf([&] { g.SetCol(-1); }), 30010);
+  EXPECT_EQ(ErrorOf([&] { g.RemoveItem(0); }), 30015);  // the fixed row stays
+  g.Clear();
+  EXPECT_EQ(g.TextMatrix(0, 1), "");
+  EXPECT_EQ(g.Rows(), 3);  // Clear keeps the shape
+}
+
+TEST_F(GridTest, MovingTheCurrentCellRaisesRowColChangeAlsoFromCode) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetRows(4);
+  g.SetCols(3);
+  g.OnRowColChange = [&] { ev.push_back("RowColChange " + std::to_string(g.Row()) + "," + std::to_string(g.Col())); };
+  g.OnClick = [&] { ev.push_back("Click"); };
+  g.SetRow(2);
+  g.SetRow(2);
+  g.SetRowSel(3);
+  g.SetCol(2);  // a move resets the selection to the cell
+  EXPECT_EQ(g.RowSel(), 2);
+  g.ClickCell(3, 1);
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowColChange 2,1", "RowColChange 2,2", "RowColChange 3,1", "Click"}));
+}
+
+TEST_F(GridTest, CellColoursOwnAndShown) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetRows(3);
+  g.SetCols(3);
+  g.SetBackColor(0xFFFFFF);
+  g.SetBackColorFixed(0xE8E8E8);
+  EXPECT_EQ(g.CellBackColor(), 0);  // no colour of its own
+  EXPECT_EQ(g.CurrentCellBackColor(), 0xFFFFFF);
+  EXPECT_EQ(g.ShownBackColor(0, 1), 0xE8E8E8);
+  g.SetCellBackColor(1, 1, 0xC0C0C0);
+  EXPECT_EQ(g.CellBackColor(), 0xC0C0C0);
+  g.SetRow(2);
+  g.SetCellBackColor(0x80000005L);
+  EXPECT_EQ(g.CurrentCellBackColor(), 0x80000005L);
+}
+
+TEST_F(GridTest, RowPosAndMouseRowFollowHeightsAndScrolling) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetRows(10);
+  g.SetRowHeight(-1, 300);
+  EXPECT_EQ(g.RowPos(3), 900);
+  g.SetTopRow(3);
+  EXPECT_EQ(g.RowPos(3), 300);  // right under the fixed row
+  float x = 0, y = 0;
+  g.OnMouseDown = [&](int, int, float mx, float my) { x = mx, y = my; };
+  g.MouseDown(2, 0, 4, 1);
+  EXPECT_EQ(g.MouseRow(), 4);
+  EXPECT_EQ(y, 600 + 150);
+  EXPECT_GT(x, 0);
+}
+
+// --- SuperGrid editing --------------------------------------------------------------------------
+
+// A voucher-line style grid: amount in column 1 (numbers only), account in column 2 (browse).
+class SuperGridTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    g.SetRows(3);
+    g.SetCols(4);
+    g.SetTextMatrix(1, 1, "10");
+    g.SetTextMatrix(1, 2, "5101");
+    g.SetColProperty(2, 20, 1, 1, 0);
+    g.SetColProperty(3, 4, 0, 1, 0);
+    g.OnEditBeginEnd = [&](bool& begin) { ev.push_back(begin ? "Begin" : "End"); };
+    g.OnCellDataCheck = [&](std::string& text, int& result, int row, int col) {
+      ev.push_back("Check " + text + " cell=" + g.TextMatrix(row, col) + " at " + std::to_string(row) + "," +
+                   std::to_string(col));
+      if (col == 1 && text.find_first_not_of("0123456789.") != std::string::npos) result = refuseWith;
+      if (col == 1 && text == "7") text = "7.00";  // the handler reformats
+    };
+    g.OnBrowUser = [&](std::string& text, int, int) {
+      ev.push_back("BrowUser " + text);
+      text = browseAnswer;
+    };
+    g.OnRowChange = [&] { ev.push_back("RowChange " + std::to_string(g.Row())); };
+    g.OnRowCheck = [&](int& result, int row, int) {
+      ev.push_back("RowCheck " + std::to_string(row));
+      if (refuseRow) result = 1;
+    };
+  }
+  ui::SuperGrid& g = f.SGD1;
+  int refuseWith = 1;
+  bool refuseRow = false;
+  std::string browseAnswer = "5102";
+};
+
+TEST_F(SuperGridTest, EditFollowsBeginCheckWithTextInCellEnd) {
+  EXPECT_EQ(g.EditCell(1, 1, "7"), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "Check 7 cell=7 at 1,1", "End"}));
+  EXPECT_EQ(g.TextMatrix(1, 1), "7.00");  // the text argument became the cell's
+  EXPECT_FALSE(g.Editing());
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);  // nothing pending
+
+  // Unchanged text: the edit ends without a check.
+  ev.clear();
+  EXPECT_EQ(g.EditCell(1, 1, "7.00"), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "End"}));
+}
+
+TEST_F(SuperGridTest, RefusedCheckKeepsTheEditOpenOrClosesIt) {
+  EXPECT_EQ(g.EditCell(1, 1, "abc"), ui::kEditPending);
+  EXPECT_TRUE(g.Editing());
+  EXPECT_EQ(g.TextMatrix(1, 1), "10");  // the old text is back in the cell
+  EXPECT_EQ(g.ProtectUnload(), 1);
+  EXPECT_EQ(g.EndEdit(), ui::kEditPending);  // still refused: EndEdit answers 1
+  // A user cannot leave the cell while it is refused.
+  EXPECT_FALSE(g.ClickCell(2, 1));
+  EXPECT_EQ(g.Row(), 1);
+  g.TypeText("12");
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(g.TextMatrix(1, 1), "12");
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "Check abc cell=abc at 1,1", "Check abc cell=abc at 1,1",
+                                          "Check abc cell=abc at 1,1", "Check 12 cell=12 at 1,1", "End"}));
+  // Result 0 refuses and closes the edit.
+  ev.clear();
+  refuseWith = 0;
+  EXPECT_EQ(g.EditCell(1, 1, "x"), ui::kEditEnded);
+  EXPECT_EQ(g.TextMatrix(1, 1), "12");
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "Check x cell=x at 1,1", "End"}));
+}
+
+TEST_F(SuperGridTest, BrowseButtonRaisesBrowUserThenTheCheckWhenTheTextChanged) {
+  EXPECT_EQ(g.BrowseCell(1, 2), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "BrowUser 5101", "Check 5102 cell=5102 at 1,2", "End"}));
+  EXPECT_EQ(g.TextMatrix(1, 2), "5102");
+  // The user cancels the reference window: the text stays, so does the edit, without a check.
+  ev.clear();
+  browseAnswer = "5102";
+  EXPECT_EQ(g.BrowseCell(1, 2), ui::kEditPending);
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "BrowUser 5102", "End"}));
+  // No browse button on the amount column.
+  EXPECT_EQ(ErrorOf([&] { g.BrowseCell(1, 1); }), 5);
+  g.CancelEdit();
+}
+
+TEST_F(SuperGridTest, LockedCellsCannotBeEdited) {
+  g.SetEditLock(true);
+  EXPECT_EQ(g.EditCell(1, 1, "8"), ui::kEditNotBegun);
+  g.SetEditLock(false);
+  g.AddLockColor(0xC0C0C0);
+  g.SetCellBackColor(2, 1, 0xC0C0C0);
+  EXPECT_EQ(g.EditCell(2, 1, "8"), ui::kEditNotBegun);
+  g.SetColWidth(3, 0);  // hidden column
+  EXPECT_EQ(g.EditCell(2, 3, "8"), ui::kEditNotBegun);
+  g.OnEditBeginEnd = [](bool& begin) { begin = false; };  // the form refuses the edit
+  EXPECT_EQ(g.EditCell(1, 1, "8"), ui::kEditNotBegun);
+  EXPECT_EQ(g.TextMatrix(1, 1), "10");
+  EXPECT_TRUE(std::none_of(ev.begin(), ev.end(), [](const std::string& e) { return e.rfind("Check", 0) == 0; }));
+}
+
+TEST_F(SuperGridTest, InputLengthOfTheColumnApplies) {
+  g.OnCellDataCheck = nullptr;
+  g.EditCell(1, 3, "成本中心A");
+  EXPECT_EQ(g.TextMatrix(1, 3), "成本中心");
+}
+
+TEST_F(SuperGridTest, LeavingAnEditedRowAsksRowCheckAndMayBeRefused) {
+  g.EditCell(1, 1, "9");
+  ev.clear();
+  refuseRow = true;
+  EXPECT_FALSE(g.ClickCell(2, 1));
+  EXPECT_EQ(g.Row(), 1);
+  refuseRow = false;
+  EXPECT_TRUE(g.ClickCell(2, 1));
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowCheck 1", "RowCheck 1", "RowChange 2"}));
+  // A row that was not edited is left without a check; code moves never ask.
+  ev.clear();
+  g.ClickCell(1, 1);
+  g.SetRow(2);
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowChange 1", "RowChange 2"}));
+}
+
+TEST_F(SuperGridTest, CodeMovingAwayFromARefusedEditDropsIt) {
+  EXPECT_EQ(g.EditCell(1, 1, "bad"), ui::kEditPending);
+  ev.clear();
+  g.SetRow(2);
+  EXPECT_FALSE(g.Editing());
+  EXPECT_EQ(g.TextMatrix(1, 1), "10");
+  EXPECT_EQ(ev, (std::vector<std::string>{"Check bad cell=bad at 1,1", "End", "RowChange 2"}));
+}
+
+TEST_F(SuperGridTest, TotalLineAndWidthAdjustment) {
+  g.SetTextMatrixTotal(1, "17.00");
+  EXPECT_EQ(g.TextMatrixTotal(1), "17.00");
+  EXPECT_EQ(g.TextMatrixTotal(2), "");
+  g.SetWidth(6000);
+  g.SetColWidth(-1, 1000);
+  g.SetColWidth(3, 0);
+  g.AdJustGridWidth();
+  EXPECT_EQ(g.ColWidth(2), 1000 + 6000 - 60 - 3000);
+}
+
+// --- GridBody editing ---------------------------------------------------------------------------
+
+class GridBodyTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    b.SetRows(3);
+    b.SetCols(4);
+    b.SetFixedRows(1);
+    b.SetColProperty(1, 10, 0, 4, 2);
+    b.SetColProperty(2, 10, 1, 1, 0);
+    b.SetColProperty(3, 10, 4, 1, 0);
+    b.Setbadstr("<>'\"|&,");
+    b.OnCellEnter = [&] { ev.push_back("CellEnter " + std::to_string(b.Row()) + "," + std::to_string(b.Col())); };
+    b.OnCellCheck = [&](std::string& text, int& result, int row, int col) {
+      ev.push_back("CellCheck " + text + " cell=" + b.TextMatrix(row, col));
+      result = text == "-1" ? 1 : 2;
+    };
+    b.OnRowCommit = [&](int& result, int row, int) {
+      ev.push_back("RowCommit " + std::to_string(row));
+      result = commit;
+    };
+    b.OnCellRefer = [&](std::string& text, int, int) {
+      ev.push_back("CellRefer");
+      text = "MAT01";
+    };
+    b.OnCellList = [&](int, int col, ui::CellListItems& list) {
+      ev.push_back("CellList " + std::to_string(col));
+      list.Clear();
+      list.AddItem("N");
+      list.AddItem("Y");
+    };
+    b.OnEditCancel = [&] { ev.push_back("EditCancel"); };
+  }
+  ui::GridBody& b = f.sgdData;
+  int commit = 2;
+};
+
+TEST_F(GridBodyTest, CellEnterCheckAndRowCommitInOrder) {
+  EXPECT_EQ(b.EditCell(1, 1, "12.5"), ui::kEditEnded);
+  commit = 1;
+  EXPECT_FALSE(b.ClickCell(2, 1));  // the row refuses to be committed
+  commit = 2;
+  EXPECT_TRUE(b.ClickCell(2, 1));
+  b.SetCol(2);  // code moves raise CellEnter too
+  EXPECT_EQ(ev, (std::vector<std::string>{"CellCheck 12.5 cell=12.5", "RowCommit 1", "RowCommit 1", "CellEnter 2,1",
+                                          "CellEnter 2,2"}));
+}
+
+TEST_F(GridBodyTest, RefusedCheckAnswersOneToEndEditRequest) {
+  EXPECT_EQ(b.EditCell(1, 1, "-1"), ui::kEditPending);
+  EXPECT_EQ(b.EndEditRequest(), 1);
+  EXPECT_EQ(b.ProtectUnload(), 1);
+  b.CancelEdit();  // Escape
+  EXPECT_EQ(b.EndEditRequest(), 2);
+  EXPECT_EQ(b.TextMatrix(1, 1), "");
+  EXPECT_EQ(ev.back(), "EditCancel");
+}
+
+TEST_F(GridBodyTest, ReferListAndRefusedCharacters) {
+  EXPECT_EQ(b.BrowseCell(1, 2), ui::kEditEnded);
+  EXPECT_EQ(b.TextMatrix(1, 2), "MAT01");
+  EXPECT_EQ(b.ChooseCell(1, 3, "Y"), ui::kEditEnded);
+  EXPECT_EQ(b.TextMatrix(1, 3), "Y");
+  EXPECT_EQ(ErrorOf([&] { b.ChooseCell(1, 3, "maybe"); }), 5);
+  b.CancelEdit();
+  b.EditCell(1, 2, "a<b'c,d");
+  EXPECT_EQ(b.TextMatrix(1, 2), "abcd");
+  std::vector<std::string> tail(ev.end() - 2, ev.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"CellEnter 1,2", "CellCheck abcd cell=abcd"}));
+}
+
+}  // namespace
