@@ -1,23 +1,553 @@
+// The batch interpreter: runs a translated program against the connection's Executor, keeping the
+// batch's variables and @@rowcount.
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "platform/com/error.h"
+#include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 
 namespace db::tsql {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string QuoteId(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool Contains(const std::string& hay, const char* needle) { return hay.find(needle) != std::string::npos; }
+
+// Translations are shared by every connection: the same text always means the same program.
+class Cache {
+ public:
+  std::shared_ptr<const Program> Get(const std::string& text) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = map_.find(text);
+      if (it != map_.end()) return it->second;
+    }
+    std::shared_ptr<const Program> program = TranslateBatch(text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (map_.size() >= kLimit) map_.clear();  // a runaway of distinct texts must not grow forever
+    map_.emplace(text, program);
+    return program;
+  }
+
+ private:
+  static constexpr size_t kLimit = 50000;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<const Program>> map_;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+bool IsTextType(const std::string& t) {
+  std::string l = Lower(t);
+  return Contains(l, "char") || Contains(l, "text") || l == "sysname";
+}
+
+// Reads "nvarchar(20)" as 20; -1 when no length is given.
+long TextLength(const std::string& t) {
+  size_t open = t.find('(');
+  if (open == std::string::npos) return -1;
+  try {
+    return std::stol(t.substr(open + 1));
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
 
 struct Session::State {
   explicit State(Executor& e) : executor(e) {}
+
+  using Binds = std::vector<std::pair<std::string, com::Variant>>;
+
   Executor& executor;
+  std::map<std::string, com::Variant> vars;
+  std::map<std::string, std::string> varTypes;
+  long long rowcount = 0;
+  std::set<std::string> selfNames;  // `db..t` names of the connection's own database
+  std::map<std::string, std::vector<std::string>> insertColumns;  // table -> non-identity columns
+
+  std::string Localize(const std::string& sql) {
+    if (selfNames.empty()) return sql;
+    std::string out = sql;
+    for (auto& name : selfNames) {
+      std::string from = QuoteId(name) + ".";
+      for (size_t p = out.find(from); p != std::string::npos; p = out.find(from, p + 5)) {
+        out.replace(p, from.size(), "main.");
+      }
+    }
+    return out;
+  }
+
+  Binds BindsFor(const Step& step, const std::string& sql) {
+    Binds binds;
+    for (auto& p : step.params) {
+      std::string name = ":v_" + p;
+      size_t at = sql.find(name);
+      // the parameter occurs unless it is only a prefix of a longer name
+      bool found = false;
+      while (at != std::string::npos) {
+        size_t end = at + name.size();
+        if (end >= sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' ||
+                                   static_cast<unsigned char>(sql[end]) >= 0x80)) {
+          found = true;
+          break;
+        }
+        at = sql.find(name, at + 1);
+      }
+      if (!found) continue;
+      auto it = vars.find(p);
+      if (it == vars.end()) com::Raise(137, "Must declare the scalar variable \"@" + p + "\".");
+      binds.push_back({name, it->second});
+    }
+    if (Contains(sql, ":g_rowcount")) binds.push_back({":g_rowcount", com::Variant(rowcount)});
+    return binds;
+  }
+
+  StatementResult RunRaw(const std::string& sql, const Binds& binds) {
+    return executor.Run(Localize(sql), binds);
+  }
+
+  // The scalar functions of the account database, through the procedure registry.
+  void EvaluateUdfs(const Step& step, Binds& binds) {
+    for (auto& u : step.udfs) {
+      std::vector<std::pair<std::string, com::Variant>> args;
+      if (!u.argsSql.empty()) {
+        StatementResult r = RunRaw(u.argsSql, BindsFor(step, u.argsSql));
+        if (!r.rows.rows.empty()) {
+          for (auto& v : r.rows.rows[0]) args.push_back({"", v});
+        }
+      }
+      StatementResult r = executor.CallProcedure(u.name, args);
+      com::Variant value = com::Variant::Null();
+      if (r.hasRows && !r.rows.rows.empty() && !r.rows.rows[0].empty()) value = r.rows.rows[0][0];
+      binds.push_back({":" + u.bind, value});
+    }
+  }
+
+  StatementResult RunStep(const Step& step, const std::string& sql) {
+    Binds binds = BindsFor(step, sql);
+    EvaluateUdfs(step, binds);
+    return RunRaw(sql, binds);
+  }
+
+  com::Variant Scalar(const Step& step, const std::string& sql) {
+    StatementResult r = RunStep(step, sql);
+    if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
+    return r.rows.rows[0][0];
+  }
+
+  [[noreturn]] void Rethrow(const com::Error& e, const std::string& text) {
+    throw com::Error(e.Number(), text, e.Source());
+  }
+
+  // SQLite's words for a missing object or column become SQL Server's.
+  [[noreturn]] void Translate(const com::Error& e) {
+    const std::string& d = e.Description();
+    auto after = [&](const char* marker) {
+      size_t p = d.find(marker);
+      std::string rest = d.substr(p + std::char_traits<char>::length(marker));
+      size_t end = rest.find_first_of(" \n\r(");
+      rest = rest.substr(0, end);
+      size_t dot = rest.rfind('.');
+      return dot == std::string::npos ? rest : rest.substr(dot + 1);
+    };
+    if (Contains(d, "no such table: ")) Rethrow(e, "Invalid object name '" + after("no such table: ") + "'.");
+    if (Contains(d, "no such column: ")) Rethrow(e, "Invalid column name '" + after("no such column: ") + "'.");
+    if (Contains(d, "values were supplied") || Contains(d, "values for") ) {
+      Rethrow(e, "Column name or number of supplied values does not match table definition.");
+    }
+    throw e;
+  }
+
+  void Run(const Program& program, std::vector<StatementResult>& results) {
+    for (const Step& step : program) RunOne(step, results);
+  }
+
+  void RunOne(const Step& step, std::vector<StatementResult>& results) {
+    if (step.ddl) insertColumns.clear();
+    switch (step.kind) {
+      case Step::Kind::Sql: {
+        StatementResult r;
+        try {
+          r = RunStep(step, step.sql);
+        } catch (const com::Error& e) {
+          if (!step.fallbackSql.empty() && Contains(e.Description(), "rowid")) {
+            r = RunStep(step, step.fallbackSql);
+          } else if (step.name == "create table" && Contains(e.Description(), "already exists")) {
+            Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
+          } else if (step.name == "create view" && Contains(e.Description(), "already exists")) {
+            Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
+          } else if (step.name == "alter view" && Contains(e.Description(), "no such view")) {
+            Rethrow(e, "Invalid object name '" + step.table + "'.");
+          } else {
+            Translate(e);
+          }
+        }
+        if (step.name == "truncate") {
+          // the identity starts again at its seed
+          std::string schema = step.sql.find("temp.") != std::string::npos ? "temp." : "";
+          try {
+            RunRaw("UPDATE " + schema + "sqlite_sequence SET seq = 0 WHERE name = :t", {{":t", com::Variant(step.table)}});
+          } catch (const com::Error&) {
+            // no identity column anywhere: nothing to reset
+          }
+          r.rowsAffected = -1;
+        }
+        rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size()) : std::max(0LL, r.rowsAffected);
+        results.push_back(std::move(r));
+        break;
+      }
+      case Step::Kind::Assign: {
+        for (auto& t : step.targets) {
+          if (!vars.count(t)) com::Raise(137, "Must declare the scalar variable \"@" + t + "\".");
+        }
+        StatementResult r;
+        try {
+          r = RunStep(step, step.sql);
+        } catch (const com::Error& e) {
+          Translate(e);
+        }
+        if (!r.rows.rows.empty()) {
+          const auto& last = r.rows.rows.back();
+          for (size_t i = 0; i < step.targets.size() && i < last.size(); ++i) {
+            vars[step.targets[i]] = Convert(last[i], varTypes[step.targets[i]]);
+          }
+        }
+        rowcount = static_cast<long long>(r.rows.rows.size());
+        break;
+      }
+      case Step::Kind::Declare: {
+        const std::string& v = step.targets[0];
+        if (vars.count(v)) {
+          com::Raise(134, "The variable name '@" + v + "' has already been declared. Variable names must be unique "
+                          "within a query batch or stored procedure.");
+        }
+        varTypes[v] = step.typeNames[0];
+        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Scalar(step, step.sql), step.typeNames[0]);
+        break;
+      }
+      case Step::Kind::If: {
+        com::Variant c = Scalar(step, step.sql);
+        bool yes = c.Type() != com::VarType::Null && c.IsNumber() && c.NumRaw() != 0;
+        Run(yes ? step.body : step.elseBody, results);
+        break;
+      }
+      case Step::Kind::While: {
+        for (long guard = 0;; ++guard) {
+          if (guard >= 10000000) com::Raise(40001, "A WHILE loop ran ten million times; stopped.");
+          com::Variant c = Scalar(step, step.sql);
+          if (!(c.IsNumber() && c.NumRaw() != 0)) break;
+          Run(step.body, results);
+        }
+        break;
+      }
+      case Step::Kind::SelectInto:
+        SelectInto(step, results);
+        break;
+      case Step::Kind::InsertNoColumns: {
+        const std::vector<std::string>& cols = Columns(step.table, step.name);
+        std::string list;
+        for (auto& c : cols) list += (list.empty() ? "" : ", ") + QuoteId(c);
+        std::string sql = step.sql;
+        sql.replace(sql.find("%COLUMNS%"), 9, list);
+        StatementResult r;
+        try {
+          r = RunStep(step, sql);
+        } catch (const com::Error& e) {
+          Translate(e);
+        }
+        rowcount = std::max(0LL, r.rowsAffected);
+        results.push_back(std::move(r));
+        break;
+      }
+      case Step::Kind::Exec: {
+        std::vector<std::pair<std::string, com::Variant>> args;
+        for (auto& a : step.args) {
+          com::Variant v;
+          if (!a.variable.empty()) {
+            auto it = vars.find(a.variable);
+            if (it == vars.end()) com::Raise(137, "Must declare the scalar variable \"@" + a.variable + "\".");
+            v = it->second;
+          } else {
+            v = Scalar(step, a.valueSql);
+          }
+          args.push_back({a.name, v});
+        }
+        StatementResult r = executor.CallProcedure(step.name, args);
+        for (size_t i = 0; i < step.args.size() && i < args.size(); ++i) {
+          if (step.args[i].output) vars[step.args[i].variable] = args[i].second;
+        }
+        if (r.hasRows) {
+          rowcount = static_cast<long long>(r.rows.rows.size());
+          results.push_back(std::move(r));
+        } else {
+          rowcount = std::max(0LL, r.rowsAffected);
+        }
+        break;
+      }
+      case Step::Kind::ExecText: {
+        com::Variant text = Scalar(step, step.sql);
+        if (!text.IsString()) break;
+        // dynamic SQL runs in its own scope: the caller's variables are not visible
+        auto savedVars = std::move(vars);
+        auto savedTypes = std::move(varTypes);
+        vars.clear();
+        varTypes.clear();
+        try {
+          Run(*TheCache().Get(text.StrRef()), results);
+        } catch (...) {
+          vars = std::move(savedVars);
+          varTypes = std::move(savedTypes);
+          throw;
+        }
+        vars = std::move(savedVars);
+        varTypes = std::move(savedTypes);
+        break;
+      }
+      case Step::Kind::DropTable: {
+        bool view = !step.typeNames.empty();
+        try {
+          RunRaw(step.sql, {});
+        } catch (const com::Error& e) {
+          if (Contains(e.Description(), "no such")) {
+            Rethrow(e, std::string("Cannot drop the ") + (view ? "view" : "table") + " '" + step.name +
+                           "', because it does not exist or you do not have permission.");
+          }
+          throw;
+        }
+        break;
+      }
+      case Step::Kind::DropConstraint: {
+        StatementResult r = RunRaw(
+            "SELECT type FROM main.sqlite_master WHERE name = :n COLLATE NOCASE AND tbl_name = :t COLLATE NOCASE",
+            {{":n", com::Variant(step.name)}, {":t", com::Variant(step.table)}});
+        if (r.rows.rows.empty() || !r.rows.rows[0][0].IsString() || r.rows.rows[0][0].StrRef() != "index") {
+          com::Raise(3728, "'" + step.name + "' is not a constraint.");
+        }
+        RunRaw("DROP INDEX main." + QuoteId(step.name), {});
+        break;
+      }
+      case Step::Kind::Attach: {
+        if (Lower(executor.CurrentDatabase()) == step.name) {
+          selfNames.insert(step.name);
+        } else {
+          executor.Attach(step.name);
+        }
+        break;
+      }
+      case Step::Kind::Nothing:
+        break;
+    }
+  }
+
+  // A variable keeps its declared type: a number assigned to a text variable is its text and so on.
+  static com::Variant Convert(const com::Variant& v, const std::string& type) {
+    if (v.IsNull() || v.IsEmpty()) return v;
+    std::string t = Lower(type);
+    if ((t.rfind("int", 0) == 0 || t == "smallint" || t == "tinyint" || t == "bigint" || t == "bit") &&
+        v.IsString()) {
+      const std::string& s = v.StrRef();
+      char* end = nullptr;
+      long long n = std::strtoll(s.c_str(), &end, 10);
+      if (end && *end == '\0' && !s.empty()) return com::Variant(n);
+      return v;
+    }
+    if (IsTextType(t) && v.IsNumber()) {
+      double d = v.NumRaw();
+      if (d == static_cast<double>(static_cast<long long>(d))) return com::Variant(std::to_string(static_cast<long long>(d)));
+    }
+    return v;
+  }
+
+  // The table's columns for an insert without a column list: all but the identity column.
+  const std::vector<std::string>& Columns(const std::string& tableSql, const std::string& name) {
+    auto it = insertColumns.find(tableSql);
+    if (it != insertColumns.end()) return it->second;
+    std::string schema = "main";
+    std::string bare = QuoteId(name);
+    size_t dot = tableSql.find("\".\"");
+    if (tableSql.rfind("temp.", 0) == 0) {
+      schema = "temp";
+    } else if (dot != std::string::npos) {
+      schema = tableSql.substr(0, dot + 1);
+    }
+    StatementResult info = RunRaw("PRAGMA " + schema + ".table_info(" + bare + ")", {});
+    if (info.rows.rows.empty()) com::Raise(208, "Invalid object name '" + name + "'.");
+    StatementResult master =
+        RunRaw("SELECT sql FROM " + schema + ".sqlite_master WHERE name = :n COLLATE NOCASE", {{":n", com::Variant(name)}});
+    bool autoinc = !master.rows.rows.empty() && master.rows.rows[0][0].IsString() &&
+                   Contains(Lower(master.rows.rows[0][0].StrRef()), "autoincrement");
+    std::vector<std::string> cols;
+    // PRAGMA table_info: cid, name, type, notnull, dflt_value, pk
+    for (auto& row : info.rows.rows) {
+      std::string col = row[1].StrRef();
+      std::string type = row[2].IsString() ? Lower(row[2].StrRef()) : "";
+      bool pk = row[5].IsNumber() && row[5].NumRaw() != 0;
+      if (autoinc && pk && type == "integer") continue;
+      cols.push_back(col);
+    }
+    return insertColumns[tableSql] = cols;
+  }
+
+  static std::string TypeOfValues(const ResultSet& rs, size_t col) {
+    for (auto& row : rs.rows) {
+      if (col >= row.size()) break;
+      const com::Variant& v = row[col];
+      switch (v.Type()) {
+        case com::VarType::Null:
+        case com::VarType::Empty:
+          continue;
+        case com::VarType::String:
+          return "nvarchar(4000)";
+        case com::VarType::Integer:
+        case com::VarType::Long:
+          return "int";
+        case com::VarType::Currency:
+          return "money";
+        case com::VarType::Boolean:
+          return "bit";
+        case com::VarType::Date:
+          return "datetime";
+        default:
+          return "float";
+      }
+    }
+    return "int";
+  }
+
+  void SelectInto(const Step& step, std::vector<StatementResult>& results) {
+    StatementResult data;
+    try {
+      data = RunStep(step, step.sql);
+    } catch (const com::Error& e) {
+      Translate(e);
+    }
+    const auto& cols = data.rows.columns;
+    // Names and types in select-list order; the identity column sits where the list puts it.
+    std::vector<std::pair<std::string, std::string>> defs;
+    size_t dataCol = 0;
+    for (size_t i = 0; i < step.intoColumns.size(); ++i) {
+      if (step.intoColumns[i] == "*") {
+        // every column of the star: as many as the query returned beyond the named items
+        size_t named = 0;
+        for (auto& c : step.intoColumns) named += c != "*" && c != step.intoIdentity ? 1 : 0;
+        size_t stars = static_cast<size_t>(std::count(step.intoColumns.begin(), step.intoColumns.end(), "*"));
+        size_t width = cols.size() >= named ? (cols.size() - named) / std::max<size_t>(1, stars) : 0;
+        for (size_t k = 0; k < width && dataCol < cols.size(); ++k, ++dataCol) {
+          defs.push_back({cols[dataCol].name, ""});
+        }
+        continue;
+      }
+      if (!step.intoIdentity.empty() && step.intoColumns[i] == step.intoIdentity && step.intoTypes[i] == "identity") {
+        defs.push_back({step.intoColumns[i], "identity"});
+        continue;
+      }
+      defs.push_back({step.intoColumns[i], step.intoTypes[i]});
+      ++dataCol;
+    }
+    // Types: the text's own (cast, literal), else the base column's, else the values'.
+    std::set<std::string> seen;
+    std::string createCols, insertCols;
+    dataCol = 0;
+    for (auto& [name, hint] : defs) {
+      std::string low = Lower(name);
+      if (!seen.insert(low).second) {
+        com::Raise(2705, "Column names in each table must be unique. Column name '" + name + "' in table '" +
+                             step.name + "' is specified more than once.");
+      }
+      std::string def = QuoteId(name) + " ";
+      if (hint == "identity") {
+        def += "INTEGER PRIMARY KEY AUTOINCREMENT";
+      } else {
+        std::string type = hint;
+        if (type.empty() && dataCol < cols.size()) type = cols[dataCol].declType;
+        if (type.empty()) type = TypeOfValues(data.rows, dataCol);
+        std::string lowType = Lower(type);
+        size_t collate = lowType.find(" collate");
+        if (collate != std::string::npos) type = type.substr(0, collate);
+        def += type;
+        if (IsTextType(type)) {
+          def += " COLLATE SQLSRV";
+          long len = TextLength(type);
+          if (len > 0) def += " CHECK (tsql_fits(" + QuoteId(name) + ", " + std::to_string(len) + "))";
+        }
+        insertCols += (insertCols.empty() ? "" : ", ") + QuoteId(name);
+        ++dataCol;
+      }
+      createCols += (createCols.empty() ? "" : ", ") + def;
+    }
+    std::string table = step.table;
+    std::string create = "CREATE " + std::string(step.intoTemp ? "TEMP TABLE " + table.substr(5) : "TABLE " + table) +
+                         " (" + createCols + ")";
+    try {
+      RunRaw(create, {});
+    } catch (const com::Error& e) {
+      if (Contains(e.Description(), "already exists")) {
+        Rethrow(e, "There is already an object named '" + step.name + "' in the database.");
+      }
+      throw;
+    }
+    insertColumns.clear();
+    std::string insert = step.insertSql;
+    insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
+    StatementResult r = RunStep(step, insert);
+    rowcount = r.rowsAffected >= 0 ? r.rowsAffected : static_cast<long long>(data.rows.rows.size());
+    StatementResult done;
+    done.rowsAffected = rowcount;
+    results.push_back(std::move(done));
+  }
 };
 
 Session::Session(Executor& executor) : state_(std::make_unique<State>(executor)) {}
 Session::~Session() = default;
 
 std::vector<StatementResult> Session::Execute(const std::string& tsql) {
+  std::shared_ptr<const Program> program = TheCache().Get(tsql);
   std::vector<StatementResult> results;
-  results.push_back(state_->executor.Run(tsql, {}));
+  // variables live for one batch, as on SQL Server
+  state_->vars.clear();
+  state_->varTypes.clear();
+  state_->Run(*program, results);
   return results;
 }
 
-std::string Session::TranslateQuery(const std::string& tsql) { return tsql; }
-
-void RegisterRuntime(sqlite3*) {}
+std::string Session::TranslateQuery(const std::string& tsql) {
+  std::shared_ptr<const Program> program = TheCache().Get(tsql);
+  const Step* query = nullptr;
+  for (const Step& s : *program) {
+    if (s.kind == Step::Kind::Attach) {
+      state_->RunOne(s, *std::make_unique<std::vector<StatementResult>>());
+      continue;
+    }
+    if (query || s.kind != Step::Kind::Sql || !s.params.empty() || !s.udfs.empty()) {
+      com::Raise(40000, "The SQL Server translator can give a single statement only for a plain query. (SQL: " +
+                            tsql + ")");
+    }
+    query = &s;
+  }
+  if (!query) com::Raise(40000, "The text holds no statement. (SQL: " + tsql + ")");
+  return state_->Localize(query->sql);
+}
 
 }  // namespace db::tsql

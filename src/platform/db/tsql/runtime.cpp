@@ -1,0 +1,982 @@
+// SQL functions the translated statements call: SQL Server's semantics on SQLite values. Text is
+// UTF-8 and counted in characters; dates are texts "YYYY-MM-DD[ hh:mm:ss]".
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/collation.h"
+#include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/tsql.h"
+
+namespace db::tsql {
+namespace {
+
+// ---- text helpers
+std::vector<size_t> CharStarts(const std::string& s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  return starts;
+}
+size_t CharCount(const std::string& s) { return CharStarts(s).size(); }
+std::string RTrimBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+// Characters [from, from + count) (0-based, clamped).
+std::string Chars(const std::string& s, long long from, long long count) {
+  std::vector<size_t> st = CharStarts(s);
+  long long n = static_cast<long long>(st.size());
+  if (from < 0) {
+    count += from;
+    from = 0;
+  }
+  if (count <= 0 || from >= n) return "";
+  long long end = std::min(n, from + count);
+  size_t b = st[from];
+  size_t e = end >= n ? s.size() : st[end];
+  return s.substr(b, e - b);
+}
+char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+size_t FindCi(const std::string& hay, const std::string& needle, size_t from) {
+  if (needle.empty()) return std::string::npos;
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && Fold(hay[i + k]) == Fold(needle[k])) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string::npos;
+}
+
+std::string FormatNumber(double d) {
+  if (std::isnan(d) || std::isinf(d)) return "0";
+  if (d == std::floor(d) && std::fabs(d) < 1e15) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", d);
+    return std::string(buf) == "-0" ? "0" : buf;
+  }
+  char buf[64];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  std::string s = buf;
+  if (s.find('e') != std::string::npos && std::fabs(d) >= 1e-5) {
+    std::snprintf(buf, sizeof buf, "%.10f", d);
+    s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+std::string ValueText(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return FormatNumber(sqlite3_value_double(v));
+    case SQLITE_NULL:
+      return "";
+    default: {
+      const unsigned char* t = sqlite3_value_text(v);
+      return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)) : "";
+    }
+  }
+}
+
+// Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
+// point, optional exponent. Returns false when the text is not a number.
+bool ParseNumber(const std::string& s, double& out, bool& integral) {
+  size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  size_t b = i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  bool digits = false, point = false, exp = false;
+  while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
+  if (i < n && s[i] == '.') {
+    point = true;
+    ++i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
+  }
+  if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) {
+      exp = true;
+      i = j;
+      while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    }
+  }
+  size_t e = i;
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (!digits || i != n) return false;
+  out = std::strtod(s.substr(b, e - b).c_str(), nullptr);
+  integral = !point && !exp;
+  return true;
+}
+
+void ResultNumber(sqlite3_context* ctx, double d) {
+  if (d == std::floor(d) && std::fabs(d) < 9.0e15) {
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+  } else {
+    sqlite3_result_double(ctx, d);
+  }
+}
+
+void Error(sqlite3_context* ctx, const std::string& text) { sqlite3_result_error(ctx, text.c_str(), -1); }
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  }
+  return false;
+}
+
+bool IsNum(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A text operand next to a number converts to a number, or the statement fails as on SQL Server.
+bool NumberOf(sqlite3_context* ctx, sqlite3_value* v, double& d, bool& integral) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+    d = static_cast<double>(sqlite3_value_int64(v));
+    integral = true;
+    return true;
+  }
+  if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+    d = sqlite3_value_double(v);
+    integral = false;
+    return true;
+  }
+  std::string t = ValueText(v);
+  if (RTrimBlanks(t).empty()) {
+    d = 0;
+    integral = true;
+    return true;
+  }
+  if (!ParseNumber(t, d, integral)) {
+    Error(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type int.");
+    return false;
+  }
+  return true;
+}
+
+// ---- dates
+struct DateTime {
+  int y = 1900, m = 1, d = 1, hh = 0, mi = 0, ss = 0;
+};
+long long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  unsigned yoe = static_cast<unsigned>(y - era * 400);
+  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+void CivilFromDays(long long z, int& y, int& m, int& d) {
+  z += 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  unsigned doe = static_cast<unsigned>(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long yy = static_cast<long long>(yoe) + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+bool ParseDate(const std::string& text, DateTime& dt) {
+  std::string c = CanonicalDate(text);
+  if (c.empty()) return false;
+  std::sscanf(c.c_str(), "%d-%d-%d", &dt.y, &dt.m, &dt.d);
+  dt.hh = dt.mi = dt.ss = 0;
+  if (c.size() > 10) std::sscanf(c.c_str() + 11, "%d:%d:%d", &dt.hh, &dt.mi, &dt.ss);
+  return true;
+}
+bool DateArg(sqlite3_context* ctx, sqlite3_value* v, DateTime& dt) {
+  if (IsNum(v)) {  // a number is days since 1900-01-01, as SQL Server converts it
+    double serial = sqlite3_value_double(v);
+    long long days = static_cast<long long>(std::floor(serial));
+    CivilFromDays(days + DaysFromCivil(1900, 1, 1), dt.y, dt.m, dt.d);
+    long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
+    dt.hh = static_cast<int>(secs / 3600), dt.mi = static_cast<int>(secs / 60 % 60), dt.ss = static_cast<int>(secs % 60);
+    return true;
+  }
+  std::string t = ValueText(v);
+  if (!ParseDate(t, dt)) {
+    Error(ctx, "Conversion failed when converting date and/or time from character string.");
+    return false;
+  }
+  return true;
+}
+std::string DateText(const DateTime& dt) {
+  char buf[32];
+  if (dt.hh || dt.mi || dt.ss) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d);
+  }
+  return buf;
+}
+long long Seconds(const DateTime& dt) {
+  return DaysFromCivil(dt.y, dt.m, dt.d) * 86400LL + dt.hh * 3600 + dt.mi * 60 + dt.ss;
+}
+DateTime FromSeconds(long long s) {
+  DateTime dt;
+  long long days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+  long long rest = s - days * 86400;
+  CivilFromDays(days, dt.y, dt.m, dt.d);
+  dt.hh = static_cast<int>(rest / 3600);
+  dt.mi = static_cast<int>(rest / 60 % 60);
+  dt.ss = static_cast<int>(rest % 60);
+  return dt;
+}
+int DaysInMonth(int y, int m) {
+  static const int k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : k[m - 1];
+}
+std::string PartName(const std::string& p) {
+  if (p == "year" || p == "yy" || p == "yyyy") return "year";
+  if (p == "quarter" || p == "qq" || p == "q") return "quarter";
+  if (p == "month" || p == "mm" || p == "m") return "month";
+  if (p == "dayofyear" || p == "dy" || p == "y") return "dayofyear";
+  if (p == "day" || p == "dd" || p == "d") return "day";
+  if (p == "week" || p == "wk" || p == "ww") return "week";
+  if (p == "weekday" || p == "dw" || p == "w") return "weekday";
+  if (p == "hour" || p == "hh") return "hour";
+  if (p == "minute" || p == "mi" || p == "n") return "minute";
+  if (p == "second" || p == "ss" || p == "s") return "second";
+  return "";
+}
+
+void FnDateAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string part = PartName(ValueText(argv[0]));
+  double nd;
+  bool integral;
+  if (!NumberOf(ctx, argv[1], nd, integral)) return;
+  long long n = static_cast<long long>(std::trunc(nd));
+  DateTime dt;
+  if (!DateArg(ctx, argv[2], dt)) return;
+  if (part == "year" || part == "quarter" || part == "month") {
+    long long months = part == "year" ? n * 12 : part == "quarter" ? n * 3 : n;
+    long long total = dt.y * 12LL + (dt.m - 1) + months;
+    dt.y = static_cast<int>(total / 12);
+    dt.m = static_cast<int>(total % 12) + 1;
+    dt.d = std::min(dt.d, DaysInMonth(dt.y, dt.m));
+  } else if (part == "day" || part == "dayofyear" || part == "weekday" || part == "week" || part == "hour" ||
+             part == "minute" || part == "second") {
+    long long unit = part == "week" ? 7 * 86400LL : part == "hour" ? 3600 : part == "minute" ? 60
+                   : part == "second" ? 1 : 86400;
+    dt = FromSeconds(Seconds(dt) + n * unit);
+  } else {
+    return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized dateadd option.");
+  }
+  if (dt.y < 1753 || dt.y > 9999) return Error(ctx, "Adding a value to a 'datetime' column caused an overflow.");
+  std::string s = DateText(dt);
+  sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string part = PartName(ValueText(argv[0]));
+  DateTime a, b;
+  if (!DateArg(ctx, argv[1], a) || !DateArg(ctx, argv[2], b)) return;
+  long long r;
+  long long da = DaysFromCivil(a.y, a.m, a.d), db = DaysFromCivil(b.y, b.m, b.d);
+  if (part == "year") r = b.y - a.y;
+  else if (part == "quarter") r = (b.y * 4LL + (b.m - 1) / 3) - (a.y * 4LL + (a.m - 1) / 3);
+  else if (part == "month") r = (b.y * 12LL + b.m) - (a.y * 12LL + a.m);
+  else if (part == "day" || part == "dayofyear" || part == "weekday") r = db - da;
+  else if (part == "week") {
+    // weeks start on Sunday; 1970-01-04 was a Sunday (day 3 since the epoch)
+    auto wk = [](long long d) { long long x = d - 3; return x >= 0 ? x / 7 : -((-x + 6) / 7); };
+    r = wk(db) - wk(da);
+  } else if (part == "hour") r = (db * 24 + b.hh) - (da * 24 + a.hh);
+  else if (part == "minute") r = (db * 1440 + b.hh * 60 + b.mi) - (da * 1440 + a.hh * 60 + a.mi);
+  else if (part == "second") r = Seconds(b) - Seconds(a);
+  else return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized datediff option.");
+  sqlite3_result_int64(ctx, r);
+}
+
+int DatePartValue(const std::string& part, const DateTime& dt, bool& ok) {
+  ok = true;
+  long long days = DaysFromCivil(dt.y, dt.m, dt.d);
+  if (part == "year") return dt.y;
+  if (part == "quarter") return (dt.m - 1) / 3 + 1;
+  if (part == "month") return dt.m;
+  if (part == "dayofyear") return static_cast<int>(days - DaysFromCivil(dt.y, 1, 1) + 1);
+  if (part == "day") return dt.d;
+  if (part == "weekday") return static_cast<int>(((days + 4) % 7 + 7) % 7) + 1;  // Sunday = 1
+  if (part == "week") {
+    long long jan1 = DaysFromCivil(dt.y, 1, 1);
+    int jan1Dow = static_cast<int>(((jan1 + 4) % 7 + 7) % 7);
+    return static_cast<int>((days - jan1 + jan1Dow) / 7 + 1);
+  }
+  if (part == "hour") return dt.hh;
+  if (part == "minute") return dt.mi;
+  if (part == "second") return dt.ss;
+  ok = false;
+  return 0;
+}
+
+void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  DateTime dt;
+  if (!DateArg(ctx, argv[1], dt)) return;
+  bool ok;
+  int v = DatePartValue(PartName(ValueText(argv[0])), dt, ok);
+  if (!ok) return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized datepart option.");
+  sqlite3_result_int(ctx, v);
+}
+void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  DateTime dt;
+  if (!DateArg(ctx, argv[1], dt)) return;
+  std::string part = PartName(ValueText(argv[0]));
+  static const char* kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
+                                  "August", "September", "October", "November", "December"};
+  static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  bool ok;
+  int v = DatePartValue(part, dt, ok);
+  if (!ok) return Error(ctx, "'" + ValueText(argv[0]) + "' is not a recognized datename option.");
+  std::string s = part == "month" ? kMonths[v - 1] : part == "weekday" ? kDays[v - 1] : std::to_string(v);
+  sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+template <int kPart>
+void FnYmd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  DateTime dt;
+  if (!DateArg(ctx, argv[0], dt)) return;
+  sqlite3_result_int(ctx, kPart == 0 ? dt.y : kPart == 1 ? dt.m : dt.d);
+}
+
+void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  DateTime dt{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  std::string s = DateText(dt);
+  sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// ---- arithmetic and comparison
+void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (!IsNum(argv[0]) && !IsNum(argv[1])) {
+    std::string s = ValueText(argv[0]) + ValueText(argv[1]);
+    return sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+    return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
+  }
+  double a, b;
+  bool ia, ib;
+  if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
+  if (ia && ib && IsNum(argv[0]) != IsNum(argv[1])) {
+    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(a + b));
+  }
+  sqlite3_result_double(ctx, a + b);
+}
+
+void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double a, b;
+  bool ia, ib;
+  if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
+  if (b == 0) return Error(ctx, "Divide by zero error encountered.");
+  if (ia && ib && sqlite3_value_type(argv[0]) != SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_FLOAT) {
+    long long x = static_cast<long long>(a), y = static_cast<long long>(b);
+    return sqlite3_result_int64(ctx, x / y);
+  }
+  sqlite3_result_double(ctx, a / b);
+}
+
+void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double a, b;
+  bool ia, ib;
+  if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
+  if (b == 0) return Error(ctx, "Divide by zero error encountered.");
+  if (ia && ib) return sqlite3_result_int64(ctx, static_cast<long long>(a) % static_cast<long long>(b));
+  sqlite3_result_double(ctx, std::fmod(a, b));
+}
+
+// Comparison as SQL Server converts: number against text compares as numbers ("true"/"false"
+// read as bits), text against text without regard to case and trailing blanks.
+void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  bool na = IsNum(argv[0]), nb = IsNum(argv[1]);
+  if (!na && !nb) {
+    std::string a = ValueText(argv[0]), b = ValueText(argv[1]);
+    int c = CollateCompare(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+    return sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+  }
+  auto num = [&](sqlite3_value* v, double& d) {
+    if (IsNum(v)) {
+      d = sqlite3_value_double(v);
+      return true;
+    }
+    std::string t = RTrimBlanks(ValueText(v));
+    size_t b = t.find_first_not_of(' ');
+    t = b == std::string::npos ? "" : t.substr(b);
+    if (t.size() == 4 && FindCi(t, "true", 0) == 0) return d = 1, true;
+    if (t.size() == 5 && FindCi(t, "false", 0) == 0) return d = 0, true;
+    bool integral;
+    if (t.empty()) return d = 0, true;
+    if (!ParseNumber(t, d, integral)) {
+      Error(ctx, "Conversion failed when converting the nvarchar value '" + ValueText(v) + "' to data type int.");
+      return false;
+    }
+    return true;
+  };
+  double a, b;
+  if (!num(argv[0], a) || !num(argv[1], b)) return;
+  sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+}
+
+// Rounds as SQL Server rounds decimals: half away from zero on the decimal value, so that a double
+// a hair below the half (2.675 is 2.67499999…) still rounds up.
+double RoundDecimal(double x, int digits, bool truncate) {
+  double p = std::pow(10.0, digits);
+  double s = x * p;
+  if (!std::isfinite(s)) return x;
+  double r;
+  if (truncate) {
+    r = std::trunc(s);
+  } else {
+    double fl = std::floor(s);
+    double frac = s - fl;
+    double tol = 1e-9 * std::max(1.0, std::fabs(s));
+    if (std::fabs(frac - 0.5) <= tol) {
+      r = s >= 0 ? fl + 1 : fl;
+    } else {
+      r = std::round(s);
+    }
+  }
+  return r / p;
+}
+
+void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double x, dd;
+  bool ix, id;
+  if (!NumberOf(ctx, argv[0], x, ix) || !NumberOf(ctx, argv[1], dd, id)) return;
+  int digits = static_cast<int>(dd);
+  bool truncate = argc > 2 && sqlite3_value_double(argv[2]) != 0;
+  double r = RoundDecimal(x, digits, truncate);
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
+  sqlite3_result_double(ctx, r);
+}
+
+template <int kKind>  // 0 floor, 1 ceiling, 2 sign, 3 sqrt
+void FnMath1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double x;
+  bool ix;
+  if (!NumberOf(ctx, argv[0], x, ix)) return;
+  double r = kKind == 0 ? std::floor(x) : kKind == 1 ? std::ceil(x) : kKind == 2 ? (x > 0) - (x < 0) : std::sqrt(x);
+  if (kKind == 3 && x < 0) return Error(ctx, "An invalid floating point operation occurred.");
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || kKind == 2) {
+    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
+  }
+  sqlite3_result_double(ctx, r);
+}
+
+void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double a, b;
+  bool ia, ib;
+  if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
+  double r = std::pow(a, b);
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && ib && b >= 0) return ResultNumber(ctx, r);
+  sqlite3_result_double(ctx, r);
+}
+
+// ---- conversions
+void FnToText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  long long len = sqlite3_value_int64(argv[1]);
+  bool hasStyle = sqlite3_value_type(argv[2]) != SQLITE_NULL;
+  int style = hasStyle ? sqlite3_value_int(argv[2]) : 0;
+  std::string s;
+  if (IsNum(argv[0])) {
+    s = ValueText(argv[0]);
+    if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
+      return Error(ctx, "Arithmetic overflow error converting expression to data type nvarchar.");
+    }
+  } else {
+    s = ValueText(argv[0]);
+    DateTime dt;
+    if (hasStyle && ParseDate(s, dt)) {
+      char buf[40];
+      switch (style) {
+        case 120: case 20: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
+        case 121: case 21: case 25: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.000", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss); break;
+        case 23: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", dt.y, dt.m, dt.d); break;
+        case 112: std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.y, dt.m, dt.d); break;
+        case 111: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", dt.y, dt.m, dt.d); break;
+        case 102: std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", dt.y, dt.m, dt.d); break;
+        case 101: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.m, dt.d, dt.y); break;
+        case 103: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.d, dt.m, dt.y); break;
+        case 108: case 8: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hh, dt.mi, dt.ss); break;
+        default: return Error(ctx, std::to_string(style) + " is not a valid style number when converting from datetime to a character string.");
+      }
+      s = buf;
+    }
+    if (len > 0) s = Chars(s, 0, len);  // text to a shorter text is cut silently, as on SQL Server
+  }
+  sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void FnToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string type = ValueText(argv[1]);
+  double d;
+  if (IsNum(argv[0])) {
+    d = std::trunc(sqlite3_value_double(argv[0]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) d = static_cast<double>(sqlite3_value_int64(argv[0]));
+  } else {
+    std::string t = ValueText(argv[0]);
+    bool integral;
+    if (RTrimBlanks(t).empty()) {
+      d = 0;
+    } else if (!ParseNumber(t, d, integral) || !integral) {
+      return Error(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type " + type + ".");
+    }
+  }
+  double lo = type == "smallint" ? -32768 : type == "tinyint" ? 0 : type == "bigint" ? -9.2e18 : -2147483648.0;
+  double hi = type == "smallint" ? 32767 : type == "tinyint" ? 255 : type == "bigint" ? 9.2e18 : 2147483647.0;
+  if (d < lo || d > hi) return Error(ctx, "Arithmetic overflow error converting expression to data type " + type + ".");
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+}
+
+void FnToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
+  double d;
+  if (IsNum(argv[0])) {
+    d = sqlite3_value_double(argv[0]);
+  } else {
+    bool integral;
+    if (!ParseNumber(ValueText(argv[0]), d, integral)) {
+      return Error(ctx, "Error converting data type nvarchar to numeric.");
+    }
+  }
+  d = RoundDecimal(d, s, false);
+  if (std::fabs(d) >= std::pow(10.0, p - s)) {
+    return Error(ctx, "Arithmetic overflow error converting numeric to data type numeric.");
+  }
+  if (s == 0) return ResultNumber(ctx, d);
+  sqlite3_result_double(ctx, d);
+}
+
+void FnToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  double d;
+  bool integral;
+  if (IsNum(argv[0])) {
+    d = sqlite3_value_double(argv[0]);
+  } else {
+    std::string t = ValueText(argv[0]);
+    if (RTrimBlanks(t).empty()) {
+      d = 0;
+    } else if (!ParseNumber(t, d, integral)) {
+      return Error(ctx, "Error converting data type nvarchar to float.");
+    }
+  }
+  sqlite3_result_double(ctx, d);
+}
+
+void FnToBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (IsNum(argv[0])) return sqlite3_result_int(ctx, sqlite3_value_double(argv[0]) != 0);
+  std::string t = RTrimBlanks(ValueText(argv[0]));
+  if (FindCi(t, "true", 0) == 0 && t.size() == 4) return sqlite3_result_int(ctx, 1);
+  if (FindCi(t, "false", 0) == 0 && t.size() == 5) return sqlite3_result_int(ctx, 0);
+  double d;
+  bool integral;
+  if (!ParseNumber(t, d, integral)) {
+    return Error(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type bit.");
+  }
+  sqlite3_result_int(ctx, d != 0);
+}
+
+void FnToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  DateTime dt;
+  std::string t = ValueText(argv[0]);
+  if (!IsNum(argv[0]) && t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
+    t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);  // ISO yyyymmdd
+    if (!ParseDate(t, dt)) return Error(ctx, "Conversion failed when converting date and/or time from character string.");
+  } else if (!DateArg(ctx, argv[0], dt)) {
+    return;
+  }
+  std::string s = DateText(dt);
+  sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// A CHECK of text columns: a value longer than the column fails as SQL Server fails the insert.
+void FnFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 1);
+  long long n = sqlite3_value_int64(argv[1]);
+  std::string t = RTrimBlanks(ValueText(argv[0]));
+  if (static_cast<long long>(CharCount(t)) > n) return Error(ctx, "String or binary data would be truncated.");
+  sqlite3_result_int(ctx, 1);
+}
+
+// ---- text functions
+void Text(sqlite3_context* ctx, const std::string& s) {
+  sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(RTrimBlanks(ValueText(argv[0])))));
+}
+void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (IsNum(argv[0])) return sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 4 : 8);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(ValueText(argv[0])) * 2));
+}
+void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, "Invalid length parameter passed to the left function.");
+  Text(ctx, Chars(ValueText(argv[0]), 0, n));
+}
+void FnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return Error(ctx, "Invalid length parameter passed to the right function.");
+  std::string s = ValueText(argv[0]);
+  long long c = static_cast<long long>(CharCount(s));
+  Text(ctx, Chars(s, std::max(0LL, c - n), n));
+}
+void FnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long start = sqlite3_value_int64(argv[1]), len = sqlite3_value_int64(argv[2]);
+  if (len < 0) return Error(ctx, "Invalid length parameter passed to the substring function.");
+  Text(ctx, Chars(ValueText(argv[0]), start - 1, len));
+}
+void FnLTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = ValueText(argv[0]);
+  size_t b = s.find_first_not_of(' ');
+  Text(ctx, b == std::string::npos ? "" : s.substr(b));
+}
+void FnRTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  Text(ctx, RTrimBlanks(ValueText(argv[0])));
+}
+void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string s = ValueText(argv[0]), from = ValueText(argv[1]), to = ValueText(argv[2]);
+  if (from.empty()) return Text(ctx, s);
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    size_t f = FindCi(s, from, i);
+    if (f == std::string::npos) break;
+    out += s.substr(i, f - i) + to;
+    i = f + from.size();
+  }
+  Text(ctx, out + s.substr(i));
+}
+void FnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string needle = ValueText(argv[0]), hay = ValueText(argv[1]);
+  long long start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+  if (start < 1) start = 1;
+  std::vector<size_t> st = CharStarts(hay);
+  if (needle.empty() || start > static_cast<long long>(st.size())) return sqlite3_result_int(ctx, 0);
+  size_t f = FindCi(hay, needle, st[start - 1]);
+  if (f == std::string::npos) return sqlite3_result_int(ctx, 0);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(std::lower_bound(st.begin(), st.end(), f) - st.begin() + 1));
+}
+void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  double x;
+  bool ix;
+  if (!NumberOf(ctx, argv[0], x, ix)) return;
+  int len = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+  int dec = argc > 2 ? std::min(16, std::max(0, sqlite3_value_int(argv[2]))) : 0;
+  if (len <= 0) return sqlite3_result_null(ctx);
+  x = RoundDecimal(x, dec, false);
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*f", dec, x);
+  std::string s = buf;
+  if (static_cast<int>(s.size()) > len) {
+    // fewer decimals when that fits, else stars
+    size_t point = s.find('.');
+    if (point != std::string::npos && static_cast<int>(point) <= len) {
+      int keep = len - static_cast<int>(point) - 1;
+      std::snprintf(buf, sizeof buf, "%.*f", std::max(0, keep), RoundDecimal(x, std::max(0, keep), false));
+      s = buf;
+    }
+    if (static_cast<int>(s.size()) > len) s = std::string(len, '*');
+  }
+  Text(ctx, std::string(len - s.size(), ' ') + s);
+}
+void FnReplicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  std::string s = ValueText(argv[0]), out;
+  if (s.size() * static_cast<size_t>(n) > 8000 * 4) n = static_cast<long long>(8000 * 4 / std::max<size_t>(1, s.size()));
+  for (long long i = 0; i < n; ++i) out += s;
+  Text(ctx, out);
+}
+void FnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  long long n = sqlite3_value_int64(argv[0]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  Text(ctx, std::string(static_cast<size_t>(std::min(n, 8000LL)), ' '));
+}
+void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string s = ValueText(argv[0]), out;
+  std::vector<size_t> st = CharStarts(s);
+  for (size_t i = st.size(); i-- > 0;) out += s.substr(st[i], (i + 1 < st.size() ? st[i + 1] : s.size()) - st[i]);
+  Text(ctx, out);
+}
+void FnStuff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string s = ValueText(argv[0]);
+  long long start = sqlite3_value_int64(argv[1]), len = sqlite3_value_int64(argv[2]);
+  long long n = static_cast<long long>(CharCount(s));
+  if (start < 1 || start > n || len < 0) return sqlite3_result_null(ctx);
+  Text(ctx, Chars(s, 0, start - 1) + ValueText(argv[3]) + Chars(s, start - 1 + len, n));
+}
+void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 0);
+  if (IsNum(argv[0])) return sqlite3_result_int(ctx, 1);
+  double d;
+  bool integral;
+  sqlite3_result_int(ctx, ParseNumber(ValueText(argv[0]), d, integral) ? 1 : 0);
+}
+void FnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || IsNum(argv[0])) return sqlite3_result_int(ctx, 0);
+  DateTime dt;
+  sqlite3_result_int(ctx, ParseDate(ValueText(argv[0]), dt) ? 1 : 0);
+}
+void FnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
+  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  unsigned char b[16];
+  for (int i = 0; i < 16; i += 8) {
+    unsigned long long r = gen();
+    std::memcpy(b + i, &r, 8);
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  Text(ctx, buf);
+}
+
+// LIKE as SQL Server matches: % _ [set] [^set] [a-z], letters without regard to case.
+bool LikeMatch(const std::vector<std::string>& s, size_t si, const std::vector<std::string>& p, size_t pi,
+               const std::string& esc, int depth) {
+  if (depth > 10000) return false;
+  while (pi < p.size()) {
+    const std::string& pc = p[pi];
+    if (!esc.empty() && pc == esc && pi + 1 < p.size()) {
+      if (si >= s.size() || Fold(s[si][0]) != Fold(p[pi + 1][0]) || s[si].size() != p[pi + 1].size() ||
+          (s[si].size() > 1 && s[si] != p[pi + 1])) {
+        return false;
+      }
+      ++si, pi += 2;
+      continue;
+    }
+    if (pc == "%") {
+      while (pi < p.size() && p[pi] == "%") ++pi;
+      if (pi == p.size()) return true;
+      for (size_t k = si; k <= s.size(); ++k) {
+        if (LikeMatch(s, k, p, pi, esc, depth + 1)) return true;
+      }
+      return false;
+    }
+    if (si >= s.size()) return false;
+    if (pc == "_") {
+      ++si, ++pi;
+      continue;
+    }
+    if (pc == "[") {
+      size_t close = pi + 1;
+      while (close < p.size() && p[close] != "]") ++close;
+      if (close < p.size()) {
+        size_t k = pi + 1;
+        bool negate = false;
+        if (k < close && p[k] == "^") negate = true, ++k;
+        bool hit = false;
+        const std::string& c = s[si];
+        for (; k < close; ++k) {
+          if (k + 2 < close && p[k + 1] == "-") {
+            if (c.size() == 1 && p[k].size() == 1 && p[k + 2].size() == 1) {
+              char lc = Fold(c[0]);
+              if (lc >= Fold(p[k][0]) && lc <= Fold(p[k + 2][0])) hit = true;
+            }
+            k += 2;
+          } else if (c == p[k] || (c.size() == 1 && p[k].size() == 1 && Fold(c[0]) == Fold(p[k][0]))) {
+            hit = true;
+          }
+        }
+        if (hit == negate) return false;
+        ++si;
+        pi = close + 1;
+        continue;
+      }
+    }
+    const std::string& c = s[si];
+    if (c != pc && !(c.size() == 1 && pc.size() == 1 && Fold(c[0]) == Fold(pc[0]))) return false;
+    ++si, ++pi;
+  }
+  return si == s.size();
+}
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  std::vector<size_t> st = CharStarts(s);
+  for (size_t i = 0; i < st.size(); ++i) out.push_back(s.substr(st[i], (i + 1 < st.size() ? st[i + 1] : s.size()) - st[i]));
+  return out;
+}
+void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::string pattern = ValueText(argv[0]), value = ValueText(argv[1]);
+  std::string esc = argc > 2 ? ValueText(argv[2]) : "";
+  sqlite3_result_int(ctx, LikeMatch(Split(value), 0, Split(pattern), 0, esc, 0) ? 1 : 0);
+}
+void FnPatIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  std::vector<std::string> p = Split(ValueText(argv[0])), s = Split(ValueText(argv[1]));
+  // pattern is "%x%": find the first position where "x%" matches
+  std::vector<std::string> rest = p;
+  if (!rest.empty() && rest[0] == "%") rest.erase(rest.begin());
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (LikeMatch(s, i, rest, 0, "", 0)) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(i + 1));
+  }
+  sqlite3_result_int(ctx, 0);
+}
+
+// ---- catalogue
+// Object ids: the row id in the catalogue, plus 1000000 in the temporary database.
+void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  std::string full = ValueText(argv[0]);
+  std::vector<std::string> parts;
+  std::string cur;
+  bool bracket = false;
+  for (char c : full) {
+    if (c == '[' && !bracket) bracket = true;
+    else if (c == ']' && bracket) bracket = false;
+    else if (c == '.' && !bracket) parts.push_back(cur), cur.clear();
+    else cur += c;
+  }
+  parts.push_back(cur);
+  std::string name = parts.back();
+  std::string dbName = parts.size() >= 3 ? parts[parts.size() - 3] : "";
+  for (auto& ch : dbName) ch = Fold(ch);
+  bool temp = dbName == "tempdb";
+  if (!temp && !name.empty() && name[0] == '#') return sqlite3_result_null(ctx);  // only tempdb..#t finds it
+  if (!dbName.empty() && !temp) return sqlite3_result_null(ctx);
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  std::string sql = std::string("SELECT rowid FROM ") + (temp ? "temp" : "main") +
+                    ".sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view','index','trigger')";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return Error(ctx, sqlite3_errmsg(db));
+  }
+  sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0) + (temp ? 1000000 : 0));
+  } else {
+    sqlite3_result_null(ctx);
+  }
+  sqlite3_finalize(st);
+}
+
+void FnObjectProperty(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  long long id = sqlite3_value_int64(argv[0]);
+  std::string prop = ValueText(argv[1]);
+  for (auto& ch : prop) ch = Fold(ch);
+  bool temp = id >= 1000000;
+  sqlite3* db = sqlite3_context_db_handle(ctx);
+  std::string sql = std::string("SELECT type FROM ") + (temp ? "temp" : "main") + ".sqlite_master WHERE rowid = ?1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return Error(ctx, sqlite3_errmsg(db));
+  }
+  sqlite3_bind_int64(st, 1, temp ? id - 1000000 : id);
+  std::string type;
+  if (sqlite3_step(st) == SQLITE_ROW) type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (type.empty()) return sqlite3_result_null(ctx);
+  if (prop == "isusertable" || prop == "istable") return sqlite3_result_int(ctx, type == "table");
+  if (prop == "isview") return sqlite3_result_int(ctx, type == "view");
+  if (prop == "isindex") return sqlite3_result_int(ctx, type == "index");
+  if (prop == "isprocedure" || prop == "isscalarfunction") return sqlite3_result_int(ctx, 0);
+  if (prop == "istrigger") return sqlite3_result_int(ctx, type == "trigger");
+  sqlite3_result_null(ctx);
+}
+
+}  // namespace
+
+void RegisterRuntime(sqlite3* db) {
+  struct Fn {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+  };
+  static const Fn kFns[] = {
+      {"tsql_add", 2, FnAdd, true},          {"tsql_div", 2, FnDiv, true},
+      {"tsql_mod", 2, FnMod, true},          {"tsql_cmp", 2, FnCmp, true},
+      {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
+      {"tsql_floor", 1, FnMath1<0>, true},   {"tsql_ceiling", 1, FnMath1<1>, true},
+      {"tsql_sign", 1, FnMath1<2>, true},    {"tsql_sqrt", 1, FnMath1<3>, true},
+      {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
+      {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_decimal", 3, FnToDecimal, true},
+      {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
+      {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
+      {"tsql_len", 1, FnLen, true},          {"tsql_datalength", 1, FnDataLength, true},
+      {"tsql_left", 2, FnLeft, true},        {"tsql_right", 2, FnRight, true},
+      {"tsql_substring", 3, FnSubstring, true}, {"tsql_ltrim", 1, FnLTrim, true},
+      {"tsql_rtrim", 1, FnRTrim, true},      {"tsql_replace", 3, FnReplace, true},
+      {"tsql_charindex", 2, FnCharIndex, true}, {"tsql_charindex", 3, FnCharIndex, true},
+      {"tsql_patindex", 2, FnPatIndex, true}, {"tsql_str", 1, FnStr, true},
+      {"tsql_str", 2, FnStr, true},          {"tsql_str", 3, FnStr, true},
+      {"tsql_replicate", 2, FnReplicate, true}, {"tsql_space", 1, FnSpace, true},
+      {"tsql_reverse", 1, FnReverse, true},  {"tsql_stuff", 4, FnStuff, true},
+      {"tsql_isnumeric", 1, FnIsNumeric, true}, {"tsql_isdate", 1, FnIsDate, true},
+      {"tsql_dateadd", 3, FnDateAdd, true},  {"tsql_datediff", 3, FnDateDiff, true},
+      {"tsql_datepart", 2, FnDatePart, true}, {"tsql_datename", 2, FnDateName, true},
+      {"tsql_year", 1, FnYmd<0>, true},      {"tsql_month", 1, FnYmd<1>, true},
+      {"tsql_day", 1, FnYmd<2>, true},       {"tsql_getdate", 0, FnGetDate, false},
+      {"tsql_newid", 0, FnNewId, false},     {"tsql_object_id", 1, FnObjectId, false},
+      {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
+      {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
+  };
+  for (const Fn& f : kFns) {
+    int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr);
+  }
+}
+
+}  // namespace db::tsql

@@ -1,0 +1,89 @@
+// Internals of the dialect: tokens, the translated program and the translator that builds it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::tsql {
+
+enum class TokenKind { End, Ident, QuotedIdent, Number, String, Variable, Symbol };
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::string text;    // identifiers and symbols as written; strings and quoted names decoded
+  bool national = false;  // N'...'
+  size_t offset = 0;   // into the batch text
+  bool lineStart = false;  // first token on its line (GO separators)
+};
+
+// Splits a batch into tokens. Raises com::Error 105 for an unclosed quote or bracket.
+std::vector<Token> Tokenize(std::string_view text);
+
+// One step of a translated batch. SQL steps carry SQLite text whose ":name" parameters are the
+// batch's variables (":v_name") or values the interpreter computes (":u_N" for scalar functions).
+struct Step;
+using Program = std::vector<Step>;
+
+struct UdfCall {
+  std::string name;                  // without owner
+  std::string argsSql;               // "SELECT a1, a2" evaluated with the variables, "" if none
+  std::string bind;                  // parameter name receiving the result
+};
+
+struct ProcArg {
+  std::string name;      // "@p" for named arguments, else ""
+  std::string valueSql;  // "SELECT expr" ("" when it is an output variable)
+  std::string variable;  // variable name when the argument is a variable
+  bool output = false;
+};
+
+struct Step {
+  enum class Kind {
+    Sql,            // run `sql`; a query adds its rows to the results
+    Assign,         // run `sql` (a query) and store the last row's columns into `targets`
+    Declare,        // declare `targets` (with `typeNames`), optional initial value via `sql`
+    If,             // evaluate `sql` (a query giving 0/1), run `body` or `elseBody`
+    While,          // while `sql` gives 1, run `body`
+    SelectInto,     // create `table` from query `sql` (see intoIdentity), then fill it
+    InsertNoColumns,  // `sql` contains "%COLUMNS%": filled with the table's non-identity columns
+    Exec,           // call procedure `name` with `args`
+    ExecText,       // exec('text'): run the value of `sql` as a batch
+    DropTable,      // drop `table` (`name` as written, for the error text)
+    DropConstraint, // alter table `table` drop constraint `name`
+    Attach,         // make database `name` reachable
+    Nothing,        // set nocount on and the like
+  };
+  Kind kind = Kind::Sql;
+  std::string sql;
+  std::string fallbackSql;  // tried when `sql` fails on a view's missing rowid
+  std::string name;
+  std::string table;
+  bool isQuery = false;
+  bool ddl = false;          // changes the schema (clears cached table layouts)
+  std::vector<std::string> targets;    // variables
+  std::vector<std::string> typeNames;  // declared types of `targets`
+  std::vector<std::string> params;     // variables the SQL reads (without '@')
+  std::vector<UdfCall> udfs;           // evaluated before `sql`
+  std::vector<ProcArg> args;
+  // select into: column names, type hints from the text ("" = decide from the rows), identity
+  std::vector<std::string> intoColumns;
+  std::vector<std::string> intoTypes;
+  std::string intoIdentity;    // identity column name, "" if none
+  std::string insertSql;       // "INSERT INTO table (%COLUMNS%) <query>" for select into
+  bool intoTemp = false;
+  Program body;
+  Program elseBody;
+};
+
+// Translates a whole batch. Raises com::Error (102/156 syntax, 40000 unsupported construct) naming
+// the construct and quoting the text.
+std::shared_ptr<const Program> TranslateBatch(const std::string& text);
+
+// Canonical date text ("YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss") of a text that reads
+// as a date, or "" when it does not.
+std::string CanonicalDate(std::string_view text);
+
+}  // namespace db::tsql

@@ -1,0 +1,1857 @@
+// Parser and emitter in one pass: each T-SQL construct is parsed and written out as the SQLite text
+// (or interpreter step) that means the same.
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "platform/com/error.h"
+#include "platform/db/tsql/translate.h"
+
+namespace db::tsql {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IEq(const std::string& a, const char* b) {
+  size_t n = std::char_traits<char>::length(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string QuoteId(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string QuoteText(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+// Words that end an expression where an alias could follow.
+const std::set<std::string>& Reserved() {
+  static const std::set<std::string> words = {
+      "from", "into", "where", "group", "having", "order", "union", "except", "intersect", "and",
+      "or", "on", "join", "inner", "left", "right", "full", "cross", "outer", "as", "select",
+      "insert", "update", "delete", "set", "if", "else", "begin", "end", "exec", "execute",
+      "declare", "drop", "create", "alter", "truncate", "when", "then", "case", "with", "not", "is",
+      "in", "like", "between", "null", "return", "go", "while", "print", "values", "top",
+      "distinct", "by", "asc", "desc", "option", "for", "commit", "rollback", "use", "collate",
+      "escape", "all", "exists", "break", "continue", "goto", "raiserror", "tran", "transaction"};
+  return words;
+}
+
+struct Ex {
+  enum Kind { StrLit, NumLit, Null, Column, Other };
+  Ex() = default;
+  explicit Ex(std::string s, int k = Other, std::string l = "")
+      : sql(std::move(s)), kind(static_cast<Kind>(k)), lit(std::move(l)) {}
+  std::string sql;
+  Kind kind = Other;
+  std::string lit;       // literal value
+  std::string typeHint;  // SQL Server type when the expression states it (cast/convert/literal)
+  std::string name;      // column name for plain column references
+};
+
+struct TableRef {
+  std::string tableSql;  // emitted name, "" for a derived table
+  std::string name;      // base name as written, lower case
+  std::string alias;     // lower case, "" if none
+};
+
+struct SelectItem {
+  std::string sql;
+  std::string outName;   // alias or column name, "" when computed and unnamed
+  std::string typeHint;
+  bool star = false;
+  std::string assignVar;  // select @v = expr
+  bool identity = false;
+  std::string colQualifier;  // for "a.col" items: "a" (lower case)
+  std::string colName;       // plain column reference name (lower case)
+};
+
+struct OrderItem {
+  std::string sql;
+  std::string qualifier;  // lower case, for table-qualified column references
+  std::string column;     // lower case
+  bool desc = false;
+  bool isColumn = false;
+};
+
+struct SelectCore {
+  bool distinct = false;
+  std::string top;  // emitted limit expression, "" if none
+  bool topPercent = false;
+  std::vector<SelectItem> items;
+  std::string into;       // emitted table name
+  std::string intoRaw;
+  bool intoTemp = false;
+  std::string from;
+  std::vector<TableRef> refs;
+  bool simpleFrom = false;  // exactly one base table
+  std::string where, groupBy, having;
+  bool wrapped = false;  // parenthesised branch
+  std::vector<OrderItem> order;  // only when wrapped
+};
+
+struct Select {
+  std::vector<SelectCore> cores;
+  std::vector<std::string> unionOps;
+  std::vector<OrderItem> order;
+};
+
+class Translator {
+ public:
+  explicit Translator(const std::string& text) : text_(text), toks_(Tokenize(text)) {}
+
+  Program Run() {
+    Program program;
+    while (!AtEnd()) {
+      if (Sym(";")) continue;
+      ParseStatement(program);
+    }
+    return program;
+  }
+
+ private:
+  // ---- token helpers
+  const Token& Peek(size_t ahead = 0) const {
+    size_t i = std::min(pos_ + ahead, toks_.size() - 1);
+    return toks_[i];
+  }
+  bool AtEnd() const { return Peek().kind == TokenKind::End; }
+  const Token& Next() {
+    const Token& t = Peek();
+    if (pos_ < toks_.size() - 1) ++pos_;
+    return t;
+  }
+  bool IsKw(const char* kw, size_t ahead = 0) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Ident && IEq(t.text, kw);
+  }
+  bool Kw(const char* kw) {
+    if (!IsKw(kw)) return false;
+    Next();
+    return true;
+  }
+  bool IsSym(const char* s, size_t ahead = 0) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::Symbol && t.text == s;
+  }
+  bool Sym(const char* s) {
+    if (!IsSym(s)) return false;
+    Next();
+    return true;
+  }
+  [[noreturn]] void SyntaxError() const {
+    const Token& t = Peek();
+    std::string near = t.kind == TokenKind::End ? std::string("end of text")
+                       : t.kind == TokenKind::String ? "'" + t.text + "'"
+                                                     : t.text;
+    com::Raise(102, "Incorrect syntax near '" + near + "'. (SQL: " + text_ + ")");
+  }
+  [[noreturn]] void Unsupported(const std::string& construct) const {
+    com::Raise(40000, "The SQL Server translator does not support " + construct + ". (SQL: " + text_ + ")");
+  }
+  void ExpectKw(const char* kw) {
+    if (!Kw(kw)) SyntaxError();
+  }
+  void ExpectSym(const char* s) {
+    if (!Sym(s)) SyntaxError();
+  }
+  bool IsName(size_t ahead = 0) const {
+    const Token& t = Peek(ahead);
+    return t.kind == TokenKind::QuotedIdent ||
+           (t.kind == TokenKind::Ident && !Reserved().count(Lower(t.text)));
+  }
+  std::string NameToken() {
+    const Token& t = Peek();
+    if (t.kind != TokenKind::Ident && t.kind != TokenKind::QuotedIdent) SyntaxError();
+    Next();
+    return t.text;
+  }
+  bool StatementStart() const {
+    static const char* const kStarts[] = {"select", "insert", "update", "delete", "truncate",
+                                          "create", "alter", "drop", "if", "begin", "declare",
+                                          "set", "exec", "execute", "print", "while", "commit",
+                                          "rollback", "end", "else", "return", "go", "use"};
+    for (const char* s : kStarts) {
+      if (IsKw(s)) return true;
+    }
+    return false;
+  }
+
+  // ---- names
+  // Reads a dotted object name; returns its parts (db, schema, name) as written.
+  std::vector<std::string> ObjectNameParts() {
+    std::vector<std::string> parts;
+    parts.push_back(NameToken());
+    while (IsSym(".")) {
+      Next();
+      if (IsSym(".")) {  // db..table
+        parts.push_back("");
+        continue;
+      }
+      parts.push_back(NameToken());
+    }
+    return parts;
+  }
+
+  // The SQLite name of a table, view or index; records databases to attach.
+  std::string TableSql(const std::vector<std::string>& parts, bool* isTemp = nullptr,
+                       std::string* baseName = nullptr) {
+    if (parts.size() > 3) SyntaxError();
+    std::string name = parts.back();
+    std::string db = parts.size() == 3 ? parts[0] : "";
+    std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : "";
+    if (!schema.empty() && !IEq(schema, "dbo")) {
+      Unsupported("the schema name '" + schema + "'");
+    }
+    if (baseName) *baseName = Lower(name);
+    bool temp = !name.empty() && name[0] == '#';
+    if (isTemp) *isTemp = temp;
+    if (temp || IEq(db, "tempdb")) {
+      if (IEq(name, "sysobjects")) return SysObjects("temp", 1000000);
+      return "temp." + QuoteId(name);
+    }
+    if (IEq(name, "sysobjects")) {
+      if (!db.empty()) Unsupported("sysobjects of another database");
+      return SysObjects("main", 0);
+    }
+    if (!db.empty()) {
+      std::string low = Lower(db);
+      if (std::find(attach_.begin(), attach_.end(), low) == attach_.end()) attach_.push_back(low);
+      return QuoteId(low) + "." + QuoteId(name);
+    }
+    return QuoteId(name);
+  }
+
+  static std::string SysObjects(const char* schema, int idBase) {
+    std::string master = std::string(schema) + ".sqlite_master";
+    return "(SELECT name, rowid + " + std::to_string(idBase) +
+           " AS id, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'index' THEN 'UQ' "
+           "WHEN 'trigger' THEN 'TR' END AS type, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN "
+           "'V' WHEN 'index' THEN 'UQ' WHEN 'trigger' THEN 'TR' END AS xtype, 1 AS uid, 0 AS parent_obj FROM " +
+           master + " WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\')";
+  }
+
+  // ---- expressions
+  Ex Expr() { return OrExpr(); }
+
+  Ex OrExpr() {
+    Ex l = AndExpr();
+    while (Kw("or")) {
+      Ex r = AndExpr();
+      l = Ex{"(" + l.sql + " OR " + r.sql + ")"};
+    }
+    return l;
+  }
+  Ex AndExpr() {
+    Ex l = NotExpr();
+    while (Kw("and")) {
+      Ex r = NotExpr();
+      l = Ex{"(" + l.sql + " AND " + r.sql + ")"};
+    }
+    return l;
+  }
+  Ex NotExpr() {
+    if (Kw("not")) {
+      Ex e = NotExpr();
+      return Ex{"(NOT " + e.sql + ")"};
+    }
+    return Predicate();
+  }
+
+  static bool LooksNumeric(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool digit = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digit = true;
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digit = true;
+    }
+    while (i < s.size() && s[i] == ' ') ++i;
+    return digit && i == s.size();
+  }
+
+  // A comparison as SQL Server makes it: text without regard to case and trailing blanks, a number
+  // against a text converted to the number.
+  Ex Compare(const Ex& l, std::string op, const Ex& r) {
+    if (op == "!=") op = "<>";
+    if (op == "!<") op = ">=";
+    if (op == "!>") op = "<=";
+    auto boolText = [](const Ex& e) {
+      return e.kind == Ex::StrLit && (IEq(e.lit, "true") || IEq(e.lit, "false"));
+    };
+    auto computed = [](const Ex& e) { return e.kind == Ex::Other; };
+    bool runtime = boolText(l) || boolText(r) ||
+                   (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || r.kind == Ex::NumLit)) ||
+                   (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || l.kind == Ex::NumLit));
+    if (runtime) return Ex{"(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)"};
+    if (l.kind != Ex::Column && r.kind != Ex::Column) {
+      return Ex{"(" + l.sql + " COLLATE SQLSRV " + op + " " + r.sql + ")"};
+    }
+    return Ex{"(" + l.sql + " " + op + " " + r.sql + ")"};
+  }
+
+  Ex Predicate() {
+    if (Kw("exists")) {
+      ExpectSym("(");
+      std::string sub = SubquerySql();
+      ExpectSym(")");
+      return Ex{"EXISTS (" + sub + ")"};
+    }
+    Ex l = Additive();
+    static const char* const kOps[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    for (const char* op : kOps) {
+      if (IsSym(op)) {
+        Next();
+        if (IsKw("all") || IsKw("any") || IsKw("some")) Unsupported("ALL/ANY/SOME comparisons");
+        Ex r = Additive();
+        return Compare(l, op, r);
+      }
+    }
+    bool negate = false;
+    if (IsKw("not") && (IsKw("like", 1) || IsKw("in", 1) || IsKw("between", 1))) {
+      Next();
+      negate = true;
+    }
+    std::string notSql = negate ? "NOT " : "";
+    if (Kw("like")) {
+      Ex r = Additive();
+      std::string sql = "(" + l.sql + " " + notSql + "LIKE " + r.sql;
+      if (Kw("escape")) sql += " ESCAPE " + Additive().sql;
+      return Ex{sql + ")"};
+    }
+    if (Kw("in")) {
+      ExpectSym("(");
+      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+      if (IsKw("select")) {
+        std::string sub = SubquerySql();
+        ExpectSym(")");
+        return Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+      }
+      std::string list;
+      do {
+        if (!list.empty()) list += ", ";
+        list += Additive().sql;
+      } while (Sym(","));
+      ExpectSym(")");
+      return Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+    }
+    if (Kw("between")) {
+      Ex a = Additive();
+      ExpectKw("and");
+      Ex b = Additive();
+      std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
+      return Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+    }
+    if (Kw("is")) {
+      bool isNot = Kw("not");
+      ExpectKw("null");
+      return Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
+    }
+    return l;
+  }
+
+  Ex Additive() {
+    Ex l = Multiplicative();
+    for (;;) {
+      if (IsSym("+")) {
+        Next();
+        Ex r = Multiplicative();
+        if (l.kind == Ex::NumLit && r.kind == Ex::NumLit) {
+          l = Ex{"(" + l.sql + " + " + r.sql + ")"};
+        } else {
+          std::string hint = (l.typeHint.find("char") != std::string::npos ||
+                              r.typeHint.find("char") != std::string::npos)
+                                 ? "nvarchar(4000)"
+                                 : "";
+          l = Ex{"tsql_add(" + l.sql + ", " + r.sql + ")"};
+          l.typeHint = hint;
+        }
+      } else if (IsSym("-") || IsSym("&") || IsSym("|")) {
+        std::string op = Next().text;
+        Ex r = Multiplicative();
+        l = Ex{"(" + l.sql + " " + op + " " + r.sql + ")"};
+      } else if (IsSym("^")) {
+        Next();
+        Ex r = Multiplicative();
+        l = Ex{"((" + l.sql + " | " + r.sql + ") - (" + l.sql + " & " + r.sql + "))"};
+      } else {
+        return l;
+      }
+    }
+  }
+  Ex Multiplicative() {
+    Ex l = Unary();
+    for (;;) {
+      if (Sym("*")) {
+        Ex r = Unary();
+        l = Ex{"(" + l.sql + " * " + r.sql + ")"};
+      } else if (Sym("/")) {
+        Ex r = Unary();
+        l = Ex{"tsql_div(" + l.sql + ", " + r.sql + ")"};
+      } else if (Sym("%")) {
+        Ex r = Unary();
+        l = Ex{"tsql_mod(" + l.sql + ", " + r.sql + ")"};
+      } else {
+        return l;
+      }
+    }
+  }
+  Ex Unary() {
+    if (IsSym("-") || IsSym("+") || IsSym("~")) {
+      std::string op = Next().text;
+      Ex e = Unary();
+      if (e.kind == Ex::NumLit && op != "~") {
+        Ex r{op == "-" ? "-" + e.sql : e.sql, Ex::NumLit, op == "-" ? "-" + e.lit : e.lit};
+        r.sql = "(" + r.sql + ")";
+        return r;
+      }
+      return Ex{"(" + op + e.sql + ")"};
+    }
+    return Primary();
+  }
+
+  std::string Param(const std::string& variable) {
+    std::string v = Lower(variable.substr(1));
+    if (std::find(params_.begin(), params_.end(), v) == params_.end()) params_.push_back(v);
+    return ":v_" + v;
+  }
+
+  Ex Primary() {
+    const Token& t = Peek();
+    switch (t.kind) {
+      case TokenKind::Number: {
+        Next();
+        Ex e{t.text, Ex::NumLit, t.text};
+        e.typeHint = t.text.find_first_of(".eE") == std::string::npos ? "int" : "float";
+        return e;
+      }
+      case TokenKind::String: {
+        Next();
+        std::string date = CanonicalDate(t.text);
+        const std::string& v = date.empty() ? t.text : date;
+        Ex e{QuoteText(v), Ex::StrLit, v};
+        e.typeHint = "nvarchar(" + std::to_string(std::max<size_t>(1, v.size())) + ")";
+        return e;
+      }
+      case TokenKind::Variable: {
+        Next();
+        std::string v = Lower(t.text);
+        if (v == "@@rowcount") return Ex{":g_rowcount"};
+        if (v == "@@error") return Ex{"0"};
+        if (v == "@@identity") return Ex{"last_insert_rowid()"};
+        if (v == "@@trancount") Unsupported("@@trancount");
+        if (v.rfind("@@", 0) == 0) Unsupported(t.text);
+        return Ex{Param(t.text)};
+      }
+      case TokenKind::Symbol:
+        if (t.text == "(") {
+          Next();
+          if (IsKw("select")) {
+            std::string sub = SubquerySql();
+            ExpectSym(")");
+            return Ex{"(" + sub + ")"};
+          }
+          Ex e = Expr();
+          ExpectSym(")");
+          e.sql = "(" + e.sql + ")";
+          return e;
+        }
+        SyntaxError();
+      case TokenKind::QuotedIdent:
+        return ColumnRef();
+      case TokenKind::Ident:
+        break;
+      case TokenKind::End:
+        SyntaxError();
+    }
+    std::string w = Lower(t.text);
+    if (w == "null") {
+      Next();
+      return Ex{"NULL", Ex::Null};
+    }
+    if (w == "case") return Case();
+    if (IsSym("(", 1) && !Reserved().count(w)) return Function();
+    if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
+      Next();
+      Next();
+      return Udf();
+    }
+    if (Reserved().count(w)) SyntaxError();
+    return ColumnRef();
+  }
+
+  Ex ColumnRef() {
+    std::vector<std::string> parts;
+    parts.push_back(NameToken());
+    while (IsSym(".")) {
+      Next();
+      if (IsSym("*")) {  // t.* inside count(t.*) is not T-SQL
+        SyntaxError();
+      }
+      parts.push_back(NameToken());
+    }
+    if (parts.size() > 2) {
+      // db.dbo.table.column or dbo.table.column
+      parts.erase(parts.begin(), parts.end() - 2);
+    }
+    std::string sql;
+    for (auto& p : parts) {
+      if (!sql.empty()) sql += ".";
+      sql += p[0] == '#' ? "temp." + QuoteId(p) : QuoteId(p);
+    }
+    Ex e{sql, Ex::Column};
+    e.name = Lower(parts.back());
+    return e;
+  }
+
+  Ex Case() {
+    ExpectKw("case");
+    std::string sql = "CASE";
+    if (!IsKw("when")) {
+      Ex subject = Expr();
+      sql += " " + subject.sql + (subject.kind == Ex::Column ? "" : " COLLATE SQLSRV");
+    }
+    std::string hint;
+    while (Kw("when")) {
+      sql += " WHEN " + Expr().sql;
+      ExpectKw("then");
+      Ex v = Expr();
+      if (hint.empty()) hint = v.typeHint;
+      sql += " THEN " + v.sql;
+    }
+    if (Kw("else")) sql += " ELSE " + Expr().sql;
+    ExpectKw("end");
+    Ex e{sql + " END"};
+    e.typeHint = hint;
+    return e;
+  }
+
+  struct TypeSpec {
+    std::string name;  // lower case
+    int length = -1;   // -1 none, -2 max
+    int scale = -1;
+    std::string text() const {
+      if (length == -1) return name;
+      if (length == -2) return name + "(max)";
+      return name + "(" + std::to_string(length) + (scale >= 0 ? "," + std::to_string(scale) : "") + ")";
+    }
+  };
+  TypeSpec Type() {
+    TypeSpec t;
+    t.name = Lower(NameToken());
+    if (t.name == "double" && IsKw("precision")) {
+      Next();
+      t.name = "float";
+    }
+    if (Sym("(")) {
+      if (Kw("max")) {
+        t.length = -2;
+      } else {
+        if (Peek().kind != TokenKind::Number) SyntaxError();
+        t.length = std::stoi(Next().text);
+        if (Sym(",")) {
+          if (Peek().kind != TokenKind::Number) SyntaxError();
+          t.scale = std::stoi(Next().text);
+        }
+      }
+      ExpectSym(")");
+    }
+    return t;
+  }
+  static bool IsTextType(const std::string& n) {
+    return n == "nvarchar" || n == "varchar" || n == "char" || n == "nchar" || n == "text" ||
+           n == "ntext" || n == "sysname";
+  }
+  // cast/convert of `x` to `t`.
+  Ex Convert(const Ex& x, const TypeSpec& t, const std::string& style) {
+    Ex e;
+    e.typeHint = t.text();
+    const std::string& n = t.name;
+    if (IsTextType(n)) {
+      int len = t.length == -1 ? 30 : t.length == -2 ? 0 : t.length;
+      if (n == "sysname") len = 128;
+      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) + ")";
+    } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
+      e.sql = "tsql_to_int(" + x.sql + ", '" + n + "')";
+      e.typeHint = n == "integer" ? "int" : n;
+    } else if (n == "decimal" || n == "numeric") {
+      int p = t.length < 0 ? 18 : t.length, s = t.scale < 0 ? 0 : t.scale;
+      e.sql = "tsql_to_decimal(" + x.sql + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
+    } else if (n == "money" || n == "smallmoney") {
+      e.sql = "tsql_to_decimal(" + x.sql + ", 19, 4)";
+    } else if (n == "float" || n == "real") {
+      e.sql = "tsql_to_float(" + x.sql + ")";
+    } else if (n == "bit") {
+      e.sql = "tsql_to_bit(" + x.sql + ")";
+    } else if (n == "datetime" || n == "smalldatetime" || n == "date") {
+      e.sql = "tsql_to_datetime(" + x.sql + ", " + (style.empty() ? "NULL" : style) + ")";
+    } else {
+      Unsupported("conversion to " + t.text());
+    }
+    return e;
+  }
+
+  std::vector<Ex> Args() {
+    std::vector<Ex> args;
+    ExpectSym("(");
+    if (Sym(")")) return args;
+    do {
+      args.push_back(Expr());
+    } while (Sym(","));
+    ExpectSym(")");
+    return args;
+  }
+
+  static std::string Join(const std::vector<Ex>& args, size_t from = 0) {
+    std::string s;
+    for (size_t i = from; i < args.size(); ++i) {
+      if (i > from) s += ", ";
+      s += args[i].sql;
+    }
+    return s;
+  }
+
+  void Arity(const std::string& f, const std::vector<Ex>& args, size_t lo, size_t hi) const {
+    if (args.size() < lo || args.size() > hi) {
+      com::Raise(174, "The " + f + " function requires " +
+                          (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                          " argument(s). (SQL: " + text_ + ")");
+    }
+  }
+
+  Ex Function() {
+    std::string f = Lower(Next().text);
+    if (f == "cast") {
+      ExpectSym("(");
+      Ex x = Expr();
+      ExpectKw("as");
+      TypeSpec t = Type();
+      ExpectSym(")");
+      return Convert(x, t, "");
+    }
+    if (f == "convert") {
+      ExpectSym("(");
+      TypeSpec t = Type();
+      ExpectSym(",");
+      Ex x = Expr();
+      std::string style;
+      if (Sym(",")) style = Expr().sql;
+      ExpectSym(")");
+      return Convert(x, t, style);
+    }
+    if (f == "dateadd" || f == "datediff" || f == "datepart" || f == "datename") {
+      ExpectSym("(");
+      std::string part;
+      if (Peek().kind == TokenKind::Ident || Peek().kind == TokenKind::String) {
+        part = Lower(Next().text);
+      } else {
+        SyntaxError();
+      }
+      std::vector<Ex> rest;
+      while (Sym(",")) rest.push_back(Expr());
+      ExpectSym(")");
+      Arity(f, rest, f == "datepart" || f == "datename" ? 1 : 2, f == "datepart" || f == "datename" ? 1 : 2);
+      Ex e{"tsql_" + f + "(" + QuoteText(part) + ", " + Join(rest) + ")"};
+      e.typeHint = f == "dateadd" ? "datetime" : f == "datename" ? "nvarchar(30)" : "int";
+      return e;
+    }
+    if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
+      ExpectSym("(");
+      if (f == "count" && Sym("*")) {
+        ExpectSym(")");
+        Ex e{"count(*)"};
+        e.typeHint = "int";
+        return e;
+      }
+      std::string distinct = Kw("distinct") ? "DISTINCT " : "";
+      Kw("all");
+      Ex x = Expr();
+      ExpectSym(")");
+      Ex e{f + "(" + distinct + x.sql + ")"};
+      e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
+      if (IsKw("over")) Unsupported("window functions");
+      return e;
+    }
+    if (f == "identity") Unsupported("identity() outside select into");
+    std::vector<Ex> a = Args();
+    auto simple = [&](const char* name, size_t lo, size_t hi, const char* hint) {
+      Arity(f, a, lo, hi);
+      Ex e{std::string(name) + "(" + Join(a) + ")"};
+      e.typeHint = hint;
+      return e;
+    };
+    if (f == "isnull") {
+      Arity(f, a, 2, 2);
+      Ex e{"ifnull(" + a[0].sql + ", " + a[1].sql + ")"};
+      e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
+      return e;
+    }
+    if (f == "coalesce") {
+      if (a.size() < 2) Arity(f, a, 2, 2);
+      Ex e{"coalesce(" + Join(a) + ")"};
+      e.typeHint = a[0].typeHint;
+      return e;
+    }
+    if (f == "nullif") return simple("nullif", 2, 2, "");
+    if (f == "len") return simple("tsql_len", 1, 1, "int");
+    if (f == "datalength") return simple("tsql_datalength", 1, 1, "int");
+    if (f == "left") return simple("tsql_left", 2, 2, "nvarchar(4000)");
+    if (f == "right") return simple("tsql_right", 2, 2, "nvarchar(4000)");
+    if (f == "substring") return simple("tsql_substring", 3, 3, "nvarchar(4000)");
+    if (f == "ltrim") return simple("tsql_ltrim", 1, 1, "nvarchar(4000)");
+    if (f == "rtrim") return simple("tsql_rtrim", 1, 1, "nvarchar(4000)");
+    if (f == "upper") return simple("upper", 1, 1, "nvarchar(4000)");
+    if (f == "lower") return simple("lower", 1, 1, "nvarchar(4000)");
+    if (f == "replace") return simple("tsql_replace", 3, 3, "nvarchar(4000)");
+    if (f == "charindex") return simple("tsql_charindex", 2, 3, "int");
+    if (f == "patindex") return simple("tsql_patindex", 2, 2, "int");
+    if (f == "str") return simple("tsql_str", 1, 3, "nvarchar(4000)");
+    if (f == "replicate") return simple("tsql_replicate", 2, 2, "nvarchar(4000)");
+    if (f == "space") return simple("tsql_space", 1, 1, "nvarchar(4000)");
+    if (f == "reverse") return simple("tsql_reverse", 1, 1, "nvarchar(4000)");
+    if (f == "stuff") return simple("tsql_stuff", 4, 4, "nvarchar(4000)");
+    if (f == "getdate" || f == "current_timestamp") return simple("tsql_getdate", 0, 0, "datetime");
+    if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
+    if (f == "round") return simple("tsql_round", 2, 3, "float");
+    if (f == "floor") return simple("tsql_floor", 1, 1, "float");
+    if (f == "ceiling") return simple("tsql_ceiling", 1, 1, "float");
+    if (f == "abs") return simple("abs", 1, 1, "");
+    if (f == "sign") return simple("tsql_sign", 1, 1, "");
+    if (f == "power") return simple("tsql_power", 2, 2, "float");
+    if (f == "sqrt") return simple("tsql_sqrt", 1, 1, "float");
+    if (f == "isnumeric") return simple("tsql_isnumeric", 1, 1, "int");
+    if (f == "isdate") return simple("tsql_isdate", 1, 1, "int");
+    if (f == "newid") return simple("tsql_newid", 0, 0, "nvarchar(36)");
+    if (f == "object_id") return simple("tsql_object_id", 1, 2, "int");
+    if (f == "objectproperty") return simple("tsql_objectproperty", 2, 2, "int");
+    if (f == "ascii" || f == "unicode") return simple("unicode", 1, 1, "int");
+    if (f == "char" || f == "nchar") return simple("char", 1, 1, "nvarchar(1)");
+    Unsupported("the function " + f + "()");
+  }
+
+  // dbo.f(args): a scalar function of the account database, computed by the procedure registry
+  // before the statement runs; `dbo.RN` is the database's rounding and computed in place.
+  Ex Udf() {
+    std::string name = NameToken();
+    std::vector<Ex> a = Args();
+    if (IEq(name, "RN")) {
+      Arity("dbo.RN", a, 2, 2);
+      Ex e{"tsql_round(" + Join(a) + ")"};
+      e.typeHint = "float";
+      return e;
+    }
+    UdfCall call;
+    call.name = name;
+    if (!a.empty()) {
+      for (auto& x : a) {
+        if (x.sql.find('"') != std::string::npos) {
+          Unsupported("the function dbo." + name + " over columns of a query");
+        }
+      }
+      call.argsSql = "SELECT " + Join(a);
+    }
+    call.bind = "u_" + std::to_string(udfs_.size() + 1);
+    udfs_.push_back(call);
+    return Ex{":" + call.bind};
+  }
+
+  // ---- select
+  std::string SubquerySql() {
+    Select s = ParseSelect();
+    if (!s.cores[0].into.empty()) SyntaxError();
+    return EmitSelect(s);
+  }
+
+  void TableHints() {
+    if (IsKw("with") && IsSym("(", 1)) {
+      Next();
+      Next();
+      while (!IsSym(")") && !AtEnd()) {
+        std::string hint = Lower(NameToken());
+        if (hint != "nolock" && hint != "readuncommitted" && hint != "rowlock" && hint != "updlock" &&
+            hint != "holdlock" && hint != "readpast" && hint != "tablock" && hint != "index") {
+          Unsupported("the table hint " + hint);
+        }
+        if (hint == "index") {
+          ExpectSym("(");
+          while (!IsSym(")") && !AtEnd()) Next();
+          ExpectSym(")");
+        }
+        Sym(",");
+      }
+      ExpectSym(")");
+    } else if (IsSym("(") && IsKw("nolock", 1) && IsSym(")", 2)) {
+      Next();
+      Next();
+      Next();
+    }
+  }
+
+  std::string OptionalAlias() {
+    if (Kw("as")) return NameToken();
+    if (IsName() && !IsKw("with")) return NameToken();
+    if (Peek().kind == TokenKind::Ident && IsKw("with") && !IsSym("(", 1)) return NameToken();
+    return "";
+  }
+
+  std::string TableFactor(SelectCore& core) {
+    if (IsSym("(")) {
+      Next();
+      if (IsKw("select")) {
+        std::string sub = SubquerySql();
+        ExpectSym(")");
+        std::string alias = OptionalAlias();
+        if (alias.empty()) {
+          com::Raise(102, "Incorrect syntax near ')'. A derived table needs an alias. (SQL: " + text_ + ")");
+        }
+        core.refs.push_back(TableRef{"", "", Lower(alias)});
+        return "(" + sub + ") AS " + QuoteId(alias);
+      }
+      std::string inner = JoinedTables(core);
+      ExpectSym(")");
+      return "(" + inner + ")";
+    }
+    std::string base;
+    std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
+    TableHints();
+    std::string alias = OptionalAlias();
+    TableHints();
+    core.refs.push_back(TableRef{sql, base, Lower(alias)});
+    return alias.empty() ? sql : sql + " AS " + QuoteId(alias);
+  }
+
+  std::string JoinedTables(SelectCore& core) {
+    std::string sql = TableFactor(core);
+    for (;;) {
+      std::string kind;
+      if (Kw("join")) {
+        kind = "JOIN";
+      } else if (IsKw("inner") && IsKw("join", 1)) {
+        Next(), Next();
+        kind = "JOIN";
+      } else if (IsKw("cross") && IsKw("join", 1)) {
+        Next(), Next();
+        kind = "CROSS JOIN";
+      } else if (IsKw("left") || IsKw("right") || IsKw("full")) {
+        std::string k = Lower(Next().text);
+        Kw("outer");
+        ExpectKw("join");
+        kind = k == "left" ? "LEFT JOIN" : k == "right" ? "RIGHT JOIN" : "FULL JOIN";
+      } else {
+        break;
+      }
+      std::string right = TableFactor(core);
+      sql += " " + kind + " " + right;
+      if (kind != "CROSS JOIN") {
+        ExpectKw("on");
+        sql += " ON " + Expr().sql;
+      }
+    }
+    return sql;
+  }
+
+  std::string FromClause(SelectCore& core) {
+    std::string sql = JoinedTables(core);
+    while (Sym(",")) sql += ", " + JoinedTables(core);
+    return sql;
+  }
+
+  SelectItem Item() {
+    SelectItem it;
+    if (Sym("*")) {
+      it.star = true;
+      it.sql = "*";
+      return it;
+    }
+    if ((Peek().kind == TokenKind::Ident || Peek().kind == TokenKind::QuotedIdent) && IsSym(".", 1) &&
+        IsSym("*", 2)) {
+      std::string q = NameToken();
+      Next(), Next();
+      it.star = true;
+      it.sql = (q[0] == '#' ? "temp." : "") + QuoteId(q) + ".*";
+      return it;
+    }
+    if (Peek().kind == TokenKind::Variable && IsSym("=", 1)) {
+      std::string v = Lower(Next().text);
+      Next();
+      Ex e = Expr();
+      it.assignVar = v.substr(1);
+      it.sql = e.sql;
+      return it;
+    }
+    if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
+         (Peek().kind == TokenKind::Ident && !Reserved().count(Lower(Peek().text)))) &&
+        IsSym("=", 1)) {
+      std::string alias = Next().text;
+      Next();
+      Ex e = Expr();
+      it.sql = e.sql + " AS " + QuoteId(alias);
+      it.outName = alias;
+      it.typeHint = e.typeHint;
+      return it;
+    }
+    if (IsKw("identity") && IsSym("(", 1)) {
+      Next(), Next();
+      TypeSpec t = Type();
+      if (Sym(",")) {
+        std::string seed = Next().text;
+        ExpectSym(",");
+        std::string step = Next().text;
+        if (seed != "1" || step != "1") Unsupported("identity() with a seed or step other than 1");
+      }
+      ExpectSym(")");
+      std::string alias = OptionalAlias();
+      if (alias.empty()) SyntaxError();
+      it.identity = true;
+      it.outName = alias;
+      it.typeHint = t.text();
+      return it;
+    }
+    Ex e = Expr();
+    it.typeHint = e.typeHint;
+    std::string alias;
+    if (Kw("as")) {
+      if (Peek().kind == TokenKind::String) {
+        alias = Next().text;
+      } else {
+        alias = NameToken();
+      }
+    } else if (IsName() || Peek().kind == TokenKind::String) {
+      alias = Next().text;
+    }
+    if (e.kind == Ex::Column) {
+      it.colName = e.name;
+      size_t dot = e.sql.rfind("\".\"");
+      if (dot != std::string::npos) {
+        std::string q = e.sql.substr(0, dot + 1);
+        size_t qs = q.rfind('"', q.size() - 2);
+        it.colQualifier = Lower(q.substr(qs + 1, q.size() - qs - 2));
+      }
+    }
+    it.outName = alias.empty() ? (e.kind == Ex::Column ? e.name : "") : alias;
+    it.sql = alias.empty() ? e.sql : e.sql + " AS " + QuoteId(alias);
+    return it;
+  }
+
+  std::vector<OrderItem> OrderBy() {
+    std::vector<OrderItem> items;
+    do {
+      OrderItem o;
+      Ex e = Expr();
+      o.sql = e.sql;
+      if (e.kind == Ex::Column) {
+        o.isColumn = true;
+        o.column = e.name;
+        size_t dot = e.sql.rfind("\".\"");
+        if (dot != std::string::npos) {
+          std::string q = e.sql.substr(0, dot + 1);
+          size_t qs = q.rfind('"', q.size() - 2);
+          o.qualifier = Lower(q.substr(qs + 1, q.size() - qs - 2));
+        }
+      }
+      if (Kw("desc")) {
+        o.desc = true;
+      } else {
+        Kw("asc");
+      }
+      items.push_back(o);
+    } while (Sym(","));
+    return items;
+  }
+
+  SelectCore Core() {
+    SelectCore c;
+    if (Sym("(")) {
+      Select inner = ParseSelect();
+      ExpectSym(")");
+      if (inner.cores.size() != 1) Unsupported("a parenthesised union branch holding a union");
+      c = inner.cores[0];
+      c.order = inner.order;
+      c.wrapped = true;
+      return c;
+    }
+    ExpectKw("select");
+    if (Kw("distinct")) {
+      c.distinct = true;
+    } else {
+      Kw("all");
+    }
+    if (Kw("top")) {
+      if (Sym("(")) {
+        c.top = Expr().sql;
+        ExpectSym(")");
+      } else if (Peek().kind == TokenKind::Number) {
+        c.top = Next().text;
+      } else if (Peek().kind == TokenKind::Variable) {
+        c.top = Param(Next().text);
+      } else {
+        SyntaxError();
+      }
+      if (Kw("percent")) c.topPercent = true;
+      if (IsKw("with") && IsKw("ties", 1)) Unsupported("top with ties");
+    }
+    do {
+      c.items.push_back(Item());
+    } while (Sym(","));
+    if (Kw("into")) {
+      std::vector<std::string> parts = ObjectNameParts();
+      c.intoRaw = parts.back();
+      c.into = TableSql(parts, &c.intoTemp);
+    }
+    if (Kw("from")) {
+      c.from = FromClause(c);
+      c.simpleFrom = c.refs.size() == 1 && !c.refs[0].tableSql.empty() &&
+                     c.from.find(" JOIN ") == std::string::npos && c.refs[0].tableSql[0] != '(';
+    }
+    if (Kw("where")) c.where = Expr().sql;
+    if (IsKw("group") && IsKw("by", 1)) {
+      Next(), Next();
+      std::string g;
+      do {
+        if (!g.empty()) g += ", ";
+        g += Expr().sql;
+      } while (Sym(","));
+      c.groupBy = g;
+    }
+    if (Kw("having")) c.having = Expr().sql;
+    return c;
+  }
+
+  Select ParseSelect() {
+    Select s;
+    s.cores.push_back(Core());
+    for (;;) {
+      if (IsKw("union")) {
+        Next();
+        s.unionOps.push_back(Kw("all") ? "UNION ALL" : "UNION");
+      } else if (IsKw("except") || IsKw("intersect")) {
+        s.unionOps.push_back(Lower(Next().text) == "except" ? "EXCEPT" : "INTERSECT");
+      } else {
+        break;
+      }
+      s.cores.push_back(Core());
+      if (!s.cores.back().into.empty()) SyntaxError();
+    }
+    if (IsKw("order") && IsKw("by", 1)) {
+      Next(), Next();
+      s.order = OrderBy();
+    }
+    if (IsKw("for") || IsKw("option")) Unsupported(Lower(Peek().text) + " clause");
+    return s;
+  }
+
+  std::string CoreSql(const SelectCore& c, const std::vector<OrderItem>& order, bool allowRowidOrder,
+                      bool skipIdentity) {
+    std::string sql = "SELECT ";
+    if (c.distinct) sql += "DISTINCT ";
+    bool first = true;
+    for (auto& it : c.items) {
+      if (it.identity && skipIdentity) continue;
+      if (it.identity) Unsupported("identity() outside select into");
+      if (!first) sql += ", ";
+      first = false;
+      sql += it.sql;
+    }
+    if (!c.from.empty()) sql += " FROM " + c.from;
+    if (!c.where.empty()) sql += " WHERE " + c.where;
+    if (!c.groupBy.empty()) sql += " GROUP BY " + c.groupBy;
+    if (!c.having.empty()) sql += " HAVING " + c.having;
+    std::string orderSql = OrderSql(order);
+    bool limited = !c.top.empty() && !c.topPercent;
+    if (orderSql.empty() && limited && allowRowidOrder && c.simpleFrom && c.groupBy.empty() && !c.distinct) {
+      const TableRef& r = c.refs[0];
+      orderSql = " ORDER BY " + (r.alias.empty() ? r.tableSql : QuoteId(r.alias)) + ".rowid";
+      rowidOrdered_ = true;
+    }
+    sql += orderSql;
+    if (limited) sql += " LIMIT " + c.top;
+    return sql;
+  }
+
+  static std::string OrderSql(const std::vector<OrderItem>& order) {
+    if (order.empty()) return "";
+    std::string s = " ORDER BY ";
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i) s += ", ";
+      s += order[i].sql + (order[i].desc ? " DESC" : "");
+    }
+    return s;
+  }
+
+  // In a union, ORDER BY may name a column through a branch's table alias; SQLite wants the
+  // result column, so such names become the column's position.
+  std::vector<OrderItem> UnionOrder(const Select& s) {
+    std::vector<OrderItem> out = s.order;
+    for (auto& o : out) {
+      if (!o.isColumn) continue;
+      int position = 0;
+      for (auto& core : s.cores) {
+        for (size_t i = 0; i < core.items.size() && !position; ++i) {
+          const SelectItem& it = core.items[i];
+          if (it.star) break;
+          bool qualifiedMatch = !o.qualifier.empty() && it.colQualifier == o.qualifier && it.colName == o.column;
+          if (qualifiedMatch) position = static_cast<int>(i) + 1;
+        }
+        if (position) break;
+      }
+      if (!position) {
+        const SelectCore& c0 = s.cores[0];
+        for (size_t i = 0; i < c0.items.size(); ++i) {
+          if (c0.items[i].star) break;
+          if (Lower(c0.items[i].outName) == o.column) {
+            position = static_cast<int>(i) + 1;
+            break;
+          }
+        }
+      }
+      if (position) {
+        o.sql = std::to_string(position);
+      } else if (!o.qualifier.empty()) {
+        com::Raise(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
+                             "\" could not be bound. (SQL: " + text_ + ")");
+      }
+    }
+    return out;
+  }
+
+  std::string EmitSelect(const Select& s, bool skipIdentity = false) {
+    if (s.cores.size() == 1 && !s.cores[0].wrapped) {
+      return CoreSql(s.cores[0], s.order, true, skipIdentity);
+    }
+    std::string sql;
+    for (size_t i = 0; i < s.cores.size(); ++i) {
+      const SelectCore& c = s.cores[i];
+      if (i) sql += " " + s.unionOps[i - 1] + " ";
+      bool needsWrap = c.wrapped && (!c.order.empty() || !c.top.empty());
+      std::string core = CoreSql(c, c.order, true, skipIdentity);
+      sql += needsWrap ? "SELECT * FROM (" + core + ")" : core;
+    }
+    if (s.cores.size() == 1) return sql + OrderSql(s.order);
+    return sql + OrderSql(UnionOrder(s));
+  }
+
+  // ---- statements
+  Step SqlStep(std::string sql, bool isQuery) {
+    Step st;
+    st.kind = Step::Kind::Sql;
+    st.sql = std::move(sql);
+    st.isQuery = isQuery;
+    return st;
+  }
+
+  // Finishes a statement: attachments first, then the step with its parameters and functions.
+  void Emit(Program& program, Step st) {
+    for (auto& db : attach_) {
+      Step a;
+      a.kind = Step::Kind::Attach;
+      a.name = db;
+      program.push_back(a);
+    }
+    attach_.clear();
+    st.params = params_;
+    st.udfs = udfs_;
+    if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
+      st.fallbackSql = fallback_;
+    }
+    params_.clear();
+    udfs_.clear();
+    rowidOrdered_ = false;
+    fallback_.clear();
+    program.push_back(std::move(st));
+  }
+
+  void ParseStatement(Program& program) {
+    if (IsKw("go") && Peek().lineStart) {
+      Next();
+      return;
+    }
+    size_t start = pos_;
+    if (IsKw("select") || (IsSym("(") && IsKw("select", 1))) {
+      SelectStatement(program, start);
+    } else if (Kw("insert")) {
+      Insert(program);
+    } else if (Kw("update")) {
+      Update(program);
+    } else if (Kw("delete")) {
+      Delete(program);
+    } else if (Kw("truncate")) {
+      ExpectKw("table");
+      Step st;
+      st.kind = Step::Kind::Sql;
+      std::vector<std::string> parts = ObjectNameParts();
+      std::string t = TableSql(parts);
+      st.sql = "DELETE FROM " + t;
+      st.name = "truncate";
+      st.table = parts.back();
+      Emit(program, st);
+    } else if (Kw("create")) {
+      Create(program);
+    } else if (Kw("alter")) {
+      Alter(program);
+    } else if (Kw("drop")) {
+      Drop(program);
+    } else if (Kw("if")) {
+      Step st;
+      st.kind = Step::Kind::If;
+      st.sql = "SELECT CASE WHEN " + Expr().sql + " THEN 1 ELSE 0 END";
+      Emit(program, st);
+      Step& placed = program.back();
+      Program body, elseBody;
+      Block(body);
+      while (Sym(";")) {
+      }
+      if (Kw("else")) Block(elseBody);
+      placed.body = std::move(body);
+      placed.elseBody = std::move(elseBody);
+    } else if (Kw("while")) {
+      Step st;
+      st.kind = Step::Kind::While;
+      st.sql = "SELECT CASE WHEN " + Expr().sql + " THEN 1 ELSE 0 END";
+      Emit(program, st);
+      Step& placed = program.back();
+      Program body;
+      Block(body);
+      placed.body = std::move(body);
+    } else if (IsKw("begin")) {
+      if (IsKw("tran", 1) || IsKw("transaction", 1)) {
+        Next(), Next();
+        if (IsName()) Next();
+        Emit(program, SqlStep("BEGIN", false));
+      } else {
+        Block(program);
+      }
+    } else if (Kw("commit") || Kw("rollback")) {
+      bool commit = IEq(toks_[pos_ - 1].text, "commit");
+      if (Kw("tran") || Kw("transaction") || Kw("work")) {
+        if (IsName() && !StatementStart()) Next();
+      }
+      Emit(program, SqlStep(commit ? "COMMIT" : "ROLLBACK", false));
+    } else if (Kw("declare")) {
+      Declare(program);
+    } else if (Kw("set")) {
+      SetStatement(program);
+    } else if (Kw("exec") || Kw("execute")) {
+      Exec(program);
+    } else if (Kw("print")) {
+      Ex e = Expr();
+      Step st;
+      st.kind = Step::Kind::Nothing;
+      st.sql = "SELECT " + e.sql;
+      Emit(program, st);
+    } else if (IsKw("with")) {
+      Unsupported("common table expressions (WITH)");
+    } else if (Peek().kind == TokenKind::Ident) {
+      Unsupported("the statement '" + Peek().text + "'");
+    } else {
+      SyntaxError();
+    }
+  }
+
+  // One statement or a BEGIN … END block.
+  void Block(Program& program) {
+    while (Sym(";")) {
+    }
+    if (IsKw("begin") && !IsKw("tran", 1) && !IsKw("transaction", 1)) {
+      Next();
+      while (!IsKw("end")) {
+        if (AtEnd()) SyntaxError();
+        if (Sym(";")) continue;
+        ParseStatement(program);
+      }
+      Next();
+      return;
+    }
+    if (AtEnd()) SyntaxError();
+    ParseStatement(program);
+  }
+
+  void SelectStatement(Program& program, size_t start) {
+    (void)start;
+    Select s = ParseSelect();
+    SelectCore& c0 = s.cores[0];
+    bool assigns = false, plain = false;
+    for (auto& it : c0.items) {
+      (it.assignVar.empty() ? plain : assigns) = true;
+    }
+    if (assigns) {
+      if (plain) {
+        com::Raise(141, "A SELECT statement that assigns a value to a variable must not be combined "
+                        "with data-retrieval operations. (SQL: " + text_ + ")");
+      }
+      Step st;
+      st.kind = Step::Kind::Assign;
+      for (auto& it : c0.items) st.targets.push_back(it.assignVar);
+      for (auto& it : c0.items) it.assignVar.clear();
+      st.sql = EmitSelect(s);
+      st.isQuery = true;
+      Emit(program, st);
+      return;
+    }
+    if (!c0.into.empty()) {
+      SelectInto(program, s);
+      return;
+    }
+    std::string sql = EmitSelect(s);
+    if (rowidOrdered_) {
+      bool saved = rowidOrdered_;
+      std::string withRowid = sql;
+      // the same text without the row-id order, for views (which have no row id)
+      for (auto& c : s.cores) c.simpleFrom = false;
+      fallback_ = EmitSelect(s);
+      rowidOrdered_ = saved;
+      sql = withRowid;
+    }
+    Emit(program, SqlStep(sql, true));
+  }
+
+  void SelectInto(Program& program, Select& s) {
+    SelectCore& c0 = s.cores[0];
+    Step st;
+    st.kind = Step::Kind::SelectInto;
+    st.table = c0.into;
+    st.name = c0.intoRaw;
+    st.intoTemp = c0.intoTemp;
+    st.ddl = true;
+    std::set<std::string> seen;
+    int identityCount = 0;
+    for (size_t i = 0; i < c0.items.size(); ++i) {
+      const SelectItem& it = c0.items[i];
+      if (it.star) {
+        st.intoColumns.push_back("*");
+        st.intoTypes.push_back("");
+        continue;
+      }
+      if (it.outName.empty()) {
+        com::Raise(1038, "An object or column name is missing or empty. For SELECT INTO statements, "
+                         "verify each column has a name. (SQL: " + text_ + ")");
+      }
+      if (it.identity) {
+        if (++identityCount > 1) {
+          com::Raise(2744, "Multiple identity columns specified for table '" + c0.intoRaw + "'.");
+        }
+        st.intoIdentity = it.outName;
+      }
+      st.intoColumns.push_back(it.outName);
+      st.intoTypes.push_back(it.identity ? "identity" : it.typeHint);
+    }
+    c0.into.clear();
+    std::string query = EmitSelect(s, true);
+    st.sql = query;
+    st.insertSql = "INSERT INTO " + st.table + " (%COLUMNS%) " + query;
+    st.isQuery = true;
+    Emit(program, st);
+  }
+
+  std::vector<std::string> ColumnList() {
+    std::vector<std::string> cols;
+    ExpectSym("(");
+    do {
+      std::vector<std::string> parts = ObjectNameParts();
+      cols.push_back(parts.back());
+    } while (Sym(","));
+    ExpectSym(")");
+    return cols;
+  }
+
+  void Insert(Program& program) {
+    Kw("into");
+    std::vector<std::string> parts = ObjectNameParts();
+    std::string table = TableSql(parts);
+    TableHints();
+    std::vector<std::string> cols;
+    if (IsSym("(") && !IsKw("select", 1)) cols = ColumnList();
+    std::string body;
+    if (Kw("values")) {
+      body = "VALUES ";
+      do {
+        ExpectSym("(");
+        std::string row;
+        do {
+          if (!row.empty()) row += ", ";
+          if (Kw("default")) {
+            Unsupported("DEFAULT in a values list");
+          }
+          row += Expr().sql;
+        } while (Sym(","));
+        ExpectSym(")");
+        body += (body.size() > 7 ? ", (" : "(") + row + ")";
+      } while (Sym(","));
+    } else if (IsKw("select") || IsSym("(")) {
+      Select s = ParseSelect();
+      if (!s.cores[0].into.empty()) SyntaxError();
+      body = EmitSelect(s);
+    } else if (IsKw("exec") || IsKw("execute")) {
+      Unsupported("insert … exec");
+    } else if (IsKw("default")) {
+      Next();
+      ExpectKw("values");
+      body = "DEFAULT VALUES";
+    } else {
+      SyntaxError();
+    }
+    Step st;
+    st.kind = Step::Kind::Sql;
+    if (cols.empty() && body != "DEFAULT VALUES") {
+      st.kind = Step::Kind::InsertNoColumns;
+      st.table = table;
+      st.name = parts.back();
+      st.sql = "INSERT INTO " + table + " (%COLUMNS%) " + body;
+    } else {
+      std::string list;
+      for (auto& c : cols) list += (list.empty() ? "" : ", ") + QuoteId(c);
+      st.sql = "INSERT INTO " + table + (list.empty() ? " " : " (" + list + ") ") + body;
+    }
+    Emit(program, st);
+  }
+
+  // update/delete with FROM: where the target is one of the FROM's tables.
+  const TableRef* FindTarget(const SelectCore& core, const std::string& target) {
+    std::string t = Lower(target);
+    for (auto& r : core.refs) {
+      if (!r.alias.empty() && r.alias == t) return &r;
+    }
+    for (auto& r : core.refs) {
+      if (r.alias.empty() && r.name == t) return &r;
+    }
+    return nullptr;
+  }
+
+  void Update(Program& program) {
+    if (IsKw("top")) Unsupported("update top");
+    std::vector<std::string> parts = ObjectNameParts();
+    TableHints();
+    ExpectKw("set");
+    std::vector<std::pair<std::string, std::string>> sets;
+    do {
+      if (Peek().kind == TokenKind::Variable) Unsupported("assigning a variable in an update");
+      std::vector<std::string> col = ObjectNameParts();
+      ExpectSym("=");
+      Ex e = Expr();
+      sets.push_back({col.back(), e.sql});
+    } while (Sym(","));
+    SelectCore core;
+    if (Kw("from")) core.from = FromClause(core);
+    std::string where;
+    if (Kw("where")) where = Expr().sql;
+    Step st;
+    st.kind = Step::Kind::Sql;
+    const TableRef* target = core.from.empty() || parts.size() != 1 ? nullptr : FindTarget(core, parts.back());
+    if (core.from.empty() || !target) {
+      std::string table = TableSql(parts);
+      std::string sql = "UPDATE " + table + " SET ";
+      for (size_t i = 0; i < sets.size(); ++i) {
+        sql += (i ? ", " : "") + QuoteId(sets[i].first) + " = " + sets[i].second;
+      }
+      if (!core.from.empty()) sql += " FROM " + core.from;
+      if (!where.empty()) sql += " WHERE " + where;
+      st.sql = sql;
+    } else {
+      if (target->tableSql.empty()) Unsupported("updating a derived table");
+      std::string qual = target->alias.empty() ? target->tableSql : QuoteId(target->alias);
+      std::string inner = "SELECT " + qual + ".rowid AS \"__rid\"";
+      std::string sql = "UPDATE " + target->tableSql + " AS \"__t\" SET ";
+      for (size_t i = 0; i < sets.size(); ++i) {
+        std::string v = "\"__v" + std::to_string(i + 1) + "\"";
+        inner += ", " + sets[i].second + " AS " + v;
+        sql += (i ? ", " : "") + QuoteId(sets[i].first) + " = \"__u\"." + v;
+      }
+      inner += " FROM " + core.from;
+      if (!where.empty()) inner += " WHERE " + where;
+      sql += " FROM (" + inner + ") AS \"__u\" WHERE \"__t\".rowid = \"__u\".\"__rid\"";
+      st.sql = sql;
+    }
+    Emit(program, st);
+  }
+
+  void Delete(Program& program) {
+    if (IsKw("top")) Unsupported("delete top");
+    Kw("from");
+    std::vector<std::string> parts = ObjectNameParts();
+    TableHints();
+    OptionalAliasForDelete();
+    SelectCore core;
+    if (Kw("from")) core.from = FromClause(core);
+    std::string where;
+    if (Kw("where")) where = Expr().sql;
+    Step st;
+    st.kind = Step::Kind::Sql;
+    if (core.from.empty()) {
+      st.sql = "DELETE FROM " + TableSql(parts) + (where.empty() ? "" : " WHERE " + where);
+    } else {
+      const TableRef* target = parts.size() == 1 ? FindTarget(core, parts.back()) : nullptr;
+      if (target) {
+        if (target->tableSql.empty()) Unsupported("deleting from a derived table");
+        std::string qual = target->alias.empty() ? target->tableSql : QuoteId(target->alias);
+        st.sql = "DELETE FROM " + target->tableSql + " WHERE rowid IN (SELECT " + qual + ".rowid FROM " +
+                 core.from + (where.empty() ? "" : " WHERE " + where) + ")";
+      } else {
+        st.sql = "DELETE FROM " + TableSql(parts) + " WHERE EXISTS (SELECT 1 FROM " + core.from +
+                 (where.empty() ? "" : " WHERE " + where) + ")";
+      }
+    }
+    Emit(program, st);
+  }
+  void OptionalAliasForDelete() {}
+
+  std::string ColumnDefinition(std::string* primaryKeyNote, bool& hasIdentity) {
+    std::string name = NameToken();
+    TypeSpec t = Type();
+    std::string sql = QuoteId(name) + " ";
+    bool text = IsTextType(t.name);
+    bool identity = false;
+    std::string tail;
+    if (t.name == "integer") t.name = "int";
+    for (;;) {
+      if (Kw("identity")) {
+        if (Sym("(")) {
+          while (!IsSym(")") && !AtEnd()) Next();
+          ExpectSym(")");
+        }
+        identity = true;
+      } else if (Kw("not")) {
+        ExpectKw("null");
+        tail += " NOT NULL";
+      } else if (Kw("null")) {
+      } else if (Kw("default")) {
+        Ex e = Additive();
+        tail += " DEFAULT (" + e.sql + ")";
+      } else if (Kw("primary")) {
+        ExpectKw("key");
+        Kw("clustered") || Kw("nonclustered");
+        if (!identity) tail += " PRIMARY KEY";
+        *primaryKeyNote = name;
+      } else if (Kw("unique")) {
+        Kw("clustered") || Kw("nonclustered");
+        tail += " UNIQUE";
+      } else if (Kw("constraint")) {
+        NameToken();
+      } else if (Kw("collate")) {
+        NameToken();
+      } else if (IsKw("references") || IsKw("check") || IsKw("foreign")) {
+        Unsupported("column constraint " + Lower(Peek().text));
+      } else {
+        break;
+      }
+    }
+    if (identity) {
+      hasIdentity = true;
+      return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    sql += t.text();
+    if (text) {
+      sql += " COLLATE SQLSRV";
+      if (t.length > 0) {
+        sql += " CHECK (tsql_fits(" + QuoteId(name) + ", " + std::to_string(t.length) + "))";
+      }
+    }
+    return sql + tail;
+  }
+
+  void Create(Program& program) {
+    bool unique = Kw("unique");
+    Kw("clustered") || Kw("nonclustered");
+    if (Kw("index")) {
+      std::string ix = NameToken();
+      ExpectKw("on");
+      std::string table = TableSql(ObjectNameParts());
+      ExpectSym("(");
+      std::string cols;
+      do {
+        cols += (cols.empty() ? "" : ", ") + QuoteId(NameToken());
+        if (Kw("desc")) cols += " DESC";
+        else Kw("asc");
+      } while (Sym(","));
+      ExpectSym(")");
+      // The index lives where its table does.
+      std::string schema = table.rfind("temp.", 0) == 0 ? "temp." : "";
+      std::string bare = schema.empty() ? table : table.substr(5);
+      Step st = SqlStep(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + schema + QuoteId(ix) +
+                            " ON " + bare + " (" + cols + ")",
+                        false);
+      st.ddl = true;
+      Emit(program, st);
+      return;
+    }
+    if (unique) SyntaxError();
+    if (Kw("table")) {
+      std::vector<std::string> parts = ObjectNameParts();
+      bool temp = false;
+      std::string table = TableSql(parts, &temp);
+      ExpectSym("(");
+      std::string defs;
+      std::string pkNote;
+      bool hasIdentity = false;
+      do {
+        if (IsSym(")")) break;
+        std::string def;
+        if (Kw("constraint")) NameToken();
+        if (Kw("primary")) {
+          ExpectKw("key");
+          Kw("clustered") || Kw("nonclustered");
+          std::vector<std::string> cols = ColumnList();
+          if (hasIdentity) continue;  // the identity column is the row id already
+          def = "PRIMARY KEY (";
+          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + QuoteId(cols[i]);
+          def += ")";
+        } else if (Kw("unique")) {
+          Kw("clustered") || Kw("nonclustered");
+          std::vector<std::string> cols = ColumnList();
+          def = "UNIQUE (";
+          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + QuoteId(cols[i]);
+          def += ")";
+        } else if (IsKw("foreign") || IsKw("check")) {
+          Unsupported("table constraint " + Lower(Peek().text));
+        } else {
+          def = ColumnDefinition(&pkNote, hasIdentity);
+        }
+        defs += (defs.empty() ? "" : ", ") + def;
+      } while (Sym(","));
+      ExpectSym(")");
+      if (IsKw("on")) {
+        Next();
+        NameToken();
+      }
+      std::string bare = temp ? table.substr(5) : table;
+      Step st = SqlStep(std::string("CREATE ") + (temp ? "TEMP " : "") + "TABLE " + bare + " (" + defs + ")", false);
+      st.ddl = true;
+      st.name = "create table";
+      st.table = parts.back();
+      Emit(program, st);
+      return;
+    }
+    if (Kw("view")) {
+      ViewDefinition(program, false);
+      return;
+    }
+    if (IsKw("procedure") || IsKw("proc") || IsKw("function") || IsKw("trigger")) {
+      Unsupported("create " + Lower(Peek().text));
+    }
+    SyntaxError();
+  }
+
+  void ViewDefinition(Program& program, bool replace) {
+    std::vector<std::string> parts = ObjectNameParts();
+    std::string view = TableSql(parts);
+    if (IsSym("(")) Unsupported("a column list in a view definition");
+    if (IsKw("with")) Unsupported("view options");
+    ExpectKw("as");
+    Select s = ParseSelect();
+    if (!s.cores[0].into.empty()) SyntaxError();
+    std::string body = EmitSelect(s);
+    if (replace) {
+      Step drop = SqlStep("DROP VIEW " + view, false);
+      drop.ddl = true;
+      drop.name = "alter view";
+      drop.table = parts.back();
+      Emit(program, drop);
+    }
+    Step st = SqlStep("CREATE VIEW " + view + " AS " + body, false);
+    st.ddl = true;
+    st.name = "create view";
+    st.table = parts.back();
+    Emit(program, st);
+  }
+
+  void Alter(Program& program) {
+    if (Kw("view")) {
+      ViewDefinition(program, true);
+      return;
+    }
+    if (!Kw("table")) Unsupported("alter " + Lower(Peek().text));
+    std::vector<std::string> parts = ObjectNameParts();
+    std::string table = TableSql(parts);
+    if (Kw("drop")) {
+      if (Kw("constraint")) {
+        Step st;
+        st.kind = Step::Kind::DropConstraint;
+        st.table = parts.back();
+        st.name = NameToken();
+        st.ddl = true;
+        Emit(program, st);
+        return;
+      }
+      if (Kw("column")) {
+        Step st = SqlStep("ALTER TABLE " + table + " DROP COLUMN " + QuoteId(NameToken()), false);
+        st.ddl = true;
+        Emit(program, st);
+        return;
+      }
+      SyntaxError();
+    }
+    if (Kw("add")) {
+      if (IsKw("constraint") || IsKw("primary") || IsKw("unique")) Unsupported("alter table add constraint");
+      do {
+        std::string pk;
+        bool identity = false;
+        std::string def = ColumnDefinition(&pk, identity);
+        if (identity) Unsupported("adding an identity column");
+        Step st = SqlStep("ALTER TABLE " + table + " ADD COLUMN " + def, false);
+        st.ddl = true;
+        Emit(program, st);
+      } while (Sym(","));
+      return;
+    }
+    Unsupported("alter table " + Lower(Peek().text));
+  }
+
+  void Drop(Program& program) {
+    if (Kw("table")) {
+      do {
+        std::vector<std::string> parts = ObjectNameParts();
+        Step st;
+        st.kind = Step::Kind::DropTable;
+        st.table = TableSql(parts);
+        st.name = parts.back();
+        st.sql = "DROP TABLE " + st.table;
+        st.ddl = true;
+        Emit(program, st);
+      } while (Sym(","));
+      return;
+    }
+    if (Kw("view")) {
+      do {
+        std::vector<std::string> parts = ObjectNameParts();
+        Step st;
+        st.kind = Step::Kind::DropTable;
+        st.table = TableSql(parts);
+        st.name = parts.back();
+        st.sql = "DROP VIEW " + st.table;
+        st.isQuery = false;
+        st.typeNames.push_back("view");
+        st.ddl = true;
+        Emit(program, st);
+      } while (Sym(","));
+      return;
+    }
+    if (Kw("index")) {
+      std::vector<std::string> parts = ObjectNameParts();
+      Step st = SqlStep("DROP INDEX " + QuoteId(parts.back()), false);
+      st.ddl = true;
+      Emit(program, st);
+      return;
+    }
+    Unsupported("drop " + Lower(Peek().text));
+  }
+
+  void Declare(Program& program) {
+    do {
+      if (Peek().kind != TokenKind::Variable) SyntaxError();
+      std::string v = Lower(Next().text).substr(1);
+      Kw("as");
+      if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + Lower(Peek().text));
+      TypeSpec t = Type();
+      Step st;
+      st.kind = Step::Kind::Declare;
+      st.targets.push_back(v);
+      st.typeNames.push_back(t.text());
+      if (Sym("=")) st.sql = "SELECT " + Expr().sql;
+      Emit(program, st);
+    } while (Sym(","));
+  }
+
+  void SetStatement(Program& program) {
+    if (Peek().kind == TokenKind::Variable) {
+      std::string v = Lower(Next().text).substr(1);
+      ExpectSym("=");
+      Step st;
+      st.kind = Step::Kind::Assign;
+      st.targets.push_back(v);
+      Ex e = Expr();
+      st.sql = "SELECT " + e.sql;
+      st.isQuery = true;
+      Emit(program, st);
+      return;
+    }
+    std::string option = Lower(NameToken());
+    static const std::set<std::string> kNoOps = {"nocount", "ansi_nulls", "ansi_warnings", "quoted_identifier",
+                                                 "arithabort", "concat_null_yields_null", "ansi_padding"};
+    if (!kNoOps.count(option)) Unsupported("set " + option);
+    if (!Kw("on") && !Kw("off")) SyntaxError();
+    Step st;
+    st.kind = Step::Kind::Nothing;
+    Emit(program, st);
+  }
+
+  void Exec(Program& program) {
+    if (Sym("(")) {
+      Ex e = Additive();
+      ExpectSym(")");
+      Step st;
+      st.kind = Step::Kind::ExecText;
+      st.sql = "SELECT " + e.sql;
+      Emit(program, st);
+      return;
+    }
+    if (Peek().kind == TokenKind::Variable && IsSym("=", 1)) Unsupported("exec with a return value");
+    std::vector<std::string> parts = ObjectNameParts();
+    Step st;
+    st.kind = Step::Kind::Exec;
+    st.name = parts.back();
+    if (IEq(st.name, "sp_executesql")) Unsupported("sp_executesql");
+    if (!AtEnd() && !IsSym(";") && !(StatementStart() && !IsSym("(") )) {
+      do {
+        ProcArg arg;
+        if (Peek().kind == TokenKind::Variable && IsSym("=", 1)) {
+          arg.name = Next().text;
+          Next();
+        }
+        if (Peek().kind == TokenKind::Variable) {
+          arg.variable = Lower(Next().text).substr(1);
+          Param("@" + arg.variable);
+          arg.valueSql = "SELECT :v_" + arg.variable;
+        } else if (Kw("default")) {
+          Unsupported("DEFAULT as a procedure argument");
+        } else {
+          Ex e = Unary();
+          arg.valueSql = "SELECT " + e.sql;
+        }
+        if (Kw("output") || Kw("out")) {
+          if (arg.variable.empty()) SyntaxError();
+          arg.output = true;
+        }
+        st.args.push_back(arg);
+      } while (Sym(","));
+    }
+    Emit(program, st);
+  }
+
+  std::string text_;
+  std::vector<Token> toks_;
+  size_t pos_ = 0;
+  std::vector<std::string> params_;
+  std::vector<UdfCall> udfs_;
+  std::vector<std::string> attach_;
+  bool rowidOrdered_ = false;
+  std::string fallback_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Program> TranslateBatch(const std::string& text) {
+  Translator t(text);
+  return std::make_shared<const Program>(t.Run());
+}
+
+}  // namespace db::tsql
