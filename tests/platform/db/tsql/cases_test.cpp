@@ -1,0 +1,161 @@
+// Runs the dialect's case files: each file is a script of T-SQL batches with the rows or the error
+// each must give (see cases/README).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/com/error.h"
+#include "test_executor.h"
+
+namespace db::tsql::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path CasesDir() { return fs::path(MORVANE_SOURCE_DIR) / "tests/platform/db/tsql/cases"; }
+
+void AddTestProcedures(SqliteExecutor& ex) {
+  // Gives back its arguments as one row: a way to see what "exec" passed.
+  ex.AddProcedure("Sp_Echo", [](std::vector<std::pair<std::string, com::Variant>>& args) {
+    StatementResult r;
+    r.hasRows = true;
+    std::vector<com::Variant> row;
+    for (size_t i = 0; i < args.size(); ++i) {
+      ColumnInfo c;
+      c.name = args[i].first.empty() ? "arg" + std::to_string(i + 1) : args[i].first;
+      r.rows.columns.push_back(c);
+      row.push_back(args[i].second);
+    }
+    r.rows.rows.push_back(row);
+    return r;
+  });
+  // Doubles its first argument into its second (an output argument).
+  ex.AddProcedure("Sp_Double", [](std::vector<std::pair<std::string, com::Variant>>& args) {
+    if (args.size() >= 2) args[1].second = com::Variant(args[0].second.ToDouble() * 2);
+    return StatementResult{};
+  });
+  auto scalar = [](com::Variant v) {
+    StatementResult r;
+    r.hasRows = true;
+    r.rows.columns.push_back(ColumnInfo{"", "", "", "", 0, 0});
+    r.rows.rows.push_back({v});
+    return r;
+  };
+  ex.AddProcedure("caf_getcurperiod", [scalar](auto&) { return scalar(com::Variant(5)); });
+  ex.AddProcedure("CaF_IsFirstCal", [scalar](std::vector<std::pair<std::string, com::Variant>>& args) {
+    return scalar(com::Variant(!args.empty() && args[0].second.ToLong() == 5 ? 1 : 0));
+  });
+}
+
+std::string Render(const std::vector<StatementResult>& results) {
+  std::string out;
+  bool first = true;
+  for (auto& r : results) {
+    if (!r.hasRows) continue;
+    if (!first) out += "~~\n";
+    first = false;
+    std::string header;
+    for (size_t i = 0; i < r.rows.columns.size(); ++i) header += (i ? "\t" : "") + r.rows.columns[i].name;
+    out += header + "\n";
+    for (auto& row : r.rows.rows) {
+      std::string line;
+      for (size_t i = 0; i < row.size(); ++i) line += (i ? "\t" : "") + FormatValue(row[i]);
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+struct Case {
+  std::string kind;  // "statement", "query", "error"
+  int line = 0;
+  std::string sql;
+  std::string expected;
+};
+
+std::vector<Case> ReadCases(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<Case> cases;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    Case c;
+    c.line = number;
+    c.kind = line.substr(0, line.find(' '));
+    if (c.kind != "statement" && c.kind != "query" && c.kind != "error") {
+      ADD_FAILURE() << file << ":" << number << ": unknown directive " << line;
+      continue;
+    }
+    bool inExpected = false;
+    while (std::getline(in, line)) {
+      ++number;
+      if (line.empty()) break;
+      if (line == "----") {
+        inExpected = true;
+        continue;
+      }
+      (inExpected ? c.expected : c.sql) += line + "\n";
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+class CaseFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CaseFile, GivesTheExpectedRowsAndErrors) {
+  fs::path file = CasesDir() / GetParam();
+  SqliteExecutor ex;
+  AddTestProcedures(ex);
+  Session session(ex);
+  for (const Case& c : ReadCases(file)) {
+    std::string where = file.filename().string() + ":" + std::to_string(c.line);
+    std::vector<StatementResult> results;
+    std::string error;
+    try {
+      results = session.Execute(c.sql);
+    } catch (const com::Error& e) {
+      error = std::to_string(e.Number()) + ": " + e.Description();
+    }
+    if (c.kind == "error") {
+      std::string want = c.expected;
+      while (!want.empty() && want.back() == '\n') want.pop_back();
+      EXPECT_FALSE(error.empty()) << where << ": expected an error, got rows\n" << Render(results);
+      EXPECT_NE(error.find(want), std::string::npos) << where << ": expected error containing\n  " << want
+                                                     << "\ngot\n  " << error;
+      continue;
+    }
+    if (!error.empty()) {
+      ADD_FAILURE() << where << ": " << error;
+      continue;
+    }
+    if (c.kind == "query") {
+      EXPECT_EQ(c.expected, Render(results)) << where << "\n" << c.sql;
+    }
+  }
+}
+
+std::vector<std::string> CaseFiles() {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(CasesDir())) {
+    if (e.path().extension() == ".test") names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialect, CaseFile, ::testing::ValuesIn(CaseFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param.substr(0, info.param.size() - 5);
+                           for (char& ch : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace db::tsql::testing

@@ -1,0 +1,135 @@
+// The translator's own promises: tokens as SQL Server reads them, one translation per text, and
+// constructs it does not know reported by name instead of passed on to SQLite.
+#include <gtest/gtest.h>
+
+#include "platform/com/error.h"
+#include "platform/db/tsql/translate.h"
+
+namespace db::tsql {
+namespace {
+
+std::vector<std::string> Texts(const std::string& sql) {
+  std::vector<std::string> out;
+  for (auto& t : Tokenize(sql)) {
+    if (t.kind != TokenKind::End) out.push_back(t.text);
+  }
+  return out;
+}
+
+TEST(Tokenize, SplitsGluedNumbersLiteralsAndNames) {
+  struct Row {
+    const char* sql;
+    std::vector<std::string> tokens;
+  };
+  const Row rows[] = {
+      {"0from", {"0", "from"}},
+      {"57and", {"57", "and"}},
+      {"1e5 1e", {"1e5", "1", "e"}},
+      {"N''or", {"", "or"}},
+      {"''THEN", {"", "THEN"}},
+      {"N'a''b'", {"a'b"}},
+      {"[a]]b] \"c\"", {"a]b", "c"}},
+      {"kitosystem..ua_period", {"kitosystem", ".", ".", "ua_period"}},
+      {"#t ##g @v @@rowcount", {"#t", "##g", "@v", "@@rowcount"}},
+      {"a<>b!=c<=d", {"a", "<>", "b", "!=", "c", "<=", "d"}},
+      {"x--c\r\ny/*z*/", {"x", "y"}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.tokens, Texts(r.sql)) << r.sql;
+  auto toks = Tokenize("N'x' 'y'");
+  EXPECT_TRUE(toks[0].national);
+  EXPECT_FALSE(toks[1].national);
+}
+
+TEST(Tokenize, RejectsUnclosedTextAndStrayBytes) {
+  for (const char* bad : {"'abc", "[abc", "/* x", "select `x`"}) {
+    EXPECT_THROW(Tokenize(bad), com::Error) << bad;
+  }
+}
+
+TEST(CanonicalDate, WritesDatesTheStoredWay) {
+  EXPECT_EQ("2008-03-05", CanonicalDate("2008-3-5"));
+  EXPECT_EQ("2008-03-05", CanonicalDate("2008/03/05 00:00:00"));
+  EXPECT_EQ("2008-03-05 13:04:00", CanonicalDate("2008-3-5 13:4"));
+  EXPECT_EQ("2008-12-31 23:59:59", CanonicalDate("2008-12-31 23:59:59.997"));
+  EXPECT_EQ("", CanonicalDate("2008-2-30"));
+  EXPECT_EQ("", CanonicalDate("2007-02-29"));
+  EXPECT_EQ("2008-02-29", CanonicalDate("2008-02-29"));
+  EXPECT_EQ("", CanonicalDate("A01"));
+  EXPECT_EQ("", CanonicalDate("2008-03"));
+  EXPECT_EQ("", CanonicalDate("12008-03-05"));
+}
+
+TEST(TranslateBatch, ReportsUnknownConstructsByName) {
+  struct Row {
+    const char* sql;
+    const char* names;
+  };
+  const Row rows[] = {
+      {"select soundex(a) from t", "soundex"},
+      {"with c as (select 1 as a) select * from c", "WITH"},
+      {"select a from t for xml auto", "for clause"},
+      {"merge into t using u on 1=1", "merge"},
+      {"create procedure p as select 1", "create procedure"},
+      {"set rowcount 10", "set rowcount"},
+      {"select cast(a as xml) from t", "xml"},
+  };
+  for (const Row& r : rows) {
+    try {
+      TranslateBatch(r.sql);
+      ADD_FAILURE() << "translated: " << r.sql;
+    } catch (const com::Error& e) {
+      EXPECT_EQ(40000, e.Number()) << r.sql;
+      EXPECT_NE(std::string::npos, e.Description().find(r.names)) << e.Description();
+      EXPECT_NE(std::string::npos, e.Description().find(r.sql)) << e.Description();
+    }
+  }
+}
+
+TEST(TranslateBatch, SyntaxErrorsNameTheToken) {
+  for (const char* bad : {"select from", "select a from t where", "update t set", "select (1"}) {
+    try {
+      TranslateBatch(bad);
+      ADD_FAILURE() << "translated: " << bad;
+    } catch (const com::Error& e) {
+      EXPECT_EQ(102, e.Number()) << bad;
+      EXPECT_NE(std::string::npos, e.Description().find("Incorrect syntax near")) << e.Description();
+    }
+  }
+}
+
+TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
+  struct Row {
+    const char* tsql;
+    const char* sqlite;
+  };
+  const Row rows[] = {
+      {"select top 1 a from t", "SELECT \"a\" FROM \"t\" ORDER BY \"t\".rowid LIMIT 1"},
+      {"select iCount=count(*) from t", "SELECT count(*) AS \"iCount\" FROM \"t\""},
+      {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" FROM \"kitosystem\".\"ua_period\""},
+      {"select a from #t", "SELECT \"a\" FROM temp.\"#t\""},
+      {"select a from tempdb..#t", "SELECT \"a\" FROM temp.\"#t\""},
+      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") FROM \"t\""},
+      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\") FROM \"t\""},
+      {"delete t where a = 1", "DELETE FROM \"t\" WHERE (\"a\" = 1)"},
+      {"select a from t where d = '2008-3-5'", "SELECT \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
+  };
+  for (const Row& r : rows) {
+    auto program = TranslateBatch(r.tsql);
+    const Step* sql = nullptr;
+    for (auto& s : *program) {
+      if (s.kind == Step::Kind::Sql) sql = &s;
+    }
+    ASSERT_NE(nullptr, sql) << r.tsql;
+    EXPECT_EQ(r.sqlite, sql->sql) << r.tsql;
+  }
+}
+
+TEST(TranslateBatch, AttachesOtherDatabasesBeforeTheStatement) {
+  auto program = TranslateBatch("select dEnd from kitosystem..ua_period where cAcc_id='001'");
+  ASSERT_EQ(2u, program->size());
+  EXPECT_EQ(Step::Kind::Attach, (*program)[0].kind);
+  EXPECT_EQ("kitosystem", (*program)[0].name);
+}
+
+}  // namespace
+}  // namespace db::tsql
