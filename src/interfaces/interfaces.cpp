@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <cctype>
+
+#include "interfaces/rows.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+
+namespace iface {
+
+namespace {
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+SuiteServices& Table() {
+  static SuiteServices services;
+  return services;
+}
+
+bool IsGet(com::CallKind kind) {
+  return kind == com::CallKind::PropertyGet || kind == com::CallKind::Method;
+}
+
+}  // namespace
+
+const SuiteServices& Services() { return Table(); }
+void InstallServices(SuiteServices services) { Table() = std::move(services); }
+
+void RaiseNotRegistered(const char* className) {
+  com::Raise(429, std::string("ActiveX component can't create object: ") + className);
+}
+
+// ---- RowCursor ----
+
+long RowCursor::Index(const std::string& name) const {
+  for (size_t i = 0; i < rows_.columns.size(); ++i)
+    if (SameName(rows_.columns[i].name, name)) return static_cast<long>(i);
+  return -1;
+}
+
+com::Variant RowCursor::FieldAt(long i) const {
+  if (i < 0 || i >= FieldCount())
+    com::Raise(3265, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+  if (EOF_() || pos_ < 0)
+    com::Raise(3021, "Either BOF or EOF is True, or the current record has been deleted.");
+  return rows_.rows[pos_][i];
+}
+
+com::Variant RowCursor::Field(const std::string& name) const { return FieldAt(Index(name)); }
+
+com::Variant RowCursor::Invoke(const std::string& name, com::CallKind kind,
+                               std::vector<com::Variant>& args) {
+  const std::string n = Upper(name);
+  if (n == "EOF") return EOF_();
+  if (n == "BOF") return BOF();
+  if (n == "RECORDCOUNT") return RecordCount();
+  if (n == "MOVEFIRST") { MoveFirst(); return {}; }
+  if (n == "MOVENEXT") { MoveNext(); return {}; }
+  if (n == "MOVELAST") { MoveLast(); return {}; }
+  if (n == "CLOSE" || n == "OCLOSE") return {};
+  if ((n == "FIELDS" || n == "COLLECT" || n.empty() || n == "ITEM") && !args.empty() && IsGet(kind)) {
+    if (args[0].IsNumber()) return FieldAt(args[0].ToLong());
+    return Field(args[0].ToString());
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- FilterItem / FilterItems ----
+
+com::Variant FilterItem::Invoke(const std::string& name, com::CallKind kind,
+                                std::vector<com::Variant>& args) {
+  const std::string n = Upper(name);
+  const bool let = kind == com::CallKind::PropertyLet && !args.empty();
+  if (n == "KEY") return Key;
+  if (n == "CAPTION") return Caption;
+  if (n == "ISSINGLE") return IsSingle;
+  if (n == "VALUE") {
+    if (let) { Value = args.back(); return {}; }
+    return Value;
+  }
+  if (n == "VALUE2") {
+    if (let) { Value2 = args.back(); return {}; }
+    return Value2;
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+FilterItemPtr FilterItems::Find(const std::string& key) const {
+  for (auto& item : items_)
+    if (SameName(item->Key, key)) return item;
+  return nullptr;
+}
+
+FilterItemPtr FilterItems::Item(const std::string& key) const {
+  auto item = Find(key);
+  if (!item) com::Raise(5, "Invalid procedure call or argument: no filter item " + key);
+  return item;
+}
+
+FilterItemPtr FilterItems::Add(FilterItemPtr item) {
+  if (Find(item->Key)) com::Raise(457, "This key is already associated with an element of this collection");
+  items_.push_back(item);
+  return item;
+}
+
+com::Variant FilterItems::Invoke(const std::string& name, com::CallKind kind,
+                                 std::vector<com::Variant>& args) {
+  const std::string n = Upper(name);
+  if (n == "COUNT") return Count();
+  if ((n == "ITEM" || n.empty()) && !args.empty()) {
+    if (args[0].IsNumber()) {
+      long i = args[0].ToLong();
+      if (i < 1 || i > Count()) com::Raise(5);
+      return com::Variant(std::static_pointer_cast<com::Object>(items_[i - 1]));
+    }
+    return com::Variant(std::static_pointer_cast<com::Object>(Item(args[0].ToString())));
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- ColumnSet ----
+
+ColumnInfoPtr ColumnSet::Item(long index1) const {
+  if (index1 < 1 || index1 > Count()) com::Raise(5, "Invalid procedure call or argument");
+  return Columns[index1 - 1];
+}
+
+ColumnInfoPtr ColumnSet::Item(const std::string& field) const {
+  for (auto& c : Columns)
+    if (SameName(c->Field, field)) return c;
+  return nullptr;
+}
+
+}  // namespace iface

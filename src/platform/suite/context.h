@@ -1,0 +1,29 @@
+// What the stand-ins share for one login on one server folder: the login, the account and temp
+// databases, the text service and where files go.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/suite/login.h"
+#include "platform/suite/store.h"
+#include "platform/suite/text.h"
+
+namespace suite {
+
+struct Context {
+  std::shared_ptr<Login> login;
+  std::unique_ptr<Store> account;  // the account database of the login
+  std::unique_ptr<Store> temp;     // tempdb of the same folder
+  std::shared_ptr<Texts> texts;
+  std::filesystem::path resDir;
+  std::filesystem::path outputDir;  // where print jobs and renderings go
+
+  Store& Account() { return *account; }
+  Store& Temp() { return *temp; }
+};
+
+using ContextPtr = std::shared_ptr<Context>;
+
+}  // namespace suite

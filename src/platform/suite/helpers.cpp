@@ -1,0 +1,239 @@
+#include "platform/suite/helpers.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/com/error.h"
+
+namespace suite {
+
+namespace {
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+com::Variant Obj(const com::ObjectPtr& o) { return com::Variant(o); }
+
+class KeyedEntry : public iface::KeyedItem {
+ public:
+  KeyedEntry(std::string key, std::string name, std::string code, com::Variant tag)
+      : key_(std::move(key)), name_(std::move(name)), code_(std::move(code)), tag_(std::move(tag)) {}
+  std::string Key() const override { return key_; }
+  std::string Name() const override { return name_; }
+  std::string Code() const override { return code_; }
+  com::Variant Tag() const override { return tag_; }
+  com::Variant Value() const override { return value_; }
+  void SetValue(const com::Variant& v) override { value_ = v; }
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override {
+    const std::string n = UpperTrim(name);
+    if (n == "KEY") return key_;
+    if (n == "NAME") return name_;
+    if (n == "CODE") return code_;
+    if (n == "TAG") return tag_;
+    if (n == "VALUE") {
+      if ((kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) && !args.empty()) {
+        value_ = args.back();
+        return {};
+      }
+      return value_;
+    }
+    return com::Object::Invoke(name, kind, args);
+  }
+
+ private:
+  std::string key_, name_, code_;
+  com::Variant tag_, value_;
+};
+
+class Center : public iface::CostCenter {
+ public:
+  Center(std::string id, std::string name, std::string property, bool wc)
+      : id_(std::move(id)), name_(std::move(name)), property_(std::move(property)), wc_(wc) {}
+  std::string Id() const override { return id_; }
+  std::string Name() const override { return name_; }
+  std::string Property() const override { return property_; }
+  bool bIsWCid() const override { return wc_; }
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override {
+    const std::string n = UpperTrim(name);
+    if (n == "ID" || n == "CDEPTID") return id_;
+    if (n == "NAME" || n == "CDEPNAME") return name_;
+    if (n == "PROPERTY" || n == "CPROPERTY") return property_;
+    if (n == "BISWCID") return wc_;
+    return com::Object::Invoke(name, kind, args);
+  }
+
+ private:
+  std::string id_, name_, property_;
+  bool wc_;
+};
+
+class Pic : public iface::Picture {
+ public:
+  Pic(std::string caption, std::string font, double size) : caption_(std::move(caption)), font_(std::move(font)), size_(size) {}
+  std::string Caption() const override { return caption_; }
+  std::string FontName() const override { return font_; }
+  double FontSize() const override { return size_; }
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override {
+    const std::string n = UpperTrim(name);
+    if (n == "CAPTION") return caption_;
+    if (n == "FONTNAME") return font_;
+    if (n == "FONTSIZE") return size_;
+    return com::Object::Invoke(name, kind, args);
+  }
+
+ private:
+  std::string caption_, font_;
+  double size_;
+};
+
+}  // namespace
+
+// ---- Keys ----
+
+std::string Keys::Key(const std::string& prefix) {
+  // Unique across processes and computers sharing a folder: host, process, time and a counter.
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s-%d-%llx-%u", HostName().c_str(), static_cast<int>(getpid()),
+                static_cast<unsigned long long>(micros), ++counter);
+  return prefix + buf;
+}
+
+com::Variant Keys::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "KEY" || n == "NEWKEY" || n == "GETKEY") return Key(args.empty() ? "" : Text(args[0]));
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- Keyed ----
+
+long Keyed::Find(const std::string& key) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (SameText(items_[i]->Key(), key)) return static_cast<long>(i);
+  return -1;
+}
+
+iface::KeyedItemPtr Keyed::Add(const std::string& key, const std::string& name, const std::string& code,
+                               const com::Variant& tag) {
+  if (Find(key) >= 0) com::Raise(457, "", "KeyedCollection");
+  items_.push_back(std::make_shared<KeyedEntry>(key, name, code, tag));
+  return items_.back();
+}
+
+iface::KeyedItemPtr Keyed::Item(const std::string& key) const {
+  long i = Find(key);
+  if (i < 0) com::Raise(5, "", "KeyedCollection");
+  return items_[i];
+}
+
+iface::KeyedItemPtr Keyed::ItemAt(long index1) const {
+  if (index1 < 1 || index1 > Count()) com::Raise(5, "", "KeyedCollection");
+  return items_[index1 - 1];
+}
+
+bool Keyed::Exists(const std::string& key) const { return Find(key) >= 0; }
+
+void Keyed::Remove(const std::string& key) {
+  long i = Find(key);
+  if (i < 0) com::Raise(5, "", "KeyedCollection");
+  items_.erase(items_.begin() + i);
+}
+
+com::Variant Keyed::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "COUNT") return Count();
+  if (n == "CLEAR") { Clear(); return {}; }
+  if (n == "ADD" && !args.empty())
+    return Obj(Add(Text(args[0]), args.size() > 1 ? Text(args[1]) : "", args.size() > 2 ? Text(args[2]) : "",
+                   args.size() > 3 ? args[3] : com::Variant()));
+  if ((n == "ITEM" || n.empty()) && !args.empty())
+    return Obj(args[0].IsNumber() ? ItemAt(args[0].ToLong()) : Item(Text(args[0])));
+  if (n == "REMOVE" && !args.empty()) { Remove(Text(args[0])); return {}; }
+  if (n == "EXISTS" && !args.empty()) return Exists(Text(args[0]));
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- CostCenters ----
+
+iface::CostCenterPtr CostCenters::Add(const std::string& id, const std::string& name,
+                                      const std::string& property, bool isWorkCenter) {
+  if (Exists(id)) com::Raise(457, "", "CostCenterList");
+  items_.push_back(std::make_shared<Center>(id, name, property, isWorkCenter));
+  return items_.back();
+}
+
+iface::CostCenterPtr CostCenters::Item(const std::string& id) const {
+  for (auto& c : items_)
+    if (SameText(Trim(c->Id()), Trim(id))) return c;
+  com::Raise(5, "", "CostCenterList");
+}
+
+bool CostCenters::Exists(const std::string& id) const {
+  for (auto& c : items_)
+    if (SameText(Trim(c->Id()), Trim(id))) return true;
+  return false;
+}
+
+void CostCenters::Load() {
+  Clear();
+  auto rs = ctx_->Account().Query(
+      "select cDeptID, cDepName, cProperty, ifnull(bIsWCid, 0) from caq_costcenter order by cDeptID");
+  for (auto& row : rs.rows) Add(Text(row[0]), Text(row[1]), Text(row[2]), row[3].ToDouble() != 0);
+}
+
+// ---- rights ----
+
+void RightsList::Add(iface::UserDeptRightsPtr entry, const std::string& key) {
+  for (auto& e : entries_)
+    if (SameText(e.first, key)) com::Raise(457, "", "DeptRightsList");
+  entries_.emplace_back(key, std::move(entry));
+}
+
+iface::UserDeptRightsPtr RightsList::Item(const std::string& key) const {
+  for (auto& e : entries_)
+    if (SameText(e.first, key)) return e.second;
+  com::Raise(5, "", "DeptRightsList");
+}
+
+void DataRights::Init(const std::string&, const std::string& userId, long, long) {
+  userId_ = userId;
+  ready_ = true;
+}
+
+std::string DataRights::RightsSql(const std::string& businessObject, long, long) {
+  if (!ready_) com::Raise(91, "The data rights service was not initialised", "DataRightsService");
+  // A complete statement whose first 40 characters are the select list and table, so that a caller
+  // can continue its own join with the condition from the 41st character on.
+  std::string head = "select cACCode from aa_holdauth";
+  head.resize(40, ' ');
+  return head + " where aa_holdauth.cUserId = '" + QuoteSql(userId_) + "' and aa_holdauth.cBusObId = '" +
+         QuoteSql(businessObject) + "'";
+}
+
+// ---- resource log and pictures ----
+
+com::Variant Resources::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "UNLOAD") { Unload(); return {}; }
+  if (n == "LOAD" && !args.empty()) { Load(Text(args[0])); return {}; }
+  return com::Object::Invoke(name, kind, args);
+}
+
+std::shared_ptr<iface::Picture> TextPictures::TextToPic(const std::string& caption, const std::string& font,
+                                                        double size, bool, long, long, const com::Variant&,
+                                                        ui::Form*) {
+  return std::make_shared<Pic>(caption, font, size);
+}
+
+com::Variant TextPictures::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "TEXTTOPIC" && !args.empty())
+    return Obj(TextToPic(Text(args[0]), args.size() > 1 ? Text(args[1]) : "",
+                         args.size() > 2 && args[2].IsNumber() ? args[2].ToDouble() : 9, false, 0, 0, {}, nullptr));
+  return com::Object::Invoke(name, kind, args);
+}
+
+}  // namespace suite

@@ -1,0 +1,249 @@
+#include "platform/suite/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/com/error.h"
+#include "platform/db/collation.h"
+
+namespace suite {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string UpperTrim(const std::string& s) {
+  std::string t = Trim(s);
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::toupper(c); });
+  return t;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string QuoteSql(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+ConnectionParts ParseConnectionString(const std::string& cs) {
+  ConnectionParts parts;
+  size_t pos = 0;
+  while (pos <= cs.size()) {
+    size_t end = cs.find(';', pos);
+    if (end == std::string::npos) end = cs.size();
+    std::string item = cs.substr(pos, end - pos);
+    size_t eq = item.find('=');
+    if (eq != std::string::npos) {
+      std::string key = UpperTrim(item.substr(0, eq));
+      std::string value = Trim(item.substr(eq + 1));
+      if (key == "DATA SOURCE" || key == "SERVER") parts.folder = value;
+      else if (key == "INITIAL CATALOG" || key == "DATABASE") parts.catalog = value;
+    }
+    pos = end + 1;
+  }
+  return parts;
+}
+
+// ---- dates ----
+
+double SerialFromYmd(int y, int m, int d) {
+  // days from civil (proleptic Gregorian), then shifted to 1899-12-30
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long days = era * 146097L + static_cast<long>(doe) - 719468L;  // since 1970-01-01
+  return static_cast<double>(days + 25569);
+}
+
+void YmdFromSerial(double serial, int& y, int& m, int& d) {
+  long z = static_cast<long>(std::floor(serial)) - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
+}
+
+bool ParseDateValue(const com::Variant& v, double& serial) {
+  if (v.Type() == com::VarType::Date || v.Type() == com::VarType::Double ||
+      v.Type() == com::VarType::Long || v.Type() == com::VarType::Integer) {
+    serial = v.NumRaw();
+    return true;
+  }
+  if (!v.IsString()) return false;
+  const std::string s = Trim(v.StrRef());
+  int y = 0, m = 0, d = 0, hh = 0, mi = 0, ss = 0;
+  int n = std::sscanf(s.c_str(), "%d-%d-%d%*[ T]%d:%d:%d", &y, &m, &d, &hh, &mi, &ss);
+  if (n < 3) n = std::sscanf(s.c_str(), "%d/%d/%d", &y, &m, &d);
+  if (n < 3 || m < 1 || m > 12 || d < 1 || d > 31 || y < 100) return false;
+  serial = SerialFromYmd(y, m, d) + (hh * 3600 + mi * 60 + ss) / 86400.0;
+  return true;
+}
+
+com::Variant DateVariant(double serial) { return com::Variant::FromDate(serial); }
+
+std::string DateText(double serial) {
+  int y, m, d;
+  YmdFromSerial(serial, y, m, d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+// ---- Store ----
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
+  const int code = sqlite3_errcode(db);
+  long number = 5;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = 3261;
+  else if (code == SQLITE_CONSTRAINT) number = 3022;
+  com::Raise(number, std::string(sqlite3_errmsg(db)) + " [" + sql + "]", "suite");
+}
+
+void Bind(sqlite3_stmt* st, const Binds& binds) {
+  for (size_t i = 0; i < binds.size(); ++i) {
+    const com::Variant& v = binds[i];
+    const int at = static_cast<int>(i + 1);
+    switch (v.Type()) {
+      case com::VarType::Empty:
+      case com::VarType::Null:
+        sqlite3_bind_null(st, at);
+        break;
+      case com::VarType::Integer:
+      case com::VarType::Long:
+      case com::VarType::Boolean:
+        sqlite3_bind_int64(st, at, static_cast<sqlite3_int64>(v.NumRaw()));
+        break;
+      case com::VarType::Date:
+        sqlite3_bind_text(st, at, DateText(v.NumRaw()).c_str(), -1, SQLITE_TRANSIENT);
+        break;
+      case com::VarType::Double:
+      case com::VarType::Currency:
+        sqlite3_bind_double(st, at, v.NumRaw());
+        break;
+      default: {
+        const std::string s = v.ToString();
+        sqlite3_bind_text(st, at, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Store::Store(const std::filesystem::path& folder, const std::string& catalog)
+    : folder_(folder), catalog_(catalog) {
+  const auto file = folder / (catalog + ".db");
+  if (!std::filesystem::exists(file))
+    com::Raise(3704, "Cannot open database \"" + catalog + "\": no file " + file.string(), "suite");
+  if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    com::Raise(3704, "Cannot open database \"" + catalog + "\": " + msg, "suite");
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  db::RegisterCollation(db_);
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
+  Bind(st, binds);
+  db::ResultSet rs;
+  const int cols = sqlite3_column_count(st);
+  for (int c = 0; c < cols; ++c) {
+    db::ColumnInfo info;
+    info.name = sqlite3_column_name(st, c);
+    const char* decl = sqlite3_column_decltype(st, c);
+    info.declType = decl ? decl : "";
+    rs.columns.push_back(info);
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<com::Variant> row;
+    row.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(sqlite3_column_int64(st, c))); break;
+        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
+        case SQLITE_NULL: row.push_back(com::Variant::Null()); break;
+        default:
+          row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                       sqlite3_column_bytes(st, c)));
+      }
+    }
+    rs.rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    sqlite3_finalize(st);
+    Fail(db_, sql);
+  }
+  sqlite3_finalize(st);
+  return rs;
+}
+
+com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
+  auto rs = Query(sql, binds);
+  if (rs.rows.empty() || rs.rows[0].empty()) return com::Variant::Null();
+  return rs.rows[0][0];
+}
+
+long long Store::Execute(const std::string& sql, const Binds& binds) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
+  Bind(st, binds);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) Fail(db_, sql);
+  return sqlite3_changes(db_);
+}
+
+bool Store::TableExists(const std::string& table) { return !TableSql(table).empty(); }
+
+std::string Store::TableSql(const std::string& table) {
+  auto v = Scalar("select sql from sqlite_master where type in ('table','view') and name = ? collate nocase",
+                  {com::Variant(table)});
+  return v.IsString() ? v.StrRef() : "";
+}
+
+Store::Transaction::Transaction(Store& store) : store_(store) { store_.Execute("BEGIN IMMEDIATE"); }
+
+Store::Transaction::~Transaction() {
+  if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::Transaction::Commit() {
+  store_.Execute("COMMIT");
+  done_ = true;
+}
+
+}  // namespace suite

@@ -1,0 +1,77 @@
+// The stand-ins' own access to the server folder: one SQLite connection per database file, with
+// the text collation of the schema and a busy time-out, so that locks taken by two hosts on one
+// folder really exclude each other. The module never sees this; it goes through db::.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/result.h"
+
+struct sqlite3;
+
+namespace suite {
+
+// "Data Source" and "Initial Catalog" (or "Database") of an ADO connection string.
+struct ConnectionParts {
+  std::filesystem::path folder;
+  std::string catalog;
+};
+ConnectionParts ParseConnectionString(const std::string& cs);
+
+using Binds = std::vector<com::Variant>;  // positional "?" parameters
+
+class Store {
+ public:
+  // Opens <folder>/<catalog>.db; a missing file is an error (the server folder is made elsewhere).
+  Store(const std::filesystem::path& folder, const std::string& catalog);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  db::ResultSet Query(const std::string& sql, const Binds& binds = {});
+  // The first column of the first row, or Null.
+  com::Variant Scalar(const std::string& sql, const Binds& binds = {});
+  long long Execute(const std::string& sql, const Binds& binds = {});  // rows changed
+  bool TableExists(const std::string& table);
+  // The CREATE statement of a table, "" when missing.
+  std::string TableSql(const std::string& table);
+  // A transaction that takes the write lock at once (BEGIN IMMEDIATE), rolled back unless
+  // committed.
+  class Transaction {
+   public:
+    explicit Transaction(Store& store);
+    ~Transaction();
+    void Commit();
+
+   private:
+    Store& store_;
+    bool done_ = false;
+  };
+  const std::filesystem::path& Folder() const { return folder_; }
+  const std::string& Catalog() const { return catalog_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string catalog_;
+  sqlite3* db_ = nullptr;
+};
+
+// Dates as the schema keeps them ("YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" text, or a serial) to a
+// Date Variant and back.
+bool ParseDateValue(const com::Variant& v, double& serial);
+com::Variant DateVariant(double serial);
+std::string DateText(double serial);  // "YYYY-MM-DD"
+double SerialFromYmd(int y, int m, int d);
+void YmdFromSerial(double serial, int& y, int& m, int& d);
+
+std::string UpperTrim(const std::string& s);
+std::string Trim(const std::string& s);
+bool SameText(const std::string& a, const std::string& b);  // without regard to ASCII case
+std::string QuoteSql(const std::string& s);  // doubles apostrophes
+
+}  // namespace suite

@@ -1,0 +1,92 @@
+#include "platform/suite/suite.h"
+
+#include <cstdlib>
+
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/suite/gl.h"
+#include "platform/suite/helpers.h"
+
+namespace suite {
+
+namespace {
+
+ContextPtr& Current() {
+  static ContextPtr ctx;
+  return ctx;
+}
+
+ContextPtr Need() {
+  auto ctx = Current();
+  if (!ctx) com::Raise(429, "The suite's services are not wired to a login", "suite");
+  return ctx;
+}
+
+template <class T>
+com::ObjectPtr AsObject(std::shared_ptr<T> p) {
+  return std::static_pointer_cast<com::Object>(p);
+}
+
+}  // namespace
+
+std::filesystem::path DefaultResDir() {
+  if (const char* env = std::getenv("MORVANE_RES_DIR"); env && *env) return env;
+#ifdef MORVANE_SUITE_RES_DIR
+  return MORVANE_SUITE_RES_DIR;
+#else
+  return "res";
+#endif
+}
+
+ContextPtr CurrentContext() { return Current(); }
+
+StandIns Wire(const WiringOptions& o) {
+  LoginSettings ls;
+  ls.folder = o.folder;
+  ls.accountId = o.accountId;
+  ls.userId = o.userId;
+  ls.date = o.date;
+  ls.language = o.language;
+  ls.basePath = o.basePath;
+  ls.computer = o.computer;
+  ls.openDatabase = o.openDatabase;
+
+  auto ctx = std::make_shared<Context>();
+  ctx->login = std::make_shared<Login>(ls);
+  const auto cs = ParseConnectionString(ctx->login->ConnectionString());
+  ctx->account = std::make_unique<Store>(cs.folder, cs.catalog);
+  ctx->temp = std::make_unique<Store>(cs.folder, "tempdb");
+  ctx->resDir = o.resDir.empty() ? DefaultResDir() : o.resDir;
+  ctx->outputDir = o.outputDir.empty() ? o.folder / "output" : o.outputDir;
+  ctx->texts = std::make_shared<Texts>(ctx->resDir, o.language);
+
+  StandIns s;
+  s.context = ctx;
+  s.login = ctx->login;
+  s.texts = ctx->texts;
+  if (o.withPortal) s.portal = std::make_shared<Portal>();
+  Current() = ctx;
+
+  iface::SuiteServices services;
+  services.textService = [ctx] { return std::make_shared<Texts>(ctx->resDir, ctx->login->LanguageCode()); };
+  services.keyGenerator = [] { return std::make_shared<Keys>(); };
+  services.keyedCollection = [] { return std::make_shared<Keyed>(); };
+  services.costCenterList = [ctx] { return std::make_shared<CostCenters>(ctx); };
+  services.deptRightsList = [] { return std::make_shared<RightsList>(); };
+  services.userDeptRights = [] { return std::make_shared<UserRights>(); };
+  services.dataRightsService = [] { return std::make_shared<DataRights>(); };
+  services.resourceLog = [] { return std::make_shared<Resources>(); };
+  services.textToPicture = [] { return std::make_shared<TextPictures>(); };
+  services.glService = [ctx] { return std::make_shared<Ledger>(ctx); };
+  services.glReferParams = [] { return std::make_shared<iface::GlReferParams>(); };
+  iface::InstallServices(services);
+  return s;
+}
+
+void RegisterStandIns() {
+  com::RegisterProgId("KITOTextToPic.clsTextToPic", [] { return AsObject(std::make_shared<TextPictures>()); });
+  com::RegisterProgId("KITOKeyGen.KeyGenerator", [] { return AsObject(std::make_shared<Keys>()); });
+  com::RegisterProgId("KITOGL.GlService", [] { return AsObject(std::make_shared<Ledger>(Need())); });
+}
+
+}  // namespace suite

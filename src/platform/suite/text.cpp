@@ -1,0 +1,191 @@
+#include "platform/suite/text.h"
+
+#include <fstream>
+
+#include "platform/com/error.h"
+#include "platform/suite/store.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interactions.h"
+
+namespace suite {
+
+namespace {
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[i + 1];
+      if (n == 'n') { out += '\n'; ++i; continue; }
+      if (n == 'r') { out += '\r'; ++i; continue; }
+      if (n == 't') { out += '\t'; ++i; continue; }
+      if (n == '\\') { out += '\\'; ++i; continue; }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::string ValueText(const com::Variant& v) {
+  return v.IsNull() || v.IsEmpty() ? "" : v.ToString();
+}
+
+// The values of a collection handed in one element: an array, a dictionary (its items in order) or
+// an object with Count and Item by 1-based index.
+std::vector<std::string> CollectionValues(const com::Variant& c) {
+  std::vector<std::string> out;
+  if (c.IsArray()) {
+    for (auto& v : c.Items()) out.push_back(ValueText(v));
+  } else if (auto dict = c.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(c.Obj()) : nullptr) {
+    for (auto& v : dict->Items()) out.push_back(ValueText(v));
+  } else if (c.IsObject() && c.Obj()) {
+    const long n = com::GetProperty(c, "Count").ToLong();
+    for (long i = 1; i <= n; ++i) out.push_back(ValueText(com::CallMethod(c, "Item", {com::Variant(i)})));
+  } else if (!c.IsEmpty()) {
+    out.push_back(ValueText(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FillParameters(const std::string& text, const std::vector<std::string>& values) {
+  if (values.empty()) return text;
+  bool braces = false;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      size_t j = i + 1;
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+      if (j > i + 1 && j < text.size() && text[j] == '}') {
+        size_t n = std::stoul(text.substr(i + 1, j - i - 1));
+        out += n < values.size() ? values[n] : "";
+        braces = true;
+        i = j;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  if (braces) return out;
+  out.clear();
+  size_t next = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
+      out += next < values.size() ? values[next++] : "";
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+Texts::Texts(const std::filesystem::path& resDir, std::string language)
+    : language_(std::move(language)) {
+  std::ifstream in(resDir / ("texts." + language_ + ".tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, tab)), text = Unescape(line.substr(tab + 1));
+    texts_[UpperTrim(key)] = text;
+    if (UpperTrim(key).rfind("ENUM:", 0) == 0) enums_.emplace_back(key, text);
+  }
+}
+
+bool Texts::Has(const std::string& key) const { return texts_.count(UpperTrim(key)) > 0; }
+
+std::string Texts::Raw(const std::string& key) const {
+  auto it = texts_.find(UpperTrim(key));
+  return it == texts_.end() ? key : it->second;
+}
+
+std::string Texts::Lookup(const std::string& key, long mode, const std::vector<com::Variant>& params) {
+  switch (mode) {
+    case 0:
+      return Raw(key);
+    case 1: {
+      std::vector<std::string> values;
+      for (auto& p : params) values.push_back(ValueText(p));
+      return FillParameters(Raw(key), values);
+    }
+    case 2:
+      return FillParameters(Raw(key), params.empty() ? std::vector<std::string>{}
+                                                      : CollectionValues(params[0]));
+    case 3: {
+      if (params.size() < 2) com::Raise(5, "Lookup mode 3 needs an enumeration and a value", "TextService");
+      const std::string stored = Trim(ValueText(params[1]));
+      auto it = texts_.find(UpperTrim("enum:" + ValueText(params[0]) + ":" + stored));
+      return it == texts_.end() ? stored : it->second;
+    }
+    case 4: {
+      if (params.size() < 2) com::Raise(5, "Lookup mode 4 needs an enumeration and a text", "TextService");
+      const std::string prefix = UpperTrim("enum:" + ValueText(params[0]) + ":");
+      const std::string display = Trim(ValueText(params[1]));
+      for (auto& [k, v] : enums_)
+        if (UpperTrim(k).rfind(prefix, 0) == 0 && Trim(v) == display) return k.substr(prefix.size());
+      return display;
+    }
+    default:
+      com::Raise(5, "Unknown lookup mode " + std::to_string(mode), "TextService");
+  }
+}
+
+long Texts::MsgBox(const std::string& prompt, long flags, const std::string& title,
+                   const std::string&, long) {
+  return ui::MsgBox(prompt, flags, title);
+}
+
+void Texts::TranslateForm(ui::Form& form, const std::string& prefix, const std::string&) {
+  const std::string base = prefix + form.Name() + ".";
+  if (Has(base + "Caption")) form.SetCaption(Raw(base + "Caption"));
+  for (ui::Control* c : form.Controls()) {
+    std::string path = c->Name() + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "");
+    for (ui::Control* k = c->Container(); k; k = k->Container()) path = k->Name() + "." + path;
+    const std::string key = base + path + ".Caption";
+    if (!Has(key)) continue;
+    const std::string text = Raw(key);
+    if (auto* l = dynamic_cast<ui::Label*>(c)) l->SetCaption(text);
+    else if (auto* b = dynamic_cast<ui::CommandButton*>(c)) b->SetCaption(text);
+    else if (auto* x = dynamic_cast<ui::CheckBox*>(c)) x->SetCaption(text);
+    else if (auto* o = dynamic_cast<ui::OptionButton*>(c)) o->SetCaption(text);
+    else if (auto* f = dynamic_cast<ui::Frame*>(c)) f->SetCaption(text);
+    else if (auto* m = dynamic_cast<ui::CaptionManager*>(c)) m->SetCaption(text);
+  }
+}
+
+void Texts::LoadFormTexts(ui::Form*& form, const std::string& prefix, const std::string&,
+                          std::string&, bool& flag, com::Variant& out) {
+  if (form) TranslateForm(*form, prefix);
+  flag = true;
+  out = com::Variant(language_);
+}
+
+void Texts::SetSystem(const std::string& sys, com::Variant& out) {
+  system_ = sys;
+  out = com::Variant(language_);
+}
+
+com::Variant Texts::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "LOOKUP" && !args.empty()) {
+    const long mode = args.size() > 1 ? args[1].ToLong() : 0;
+    std::vector<com::Variant> params;
+    if (args.size() > 2) {
+      if (args[2].IsArray()) params = args[2].Items();
+      else params.push_back(args[2]);
+    }
+    return Lookup(ValueText(args[0]), mode, params);
+  }
+  if (n == "MSGBOX" && !args.empty())
+    return MsgBox(ValueText(args[0]), args.size() > 1 ? args[1].ToLong() : 0,
+                  args.size() > 2 ? ValueText(args[2]) : "");
+  if (n == "LANGUAGECODE") return language_;
+  return com::Object::Invoke(name, kind, args);
+}
+
+}  // namespace suite

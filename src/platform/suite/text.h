@@ -1,0 +1,47 @@
+// The text service over res/texts.<language>.tsv: one "key<TAB>text" per line; "#" starts a
+// comment; "\n" and "\t" in a text stand for a line break and a tab. Enumerations (modes 3 and 4)
+// are lines "enum:<name>:<stored value><TAB><display text>".
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interfaces/text.h"
+
+namespace suite {
+
+class Texts : public iface::TextService {
+ public:
+  // Loads the file of the language; a missing file leaves every key showing itself.
+  Texts(const std::filesystem::path& resDir, std::string language);
+
+  std::string Lookup(const std::string& key, long mode = 0,
+                     const std::vector<com::Variant>& params = {}) override;
+  long MsgBox(const std::string& prompt, long flags = 0, const std::string& title = "",
+              const std::string& helpFile = "", long context = 0) override;
+  void TranslateForm(ui::Form& form, const std::string& prefix,
+                     const std::string& extra = "") override;
+  void LoadFormTexts(ui::Form*& form, const std::string& prefix, const std::string& key,
+                     std::string& text, bool& flag, com::Variant& out) override;
+  void SetSystem(const std::string& sys, com::Variant& out) override;
+  std::string LanguageCode() const override { return language_; }
+  com::Variant Invoke(const std::string& name, com::CallKind kind,
+                      std::vector<com::Variant>& args) override;
+
+  bool Has(const std::string& key) const;
+  const std::string& System() const { return system_; }
+
+ private:
+  std::string Raw(const std::string& key) const;  // the key itself when missing
+  std::string language_;
+  std::string system_ = "CA";
+  std::map<std::string, std::string> texts_;  // upper-cased keys
+  std::vector<std::pair<std::string, std::string>> enums_;  // keys as written, for mode 4
+};
+
+// Fills "{0}", "{1}", ... with the values; without such markers, "%s" markers in order.
+std::string FillParameters(const std::string& text, const std::vector<std::string>& values);
+
+}  // namespace suite

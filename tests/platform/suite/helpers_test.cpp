@@ -1,0 +1,100 @@
+#include <set>
+
+#include "fixture.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/suite/helpers.h"
+
+namespace suite_test {
+namespace {
+
+class HelpersTest : public DemoFolder {};
+
+TEST_F(HelpersTest, WiringFillsTheServiceTable) {
+  auto s = Wire("cost");
+  auto& services = iface::Services();
+  auto texts = iface::Make(services.textService, "TextService");
+  EXPECT_EQ(texts->LanguageCode(), "zh-CN");
+  EXPECT_EQ(texts->Lookup("Norv.ca.tekvar.frmabout.00935"), "标准成本");
+  EXPECT_TRUE(iface::Make(services.glService, "GlService"));
+  EXPECT_FALSE(s.portal == nullptr);
+  iface::Maker<iface::ReferDialog> none;
+  try {
+    iface::Make(none, "ReferDialog");
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 429);
+  }
+  suite::RegisterStandIns();
+  auto pic = com::CreateObject("KITOTextToPic.clsTextToPic");
+  auto picture = com::CallMethod(com::Variant(pic), "TextToPic", {com::Variant("成本"), com::Variant("宋体"), com::Variant(9)});
+  EXPECT_EQ(com::GetProperty(picture, "Caption").ToString(), "成本");
+}
+
+TEST_F(HelpersTest, KeysAreUnique) {
+  suite::Keys k;
+  std::set<std::string> keys;
+  for (int i = 0; i < 1000; ++i) keys.insert(k.Key());
+  EXPECT_EQ(keys.size(), 1000u);
+  EXPECT_EQ(k.Key("FrmX").rfind("FrmX", 0), 0u);
+}
+
+TEST_F(HelpersTest, KeyedCollectionKeepsOrderAndRefusesDuplicates) {
+  suite::Keyed c;
+  c.Add("05", "机加工车间", "05", com::Variant("RW"));
+  auto item = c.Add("06", "装配车间", "06", com::Variant("R"));
+  item->SetValue(com::Variant(true));
+  EXPECT_EQ(c.Count(), 2);
+  EXPECT_EQ(c.ItemAt(1)->Key(), "05");
+  EXPECT_TRUE(c.Item("06")->Value().ToBool());
+  EXPECT_TRUE(c.Exists("06"));
+  try {
+    c.Add("05", "", "", {});
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 457);
+  }
+  EXPECT_THROW(c.Item("99"), com::Error);
+  EXPECT_THROW(c.ItemAt(3), com::Error);
+  c.Remove("05");
+  EXPECT_EQ(c.ItemAt(1)->Key(), "06");
+}
+
+TEST_F(HelpersTest, CostCentersAndRights) {
+  auto s = Wire("cost");
+  suite::CostCenters list(s.context);
+  list.Load();
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Item("05")->Name(), "机加工车间");
+  EXPECT_TRUE(list.Item("05")->bIsWCid());
+  EXPECT_EQ(list.Item("07")->Property(), "2");
+
+  s.context->Account().Execute(
+      "insert into aa_holdauth (cACCode, cBusObId, cUserId, cFuncID) values ('05', 'department', 'cost', 'RW'), "
+      "('06', 'department', 'demo', 'RW'), ('07', 'department', 'cost', 'R')");
+  suite::DataRights rights;
+  EXPECT_THROW(rights.RightsSql("department", 0, 0), com::Error);
+  rights.Init(s.login->ConnectionString(), "cost", 0, 0);
+  const std::string sql = rights.RightsSql("department", 0, 0);
+  // A statement of its own, and a condition from its 41st character on for the caller's join.
+  EXPECT_EQ(s.context->Account().Query(sql).rows.size(), 2u);
+  auto rows = s.context->Account().Query(
+      "select distinct b.cdepcode as cdeptid ,b.cdepname,cFuncID from aa_holdauth join  department b on "
+      "aa_holdauth.cACCode=b.cdepcode " + sql.substr(40) + " order by b.cdepcode,b.cdepname,cfuncid desc");
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[1][0].ToString(), "07");
+  suite::DataRights quoted;
+  quoted.Init("", "o'brien", 0, 0);
+  EXPECT_NO_THROW(s.context->Account().Query(quoted.RightsSql("department", 0, 0)));
+
+  suite::RightsList all;
+  auto mine = std::make_shared<suite::UserRights>();
+  mine->SetUserId("cost");
+  mine->Departments()->Add("05", "机加工车间", "05", com::Variant("RW"));
+  all.Add(mine, "cost");
+  EXPECT_THROW(all.Add(mine, "COST"), com::Error);
+  EXPECT_EQ(all.Item("cost")->Departments()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace suite_test

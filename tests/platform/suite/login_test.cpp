@@ -1,0 +1,205 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fixture.h"
+#include "platform/com/error.h"
+#include "platform/suite/login.h"
+
+namespace suite_test {
+namespace {
+
+using suite::Login;
+
+class LoginTest : public DemoFolder {};
+
+TEST_F(LoginTest, ReadsAccountUserAndPeriodOfTheDate) {
+  Login login(Settings("cost", Day(2026, 3, 15)));
+  EXPECT_EQ(login.AccountId(), "001");
+  EXPECT_EQ(login.AccountName(), "莫尔凡精密机械");
+  EXPECT_EQ(login.UserName(), "成本会计");
+  EXPECT_FALSE(login.IsAdmin());
+  EXPECT_EQ(login.LoginYear(), "2026");
+  EXPECT_EQ(login.LoginMonth(), 3);
+  EXPECT_EQ(login.LoginDate().ToDate(), Day(2026, 3, 15));
+  EXPECT_NE(login.ConnectionString().find("Initial Catalog=cadata_001"), std::string::npos);
+  EXPECT_NE(login.ConnectionString().find("Data Source=" + dir_.string()), std::string::npos);
+  EXPECT_TRUE(Login(Settings("demo")).IsAdmin());
+
+  // A date outside every period: the calendar year, no period.
+  Login outside(Settings("demo", Day(2027, 2, 1)));
+  EXPECT_EQ(outside.LoginYear(), "2027");
+  EXPECT_EQ(outside.LoginMonth(), 0);
+}
+
+TEST_F(LoginTest, UnknownUserOrAccountIsRefused) {
+  EXPECT_THROW(Login(Settings("nobody")), com::Error);
+  auto s = Settings();
+  s.accountId = "999";
+  EXPECT_THROW(Login{s}, com::Error);
+}
+
+TEST_F(LoginTest, DateToPeriodAgreesWithThePeriodTableForEveryDay) {
+  Login login(Settings());
+  suite::Store sys(dir_, "kitosystem");
+  auto periods = sys.Query("select iId, dBegin, dEnd from ua_period where cAcc_id = '001' and iYear = 2026");
+  ASSERT_EQ(periods.rows.size(), 12u);
+  for (double day = Day(2025, 12, 25); day <= Day(2027, 1, 6); ++day) {
+    int expected = -1;
+    for (auto& r : periods.rows) {
+      double b, e;
+      ASSERT_TRUE(suite::ParseDateValue(r[1], b));
+      ASSERT_TRUE(suite::ParseDateValue(r[2], e));
+      if (day >= b && day <= e) expected = static_cast<int>(r[0].ToDouble());
+    }
+    int16_t year = 0, period = 0;
+    EXPECT_EQ(login.DateToPeriod(com::Variant::FromDate(day + 0.75), year, period), expected)
+        << suite::DateText(day);
+    EXPECT_EQ(period, expected);
+    if (expected > 0) {
+      EXPECT_EQ(year, 2026);
+    }
+  }
+  // A text date and a text that is no date.
+  int16_t year = 0, period = 0;
+  EXPECT_EQ(login.DateToPeriod(com::Variant("2026-02-28"), year, period), 2);
+  EXPECT_EQ(login.DateToPeriod(com::Variant("no date"), year, period), -1);
+}
+
+TEST_F(LoginTest, PeriodDatesOfEveryPeriodAndNoneOutside) {
+  Login login(Settings());
+  suite::Store sys(dir_, "kitosystem");
+  for (int16_t p = 1; p <= 12; ++p) {
+    com::Variant first, last;
+    int16_t period = p;
+    ASSERT_TRUE(login.PeriodDates(period, first, last));
+    auto row = sys.Query("select dBegin, dEnd from ua_period where cAcc_id='001' and iYear=2026 and iId=?",
+                         {com::Variant(static_cast<int>(p))});
+    double b, e;
+    suite::ParseDateValue(row.rows[0][0], b);
+    suite::ParseDateValue(row.rows[0][1], e);
+    EXPECT_EQ(first.ToDate(), b);
+    EXPECT_EQ(last.ToDate(), e);
+    EXPECT_EQ(first.Type(), com::VarType::Date);
+  }
+  for (int16_t p : {0, 13, -1}) {
+    com::Variant first("x"), last("x");
+    int16_t period = p;
+    EXPECT_FALSE(login.PeriodDates(period, first, last));
+    EXPECT_TRUE(first.IsEmpty());
+  }
+}
+
+TEST_F(LoginTest, TwoLoginsOnOneFolderExcludeEachOther) {
+  Login a(Settings("demo")), b(Settings("cost"));
+  ASSERT_TRUE(a.TaskGate("CA0411", 1, 2026));
+  ASSERT_TRUE(a.TaskGate("CA0411", -1, 2026));
+  // Asking and taking are both refused, with the holder named.
+  EXPECT_FALSE(b.TaskGate("CA0411", 1, 2026));
+  EXPECT_FALSE(b.TaskGate("CA0411", -1, 2026));
+  EXPECT_NE(b.LastError().find("is in use by user demo"), std::string::npos) << b.LastError();
+  b.ClearTaskState();
+  EXPECT_EQ(b.LastError(), "");
+  // Another year is another lock; a release by someone else frees nothing.
+  EXPECT_TRUE(b.TaskGate("CA0411", -1, 2025));
+  EXPECT_TRUE(b.TaskGate("CA0411", 0, 2026));
+  EXPECT_FALSE(b.TaskGate("CA0411", -1, 2026));
+  // The holder's release with year 0 frees the code taken under any year.
+  EXPECT_TRUE(a.TaskGate("CA0411", 0, 0));
+  EXPECT_TRUE(b.TaskGate("CA0411", -1, 2026));
+  EXPECT_FALSE(a.TaskGate("CA0411", -1, 2026));
+}
+
+TEST_F(LoginTest, SameUserInTwoHostsIsStillExcluded) {
+  Login a(Settings("demo")), b(Settings("demo"));
+  ASSERT_TRUE(a.TaskGate("CA0602", -1, 0));
+  EXPECT_FALSE(b.TaskGate("CA0602", -1, 0));
+  // The holder may take its own code again (a second opening in one host).
+  EXPECT_TRUE(a.TaskGate("CA0602", -1, 0));
+}
+
+TEST_F(LoginTest, CodesCompareWithoutRegardToCaseOrBlanks) {
+  Login a(Settings("demo")), b(Settings("cost"));
+  // Taken as received with the login year, given back upper-cased with year 0.
+  ASSERT_TRUE(a.TaskGate("ca0311", -1, 2026));
+  EXPECT_FALSE(b.TaskGate(" CA0311 ", -1, 2026));
+  EXPECT_FALSE(b.TaskGate("Ca0311", -1, 0));
+  ASSERT_TRUE(a.TaskGate("CA0311", 0, 0));
+  EXPECT_TRUE(b.TaskGate("ca0311", -1, 2026));
+  suite::Store sys(dir_, "kitosystem");
+  EXPECT_EQ(sys.Scalar("select count(*) from ua_task").ToLong(), 1);
+}
+
+TEST_F(LoginTest, ExclusiveCodesRefuseEachOther) {
+  suite::Store sys(dir_, "kitosystem");
+  sys.Execute("insert into ua_task_exclusive (cTaskCode, cExclusive) values ('CA0601', 'CA0602')");
+  Login a(Settings("demo")), b(Settings("cost"));
+  ASSERT_TRUE(a.TaskGate("CA0602", -1, 0));
+  EXPECT_FALSE(b.TaskGate("CA0601", -1, 0));
+  EXPECT_NE(b.LastError().find("CA0602"), std::string::npos);
+  EXPECT_TRUE(a.TaskGate("CA0601", -1, 0));  // its own group does not refuse the holder
+}
+
+TEST_F(LoginTest, LocksOfADeadHostOnThisComputerAreCleared) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  Login b(Settings("cost"));
+  suite::Store sys(dir_, "kitosystem");
+  sys.Execute(
+      "insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
+      "('001', 2026, 'CA0410', 'demo', ?, ?)",
+      {com::Variant(b.Computer() + "#7"), com::Variant(static_cast<int>(child))});
+  // A live host elsewhere keeps its lock.
+  sys.Execute(
+      "insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
+      "('001', 2026, 'CA0412', 'demo', 'elsewhere#1', ?)",
+      {com::Variant(static_cast<int>(child))});
+  EXPECT_TRUE(b.TaskGate("CA0410", -1, 2026));
+  EXPECT_FALSE(b.TaskGate("CA0412", -1, 2026));
+  EXPECT_NE(b.LastError().find("elsewhere"), std::string::npos);
+}
+
+TEST_F(LoginTest, LocksGoWithTheLogin) {
+  Login b(Settings("cost"));
+  {
+    Login a(Settings("demo"));
+    ASSERT_TRUE(a.TaskGate("CA0413", -1, 0));
+    int32_t held = 0;
+    a.DisplayValue(held);
+    EXPECT_EQ(held, 1);
+    EXPECT_FALSE(b.TaskGate("CA0413", -1, 0));
+  }
+  EXPECT_TRUE(b.TaskGate("CA0413", -1, 0));
+}
+
+TEST_F(LoginTest, BadRequestsAreRefusedWithAReason) {
+  Login a(Settings());
+  EXPECT_FALSE(a.TaskGate("", -1, 0));
+  EXPECT_FALSE(a.LastError().empty());
+  EXPECT_FALSE(a.TaskGate("CA0411", 5, 0));
+  EXPECT_FALSE(a.LastError().empty());
+}
+
+TEST_F(LoginTest, SystemValues) {
+  Login a(Settings());
+  com::Variant v;
+  EXPECT_TRUE(a.SysValue(105, v));
+  EXPECT_EQ(v.ToString(), "莫尔凡精密机械有限公司");
+  v = com::Variant(0);
+  EXPECT_TRUE(a.SysValue(120, v));
+  v = com::Variant(4);
+  EXPECT_TRUE(a.SysValue(202, v));
+  suite::Store sys(dir_, "kitosystem");
+  EXPECT_EQ(sys.Scalar("select iModiPeriod from ua_account_sub where cAcc_Id='001' and iYear=2026 and cSub_Id='CA'")
+                .ToLong(),
+            4);
+  EXPECT_FALSE(a.SysValue(999, v));
+  // Late-bound, as suite services call it.
+  std::vector<com::Variant> args{com::Variant("CA0411"), com::Variant(-1), com::Variant(static_cast<int16_t>(0))};
+  EXPECT_TRUE(a.Invoke("TaskGate", com::CallKind::Method, args).ToBool());
+  std::vector<com::Variant> none;
+  EXPECT_EQ(a.Invoke("UserId", com::CallKind::PropertyGet, none).ToString(), "demo");
+}
+
+}  // namespace
+}  // namespace suite_test

@@ -1,0 +1,89 @@
+#include <fstream>
+
+#include "fixture.h"
+#include "platform/com/error.h"
+#include "platform/com/object.h"
+#include "platform/suite/text.h"
+
+namespace suite_test {
+namespace {
+
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("morvane-texts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "texts.xx-XX.tsv")
+        << "# comment\n"
+        << "K.plain\tPlain text\n"
+        << "k.Braces\tUser {0} on {1}, again {0}\n"
+        << "K.percent\tFrom %s to %s\n"
+        << "K.escape\tLine one\\nLine two\r\n"
+        << "enum:enum_ca_coutsign:冲销凭证\tReversing\n"
+        << "enum:enum_ca_coutsign:Normal\tOrdinary\n"
+        << "no tab on this line\n";
+    ui::Interactions().Reset();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextTest, LookupModes) {
+  suite::Texts t(dir_, "xx-XX");
+  EXPECT_EQ(t.Lookup("K.plain"), "Plain text");
+  EXPECT_EQ(t.Lookup("k.PLAIN"), "Plain text");  // keys without regard to case
+  EXPECT_EQ(t.Lookup("K.missing"), "K.missing");
+  EXPECT_EQ(t.Lookup("K.escape"), "Line one\nLine two");
+  EXPECT_EQ(t.Lookup("K.braces", 1, {com::Variant("ann"), com::Variant("pc1")}), "User ann on pc1, again ann");
+  EXPECT_EQ(t.Lookup("K.percent", 1, {com::Variant(1), com::Variant(12)}), "From 1 to 12");
+  EXPECT_EQ(t.Lookup("K.braces", 1, {com::Variant("only")}), "User only on , again only");
+  // Mode 2: one collection, as an array or an object with Count and Item.
+  auto arr = com::Variant::Array({com::Variant("a"), com::Variant("b")});
+  EXPECT_EQ(t.Lookup("K.braces", 2, {arr}), "User a on b, again a");
+  auto dict = com::NewDictionary();
+  dict->Add(com::Variant("x"), com::Variant("first"));
+  dict->Add(com::Variant("y"), com::Variant("second"));
+  EXPECT_EQ(t.Lookup("K.missing {0}", 2, {com::Variant(std::static_pointer_cast<com::Object>(dict))}),
+            "K.missing first");
+  // Modes 3 and 4 round-trip an enumeration; unknown values pass through.
+  EXPECT_EQ(t.Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant("冲销凭证")}), "Reversing");
+  EXPECT_EQ(t.Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(" Reversing ")}), "冲销凭证");
+  EXPECT_EQ(t.Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant("Ordinary")}), "Normal");
+  EXPECT_EQ(t.Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant("other")}), "other");
+  EXPECT_THROW(t.Lookup("", 3, {com::Variant("enum_ca_coutsign")}), com::Error);
+  EXPECT_THROW(t.Lookup("K.plain", 9), com::Error);
+}
+
+TEST_F(TextTest, MissingLanguageFileShowsKeys) {
+  suite::Texts t(dir_, "yy-YY");
+  EXPECT_EQ(t.Lookup("K.plain"), "K.plain");
+  EXPECT_EQ(t.Lookup("K.braces {0}", 1, {com::Variant("v")}), "K.braces v");
+}
+
+TEST_F(TextTest, ShippedTextsHoldTheStartUpAndLockKeys) {
+  for (const char* lang : {"zh-CN", "zh-TW", "en-US"}) {
+    suite::Texts t(MORVANE_RES_DIR, lang);
+    for (const char* key : {"Norv.ca.tekvar.mdlmenuctrl.07704", "Norv.ca.tekvar.mdlmenuctrl.07732",
+                            "Norv.ca.tekvar.frmabout.00935", "Norv.ca.tekvar.mdlinitsys.05158",
+                            "Norv.ca.tekvar.handle.00870"})
+      EXPECT_TRUE(t.Has(key)) << lang << " " << key;
+    EXPECT_EQ(t.Lookup("Norv.ca.tekvar.handle.00870", 1, {com::Variant("u1"), com::Variant("pc")}).find("{"),
+              std::string::npos);
+  }
+}
+
+TEST_F(TextTest, MessageBoxesGoToTheToolkit) {
+  suite::Texts t(dir_, "xx-XX");
+  ui::Interactions().QueueAnswer(7);
+  EXPECT_EQ(t.MsgBox("Delete?", 36, "Title"), 7);
+  EXPECT_EQ(t.MsgBox("Unasked", 4, ""), 6);  // nobody scripted it: the default button, flagged
+  auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].prompt, "Delete?");
+  EXPECT_EQ(boxes[0].flags, 36);
+  EXPECT_TRUE(boxes[0].scripted);
+  EXPECT_FALSE(boxes[1].scripted);
+}
+
+}  // namespace
+}  // namespace suite_test
