@@ -1,6 +1,7 @@
 #include "platform/ui/control.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -88,49 +89,85 @@ void Control::ScriptSet(const std::string&) {
 void Control::ScriptClick() { com::Raise(438, "", FullName()); }
 
 namespace {
-bool Is(const std::string& a, const char* b) { return SameText(a, b); }
 long Arg(const std::vector<com::Variant>& args, size_t i) {
   return i < args.size() ? args[i].ToLong() : -1;
 }
 }  // namespace
 
+bool LateCall::Is(const char* member) const { return SameText(name, member); }
+
+const com::Variant& LateCall::Value() const {
+  if (args.empty()) com::Raise(450, "Wrong number of arguments or invalid property assignment");
+  return args.back();
+}
+
+long LateCall::Arg(size_t i) const {
+  size_t available = Let() ? args.size() - (args.empty() ? 0 : 1) : args.size();
+  if (i >= available) com::Raise(450, "Wrong number of arguments or invalid property assignment");
+  return args[i].ToLong();
+}
+
+com::Variant LateCall::Long(const std::function<long()>& get, const std::function<void(long)>& set) const {
+  if (Let()) {
+    if (!set) com::Raise(383, "Property is read-only");
+    set(Value().ToLong());
+    return {};
+  }
+  long v = get();
+  if (v >= INT32_MIN && v <= INT32_MAX) return com::Variant(static_cast<int>(v));
+  return com::Variant(static_cast<double>(v));
+}
+
+com::Variant LateCall::Text(const std::function<std::string()>& get,
+                            const std::function<void(const std::string&)>& set) const {
+  if (Let()) {
+    if (!set) com::Raise(383, "Property is read-only");
+    set(Value().ToString());
+    return {};
+  }
+  return com::Variant(get());
+}
+
+com::Variant LateCall::Bool(const std::function<bool()>& get, const std::function<void(bool)>& set) const {
+  if (Let()) {
+    if (!set) com::Raise(383, "Property is read-only");
+    set(Value().ToBool());
+    return {};
+  }
+  return com::Variant(get());
+}
+
 com::Variant Control::Invoke(const std::string& name, com::CallKind kind,
                              std::vector<com::Variant>& args) {
-  const bool get = kind == com::CallKind::PropertyGet || kind == com::CallKind::Method;
-  const bool let = kind == com::CallKind::PropertyLet;
-  auto longProp = [&](long (Control::*getter)() const, void (Control::*setter)(long)) -> com::Variant {
-    if (let) {
-      (this->*setter)(args.back().ToLong());
-      return {};
-    }
-    return com::Variant(static_cast<int>((this->*getter)()));
-  };
-  if (Is(name, "Name") && get) return com::Variant(name_);
-  if (Is(name, "Index") && get) return com::Variant(index_);
-  if (Is(name, "Visible")) {
-    if (let) return SetVisible(args.back().ToBool()), com::Variant();
-    return com::Variant(visible_);
-  }
-  if (Is(name, "Enabled")) {
-    if (let) return SetEnabled(args.back().ToBool()), com::Variant();
-    return com::Variant(enabled_);
-  }
-  if (Is(name, "Left")) return longProp(&Control::Left, &Control::SetLeft);
-  if (Is(name, "Top")) return longProp(&Control::Top, &Control::SetTop);
-  if (Is(name, "Width")) return longProp(&Control::Width, &Control::SetWidth);
-  if (Is(name, "Height")) return longProp(&Control::Height, &Control::SetHeight);
-  if (Is(name, "BackColor")) return longProp(&Control::BackColor, &Control::SetBackColor);
-  if (Is(name, "ForeColor")) return longProp(&Control::ForeColor, &Control::SetForeColor);
-  if (Is(name, "HelpContextID")) return longProp(&Control::HelpContextID, &Control::SetHelpContextID);
-  if (Is(name, "Tag")) {
-    if (let) return SetTag(args.back().ToString()), com::Variant();
-    return com::Variant(Tag());
-  }
-  if (Is(name, "SetFocus") && kind == com::CallKind::Method) return SetFocus(), com::Variant();
-  if (Is(name, "Move") && kind == com::CallKind::Method) {
+  LateCall c{name, kind, args};
+  if (c.Is("Name")) return c.Text([&] { return name_; }, nullptr);
+  if (c.Is("Index")) return c.Long([&] { return index_; }, nullptr);
+  if (c.Is("Visible")) return c.Bool([&] { return visible_; }, [&](bool v) { SetVisible(v); });
+  if (c.Is("Enabled")) return c.Bool([&] { return enabled_; }, [&](bool v) { SetEnabled(v); });
+  if (c.Is("Left")) return c.Long([&] { return Left(); }, [&](long v) { SetLeft(v); });
+  if (c.Is("Top")) return c.Long([&] { return Top(); }, [&](long v) { SetTop(v); });
+  if (c.Is("Width")) return c.Long([&] { return Width(); }, [&](long v) { SetWidth(v); });
+  if (c.Is("Height")) return c.Long([&] { return Height(); }, [&](long v) { SetHeight(v); });
+  if (c.Is("BackColor")) return c.Long([&] { return BackColor(); }, [&](long v) { SetBackColor(v); });
+  if (c.Is("ForeColor")) return c.Long([&] { return ForeColor(); }, [&](long v) { SetForeColor(v); });
+  if (c.Is("TabIndex")) return c.Long([&] { return TabIndex(); }, [&](long v) { SetTabIndex(static_cast<int>(v)); });
+  if (c.Is("HelpContextID"))
+    return c.Long([&] { return HelpContextID(); }, [&](long v) { SetHelpContextID(v); });
+  if (c.Is("MousePointer"))
+    return c.Long([&] { return MousePointer(); }, [&](long v) { SetMousePointer(static_cast<int>(v)); });
+  if (c.Is("Tag")) return c.Text([&] { return Tag(); }, [&](const std::string& v) { SetTag(v); });
+  if (c.Is("ToolTipText"))
+    return c.Text([&] { return ToolTipText(); }, [&](const std::string& v) { SetToolTipText(v); });
+  if (c.Is("SetFocus") && kind == com::CallKind::Method) return SetFocus(), com::Variant();
+  if (c.Is("Move") && kind == com::CallKind::Method) {
     Move(Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3));
     return {};
   }
+  if (c.Is("FontName")) return c.Text([&] { return font_.Name; }, [&](const std::string& v) { font_.Name = v; });
+  if (c.Is("FontSize"))
+    return c.Long([&] { return static_cast<long>(font_.Size); }, [&](long v) { font_.Size = static_cast<double>(v); });
+  if (c.Is("FontBold")) return c.Bool([&] { return font_.Bold; }, [&](bool v) { font_.Bold = v; });
+  if (c.Is("FontCharset")) return c.Long([&] { return font_.Charset; }, [&](long v) { font_.Charset = static_cast<int>(v); });
   return com::Object::Invoke(name, kind, args);
 }
 

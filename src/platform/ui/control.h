@@ -18,6 +18,7 @@
 // Colours are OLE colours (long, low byte red); geometry is in twips. Nothing is drawn.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,20 @@
 namespace ui {
 
 class Form;
+
+// One late-bound call as a control's Invoke sees it, with helpers answering plain properties.
+struct LateCall {
+  const std::string& name;
+  com::CallKind kind;
+  std::vector<com::Variant>& args;
+  bool Is(const char* member) const;
+  bool Let() const { return kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet; }
+  const com::Variant& Value() const;  // the value of a let (error 450 without one)
+  long Arg(size_t i) const;           // an index argument (error 450 when missing)
+  com::Variant Long(const std::function<long()>& get, const std::function<void(long)>& set) const;
+  com::Variant Text(const std::function<std::string()>& get, const std::function<void(const std::string&)>& set) const;
+  com::Variant Bool(const std::function<bool()>& get, const std::function<void(bool)>& set) const;
+};
 
 struct Font {
   std::string Name = "SimSun";

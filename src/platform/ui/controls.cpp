@@ -1067,3 +1067,144 @@ void CaptionManager::SetCaption(const std::string& caption) {
 }
 
 }  // namespace ui
+
+// --- Late-bound members ------------------------------------------------------------------
+
+namespace ui {
+
+namespace {
+using V = com::Variant;
+using Args = std::vector<com::Variant>;
+}  // namespace
+
+V Label::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  if (c.Is("Alignment")) return c.Long([&] { return Alignment(); }, [&](long v) { SetAlignment(static_cast<int>(v)); });
+  return Control::Invoke(name, kind, args);
+}
+
+V TextBox::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Text")) return c.Text([&] { return Text(); }, [&](const std::string& v) { SetText(v); });
+  if (c.Is("SelStart")) return c.Long([&] { return SelStart(); }, [&](long v) { SetSelStart(static_cast<int>(v)); });
+  if (c.Is("SelLength"))
+    return c.Long([&] { return SelLength(); }, [&](long v) { SetSelLength(static_cast<int>(v)); });
+  if (c.Is("SelText")) return c.Text([&] { return SelText(); }, [&](const std::string& v) { SetSelText(v); });
+  if (c.Is("Locked")) return c.Bool([&] { return Locked(); }, [&](bool v) { SetLocked(v); });
+  if (c.Is("MaxLength")) return c.Long([&] { return MaxLength(); }, [&](long v) { SetMaxLength(static_cast<int>(v)); });
+  return Control::Invoke(name, kind, args);
+}
+
+V CommandButton::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  if (c.Is("Value")) return c.Bool([] { return false; }, [&](bool v) { SetValue(v); });
+  return Control::Invoke(name, kind, args);
+}
+
+V CheckBox::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  if (c.Is("Value")) return c.Long([&] { return Value(); }, [&](long v) { SetValue(static_cast<int>(v)); });
+  return Control::Invoke(name, kind, args);
+}
+
+V OptionButton::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  if (c.Is("Value")) return c.Bool([&] { return Value(); }, [&](bool v) { SetValue(v); });
+  return Control::Invoke(name, kind, args);
+}
+
+V ListControl::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  auto* combo = dynamic_cast<ComboBox*>(this);
+  auto* list = dynamic_cast<ListBox*>(this);
+  if (c.Is("ListCount")) return c.Long([&] { return ListCount(); }, nullptr);
+  if (c.Is("NewIndex")) return c.Long([&] { return NewIndex(); }, nullptr);
+  if (c.Is("ListIndex"))
+    return c.Long([&] { return ListIndex(); }, [&](long v) {
+      if (combo) combo->SetListIndex(static_cast<int>(v));
+      if (list) list->SetListIndex(static_cast<int>(v));
+    });
+  if (c.Is("Text"))
+    return c.Text([&] { return combo ? combo->Text() : list ? list->Text() : std::string(); },
+                  [&](const std::string& v) {
+                    if (!combo) com::Raise(383, "'Text' property is read-only", Name());
+                    combo->SetText(v);
+                  });
+  if (c.Is("List"))
+    return c.Text([&] { return List(static_cast<int>(c.Arg(0))); },
+                  [&](const std::string& v) { SetList(static_cast<int>(c.Arg(0)), v); });
+  if (c.Is("ItemData"))
+    return c.Long([&] { return ItemData(static_cast<int>(c.Arg(0))); },
+                  [&](long v) { SetItemData(static_cast<int>(c.Arg(0)), v); });
+  if (c.Is("AddItem") && kind == com::CallKind::Method) {
+    AddItem(args.at(0).ToString(), args.size() > 1 ? args[1].ToLong() : -1);
+    return {};
+  }
+  if (c.Is("RemoveItem") && kind == com::CallKind::Method) return RemoveItem(static_cast<int>(c.Arg(0))), V();
+  if (c.Is("Clear") && kind == com::CallKind::Method) return Clear(), V();
+  return Control::Invoke(name, kind, args);
+}
+
+V Frame::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  return Control::Invoke(name, kind, args);
+}
+
+V TabControl::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  auto tab = [&] { return static_cast<int>(c.Arg(0)); };
+  if (c.Is("Tab")) return c.Long([&] { return Tab(); }, [&](long v) { SetTab(static_cast<int>(v)); });
+  if (c.Is("Tabs")) return c.Long([&] { return Tabs(); }, [&](long v) { SetTabs(static_cast<int>(v)); });
+  if (c.Is("TabCaption"))
+    return c.Text([&] { return TabCaption(tab()); }, [&](const std::string& v) { SetTabCaption(tab(), v); });
+  if (c.Is("TabPicture"))
+    return c.Text([&] { return TabPicture(tab()); }, [&](const std::string& v) { SetTabPicture(tab(), v); });
+  if (c.Is("TabVisible")) return c.Bool([&] { return TabVisible(tab()); }, [&](bool v) { SetTabVisible(tab(), v); });
+  if (c.Is("TabEnabled")) return c.Bool([&] { return TabEnabled(tab()); }, [&](bool v) { SetTabEnabled(tab(), v); });
+  return Control::Invoke(name, kind, args);
+}
+
+V ProgressBar::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  auto number = [&](double v) -> V { return c.Let() ? V() : V(v); };
+  if (c.Is("Min")) return c.Let() ? (SetMin(c.Value().ToDouble()), V()) : number(Min());
+  if (c.Is("Max")) return c.Let() ? (SetMax(c.Value().ToDouble()), V()) : number(Max());
+  if (c.Is("Value")) return c.Let() ? (SetValue(c.Value().ToDouble()), V()) : number(Value());
+  return Control::Invoke(name, kind, args);
+}
+
+V Toolbar::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("AllowCustomize")) return c.Bool([&] { return AllowCustomize(); }, [&](bool v) { SetAllowCustomize(v); });
+  if (c.Is("Style")) return c.Long([&] { return Style(); }, [&](long v) { SetStyle(static_cast<int>(v)); });
+  return Control::Invoke(name, kind, args);
+}
+
+V SuiteToolbar::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("SetDisplayStyle") && kind == com::CallKind::Method)
+    return SetDisplayStyle(static_cast<int>(c.Arg(0))), V();
+  if (c.Is("RefreshVisible") && kind == com::CallKind::Method) return RefreshVisible(), V();
+  if (c.Is("RefreshEnable") && kind == com::CallKind::Method) return RefreshEnable(), V();
+  if (c.Is("Business")) {
+    if (c.Let()) {
+      SetBusiness(c.Value().IsObject() ? c.Value().Obj() : nullptr);
+      return {};
+    }
+    return business_ ? V(business_) : com::Nothing();
+  }
+  return Control::Invoke(name, kind, args);
+}
+
+V CaptionManager::Invoke(const std::string& name, com::CallKind kind, Args& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("Caption")) return c.Text([&] { return Caption(); }, [&](const std::string& v) { SetCaption(v); });
+  return Control::Invoke(name, kind, args);
+}
+
+}  // namespace ui

@@ -23,6 +23,7 @@ class Label : public Control {
   void ScriptClick() override { Click(); }
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   Label(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -67,6 +68,7 @@ class TextBox : public Control {
   void ScriptClick() override;
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   TextBox(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -99,6 +101,7 @@ class CommandButton : public Control {
   void ScriptClick() override { Click(); }
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   CommandButton(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -123,6 +126,7 @@ class CheckBox : public Control {
   void ScriptClick() override { Click(); }
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   CheckBox(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -151,6 +155,7 @@ class OptionButton : public Control {
   void ScriptClick() override { Click(); }
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   OptionButton(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -183,6 +188,7 @@ class ListControl : public Control {
   int FindItem(const std::string& text) const;  // exact text; -1 when absent
   UI_PROPERTY(bool, Sorted, false)
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   ListControl(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -286,6 +292,7 @@ class Frame : public Control {
   UI_TEXT_PROPERTY(Caption)
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  protected:
   Frame(Form* form, std::string type, std::string name, int index)
       : Control(form, std::move(type), std::move(name), index) {}
@@ -335,6 +342,7 @@ class TabControl : public Control {
   void ScriptSet(const std::string& text) override;
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  private:
   struct TabInfo {
     std::string caption;
@@ -464,6 +472,7 @@ class ProgressBar : public Control {
   void SetValue(double v);  // error 380 outside Min..Max
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  private:
   double min_ = 0, max_ = 100, value_ = 0;
 };
@@ -656,6 +665,7 @@ class Toolbar : public Control {
   void ScriptClick() override;
   std::string Describe() const override;
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  private:
   void Press(ToolbarButton& b);
   void Renumber();
@@ -695,6 +705,7 @@ class SuiteToolbar : public Control {
   void ClickMenu(const std::string& key, const std::string& menuKey);
   void SendKey(int kind, const std::string& key, const std::string& menuKey = "");
   std::string Describe() const override;
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
  private:
   void Sync(bool visibility, bool enabled);
@@ -745,6 +756,7 @@ class CaptionManager : public Control {
   std::string Caption() const;
   void SetCaption(const std::string& caption);
 
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
  private:
   std::string caption_;  // kept for a manager placed on no form
 };

@@ -17,7 +17,10 @@ std::vector<Form*>& LoadedList() {
 
 std::vector<Form*> LoadedForms() { return LoadedList(); }
 
-Form::Form(std::string name) : name_(std::move(name)) {}
+Form::Form(std::string name) : name_(std::move(name)) {
+  static long next = 0x10000;
+  hWnd_ = next += 4;
+}
 
 Form::~Form() {
   auto& l = LoadedList();
@@ -42,7 +45,7 @@ void Form::Load() {
 
 void Form::Show(int modal) {
   Load();
-  if (!loaded_) return;  // the Load handler unloaded the form
+  if (!loaded_) com::Raise(364, "Object was unloaded", name_);
   if (modal == kModal && visible_ && !modal_)
     com::Raise(400, "Form already displayed; can't show modally", name_);
   modal_ = modal == kModal;
@@ -262,6 +265,9 @@ com::Variant Form::Invoke(const std::string& name, com::CallKind kind, std::vect
   if (is("MousePointer"))
     return let ? (SetMousePointer(args.back().ToLong()), com::Variant()) : number(MousePointer());
   if (is("Tag")) return let ? (SetTag(args.back().ToString()), com::Variant()) : com::Variant(Tag());
+  if (is("proxykey"))
+    return let ? (Setproxykey(args.back().ToString()), com::Variant()) : com::Variant(proxykey());
+  if (is("hWnd")) return number(hWnd_);
   if (is("ControlCount")) return number(ControlCount());
   if (is("Show")) {
     Show(args.empty() ? kModeless : args[0].ToLong());

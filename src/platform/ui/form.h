@@ -1,7 +1,7 @@
 // A form of the headless toolkit. The module's forms derive from it, hold their controls as members
 // and wire their handlers in the constructor (see control.h for the pattern).
 //
-// Lifecycle: Load() raises Load once; Show() loads, makes the form visible and raises Activate
+// Lifecycle: Load() raises Load once (a form whose Load unloads it cannot be shown: error 364); Show() loads, makes the form visible and raises Activate
 // (and Resize the first time); Show(kModal) then runs the driver queued for the form (kind "modal",
 // see interactions.h) and returns when the form is hidden or unloaded. With no driver, or a driver
 // that leaves the form open, the dialog is closed as by its close box and the record is flagged.
@@ -60,6 +60,10 @@ class Form : public com::Object {
   UI_TEXT_PROPERTY(Caption)
   UI_TEXT_PROPERTY(Icon)
   UI_TEXT_PROPERTY(Tag)
+  // The key a portal form is hosted under; the portal sets it, the form's unload hands it back.
+  UI_TEXT_PROPERTY(proxykey)
+  // A number unique to the form, for the calls that identify a window by its handle.
+  long hWnd() const { return hWnd_; }
   UI_PROPERTY(long, HelpContextID, 0)
   UI_PROPERTY(int, MousePointer, 0)
   UI_PROPERTY(bool, KeyPreview, false)
@@ -138,6 +142,7 @@ class Form : public com::Object {
   bool visible_ = false;
   bool modal_ = false;
   bool shownOnce_ = false;
+  long hWnd_;
   long left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
   Font font_;
   std::vector<Control*> controls_;

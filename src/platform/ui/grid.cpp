@@ -8,7 +8,6 @@ namespace ui {
 
 namespace {
 constexpr long kDefaultColWidth = 960;
-constexpr long kDefaultRowHeight = 240;
 
 size_t CharCount(const std::string& s) {
   size_t n = 0;
@@ -169,7 +168,7 @@ void FlexGrid::SetColWidth(int col, long width) {
 long FlexGrid::RowHeight(int row) const {
   if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
   long h = rowHeight_[static_cast<size_t>(row)];
-  return h < 0 ? kDefaultRowHeight : h;
+  return h < 0 ? defaultRowHeight_ : h;
 }
 
 void FlexGrid::SetRowHeight(int row, long height) {
@@ -180,6 +179,11 @@ void FlexGrid::SetRowHeight(int row, long height) {
   }
   if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
   rowHeight_[static_cast<size_t>(row)] = height;
+}
+
+void FlexGrid::SetDefaultRowHeight(long h) {
+  if (h < 0) com::Raise(380, "Invalid property value", Name());
+  defaultRowHeight_ = h;
 }
 
 long FlexGrid::RowPos(int row) const {
@@ -473,6 +477,27 @@ void SuperGrid::AdJustGridWidth() {
   if (last >= 0 && used < inside) SetColWidth(last, ColWidth(last) + inside - used);
 }
 
+std::string SuperGrid::CellTextAt(int position) const {
+  if (position < 0 || cols_ == 0 || position >= rows_ * cols_) com::Raise(381, "Subscript out of range", Name());
+  return TextMatrix(position / cols_, position % cols_);
+}
+
+std::string SuperGrid::CurrentText() const {
+  if (editing_ && editRow_ == Row() && editCol_ == Col()) return editText_;
+  return Text();
+}
+
+void SuperGrid::ResetGrid() {
+  if (editing_) {
+    editing_ = false;
+    bool begin = false;
+    RaiseBeginEnd(begin);
+  }
+  rowDirty_ = false;
+  total_.clear();
+  SetRows(FixedRows() + (FixedRows() == 0 ? 1 : 0));
+}
+
 void SuperGrid::RaiseBeginEnd(bool& begin) {
   if (OnEditBeginEnd) OnEditBeginEnd(begin);
   if (OnEditModeChange) OnEditModeChange(begin);
@@ -682,6 +707,88 @@ std::string GridBody::FilterTyped(const std::string& text) const {
   for (char ch : text)
     if (badstr().find(ch) == std::string::npos) out += ch;
   return out;
+}
+
+}  // namespace ui
+
+// --- Late-bound members ------------------------------------------------------------------
+
+namespace ui {
+
+com::Variant FlexGrid::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  LateCall c{name, kind, args};
+  auto i = [&](size_t n) { return static_cast<int>(c.Arg(n)); };
+  auto toInt = [](long v) { return static_cast<int>(v); };
+  if (c.Is("Rows")) return c.Long([&] { return Rows(); }, [&](long v) { SetRows(toInt(v)); });
+  if (c.Is("Cols")) return c.Long([&] { return Cols(); }, [&](long v) { SetCols(toInt(v)); });
+  if (c.Is("FixedRows")) return c.Long([&] { return FixedRows(); }, [&](long v) { SetFixedRows(toInt(v)); });
+  if (c.Is("FixedCols")) return c.Long([&] { return FixedCols(); }, [&](long v) { SetFixedCols(toInt(v)); });
+  if (c.Is("Row")) return c.Long([&] { return Row(); }, [&](long v) { SetRow(toInt(v)); });
+  if (c.Is("Col")) return c.Long([&] { return Col(); }, [&](long v) { SetCol(toInt(v)); });
+  if (c.Is("RowSel")) return c.Long([&] { return RowSel(); }, [&](long v) { SetRowSel(toInt(v)); });
+  if (c.Is("ColSel")) return c.Long([&] { return ColSel(); }, [&](long v) { SetColSel(toInt(v)); });
+  if (c.Is("TopRow")) return c.Long([&] { return TopRow(); }, [&](long v) { SetTopRow(toInt(v)); });
+  if (c.Is("TextMatrix"))
+    return c.Text([&] { return TextMatrix(i(0), i(1)); }, [&](const std::string& v) { SetTextMatrix(i(0), i(1), v); });
+  if (c.Is("Text")) return c.Text([&] { return Text(); }, [&](const std::string& v) { SetText(v); });
+  if (c.Is("ColWidth")) return c.Long([&] { return ColWidth(i(0)); }, [&](long v) { SetColWidth(i(0), v); });
+  if (c.Is("RowHeight")) return c.Long([&] { return RowHeight(i(0)); }, [&](long v) { SetRowHeight(i(0), v); });
+  if (c.Is("ColAlignment"))
+    return c.Long([&] { return ColAlignment(i(0)); }, [&](long v) { SetColAlignment(i(0), toInt(v)); });
+  if (c.Is("CellAlignment"))
+    return c.Long([&] { return CellAlignment(); }, [&](long v) { SetCellAlignment(toInt(v)); });
+  if (c.Is("CellBackColor")) return c.Long([&] { return CellBackColor(); }, [&](long v) { SetCellBackColor(v); });
+  if (c.Is("CellForeColor")) return c.Long([&] { return CellForeColor(); }, [&](long v) { SetCellForeColor(v); });
+  if (c.Is("SetCellBackColor") && kind == com::CallKind::Method) {
+    SetCellBackColor(i(0), i(1), c.Arg(2));
+    return {};
+  }
+  if (c.Is("Redraw")) return c.Bool([&] { return Redraw(); }, [&](bool v) { SetRedraw(v); });
+  if (c.Is("FormatString"))
+    return c.Text([&] { return FormatString(); }, [&](const std::string& v) { SetFormatString(v); });
+#define UI_LATE_COLOUR(P) \
+  if (c.Is(#P)) return c.Long([&] { return P(); }, [&](long v) { Set##P(v); });
+  UI_LATE_COLOUR(BackColorFixed)
+  UI_LATE_COLOUR(ForeColorFixed)
+  UI_LATE_COLOUR(BackColorSel)
+  UI_LATE_COLOUR(ForeColorSel)
+  UI_LATE_COLOUR(BackColorBkg)
+  UI_LATE_COLOUR(GridColor)
+  UI_LATE_COLOUR(GridColorFixed)
+#undef UI_LATE_COLOUR
+  if (c.Is("AddItem") && kind == com::CallKind::Method) {
+    AddItem(args.at(0).ToString(), args.size() > 1 ? args[1].ToLong() : -1);
+    return {};
+  }
+  if ((c.Is("RemoveItem") || c.Is("RemoveRow")) && kind == com::CallKind::Method) return RemoveItem(i(0)), com::Variant();
+  if (c.Is("Clear") && kind == com::CallKind::Method) return Clear(), com::Variant();
+  return Control::Invoke(name, kind, args);
+}
+
+com::Variant SuperGrid::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  LateCall c{name, kind, args};
+  auto i = [&](size_t n) { return static_cast<int>(c.Arg(n)); };
+  if (c.Is("BackColorTotal")) return c.Long([&] { return BackColorTotal(); }, [&](long v) { SetBackColorTotal(v); });
+  if (c.Is("EditLock")) return c.Bool([&] { return EditLock(); }, [&](bool v) { SetEditLock(v); });
+  if (c.Is("EndEdit") || c.Is("EndEditRequest")) return com::Variant(EndEdit());
+  if (c.Is("ProtectUnload")) return com::Variant(ProtectUnload());
+  if (c.Is("TextMatrixTotal"))
+    return c.Text([&] { return TextMatrixTotal(i(0)); }, [&](const std::string& v) { SetTextMatrixTotal(i(0), v); });
+  if (c.Is("ApplyBackColor") && kind == com::CallKind::Method) return ApplyBackColor(c.Arg(0)), com::Variant();
+  if (c.Is("AdJustGridWidth") && kind == com::CallKind::Method) return AdJustGridWidth(), com::Variant();
+  if (c.Is("SetColProperty") && kind == com::CallKind::Method) {
+    SetColProperty(i(0), i(1), i(2), i(3), i(4));
+    return {};
+  }
+  if (c.Is("ColMaxLength")) return c.Long([&] { return ColMaxLength(i(0)); }, [&](long v) { SetColMaxLength(i(0), static_cast<int>(v)); });
+  if (c.Is("ColDataType")) return c.Long([&] { return ColDataType(i(0)); }, [&](long v) { SetColDataType(i(0), static_cast<int>(v)); });
+  return FlexGrid::Invoke(name, kind, args);
+}
+
+com::Variant GridBody::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  LateCall c{name, kind, args};
+  if (c.Is("badstr")) return c.Text([&] { return badstr(); }, [&](const std::string& v) { Setbadstr(v); });
+  return SuperGrid::Invoke(name, kind, args);
 }
 
 }  // namespace ui

@@ -67,7 +67,12 @@ class FlexGrid : public Control {
   void SetColWidth(int col, long width);  // col -1: every column
   long RowHeight(int row) const;
   void SetRowHeight(int row, long height);  // row -1: every row
+  long DefaultRowHeight() const { return defaultRowHeight_; }
+  void SetDefaultRowHeight(long h);  // the height of every row without its own
   long RowPos(int row) const;  // top of the row from the grid's top, scrolled by TopRow
+  long RowTop(int row) const { return RowPos(row); }
+  int SelEndRow() const { return RowSel(); }
+  int SelEndCol() const { return ColSel(); }
   long ColPos(int col) const;
   int MouseRow() const { return mouseRow_; }
   int MouseCol() const { return mouseCol_; }
@@ -146,6 +151,7 @@ class FlexGrid : public Control {
   void MouseUp(int button, int shift, int row, int col);
   void ScriptClick() override { ClickCell(row_, col_); }
   std::string Describe() const override;
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
  protected:
   FlexGrid(Form* form, std::string type, std::string name, int index)
@@ -174,6 +180,7 @@ class FlexGrid : public Control {
   int fixedRows_ = 1, fixedCols_ = 1;
   int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
   int mouseRow_ = 0, mouseCol_ = 0;
+  long defaultRowHeight_ = 240;
   std::vector<std::vector<Cell>> cells_;
   std::vector<long> colWidth_, rowHeight_;
   std::vector<int> colAlignment_;
@@ -231,6 +238,13 @@ class SuperGrid : public FlexGrid {
   // Sets the back colour of every non-fixed cell.
   void ApplyBackColor(long colour);
 
+  // A cell by its position counted row by row: row * cols + col (error 381 outside).
+  std::string CellTextAt(int position) const;
+  // The current cell's text, or the text being typed while an edit of it is pending.
+  std::string CurrentText() const;
+  // Back to the fixed rows: no data rows, no pending edit, an empty total line.
+  void ResetGrid();
+
   // Editing state.
   bool Editing() const { return editing_; }
   int EditRow() const { return editRow_; }
@@ -272,6 +286,7 @@ class SuperGrid : public FlexGrid {
   std::function<void()> OnAfterClick;
 
   std::string Describe() const override;
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
  protected:
   SuperGrid(Form* form, std::string type, std::string name, int index)
@@ -317,6 +332,7 @@ class GridBody : public SuperGrid {
   std::function<void(std::string& text, int row, int col)> OnCellRefer;
   std::function<void(int row, int col, CellListItems& list)> OnCellList;
   std::function<void()> OnEditCancel;
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
  protected:
   int RaiseCellCheck(std::string& text, int row, int col) override;

@@ -301,3 +301,90 @@ TEST_F(ControlsTest, CaptionManagerCaptionIsTheWindowCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pageable of 5 rows in pages of 2, with the late-bound members the page control calls.
+class FakePager : public com::DispatchObject {
+ public:
+  int page = 1;
+  explicit FakePager(std::vector<std::string>& calls) {
+    Define("PageCount", [](com::CallKind, std::vector<com::Variant>&) { return com::Variant(3); });
+    Define("SetPage", [this, &calls](com::CallKind, std::vector<com::Variant>& a) {
+      page = a.at(0).ToLong();
+      calls.push_back("SetPage " + std::to_string(page));
+      return com::Variant();
+    });
+    Define("RowEnumerator", [this](com::CallKind, std::vector<com::Variant>&) {
+      return com::Variant(std::static_pointer_cast<com::Object>(std::make_shared<Rows>(page)));
+    });
+  }
+  class Rows : public com::DispatchObject {
+   public:
+    explicit Rows(int page) : page_(page) {}
+    int page_;
+  };
+};
+
+class FakePageable : public com::DispatchObject {
+ public:
+  std::vector<std::string> calls;
+  FakePageable() {
+    Define("Pager", [this](com::CallKind, std::vector<com::Variant>&) {
+      calls.push_back("Pager");
+      return com::Variant(std::static_pointer_cast<com::Object>(std::make_shared<FakePager>(calls)));
+    });
+  }
+};
+
+class Paged : public ui::Form {
+ public:
+  ui::PageControl pageCtrl{this, "pageCtrl"};
+  std::vector<int> pages;
+  Paged() : Form("frmPaged") {
+    pageCtrl.OnPageReady = [this](com::ObjectPtr rows, com::ObjectPtr pager) {
+      ASSERT_TRUE(pager);
+      pages.push_back(std::dynamic_pointer_cast<FakePager::Rows>(rows)->page_);
+    };
+  }
+};
+
+TEST(PageControlTest, PagesAreShownThroughThePagerAndRaisePageReady) {
+  Paged f;
+  f.Show();
+  auto pageable = std::make_shared<FakePageable>();
+  f.pageCtrl.BindToPageable(pageable, false);  // bound, nothing shown yet
+  EXPECT_TRUE(f.pages.empty());
+  f.pageCtrl.ShowPage();  // Nothing: the control's pager, made now
+  com::ObjectPtr handedBack;
+  f.pageCtrl.ShowPage(handedBack);  // the current page again; the pager is handed back
+  EXPECT_EQ(handedBack, f.pageCtrl.CurrentPager());
+  f.pageCtrl.GoToPage(3);
+  EXPECT_EQ(f.pages, (std::vector<int>{1, 1, 3}));
+  EXPECT_EQ(pageable->calls, (std::vector<std::string>{"Pager", "SetPage 3"}));
+  EXPECT_EQ(ErrorOf([&] { f.pageCtrl.GoToPage(4); }), 5);
+  // Binding again starts from a new pager.
+  f.pageCtrl.BindToPageable(pageable);
+  EXPECT_EQ(pageable->calls.back(), "Pager");
+  EXPECT_EQ(f.pages.back(), 1);
+}
+
+TEST(LateBoundTest, ControlsAnswerTheirMembersByName) {
+  Host f;
+  auto self = std::shared_ptr<Host>(&f, [](Host*) {});
+  auto as = [&](ui::Control& c) { return com::Variant(std::shared_ptr<com::Object>(self, &c)); };
+  com::LetProperty(as(f.Text1), "Text", com::Variant("A01"));
+  EXPECT_EQ(f.Text1.Text(), "A01");
+  com::CallMethod(as(f.Combo1), "AddItem", {com::Variant("x")});
+  com::LetProperty(as(f.Combo1), "ItemData", com::Variant(7), {com::Variant(0)});
+  EXPECT_EQ(com::GetProperty(as(f.Combo1), "ItemData", {com::Variant(0)}).ToLong(), 7);
+  EXPECT_EQ(com::GetProperty(as(f.Combo1), "ListCount").ToLong(), 1);
+  com::LetProperty(as(f.SSTab1), "TabVisible", com::Variant(false), {com::Variant(2)});
+  EXPECT_FALSE(f.SSTab1.TabVisible(2));
+  com::LetProperty(as(f.Toolbar1), "AllowCustomize", com::Variant(false));
+  EXPECT_FALSE(f.Toolbar1.AllowCustomize());
+  EXPECT_EQ(ErrorOf([&] { com::LetProperty(as(f.Combo1), "ListCount", com::Variant(3)); }), 383);
+  EXPECT_EQ(ErrorOf([&] { com::GetProperty(as(f.Combo1), "ItemData"); }), 450);
+}
+
+}  // namespace

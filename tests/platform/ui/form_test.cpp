@@ -72,6 +72,19 @@ TEST(FormTest, LifecycleRaisesEventsInOrderAndUnloadCanBeCancelled) {
   EXPECT_EQ(f.events.front(), "Load");
 }
 
+TEST(FormTest, AFormThatUnloadsItselfInLoadCannotBeShown) {
+  Probe f;
+  f.OnLoad = [&] { f.Unload(); };
+  try {
+    f.Show();
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 364);
+  }
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_TRUE(ui::LoadedForms().empty());
+}
+
 TEST(FormTest, ResizeOnlyWhenTheSizeChangesOnALoadedForm) {
   Probe f;
   f.SetWidth(6000);  // not loaded: no event

@@ -249,6 +249,40 @@ TEST_F(SuperGridTest, TotalLineAndWidthAdjustment) {
   EXPECT_EQ(g.ColWidth(2), 1000 + 6000 - 60 - 3000);
 }
 
+TEST_F(SuperGridTest, CellPositionsCurrentTextAndReset) {
+  EXPECT_EQ(g.CellTextAt(1 * 4 + 2), "5101");
+  EXPECT_EQ(ErrorOf([&] { g.CellTextAt(12); }), 381);
+  g.ClickCell(1, 1);
+  g.TypeText("55");
+  EXPECT_EQ(g.CurrentText(), "55");
+  EXPECT_EQ(g.Text(), "10");
+  g.SetTextMatrixTotal(1, "1");
+  g.ResetGrid();
+  EXPECT_FALSE(g.Editing());
+  EXPECT_EQ(g.Rows(), 1);
+  EXPECT_EQ(g.TextMatrixTotal(1), "");
+}
+
+// The colour setting of the module's grid helper goes through late-bound names.
+TEST_F(SuperGridTest, LateBoundColoursAndCells) {
+  auto self = std::shared_ptr<Grids>(&f, [](Grids*) {});
+  com::Variant grid(std::shared_ptr<com::Object>(self, &g));
+  com::LetProperty(grid, "BackColorFixed", com::Variant(0xE8E8E8));
+  com::LetProperty(grid, "GridColorFixed", com::Variant(0x888888));
+  for (int r = 0; r < com::GetProperty(grid, "FixedRows").ToLong(); ++r)
+    for (int c = 0; c < com::GetProperty(grid, "Cols").ToLong(); ++c)
+      com::CallMethod(grid, "SetCellBackColor", {com::Variant(r), com::Variant(c), com::Variant(0xFFE3C6)});
+  com::LetProperty(grid, "BackColorTotal", com::Variant(0xFFE3C6));
+  EXPECT_EQ(g.BackColorFixed(), 0xE8E8E8);
+  EXPECT_EQ(g.GridColorFixed(), 0x888888);
+  EXPECT_EQ(g.ShownBackColor(0, 3), 0xFFE3C6);
+  EXPECT_EQ(g.ShownBackColor(1, 3), g.BackColor());
+  com::LetProperty(grid, "TextMatrix", com::Variant("x"), {com::Variant(2), com::Variant(3)});
+  EXPECT_EQ(com::GetProperty(grid, "TextMatrix", {com::Variant(2), com::Variant(3)}).ToString(), "x");
+  EXPECT_EQ(com::CallMethod(grid, "EndEdit").ToLong(), 2);
+  EXPECT_EQ(ui::Upper(com::TypeName(grid)), "SUPERGRID");
+}
+
 // --- GridBody editing ---------------------------------------------------------------------------
 
 class GridBodyTest : public GridTest {
