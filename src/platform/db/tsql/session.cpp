@@ -101,7 +101,8 @@ struct Session::State {
 
   Binds BindsFor(const Step& step, const std::string& sql) {
     Binds binds;
-    for (auto& p : step.params) {
+    for (size_t k = 0; k < step.params.size(); ++k) {
+      const std::string& p = step.params[k];
       std::string name = ":v_" + p;
       size_t at = sql.find(name);
       // the parameter occurs unless it is only a prefix of a longer name
@@ -117,7 +118,9 @@ struct Session::State {
       }
       if (!found) continue;
       auto it = vars.find(p);
-      if (it == vars.end()) com::Raise(137, "Must declare the scalar variable \"@" + p + "\".");
+      if (it == vars.end()) {
+        com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
+      }
       binds.push_back({name, it->second});
     }
     if (Contains(sql, ":g_rowcount")) binds.push_back({":g_rowcount", com::Variant(rowcount)});
@@ -214,7 +217,9 @@ struct Session::State {
           }
           r.rowsAffected = -1;
         }
-        rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size()) : std::max(0LL, r.rowsAffected);
+        rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size())
+                   : step.ddl      ? 0
+                                   : std::max(0LL, r.rowsAffected);
         results.push_back(std::move(r));
         break;
       }

@@ -65,7 +65,8 @@ struct Step {
   bool ddl = false;          // changes the schema (clears cached table layouts)
   std::vector<std::string> targets;    // variables
   std::vector<std::string> typeNames;  // declared types of `targets`
-  std::vector<std::string> params;     // variables the SQL reads (without '@')
+  std::vector<std::string> params;     // variables the SQL reads (without '@', lower case)
+  std::vector<std::string> paramsWritten;  // the same as the text writes them
   std::vector<UdfCall> udfs;           // evaluated before `sql`
   std::vector<ProcArg> args;
   // select into: column names, type hints from the text ("" = decide from the rows), identity

@@ -66,7 +66,8 @@ struct Ex {
   Kind kind = Other;
   std::string lit;       // literal value
   std::string typeHint;  // SQL Server type when the expression states it (cast/convert/literal)
-  std::string name;      // column name for plain column references
+  std::string name;      // column name for plain column references (lower case)
+  std::string written;   // the same as written
 };
 
 struct TableRef {
@@ -244,7 +245,7 @@ class Translator {
 
   static std::string SysObjects(const char* schema, int idBase) {
     std::string master = std::string(schema) + ".sqlite_master";
-    return "(SELECT name, rowid + " + std::to_string(idBase) +
+    return "(SELECT name COLLATE SQLSRV AS name, rowid + " + std::to_string(idBase) +
            " AS id, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'index' THEN 'UQ' "
            "WHEN 'trigger' THEN 'TR' END AS type, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN "
            "'V' WHEN 'index' THEN 'UQ' WHEN 'trigger' THEN 'TR' END AS xtype, 1 AS uid, 0 AS parent_obj FROM " +
@@ -434,7 +435,10 @@ class Translator {
 
   std::string Param(const std::string& variable) {
     std::string v = Lower(variable.substr(1));
-    if (std::find(params_.begin(), params_.end(), v) == params_.end()) params_.push_back(v);
+    if (std::find(params_.begin(), params_.end(), v) == params_.end()) {
+      params_.push_back(v);
+      written_.push_back(variable.substr(1));
+    }
     return ":v_" + v;
   }
 
@@ -492,7 +496,7 @@ class Translator {
       return Ex{"NULL", Ex::Null};
     }
     if (w == "case") return Case();
-    if (IsSym("(", 1) && !Reserved().count(w)) return Function();
+    if (IsSym("(", 1) && (!Reserved().count(w) || w == "left" || w == "right")) return Function();
     if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
       Next();
       Next();
@@ -523,6 +527,7 @@ class Translator {
     }
     Ex e{sql, Ex::Column};
     e.name = Lower(parts.back());
+    e.written = parts.back();
     return e;
   }
 
@@ -950,7 +955,8 @@ class Translator {
         it.colQualifier = Lower(q.substr(qs + 1, q.size() - qs - 2));
       }
     }
-    it.outName = alias.empty() ? (e.kind == Ex::Column ? e.name : "") : alias;
+    if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
+    it.outName = alias;
     it.sql = alias.empty() ? e.sql : e.sql + " AS " + QuoteId(alias);
     return it;
   }
@@ -1116,6 +1122,16 @@ class Translator {
         }
         if (position) break;
       }
+      if (!position && !o.qualifier.empty()) {
+        bool known = false;
+        for (auto& core : s.cores) {
+          for (auto& r : core.refs) known = known || r.alias == o.qualifier || (r.alias.empty() && r.name == o.qualifier);
+        }
+        if (!known) {
+          com::Raise(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
+                               "\" could not be bound. (SQL: " + text_ + ")");
+        }
+      }
       if (!position) {
         const SelectCore& c0 = s.cores[0];
         for (size_t i = 0; i < c0.items.size(); ++i) {
@@ -1171,11 +1187,13 @@ class Translator {
     }
     attach_.clear();
     st.params = params_;
+    st.paramsWritten = written_;
     st.udfs = udfs_;
     if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
       st.fallbackSql = fallback_;
     }
     params_.clear();
+    written_.clear();
     udfs_.clear();
     rowidOrdered_ = false;
     fallback_.clear();
@@ -1841,6 +1859,7 @@ class Translator {
   std::vector<Token> toks_;
   size_t pos_ = 0;
   std::vector<std::string> params_;
+  std::vector<std::string> written_;
   std::vector<UdfCall> udfs_;
   std::vector<std::string> attach_;
   bool rowidOrdered_ = false;

@@ -103,15 +103,15 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
     const char* sqlite;
   };
   const Row rows[] = {
-      {"select top 1 a from t", "SELECT \"a\" FROM \"t\" ORDER BY \"t\".rowid LIMIT 1"},
+      {"select top 1 a from t", "SELECT \"a\" AS \"a\" FROM \"t\" ORDER BY \"t\".rowid LIMIT 1"},
       {"select iCount=count(*) from t", "SELECT count(*) AS \"iCount\" FROM \"t\""},
-      {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" FROM \"kitosystem\".\"ua_period\""},
-      {"select a from #t", "SELECT \"a\" FROM temp.\"#t\""},
-      {"select a from tempdb..#t", "SELECT \"a\" FROM temp.\"#t\""},
+      {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" AS \"a\" FROM \"kitosystem\".\"ua_period\""},
+      {"select a from #t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
+      {"select a from tempdb..#t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
       {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") FROM \"t\""},
       {"select a/b from t", "SELECT tsql_div(\"a\", \"b\") FROM \"t\""},
       {"delete t where a = 1", "DELETE FROM \"t\" WHERE (\"a\" = 1)"},
-      {"select a from t where d = '2008-3-5'", "SELECT \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
+      {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
   };
   for (const Row& r : rows) {
     auto program = TranslateBatch(r.tsql);
