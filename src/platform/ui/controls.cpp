@@ -128,8 +128,9 @@ void TextBox::Type(const std::string& text) {
   for (const std::string& ch : Chars(text)) {
     if (ch.size() == 1) {
       int ascii = static_cast<unsigned char>(ch[0]);
-      if (OnKeyPress) OnKeyPress(ascii);
+      // With key preview the form sees the key first and may swallow it.
       if (Parent() && Parent()->KeyPreview() && Parent()->OnKeyPress) Parent()->OnKeyPress(ascii);
+      if (ascii != 0 && OnKeyPress) OnKeyPress(ascii);
       if (ascii == 0 || Locked()) continue;
       std::string typed(1, static_cast<char>(ascii));
       if (MaxLength() > 0 &&
@@ -206,11 +207,11 @@ void CheckBox::Click() {
 }
 
 void CheckBox::ScriptSet(const std::string& text) {
+  // A user can tick and untick; grey is reached only by code.
   long v;
-  if (!ParseInt(text, v) || v < 0 || v > 2) com::Raise(380, "Invalid property value", Name());
+  if (!ParseInt(text, v) || v < 0 || v > 1) com::Raise(380, "Invalid property value", Name());
   RequireUsable();
   if (v != value_) Click();
-  if (v != value_) SetValue(static_cast<int>(v));  // grey is reached only by code
 }
 
 std::string CheckBox::Describe() const {
@@ -328,9 +329,7 @@ void ComboBox::Choose(int index, bool byUser) {
   if (index < -1 || index >= ListCount()) com::Raise(380, "Invalid property value", Name());
   bool changed = index != listIndex_;
   listIndex_ = index;
-  std::string before = text_;
   text_ = List(index);
-  if (Style() != 2 && text_ != before && OnChange && !byUser) OnChange();
   if (byUser || (changed && RaiseOnCodeChange())) RaiseSelection();
 }
 
@@ -343,12 +342,10 @@ void ComboBox::SetText(const std::string& text) {
     Choose(found, false);
     return;
   }
+  // An editable combo keeps the text and follows it with its selection; only Change is raised.
   bool changed = text != text_;
   text_ = text;
-  if (found != listIndex_) {
-    listIndex_ = found;
-    if (RaiseOnCodeChange() && found >= 0) RaiseSelection();
-  }
+  listIndex_ = found;
   if (changed && OnChange) OnChange();
 }
 
@@ -391,10 +388,11 @@ std::string ComboBox::Describe() const {
 
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) com::Raise(380, "Invalid property value", Name());
+  bool changed = index != listIndex_;
   listIndex_ = index;
   if (MultiSelect() == 0)
     for (int i = 0; i < ListCount(); ++i) items_[i].selected = i == index;
-  if (OnClick) OnClick();
+  if (changed && OnClick) OnClick();
 }
 
 bool ListBox::Selected(int index) const {

@@ -208,8 +208,9 @@ class ComboBox : public ListControl {
  public:
   ComboBox(Form* form, std::string name, int index = -1) : ComboBox(form, "ComboBox", std::move(name), index) {}
   const std::string& Text() const { return text_; }
-  // Style 2 (list only): the text must be an item's (error 383 otherwise) and selects it; other
-  // styles: the text is kept and the matching item, if any, becomes selected. Change is raised.
+  // Style 2 (list only): the text must be an item's (error 383 otherwise) and selects it as
+  // SetListIndex does; other styles: the text is kept, ListIndex follows the matching item (-1 when
+  // none) and Change is raised.
   void SetText(const std::string& text);
   // -1..ListCount-1 (error 380 otherwise). Whether a change made by code raises the selection
   // event is a setting of the control (RaiseOnCodeChange); a user's choice always raises it.
@@ -257,7 +258,8 @@ class ListBox : public ListControl {
   UI_PROPERTY(int, MultiSelect, 0)  // 0 none, 1 simple, 2 extended
   UI_PROPERTY(int, Style, 0)        // 1: a tick box per item
   UI_PROPERTY(int, TopIndex, 0)
-  // Code sets the current item: it becomes the (only, without MultiSelect) selected one; Click.
+  // Code sets the current item: it becomes the (only, without MultiSelect) selected one; Click
+  // when it changed.
   void SetListIndex(int index);
   bool Selected(int index) const;
   void SetSelected(int index, bool v);  // ItemCheck for tick lists; Click

@@ -17,6 +17,30 @@ std::vector<Form*>& LoadedList() {
 
 std::vector<Form*> LoadedForms() { return LoadedList(); }
 
+namespace {
+// Forms in the order they were last activated; the active one is the last still visible.
+std::vector<Form*>& Activations() {
+  static std::vector<Form*> order;
+  return order;
+}
+void Activated(Form* f) {
+  auto& a = Activations();
+  a.erase(std::remove(a.begin(), a.end(), f), a.end());
+  a.push_back(f);
+}
+void Forget(Form* f) {
+  auto& a = Activations();
+  a.erase(std::remove(a.begin(), a.end(), f), a.end());
+}
+}  // namespace
+
+Form* ActiveForm() {
+  auto& a = Activations();
+  for (auto it = a.rbegin(); it != a.rend(); ++it)
+    if ((*it)->Visible()) return *it;
+  return nullptr;
+}
+
 Form::Form(std::string name) : name_(std::move(name)) {
   static long next = 0x10000;
   hWnd_ = next += 4;
@@ -25,6 +49,7 @@ Form::Form(std::string name) : name_(std::move(name)) {
 Form::~Form() {
   auto& l = LoadedList();
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  Forget(this);
   // Controls outliving their form (created apart from it) must not reach back into it.
   for (Control* c : controls_) c->form_ = nullptr;
 }
@@ -54,6 +79,7 @@ void Form::Show(int modal) {
     shownOnce_ = true;
     if (OnResize) OnResize();
   }
+  Activated(this);
   if (OnActivate) OnActivate();
   if (modal_) RunModal();
 }

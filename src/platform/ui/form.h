@@ -151,5 +151,8 @@ class Form : public com::Object {
 
 // The forms that are loaded, in load order (VB's Forms collection).
 std::vector<Form*> LoadedForms();
+// The form a user would be looking at: the last one shown or activated that is still visible;
+// nullptr when none is.
+Form* ActiveForm();
 
 }  // namespace ui

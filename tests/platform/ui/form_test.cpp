@@ -85,6 +85,20 @@ TEST(FormTest, AFormThatUnloadsItselfInLoadCannotBeShown) {
   EXPECT_TRUE(ui::LoadedForms().empty());
 }
 
+TEST(FormTest, ActiveFormIsTheLastShownThatIsStillVisible) {
+  Probe a, b;
+  a.Show();
+  b.Show();
+  EXPECT_EQ(ui::ActiveForm(), &b);
+  a.Show();
+  EXPECT_EQ(ui::ActiveForm(), &a);
+  a.Hide();
+  EXPECT_EQ(ui::ActiveForm(), &b);
+  b.Unload();
+  EXPECT_EQ(ui::ActiveForm(), nullptr);
+  EXPECT_EQ(ui::LoadedForms(), (std::vector<ui::Form*>{&a}));
+}
+
 TEST(FormTest, ResizeOnlyWhenTheSizeChangesOnALoadedForm) {
   Probe f;
   f.SetWidth(6000);  // not loaded: no event
