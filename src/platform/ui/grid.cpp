@@ -60,6 +60,7 @@ void FlexGrid::SetRows(int n) {
   if (row_ >= rows_) row_ = std::max(rows_ - 1, 0);
   rowSel_ = std::min(rowSel_, std::max(rows_ - 1, 0));
   topRow_ = std::min(std::max(topRow_, fixedRows_), std::max(rows_ - 1, fixedRows_));
+  ShapeShrunk();
 }
 
 void FlexGrid::SetCols(int n) {
@@ -68,6 +69,7 @@ void FlexGrid::SetCols(int n) {
   Resize();
   if (col_ >= cols_) col_ = std::max(cols_ - 1, 0);
   colSel_ = std::min(colSel_, std::max(cols_ - 1, 0));
+  ShapeShrunk();
 }
 
 void FlexGrid::SetFixedRows(int n) {
@@ -320,6 +322,7 @@ void FlexGrid::AddItem(const std::string& text, int row) {
     ++row_;
     rowSel_ = row_;
   }
+  RowInserted(row);
 }
 
 void FlexGrid::RemoveItem(int row) {
@@ -334,6 +337,7 @@ void FlexGrid::RemoveItem(int row) {
   else if (row < row_) --row_;
   rowSel_ = row_;
   topRow_ = std::min(topRow_, std::max(rows_ - 1, fixedRows_));
+  RowRemoved(row);
 }
 
 void FlexGrid::Clear() {
@@ -488,11 +492,7 @@ std::string SuperGrid::CurrentText() const {
 }
 
 void SuperGrid::ResetGrid() {
-  if (editing_) {
-    editing_ = false;
-    bool begin = false;
-    RaiseBeginEnd(begin);
-  }
+  AbandonEdit();
   rowDirty_ = false;
   total_.clear();
   SetRows(FixedRows() + (FixedRows() == 0 ? 1 : 0));
@@ -537,6 +537,7 @@ bool SuperGrid::TypeText(const std::string& text) {
 
 int SuperGrid::EndEdit() {
   if (!editing_) return kEditEnded;
+  if (checking_) return kEditPending;
   int row = editRow_, col = editCol_;
   if (editText_ == oldText_) {
     // Nothing changed: the edit just ends.
@@ -547,7 +548,17 @@ int SuperGrid::EndEdit() {
   }
   SetTextMatrix(row, col, editText_);
   std::string text = editText_;
-  int result = RaiseCellCheck(text, row, col);
+  checking_ = true;
+  int result;
+  try {
+    result = RaiseCellCheck(text, row, col);
+  } catch (...) {
+    checking_ = false;
+    throw;
+  }
+  checking_ = false;
+  if (!editing_) return kEditEnded;  // the handler ended or dropped the edit itself
+  row = editRow_;                    // rows may have moved under it
   if (result == 0 || result == 1) {
     SetTextMatrix(row, col, oldText_);
     if (result == 1) {
@@ -662,6 +673,28 @@ void SuperGrid::AfterMove(int oldRow, int oldCol) {
   (void)oldCol;
   if (OnCellEnter) OnCellEnter();
   if (oldRow != Row() && OnRowChange) OnRowChange();
+}
+
+void SuperGrid::AbandonEdit() {
+  if (!editing_) return;
+  editing_ = false;
+  bool begin = false;
+  RaiseBeginEnd(begin);
+}
+
+void SuperGrid::RowInserted(int row) {
+  if (editing_ && row <= editRow_) ++editRow_;
+}
+
+void SuperGrid::RowRemoved(int row) {
+  if (row == Row() || row < Row()) rowDirty_ = false;
+  if (!editing_) return;
+  if (row == editRow_) return AbandonEdit();
+  if (row < editRow_) --editRow_;
+}
+
+void SuperGrid::ShapeShrunk() {
+  if (editing_ && (editRow_ >= rows_ || editCol_ >= cols_)) AbandonEdit();
 }
 
 void SuperGrid::AfterClick() {

@@ -172,6 +172,10 @@ class FlexGrid : public Control {
   // Hooks of the editing grids.
   virtual void AfterMove(int oldRow, int oldCol) { (void)oldRow, (void)oldCol; }
   virtual void AfterClick() {}
+  // Rows inserted or removed, or the shape cut down, under the current cell or a pending edit.
+  virtual void RowInserted(int row) { (void)row; }
+  virtual void RowRemoved(int row) { (void)row; }
+  virtual void ShapeShrunk() {}
   void Resize();
   int rows_ = 2, cols_ = 2;
 
@@ -301,6 +305,11 @@ class SuperGrid : public FlexGrid {
   bool MoveTo(int row, int col, bool byUser) override;
   void AfterMove(int oldRow, int oldCol) override;
   void AfterClick() override;
+  void RowInserted(int row) override;
+  void RowRemoved(int row) override;
+  void ShapeShrunk() override;
+  // The cell of a pending edit went away: the edit ends without a check.
+  void AbandonEdit();
   void RaiseBeginEnd(bool& begin);
   bool rowDirty_ = false;
 
@@ -314,6 +323,7 @@ class SuperGrid : public FlexGrid {
   std::vector<long> lockColours_;
   std::vector<std::string> total_;
   bool editing_ = false;
+  bool checking_ = false;  // inside the check: a nested EndEdit cannot end this edit
   int editRow_ = -1, editCol_ = -1;
   std::string editText_, oldText_;
 };

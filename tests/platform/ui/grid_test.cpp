@@ -238,6 +238,28 @@ TEST_F(SuperGridTest, CodeMovingAwayFromARefusedEditDropsIt) {
   EXPECT_EQ(ev, (std::vector<std::string>{"Check bad cell=bad at 1,1", "End", "RowChange 2"}));
 }
 
+TEST_F(SuperGridTest, RowsChangingUnderAPendingEdit) {
+  // A row inserted above the edit moves it down with its row.
+  ASSERT_EQ(g.EditCell(2, 1, "bad"), ui::kEditPending);
+  g.AddItem("\tnew", 1);
+  EXPECT_EQ(g.EditRow(), 3);
+  g.TypeText("4");
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(g.TextMatrix(3, 1), "4");
+  EXPECT_EQ(g.TextMatrix(1, 1), "new");
+  // Removing the edited row ends the edit without a check.
+  ev.clear();
+  ASSERT_EQ(g.EditCell(3, 1, "bad"), ui::kEditPending);
+  g.RemoveItem(3);
+  EXPECT_FALSE(g.Editing());
+  EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "Check bad cell=bad at 3,1", "End"}));
+  // A check that asks the grid to end the edit again does not recurse.
+  int nested = 0;
+  g.OnCellDataCheck = [&](std::string&, int&, int, int) { nested = g.EndEdit(); };
+  EXPECT_EQ(g.EditCell(1, 1, "5"), ui::kEditEnded);
+  EXPECT_EQ(nested, ui::kEditPending);
+}
+
 TEST_F(SuperGridTest, TotalLineAndWidthAdjustment) {
   g.SetTextMatrixTotal(1, "17.00");
   EXPECT_EQ(g.TextMatrixTotal(1), "17.00");
