@@ -258,3 +258,100 @@ TEST_F(DemoFolder, LengthLimitsAreRefused) {
             SQLITE_OK);
   EXPECT_EQ(temp.Exec("delete from GL_CAInterface"), SQLITE_OK);
 }
+
+// Invariants of the demo company and of the catalogue: each query lists the rows that break one.
+TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
+  Conn account(File(server::kAccountCatalog));
+  struct Invariant {
+    const char* name;
+    const char* offenders;
+  };
+  const Invariant invariants[] = {
+      {"every bill-of-materials component is an item",
+       "select o.ComponentId from bom_opcomponent o left join bas_part p on p.PartId = o.ComponentId "
+       "left join inventory i on i.cInvCode = p.InvCode where i.cInvCode is null"},
+      {"every bill's parent is a made or outsourced item",
+       "select b.ParentId from bom_parent b left join bas_part p on p.PartId = b.ParentId "
+       "left join inventory i on i.cInvCode = p.InvCode "
+       "where i.cInvCode is null or (i.bSelf = 0 and i.bProxyForeign = 0) or i.bBomMain = 0"},
+      {"the version's cost bill names items",
+       "select o.ComponentId from pl_CO_bom_opcomponent o left join bas_part p on p.PartId = o.ComponentId "
+       "left join inventory i on i.cInvCode = p.InvCode where i.cInvCode is null"},
+      {"every account setting names a leaf account",
+       "select a from (select cInvCode a from pl_CO_InvCCode union all select cInvQanDifCode from pl_CO_InvCCode "
+       "union all select cInvPrcDifCode from pl_CO_InvCCode union all select cInvVerDifCode from pl_CO_InvCCode "
+       "union all select cLbrCode from pl_CO_InvCCode union all select cLbrQanDifCode from pl_CO_InvCCode "
+       "union all select cLbrPrcDifCode from pl_CO_InvCCode union all select cLbrVerDifCode from pl_CO_InvCCode "
+       "union all select fSemiLaborDif from pl_CO_InvCCode union all select cManFixCode from pl_CO_InvCCode "
+       "union all select cManFixQanDifCode from pl_CO_InvCCode union all select cManFixPrcDifCode from pl_CO_InvCCode "
+       "union all select cManFixVerDifCode from pl_CO_InvCCode union all select fSemiManuFixDif from pl_CO_InvCCode "
+       "union all select cManVarCode from pl_CO_InvCCode union all select cManVarQanDifCode from pl_CO_InvCCode "
+       "union all select cManVarPrcDifCode from pl_CO_InvCCode union all select cManVarVerDifCode from pl_CO_InvCCode "
+       "union all select fSemiManuVarDif from pl_CO_InvCCode union all select cOMCostCode from pl_CO_InvCCode "
+       "union all select cOMCostDifCode from pl_CO_InvCCode union all select cOMCostVerDifCode from pl_CO_InvCCode "
+       "union all select fSemiOMCostDif from pl_CO_InvCCode union all select cCode from pl_CO_CA_CostCDCode) "
+       "where a is not null and a not in (select ccode from code where bend = 1)"},
+      {"every expense item of a cost centre has an account",
+       "select c.cDeptID, c.cAmoID from CA_CostCD c left join pl_CO_CA_CostCDCode k on k.cDeptID = c.cDeptID "
+       "and k.cAmoID = case c.cAmoID when '' then '0' else c.cAmoID end where k.cCode is null"},
+      {"every account below the top has its parent account, which is no leaf",
+       "select c.ccode from code c where c.igrade > 1 and not exists (select 1 from code p "
+       "where p.ccode = substr(c.ccode, 1, length(c.ccode) - 2) and p.igrade = c.igrade - 1 and p.bend = 0)"},
+      {"every parent account has a leaf below it",
+       "select p.ccode from code p where p.bend = 0 and not exists (select 1 from code c "
+       "where c.ccode like p.ccode || '%' and c.bend = 1)"},
+      {"items belong to leaf classes",
+       "select i.cInvCode from inventory i left join InventoryClass c on c.cInvCCode = i.cInvCCode "
+       "where c.bInvCEnd is not 1"},
+      {"exactly one base version",
+       "select count(*) from pl_CO_CoVersion where DefaultVer = '1' having count(*) <> 1"},
+      {"every made or outsourced item has a standard cost in the base version",
+       "select i.cInvCode from inventory i where (i.bSelf = 1 or i.bProxyForeign = 1) and not exists "
+       "(select 1 from pl_CO_InvStdPrice s where s.cInvCode = i.cInvCode and s.fInvStdCost > 0 and "
+       "s.COVersion = (select CoVersion from pl_CO_CoVersion where DefaultVer = 1))"},
+      {"cost objects belong to cost centres and parts",
+       "select c.iRealCOID from ca_coreal c where c.cDeptID not in (select cDeptID from caq_costcenter) "
+       "or c.iPartID not in (select PartId from bas_part)"},
+      {"cost centres are departments",
+       "select cDeptID from ca_depdf where cDeptID not in (select cDepCode from department)"},
+      {"documents name items and warehouses",
+       "select l.AutoID from rdrecords l join rdrecord h on h.ID = l.ID where l.cInvCode not in "
+       "(select cInvCode from inventory) or h.cWhCode not in (select cWhCode from warehouse)"},
+      {"no item goes below zero in stock",
+       "select cInvCode from IA_Subsidiary group by cInvCode "
+       "having sum(ifnull(iInQuantity, 0)) - sum(ifnull(iOutQuantity, 0)) < 0"},
+      {"documents fall in the module's first period",
+       "select ID from rdrecord where dDate not between '2026-01-01' and '2026-01-31'"},
+      {"check codes have a layout and belong to a run",
+       "select iErrorCode from pl_co_Error_Hint where iColumnID not in (select iColumnID from pl_CO_ErrColumnsDic)"},
+      {"layouts give a width per heading",
+       "select iColumnID from pl_CO_ErrColumnsDic where length(HeadColumns) - length(replace(HeadColumns, '|', '')) "
+       "<> length(ColumnWidth) - length(replace(ColumnWidth, ',', ''))"},
+      {"module options are unique by name",
+       "select cName from accinformation where cSysID = 'CA' group by cName having count(*) > 1"},
+  };
+  for (const auto& invariant : invariants) {
+    auto rows = account.Rows(invariant.offenders);
+    std::string sample;
+    for (const auto& row : rows) sample += " [" + row[0] + "]";
+    EXPECT_TRUE(rows.empty()) << invariant.name << ":" << sample;
+  }
+
+  // The shape the functions rely on.
+  EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
+  EXPECT_EQ(account.Value("select count(*) from caq_costcenter"), "3");
+  EXPECT_EQ(account.Value("select count(*) from caq_costcenter where bIsWCid = 1"), "1");
+  EXPECT_EQ(account.Value("select count(distinct w.DeptCode) from sfc_workcenter w "
+                          "join caq_costcenter c on c.cDeptID = w.DeptCode where c.bIsWCid = 1"),
+            "1");
+  // Two levels: a finished product's bill holds parts that have bills of their own.
+  EXPECT_EQ(account.Value("select count(*) from bom_opcomponent o join bom_parent b on b.ParentId = o.ComponentId"),
+            "10");
+  EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = 1"), "202601001");
+  EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "7");
+  EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "7");
+  EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "1");
+  EXPECT_EQ(account.Value("select count(*) from rdrecord where cVouchType = '32'"), "3");
+  // The roll-up wrote the base version into the item master: product A at its rolled-up cost.
+  EXPECT_EQ(account.Value("select round(iInvRCost, 2) from inventory where cInvCode = 'F001'"), "1192.05");
+}

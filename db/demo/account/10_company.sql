@@ -22,10 +22,11 @@ INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
   ('06', 1, 0, 1),
   ('07', 2, 0, 0);
 
+-- The ledger's cost centres carry the department codes.
 INSERT INTO ca_costcenter (cCode, cName) VALUES
-  ('CC05', '机加工成本中心'), ('CC06', '装配成本中心'), ('CC07', '机修成本中心');
+  ('05', '机加工车间'), ('06', '装配车间'), ('07', '机修车间');
 INSERT INTO ca_costcentermap (cCostCenterCode, cDepCode) VALUES
-  ('CC05', '05'), ('CC06', '06'), ('CC07', '07');
+  ('05', '05'), ('06', '06'), ('07', '07');
 
 INSERT INTO sfc_workcenter (WcId, WcCode, Description, DeptCode) VALUES
   (1, 'WC0501', '车削中心', '05'),
@@ -169,23 +170,26 @@ INSERT INTO gl_mend (iperiod, bflag, bflag_ca, bflag_ia, bflag_wa, bflag_fa)
   WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 12)
   SELECT n, 0, 0, 0, 0, 0 FROM p;
 
--- Expense items of the cost centres: labour '0', outsourcing '-1', overheads (1 fixed, 0 variable).
+-- Expense items of the cost centres: labour has the empty id (shown and keyed as '0' elsewhere),
+-- '-1' the outsourcing fee, the overheads their codes (iAttribute 1 fixed, 0 variable).
 INSERT INTO CA_CostCD (cDeptID, cAmoID, cAmoName, cAmoType, cFormula, iAttribute) VALUES
-  ('05', '0',  '直接人工',   '1', NULL, NULL),
-  ('05', '-1', '委外加工费', '4', NULL, NULL),
+  ('05', '',   '直接人工',   '1', NULL, NULL),
+  ('05', '-1', '委外加工费', '',  NULL, NULL),
   ('05', '01', '折旧费',     '3', NULL, 1),
   ('05', '02', '水电费',     '3', NULL, 0),
   ('05', '03', '机物料消耗', '3', NULL, 0),
-  ('06', '0',  '直接人工',   '1', NULL, NULL),
+  ('06', '',   '直接人工',   '1', NULL, NULL),
+  ('06', '-1', '委外加工费', '',  NULL, NULL),
   ('06', '01', '折旧费',     '3', NULL, 1),
   ('06', '02', '水电费',     '3', NULL, 0),
-  ('07', '0',  '直接人工',   '1', NULL, NULL),
+  ('07', '',   '直接人工',   '1', NULL, NULL),
+  ('07', '-1', '委外加工费', '',  NULL, NULL),
   ('07', '02', '水电费',     '3', NULL, 0);
 
 INSERT INTO pl_CO_CA_CostCDCode (cDeptID, cAmoID, cAmoName, cCode)
-  SELECT cDeptID, cAmoID, cAmoName,
-         CASE cAmoType WHEN '1' THEN '500102' WHEN '4' THEN '500104'
-                       ELSE CASE iAttribute WHEN 1 THEN '510101' ELSE '510102' END END
+  SELECT cDeptID, CASE cAmoID WHEN '' THEN '0' ELSE cAmoID END, cAmoName,
+         CASE WHEN cAmoType = '1' THEN '500102' WHEN cAmoID = '-1' THEN '500104'
+              WHEN iAttribute = 1 THEN '510101' ELSE '510102' END
   FROM CA_CostCD;
 
 -- Ledger accounts per inventory class: tab 1 (profit and loss) and tab 4 (cost), production
@@ -216,11 +220,14 @@ INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode
 INSERT INTO CA_IDMAC (cOutID, cOutName, bType) VALUES
   ('202', '领料出库', 0), ('203', '委外发料', 0), ('102', '产成品入库', 1);
 INSERT INTO pl_CO_OrtherRdStyleToCalDif (cRdCode, bType) VALUES ('205', 0), ('104', 1);
-INSERT INTO wa_account (cGZGradeNum, cGZGradeName, iGZNum) VALUES ('001', '正式工', 2);
-INSERT INTO Wa_GZDL (cGZGradeNum, iGZDLID, cGZDLName) VALUES ('001', 1, '基本工资'), ('001', 2, '奖金');
-INSERT INTO WA_FTName (cGZGradeNum, iFTNum, cFTName) VALUES ('001', 1, '工资分摊'), ('001', 2, '福利费');
-INSERT INTO WA_grade (cGZGradeNum, iPepCtyID, cPepCtyName) VALUES
-  ('001', 1, '生产工人'), ('001', 2, '车间管理人员'), ('001', 3, '企业管理人员');
+INSERT INTO Wa_GZDL (cGZDLCode, cGZDLName) VALUES ('01', '职工工资');
+INSERT INTO wa_account (cGZGradeNum, cGZGradeName, cGZDLCode, iGZNum) VALUES
+  ('000', '汇总类别', NULL, 0), ('001', '正式工', '01', 2), ('002', '临时工', NULL, 1);
+INSERT INTO WA_FTName (cGZGradeNum, iJT_id, cJT_Name) VALUES
+  ('001', 1, '应付工资'), ('001', 2, '福利费'), ('002', 1, '应付工资');
+INSERT INTO WA_grade (iPsnGrd_id, cPsnGrd) VALUES
+  (1, '生产工人'), (2, '车间管理人员'), (3, '企业管理人员');
+INSERT INTO ca_allmt (cDeptID, cOnPAlomethod) VALUES ('05', '约当产量'), ('06', '约当产量');
 INSERT INTO CA_MAPC (cInAmoID, cInAmoType, iPepCtyID, cPepCtyName) VALUES
   ('0', '1', 1, '生产工人'), ('01', '3', 2, '车间管理人员');
 INSERT INTO ca_depmethod (cDeptid, iMethod, iOption) VALUES ('05', 0, 0), ('06', 0, 0), ('07', 0, 0);

@@ -79,7 +79,9 @@ CREATE TABLE fitemss99 (
   citemcode  nvarchar(20) COLLATE SQLSRV NOT NULL PRIMARY KEY,
   citemname  nvarchar(60) COLLATE SQLSRV NOT NULL,
   bclose     bit DEFAULT 0,
-  citemccode nvarchar(12) COLLATE SQLSRV
+  citemccode nvarchar(12) COLLATE SQLSRV,
+  bomid      int,
+  PartId     int
 );
 
 -- Work centres and resources of the shop floor.

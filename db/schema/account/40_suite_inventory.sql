@@ -99,6 +99,7 @@ CREATE TABLE bom_bom (
   Version    nvarchar(10) COLLATE SQLSRV,
   VersionDesc nvarchar(60) COLLATE SQLSRV,
   VersionEffDate datetime,
+  VersionEndDate datetime DEFAULT '2099-12-31',
   RelsDate   datetime,
   Status     tinyint DEFAULT 3,
   CreateUser nvarchar(20) COLLATE SQLSRV
@@ -129,16 +130,25 @@ CREATE TABLE bom_opcomponent (
   cWhCode     nvarchar(10) COLLATE SQLSRV
 );
 
-CREATE TABLE sfc_routing (
+-- Routings of the parts (sfc_prouting with its parts and steps) and the routings that production
+-- order lines carry (sfc_morouting, sfc_moroutingdetail).
+CREATE TABLE sfc_prouting (
   PRoutingId INTEGER PRIMARY KEY AUTOINCREMENT,
-  PartId     int NOT NULL,
+  RoutingType tinyint DEFAULT 1,
   Version    nvarchar(10) COLLATE SQLSRV,
   VersionDesc nvarchar(60) COLLATE SQLSRV,
   VersionEffDate datetime,
+  VersionEndDate datetime DEFAULT '2099-12-31',
   Status     tinyint DEFAULT 3
 );
 
-CREATE TABLE sfc_routingdetail (
+CREATE TABLE sfc_proutingpart (
+  PRoutingId int NOT NULL,
+  PartId     int NOT NULL,
+  PRIMARY KEY (PRoutingId, PartId)
+);
+
+CREATE TABLE sfc_proutingdetail (
   PRoutingDId INTEGER PRIMARY KEY AUTOINCREMENT,
   PRoutingId  int NOT NULL,
   OpSeq       nvarchar(4) COLLATE SQLSRV NOT NULL,
@@ -147,6 +157,20 @@ CREATE TABLE sfc_routingdetail (
   ResId       int,
   RunTime     float DEFAULT 0,
   SetupTime   float DEFAULT 0
+);
+
+CREATE TABLE sfc_morouting (
+  MoRoutingId INTEGER PRIMARY KEY AUTOINCREMENT,
+  MoDId       int NOT NULL,
+  PRoutingId  int
+);
+
+CREATE TABLE sfc_moroutingdetail (
+  MoRoutingDId INTEGER PRIMARY KEY AUTOINCREMENT,
+  MoRoutingId  int NOT NULL,
+  OpSeq        nvarchar(4) COLLATE SQLSRV NOT NULL,
+  Description  nvarchar(60) COLLATE SQLSRV,
+  WcId         int
 );
 
 -- Production orders and their lines (one line per item made).
@@ -173,6 +197,8 @@ CREATE TABLE mom_orderdetail (
   BomId     int,
   RoutingId int,
   Status    tinyint DEFAULT 3,
+  CostItemCode nvarchar(20) COLLATE SQLSRV,
+  CostItemName nvarchar(60) COLLATE SQLSRV,
   StartDate datetime,
   DueDate   datetime,
   CloseDate datetime,
@@ -359,30 +385,28 @@ CREATE TABLE CostJustVouchs (
   cFree9 nvarchar(20) COLLATE SQLSRV, cFree10 nvarchar(20) COLLATE SQLSRV
 );
 
--- Payroll: accounts, wage classes and categories, allocation names and grades.
+-- Payroll: wage categories (wa_account, optionally grouped into the wage classes of Wa_GZDL),
+-- allocation items per category (WA_FTName) and person categories (WA_grade).
 CREATE TABLE wa_account (
-  cGZGradeNum nvarchar(3)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cGZGradeNum  nvarchar(3)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
   cGZGradeName nvarchar(40) COLLATE SQLSRV,
-  iGZNum      int
+  cGZDLCode    nvarchar(3)  COLLATE SQLSRV,
+  iGZNum       int
 );
 
 CREATE TABLE Wa_GZDL (
-  cGZGradeNum nvarchar(3)  COLLATE SQLSRV NOT NULL,
-  iGZDLID     int NOT NULL,
-  cGZDLName   nvarchar(40) COLLATE SQLSRV,
-  PRIMARY KEY (cGZGradeNum, iGZDLID)
+  cGZDLCode nvarchar(3)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cGZDLName nvarchar(40) COLLATE SQLSRV
 );
 
 CREATE TABLE WA_FTName (
   cGZGradeNum nvarchar(3)  COLLATE SQLSRV NOT NULL,
-  iFTNum      int NOT NULL,
-  cFTName     nvarchar(40) COLLATE SQLSRV,
-  PRIMARY KEY (cGZGradeNum, iFTNum)
+  iJT_id      int NOT NULL,
+  cJT_Name    nvarchar(40) COLLATE SQLSRV,
+  PRIMARY KEY (cGZGradeNum, iJT_id)
 );
 
 CREATE TABLE WA_grade (
-  cGZGradeNum nvarchar(3)  COLLATE SQLSRV NOT NULL,
-  iPepCtyID   int NOT NULL,
-  cPepCtyName nvarchar(40) COLLATE SQLSRV,
-  PRIMARY KEY (cGZGradeNum, iPepCtyID)
+  iPsnGrd_id int NOT NULL PRIMARY KEY,
+  cPsnGrd    nvarchar(40) COLLATE SQLSRV
 );

@@ -70,7 +70,9 @@ CREATE TABLE pl_CO_bom_AmoCosts (
 -- Unit standard cost of each item by version, split into cost items ("B" = own level).
 CREATE TABLE pl_CO_InvStdPrice (
   AutoId         INTEGER PRIMARY KEY AUTOINCREMENT,
-  cInvCode       nvarchar(20) COLLATE SQLSRV NOT NULL,
+  PartId         int,
+  cInvCode       nvarchar(20) COLLATE SQLSRV,
+  bomid          int,
   COVersion      nvarchar(20) COLLATE SQLSRV NOT NULL,
   fInvStdCost    float DEFAULT 0,
   fMatStdCost    float DEFAULT 0,
@@ -82,8 +84,12 @@ CREATE TABLE pl_CO_InvStdPrice (
   fManuFixCostB  float DEFAULT 0,
   fOmCost        float DEFAULT 0,
   fOmCostB       float DEFAULT 0,
+  fManuCost      float DEFAULT 0,
+  fManuCostB     float DEFAULT 0,
   fStdPrice      float DEFAULT 0,
-  UNIQUE (cInvCode, COVersion)
+  fStdLaborCost  float DEFAULT 0,
+  fStdFinCost    float DEFAULT 0,
+  fStdOmNum      float DEFAULT 0
 );
 
 -- Labour and overhead rates of the work centres by version.
@@ -127,6 +133,15 @@ CREATE TABLE pl_co_temp_ParentToCal (
   llc      int
 );
 
+CREATE TABLE pl_co_temp_bom_parent (
+  BomID int
+);
+
+CREATE TABLE pl_co_temp_bom_parent_llc (
+  LLC   int,
+  BomID int
+);
+
 CREATE TABLE pl_co_temp_ParentInfo_LLC (
   ParentId int,
   cInvCode nvarchar(20) COLLATE SQLSRV,
@@ -160,21 +175,22 @@ CREATE TABLE ca_coreal (
   dCreateDate datetime
 );
 
--- Kept for the unique keys that the options save drops.
+-- Cost object maps of the other costing modes; the options save drops their unique keys, so the
+-- keys are named indexes that a catalogue query can find.
 CREATE TABLE ca_coreal2 (
   iRealCOID int,
   cMOCode   nvarchar(30) COLLATE SQLSRV,
-  iMOSubSN  int,
-  CONSTRAINT IX_Ca_COReal2 UNIQUE (iRealCOID)
+  iMOSubSN  int
 );
+CREATE UNIQUE INDEX IX_Ca_COReal2 ON ca_coreal2 (iRealCOID);
 
 CREATE TABLE ca_coreal3 (
   iRealCOID int,
   cMOCode   nvarchar(30) COLLATE SQLSRV,
   iMOSubSN  int,
-  iMORouteSN int,
-  CONSTRAINT IX_Ca_COReal3 UNIQUE (iRealCOID)
+  iMORouteSN int
 );
+CREATE UNIQUE INDEX IX_Ca_COReal3 ON ca_coreal3 (iRealCOID);
 
 -- Cost objects of a period in process (the batch map) and its backup at month end.
 CREATE TABLE ca_batchmap (
@@ -493,20 +509,26 @@ CREATE TABLE CA_AmoCt (
   cAmoID       nvarchar(20) COLLATE SQLSRV,
   iQua         float DEFAULT 0,
   ifinqua      float DEFAULT 0,
+  itotalamo    money DEFAULT 0,
   ionptotalamo money DEFAULT 0,
+  ifinpdtunitamo money DEFAULT 0,
   OnpRation    float DEFAULT 0
 );
 
+-- Work in process carried over at month end: materials (ca_moveEnmom) and expense items
+-- (ca_moveAmoct, iCount numbering the cost object and batch groups).
 CREATE TABLE ca_moveAmoct (
-  iperiod      int,
-  cppid        nvarchar(20) COLLATE SQLSRV,
-  cbatch       nvarchar(40) COLLATE SQLSRV,
+  iType        int DEFAULT 0,
+  iPeriod      int,
+  cDeptID      nvarchar(12) COLLATE SQLSRV,
+  cPPID        nvarchar(20) COLLATE SQLSRV,
+  cBatch       nvarchar(40) COLLATE SQLSRV,
+  iCount       int,
   cAmotype     nvarchar(2)  COLLATE SQLSRV,
   cAmoID       nvarchar(20) COLLATE SQLSRV,
-  iQua         float DEFAULT 0,
-  ifinqua      float DEFAULT 0,
-  ionptotalamo money DEFAULT 0,
-  OnpRation    float DEFAULT 0
+  iQuo         float DEFAULT 0,
+  iRestQua     float DEFAULT 0,
+  iOnpTotalAmo money DEFAULT 0
 );
 
 CREATE TABLE CA_enmmc (
@@ -533,6 +555,7 @@ CREATE TABLE CA_enmom (
 );
 
 CREATE TABLE ca_moveEnmom (
+  iType    int DEFAULT 0,
   iperiod  int,
   cPPID    nvarchar(20) COLLATE SQLSRV,
   cDeptID  nvarchar(12) COLLATE SQLSRV,
@@ -544,20 +567,56 @@ CREATE TABLE ca_moveEnmom (
   iprice   float DEFAULT 0
 );
 
+-- In-process and finished output per cost object, batch and period.
 CREATE TABLE ca_enmop (
-  iperiod  int,
-  cPPID    nvarchar(20) COLLATE SQLSRV,
-  cDeptID  nvarchar(12) COLLATE SQLSRV,
-  cBatch   nvarchar(40) COLLATE SQLSRV,
-  irestqua float DEFAULT 0
+  iperiod   int,
+  cPPID     nvarchar(20) COLLATE SQLSRV,
+  cBatch    nvarchar(40) COLLATE SQLSRV,
+  cDeptID   nvarchar(12) COLLATE SQLSRV,
+  iOnPdtAmo float DEFAULT 0,
+  iFinPdtAmo float DEFAULT 0
 );
 
+-- The in-process allocation method of each department.
 CREATE TABLE ca_allmt (
-  iperiod int,
-  cDeptID nvarchar(12) COLLATE SQLSRV,
-  cMatID  nvarchar(20) COLLATE SQLSRV,
-  iQua    float DEFAULT 0,
-  iMoney  money DEFAULT 0
+  cDeptID      nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cOnPAlomethod nvarchar(10) COLLATE SQLSRV
+);
+
+-- Equivalent output of the cost objects (fburfinqua: finished quantity of the period).
+CREATE TABLE ca_equioutput (
+  iperiod    int,
+  cppid      nvarchar(20) COLLATE SQLSRV,
+  cbatch     nvarchar(40) COLLATE SQLSRV,
+  fburfinqua float DEFAULT 0
+);
+
+-- Products used by other products (for the loop check), the loop check's work tables and the
+-- hints of the checks run by the configured actions.
+CREATE TABLE ca_propu (
+  cppid    nvarchar(20) COLLATE SQLSRV,
+  cbatch   nvarchar(40) COLLATE SQLSRV,
+  cuseppid nvarchar(20) COLLATE SQLSRV,
+  iperiod  int
+);
+
+CREATE TABLE ca_tmpRef (
+  cparent nvarchar(80) COLLATE SQLSRV,
+  cchild  nvarchar(80) COLLATE SQLSRV
+);
+
+CREATE TABLE Ca_tmpCheckLoop_001 (
+  cparent nvarchar(80) COLLATE SQLSRV,
+  cchild  nvarchar(80) COLLATE SQLSRV
+);
+
+CREATE TABLE ca_tmpresult (
+  AutoId      INTEGER PRIMARY KEY AUTOINCREMENT,
+  errMsg      nvarchar(200) COLLATE SQLSRV,
+  errAt       nvarchar(200) COLLATE SQLSRV,
+  errLevel    int,
+  errSubLevel int,
+  errParams   nvarchar(500) COLLATE SQLSRV
 );
 
 -- Material receipts and issues collected for the period (receive style iRdCode).
@@ -586,5 +645,6 @@ CREATE TABLE ca_onlia (
   iperiod   int,
   cDeptID   nvarchar(12) COLLATE SQLSRV,
   cothamoid nvarchar(20) COLLATE SQLSRV,
+  cAmoType  nvarchar(2)  COLLATE SQLSRV,
   iMoney    money DEFAULT 0
 );

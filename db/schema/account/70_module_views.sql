@@ -59,7 +59,7 @@ CREATE VIEW ca_batchmap_cur AS
   SELECT b.iRealCOID AS iRealCOID, b.iPeriod AS iPeriod, b.InvCode AS InvCode,
          b.Version AS Version, b.cDeptID AS cDeptID, b.cDepName AS cDepName,
          b.cMOCode AS cmocode, b.iMOSubSN AS iMOsubSn, b.iMORouteSN AS iMORouteSN,
-         b.cInvName AS cInvName, b.cInvStd AS cInvStd
+         b.cInvName AS cInvName, b.cInvStd AS cInvStd, b.cbatch AS cbatch
   FROM ca_batchmap b
   WHERE b.iPeriod = (SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1);
 
@@ -103,4 +103,4 @@ CREATE VIEW v_bas_inventory AS
 
 -- Payroll categories (wage grades) for the labour mapping.
 CREATE VIEW CAQ_MpTypes AS
-  SELECT cGZGradeNum, iPepCtyID, cPepCtyName FROM WA_grade;
+  SELECT iPsnGrd_id, cPsnGrd FROM WA_grade;
