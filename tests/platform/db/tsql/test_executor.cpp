@@ -18,6 +18,15 @@ SqliteExecutor::SqliteExecutor() {
   RegisterRuntime(db_);
 }
 
+SqliteExecutor::SqliteExecutor(const std::string& folder, const std::string& catalog)
+    : folder_(folder), catalog_(catalog) {
+  if (sqlite3_open_v2((folder + "/" + catalog + ".db").c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    throw com::Error(-2147467259, "cannot open " + folder + "/" + catalog + ".db", "test");
+  }
+  RegisterCollation(db_);
+  RegisterRuntime(db_);
+}
+
 SqliteExecutor::~SqliteExecutor() { sqlite3_close(db_); }
 
 std::string SqliteExecutor::Key(const std::string& name) {
@@ -113,7 +122,8 @@ void SqliteExecutor::Attach(const std::string& database) {
   std::string k = Key(database);
   if (std::find(attached_.begin(), attached_.end(), k) != attached_.end()) return;
   attached_.push_back(k);
-  Run("ATTACH ':memory:' AS \"" + k + "\"", {});
+  std::string file = folder_.empty() ? ":memory:" : folder_ + "/" + database + ".db";
+  Run("ATTACH '" + file + "' AS \"" + k + "\"", {});
 }
 
 std::string FormatValue(const com::Variant& v) {

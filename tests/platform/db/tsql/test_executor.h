@@ -16,6 +16,8 @@ class SqliteExecutor : public Executor {
  public:
   using Procedure = std::function<StatementResult(std::vector<std::pair<std::string, com::Variant>>&)>;
   SqliteExecutor();
+  // On `<folder>/<catalog>.db`; other databases attach from the same folder.
+  SqliteExecutor(const std::string& folder, const std::string& catalog);
   ~SqliteExecutor() override;
   SqliteExecutor(const SqliteExecutor&) = delete;
   SqliteExecutor& operator=(const SqliteExecutor&) = delete;
@@ -25,7 +27,7 @@ class SqliteExecutor : public Executor {
   StatementResult CallProcedure(const std::string& name,
                                 std::vector<std::pair<std::string, com::Variant>>& args) override;
   void Attach(const std::string& database) override;
-  std::string CurrentDatabase() const override { return "testdb"; }
+  std::string CurrentDatabase() const override { return catalog_; }
 
   void AddProcedure(const std::string& name, Procedure body) { procedures_[Key(name)] = std::move(body); }
   // Every SQLite statement run, in order.
@@ -35,6 +37,8 @@ class SqliteExecutor : public Executor {
  private:
   static std::string Key(const std::string& name);
   sqlite3* db_ = nullptr;
+  std::string folder_;
+  std::string catalog_ = "testdb";
   std::map<std::string, Procedure> procedures_;
   std::vector<std::string> attached_;
   std::vector<std::string> trace_;
