@@ -53,6 +53,8 @@ class FlexGrid : public Control {
   void SetRow(int row);  // error 30009 out of range
   int Col() const { return col_; }
   void SetCol(int col);  // error 30010 out of range
+  int MouseOverRow() const { return mouseRow_; }
+  long CellHeight() const { return RowHeight(row_); }
   int RowSel() const { return rowSel_; }
   void SetRowSel(int r);
   int ColSel() const { return colSel_; }
@@ -69,6 +71,8 @@ class FlexGrid : public Control {
   void SetRowHeight(int row, long height);  // row -1: every row
   long DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(long h);  // the height of every row without its own
+  long DataRowHeight() const { return DefaultRowHeight(); }
+  void SetDataRowHeight(long h) { SetDefaultRowHeight(h); }
   long RowPos(int row) const;  // top of the row from the grid's top, scrolled by TopRow
   long RowTop(int row) const { return RowPos(row); }
   int SelEndRow() const { return RowSel(); }
@@ -83,6 +87,9 @@ class FlexGrid : public Control {
   // general.
   int ColAlignment(int col) const;
   void SetColAlignment(int col, int alignment);
+  // The suite grids' name for the alignment of a column's cells.
+  int ColBodyAlignment(int col) const { return ColAlignment(col); }
+  void SetColBodyAlignment(int col, int alignment) { SetColAlignment(col, alignment); }
   int CellAlignment() const;
   void SetCellAlignment(int alignment);
 
@@ -108,6 +115,11 @@ class FlexGrid : public Control {
   UI_PROPERTY(long, GridColorFixed, 0)
   UI_PROPERTY(int, MergeCells, 0)
   UI_PROPERTY(int, SelectionMode, 0)
+  // The suite grids' names for the selection mode.
+  int SelectMode() const { return SelectionMode(); }
+  void SetSelectMode(int v) { SetSelectionMode(v); }
+  int SelectionStyle() const { return SelectionMode(); }
+  void SetSelectionStyle(int v) { SetSelectionMode(v); }
   UI_PROPERTY(int, FocusRect, 1)
   UI_PROPERTY(int, HighLight, 1)
   UI_PROPERTY(int, ScrollBars, 3)
@@ -233,6 +245,9 @@ class SuperGrid : public FlexGrid {
   UI_PROPERTY(bool, EditLock, false)
   void AddLockColor(long colour);
   void SetReadOnlyColor(long colour) { AddLockColor(colour); }
+  // The loaders register the colour they paint held lines with: such cells are read-only too.
+  void RegisterBackColor(long colour) { AddLockColor(colour); }
+  UI_PROPERTY(int, LayoutOption, 0)
   bool CellEditable(int row, int col) const;
 
   // The total line below the rows.
