@@ -125,6 +125,7 @@ void TextBox::SetSelText(const std::string& text) {
 void TextBox::Type(const std::string& text) {
   RequireUsable();
   if (!HasFocus()) SetFocus();
+  if (Parent() && !HasFocus()) return;  // another control's Validate kept the focus
   for (const std::string& ch : Chars(text)) {
     if (ch.size() == 1) {
       int ascii = static_cast<unsigned char>(ch[0]);
@@ -150,6 +151,7 @@ void TextBox::Type(const std::string& text) {
 void TextBox::Replace(const std::string& text) {
   RequireUsable();
   if (!HasFocus()) SetFocus();
+  if (Parent() && !HasFocus()) return;
   selStart_ = 0;
   selLength_ = static_cast<int>(Chars(text_).size());
   if (text.empty()) {
@@ -313,8 +315,7 @@ int ListControl::FindItem(const std::string& text) const {
 }
 
 void ComboBox::ItemsChanged() {
-  if (Style() == 2) text_ = List(listIndex_);
-  else if (listIndex_ >= 0) text_ = List(listIndex_);
+  if (Style() == 2 || listIndex_ >= 0 || ListCount() == 0) text_ = List(listIndex_);
 }
 
 void ComboBox::RaiseSelection() {

@@ -135,8 +135,11 @@ TEST_F(ControlsTest, ComboTextStylesAndRemoval) {
   f.Combo1.Type("free text");
   EXPECT_EQ(f.Combo1.Text(), "free text");
   EXPECT_EQ(f.Combo1.ListIndex(), -1);
+  f.Combo1.AddItem("4");
+  EXPECT_EQ(f.Combo1.Text(), "free text");  // an editable combo keeps typed text
   f.Combo1.Clear();
   EXPECT_EQ(f.Combo1.ListCount(), 0);
+  EXPECT_EQ(f.Combo1.Text(), "");
 }
 
 TEST_F(ControlsTest, ListBoxSingleAndMultiSelect) {

@@ -168,11 +168,13 @@ TEST(FormTest, FocusMovesThroughValidateAndLostFocus) {
   EXPECT_EQ(f.ActiveControl(), &f.Text1);
   f.cmdOk.OnClick = [&] { f.events.push_back("cmdOk_Click"); };
   f.cmdOk.Click();  // the click is dropped while Text1 refuses to let go
+  f.Text2.Type("x");  // so is typing into another box
+  EXPECT_EQ(f.Text2.Text(), "");
   f.refuseText1 = false;
   f.Text2.SetFocus();
   EXPECT_EQ(f.ActiveControl(), &f.Text2);
   EXPECT_EQ(f.events, (std::vector<std::string>{"Text1_Validate", "Text1_Validate", "Text1_Validate",
-                                                "Text1_LostFocus", "Text2_GotFocus"}));
+                                                "Text1_Validate", "Text1_LostFocus", "Text2_GotFocus"}));
   // A hidden or disabled control cannot take the focus (error 5), nor be clicked.
   f.cmdOk.SetEnabled(false);
   EXPECT_THROW(f.cmdOk.SetFocus(), com::Error);
