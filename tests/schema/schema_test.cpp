@@ -312,8 +312,9 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
       {"cost objects belong to cost centres and parts",
        "select c.iRealCOID from ca_coreal c where c.cDeptID not in (select cDeptID from caq_costcenter) "
        "or c.iPartID not in (select PartId from bas_part)"},
-      {"cost centres are departments",
-       "select cDeptID from ca_depdf where cDeptID not in (select cDepCode from department)"},
+      {"cost centres are departments, or work centres marked so",
+       "select cDeptID from ca_depdf where (ifnull(bIsWCid, 0) = 0 and cDeptID not in (select cDepCode from department)) "
+       "or (bIsWCid = 1 and cDeptID not in (select WcCode from sfc_workcenter))"},
       {"documents name items and warehouses",
        "select l.AutoID from rdrecords l join rdrecord h on h.ID = l.ID where l.cInvCode not in "
        "(select cInvCode from inventory) or h.cWhCode not in (select cWhCode from warehouse)"},
@@ -339,11 +340,13 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
 
   // The shape the functions rely on.
   EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
-  EXPECT_EQ(account.Value("select count(*) from caq_costcenter"), "3");
-  EXPECT_EQ(account.Value("select count(*) from caq_costcenter where bIsWCid = 1"), "1");
-  EXPECT_EQ(account.Value("select count(distinct w.DeptCode) from sfc_workcenter w "
-                          "join caq_costcenter c on c.cDeptID = w.DeptCode where c.bIsWCid = 1"),
-            "1");
+  // Three departments are cost centres; one of them has its work centres as cost centres too,
+  // found as the start-up finds them.
+  EXPECT_EQ(account.Value("select count(*) from caq_costcenter where bIsWCid = 0"), "3");
+  EXPECT_EQ(account.Value("SELECT count(*) FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
+                          "a.WcCode = b.cDeptID WHERE (a.DeptCode = '05') AND (b.bIsWCID = 1)"),
+            "2");
+  EXPECT_EQ(account.Value("select cDepName from caq_costcenter where cDeptID = 'wc0501'"), "车削中心");
   // Two levels: a finished product's bill holds parts that have bills of their own.
   EXPECT_EQ(account.Value("select count(*) from bom_opcomponent o join bom_parent b on b.ParentId = o.ComponentId"),
             "10");

@@ -15,10 +15,10 @@ INSERT INTO department (cDepCode, cDepName, iDepGrade, bDepEnd, cDepProp) VALUES
   ('06', '装配车间',     1, 1, '生产'),
   ('07', '机修车间',     1, 1, '辅助生产');
 
--- Cost centres: two base production centres (machining with work centres, assembly) and one
--- auxiliary centre (maintenance).
+-- Cost centres: two base production departments (machining, whose turning and milling work
+-- centres are cost centres of their own, and assembly) and one auxiliary department (maintenance).
 INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
-  ('05', 1, 1, 1),
+  ('05', 1, 0, 1),
   ('06', 1, 0, 1),
   ('07', 2, 0, 0);
 
@@ -32,6 +32,10 @@ INSERT INTO sfc_workcenter (WcId, WcCode, Description, DeptCode) VALUES
   (1, 'WC0501', '车削中心', '05'),
   (2, 'WC0502', '铣削中心', '05'),
   (3, 'WC0601', '装配线',   '06');
+
+INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
+  ('WC0501', 1, 1, 1),
+  ('WC0502', 1, 1, 1);
 
 INSERT INTO sfc_resource (ResId, ResCode, Description, ResType, WcId, CostRate) VALUES
   (1, 'R01', '车床工时', 1, 1, 60),

@@ -34,10 +34,10 @@ CREATE TABLE CA_ManuDepts (
   cMemo     nvarchar(20) COLLATE SQLSRV
 );
 
--- Cost centres: the departments of the account with their property (1 base production, 2
--- auxiliary production) and whether work centres are the cost centres below them.
+-- Cost centres with their property (1 base production, 2 auxiliary production): departments, and
+-- work centres that are cost centres of their own (bIsWCid 1, cDeptID = the work centre's code).
 CREATE TABLE ca_depdf (
-  cDeptID   nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  cDeptID   nvarchar(20) COLLATE SQLSRV NOT NULL PRIMARY KEY,
   cProperty int NOT NULL DEFAULT 1,
   bIsWCid   bit DEFAULT 0,
   bIsBaseDep bit DEFAULT 1

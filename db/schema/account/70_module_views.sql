@@ -1,11 +1,15 @@
 -- Views of the module. Some are redefined at run time (the cost-object views follow the options,
 -- caq_InvRate follows the assist-unit option); these are their plain forms.
 
--- Cost centres: the departments set up in ca_depdf. bIsBaseDep = cProperty (1 = base).
+-- Cost centres: the departments and the work centres set up in ca_depdf, named by the department
+-- or the work centre. bIsBaseDep = cProperty (1 = base).
 CREATE VIEW caq_costcenter AS
-  SELECT d.cDeptID AS cDeptID, p.cDepName AS cDepName, d.cProperty AS cProperty,
-         d.bIsWCid AS bIsWCid, d.cProperty AS bIsBaseDep
-  FROM ca_depdf d JOIN department p ON p.cDepCode = d.cDeptID;
+  SELECT d.cDeptID AS cDeptID, coalesce(w.Description, p.cDepName) AS cDepName,
+         d.cProperty AS cProperty, ifnull(d.bIsWCid, 0) AS bIsWCid, d.cProperty AS bIsBaseDep
+  FROM ca_depdf d
+  LEFT JOIN department p ON p.cDepCode = d.cDeptID AND ifnull(d.bIsWCid, 0) = 0
+  LEFT JOIN sfc_workcenter w ON w.WcCode = d.cDeptID AND d.bIsWCid = 1
+  WHERE p.cDepCode IS NOT NULL OR w.WcCode IS NOT NULL;
 
 -- Base production cost centres.
 CREATE VIEW caq_cobase AS
