@@ -61,3 +61,10 @@ void LayoutListDetail(ui::Control* listGrid, ui::Control* detailGrid, ui::Contro
                       ui::Control* listPager, ui::Control* detailPager, ui::Control* label);
 
 }  // namespace ca
+
+namespace ca {
+// The system's default language identifier (2052 Simplified Chinese, 1028 Traditional, 1033
+// English), from the locale; tests may set it.
+int SystemDefaultLangID();
+void SetSystemDefaultLangID(int id);
+}  // namespace ca

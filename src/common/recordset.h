@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/object.h"
 #include "platform/com/variant.h"
 
 namespace db {
@@ -17,6 +18,24 @@ namespace ca {
 
 using ConnectionPtr = std::shared_ptr<db::Connection>;
 using RecordsetPtr = std::shared_ptr<db::Recordset>;
+
+// A recordset held as a tagged value (what OpenRecordset answers). Late-bound members: EOF, BOF,
+// RecordCount, MoveFirst, MoveNext, MoveLast, Close, Fields/default member with a field name.
+class RecordsetObject : public com::Object {
+ public:
+  explicit RecordsetObject(RecordsetPtr rs) : rs_(std::move(rs)) {}
+  std::string ClassName() const override { return "Recordset"; }
+  const RecordsetPtr& Get() const { return rs_; }
+  com::Variant Invoke(const std::string& name, com::CallKind kind,
+                      std::vector<com::Variant>& args) override;
+
+ private:
+  RecordsetPtr rs_;
+};
+
+com::Variant WrapRecordset(RecordsetPtr rs);
+// The recordset a tagged value holds; null when it holds none (Null, Nothing, a value).
+RecordsetPtr AsRecordset(const com::Variant& v);
 
 // Opens `sql` client-side on `conn`. `mode` is read by its decimal digits: units digit non-zero
 // with a one-column result answers that column's first value (Null without rows); tens digit

@@ -1,0 +1,26 @@
+#include "common/funcl.h"
+
+#include "common/texts.h"
+#include "host/globals.h"
+#include "platform/com/error.h"
+
+namespace ca {
+
+void HoldConnection() {
+  try {
+    auto& g = G();
+    if (g.gHoldConn) return;
+    g.gHoldConn = g.gConn;
+  } catch (const com::Error& e) {
+    com::Raise(e.Number(), e.Description(), "Sub HoldConnection of Module modFuncL");
+  }
+}
+
+long ShowKmMessage(const std::string& text) { return LangMsgBox(text, vbInformation, "科目设置"); }
+
+std::string NullToEmpty(const com::Variant& value) {
+  if (value.IsNull()) return "";
+  return value.ToString();
+}
+
+}  // namespace ca
