@@ -64,9 +64,11 @@ TEST_F(HelpersTest, CostCentersAndRights) {
   auto s = Wire("cost");
   suite::CostCenters list(s.context);
   list.Load();
-  ASSERT_EQ(list.Count(), 3);
+  // Three departments and the two work centres of machining, which are cost centres of their own.
+  ASSERT_EQ(list.Count(), 5);
   EXPECT_EQ(list.Item("05")->Name(), "机加工车间");
-  EXPECT_TRUE(list.Item("05")->bIsWCid());
+  EXPECT_FALSE(list.Item("05")->bIsWCid());
+  EXPECT_TRUE(list.Item("WC0501")->bIsWCid());
   EXPECT_EQ(list.Item("07")->Property(), "2");
 
   s.context->Account().Execute(
