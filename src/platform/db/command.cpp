@@ -1,0 +1,128 @@
+#include "platform/db/command.h"
+
+#include <cctype>
+
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
+#include "platform/db/types.h"
+
+namespace db {
+
+namespace {
+
+std::string Bare(const std::string& name) {
+  std::string s = !name.empty() && name[0] == '@' ? name.substr(1) : name;
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+com::Variant Converted(const Parameter& p) {
+  if (p.Value.IsNull() || p.Value.IsEmpty()) return com::Variant::Null();
+  return CoerceTo(KindOfAdoType(p.Type), p.Value);
+}
+
+}  // namespace
+
+void Parameters::Append(ParameterPtr parameter) {
+  if (!parameter) com::Raise(kErrArguments, "No parameter to append.", "morvane.db");
+  if (!parameter->Name.empty()) {
+    for (const auto& p : items_)
+      if (Bare(p->Name) == Bare(parameter->Name))
+        com::Raise(3367, "Cannot append. An object with that name is already in the collection.", "morvane.db");
+  }
+  items_.push_back(std::move(parameter));
+}
+
+void Parameters::Delete(const std::string& name) {
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (Bare((*it)->Name) == Bare(name)) {
+      items_.erase(it);
+      return;
+    }
+  com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", "morvane.db");
+}
+
+Parameter& Parameters::Item(const std::string& name) {
+  for (auto& p : items_)
+    if (Bare(p->Name) == Bare(name)) return *p;
+  com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", "morvane.db");
+}
+
+Parameter& Parameters::Item(long index) {
+  if (index < 0 || index >= Count())
+    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::to_string(index) + ").", "morvane.db");
+  return *items_[static_cast<size_t>(index)];
+}
+
+ParameterPtr Command::CreateParameter(const std::string& name, int type, int direction, long size,
+                                      const com::Variant& value) const {
+  return std::make_shared<Parameter>(name, type, direction, size, value);
+}
+
+RecordsetPtr Command::Execute(long* recordsAffected, long options) {
+  if (!ActiveConnection || ActiveConnection->State() != adStateOpen)
+    com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", "morvane.db");
+  Connection& c = *ActiveConnection;
+  StatementResult result;
+  if (CommandType == adCmdTypeStoredProc) {
+    std::vector<std::pair<std::string, com::Variant>> args;
+    std::vector<Parameter*> passed;
+    Parameter* returnParam = nullptr;
+    for (auto& p : parameters_.All()) {
+      if (p->Direction == adParamReturnValue) {
+        returnParam = p.get();
+        continue;
+      }
+      args.emplace_back("", Converted(*p));
+      passed.push_back(p.get());
+    }
+    com::Variant returnValue;
+    c.SetOriginal("EXEC " + CommandText);
+    struct Reset {
+      Connection& c;
+      ~Reset() { c.SetOriginal(""); }
+    } reset{c};
+    result = c.CallProcedure(CommandText, args, &returnValue);
+    for (size_t i = 0; i < passed.size(); ++i) {
+      if (passed[i]->Direction == adParamOutput || passed[i]->Direction == adParamInputOutput)
+        passed[i]->Value = args[i].second;
+    }
+    if (returnParam) returnParam->Value = returnValue;
+  } else if (parameters_.Count() == 0) {
+    std::vector<StatementResult> results = c.ExecuteBatch(CommandText);
+    for (auto r = results.rbegin(); r != results.rend(); ++r) {
+      if (r->hasRows) {
+        result = std::move(*r);
+        break;
+      }
+      if (result.rowsAffected < 0) result.rowsAffected = r->rowsAffected;
+    }
+  } else {
+    if (translatedFor_ != CommandText) {
+      c.SetOriginal(CommandText);
+      translated_ = c.Session().TranslateQuery(CommandText);
+      c.SetOriginal("");
+      translatedFor_ = CommandText;
+    }
+    binds_.resize(parameters_.All().size());
+    size_t i = 0;
+    for (auto& p : parameters_.All()) {
+      binds_[i].first.clear();
+      binds_[i].second = Converted(*p);
+      ++i;
+    }
+    c.SetOriginal(CommandText);
+    struct Reset {
+      Connection& c;
+      ~Reset() { c.SetOriginal(""); }
+    } reset{c};
+    result = c.Run(translated_, binds_);
+  }
+  if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
+  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+  if (result.hasRows) return Recordset::FromResult(std::move(result.rows));
+  return std::make_shared<Recordset>();
+}
+
+}  // namespace db

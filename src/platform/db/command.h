@@ -1,0 +1,72 @@
+// ADO-style commands: a text with "?" parameter markers, or a stored procedure of the registry,
+// with typed parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/procedures.h"
+
+namespace db {
+
+enum CommandTypeEnum : long { adCmdTypeText = 1, adCmdTypeTable = 2, adCmdTypeStoredProc = 4 };
+
+class Parameter {
+ public:
+  Parameter(std::string name, int type, int direction, long size, com::Variant value)
+      : Name(std::move(name)), Type(type), Direction(direction), Size(size), Value(std::move(value)) {}
+  std::string Name;
+  int Type;       // ADO type code; the value is converted to it when the command runs
+  int Direction;  // adParamInput, adParamOutput, adParamInputOutput, adParamReturnValue
+  long Size;
+  com::Variant Value;  // output parameters receive their value after Execute
+};
+using ParameterPtr = std::shared_ptr<Parameter>;
+
+class Parameters {
+ public:
+  void Append(ParameterPtr parameter);  // a name already present (not empty) is error 3367
+  void Delete(const std::string& name);
+  long Count() const { return static_cast<long>(items_.size()); }
+  // By name (with or without "@", without regard to case) or index; 3265 when missing.
+  Parameter& Item(const std::string& name);
+  Parameter& Item(long index);
+  Parameter& operator()(const std::string& name) { return Item(name); }
+  Parameter& operator()(long index) { return Item(index); }
+  const std::vector<ParameterPtr>& All() const { return items_; }
+
+ private:
+  std::vector<ParameterPtr> items_;
+};
+
+class Command {
+ public:
+  ConnectionPtr ActiveConnection;
+  std::string CommandText;
+  long CommandType = adCmdTypeText;
+  long CommandTimeout = 30;
+  bool Prepared = false;
+
+  ParameterPtr CreateParameter(const std::string& name = "", int type = 202,
+                               int direction = adParamInput, long size = 0,
+                               const com::Variant& value = com::Variant()) const;
+  Parameters& GetParameters() { return parameters_; }
+
+  // Runs the command. A text command binds its parameters, in order, to the "?" markers of the
+  // text (translated once while the text stays the same); without parameters the text runs as a
+  // batch. A stored-procedure command calls the registry with the parameters in order (the return
+  // value parameter excluded) and writes output parameters back. Returns the result set, a closed
+  // recordset when there is none, or nullptr with adExecuteNoRecords. No connection: 3709.
+  RecordsetPtr Execute(long* recordsAffected = nullptr, long options = -1);
+
+ private:
+  Parameters parameters_;
+  std::string translatedFor_;
+  std::string translated_;
+  std::vector<std::pair<std::string, com::Variant>> binds_;
+};
+
+}  // namespace db

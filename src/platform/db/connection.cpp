@@ -1,0 +1,844 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "platform/com/error.h"
+#include "platform/db/collation.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/procedures.h"
+#include "platform/db/recordset.h"
+#include "platform/db/types.h"
+
+namespace db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "morvane.db";
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// ---- fault plan ----
+
+struct FaultState {
+  Fault fault;
+  std::regex re;
+  int seen = 0;
+};
+
+std::mutex gFaultMutex;
+std::vector<FaultState> gFaults;
+std::atomic<int> gFaultCount{0};
+
+// Raises the planned error when `text` is the n-th match of a pending fault.
+void CheckFault(const std::string& text) {
+  if (gFaultCount.load(std::memory_order_relaxed) == 0) return;
+  Fault fired("");
+  bool fire = false;
+  {
+    std::lock_guard<std::mutex> lock(gFaultMutex);
+    for (size_t i = 0; i < gFaults.size(); ++i) {
+      FaultState& f = gFaults[i];
+      if (!std::regex_search(text, f.re)) continue;
+      if (++f.seen == f.fault.nth) {
+        fired = f.fault;
+        fire = true;
+        gFaults.erase(gFaults.begin() + static_cast<long>(i));
+        gFaultCount.store(static_cast<int>(gFaults.size()));
+        break;
+      }
+    }
+  }
+  if (fire) throw com::Error(fired.number, fired.description, kSource);
+}
+
+// ---- trace ----
+
+std::mutex gTraceMutex;
+TraceSink gTrace;
+std::atomic<bool> gTraceOn{false};
+std::atomic<int> gDefaultBusy{5000};
+
+void Emit(const TraceEvent& e) {
+  TraceSink sink;
+  {
+    std::lock_guard<std::mutex> lock(gTraceMutex);
+    sink = gTrace;
+  }
+  if (sink) sink(e);
+}
+
+// Keeps the module's text of the statement being run, restored when a nested call returns.
+class OriginalScope {
+ public:
+  OriginalScope(std::string& slot, const std::string& text) : slot_(slot), saved_(slot) { slot_ = text; }
+  ~OriginalScope() { slot_ = saved_; }
+
+ private:
+  std::string& slot_;
+  std::string saved_;
+};
+
+enum class StatementClass { Read, Write, Other };
+
+StatementClass Classify(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
+  size_t j = i;
+  while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j]))) ++j;
+  std::string word = Lower(sql.substr(i, j - i));
+  if (word == "select" || word == "with" || word == "values") return StatementClass::Read;
+  if (word == "insert" || word == "update" || word == "delete" || word == "replace")
+    return StatementClass::Write;
+  return StatementClass::Other;
+}
+
+bool OnlyBlanks(const char* p) {
+  // Whitespace, semicolons and comments only.
+  while (*p) {
+    if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
+      ++p;
+    } else if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+    } else if (p[0] == '/' && p[1] == '*') {
+      const char* end = std::strstr(p + 2, "*/");
+      if (!end) return true;
+      p = end + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+com::Variant ValueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return com::Variant::Null();
+    case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return com::Variant(sqlite3_value_double(v));
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+    }
+  }
+}
+
+void ResultOf(sqlite3_context* ctx, const com::Variant& v) {
+  switch (v.Type()) {
+    case com::VarType::Empty:
+    case com::VarType::Null: sqlite3_result_null(ctx); return;
+    case com::VarType::Boolean: sqlite3_result_int(ctx, v.NumRaw() != 0 ? 1 : 0); return;
+    case com::VarType::Integer:
+    case com::VarType::Long: sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v.NumRaw())); return;
+    case com::VarType::Double:
+    case com::VarType::Currency: sqlite3_result_double(ctx, v.NumRaw()); return;
+    case com::VarType::Date: {
+      std::string t = DateText(v.NumRaw());
+      sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case com::VarType::String:
+      sqlite3_result_text(ctx, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
+      return;
+    default: sqlite3_result_error(ctx, "a function returned an object", -1); return;
+  }
+}
+
+struct FunctionData {
+  Connection* connection;
+  std::shared_ptr<const internal::FunctionEntry> entry;
+};
+
+void CallFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* data = static_cast<FunctionData*>(sqlite3_user_data(ctx));
+  std::vector<com::Variant> args;
+  args.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) args.push_back(ValueOf(argv[i]));
+  try {
+    ResultOf(ctx, data->entry->body(*data->connection, args));
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+std::string SqlLiteral(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+std::string QuoteName(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+// ---- public process-wide settings ----
+
+void AddFault(const Fault& fault) {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  gFaults.push_back({fault, std::regex(fault.pattern, std::regex::ECMAScript | std::regex::icase), 0});
+  gFaultCount.store(static_cast<int>(gFaults.size()));
+}
+
+void ClearFaults() {
+  std::lock_guard<std::mutex> lock(gFaultMutex);
+  gFaults.clear();
+  gFaultCount.store(0);
+}
+
+int PendingFaults() { return gFaultCount.load(); }
+
+void SetTrace(TraceSink sink) {
+  std::lock_guard<std::mutex> lock(gTraceMutex);
+  gTrace = std::move(sink);
+  gTraceOn.store(static_cast<bool>(gTrace));
+}
+
+bool TraceEnabled() { return gTraceOn.load(std::memory_order_relaxed); }
+
+void SetDefaultBusyTimeout(int milliseconds) { gDefaultBusy.store(milliseconds); }
+int DefaultBusyTimeout() { return gDefaultBusy.load(); }
+
+// ---- connection strings and files ----
+
+ConnectionString ConnectionString::Parse(const std::string& text) {
+  ConnectionString cs;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eq = text.find('=', pos);
+    if (eq == std::string::npos) break;
+    std::string key = Lower(Trim(text.substr(pos, eq - pos)));
+    size_t v = eq + 1;
+    while (v < text.size() && text[v] == ' ') ++v;
+    std::string value;
+    size_t next;
+    if (v < text.size() && (text[v] == '"' || text[v] == '\'')) {
+      char q = text[v];
+      size_t close = text.find(q, v + 1);
+      if (close == std::string::npos) close = text.size();
+      value = text.substr(v + 1, close - v - 1);
+      next = text.find(';', close);
+    } else {
+      next = text.find(';', v);
+      value = Trim(text.substr(v, next == std::string::npos ? std::string::npos : next - v));
+    }
+    if (key == "data source" || key == "server" || key == "address") cs.folder = value;
+    else if (key == "initial catalog" || key == "database") cs.catalog = value;
+    else if (key == "user id" || key == "uid") cs.user = value;
+    else if (key == "busy timeout") cs.busyTimeoutMs = std::atoi(value.c_str());
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+  return cs;
+}
+
+std::string DatabaseFile(const std::string& folder, const std::string& catalog) {
+  fs::path exact = fs::path(folder) / (catalog + ".db");
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact.string();
+  std::string want = Lower(catalog + ".db");
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (Lower(entry.path().filename().string()) == want) return entry.path().string();
+  }
+  return exact.string();
+}
+
+void CreateDatabase(const std::string& folder, const std::string& catalog) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string file = DatabaseFile(folder, catalog);
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::string message = h ? sqlite3_errmsg(h) : "out of memory";
+  if (rc == SQLITE_OK) rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && h) message = sqlite3_errmsg(h);
+  sqlite3_close_v2(h);
+  if (rc != SQLITE_OK) com::Raise(kErrConnect, "Cannot create database '" + catalog + "': " + message, kSource);
+}
+
+ConnectionPtr OpenConnection(const std::string& connectionString) {
+  auto c = std::make_shared<Connection>();
+  c->Open(connectionString);
+  return c;
+}
+
+// ---- connection ----
+
+struct Connection::CachedStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool inUse = false;
+  bool described = false;
+  std::vector<ColumnInfo> columns;
+  std::vector<ValueKind> kinds;
+  std::vector<std::string> schemas;
+  StatementClass klass = StatementClass::Other;
+  ~CachedStatement() { sqlite3_finalize(stmt); }
+};
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+  if (db_) {
+    try {
+      Close();
+    } catch (...) {
+    }
+  }
+}
+
+tsql::Session& Connection::Session() {
+  if (!session_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  return *session_;
+}
+
+void Connection::Open(const std::string& connectionString, const std::string& user,
+                      const std::string& password, long options) {
+  (void)user;
+  (void)password;
+  (void)options;
+  if (db_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  ConnectionString cs = ConnectionString::Parse(connectionString);
+  std::error_code ec;
+  if (cs.folder.empty() || !fs::is_directory(cs.folder, ec))
+    com::Raise(kErrConnect, "Server folder '" + cs.folder + "' does not exist or cannot be reached.", kSource);
+  if (cs.catalog.empty())
+    com::Raise(kErrConnect, "The connection string names no database (Initial Catalog).", kSource);
+  std::string file = DatabaseFile(cs.folder, cs.catalog);
+  bool isTemp = Lower(cs.catalog) == "tempdb";
+  if (!fs::exists(file, ec)) {
+    if (!isTemp)
+      com::Raise(kErrConnect, "Cannot open database \"" + cs.catalog + "\" requested by the login. The login failed.", kSource);
+    CreateDatabase(cs.folder, cs.catalog);
+  }
+  connectionString_ = connectionString;
+  folder_ = cs.folder;
+  catalog_ = cs.catalog;
+  busyTimeoutMs_ = cs.busyTimeoutMs >= 0 ? cs.busyTimeoutMs : DefaultBusyTimeout();
+  OpenHandle(file, SQLITE_OPEN_READWRITE);
+}
+
+void Connection::OpenFile(const std::string& path, bool create) {
+  if (db_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  fs::path p(path);
+  connectionString_ = "Data Source=" + path;
+  folder_ = p.has_parent_path() ? p.parent_path().string() : ".";
+  catalog_ = p.stem().string();
+  busyTimeoutMs_ = DefaultBusyTimeout();
+  OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+void Connection::OpenHandle(const std::string& file, int flags) {
+  sqlite3* h = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &h, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = h ? sqlite3_errmsg(h) : "out of memory";
+    sqlite3_close_v2(h);
+    com::Raise(kErrConnect, "Cannot open database \"" + catalog_ + "\": " + message, kSource);
+  }
+  db_ = h;
+  level_ = 0;
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  sqlite3_extended_result_codes(db_, 1);
+  try {
+    RegisterCollation(db_);
+    tsql::RegisterRuntime(db_);
+    SyncFunctions();
+    Control("PRAGMA journal_mode=WAL");
+    Control("PRAGMA synchronous=NORMAL");
+    Control("PRAGMA foreign_keys=ON");
+    session_ = std::make_unique<tsql::Session>(*this);
+    // The system database is reached from every account database; attaching it now keeps the
+    // first use inside a transaction possible (SQLite attaches only outside one).
+    std::string system = "kitosystem";
+    std::error_code ec;
+    if (Lower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
+  } catch (...) {
+    Finalize();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    session_.reset();
+    throw;
+  }
+}
+
+void Connection::Close() {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  level_ = 0;
+  session_.reset();
+  Finalize();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  attached_.clear();
+  functionGeneration_ = 0;
+  functionData_.clear();
+}
+
+void Connection::Finalize() { cache_.clear(); }
+
+void Connection::SetBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = milliseconds;
+  if (db_) sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void Connection::SyncFunctions() {
+  unsigned generation = internal::FunctionGeneration();
+  if (generation == functionGeneration_) return;
+  for (const auto& entry : internal::Functions(&generation)) {
+    auto data = std::make_shared<FunctionData>(FunctionData{this, entry});
+    sqlite3_create_function_v2(db_, entry->name.c_str(), entry->argc, SQLITE_UTF8, data.get(),
+                               &CallFunction, nullptr, nullptr, nullptr);
+    functionData_.push_back(data);
+  }
+  functionGeneration_ = generation;
+}
+
+void Connection::Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,
+                      bool isRead) {
+  int primary = rc & 0xff;
+  long number = kErrProvider;
+  std::string text;
+  if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    number = kErrDuplicateKey;
+    text = "The changes were not made because they would create a duplicate value in a unique "
+           "index or primary key (" + message + ").";
+  } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    std::string wait = " (the database stayed locked for " + std::to_string(busyTimeoutMs_) + " ms)";
+    if (isWrite) {
+      number = kErrRecordLocked;
+      text = "Could not update; the record is currently locked by another session" + wait + ".";
+    } else if (isRead) {
+      number = kErrTableExclusive;
+      text = "Could not read; the table is exclusively locked by another session" + wait + ".";
+    } else {
+      number = kErrTableInUse;
+      text = "Could not lock the table; it is currently in use by another session" + wait + ".";
+    }
+  } else {
+    text = message;
+  }
+  std::string description = text + "\nSQL: " + sql;
+  if (!original_.empty() && original_ != sql) description += "\nOriginal SQL: " + original_;
+  lastError_ = ErrorDetail{number, rc, message, sql, original_};
+  if (TraceEnabled()) {
+    TraceEvent e;
+    e.database = catalog_;
+    e.original = original_;
+    e.statement = sql;
+    e.errorNumber = number;
+    e.error = message;
+    Emit(e);
+  }
+  throw com::Error(number, description, kSource);
+}
+
+void Connection::Control(const std::string& sql) { RunText(sql, {}, RunOptions{}); }
+
+StatementResult Connection::Run(const std::string& sqliteSql,
+                                const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  return RunText(sqliteSql, binds, RunOptions{});
+}
+
+Connection::QueryResult Connection::Query(const std::string& sqliteSql,
+                                          const std::vector<std::pair<std::string, com::Variant>>& binds,
+                                          bool keepRaw) {
+  QueryResult q;
+  RunOptions options;
+  options.keepRaw = keepRaw;
+  options.detail = &q;
+  q.result = RunText(sqliteSql, binds, options);
+  return q;
+}
+
+bool Connection::Compiles(const std::string& sqliteSql) {
+  if (!db_) return false;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &stmt, nullptr);
+  bool ok = rc == SQLITE_OK && stmt != nullptr;
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+StatementResult Connection::RunText(const std::string& sql,
+                                    const std::vector<std::pair<std::string, com::Variant>>& binds,
+                                    const RunOptions& options) {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  SyncFunctions();
+  auto it = cache_.find(sql);
+  if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options);
+  // Not cached (or busy in an outer call): find out whether the text holds one statement.
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) {
+    std::string message = sqlite3_errmsg(db_);
+    CheckFault(sql);
+    Fail(rc, sql, message, false, false);
+  }
+  if (!stmt) return StatementResult{};
+  if (OnlyBlanks(tail)) {
+    sqlite3_finalize(stmt);
+    return RunOne(sql, binds, options);
+  }
+  // Several statements: run each in turn, the last result is the answer.
+  std::string first(sql.c_str(), static_cast<size_t>(tail - sql.c_str()));
+  std::string rest(tail);
+  sqlite3_finalize(stmt);
+  StatementResult last = RunOne(first, binds, options);
+  while (!OnlyBlanks(rest.c_str())) {
+    rc = sqlite3_prepare_v2(db_, rest.c_str(), static_cast<int>(rest.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+      std::string message = sqlite3_errmsg(db_);
+      CheckFault(rest);
+      Fail(rc, rest, message, false, false);
+    }
+    if (!stmt) break;
+    std::string piece(rest.c_str(), static_cast<size_t>(tail - rest.c_str()));
+    std::string after(tail);
+    sqlite3_finalize(stmt);
+    last = RunOne(piece, binds, options);
+    rest = after;
+  }
+  return last;
+}
+
+StatementResult Connection::RunOne(const std::string& sql,
+                                   const std::vector<std::pair<std::string, com::Variant>>& binds,
+                                   const RunOptions& options) {
+  CheckFault(sql);
+  CachedStatement* entry = nullptr;
+  std::unique_ptr<CachedStatement> owned;
+  auto it = cache_.find(sql);
+  if (it != cache_.end() && !it->second->inUse) {
+    entry = it->second.get();
+  } else {
+    owned = std::make_unique<CachedStatement>();
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
+    if (!owned->stmt) return StatementResult{};
+    owned->klass = Classify(sql);
+    if (it == cache_.end()) {
+      if (cache_.size() >= 256) {
+        for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
+      }
+      entry = owned.get();
+      cache_.emplace(sql, std::move(owned));
+    } else {
+      entry = owned.get();  // the cached one is in use by an outer call: run a private copy
+    }
+  }
+  sqlite3_stmt* stmt = entry->stmt;
+  struct InUse {
+    CachedStatement* e;
+    explicit InUse(CachedStatement* c) : e(c) { e->inUse = true; }
+    ~InUse() {
+      sqlite3_reset(e->stmt);
+      sqlite3_clear_bindings(e->stmt);
+      e->inUse = false;
+    }
+  } guard(entry);
+
+  int positional = 0;
+  for (const auto& [name, value] : binds) {
+    int index = 0;
+    if (name.empty()) {
+      index = ++positional;
+    } else if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
+      index = sqlite3_bind_parameter_index(stmt, name.c_str());
+      if (index == 0) {
+        for (char prefix : {':', '@', '$'}) {
+          index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name.substr(1)).c_str());
+          if (index) break;
+        }
+      }
+    } else {
+      for (char prefix : {':', '@', '$'}) {
+        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name).c_str());
+        if (index) break;
+      }
+    }
+    if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value);
+  }
+
+  int ncol = sqlite3_column_count(stmt);
+  if (ncol > 0 && !entry->described) {
+    entry->columns.resize(static_cast<size_t>(ncol));
+    entry->kinds.resize(static_cast<size_t>(ncol));
+    entry->schemas.resize(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) {
+      ColumnInfo& c = entry->columns[static_cast<size_t>(i)];
+      auto str = [](const char* p) { return std::string(p ? p : ""); };
+      c.name = str(sqlite3_column_name(stmt, i));
+      c.declType = str(sqlite3_column_decltype(stmt, i));
+      c.table = str(sqlite3_column_table_name(stmt, i));
+      c.originName = str(sqlite3_column_origin_name(stmt, i));
+      entry->schemas[static_cast<size_t>(i)] = str(sqlite3_column_database_name(stmt, i));
+      ColumnType t = ColumnTypeOf(c.declType);
+      if (c.table.empty()) t = ColumnTypeOf("");  // computed: by value
+      c.adoType = t.adoType;
+      c.definedSize = t.definedSize;
+      entry->kinds[static_cast<size_t>(i)] = t.kind;
+    }
+    entry->described = true;
+  }
+
+  bool tracing = TraceEnabled();
+  auto started = tracing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  StatementResult result;
+  if (ncol > 0) {
+    result.hasRows = true;
+    result.rows.columns = entry->columns;
+  }
+  std::vector<std::vector<com::Variant>>* raw = (options.detail && options.keepRaw) ? &options.detail->raw : nullptr;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<com::Variant> row;
+    row.reserve(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
+    result.rows.rows.push_back(std::move(row));
+    if (raw) {
+      std::vector<com::Variant> r;
+      r.reserve(static_cast<size_t>(ncol));
+      for (int i = 0; i < ncol; ++i) r.push_back(ReadRaw(stmt, i));
+      raw->push_back(std::move(r));
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    std::string message = sqlite3_errmsg(db_);
+    Fail(sqlite3_extended_errcode(db_), sql, message, entry->klass == StatementClass::Write,
+         entry->klass == StatementClass::Read);
+  }
+  if (ncol == 0) {
+    result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
+  } else {
+    // Computed columns report the type of their values.
+    for (int i = 0; i < ncol; ++i) {
+      ColumnInfo& c = result.rows.columns[static_cast<size_t>(i)];
+      if (entry->kinds[static_cast<size_t>(i)] != ValueKind::ByValue) continue;
+      long longest = 0;
+      bool typed = false;
+      for (const auto& row : result.rows.rows) {
+        const com::Variant& v = row[static_cast<size_t>(i)];
+        if (v.IsNull()) continue;
+        if (!typed) {
+          c.adoType = AdoTypeOfValue(v);
+          typed = true;
+        }
+        if (v.IsString()) longest = std::max(longest, static_cast<long>(v.StrRef().size()));
+      }
+      switch (c.adoType) {
+        case adInteger: c.definedSize = 4; break;
+        case adDouble: c.definedSize = 8; break;
+        default: c.definedSize = std::max(longest, 1L); break;
+      }
+    }
+  }
+  if (options.detail) options.detail->schemas = entry->schemas;
+  if (tracing) {
+    TraceEvent e;
+    e.database = catalog_;
+    e.original = original_;
+    e.statement = sql;
+    e.rowsAffected = result.rowsAffected;
+    e.rows = result.hasRows ? static_cast<long long>(result.rows.rows.size()) : -1;
+    e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    Emit(e);
+  }
+  return result;
+}
+
+RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, long options) {
+  std::vector<StatementResult> results = ExecuteBatch(sql);
+  if (recordsAffected) {
+    *recordsAffected = -1;
+    for (const auto& r : results)
+      if (r.rowsAffected >= 0) *recordsAffected = static_cast<long>(r.rowsAffected);
+  }
+  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+  for (auto r = results.rbegin(); r != results.rend(); ++r) {
+    if (r->hasRows) return Recordset::FromResult(std::move(r->rows));
+  }
+  return std::make_shared<Recordset>();
+}
+
+std::vector<StatementResult> Connection::ExecuteBatch(const std::string& sql) {
+  tsql::Session& session = Session();
+  OriginalScope scope(original_, sql);
+  std::vector<StatementResult> results = session.Execute(sql);
+  // A batch may end a transaction itself ("commit" in the text).
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  return results;
+}
+
+long Connection::BeginTrans() {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  if (level_ == 0) Control("BEGIN");
+  else Control("SAVEPOINT morvane_tran_" + std::to_string(level_ + 1));
+  return ++level_;
+}
+
+void Connection::CommitTrans() {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  if (level_ == 0) com::Raise(kErrNoTransaction, "No transaction is active.", kSource);
+  if (level_ == 1) Control("COMMIT");
+  else Control("RELEASE morvane_tran_" + std::to_string(level_));
+  --level_;
+}
+
+void Connection::RollbackTrans() {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+  if (level_ == 0) com::Raise(kErrNoTransaction, "No transaction is active.", kSource);
+  if (level_ == 1) {
+    Control("ROLLBACK");
+  } else {
+    std::string name = "morvane_tran_" + std::to_string(level_);
+    Control("ROLLBACK TO " + name);
+    Control("RELEASE " + name);
+  }
+  --level_;
+}
+
+void Connection::Attach(const std::string& database) {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  std::string key = Lower(database);
+  if (key == Lower(catalog_) || key == "main" || key == "temp") return;
+  if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;
+  std::string file = DatabaseFile(folder_, database);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    if (key != "tempdb")
+      com::Raise(kErrProvider, "Database '" + database + "' does not exist. Make sure that the name is entered correctly.", kSource);
+    CreateDatabase(folder_, database);
+  }
+  Control("ATTACH DATABASE " + SqlLiteral(file) + " AS " + QuoteName(database));
+  attached_.push_back(key);
+  Control("PRAGMA " + QuoteName(database) + ".journal_mode=WAL");
+}
+
+StatementResult Connection::CallProcedure(const std::string& name,
+                                          std::vector<std::pair<std::string, com::Variant>>& args) {
+  return CallProcedure(name, args, nullptr);
+}
+
+StatementResult Connection::CallProcedure(const std::string& name,
+                                          std::vector<std::pair<std::string, com::Variant>>& args,
+                                          com::Variant* returnValue) {
+  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  std::string display = internal::NormalizeRoutineName(name);
+  std::string callText = "EXEC " + display;
+  CheckFault(callText);
+  auto entry = internal::FindProcedure(name);
+  auto providerError = [&](int native, const std::string& message) {
+    lastError_ = ErrorDetail{kErrProvider, native, message, callText, original_};
+    std::string description = message;
+    if (!original_.empty()) description += "\nOriginal SQL: " + original_;
+    throw com::Error(kErrProvider, description, kSource);
+  };
+  if (!entry) providerError(2812, "Could not find stored procedure '" + display + "'.");
+
+  const auto& declared = entry->parameters;
+  std::vector<com::Variant> values(declared.size());
+  std::vector<bool> supplied(declared.size(), false);
+  std::vector<int> argOf(declared.size(), -1);
+  size_t position = 0;
+  for (size_t a = 0; a < args.size(); ++a) {
+    const std::string& argName = args[a].first;
+    size_t target = declared.size();
+    if (argName.empty()) {
+      if (position >= declared.size())
+        providerError(8144, "Procedure or function " + entry->name + " has too many arguments specified.");
+      target = position++;
+    } else {
+      std::string want = Lower(argName[0] == '@' ? argName.substr(1) : argName);
+      for (size_t p = 0; p < declared.size(); ++p) {
+        std::string have = Lower(declared[p].name[0] == '@' ? declared[p].name.substr(1) : declared[p].name);
+        if (have == want) target = p;
+      }
+      if (target == declared.size())
+        providerError(8145, "@" + want + " is not a parameter for procedure " + entry->name + ".");
+    }
+    values[target] = args[a].second;
+    supplied[target] = true;
+    argOf[target] = static_cast<int>(a);
+  }
+  for (size_t p = 0; p < declared.size(); ++p) {
+    const ProcedureParameter& d = declared[p];
+    if (!supplied[p] || values[p].IsEmpty()) {
+      if (!d.defaultValue.IsEmpty()) values[p] = d.defaultValue;
+      else if (d.direction == adParamOutput || d.direction == adParamInputOutput) values[p] = com::Variant::Null();
+      else if (!supplied[p]) {
+        std::string pname = d.name[0] == '@' ? d.name : "@" + d.name;
+        providerError(201, "Procedure or function '" + entry->name + "' expects parameter '" + pname + "', which was not supplied.");
+      }
+    }
+    if (!values[p].IsNull() && !values[p].IsEmpty()) values[p] = CoerceTo(KindOfAdoType(d.adoType), values[p]);
+  }
+  ProcedureCall call{entry->name, {}, catalog_};
+  for (size_t p = 0; p < declared.size(); ++p) call.parameters.emplace_back(declared[p].name, values[p]);
+  internal::RecordCall(std::move(call));
+  if (TraceEnabled()) {
+    TraceEvent e;
+    e.database = catalog_;
+    e.original = original_;
+    e.statement = callText;
+    Emit(e);
+  }
+
+  // A procedure's writes are all or nothing, inside the caller's transaction if there is one.
+  static std::atomic<unsigned> counter{0};
+  std::string savepoint = "morvane_proc_" + std::to_string(++counter);
+  Control("SAVEPOINT " + savepoint);
+  ProcedureContext context(*this, declared, values);
+  try {
+    entry->body(context);
+  } catch (...) {
+    try {
+      Control("ROLLBACK TO " + savepoint);
+      Control("RELEASE " + savepoint);
+    } catch (...) {
+    }
+    throw;
+  }
+  Control("RELEASE " + savepoint);
+  for (size_t p = 0; p < declared.size(); ++p) {
+    int d = declared[p].direction;
+    if (argOf[p] >= 0 && (d == adParamOutput || d == adParamInputOutput))
+      args[static_cast<size_t>(argOf[p])].second = values[p];
+  }
+  if (returnValue) *returnValue = context.ReturnValue();
+  return context.Result();
+}
+
+}  // namespace db

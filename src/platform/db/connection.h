@@ -1,0 +1,168 @@
+// An ADO-style connection to one database of a server folder, on SQLite. Every text the module
+// sends goes through the T-SQL session of the connection; every SQLite statement goes through
+// Run, which is where error numbers, the fault plan and the trace apply.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/result.h"
+#include "platform/db/tsql/tsql.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+enum ObjectState : long { adStateClosed = 0, adStateOpen = 1 };
+enum CursorLocation : long { adUseServer = 2, adUseClient = 3 };
+enum ExecuteOption : long { adCmdText = 1, adCmdTable = 2, adCmdStoredProc = 4, adCmdUnknown = 8,
+                            adCmdTableDirect = 512, adExecuteNoRecords = 128 };
+
+// The parts of a connection string the layer uses. Keys are matched without regard to case.
+struct ConnectionString {
+  std::string folder;    // Data Source
+  std::string catalog;   // Initial Catalog or Database
+  std::string user;      // User ID
+  int busyTimeoutMs = -1;  // Busy Timeout (milliseconds), -1 for the process default
+  static ConnectionString Parse(const std::string& text);
+};
+
+// Creates `<folder>/<catalog>.db` as an empty database (WAL journal) unless it exists.
+void CreateDatabase(const std::string& folder, const std::string& catalog);
+// The file a catalog lives in; an existing file whose name differs only in case is found.
+std::string DatabaseFile(const std::string& folder, const std::string& catalog);
+
+// Details of the last failure on a connection (the Errors collection of ADO).
+struct ErrorDetail {
+  long number = 0;
+  int native = 0;          // SQLite extended result code
+  std::string message;     // the engine's text
+  std::string statement;   // the SQLite statement that failed
+  std::string original;    // the module's text it came from
+};
+
+class Connection : public tsql::Executor {
+ public:
+  Connection();
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens `<Data Source>/<Initial Catalog>.db`. A missing folder or database (except tempdb, which
+  // is created on demand) is error kErrConnect; opening an open connection is 3705. `user`,
+  // `password` and `options` are accepted as ADO takes them; this engine has no logins.
+  void Open(const std::string& connectionString, const std::string& user = "",
+            const std::string& password = "", long options = -1);
+  // Opens a database file by its path, outside any server folder (the scratch database); the
+  // file is created when `create` and it does not exist.
+  void OpenFile(const std::string& path, bool create);
+  // Rolls back an open transaction and closes. Closing a closed connection is 3704.
+  void Close();
+  long State() const { return db_ ? adStateOpen : adStateClosed; }
+
+  // Runs a T-SQL batch. Returns the last result set of the batch as a read-only recordset, or a
+  // closed recordset when no statement returned rows; nullptr with adExecuteNoRecords. Sets
+  // `recordsAffected` to the rows changed by the last statement that changed rows.
+  RecordsetPtr Execute(const std::string& sql, long* recordsAffected = nullptr, long options = -1);
+  // The same, returning every statement's result.
+  std::vector<StatementResult> ExecuteBatch(const std::string& sql);
+
+  // Transactions nest: the outer one is a transaction, inner ones are savepoints. BeginTrans
+  // returns the new level (1 for the outer one); CommitTrans/RollbackTrans end the innermost and
+  // return nothing. Either without a transaction is kErrNoTransaction.
+  long BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  int TransactionLevel() const { return level_; }
+
+  // ADO properties. The time-outs are kept for the module; the lock wait is the busy time-out.
+  std::string ConnectionStringText() const { return connectionString_; }
+  long CursorLocation = adUseServer;
+  long ConnectionTimeout = 15;
+  long CommandTimeout = 30;
+  void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const { return busyTimeoutMs_; }
+
+  const std::string& Folder() const { return folder_; }
+  const std::string& Catalog() const { return catalog_; }
+  const ErrorDetail& LastError() const { return lastError_; }
+  sqlite3* Handle() const { return db_; }
+  tsql::Session& Session();
+
+  // tsql::Executor. Run executes one SQLite statement (a text holding several runs each and returns
+  // the last result). Binds with an empty name bind by position.
+  StatementResult Run(const std::string& sqliteSql,
+                      const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  StatementResult CallProcedure(const std::string& name,
+                                std::vector<std::pair<std::string, com::Variant>>& args) override;
+  void Attach(const std::string& database) override;
+  std::string CurrentDatabase() const override { return catalog_; }
+
+  // A procedure call with its return value (stored-procedure commands use it).
+  StatementResult CallProcedure(const std::string& name,
+                                std::vector<std::pair<std::string, com::Variant>>& args,
+                                com::Variant* returnValue);
+
+  // For recordsets: runs one query and also reports, per column, the schema its base table lives
+  // in and, when `keepRaw`, every cell as stored (for the changed-row check of updates).
+  struct QueryResult {
+    StatementResult result;
+    std::vector<std::string> schemas;
+    std::vector<std::vector<com::Variant>> raw;
+  };
+  QueryResult Query(const std::string& sqliteSql,
+                    const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw);
+  // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted).
+  bool Compiles(const std::string& sqliteSql);
+  // The T-SQL text being run, for error texts and the trace.
+  void SetOriginal(const std::string& text) { original_ = text; }
+
+ private:
+  struct CachedStatement;
+  struct RunOptions {
+    bool keepRaw = false;
+    QueryResult* detail = nullptr;
+  };
+  StatementResult RunOne(const std::string& sql,
+                         const std::vector<std::pair<std::string, com::Variant>>& binds,
+                         const RunOptions& options);
+  StatementResult RunText(const std::string& sql,
+                          const std::vector<std::pair<std::string, com::Variant>>& binds,
+                          const RunOptions& options);
+  void Control(const std::string& sql);  // transaction control through the same checks
+  [[noreturn]] void Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,
+                         bool isRead);
+  void SyncFunctions();
+  void OpenHandle(const std::string& file, int flags);
+  void Finalize();
+
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<tsql::Session> session_;
+  std::string connectionString_;
+  std::string folder_;
+  std::string catalog_;
+  std::string original_;
+  int busyTimeoutMs_ = 5000;
+  int level_ = 0;
+  unsigned functionGeneration_ = 0;
+  ErrorDetail lastError_;
+  std::vector<std::string> attached_;
+  std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
+  // Function data handed to SQLite; alive as long as the connection.
+  std::vector<std::shared_ptr<void>> functionData_;
+};
+
+// Opens a connection (make_shared + Open).
+ConnectionPtr OpenConnection(const std::string& connectionString);
+
+}  // namespace db

@@ -1,0 +1,71 @@
+// Error numbers of the data access layer, the fault plan that lets a test fail a chosen statement,
+// and the statement trace. All three are process-wide: module code opens its own connections, and
+// a test or the logger reaches them without holding those connections.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace db {
+
+// Error numbers the module tests for.
+inline constexpr long kErrDuplicateKey = 3022;     // unique index or primary key violated
+inline constexpr long kErrRecordChanged = 3197;    // row changed by someone else since it was read
+inline constexpr long kErrRecordLocked = 3260;     // a write found the row locked (busy time-out)
+inline constexpr long kErrTableExclusive = 3261;   // a read found the table locked
+inline constexpr long kErrTableInUse = 3262;       // transaction control or DDL found the database locked
+inline constexpr long kErrNoCurrentRecord = 3021;  // BOF or EOF, or the current row was deleted
+inline constexpr long kErrUpdateWithoutEdit = 3020;
+inline constexpr long kErrRecordDeleted = 3167;
+inline constexpr long kErrNotUpdatable = 3251;     // read-only recordset or field
+inline constexpr long kErrItemNotFound = 3265;     // no field / parameter of that name or index
+inline constexpr long kErrObjectClosed = 3704;
+inline constexpr long kErrObjectOpen = 3705;
+inline constexpr long kErrArguments = 3001;
+inline constexpr long kErrProvider = -2147217900;          // statement failed in the engine
+inline constexpr long kErrConnect = -2147467259;           // database or server folder missing
+inline constexpr long kErrNoTransaction = -2147168242;     // commit or rollback with none active
+
+// Fault plan: the n-th statement (1-based, counted from when the fault is added) whose text
+// matches `pattern` (ECMAScript regular expression, case-insensitive, searched anywhere in the
+// text) fails with `number`/`description` before it runs. Statements are SQLite statements as run
+// (after translation), transaction control ("BEGIN", "COMMIT", "SAVEPOINT ...") and procedure calls
+// as "EXEC <name>". Each fault fires once.
+struct Fault {
+  Fault(std::string textPattern, int nthMatch = 1, long errorNumber = kErrProvider,
+        std::string errorText = "Injected fault")
+      : pattern(std::move(textPattern)), nth(nthMatch), number(errorNumber),
+        description(std::move(errorText)) {}
+  std::string pattern;
+  int nth = 1;
+  long number = kErrProvider;
+  std::string description = "Injected fault";
+};
+void AddFault(const Fault& fault);
+void ClearFaults();
+// How many added faults have not fired yet.
+int PendingFaults();
+
+// Statement trace, off by default. The sink sees every statement as run.
+struct TraceEvent {
+  std::string database;   // Initial Catalog of the connection
+  std::string original;   // the module's text (T-SQL), "" for statements the layer makes itself
+  std::string statement;  // what SQLite ran
+  long long rowsAffected = -1;
+  long long rows = -1;     // rows returned, -1 when none
+  double milliseconds = 0;
+  long errorNumber = 0;   // 0 on success
+  std::string error;
+};
+using TraceSink = std::function<void(const TraceEvent&)>;
+// Installs a sink (an empty function switches the trace off).
+void SetTrace(TraceSink sink);
+bool TraceEnabled();
+
+// Busy time-out (milliseconds) of connections opened from now on that do not give their own
+// ("Busy Timeout=" in the connection string). Default 5000.
+void SetDefaultBusyTimeout(int milliseconds);
+int DefaultBusyTimeout();
+
+}  // namespace db

@@ -1,0 +1,792 @@
+#include "platform/db/recordset.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/com/error.h"
+#include "platform/db/criteria.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/types.h"
+
+namespace db {
+
+namespace {
+
+constexpr const char* kSource = "morvane.db";
+constexpr const char* kRowidAlias = "morvane_rowid_";
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string QuoteName(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+[[noreturn]] void NoCurrentRecord() {
+  com::Raise(kErrNoCurrentRecord,
+             "Either BOF or EOF is True, or the current record has been deleted. Requested "
+             "operation requires a current record.",
+             kSource);
+}
+
+[[noreturn]] void Closed() {
+  com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+}
+
+// Words of `sql` outside quotes, brackets and comments, lower-cased, with their offsets.
+std::vector<std::pair<std::string, size_t>> Words(const std::string& sql) {
+  std::vector<std::pair<std::string, size_t>> words;
+  size_t i = 0;
+  while (i < sql.size()) {
+    char c = sql[i];
+    if (c == '\'' || c == '"' || c == '`') {
+      size_t j = i + 1;
+      while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c))) j += (sql[j] == c ? 2 : 1);
+      i = j + 1;
+    } else if (c == '[') {
+      size_t j = sql.find(']', i);
+      i = j == std::string::npos ? sql.size() : j + 1;
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      i = j == std::string::npos ? sql.size() : j + 1;
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      size_t j = sql.find("*/", i + 2);
+      i = j == std::string::npos ? sql.size() : j + 2;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t j = i;
+      while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+      words.emplace_back(Lower(sql.substr(i, j - i)), i);
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return words;
+}
+
+// A plain SELECT of one row source: a candidate for an updatable recordset. Returns the offset
+// just after its SELECT keyword, or npos.
+size_t SimpleSelectEnd(const std::string& sql) {
+  auto words = Words(sql);
+  if (words.empty() || words[0].first != "select") return std::string::npos;
+  if (words.size() > 1 && words[1].first == "distinct") return std::string::npos;
+  for (const auto& [w, at] : words) {
+    if (w == "union" || w == "intersect" || w == "except" || w == "group" || w == "having")
+      return std::string::npos;
+  }
+  return words[0].second + 6;
+}
+
+bool IsBareName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '_' || c == '.' || c == '[' || c == ']' || c == '#' || u >= 0x80)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Recordset::Row {
+  std::vector<com::Variant> values;
+  std::vector<com::Variant> raw;  // as stored, for updatable recordsets
+  long long rowid = 0;
+  bool deleted = false;
+};
+
+struct Recordset::Data {
+  std::vector<ColumnInfo> columns;
+  std::vector<ValueKind> kinds;
+  std::vector<bool> base;  // column of the updatable base table
+  std::vector<Row> rows;
+  bool updatable = false;
+  std::string table;
+  std::string schema;
+};
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+RecordsetPtr Recordset::FromResult(ResultSet rows) {
+  auto rs = std::make_shared<Recordset>();
+  auto data = std::make_shared<Data>();
+  data->columns = std::move(rows.columns);
+  for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.declType).kind);
+  data->base.assign(data->columns.size(), false);
+  data->rows.reserve(rows.rows.size());
+  for (auto& r : rows.rows) data->rows.push_back(Row{std::move(r), {}, 0, false});
+  rs->data_ = std::move(data);
+  rs->cursorType_ = adOpenStatic;
+  rs->lockType_ = adLockReadOnly;
+  rs->RebuildView();
+  return rs;
+}
+
+void Recordset::Open(const std::string& source, const ConnectionPtr& connection, long cursorType,
+                     long lockType, long options) {
+  if (data_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  if (!connection || connection->State() != adStateOpen)
+    com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", kSource);
+  std::string text = Trim(source);
+  auto data = std::make_shared<Data>();
+  bool wantUpdate = lockType != adLockReadOnly && lockType != adLockUnspecified;
+  bool isTable = (options != -1 && (options & (adCmdTable | adCmdTableDirect))) ||
+                 ((options == -1 || options == adCmdUnknown) && IsBareName(text));
+  bool isProcedure = options != -1 && options == adCmdStoredProc;
+
+  StatementResult plain;
+  Connection::QueryResult detail;
+  bool haveDetail = false;
+  if (isProcedure) {
+    std::vector<std::pair<std::string, com::Variant>> args;
+    plain = connection->CallProcedure(text, args);
+  } else {
+    std::string tsqlText = isTable ? "select * from " + text : text;
+    auto words = Words(tsqlText);
+    bool isQuery = !words.empty() && (words[0].first == "select" || words[0].first == "with");
+    if (!isQuery) {
+      // A batch or an exec: its last result set, read-only.
+      std::vector<StatementResult> results = connection->ExecuteBatch(tsqlText);
+      for (auto r = results.rbegin(); r != results.rend(); ++r)
+        if (r->hasRows) {
+          plain = std::move(*r);
+          break;
+        }
+    } else {
+      connection->SetOriginal(tsqlText);
+      struct Reset {
+        Connection* c;
+        ~Reset() { c->SetOriginal(""); }
+      } reset{connection.get()};
+      std::string sql = connection->Session().TranslateQuery(tsqlText);
+      size_t after = wantUpdate ? SimpleSelectEnd(sql) : std::string::npos;
+      std::string withRowid;
+      if (after != std::string::npos) {
+        withRowid = sql.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + sql.substr(after);
+        if (!connection->Compiles(withRowid)) withRowid.clear();
+      }
+      if (!withRowid.empty()) {
+        detail = connection->Query(withRowid, {}, true);
+        haveDetail = true;
+      } else {
+        plain = connection->Query(sql, {}, false).result;
+      }
+    }
+  }
+
+  if (haveDetail) {
+    // Column 0 is the row id. Updatable when every other column is computed or comes from one
+    // base table, and at least one does.
+    auto& cols = detail.result.rows.columns;
+    std::string table, schema;
+    bool single = true;
+    for (size_t i = 1; i < cols.size(); ++i) {
+      if (cols[i].table.empty()) continue;
+      if (table.empty()) {
+        table = cols[i].table;
+        schema = detail.schemas[i];
+      } else if (Lower(cols[i].table) != Lower(table) || detail.schemas[i] != schema) {
+        single = false;
+      }
+    }
+    data->updatable = single && !table.empty();
+    data->table = table;
+    data->schema = schema;
+    data->columns.assign(cols.begin() + 1, cols.end());
+    for (size_t i = 1; i < cols.size(); ++i) {
+      data->kinds.push_back(ColumnTypeOf(cols[i].table.empty() ? "" : cols[i].declType).kind);
+      data->base.push_back(data->updatable && !cols[i].table.empty());
+    }
+    auto& rows = detail.result.rows.rows;
+    data->rows.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      Row row;
+      row.rowid = static_cast<long long>(rows[r][0].NumRaw());
+      row.values.assign(std::make_move_iterator(rows[r].begin() + 1), std::make_move_iterator(rows[r].end()));
+      if (data->updatable)
+        row.raw.assign(std::make_move_iterator(detail.raw[r].begin() + 1), std::make_move_iterator(detail.raw[r].end()));
+      data->rows.push_back(std::move(row));
+    }
+  } else {
+    data->columns = std::move(plain.rows.columns);
+    for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
+    data->base.assign(data->columns.size(), false);
+    data->rows.reserve(plain.rows.rows.size());
+    for (auto& r : plain.rows.rows) data->rows.push_back(Row{std::move(r), {}, 0, false});
+  }
+
+  data_ = std::move(data);
+  connection_ = connection;
+  source_ = source;
+  options_ = options;
+  cursorType_ = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
+  lockType_ = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+  editMode_ = adEditNone;
+  noMatch_ = false;
+  lastModified_ = com::Variant();
+  RebuildView();
+}
+
+void Recordset::Requery() {
+  RequireOpen();
+  if (!connection_) com::Raise(3709, "The recordset has no connection to run its source again.", kSource);
+  std::string filter = filter_, sort = sort_;
+  ConnectionPtr c = connection_;
+  std::string source = source_;
+  long cursor = cursorType_, lock = lockType_, options = options_;
+  Close();
+  Open(source, c, cursor, lock, options);
+  if (!sort.empty()) SetSort(sort);
+  if (!filter.empty()) SetFilter(filter);
+}
+
+void Recordset::Close() {
+  if (!data_) Closed();
+  editMode_ = adEditNone;
+  data_.reset();
+  view_.clear();
+  filter_.clear();
+  sort_.clear();
+  pos_ = 0;
+  onDeleted_ = false;
+}
+
+long Recordset::State() const { return data_ ? adStateOpen : adStateClosed; }
+
+void Recordset::RequireOpen() const {
+  if (!data_) Closed();
+}
+
+bool Recordset::Eof() const {
+  RequireOpen();
+  if (onDeleted_) return false;
+  return view_.empty() || pos_ >= static_cast<long>(view_.size());
+}
+
+bool Recordset::Bof() const {
+  RequireOpen();
+  if (onDeleted_) return false;
+  return view_.empty() || pos_ < 0;
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  return static_cast<long>(view_.size());
+}
+
+long Recordset::AbsolutePosition() const {
+  RequireOpen();
+  if (view_.empty()) return adPosUnknown;
+  if (pos_ < 0) return adPosBOF;
+  if (pos_ >= static_cast<long>(view_.size())) return adPosEOF;
+  return pos_ + 1;
+}
+
+void Recordset::SetAbsolutePosition(long position) {
+  RequireOpen();
+  if (position < 1 || position > static_cast<long>(view_.size()))
+    com::Raise(kErrArguments, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.", kSource);
+  FlushEdit();
+  onDeleted_ = false;
+  pos_ = position - 1;
+}
+
+long Recordset::FieldCount() const {
+  RequireOpen();
+  return static_cast<long>(data_->columns.size());
+}
+
+const std::vector<ColumnInfo>& Recordset::Columns() const {
+  RequireOpen();
+  return data_->columns;
+}
+
+size_t Recordset::ColumnIndex(const std::string& name) const {
+  std::string want = Lower(name);
+  for (size_t i = 0; i < data_->columns.size(); ++i)
+    if (Lower(data_->columns[i].name) == want) return i;
+  return std::string::npos;
+}
+
+Field Recordset::GetField(const std::string& name) {
+  RequireOpen();
+  size_t i = ColumnIndex(name);
+  if (i == std::string::npos)
+    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", kSource);
+  return Field(this, i);
+}
+
+Field Recordset::GetField(long index) {
+  RequireOpen();
+  if (index < 0 || index >= static_cast<long>(data_->columns.size()))
+    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::to_string(index) + ").", kSource);
+  return Field(this, static_cast<size_t>(index));
+}
+
+size_t Recordset::CurrentIndex() const {
+  RequireOpen();
+  if (onDeleted_) com::Raise(kErrRecordDeleted, "Record is deleted.", kSource);
+  if (view_.empty() || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) NoCurrentRecord();
+  return view_[static_cast<size_t>(pos_)];
+}
+
+const Recordset::Row& Recordset::CurrentRow() const { return data_->rows[CurrentIndex()]; }
+
+void Recordset::RebuildView() {
+  view_.clear();
+  std::unique_ptr<internal::Criteria> criteria;
+  if (!filter_.empty()) criteria = std::make_unique<internal::Criteria>(filter_, data_->columns);
+  for (size_t i = 0; i < data_->rows.size(); ++i) {
+    const Row& r = data_->rows[i];
+    if (r.deleted) continue;
+    if (criteria && !criteria->Matches(r.values)) continue;
+    view_.push_back(i);
+  }
+  if (!sort_.empty()) {
+    std::vector<std::pair<size_t, bool>> keys;  // column, descending
+    size_t start = 0;
+    while (start < sort_.size()) {
+      size_t comma = sort_.find(',', start);
+      std::string part = Trim(sort_.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      start = comma == std::string::npos ? sort_.size() : comma + 1;
+      if (part.empty()) continue;
+      bool desc = false;
+      size_t sp = part.find_last_of(" \t");
+      if (sp != std::string::npos) {
+        std::string dir = Lower(Trim(part.substr(sp + 1)));
+        if (dir == "desc" || dir == "asc") {
+          desc = dir == "desc";
+          part = Trim(part.substr(0, sp));
+        }
+      }
+      if (part.size() > 1 && part.front() == '[' && part.back() == ']') part = part.substr(1, part.size() - 2);
+      size_t col = ColumnIndex(part);
+      if (col == std::string::npos)
+        com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + part + ").", kSource);
+      keys.emplace_back(col, desc);
+    }
+    std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
+      for (const auto& [col, desc] : keys) {
+        int c = internal::CompareValues(data_->rows[a].values[col], data_->rows[b].values[col]);
+        if (c != 0) return desc ? c > 0 : c < 0;
+      }
+      return false;
+    });
+  }
+  pos_ = 0;
+  onDeleted_ = false;
+}
+
+void Recordset::FlushEdit() {
+  if (editMode_ != adEditNone) Update();
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  FlushEdit();
+  onDeleted_ = false;
+  pos_ = 0;
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  FlushEdit();
+  onDeleted_ = false;
+  pos_ = view_.empty() ? 0 : static_cast<long>(view_.size()) - 1;
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  FlushEdit();
+  if (onDeleted_) {
+    onDeleted_ = false;  // the row after the deleted one already sits at this position
+    return;
+  }
+  if (Eof()) NoCurrentRecord();
+  ++pos_;
+}
+
+void Recordset::MovePrevious() {
+  RequireOpen();
+  FlushEdit();
+  if (onDeleted_) {
+    onDeleted_ = false;
+    --pos_;
+    return;
+  }
+  if (Bof()) NoCurrentRecord();
+  --pos_;
+}
+
+void Recordset::Move(long rows, const com::Variant& start) {
+  RequireOpen();
+  FlushEdit();
+  long from = pos_;
+  if (!start.IsEmpty() && !start.IsNull()) {
+    SetBookmark(start);
+    from = pos_;
+  } else if ((Eof() && rows > 0) || (Bof() && rows < 0)) {
+    NoCurrentRecord();
+  }
+  onDeleted_ = false;
+  long target = from + rows;
+  long n = static_cast<long>(view_.size());
+  pos_ = target < 0 ? -1 : (target >= n ? n : target);
+}
+
+com::Variant Recordset::Bookmark() const {
+  size_t index = CurrentIndex();
+  return com::Variant(static_cast<long>(index + 1));
+}
+
+void Recordset::SetBookmark(const com::Variant& bookmark) {
+  RequireOpen();
+  long want = bookmark.ToLong() - 1;
+  for (size_t i = 0; i < view_.size(); ++i) {
+    if (static_cast<long>(view_[i]) == want) {
+      FlushEdit();
+      onDeleted_ = false;
+      pos_ = static_cast<long>(i);
+      return;
+    }
+  }
+  com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
+}
+
+void Recordset::SetFilter(const std::string& criteria) {
+  RequireOpen();
+  FlushEdit();
+  std::string saved = filter_;
+  filter_ = Trim(criteria);
+  try {
+    RebuildView();
+  } catch (...) {
+    filter_ = saved;
+    RebuildView();
+    throw;
+  }
+}
+
+void Recordset::SetSort(const std::string& fields) {
+  RequireOpen();
+  FlushEdit();
+  std::string saved = sort_;
+  sort_ = Trim(fields);
+  try {
+    RebuildView();
+  } catch (...) {
+    sort_ = saved;
+    RebuildView();
+    throw;
+  }
+}
+
+long Recordset::FindIn(const std::string& criteria, long from, long to, long step) const {
+  internal::Criteria c(criteria, data_->columns);
+  for (long i = from; step > 0 ? i < to : i > to; i += step) {
+    if (c.Matches(data_->rows[view_[static_cast<size_t>(i)]].values)) return i;
+  }
+  return -2;
+}
+
+void Recordset::Find(const std::string& criteria, long skip, long direction, const com::Variant& start) {
+  RequireOpen();
+  FlushEdit();
+  long from = pos_;
+  if (!start.IsEmpty() && !start.IsNull()) {
+    SetBookmark(start);
+    from = pos_;
+  }
+  long n = static_cast<long>(view_.size());
+  if (direction == adSearchBackward) {
+    from -= skip;
+    long found = from >= 0 ? FindIn(criteria, std::min(from, n - 1), -1, -1) : -2;
+    onDeleted_ = false;
+    pos_ = found == -2 ? -1 : found;
+  } else {
+    from += skip;
+    long found = from < n ? FindIn(criteria, std::max(from, 0L), n, 1) : -2;
+    onDeleted_ = false;
+    pos_ = found == -2 ? n : found;
+  }
+}
+
+bool Recordset::FindFirst(const std::string& criteria) {
+  RequireOpen();
+  FlushEdit();
+  long found = FindIn(criteria, 0, static_cast<long>(view_.size()), 1);
+  noMatch_ = found == -2;
+  if (!noMatch_) {
+    onDeleted_ = false;
+    pos_ = found;
+  }
+  return !noMatch_;
+}
+
+bool Recordset::FindLast(const std::string& criteria) {
+  RequireOpen();
+  FlushEdit();
+  long found = FindIn(criteria, static_cast<long>(view_.size()) - 1, -1, -1);
+  noMatch_ = found == -2;
+  if (!noMatch_) {
+    onDeleted_ = false;
+    pos_ = found;
+  }
+  return !noMatch_;
+}
+
+bool Recordset::FindNext(const std::string& criteria) {
+  RequireOpen();
+  FlushEdit();
+  long from = onDeleted_ ? pos_ : pos_ + 1;
+  long n = static_cast<long>(view_.size());
+  long found = from < n ? FindIn(criteria, std::max(from, 0L), n, 1) : -2;
+  noMatch_ = found == -2;
+  if (!noMatch_) {
+    onDeleted_ = false;
+    pos_ = found;
+  }
+  return !noMatch_;
+}
+
+bool Recordset::FindPrevious(const std::string& criteria) {
+  RequireOpen();
+  FlushEdit();
+  long from = std::min(pos_ - 1, static_cast<long>(view_.size()) - 1);
+  long found = from >= 0 ? FindIn(criteria, from, -1, -1) : -2;
+  noMatch_ = found == -2;
+  if (!noMatch_) {
+    onDeleted_ = false;
+    pos_ = found;
+  }
+  return !noMatch_;
+}
+
+RecordsetPtr Recordset::Clone() {
+  RequireOpen();
+  auto rs = std::make_shared<Recordset>();
+  rs->data_ = data_;
+  rs->connection_ = connection_;
+  rs->source_ = source_;
+  rs->options_ = options_;
+  rs->cursorType_ = cursorType_;
+  rs->lockType_ = lockType_;
+  rs->RebuildView();
+  return rs;
+}
+
+bool Recordset::Updatable() const {
+  RequireOpen();
+  return data_->updatable && connection_ && lockType_ != adLockReadOnly;
+}
+
+void Recordset::Edit() {
+  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (editMode_ != adEditNone) return;
+  const Row& row = CurrentRow();
+  buffer_ = row.values;
+  changed_.assign(buffer_.size(), false);
+  editMode_ = adEditInProgress;
+}
+
+void Recordset::AddNew() {
+  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  FlushEdit();
+  buffer_.assign(data_->columns.size(), com::Variant::Null());
+  changed_.assign(buffer_.size(), false);
+  editMode_ = adEditAdd;
+}
+
+void Recordset::CancelUpdate() {
+  RequireOpen();
+  editMode_ = adEditNone;
+  buffer_.clear();
+  changed_.clear();
+}
+
+std::string Recordset::QualifiedTable() const {
+  return QuoteName(data_->schema.empty() ? "main" : data_->schema) + "." + QuoteName(data_->table);
+}
+
+std::string Recordset::OriginalsClause(size_t rowIndex,
+                                       std::vector<std::pair<std::string, com::Variant>>* binds) const {
+  const Row& row = data_->rows[rowIndex];
+  std::string where = " WHERE _rowid_ = ?";
+  binds->emplace_back("", com::Variant(row.rowid));
+  for (size_t i = 0; i < data_->columns.size(); ++i) {
+    if (!data_->base[i]) continue;
+    where += " AND " + QuoteName(data_->columns[i].originName) + " IS ?";
+    binds->emplace_back("", row.raw[i]);
+  }
+  return where;
+}
+
+void Recordset::RereadRow(size_t rowIndex) {
+  Row& row = data_->rows[rowIndex];
+  std::string select = "SELECT ";
+  std::vector<size_t> cols;
+  for (size_t i = 0; i < data_->columns.size(); ++i) {
+    if (!data_->base[i]) continue;
+    if (!cols.empty()) select += ", ";
+    select += QuoteName(data_->columns[i].originName);
+    cols.push_back(i);
+  }
+  if (cols.empty()) return;
+  select += " FROM " + QualifiedTable() + " WHERE _rowid_ = ?";
+  auto q = connection_->Query(select, {{"", com::Variant(row.rowid)}}, true);
+  if (q.result.rows.rows.empty()) return;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    row.values[cols[k]] = q.result.rows.rows[0][k];
+    row.raw[cols[k]] = q.raw[0][k];
+  }
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  if (editMode_ == adEditNone) return;
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  if (editMode_ == adEditInProgress) {
+    size_t index = CurrentIndex();
+    std::string set;
+    for (size_t i = 0; i < buffer_.size(); ++i) {
+      if (!changed_[i]) continue;
+      if (!set.empty()) set += ", ";
+      set += QuoteName(data_->columns[i].originName) + " = ?";
+      binds.emplace_back("", buffer_[i]);
+    }
+    if (set.empty()) {
+      CancelUpdate();
+      return;
+    }
+    std::string sql = "UPDATE " + QualifiedTable() + " SET " + set + OriginalsClause(index, &binds);
+    StatementResult r = connection_->Run(sql, binds);
+    if (r.rowsAffected == 0) {
+      CancelUpdate();
+      com::Raise(kErrRecordChanged,
+                 "The record was changed or deleted by another session since it was read; your "
+                 "change was not written.",
+                 kSource);
+    }
+    // The row now holds what the database made of it (conversions, triggers).
+    RereadRow(index);
+    lastModified_ = com::Variant(static_cast<long>(index + 1));
+    CancelUpdate();
+    return;
+  }
+  // Adding.
+  std::string names, marks;
+  for (size_t i = 0; i < buffer_.size(); ++i) {
+    if (!changed_[i]) continue;
+    if (!names.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    names += QuoteName(data_->columns[i].originName);
+    marks += "?";
+    binds.emplace_back("", buffer_[i]);
+  }
+  std::string sql = names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
+                                  : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
+  connection_->Run(sql, binds);  // a duplicate key raises here and the new row stays pending
+  Row row;
+  row.rowid = sqlite3_last_insert_rowid(connection_->Handle());
+  row.values = buffer_;
+  row.raw.assign(buffer_.size(), com::Variant::Null());
+  data_->rows.push_back(std::move(row));
+  size_t index = data_->rows.size() - 1;
+  RereadRow(index);
+  view_.push_back(index);
+  onDeleted_ = false;
+  pos_ = static_cast<long>(view_.size()) - 1;
+  lastModified_ = com::Variant(static_cast<long>(index + 1));
+  CancelUpdate();
+}
+
+void Recordset::Delete(long affect) {
+  (void)affect;
+  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (editMode_ == adEditAdd) {
+    CancelUpdate();
+    return;
+  }
+  CancelUpdate();
+  size_t index = CurrentIndex();
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  std::string sql = "DELETE FROM " + QualifiedTable() + OriginalsClause(index, &binds);
+  StatementResult r = connection_->Run(sql, binds);
+  if (r.rowsAffected == 0)
+    com::Raise(kErrRecordChanged,
+               "The record was changed or deleted by another session since it was read; it was "
+               "not deleted.",
+               kSource);
+  data_->rows[index].deleted = true;
+  view_.erase(view_.begin() + pos_);
+  onDeleted_ = true;
+}
+
+// ---- fields ----
+
+long Fields::Count() const { return rs_->FieldCount(); }
+Field Fields::Item(const std::string& name) const { return rs_->GetField(name); }
+Field Fields::Item(long index) const { return rs_->GetField(index); }
+
+const ColumnInfo& Field::Info() const {
+  rs_->RequireOpen();
+  return rs_->data_->columns[index_];
+}
+
+std::string Field::Name() const { return Info().name; }
+int Field::Type() const { return Info().adoType; }
+long Field::DefinedSize() const { return Info().definedSize; }
+
+com::Variant Field::Value() const {
+  rs_->RequireOpen();
+  if (rs_->editMode_ != adEditNone) return rs_->buffer_[index_];
+  return rs_->CurrentRow().values[index_];
+}
+
+com::Variant Field::OriginalValue() const {
+  rs_->RequireOpen();
+  return rs_->CurrentRow().values[index_];
+}
+
+long Field::ActualSize() const {
+  com::Variant v = Value();
+  if (v.IsNull() || v.IsEmpty()) return 0;
+  if (v.IsString()) {
+    long chars = 0;
+    for (unsigned char c : v.StrRef())
+      if ((c & 0xC0) != 0x80) ++chars;
+    return chars;
+  }
+  long size = Info().definedSize;
+  return size > 0 ? size : 8;
+}
+
+void Field::SetValue(const com::Variant& value) {
+  rs_->RequireOpen();
+  if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, "Field '" + Info().name + "' cannot be updated.", kSource);
+  if (rs_->editMode_ == adEditNone) rs_->Edit();
+  rs_->buffer_[index_] = CoerceTo(rs_->data_->kinds[index_], value);
+  rs_->changed_[index_] = true;
+}
+
+}  // namespace db

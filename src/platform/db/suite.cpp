@@ -1,0 +1,232 @@
+#include "platform/db/suite.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+
+namespace db {
+
+namespace fs = std::filesystem;
+
+// ---- SuiteRecordset ----
+
+void SuiteRecordset::MoveFirst() {
+  rs_->CancelUpdate();
+  rs_->MoveFirst();
+}
+
+void SuiteRecordset::MoveNext() {
+  rs_->CancelUpdate();
+  rs_->MoveNext();
+}
+
+void SuiteRecordset::MovePrevious() {
+  rs_->CancelUpdate();
+  rs_->MovePrevious();
+}
+
+void SuiteRecordset::MoveLast() {
+  rs_->CancelUpdate();
+  rs_->MoveLast();
+}
+
+long SuiteRecordset::RecordCount() const { return rs_->State() == adStateOpen ? rs_->RecordCount() : 0; }
+
+void SuiteRecordset::Edit() {
+  rs_->CancelUpdate();
+  rs_->Edit();
+}
+
+void SuiteRecordset::AddNew() {
+  rs_->CancelUpdate();
+  beforeAdd_ = (rs_->Eof() || rs_->Bof()) ? com::Variant() : rs_->Bookmark();
+  rs_->AddNew();
+}
+
+void SuiteRecordset::Update() {
+  if (rs_->EditMode() == adEditNone)
+    com::Raise(kErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.", "morvane.db");
+  bool adding = rs_->EditMode() == adEditAdd;
+  rs_->Update();
+  if (adding && !beforeAdd_.IsEmpty()) rs_->SetBookmark(beforeAdd_);
+  beforeAdd_ = com::Variant();
+}
+
+void SuiteRecordset::Close() {
+  if (rs_->State() == adStateOpen) rs_->Close();
+}
+
+void SuiteRecordset::SetBookmark(const com::Variant& bookmark) {
+  rs_->CancelUpdate();
+  rs_->SetBookmark(bookmark);
+}
+
+// ---- SuiteDatabase ----
+
+void SuiteDatabase::Open(const std::string& connectionString) {
+  auto c = std::make_shared<Connection>();
+  c->Open(connectionString);
+  connection_ = std::move(c);
+}
+
+void SuiteDatabase::Close() {
+  if (IsOpen()) connection_->Close();
+  connection_.reset();
+}
+
+ConnectionPtr SuiteDatabase::AdoConnection() const {
+  if (!connection_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+  return connection_;
+}
+
+SuiteRecordsetPtr SuiteDatabase::Query(const std::string& source, const com::Variant& type,
+                                       const com::Variant& options, const com::Variant& lockType,
+                                       const com::Variant& extra) {
+  (void)type;
+  (void)options;
+  (void)extra;
+  long lock = adLockOptimistic;
+  if (lockType.IsNumber() && lockType.ToLong() == adLockReadOnly) lock = adLockReadOnly;
+  auto rs = std::make_shared<Recordset>();
+  rs->Open(source, AdoConnection(), adOpenStatic, lock);
+  return std::make_shared<SuiteRecordset>(rs);
+}
+
+void SuiteDatabase::Execute(const std::string& sql, long options) {
+  (void)options;
+  AdoConnection()->ExecuteBatch(sql);
+}
+
+void SuiteDatabase::BeginTrans() { AdoConnection()->BeginTrans(); }
+void SuiteDatabase::CommitTrans() { AdoConnection()->CommitTrans(); }
+void SuiteDatabase::Rollback() { AdoConnection()->RollbackTrans(); }
+
+// ---- ServerDataHelper ----
+
+bool ServerDataHelper::Init(const std::string& connectionString) {
+  lastError_.clear();
+  try {
+    auto c = std::make_shared<Connection>();
+    c->Open(connectionString);
+    connection_ = std::move(c);
+  } catch (const com::Error& e) {
+    connection_.reset();
+    lastError_ = e.Description();
+  }
+  return Status();
+}
+
+bool ServerDataHelper::Status() const { return connection_ && connection_->State() == adStateOpen; }
+
+RecordsetPtr ServerDataHelper::OpenX(const std::string& sql) {
+  if (!Status()) com::Raise(kErrObjectClosed, "The server data helper is not connected.", "morvane.db");
+  auto rs = std::make_shared<Recordset>();
+  rs->Open(sql, connection_, adOpenStatic, adLockReadOnly);
+  return rs;
+}
+
+bool ServerDataHelper::ExecuteX(const std::string& sql) {
+  if (!Status()) com::Raise(kErrObjectClosed, "The server data helper is not connected.", "morvane.db");
+  connection_->ExecuteBatch(sql);
+  return true;
+}
+
+// ---- ScratchDatabase ----
+
+std::shared_ptr<ScratchDatabase> ScratchDatabase::Create(const std::string& path) {
+  std::error_code ec;
+  bool removed = true;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path p(path + suffix);
+    if (fs::exists(p, ec)) {
+      fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+      if (!fs::remove(p, ec) && *suffix == '\0') removed = false;
+    }
+  }
+  auto db = std::make_shared<ScratchDatabase>();
+  db->path_ = path;
+  db->recreated_ = removed;
+  db->connection_ = std::make_shared<Connection>();
+  db->connection_->OpenFile(path, true);
+  return db;
+}
+
+std::shared_ptr<ScratchDatabase> ScratchDatabase::Open(const std::string& path) {
+  auto db = std::make_shared<ScratchDatabase>();
+  db->path_ = path;
+  db->connection_ = std::make_shared<Connection>();
+  db->connection_->OpenFile(path, false);
+  return db;
+}
+
+std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
+  static const std::regex ddl(R"(^\s*(create|alter)\s+table)", std::regex::icase);
+  if (!std::regex_search(sql, ddl)) return sql;
+  struct Rule {
+    std::regex re;
+    const char* to;
+  };
+  static const std::vector<Rule> rules = [] {
+    auto r = [](const char* p) { return std::regex(p, std::regex::icase); };
+    return std::vector<Rule>{
+        {r(R"(\btext\s*\(\s*(\d+)\s*\))"), "nvarchar($1) COLLATE SQLSRV"},
+        {r(R"(\b(memo|longtext)\b)"), "ntext COLLATE SQLSRV"},
+        {r(R"(\btext\b(?!\s*\())"), "nvarchar(255) COLLATE SQLSRV"},
+        {r(R"(\blong\b)"), "int"},
+        {r(R"(\bshort\b)"), "smallint"},
+        {r(R"(\bdouble\b)"), "float"},
+        {r(R"(\bsingle\b)"), "real"},
+        {r(R"(\bcurrency\b)"), "money"},
+        {r(R"(\byesno\b)"), "bit"},
+        {r(R"(\bcounter\b)"), "INTEGER PRIMARY KEY AUTOINCREMENT"},
+    };
+  }();
+  // Replace only outside quoted names ([...]) so a column called [Text] keeps its name.
+  std::string out;
+  size_t i = 0;
+  while (i < sql.size()) {
+    size_t open = sql.find('[', i);
+    std::string plain = sql.substr(i, open == std::string::npos ? std::string::npos : open - i);
+    for (const Rule& rule : rules) plain = std::regex_replace(plain, rule.re, rule.to);
+    out += plain;
+    if (open == std::string::npos) break;
+    size_t close = sql.find(']', open);
+    if (close == std::string::npos) close = sql.size() - 1;
+    out += sql.substr(open, close - open + 1);
+    i = close + 1;
+  }
+  return out;
+}
+
+void ScratchDatabase::Execute(const std::string& sql) {
+  if (!connection_ || connection_->State() != adStateOpen)
+    com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+  connection_->SetOriginal(sql);
+  struct Reset {
+    Connection& c;
+    ~Reset() { c.SetOriginal(""); }
+  } reset{*connection_};
+  connection_->Run(MapJetTypes(sql), {});
+}
+
+RecordsetPtr ScratchDatabase::OpenRecordset(const std::string& source, long lockType) {
+  auto rs = std::make_shared<Recordset>();
+  rs->Open(source, connection_, adOpenStatic, lockType);
+  return rs;
+}
+
+std::vector<std::string> ScratchDatabase::TableNames() const {
+  std::vector<std::string> names;
+  StatementResult r = connection_->Run(
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name", {});
+  for (const auto& row : r.rows.rows) names.push_back(row[0].ToString());
+  return names;
+}
+
+void ScratchDatabase::Close() {
+  if (connection_ && connection_->State() == adStateOpen) connection_->Close();
+}
+
+}  // namespace db

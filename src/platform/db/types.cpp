@@ -1,0 +1,353 @@
+#include "platform/db/types.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/com/error.h"
+
+namespace db {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, long long* y, unsigned* m, unsigned* d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long yy = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = doy - (153 * mp + 2) / 5 + 1;
+  *m = mp < 10 ? mp + 3 : mp - 9;
+  *y = yy + (*m <= 2);
+}
+
+// 1899-12-30 relative to 1970-01-01.
+constexpr long long kSerialEpoch = -25569;
+
+bool ReadNumber(std::string_view s, size_t* pos, int maxDigits, int* out) {
+  int n = 0, digits = 0;
+  while (*pos < s.size() && std::isdigit(static_cast<unsigned char>(s[*pos])) && digits < maxDigits) {
+    n = n * 10 + (s[*pos] - '0');
+    ++*pos;
+    ++digits;
+  }
+  *out = n;
+  return digits > 0;
+}
+
+}  // namespace
+
+ColumnType ColumnTypeOf(std::string_view declType) {
+  std::string t = Lower(declType);
+  long length = -1;
+  bool isMax = false;
+  size_t paren = t.find('(');
+  if (paren != std::string::npos) {
+    std::string inside = t.substr(paren + 1);
+    if (inside.find("max") != std::string::npos) isMax = true;
+    else length = std::strtol(inside.c_str(), nullptr, 10);
+    t = t.substr(0, paren);
+  }
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  auto text = [&](int ado, int longAdo, long longSize) -> ColumnType {
+    if (isMax) return {longAdo, longSize, ValueKind::String};
+    return {ado, length > 0 ? length : 1, ValueKind::String};
+  };
+  if (t.empty()) return {adVarWChar, 0, ValueKind::ByValue};
+  if (t == "int" || t == "integer" || t == "long" || t == "mediumint") return {adInteger, 4, ValueKind::Long};
+  if (t == "bigint") return {adBigInt, 8, ValueKind::Long};
+  if (t == "smallint") return {adSmallInt, 2, ValueKind::Integer};
+  if (t == "tinyint" || t == "byte") return {adTinyInt, 1, ValueKind::Integer};
+  if (t == "bit" || t == "boolean" || t == "yesno") return {adBoolean, 2, ValueKind::Boolean};
+  if (t == "float" || t == "double" || t == "double precision") return {adDouble, 8, ValueKind::Double};
+  if (t == "real" || t == "single") return {adSingle, 4, ValueKind::Double};
+  if (t == "money" || t == "smallmoney" || t == "currency") return {adCurrency, 8, ValueKind::Currency};
+  if (t == "decimal" || t == "numeric") return {adNumeric, 19, ValueKind::Double};
+  if (t == "datetime" || t == "smalldatetime" || t == "datetime2") return {adDBTimeStamp, 16, ValueKind::Date};
+  if (t == "date") return {adDate, 8, ValueKind::Date};
+  if (t == "nvarchar") return text(adVarWChar, adLongVarWChar, 1073741823);
+  if (t == "varchar") return text(adVarChar, adLongVarChar, 2147483647);
+  if (t == "nchar") return text(adWChar, adLongVarWChar, 1073741823);
+  if (t == "char" || t == "character") return text(adChar, adLongVarChar, 2147483647);
+  if (t == "ntext" || t == "memo" || t == "longtext") return {adLongVarWChar, 1073741823, ValueKind::String};
+  if (t == "text") {
+    // SQL Server's text is a long text; a length (the Jet form "TEXT (50)") makes it a short one.
+    if (length > 0) return {adVarWChar, length, ValueKind::String};
+    return {adLongVarChar, 2147483647, ValueKind::String};
+  }
+  if (t == "uniqueidentifier") return {adVarWChar, 38, ValueKind::String};
+  return {adVarWChar, 0, ValueKind::ByValue};
+}
+
+int AdoTypeOfValue(const com::Variant& v) {
+  switch (v.Type()) {
+    case com::VarType::Integer: return adSmallInt;
+    case com::VarType::Long: return adInteger;
+    case com::VarType::Double: return adDouble;
+    case com::VarType::Currency: return adCurrency;
+    case com::VarType::Date: return adDBTimeStamp;
+    case com::VarType::Boolean: return adBoolean;
+    default: return adVarWChar;
+  }
+}
+
+com::Variant ReadRaw(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return com::Variant::Null();
+    case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return com::Variant(sqlite3_column_double(stmt, i));
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+  }
+}
+
+namespace {
+
+com::Variant TextOf(sqlite3_stmt* stmt, int i) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+}
+
+com::Variant Int64Variant(long long n) { return com::Variant(n); }
+
+}  // namespace
+
+com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
+  int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) return com::Variant::Null();
+  switch (kind) {
+    case ValueKind::Long:
+      if (storage == SQLITE_INTEGER) return Int64Variant(sqlite3_column_int64(stmt, i));
+      if (storage == SQLITE_FLOAT) return com::Variant(sqlite3_column_double(stmt, i));
+      return TextOf(stmt, i);
+    case ValueKind::Integer:
+      if (storage == SQLITE_INTEGER) {
+        long long n = sqlite3_column_int64(stmt, i);
+        if (n >= -32768 && n <= 32767) return com::Variant(static_cast<int16_t>(n));
+        return Int64Variant(n);
+      }
+      if (storage == SQLITE_FLOAT) return com::Variant(sqlite3_column_double(stmt, i));
+      return TextOf(stmt, i);
+    case ValueKind::Boolean:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return com::Variant(sqlite3_column_double(stmt, i) != 0);
+      {
+        std::string s = Lower(TextOf(stmt, i).StrRef());
+        if (s == "true") return com::Variant(true);
+        if (s == "false") return com::Variant(false);
+        char* end = nullptr;
+        double d = std::strtod(s.c_str(), &end);
+        if (!s.empty() && end && *end == '\0') return com::Variant(d != 0);
+        return com::Variant(s);
+      }
+    case ValueKind::Double:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return com::Variant(sqlite3_column_double(stmt, i));
+      return TextOf(stmt, i);
+    case ValueKind::Currency:
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return com::Variant::Currency(sqlite3_column_double(stmt, i));
+      return TextOf(stmt, i);
+    case ValueKind::Date:
+      if (storage == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        double serial = 0;
+        std::string_view sv(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        if (ParseDateText(sv, &serial)) return com::Variant::FromDate(serial);
+        return com::Variant(sv);
+      }
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+        return com::Variant::FromDate(sqlite3_column_double(stmt, i));
+      return TextOf(stmt, i);
+    case ValueKind::String:
+      return TextOf(stmt, i);
+    case ValueKind::ByValue:
+      break;
+  }
+  switch (storage) {
+    case SQLITE_INTEGER: return Int64Variant(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return com::Variant(sqlite3_column_double(stmt, i));
+    default: return TextOf(stmt, i);
+  }
+}
+
+void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {
+  switch (v.Type()) {
+    case com::VarType::Empty:
+    case com::VarType::Null:
+      sqlite3_bind_null(stmt, index);
+      return;
+    case com::VarType::Boolean:
+      sqlite3_bind_int(stmt, index, v.NumRaw() != 0 ? 1 : 0);
+      return;
+    case com::VarType::Integer:
+    case com::VarType::Long:
+      sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v.NumRaw()));
+      return;
+    case com::VarType::Double:
+    case com::VarType::Currency:
+      sqlite3_bind_double(stmt, index, v.NumRaw());
+      return;
+    case com::VarType::Date: {
+      std::string text = DateText(v.NumRaw());
+      sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      return;
+    }
+    case com::VarType::String:
+      sqlite3_bind_text(stmt, index, v.StrRef().data(), static_cast<int>(v.StrRef().size()),
+                        SQLITE_TRANSIENT);
+      return;
+    default:
+      com::Raise(13, "", "morvane.db");
+  }
+}
+
+std::string DateText(double serial) {
+  double days = std::floor(serial);
+  // Time of day as the runtime keeps it: the fraction's absolute value, rounded to the second.
+  long long seconds = std::llround(std::fabs(serial - days) * 86400.0);
+  if (serial < 0 && serial != days) {
+    // Negative serials count the time forward from the integral day toward zero.
+    days = std::ceil(serial);
+    seconds = std::llround(std::fabs(serial - days) * 86400.0);
+  }
+  if (seconds >= 86400) {
+    days += 1;
+    seconds -= 86400;
+  }
+  long long y;
+  unsigned m, d;
+  CivilFromDays(static_cast<long long>(days) + kSerialEpoch, &y, &m, &d);
+  char buf[96];
+  if (seconds == 0) {
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
+                  static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+  }
+  return buf;
+}
+
+bool ParseDateText(std::string_view s, double* serial) {
+  size_t pos = 0;
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  int y, m, d;
+  size_t start = pos;
+  if (!ReadNumber(s, &pos, 4, &y) || pos - start != 4) return false;
+  if (pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) return false;
+  char sep = s[pos++];
+  if (!ReadNumber(s, &pos, 2, &m)) return false;
+  if (pos >= s.size() || s[pos] != sep) return false;
+  ++pos;
+  if (!ReadNumber(s, &pos, 2, &d)) return false;
+  if (m < 1 || m > 12 || d < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+  double fraction = 0;
+  if (pos < s.size() && (s[pos] == ' ' || s[pos] == 'T')) {
+    size_t p = pos + 1;
+    while (p < s.size() && s[p] == ' ') ++p;
+    int hh = 0, mi = 0, ss = 0;
+    if (p < s.size()) {
+      if (!ReadNumber(s, &p, 2, &hh) || p >= s.size() || s[p] != ':') return false;
+      ++p;
+      if (!ReadNumber(s, &p, 2, &mi)) return false;
+      double frac = 0;
+      if (p < s.size() && s[p] == ':') {
+        ++p;
+        if (!ReadNumber(s, &p, 2, &ss)) return false;
+        if (p < s.size() && s[p] == '.') {
+          ++p;
+          double scale = 0.1;
+          while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
+            frac += (s[p] - '0') * scale;
+            scale /= 10;
+            ++p;
+          }
+        }
+      }
+      if (hh > 23 || mi > 59 || ss > 59) return false;
+      fraction = (hh * 3600 + mi * 60 + ss + frac) / 86400.0;
+    }
+    pos = p;
+  }
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  if (pos != s.size()) return false;
+  *serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) -
+                                kSerialEpoch) +
+            fraction;
+  return true;
+}
+
+com::Variant CoerceTo(ValueKind kind, const com::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return com::Variant::Null();
+  switch (kind) {
+      case ValueKind::Long:
+        if (v.IsString() || v.Type() == com::VarType::Boolean) return com::Variant(v.ToLong());
+        return v;
+      case ValueKind::Integer:
+        if (v.IsString() || v.Type() == com::VarType::Boolean) return com::Variant(v.ToInteger());
+        return v;
+      case ValueKind::Boolean: return com::Variant(v.ToBool());
+      case ValueKind::Double:
+        if (v.IsString()) return com::Variant(v.ToDouble());
+        return v;
+      case ValueKind::Currency: return com::Variant::Currency(v.ToDouble());
+      case ValueKind::Date:
+        if (v.IsString()) {
+          double serial;
+          if (ParseDateText(v.StrRef(), &serial)) return com::Variant::FromDate(serial);
+          return com::Variant::FromDate(v.ToDate());
+        }
+        if (v.Type() == com::VarType::Date) return v;
+        return com::Variant::FromDate(v.ToDouble());
+      case ValueKind::String:
+        if (v.Type() == com::VarType::Date) return com::Variant(DateText(v.NumRaw()));
+        if (!v.IsString()) return com::Variant(v.ToString());
+        return v;
+      case ValueKind::ByValue: return v;
+  }
+  return v;
+}
+
+ValueKind KindOfAdoType(int adoType) {
+  switch (adoType) {
+    case adInteger: case adBigInt: return ValueKind::Long;
+    case adSmallInt: case adTinyInt: return ValueKind::Integer;
+    case adBoolean: return ValueKind::Boolean;
+    case adDouble: case adSingle: case adNumeric: case 14 /* adDecimal */: return ValueKind::Double;
+    case adCurrency: return ValueKind::Currency;
+    case adDate: case adDBTimeStamp: case 133 /* adDBDate */: return ValueKind::Date;
+    case adChar: case adWChar: case adVarChar: case adVarWChar: case adLongVarChar:
+    case adLongVarWChar: case 8 /* adBSTR */: return ValueKind::String;
+    default: return ValueKind::ByValue;
+  }
+}
+
+}  // namespace db

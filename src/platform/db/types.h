@@ -1,0 +1,76 @@
+// How declared SQL Server-style column types map to ADO type codes and to the Variants read back,
+// and how Variants are written: the one place where values cross between SQLite and the module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/variant.h"
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// ADO type codes the layer reports.
+enum AdoType : int {
+  adEmpty = 0,
+  adSmallInt = 2,
+  adInteger = 3,
+  adSingle = 4,
+  adDouble = 5,
+  adCurrency = 6,
+  adDate = 7,
+  adBoolean = 11,
+  adTinyInt = 17,
+  adBigInt = 20,
+  adNumeric = 131,
+  adDBTimeStamp = 135,
+  adChar = 129,
+  adWChar = 130,
+  adVarChar = 200,
+  adLongVarChar = 201,
+  adVarWChar = 202,
+  adLongVarWChar = 203,
+};
+
+// How a column's stored values become Variants.
+enum class ValueKind { ByValue, Long, Integer, Boolean, Double, Currency, Date, String };
+
+struct ColumnType {
+  int adoType = adVarWChar;
+  long definedSize = 0;
+  ValueKind kind = ValueKind::ByValue;
+};
+
+// Maps a declared type ("nvarchar(20)", "money", "INTEGER", "TEXT (50)", "memo", ...). An empty
+// or unknown declaration reads values by their stored class.
+ColumnType ColumnTypeOf(std::string_view declType);
+
+// The ADO type a computed column reports, from the first value that is not Null.
+int AdoTypeOfValue(const com::Variant& v);
+
+// Reads column `i` of the current row as `kind` says. Dates stored as text become Date Variants;
+// Null stays Null.
+com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind);
+// Reads column `i` by its storage class only (integer, real, text, Null): the value as stored,
+// used to recognise a row unchanged since it was read.
+com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
+
+// Binds a Variant: Empty/Null as NULL, Boolean as 1/0, numbers as numbers, Date as its canonical
+// text. Objects and arrays raise error 13.
+void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v);
+
+// Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss".
+std::string DateText(double serial);
+// Reads "YYYY-MM-DD", "YYYY/MM/DD", "YYYY-M-D", each optionally followed by " hh:mm[:ss[.fff]]"
+// (or "T" instead of the blank). False when the text is no such date.
+bool ParseDateText(std::string_view text, double* serial);
+
+// Converts a value to what a column of `kind` holds (text "12" into a Long column gives 12; a
+// date text into a Date column gives a Date). Values that cannot convert are kept as given.
+com::Variant CoerceTo(ValueKind kind, const com::Variant& v);
+
+// The kind an ADO parameter type code asks for.
+ValueKind KindOfAdoType(int adoType);
+
+}  // namespace db

@@ -1,0 +1,180 @@
+#include "db_fixture.h"
+#include "platform/db/command.h"
+#include "platform/db/types.h"
+
+namespace db::testing {
+namespace {
+
+class CommandTest : public DbFolder {
+ protected:
+  void SetUp() override {
+    DbFolder::SetUp();
+    conn_ = Open();
+    Ddl(*conn_, "CREATE TABLE costline (cName nvarchar(20) COLLATE SQLSRV, iPeriod int, fQty float, dDate datetime, bFlag bit)");
+  }
+  void TearDown() override {
+    for (const char* p : {"Sp_CO_Test5", "Sp_CO_First", "Sp_CO_Second", "Sp_CO_Fails"}) UnregisterProcedure(p);
+    DbFolder::TearDown();
+  }
+  ConnectionPtr conn_;
+};
+
+TEST_F(CommandTest, StoredProcedureWithFiveTypedParametersReachesItsBody) {
+  std::vector<com::Variant> seen;
+  RegisterProcedure(
+      "dbo.Sp_CO_Test5",
+      {{"@cName", adVarWChar, adParamInput, 20},
+       {"@iPeriod", adInteger},
+       {"@fQty", adDouble},
+       {"@dDate", adDBTimeStamp},
+       {"@bFlag", adBoolean},
+       {"@iRows", adInteger, adParamOutput}},
+      [&](ProcedureContext& ctx) {
+        for (size_t i = 0; i < 5; ++i) seen.push_back(ctx.Param(i));
+        ctx.Execute("insert into costline values ('" + ctx.Param("cName").ToString() + "', " +
+                    ctx.Param("@iPeriod").ToString() + ", 1.5, '2026-01-31', 1)");
+        ctx.Param("iRows") = com::Variant(static_cast<int>(ctx.Execute("select count(*) from costline").rows.rows[0][0].ToLong()));
+        ctx.Select("select cName, iPeriod from costline");
+        ctx.SetReturnValue(com::Variant(7));
+      });
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "Sp_CO_Test5";
+  cmd.CommandType = adCmdTypeStoredProc;
+  cmd.GetParameters().Append(cmd.CreateParameter("RETURN_VALUE", adInteger, adParamReturnValue));
+  cmd.GetParameters().Append(cmd.CreateParameter("@cName", adVarWChar, adParamInput, 20, com::Variant("P01")));
+  cmd.GetParameters().Append(cmd.CreateParameter("@iPeriod", adInteger, adParamInput, 4, com::Variant("3")));
+  cmd.GetParameters().Append(cmd.CreateParameter("@fQty", adDouble, adParamInput, 8, com::Variant(2.25)));
+  cmd.GetParameters().Append(cmd.CreateParameter("@dDate", adDBTimeStamp, adParamInput, 16, com::Variant("2026-01-31")));
+  cmd.GetParameters().Append(cmd.CreateParameter("@bFlag", adBoolean, adParamInput, 2, com::Variant(-1)));
+  cmd.GetParameters().Append(cmd.CreateParameter("@iRows", adInteger, adParamOutput, 4));
+  EXPECT_EQ(ErrorOf([&] { cmd.GetParameters().Append(cmd.CreateParameter("@fqty", adDouble)); }), 3367);
+
+  RecordsetPtr rs = cmd.Execute();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].Type(), com::VarType::String);
+  EXPECT_EQ(seen[1].Type(), com::VarType::Long);
+  EXPECT_EQ(seen[1].ToLong(), 3);
+  EXPECT_DOUBLE_EQ(seen[2].ToDouble(), 2.25);
+  EXPECT_EQ(seen[3].Type(), com::VarType::Date);
+  EXPECT_EQ(DateText(seen[3].NumRaw()), "2026-01-31");
+  EXPECT_EQ(seen[4].Type(), com::VarType::Boolean);
+  EXPECT_EQ(cmd.GetParameters()("iRows").Value.ToLong(), 1);
+  EXPECT_EQ(cmd.GetParameters()(0L).Value.ToLong(), 7);
+  ASSERT_EQ(rs->State(), adStateOpen);
+  EXPECT_EQ(rs->Value("cName").ToString(), "P01");
+
+  auto calls = ProcedureCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "Sp_CO_Test5");
+  EXPECT_EQ(calls[0].database, "acc");
+  std::vector<std::string> names;
+  for (auto& [n, v] : calls[0].parameters) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"@cName", "@iPeriod", "@fQty", "@dDate", "@bFlag", "@iRows"}));
+  EXPECT_EQ(calls[0].parameters[1].second.ToLong(), 3);
+}
+
+TEST_F(CommandTest, PipelineIsRecordedInOrderAndAFailingBodyLeavesNothing) {
+  RegisterProcedure("Sp_CO_First", {{"@iPeriod", adInteger}}, [](ProcedureContext& ctx) {
+    ctx.Execute("insert into costline (cName, iPeriod) values ('first', " + ctx.Param(0).ToString() + ")");
+  });
+  RegisterProcedure("Sp_CO_Second", {{"@iPeriod", adInteger}, {"@cName", adVarWChar, adParamInput, 20, com::Variant("dflt")}},
+                    [](ProcedureContext& ctx) {
+                      ctx.Execute("insert into costline (cName, iPeriod) values ('" + ctx.Param(1).ToString() + "', 0)");
+                    });
+  RegisterProcedure("Sp_CO_Fails", {}, [](ProcedureContext& ctx) {
+    ctx.Execute("insert into costline (cName) values ('half')");
+    ctx.Execute("insert into nowhere values (1)");
+  });
+  // "exec name args" reaches the connection as a procedure call with positional arguments.
+  std::vector<std::pair<std::string, com::Variant>> args{{"", com::Variant(4)}};
+  conn_->CallProcedure("Sp_CO_First", args);
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandType = adCmdTypeStoredProc;
+  cmd.CommandText = "Sp_CO_Second";
+  cmd.GetParameters().Append(cmd.CreateParameter("@iPeriod", adInteger, adParamInput, 4, com::Variant(4)));
+  cmd.Execute();  // the second parameter takes its default
+  std::vector<std::pair<std::string, com::Variant>> none;
+  EXPECT_EQ(ErrorOf([&] { conn_->CallProcedure("dbo.[Sp_CO_Fails]", none); }), kErrProvider);
+  EXPECT_EQ(Count(*conn_, "costline", "cName = 'half'"), 0);  // a procedure is all or nothing
+  EXPECT_EQ(Count(*conn_, "costline", "cName = 'dflt'"), 1);
+
+  auto calls = ProcedureCalls();
+  std::vector<std::string> order;
+  for (auto& c : calls) order.push_back(c.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Sp_CO_First", "Sp_CO_Second", "Sp_CO_Fails"}));
+  EXPECT_EQ(calls[1].parameters[1].second.ToString(), "dflt");
+}
+
+TEST_F(CommandTest, UnknownProcedureAndMissingParameter) {
+  try {
+    std::vector<std::pair<std::string, com::Variant>> args{{"", com::Variant(1)}};
+    conn_->CallProcedure("Sp_CO_NoSuch", args);
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), kErrProvider);
+    EXPECT_NE(e.Description().find("Could not find stored procedure 'Sp_CO_NoSuch'"), std::string::npos);
+  }
+  RegisterProcedure("Sp_CO_First", {{"@iPeriod", adInteger}}, [](ProcedureContext&) {});
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandType = adCmdTypeStoredProc;
+  cmd.CommandText = "Sp_CO_First";
+  try {
+    cmd.Execute();
+    FAIL();
+  } catch (const com::Error& e) {
+    EXPECT_NE(e.Description().find("expects parameter '@iPeriod'"), std::string::npos);
+  }
+  Command noConnection;
+  EXPECT_EQ(ErrorOf([&] { noConnection.Execute(); }), 3709);
+}
+
+TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "insert into costline (cName, iPeriod, dDate, bFlag) values (?, ?, ?, ?)";
+  cmd.Prepared = true;
+  auto& ps = cmd.GetParameters();
+  ps.Append(cmd.CreateParameter("a", adVarWChar, adParamInput, 20));
+  ps.Append(cmd.CreateParameter("b", adInteger));
+  ps.Append(cmd.CreateParameter("c", adDBTimeStamp));
+  ps.Append(cmd.CreateParameter("d", adBoolean));
+  long affected = 0;
+  for (int i = 0; i < 3; ++i) {
+    ps(0L).Value = com::Variant("n" + std::to_string(i));
+    ps(1L).Value = com::Variant(i);
+    ps(2L).Value = com::Variant("2026-02-0" + std::to_string(i + 1));
+    ps(3L).Value = com::Variant(i == 1);
+    EXPECT_EQ(cmd.Execute(&affected, adExecuteNoRecords), nullptr);
+    EXPECT_EQ(affected, 1);
+  }
+  EXPECT_EQ(Count(*conn_, "costline"), 3);
+  EXPECT_EQ(Count(*conn_, "costline", "dDate = '2026-02-02' and bFlag = 1 and cName = 'n1'"), 1);
+  Command query;
+  query.ActiveConnection = conn_;
+  query.CommandText = "select cName from costline where iPeriod >= ? order by iPeriod";
+  query.GetParameters().Append(query.CreateParameter("p", adInteger, adParamInput, 4, com::Variant(1)));
+  auto rs = query.Execute();
+  EXPECT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ(rs->Value("cName").ToString(), "n1");
+}
+
+TEST_F(CommandTest, ScalarFunctionsAreCallableFromSql) {
+  Ddl(*conn_, "CREATE TABLE gl_mend (iperiod int, bflag_ca bit)");
+  conn_->Execute("insert into gl_mend values (1, 1)");
+  RegisterFunction("dbo.CaF_IsFirstCal", 1, [](Connection& c, const std::vector<com::Variant>& args) {
+    auto r = c.Run("SELECT count(*) FROM gl_mend WHERE bflag_ca = 1 AND iperiod < ?", {{"", args[0]}});
+    return com::Variant(r.rows.rows[0][0].ToLong() == 0);
+  });
+  auto rs = conn_->Execute("select CaF_IsFirstCal(1) as bfirst, CaF_IsFirstCal(3) as blater");
+  EXPECT_EQ(rs->Value("bfirst").ToLong(), 1);
+  EXPECT_EQ(rs->Value("blater").ToLong(), 0);
+  // A connection opened later has it as well.
+  auto later = Open();
+  EXPECT_EQ(later->Execute("select caf_isfirstcal(1) as b")->Value("b").ToLong(), 1);
+}
+
+}  // namespace
+}  // namespace db::testing

@@ -1,0 +1,217 @@
+#include <chrono>
+
+#include "db_fixture.h"
+#include "platform/db/types.h"
+
+namespace db::testing {
+namespace {
+
+class ConnectionTest : public DbFolder {
+ protected:
+  void SetUp() override {
+    DbFolder::SetUp();
+    conn_ = Open();
+    Ddl(*conn_, "CREATE TABLE item (cCode nvarchar(20) COLLATE SQLSRV PRIMARY KEY, cName nvarchar(40) COLLATE SQLSRV, iQty int)");
+    Ddl(*conn_, "CREATE TABLE log (id INTEGER PRIMARY KEY AUTOINCREMENT, cText nvarchar(40) COLLATE SQLSRV)");
+    conn_->Execute("insert into item (cCode, cName, iQty) values ('A01', 'Bolt', 5)");
+  }
+  // What the database holds, to compare before and after a failed transaction.
+  std::string Snapshot(Connection& c) {
+    std::string s;
+    auto r = c.Run("SELECT cCode || '=' || ifnull(cName,'') || '/' || ifnull(iQty,'') FROM item ORDER BY cCode", {});
+    for (auto& row : r.rows.rows) s += row[0].ToString() + ";";
+    s += "log:" + std::to_string(Count(c, "log"));
+    return s;
+  }
+  ConnectionPtr conn_;
+};
+
+TEST_F(ConnectionTest, OpenFailuresAndState) {
+  Connection c;
+  EXPECT_EQ(c.State(), adStateClosed);
+  EXPECT_EQ(ErrorOf([&] { c.Open("Data Source=" + folder_ + "/missing;Initial Catalog=acc"); }), kErrConnect);
+  EXPECT_EQ(ErrorOf([&] { c.Open("Data Source=" + folder_ + ";Initial Catalog=nosuchdb"); }), kErrConnect);
+  EXPECT_EQ(ErrorOf([&] { c.Close(); }), kErrObjectClosed);
+  // Keys in any case and order; the catalog under "Database".
+  c.Open("database=ACC; data source=" + folder_ + ";user id=x");
+  EXPECT_EQ(c.State(), adStateOpen);
+  EXPECT_EQ(ErrorOf([&] { c.Open(ConnStr()); }), kErrObjectOpen);
+  EXPECT_EQ(Count(c, "item"), 1);
+  c.Close();
+  EXPECT_EQ(c.State(), adStateClosed);
+}
+
+TEST_F(ConnectionTest, TempdbIsOneMoreDatabaseOfTheFolder) {
+  auto t = Open("tempdb");
+  t->Execute("create table gl_accvouch (cSign nvarchar(10))");
+  t->Execute("insert into gl_accvouch values ('x')");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder_) / "tempdb.db"));
+  auto again = Open("tempdb");
+  EXPECT_EQ(Count(*again, "gl_accvouch"), 1);
+}
+
+TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
+  CreateDatabase(folder_, "kitosystem");
+  {
+    auto sys = Open("kitosystem");
+    Ddl(*sys, "CREATE TABLE ua_period (iYear int, iId int, dBegin datetime)");
+    sys->Execute("insert into ua_period values (2026, 1, '2026-01-01')");
+  }
+  auto c = Open();  // the system database is attached at open, so a transaction can use it
+  c->BeginTrans();
+  auto r = c->Run("SELECT iId, dBegin FROM kitosystem.ua_period", {});
+  ASSERT_EQ(r.rows.rows.size(), 1u);
+  EXPECT_EQ(r.rows.rows[0][1].Type(), com::VarType::Date);
+  c->CommitTrans();
+  // Any other database of the folder attaches on first use; a missing one is a provider error.
+  CreateDatabase(folder_, "other");
+  c->Attach("other");
+  c->Attach("OTHER");  // twice is harmless
+  c->Run("CREATE TABLE other.t (a int)", {});
+  EXPECT_EQ(ErrorOf([&] { c->Attach("nowhere"); }), kErrProvider);
+}
+
+TEST_F(ConnectionTest, ExecuteReturnsLastResultAndRecordsAffected) {
+  long affected = 0;
+  auto rs = conn_->Execute("update item set iQty = 6 where cCode = 'a01'", &affected);
+  EXPECT_EQ(affected, 1);  // the collation finds "A01" from 'a01'
+  EXPECT_EQ(rs->State(), adStateClosed);
+  conn_->Execute("update item set iQty = 7 where cCode = 'A01   '", &affected);
+  EXPECT_EQ(affected, 1);  // trailing blanks ignored
+  EXPECT_EQ(conn_->Execute("select * from item", nullptr, adExecuteNoRecords), nullptr);
+  rs = conn_->Execute("select cCode, iQty from item");
+  ASSERT_EQ(rs->State(), adStateOpen);
+  EXPECT_EQ(rs->GetField("iQty").Value().ToLong(), 7);
+  EXPECT_FALSE(rs->Updatable());
+}
+
+TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatement) {
+  try {
+    conn_->Execute("select nosuchcolumn from item");
+    FAIL() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), kErrProvider);
+    EXPECT_NE(e.Description().find("no such column"), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("select nosuchcolumn from item"), std::string::npos);
+  }
+  EXPECT_EQ(conn_->LastError().number, kErrProvider);
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('A01')"); }), kErrDuplicateKey);
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('a01 ')"); }), kErrDuplicateKey);
+}
+
+TEST_F(ConnectionTest, TransactionsNestAndRollBack) {
+  std::string before = Snapshot(*conn_);
+  EXPECT_EQ(conn_->BeginTrans(), 1);
+  conn_->Execute("insert into item (cCode, cName) values ('B01', 'Nut')");
+  EXPECT_EQ(conn_->BeginTrans(), 2);
+  conn_->Execute("insert into item (cCode, cName) values ('C01', 'Pin')");
+  conn_->RollbackTrans();  // only the inner level
+  EXPECT_EQ(conn_->TransactionLevel(), 1);
+  EXPECT_EQ(Count(*conn_, "item"), 2);
+  conn_->RollbackTrans();
+  EXPECT_EQ(Snapshot(*conn_), before);
+  EXPECT_EQ(ErrorOf([&] { conn_->CommitTrans(); }), kErrNoTransaction);
+  EXPECT_EQ(ErrorOf([&] { conn_->RollbackTrans(); }), kErrNoTransaction);
+
+  conn_->BeginTrans();
+  conn_->Execute("insert into item (cCode) values ('D01')");
+  conn_->CommitTrans();
+  EXPECT_EQ(Count(*Open(), "item"), 2);  // seen by another connection
+}
+
+TEST_F(ConnectionTest, CloseRollsBackAnOpenTransaction) {
+  conn_->BeginTrans();
+  conn_->Execute("insert into item (cCode) values ('Z9')");
+  conn_->Close();
+  EXPECT_EQ(Count(*Open(), "item", "cCode = 'Z9'"), 0);
+}
+
+TEST_F(ConnectionTest, FaultInTheMiddleOfATransactionLeavesNothing) {
+  std::string before = Snapshot(*conn_);
+  AddFault({"insert into log", 1, 3197, "planned failure"});
+  conn_->BeginTrans();
+  long number = 0;
+  try {
+    conn_->Execute("update item set iQty = 99 where cCode = 'A01'");
+    conn_->Execute("insert into log (cText) values ('second')");
+    conn_->Execute("insert into item (cCode) values ('E01')");
+  } catch (const com::Error& e) {
+    number = e.Number();
+    conn_->RollbackTrans();
+  }
+  EXPECT_EQ(number, 3197);
+  EXPECT_EQ(PendingFaults(), 0);
+  EXPECT_EQ(Snapshot(*conn_), before);
+  EXPECT_EQ(conn_->TransactionLevel(), 0);
+
+  // The n-th match: the first two inserts pass, the third fails; the batch is one transaction.
+  AddFault({"INSERT INTO LOG", 3, kErrProvider, "third"});
+  conn_->BeginTrans();
+  EXPECT_EQ(ErrorOf([&] {
+              conn_->Execute("insert into log (cText) values ('1')");
+              conn_->Execute("insert into log (cText) values ('2')");
+              conn_->Execute("insert into log (cText) values ('3')");
+            }),
+            kErrProvider);
+  EXPECT_EQ(Count(*conn_, "log"), 2);  // inside the transaction
+  conn_->RollbackTrans();
+  EXPECT_EQ(Snapshot(*conn_), before);
+}
+
+TEST_F(ConnectionTest, FaultOnCommitKeepsTheTransactionOpen) {
+  conn_->BeginTrans();
+  conn_->Execute("insert into log (cText) values ('x')");
+  AddFault({"^commit", 1, kErrTableInUse, "commit refused"});
+  EXPECT_EQ(ErrorOf([&] { conn_->CommitTrans(); }), kErrTableInUse);
+  EXPECT_EQ(conn_->TransactionLevel(), 1);
+  conn_->RollbackTrans();
+  EXPECT_EQ(Count(*conn_, "log"), 0);
+}
+
+TEST_F(ConnectionTest, WriterHoldingATransactionLocksOutTheOther) {
+  auto other = Open("acc", 50);
+  conn_->BeginTrans();
+  conn_->Execute("update item set iQty = 1 where cCode = 'A01'");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(ErrorOf([&] { other->Execute("update item set iQty = 2 where cCode = 'A01'"); }), kErrRecordLocked);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(40));
+  EXPECT_EQ(ErrorOf([&] { other->Execute("insert into log (cText) values ('x')"); }), kErrRecordLocked);
+  // A reader still sees the committed row (WAL), not the pending change.
+  auto rs = other->Execute("select iQty from item where cCode = 'A01'");
+  EXPECT_EQ(rs->GetField(0L).Value().ToLong(), 5);
+  // A transaction of the other connection fails at its first write.
+  other->BeginTrans();
+  EXPECT_EQ(ErrorOf([&] { other->Execute("delete from log"); }), kErrRecordLocked);
+  other->RollbackTrans();
+  conn_->CommitTrans();
+  other->Execute("update item set iQty = 2 where cCode = 'A01'");
+  EXPECT_EQ(Count(*conn_, "item", "iQty = 2"), 1);
+}
+
+TEST_F(ConnectionTest, TraceSeesStatementsWhenSwitchedOn) {
+  std::vector<TraceEvent> events;
+  conn_->Execute("select 1");
+  EXPECT_FALSE(TraceEnabled());
+  SetTrace([&](const TraceEvent& e) { events.push_back(e); });
+  conn_->Execute("update item set iQty = 3");
+  ErrorOf([&] { conn_->Execute("select * from nowhere"); });
+  SetTrace(nullptr);
+  conn_->Execute("select 2");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].statement, "update item set iQty = 3");
+  EXPECT_EQ(events[0].rowsAffected, 1);
+  EXPECT_EQ(events[0].database, "acc");
+  EXPECT_EQ(events[1].errorNumber, kErrProvider);
+}
+
+TEST_F(ConnectionTest, RunBindsByNameAndPosition) {
+  auto r = conn_->Run("SELECT ? || ?", {{"", com::Variant("x")}, {"", com::Variant("y")}});
+  EXPECT_EQ(r.rows.rows[0][0].ToString(), "xy");
+  r = conn_->Run("SELECT :a + @b", {{"a", com::Variant(1)}, {"@b", com::Variant(2)}, {"unused", com::Variant(9)}});
+  EXPECT_EQ(r.rows.rows[0][0].ToLong(), 3);
+  auto d = conn_->Run("SELECT ?", {{"", com::Variant::FromDate(46027.5)}});
+  EXPECT_EQ(d.rows.rows[0][0].ToString(), "2026-01-05 12:00:00");
+}
+
+}  // namespace
+}  // namespace db::testing

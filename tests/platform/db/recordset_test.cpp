@@ -1,0 +1,355 @@
+#include "db_fixture.h"
+#include "platform/db/types.h"
+
+namespace db::testing {
+namespace {
+
+double Serial(const std::string& text) {
+  double s = 0;
+  EXPECT_TRUE(ParseDateText(text, &s)) << text;
+  return s;
+}
+
+class RecordsetTest : public DbFolder {
+ protected:
+  void SetUp() override {
+    DbFolder::SetUp();
+    conn_ = Open();
+    Ddl(*conn_,
+        "CREATE TABLE part (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " cCode nvarchar(20) COLLATE SQLSRV NOT NULL UNIQUE, cName nvarchar(40) COLLATE SQLSRV,"
+        " cNote varchar(10) COLLATE SQLSRV, cMemo ntext COLLATE SQLSRV, iQty int, iSmall smallint,"
+        " iTiny tinyint, bFlag bit DEFAULT 0, fPrice float, fRate real, mAmount money,"
+        " nDec decimal(18,4), dDate datetime)");
+    const char* rows[] = {
+        "('A01', 'Bolt', 'n1', 'long text', 5, 2, 1, 1, 1.5, 0.25, 12.3456, 3.5, '2026-01-05')",
+        "('A02', 'O''Brien nut', NULL, NULL, 10, 3, 2, 0, 2.0, 0.5, 1, 1, '2026-01-20')",
+        "('B01', 'Washer', NULL, NULL, NULL, 4, 3, 0, 0.1, 0, 0, 0, '2026-02-01 10:30:00')",
+        "('b02', 'Screw', NULL, NULL, 0, 5, 4, 1, 3, 0, 0, 0, NULL)",
+        "('C01', 'Bolt large', NULL, NULL, 7, 6, 5, 0, 4, 0, 0, 0, '2026-03-01')",
+    };
+    for (const char* r : rows)
+      conn_->Execute(std::string("insert into part (cCode, cName, cNote, cMemo, iQty, iSmall, iTiny, bFlag, fPrice, fRate, mAmount, nDec, dDate) values ") + r);
+  }
+  RecordsetPtr OpenRs(const std::string& source, long lock = adLockOptimistic, ConnectionPtr c = nullptr) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open(source, c ? c : conn_, adOpenStatic, lock);
+    return rs;
+  }
+  static std::string Codes(Recordset& rs) {
+    std::string out;
+    if (rs.RecordCount() == 0) return out;
+    rs.MoveFirst();
+    while (!rs.Eof()) {
+      out += (out.empty() ? "" : ",") + rs.Value("cCode").ToString();
+      rs.MoveNext();
+    }
+    return out;
+  }
+  ConnectionPtr conn_;
+};
+
+TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
+  auto rs = OpenRs("select *, iQty * 2 as twice, 'x' + 'y' as txt from part where cCode = 'A01'", adLockReadOnly);
+  struct Case {
+    const char* field;
+    int adoType;
+    long size;
+    com::VarType valueType;
+  };
+  const Case cases[] = {
+      {"id", adInteger, 4, com::VarType::Long},
+      {"cCode", adVarWChar, 20, com::VarType::String},
+      {"cNote", adVarChar, 10, com::VarType::String},
+      {"cMemo", adLongVarWChar, 1073741823, com::VarType::String},
+      {"iQty", adInteger, 4, com::VarType::Long},
+      {"iSmall", adSmallInt, 2, com::VarType::Integer},
+      {"iTiny", adTinyInt, 1, com::VarType::Integer},
+      {"bFlag", adBoolean, 2, com::VarType::Boolean},
+      {"fPrice", adDouble, 8, com::VarType::Double},
+      {"fRate", adSingle, 4, com::VarType::Double},
+      {"mAmount", adCurrency, 8, com::VarType::Currency},
+      {"nDec", adNumeric, 19, com::VarType::Double},
+      {"dDate", adDBTimeStamp, 16, com::VarType::Date},
+      {"twice", adInteger, 4, com::VarType::Long},  // computed: by value
+  };
+  for (const Case& c : cases) {
+    Field f = rs->GetField(c.field);
+    EXPECT_EQ(f.Type(), c.adoType) << c.field;
+    EXPECT_EQ(f.DefinedSize(), c.size) << c.field;
+    EXPECT_EQ(f.Value().Type(), c.valueType) << c.field;
+  }
+  EXPECT_EQ(rs->FieldCount(), 16);
+  EXPECT_EQ(rs->GetFields().Item(1L).Name(), "cCode");
+  EXPECT_EQ(rs->GetField("CCODE").Value().ToString(), "A01");  // names without regard to case
+  EXPECT_EQ(rs->GetField("bFlag").Value().ToBool(), true);
+  EXPECT_DOUBLE_EQ(rs->GetField("dDate").Value().NumRaw(), Serial("2026-01-05"));
+  EXPECT_EQ(rs->GetField("cName").ActualSize(), 4);
+  EXPECT_EQ(rs->GetField("cNote").ActualSize(), 2);
+  EXPECT_EQ(ErrorOf([&] { rs->GetField("nosuch"); }), kErrItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { rs->GetField(16L); }), kErrItemNotFound);
+  auto nulls = OpenRs("select cNote, dDate from part where cCode = 'b02'", adLockReadOnly);
+  EXPECT_TRUE(nulls->GetField("cNote").Value().IsNull());
+  EXPECT_TRUE(nulls->GetField("dDate").Value().IsNull());
+  EXPECT_EQ(nulls->GetField("dDate").ActualSize(), 0);
+}
+
+TEST_F(RecordsetTest, Navigation) {
+  auto rs = OpenRs("select cCode from part order by id", adLockReadOnly);
+  EXPECT_EQ(rs->RecordCount(), 5);
+  EXPECT_FALSE(rs->Bof());
+  EXPECT_EQ(rs->AbsolutePosition(), 1);
+  EXPECT_EQ(Codes(*rs), "A01,A02,B01,b02,C01");
+  EXPECT_TRUE(rs->Eof());
+  EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+  EXPECT_EQ(ErrorOf([&] { rs->MoveNext(); }), kErrNoCurrentRecord);
+  EXPECT_EQ(ErrorOf([&] { rs->GetField("cCode").Value(); }), kErrNoCurrentRecord);
+  rs->MoveLast();
+  EXPECT_EQ(rs->Value("cCode").ToString(), "C01");
+  rs->Move(-2);
+  EXPECT_EQ(rs->Value("cCode").ToString(), "B01");
+  com::Variant mark = rs->Bookmark();
+  rs->MovePrevious();
+  rs->MovePrevious();
+  rs->MovePrevious();
+  EXPECT_TRUE(rs->Bof());
+  EXPECT_EQ(ErrorOf([&] { rs->MovePrevious(); }), kErrNoCurrentRecord);
+  rs->SetBookmark(mark);
+  EXPECT_EQ(rs->AbsolutePosition(), 3);
+  rs->SetAbsolutePosition(5);
+  EXPECT_EQ(rs->Value("cCode").ToString(), "C01");
+  rs->Move(10);
+  EXPECT_TRUE(rs->Eof());
+  rs->Close();
+  EXPECT_EQ(rs->State(), adStateClosed);
+  EXPECT_EQ(ErrorOf([&] { rs->RecordCount(); }), kErrObjectClosed);
+
+  auto empty = OpenRs("select cCode from part where 1 = 0", adLockReadOnly);
+  EXPECT_TRUE(empty->Eof());
+  EXPECT_TRUE(empty->Bof());
+  EXPECT_EQ(empty->RecordCount(), 0);
+  empty->MoveFirst();  // allowed on an empty recordset
+  empty->MoveLast();
+  EXPECT_EQ(ErrorOf([&] { empty->Value("cCode"); }), kErrNoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, FilterFindAndFindFirst) {
+  struct Case {
+    const char* criteria;
+    const char* codes;
+  };
+  const Case cases[] = {
+      {"cCode = 'a01'", "A01"},
+      {"cCode = 'A01   '", "A01"},
+      {"cName = 'O''Brien nut'", "A02"},
+      {"cName like 'bolt*'", "A01,C01"},
+      {"cName like '%o%' and iQty > 4", "A01,A02,C01"},
+      {"iQty >= 10 or bFlag = 1", "A01,A02,b02"},
+      {"bFlag = true and (cCode like 'b%' or iQty = 5)", "A01,b02"},
+      {"dDate >= '2026-01-20' and dDate < #2026-02-02#", "A02,B01"},
+      {"dDate = '2026-1-5'", "A01"},
+      {"dDate > '2026-02-01'", "B01,C01"},
+      {"iQty is null", "B01"},
+      {"[cCode] in ('A02', 'C01') and not cName = 'x'", "A02,C01"},
+      {"part.cName <> 'Bolt'", "A02,B01,b02,C01"},
+      {"cCode = 'none'", ""},
+  };
+  auto rs = OpenRs("part");
+  for (const Case& c : cases) {
+    rs->SetFilter(c.criteria);
+    EXPECT_EQ(Codes(*rs), c.codes) << c.criteria;
+    rs->SetFilter("");
+    std::string first = std::string(c.codes).substr(0, std::string(c.codes).find(','));
+    EXPECT_EQ(rs->FindFirst(c.criteria), !first.empty()) << c.criteria;
+    EXPECT_EQ(rs->NoMatch(), first.empty());
+    if (!first.empty()) {
+      EXPECT_EQ(rs->Value("cCode").ToString(), first) << c.criteria;
+    }
+    rs->MoveFirst();
+    rs->Find(c.criteria);
+    if (first.empty()) {
+      EXPECT_TRUE(rs->Eof()) << c.criteria;
+    } else {
+      EXPECT_EQ(rs->Value("cCode").ToString(), first) << c.criteria;
+    }
+  }
+  // A failed FindFirst keeps the position; FindNext walks the matches.
+  rs->MoveFirst();
+  rs->MoveNext();
+  EXPECT_FALSE(rs->FindFirst("cCode = 'zz'"));
+  EXPECT_EQ(rs->Value("cCode").ToString(), "A02");
+  EXPECT_TRUE(rs->FindFirst("cName like 'Bolt%'"));
+  EXPECT_TRUE(rs->FindNext("cName like 'Bolt%'"));
+  EXPECT_EQ(rs->Value("cCode").ToString(), "C01");
+  EXPECT_FALSE(rs->FindNext("cName like 'Bolt%'"));
+  // Backward Find from the end; skip the current row.
+  rs->MoveLast();
+  rs->Find("bFlag = 1", 0, adSearchBackward);
+  EXPECT_EQ(rs->Value("cCode").ToString(), "b02");
+  rs->Find("bFlag = 1", 1, adSearchBackward);
+  EXPECT_EQ(rs->Value("cCode").ToString(), "A01");
+  rs->Find("bFlag = 1", 1, adSearchBackward);
+  EXPECT_TRUE(rs->Bof());
+  // Bad criteria are an error and leave the filter as it was.
+  rs->SetFilter("iQty > 4");
+  EXPECT_EQ(ErrorOf([&] { rs->SetFilter("iQty >"); }), kErrProvider);
+  EXPECT_EQ(rs->Filter(), "iQty > 4");
+  EXPECT_EQ(rs->RecordCount(), 3);
+}
+
+TEST_F(RecordsetTest, SortAndClone) {
+  auto rs = OpenRs("select cCode, iQty, cName from part", adLockReadOnly);
+  rs->SetSort("iQty DESC, cCode");
+  EXPECT_EQ(Codes(*rs), "A02,C01,A01,b02,B01");  // Null sorts first, so last when descending
+  rs->SetSort("cName");
+  EXPECT_EQ(Codes(*rs), "A01,C01,A02,b02,B01");  // texts without regard to case
+  rs->SetSort("");
+  EXPECT_EQ(Codes(*rs), "A01,A02,B01,b02,C01");
+  EXPECT_EQ(ErrorOf([&] { rs->SetSort("nosuch"); }), kErrItemNotFound);
+  rs->SetFilter("iQty > 5");
+  auto clone = rs->Clone();
+  EXPECT_EQ(clone->RecordCount(), 5);  // a clone starts without the filter
+  EXPECT_EQ(rs->RecordCount(), 2);
+}
+
+TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
+  auto rs = OpenRs("select * from part where iQty > 0 order by cCode");
+  ASSERT_TRUE(rs->Updatable());
+  auto clone = rs->Clone();
+  rs->Edit();
+  rs->GetField("cName") = com::Variant("Bolt M8");
+  rs->GetField("iQty") = com::Variant("12");  // converted to the field's type
+  rs->GetField("dDate") = com::Variant::FromDate(Serial("2026-04-30 08:15:00"));
+  EXPECT_EQ(rs->EditMode(), adEditInProgress);
+  rs->Update();
+  EXPECT_EQ(rs->EditMode(), adEditNone);
+  EXPECT_EQ(rs->Value("iQty").Type(), com::VarType::Long);
+  EXPECT_EQ(clone->Value("cName").ToString(), "Bolt M8");  // clones share rows
+  auto check = conn_->Run("SELECT cName, iQty, dDate FROM part WHERE cCode = 'A01'", {});
+  EXPECT_EQ(check.rows.rows[0][0].ToString(), "Bolt M8");
+  EXPECT_EQ(check.rows.rows[0][1].ToLong(), 12);
+  EXPECT_EQ(Count(*conn_, "part", "dDate = '2026-04-30 08:15:00'"), 1);
+
+  // Assigning without Edit starts the edit (ADO); moving writes it.
+  rs->MoveNext();
+  rs->GetField("cNote") = com::Variant("moved");
+  rs->MoveNext();
+  EXPECT_EQ(Count(*conn_, "part", "cNote = 'moved' and cCode = 'A02'"), 1);
+
+  rs->AddNew();
+  rs->GetField("cCode") = com::Variant("D01");
+  rs->GetField("dDate") = com::Variant("2026-05-01");
+  rs->Update();
+  EXPECT_EQ(rs->Value("cCode").ToString(), "D01");
+  EXPECT_GT(rs->Value("id").ToLong(), 5);            // identity filled in
+  EXPECT_EQ(rs->Value("bFlag").ToBool(), false);     // default filled in
+  EXPECT_EQ(rs->Value("dDate").Type(), com::VarType::Date);
+  com::Variant added = rs->LastModified();
+  rs->MoveFirst();
+  rs->SetBookmark(added);
+  EXPECT_EQ(rs->Value("cCode").ToString(), "D01");
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'D01' and dDate = '2026-05-01'"), 1);
+
+  // Delete: the row goes at once; it stays current until the next move.
+  long before = rs->RecordCount();
+  rs->MoveFirst();
+  rs->Delete();
+  EXPECT_EQ(ErrorOf([&] { rs->Value("cCode"); }), kErrRecordDeleted);
+  rs->MoveNext();
+  EXPECT_EQ(rs->Value("cCode").ToString(), "A02");
+  EXPECT_EQ(rs->RecordCount(), before - 1);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01'"), 0);
+
+  // CancelUpdate drops the pending change.
+  rs->GetField("cName") = com::Variant("never");
+  rs->CancelUpdate();
+  EXPECT_EQ(rs->Value("cName").ToString(), "O'Brien nut");
+  EXPECT_EQ(Count(*conn_, "part", "cName = 'never'"), 0);
+}
+
+TEST_F(RecordsetTest, WhatCannotBeUpdated) {
+  auto ro = OpenRs("part", adLockReadOnly);
+  EXPECT_EQ(ErrorOf([&] { ro->Edit(); }), kErrNotUpdatable);
+  EXPECT_EQ(ErrorOf([&] { ro->GetField("cName") = com::Variant("x"); }), kErrNotUpdatable);
+  auto computed = OpenRs("select cCode, iQty * 2 as twice from part");
+  EXPECT_TRUE(computed->Updatable());
+  EXPECT_EQ(ErrorOf([&] { computed->GetField("twice") = com::Variant(1); }), kErrNotUpdatable);
+  Ddl(*conn_, "CREATE TABLE grp (cCode nvarchar(20) COLLATE SQLSRV, cGroup nvarchar(20) COLLATE SQLSRV)");
+  conn_->Execute("insert into grp values ('A01', 'G1')");
+  auto joined = OpenRs("select p.cCode, g.cGroup from part p inner join grp g on g.cCode = p.cCode");
+  EXPECT_FALSE(joined->Updatable());
+  EXPECT_EQ(joined->RecordCount(), 1);
+  auto grouped = OpenRs("select cName, count(*) as n from part group by cName");
+  EXPECT_FALSE(grouped->Updatable());
+}
+
+TEST_F(RecordsetTest, ChangedRecordConflictKeepsTheOtherWriter) {
+  auto mine = OpenRs("part");
+  auto other = Open();
+  auto theirs = OpenRs("select cCode, iQty from part where cCode = 'A01'", adLockOptimistic, other);
+  theirs->GetField("iQty") = com::Variant(77);
+  theirs->Update();
+  // My copy of A01 is stale: a change to another column is refused as well.
+  ASSERT_EQ(mine->Value("cCode").ToString(), "A01");
+  mine->GetField("cName") = com::Variant("mine");
+  EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+  EXPECT_EQ(mine->EditMode(), adEditNone);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and iQty = 77 and cName = 'Bolt'"), 1);
+  // Deleting a stale row is refused too; after Requery the row is current again.
+  EXPECT_EQ(ErrorOf([&] { mine->Delete(); }), kErrRecordChanged);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01'"), 1);
+  mine->Requery();
+  mine->GetField("cName") = com::Variant("mine");
+  mine->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and iQty = 77 and cName = 'mine'"), 1);
+  // A row deleted by the other connection: the update finds nothing to change.
+  other->Execute("delete from part where cCode = 'A02'");
+  mine->MoveNext();
+  mine->GetField("iQty") = com::Variant(1);
+  EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A02'"), 0);
+}
+
+TEST_F(RecordsetTest, DuplicateKeyKeepsTheNewRowPending) {
+  auto rs = OpenRs("part");
+  rs->AddNew();
+  rs->GetField("cCode") = com::Variant("a01 ");  // equal to "A01" under the collation
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrDuplicateKey);
+  EXPECT_EQ(rs->EditMode(), adEditAdd);
+  rs->GetField("cCode") = com::Variant("A09");
+  rs->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A09'"), 1);
+  rs->MoveFirst();
+  rs->GetField("cCode") = com::Variant("A02");
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrDuplicateKey);
+  rs->CancelUpdate();
+}
+
+TEST_F(RecordsetTest, UpdateAgainstAHeldTransactionIsLocked) {
+  auto rs = OpenRs("part");
+  auto other = Open();
+  other->BeginTrans();
+  other->Execute("update part set iQty = 1 where cCode = 'C01'");
+  rs->GetField("iQty") = com::Variant(2);
+  long n = ErrorOf([&] { rs->Update(); });
+  EXPECT_TRUE(n >= kErrRecordLocked && n <= kErrTableInUse) << n;
+  rs->CancelUpdate();
+  other->RollbackTrans();
+  rs->GetField("iQty") = com::Variant(2);
+  rs->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and iQty = 2"), 1);
+}
+
+TEST_F(RecordsetTest, ExecuteAndBatchResultsAreReadOnly) {
+  auto rs = std::make_shared<Recordset>();
+  rs->Open("update part set iQty = 1 where cCode = 'A01'; select cCode from part where iQty = 1", conn_);
+  EXPECT_EQ(rs->RecordCount(), 1);
+  EXPECT_FALSE(rs->Updatable());
+  EXPECT_EQ(ErrorOf([&] { rs->Open("part", conn_); }), kErrObjectOpen);
+  auto closedConn = std::make_shared<Connection>();
+  auto rs2 = std::make_shared<Recordset>();
+  EXPECT_EQ(ErrorOf([&] { rs2->Open("part", closedConn); }), 3709);
+}
+
+}  // namespace
+}  // namespace db::testing

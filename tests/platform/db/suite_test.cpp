@@ -1,0 +1,129 @@
+#include <fstream>
+
+#include "db_fixture.h"
+#include "platform/db/suite.h"
+#include "platform/db/types.h"
+
+namespace db::testing {
+namespace {
+
+class SuiteTest : public DbFolder {
+ protected:
+  void SetUp() override {
+    DbFolder::SetUp();
+    auto c = Open();
+    Ddl(*c, "CREATE TABLE CA_control (csource nvarchar(20) COLLATE SQLSRV, cid nvarchar(40) COLLATE SQLSRV,"
+            " cuser nvarchar(20) COLLATE SQLSRV, ccomputer nvarchar(40) COLLATE SQLSRV, cauth nvarchar(10) COLLATE SQLSRV)");
+    c->Execute("insert into CA_control (csource, cid, cuser, ccomputer) values ('sheet', 'V1', 'ann', 'PC1')");
+    c->Execute("insert into CA_control (csource, cid, cuser, ccomputer) values ('edit', 'V''2', 'bob', 'PC2')");
+  }
+};
+
+TEST_F(SuiteTest, SuiteDatabaseQueriesTablesAndFinds) {
+  SuiteDatabase sdb;
+  EXPECT_EQ(ErrorOf([&] { sdb.Open("Data Source=" + folder_ + ";Initial Catalog=missing"); }), kErrConnect);
+  sdb.Open(ConnStr());
+  auto rs = sdb.Query("CA_control", com::Variant(), com::Variant(3));
+  EXPECT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ((*rs)("cuser").ToString(), "ann");  // positioned on the first row
+  EXPECT_TRUE(rs->FindFirst("csource='EDIT' and cid='V''2'"));
+  EXPECT_EQ(rs->Fields("cuser").Value().ToString(), "bob");
+  EXPECT_FALSE(rs->FindFirst("csource='clear'"));
+  EXPECT_TRUE(rs->NoMatch());
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrUpdateWithoutEdit);
+
+  // AddNew + Update keeps the current row; LastModified names the new one.
+  rs->MoveFirst();
+  rs->AddNew();
+  rs->Fields("csource") = com::Variant("clear");
+  rs->Fields("cuser") = com::Variant("cy");
+  rs->Update();
+  EXPECT_EQ((*rs)("cuser").ToString(), "ann");
+  rs->SetBookmark(rs->LastModified());
+  EXPECT_EQ((*rs)("cuser").ToString(), "cy");
+  // Moving discards an edit that was not updated.
+  rs->Edit();
+  rs->Fields("cuser") = com::Variant("lost");
+  rs->MoveFirst();
+  EXPECT_EQ(Count(*sdb.AdoConnection(), "CA_control", "cuser = 'lost'"), 0);
+  EXPECT_TRUE(rs->FindFirst("csource = 'clear'"));
+  rs->Delete();
+  EXPECT_EQ(Count(*sdb.AdoConnection(), "CA_control"), 2);
+  rs->Close();
+  rs->Close();
+  EXPECT_EQ(rs->RecordCount(), 0);
+
+  auto empty = sdb.Query("select * from CA_control where csource = 'none'");
+  EXPECT_TRUE(empty->Eof() && empty->Bof());
+  EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST_F(SuiteTest, SuiteDatabaseTransactionsAndErrors) {
+  SuiteDatabase sdb;
+  sdb.Open(ConnStr());
+  sdb.BeginTrans();
+  sdb.Execute("delete from CA_control");
+  sdb.Rollback();
+  EXPECT_EQ(Count(*sdb.AdoConnection(), "CA_control"), 2);
+  sdb.BeginTrans();
+  sdb.Execute("update CA_control set cauth = '1'");
+  sdb.CommitTrans();
+  EXPECT_EQ(Count(*Open(), "CA_control", "cauth = '1'"), 2);
+  EXPECT_EQ(ErrorOf([&] { sdb.Execute("update nowhere set a = 1"); }), kErrProvider);
+  EXPECT_EQ(ErrorOf([&] { sdb.Query("select * from nowhere"); }), kErrProvider);
+  SuiteDatabase closed;
+  EXPECT_EQ(ErrorOf([&] { closed.Execute("select 1"); }), kErrObjectClosed);
+}
+
+TEST_F(SuiteTest, ServerDataHelperConnectsQueriesAndRuns) {
+  ServerDataHelper helper;
+  EXPECT_FALSE(helper.Init("Data Source=" + folder_ + "/nowhere;Initial Catalog=acc"));
+  EXPECT_FALSE(helper.Status());
+  EXPECT_FALSE(helper.LastError().empty());
+  EXPECT_EQ(ErrorOf([&] { helper.OpenX("select 1"); }), kErrObjectClosed);
+  EXPECT_TRUE(helper.Init(ConnStr()));
+  EXPECT_TRUE(helper.ExecuteX("update CA_control set cauth = 'x' where csource = 'sheet'"));
+  auto rs = helper.OpenX(" select cuser from CA_control where cauth = 'x'");
+  EXPECT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(rs->Value("cuser").ToString(), "ann");
+  EXPECT_EQ(ErrorOf([&] { helper.ExecuteX("insert into nowhere values (1)"); }), kErrProvider);
+}
+
+TEST_F(SuiteTest, ScratchDatabaseIsCreatedAfreshWithTheModuleDdl) {
+  std::string path = folder_ + "/pl_CO_KITOCATemp.mdb";
+  {
+    std::ofstream stale(path);
+    stale << "not a database";
+  }
+  auto scratch = ScratchDatabase::Create(path);
+  EXPECT_TRUE(scratch->Recreated());
+  std::string fields;
+  for (int i = 0; i < 20; ++i) fields += (i ? ", " : "") + std::string("[FIELD") + std::to_string(i) + "] memo";
+  scratch->Execute("CREATE TABLE RepTitle (" + fields + ")");
+  scratch->Execute("CREATE TABLE RepTail (" + fields + ")");
+  scratch->Execute(std::string("CREATE TABLE DynTemplet (") + "[iType] LONG, [iX] LONG, " + "[iY] LONG, [iW] LONG, " +
+                   "[iH] LONG, [cFontName] TEXT (50), " + "[iFontSize] LONG, [cText] TEXT(255), " +
+                   "[iSection] LONG, [iAlignment] LONG, " + "[cFontAttr] TEXT (4))");
+  EXPECT_EQ(scratch->TableNames(), (std::vector<std::string>{"DynTemplet", "RepTail", "RepTitle"}));
+  auto rs = scratch->OpenRecordset("DynTemplet");
+  EXPECT_EQ(rs->GetField("cFontName").Type(), adVarWChar);
+  EXPECT_EQ(rs->GetField("cFontName").DefinedSize(), 50);
+  EXPECT_EQ(rs->GetField("iX").Type(), adInteger);
+  auto title = scratch->OpenRecordset("RepTitle");
+  EXPECT_EQ(title->GetField("FIELD19").Type(), adLongVarWChar);
+  title->AddNew();
+  title->GetField("FIELD0") = com::Variant("007");  // a memo keeps the text as written
+  title->Update();
+  EXPECT_EQ(title->Value("FIELD0").ToString(), "007");
+  scratch->Close();
+
+  // A second start-up replaces the file: the tables are gone.
+  auto again = ScratchDatabase::Create(path);
+  EXPECT_TRUE(again->TableNames().empty());
+  EXPECT_EQ(ScratchDatabase::MapJetTypes("CREATE TABLE t ([Text] TEXT, [Long] LONG)"),
+            "CREATE TABLE t ([Text] nvarchar(255) COLLATE SQLSRV, [Long] int)");
+  EXPECT_EQ(ScratchDatabase::MapJetTypes("insert into t values ('memo')"), "insert into t values ('memo')");
+}
+
+}  // namespace
+}  // namespace db::testing
