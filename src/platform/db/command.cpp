@@ -22,6 +22,47 @@ com::Variant Converted(const Parameter& p) {
   return CoerceTo(KindOfAdoType(p.Type), p.Value);
 }
 
+std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n) + "}'"; }
+
+// The "?" markers of a text, outside quotes, brackets and comments, become text literals that the
+// dialect translator carries through unchanged; they are turned into SQLite parameters afterwards.
+std::string MarkParameters(const std::string& text, size_t* count) {
+  std::string out;
+  *count = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      char close = c == '[' ? ']' : c;
+      size_t j = i + 1;
+      while (j < text.size()) {
+        if (text[j] == close) {
+          if (close != ']' && j + 1 < text.size() && text[j + 1] == close) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      out += text.substr(i, j + 1 - i);
+      i = j + 1;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      size_t j = text.find('\n', i);
+      if (j == std::string::npos) j = text.size();
+      out += text.substr(i, j - i);
+      i = j;
+    } else if (c == '?') {
+      out += Marker(++*count);
+      ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void Parameters::Append(ParameterPtr parameter) {
@@ -100,9 +141,24 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
     }
   } else {
     if (translatedFor_ != CommandText) {
+      size_t markers = 0;
+      std::string marked = MarkParameters(CommandText, &markers);
       c.SetOriginal(CommandText);
-      translated_ = c.Session().TranslateQuery(CommandText);
-      c.SetOriginal("");
+      struct Reset {
+        Connection& c;
+        ~Reset() { c.SetOriginal(""); }
+      } reset{c};
+      std::string sql = c.Session().TranslateQuery(marked);
+      for (size_t n = 1; n <= markers; ++n) {
+        std::string m = Marker(n);
+        size_t at = sql.find(m);
+        if (at == std::string::npos || sql.find(m, at + 1) != std::string::npos)
+          com::Raise(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.\nSQL: " + sql + "\nOriginal SQL: " + CommandText, "morvane.db");
+        sql.replace(at, m.size(), "?" + std::to_string(n));
+      }
+      if (static_cast<long>(markers) != parameters_.Count())
+        com::Raise(kErrArguments, "The command text has " + std::to_string(markers) + " parameter markers but " + std::to_string(parameters_.Count()) + " parameters were appended.", "morvane.db");
+      translated_ = sql;
       translatedFor_ = CommandText;
     }
     binds_.resize(parameters_.All().size());

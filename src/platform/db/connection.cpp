@@ -368,6 +368,9 @@ void Connection::OpenHandle(const std::string& file, int flags) {
   level_ = 0;
   sqlite3_busy_timeout(db_, busyTimeoutMs_);
   sqlite3_extended_result_codes(db_, 1);
+  // A misspelt "name" must be an error, never a text: no double-quoted string fallback.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   try {
     RegisterCollation(db_);
     tsql::RegisterRuntime(db_);
@@ -449,6 +452,7 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
   std::string description = text + "\nSQL: " + sql;
   if (!original_.empty() && original_ != sql) description += "\nOriginal SQL: " + original_;
   lastError_ = ErrorDetail{number, rc, message, sql, original_};
+  ++failures_;
   if (TraceEnabled()) {
     TraceEvent e;
     e.database = catalog_;
@@ -459,6 +463,17 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
     Emit(e);
   }
   throw com::Error(number, description, kSource);
+}
+
+void Connection::CheckStatementFault(const std::string& statement) {
+  if (originalPending_ && gFaultCount.load(std::memory_order_relaxed) > 0) {
+    // The first statement of a module text is also known by that text.
+    originalPending_ = false;
+    CheckFault(original_ + "\n" + statement);
+  } else {
+    originalPending_ = false;
+    CheckFault(statement);
+  }
 }
 
 void Connection::Control(const std::string& sql) { RunText(sql, {}, RunOptions{}); }
@@ -501,7 +516,7 @@ StatementResult Connection::RunText(const std::string& sql,
   int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) {
     std::string message = sqlite3_errmsg(db_);
-    CheckFault(sql);
+    CheckStatementFault(sql);
     Fail(rc, sql, message, false, false);
   }
   if (!stmt) return StatementResult{};
@@ -518,7 +533,7 @@ StatementResult Connection::RunText(const std::string& sql,
     rc = sqlite3_prepare_v2(db_, rest.c_str(), static_cast<int>(rest.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
       std::string message = sqlite3_errmsg(db_);
-      CheckFault(rest);
+      CheckStatementFault(rest);
       Fail(rc, rest, message, false, false);
     }
     if (!stmt) break;
@@ -534,7 +549,7 @@ StatementResult Connection::RunText(const std::string& sql,
 StatementResult Connection::RunOne(const std::string& sql,
                                    const std::vector<std::pair<std::string, com::Variant>>& binds,
                                    const RunOptions& options) {
-  CheckFault(sql);
+  CheckStatementFault(sql);
   CachedStatement* entry = nullptr;
   std::unique_ptr<CachedStatement> owned;
   auto it = cache_.find(sql);
@@ -693,7 +708,22 @@ RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, 
 std::vector<StatementResult> Connection::ExecuteBatch(const std::string& sql) {
   tsql::Session& session = Session();
   OriginalScope scope(original_, sql);
-  std::vector<StatementResult> results = session.Execute(sql);
+  originalPending_ = true;
+  unsigned failuresBefore = failures_;
+  std::vector<StatementResult> results;
+  try {
+    results = session.Execute(sql);
+  } catch (const com::Error& e) {
+    originalPending_ = false;
+    // The dialect layer may reword an engine error; the texts that failed go with it always.
+    std::string description = e.Description();
+    if (failures_ != failuresBefore && description.find(lastError_.statement) == std::string::npos)
+      description += "\nSQL: " + lastError_.statement;
+    if (description.find(sql) == std::string::npos) description += "\nOriginal SQL: " + sql;
+    if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+    throw com::Error(e.Number(), description, e.Source().empty() ? kSource : e.Source());
+  }
+  originalPending_ = false;
   // A batch may end a transaction itself ("commit" in the text).
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
   return results;
@@ -758,7 +788,7 @@ StatementResult Connection::CallProcedure(const std::string& name,
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
   std::string display = internal::NormalizeRoutineName(name);
   std::string callText = "EXEC " + display;
-  CheckFault(callText);
+  CheckStatementFault(callText);
   auto entry = internal::FindProcedure(name);
   auto providerError = [&](int native, const std::string& message) {
     lastError_ = ErrorDetail{kErrProvider, native, message, callText, original_};
@@ -766,7 +796,24 @@ StatementResult Connection::CallProcedure(const std::string& name,
     if (!original_.empty()) description += "\nOriginal SQL: " + original_;
     throw com::Error(kErrProvider, description, kSource);
   };
-  if (!entry) providerError(2812, "Could not find stored procedure '" + display + "'.");
+  if (!entry) {
+    // A scalar function of the database reached as "dbo.f(args)": one row, one value.
+    for (const auto& f : internal::Functions(nullptr)) {
+      if (Lower(f->name) != Lower(display)) continue;
+      if (f->argc >= 0 && static_cast<size_t>(f->argc) != args.size()) continue;
+      std::vector<com::Variant> values;
+      for (auto& a : args) values.push_back(a.second);
+      StatementResult r;
+      r.hasRows = true;
+      ColumnInfo column;
+      column.name = display;
+      r.rows.columns.push_back(column);
+      r.rows.rows.push_back({f->body(*this, values)});
+      r.rows.columns[0].adoType = AdoTypeOfValue(r.rows.rows[0][0]);
+      return r;
+    }
+    providerError(2812, "Could not find stored procedure '" + display + "'.");
+  }
 
   const auto& declared = entry->parameters;
   std::vector<com::Variant> values(declared.size());

@@ -139,7 +139,8 @@ class Connection : public tsql::Executor {
   StatementResult RunText(const std::string& sql,
                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                           const RunOptions& options);
-  void Control(const std::string& sql);  // transaction control through the same checks
+  void Control(const std::string& sql);
+  void CheckStatementFault(const std::string& statement);  // transaction control through the same checks
   [[noreturn]] void Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,
                          bool isRead);
   void SyncFunctions();
@@ -154,6 +155,8 @@ class Connection : public tsql::Executor {
   std::string original_;
   int busyTimeoutMs_ = 5000;
   int level_ = 0;
+  bool originalPending_ = false;  // the next statement is the first of original_
+  unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;
   ErrorDetail lastError_;
   std::vector<std::string> attached_;

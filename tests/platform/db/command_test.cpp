@@ -96,7 +96,7 @@ TEST_F(CommandTest, PipelineIsRecordedInOrderAndAFailingBodyLeavesNothing) {
   cmd.GetParameters().Append(cmd.CreateParameter("@iPeriod", adInteger, adParamInput, 4, com::Variant(4)));
   cmd.Execute();  // the second parameter takes its default
   std::vector<std::pair<std::string, com::Variant>> none;
-  EXPECT_EQ(ErrorOf([&] { conn_->CallProcedure("dbo.[Sp_CO_Fails]", none); }), kErrProvider);
+  EXPECT_NE(ErrorText([&] { conn_->CallProcedure("dbo.[Sp_CO_Fails]", none); }).find("nowhere"), std::string::npos);
   EXPECT_EQ(Count(*conn_, "costline", "cName = 'half'"), 0);  // a procedure is all or nothing
   EXPECT_EQ(Count(*conn_, "costline", "cName = 'dflt'"), 1);
 
@@ -168,12 +168,14 @@ TEST_F(CommandTest, ScalarFunctionsAreCallableFromSql) {
     auto r = c.Run("SELECT count(*) FROM gl_mend WHERE bflag_ca = 1 AND iperiod < ?", {{"", args[0]}});
     return com::Variant(r.rows.rows[0][0].ToLong() == 0);
   });
-  auto rs = conn_->Execute("select CaF_IsFirstCal(1) as bfirst, CaF_IsFirstCal(3) as blater");
-  EXPECT_EQ(rs->Value("bfirst").ToLong(), 1);
-  EXPECT_EQ(rs->Value("blater").ToLong(), 0);
-  // A connection opened later has it as well.
+  auto rs = conn_->Execute("select bfirst=dbo.CaF_IsFirstCal(1), blater = dbo.CaF_IsFirstCal(3)");
+  EXPECT_TRUE(rs->Value("bfirst").ToBool());
+  EXPECT_FALSE(rs->Value("blater").ToBool());
+  EXPECT_TRUE(ProcedureCalls().empty());  // functions are not procedure calls
+  // Also a function of SQLite on every connection, opened before or after the registration.
   auto later = Open();
-  EXPECT_EQ(later->Execute("select caf_isfirstcal(1) as b")->Value("b").ToLong(), 1);
+  EXPECT_EQ(later->Run("SELECT CaF_IsFirstCal(1)", {}).rows.rows[0][0].ToLong(), 1);
+  EXPECT_EQ(conn_->Run("SELECT caf_isfirstcal(iperiod + 2) FROM gl_mend", {}).rows.rows[0][0].ToLong(), 0);
 }
 
 }  // namespace

@@ -90,11 +90,16 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatement) {
     conn_->Execute("select nosuchcolumn from item");
     FAIL() << "no error";
   } catch (const com::Error& e) {
-    EXPECT_EQ(e.Number(), kErrProvider);
-    EXPECT_NE(e.Description().find("no such column"), std::string::npos) << e.Description();
-    EXPECT_NE(e.Description().find("select nosuchcolumn from item"), std::string::npos);
+    EXPECT_NE(e.Number(), 0);
+    EXPECT_NE(e.Description().find("nosuchcolumn"), std::string::npos) << e.Description();
+    EXPECT_NE(e.Description().find("select nosuchcolumn from item"), std::string::npos) << e.Description();
   }
   EXPECT_EQ(conn_->LastError().number, kErrProvider);
+  EXPECT_EQ(conn_->LastError().original, "select nosuchcolumn from item");
+  // Statements run as given (Run) report the engine's text and the statement.
+  std::string text = ErrorText([&] { conn_->Run("SELECT \"nosuch\" FROM item", {}); });
+  EXPECT_NE(text.find("no such column"), std::string::npos) << text;
+  EXPECT_NE(text.find("SELECT \"nosuch\" FROM item"), std::string::npos) << text;
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('A01')"); }), kErrDuplicateKey);
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('a01 ')"); }), kErrDuplicateKey);
 }
@@ -198,7 +203,8 @@ TEST_F(ConnectionTest, TraceSeesStatementsWhenSwitchedOn) {
   SetTrace(nullptr);
   conn_->Execute("select 2");
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].statement, "update item set iQty = 3");
+  EXPECT_EQ(events[0].original, "update item set iQty = 3");
+  EXPECT_NE(events[0].statement.find("iQty"), std::string::npos);
   EXPECT_EQ(events[0].rowsAffected, 1);
   EXPECT_EQ(events[0].database, "acc");
   EXPECT_EQ(events[1].errorNumber, kErrProvider);

@@ -57,6 +57,17 @@ class DbFolder : public ::testing::Test {
     return 0;
   }
 
+  // The description of the error a statement raises ("" when it raises none).
+  template <typename F>
+  static std::string ErrorText(F&& f) {
+    try {
+      f();
+    } catch (const com::Error& e) {
+      return e.Description();
+    }
+    return "";
+  }
+
   std::string folder_;
 };
 

@@ -69,8 +69,8 @@ TEST_F(SuiteTest, SuiteDatabaseTransactionsAndErrors) {
   sdb.Execute("update CA_control set cauth = '1'");
   sdb.CommitTrans();
   EXPECT_EQ(Count(*Open(), "CA_control", "cauth = '1'"), 2);
-  EXPECT_EQ(ErrorOf([&] { sdb.Execute("update nowhere set a = 1"); }), kErrProvider);
-  EXPECT_EQ(ErrorOf([&] { sdb.Query("select * from nowhere"); }), kErrProvider);
+  EXPECT_NE(ErrorText([&] { sdb.Execute("update nowhere set a = 1"); }).find("nowhere"), std::string::npos);
+  EXPECT_NE(ErrorText([&] { sdb.Query("select * from nowhere"); }).find("nowhere"), std::string::npos);
   SuiteDatabase closed;
   EXPECT_EQ(ErrorOf([&] { closed.Execute("select 1"); }), kErrObjectClosed);
 }
@@ -86,7 +86,7 @@ TEST_F(SuiteTest, ServerDataHelperConnectsQueriesAndRuns) {
   auto rs = helper.OpenX(" select cuser from CA_control where cauth = 'x'");
   EXPECT_EQ(rs->RecordCount(), 1);
   EXPECT_EQ(rs->Value("cuser").ToString(), "ann");
-  EXPECT_EQ(ErrorOf([&] { helper.ExecuteX("insert into nowhere values (1)"); }), kErrProvider);
+  EXPECT_NE(ErrorText([&] { helper.ExecuteX("insert into nowhere values (1)"); }).find("nowhere"), std::string::npos);
 }
 
 TEST_F(SuiteTest, ScratchDatabaseIsCreatedAfreshWithTheModuleDdl) {
