@@ -358,3 +358,89 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
   // The roll-up wrote the base version into the item master: product A at its rolled-up cost.
   EXPECT_EQ(account.Value("select round(iInvRCost, 2) from inventory where cInvCode = 'F001'"), "1192.05");
 }
+
+// The module's own reads of the catalogue find their rows (statements as the module sends them,
+// in the forms the embedded engine runs unchanged).
+TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
+  Conn account(File(server::kAccountCatalog));
+  struct Read {
+    const char* sql;
+    const char* value;
+  };
+  const Read reads[] = {
+      {"select DEF_ID_PRN from vouchers where cardnumber='CA50'", "2"},
+      {"select cvalue from accinformation where csysid='ca' and cid='601'", "2026-01-01"},
+      {"select cValue from accinformation where csysid=N'IA' and cid=N'603'", "2026-01-01"},
+      {"select cValue from accinformation where csysid='ca' and cName='bCalDifOnClosed'", "0"},
+      {"select cvalue from accinformation where csysid=N'ca' and cid=N'8601'", "1"},
+      {"select count(*) from accinformation where csysid=N'ca' and cID in (N'8510', N'8511', N'8512', N'8513')", "4"},
+      {"select cValue from accinformation where csysid = 'CA' and cID = 8717", ""},
+      {"select count(*) from accinformation where csysid like 'ca' and cname = 'ICYFTMethod' ", "1"},
+      {"select bAuthControl from aa_busobject where iauthtype=0 and cbusobid='department'", "0"},
+      {"select count(*) from pl_co_Error_Hint where cMenu = 'UnitSTCAL' and iErrorCode = 11", "1"},
+      {"select count(*) from pl_co_Error_Hint where iErrorCode in (1019, 1023) and cMenu = 'STCAL'", "2"},
+      {"select count(*) from rpt_glbdef_base where systemid = 'CA' and name in (N'辅助服务成本汇总表',N'批次成本汇总表',"
+       "N'材料及外购半成品耗用统计表',N'产品成本汇总表',N'分阶完工成本汇总表')",
+       "5"},
+      {"select isPosted from pl_CO_InitPost where Item = 'MO'", "0"},
+      {"select cRdName from Rd_Style where cRdCode = '204'", "返工返修出库"},
+      {"select csign from dSign where iAdjustFlag = 0 order by isignseq limit 1", "记"},
+      {"select iRate from caq_InvRate where cinvcode = 'm001'", "1"},
+  };
+  for (const auto& read : reads) {
+    std::string sql = read.sql;
+    // N'...' is the server's national literal; the embedded engine reads the plain literal.
+    for (size_t at; (at = sql.find("N'")) != std::string::npos;) sql.erase(at, 1);
+    EXPECT_EQ(account.Value(sql), read.value) << read.sql;
+  }
+
+  // Counting findings by level: a bare code-11 row counts at its catalogue level; a code
+  // without a catalogue row counts nowhere.
+  ASSERT_EQ(account.Exec("insert into pl_co_errdetails(iErrorCode) values(11); "
+                         "insert into pl_co_errdetails(iErrorCode) values(99999)"),
+            SQLITE_OK);
+  auto counts = account.Rows("select t2.iErrLevel, count(*) from pl_co_errdetails t1 "
+                             "inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode group by t2.iErrLevel");
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0][0], "1");
+  EXPECT_EQ(counts[0][1], "1");
+  ASSERT_EQ(account.Exec("delete from pl_co_errdetails"), SQLITE_OK);
+}
+
+// Keys the module relies on: a second holder of one lock is refused (the duplicate-key error),
+// locks without an id repeat freely, and at most one version is the base version.
+TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
+  fs::path dir = FreshDir("keys");
+  server::ServerOptions options;
+  options.dbDir = MORVANE_DB_DIR;
+  server::CreateServerFolder(dir, options);
+  {
+    Conn account(dir / "cadata_001.db");
+    EXPECT_EQ(account.Exec("insert into CA_control (csource, cID, cuser, ccomputer) values ('sheet', '57', 'demo', 'pc1')"),
+              SQLITE_OK);
+    EXPECT_EQ(account.Exec("insert into CA_control (csource, cID, cuser, ccomputer) values ('SHEET', '57 ', 'cost', 'pc2')"),
+              SQLITE_CONSTRAINT);
+    EXPECT_EQ(account.Exec("insert into CA_control (csource, cID, cuser, ccomputer) values ('edit', '57', 'cost', 'pc2')"),
+              SQLITE_OK);
+    EXPECT_EQ(account.Exec("insert into CA_control (csource, cuser, ccomputer) values ('auto', 'demo', 'pc1'); "
+                           "insert into CA_control (csource, cuser, ccomputer) values ('auto', 'cost', 'pc2')"),
+              SQLITE_OK);
+
+    // Base version moves as the module moves it: all to '0', then the new one to '1' (as a number).
+    EXPECT_EQ(account.Exec("insert into pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, DefaultVer) "
+                           "values ('202601', '202601002', 'second', '0')"),
+              SQLITE_OK);
+    EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = '202601002'"), SQLITE_CONSTRAINT);
+    EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer='0'; "
+                           "update pl_CO_CoVersion set DefaultVer = 1 where CoVersion='202601002'"),
+              SQLITE_OK);
+    EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601002");
+    EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = '2'"), SQLITE_CONSTRAINT);
+
+    // Check codes are unique across both runs.
+    EXPECT_EQ(account.Exec("insert into pl_co_Error_Hint (iErrorCode, cMenu, iErrLevel, cErrorType, iColumnID) "
+                           "values (11, 'STCAL', 0, 'x', 0)"),
+              SQLITE_CONSTRAINT);
+  }
+  fs::remove_all(dir);
+}

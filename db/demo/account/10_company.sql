@@ -239,3 +239,17 @@ INSERT INTO Ca_AllocRangeDef (iRdCode) VALUES ('202'), ('203');
 
 INSERT INTO CA_cbsys (iStep, icalculate, iEndMonth) VALUES (0, 0, 0);
 INSERT INTO ca_sysdate (dDate) VALUES ('2026-01-31');
+
+-- Self-defined header item 1 of the documents with its values, and the captions that follow the
+-- free items: a saved column set, the filter captions in Chinese and the metadata dictionary
+-- (kitometa) keyed the same way.
+INSERT INTO userdef (cId, cClass, cItem, cItemName, cType, iLength) VALUES
+  ('21', '单据头', '自定义项1', '项目号', 'Text', 20);
+INSERT INTO userdefine (cID, cValue, cAlias) VALUES ('21', 'XM2026-01', '一月项目'), ('21', 'XM2026-02', '二月项目');
+INSERT INTO aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) VALUES
+  ('CA_StdCostQuery', 'B.cInvCode', '存货编码', 1, 1200, 1),
+  ('CA_StdCostQuery', 'B.free1', '自由项1', 2, 1000, 1),
+  ('CA_StdCostQuery', 'B.free2', '自由项2', 3, 1000, 1);
+INSERT INTO ua_caption (cver, clocaleid, cCaption) VALUES
+  ('@cost.free1', 'zh-CN', '自由项1'),
+  ('@cost.free2', 'zh-CN', '自由项2');

@@ -159,3 +159,20 @@ INSERT INTO pl_co_checkRptKMDic (KMCode, KMName) VALUES
   ('cOMCostCode',       '标准委外加工费科目'),
   ('cOMCostDifCode',    '委外加工费差异科目'),
   ('cOMCostVerDifCode', '委外加工费用更新差异科目');
+
+-- The structured unit standard cost query's document card and its default templates.
+INSERT INTO vouchers (CardNumber, cCardName, DEF_ID, DEF_ID_PRN) VALUES ('CA50', '单位标准成本结构查询', 1, 2);
+INSERT INTO vouchertemplates (VT_ID, VT_Name, VT_CardNumber, VT_TemplateMode) VALUES
+  (1, '单位标准成本结构查询显示模板', 'CA50', 0),
+  (2, '单位标准成本结构查询打印模板', 'CA50', 1);
+
+-- The module's reports of the suite's report service; the options switch them to the new layout.
+INSERT INTO rpt_glbdef_base (SystemID, Name, bNewRpt) VALUES
+  ('ca', '辅助服务成本汇总表', 0),
+  ('ca', '批次成本汇总表', 0),
+  ('ca', '材料及外购半成品耗用统计表', 0),
+  ('ca', '产品成本汇总表', 0),
+  ('ca', '分阶完工成本汇总表', 0);
+
+-- Business objects of the data rights: departments are under no rights control by default.
+INSERT INTO aa_busobject (cBusObId, cBusObName, iAuthType, bAuthControl) VALUES ('department', '部门', 0, 0);
