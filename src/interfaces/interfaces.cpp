@@ -98,7 +98,11 @@ FilterItemPtr FilterItems::Find(const std::string& key) const {
 
 FilterItemPtr FilterItems::Item(const std::string& key) const {
   auto item = Find(key);
-  if (!item) com::Raise(5, "Invalid procedure call or argument: no filter item " + key);
+  if (!item) {
+    item = std::make_shared<FilterItem>();
+    item->Key = key;
+    items_.push_back(item);
+  }
   return item;
 }
 

@@ -36,7 +36,9 @@ using FilterItemPtr = std::shared_ptr<FilterItem>;
 class FilterItems : public com::Object {
  public:
   std::string ClassName() const override { return "FilterItems"; }
-  // The item of a key (without regard to case); error 5 when the filter has no such item.
+  // The item of a key (without regard to case). A key the filter's definition does not name is
+  // made on first use as an empty single item, as the suite's filter holds every item of its
+  // definition and the stand-in knows definitions only as far as they were registered.
   FilterItemPtr Item(const std::string& key) const;
   FilterItemPtr Find(const std::string& key) const;  // null when missing
   long Count() const { return static_cast<long>(items_.size()); }
@@ -47,7 +49,7 @@ class FilterItems : public com::Object {
                       std::vector<com::Variant>& args) override;
 
  private:
-  std::vector<FilterItemPtr> items_;
+  mutable std::vector<FilterItemPtr> items_;
 };
 using FilterItemsPtr = std::shared_ptr<FilterItems>;
 

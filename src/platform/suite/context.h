@@ -21,6 +21,8 @@ struct Context {
   std::filesystem::path outputDir;  // where print jobs and renderings go
 
   Store& Account() { return *account; }
+  // A listing the suite's windows show: a query on the account database.
+  db::ResultSet Select(const std::string& sql) { return account->Query(sql); }
   Store& Temp() { return *temp; }
 };
 

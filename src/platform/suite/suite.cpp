@@ -6,6 +6,7 @@
 #include "platform/com/error.h"
 #include "platform/suite/gl.h"
 #include "platform/suite/helpers.h"
+#include "platform/suite/windows.h"
 
 namespace suite {
 
@@ -79,6 +80,14 @@ StandIns Wire(const WiringOptions& o) {
   services.textToPicture = [] { return std::make_shared<TextPictures>(); };
   services.glService = [ctx] { return std::make_shared<Ledger>(ctx); };
   services.glReferParams = [] { return std::make_shared<iface::GlReferParams>(); };
+  services.filterService = [] { return std::make_shared<Filter>(); };
+  services.referClient = [ctx] { return std::make_shared<Refer>(ctx); };
+  services.referDialog = [ctx] { return std::make_shared<ReferDlg>(ctx); };
+  services.glAccountRefer = [ctx] { return std::make_shared<AccountRefer>(ctx); };
+  services.glAccountReferList = [ctx] { return std::make_shared<AccountReferList>(ctx); };
+  services.summaryRefer = [] { return std::make_shared<Summary>(); };
+  services.columnSetService = [ctx] { return std::make_shared<ColumnSets>(ctx); };
+  services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
   iface::InstallServices(services);
   return s;
 }
@@ -87,6 +96,11 @@ void RegisterStandIns() {
   com::RegisterProgId("KITOTextToPic.clsTextToPic", [] { return AsObject(std::make_shared<TextPictures>()); });
   com::RegisterProgId("KITOKeyGen.KeyGenerator", [] { return AsObject(std::make_shared<Keys>()); });
   com::RegisterProgId("KITOGL.GlService", [] { return AsObject(std::make_shared<Ledger>(Need())); });
+  com::RegisterProgId("KITOReferC.KITOReferClient", [] { return AsObject(std::make_shared<Refer>(Need())); });
+  com::RegisterProgId("KITOGLRefer.GlAccountReferList",
+                      [] { return AsObject(std::make_shared<AccountReferList>(Need())); });
+  com::RegisterProgId("KITOGLRefer.GlReferParams", [] { return AsObject(std::make_shared<iface::GlReferParams>()); });
+  com::RegisterProgId("KITOGLRefer.SummaryRefer", [] { return AsObject(std::make_shared<Summary>()); });
 }
 
 }  // namespace suite

@@ -38,8 +38,9 @@ struct StandIns {
 // them the ones ProgID creation hands out. Raises when the folder or the login cannot be read.
 StandIns Wire(const WiringOptions& options);
 
-// Registers the stand-ins the module creates by ProgID ("KITOReferC.KITOReferClient",
-// "KITOTextToPic.clsTextToPic", "KITOVoucherServer85.clsVoucherTemplate", ...). They bind to the
+// Registers the stand-ins the module creates by ProgID: "KITOReferC.KITOReferClient",
+// "KITOTextToPic.clsTextToPic", "KITOGLRefer.GlAccountReferList", "KITOGLRefer.GlReferParams",
+// "KITOGLRefer.SummaryRefer", "KITOGL.GlService", "KITOKeyGen.KeyGenerator". They bind to the
 // context of the last Wire(); creating one before any Wire() is error 429.
 void RegisterStandIns();
 

@@ -1,0 +1,791 @@
+#include "platform/suite/windows.h"
+
+#include <cctype>
+#include <cmath>
+#include <mutex>
+
+#include "platform/com/error.h"
+#include "platform/ui/interactions.h"
+
+namespace suite {
+
+namespace {
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+
+template <class T>
+com::Variant ObjVar(const std::shared_ptr<T>& p) {
+  return com::Variant(std::static_pointer_cast<com::Object>(p));
+}
+
+// Takes the script's answer for a window, or records the window as unscripted.
+bool Ask(const std::string& kind, const std::string& target, ui::Scripted& out, const std::string& prompt = "") {
+  if (ui::Interactions().Take(kind, target, out)) return true;
+  ui::InteractionRecord rec;
+  rec.kind = kind;
+  rec.target = target;
+  rec.prompt = prompt;
+  rec.scripted = false;
+  rec.note = "no answer queued: closed as cancelled";
+  ui::Interactions().Record(rec);
+  return false;
+}
+
+void Record(const std::string& kind, const std::string& target, const com::Variant& answer,
+            const std::string& prompt = "", const std::string& note = "", bool scripted = true) {
+  ui::InteractionRecord rec;
+  rec.kind = kind;
+  rec.target = target;
+  rec.prompt = prompt;
+  rec.answer = answer;
+  rec.note = note;
+  rec.scripted = scripted;
+  ui::Interactions().Record(rec);
+}
+
+bool IsCancel(const com::Variant& v) {
+  if (v.IsEmpty() || v.IsNull()) return true;
+  if (v.Type() == com::VarType::Boolean) return !v.ToBool();
+  if (v.IsString()) return SameText(Trim(v.StrRef()), "cancel");
+  return false;
+}
+
+std::shared_ptr<com::Dictionary> AsDictionary(const com::Variant& v) {
+  return v.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(v.Obj()) : nullptr;
+}
+
+std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
+  static std::map<std::string, std::vector<FilterItemDef>> defs;
+  return defs;
+}
+
+bool SafeIdentifier(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+// Picks rows of a listing by the script's answer: row numbers, a code of the first column, or
+// column values.
+db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::string& note) {
+  db::ResultSet out;
+  out.columns = all.columns;
+  auto take = [&](size_t i) {
+    if (i < all.rows.size()) out.rows.push_back(all.rows[i]);
+    else note = "row " + std::to_string(i + 1) + " is not in the list";
+  };
+  if (pick.IsArray()) {
+    for (auto& n : pick.Items()) take(static_cast<size_t>(n.ToLong() - 1));
+  } else if (auto dict = AsDictionary(pick)) {
+    auto keys = dict->Keys();
+    for (auto& row : all.rows) {
+      bool match = true;
+      for (auto& k : keys) {
+        long col = -1;
+        for (size_t c = 0; c < all.columns.size(); ++c)
+          if (SameText(all.columns[c].name, k.ToString())) col = static_cast<long>(c);
+        if (col < 0 || Trim(Text(row[col])) != Trim(Text(dict->Get(k)))) match = false;
+      }
+      if (match) {
+        out.rows.push_back(row);
+        break;
+      }
+    }
+    if (out.rows.empty()) note = "no row matches the script's values";
+  } else if (pick.IsNumber()) {
+    take(static_cast<size_t>(pick.ToLong() - 1));
+  } else {
+    const std::string code = Trim(Text(pick));
+    for (auto& row : all.rows)
+      if (!row.empty() && SameText(Trim(Text(row[0])), code)) {
+        out.rows.push_back(row);
+        break;
+      }
+    if (out.rows.empty()) note = "\"" + code + "\" is not in the list";
+  }
+  return out;
+}
+
+std::string Codes(const db::ResultSet& rs) {
+  std::string s;
+  for (auto& r : rs.rows) s += (s.empty() ? "" : ",") + (r.empty() ? std::string() : Trim(Text(r[0])));
+  return s;
+}
+
+}  // namespace
+
+// ---- script helpers ----
+
+void DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items) {
+  Definitions()[UpperTrim(filterId)] = std::move(items);
+}
+
+void QueueFilter(const std::string& filterId, const std::vector<std::pair<std::string, com::Variant>>& values) {
+  auto dict = com::NewDictionary();
+  for (auto& [k, v] : values) dict->Add(com::Variant(k), v);
+  ui::Interactions().Queue(ui::Scripted{"filter", filterId, ObjVar(dict), {}});
+}
+
+void QueueCancel(const std::string& kind, const std::string& target) {
+  ui::Interactions().Queue(ui::Scripted{kind, target, com::Variant(false), {}});
+}
+
+void QueueRefer(const std::string& target, const com::Variant& pick) {
+  ui::Interactions().Queue(ui::Scripted{"refer", target, pick, {}});
+}
+
+void QueueVoucherSave(const std::string& func, const com::Variant& which) {
+  ui::Interactions().Queue(ui::Scripted{"voucher", func, which, {}});
+}
+
+// ---- Filter ----
+
+com::Variant Filter::Self() { return com::Variant(shared_from_this()); }
+
+bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::string& key,
+                  const std::string& sys, const std::string&, int16_t&) {
+  id_ = !Trim(definitionId).empty() ? Trim(definitionId) : sys + "[__]" + key;
+  condition_.clear();
+  items_->Clear();
+  auto def = Definitions().find(UpperTrim(id_));
+  if (def != Definitions().end())
+    for (auto& d : def->second) {
+      auto item = std::make_shared<iface::FilterItem>();
+      item->Key = d.key;
+      item->Caption = d.caption;
+      item->IsSingle = d.single;
+      item->Value = com::Variant(d.value);
+      item->Value2 = com::Variant(d.value2);
+      items_->Add(item);
+    }
+  if (callback_) {
+    std::vector<com::Variant> args{Self()};
+    callback_->Invoke("CallBack_FilterInit", com::CallKind::Method, args);
+  }
+  for (;;) {
+    ui::Scripted answer;
+    if (!Ask("filter", id_, answer)) return false;
+    if (IsCancel(answer.value)) {
+      Record("filter", id_, com::Variant(false), "", "cancelled by the script");
+      return false;
+    }
+    auto dict = AsDictionary(answer.value);
+    if (!dict) com::Raise(13, "A filter answer is a dictionary of item values", "FilterService");
+    for (auto& k : dict->Keys()) {
+      const std::string itemKey = k.ToString();
+      auto item = items_->Item(itemKey);
+      const com::Variant v = dict->Get(k);
+      if (v.IsArray()) {
+        item->IsSingle = false;
+        item->Value = v.Items().size() > 0 ? v.Items()[0] : com::Variant("");
+        item->Value2 = v.Items().size() > 1 ? v.Items()[1] : com::Variant("");
+      } else {
+        item->Value = v;
+      }
+      if (callback_) {
+        std::vector<com::Variant> args{com::Variant(itemKey), Self()};
+        callback_->Invoke("CallBack_ValueChange", com::CallKind::Method, args);
+      }
+    }
+    bool cancel = false;
+    if (callback_) {
+      std::vector<com::Variant> args{Self(), com::Variant(false)};
+      callback_->Invoke("CallBack_FilterClick", com::CallKind::Method, args);
+      cancel = !args[1].IsEmpty() && !args[1].IsNull() && args[1].ToBool();
+    }
+    if (cancel) {
+      // The dialog stays open: the script's next answer for this filter decides.
+      Record("filter", id_, com::Variant(false), "", "confirmation refused by the callback");
+      continue;
+    }
+    condition_ = BuildCondition();
+    Record("filter", id_, com::Variant(condition_));
+    return true;
+  }
+}
+
+std::string Filter::BuildCondition() const {
+  std::string out;
+  auto add = [&](const std::string& term) { out += (out.empty() ? "" : " and ") + term; };
+  for (auto& item : items_->All()) {
+    if (item->OutOfUse) continue;
+    const std::string v1 = Trim(Text(item->Value)), v2 = Trim(Text(item->Value2));
+    const std::string k = item->Key;
+    if (item->IsSingle || v1 == v2) {
+      if (!v1.empty()) add(k + " = N'" + QuoteSql(v1) + "'");
+      else if (!item->IsSingle && !v2.empty()) add(k + " = N'" + QuoteSql(v2) + "'");
+      continue;
+    }
+    if (!v1.empty()) add(k + " >= N'" + QuoteSql(v1) + "'");
+    if (!v2.empty()) add(k + " <= N'" + QuoteSql(v2) + "'");
+  }
+  return out;
+}
+
+std::string Filter::ItemValue(const std::string& key) const { return Text(items_->Item(key)->Value); }
+
+void Filter::SetItemProperty(const std::string& key, bool& outOfUse) { items_->Item(key)->OutOfUse = outOfUse; }
+
+void Filter::SetItemRefer(const std::string& key, std::string&, std::string& condition) {
+  items_->Item(key)->ReferCondition = condition;
+}
+
+com::Variant Filter::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  if (n == "CONDITION") return condition_;
+  if (n == "FILTERID") return id_;
+  if (n == "ITEMS") return ObjVar(items_);
+  if (n == "ITEMVALUE" && !args.empty()) return ItemValue(Text(args[0]));
+  if (n == "SETITEMPROPERTY" && args.size() >= 2) {
+    bool flag = args[1].ToBool();
+    SetItemProperty(Text(args[0]), flag);
+    return {};
+  }
+  if (n == "SETITEMREFER" && args.size() >= 3) {
+    std::string empty = Text(args[1]), cond = Text(args[2]);
+    SetItemRefer(Text(args[0]), empty, cond);
+    return {};
+  }
+  if (n == "SETCALLBACK" && !args.empty()) {
+    SetCallback(args[0].ToObject());
+    return {};
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- Refer ----
+
+namespace {
+
+struct KindDef {
+  long kind;
+  const char* target;
+  const char* sql;
+};
+
+const KindDef kKinds[] = {
+    {1, "department", "select cDepCode as cdepcode, cDepName as cdepname from department"},
+    {2, "person", "select cPersonCode as cpersoncode, cPersonName as cpersonname, cDepCode as cdepcode from person"},
+    {11, "customer", "select cCusCode as ccuscode, cCusAbbName as ccusabbname, cCusName as ccusname from customer"},
+    {12, "vendor", "select cVenCode as cvencode, cVenAbbName as cvenabbname, cVenName as cvenname from vendor"},
+    {26, "customerclass", "select cCCCode as ccccode, cCCName as cccname from customerclass"},
+    {27, "vendorclass", "select cVCCode as cvccode, cVCName as cvcname from vendorclass"},
+    {28, "districtclass", "select cDCCode as cdccode, cDCName as cdcname from districtclass"},
+};
+
+const KindDef* FindKind(long kind) {
+  for (auto& k : kKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+}  // namespace
+
+void Refer::SetReferDisplayMode(long, bool) {}
+
+bool Refer::StrRefInit(iface::LoginPtr login, bool multi, const std::string&, const std::string& sql,
+                       const std::string&, const std::string& table, bool, long, long, long) {
+  if (login) login_ = std::move(login);
+  multi_ = multi;
+  sql_ = sql;
+  table_ = table;
+  try {
+    ctx_->Select(Sql());
+  } catch (const com::Error&) {
+    return false;
+  }
+  return true;
+}
+
+bool Refer::ItemRefInit(iface::LoginPtr login, bool multi, const std::string& classCode, const std::string& filter) {
+  if (login) login_ = std::move(login);
+  multi_ = multi;
+  const std::string cls = Trim(classCode);
+  filter_ = filter;
+  if (SameText(cls, "ch")) {
+    table_ = "inventory";
+    sql_ = "select cInvCode as cinvcode, cInvName as cinvname, cInvStd as cinvstd from inventory";
+    return true;
+  }
+  if (!SafeIdentifier(cls) || !ctx_->Account().TableExists("fitemss" + cls)) return false;
+  table_ = "fitemss" + cls;
+  itemClass_ = cls;
+  sql_ = "select citemcode, citemname from " + table_;
+  return true;
+}
+
+std::string Refer::Sql() const {
+  std::string base = sql_;
+  if (base.empty())
+    if (auto* k = FindKind(kind_)) base = k->sql;
+  if (base.empty()) return "";
+  if (Trim(filter_).empty()) return base;
+  return "select * from (" + base + ") where " + filter_;
+}
+
+std::string Refer::Target() const {
+  if (!table_.empty()) return table_;
+  if (auto* k = FindKind(kind_)) return k->target;
+  return "kind " + std::to_string(kind_);
+}
+
+void Refer::Show() {
+  picked_ = std::make_shared<iface::RowCursor>();
+  const std::string sql = Sql();
+  if (sql.empty()) com::Raise(5, "The reference does not know what to list (kind " + std::to_string(kind_) + ")",
+                              "KITOReferClient.Show");
+  // The filter names the table's own columns ("department.cdepcode"): the listing keeps the name.
+  std::string run = sql;
+  if (sql_.empty() && !Trim(filter_).empty())
+    if (auto* k = FindKind(kind_)) run = std::string(k->sql) + " where " + filter_;
+  if (!sql_.empty() && !Trim(filter_).empty()) run = sql_ + (sql_.find(" where ") == std::string::npos ? " where " : " and ") + "(" + filter_ + ")";
+  const db::ResultSet all = ctx_->Select(run);
+  ui::Scripted answer;
+  if (!Ask("refer", Target(), answer, run)) return;
+  if (IsCancel(answer.value)) {
+    Record("refer", Target(), com::Variant(false), run, "cancelled by the script");
+    return;
+  }
+  std::string note;
+  db::ResultSet chosen = Pick(all, answer.value, note);
+  if (!multi_ && chosen.rows.size() > 1) chosen.rows.resize(1);
+  picked_ = std::make_shared<iface::RowCursor>(chosen);
+  Record("refer", Target(), com::Variant(Codes(chosen)), run, note);
+}
+
+com::Variant Refer::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  auto login = [&](size_t i) { return i < args.size() ? iface::AsLogin(args[i]) : nullptr; };
+  auto text = [&](size_t i) { return i < args.size() ? Text(args[i]) : std::string(); };
+  auto flag = [&](size_t i) { return i < args.size() && !args[i].IsEmpty() && args[i].ToBool(); };
+  if (n == "SETLOGIN") { SetLogin(login(0)); return {}; }
+  if (n == "SETREFERDISPLAYMODE") return {};
+  if (n == "SETREFERDATATYPE" && !args.empty()) { long k = args[0].ToLong(); SetReferDataType(k); return {}; }
+  if (n == "SETREFERFILTERSTRING") { SetReferFilterString(text(0)); return {}; }
+  if (n == "STRREFINIT") return StrRefInit(login(0), flag(1), text(2), text(3), text(4), text(5));
+  if (n == "ITEMREFINIT") return ItemRefInit(login(0), flag(1), text(2), text(3));
+  if (n == "SHOW") { Show(); return {}; }
+  if (n == "RECMX") return ObjVar(picked_);
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- ReferDialog ----
+
+bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowCursorPtr& gridRows, std::string& text) {
+  struct TypeDef {
+    const char* type;
+    const char* sql;
+    const char* code;
+    const char* name;
+  };
+  static const TypeDef types[] = {
+      {"resource_mm", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
+      {"resource", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
+      {"inventory", "select cInvCode as cinvcode, cInvName as cinvname, cInvStd as cinvstd, iPartID = null from inventory", "cInvCode", "cInvName"},
+      {"inventoryclass", "select cInvCCode as cinvccode, cInvCName as cinvcname from InventoryClass", "cInvCCode", "cInvCName"},
+      {"department", "select cDepCode as cdepcode, cDepName as cdepname from department", "cDepCode", "cDepName"},
+      {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person", "cPersonCode", "cPersonName"},
+      {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse", "cWhCode", "cWhName"},
+      {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter", "cDeptID", "cDepName"},
+  };
+  const TypeDef* def = nullptr;
+  for (auto& t : types)
+    if (SameText(Trim(ReferType), t.type)) def = &t;
+  if (!def) com::Raise(5, "Unknown reference type " + ReferType, "ReferDialog.Show");
+  std::string sql = def->sql;
+  if (std::string(def->type) == "inventory")
+    sql = "select i.cInvCode as cinvcode, i.cInvName as cinvname, i.cInvStd as cinvstd, p.PartId as iPartID "
+          "from inventory i left join bas_part p on p.InvCode = i.cInvCode";
+  std::string where;
+  if (!Trim(SearchText).empty()) {
+    const std::string s = QuoteSql(Trim(SearchText));
+    where = "(" + std::string(def->code) + " like '%" + s + "%' or " + def->name + " like '%" + s + "%')";
+  }
+  if (!Trim(FilterSql).empty()) where += (where.empty() ? "" : " and ") + ("(" + FilterSql + ")");
+  const std::string run = "select * from (" + sql + ")" + (where.empty() ? "" : " where " + where);
+  const db::ResultSet all = ctx_->Select(run);
+  classRows = std::make_shared<iface::RowCursor>();
+  gridRows = std::make_shared<iface::RowCursor>();
+  ui::Scripted answer;
+  if (!Ask("refer", ReferType, answer, run)) return false;
+  if (IsCancel(answer.value)) {
+    Record("refer", ReferType, com::Variant(false), run, "cancelled by the script");
+    return false;
+  }
+  std::string note;
+  db::ResultSet chosen = Pick(all, answer.value, note);
+  const bool multi = Text(RefSettings).find("bMultiSel='1'") != std::string::npos;
+  if (!multi && chosen.rows.size() > 1) chosen.rows.resize(1);
+  gridRows = std::make_shared<iface::RowCursor>(chosen);
+  text = chosen.rows.empty() ? "" : Trim(Text(chosen.rows[0][0]));
+  Record("refer", ReferType, com::Variant(Codes(chosen)), run, note);
+  return !chosen.rows.empty();
+}
+
+// ---- account references ----
+
+namespace {
+
+// Runs the account window: the script names an account; a code the chart lacks is no choice.
+void PickAccount(Context& ctx, iface::GlReferParams& state) {
+  state.Clear();
+  ui::Scripted answer;
+  const std::string hint = Text(state.Viewpara1);
+  if (!Ask("glaccount", "", answer, hint)) return;
+  if (IsCancel(answer.value)) {
+    Record("glaccount", "", com::Variant(false), hint, "cancelled by the script");
+    return;
+  }
+  const std::string code = Trim(Text(answer.value));
+  auto rs = ctx.Account().Query("select ccode, ccode_name, bend from code where ccode = ?", {com::Variant(code)});
+  if (rs.rows.empty()) {
+    Record("glaccount", "", com::Variant(false), hint, "account " + code + " is not in the chart", false);
+    return;
+  }
+  state.Isreturn = true;
+  state.Viewreturn1 = rs.rows[0][0];
+  state.Viewreturn2 = rs.rows[0][1];
+  Record("glaccount", "", rs.rows[0][0], hint);
+}
+
+void CopyResult(const iface::GlReferParams& from, iface::GlReferParams& to) {
+  to.Isreturn = from.Isreturn;
+  to.Viewreturn1 = from.Viewreturn1;
+  to.Viewreturn2 = from.Viewreturn2;
+}
+
+}  // namespace
+
+void AccountRefer::SetParams(iface::GlReferParamsPtr params, long& status) {
+  if (!params) com::Raise(91, "", "GlAccountRefer.SetParams");
+  state_.Viewpara1 = params->Viewpara1;
+  status = 0;
+}
+
+void AccountRefer::Run(long& status) {
+  PickAccount(*ctx_, state_);
+  status = state_.Isreturn ? 1 : 0;
+}
+
+void AccountRefer::GetParams(iface::GlReferParamsPtr params, long& status) {
+  if (!params) com::Raise(91, "", "GlAccountRefer.GetParams");
+  CopyResult(state_, *params);
+  status = state_.Isreturn ? 1 : 0;
+}
+
+long AccountRefer::Open(iface::GlReferParamsPtr params) {
+  long status = 0;
+  SetParams(params, status);
+  return 1;
+}
+
+void AccountRefer::Show(long) {
+  long status = 0;
+  Run(status);
+}
+
+void AccountRefer::Collect(iface::GlReferParamsPtr params, long) {
+  long status = 0;
+  GetParams(params, status);
+}
+
+void AccountReferList::DRSetAttrib(iface::GlReferParamsPtr params) {
+  if (!params) com::Raise(91, "", "GlAccountReferList.DRSetAttrib");
+  state_.Viewpara1 = params->Viewpara1;
+}
+
+void AccountReferList::DRReference() { PickAccount(*ctx_, state_); }
+
+void AccountReferList::DRGetAttrib(iface::GlReferParamsPtr params) {
+  if (!params) com::Raise(91, "", "GlAccountReferList.DRGetAttrib");
+  CopyResult(state_, *params);
+}
+
+com::Variant AccountReferList::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  auto params = [&]() {
+    auto p = args.empty() || !args[0].IsObject() ? nullptr : std::dynamic_pointer_cast<iface::GlReferParams>(args[0].Obj());
+    if (!p) com::Raise(13, "", "GlAccountReferList");
+    return p;
+  };
+  const bool let = (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) && !args.empty();
+  if (n == "NEWZWPUB") { if (let) NewZwPub = args.back(); return let ? com::Variant() : NewZwPub; }
+  if (n == "NEWLOGIN") { if (let) NewLogIn = args.back(); return let ? com::Variant() : NewLogIn; }
+  if (n == "REFDIRECT") { RefDirect(args.empty() ? 0 : args[0].ToLong()); return {}; }
+  if (n == "DRSETATTRIB") { DRSetAttrib(params()); return {}; }
+  if (n == "DRREFERENCE") { DRReference(); return {}; }
+  if (n == "DRGETATTRIB") { DRGetAttrib(params()); return {}; }
+  return com::Object::Invoke(name, kind, args);
+}
+
+void Summary::Show() {
+  if (!gl_) com::Raise(91, "The summary reference has no ledger service", "SummaryRefer.Show");
+  auto params = gl_->ReferParams();
+  params->Clear();
+  ui::Scripted answer;
+  if (!Ask("summary", "", answer)) return;
+  if (IsCancel(answer.value)) {
+    Record("summary", "", com::Variant(false), "", "cancelled by the script");
+    return;
+  }
+  params->Isreturn = true;
+  params->Viewreturn1 = com::Variant(Text(answer.value));
+  Record("summary", "", params->Viewreturn1);
+}
+
+com::Variant Summary::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = UpperTrim(name);
+  const bool let = (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) && !args.empty();
+  if (n == "LOGIN" || n == "SETLOGIN") {
+    if (let || n == "SETLOGIN") { SetLogin(args.empty() ? nullptr : iface::AsLogin(args.back())); return {}; }
+    return login_ ? ObjVar(login_) : com::Nothing();
+  }
+  if (n == "GLOBJECT" || n == "GLSERVICE" || n == "SETGLSERVICE") {
+    if (let || n == "SETGLSERVICE") {
+      auto v = args.empty() ? com::Variant() : args.back();
+      SetGlService(v.IsObject() ? std::dynamic_pointer_cast<iface::GlService>(v.Obj()) : nullptr);
+      return {};
+    }
+    return gl_ ? ObjVar(gl_) : com::Nothing();
+  }
+  if (n == "OPTION" || n == "SETOPTION" || n == "SETMODE") {
+    if (!args.empty()) { option_ = args.back().ToLong(); return {}; }
+    return option_;
+  }
+  if (n == "SHOW" || n == "SHOWREFER") { Show(); return {}; }
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- column sets ----
+
+void ColumnSets::Init(const std::string&, const std::string& userId, com::Variant& out) {
+  user_ = userId;
+  out = com::Variant(true);
+}
+
+iface::ColumnSetPtr ColumnSets::Read(const std::string& key) {
+  auto set = std::make_shared<iface::ColumnSet>();
+  auto rs = ctx_->Account().Query(
+      "select cfld, cCaption, iColWidth, ifnull(bShow, 1) from aa_columnset where ckey = ? order by iColPos, AutoId",
+      {com::Variant(key)});
+  long col = 0;
+  for (auto& r : rs.rows) {
+    auto c = std::make_shared<iface::ColumnInfo>();
+    c->Field = Text(r[0]);
+    c->Caption = Text(r[1]);
+    if (!r[2].IsNull()) c->Width = r[2].ToLong();
+    c->Visible = r[3].ToDouble() != 0;
+    c->Hidden = !c->Visible;
+    c->GridCol = col++;
+    set->Columns.push_back(c);
+  }
+  return set;
+}
+
+bool ColumnSets::Load(const std::string& name, long, long, com::Variant& out) {
+  name_ = name;
+  set_ = Read(name + "@" + user_);
+  if (set_->Count() == 0) set_ = Read(name);
+  out = com::Variant(set_->Count());
+  return set_->Count() > 0;
+}
+
+void ColumnSets::ResetToDefaults() {
+  ctx_->Account().Execute("delete from aa_columnset where ckey = ?", {com::Variant(name_ + "@" + user_)});
+  set_ = Read(name_);
+}
+
+void ColumnSets::Save() {
+  const std::string key = name_ + "@" + user_;
+  Store::Transaction tx(ctx_->Account());
+  ctx_->Account().Execute("delete from aa_columnset where ckey = ?", {com::Variant(key)});
+  long pos = 0;
+  for (auto& c : set_->Columns)
+    ctx_->Account().Execute(
+        "insert into aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) values (?, ?, ?, ?, ?, ?)",
+        {com::Variant(key), com::Variant(c->Field), com::Variant(c->Caption), com::Variant(pos++),
+         com::Variant(c->Width), com::Variant(c->Visible ? 1 : 0)});
+  tx.Commit();
+}
+
+bool ColumnSets::ShowDialog() {
+  ui::Scripted answer;
+  if (!Ask("columnset", name_, answer)) return false;
+  if (IsCancel(answer.value)) {
+    Record("columnset", name_, com::Variant(false), "", "cancelled by the script");
+    return false;
+  }
+  auto dict = AsDictionary(answer.value);
+  if (!dict) com::Raise(13, "A column-set answer is a dictionary of fields", "ColumnSetService");
+  std::string note;
+  for (auto& k : dict->Keys()) {
+    auto col = set_->Item(k.ToString());
+    if (!col) {
+      note += "no column " + k.ToString() + "; ";
+      continue;
+    }
+    const com::Variant v = dict->Get(k);
+    if (v.Type() == com::VarType::Boolean) {
+      col->Visible = v.ToBool();
+      col->Hidden = !col->Visible;
+    } else if (v.IsNumber()) {
+      col->Width = v.ToLong();
+    } else {
+      col->Caption = Text(v);
+    }
+  }
+  Save();
+  Record("columnset", name_, com::Variant(true), "", note);
+  return true;
+}
+
+// ---- the ledger's voucher window ----
+
+bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note) {
+  auto& temp = ctx_->Temp();
+  auto& acc = ctx_->Account();
+  auto rows = temp.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
+  if (rows.rows.empty()) {
+    note += number + ": no such voucher; ";
+    return false;
+  }
+  auto col = [&](const std::string& name) {
+    for (size_t i = 0; i < rows.columns.size(); ++i)
+      if (SameText(rows.columns[i].name, name)) return static_cast<long>(i);
+    return -1L;
+  };
+  auto cell = [&](const std::vector<com::Variant>& r, const std::string& name) {
+    long i = col(name);
+    return i < 0 ? com::Variant::Null() : r[i];
+  };
+  double debit = 0, credit = 0;
+  for (auto& r : rows.rows) {
+    debit += cell(r, "md").IsNull() ? 0 : cell(r, "md").ToDouble();
+    credit += cell(r, "mc").IsNull() ? 0 : cell(r, "mc").ToDouble();
+  }
+  if (std::fabs(debit - credit) >= 0.005) {
+    note += number + ": debit and credit differ; ";
+    return false;
+  }
+  std::string sign = Trim(Text(cell(rows.rows[0], "csign")));
+  auto signRow = sign.empty() ? acc.Query("select csign, isignseq from dSign order by isignseq limit 1")
+                              : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
+  if (signRow.rows.empty()) {
+    note += number + ": voucher type " + sign + " is unknown; ";
+    return false;
+  }
+  sign = Text(signRow.rows[0][0]);
+  const com::Variant seq = signRow.rows[0][1];
+  const com::Variant period = cell(rows.rows[0], "ioutperiod");
+  const int voucherNo =
+      static_cast<int>(acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
+                                  {period, seq}).ToDouble());
+  const std::string user = login_ ? login_->UserName() : "";
+  std::vector<long long> ids;
+  {
+    Store::Transaction tx(acc);
+    long line = 0;
+    for (auto& r : rows.rows) {
+      acc.Execute(
+          "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
+          "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
+          "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
+          "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?, ?, ?)",
+          {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(static_cast<int>(++line)),
+           cell(r, "doutbilldate").IsNull() ? cell(r, "doutdate") : cell(r, "doutbilldate"), cell(r, "idoc"),
+           Text(cell(r, "cbill")).empty() ? com::Variant(user) : cell(r, "cbill"), cell(r, "cdigest"), cell(r, "cCode"),
+           cell(r, "md"), cell(r, "mc"), cell(r, "md_f"), cell(r, "mc_f"), cell(r, "nfrat"), cell(r, "nd_s"),
+           cell(r, "nc_s"), cell(r, "cdept_id"), cell(r, "cperson_id"), cell(r, "ccus_id"), cell(r, "csup_id"),
+           cell(r, "citem_id"), cell(r, "citem_class"), cell(r, "coutaccset"), cell(r, "ioutyear"),
+           cell(r, "coutsysname"), cell(r, "coutsysver"), cell(r, "doutbilldate"), period, cell(r, "coutsign"),
+           com::Variant(number), cell(r, "doutdate"), cell(r, "coutid"), cell(r, "ioutyear")});
+      ids.push_back(static_cast<long long>(acc.Scalar("select last_insert_rowid()").ToDouble()));
+    }
+    tx.Commit();
+  }
+  // The save event runs with nothing held, so that the handler can write through its own
+  // connections; a refusal takes the voucher out of the ledger again.
+  bool accepted = true;
+  if (OnSave) {
+    accepted = false;
+    auto rst = std::make_shared<iface::RowCursor>(acc.Query(
+        "select * from GL_accvouch where i_id between ? and ? order by i_id",
+        {com::Variant(ids.front()), com::Variant(ids.back())}));
+    OnSave(rst, accepted);
+  }
+  if (!accepted) {
+    acc.Execute("delete from GL_accvouch where i_id between ? and ?", {com::Variant(ids.front()), com::Variant(ids.back())});
+    note += number + ": the save was refused; ";
+    saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, false});
+    return false;
+  }
+  temp.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
+  saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, true});
+  return true;
+}
+
+bool VoucherWindow::SaveExisting(const std::string& sys, int period, const std::string& kind, const std::string& number,
+                                 std::string& note) {
+  auto& acc = ctx_->Account();
+  auto rows = acc.Query(
+      "select * from GL_accvouch where coutsysname = ? and iperiod = ? and coutsign = ? and coutno_id = ? "
+      "and ifnull(iflag, 2) <> 1 order by i_id",
+      {com::Variant(sys), com::Variant(period), com::Variant(kind), com::Variant(number)});
+  if (rows.rows.empty()) {
+    note = number + ": no such voucher in the ledger";
+    return false;
+  }
+  bool accepted = true;
+  if (OnSave) {
+    accepted = false;
+    auto rst = std::make_shared<iface::RowCursor>(rows);
+    OnSave(rst, accepted);
+  }
+  saved_.push_back(Saved{number, Text(rows.rows[0][2]), period, 0, accepted});
+  if (!accepted) note = number + ": the save was refused";
+  return accepted;
+}
+
+void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func, long mode,
+                                 const std::vector<com::Variant>& more) {
+  if (!gl_) com::Raise(91, "The voucher window has no ledger service", "GlVoucherService.ShowVouchers");
+  const std::string what = "mode " + std::to_string(mode) + " " + sys;
+  if (mode == 0) {
+    std::string table = gl_->InterfaceTableName();
+    if (table.rfind("tempdb..", 0) == 0) table = table.substr(8);
+    auto numbers = ctx_->Temp().Query("select coutno_id from " + table +
+                                          " where coutsysname = ? group by coutno_id order by min(rowid)",
+                                      {com::Variant(sys)});
+    ui::Scripted answer;
+    if (!Ask("voucher", func, answer, what)) return;
+    std::vector<std::string> chosen;
+    if (answer.value.IsArray()) {
+      for (auto& v : answer.value.Items()) chosen.push_back(Trim(Text(v)));
+    } else if (!IsCancel(answer.value) && Trim(Text(answer.value)) == "*") {
+      for (auto& r : numbers.rows) chosen.push_back(Trim(Text(r[0])));
+    } else if (!IsCancel(answer.value)) {
+      chosen.push_back(Trim(Text(answer.value)));
+    }
+    std::string note, done;
+    for (auto& n : chosen)
+      if (SaveNew(table, n, note)) done += (done.empty() ? "" : ",") + n;
+    Record("voucher", func, com::Variant(done), what, note);
+    return;
+  }
+  // One voucher to edit (mode 2) or to look at (mode 3); mode 2 with "CN" alone is the query.
+  ui::Scripted answer;
+  if (!Ask("voucher", func, answer, what)) return;
+  if (mode == 2 && more.size() >= 5 && !IsCancel(answer.value)) {
+    std::string note;
+    const std::string number = Trim(Text(more[4]));
+    const bool saved = SaveExisting(Text(more[1]).empty() ? sys : Text(more[1]), static_cast<int>(more[2].ToDouble()),
+                                    Text(more[3]), number, note);
+    Record("voucher", func, com::Variant(saved ? number : ""), what, note);
+    return;
+  }
+  Record("voucher", func, com::Variant(""), what, mode == 3 ? "shown" : "closed");
+}
+
+}  // namespace suite

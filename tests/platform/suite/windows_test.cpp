@@ -1,0 +1,348 @@
+#include "fixture.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/suite/gl.h"
+#include "platform/suite/windows.h"
+
+namespace suite_test {
+namespace {
+
+// A filter callback as the module writes one: defaults at init, narrowing on a change, and a
+// refusal of the first confirmation when asked to.
+class Callback : public com::Object {
+ public:
+  std::vector<std::string> calls;
+  int refuse = 0;
+  com::Variant Invoke(const std::string& name, com::CallKind, std::vector<com::Variant>& args) override {
+    auto flt = std::dynamic_pointer_cast<iface::FilterService>(args[name == "CallBack_ValueChange" ? 1 : 0].Obj());
+    if (name == "CallBack_FilterInit") {
+      calls.push_back("init " + flt->FilterId());
+      flt->Items()->Item("A.iperiod")->Value = com::Variant("3");
+      bool off = true;
+      flt->SetItemProperty("T.cdeptid", off);
+    } else if (name == "CallBack_ValueChange") {
+      calls.push_back("change " + args[0].ToString());
+      std::string empty, cond = "invcode='" + flt->ItemValue("cinvcode") + "'";
+      flt->SetItemRefer("coversion", empty, cond);
+    } else if (name == "CallBack_FilterClick") {
+      calls.push_back("click");
+      if (refuse-- > 0) args[1] = com::Variant(true);
+    }
+    return {};
+  }
+};
+
+class WindowsTest : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    s_ = Wire("cost");
+  }
+  suite::StandIns s_;
+};
+
+TEST_F(WindowsTest, FilterFollowsItsScriptAndCallsBackAsTheDialogDoes) {
+  auto flt = std::make_shared<suite::Filter>();
+  auto cb = std::make_shared<Callback>();
+  cb->refuse = 1;
+  flt->SetCallback(cb);
+  suite::QueueFilter("ED[__]StructedQuery", {{"cinvcode", com::Variant("P'01")},
+                                             {"B.ddate", com::Variant::Array({com::Variant("2026-03-01"), com::Variant("")})}});
+  suite::QueueFilter("ED[__]StructedQuery", {{"T.cdeptid", com::Variant("05")}});
+  int16_t flag = 0;
+  ASSERT_TRUE(flt->Show(s_.login, "", "StructedQuery", "ED", "", flag));
+  EXPECT_EQ(flt->FilterId(), "ED[__]StructedQuery");
+  std::vector<std::string> expected = {"init ED[__]StructedQuery", "change cinvcode", "change B.ddate", "click",
+                                       "change T.cdeptid", "click"};
+  EXPECT_EQ(cb->calls, expected);
+  // Items out of use take no part; quotes are doubled; a range with one bound gives one term.
+  EXPECT_EQ(flt->Condition(), "A.iperiod = N'3' and cinvcode = N'P''01' and B.ddate >= N'2026-03-01'");
+  EXPECT_EQ(flt->Items()->Item("coversion")->ReferCondition, "invcode='P'01'");
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+TEST_F(WindowsTest, FilterConditionCases) {
+  struct Case {
+    bool single;
+    std::string v1, v2, expected;
+  };
+  std::vector<Case> cases = {
+      {true, "", "", ""},
+      {true, "7", "", "K = N'7'"},
+      {false, "", "", ""},
+      {false, "1", "1", "K = N'1'"},
+      {false, "1", "12", "K >= N'1' and K <= N'12'"},
+      {false, "", "12", "K <= N'12'"},
+      {false, " a ", "", "K >= N'a'"},
+  };
+  for (auto& c : cases) {
+    suite::Filter f;
+    auto item = f.Items()->Item("K");
+    item->IsSingle = c.single;
+    item->Value = com::Variant(c.v1);
+    item->Value2 = com::Variant(c.v2);
+    EXPECT_EQ(f.BuildCondition(), c.expected) << c.v1 << ".." << c.v2;
+  }
+}
+
+TEST_F(WindowsTest, FilterByDefinitionIdCancelledOrUnscripted) {
+  suite::DefineFilter("A70F0229", {{"iperiod", "期间", false, "1", "12"}, {"sDimen", "维度", true, "", ""}});
+  suite::Filter f;
+  int16_t flag = 0;
+  suite::QueueCancel("filter", "A70F0229");
+  EXPECT_FALSE(f.Show(s_.login, "A70F0229", "A70F0229", "CA", "", flag));
+  EXPECT_EQ(f.FilterId(), "A70F0229");
+  EXPECT_EQ(f.Condition(), "");
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  // Nobody scripted it: cancelled, and flagged.
+  EXPECT_FALSE(f.Show(s_.login, "", "ca_query_initleft", "CA", "", flag));
+  auto un = ui::Interactions().Unscripted();
+  ASSERT_EQ(un.size(), 1u);
+  EXPECT_EQ(un[0].kind, "filter");
+  EXPECT_EQ(un[0].target, "CA[__]ca_query_initleft");
+  // The definition's defaults stand when the script leaves them.
+  suite::QueueFilter("", {});
+  ASSERT_TRUE(f.Show(s_.login, "A70F0229", "", "CA", "", flag));
+  EXPECT_EQ(f.Condition(), "iperiod >= N'1' and iperiod <= N'12'");
+}
+
+TEST_F(WindowsTest, ReferenceListsTheRealQueryAndPicksTheScriptedRows) {
+  suite::Refer r(s_.context);
+  long kind = 2;
+  r.SetLogin(s_.login);
+  r.SetReferDataType(kind);
+  r.SetReferFilterString("(person.cpersoncode like '%0%' or person.cpersonname like '%0%') and person.cdepcode like '%05%'");
+  suite::QueueRefer("person", com::Variant("0501"));
+  r.Show();
+  auto rows = r.recmx();
+  ASSERT_FALSE(rows->EOF_());
+  EXPECT_EQ(rows->Field("cpersonname").ToString(), "陈车工");
+  EXPECT_EQ(rows->Field("cdepcode").ToString(), "05");
+  // A code the filtered list does not hold picks nothing.
+  suite::QueueRefer("person", com::Variant("0601"));
+  r.Show();
+  EXPECT_TRUE(r.recmx()->EOF_());
+  // Cancelled, and unscripted.
+  suite::QueueCancel("refer", "person");
+  r.Show();
+  EXPECT_TRUE(r.recmx()->EOF_());
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  r.Show();
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
+}
+
+TEST_F(WindowsTest, ReferenceOverItemsInventoryAndText) {
+  suite::Refer items(s_.context);
+  ASSERT_TRUE(items.ItemRefInit(s_.login, false, "99", "citemcode like '%0%' or citemname like '%0%'"));
+  suite::QueueRefer("fitemss99", com::Variant::Array({com::Variant(2)}));
+  items.Show();
+  EXPECT_EQ(items.recmx()->Field("citemname").ToString(), "B型产品线");
+  EXPECT_FALSE(items.ItemRefInit(s_.login, false, "98", ""));
+  EXPECT_FALSE(items.ItemRefInit(s_.login, false, "9;", ""));
+
+  suite::Refer text(s_.context);
+  ASSERT_TRUE(text.StrRefInit(s_.login, false, "", "select cInvCCode, cInvCName from InventoryClass", "", "InventoryClass"));
+  EXPECT_FALSE(text.StrRefInit(s_.login, false, "", "select nonsense from nowhere", "", "x"));
+  ASSERT_TRUE(text.StrRefInit(s_.login, false, "", "select cInvCCode, cInvCName from InventoryClass", "", "InventoryClass"));
+  auto first = s_.context->Account().Scalar("select cInvCCode from InventoryClass order by cInvCCode");
+  auto pick = com::NewDictionary();
+  pick->Add(com::Variant("cInvCCode"), first);
+  suite::QueueRefer("InventoryClass", com::Variant(std::static_pointer_cast<com::Object>(pick)));
+  text.Show();
+  ASSERT_FALSE(text.recmx()->EOF_());
+  EXPECT_EQ(text.recmx()->Field("cInvCCode").ToString(), first.ToString());
+
+  // Late-bound, as the module drives it after CreateObject.
+  suite::RegisterStandIns();
+  com::Variant c(com::CreateObject("KITOReferC.KITOReferClient"));
+  com::CallMethod(c, "SetLogin", {com::Variant(std::static_pointer_cast<com::Object>(s_.login))});
+  com::CallMethod(c, "SetReferDataType", {com::Variant(11)});
+  suite::QueueRefer("customer", com::Variant("C003"));
+  com::CallMethod(c, "Show");
+  auto rec = com::GetProperty(c, "recmx");
+  EXPECT_FALSE(com::GetProperty(rec, "EOF").ToBool());
+  EXPECT_EQ(com::GetProperty(rec, "Fields", {com::Variant("ccusabbname")}).ToString(), "中天自动化");
+}
+
+TEST_F(WindowsTest, AccountAndSummaryReferences) {
+  auto gl = std::make_shared<suite::Ledger>(s_.context);
+  gl->SetLogin(s_.login);
+  suite::AccountRefer refer(s_.context);
+  refer.SetGlService(gl);
+  refer.SetLogin(s_.login);
+  refer.Prepare();
+  auto params = std::make_shared<iface::GlReferParams>();
+  params->Viewpara1 = com::Variant("14");
+  ui::Interactions().Queue(ui::Scripted{"glaccount", "", com::Variant("140402"), {}});
+  long status = 0;
+  refer.SetParams(params, status);
+  refer.Run(status);
+  refer.GetParams(params, status);
+  EXPECT_TRUE(params->Isreturn);
+  EXPECT_EQ(params->Viewreturn1.ToString(), "140402");
+  EXPECT_EQ(params->Viewreturn2.ToString(), "人工费用差异");
+  // An account the chart lacks is no choice, and is flagged.
+  ui::Interactions().Queue(ui::Scripted{"glaccount", "", com::Variant("9999"), {}});
+  refer.Show(refer.Open(params));
+  refer.Collect(params, 1);
+  EXPECT_FALSE(params->Isreturn);
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
+
+  suite::RegisterStandIns();
+  com::Variant list(com::CreateObject("KITOGLRefer.GlAccountReferList"));
+  com::LetProperty(list, "NewZwPub", com::Variant(std::static_pointer_cast<com::Object>(gl)));
+  com::CallMethod(list, "RefDirect", {com::Variant(20)});
+  com::Variant p(std::static_pointer_cast<com::Object>(params));
+  ui::Interactions().Queue(ui::Scripted{"glaccount", "", com::Variant("1403"), {}});
+  com::CallMethod(list, "DRSetAttrib", {p});
+  com::CallMethod(list, "DRReference");
+  com::CallMethod(list, "DRGetAttrib", {p});
+  EXPECT_EQ(params->Viewreturn1.ToString(), "1403");
+
+  suite::Summary summary;
+  summary.SetGlService(gl);
+  gl->ReferParams()->Isreturn = true;
+  suite::QueueCancel("summary");
+  summary.Show();
+  EXPECT_FALSE(gl->ReferParams()->Isreturn);
+  ui::Interactions().Queue(ui::Scripted{"summary", "", com::Variant("结转标准成本差异"), {}});
+  summary.ShowRefer();
+  EXPECT_TRUE(gl->ReferParams()->Returned());
+  EXPECT_EQ(gl->ReferParams()->ReturnedValue(), "结转标准成本差异");
+}
+
+TEST_F(WindowsTest, ColumnSetsKeptPerUser) {
+  auto& db = s_.context->Account();
+  db.Execute("insert into aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) values "
+             "('ca_wip', 'cinvcode', '存货编码', 0, 1200, 1), ('ca_wip', 'cinvname', '存货名称', 1, 2000, 1), "
+             "('ca_wip', 'iqua', '数量', 2, 900, 1)");
+  suite::ColumnSets cs(s_.context);
+  com::Variant out;
+  cs.Init(s_.login->ConnectionString(), "cost", out);
+  ASSERT_TRUE(cs.Load("ca_wip", 0, 0, out));
+  EXPECT_EQ(cs.Columns()->Count(), 3);
+  EXPECT_EQ(cs.Columns()->Item(2)->Field, "cinvname");
+  EXPECT_EQ(cs.Columns()->Item("iqua")->GridCol, 2);
+  auto change = com::NewDictionary();
+  change->Add(com::Variant("cinvname"), com::Variant(false));
+  change->Add(com::Variant("iqua"), com::Variant("数量(件)"));
+  ui::Interactions().Queue(ui::Scripted{"columnset", "ca_wip", com::Variant(std::static_pointer_cast<com::Object>(change)), {}});
+  ASSERT_TRUE(cs.ShowDialog());
+  // The user's own set is loaded next time; another user still sees the default.
+  suite::ColumnSets again(s_.context), other(s_.context);
+  again.Init("", "cost", out);
+  other.Init("", "demo", out);
+  again.Load("ca_wip", 0, 0, out);
+  other.Load("ca_wip", 0, 0, out);
+  EXPECT_FALSE(again.Columns()->Item("cinvname")->Visible);
+  EXPECT_EQ(again.Columns()->Item("iqua")->Caption, "数量(件)");
+  EXPECT_TRUE(other.Columns()->Item("cinvname")->Visible);
+  again.ResetToDefaults();
+  EXPECT_TRUE(again.Columns()->Item("cinvname")->Visible);
+  EXPECT_FALSE(cs.Load("nothing", 0, 0, out));
+  suite::QueueCancel("columnset");
+  EXPECT_FALSE(cs.ShowDialog());
+}
+
+class VoucherWindowTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    gl_ = std::make_shared<suite::Ledger>(s_.context);
+    gl_->SetLogin(s_.login);
+    table_ = gl_->InterfaceTableName().substr(8);
+    auto& temp = s_.context->Temp();
+    for (auto* row : {"('CA', 3, 'V1', '转', '140401', 100, 0)", "('CA', 3, 'V1', '转', '1403', 0, 100)",
+                      "('CA', 3, 'V2', '转', '140402', 50, 0)", "('CA', 3, 'V2', '转', '1403', 0, 40)",
+                      "('CA', 3, 'V3', '', '140403', 7, 0)", "('CA', 3, 'V3', '', '1403', 0, 7)"})
+      temp.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc) values " + row);
+  }
+  long Count(const std::string& sql) { return s_.context->Account().Scalar(sql).ToLong(); }
+  std::shared_ptr<suite::Ledger> gl_;
+  std::string table_;
+};
+
+TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  std::vector<std::string> seen;
+  w.OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    seen.push_back(rst->Field("coutno_id").ToString() + "/" + rst->Field("csign").ToString());
+    ok = rst->Field("coutno_id").ToString() != "V3";
+  };
+  suite::QueueVoucherSave("CA0602");
+  w.ShowVouchers("CA", "CA0602", 0);
+  // V2 does not balance and is not saved; V3 is refused by the handler and taken out again.
+  std::vector<std::string> expected = {"V1/转", "V3/记"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and csign = '转' and ino_id = 1"), 2);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V2', 'V3')"), 0);
+  EXPECT_EQ(s_.context->Temp().Scalar("select count(*) from " + table_).ToLong(), 4);
+  ASSERT_EQ(w.SavedVouchers().size(), 2u);
+  EXPECT_TRUE(w.SavedVouchers()[0].accepted);
+  EXPECT_FALSE(w.SavedVouchers()[1].accepted);
+  auto rec = ui::Interactions().Records().back();
+  EXPECT_EQ(rec.answer.ToString(), "V1");
+  EXPECT_NE(rec.note.find("V2: debit and credit differ"), std::string::npos);
+
+  // Edit the saved voucher: Save is raised with its ledger rows.
+  seen.clear();
+  suite::QueueVoucherSave("CA0603", com::Variant("V1"));
+  w.ShowVouchers("CA", "CA0603", 2, {com::Variant("CN"), com::Variant("CA"), com::Variant(3), com::Variant(""), com::Variant("V1")});
+  EXPECT_TRUE(seen.empty());  // the stored kind is empty for these rows: no such voucher
+  s_.context->Account().Execute("update GL_accvouch set coutsign = 'X' where coutno_id = 'V1'");
+  suite::QueueVoucherSave("CA0603", com::Variant("V1"));
+  w.ShowVouchers("CA", "CA0603", 2, {com::Variant("CN"), com::Variant("CA"), com::Variant(3), com::Variant("X"), com::Variant("V1")});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  // Unscripted: nothing saved, flagged.
+  w.ShowVouchers("CA", "CA0602", 0);
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
+  EXPECT_EQ(s_.context->Temp().Scalar("select count(*) from " + table_).ToLong(), 4);
+}
+
+TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {
+  auto w = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
+  w->SetGlService(gl_);
+  suite::QueueVoucherSave("", com::Variant::Array({com::Variant("V3")}));
+  w->ShowVouchers("CA", "CA0602", 0);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V3' and csign = '记'"), 2);
+}
+
+}  // namespace
+}  // namespace suite_test
+
+namespace suite_test {
+namespace {
+
+TEST_F(WindowsTest, ReferDialogSingleAndMultipleChoice) {
+  auto& db = s_.context->Account();
+  const long resources = db.Scalar("select count(*) from sfc_resource").ToLong();
+  suite::ReferDlg dlg(s_.context);
+  dlg.ReferType = "Department";
+  dlg.SearchText = "车间";
+  iface::RowCursorPtr cls, grid;
+  std::string text;
+  suite::QueueRefer("Department", com::Variant::Array({com::Variant(1), com::Variant(2)}));
+  ASSERT_TRUE(dlg.Show(s_.login, cls, grid, text));
+  EXPECT_EQ(grid->RecordCount(), 1);  // single choice keeps the first
+  EXPECT_EQ(text, "05");
+  if (resources >= 2) {
+    suite::ReferDlg multi(s_.context);
+    multi.ReferType = "Resource_MM";
+    multi.RefSettings = com::Variant("<Ref><RefSet   bMultiSel='1'  /></Ref>");
+    suite::QueueRefer("Resource_MM", com::Variant::Array({com::Variant(1), com::Variant(2)}));
+    ASSERT_TRUE(multi.Show(s_.login, cls, grid, text));
+    EXPECT_EQ(grid->RecordCount(), 2);
+  }
+  suite::ReferDlg unknown(s_.context);
+  unknown.ReferType = "NoSuchReference";
+  EXPECT_THROW(unknown.Show(s_.login, cls, grid, text), com::Error);
+  suite::QueueCancel("refer", "Department");
+  EXPECT_FALSE(dlg.Show(s_.login, cls, grid, text));
+  EXPECT_TRUE(grid->EOF_());
+}
+
+}  // namespace
+}  // namespace suite_test
