@@ -64,12 +64,20 @@ TEST_F(HelpersTest, CostCentersAndRights) {
   auto s = Wire("cost");
   suite::CostCenters list(s.context);
   list.Load();
-  // Three departments and the two work centres of machining, which are cost centres of their own.
-  ASSERT_EQ(list.Count(), 5);
-  EXPECT_EQ(list.Item("05")->Name(), "机加工车间");
+  auto view = s.context->Account().Query(
+      "select cDeptID, cDepName, cProperty, bIsWCid from caq_costcenter order by cDeptID");
+  ASSERT_GT(view.rows.size(), 0u);
+  ASSERT_EQ(list.Count(), static_cast<long>(view.rows.size()));
+  for (auto& r : view.rows) {
+    auto c = list.Item(r[0].ToString());
+    EXPECT_EQ(c->Name(), r[1].ToString());
+    EXPECT_EQ(c->Property(), r[2].ToString());
+    EXPECT_EQ(c->bIsWCid(), r[3].ToDouble() != 0);
+  }
+  EXPECT_THROW(list.Item("no such centre"), com::Error);
+  // Work centres that are cost centres stand under their own code.
   EXPECT_FALSE(list.Item("05")->bIsWCid());
   EXPECT_TRUE(list.Item("WC0501")->bIsWCid());
-  EXPECT_EQ(list.Item("07")->Property(), "2");
 
   s.context->Account().Execute(
       "insert into aa_holdauth (cACCode, cBusObId, cUserId, cFuncID) values ('05', 'department', 'cost', 'RW'), "
