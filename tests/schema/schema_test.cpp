@@ -386,6 +386,18 @@ TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
       {"select cRdName from Rd_Style where cRdCode = '204'", "返工返修出库"},
       {"select csign from dSign where iAdjustFlag = 0 order by isignseq limit 1", "记"},
       {"select iRate from caq_InvRate where cinvcode = 'm001'", "1"},
+      // Joins with unqualified names stay unambiguous (the filter's condition names bare columns).
+      {"select count(1) from bas_part B inner join inventory I on B.invCode=I.cInvCode  inner join pl_co_bom_parent P "
+       "on P.parentid=B.partid  where I.bBomMain='1' and cinvcode = 'F001' and coversion = '202601001'",
+       "1"},
+      {"select count(*) from pl_co_bom_parent inner join bas_part on parentid=partid where invcode='S003'", "1"},
+      {" select bomid from v_CO_CoBomHead where partid='18' and CoVersion='202601001'", "1"},
+      {" select count(*) from v_CO_CoBomBody where bomid='1' and CoVersion='202601001'", "13"},
+      {" select cInvCode from v_CO_Component where PartId='13' and CoVersion='202601001' and bomid='1'", "S001"},
+      // Every bill with work of its own has a labour line (item 0) in the base version.
+      {"select count(*) from pl_CO_bom_AmoCosts where cAmoID = 0 and COVersion = "
+       "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)",
+       "7"},
   };
   for (const auto& read : reads) {
     std::string sql = read.sql;
@@ -436,6 +448,19 @@ TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
               SQLITE_OK);
     EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601002");
     EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = '2'"), SQLITE_CONSTRAINT);
+
+    // "bbuild" inside the sub-query over the processes is the pending line's flag: built lines
+    // keep their voucher type.
+    ASSERT_EQ(account.Exec("insert into pl_CO_CA_SPDf (cType, iPeriod, cPPid, cprocedureid, bbuild, czwvouchertype) "
+                           "values ('结转产品入库差异', 1, 1, 'P0501', 0, null), ('结转产品入库差异', 1, 2, 'P0501', 1, '转')"),
+              SQLITE_OK);
+    ASSERT_EQ(account.Exec("update pl_CO_CA_SPDf set czwvouchertype = '记' Where (pl_CO_CA_SPDf.iperiod = 1 and "
+                           "pl_CO_CA_SPDf.cType='结转产品入库差异' and not (pl_CO_CA_SPDf.cppid is null) and  "
+                           "pl_CO_CA_SPDf.cprocedureid in (select cprocedureid from CA_PreDF where bbuild=0 ))"),
+              SQLITE_OK);
+    EXPECT_EQ(account.Value("select group_concat(czwvouchertype, ',') from (select czwvouchertype from pl_CO_CA_SPDf "
+                            "order by cPPid)"),
+              "记,转");
 
     // Check codes are unique across both runs.
     EXPECT_EQ(account.Exec("insert into pl_co_Error_Hint (iErrorCode, cMenu, iErrLevel, cErrorType, iColumnID) "

@@ -42,10 +42,10 @@ INSERT INTO sfc_resource (ResId, ResCode, Description, ResType, WcId, CostRate) 
   (2, 'R02', '铣床工时', 1, 2, 75),
   (3, 'R03', '装配工时', 2, 3, 40);
 
-INSERT INTO ca_predf (cprocedureid, cprocedurename, cdeptid, bbuild, iOrder) VALUES
-  ('P0501', '车削', '05', 0, 1),
-  ('P0502', '铣削', '05', 0, 2),
-  ('P0601', '装配', '06', 0, 3);
+INSERT INTO ca_predf (cprocedureid, cprocedurename, cdeptid) VALUES
+  ('P0501', '车削', '05'),
+  ('P0502', '铣削', '05'),
+  ('P0601', '装配', '06');
 
 INSERT INTO person (cPersonCode, cPersonName, cDepCode, cPersonProp) VALUES
   ('0101', '王总',   '01', '管理人员'),

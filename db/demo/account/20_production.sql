@@ -133,29 +133,31 @@ UPDATE pl_CO_InvStdPrice SET fInvStdCost = round(fInvStdCost, 4) WHERE COVersion
 INSERT INTO pl_CO_bom_bom (bomid, COVersion, COVersionDesc, Version, RelsDate)
   SELECT BomId, '202601001', '2026年1月基础版本', Version, RelsDate FROM bom_bom;
 
-INSERT INTO pl_CO_Bom_Parent (ParentId, bomid, CoVersion, CoVersionDesc, cInvCode, llc, fInvStdCost,
+INSERT INTO pl_CO_Bom_Parent (ParentId, bomid, CoVersion, CoVersionDesc, fInvStdCost,
     fLaborStdCost, fLaborStdCostB, fManuVarCost, fManuVarCostB, fManuFixCost, fManuFixCostB, fOmCost, fOmCostB, bAddFlag)
-  SELECT s.PartId, s.bomid, s.COVersion, '2026年1月基础版本', s.cInvCode, p.LLC, s.fInvStdCost,
+  SELECT s.PartId, s.bomid, s.COVersion, '2026年1月基础版本', s.fInvStdCost,
          s.fLaborStdCost, s.fLaborStdCostB, s.fManuVarCost, s.fManuVarCostB, s.fManuFixCost, s.fManuFixCostB,
          s.fOmCost, s.fOmCostB, 0
   FROM pl_CO_InvStdPrice s JOIN bas_part p ON p.PartId = s.PartId
   WHERE s.COVersion = '202601001' AND s.bomid IS NOT NULL;
 
-INSERT INTO pl_CO_bom_opcomponent (bomid, OpComponentId, ComponentId, COVersion, BaseQty, CompScrap, ByproductFlag, fInvStdCost)
-  SELECT o.BomId, o.OpComponentId, o.ComponentId, '202601001', o.BaseQtyN / o.BaseQtyD, o.CompScrap, 0,
+INSERT INTO pl_CO_bom_opcomponent (bomid, OpComponentId, ComponentId, COVersion, BaseQty, ByproductFlag, fInvStdCost)
+  SELECT o.BomId, o.OpComponentId, o.ComponentId, '202601001', o.BaseQtyN / o.BaseQtyD, 0,
          round(o.BaseQtyN / o.BaseQtyD * s.fInvStdCost, 4)
   FROM bom_opcomponent o
   JOIN pl_CO_InvStdPrice s ON s.PartId = o.ComponentId AND s.COVersion = '202601001';
 
--- Own-level standard cost of each expense item per bill.
-INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cDeptID, cAmoID, iAttribute, fStdCostB, fStdCost)
-  SELECT b.bomid, '202601001', m.cDeptID, m.cAmoID, c.iAttribute,
-         round(sum(r.hours * m.fRate), 4), round(sum(r.hours * m.fRate), 4)
+-- Own-level standard cost of each expense item per bill: labour as item 0, the overheads by code.
+INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cAmoID, fStdCostB, fStdCost)
+  SELECT b.bomid, '202601001', '0', round(o.labor, 4), round(o.labor, 4)
+  FROM (SELECT DISTINCT bomid, parent FROM demo_bom) b JOIN demo_own o ON o.item = b.parent
+  WHERE o.labor > 0;
+INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cAmoID, fStdCostB, fStdCost)
+  SELECT b.bomid, '202601001', m.cAmoID, round(sum(r.hours * m.fRate), 4), round(sum(r.hours * m.fRate), 4)
   FROM (SELECT DISTINCT bomid, parent FROM demo_bom) b
   JOIN demo_routing r ON r.item = b.parent
   JOIN pl_co_wcmanurate m ON m.WcId = r.wc
-  JOIN CA_CostCD c ON c.cDeptID = m.cDeptID AND c.cAmoID = m.cAmoID
-  GROUP BY b.bomid, m.cDeptID, m.cAmoID;
+  GROUP BY b.bomid, m.cAmoID;
 
 -- The start-period roll-up wrote the base version into the item master.
 UPDATE inventory SET iInvRCost = (SELECT s.fInvStdCost FROM pl_CO_InvStdPrice s

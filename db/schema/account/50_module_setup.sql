@@ -55,13 +55,12 @@ CREATE TABLE ca_costcentermap (
   PRIMARY KEY (cCostCenterCode, cDepCode)
 );
 
--- Processes of the cost centres.
+-- Processes of the cost centres. No build flag here: the voucher forms' "bbuild=0" inside a
+-- sub-query over this table means the pending line's flag.
 CREATE TABLE ca_predf (
   cprocedureid   nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
   cprocedurename nvarchar(60) COLLATE SQLSRV,
-  cdeptid        nvarchar(12) COLLATE SQLSRV,
-  bbuild         bit DEFAULT 0,
-  iOrder         int
+  cdeptid        nvarchar(12) COLLATE SQLSRV
 );
 
 -- Expense items per cost centre. cAmoType: '1' labour, '3' manufacturing overhead,

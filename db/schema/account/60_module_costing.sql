@@ -14,6 +14,9 @@ CREATE TABLE pl_CO_CoVersion (
 CREATE UNIQUE INDEX pl_CO_CoVersion_base ON pl_CO_CoVersion (DefaultVer) WHERE DefaultVer = '1';
 
 -- Version-keyed bill of materials of the roll-up ("BAS" and "########" are pseudo-versions).
+-- These tables carry only the columns the module names: statements join them to bas_part,
+-- inventory and CA_CostCD with unqualified names, so a column of the same name here would make
+-- those names ambiguous.
 CREATE TABLE pl_CO_bom_bom (
   AutoId        INTEGER PRIMARY KEY AUTOINCREMENT,
   bomid         int NOT NULL,
@@ -29,8 +32,6 @@ CREATE TABLE pl_CO_Bom_Parent (
   bomid          int,
   CoVersion      nvarchar(20)  COLLATE SQLSRV NOT NULL,
   CoVersionDesc  nvarchar(100) COLLATE SQLSRV,
-  cInvCode       nvarchar(20)  COLLATE SQLSRV,
-  llc            int,
   fInvStdCost    float DEFAULT 0,
   fLaborStdCost  float DEFAULT 0,
   fLaborStdCostB float DEFAULT 0,
@@ -50,7 +51,6 @@ CREATE TABLE pl_CO_bom_opcomponent (
   ComponentId   int NOT NULL,
   COVersion     nvarchar(20) COLLATE SQLSRV NOT NULL,
   BaseQty       float,
-  CompScrap     float DEFAULT 0,
   ByproductFlag bit DEFAULT 0,
   fInvStdCost   float DEFAULT 0
 );
@@ -60,11 +60,9 @@ CREATE TABLE pl_CO_bom_AmoCosts (
   AutoId    INTEGER PRIMARY KEY AUTOINCREMENT,
   bomid     int NOT NULL,
   COVersion nvarchar(20) COLLATE SQLSRV NOT NULL,
-  cDeptID   nvarchar(12) COLLATE SQLSRV,
   cAmoID    nvarchar(20) COLLATE SQLSRV,
-  iAttribute int,
   fStdCostB float DEFAULT 0,
-  fStdCost  float DEFAULT 0
+  fStdCost  float
 );
 
 -- Unit standard cost of each item by version, split into cost items ("B" = own level).

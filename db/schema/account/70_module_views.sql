@@ -71,31 +71,31 @@ CREATE VIEW ca_batchmap_cur AS
 CREATE VIEW v_co_ca_costcD AS
   SELECT DISTINCT cAmoID, cAmoName, cAmoType, iAttribute FROM CA_CostCD;
 
--- The cost bill of materials of every version: heads, bodies, components.
+-- The cost bill of materials of every version: heads by parent part, bodies by bill, and the
+-- line of a part in its parent's bill.
 CREATE VIEW v_CO_CoBomHead AS
-  SELECT p.CoVersion AS CoVersion, p.CoVersionDesc AS CoVersionDesc, p.bomid AS bomid,
-         p.ParentId AS ParentId, b.InvCode AS cInvCode, i.cInvName AS cInvName,
-         i.cInvStd AS cInvStd, p.llc AS llc, p.fInvStdCost AS fInvStdCost,
-         p.fLaborStdCost AS fLaborStdCost, p.fManuFixCost AS fManuFixCost,
-         p.fManuVarCost AS fManuVarCost, p.fOmCost AS fOmCost
+  SELECT p.ParentId AS PartId, p.CoVersion AS CoVersion, p.CoVersionDesc AS CoVersionDesc,
+         p.bomid AS bomid, b.InvCode AS cInvCode, i.cInvName AS cInvName, i.cInvStd AS cInvStd,
+         b.LLC AS LLC, p.fInvStdCost AS fInvStdCost, p.fLaborStdCost AS fLaborStdCost,
+         p.fManuFixCost AS fManuFixCost, p.fManuVarCost AS fManuVarCost, p.fOmCost AS fOmCost
   FROM pl_CO_Bom_Parent p
   LEFT JOIN bas_part b ON b.PartId = p.ParentId
   LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
 
 CREATE VIEW v_CO_CoBomBody AS
-  SELECT c.COVersion AS COVersion, c.bomid AS bomid, c.ComponentId AS ComponentId,
+  SELECT c.bomid AS bomid, c.COVersion AS CoVersion, c.ComponentId AS PartId,
          b.InvCode AS cInvCode, i.cInvName AS cInvName, i.cInvStd AS cInvStd,
-         c.BaseQty AS BaseQty, c.CompScrap AS CompScrap, c.ByproductFlag AS ByproductFlag,
-         c.fInvStdCost AS fInvStdCost
+         c.BaseQty AS BaseQty, c.ByproductFlag AS ByproductFlag, c.fInvStdCost AS fInvStdCost
   FROM pl_CO_bom_opcomponent c
   LEFT JOIN bas_part b ON b.PartId = c.ComponentId
   LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
 
 CREATE VIEW v_CO_Component AS
-  SELECT o.BomId AS bomid, o.ComponentId AS ComponentId, b.InvCode AS cInvCode,
-         i.cInvName AS cInvName, o.BaseQtyN / o.BaseQtyD AS BaseQty, o.CompScrap AS CompScrap
-  FROM bom_opcomponent o
-  LEFT JOIN bas_part b ON b.PartId = o.ComponentId
+  SELECT c.ComponentId AS PartId, c.COVersion AS CoVersion, c.bomid AS bomid,
+         b.InvCode AS cInvCode, i.cInvName AS cInvName, i.cInvStd AS cInvStd,
+         c.BaseQty AS BaseQty, c.fInvStdCost AS fInvStdCost
+  FROM pl_CO_bom_opcomponent c
+  LEFT JOIN bas_part b ON b.PartId = c.ComponentId
   LEFT JOIN inventory i ON i.cInvCode = b.InvCode;
 
 -- The suite's item view.
