@@ -180,7 +180,7 @@ INSERT INTO pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId, fRate, fRlCost) VALUES
   (1, '06', '0',  0, 12300), (1, '06', '01', 0, 2050), (1, '06', '02', 0, 1010),
   (1, '07', '0',  0, 4200),  (1, '07', '02', 0, 600);
 
-INSERT INTO ca_onlia (iperiod, cDeptID, cothamoid, cAmoType, iMoney) VALUES (1, '07', '02', '3', 600);
+INSERT INTO ca_onlia (iperiod, cDeptID, cothamoid, iMoney) VALUES (1, '07', '02', 600);
 
 -- Work in process at the end of January: five reducers of type A are still on the line.
 INSERT INTO ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) VALUES

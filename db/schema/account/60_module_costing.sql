@@ -643,6 +643,5 @@ CREATE TABLE ca_onlia (
   iperiod   int,
   cDeptID   nvarchar(12) COLLATE SQLSRV,
   cothamoid nvarchar(20) COLLATE SQLSRV,
-  cAmoType  nvarchar(2)  COLLATE SQLSRV,
   iMoney    money DEFAULT 0
 );
