@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/db/connection.h"
 #include "platform/suite/login.h"
 #include "platform/suite/store.h"
 #include "platform/suite/text.h"
@@ -21,8 +22,10 @@ struct Context {
   std::filesystem::path outputDir;  // where print jobs and renderings go
 
   Store& Account() { return *account; }
-  // A listing the suite's windows show: a query on the account database.
-  db::ResultSet Select(const std::string& sql) { return account->Query(sql); }
+  // A listing the suite's windows show: a query in the module's dialect on the account
+  // database, through the data access layer (its own connection, opened on first use).
+  db::ResultSet Select(const std::string& sql);
+  db::ConnectionPtr connection;
   Store& Temp() { return *temp; }
 };
 

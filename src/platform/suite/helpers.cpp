@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
 #include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interactions.h"
 
 namespace suite {
 
@@ -211,6 +216,71 @@ std::string DataRights::RightsSql(const std::string& businessObject, long, long)
   head.resize(40, ' ');
   return head + " where aa_holdauth.cUserId = '" + QuoteSql(userId_) + "' and aa_holdauth.cBusObId = '" +
          QuoteSql(businessObject) + "'";
+}
+
+// ---- form helper ----
+
+namespace {
+
+// Table and column names are the callers' own texts: only names pass, never SQL.
+void RequireName(const std::string& name, const char* what) {
+  bool ok = !name.empty();
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#' || c == '[' || c == ']' ||
+          static_cast<unsigned char>(c) >= 0x80))
+      ok = false;
+  if (!ok) com::Raise(5, std::string("Invalid ") + what + ": " + name, "FormHelper");
+}
+
+std::string Literal(const com::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return "NULL";
+  if (v.IsNumber() && v.Type() != com::VarType::Boolean) return v.ToString();
+  return "N'" + QuoteSql(v.ToString()) + "'";
+}
+
+}  // namespace
+
+bool Forms::Exists(db::Connection& conn, const std::string& table, const std::string& condition) {
+  RequireName(table, "table");
+  const std::string sql =
+      "select top 1 1 as found from " + table + (Trim(condition).empty() ? "" : " where " + condition);
+  auto rs = conn.Execute(sql);
+  return rs && rs->State() == db::adStateOpen && !rs->Eof();
+}
+
+com::Variant Forms::Lookup(db::Connection& conn, const std::string& table, const std::string& valueColumn,
+                           const std::string& keyColumn, const com::Variant& key, const std::string& condition) {
+  RequireName(table, "table");
+  RequireName(valueColumn, "column");
+  RequireName(keyColumn, "column");
+  const std::string sql = "select top 1 " + valueColumn + " from " + table + " where " + keyColumn + " = " +
+                          Literal(key) + (Trim(condition).empty() ? "" : " and (" + condition + ")");
+  auto rs = conn.Execute(sql);
+  if (!rs || rs->State() != db::adStateOpen || rs->Eof()) return com::Variant::Null();
+  return rs->GetField(0L).Value();
+}
+
+void Forms::ShowError(long number, const std::string& description, const std::string& text, long flags, long) {
+  std::string prompt = text;
+  if (number != 0 || !description.empty())
+    prompt += (prompt.empty() ? "" : "\n") + ("[" + std::to_string(number) + "] " + description);
+  ui::MsgBox(prompt, flags, ctx_->texts ? ctx_->texts->Lookup("Norv.ca.tekvar.frmabout.00935") : "");
+}
+
+void Forms::PrepareForm(ui::Form& form) {
+  // The suite's font for the login language, on the form and every control.
+  const bool english = ctx_->login && SameText(ctx_->login->LanguageCode(), "en-US");
+  auto apply = [&](ui::Font& f) {
+    f.Name = english ? "Tahoma" : "宋体";
+    f.Size = english ? 8 : 9;
+    f.Charset = english ? 0 : 134;
+  };
+  apply(form.GetFont());
+  for (ui::Control* c : form.Controls()) apply(c->GetFont());
+}
+
+com::Variant Forms::ValueOrDefault(const com::Variant& value, const com::Variant& fallback) {
+  return value.IsNull() || value.IsEmpty() ? fallback : value;
 }
 
 // ---- resource log and pictures ----

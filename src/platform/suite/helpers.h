@@ -89,6 +89,23 @@ class DataRights : public iface::DataRightsService {
   bool ready_ = false;
 };
 
+// The suite's form service: row tests and lookups on a connection, error boxes, form set-up.
+class Forms : public iface::FormHelper {
+ public:
+  explicit Forms(ContextPtr ctx) : ctx_(std::move(ctx)) {}
+  bool Exists(db::Connection& conn, const std::string& table, const std::string& condition) override;
+  com::Variant Lookup(db::Connection& conn, const std::string& table, const std::string& valueColumn,
+                      const std::string& keyColumn, const com::Variant& key,
+                      const std::string& condition = "") override;
+  void ShowError(long number, const std::string& description, const std::string& text, long flags,
+                 long mode) override;
+  void PrepareForm(ui::Form& form) override;
+  com::Variant ValueOrDefault(const com::Variant& value, const com::Variant& fallback) override;
+
+ private:
+  ContextPtr ctx_;
+};
+
 class Resources : public iface::ResourceLog {
  public:
   void Load(const std::string& formName) override { loaded_.push_back(formName); }

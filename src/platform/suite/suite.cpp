@@ -4,6 +4,7 @@
 
 #include "interfaces/services.h"
 #include "platform/com/error.h"
+#include "platform/db/suite.h"
 #include "platform/suite/gl.h"
 #include "platform/suite/helpers.h"
 #include "platform/suite/windows.h"
@@ -41,6 +42,14 @@ std::filesystem::path DefaultResDir() {
 
 ContextPtr CurrentContext() { return Current(); }
 
+db::ResultSet Context::Select(const std::string& sql) {
+  if (!connection) connection = db::OpenConnection(login->ConnectionString());
+  db::ResultSet last;
+  for (auto& r : connection->ExecuteBatch(sql))
+    if (r.hasRows) last = std::move(r.rows);
+  return last;
+}
+
 StandIns Wire(const WiringOptions& o) {
   LoginSettings ls;
   ls.folder = o.folder;
@@ -51,6 +60,12 @@ StandIns Wire(const WiringOptions& o) {
   ls.basePath = o.basePath;
   ls.computer = o.computer;
   ls.openDatabase = o.openDatabase;
+  if (!ls.openDatabase)
+    ls.openDatabase = [](const std::string& cs) {
+      auto d = std::make_shared<db::SuiteDatabase>();
+      d->Open(cs);
+      return d;
+    };
 
   auto ctx = std::make_shared<Context>();
   ctx->login = std::make_shared<Login>(ls);
@@ -76,6 +91,7 @@ StandIns Wire(const WiringOptions& o) {
   services.deptRightsList = [] { return std::make_shared<RightsList>(); };
   services.userDeptRights = [] { return std::make_shared<UserRights>(); };
   services.dataRightsService = [] { return std::make_shared<DataRights>(); };
+  services.formHelper = [ctx] { return std::make_shared<Forms>(ctx); };
   services.resourceLog = [] { return std::make_shared<Resources>(); };
   services.textToPicture = [] { return std::make_shared<TextPictures>(); };
   services.glService = [ctx] { return std::make_shared<Ledger>(ctx); };

@@ -316,12 +316,15 @@ bool Refer::ItemRefInit(iface::LoginPtr login, bool multi, const std::string& cl
 }
 
 std::string Refer::Sql() const {
+  // The filter names the listed table's own columns ("department.cdepcode"), so it goes straight
+  // onto the listing's query.
   std::string base = sql_;
   if (base.empty())
     if (auto* k = FindKind(kind_)) base = k->sql;
-  if (base.empty()) return "";
-  if (Trim(filter_).empty()) return base;
-  return "select * from (" + base + ") where " + filter_;
+  if (base.empty() || Trim(filter_).empty()) return base;
+  std::string lower = base;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return base + (lower.find(" where ") == std::string::npos ? " where (" : " and (") + filter_ + ")";
 }
 
 std::string Refer::Target() const {
@@ -332,14 +335,9 @@ std::string Refer::Target() const {
 
 void Refer::Show() {
   picked_ = std::make_shared<iface::RowCursor>();
-  const std::string sql = Sql();
-  if (sql.empty()) com::Raise(5, "The reference does not know what to list (kind " + std::to_string(kind_) + ")",
+  const std::string run = Sql();
+  if (run.empty()) com::Raise(5, "The reference does not know what to list (kind " + std::to_string(kind_) + ")",
                               "KITOReferClient.Show");
-  // The filter names the table's own columns ("department.cdepcode"): the listing keeps the name.
-  std::string run = sql;
-  if (sql_.empty() && !Trim(filter_).empty())
-    if (auto* k = FindKind(kind_)) run = std::string(k->sql) + " where " + filter_;
-  if (!sql_.empty() && !Trim(filter_).empty()) run = sql_ + (sql_.find(" where ") == std::string::npos ? " where " : " and ") + "(" + filter_ + ")";
   const db::ResultSet all = ctx_->Select(run);
   ui::Scripted answer;
   if (!Ask("refer", Target(), answer, run)) return;
@@ -382,12 +380,12 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   static const TypeDef types[] = {
       {"resource_mm", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
       {"resource", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
-      {"inventory", "select cInvCode as cinvcode, cInvName as cinvname, cInvStd as cinvstd, iPartID = null from inventory", "cInvCode", "cInvName"},
-      {"inventoryclass", "select cInvCCode as cinvccode, cInvCName as cinvcname from InventoryClass", "cInvCCode", "cInvCName"},
-      {"department", "select cDepCode as cdepcode, cDepName as cdepname from department", "cDepCode", "cDepName"},
-      {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person", "cPersonCode", "cPersonName"},
-      {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse", "cWhCode", "cWhName"},
-      {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter", "cDeptID", "cDepName"},
+      {"inventory", "", "cinvcode", "cinvname"},
+      {"inventoryclass", "select cInvCCode as cinvccode, cInvCName as cinvcname from InventoryClass", "cinvccode", "cinvcname"},
+      {"department", "select cDepCode as cdepcode, cDepName as cdepname from department", "cdepcode", "cdepname"},
+      {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person", "cpersoncode", "cpersonname"},
+      {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse", "cwhcode", "cwhname"},
+      {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter", "cdeptid", "cdepname"},
   };
   const TypeDef* def = nullptr;
   for (auto& t : types)
@@ -400,10 +398,10 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   std::string where;
   if (!Trim(SearchText).empty()) {
     const std::string s = QuoteSql(Trim(SearchText));
-    where = "(" + std::string(def->code) + " like '%" + s + "%' or " + def->name + " like '%" + s + "%')";
+    where = "(r." + std::string(def->code) + " like N'%" + s + "%' or r." + def->name + " like N'%" + s + "%')";
   }
   if (!Trim(FilterSql).empty()) where += (where.empty() ? "" : " and ") + ("(" + FilterSql + ")");
-  const std::string run = "select * from (" + sql + ")" + (where.empty() ? "" : " where " + where);
+  const std::string run = "select * from (" + sql + ") r" + (where.empty() ? "" : " where " + where);
   const db::ResultSet all = ctx_->Select(run);
   classRows = std::make_shared<iface::RowCursor>();
   gridRows = std::make_shared<iface::RowCursor>();

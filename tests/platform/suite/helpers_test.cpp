@@ -108,3 +108,48 @@ TEST_F(HelpersTest, CostCentersAndRights) {
 
 }  // namespace
 }  // namespace suite_test
+
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "platform/ui/form.h"
+
+namespace suite_test {
+namespace {
+
+TEST_F(HelpersTest, FormHelperOnAConnection) {
+  auto s = Wire("cost");
+  auto conn = db::OpenConnection(s.login->ConnectionString());
+  suite::Forms forms(s.context);
+  EXPECT_TRUE(forms.Exists(*conn, "department", "cDepCode = '05'"));
+  EXPECT_FALSE(forms.Exists(*conn, "department", "cDepCode = 'zz'"));
+  EXPECT_TRUE(forms.Exists(*conn, "department", ""));
+  // Value column, key column, key.
+  EXPECT_EQ(forms.Lookup(*conn, "code", "ccode_name", "ccode", com::Variant("1403")).ToString(), "原材料");
+  EXPECT_EQ(forms.Lookup(*conn, "caq_costcenter", "cDeptID", "cDepName", com::Variant("装配车间")).ToString(), "06");
+  EXPECT_TRUE(forms.Lookup(*conn, "code", "ccode_name", "ccode", com::Variant("x' or '1'='1")).IsNull());
+  EXPECT_THROW(forms.Lookup(*conn, "code; drop table code", "ccode_name", "ccode", com::Variant("1")), com::Error);
+  EXPECT_EQ(forms.ValueOrDefault(com::Variant::Null(), com::Variant(0)).ToLong(), 0);
+
+  forms.ShowError(3022, "duplicate", "数据更新失败。", 48, 2);
+  auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, "数据更新失败。\n[3022] duplicate");
+  EXPECT_EQ(boxes[0].flags, 48);
+
+  ui::Form f("frmKMSet");
+  forms.PrepareForm(f);
+  EXPECT_EQ(f.GetFont().Charset, 134);
+}
+
+TEST_F(HelpersTest, LoginOwnDatabaseIsTheSuitesDatabaseObject) {
+  auto s = Wire("cost");
+  auto d = s.login->OwnDatabase();
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->IsOpen());
+  EXPECT_EQ(d, s.login->OwnDatabase());
+  auto rs = d->Query("select cDepName from department where cDepCode = N'05'");
+  EXPECT_EQ(rs->Fields("cDepName").Value().ToString(), "机加工车间");
+}
+
+}  // namespace
+}  // namespace suite_test

@@ -87,3 +87,38 @@ TEST_F(TextTest, MessageBoxesGoToTheToolkit) {
 
 }  // namespace
 }  // namespace suite_test
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace suite_test {
+namespace {
+
+class FrmProperty : public ui::Form {
+ public:
+  FrmProperty() : ui::Form("frmProperty") { chkSCZZ.SetContainer(&fraMethod); }
+  ui::Frame fraMethod{this, "fraMethod"};
+  ui::CheckBox chkSCZZ{this, "chkSCZZ"};
+  ui::CommandButton cmdOK{this, "cmdOK"};
+  ui::Label lblNone{this, "lblNone"};
+};
+
+TEST_F(TextTest, TranslateFormSetsCaptionsWhereTextsExist) {
+  std::ofstream(dir_ / "texts.tr-TR.tsv") << "Norv.CA.tekvar.frmProperty.Caption\tOptions\n"
+                                          << "Norv.CA.tekvar.frmProperty.fraMethod.Caption\tMethod\n"
+                                          << "Norv.CA.tekvar.frmProperty.fraMethod.chkSCZZ.Caption\tManufacturing\n"
+                                          << "Norv.CA.tekvar.frmProperty.cmdOK.Caption\tOK\n";
+  suite::Texts t(dir_, "tr-TR");
+  FrmProperty f;
+  f.lblNone.SetCaption("kept");
+  f.chkSCZZ.SetCaption("old");
+  t.TranslateForm(f, "Norv.CA.tekvar.");
+  EXPECT_EQ(f.Caption(), "Options");
+  EXPECT_EQ(f.fraMethod.Caption(), "Method");
+  EXPECT_EQ(f.chkSCZZ.Caption(), "Manufacturing");  // the key names its container
+  EXPECT_EQ(f.cmdOK.Caption(), "OK");
+  EXPECT_EQ(f.lblNone.Caption(), "kept");
+}
+
+}  // namespace
+}  // namespace suite_test
