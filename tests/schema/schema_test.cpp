@@ -351,6 +351,13 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
   EXPECT_EQ(account.Value("select count(*) from bom_opcomponent o join bom_parent b on b.ParentId = o.ComponentId"),
             "10");
   EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = 1"), "202601001");
+  // A second version of the month to change the base version to: steel dearer by 0.5 a kilogram.
+  EXPECT_EQ(account.Value("select count(*) from pl_CO_CoVersion"), "2");
+  EXPECT_EQ(account.Value("select round(n.fInvStdCost - o.fInvStdCost, 4) from pl_CO_InvStdPrice n "
+                          "join pl_CO_InvStdPrice o on o.cInvCode = n.cInvCode and o.COVersion = '202601001' "
+                          "where n.COVersion = '202601002' and n.cInvCode = 'F002'"),
+            "2.55");
+  EXPECT_EQ(account.Value("select count(*) from ca_pronb where bcompmark = 0"), "1");
   EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "7");
   EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "7");
   EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "1");
@@ -390,7 +397,9 @@ TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
       {"select count(1) from bas_part B inner join inventory I on B.invCode=I.cInvCode  inner join pl_co_bom_parent P "
        "on P.parentid=B.partid  where I.bBomMain='1' and cinvcode = 'F001' and coversion = '202601001'",
        "1"},
-      {"select count(*) from pl_co_bom_parent inner join bas_part on parentid=partid where invcode='S003'", "1"},
+      {"select count(*) from (select distinct coversion from pl_co_bom_parent inner join bas_part on parentid=partid "
+       "where invcode='S003' )",
+       "2"},
       {" select bomid from v_CO_CoBomHead where partid='18' and CoVersion='202601001'", "1"},
       {" select count(*) from v_CO_CoBomBody where bomid='1' and CoVersion='202601001'", "13"},
       {" select cInvCode from v_CO_Component where PartId='13' and CoVersion='202601001' and bomid='1'", "S001"},
@@ -440,13 +449,13 @@ TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
 
     // Base version moves as the module moves it: all to '0', then the new one to '1' (as a number).
     EXPECT_EQ(account.Exec("insert into pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, DefaultVer) "
-                           "values ('202601', '202601002', 'second', '0')"),
+                           "values ('202601', '202601003', 'third', '0')"),
               SQLITE_OK);
-    EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = '202601002'"), SQLITE_CONSTRAINT);
+    EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = '202601003'"), SQLITE_CONSTRAINT);
     EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer='0'; "
-                           "update pl_CO_CoVersion set DefaultVer = 1 where CoVersion='202601002'"),
+                           "update pl_CO_CoVersion set DefaultVer = 1 where CoVersion='202601003'"),
               SQLITE_OK);
-    EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601002");
+    EXPECT_EQ(account.Value("select CoVersion from pl_CO_CoVersion where DefaultVer = '1'"), "202601003");
     EXPECT_EQ(account.Exec("update pl_CO_CoVersion set DefaultVer = '2'"), SQLITE_CONSTRAINT);
 
     // "bbuild" inside the sub-query over the processes is the pending line's flag: built lines

@@ -180,5 +180,46 @@ INSERT INTO pl_CO_AmoResRate (cAmoID, ResId, fResCostRate) VALUES
   ('01', 2, 24), ('02', 2, 8), ('03', 2, 4),
   ('01', 3, 8),  ('02', 3, 4);
 
+-- A second version of the same month, rolled up after a rise of the price of round steel from
+-- 6.5 to 7.0: the items using it cost more by their exploded steel quantity. It is not the base
+-- version; changing the base version to it gives update variances.
+INSERT INTO pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer, CoVersionLast)
+VALUES ('202601', '202601002', '2026年1月圆钢调价版本', '2026-01-20', '0', NULL);
+
+CREATE TEMP TABLE demo_steel (item text PRIMARY KEY, qty real);
+INSERT INTO demo_steel VALUES ('M001', 1), ('S001', 1.2), ('S002', 1.5), ('S003', 0.8),
+                              ('F001', 4.3), ('F002', 5.1);
+
+INSERT INTO pl_CO_InvStdPrice (PartId, cInvCode, bomid, COVersion, fInvStdCost, fMatStdCost,
+    fLaborStdCost, fLaborStdCostB, fManuFixCost, fManuFixCostB, fManuVarCost, fManuVarCostB,
+    fManuCost, fManuCostB, fOmCost, fOmCostB, fStdPrice)
+  SELECT s.PartId, s.cInvCode, s.bomid, '202601002',
+         round(s.fInvStdCost + ifnull(d.qty, 0) * 0.5, 4), round(s.fMatStdCost + ifnull(d.qty, 0) * 0.5, 4),
+         s.fLaborStdCost, s.fLaborStdCostB, s.fManuFixCost, s.fManuFixCostB, s.fManuVarCost, s.fManuVarCostB,
+         s.fManuCost, s.fManuCostB, s.fOmCost, s.fOmCostB,
+         CASE WHEN s.cInvCode = 'M001' THEN 7.0 ELSE s.fStdPrice END
+  FROM pl_CO_InvStdPrice s LEFT JOIN demo_steel d ON d.item = s.cInvCode
+  WHERE s.COVersion = '202601001';
+
+INSERT INTO pl_CO_bom_bom (bomid, COVersion, COVersionDesc, Version, RelsDate)
+  SELECT bomid, '202601002', '2026年1月圆钢调价版本', Version, RelsDate FROM pl_CO_bom_bom WHERE COVersion = '202601001';
+
+INSERT INTO pl_CO_Bom_Parent (ParentId, bomid, CoVersion, CoVersionDesc, fInvStdCost,
+    fLaborStdCost, fLaborStdCostB, fManuVarCost, fManuVarCostB, fManuFixCost, fManuFixCostB, fOmCost, fOmCostB, bAddFlag)
+  SELECT s.PartId, s.bomid, s.COVersion, '2026年1月圆钢调价版本', s.fInvStdCost,
+         s.fLaborStdCost, s.fLaborStdCostB, s.fManuVarCost, s.fManuVarCostB, s.fManuFixCost, s.fManuFixCostB,
+         s.fOmCost, s.fOmCostB, 0
+  FROM pl_CO_InvStdPrice s WHERE s.COVersion = '202601002' AND s.bomid IS NOT NULL;
+
+INSERT INTO pl_CO_bom_opcomponent (bomid, OpComponentId, ComponentId, COVersion, BaseQty, ByproductFlag, fInvStdCost)
+  SELECT o.bomid, o.OpComponentId, o.ComponentId, '202601002', o.BaseQty, 0, round(o.BaseQty * s.fInvStdCost, 4)
+  FROM pl_CO_bom_opcomponent o
+  JOIN pl_CO_InvStdPrice s ON s.PartId = o.ComponentId AND s.COVersion = '202601002'
+  WHERE o.COVersion = '202601001';
+
+INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cAmoID, fStdCostB, fStdCost)
+  SELECT bomid, '202601002', cAmoID, fStdCostB, fStdCost FROM pl_CO_bom_AmoCosts WHERE COVersion = '202601001';
+
+DROP TABLE demo_steel;
 DROP TABLE demo_level;
 DROP TABLE demo_own;

@@ -188,6 +188,20 @@ INSERT INTO ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) VA
 INSERT INTO ca_equioutput (iperiod, cppid, cbatch, fburfinqua)
   SELECT 1, CAST(iRealCOID AS text), cbatch, 0 FROM ca_batchmap WHERE iPeriod = 1;
 
+-- Product batches in process for the month-end close, and the expenses that stay in process
+-- with the five unfinished reducers.
+INSERT INTO ca_pronb (cPPid, cbatch, iyear, iproductmonth, iQua, ihisqua, icurqua, bcompmark, icompperiod, iEndYear)
+  SELECT CAST(b.iRealCOID AS text), b.cbatch, 2026, 1, d.Qty, 0, d.QualifiedInQty,
+         CASE WHEN d.QualifiedInQty >= d.Qty THEN 1 ELSE 0 END,
+         CASE WHEN d.QualifiedInQty >= d.Qty THEN 1 END, NULL
+  FROM ca_batchmap b JOIN mom_orderdetail d ON d.MoDId = b.iRealCOID
+  WHERE b.iPeriod = 1;
+
+INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, itotalamo, ionptotalamo, ifinpdtunitamo, OnpRation) VALUES
+  (1, '5', 'MO2026010002-1', '1', '',   100, 95, 8000, 400, 80, 0.05),
+  (1, '5', 'MO2026010002-1', '3', '01', 100, 95, 1600, 80,  16, 0.05),
+  (1, '5', 'MO2026010002-1', '3', '02', 100, 95, 800,  40,  8,  0.05);
+
 DROP TABLE demo_line;
 DROP TABLE demo_doc;
 DROP TABLE demo_mo;
