@@ -378,6 +378,10 @@ TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
       {"select DEF_ID_PRN from vouchers where cardnumber='CA50'", "2"},
       {"select cvalue from accinformation where csysid='ca' and cid='601'", "2026-01-01"},
       {"select cValue from accinformation where csysid=N'IA' and cid=N'603'", "2026-01-01"},
+      // Start dates of the neighbours, found by exact name as the start-up reads them.
+      {"select count(*) from AccInformation where csysid in ('IA','GL','FA','WA','BO','OM') and cname in "
+       "('dIAStartDate','dGLStartDate','dWAStartDate','dFAFirstDate','dBOFirstDate','dOMFirstDate') and cvalue is not null",
+       "4"},
       {"select cValue from accinformation where csysid='ca' and cName='bCalDifOnClosed'", "0"},
       {"select cvalue from accinformation where csysid=N'ca' and cid=N'8601'", "1"},
       {"select count(*) from accinformation where csysid=N'ca' and cID in (N'8510', N'8511', N'8512', N'8513')", "4"},

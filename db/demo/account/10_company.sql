@@ -3,7 +3,7 @@
 
 UPDATE accinformation SET cValue = '2026-01-01'
   WHERE (cSysID = 'CA' AND cID IN ('601', '603'))
-     OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'HY') AND cID = '603');
+     OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'OM', 'HY') AND cID = '603');
 UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', 'bAccInfoAvailable');
 
 INSERT INTO department (cDepCode, cDepName, iDepGrade, bDepEnd, cDepProp) VALUES

@@ -62,7 +62,8 @@ INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefaul
   ('WA', '603',         'dWAStartDate', '工资启用日期',     'Text', NULL, NULL),
   ('FA', '603',         'dFAFirstDate', '固定资产启用日期', 'Text', NULL, NULL),
   ('MO', '603',         'dMOStartDate', '生产订单启用日期', 'Text', NULL, NULL),
-  ('BO', '603',         'dBOStartDate', '物料清单启用日期', 'Text', NULL, NULL),
+  ('BO', '603',         'dBOFirstDate', '物料清单启用日期', 'Text', NULL, NULL),
+  ('OM', '603',         'dOMFirstDate', '委外管理启用日期', 'Text', NULL, NULL),
   ('FC', '603',         'dFCStartDate', '资金管理启用日期', 'Text', NULL, NULL),
   ('HY', '603',         'dHYStartDate', '委外管理启用日期', 'Text', NULL, NULL),
   ('PR', 'dPRFirstDate','dPRFirstDate', '计件工资启用日期', 'Text', NULL, NULL);
