@@ -168,12 +168,13 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
       binds_[i].second = Converted(*p);
       ++i;
     }
-    c.SetOriginal(CommandText);
-    struct Reset {
-      Connection& c;
-      ~Reset() { c.SetOriginal(""); }
-    } reset{c};
-    result = c.Run(translated_, binds_);
+    try {
+      result = c.Run(translated_, binds_);
+    } catch (const com::Error& e) {
+      // The module's text goes with the error (kept out of the way of the prepared fast path).
+      if (e.Description().find(CommandText) != std::string::npos) throw;
+      throw com::Error(e.Number(), e.Description() + "\nOriginal SQL: " + CommandText, e.Source());
+    }
   }
   if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;

@@ -291,6 +291,81 @@ ConnectionPtr OpenConnection(const std::string& connectionString) {
   return c;
 }
 
+// ---- row store ----
+
+RowStore::~RowStore() = default;
+
+size_t RowStore::AddRow() {
+  size_t w = std::max<size_t>(width_, 1);
+  if (size_ / kChunkRows == chunks_.size()) {
+    chunks_.push_back(std::unique_ptr<Cell[]>(new Cell[kChunkRows * w]));
+  }
+  Cell* row = chunks_[size_ / kChunkRows].get() + (size_ % kChunkRows) * w;
+  for (size_t i = 0; i < width_; ++i) {
+    row[i].type = static_cast<int>(com::VarType::Null);
+    row[i].length = 0;
+    row[i].number = 0;
+  }
+  return size_++;
+}
+
+const char* RowStore::Keep(const std::string& text) {
+  if (text.size() > kBlock / 4) {
+    large_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
+    std::memcpy(large_.back().get(), text.data(), text.size());
+    return large_.back().get();
+  }
+  if (blockUsed_ + text.size() > kBlock) {
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+    blockUsed_ = 0;
+  }
+  char* p = blocks_.back().get() + blockUsed_;
+  std::memcpy(p, text.data(), text.size());
+  blockUsed_ += text.size();
+  return p;
+}
+
+com::Variant RowStore::Get(size_t row, size_t col) const {
+  const Cell& c = At(row, col);
+  switch (static_cast<com::VarType>(c.type)) {
+    case com::VarType::Null: return com::Variant::Null();
+    case com::VarType::Boolean: return com::Variant(c.number != 0);
+    case com::VarType::Integer: return com::Variant(static_cast<int16_t>(c.number));
+    case com::VarType::Long: return com::Variant(static_cast<int>(c.number));
+    case com::VarType::Currency: return com::Variant::Currency(c.number);
+    case com::VarType::Date: return com::Variant::FromDate(c.number);
+    case com::VarType::String: return com::Variant(std::string_view(c.length ? c.text : "", c.length));
+    default: return com::Variant(c.number);
+  }
+}
+
+void RowStore::Set(size_t row, size_t col, const com::Variant& v) {
+  Cell& c = At(row, col);
+  switch (v.Type()) {
+    case com::VarType::Empty:
+    case com::VarType::Null:
+      c.type = static_cast<int>(com::VarType::Null);
+      c.number = 0;
+      return;
+    case com::VarType::String:
+      c.type = static_cast<int>(com::VarType::String);
+      c.length = static_cast<unsigned>(v.StrRef().size());
+      c.text = c.length ? Keep(v.StrRef()) : nullptr;
+      return;
+    case com::VarType::Boolean:
+    case com::VarType::Integer:
+    case com::VarType::Long:
+    case com::VarType::Double:
+    case com::VarType::Currency:
+    case com::VarType::Date:
+      c.type = static_cast<int>(v.Type());
+      c.number = v.NumRaw();
+      return;
+    default:
+      com::Raise(13, "", kSource);
+  }
+}
+
 // ---- connection ----
 
 struct Connection::CachedStatement {
@@ -485,8 +560,9 @@ StatementResult Connection::Run(const std::string& sqliteSql,
 
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                          bool keepRaw) {
+                                          bool keepRaw, bool intoStore) {
   QueryResult q;
+  q.intoStore = intoStore;
   RunOptions options;
   options.keepRaw = keepRaw;
   options.detail = &q;
@@ -509,7 +585,7 @@ StatementResult Connection::RunText(const std::string& sql,
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
   SyncFunctions();
   auto it = cache_.find(sql);
-  if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options);
+  if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
   // Not cached (or busy in an outer call): find out whether the text holds one statement.
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
@@ -548,27 +624,28 @@ StatementResult Connection::RunText(const std::string& sql,
 
 StatementResult Connection::RunOne(const std::string& sql,
                                    const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                   const RunOptions& options) {
+                                   const RunOptions& options, CachedStatement* cached) {
   CheckStatementFault(sql);
-  CachedStatement* entry = nullptr;
+  CachedStatement* entry = cached;
   std::unique_ptr<CachedStatement> owned;
-  auto it = cache_.find(sql);
-  if (it != cache_.end() && !it->second->inUse) {
-    entry = it->second.get();
-  } else {
-    owned = std::make_unique<CachedStatement>();
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
-    if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
-    if (!owned->stmt) return StatementResult{};
-    owned->klass = Classify(sql);
-    if (it == cache_.end()) {
-      if (cache_.size() >= 256) {
-        for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
-      }
-      entry = owned.get();
-      cache_.emplace(sql, std::move(owned));
+  if (!entry) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && !it->second->inUse) {
+      entry = it->second.get();
     } else {
-      entry = owned.get();  // the cached one is in use by an outer call: run a private copy
+      owned = std::make_unique<CachedStatement>();
+      int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
+      if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
+      if (!owned->stmt) return StatementResult{};
+      owned->klass = Classify(sql);
+      entry = owned.get();
+      if (it == cache_.end()) {
+        if (cache_.size() >= 256) {
+          for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
+        }
+        cache_.emplace(sql, std::move(owned));
+      }
+      // Otherwise the cached one is in use by an outer call: this private copy runs instead.
     }
   }
   sqlite3_stmt* stmt = entry->stmt;
@@ -634,8 +711,27 @@ StatementResult Connection::RunOne(const std::string& sql,
     result.rows.columns = entry->columns;
   }
   std::vector<std::vector<com::Variant>>* raw = (options.detail && options.keepRaw) ? &options.detail->raw : nullptr;
+  RowStore* store = nullptr;
+  RowStore* rawStore = nullptr;
+  if (options.detail && options.detail->intoStore) {
+    options.detail->values = std::make_shared<RowStore>(static_cast<size_t>(ncol));
+    store = options.detail->values.get();
+    if (options.keepRaw) {
+      options.detail->rawValues = std::make_shared<RowStore>(static_cast<size_t>(ncol));
+      rawStore = options.detail->rawValues.get();
+    }
+  }
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  while (store && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    size_t row = store->AddRow();
+    for (int i = 0; i < ncol; ++i)
+      store->Set(row, static_cast<size_t>(i), ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
+    if (rawStore) {
+      size_t r = rawStore->AddRow();
+      for (int i = 0; i < ncol; ++i) rawStore->Set(r, static_cast<size_t>(i), ReadRaw(stmt, i));
+    }
+  }
+  while (!store && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
@@ -656,13 +752,14 @@ StatementResult Connection::RunOne(const std::string& sql,
     result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
   } else {
     // Computed columns report the type of their values.
+    size_t count = store ? store->Size() : result.rows.rows.size();
     for (int i = 0; i < ncol; ++i) {
       ColumnInfo& c = result.rows.columns[static_cast<size_t>(i)];
       if (entry->kinds[static_cast<size_t>(i)] != ValueKind::ByValue) continue;
       long longest = 0;
       bool typed = false;
-      for (const auto& row : result.rows.rows) {
-        const com::Variant& v = row[static_cast<size_t>(i)];
+      for (size_t r = 0; r < count; ++r) {
+        com::Variant v = store ? store->Get(r, static_cast<size_t>(i)) : result.rows.rows[r][static_cast<size_t>(i)];
         if (v.IsNull()) continue;
         if (!typed) {
           c.adoType = AdoTypeOfValue(v);
@@ -684,7 +781,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     e.original = original_;
     e.statement = sql;
     e.rowsAffected = result.rowsAffected;
-    e.rows = result.hasRows ? static_cast<long long>(result.rows.rows.size()) : -1;
+    e.rows = !result.hasRows ? -1 : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
     e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     Emit(e);
   }

@@ -42,6 +42,46 @@ void CreateDatabase(const std::string& folder, const std::string& catalog);
 // The file a catalog lives in; an existing file whose name differs only in case is found.
 std::string DatabaseFile(const std::string& folder, const std::string& catalog);
 
+// Rows of `width` values kept compactly (16 bytes a value, texts in an arena): large results cost
+// little memory, and a value becomes a Variant only when it is read.
+class RowStore {
+ public:
+  explicit RowStore(size_t width = 0) : width_(width) {}
+  ~RowStore();
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+  size_t Width() const { return width_; }
+  size_t Size() const { return size_; }
+  size_t AddRow();  // a new row of Null values; returns its index
+  com::Variant Get(size_t row, size_t col) const;
+  // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.
+  void Set(size_t row, size_t col, const com::Variant& value);
+
+ private:
+  struct Cell {
+    int type;
+    unsigned length;
+    union {
+      double number;
+      const char* text;
+    };
+  };
+  Cell& At(size_t row, size_t col) { return chunks_[row / kChunkRows][(row % kChunkRows) * width_ + col]; }
+  const Cell& At(size_t row, size_t col) const {
+    return chunks_[row / kChunkRows][(row % kChunkRows) * width_ + col];
+  }
+  const char* Keep(const std::string& text);
+
+  static constexpr size_t kChunkRows = 1024;
+  static constexpr size_t kBlock = 1 << 16;
+  size_t width_;
+  size_t size_ = 0;
+  std::vector<std::unique_ptr<Cell[]>> chunks_;
+  std::vector<std::unique_ptr<char[]>> blocks_;  // small texts, the last one filling
+  std::vector<std::unique_ptr<char[]>> large_;   // one block per long text
+  size_t blockUsed_ = kBlock;
+};
+
 // Details of the last failure on a connection (the Errors collection of ADO).
 struct ErrorDetail {
   long number = 0;
@@ -115,13 +155,18 @@ class Connection : public tsql::Executor {
 
   // For recordsets: runs one query and also reports, per column, the schema its base table lives
   // in and, when `keepRaw`, every cell as stored (for the changed-row check of updates).
+  // With `intoStore`, the rows go to `values` (and `raw`) instead of result.rows.rows.
   struct QueryResult {
     StatementResult result;
     std::vector<std::string> schemas;
     std::vector<std::vector<com::Variant>> raw;
+    bool intoStore = false;
+    std::shared_ptr<RowStore> values;
+    std::shared_ptr<RowStore> rawValues;
   };
   QueryResult Query(const std::string& sqliteSql,
-                    const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw);
+                    const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw,
+                    bool intoStore = false);
   // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted).
   bool Compiles(const std::string& sqliteSql);
   // The T-SQL text being run, for error texts and the trace.
@@ -135,7 +180,7 @@ class Connection : public tsql::Executor {
   };
   StatementResult RunOne(const std::string& sql,
                          const std::vector<std::pair<std::string, com::Variant>>& binds,
-                         const RunOptions& options);
+                         const RunOptions& options, CachedStatement* cached = nullptr);
   StatementResult RunText(const std::string& sql,
                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                           const RunOptions& options);

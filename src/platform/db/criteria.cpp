@@ -227,9 +227,9 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
 
 Criteria::~Criteria() { delete impl_; }
 
-bool Criteria::Matches(const std::vector<com::Variant>& row) const {
+bool Criteria::Matches(const std::function<com::Variant(size_t)>& field) const {
   sqlite3_stmt* stmt = Eval().Prepare(impl_->sql, impl_->criteria);
-  for (size_t b = 0; b < impl_->binds.size(); ++b) BindVariant(stmt, static_cast<int>(b + 1), row[impl_->binds[b]]);
+  for (size_t b = 0; b < impl_->binds.size(); ++b) BindVariant(stmt, static_cast<int>(b + 1), field(impl_->binds[b]));
   int rc = sqlite3_step(stmt);
   bool match = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
   std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(Eval().db);

@@ -2,6 +2,7 @@
 // SQLite on a private in-memory database with the fields bound as parameters.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ class Criteria {
   ~Criteria();
   Criteria(const Criteria&) = delete;
   Criteria& operator=(const Criteria&) = delete;
-  bool Matches(const std::vector<com::Variant>& row) const;
+  // `field(i)` gives the row's value of field i.
+  bool Matches(const std::function<com::Variant(size_t)>& field) const;
 
  private:
   struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/db/procedures.h"
 
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@ struct Registry {
   std::map<std::string, std::shared_ptr<const internal::ProcedureEntry>> procedures;
   std::vector<std::shared_ptr<const internal::FunctionEntry>> functions;
   unsigned generation = 0;
+  std::atomic<unsigned> generationSeen{0};  // `generation`, readable without the lock
   std::vector<ProcedureCall> calls;
 };
 
@@ -70,11 +72,7 @@ std::vector<std::shared_ptr<const FunctionEntry>> Functions(unsigned* generation
   return r.functions;
 }
 
-unsigned FunctionGeneration() {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  return r.generation;
-}
+unsigned FunctionGeneration() { return Reg().generationSeen.load(std::memory_order_acquire); }
 
 }  // namespace internal
 
@@ -120,12 +118,12 @@ void RegisterFunction(const std::string& name, int argc, ScalarFunction body) {
   for (auto& f : r.functions) {
     if (Lower(f->name) == Lower(entry->name) && f->argc == argc) {
       f = entry;
-      ++r.generation;
+      r.generationSeen.store(++r.generation, std::memory_order_release);
       return;
     }
   }
   r.functions.push_back(std::move(entry));
-  ++r.generation;
+  r.generationSeen.store(++r.generation, std::memory_order_release);
 }
 
 ProcedureContext::ProcedureContext(Connection& connection,

@@ -105,8 +105,7 @@ bool IsBareName(const std::string& s) {
 }  // namespace
 
 struct Recordset::Row {
-  std::vector<com::Variant> values;
-  std::vector<com::Variant> raw;  // as stored, for updatable recordsets
+  size_t slot = 0;  // row of the data's stores
   long long rowid = 0;
   bool deleted = false;
 };
@@ -116,9 +115,33 @@ struct Recordset::Data {
   std::vector<ValueKind> kinds;
   std::vector<bool> base;  // column of the updatable base table
   std::vector<Row> rows;
+  std::shared_ptr<RowStore> values;
+  std::shared_ptr<RowStore> raw;
+  size_t offset = 0;  // store columns before the fields (the row id)
   bool updatable = false;
   std::string table;
   std::string schema;
+  com::Variant Value(const Row& row, size_t col) const { return values->Get(row.slot, col + offset); }
+  void SetValue(const Row& row, size_t col, const com::Variant& v) { values->Set(row.slot, col + offset, v); }
+  com::Variant Raw(const Row& row, size_t col) const { return raw->Get(row.slot, col + offset); }
+  void SetRaw(const Row& row, size_t col, const com::Variant& v) { raw->Set(row.slot, col + offset, v); }
+  // Room for one more row (AddNew), Null throughout.
+  Row NewRow() {
+    Row row;
+    row.slot = values->AddRow();
+    if (raw) raw->AddRow();
+    return row;
+  }
+  void TakeRows(std::vector<std::vector<com::Variant>>& source) {
+    values = std::make_shared<RowStore>(columns.size());
+    rows.reserve(source.size());
+    for (auto& r : source) {
+      Row row;
+      row.slot = values->AddRow();
+      for (size_t i = 0; i < columns.size() && i < r.size(); ++i) values->Set(row.slot, i, r[i]);
+      rows.push_back(row);
+    }
+  }
 };
 
 Recordset::Recordset() = default;
@@ -130,8 +153,7 @@ RecordsetPtr Recordset::FromResult(ResultSet rows) {
   data->columns = std::move(rows.columns);
   for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.declType).kind);
   data->base.assign(data->columns.size(), false);
-  data->rows.reserve(rows.rows.size());
-  for (auto& r : rows.rows) data->rows.push_back(Row{std::move(r), {}, 0, false});
+  data->TakeRows(rows.rows);
   rs->data_ = std::move(data);
   rs->cursorType_ = adOpenStatic;
   rs->lockType_ = adLockReadOnly;
@@ -154,6 +176,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
   StatementResult plain;
   Connection::QueryResult detail;
   bool haveDetail = false;
+  bool plainStore = false;  // detail holds a read-only result without a row id
   if (isProcedure) {
     std::vector<std::pair<std::string, com::Variant>> args;
     plain = connection->CallProcedure(text, args);
@@ -183,15 +206,24 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         if (!connection->Compiles(withRowid)) withRowid.clear();
       }
       if (!withRowid.empty()) {
-        detail = connection->Query(withRowid, {}, true);
+        detail = connection->Query(withRowid, {}, true, true);
         haveDetail = true;
       } else {
-        plain = connection->Query(sql, {}, false).result;
+        detail = connection->Query(sql, {}, false, true);
+        haveDetail = true;
+        plainStore = true;
       }
     }
   }
 
-  if (haveDetail) {
+  if (haveDetail && plainStore) {
+    data->columns = std::move(detail.result.rows.columns);
+    for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
+    data->base.assign(data->columns.size(), false);
+    data->values = detail.values ? detail.values : std::make_shared<RowStore>(data->columns.size());
+    data->rows.resize(data->values->Size());
+    for (size_t r = 0; r < data->rows.size(); ++r) data->rows[r].slot = r;
+  } else if (haveDetail) {
     // Column 0 is the row id. Updatable when every other column is computed or comes from one
     // base table, and at least one does.
     auto& cols = detail.result.rows.columns;
@@ -214,22 +246,20 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
       data->kinds.push_back(ColumnTypeOf(cols[i].table.empty() ? "" : cols[i].declType).kind);
       data->base.push_back(data->updatable && !cols[i].table.empty());
     }
-    auto& rows = detail.result.rows.rows;
-    data->rows.reserve(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-      Row row;
-      row.rowid = static_cast<long long>(rows[r][0].NumRaw());
-      row.values.assign(std::make_move_iterator(rows[r].begin() + 1), std::make_move_iterator(rows[r].end()));
-      if (data->updatable)
-        row.raw.assign(std::make_move_iterator(detail.raw[r].begin() + 1), std::make_move_iterator(detail.raw[r].end()));
-      data->rows.push_back(std::move(row));
+    data->offset = 1;
+    data->values = detail.values ? detail.values : std::make_shared<RowStore>(cols.size());
+    data->raw = detail.rawValues ? detail.rawValues : std::make_shared<RowStore>(cols.size());
+    data->rows.resize(data->values->Size());
+    for (size_t r = 0; r < data->rows.size(); ++r) {
+      Row& row = data->rows[r];
+      row.slot = r;
+      row.rowid = static_cast<long long>(data->values->Get(r, 0).NumRaw());
     }
   } else {
     data->columns = std::move(plain.rows.columns);
     for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
     data->base.assign(data->columns.size(), false);
-    data->rows.reserve(plain.rows.rows.size());
-    for (auto& r : plain.rows.rows) data->rows.push_back(Row{std::move(r), {}, 0, false});
+    data->TakeRows(plain.rows.rows);
   }
 
   data_ = std::move(data);
@@ -356,7 +386,7 @@ void Recordset::RebuildView() {
   for (size_t i = 0; i < data_->rows.size(); ++i) {
     const Row& r = data_->rows[i];
     if (r.deleted) continue;
-    if (criteria && !criteria->Matches(r.values)) continue;
+    if (criteria && !criteria->Matches([&](size_t col) { return data_->Value(r, col); })) continue;
     view_.push_back(i);
   }
   if (!sort_.empty()) {
@@ -382,10 +412,14 @@ void Recordset::RebuildView() {
         com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + part + ").", kSource);
       keys.emplace_back(col, desc);
     }
+    // The sort keys once per row, then the row order.
+    std::vector<std::vector<com::Variant>> keyValues(data_->rows.size());
+    for (size_t index : view_)
+      for (const auto& key : keys) keyValues[index].push_back(data_->Value(data_->rows[index], key.first));
     std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
-      for (const auto& [col, desc] : keys) {
-        int c = internal::CompareValues(data_->rows[a].values[col], data_->rows[b].values[col]);
-        if (c != 0) return desc ? c > 0 : c < 0;
+      for (size_t k = 0; k < keys.size(); ++k) {
+        int c = internal::CompareValues(keyValues[a][k], keyValues[b][k]);
+        if (c != 0) return keys[k].second ? c > 0 : c < 0;
       }
       return false;
     });
@@ -501,7 +535,8 @@ void Recordset::SetSort(const std::string& fields) {
 long Recordset::FindIn(const std::string& criteria, long from, long to, long step) const {
   internal::Criteria c(criteria, data_->columns);
   for (long i = from; step > 0 ? i < to : i > to; i += step) {
-    if (c.Matches(data_->rows[view_[static_cast<size_t>(i)]].values)) return i;
+    const Row& row = data_->rows[view_[static_cast<size_t>(i)]];
+    if (c.Matches([&](size_t col) { return data_->Value(row, col); })) return i;
   }
   return -2;
 }
@@ -601,7 +636,8 @@ void Recordset::Edit() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
   if (editMode_ != adEditNone) return;
   const Row& row = CurrentRow();
-  buffer_ = row.values;
+  buffer_.clear();
+  for (size_t i = 0; i < data_->columns.size(); ++i) buffer_.push_back(data_->Value(row, i));
   changed_.assign(buffer_.size(), false);
   editMode_ = adEditInProgress;
 }
@@ -633,7 +669,7 @@ std::string Recordset::OriginalsClause(size_t rowIndex,
   for (size_t i = 0; i < data_->columns.size(); ++i) {
     if (!data_->base[i]) continue;
     where += " AND " + QuoteName(data_->columns[i].originName) + " IS ?";
-    binds->emplace_back("", row.raw[i]);
+    binds->emplace_back("", data_->Raw(row, i));
   }
   return where;
 }
@@ -653,8 +689,8 @@ void Recordset::RereadRow(size_t rowIndex) {
   auto q = connection_->Query(select, {{"", com::Variant(row.rowid)}}, true);
   if (q.result.rows.rows.empty()) return;
   for (size_t k = 0; k < cols.size(); ++k) {
-    row.values[cols[k]] = q.result.rows.rows[0][k];
-    row.raw[cols[k]] = q.raw[0][k];
+    data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
+    data_->SetRaw(row, cols[k], q.raw[0][k]);
   }
 }
 
@@ -705,11 +741,10 @@ void Recordset::Update() {
   std::string sql = names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
                                   : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
   connection_->Run(sql, binds);  // a duplicate key raises here and the new row stays pending
-  Row row;
+  Row row = data_->NewRow();
   row.rowid = sqlite3_last_insert_rowid(connection_->Handle());
-  row.values = buffer_;
-  row.raw.assign(buffer_.size(), com::Variant::Null());
-  data_->rows.push_back(std::move(row));
+  for (size_t i = 0; i < buffer_.size(); ++i) data_->SetValue(row, i, buffer_[i]);
+  data_->rows.push_back(row);
   size_t index = data_->rows.size() - 1;
   RereadRow(index);
   view_.push_back(index);
@@ -759,12 +794,12 @@ long Field::DefinedSize() const { return Info().definedSize; }
 com::Variant Field::Value() const {
   rs_->RequireOpen();
   if (rs_->editMode_ != adEditNone) return rs_->buffer_[index_];
-  return rs_->CurrentRow().values[index_];
+  return rs_->data_->Value(rs_->CurrentRow(), index_);
 }
 
 com::Variant Field::OriginalValue() const {
   rs_->RequireOpen();
-  return rs_->CurrentRow().values[index_];
+  return rs_->data_->Value(rs_->CurrentRow(), index_);
 }
 
 long Field::ActualSize() const {

@@ -1,0 +1,187 @@
+// The data access layer against the same work done with the SQLite C API directly: 100,000 rows
+// inserted through a prepared command in one transaction, and read back into a recordset.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/collation.h"
+#include "platform/db/command.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/types.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kTable =
+    "CREATE TABLE t (id int, cName nvarchar(40) COLLATE SQLSRV, fQty float, dDate datetime)";
+constexpr double kFirstDay = 46023;  // 2026-01-01
+
+struct Folder {
+  std::string path;
+  Folder() {
+    std::random_device rd;
+    path = (std::filesystem::temp_directory_path() / ("morvane-bench-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(path);
+    db::CreateDatabase(path, "bench");
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string ConnStr() const { return "Data Source=" + path + ";Initial Catalog=bench"; }
+  std::string File() const { return path + "/bench.db"; }
+};
+
+std::string Name(int i) { return "Item " + std::to_string(i); }
+
+sqlite3* OpenRaw(const std::string& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  db::RegisterCollation(db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  return db;
+}
+
+void Fill(sqlite3* db) {
+  sqlite3_exec(db, "DROP TABLE IF EXISTS t", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kTable, nullptr, nullptr, nullptr);
+}
+
+void BM_InsertCommand(benchmark::State& state) {
+  Folder folder;
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    state.PauseTiming();
+    conn->Run("DROP TABLE IF EXISTS t", {});
+    conn->Run(kTable, {});
+    state.ResumeTiming();
+    db::Command cmd;
+    cmd.ActiveConnection = conn;
+    cmd.CommandText = "insert into t (id, cName, fQty, dDate) values (?, ?, ?, ?)";
+    cmd.Prepared = true;
+    auto& ps = cmd.GetParameters();
+    ps.Append(cmd.CreateParameter("id", db::adInteger));
+    ps.Append(cmd.CreateParameter("name", db::adVarWChar, db::adParamInput, 40));
+    ps.Append(cmd.CreateParameter("qty", db::adDouble));
+    ps.Append(cmd.CreateParameter("date", db::adDBTimeStamp));
+    conn->BeginTrans();
+    for (int i = 0; i < kRows; ++i) {
+      ps(0L).Value = com::Variant(i);
+      ps(1L).Value = com::Variant(Name(i));
+      ps(2L).Value = com::Variant(i * 0.5);
+      ps(3L).Value = com::Variant::FromDate(kFirstDay + i % 365);
+      cmd.Execute(nullptr, db::adExecuteNoRecords);
+    }
+    conn->CommitTrans();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_InsertSqliteApi(benchmark::State& state) {
+  Folder folder;
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(db);
+    state.ResumeTiming();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t (id, cName, fQty, dDate) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      std::string name = Name(i);
+      std::string date = db::DateText(kFirstDay + i % 365);
+      sqlite3_bind_int(stmt, 1, i);
+      sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(stmt, 3, i * 0.5);
+      sqlite3_bind_text(stmt, 4, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void Prefill(const Folder& folder) {
+  sqlite3* db = OpenRaw(folder.File());
+  Fill(db);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kRows; ++i) {
+    std::string name = Name(i);
+    std::string date = db::DateText(kFirstDay + i % 365);
+    sqlite3_bind_int(stmt, 1, i);
+    sqlite3_bind_text(stmt, 2, name.data(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(stmt, 3, i * 0.5);
+    sqlite3_bind_text(stmt, 4, date.data(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+}
+
+void BM_ReadRecordset(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open("select id, cName, fQty, dDate from t", conn, db::adOpenStatic, db::adLockReadOnly);
+    if (rs->RecordCount() != kRows) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(rs);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// What a C programmer keeps of each row: the values, the date read back as a day number.
+struct RawRow {
+  int id;
+  std::string name;
+  double qty;
+  double date;
+};
+
+void BM_ReadSqliteApi(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    std::vector<RawRow> rows;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, cName, fQty, dDate FROM t", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      RawRow r;
+      r.id = sqlite3_column_int(stmt, 0);
+      r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+      r.qty = sqlite3_column_double(stmt, 2);
+      db::ParseDateText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)), &r.date);
+      rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(stmt);
+    if (rows.size() != static_cast<size_t>(kRows)) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(rows);
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_InsertCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSqliteApi)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
