@@ -66,11 +66,11 @@ bool IsTextType(const std::string& t) {
 long TextLength(const std::string& t) {
   size_t open = t.find('(');
   if (open == std::string::npos) return -1;
-  try {
-    return std::stol(t.substr(open + 1));
-  } catch (...) {
-    return -1;
+  long n = 0;
+  for (size_t i = open + 1; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && n < 1000000; ++i) {
+    n = n * 10 + (t[i] - '0');
   }
+  return n > 0 ? n : -1;
 }
 
 }  // namespace

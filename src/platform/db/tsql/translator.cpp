@@ -272,6 +272,7 @@ class Translator {
     return l;
   }
   Ex NotExpr() {
+    Depth guard(*this);
     if (Kw("not")) {
       Ex e = NotExpr();
       return Ex{"(NOT " + e.sql + ")"};
@@ -420,6 +421,7 @@ class Translator {
     }
   }
   Ex Unary() {
+    Depth guard(*this);
     if (IsSym("-") || IsSym("+") || IsSym("~")) {
       std::string op = Next().text;
       Ex e = Unary();
@@ -553,6 +555,26 @@ class Translator {
     return e;
   }
 
+  // A length, precision or scale: digits only and at most SQL Server's largest.
+  int SmallNumber(const std::string& digits) const {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+      com::Raise(102, "Incorrect syntax near '" + digits + "'. (SQL: " + text_ + ")");
+    }
+    return std::stoi(digits);
+  }
+
+  // Guards the recursive descent: SQL Server also refuses texts nested too deeply.
+  struct Depth {
+    explicit Depth(Translator& t) : t_(t) {
+      if (++t_.depth_ > 150) {
+        com::Raise(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                        "into smaller queries. (SQL: " + t_.text_.substr(0, 200) + ")");
+      }
+    }
+    ~Depth() { --t_.depth_; }
+    Translator& t_;
+  };
+
   struct TypeSpec {
     std::string name;  // lower case
     int length = -1;   // -1 none, -2 max
@@ -575,10 +597,10 @@ class Translator {
         t.length = -2;
       } else {
         if (Peek().kind != TokenKind::Number) SyntaxError();
-        t.length = std::stoi(Next().text);
+        t.length = SmallNumber(Next().text);
         if (Sym(",")) {
           if (Peek().kind != TokenKind::Number) SyntaxError();
-          t.scale = std::stoi(Next().text);
+          t.scale = SmallNumber(Next().text);
         }
       }
       ExpectSym(")");
@@ -822,6 +844,7 @@ class Translator {
   }
 
   std::string TableFactor(SelectCore& core) {
+    Depth guard(*this);
     if (IsSym("(")) {
       Next();
       if (IsKw("select")) {
@@ -1046,6 +1069,7 @@ class Translator {
   }
 
   Select ParseSelect() {
+    Depth guard(*this);
     Select s;
     s.cores.push_back(Core());
     for (;;) {
@@ -1201,6 +1225,7 @@ class Translator {
   }
 
   void ParseStatement(Program& program) {
+    Depth guard(*this);
     if (IsKw("go") && Peek().lineStart) {
       Next();
       return;
@@ -1864,6 +1889,7 @@ class Translator {
   std::vector<std::string> attach_;
   bool rowidOrdered_ = false;
   std::string fallback_;
+  int depth_ = 0;
 };
 
 }  // namespace
