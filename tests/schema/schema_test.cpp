@@ -475,6 +475,17 @@ TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
                             "order by cPPid)"),
               "记,转");
 
+    // The ledger's voucher lock: a second lock row of one voucher is refused; after the holder
+    // deletes its row, the next one gets it.
+    const char* lock = "insert into GL_mvcontrol ( cauth,cmachine,csign,cuser,ino_id,iperiod ) values ('GL0201',  'pc1',  '记',  'demo',  7,  1)";
+    EXPECT_EQ(account.Exec(lock), SQLITE_OK);
+    EXPECT_EQ(account.Exec("insert into GL_mvcontrol ( cauth,cmachine,csign,cuser,ino_id,iperiod ) values ('GL0201',  'pc2',  '记',  'cost',  7,  1)"),
+              SQLITE_CONSTRAINT);
+    EXPECT_EQ(account.Exec("DELETE FROM GL_mvcontrol WHERE cauth = 'GL0201' AND cmachine = 'pc1' AND csign = '记' AND cuser = 'demo' AND ino_id = 7 AND iperiod = 1 "),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(account.get()), 1);
+    EXPECT_EQ(account.Exec(lock), SQLITE_OK);
+
     // Check codes are unique across both runs.
     EXPECT_EQ(account.Exec("insert into pl_co_Error_Hint (iErrorCode, cMenu, iErrLevel, cErrorType, iColumnID) "
                            "values (11, 'STCAL', 0, 'x', 0)"),

@@ -96,12 +96,14 @@ CREATE TABLE gl_ltdata1 (
   PRIMARY KEY (iperiod, isignseq, ino_id)
 );
 
--- Ledger voucher locks: a voucher being edited by a user on a machine.
+-- Ledger voucher locks: a voucher being edited by a user on a machine. One holder per voucher,
+-- so a lock row of a voucher someone else holds is refused.
 CREATE TABLE GL_mvcontrol (
-  iperiod  tinyint,
-  csign    nvarchar(10)  COLLATE SQLSRV,
-  ino_id   smallint,
+  iperiod  tinyint NOT NULL,
+  csign    nvarchar(10)  COLLATE SQLSRV NOT NULL,
+  ino_id   smallint NOT NULL,
   cuser    nvarchar(20)  COLLATE SQLSRV,
   cmachine nvarchar(100) COLLATE SQLSRV,
-  cauth    nvarchar(10)  COLLATE SQLSRV
+  cauth    nvarchar(10)  COLLATE SQLSRV,
+  PRIMARY KEY (iperiod, csign, ino_id)
 );
