@@ -321,6 +321,12 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
       {"no item goes below zero in stock",
        "select cInvCode from IA_Subsidiary group by cInvCode "
        "having sum(ifnull(iInQuantity, 0)) - sum(ifnull(iOutQuantity, 0)) < 0"},
+      {"ledger vouchers balance",
+       "select iperiod, csign, ino_id from GL_accvouch group by iperiod, csign, ino_id "
+       "having round(sum(md), 2) <> round(sum(mc), 2) or sum(md) = 0"},
+      {"ledger rows post to leaf accounts and carry the department their account asks for",
+       "select v.i_id from GL_accvouch v left join code c on c.ccode = v.ccode "
+       "where c.bend is not 1 or (c.bdept = 1 and v.cdept_id is null)"},
       {"documents fall in the module's first period",
        "select ID from rdrecord where dDate not between '2026-01-01' and '2026-01-31'"},
       {"check codes have a layout and belong to a run",

@@ -202,6 +202,40 @@ INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, i
   (1, '5', 'MO2026010002-1', '3', '01', 100, 95, 1600, 80,  16, 0.05),
   (1, '5', 'MO2026010002-1', '3', '02', 100, 95, 800,  40,  8,  0.05);
 
+-- The ledger's January vouchers of the other modules, posted: wages and overheads of the cost
+-- centres, and the material issued to production as inventory accounting booked it.
+CREATE TEMP TABLE demo_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
+INSERT INTO demo_gl VALUES
+  (1, '转', '分配一月工资', '500102', '05', 23500, 0, 'WA'),
+  (1, '转', '分配一月工资', '500102', '06', 12300, 0, 'WA'),
+  (1, '转', '分配一月工资', '6602',   '07', 4200,  0, 'WA'),
+  (1, '转', '分配一月工资', '2211',   NULL, 0, 40000, 'WA'),
+  (2, '记', '支付一月水电费', '510102', '05', 2650, 0, 'GL'),
+  (2, '记', '支付一月水电费', '510102', '06', 1010, 0, 'GL'),
+  (2, '记', '支付一月水电费', '1001',   NULL, 0, 3660, 'GL'),
+  (3, '转', '计提一月折旧', '510101', '05', 8200, 0, 'FA'),
+  (3, '转', '计提一月折旧', '510101', '06', 2050, 0, 'FA'),
+  (3, '转', '计提一月折旧', '1001',   NULL, 0, 10250, 'FA'),
+  (4, '转', '一月生产领料', '500101', '05', 0, 0, 'IA'),
+  (4, '转', '一月生产领料', '1403',   NULL, 0, 0, 'IA');
+
+UPDATE demo_gl SET md = (SELECT round(sum(l.iPrice), 2) FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
+                         WHERE h.cVouchType = '11' AND h.cWhCode = '01')
+  WHERE ino = 4 AND code = '500101';
+UPDATE demo_gl SET mc = (SELECT md FROM demo_gl WHERE ino = 4 AND code = '500101')
+  WHERE ino = 4 AND code = '1403';
+
+INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, ccheck, cbook, iflag,
+    cdigest, ccode, md, mc, cdept_id, coutsysname, ioutperiod, iyear, ioutyear, doutbilldate)
+  SELECT 1, g.sign, s.isignseq, g.ino, row_number() OVER (PARTITION BY g.ino ORDER BY g.rowid), '2026-01-31', 0,
+         'demo', 'cost', 'demo', NULL, g.digest, g.code, g.md, g.mc, g.dept,
+         CASE g.sys WHEN 'GL' THEN NULL ELSE g.sys END, CASE g.sys WHEN 'GL' THEN NULL ELSE 1 END, 2026,
+         CASE g.sys WHEN 'GL' THEN NULL ELSE 2026 END, '2026-01-31'
+  FROM demo_gl g JOIN dSign s ON s.csign = g.sign;
+INSERT INTO gl_ltdata1 (iperiod, isignseq, ino_id, cMaster)
+  SELECT DISTINCT iperiod, isignseq, ino_id, 'demo' FROM GL_accvouch;
+DROP TABLE demo_gl;
+
 DROP TABLE demo_line;
 DROP TABLE demo_doc;
 DROP TABLE demo_mo;
