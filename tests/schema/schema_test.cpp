@@ -499,3 +499,17 @@ TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
   }
   fs::remove_all(dir);
 }
+
+// The account-settings grids take their input limits from declared widths: the class code's, and
+// the fourth field's for every account column (an account code's width).
+TEST_F(DemoFolder, DeclaredWidthsTheGridsRead) {
+  Conn account(File(server::kAccountCatalog));
+  auto fields = account.Rows("select name, type from pragma_table_info('pl_CO_InvCCode') order by cid");
+  ASSERT_GT(fields.size(), 3u);
+  EXPECT_EQ(Lower(fields[2][0]), "cinvccode");
+  EXPECT_EQ(Lower(fields[2][1]), Lower(account.Value("select type from pragma_table_info('InventoryClass') where name = 'cInvCCode'")));
+  EXPECT_EQ(Lower(fields[3][1]), Lower(account.Value("select type from pragma_table_info('code') where name = 'ccode'")));
+  EXPECT_EQ(Lower(fields[3][1]), "nvarchar(15)");
+  // The longest account code fits every column that holds one.
+  EXPECT_EQ(account.Value("select max(length(ccode)) <= 15 from code"), "1");
+}

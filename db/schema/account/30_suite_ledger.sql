@@ -3,7 +3,7 @@
 -- Chart of accounts. bend marks a leaf; the flags say which auxiliary items an entry on the
 -- account must carry; cass_item is the project-item class, cother a free auxiliary text.
 CREATE TABLE code (
-  ccode      nvarchar(40)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
+  ccode      nvarchar(15)  COLLATE SQLSRV NOT NULL PRIMARY KEY,
   ccode_name nvarchar(100) COLLATE SQLSRV NOT NULL,
   cclass     nvarchar(10)  COLLATE SQLSRV,
   igrade     tinyint NOT NULL,
@@ -57,7 +57,7 @@ CREATE TABLE GL_accvouch (
   ccashier     nvarchar(20)  COLLATE SQLSRV,
   iflag        tinyint,
   cdigest      nvarchar(120) COLLATE SQLSRV,
-  ccode        nvarchar(40)  COLLATE SQLSRV,
+  ccode        nvarchar(15)  COLLATE SQLSRV,
   md           money DEFAULT 0,
   mc           money DEFAULT 0,
   md_f         money DEFAULT 0,
@@ -81,7 +81,7 @@ CREATE TABLE GL_accvouch (
   coutno_id    nvarchar(100) COLLATE SQLSRV,
   doutdate     datetime,
   coutbillsign nvarchar(20)  COLLATE SQLSRV,
-  coutid       nvarchar(50)  COLLATE SQLSRV,
+  coutid       nvarchar(51)  COLLATE SQLSRV,
   iyear        smallint
 );
 CREATE INDEX GL_accvouch_out ON GL_accvouch (coutsysname, coutno_id);

@@ -82,39 +82,40 @@ CREATE TABLE pl_CO_CA_CostCDCode (
   cDeptID  nvarchar(12) COLLATE SQLSRV,
   cAmoID   nvarchar(20) COLLATE SQLSRV,
   cAmoName nvarchar(60) COLLATE SQLSRV,
-  cCode    nvarchar(40) COLLATE SQLSRV
+  cCode    nvarchar(15) COLLATE SQLSRV
 );
 
 -- Ledger accounts of the carry-forward lines per inventory class, tab (cType) and production or
--- outsourcing (cInvType "0"/"1"). The fourth field's width limits account input in the grids.
+-- outsourcing (cInvType "0"/"1"). The fourth field's width (an account code's, 15) limits
+-- account input in the grids.
 CREATE TABLE pl_CO_InvCCode (
   AutoId            INTEGER PRIMARY KEY AUTOINCREMENT,
   cType             nvarchar(2)  COLLATE SQLSRV NOT NULL,
   cInvCCode         nvarchar(12) COLLATE SQLSRV,
-  cInvCode          nvarchar(40) COLLATE SQLSRV,
+  cInvCode          nvarchar(15) COLLATE SQLSRV,
   cInvType          nvarchar(1)  COLLATE SQLSRV,
-  cInvQanDifCode    nvarchar(40) COLLATE SQLSRV,
-  cInvPrcDifCode    nvarchar(40) COLLATE SQLSRV,
-  cInvVerDifCode    nvarchar(40) COLLATE SQLSRV,
-  cLbrCode          nvarchar(40) COLLATE SQLSRV,
-  cLbrQanDifCode    nvarchar(40) COLLATE SQLSRV,
-  cLbrPrcDifCode    nvarchar(40) COLLATE SQLSRV,
-  cLbrVerDifCode    nvarchar(40) COLLATE SQLSRV,
-  fSemiLaborDif     nvarchar(40) COLLATE SQLSRV,
-  cManFixCode       nvarchar(40) COLLATE SQLSRV,
-  cManFixQanDifCode nvarchar(40) COLLATE SQLSRV,
-  cManFixPrcDifCode nvarchar(40) COLLATE SQLSRV,
-  cManFixVerDifCode nvarchar(40) COLLATE SQLSRV,
-  fSemiManuFixDif   nvarchar(40) COLLATE SQLSRV,
-  cManVarCode       nvarchar(40) COLLATE SQLSRV,
-  cManVarQanDifCode nvarchar(40) COLLATE SQLSRV,
-  cManVarPrcDifCode nvarchar(40) COLLATE SQLSRV,
-  cManVarVerDifCode nvarchar(40) COLLATE SQLSRV,
-  fSemiManuVarDif   nvarchar(40) COLLATE SQLSRV,
-  cOMCostCode       nvarchar(40) COLLATE SQLSRV,
-  cOMCostDifCode    nvarchar(40) COLLATE SQLSRV,
-  cOMCostVerDifCode nvarchar(40) COLLATE SQLSRV,
-  fSemiOMCostDif    nvarchar(40) COLLATE SQLSRV
+  cInvQanDifCode    nvarchar(15) COLLATE SQLSRV,
+  cInvPrcDifCode    nvarchar(15) COLLATE SQLSRV,
+  cInvVerDifCode    nvarchar(15) COLLATE SQLSRV,
+  cLbrCode          nvarchar(15) COLLATE SQLSRV,
+  cLbrQanDifCode    nvarchar(15) COLLATE SQLSRV,
+  cLbrPrcDifCode    nvarchar(15) COLLATE SQLSRV,
+  cLbrVerDifCode    nvarchar(15) COLLATE SQLSRV,
+  fSemiLaborDif     nvarchar(15) COLLATE SQLSRV,
+  cManFixCode       nvarchar(15) COLLATE SQLSRV,
+  cManFixQanDifCode nvarchar(15) COLLATE SQLSRV,
+  cManFixPrcDifCode nvarchar(15) COLLATE SQLSRV,
+  cManFixVerDifCode nvarchar(15) COLLATE SQLSRV,
+  fSemiManuFixDif   nvarchar(15) COLLATE SQLSRV,
+  cManVarCode       nvarchar(15) COLLATE SQLSRV,
+  cManVarQanDifCode nvarchar(15) COLLATE SQLSRV,
+  cManVarPrcDifCode nvarchar(15) COLLATE SQLSRV,
+  cManVarVerDifCode nvarchar(15) COLLATE SQLSRV,
+  fSemiManuVarDif   nvarchar(15) COLLATE SQLSRV,
+  cOMCostCode       nvarchar(15) COLLATE SQLSRV,
+  cOMCostDifCode    nvarchar(15) COLLATE SQLSRV,
+  cOMCostVerDifCode nvarchar(15) COLLATE SQLSRV,
+  fSemiOMCostDif    nvarchar(15) COLLATE SQLSRV
 );
 
 -- Options dialog tables: receive styles whose differences the calculation carries (CA_IDMAC and

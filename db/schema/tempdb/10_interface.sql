@@ -3,7 +3,7 @@
 CREATE TABLE GL_CAInterface (
   ioutperiod      tinyint,
   coutno_id       nvarchar(100) COLLATE SQLSRV CHECK (length(coutno_id) <= 100),
-  coutid          nvarchar(50)  COLLATE SQLSRV,
+  coutid          nvarchar(51)  COLLATE SQLSRV,
   coutsysname     nvarchar(50)  COLLATE SQLSRV,
   coutsysver      nvarchar(50)  COLLATE SQLSRV,
   doutdate        datetime,
@@ -12,7 +12,7 @@ CREATE TABLE GL_CAInterface (
   cbill           nvarchar(20)  COLLATE SQLSRV,
   coutsign        nvarchar(100) COLLATE SQLSRV CHECK (length(coutsign) <= 100),
   cdigest         nvarchar(120) COLLATE SQLSRV,
-  cCode           nvarchar(40)  COLLATE SQLSRV,
+  cCode           nvarchar(15)  COLLATE SQLSRV,
   md              money,
   mc              money,
   md_f            money,
