@@ -131,27 +131,8 @@ struct Session::State {
     return executor.Run(Localize(sql), binds);
   }
 
-  // The scalar functions of the account database, through the procedure registry.
-  void EvaluateUdfs(const Step& step, Binds& binds) {
-    for (auto& u : step.udfs) {
-      std::vector<std::pair<std::string, com::Variant>> args;
-      if (!u.argsSql.empty()) {
-        StatementResult r = RunRaw(u.argsSql, BindsFor(step, u.argsSql));
-        if (!r.rows.rows.empty()) {
-          for (auto& v : r.rows.rows[0]) args.push_back({"", v});
-        }
-      }
-      StatementResult r = executor.CallProcedure(u.name, args);
-      com::Variant value = com::Variant::Null();
-      if (r.hasRows && !r.rows.rows.empty() && !r.rows.rows[0].empty()) value = r.rows.rows[0][0];
-      binds.push_back({":" + u.bind, value});
-    }
-  }
-
   StatementResult RunStep(const Step& step, const std::string& sql) {
-    Binds binds = BindsFor(step, sql);
-    EvaluateUdfs(step, binds);
-    return RunRaw(sql, binds);
+    return RunRaw(sql, BindsFor(step, sql));
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
@@ -177,6 +158,11 @@ struct Session::State {
     };
     if (Contains(d, "no such table: ")) Rethrow(e, "Invalid object name '" + after("no such table: ") + "'.");
     if (Contains(d, "no such column: ")) Rethrow(e, "Invalid column name '" + after("no such column: ") + "'.");
+    if (Contains(d, "no such function: ")) {
+      std::string f = after("no such function: ");
+      Rethrow(e, "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo." + f +
+                     "\", or the name is ambiguous.");
+    }
     if (Contains(d, "values were supplied") || Contains(d, "values for") ) {
       Rethrow(e, "Column name or number of supplied values does not match table definition.");
     }
@@ -545,7 +531,7 @@ std::string Session::TranslateQuery(const std::string& tsql) {
       state_->RunOne(s, *std::make_unique<std::vector<StatementResult>>());
       continue;
     }
-    if (query || s.kind != Step::Kind::Sql || !s.params.empty() || !s.udfs.empty()) {
+    if (query || s.kind != Step::Kind::Sql || !s.params.empty()) {
       com::Raise(40000, "The SQL Server translator can give a single statement only for a plain query. (SQL: " +
                             tsql + ")");
     }

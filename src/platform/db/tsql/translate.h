@@ -23,15 +23,9 @@ struct Token {
 std::vector<Token> Tokenize(std::string_view text);
 
 // One step of a translated batch. SQL steps carry SQLite text whose ":name" parameters are the
-// batch's variables (":v_name") or values the interpreter computes (":u_N" for scalar functions).
+// batch's variables (":v_name") and @@rowcount (":g_rowcount").
 struct Step;
 using Program = std::vector<Step>;
-
-struct UdfCall {
-  std::string name;                  // without owner
-  std::string argsSql;               // "SELECT a1, a2" evaluated with the variables, "" if none
-  std::string bind;                  // parameter name receiving the result
-};
 
 struct ProcArg {
   std::string name;      // "@p" for named arguments, else ""
@@ -67,7 +61,6 @@ struct Step {
   std::vector<std::string> typeNames;  // declared types of `targets`
   std::vector<std::string> params;     // variables the SQL reads (without '@', lower case)
   std::vector<std::string> paramsWritten;  // the same as the text writes them
-  std::vector<UdfCall> udfs;           // evaluated before `sql`
   std::vector<ProcArg> args;
   // select into: column names, type hints from the text ("" = decide from the rows), identity
   std::vector<std::string> intoColumns;

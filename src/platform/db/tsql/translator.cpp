@@ -778,8 +778,8 @@ class Translator {
     Unsupported("the function " + f + "()");
   }
 
-  // dbo.f(args): a scalar function of the account database, computed by the procedure registry
-  // before the statement runs; `dbo.RN` is the database's rounding and computed in place.
+  // dbo.f(args): a scalar function of the account database. The procedure layer registers each
+  // as a SQLite function of every connection; `dbo.RN` is the database's rounding, computed here.
   Ex Udf() {
     std::string name = NameToken();
     std::vector<Ex> a = Args();
@@ -789,19 +789,10 @@ class Translator {
       e.typeHint = "float";
       return e;
     }
-    UdfCall call;
-    call.name = name;
-    if (!a.empty()) {
-      for (auto& x : a) {
-        if (x.sql.find('"') != std::string::npos) {
-          Unsupported("the function dbo." + name + " over columns of a query");
-        }
-      }
-      call.argsSql = "SELECT " + Join(a);
+    for (char c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') Unsupported("the function name dbo." + name);
     }
-    call.bind = "u_" + std::to_string(udfs_.size() + 1);
-    udfs_.push_back(call);
-    return Ex{":" + call.bind};
+    return Ex{name + "(" + Join(a) + ")"};
   }
 
   // ---- select
@@ -1212,13 +1203,11 @@ class Translator {
     attach_.clear();
     st.params = params_;
     st.paramsWritten = written_;
-    st.udfs = udfs_;
     if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
       st.fallbackSql = fallback_;
     }
     params_.clear();
     written_.clear();
-    udfs_.clear();
     rowidOrdered_ = false;
     fallback_.clear();
     program.push_back(std::move(st));
@@ -1885,7 +1874,6 @@ class Translator {
   size_t pos_ = 0;
   std::vector<std::string> params_;
   std::vector<std::string> written_;
-  std::vector<UdfCall> udfs_;
   std::vector<std::string> attach_;
   bool rowidOrdered_ = false;
   std::string fallback_;

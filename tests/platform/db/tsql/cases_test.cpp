@@ -1,6 +1,7 @@
 // Runs the dialect's case files: each file is a script of T-SQL batches with the rows or the error
 // each must give (see cases/README).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,17 +37,16 @@ void AddTestProcedures(SqliteExecutor& ex) {
     if (args.size() >= 2) args[1].second = com::Variant(args[0].second.ToDouble() * 2);
     return StatementResult{};
   });
-  auto scalar = [](com::Variant v) {
-    StatementResult r;
-    r.hasRows = true;
-    r.rows.columns.push_back(ColumnInfo{"", "", "", "", 0, 0});
-    r.rows.rows.push_back({v});
-    return r;
-  };
-  ex.AddProcedure("caf_getcurperiod", [scalar](auto&) { return scalar(com::Variant(5)); });
-  ex.AddProcedure("CaF_IsFirstCal", [scalar](std::vector<std::pair<std::string, com::Variant>>& args) {
-    return scalar(com::Variant(!args.empty() && args[0].second.ToLong() == 5 ? 1 : 0));
-  });
+  // Scalar functions of the database are SQLite functions of the connection.
+  sqlite3_create_function(
+      ex.Handle(), "caf_getcurperiod", 0, SQLITE_UTF8, nullptr,
+      [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 5); }, nullptr, nullptr);
+  sqlite3_create_function(
+      ex.Handle(), "CaF_IsFirstCal", 1, SQLITE_UTF8, nullptr,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        sqlite3_result_int(ctx, sqlite3_value_int(argv[0]) == 5 ? 1 : 0);
+      },
+      nullptr, nullptr);
 }
 
 std::string Render(const std::vector<StatementResult>& results) {

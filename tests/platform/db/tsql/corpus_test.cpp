@@ -1,5 +1,6 @@
 // The module's own SQL texts: every one translates, and runs on the schema with the demo company.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -88,13 +89,9 @@ TEST(Corpus, EveryTextRunsOnTheDemoCompany) {
   server::CreateServerFolder(dir, options);
   {
     SqliteExecutor ex(dir.string(), server::kAccountCatalog);
-    ex.AddProcedure("CaF_IsFirstCal", [](auto&) {
-      StatementResult r;
-      r.hasRows = true;
-      r.rows.columns.push_back(ColumnInfo{});
-      r.rows.rows.push_back({com::Variant(1)});
-      return r;
-    });
+    sqlite3_create_function(
+        ex.Handle(), "CaF_IsFirstCal", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); }, nullptr, nullptr);
     Session session(ex);
     for (const Entry& e : ReadCorpus()) {
       if (e.translateOnly) continue;
