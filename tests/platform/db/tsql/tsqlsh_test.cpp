@@ -1,0 +1,59 @@
+// The dialect shell end to end on a demo server folder: batches split on GO, result sets as
+// tab-separated rows, one line per error, and the run goes on after an error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/server/server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunShell(const std::string& args, const std::string& input, int* status) {
+  fs::path in = fs::temp_directory_path() / ("tsqlsh-in-" + std::to_string(::getpid()) + ".sql");
+  std::ofstream(in) << input;
+  std::string cmd = std::string(TSQLSH_PATH) + " " + args + " " + in.string() + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *status = pclose(p);
+  fs::remove(in);
+  return out;
+}
+
+TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
+  fs::path dir = fs::temp_directory_path() / ("morvane-tsqlsh-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  server::ServerOptions options;
+  options.dbDir = MORVANE_DB_DIR;
+  options.demo = false;
+  server::CreateServerFolder(dir, options);
+  int status = 0;
+  std::string out = RunShell("--db " + dir.string(),
+                             "create table #t (k int, c nvarchar(10))\n"
+                             "insert into #t values (1, N'甲'), (2, null)\n"
+                             "select k, c from #t order by k\n"
+                             "GO\n"
+                             "select 1/0 as x\n"
+                             "go\n"
+                             "select count(*) as n from #t where c = N'甲  '\n",
+                             &status);
+  EXPECT_EQ("k\tc\n1\t甲\n2\tNULL\n\n"
+            "error: -2147217900: Divide by zero error encountered.\n"
+            "n\n1\n\n",
+            out);
+  EXPECT_NE(0, status);  // a batch failed
+  out = RunShell("--db " + dir.string() + " --trace", "select 'B' + 'x' as t\n", &status);
+  EXPECT_NE(std::string::npos, out.find("-- SELECT tsql_add('B', 'x') AS \"t\"")) << out;
+  EXPECT_NE(std::string::npos, out.find("t\nBx\n")) << out;
+  EXPECT_EQ(0, status);
+  fs::remove_all(dir);
+}
+
+}  // namespace
