@@ -144,6 +144,20 @@ TEST(ServerFolder, FailingScriptLeavesNoDatabaseAndNamesTheStatement) {
   }
   EXPECT_FALSE(fs::exists(dir / "cadata_001.db"));
   EXPECT_FALSE(fs::exists(dir / "cadata_001.db.building"));
+  EXPECT_FALSE(fs::exists(dir / "kitosystem.db"));
+
+  // Replacing a working folder with a failing script keeps the working databases.
+  server::ServerOptions good;
+  good.dbDir = MORVANE_DB_DIR;
+  server::CreateServerFolder(dir, good);
+  options.replace = true;
+  EXPECT_THROW(server::CreateServerFolder(dir, options), std::runtime_error);
+  {
+    Conn account(dir / "cadata_001.db");
+    EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
+  }
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
   fs::remove_all(dir);
   fs::remove_all(scripts);
 }

@@ -44,27 +44,24 @@ class Db {
   sqlite3* db_ = nullptr;
 };
 
-// Builds one database from its schema (and demo) scripts into `target`.
-void BuildDatabase(const fs::path& target, const std::string& scripts, const ServerOptions& options) {
+// Builds one database from its schema (and demo) scripts into the side file `side`.
+void BuildDatabase(const fs::path& side, const std::string& scripts, const ServerOptions& options) {
+  fs::remove(side);
+  Db db(side);
+  // A throw-away file being filled: nothing to protect until it is renamed into place.
+  RunScript(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", "set-up");
+  for (const auto& file : ScriptFiles(options.dbDir, "schema", scripts))
+    RunScript(db.get(), ReadFile(file), file.string());
+  if (options.demo)
+    for (const auto& file : ScriptFiles(options.dbDir, "demo", scripts))
+      RunScript(db.get(), ReadFile(file), file.string());
+  RunScript(db.get(), "COMMIT;", "set-up");
+}
+
+fs::path SideFile(const fs::path& target) {
   fs::path side = target;
   side += ".building";
-  fs::remove(side);
-  try {
-    Db db(side);
-    // A throw-away file being filled: nothing to protect until it is renamed into place.
-    RunScript(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", "set-up");
-    for (const auto& file : ScriptFiles(options.dbDir, "schema", scripts))
-      RunScript(db.get(), ReadFile(file), file.string());
-    if (options.demo)
-      for (const auto& file : ScriptFiles(options.dbDir, "demo", scripts))
-        RunScript(db.get(), ReadFile(file), file.string());
-    RunScript(db.get(), "COMMIT;", "set-up");
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove(side, ignored);
-    throw;
-  }
-  fs::rename(side, target);
+  return side;
 }
 
 }  // namespace
@@ -124,15 +121,23 @@ void CreateServerFolder(const fs::path& dir, const ServerOptions& options) {
   if (!fs::is_directory(options.dbDir / "schema"))
     throw std::runtime_error("no schema scripts under " + options.dbDir.string());
   fs::create_directories(dir);
+  std::vector<fs::path> targets;
   for (const auto& database : Databases()) {
-    fs::path target = dir / (std::string(database.catalog) + ".db");
-    if (fs::exists(target)) {
-      if (!options.replace) throw std::runtime_error(target.string() + " already exists");
-      fs::remove(target);
-    }
+    targets.push_back(dir / (std::string(database.catalog) + ".db"));
+    if (!options.replace && fs::exists(targets.back()))
+      throw std::runtime_error(targets.back().string() + " already exists");
   }
-  for (const auto& database : Databases())
-    BuildDatabase(dir / (std::string(database.catalog) + ".db"), database.scripts, options);
+  // Every database is built beside its place first; only when all are built do they replace what
+  // the folder held, so a failing script leaves the folder as it was.
+  try {
+    for (size_t i = 0; i < targets.size(); ++i)
+      BuildDatabase(SideFile(targets[i]), Databases()[i].scripts, options);
+  } catch (...) {
+    std::error_code ignored;
+    for (const auto& target : targets) fs::remove(SideFile(target), ignored);
+    throw;
+  }
+  for (const auto& target : targets) fs::rename(SideFile(target), target);
 }
 
 std::string ConnectionString(const fs::path& dir, const std::string& catalog) {

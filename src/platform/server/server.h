@@ -29,10 +29,10 @@ struct ServerOptions {
   bool replace = false;         // true: an existing database file of the folder is overwritten
 };
 
-// Creates (or completes) `dir` with the account, system and temp databases. Each database is
-// built in a side file and renamed into place, so a failure never leaves a half-built database.
-// Throws std::runtime_error naming the script and statement that failed, or an existing database
-// file when `replace` is false.
+// Creates `dir` (if needed) with the account, system, metadata and temp databases. They are built
+// in side files and renamed into place only when all are built, so a failure leaves the folder as
+// it was (with `replace`, the old databases stay too). Throws std::runtime_error naming the script,
+// line and statement that failed, or an existing database file when `replace` is false.
 void CreateServerFolder(const std::filesystem::path& dir, const ServerOptions& options);
 
 // "Provider=SQLOLEDB;Data Source=<dir>;Initial Catalog=<catalog>;User ID=sa"
