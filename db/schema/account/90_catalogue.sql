@@ -51,6 +51,9 @@ INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefaul
   ('CA', 'bAccInfoAvailable', 'bAccInfoAvailable', '选项已确认',            'Boolean', '0', '0'),
   ('CA', 'iCompRollLevel',    'iCompRollLevel',    '成本卷积层级',          'Long',    '0', '0');
 
+-- The order-close option is kept out of the suite's option lists, as the options save creates it.
+UPDATE accinformation SET bVisible = 0, bEnable = 0 WHERE cSysID = 'CA' AND cID = '87253';
+
 -- Options of neighbouring subsystems that the module reads; "603" holds a subsystem's start date.
 INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefault) VALUES
   ('aa', 'iStrsPriDecDgt',  'iStrsPriDecDgt',  '存货单价小数位数', 'Integer', '4', '4'),
