@@ -10,19 +10,12 @@
 #include "interfaces/gl.h"
 #include "interfaces/helpers.h"
 #include "interfaces/login.h"
+#include "interfaces/output.h"
 #include "interfaces/portal.h"
 #include "interfaces/text.h"
 #include "interfaces/windows.h"
 
 namespace iface {
-
-class ReportService;
-class PrintService;
-class ReportPrinter;
-class PrintControl;
-class VoucherTemplateServer;
-class VoucherDataSource;
-class VoucherControl;
 
 template <class T>
 using Maker = std::function<std::shared_ptr<T>()>;
@@ -52,6 +45,10 @@ struct SuiteServices {
   Maker<PrintService> printService;
   Maker<ReportPrinter> reportPrinter;
   Maker<PrintControl> printControl;
+  Maker<PrintGridReader> printGridReader;
+  Maker<PrintStyleBuilder> printStyleBuilder;
+  Maker<PrintTableBuilder> printTableBuilder;
+  Maker<PrintDataXml> printDataXml;
   Maker<VoucherTemplateServer> voucherTemplateServer;
   Maker<VoucherDataSource> voucherDataSource;
   Maker<VoucherControl> voucherControl;

@@ -7,6 +7,7 @@
 #include "platform/db/suite.h"
 #include "platform/suite/gl.h"
 #include "platform/suite/helpers.h"
+#include "platform/suite/output.h"
 #include "platform/suite/windows.h"
 
 namespace suite {
@@ -104,6 +105,18 @@ StandIns Wire(const WiringOptions& o) {
   services.summaryRefer = [] { return std::make_shared<Summary>(); };
   services.columnSetService = [ctx] { return std::make_shared<ColumnSets>(ctx); };
   services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
+  services.reportService = [ctx] { return std::make_shared<Reports>(ctx); };
+  services.printService = [ctx] { return std::make_shared<Printing>(ctx); };
+  const std::string printer = o.printerName;
+  services.reportPrinter = [ctx, printer] { return std::make_shared<RtPrinter>(ctx, printer); };
+  services.printControl = [ctx] { return std::make_shared<XmlPrinter>(ctx); };
+  services.printGridReader = [] { return std::make_shared<GridReader>(); };
+  services.printStyleBuilder = [] { return std::make_shared<StyleBuilder>(); };
+  services.printTableBuilder = [] { return std::make_shared<TableBuilder>(); };
+  services.printDataXml = [] { return std::make_shared<DataXmlBuilder>(); };
+  services.voucherTemplateServer = [] { return std::make_shared<TemplateServer>(); };
+  services.voucherDataSource = [] { return std::make_shared<VoucherSource>(); };
+  services.voucherControl = [ctx] { return std::make_shared<VoucherCtl>(ctx); };
   iface::InstallServices(services);
   return s;
 }
@@ -117,6 +130,7 @@ void RegisterStandIns() {
                       [] { return AsObject(std::make_shared<AccountReferList>(Need())); });
   com::RegisterProgId("KITOGLRefer.GlReferParams", [] { return AsObject(std::make_shared<iface::GlReferParams>()); });
   com::RegisterProgId("KITOGLRefer.SummaryRefer", [] { return AsObject(std::make_shared<Summary>()); });
+  com::RegisterProgId("KITOVoucherServer85.clsVoucherTemplate", [] { return AsObject(std::make_shared<TemplateServer>()); });
 }
 
 }  // namespace suite

@@ -24,6 +24,7 @@ struct WiringOptions {
   std::string basePath;
   std::string computer;             // "" = this machine
   bool withPortal = true;
+  std::string printerName = "Morvane Text Printer";  // "" = no printer available
   std::function<std::shared_ptr<db::SuiteDatabase>(const std::string&)> openDatabase;
 };
 
@@ -40,7 +41,8 @@ StandIns Wire(const WiringOptions& options);
 
 // Registers the stand-ins the module creates by ProgID: "KITOReferC.KITOReferClient",
 // "KITOTextToPic.clsTextToPic", "KITOGLRefer.GlAccountReferList", "KITOGLRefer.GlReferParams",
-// "KITOGLRefer.SummaryRefer", "KITOGL.GlService", "KITOKeyGen.KeyGenerator". They bind to the
+// "KITOGLRefer.SummaryRefer", "KITOVoucherServer85.clsVoucherTemplate", "KITOGL.GlService",
+// "KITOKeyGen.KeyGenerator". They bind to the
 // context of the last Wire(); creating one before any Wire() is error 429.
 void RegisterStandIns();
 

@@ -1,0 +1,603 @@
+#include "platform/suite/output.h"
+
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "interfaces/windows.h"
+#include "platform/db/suite.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/interactions.h"
+
+namespace suite {
+
+namespace {
+
+std::vector<PrintJob>& Jobs() {
+  static std::vector<PrintJob> jobs;
+  return jobs;
+}
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+
+std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
+  static std::atomic<unsigned> n{0};
+  std::filesystem::create_directories(ctx.outputDir);
+  return ctx.outputDir / (kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext);
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& content) {
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  out.close();
+  if (!out) com::Raise(75, "Path/File access error: " + file.string(), "suite");
+}
+
+void AddJob(const std::string& service, const std::string& kind, const std::string& title,
+            const std::filesystem::path& file, long rows) {
+  Jobs().push_back(PrintJob{service, kind, title, file, rows});
+  ui::InteractionRecord rec;
+  rec.kind = kind;
+  rec.target = service;
+  rec.prompt = title;
+  rec.answer = com::Variant(file.string());
+  rec.note = std::to_string(rows) + " rows";
+  ui::Interactions().Record(rec);
+}
+
+// The save-file question: the path the script answers; empty when cancelled or unscripted.
+std::filesystem::path AskSaveFile(const std::string& service, const std::string& title) {
+  ui::Scripted answer;
+  if (!ui::Interactions().Take("savefile", service, answer)) {
+    ui::InteractionRecord rec;
+    rec.kind = "savefile";
+    rec.target = service;
+    rec.prompt = title;
+    rec.scripted = false;
+    rec.note = "no answer queued: cancelled";
+    ui::Interactions().Record(rec);
+    return {};
+  }
+  const std::string path = Trim(Text(answer.value));
+  if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
+  return path;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+size_t Chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::vector<std::string> RowCells(ui::FlexGrid& grid, int row) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < grid.cols(); ++c)
+    if (grid.ColWidth(c) != 0) cells.push_back(Trim(grid.TextMatrix(row, c)));
+  return cells;
+}
+
+}  // namespace
+
+const std::vector<PrintJob>& PrintJobs() { return Jobs(); }
+void ClearPrintJobs() { Jobs().clear(); }
+
+std::vector<std::vector<std::string>> GridTable(ui::FlexGrid& grid, bool withFixedRows) {
+  std::vector<std::vector<std::string>> out;
+  for (int r = withFixedRows ? 0 : grid.FixedRows(); r < grid.Rows(); ++r)
+    if (r < grid.FixedRows() || grid.RowHeight(r) != 0) out.push_back(RowCells(grid, r));
+  return out;
+}
+
+std::string RenderTable(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> widths;
+  for (auto& r : rows)
+    for (size_t c = 0; c < r.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], Chars(r[c]));
+    }
+  std::string out;
+  for (auto& r : rows) {
+    std::string line;
+    for (size_t c = 0; c < r.size(); ++c) {
+      if (c) line += " | ";
+      line += r[c];
+      if (c + 1 < r.size()) line += std::string(widths[c] - Chars(r[c]), ' ');
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i) line += ",";
+    const std::string& c = cells[i];
+    if (c.find_first_of(",\"\r\n") != std::string::npos) {
+      line += '"';
+      for (char ch : c) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      line += '"';
+    } else {
+      line += c;
+    }
+  }
+  return line + "\r\n";
+}
+
+// ---- report service ----
+
+void Reports::OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string&,
+                         const com::Variant& filter, bool) {
+  if (!login) login = ctx_->login;  // the caller keeps a login whatever happens
+  std::string condition;
+  if (filter.IsObject() && filter.Obj()) {
+    if (auto f = std::dynamic_pointer_cast<iface::FilterService>(filter.Obj())) condition = f->Condition();
+  }
+  std::ostringstream out;
+  out << "Report " << reportId << "\n"
+      << "Account " << login->AccountId() << " " << login->AccountName() << ", year " << login->LoginYear()
+      << ", period " << login->LoginMonth() << "\n"
+      << "User " << login->UserId() << " " << login->UserName() << "\n"
+      << "Filter " << (condition.empty() ? "(none)" : condition) << "\n";
+  const auto file = NewFile(*ctx_, "report", ".txt");
+  WriteFile(file, out.str());
+  AddJob("ReportService", "report", reportId, file, 0);
+}
+
+// ---- print service ----
+
+void Printing::Init(db::Connection*, ui::Label* title, ui::FlexGrid* grid, const com::Variant& item,
+                    const com::Variant&) {
+  title_ = title;
+  grid_ = grid;
+  items_.clear();
+  if (!item.IsEmpty() && !(item.IsObject() && !item.Obj())) items_.push_back(item);
+}
+
+void Printing::AddData(const com::Variant& item, const com::Variant&) {
+  if (!item.IsEmpty() && !(item.IsObject() && !item.Obj())) items_.push_back(item);
+}
+
+void Printing::Prepare() {
+  if (!grid_) com::Raise(91, "The print service has no grid", "PrintService.Prepare");
+  prepared_ = true;
+}
+
+std::string Printing::Heading() const {
+  std::string out;
+  if (title_) out += title_->Caption() + "\n";
+  for (auto& item : items_) {
+    if (item.IsObject()) {
+      if (auto* l = dynamic_cast<ui::Label*>(item.Obj().get())) out += l->Caption() + "\n";
+    } else {
+      out += Text(item) + "\n";
+    }
+  }
+  out += UnitCaption + UnitName + "    " + MakerCaption + MakerName + "    " + DateCaption +
+         (PrintDate.IsEmpty() ? "" : DateText(PrintDate.ToDate())) + "\n";
+  return out;
+}
+
+long Printing::Render(const std::string& kind) {
+  if (!prepared_) Prepare();
+  auto table = GridTable(*grid_);
+  const auto file = NewFile(*ctx_, formName_.empty() ? kind : formName_ + "-" + kind, ".txt");
+  WriteFile(file, Heading() + "\n" + RenderTable(table));
+  AddJob("PrintService", kind, title_ ? title_->Caption() : formName_, file,
+         static_cast<long>(table.size()) - grid_->FixedRows());
+  return 0;
+}
+
+long Printing::Output() {
+  if (!prepared_) Prepare();
+  const auto path = AskSaveFile("PrintService", formName_);
+  if (path.empty()) return 3999;
+  std::string csv;
+  for (auto& row : GridTable(*grid_)) csv += CsvLine(row);
+  WriteFile(path, csv);
+  AddJob("PrintService", "export", formName_, path, grid_->Rows() - grid_->FixedRows());
+  return 0;
+}
+
+// ---- report print control ----
+
+std::vector<std::string> RtPrinter::TemplateLines(const std::string& table) {
+  std::vector<std::string> lines;
+  if (DatabaseName.empty() || table.empty()) return lines;
+  auto scratch = db::ScratchDatabase::Open(DatabaseName);
+  auto rs = scratch->OpenRecordset(table, db::adLockReadOnly);
+  if (rs->Eof()) return lines;
+  for (long i = 0; i < rs->FieldCount(); ++i) {
+    const std::string v = Trim(Text(rs->GetField(i).Value()));
+    if (!v.empty()) lines.push_back(v);
+  }
+  return lines;
+}
+
+long RtPrinter::Render(const std::string& kind) {
+  if (!Grid) com::Raise(91, "The report print control has no grid", "ReportPrinter");
+  std::string out;
+  std::vector<std::string> title, tail;
+  if (TemplateMode == 1) {
+    title = TemplateLines(TitleTable);
+    tail = TemplateLines(TailTable);
+  }
+  for (auto& l : title) out += l + "\n";
+  auto table = GridTable(*Grid);
+  out += RenderTable(table);
+  for (auto& l : tail) out += l + "\n";
+  const auto file = NewFile(*ctx_, kind, ".txt");
+  WriteFile(file, out);
+  AddJob("ReportPrinter", kind, title.empty() ? "" : title.front(), file,
+         static_cast<long>(table.size()) - Grid->FixedRows());
+  return 0;
+}
+
+void RtPrinter::Preview(long) { previewResult_ = Render("preview"); }
+
+long RtPrinter::Print() {
+  if (printer_.empty()) return 484;
+  return Render("print");
+}
+
+long RtPrinter::ExportColumn(long index, const std::string& caption, long type, long) {
+  if (index == -1) {
+    exportColumns_.clear();
+    exportPath_ = AskSaveFile("ReportPrinter", caption);
+    exporting_ = !exportPath_.empty();
+    return exporting_ ? 0 : 1003;
+  }
+  if (!exporting_) return 1003;
+  if (index >= 0) {
+    if (static_cast<size_t>(index) >= exportColumns_.size()) exportColumns_.resize(index + 1);
+    exportColumns_[index] = {caption, type};
+    return 0;
+  }
+  // index -2: write the file.
+  exporting_ = false;
+  if (!Grid) com::Raise(91, "The report print control has no grid", "ReportPrinter");
+  std::vector<std::string> header;
+  for (auto& c : exportColumns_) header.push_back(c.first);
+  std::string csv = CsvLine(header);
+  auto rows = GridTable(*Grid, false);
+  for (auto& row : rows) {
+    for (size_t j = 0; j < row.size() && j < exportColumns_.size(); ++j)
+      if (exportColumns_[j].second == 7) row[j].erase(std::remove(row[j].begin(), row[j].end(), ','), row[j].end());
+    row.resize(exportColumns_.size());
+    csv += CsvLine(row);
+  }
+  WriteFile(exportPath_, csv);
+  AddJob("ReportPrinter", "export", "", exportPath_, static_cast<long>(rows.size()));
+  return 0;
+}
+
+void RtPrinter::GetMargins(long& left, long& top, long& right, long& bottom) const {
+  left = margins_[0];
+  top = margins_[1];
+  right = margins_[2];
+  bottom = margins_[3];
+}
+
+void RtPrinter::SetMargins(long left, long top, long right, long bottom) {
+  margins_[0] = left;
+  margins_[1] = top;
+  margins_[2] = right;
+  margins_[3] = bottom;
+}
+
+void RtPrinter::SetCustomSize(long a, long b) { custom_ = {a, b}; }
+
+long RtPrinter::PageSetup(long& a, long& b, std::string&) {
+  // Answer: a paper code, or a dictionary with "paper", "orientation", "width", "height".
+  ui::Scripted answer;
+  if (!ui::Interactions().Take("pagesetup", "ReportPrinter", answer)) {
+    ui::InteractionRecord rec;
+    rec.kind = "pagesetup";
+    rec.target = "ReportPrinter";
+    rec.scripted = false;
+    rec.note = "no answer queued: cancelled";
+    ui::Interactions().Record(rec);
+    return 0;
+  }
+  long paper = 0, orientation = 0;
+  if (auto d = answer.value.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(answer.value.Obj()) : nullptr) {
+    paper = d->Get(com::Variant("paper")).IsEmpty() ? PaperSize : d->Get(com::Variant("paper")).ToLong();
+    orientation = d->Get(com::Variant("orientation")).IsEmpty() ? 0 : d->Get(com::Variant("orientation")).ToLong();
+    if (!d->Get(com::Variant("width")).IsEmpty()) a = d->Get(com::Variant("width")).ToLong();
+    if (!d->Get(com::Variant("height")).IsEmpty()) b = d->Get(com::Variant("height")).ToLong();
+  } else if (answer.value.IsNumber()) {
+    paper = answer.value.ToLong();
+  }
+  ui::InteractionRecord rec;
+  rec.kind = "pagesetup";
+  rec.target = "ReportPrinter";
+  rec.answer = com::Variant(paper);
+  ui::Interactions().Record(rec);
+  if (paper <= 0) return 0;
+  return paper + 65536L * orientation;
+}
+
+// ---- grid-print components ----
+
+long GridReader::ColumnCount(ui::FlexGrid& grid) { return grid.cols(); }
+
+std::string GridReader::GridFormat(ui::FlexGrid& grid) {
+  std::string s = "cols=" + std::to_string(grid.cols()) + ";fixed=" + std::to_string(grid.FixedRows()) + ";widths=";
+  for (int c = 0; c < grid.cols(); ++c) s += (c ? "," : "") + std::to_string(grid.ColWidth(c));
+  return s;
+}
+
+std::vector<std::string> GridReader::RowTexts(ui::FlexGrid& grid, long row) {
+  if (row < 0 || row >= grid.Rows()) com::Raise(381, "Subscript out of range", "PrintGridReader.RowTexts");
+  std::vector<std::string> out;
+  for (int c = 0; c < grid.cols(); ++c) out.push_back(grid.TextMatrix(static_cast<int>(row), c));
+  return out;
+}
+
+std::string GridReader::ColumnFormat(ui::FlexGrid& grid) {
+  std::string s;
+  for (int c = 0; c < grid.cols(); ++c)
+    s += (c ? ";" : "") + std::to_string(grid.ColWidth(c)) + ":" + std::to_string(grid.ColAlignment(c));
+  return s;
+}
+
+std::string GridReader::ErrorText(long number) {
+  switch (number) {
+    case 1: return "打印数据无法读取！";
+    case 2: return "打印格式无法读取！";
+    default: return "打印控件错误 " + std::to_string(number);
+  }
+}
+
+void TableBuilder::AddHeaderRow(const std::vector<std::string>& texts, long count) {
+  header_.emplace_back(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), std::max(0L, count)));
+}
+
+void TableBuilder::AddRow(const std::vector<std::string>& texts, long count) {
+  rows_.emplace_back(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), std::max(0L, count)));
+}
+
+void TableBuilder::AddTextItems(const std::vector<std::string>& values, const std::vector<std::string>& labels,
+                                long count) {
+  for (long i = 0; i < count && i < static_cast<long>(values.size()) && i < static_cast<long>(labels.size()); ++i)
+    items_.emplace_back(labels[i], values[i]);
+}
+
+std::string TableBuilder::Xml() const {
+  std::string x = "<printdata><title>" + Escape(title_) + "</title><items>";
+  for (auto& [l, v] : items_) x += "<item label=\"" + Escape(l) + "\">" + Escape(v) + "</item>";
+  x += "</items>";
+  for (auto& h : header_) {
+    x += "<header>";
+    for (auto& c : h) x += "<c>" + Escape(c) + "</c>";
+    x += "</header>";
+  }
+  for (auto& r : rows_) {
+    x += "<row>";
+    for (auto& c : r) x += "<c>" + Escape(c) + "</c>";
+    x += "</row>";
+  }
+  return x + "</printdata>";
+}
+
+bool StyleBuilder::LoadStyle(const std::string& path) {
+  pugi::xml_document doc;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buf;
+  buf << in.rdbuf();
+  if (!doc.load_string(buf.str().c_str())) return false;
+  std::ostringstream out;
+  doc.document_element().print(out, "", pugi::format_raw);
+  base_ = out.str();
+  loaded_ = true;
+  return true;
+}
+
+void StyleBuilder::NewStyle(long) {
+  isDefault_ = true;
+  loaded_ = false;
+  base_.clear();
+}
+
+void StyleBuilder::PlaceGrid(const std::string& position, const std::string& gridFormat, bool) {
+  gridPos_ = position;
+  gridFormat_ = gridFormat;
+}
+
+void StyleBuilder::AddTextItems(const std::vector<std::string>& labels, const std::vector<std::string>& positions,
+                                const std::vector<std::string>& widths, long count) {
+  for (long i = 0; i < count; ++i)
+    texts_.push_back({i < static_cast<long>(labels.size()) ? labels[i] : "",
+                      i < static_cast<long>(positions.size()) ? positions[i] : "",
+                      i < static_cast<long>(widths.size()) ? widths[i] : ""});
+}
+
+void StyleBuilder::Finish() {
+  std::string x = std::string("<printstyle default=\"") + (isDefault_ ? "1" : "0") + "\" complete=\"" +
+                  (complete_ || loaded_ ? "1" : "0") + "\">";
+  if (loaded_) x += "<base>" + base_ + "</base>";
+  x += "<grid pos=\"" + Escape(gridPos_) + "\" format=\"" + Escape(gridFormat_) + "\" columns=\"" +
+       Escape(columnFormat_) + "\"/>";
+  for (auto& t : texts_)
+    x += "<text label=\"" + Escape(t[0]) + "\" pos=\"" + Escape(t[1]) + "\" width=\"" + Escape(t[2]) + "\"/>";
+  xml_ = x + "</printstyle>";
+}
+
+void DataXmlBuilder::SetTable(std::shared_ptr<iface::PrintTableBuilder> table) {
+  auto t = std::dynamic_pointer_cast<TableBuilder>(table);
+  if (!t) com::Raise(13, "", "PrintDataXml.SetTable");
+  xml_ = t->Xml();
+}
+
+long XmlPrinter::SetDataStyleXML(const std::string& data, bool, const std::string& style, bool, const std::string&) {
+  pugi::xml_document d, s;
+  if (!d.load_string(data.c_str()) || !d.child("printdata")) return 1;
+  if (!s.load_string(style.c_str()) || !s.child("printstyle")) return 2;
+  auto root = d.child("printdata");
+  title_ = root.child_value("title");
+  items_.clear();
+  header_.clear();
+  rows_.clear();
+  for (auto item : root.child("items").children("item")) items_.emplace_back(item.attribute("label").value(), item.text().get());
+  for (auto h : root.children("header"))
+    if (header_.empty())
+      for (auto c : h.children("c")) header_.push_back(c.text().get());
+  for (auto r : root.children("row")) {
+    rows_.emplace_back();
+    for (auto c : r.children("c")) rows_.back().push_back(c.text().get());
+  }
+  ready_ = true;
+  return 0;
+}
+
+long XmlPrinter::Render(const std::string& kind) {
+  if (!ready_) return 2;
+  std::string out = title_ + "\n";
+  for (auto& [l, v] : items_) out += l + "：" + v + "    ";
+  out += "\n\n";
+  std::vector<std::vector<std::string>> table{header_};
+  table.insert(table.end(), rows_.begin(), rows_.end());
+  out += RenderTable(table);
+  const auto file = NewFile(*ctx_, kind, ".txt");
+  WriteFile(file, out);
+  AddJob("PrintControl", kind, title_, file, static_cast<long>(rows_.size()));
+  return 0;
+}
+
+long XmlPrinter::ExportToFile(long, const std::string&, const std::string&, const std::string& columns,
+                              const std::string&) {
+  if (!ready_) return 2;
+  if (!EnableSave) return 3;
+  const auto path = AskSaveFile("PrintControl", title_);
+  if (path.empty()) return 3999;
+  // The listed captions, in order, from the header (points dropped as the list drops them).
+  std::vector<std::string> wanted;
+  std::stringstream ss(columns);
+  for (std::string c; std::getline(ss, c, ',');)
+    if (!c.empty()) wanted.push_back(c);
+  std::vector<long> index;
+  for (auto& w : wanted) {
+    long found = -1;
+    for (size_t i = 0; i < header_.size(); ++i) {
+      std::string h = header_[i];
+      h.erase(std::remove(h.begin(), h.end(), '.'), h.end());
+      if (h == w && std::find(index.begin(), index.end(), static_cast<long>(i)) == index.end()) {
+        found = static_cast<long>(i);
+        break;
+      }
+    }
+    index.push_back(found);
+  }
+  std::string csv = CsvLine(wanted);
+  for (auto& r : rows_) {
+    std::vector<std::string> cells;
+    for (long i : index) cells.push_back(i >= 0 && i < static_cast<long>(r.size()) ? r[i] : "");
+    csv += CsvLine(cells);
+  }
+  WriteFile(path, csv);
+  AddJob("PrintControl", "export", title_, path, static_cast<long>(rows_.size()));
+  return 0;
+}
+
+// ---- voucher templates ----
+
+namespace {
+
+std::string IdLiteral(const com::Variant& id) {
+  if (id.IsNull() || id.IsEmpty()) return "NULL";
+  return std::to_string(static_cast<long long>(id.ToDouble()));
+}
+
+db::ResultSet LastRows(std::vector<db::StatementResult> results) {
+  db::ResultSet out;
+  for (auto& r : results)
+    if (r.hasRows) out = std::move(r.rows);
+  return out;
+}
+
+}  // namespace
+
+iface::RowCursorPtr TemplateServer::TemplateData(db::Connection& conn, const std::string& billName,
+                                                 const com::Variant& templateId) {
+  return std::make_shared<iface::RowCursor>(LastRows(conn.ExecuteBatch(
+      "select * from vouchertemplates where VT_CardNumber = N'" + QuoteSql(billName) + "' and VT_ID = " +
+      IdLiteral(templateId))));
+}
+
+iface::RowCursorPtr TemplateServer::FixedData(const std::string& connectionString, const com::Variant& templateId) {
+  auto conn = db::OpenConnection(connectionString);
+  const std::string id = IdLiteral(templateId);
+  return std::make_shared<iface::RowCursor>(LastRows(conn->ExecuteBatch(
+      "select v.CardNumber, v.cCardName, v.DEF_ID, v.DEF_ID_PRN, t.VT_ID, t.VT_Name, t.VT_TemplateMode "
+      "from vouchers v join vouchertemplates t on t.VT_CardNumber = v.CardNumber where t.VT_ID = " + id)));
+}
+
+std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) const {
+  std::string out;
+  auto field = [](const iface::RowCursorPtr& rows, const char* name) {
+    if (!rows || rows->EOF_() || !rows->HasField(name)) return std::string();
+    return Text(rows->Field(name));
+  };
+  out += "Template " + field(templateRows, "VT_ID") + " " + field(templateRows, "VT_Name") + "\n";
+  out += "Card " + field(fixed, "CardNumber") + " " + field(fixed, "cCardName") + "\n";
+  if (login_) out += "User " + login_->UserName() + "\n";
+  for (auto& d : data_) {
+    pugi::xml_document doc;
+    if (doc.load_string(d.c_str())) {
+      for (auto node : doc.document_element().children()) {
+        std::string line;
+        for (auto a : node.attributes()) line += std::string(a.name()) + "=" + a.value() + " ";
+        if (!line.empty()) out += line + "\n";
+      }
+    } else {
+      out += d + "\n";
+    }
+  }
+  return out;
+}
+
+long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
+  if (!templateRows || templateRows->EOF_()) return 1;  // nothing to print with
+  const std::string kind = preview ? "preview" : "print";
+  const auto file = NewFile(*ctx_, "voucher-" + kind, ".txt");
+  WriteFile(file, Rendering(fixed, templateRows));
+  AddJob("VoucherControl", kind, Text(templateRows->Field("VT_Name")), file, static_cast<long>(data_.size()));
+  return 0;
+}
+
+long VoucherCtl::ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
+  if (!templateRows || templateRows->EOF_()) return 1;
+  const auto path = AskSaveFile("VoucherControl", Text(templateRows->Field("VT_Name")));
+  if (path.empty()) return 3999;
+  WriteFile(path, Rendering(fixed, templateRows));
+  AddJob("VoucherControl", "export", Text(templateRows->Field("VT_Name")), path, static_cast<long>(data_.size()));
+  return 0;
+}
+
+}  // namespace suite

@@ -1,0 +1,203 @@
+// The output services: each renders what it would have printed as text (or exports CSV) into a
+// file and records the job. Print and preview files go to the context's output folder; an export
+// goes to the path the script answers for the save-file question.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interfaces/output.h"
+#include "platform/suite/context.h"
+
+namespace suite {
+
+struct PrintJob {
+  std::string service;  // "ReportPrinter", "PrintService", "PrintControl", "VoucherControl", "ReportService"
+  std::string kind;     // "print", "preview", "export", "report"
+  std::string title;
+  std::filesystem::path file;
+  long rows = 0;        // data rows written
+};
+const std::vector<PrintJob>& PrintJobs();
+void ClearPrintJobs();
+
+// The visible cells of a grid: columns of width 0 and rows of height 0 are left out.
+std::vector<std::vector<std::string>> GridTable(ui::FlexGrid& grid, bool withFixedRows = true);
+// A text table: cells padded to their column's width, " | " between them.
+std::string RenderTable(const std::vector<std::vector<std::string>>& rows);
+std::string CsvLine(const std::vector<std::string>& cells);
+
+class Reports : public iface::ReportService {
+ public:
+  explicit Reports(ContextPtr ctx) : ctx_(std::move(ctx)) {}
+  void OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string& text,
+                  const com::Variant& filter, bool flag) override;
+
+ private:
+  ContextPtr ctx_;
+};
+
+class Printing : public iface::PrintService {
+ public:
+  explicit Printing(ContextPtr ctx) : ctx_(std::move(ctx)) {}
+  void Init(db::Connection* conn, ui::Label* title, ui::FlexGrid* grid, const com::Variant& item,
+            const com::Variant& extra) override;
+  void AddData(const com::Variant& item, const com::Variant& extra) override;
+  void SetFormName(const std::string& name) override { formName_ = name; }
+  void Prepare() override;
+  long Preview() override { return Render("preview"); }
+  long Print() override { return Render("print"); }
+  long Output() override;
+
+ private:
+  long Render(const std::string& kind);
+  std::string Heading() const;
+  ContextPtr ctx_;
+  ui::Label* title_ = nullptr;
+  ui::FlexGrid* grid_ = nullptr;
+  std::vector<com::Variant> items_;
+  std::string formName_;
+  bool prepared_ = false;
+};
+
+class RtPrinter : public iface::ReportPrinter {
+ public:
+  explicit RtPrinter(ContextPtr ctx, std::string printerName = "Morvane Text Printer")
+      : ctx_(std::move(ctx)), printer_(std::move(printerName)) {}
+  std::string PrinterName() const override { return printer_; }
+  void SetPrinterName(const std::string& name) { printer_ = name; }
+  void SetColumn(long index, long width, long alignment) override { columns_[index] = {width, alignment}; }
+  void Preview(long ownerWindow) override;
+  long PreviewResult() const override { return previewResult_; }
+  long Print() override;
+  long ExportColumn(long index, const std::string& caption, long type, long size) override;
+  void GetMargins(long& left, long& top, long& right, long& bottom) const override;
+  void SetMargins(long left, long top, long right, long bottom) override;
+  void SetCustomSize(long a, long b) override;
+  long PageSetup(long& a, long& b, std::string& text) override;
+  std::pair<long, long> CustomSize() const { return custom_; }
+
+ private:
+  long Render(const std::string& kind);
+  std::vector<std::string> TemplateLines(const std::string& table);
+  ContextPtr ctx_;
+  std::string printer_;
+  std::map<long, std::pair<long, long>> columns_;
+  long margins_[4] = {200, 200, 200, 200};
+  std::pair<long, long> custom_{0, 0};
+  long previewResult_ = 0;
+  bool exporting_ = false;
+  std::filesystem::path exportPath_;
+  std::vector<std::pair<std::string, long>> exportColumns_;  // caption, field type
+};
+
+class GridReader : public iface::PrintGridReader {
+ public:
+  long ColumnCount(ui::FlexGrid& grid) override;
+  std::string GridFormat(ui::FlexGrid& grid) override;
+  std::vector<std::string> RowTexts(ui::FlexGrid& grid, long row) override;
+  std::string ColumnFormat(ui::FlexGrid& grid) override;
+  std::string ErrorText(long number) override;
+};
+
+class TableBuilder : public iface::PrintTableBuilder {
+ public:
+  void SetTitle(const std::string& title) override { title_ = title; }
+  void AddHeaderRow(const std::vector<std::string>& texts, long count) override;
+  void AddRow(const std::vector<std::string>& texts, long count) override;
+  void AddTextItems(const std::vector<std::string>& values, const std::vector<std::string>& labels,
+                    long count) override;
+  std::string Xml() const;
+
+ private:
+  std::string title_;
+  std::vector<std::vector<std::string>> header_, rows_;
+  std::vector<std::pair<std::string, std::string>> items_;  // label, value
+};
+
+class StyleBuilder : public iface::PrintStyleBuilder {
+ public:
+  bool LoadStyle(const std::string& path) override;
+  void NewStyle(long kind) override;
+  void PlaceGrid(const std::string& position, const std::string& gridFormat, bool flag) override;
+  void SetColumnFormat(const std::string& format, long) override { columnFormat_ = format; }
+  void AddTextItems(const std::vector<std::string>& labels, const std::vector<std::string>& positions,
+                    const std::vector<std::string>& widths, long count) override;
+  void CompleteDefault() override { complete_ = true; }
+  void Finish() override;
+  std::string StyleXml() const override { return xml_; }
+
+ private:
+  std::string base_, gridPos_, gridFormat_, columnFormat_, xml_;
+  bool loaded_ = false, isDefault_ = false, complete_ = false;
+  std::vector<std::vector<std::string>> texts_;  // label, position, width
+};
+
+class DataXmlBuilder : public iface::PrintDataXml {
+ public:
+  void SetTable(std::shared_ptr<iface::PrintTableBuilder> table) override;
+  std::string DataXml() const override { return xml_; }
+
+ private:
+  std::string xml_;
+};
+
+class XmlPrinter : public iface::PrintControl {
+ public:
+  explicit XmlPrinter(ContextPtr ctx) : ctx_(std::move(ctx)) {}
+  long SetDataStyleXML(const std::string& data, bool a, const std::string& style, bool b,
+                       const std::string& name) override;
+  long ExportToFile(long a, const std::string& b, const std::string& c, const std::string& columns,
+                    const std::string& d) override;
+  long PrintOut() override { return Render("print"); }
+  long Preview() override { return Render("preview"); }
+
+ private:
+  long Render(const std::string& kind);
+  ContextPtr ctx_;
+  bool ready_ = false;
+  std::string title_;
+  std::vector<std::pair<std::string, std::string>> items_;
+  std::vector<std::string> header_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+class TemplateServer : public iface::VoucherTemplateServer {
+ public:
+  iface::RowCursorPtr TemplateData(db::Connection& conn, const std::string& billName,
+                                   const com::Variant& templateId) override;
+  iface::RowCursorPtr FixedData(const std::string& connectionString, const com::Variant& templateId) override;
+};
+
+class VoucherSource : public iface::VoucherDataSource {
+ public:
+  void SetLogin(iface::LoginPtr login) override { login_ = std::move(login); }
+  iface::LoginPtr Login() const override { return login_; }
+
+ private:
+  iface::LoginPtr login_;
+};
+
+class VoucherCtl : public iface::VoucherControl {
+ public:
+  explicit VoucherCtl(ContextPtr ctx) : ctx_(std::move(ctx)) {}
+  void Login(iface::LoginPtr login) override { login_ = std::move(login); }
+  void Prepare() override { data_.clear(); }
+  void SetTemplate(iface::RowCursorPtr templateRows) override { template_ = std::move(templateRows); }
+  void SetData(const std::string& xml) override { data_.push_back(xml); }
+  void PreparePrint() override { preparedPrint_ = true; }
+  long PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
+  long ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
+
+ private:
+  std::string Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) const;
+  ContextPtr ctx_;
+  iface::LoginPtr login_;
+  iface::RowCursorPtr template_;
+  std::vector<std::string> data_;
+  bool preparedPrint_ = false;
+};
+
+}  // namespace suite

@@ -1,0 +1,213 @@
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "platform/suite/output.h"
+#include "platform/suite/windows.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+
+namespace suite_test {
+namespace {
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FrmVo : public ui::Form {
+ public:
+  FrmVo() : ui::Form("frmvodel") {
+    SGD1.SetCols(4);
+    SGD1.SetRows(4);
+    SGD1.SetFixedRows(1);
+    const char* cells[4][4] = {{"序号", "凭证号", "金额", "隐藏"},
+                               {"1", "V1", "1,234.50", "x"},
+                               {"2", "V2", "10.00", "y"},
+                               {"3", "V3", "7.00", "z"}};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) SGD1.SetTextMatrix(r, c, cells[r][c]);
+    SGD1.SetColWidth(3, 0);
+    SGD1.SetRowHeight(3, 0);
+  }
+  ui::FlexGrid SGD1{this, "SGD1"};
+  ui::Label lbTitle{this, "lbTitle"};
+};
+
+class OutputTest : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    auto o = Options("cost");
+    o.outputDir = dir_ / "out";
+    s_ = suite::Wire(o);
+    suite::ClearPrintJobs();
+  }
+  suite::StandIns s_;
+  FrmVo form_;
+};
+
+TEST_F(OutputTest, ReportPrinterPrintsPreviewsAndExports) {
+  auto rt = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  ASSERT_FALSE(rt->PrinterName().empty());
+  // The scratch tables framing the grid.
+  const auto scratchFile = (dir_ / "pl_CO_KITOCATemp.mdb").string();
+  auto scratch = db::ScratchDatabase::Create(scratchFile);
+  scratch->Execute("create table RepTitle (FIELD0 memo, FIELD1 memo)");
+  scratch->Execute("create table RepTail (FIELD0 memo, FIELD1 memo)");
+  scratch->Execute("insert into RepTitle values ('凭证列表', '')");
+  scratch->Execute("insert into RepTail values ('制表人：成本会计', '')");
+  rt->DatabaseName = scratchFile;
+  rt->TemplateMode = 1;
+  rt->TitleTable = "RepTitle";
+  rt->TailTable = "RepTail";
+  rt->Grid = &form_.SGD1;
+  EXPECT_EQ(rt->Print(), 0);
+  rt->Preview(0);
+  EXPECT_EQ(rt->PreviewResult(), 0);
+  auto& jobs = suite::PrintJobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].kind, "print");
+  EXPECT_EQ(jobs[1].kind, "preview");
+  EXPECT_EQ(jobs[0].rows, 2);  // the hidden row is left out
+  const std::string text = Read(jobs[0].file);
+  EXPECT_EQ(text.rfind("凭证列表\n", 0), 0u);
+  EXPECT_NE(text.find("V2"), std::string::npos);
+  EXPECT_EQ(text.find("V3"), std::string::npos);
+  EXPECT_EQ(text.find("隐藏"), std::string::npos);
+  EXPECT_NE(text.find("制表人：成本会计"), std::string::npos);
+
+  // Export: the file the script names, numbers of number columns without separators.
+  const auto csv = dir_ / "exp" / "vouchers.csv";
+  ui::Interactions().Queue(ui::Scripted{"savefile", "ReportPrinter", com::Variant(csv.string()), {}});
+  EXPECT_EQ(rt->ExportColumn(-1, "", 0, 3), 0);
+  EXPECT_EQ(rt->ExportColumn(0, "序号", 10, 125), 0);
+  EXPECT_EQ(rt->ExportColumn(1, "凭证号", 10, 125), 0);
+  EXPECT_EQ(rt->ExportColumn(2, "金额", 7, 125), 0);
+  EXPECT_EQ(rt->ExportColumn(-2, "", 0, 0), 0);
+  EXPECT_EQ(Read(csv), "序号,凭证号,金额\r\n1,V1,1234.50\r\n2,V2,10.00\r\n");
+  // Cancelled (unscripted): nothing written, an accepted code, flagged.
+  EXPECT_EQ(rt->ExportColumn(-1, "", 0, 3), 1003);
+  EXPECT_EQ(rt->ExportColumn(0, "x", 10, 125), 1003);
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
+}
+
+TEST_F(OutputTest, NoPrinterAndPageSetup) {
+  auto o = Options("cost");
+  o.printerName = "";
+  auto s = suite::Wire(o);
+  auto rt = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  EXPECT_EQ(rt->PrinterName(), "");
+  long a = 0, b = 0;
+  std::string t;
+  auto d = com::NewDictionary();
+  d->Add(com::Variant("paper"), com::Variant(256));
+  d->Add(com::Variant("orientation"), com::Variant(1));
+  d->Add(com::Variant("width"), com::Variant(2100));
+  d->Add(com::Variant("height"), com::Variant(1400));
+  ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(std::static_pointer_cast<com::Object>(d)), {}});
+  const long r = rt->PageSetup(a, b, t);
+  EXPECT_EQ(r % 65536, 256);
+  EXPECT_EQ(r / 65536, 1);
+  EXPECT_EQ(a, 2100);
+  EXPECT_EQ(b, 1400);
+  EXPECT_EQ(rt->PageSetup(a, b, t), 0);  // unscripted: nothing chosen
+  long m[4];
+  rt->SetMargins(1, 2, 3, 4);
+  rt->GetMargins(m[0], m[1], m[2], m[3]);
+  EXPECT_EQ(m[3], 4);
+}
+
+TEST_F(OutputTest, XmlPrintControlFromTheGridPrintComponents) {
+  auto& sv = iface::Services();
+  auto reader = iface::Make(sv.printGridReader, "PrintGridReader");
+  auto style = iface::Make(sv.printStyleBuilder, "PrintStyleBuilder");
+  auto table = iface::Make(sv.printTableBuilder, "PrintTableBuilder");
+  auto data = iface::Make(sv.printDataXml, "PrintDataXml");
+  auto ctl = iface::Make(sv.printControl, "PrintControl");
+  auto& g = form_.SGD1;
+  const long n = reader->ColumnCount(g);
+  ctl->EnableSave = true;
+  EXPECT_FALSE(style->LoadStyle((dir_ / "no-style.xml").string()));
+  style->NewStyle(0);
+  table->SetTitle("委外加工费");
+  style->PlaceGrid("0,250", reader->GridFormat(g), true);
+  table->AddHeaderRow(reader->RowTexts(g, 0), n);
+  for (int r = 1; r < g.Rows(); ++r)
+    if (g.RowHeight(r) != 0) table->AddRow(reader->RowTexts(g, r), n);
+  style->SetColumnFormat(reader->ColumnFormat(g), 0);
+  table->AddTextItems({"莫尔凡", "成本会计", "2026.03.15"}, {"单位", "制表人", "打印日期"}, 3);
+  style->AddTextItems({"单位", "制表人", "打印日期"}, {"0,0", "700,0", "1350,0"}, {"500", "500", "375"}, 3);
+  style->CompleteDefault();
+  data->SetTable(table);
+  style->Finish();
+  EXPECT_NE(style->StyleXml().find("pos=\"1350,0\""), std::string::npos);
+  EXPECT_NE(ctl->SetDataStyleXML("<broken", false, style->StyleXml(), false, "Default"), 0);
+  ASSERT_EQ(ctl->SetDataStyleXML(data->DataXml(), false, style->StyleXml(), false, "Default"), 0);
+  EXPECT_EQ(ctl->Preview(), 0);
+  const std::string text = Read(suite::PrintJobs().back().file);
+  EXPECT_NE(text.find("单位：莫尔凡"), std::string::npos);
+  EXPECT_NE(text.find("V2"), std::string::npos);
+  EXPECT_EQ(text.find("V3"), std::string::npos);
+
+  const auto csv = dir_ / "grid.csv";
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintControl", com::Variant(csv.string()), {}});
+  EXPECT_EQ(ctl->ExportToFile(0, "10", "255", "序号,凭证号,金额,", ""), 0);
+  EXPECT_EQ(Read(csv), "序号,凭证号,金额\r\n1,V1,\"1,234.50\"\r\n2,V2,10.00\r\n");
+  suite::QueueCancel("savefile", "PrintControl");
+  EXPECT_EQ(ctl->ExportToFile(0, "10", "255", "序号,", ""), 3999);
+  EXPECT_EQ(reader->ErrorText(7).empty(), false);
+}
+
+TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("委外成本表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  ps->SetFormName("frmReport");
+  ps->Prepare();
+  ps->UnitCaption = "单位";
+  ps->UnitName = "莫尔凡";
+  EXPECT_EQ(ps->Print(), 0);
+  const std::string text = Read(suite::PrintJobs().back().file);
+  EXPECT_EQ(text.rfind("委外成本表\n", 0), 0u);
+  EXPECT_NE(text.find("单位莫尔凡"), std::string::npos);
+  EXPECT_EQ(ps->Output(), 3999);  // no file named: cancelled
+
+  auto rs = iface::Make(iface::Services().reportService, "ReportService");
+  iface::LoginPtr login;  // handed back as the current login when the caller has none
+  rs->OpenReport("CA[__]24c7201f-aa58-4fd4-8412-352bc98deb33", login, "", com::Variant(), false);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(suite::PrintJobs().back().kind, "report");
+
+  suite::RegisterStandIns();
+  auto server = std::dynamic_pointer_cast<iface::VoucherTemplateServer>(
+      com::CreateObject("KITOVoucherServer85.clsVoucherTemplate"));
+  ASSERT_TRUE(server);
+  auto conn = db::OpenConnection(s_.login->ConnectionString());
+  auto tmpl = server->TemplateData(*conn, "CA50", com::Variant(1));
+  ASSERT_FALSE(tmpl->EOF_());
+  auto fixed = server->FixedData(s_.login->ConnectionString(), com::Variant(1));
+  ASSERT_FALSE(fixed->EOF_());
+  EXPECT_EQ(fixed->Field("cCardName").ToString(), "单位标准成本结构查询");
+  EXPECT_TRUE(server->TemplateData(*conn, "CA50'--", com::Variant(1))->EOF_());
+
+  auto vc = iface::Make(iface::Services().voucherControl, "VoucherControl");
+  vc->Login(s_.login);
+  vc->Prepare();
+  vc->SetData("<head><row cinvcode=\"P01\" cinvname=\"减速机\"/></head>");
+  vc->PrintSetting = 0;
+  vc->PreparePrint();
+  EXPECT_EQ(vc->PrintWithTemplate(true, fixed, tmpl), 0);
+  EXPECT_NE(Read(suite::PrintJobs().back().file).find("cinvcode=P01"), std::string::npos);
+  EXPECT_NE(vc->PrintWithTemplate(false, fixed, std::make_shared<iface::RowCursor>()), 0);
+}
+
+}  // namespace
+}  // namespace suite_test
