@@ -75,6 +75,8 @@ long TextLength(const std::string& t) {
 
 }  // namespace
 
+std::shared_ptr<const Program> CachedTranslation(const std::string& text) { return TheCache().Get(text); }
+
 struct Session::State {
   explicit State(Executor& e) : executor(e) {}
 

@@ -76,6 +76,9 @@ struct Step {
 // the construct and quoting the text.
 std::shared_ptr<const Program> TranslateBatch(const std::string& text);
 
+// The translation of `text` from the process-wide cache (translated on first use).
+std::shared_ptr<const Program> CachedTranslation(const std::string& text);
+
 // Canonical date text ("YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss") of a text that reads
 // as a date, or "" when it does not.
 std::string CanonicalDate(std::string_view text);
