@@ -789,7 +789,14 @@ StatementResult Connection::RunOne(const std::string& sql,
 }
 
 RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, long options) {
-  std::vector<StatementResult> results = ExecuteBatch(sql);
+  std::vector<StatementResult> results;
+  if (options != -1 && (options & 0xFF) == adCmdStoredProc) {
+    std::vector<std::pair<std::string, com::Variant>> none;
+    OriginalScope scope(original_, "EXEC " + sql);
+    results.push_back(CallProcedure(sql, none));
+  } else {
+    results = ExecuteBatch(sql);
+  }
   if (recordsAffected) {
     *recordsAffected = -1;
     for (const auto& r : results)

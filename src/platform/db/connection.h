@@ -111,7 +111,8 @@ class Connection : public tsql::Executor {
   long State() const { return db_ ? adStateOpen : adStateClosed; }
 
   // Runs a T-SQL batch. Returns the last result set of the batch as a read-only recordset, or a
-  // closed recordset when no statement returned rows; nullptr with adExecuteNoRecords. Sets
+  // closed recordset when no statement returned rows; nullptr with adExecuteNoRecords. With
+  // adCmdStoredProc the text is a procedure name, called without arguments. Sets
   // `recordsAffected` to the rows changed by the last statement that changed rows.
   RecordsetPtr Execute(const std::string& sql, long* recordsAffected = nullptr, long options = -1);
   // The same, returning every statement's result.

@@ -184,6 +184,21 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
     std::string tsqlText = isTable ? "select * from " + text : text;
     auto words = Words(tsqlText);
     bool isQuery = !words.empty() && (words[0].first == "select" || words[0].first == "with");
+    std::string sql;
+    if (isQuery) {
+      connection->SetOriginal(tsqlText);
+      struct Reset {
+        Connection* c;
+        ~Reset() { c->SetOriginal(""); }
+      } reset{connection.get()};
+      try {
+        sql = connection->Session().TranslateQuery(tsqlText);
+      } catch (const com::Error&) {
+        // Not a plain query (a scalar function of the database, "select into", variables): the
+        // batch runs as such and its rows are read-only. A real fault raises there again.
+        isQuery = false;
+      }
+    }
     if (!isQuery) {
       // A batch or an exec: its last result set, read-only.
       std::vector<StatementResult> results = connection->ExecuteBatch(tsqlText);
@@ -198,7 +213,6 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         Connection* c;
         ~Reset() { c->SetOriginal(""); }
       } reset{connection.get()};
-      std::string sql = connection->Session().TranslateQuery(tsqlText);
       size_t after = wantUpdate ? SimpleSelectEnd(sql) : std::string::npos;
       std::string withRowid;
       if (after != std::string::npos) {

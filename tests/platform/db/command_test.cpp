@@ -116,6 +116,10 @@ TEST_F(CommandTest, UnknownProcedureAndMissingParameter) {
     EXPECT_EQ(e.Number(), kErrProvider);
     EXPECT_NE(e.Description().find("Could not find stored procedure 'Sp_CO_NoSuch'"), std::string::npos);
   }
+  RegisterProcedure("Sp_CO_First", {{"@iPeriod", adInteger, adParamInput, 4, com::Variant(0)}},
+                    [](ProcedureContext&) {});
+  conn_->Execute("Sp_CO_First", nullptr, adCmdStoredProc);  // by name, the default parameter
+  EXPECT_EQ(ProcedureCalls().back().parameters[0].second.ToLong(), 0);
   RegisterProcedure("Sp_CO_First", {{"@iPeriod", adInteger}}, [](ProcedureContext&) {});
   Command cmd;
   cmd.ActiveConnection = conn_;
@@ -172,6 +176,11 @@ TEST_F(CommandTest, ScalarFunctionsAreCallableFromSql) {
   EXPECT_TRUE(rs->Value("bfirst").ToBool());
   EXPECT_FALSE(rs->Value("blater").ToBool());
   EXPECT_TRUE(ProcedureCalls().empty());  // functions are not procedure calls
+  // A recordset on such a query reads it as a batch: read-only, one row.
+  auto opened = std::make_shared<Recordset>();
+  opened->Open("select bfirst=dbo.CaF_IsFirstCal(2)", conn_, adOpenStatic, adLockOptimistic);
+  EXPECT_FALSE(opened->Updatable());
+  EXPECT_FALSE(opened->Value("bfirst").ToBool());
   // Also a function of SQLite on every connection, opened before or after the registration.
   auto later = Open();
   EXPECT_EQ(later->Run("SELECT CaF_IsFirstCal(1)", {}).rows.rows[0][0].ToLong(), 1);

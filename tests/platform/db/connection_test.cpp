@@ -62,6 +62,9 @@ TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
   auto r = c->Run("SELECT iId, dBegin FROM kitosystem.ua_period", {});
   ASSERT_EQ(r.rows.rows.size(), 1u);
   EXPECT_EQ(r.rows.rows[0][1].Type(), com::VarType::Date);
+  auto rs = c->Execute("select iId, dBegin from kitosystem..ua_period where iYear = 2026");
+  EXPECT_EQ(rs->RecordCount(), 1);
+  EXPECT_EQ(rs->Value("dBegin").Type(), com::VarType::Date);
   c->CommitTrans();
   // Any other database of the folder attaches on first use; a missing one is a provider error.
   CreateDatabase(folder_, "other");
