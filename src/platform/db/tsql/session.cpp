@@ -212,8 +212,10 @@ struct Session::State {
         break;
       }
       case Step::Kind::Assign: {
-        for (auto& t : step.targets) {
-          if (!vars.count(t)) com::Raise(137, "Must declare the scalar variable \"@" + t + "\".");
+        for (size_t k = 0; k < step.targets.size(); ++k) {
+          if (!vars.count(step.targets[k])) {
+            com::Raise(137, "Must declare the scalar variable \"@" + step.typeNames[k] + "\".");
+          }
         }
         StatementResult r;
         try {

@@ -913,7 +913,7 @@ class Translator {
       return it;
     }
     if (Peek().kind == TokenKind::Variable && IsSym("=", 1)) {
-      std::string v = Lower(Next().text);
+      std::string v = Next().text;
       Next();
       Ex e = Expr();
       it.assignVar = v.substr(1);
@@ -1334,7 +1334,10 @@ class Translator {
       }
       Step st;
       st.kind = Step::Kind::Assign;
-      for (auto& it : c0.items) st.targets.push_back(it.assignVar);
+      for (auto& it : c0.items) {
+        st.targets.push_back(Lower(it.assignVar));
+        st.typeNames.push_back(it.assignVar);  // as written, for the error text
+      }
       for (auto& it : c0.items) it.assignVar.clear();
       st.sql = EmitSelect(s);
       st.isQuery = true;
@@ -1555,6 +1558,16 @@ class Translator {
     bool identity = false;
     std::string tail;
     if (t.name == "integer") t.name = "int";
+    // the scratch print database's types, as its DDL names them
+    if (t.name == "memo") t.name = "ntext";
+    if (t.name == "counter") identity = true;
+    if (t.name == "long" || t.name == "counter") t.name = "int";
+    if (t.name == "text" && t.length > 0) t.name = "nvarchar";
+    if (t.name == "single" || t.name == "double") t.name = "float";
+    if (t.name == "currency") t.name = "money";
+    if (t.name == "yesno") t.name = "bit";
+    if (t.name == "byte") t.name = "tinyint";
+    text = IsTextType(t.name);
     for (;;) {
       if (Kw("identity")) {
         if (Sym("(")) {
@@ -1805,11 +1818,12 @@ class Translator {
 
   void SetStatement(Program& program) {
     if (Peek().kind == TokenKind::Variable) {
-      std::string v = Lower(Next().text).substr(1);
+      std::string v = Next().text.substr(1);
       ExpectSym("=");
       Step st;
       st.kind = Step::Kind::Assign;
-      st.targets.push_back(v);
+      st.targets.push_back(Lower(v));
+      st.typeNames.push_back(v);
       Ex e = Expr();
       st.sql = "SELECT " + e.sql;
       st.isQuery = true;

@@ -1,0 +1,181 @@
+ select * from pl_CO_InitPost where Item='MO' 
+====
+select top 1 1 from ca_batchmap
+====
+select ID,sum(isnull(fQuanDifE,0)+isnull(fPriceDifE,0)) fOmCostE  from pl_CO_CalResultCost where cAmoID='-1' Group By ID
+====
+select CoVersion from pl_CO_CoVersion where DefaultVer = 1
+====
+ update pl_CO_InitPost set isPosted='1' where Item='MO' 
+====
+select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1
+====
+select cvalue from accinformation where csysid='ca' and cid='601'
+====
+ update pl_CO_InitPost set isPosted='0' where Item='MO' 
+====
+ select cInvCCode,cInvCName from InventoryClass where bInvCEnd='1' order by cInvCCode 
+====
+ select * from pl_CO_InitPost where Item='IN' 
+====
+ update pl_CO_InitPost set isPosted='1' where Item='IN' 
+====
+SELECT DISTINCT cAmoID,cAmoName,cAmotype FROM CA_CostCD WHERE cAmotype <> 4
+====
+select distinct coutsign,coutno_id from GL_accvouch where  (coutsysname=N'CA' and  not (cbook is null) and (iflag is null) and coutsign=N'冲销凭证')
+====
+select distinct (CASE ISNULL(camoid, '0') WHEN ''THEN '0' ELSE camoid END) AS camoid,camoname  from ca_costcd
+====
+select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid 
+====
+select * from accinformation where csysid=N'ca' and cID=N'8510'
+====
+select * from accinformation where csysid=N'ca' and cID=N'8511'
+====
+select COUNT(*) from accinformation where csysid=N'ca' and cID IN (N'8512', N'8513') and cValue = '1'
+====
+select * from pl_CO_CA_SPDf
+====
+select distinct coutsign,coutno_id from GL_accvouch where  (coutsysname=N'CA' and not (cbook is null) and (iflag is null) and coutsign=N'冲销凭证')
+====
+UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null 
+====
+select * from pl_CO_CA_SPDf 
+====
+select copernum from pl_CO_CA_SPDf where copernum is not null order by copernum desc
+====
+select *  from pl_CO_CA_SPDf 
+====
+Select cDeptID,cDepName,cProperty,bIsWCid From caq_costcenter Order By cDeptID
+====
+select * from accinformation where csysid=N'ca' and cID=N'8512'
+====
+select * from accinformation where csysid=N'ca' and cID=N'8513'
+====
+update accinformation set cvalue=N'1' where csysid=N'ca' and cID=N'8511'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cID=N'8511'
+====
+update accinformation set cvalue=N'1' where csysid=N'ca' and cID=N'8512'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cID=N'8512'
+====
+update accinformation set cvalue=N'1' where csysid=N'ca' and cID=N'8513'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cID=N'8513'
+====
+update accinformation set cvalue=N'1' where csysid=N'ca' and cID=N'8510'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cID=N'8510'
+====
+if not object_id('tempdb..#tempZWTable01') is null drop table #tempZWTable01
+====
+select 1 as flag into #flagTable  union select 2 
+====
+select distinct coutsign,coutno_id,ioutperiod from GL_accvouch where  (coutsysname=N'CA' and not cbook is null and (iflag is null or iflag=2) and coutsign=N'冲销凭证')
+====
+Select top 1 cMaster From gl_ltdata1
+====
+select cvalue from accinformation where csysid like 'ca' and cname = 'ICYFTMethod' 
+====
+select cvalue from accinformation where csysid=N'ca' and cid=N'8601'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cid=N'05'
+====
+select * from accinformation where csysid='ca' and cid='8601'
+====
+select isnull(cvalue,0) as cvalue from accinformation where csysid='ca' and cname='iCompRollLevel'
+====
+select distinct cdeptid,cdepName from caq_costcenter where cproperty=1
+====
+insert into ca_depMethod(cDeptid,iMethod,iOption) select distinct A.cdeptid,0,0 from caq_costcenter A left join ca_depMethod B on A.cdeptid=B.cdeptid where B.cdeptid is null and A.cProperty=1
+====
+select distinct A.cDeptid as cDeptID,A.cDepName as cDepName,isnull(B.iOption,0) as iOption from caq_costcenter A left join ca_depMethod B on A.cDeptid=B.cdeptid where cProperty=1 order by A.cDeptid
+====
+select count(*) as icount from caq_cobase
+====
+SELECT top 1 1 FROM CA_ManCt WHERE CA_ManCt.cAmoID = '0'
+====
+SELECT top 1 1 FROM CA_SPDF WHERE cAmoID = '0'
+====
+SELECT top 1 1 FROM CA_OnlIA WHERE cOthAmoID = '0'
+====
+select count(*) as icount from caq_costcenter where cproperty=1
+====
+select * from accinformation where csysid='ca' And cID = 8717
+====
+delete ca_depmethod
+====
+update accinformation set cvalue=1 where csysid='ca' and cid='8601'
+====
+select distinct coutsign,coutno_id,ioutperiod from GL_accvouch where  (coutsysname=N'CA' and not (cbook is null) and (iflag is null or iflag=2) and coutsign=N'冲销凭证')
+====
+select * from CA_Cbsys 
+====
+select * from accinformation where csysid=N'ca'
+====
+select * from CA_cbsys
+====
+select max(iCount) as MaxCount from ca_moveAmoct 
+====
+select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop 
+====
+select * from accinformation where csysid=N'ca' and cid=N'07'
+====
+declare @iPeriod int
+====
+SELECT Rd_Style.cRdCode, Rd_Style.cRdName FROM pl_CO_OrtherRdStyleToCalDif INNER JOIN Rd_Style ON pl_CO_OrtherRdStyleToCalDif.cRdCode = Rd_Style.cRdCode WHERE (Rd_Style.bRdFlag = 0) AND (Rd_Style.bRdEnd = 1)
+====
+SELECT DISTINCT Rd_Style.cRdCode, Rd_Style.cRdName FROM (select cOutID,bType from CA_IDMAC union select crdcode,btype from pl_CO_OrtherRdStyleToCalDif) CA_IDMAC RIGHT OUTER JOIN Rd_Style ON CA_IDMAC.cOutID = Rd_Style.cRdCode WHERE (CA_IDMAC.cOutID IS NULL) AND (Rd_Style.bRdFlag = 0) AND (Rd_Style.bRdEnd = 1)
+====
+SELECT Rd_Style.cRdCode, Rd_Style.cRdName FROM CA_IDMAC INNER JOIN Rd_Style ON CA_IDMAC.cOutID = Rd_Style.cRdCode WHERE (Rd_Style.bRdFlag = 0) AND (Rd_Style.bRdEnd = 1)
+====
+DELETE FROM CA_IDMAC WHERE bType=0
+====
+DELETE FROM CA_IDMAC WHERE bType=1
+====
+select cGZGradeNum,cGZGradeName,0 as bDCFF from wa_account where cGZDLcode is null and cGZGradeNum<>'000'
+====
+   select distinct b.cGZDLCode,b.cGZDLName,1  from wa_account a join Wa_GZDL b on a.cGZDLCode=b.cGZDLCode
+====
+SELECT CA_MAPC.iPepCtyID, CA_MAPC.cPepCtyName FROM CA_MAPC INNER JOIN WA_grade ON CA_MAPC.iPepCtyID = WA_grade.iPsnGrd_id WHERE (((CA_MAPC.cInAmoType)='3')) ORDER BY CA_MAPC.iPepCtyID;
+====
+select csysid,cname,cvalue from AccInformation where csysid = N'PR' And cname = N'dPRFirstDate'
+====
+DELETE  FROM CA_MAPC
+====
+update rpt_glbdef_base set bnewrpt = 1 where systemid = 'ca' and name in (N'辅助服务成本汇总表',N'批次成本汇总表',N'材料及外购半成品耗用统计表',N'产品成本汇总表',N'分阶完工成本汇总表')
+====
+select * from accinformation where ccaption='是否采用辅助计量单位统计产量'
+====
+select * from accinformation where csysid='ca' And cname='bCalDifOnClosed'
+====
+DELETE FROM pl_CO_OrtherRdStyleToCalDif WHERE bType=0
+====
+select * from accinformation where cName='bAccPieceRate'
+====
+select * from accinformation where csysid='ca' And cID = 8704
+====
+select * from accinformation where csysid='ca' And cID = 8705
+====
+select * from accinformation where csysid='ca' And cID = 8706
+====
+select * from accinformation where csysid='ca' and cName='iUnit'
+====
+select * from accinformation where csysid='ca' and cName='bWaste'
+====
+delete from ca_costcd where camoid='0' and camotype='3'
+====
+select * from accinformation where csysid='ca' and cname='bCountOM'
+====
+delete from ca_feebyquantity
+====
+select cvalue from accinformation where csysid=N'ca' and cid=N'8602'
+====
+select * from accinformation where csysid=N'ca' and cid=N'8601'
+====
+select * from accinformation where csysid=N'ca' and cid=N'8602'
+====
+select top 1 1 from sysobjects where id = object_id('fitemss99') and type = 'u'
+====
+update accinformation set cvalue=0 where csysid='ca' and cid='8601'
