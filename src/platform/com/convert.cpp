@@ -224,6 +224,13 @@ bool ParseTime(Scanner& sc, double& t) {
   int h, mi, sec = 0, w;
   if (!sc.Number(h, w) || w > 2 || !sc.Lit(":") || !sc.Number(mi, w) || w != 2) return false;
   if (sc.Lit(":") && (!sc.Number(sec, w) || w != 2)) return false;
+  // Fractions of a second, as database texts carry them ("08:30:00.000"), are dropped.
+  if (sc.i < sc.s.size() && sc.s[sc.i] == '.') {
+    ++sc.i;
+    int frac, fw;
+    if (!sc.Number(frac, fw)) return false;
+    while (sc.i < sc.s.size() && IsDigit(sc.s[sc.i])) ++sc.i;
+  }
   sc.Blanks();
   if (sc.Lit("AM") || sc.Lit("am")) {
     if (h < 1 || h > 12) return false;

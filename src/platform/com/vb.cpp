@@ -1,5 +1,6 @@
 #include "platform/com/vb.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -529,7 +530,18 @@ std::string FormatNumberSection(double x, const std::string& section, bool withS
 }
 
 bool IsDatePattern(const std::string& section) {
+  // Any digit placeholder makes it a number pattern, whatever letters stand beside it.
   bool quoted = false;
+  for (size_t i = 0; i < section.size(); ++i) {
+    char c = section[i];
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '0' || c == '#')) return false;
+  }
+  quoted = false;
   for (size_t i = 0; i < section.size(); ++i) {
     char c = section[i];
     if (c == '\\') {
@@ -865,7 +877,7 @@ Variant DateAdd(const std::string& interval, const Variant& number, const Varian
   std::string u = detail::LowerAscii(interval);
   if (date.IsNull()) return Variant::Null();
   double serial = DateArg(date);
-  long long n = static_cast<long long>(std::trunc(number.ToDouble()));
+  long long n = number.ToLong();
   DateParts p = PartsFromSerial(serial);
   double timePart = static_cast<double>(p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
   auto addMonths = [&](long long months) {

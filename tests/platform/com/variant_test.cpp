@@ -103,6 +103,8 @@ TEST(Variant, BooleanAndDateConversions) {
   EXPECT_EQ(Variant("2024-01-15").ToDate(), 45306);
   EXPECT_EQ(Variant("2024/1/15 12:00").ToDate(), 45306.5);
   EXPECT_EQ(Variant("1899-12-29 06:00:00").ToDate(), -1.25);
+  EXPECT_EQ(Variant("2024-01-15 12:00:00.000").ToDate(), 45306.5);  // as the database writes it
+  EXPECT_EQ(Variant("2024-01-15T12:00:00").ToDate(), 45306.5);
   EXPECT_EQ(Variant("\xE5\xB9\xB4").Type(), VarType::String);
   EXPECT_EQ(Variant("2024\xE5\xB9\xB4" "1\xE6\x9C\x88" "15\xE6\x97\xA5").ToDate(), 45306);
   EXPECT_EQ(ErrorOf([] { Variant("2024-02-30").ToDate(); }), 13);

@@ -203,6 +203,8 @@ TEST(Format, NumberPatterns) {
       {1e20, "0", "100000000000000000000"},
       {Variant::Currency(12.3456), "0.00", "12.35"},
       {1.5, "", "1.5"},
+      {1234.5, "USD #,##0.00", "USD 1,234.50"},
+      {12.5, "0.00\xE5\x85\x83", "12.50\xE5\x85\x83"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " of " + c.in.ToString());
