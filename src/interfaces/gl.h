@@ -67,8 +67,15 @@ class GlReferParams : public com::Object {
   bool Isreturn = false;    // the user picked something
   com::Variant Viewreturn1;  // the picked code
   com::Variant Viewreturn2;  // the picked name
+  // The same two results under the other names the callers use.
   bool Returned() const { return Isreturn; }
   std::string ReturnedValue() const { return Viewreturn1.IsEmpty() || Viewreturn1.IsNull() ? "" : Viewreturn1.ToString(); }
+  bool ChoiceMade() const { return Isreturn; }
+  void SetChoiceMade(bool v) { Isreturn = v; }
+  std::string ChosenValue() const { return ReturnedValue(); }
+  // Late-bound: Viewpara1, Isreturn/Returned/ChoiceMade, Viewreturn1/ReturnedValue/ChosenValue,
+  // Viewreturn2.
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
   void Clear() {
     Isreturn = false;
     Viewreturn1 = com::Variant();

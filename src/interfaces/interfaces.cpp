@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "interfaces/gl.h"
 #include "interfaces/rows.h"
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
@@ -66,6 +67,30 @@ com::Variant RowCursor::Invoke(const std::string& name, com::CallKind kind,
   if ((n == "FIELDS" || n == "COLLECT" || n.empty() || n == "ITEM") && !args.empty() && IsGet(kind)) {
     if (args[0].IsNumber()) return FieldAt(args[0].ToLong());
     return Field(args[0].ToString());
+  }
+  return com::Object::Invoke(name, kind, args);
+}
+
+// ---- GlReferParams ----
+
+com::Variant GlReferParams::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const std::string n = Upper(name);
+  const bool let = (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) && !args.empty();
+  if (n == "VIEWPARA1") {
+    if (let) { Viewpara1 = args.back(); return {}; }
+    return Viewpara1;
+  }
+  if (n == "ISRETURN" || n == "RETURNED" || n == "CHOICEMADE") {
+    if (let) { Isreturn = args.back().ToBool(); return {}; }
+    return Isreturn;
+  }
+  if (n == "VIEWRETURN1" || n == "RETURNEDVALUE" || n == "CHOSENVALUE") {
+    if (let) { Viewreturn1 = args.back(); return {}; }
+    return Viewreturn1;
+  }
+  if (n == "VIEWRETURN2") {
+    if (let) { Viewreturn2 = args.back(); return {}; }
+    return Viewreturn2;
   }
   return com::Object::Invoke(name, kind, args);
 }

@@ -146,6 +146,7 @@ class SummaryRefer : public com::Object {
   virtual GlServicePtr GlService() const = 0;
   virtual void SetOption(long option) = 0;
   virtual void SetMode(long mode) = 0;
+  virtual void SetOptionFlag(bool flag) = 0;
   virtual void Show() = 0;
   virtual void ShowRefer() = 0;
 };

@@ -53,8 +53,18 @@ void Portal::ShowForm(ui::Form* form, const std::string& sys, const std::string&
   if (!form) com::Raise(91, "", "PortalObject.ShowForm");
   Prune();
   if (modal) {
-    form->Show(ui::kModal);
+    // Listed while it is up, so that the portal shows it above the others; gone once closed.
+    open_.push_back(Hosted{key, sys, form, holdPending_});
     holdPending_.reset();
+    try {
+      form->Show(ui::kModal);
+    } catch (...) {
+      open_.erase(std::remove_if(open_.begin(), open_.end(), [&](const Hosted& h) { return h.form == form; }),
+                  open_.end());
+      throw;
+    }
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [&](const Hosted& h) { return h.form == form; }),
+                open_.end());
     return;
   }
   auto it = std::find_if(open_.begin(), open_.end(), [&](const Hosted& h) { return h.form == form; });

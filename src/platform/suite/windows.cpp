@@ -328,7 +328,19 @@ std::string Refer::Sql() const {
 }
 
 std::string Refer::Target() const {
-  if (!table_.empty()) return table_;
+  // The table named at initialisation when it is a name; else the first table of the query
+  // (callers that pass captions and widths in that place still get a stable target).
+  if (SafeIdentifier(table_)) return table_;
+  std::string lower = sql_;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto from = lower.find(" from ");
+  if (from != std::string::npos) {
+    size_t b = from + 6;
+    while (b < sql_.size() && sql_[b] == ' ') ++b;
+    size_t e = b;
+    while (e < sql_.size() && (std::isalnum(static_cast<unsigned char>(sql_[e])) || sql_[e] == '_')) ++e;
+    if (e > b) return sql_.substr(b, e - b);
+  }
   if (auto* k = FindKind(kind_)) return k->target;
   return "kind " + std::to_string(kind_);
 }
@@ -547,7 +559,7 @@ com::Variant Summary::Invoke(const std::string& name, com::CallKind kind, std::v
     }
     return gl_ ? ObjVar(gl_) : com::Nothing();
   }
-  if (n == "OPTION" || n == "SETOPTION" || n == "SETMODE") {
+  if (n == "OPTION" || n == "SETOPTION" || n == "SETMODE" || n == "SETOPTIONFLAG") {
     if (!args.empty()) { option_ = args.back().ToLong(); return {}; }
     return option_;
   }

@@ -153,6 +153,7 @@ class Summary : public iface::SummaryRefer {
   iface::GlServicePtr GlService() const override { return gl_; }
   void SetOption(long option) override { option_ = option; }
   void SetMode(long mode) override { option_ = mode; }
+  void SetOptionFlag(bool flag) override { option_ = flag ? 1 : 0; }
   void Show() override;
   void ShowRefer() override { Show(); }
   com::Variant Invoke(const std::string& name, com::CallKind kind,

@@ -39,8 +39,13 @@ TEST_F(PortalTest, HostsModelessFormsUntilClosed) {
 TEST_F(PortalTest, ModalFormsAreNotKept) {
   suite::Portal portal;
   ui::Form dlg("FrmDlg");
-  ui::Interactions().QueueModal("FrmDlg", [](ui::Form& f) { f.Unload(); });
+  size_t listedWhileUp = 0;
+  ui::Interactions().QueueModal("FrmDlg", [&](ui::Form& f) {
+    listedWhileUp = portal.OpenForms().size();
+    f.Unload();
+  });
   portal.ShowForm(&dlg, "CA", "k", true, true, {});
+  EXPECT_EQ(listedWhileUp, 1u);
   EXPECT_TRUE(portal.OpenForms().empty());
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }

@@ -143,6 +143,9 @@ TEST_F(WindowsTest, ReferenceOverItemsInventoryAndText) {
   suite::Refer text(s_.context);
   ASSERT_TRUE(text.StrRefInit(s_.login, false, "", "select cInvCCode, cInvCName from InventoryClass", "", "InventoryClass"));
   EXPECT_FALSE(text.StrRefInit(s_.login, false, "", "select nonsense from nowhere", "", "x"));
+  // Captions and widths where the table would stand: the query's table answers.
+  ASSERT_TRUE(text.StrRefInit(s_.login, false, "", "select * from userdefine where cid = '1'", "编码,名称", "1200,2000"));
+  EXPECT_EQ(text.Target(), "userdefine");
   ASSERT_TRUE(text.StrRefInit(s_.login, false, "", "select cInvCCode, cInvCName from InventoryClass", "", "InventoryClass"));
   auto first = s_.context->Account().Scalar("select cInvCCode from InventoryClass order by cInvCCode");
   auto pick = com::NewDictionary();
@@ -206,9 +209,16 @@ TEST_F(WindowsTest, AccountAndSummaryReferences) {
   summary.Show();
   EXPECT_FALSE(gl->ReferParams()->Isreturn);
   ui::Interactions().Queue(ui::Scripted{"summary", "", com::Variant("结转标准成本差异"), {}});
+  summary.SetOptionFlag(false);
   summary.ShowRefer();
   EXPECT_TRUE(gl->ReferParams()->Returned());
+  EXPECT_TRUE(gl->ReferParams()->ChoiceMade());
   EXPECT_EQ(gl->ReferParams()->ReturnedValue(), "结转标准成本差异");
+  EXPECT_EQ(gl->ReferParams()->ChosenValue(), "结转标准成本差异");
+  com::Variant pv(std::static_pointer_cast<com::Object>(gl->ReferParams()));
+  com::LetProperty(pv, "ChoiceMade", com::Variant(false));
+  EXPECT_FALSE(com::GetProperty(pv, "Isreturn").ToBool());
+  EXPECT_EQ(com::GetProperty(pv, "Viewreturn1").ToString(), "结转标准成本差异");
 }
 
 TEST_F(WindowsTest, ColumnSetsKeptPerUser) {
