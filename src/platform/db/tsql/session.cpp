@@ -439,32 +439,43 @@ struct Session::State {
       Translate(e);
     }
     const auto& cols = data.rows.columns;
-    // Names and types in select-list order; the identity column sits where the list puts it.
+    // Names and types in select-list order. The query's columns give the names (a star expands
+    // to its table's columns); the text's type hints line up from the front up to the first star
+    // and from the back after the last one. The identity column sits where the list puts it.
     std::vector<std::pair<std::string, std::string>> defs;
-    size_t dataCol = 0;
+    for (auto& c : cols) defs.push_back({c.name, ""});
+    std::vector<size_t> items;  // select items without the identity
+    size_t identityAt = std::string::npos;
     for (size_t i = 0; i < step.intoColumns.size(); ++i) {
-      if (step.intoColumns[i] == "*") {
-        // every column of the star: as many as the query returned beyond the named items
-        size_t named = 0;
-        for (auto& c : step.intoColumns) named += c != "*" && c != step.intoIdentity ? 1 : 0;
-        size_t stars = static_cast<size_t>(std::count(step.intoColumns.begin(), step.intoColumns.end(), "*"));
-        size_t width = cols.size() >= named ? (cols.size() - named) / std::max<size_t>(1, stars) : 0;
-        for (size_t k = 0; k < width && dataCol < cols.size(); ++k, ++dataCol) {
-          defs.push_back({cols[dataCol].name, ""});
-        }
+      if (!step.intoIdentity.empty() && step.intoTypes[i] == "identity") {
+        identityAt = items.size();
         continue;
       }
-      if (!step.intoIdentity.empty() && step.intoColumns[i] == step.intoIdentity && step.intoTypes[i] == "identity") {
-        defs.push_back({step.intoColumns[i], "identity"});
-        continue;
+      items.push_back(i);
+    }
+    size_t firstStar = items.size(), lastStar = items.size();
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (step.intoColumns[items[k]] == "*") {
+        if (firstStar == items.size()) firstStar = k;
+        lastStar = k;
       }
-      defs.push_back({step.intoColumns[i], step.intoTypes[i]});
-      ++dataCol;
+    }
+    bool hasStar = firstStar != items.size();
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (step.intoColumns[items[k]] == "*") continue;
+      size_t col = k < firstStar ? k : (hasStar && k > lastStar ? cols.size() - (items.size() - k) : std::string::npos);
+      if (col < defs.size()) defs[col].second = step.intoTypes[items[k]];
+    }
+    if (identityAt != std::string::npos) {
+      size_t pos = identityAt <= firstStar ? identityAt
+                   : identityAt > lastStar ? cols.size() - (items.size() - identityAt)
+                                           : cols.size();
+      defs.insert(defs.begin() + static_cast<long>(std::min(pos, defs.size())), {step.intoIdentity, "identity"});
     }
     // Types: the text's own (cast, literal), else the base column's, else the values'.
     std::set<std::string> seen;
     std::string createCols, insertCols;
-    dataCol = 0;
+    size_t dataCol = 0;
     for (auto& [name, hint] : defs) {
       std::string low = Lower(name);
       if (!seen.insert(low).second) {
