@@ -970,6 +970,7 @@ class Translator {
       }
     }
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
+    if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     it.outName = alias;
     it.sql = alias.empty() ? e.sql : e.sql + " AS " + QuoteId(alias);
     return it;
@@ -980,7 +981,7 @@ class Translator {
     do {
       OrderItem o;
       Ex e = Expr();
-      o.sql = e.sql;
+      o.sql = e.kind == Ex::Column || e.kind == Ex::NumLit ? e.sql : e.sql + " COLLATE SQLSRV";
       if (e.kind == Ex::Column) {
         o.isColumn = true;
         o.column = e.name;
@@ -1051,7 +1052,8 @@ class Translator {
       std::string g;
       do {
         if (!g.empty()) g += ", ";
-        g += Expr().sql;
+        Ex e = Expr();
+        g += e.kind == Ex::Column ? e.sql : e.sql + " COLLATE SQLSRV";
       } while (Sym(","));
       c.groupBy = g;
     }

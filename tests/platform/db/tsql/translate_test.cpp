@@ -108,8 +108,8 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" AS \"a\" FROM \"kitosystem\".\"ua_period\""},
       {"select a from #t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
       {"select a from tempdb..#t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
-      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") FROM \"t\""},
-      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\") FROM \"t\""},
+      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") COLLATE SQLSRV FROM \"t\""},
+      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\") COLLATE SQLSRV FROM \"t\""},
       {"delete t where a = 1", "DELETE FROM \"t\" WHERE (\"a\" = 1)"},
       {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
   };

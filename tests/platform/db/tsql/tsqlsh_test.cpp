@@ -50,7 +50,7 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
             out);
   EXPECT_NE(0, status);  // a batch failed
   out = RunShell("--db " + dir.string() + " --trace", "select 'B' + 'x' as t\n", &status);
-  EXPECT_NE(std::string::npos, out.find("-- SELECT tsql_add('B', 'x') AS \"t\"")) << out;
+  EXPECT_NE(std::string::npos, out.find("-- SELECT tsql_add('B', 'x') COLLATE SQLSRV AS \"t\"")) << out;
   EXPECT_NE(std::string::npos, out.find("t\nBx\n")) << out;
   EXPECT_EQ(0, status);
   fs::remove_all(dir);
