@@ -119,7 +119,8 @@ class GlService : public com::Object {
                                 int16_t& flag) = 0;
 
   virtual std::string ComputerName() = 0;
-  // The voucher interface table of this computer on tempdb (created when missing).
+  // The name of this computer's voucher interface table (created when missing), usable in SQL
+  // on the module's connection and on its tempdb database object alike.
   virtual std::string InterfaceTableName() = 0;
   virtual GlReferParamsPtr ReferParams() = 0;
   virtual void SetViewAbout(const com::Variant& params) = 0;

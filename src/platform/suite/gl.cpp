@@ -269,18 +269,26 @@ std::string Ledger::ComputerName() {
 
 std::string Ledger::InterfaceTableName() {
   if (!interfaceTable_.empty()) return interfaceTable_;
+  // One table per computer, made from the ledger's template on tempdb. It lives in the account
+  // database and is named across databases, so that the module reaches the same table through
+  // its tempdb object and through its own connection ("tempdb..name" would mean the
+  // connection's private temporary tables in the dialect layer).
   const std::string table = "GL_CAInterface_" + SafeName(ComputerName());
-  auto& temp = ctx_->Temp();
-  if (!temp.TableExists(table)) {
-    const std::string ddl = temp.TableSql("GL_CAInterface");
+  auto& acc = ctx_->Account();
+  if (!acc.TableExists(table)) {
+    const std::string ddl = ctx_->Temp().TableSql("GL_CAInterface");
     const auto open = ddl.find('(');
     if (ddl.empty() || open == std::string::npos)
       com::Raise(3704, "tempdb has no voucher interface table GL_CAInterface", "GlService");
-    temp.Execute("CREATE TABLE IF NOT EXISTS " + table + " " + ddl.substr(open));
+    acc.Execute("CREATE TABLE IF NOT EXISTS " + table + " " + ddl.substr(open));
   }
-  // Reachable as the same table from tempdb and from the account connection.
-  interfaceTable_ = "tempdb.." + table;
+  interfaceTable_ = acc.Catalog() + ".." + table;
   return interfaceTable_;
+}
+
+std::string InterfaceTableOf(const std::string& name) {
+  const auto dots = name.find("..");
+  return dots == std::string::npos ? name : name.substr(dots + 2);
 }
 
 void Ledger::SetViewAbout(const com::Variant& params) {

@@ -63,4 +63,7 @@ class Ledger : public iface::GlService {
   bool initialised_ = false;
 };
 
+// The bare table name of a name InterfaceTableName gave ("cadata_001..GL_CAInterface_pc").
+std::string InterfaceTableOf(const std::string& name);
+
 }  // namespace suite

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/com/error.h"
+#include "platform/suite/gl.h"
 #include "platform/ui/interactions.h"
 
 namespace suite {
@@ -653,9 +654,8 @@ bool ColumnSets::ShowDialog() {
 // ---- the ledger's voucher window ----
 
 bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note) {
-  auto& temp = ctx_->Temp();
   auto& acc = ctx_->Account();
-  auto rows = temp.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
+  auto rows = acc.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
   if (rows.rows.empty()) {
     note += number + ": no such voucher; ";
     return false;
@@ -731,7 +731,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, false});
     return false;
   }
-  temp.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
+  acc.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
   saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, true});
   return true;
 }
@@ -763,9 +763,8 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
   if (!gl_) com::Raise(91, "The voucher window has no ledger service", "GlVoucherService.ShowVouchers");
   const std::string what = "mode " + std::to_string(mode) + " " + sys;
   if (mode == 0) {
-    std::string table = gl_->InterfaceTableName();
-    if (table.rfind("tempdb..", 0) == 0) table = table.substr(8);
-    auto numbers = ctx_->Temp().Query("select coutno_id from " + table +
+    const std::string table = InterfaceTableOf(gl_->InterfaceTableName());
+    auto numbers = ctx_->Account().Query("select coutno_id from " + table +
                                           " where coutsysname = ? group by coutno_id order by min(rowid)",
                                       {com::Variant(sys)});
     ui::Scripted answer;

@@ -1,5 +1,7 @@
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/suite/gl.h"
 
 namespace suite_test {
@@ -100,13 +102,22 @@ TEST_F(GlTest, VoucherTypesAsCodeBlankName) {
   EXPECT_EQ(items[2], "调 调整凭证");
 }
 
-TEST_F(GlTest, InterfaceTablePerComputerOnTempdb) {
+TEST_F(GlTest, InterfaceTablePerComputerReachedFromBothConnections) {
   const std::string name = gl_->InterfaceTableName();
-  EXPECT_EQ(name.rfind("tempdb..GL_CAInterface_", 0), 0u) << name;
-  suite::Store temp(dir_, "tempdb");
-  EXPECT_TRUE(temp.TableExists(name.substr(8)));
-  temp.Execute("insert into " + name.substr(8) + " (coutno_id, cCode, md) values ('1', '1001', 5)");
+  EXPECT_EQ(name.rfind("cadata_001..GL_CAInterface_", 0), 0u) << name;
   EXPECT_EQ(gl_->InterfaceTableName(), name);
+  // Made from the ledger's template: its columns and their limits.
+  const std::string bare = suite::InterfaceTableOf(name);
+  EXPECT_NE(s_.context->Account().TableSql(bare).find("coutno_id"), std::string::npos);
+  // The module reaches it by this name from the account connection and from tempdb's.
+  auto conn = db::OpenConnection(s_.login->ConnectionString());
+  conn->Execute("insert into " + name + " (coutno_id, cCode, md) values (N'2', N'1403', 7)");
+  auto tempConn =
+      db::OpenConnection("Provider=SQLOLEDB;Data Source=" + dir_.string() + ";Initial Catalog=tempdb;User ID=sa");
+  tempConn->Execute("insert into " + name + " (coutno_id, cCode, md) values (N'3', N'1403', 8)");
+  EXPECT_EQ(conn->Execute("select count(*) as n from " + name)->GetField(0L).Value().ToLong(), 2);
+  tempConn->Execute("DELETE from " + name);
+  EXPECT_EQ(conn->Execute("select count(*) as n from " + name)->GetField(0L).Value().ToLong(), 0);
   // Another computer gets its own table.
   auto o = Options("cost");
   o.computer = "other-pc";

@@ -260,8 +260,8 @@ class VoucherWindowTest : public WindowsTest {
     WindowsTest::SetUp();
     gl_ = std::make_shared<suite::Ledger>(s_.context);
     gl_->SetLogin(s_.login);
-    table_ = gl_->InterfaceTableName().substr(8);
-    auto& temp = s_.context->Temp();
+    table_ = suite::InterfaceTableOf(gl_->InterfaceTableName());
+    auto& temp = s_.context->Account();
     for (auto* row : {"('CA', 3, 'V1', '转', '140401', 100, 0)", "('CA', 3, 'V1', '转', '1403', 0, 100)",
                       "('CA', 3, 'V2', '转', '140402', 50, 0)", "('CA', 3, 'V2', '转', '1403', 0, 40)",
                       "('CA', 3, 'V3', '', '140403', 7, 0)", "('CA', 3, 'V3', '', '1403', 0, 7)"})
@@ -288,7 +288,7 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and csign = '转' and ino_id = 1"), 2);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V2', 'V3')"), 0);
-  EXPECT_EQ(s_.context->Temp().Scalar("select count(*) from " + table_).ToLong(), 4);
+  EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
   ASSERT_EQ(w.SavedVouchers().size(), 2u);
   EXPECT_TRUE(w.SavedVouchers()[0].accepted);
   EXPECT_FALSE(w.SavedVouchers()[1].accepted);
@@ -309,7 +309,7 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   // Unscripted: nothing saved, flagged.
   w.ShowVouchers("CA", "CA0602", 0);
   EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
-  EXPECT_EQ(s_.context->Temp().Scalar("select count(*) from " + table_).ToLong(), 4);
+  EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
 }
 
 TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {
