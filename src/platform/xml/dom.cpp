@@ -14,9 +14,15 @@
 namespace xml {
 
 struct DocImpl {
-  pugi::xml_document doc;
+  std::unique_ptr<pugi::xml_document> doc = std::make_unique<pugi::xml_document>();
   pugi::xml_document scratch;  // elements created but not yet appended anywhere
   std::string error;
+  // Trees replaced by a later load stay allocated: nodes taken from them remain valid.
+  std::vector<std::unique_ptr<pugi::xml_document>> retired;
+  void Fresh() {
+    if (doc->first_child()) retired.push_back(std::move(doc));
+    doc = std::make_unique<pugi::xml_document>();
+  }
 };
 
 namespace {
@@ -384,7 +390,7 @@ Node Node::AppendChild(Node& child) {
   if (here == NodeType::Document && c.type() == pugi::node_element &&
       target.find_child([](pugi::xml_node x) { return x.type() == pugi::node_element; }))
     com::Raise(5, "Only one top level element is allowed in an XML document.");
-  if (child.doc_ == doc_ && c.root() == doc_->doc) {
+  if (child.doc_ == doc_ && c.root() == *doc_->doc) {
     for (pugi::xml_node p = target; p; p = p.parent())
       if (p == c) com::Raise(5, "This operation cannot be performed with a node of type ancestor.");
     pugi::xml_node moved = target.append_move(c);
@@ -420,17 +426,17 @@ Document::Document() : impl_(std::make_shared<DocImpl>()) {}
 namespace {
 
 bool Parse(DocImpl& impl, const std::string& utf8) {
-  impl.doc.reset();
+  impl.Fresh();
   size_t skip = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   pugi::xml_parse_result r =
-      impl.doc.load_buffer(utf8.data() + skip, utf8.size() - skip, kParseFlags, pugi::encoding_utf8);
+      impl.doc->load_buffer(utf8.data() + skip, utf8.size() - skip, kParseFlags, pugi::encoding_utf8);
   if (!r) {
-    impl.doc.reset();
+    impl.Fresh();
     impl.error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
     return false;
   }
-  if (!impl.doc.document_element()) {
-    impl.doc.reset();
+  if (!impl.doc->document_element()) {
+    impl.Fresh();
     impl.error = "No document element";
     return false;
   }
@@ -443,7 +449,7 @@ bool Parse(DocImpl& impl, const std::string& utf8) {
 bool Document::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    impl_->doc.reset();
+    impl_->Fresh();
     impl_->error = "The system cannot locate the file " + path;
     return false;
   }
@@ -455,7 +461,7 @@ bool Document::Load(const std::string& path) {
     std::optional<std::string> utf8 =
         Convert(bytes.substr(2), bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE", "UTF-8");
     if (!utf8) {
-      impl_->doc.reset();
+      impl_->Fresh();
       impl_->error = "Invalid UTF-16 text";
       return false;
     }
@@ -466,7 +472,7 @@ bool Document::Load(const std::string& path) {
   if (!IsUtf8Name(enc)) {
     std::optional<std::string> utf8 = Convert(bytes, DecodingName(enc), "UTF-8");
     if (!utf8) {
-      impl_->doc.reset();
+      impl_->Fresh();
       impl_->error = "Text not valid in the declared encoding " + enc;
       return false;
     }
@@ -479,9 +485,9 @@ bool Document::LoadXml(const std::string& text) { return Parse(*impl_, text); }
 
 const std::string& Document::ParseError() const { return impl_->error; }
 
-Node Document::DocumentElement() const { return A::Make(impl_, impl_->doc.document_element()); }
+Node Document::DocumentElement() const { return A::Make(impl_, impl_->doc->document_element()); }
 
-Node Document::AsNode() const { return A::Make(impl_, impl_->doc); }
+Node Document::AsNode() const { return A::Make(impl_, *impl_->doc); }
 
 Node Document::CreateElement(const std::string& name) {
   if (name.empty()) com::Raise(5);
@@ -489,27 +495,27 @@ Node Document::CreateElement(const std::string& name) {
 }
 
 Node Document::SetDocumentElement(Node& element) {
-  pugi::xml_node old = impl_->doc.document_element();
-  if (old && !(A::N(element) == old)) impl_->doc.remove_child(old);
+  pugi::xml_node old = impl_->doc->document_element();
+  if (old && !(A::N(element) == old)) impl_->doc->remove_child(old);
   if (A::N(element) == old && old) return element;
   return AsNode().AppendChild(element);
 }
 
 std::string Document::Xml() const {
   std::ostringstream os;
-  impl_->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  impl_->doc->save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return os.str();
 }
 
 std::string Document::DeclaredEncoding() const {
-  for (pugi::xml_node c : impl_->doc.children())
+  for (pugi::xml_node c : impl_->doc->children())
     if (c.type() == pugi::node_declaration) return c.attribute("encoding").value();
   return "";
 }
 
 bool Document::Save(const std::string& path, const std::string& encoding) const {
   pugi::xml_node decl;
-  for (pugi::xml_node c : impl_->doc.children())
+  for (pugi::xml_node c : impl_->doc->children())
     if (c.type() == pugi::node_declaration) decl = c;
   std::string enc = encoding.empty() ? std::string(decl.attribute("encoding").value()) : encoding;
   std::string text;
@@ -522,7 +528,7 @@ bool Document::Save(const std::string& path, const std::string& encoding) const 
     text += "?>\n";
   }
   std::ostringstream os;
-  for (pugi::xml_node c : impl_->doc.children()) {
+  for (pugi::xml_node c : impl_->doc->children()) {
     if (c.type() == pugi::node_declaration) continue;
     c.print(os, "\t", pugi::format_indent, pugi::encoding_utf8);
   }

@@ -27,7 +27,9 @@ enum class NodeType {
 };
 
 // A node of a document, or the null node (false in a condition). Copies refer to the same node; a
-// node keeps its document alive.
+// node keeps its document alive, also across a later Load of that document. A node removed from
+// its tree (RemoveChild, SetText on its parent, a replaced document element) is gone: handles to it
+// or below it must not be used afterwards.
 class Node {
  public:
   Node() = default;

@@ -109,8 +109,10 @@ TEST(Dom, BadInputGivesNoDocumentNotACrash) {
     std::remove(path.c_str());
   }
   Document doc;
-  ASSERT_TRUE(doc.LoadXml("<ok/>"));
+  ASSERT_TRUE(doc.LoadXml("<ok a='1'/>"));
+  Node old = doc.DocumentElement();
   EXPECT_FALSE(doc.LoadXml("not xml"));
+  EXPECT_EQ(old.GetAttribute("a"), "1");  // a node taken before stays usable
   EXPECT_FALSE(doc.DocumentElement());  // a failed load leaves no document, not the old one
   EXPECT_FALSE(doc.LoadXml(""));
   EXPECT_EQ(ErrorOf([&] { doc.DocumentElement().SelectSingleNode("x"); }), 91);
@@ -176,7 +178,8 @@ TEST(Dom, EncodingsOnLoadAndSave) {
   const std::string bom = TempPath("bom");
   WriteBytes(bom, "\xEF\xBB\xBF<a t=\"" + kCost + "\"/>");
   const std::string utf16 = TempPath("utf16");
-  WriteBytes(utf16, std::string("\xFF\xFE<\0a\0 \0t\0=\0\"\0\x10\x62\x2C\x67\"\0/\0>\0", 26));
+  const char utf16Bytes[] = "\xFF\xFE<\0a\0 \0t\0=\0\"\0\x10\x62\x2C\x67\"\0/\0>\0";
+  WriteBytes(utf16, std::string(utf16Bytes, sizeof utf16Bytes - 1));
   for (const std::string& path : {gb, bom, utf16}) {
     SCOPED_TRACE(path);
     Document doc;
