@@ -418,6 +418,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
   folder_ = cs.folder;
   catalog_ = cs.catalog;
   busyTimeoutMs_ = cs.busyTimeoutMs >= 0 ? cs.busyTimeoutMs : DefaultBusyTimeout();
+  byFile_ = false;
   OpenHandle(file, SQLITE_OPEN_READWRITE);
 }
 
@@ -428,6 +429,7 @@ void Connection::OpenFile(const std::string& path, bool create) {
   folder_ = p.has_parent_path() ? p.parent_path().string() : ".";
   catalog_ = p.stem().string();
   busyTimeoutMs_ = DefaultBusyTimeout();
+  byFile_ = true;
   OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
@@ -458,7 +460,7 @@ void Connection::OpenHandle(const std::string& file, int flags) {
     // first use inside a transaction possible (SQLite attaches only outside one).
     std::string system = "kitosystem";
     std::error_code ec;
-    if (Lower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
+    if (!byFile_ && Lower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
   } catch (...) {
     Finalize();
     sqlite3_close_v2(db_);

@@ -201,6 +201,7 @@ class Connection : public tsql::Executor {
   std::string original_;
   int busyTimeoutMs_ = 5000;
   int level_ = 0;
+  bool byFile_ = false;           // opened by OpenFile, outside a server folder
   bool originalPending_ = false;  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;

@@ -88,9 +88,15 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   long AbsolutePosition() const;  // 1-based; adPosBOF/adPosEOF/adPosUnknown
   void SetAbsolutePosition(long position);
 
-  Fields GetFields() { return Fields(this); }
+  db::Fields GetFields() { return db::Fields(this); }
   Field GetField(const std::string& name);  // 3265 when there is no such field
   Field GetField(long index);
+  // The same under ADO's names: rs->Fields("cCode").Value(), rs->Fields().Count().
+  db::Fields Fields() { return db::Fields(this); }
+  Field Fields(const std::string& name) { return GetField(name); }
+  Field Fields(const char* name) { return GetField(std::string(name)); }
+  Field Fields(long index) { return GetField(index); }
+  Field Fields(int index) { return GetField(static_cast<long>(index)); }
   com::Variant Value(const std::string& name) { return GetField(name).Value(); }
   long FieldCount() const;
   const std::vector<ColumnInfo>& Columns() const;
@@ -154,7 +160,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
  private:
   friend class Field;
-  friend class Fields;
+  friend class db::Fields;
   struct Row;
   struct Data;
 

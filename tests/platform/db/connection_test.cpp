@@ -71,6 +71,8 @@ TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
   c->Attach("other");
   c->Attach("OTHER");  // twice is harmless
   c->Run("CREATE TABLE other.t (a int)", {});
+  auto fresh = Open();  // attaches "other" on its first use in a text
+  EXPECT_EQ(fresh->Execute("select count(*) as n from other..t")->Value("n").ToLong(), 0);
   EXPECT_EQ(ErrorOf([&] { c->Attach("nowhere"); }), kErrProvider);
 }
 

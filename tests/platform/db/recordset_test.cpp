@@ -81,6 +81,9 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
   }
   EXPECT_EQ(rs->FieldCount(), 16);
   EXPECT_EQ(rs->GetFields().Item(1L).Name(), "cCode");
+  EXPECT_EQ(rs->Fields().Count(), 16);
+  EXPECT_EQ(rs->Fields(1).Name(), "cCode");
+  EXPECT_EQ(rs->Fields("cName").Value().ToString(), "Bolt");
   EXPECT_EQ(rs->GetField("CCODE").Value().ToString(), "A01");  // names without regard to case
   EXPECT_EQ(rs->GetField("bFlag").Value().ToBool(), true);
   EXPECT_DOUBLE_EQ(rs->GetField("dDate").Value().NumRaw(), Serial("2026-01-05"));
