@@ -456,11 +456,12 @@ void Connection::OpenHandle(const std::string& file, int flags) {
     Control("PRAGMA synchronous=NORMAL");
     Control("PRAGMA foreign_keys=ON");
     session_ = std::make_unique<tsql::Session>(*this);
-    // The system database is reached from every account database; attaching it now keeps the
-    // first use inside a transaction possible (SQLite attaches only outside one).
+    // The system database and tempdb are reached from every account database; attaching them
+    // now keeps their first use inside a transaction possible (SQLite attaches only outside one).
     std::string system = "kitosystem";
     std::error_code ec;
     if (!byFile_ && Lower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
+    if (!byFile_ && Lower(catalog_) != "tempdb" && Lower(catalog_) != system) Attach("tempdb");
   } catch (...) {
     Finalize();
     sqlite3_close_v2(db_);

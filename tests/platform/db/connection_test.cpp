@@ -48,6 +48,11 @@ TEST_F(ConnectionTest, TempdbIsOneMoreDatabaseOfTheFolder) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder_) / "tempdb.db"));
   auto again = Open("tempdb");
   EXPECT_EQ(Count(*again, "gl_accvouch"), 1);
+  // An account connection has it attached from the start, so a transaction can use it.
+  conn_->BeginTrans();
+  conn_->Run("INSERT INTO tempdb.gl_accvouch VALUES ('y')", {});
+  conn_->CommitTrans();
+  EXPECT_EQ(Count(*again, "gl_accvouch"), 2);
 }
 
 TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
