@@ -1,6 +1,7 @@
 // The batch interpreter: runs a translated program against the connection's Executor, keeping the
 // batch's variables and @@rowcount.
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -353,6 +354,9 @@ struct Session::State {
       }
       case Step::Kind::Nothing:
         break;
+      case Step::Kind::CreateTrigger:
+        CreateTrigger(step);
+        break;
     }
   }
 
@@ -403,6 +407,44 @@ struct Session::State {
       cols.push_back(col);
     }
     return insertColumns[tableSql] = cols;
+  }
+
+  void CreateTrigger(const Step& step) {
+    StatementResult info = RunRaw("PRAGMA main.table_info(" + QuoteId(step.table) + ")", {});
+    if (info.rows.rows.empty()) com::Raise(8197, "The object '" + step.table + "' does not exist or is invalid for this operation.");
+    auto row = [&](const char* prefix) {
+      std::string sql = "(SELECT ";
+      for (size_t i = 0; i < info.rows.rows.size(); ++i) {
+        std::string col = QuoteId(info.rows.rows[i][1].StrRef());
+        sql += (i ? ", " : "") + std::string(prefix) + "." + col + " AS " + col;
+      }
+      return sql + ")";
+    };
+    bool insert = step.sql.rfind("AFTER INSERT", 0) == 0, del = step.sql.rfind("AFTER DELETE", 0) == 0;
+    std::string body;
+    for (const std::string& statement : step.targets) {
+      std::string s = statement;
+      for (auto [marker, prefix] : {std::pair<const char*, const char*>{"%INSERTED%", "NEW"}, {"%DELETED%", "OLD"}}) {
+        bool available = std::string(prefix) == "NEW" ? !del : !insert;
+        for (size_t p = s.find(marker); p != std::string::npos; p = s.find(marker, p)) {
+          if (!available) com::Raise(208, std::string("Invalid object name '") + (prefix[0] == 'N' ? "inserted" : "deleted") + "'.");
+          std::string r = row(prefix);
+          s.replace(p, std::strlen(marker), r);
+          p += r.size();
+        }
+      }
+      body += s + "; ";
+    }
+    try {
+      RunRaw("CREATE TRIGGER " + QuoteId(step.name) + " " + step.sql + " ON " + QuoteId(step.table) +
+                 " FOR EACH ROW BEGIN " + body + "END",
+             {});
+    } catch (const com::Error& e) {
+      if (Contains(e.Description(), "already exists")) {
+        Rethrow(e, "There is already an object named '" + step.name + "' in the database.");
+      }
+      Translate(e);
+    }
   }
 
   static std::string TypeOfValues(const ResultSet& rs, size_t col) {

@@ -49,6 +49,7 @@ struct Step {
     DropConstraint, // alter table `table` drop constraint `name`
     Attach,         // make database `name` reachable
     Nothing,        // set nocount on and the like
+    CreateTrigger,  // trigger `name` on `table`: event in `sql`, body statements in `targets`
   };
   Kind kind = Kind::Sql;
   std::string sql;

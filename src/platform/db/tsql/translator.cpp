@@ -853,6 +853,14 @@ class Translator {
       return "(" + inner + ")";
     }
     std::string base;
+    if (inTrigger_ && (IsKw("inserted") || IsKw("deleted")) && !IsSym(".", 1)) {
+      std::string which = IsKw("inserted") ? "%INSERTED%" : "%DELETED%";
+      Next();
+      std::string alias = OptionalAlias();
+      if (alias.empty()) alias = which == "%INSERTED%" ? "inserted" : "deleted";
+      core.refs.push_back(TableRef{"", "", Lower(alias)});
+      return which + " AS " + QuoteId(alias);
+    }
     std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
     TableHints();
     std::string alias = OptionalAlias();
@@ -1508,7 +1516,8 @@ class Translator {
       if (target->tableSql.empty()) Unsupported("updating a derived table");
       std::string qual = target->alias.empty() ? target->tableSql : QuoteId(target->alias);
       std::string inner = "SELECT " + qual + ".rowid AS \"__rid\"";
-      std::string sql = "UPDATE " + target->tableSql + " AS \"__t\" SET ";
+      // no alias on the target: SQLite refuses one inside a trigger
+      std::string sql = "UPDATE " + target->tableSql + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
         std::string v = "\"__v" + std::to_string(i + 1) + "\"";
         inner += ", " + sets[i].second + " AS " + v;
@@ -1516,7 +1525,7 @@ class Translator {
       }
       inner += " FROM " + core.from;
       if (!where.empty()) inner += " WHERE " + where;
-      sql += " FROM (" + inner + ") AS \"__u\" WHERE \"__t\".rowid = \"__u\".\"__rid\"";
+      sql += " FROM (" + inner + ") AS \"__u\" WHERE " + target->tableSql + ".rowid = \"__u\".\"__rid\"";
       st.sql = sql;
     }
     Emit(program, st);
@@ -1692,10 +1701,63 @@ class Translator {
       ViewDefinition(program, false);
       return;
     }
-    if (IsKw("procedure") || IsKw("proc") || IsKw("function") || IsKw("trigger")) {
+    if (Kw("trigger")) {
+      Trigger(program);
+      return;
+    }
+    if (IsKw("procedure") || IsKw("proc") || IsKw("function")) {
       Unsupported("create " + Lower(Peek().text));
     }
     SyntaxError();
+  }
+
+  // A trigger: SQL Server runs it once per statement over the pseudo-tables inserted and deleted;
+  // SQLite once per row, so the pseudo-tables become that row (filled in at run time, when the
+  // table's columns are known). `if update(c) or update(d)` becomes "AFTER UPDATE OF c, d".
+  void Trigger(Program& program) {
+    std::vector<std::string> nameParts = ObjectNameParts();
+    ExpectKw("on");
+    std::vector<std::string> tableParts = ObjectNameParts();
+    bool temp = false;
+    std::string table = TableSql(tableParts, &temp);
+    if (temp || table.find('.') != std::string::npos) Unsupported("a trigger on a table of another database");
+    if (!Kw("for") && !Kw("after")) Unsupported("instead of triggers");
+    std::string event = Lower(NameToken());
+    if (event != "insert" && event != "update" && event != "delete") SyntaxError();
+    if (IsSym(",")) Unsupported("a trigger for several events");
+    ExpectKw("as");
+    std::string of;
+    if (IsKw("if") && IsKw("update", 1) && IsSym("(", 2)) {
+      Next();
+      do {
+        ExpectKw("update");
+        ExpectSym("(");
+        of += (of.empty() ? "" : ", ") + QuoteId(NameToken());
+        ExpectSym(")");
+      } while (Kw("or"));
+      if (event != "update") SyntaxError();
+    }
+    Program body;
+    inTrigger_ = true;
+    while (!AtEnd()) {  // the trigger's body is the rest of the batch
+      if (Sym(";")) continue;
+      ParseStatement(body);
+    }
+    inTrigger_ = false;
+    Step st;
+    st.kind = Step::Kind::CreateTrigger;
+    st.name = nameParts.back();
+    st.table = tableParts.back();
+    st.sql = "AFTER " + std::string(event == "insert" ? "INSERT" : event == "update" ? "UPDATE" : "DELETE") +
+             (of.empty() ? "" : " OF " + of);
+    for (auto& b : body) {
+      if (b.kind != Step::Kind::Sql || !b.params.empty() || b.isQuery) {
+        Unsupported("a trigger body other than insert, update and delete statements");
+      }
+      st.targets.push_back(b.sql);
+    }
+    st.ddl = true;
+    Emit(program, st);
   }
 
   void ViewDefinition(Program& program, bool replace) {
@@ -1790,6 +1852,13 @@ class Translator {
         st.ddl = true;
         Emit(program, st);
       } while (Sym(","));
+      return;
+    }
+    if (Kw("trigger")) {
+      std::vector<std::string> parts = ObjectNameParts();
+      Step st = SqlStep("DROP TRIGGER " + QuoteId(parts.back()), false);
+      st.ddl = true;
+      Emit(program, st);
       return;
     }
     if (Kw("index")) {
@@ -1894,6 +1963,7 @@ class Translator {
   bool rowidOrdered_ = false;
   std::string fallback_;
   int depth_ = 0;
+  bool inTrigger_ = false;
 };
 
 }  // namespace

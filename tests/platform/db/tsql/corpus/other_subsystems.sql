@@ -179,3 +179,29 @@ select * from accinformation where csysid=N'ca' and cid=N'8602'
 select top 1 1 from sysobjects where id = object_id('fitemss99') and type = 'u'
 ====
 update accinformation set cvalue=0 where csysid='ca' and cid='8601'
+====
+if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Ins_UpdItemCode') )
+        drop trigger dbo.Utr_MO_Orderdetail_Ins_UpdItemCode
+====
+create trigger Utr_MO_Orderdetail_Ins_UpdItemCode on mom_orderdetail
+for insert
+as
+ Update mom_orderdetail
+  set CostItemCode = f.citemcode,
+    CostItemName = f.citemname
+   from inserted i, fitemss99 f
+  Where i.bomid = f.bomid And i.PartId = f.PartId and i.MoDId = mom_orderdetail.MoDId
+====
+if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Upd_UpdItemCode') )
+        drop trigger dbo.Utr_MO_Orderdetail_Upd_UpdItemCode
+====
+create trigger Utr_MO_Orderdetail_Upd_UpdItemCode on mom_orderdetail
+for update
+as
+ if update(BomId) or update(PartId)
+ Update d
+    set CostItemCode = (select f.citemcode from fitemss99 f where i.bomid = f.bomid And i.PartId = f.PartId ),
+        CostItemName = (select f.citemname from fitemss99 f where i.bomid = f.bomid And i.PartId = f.PartId )
+   from mom_orderdetail d,
+        inserted i
+  Where d.MoDId = i.MoDId
