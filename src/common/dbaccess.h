@@ -1,0 +1,21 @@
+// The few ways the helpers reach the databases, in one place.
+#pragma once
+
+#include <string>
+
+#include "common/recordset.h"
+
+namespace ca::detail {
+
+// The ADO connection under gSuiteDb (error 91 before start-up opened it).
+ConnectionPtr SuiteConn();
+// The module connection gConn (error 91 when missing).
+ConnectionPtr ModuleConn();
+// A client-side recordset on `conn`, open on its first row; errors propagate.
+RecordsetPtr OpenClient(const std::string& sql, const ConnectionPtr& conn, long cursorType = 0,
+                        long lockType = 1);
+// The first row's value of a field, Null when there is no row.
+com::Variant FirstValue(const RecordsetPtr& rs, const std::string& field);
+void CloseQuietly(const RecordsetPtr& rs);
+
+}  // namespace ca::detail

@@ -1,0 +1,92 @@
+#include "common/outsourced.h"
+
+#include <utility>
+#include <vector>
+
+#include "common/dbaccess.h"
+#include "common/periods.h"
+#include "common/texts.h"
+#include "host/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/db/command.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/types.h"
+
+namespace ca {
+
+void RefreshOutsourcedCostObjects(int16_t& iOpt) {
+  ConnectionPtr conn;
+  try {
+    conn = detail::SuiteConn();
+  } catch (const com::Error& e) {
+    LangMsgBox(e.Description(), vbOKOnly, "");
+    return;
+  }
+  // The procedure starts without the work tables of an earlier run; a missing table is fine.
+  for (const char* sql : {"drop table #Ca_temp_MOMainSubID", "drop table #Ca_temp_OM"}) {
+    try {
+      conn->Execute(sql, nullptr, db::adExecuteNoRecords);
+    } catch (...) {
+    }
+  }
+  try {
+    if (!G().gLogin) com::Raise(91, "", "gLogin");
+    if (!G().gGLService) com::Raise(91, "", "gGLService");
+    int16_t month = G().gLogin->LoginMonth();
+    auto calendar = G().gGLService->PeriodCalendar();
+    if (!calendar) com::Raise(91, "", "GlPeriodCalendar");
+    com::Variant first = calendar->PeriodDate(month - 1, 0);
+    com::Variant last = calendar->PeriodDate(month - 1, 1);
+    // Dates go to the procedure as "YYYY-MM-DD": a locale's short date form would not read back.
+    std::string begin = FormatValidDate(first), end = FormatValidDate(last);
+    if (begin.empty() || end.empty())
+      com::Raise(5, "Period " + std::to_string(month) + " has no dates", "GlPeriodCalendar");
+
+    db::Command cmd;
+    cmd.ActiveConnection = conn;
+    cmd.CommandTimeout = 10000;
+    cmd.CommandType = db::adCmdTypeStoredProc;
+    cmd.CommandText = "CaP_RefreshCO_OM";
+    cmd.Prepared = true;
+    auto& params = cmd.GetParameters();
+    params.Append(cmd.CreateParameter("iOpt", db::adInteger, db::adParamInput));
+    params.Append(cmd.CreateParameter("iMonth", db::adInteger, db::adParamInput));
+    params.Append(cmd.CreateParameter("dBeginDate", db::adVarChar, db::adParamInput, 20));
+    params.Append(cmd.CreateParameter("dEndDate", db::adVarChar, db::adParamInput, 20));
+    params("iOpt").Value = com::Variant(static_cast<int>(iOpt));
+    params("iMonth").Value = com::Variant(static_cast<int>(month));
+    params("dBeginDate").Value = com::Variant(begin);
+    params("dEndDate").Value = com::Variant(end);
+    cmd.Execute();
+  } catch (const com::Error& e) {
+    LangMsgBox(e.Description(), vbOKOnly, "");
+  } catch (const std::exception& e) {
+    LangMsgBox(e.what(), vbOKOnly, "");
+  }
+}
+
+bool IsMOOpeningPosted(const std::string&) {
+  RecordsetPtr rs;
+  try {
+    rs = detail::OpenClient(" select * from pl_CO_InitPost where Item='MO' ", detail::ModuleConn(),
+                            db::adOpenStatic, db::adLockReadOnly);
+    bool posted = false;
+    if (!rs->Bof() && !rs->Eof()) {
+      com::Variant v = rs->GetField("isPosted").Value();
+      posted = !v.IsNull() && v.ToString() == "1";
+    }
+    detail::CloseQuietly(rs);
+    return posted;
+  } catch (const com::Error& e) {
+    LangMsgBox("记帐过程中发生异常:" + e.Description(), vbInformation, "标准成本           ");
+  } catch (const std::exception& e) {
+    LangMsgBox(std::string("记帐过程中发生异常:") + e.what(), vbInformation, "标准成本           ");
+  }
+  detail::CloseQuietly(rs);
+  return false;
+}
+
+}  // namespace ca

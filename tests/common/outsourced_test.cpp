@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "common/outsourced.h"
+#include "demodb.h"
+#include "interfaces/gl.h"
+#include "platform/db/procedures.h"
+
+using com::Variant;
+
+namespace {
+
+class FakeCalendar : public iface::GlPeriodCalendar {
+ public:
+  Variant PeriodDate(int index0, int which) const override {
+    if (index0 < 0 || index0 > 11) return Variant();
+    int m = index0 + 1;
+    Variant first = com::DateSerial(2026, m, 1);
+    return which == 0 ? first : com::DateAdd("d", -1, com::DateAdd("m", 1, first));
+  }
+};
+
+class FakeGl : public iface::GlService {
+ public:
+  std::shared_ptr<FakeCalendar> calendar = std::make_shared<FakeCalendar>();
+  void SetLogin(iface::LoginPtr) override {}
+  void Init(const std::string&, const Variant&, const Variant&, const std::string&, int16_t,
+            const std::string&, const Variant&, const std::string&) override {}
+  iface::GlPeriodCalendarPtr PeriodCalendar() override { return calendar; }
+  int16_t DateToPeriod(const Variant&, int16_t& p) override { return p = 1; }
+  std::string DepartmentName(const std::string&, long) override { return ""; }
+  std::string PersonName(const std::string&, long) override { return ""; }
+  std::string ItemName(const std::string&, const std::string&, long) override { return ""; }
+  std::string CustomerName(const std::string&, long) override { return ""; }
+  std::string VendorName(const std::string&, long) override { return ""; }
+  bool LoadAccount(std::string&, iface::GlAccountPtr&) override { return false; }
+  bool LoadPerson(const std::string&, iface::GlPersonPtr&) override { return false; }
+  bool LoadDepartment(const std::string&, iface::GlDepartmentPtr&) override { return false; }
+  std::string NormalizeAccount(std::string& c) override { return c; }
+  double AccountBalance(int16_t, const std::string&) override { return 0; }
+  bool CanChangeVoucher(const std::string&, const std::string&, const std::string&, std::string&,
+                        int16_t&) override {
+    return true;
+  }
+  std::string ComputerName() override { return "test"; }
+  std::string InterfaceTableName() override { return ""; }
+  iface::GlReferParamsPtr ReferParams() override { return nullptr; }
+  void SetViewAbout(const Variant&) override {}
+  std::vector<std::string> VoucherTypes() override { return {}; }
+  void FillVoucherTypes(const std::function<void(const std::string&)>&, bool) override {}
+};
+
+class OutsourcedTest : public catest::DemoDb {
+ protected:
+  void SetUp() override {
+    DemoDb::SetUp();
+    ca::G().gGLService = std::make_shared<FakeGl>();
+    db::ClearProcedureCalls();
+  }
+  long Count(const std::string& sql) { return Scalar(sql).ToLong(); }
+};
+
+TEST_F(OutsourcedTest, RefreshRunsTheProcedureWithIsoDates) {
+  Exec("insert into OM_MOMain (cCode, dDate, cVenCode, cDepCode) values ('WW001', '2026-03-10', '02', '05')");
+  Exec("insert into OM_MODetails (MOID, ivouchrowno, cInvCode, iQuantity, cBomVer) "
+       "select MOID, 1, 'A01', 5, '1' from OM_MOMain where cCode='WW001'");
+  Exec("insert into OM_MOMain (cCode, dDate, cVenCode, cDepCode) values ('WW002', '2026-04-02', '02', '05')");
+  Exec("insert into OM_MODetails (MOID, ivouchrowno, cInvCode, iQuantity) "
+       "select MOID, 1, 'A02', 5 from OM_MOMain where cCode='WW002'");
+  int16_t opt = 1;
+  ca::RefreshOutsourcedCostObjects(opt);
+  EXPECT_TRUE(texts->boxes.empty()) << texts->boxes[0].prompt;
+  auto calls = db::ProcedureCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "CaP_RefreshCO_OM");
+  ASSERT_EQ(calls[0].parameters.size(), 4u);
+  EXPECT_EQ(calls[0].parameters[0].second.ToLong(), 1);
+  EXPECT_EQ(calls[0].parameters[1].second.ToLong(), 3);
+  EXPECT_EQ(calls[0].parameters[2].second.ToString(), "2026-03-01");
+  EXPECT_EQ(calls[0].parameters[3].second.ToString(), "2026-03-31");
+  // The period's outsourced cost objects are the lines of the period's orders.
+  EXPECT_EQ(Count("select count(*) from pl_CO_OMCOReal where iPeriod=3"), 1);
+  EXPECT_EQ(Scalar("select cOmCode from pl_CO_OMCOReal where iPeriod=3").ToString(), "WW001");
+  // Again: nothing doubles.
+  ca::RefreshOutsourcedCostObjects(opt);
+  EXPECT_EQ(Count("select count(*) from pl_CO_OMCOReal where iPeriod=3"), 1);
+}
+
+TEST_F(OutsourcedTest, ProcedureFailureShowsOneMessage) {
+  login->month = 14;  // a period the calendar does not have
+  int16_t opt = 2;
+  ca::RefreshOutsourcedCostObjects(opt);
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_EQ(texts->boxes[0].flags, 0);
+  EXPECT_EQ(texts->boxes[0].title, "");
+
+  texts->boxes.clear();
+  login->month = 3;
+  Exec("drop table pl_CO_OMCOReal");
+  ca::RefreshOutsourcedCostObjects(opt);
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_NE(texts->boxes[0].prompt.find("pl_CO_OMCOReal"), std::string::npos) << texts->boxes[0].prompt;
+}
+
+TEST_F(OutsourcedTest, IsMOOpeningPosted) {
+  Exec("delete from pl_CO_InitPost");
+  EXPECT_FALSE(ca::IsMOOpeningPosted(""));
+  Exec("insert into pl_CO_InitPost (Item, isPosted) values ('MO', '0')");
+  EXPECT_FALSE(ca::IsMOOpeningPosted(""));
+  Exec("update pl_CO_InitPost set isPosted = null where Item = 'MO'");
+  EXPECT_FALSE(ca::IsMOOpeningPosted(""));
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  EXPECT_TRUE(ca::IsMOOpeningPosted(""));
+  EXPECT_TRUE(texts->boxes.empty());
+  Exec("drop table pl_CO_InitPost");
+  EXPECT_FALSE(ca::IsMOOpeningPosted(""));
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_EQ(texts->boxes[0].prompt.rfind("记帐过程中发生异常:", 0), 0u);
+  EXPECT_EQ(texts->boxes[0].title, "标准成本           ");
+  EXPECT_EQ(texts->boxes[0].flags, 64);
+}
+
+TEST_F(OutsourcedTest, IsFirstCalFunction) {
+  Exec("delete from pl_CO_CalOption");
+  EXPECT_EQ(Scalar("select bfirst=dbo.CaF_IsFirstCal(3)").ToLong(), 1);
+  Exec("insert into pl_CO_CalOption (iPeriod, sVersion, bCalOk) values (2, 'v1', 0)");
+  EXPECT_EQ(Scalar("select bfirst=dbo.CaF_IsFirstCal(3)").ToLong(), 1);
+  Exec("update pl_CO_CalOption set bCalOk = 1 where iPeriod = 2");
+  EXPECT_EQ(Scalar("select bfirst=dbo.CaF_IsFirstCal(3)").ToLong(), 0);
+  EXPECT_EQ(Scalar("select bfirst=dbo.CaF_IsFirstCal(2)").ToLong(), 1);
+}
+
+}  // namespace
