@@ -17,6 +17,7 @@ class Connection;
 class SuiteDatabase;
 class SuiteRecordset;
 class ScratchDatabase;
+class ServerDataHelper;
 }  // namespace db
 
 namespace iface {
@@ -39,9 +40,6 @@ class clsCAHelper;
 class clsUnitStCost;
 class clsStCost;
 class clsCheckResult;
-class FrmMutiRpt;
-class FrmInvStDif;
-class FrmInvInitDif;
 
 struct Globals {
   // Host objects, connections and services.
@@ -53,7 +51,7 @@ struct Globals {
   std::shared_ptr<db::SuiteDatabase> gSuiteDb;
   std::shared_ptr<db::SuiteDatabase> gTempDb;
   std::shared_ptr<db::ScratchDatabase> gScratchDb;
-  com::ObjectPtr gServerData;  // ServerDataHelper, late-bound (OpenX, ExecuteX, Status)
+  std::shared_ptr<db::ServerDataHelper> gServerData;
   std::shared_ptr<iface::GlService> gGLService;
   std::shared_ptr<db::SuiteDatabase> gLoginDb;
   std::shared_ptr<clsCAHelper> gCAHelper;
@@ -113,9 +111,9 @@ struct Globals {
   bool gFilterCancelled = false;
 
   // References to the open single-instance windows.
-  std::shared_ptr<FrmMutiRpt> gFrmMutiRpt;
-  std::shared_ptr<FrmInvStDif> gFrmInvStDif;
-  std::shared_ptr<FrmInvInitDif> gFrmInvInitDif;
+  std::shared_ptr<ui::Form> gFrmMutiRpt;
+  std::shared_ptr<ui::Form> gFrmInvStDif;
+  std::shared_ptr<ui::Form> gFrmInvInitDif;
 
   // The help file the forms' help context ids refer to (the application's HelpFile).
   std::string gHelpFile;

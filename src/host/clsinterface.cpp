@@ -1,0 +1,112 @@
+#include "host/clsinterface.h"
+
+#include "host/deps.h"
+#include "host/formops.h"
+#include "host/hostdb.h"
+#include "host/menu.h"
+#include "host/startup.h"
+#include "platform/com/module_library.h"
+
+namespace ca {
+
+namespace {
+std::string Arg(std::vector<com::Variant>& args, size_t i) {
+  return i < args.size() && !args[i].IsNull() && !args[i].IsEmpty() ? args[i].ToString() : "";
+}
+}  // namespace
+
+clsInterface::clsInterface() {
+  Define("bComInited", [this](com::CallKind kind, std::vector<com::Variant>& args) -> com::Variant {
+    if (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) {
+      if (args.empty()) com::Raise(450);
+      bComInited_ = args.back().ToBool();
+      return com::Variant();
+    }
+    return com::Variant(bComInited_);
+  });
+  Define("SetInitParams", [this](com::CallKind, std::vector<com::Variant>& args) -> com::Variant {
+    if (args.empty()) com::Raise(450);
+    return com::Variant(SetInitParams(args[0]));
+  });
+  Define("MenuOnCommand", [this](com::CallKind, std::vector<com::Variant>& args) -> com::Variant {
+    MenuOnCommand(Arg(args, 0), Arg(args, 1), Arg(args, 2));
+    return com::Variant();
+  });
+  Define("ShowHSMethodSetup", [this](com::CallKind, std::vector<com::Variant>&) -> com::Variant {
+    ShowHSMethodSetup();
+    return com::Variant();
+  });
+  Define("ResetGlobal", [this](com::CallKind, std::vector<com::Variant>&) -> com::Variant {
+    ResetGlobal();
+    return com::Variant();
+  });
+}
+
+bool clsInterface::SetInitParams(com::Variant& objParam) {
+  auto& g = G();
+  if (!objParam.IsObject() || !objParam.Obj()) return false;
+  auto dict = std::dynamic_pointer_cast<com::Dictionary>(objParam.Obj());
+  if (!dict) com::Raise(13, "", "clsInterface");
+  if (dict->Exists(com::Variant("gbusiness"))) g.gBusiness = dict->Get(com::Variant("gbusiness"));
+  if (dict->Exists(com::Variant("login"))) {
+    com::Variant v = dict->Get(com::Variant("login"));
+    auto login = iface::AsLogin(v);
+    if (!login && !(v.IsObject() && !v.Obj())) com::Raise(13, "", "clsInterface");
+    g.gLogin = login;
+  }
+  if (g.gLogin) g.gConn = hostdb::OpenModuleConnection(g.gLogin->ConnectionString());
+  g.gTextService = NewSuite(iface::Services().textService, "TextService");
+  if (!g.gLogin) com::Raise(91, "", "clsInterface");
+  Need(HoldConnection, "HoldConnection");
+  g.gToolbarStyle = com::Variant(static_cast<int16_t>(0));
+  Main();
+  return false;
+}
+
+void clsInterface::MenuOnCommand(const std::string& cMenuId, const std::string&,
+                                 const std::string&) {
+  MenuDispatch(cMenuId);
+}
+
+void clsInterface::ShowHSMethodSetup() {
+  const std::string code = "CA0180";
+  if (!Portal().applyFunction || !Portal().releaseFunction || !IsModuleFormAvailable("frmHSMethodSetup"))
+    NotAvailable(code);
+  if (Portal().applyFunction(code)) {
+    try {
+      auto form = NewModuleForm("frmHSMethodSetup", code);
+      formops::ShowModal(*form);
+    } catch (...) {
+      Portal().releaseFunction(code);
+      throw;
+    }
+  }
+  Portal().releaseFunction(code);
+}
+
+void clsInterface::ResetGlobal() {
+  auto& calls = Calls();
+  if (!G().gCAHelper) com::Raise(91, "", "clsInterface");
+  if (!calls.resetGlobal) NotAvailable("ResetGlobal");
+  calls.resetGlobal(*G().gCAHelper);
+}
+
+namespace {
+std::vector<com::ServedClass> ServedClasses() {
+  return {{kInterfaceProgId, [] { return std::make_shared<clsInterface>(); }}};
+}
+}  // namespace
+
+void RegisterModuleProgIds() {
+  for (auto& c : ServedClasses()) com::RegisterProgId(c.progId, c.factory);
+}
+
+}  // namespace ca
+
+extern "C" int morvane_register_server(const char* registryFile, const char* libraryPath) {
+  return com::ServeRegisterServer(registryFile, libraryPath, ca::ServedClasses());
+}
+
+extern "C" int morvane_create_object(const char* progId, void* outObject) {
+  return com::ServeCreateObject(progId, outObject, ca::ServedClasses());
+}

@@ -1,0 +1,148 @@
+#include "host/deptrights.h"
+
+#include "host/deps.h"
+#include "host/hostdb.h"
+#include "interfaces/gl.h"
+#include "interfaces/helpers.h"
+
+namespace ca {
+
+void InitDeptRights() {
+  auto& g = G();
+  const std::string title = "Norv.ca.tekvar.frmconsultdept.00003";
+
+  com::Try([&] { g.gDeptRights = NewSuite(iface::Services().deptRightsList, "DeptRightsList"); });
+  bool allowed = false;
+  com::Try([&] {
+    com::Variant value(0);
+    allowed = Login().SysValue(120, value);
+  });
+
+  if (allowed) {
+    com::Try([&] {
+      g.gDeptRight = NewSuite(iface::Services().userDeptRights, "UserDeptRights");
+      Obj(g.gDeptRight).SetUserId(Login().UserId());
+      Obj(g.gDeptRight).SetUserName(Login().UserName());
+      Obj(g.gDeptRight).SetIsAdmin(Login().IsAdmin());
+      Obj(g.gDeptRights).Add(g.gDeptRight, Login().UserId());
+    });
+    g.gDeptRight.reset();
+
+    std::string rightsSql;
+    com::Try([&] {
+      auto service = NewSuite(iface::Services().dataRightsService, "DataRightsService");
+      service->Init(Login().ConnectionString(), Login().UserId(), 0, 0);
+      rightsSql = service->RightsSql("department", 0, 0);
+    });
+
+    bool control = false;
+    com::Try([&] {
+      auto rows = hostdb::Query(SuiteDb(),
+                                "select * from aa_busobject where iauthtype=0 and cbusobid='department'");
+      if (!rows.empty()) {
+        const com::Variant& v = rows[0]["bAuthControl"];
+        control = !v.IsNull() && v.ToBool();
+      }
+    });
+
+    bool admin = false;
+    com::Try([&] { admin = Login().IsAdmin(); });
+    std::string sql;
+    if (admin || !control) {
+      sql = "select cdeptid,cdepname,cProperty,'RW' as cfuncid from caq_costcenter order by cdeptid";
+    } else {
+      sql = "select distinct b.cdepcode as cdeptid ,b.cdepname,cFuncID from aa_holdauth join ";
+      sql += " department b on aa_holdauth.cACCode=b.cdepcode ";
+      if (rightsSql.size() > 40) sql += rightsSql.substr(40);
+      sql += " order by b.cdepcode,b.cdepname,cfuncid desc";
+    }
+
+    std::vector<hostdb::Row> depts;
+    com::Try([&] { depts = hostdb::Query(SuiteDb(), sql); });
+    com::Try([&] { hostdb::Execute(SuiteDb(), "delete from CA_ManuDepts"); });
+
+    try {
+      std::string user = Login().UserId();
+      // The list is keyed by user id; the entry must carry exactly the login's id.
+      std::shared_ptr<iface::UserDeptRights> entry;
+      com::Try([&] { entry = Obj(g.gDeptRights).Item(user); });
+      if (entry && entry->UserId() != user) entry.reset();
+      if (entry) {
+        auto deps = entry->Departments();
+        using hostdb::Quote;
+        // A code met again (a work centre that is also listed as a cost centre, a department
+        // with two rights texts) is written once, with what came first.
+        auto seen = [&](const std::string& key) { return deps->Exists(Trim(key)); };
+        for (const auto& d : depts) {
+          std::string id = d["cDeptID"].ToString();
+          std::string name = d["cDepName"].ToString();
+          std::string func = d["cFuncId"].ToString();
+          auto wcs = hostdb::Query(
+              SuiteDb(),
+              "SELECT a.WcCode, a.Description FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
+              "a.WcCode = b.cDeptID WHERE (a.DeptCode = '" + Quote(id) + "') AND (b.bIsWCID = 1)");
+          if (!wcs.empty()) {
+            for (const auto& w : wcs) {
+              std::string code = w["WcCode"].ToString(), desc = w["Description"].ToString();
+              if (seen(code)) continue;
+              auto item = deps->Add(Trim(code), Trim(desc), Trim(code), com::Variant(Trim(func)));
+              item->SetValue(com::Variant(1));
+              hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(code) +
+                                               "','" + Quote(desc) + "','1','" + Quote(func) +
+                                               "','')");
+            }
+          } else if (seen(id)) {
+            continue;
+          } else if (control) {
+            auto props = hostdb::Query(
+                SuiteDb(), "select cproperty from ca_depdf where cdeptid='" + Quote(id) + "'");
+            if (!props.empty()) {
+              std::string prop = props[0]["cproperty"].ToString();
+              auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
+              item->SetValue(com::Variant(Trim(prop)));
+              hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
+                                               Quote(name) + "','" + Quote(prop) + "','" +
+                                               Quote(func) + "','')");
+            }
+          } else {
+            std::string prop = d["cProperty"].ToString();
+            auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
+            item->SetValue(com::Variant(Trim(prop)));
+            hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
+                                             Quote(name) + "','" + Quote(prop) + "','" +
+                                             Quote(func) + "','')");
+          }
+        }
+      }
+    } catch (const com::Error& e) {
+      com::Try([&] { LangBox(e.Description(), 48, TextOf(title)); });
+      return;
+    } catch (const std::exception& e) {
+      com::Try([&] { LangBox(e.what(), 48, TextOf(title)); });
+      return;
+    }
+  } else {
+    com::Try([&] { LangBox(TextOf("Norv.ca.tekvar.mdlinitsys.05162"), 16, TextOf(title)); });
+  }
+
+  // The login user's entry, with the administrator flag read again.
+  com::Try([&] {
+    auto entry = Obj(g.gDeptRights).Item(Login().UserId());
+    g.gDeptRight = entry;
+    entry->SetIsAdmin(Login().IsAdmin());
+  });
+}
+
+void InitAccountHelper() {
+  auto& g = G();
+  g.gLoginDb = Login().OwnDatabase();
+  auto gl = NewSuite(iface::Services().glService, "GlService");
+  gl->SetLogin(std::dynamic_pointer_cast<iface::LoginObject>(Login().shared_from_this()));
+  int16_t year = com::Variant(Login().LoginYear()).ToInteger();
+  // The database objects are not late-bound objects here; the service reads the login's own.
+  gl->Init("CA", com::Variant(), com::Variant(), Login().AccountId(), year, Login().UserId(),
+           Login().LoginDate(), Login().GlInitText());
+  g.gGLService = gl;
+}
+
+}  // namespace ca

@@ -1,0 +1,46 @@
+// Host-private reading and writing of the databases, in one place.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/variant.h"
+
+namespace db {
+class Connection;
+class SuiteDatabase;
+class ScratchDatabase;
+}  // namespace db
+
+namespace ca::hostdb {
+
+// One row: field names with their values, in select order.
+struct Row {
+  std::vector<std::pair<std::string, com::Variant>> fields;
+  // The value of a field (name compared without regard to case); error 3265 when absent.
+  const com::Variant& operator[](const std::string& name) const;
+  const com::Variant& At(size_t i) const { return fields.at(i).second; }
+};
+
+std::vector<Row> Query(db::SuiteDatabase& database, const std::string& sql);
+std::vector<Row> Query(db::Connection& conn, const std::string& sql);
+void Execute(db::SuiteDatabase& database, const std::string& sql);
+
+// The module connection: client-side cursor, time-outs 0, opened on `connectionString`.
+std::shared_ptr<db::Connection> OpenModuleConnection(const std::string& connectionString);
+std::shared_ptr<db::SuiteDatabase> NewSuiteDatabase();
+void OpenSuiteDatabase(db::SuiteDatabase& database, const std::string& connectionString);
+db::Connection& AdoConnection(db::SuiteDatabase& database);
+
+// The scratch print database: deleted and created afresh (opened as it is when it cannot be
+// deleted); DDL in the Jet dialect.
+std::shared_ptr<db::ScratchDatabase> CreateScratch(const std::string& path);
+void CloseScratch(db::ScratchDatabase& scratch);
+void ExecuteScratch(db::ScratchDatabase& scratch, const std::string& sql);
+
+// SQL text literal content: apostrophes doubled.
+std::string Quote(const std::string& text);
+
+}  // namespace ca::hostdb

@@ -1,0 +1,23 @@
+// The menu dispatch: menu code -> what opens the function.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ca {
+
+// Runs the function of `cMenuId` (upper-cased for the lookup, passed on as received). An unknown
+// code does nothing. Errors go to the caller.
+void MenuDispatch(const std::string& cMenuId);
+
+// The codes the dispatch knows, in table order.
+std::vector<std::string> MenuCodes();
+bool IsMenuCode(const std::string& cMenuId);
+
+// The report id of a report code ("CA0253", "CA451".."CA461"); "" for other codes.
+std::string ReportIdOf(const std::string& cMenuId);
+
+// Codes whose function cannot open in this build (their form or service is not built yet).
+std::vector<std::string> UnavailableMenuCodes();
+
+}  // namespace ca

@@ -1,0 +1,498 @@
+#include "host/openers.h"
+
+#include <functional>
+#include <initializer_list>
+
+#include "host/deps.h"
+#include "host/formops.h"
+#include "host/hostdb.h"
+#include "host/taskgate.h"
+#include "interfaces/portal.h"
+#include "interfaces/windows.h"
+
+namespace ca {
+
+namespace {
+
+using FormPtr = std::shared_ptr<ui::Form>;
+
+bool HasPortal() { return static_cast<bool>(iface::AsPortal(G().gBusiness)); }
+
+// Raises "not available" unless the forms and the portal services an opener needs are built.
+void Require(const std::string& code, std::initializer_list<const char*> forms,
+             std::initializer_list<bool> services) {
+  for (bool present : services) {
+    if (!present) NotAvailable(code);
+  }
+  for (const char* f : forms) {
+    if (!IsModuleFormAvailable(f)) NotAvailable(code);
+  }
+}
+
+// The function gate step of the ApplyFunction openers.
+bool LockFunction(const std::string& code) {
+  if (Portal().applyFunction(code)) return true;
+  Portal().releaseFunction(code);
+  return false;
+}
+
+void PortalShow(const FormPtr& form, const std::string& sys, const std::string& key) {
+  auto portal = iface::AsPortal(G().gBusiness);
+  com::Variant env = portal->CreateFormEnv(key, form.get());
+  portal->ShowForm(form.get(), sys, key, false, true, env);
+}
+
+// In the portal under a fixed key, or modeless and in front without one.
+void ShowInPortalOrModeless(const FormPtr& form, const std::string& key) {
+  if (HasPortal()) {
+    PortalShow(form, "CA", key);
+  } else {
+    formops::ShowModeless(*form);
+    formops::BringToFront(*form);
+  }
+}
+
+// The one message of the openers that report their own errors.
+void ShowOpenerError(const com::Error& e) {
+  com::Try([&] {
+    std::string text = e.Number() == 7 ? TextOf("Norv.ca.tekvar.frmconsultdept.00001")
+                                       : e.Description();
+    LangBox(text, 48, TextOf("Norv.ca.tekvar.frmconsultdept.00003"));
+  });
+}
+
+// Closes a form that was loaded but not shown; its unload gives back what it holds.
+void CloseHidden(const FormPtr& form) {
+  if (!form) return;
+  com::Try([&] { Portal().closePortalForm(form, false); });
+  com::Try([&] { formops::Unload(*form); });
+}
+
+// Runs an opener's steps after its lock: on any error, gives the lock back, closes the form it
+// loaded and passes the error on.
+void Guarded(const std::function<void()>& steps, const std::function<void()>& release,
+             const FormPtr* form = nullptr) {
+  try {
+    steps();
+  } catch (...) {
+    if (form) CloseHidden(*form);
+    com::Try(release);
+    throw;
+  }
+}
+
+std::shared_ptr<iface::FilterService> NewFilter(const std::string& code) {
+  auto filter = NewSuite(iface::Services().filterService, "FilterService");
+  filter->SetCallback(NewModuleClass("FilterCallback", code));
+  return filter;
+}
+
+bool ShowFilter(iface::FilterService& filter, const std::string& id, const std::string& sys) {
+  int16_t flag = 0;
+  auto login = std::dynamic_pointer_cast<iface::LoginObject>(Login().shared_from_this());
+  return filter.Show(login, "", id, sys, "", flag);
+}
+
+// One value of a query on the suite database's connection; Null for no row.
+com::Variant OneValue(const std::string& sql) {
+  auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()), sql);
+  if (rows.empty() || rows[0].fields.empty()) return com::Variant::Null();
+  return rows[0].At(0);
+}
+
+std::string ItemText(iface::FilterService& filter, const std::string& key) {
+  const com::Variant& v = filter.Items()->Item(key)->Value;
+  return v.IsNull() || v.IsEmpty() ? "" : v.ToString();
+}
+
+}  // namespace
+
+int VoucherKindTab(const std::string& cType) {
+  static const std::pair<const char*, int> kinds[] = {
+      {"结转产品出库差异", 0},     {"结转产品入库差异", 1},     {"结转本期发生人工费用", 3},
+      {"结转本期发生制造费用", 4}, {"结转本期发生加工费", 5},   {"结转销售成本差异", 6},
+      {"结转在产更新差异", 7},     {"结转存货更新差异", 8}};
+  for (const auto& [kind, tab] : kinds) {
+    if (cType == kind) return tab;
+  }
+  return -1;
+}
+
+std::string FilterItemWhere(const iface::FilterItem& item) {
+  auto text = [](const com::Variant& v) {
+    return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+  };
+  const std::string& k = item.Key;
+  std::string v1 = text(item.Value), v2 = text(item.Value2);
+  auto cond = [&](const char* op, const std::string& v) {
+    return " and " + k + " " + op + " N'" + hostdb::Quote(v) + "'";
+  };
+  if (item.IsSingle) return v1.empty() ? "" : cond("=", v1);
+  if (v1.empty() && v2.empty()) return "";
+  if (v1 == v2) return cond("=", v1);
+  std::string out;
+  if (!v1.empty()) out += cond(">=", v1);
+  if (!v2.empty()) out += cond("<=", v2);
+  return out;
+}
+
+void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
+                      const std::string& skip, std::string& strSpecial, std::string& strCommon) {
+  strSpecial = " where 1 = 1";
+  strCommon = " where 1 = 1";
+  for (const auto& item : filter.Items()->All()) {
+    const std::string& key = item->Key;
+    if (key.find(skip) != std::string::npos) continue;
+    std::string cond = FilterItemWhere(*item);
+    if (specialList.find("," + key + ",") != std::string::npos) {
+      std::string prefix = key.substr(0, 2);
+      if (!prefix.empty()) {
+        for (size_t p; (p = cond.find(prefix)) != std::string::npos;) cond.erase(p, prefix.size());
+      }
+      strSpecial += cond;
+    } else {
+      strCommon += cond;
+    }
+  }
+}
+
+void SetPrevPeriod() {
+  auto& g = G();
+  g.gCalPrevPeriod = 0;
+  auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+                            "select bfirst=dbo.CaF_IsFirstCal(" + std::to_string(g.gCalPeriod) + ")");
+  if (rows.empty()) return;
+  const com::Variant& first = rows[0]["bfirst"];
+  bool isFirst = !first.IsNull() && first.ToBool();
+  g.gCalPrevPeriod = isFirst ? 0 : static_cast<int16_t>(g.gCalPeriod - 1);
+}
+
+void ShowInvStDif() {
+  const std::string code = "CA0620";
+  Require(code, {"FrmInvStDif"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        form = NewModuleForm("FrmInvStDif", code);
+        G().gFrmInvStDif = form;
+        ShowInPortalOrModeless(form, "FrmInvStDif_key");
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+
+void ShowMutiRpt() {
+  const std::string code = "CA0621";
+  Require(code, {"FrmMutiRpt"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showInfo)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        auto filter = NewFilter(code);
+        std::string cond;
+        for (;;) {
+          if (!ShowFilter(*filter, "StructedQuery", "ED")) {
+            Portal().releaseFunction(code);
+            return;
+          }
+          cond = filter->Condition();
+          com::Variant n = OneValue(
+              "select count(1) from bas_part B inner join inventory I on B.invCode=I.cInvCode  "
+              "inner join pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
+              cond);
+          if (!n.IsNull() && n.ToDouble() != 0) break;
+          Portal().showInfo("找不到匹配的成本数据");
+        }
+        com::Variant part = OneValue(
+            "select top 1 partid from bas_part B inner join inventory I on B.invCode=I.cInvCode"
+            " inner join pl_co_bom_parent P on P.parentid=B.partid where I.bBomMain='1' and " +
+            cond);
+        std::string invCode = ItemText(*filter, "cinvcode");
+        com::Variant invName = OneValue("select cinvname from inventory I where cinvcode = '" +
+                                        hostdb::Quote(invCode) + "'");
+        form = NewModuleForm("FrmMutiRpt", code);
+        formops::SetVar(*form, "m_PartId", com::Variant(part.ToString()));
+        formops::SetVar(*form, "m_CoVersion", com::Variant(ItemText(*filter, "coversion")));
+        formops::SetVar(*form, "m_InvCode", com::Variant(invCode));
+        formops::SetVar(*form, "m_InvName",
+                        com::Variant(invName.IsNull() ? std::string() : invName.ToString()));
+        if (HasPortal()) {
+          PortalShow(form, "DP", "FrmMutiRpt_key");
+        } else {
+          formops::ShowModeless(*form);
+        }
+        G().gFrmMutiRpt = form;
+        formops::Call(*form, "ReLoadData");
+        formops::BringToFront(*form);
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+
+void ShowStCostInit() {
+  const std::string code = "CA01551";
+  Require("CA0155", {"FrmStCostInit"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showInfo)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        bool haveBase = false;
+        com::Try([&] {
+          haveBase = !hostdb::Query(Conn(),
+                                    "select CoVersion from pl_CO_CoVersion where DefaultVer = 1")
+                          .empty();
+        });
+        if (!haveBase) {
+          Portal().showInfo("未进行单位标准成本计算，不允许进入此功能");
+          Portal().releaseFunction(code);
+          return;
+        }
+        std::shared_ptr<iface::FilterService> filter;
+        bool confirmed = false;
+        com::Try([&] {
+          filter = NewFilter("CA0155");
+          confirmed = ShowFilter(*filter, "ca_query_initleft", "CA");
+        });
+        if (!confirmed) {
+          Portal().releaseFunction(code);
+          return;
+        }
+        std::string special, common;
+        BuildFilterWhere(*filter, "", "cbatch", special, common);
+        form = NewModuleForm("FrmStCostInit", code);
+        formops::SetVar(*form, "strSpecial", com::Variant(special));
+        formops::SetVar(*form, "strCommon", com::Variant(common));
+        ShowInPortalOrModeless(form, "FrmStCostInit_key");
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+
+namespace {
+void ModalFunction(const std::string& code, const char* formName) {
+  Require(code, {formName}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        form = NewModuleForm(formName, code);
+        formops::ShowModal(*form);
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+}  // namespace
+
+void ShowVersionManage() { ModalFunction("CA0412", "frmVersionManage"); }
+void ShowUnitStCost() { ModalFunction("CA0410", "frmUnitStCost"); }
+
+void ShowReport() {
+  const std::string code = "CA0413";
+  Require(code, {"frmReport"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showPortalForm)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        form = NewModuleForm("frmReport", code);
+        if (HasPortal()) {
+          Portal().showPortalForm(form, false, true);
+        } else {
+          formops::ShowModeless(*form);
+        }
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+
+void ShowStCost() {
+  const std::string code = "CA0411";
+  Require(code, {"frmStCost"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  if (!LockFunction(code)) return;
+  auto& g = G();
+  try {
+    int16_t year = 0, period = 0;
+    Login().DateToPeriod(Login().LoginDate(), year, period);
+    if (period < 1) com::Raise(5, TextOf("Norv.ca.tekvar.mdlinitsys.05158"));
+    g.gCalPeriod = period;
+    com::Variant first, last;
+    int16_t p = g.gCalPeriod;
+    if (!Login().PeriodDates(p, first, last)) com::Raise(5, TextOf("Norv.ca.tekvar.mdlinitsys.05158"));
+    g.gCalBeginDate = first;
+    g.gCalEndDate = last;
+    SetPrevPeriod();
+  } catch (const com::Error& e) {
+    ShowOpenerError(e);
+    Portal().releaseFunction(code);
+    return;
+  }
+  FormPtr form;
+  Guarded(
+      [&] {
+        form = NewModuleForm("frmStCost", code);
+        formops::ShowModal(*form);
+      },
+      [&] { Portal().releaseFunction(code); }, &form);
+}
+
+void ShowKMSet() {
+  const std::string code = "CA018101";
+  Require("CA010901", {"frmKMSet"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  if (!LockFunction(code)) return;
+  FormPtr form;
+  Guarded(
+      [&] {
+        form = NewModuleForm("frmKMSet", code);
+        ShowInPortalOrModeless(form, "frmKMSet_key");
+      },
+      [&] {
+        Portal().releaseFunction(code);
+        Portal().releaseFunction("CA018102");
+      },
+      &form);
+}
+
+namespace {
+
+// The voucher windows: without a portal, modeless with no lock; with one, under the task gate,
+// loaded hidden, shown in the portal when their load succeeded.
+void VoucherWindow(const std::string& menu, const std::string& lock, const char* formName,
+                   const std::string& key,
+                   const std::function<bool(const FormPtr&)>& beforeLoad,
+                   const std::function<void(const FormPtr&)>& afterLoad) {
+  Require(menu, {formName}, {Has(Portal().closePortalForm)});
+  if (!HasPortal()) {
+    auto form = NewModuleForm(formName, menu);
+    formops::ShowModeless(*form);
+    return;
+  }
+  FormPtr form;
+  bool locked = false;
+  try {
+    if (!ApplyTask(lock)) return;
+    locked = true;
+    form = NewModuleForm(formName, menu);
+    if (beforeLoad && !beforeLoad(form)) return;
+    formops::LoadHidden(*form);
+    if (!formops::GetVar(*form, "gOpen").ToBool()) {
+      Portal().closePortalForm(form, false);
+      ReleaseTask(lock);
+      return;
+    }
+    if (afterLoad) afterLoad(form);
+    PortalShow(form, "CA", key);
+    formops::ShowModeless(*form);
+  } catch (const com::Error& e) {
+    if (locked) {
+      CloseHidden(form);
+      ReleaseTask(lock);
+    }
+    ShowOpenerError(e);
+  }
+}
+
+}  // namespace
+
+void ShowVoFin(const std::string& copernum) {
+  VoucherWindow(
+      "CA0619", "CA0601", "frmvofin", "定义凭证frmvofin",
+      [&](const FormPtr& form) {
+        formops::SetVar(*form, "copernum", com::Variant(copernum));
+        formops::SetVar(*form, "sIDs", com::Variant(""));
+        return true;
+      },
+      [&](const FormPtr& form) {
+        if (copernum.empty()) return;
+        auto rows = hostdb::Query(SuiteDb(), "select * from pl_CO_CA_SPDf where copernum ='" +
+                                                     hostdb::Quote(copernum) + "'");
+        if (rows.empty()) return;
+        const com::Variant& kind = rows[0]["cType"];
+        if (kind.IsNull()) return;
+        int tab = VoucherKindTab(kind.ToString());
+        if (tab >= 0) formops::SetTab(*form, "SSTab1", tab);
+      });
+}
+
+void ShowVoCre() {
+  Require("CA0618", {}, {Has(Portal().getVoucherTypeFilter)});
+  VoucherWindow(
+      "CA0618", "CA0602", "frmvocre", "生成凭证frmvocre",
+      [&](const FormPtr& form) {
+        std::string where = Portal().getVoucherTypeFilter();
+        if (G().gFilterCancelled) {
+          ReleaseTask("CA0602");
+          return false;
+        }
+        formops::SetVar(*form, "SqlWhere", com::Variant(where));
+        return true;
+      },
+      nullptr);
+}
+
+void ShowVoDel() { VoucherWindow("CA0617", "CA0603", "frmvodel", "查询凭证frmvodel", nullptr, nullptr); }
+
+namespace {
+
+// The month-end dialogs: loaded, shown modal when their load succeeded, released afterwards.
+void MonthEndDialog(const std::string& menu, const std::string& lock, const char* formName) {
+  FormPtr form;
+  try {
+    if (!ApplyTask(lock)) return;
+    try {
+      form = NewModuleForm(formName, menu);
+      formops::LoadHidden(*form);
+      if (formops::GetVar(*form, "gOpen").ToBool()) {
+        formops::ShowModal(*form);
+      } else {
+        Portal().closePortalForm(form, false);
+      }
+    } catch (...) {
+      CloseHidden(form);
+      ReleaseTask(lock);
+      throw;
+    }
+    ReleaseTask(lock);
+  } catch (const com::Error& e) {
+    ShowOpenerError(e);
+  }
+}
+
+}  // namespace
+
+void ShowChOut() {
+  const std::string menu = "CA0615";
+  auto& calls = Calls();
+  Require(menu, {"frmchout"},
+          {Has(Portal().showInfo), Has(Portal().closePortalForm), Has(Portal().isMOOpeningPosted),
+           static_cast<bool>(calls.newUnitStCost), static_cast<bool>(calls.checkiPeriod)});
+  auto& g = G();
+  try {
+    if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
+    if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
+      Portal().showInfo("当前期间已结账,无法执行月结!");
+      return;
+    }
+    if (!Portal().isMOOpeningPosted()) {
+      Portal().showInfo("期初建帐余额没有记帐,无法执行月结!");
+      return;
+    }
+    std::string m = std::to_string(Login().LoginMonth());
+    auto objects = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+                                 "select iRealCOID from ca_batchmap_bak  where iPeriod = " + m +
+                                     " Union " + " select iRealCOID from pl_CO_OMCOReal where iPeriod =" + m);
+    if (!objects.empty()) {
+      auto results = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+                                   "select iRealCOID from pl_co_calresult  where iPeriod = " + m);
+      if (results.empty()) {
+        Portal().showInfo("本期间没有进行标准成本计算,无法执行月结!");
+        return;
+      }
+    }
+  } catch (const com::Error& e) {
+    ShowOpenerError(e);
+    return;
+  }
+  MonthEndDialog(menu, "CA07", "frmchout");
+}
+
+void ShowOff() {
+  Require("CA0616", {"frmoff"}, {Has(Portal().closePortalForm)});
+  MonthEndDialog("CA0616", "CA08", "frmoff");
+}
+
+}  // namespace ca

@@ -1,0 +1,41 @@
+// The openers of the menu functions: lock, preconditions, parameters, show.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace iface {
+class FilterService;
+class FilterItem;
+}  // namespace iface
+
+namespace ca {
+
+void ShowInvStDif();
+void ShowMutiRpt();
+void ShowStCostInit();
+void ShowVersionManage();
+void ShowReport();
+void ShowUnitStCost();
+void ShowStCost();
+void ShowKMSet();
+void ShowVoFin(const std::string& copernum);
+void ShowVoCre();
+void ShowVoDel();
+void ShowChOut();
+void ShowOff();
+
+// gCalPrevPeriod from gCalPeriod: 0 in the first calculation period, else gCalPeriod - 1.
+// Raises when the first-calculation query fails.
+void SetPrevPeriod();
+
+// Two where texts (" where 1 = 1" + conditions) from the confirmed items of a filter.
+void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
+                      const std::string& skip, std::string& strSpecial, std::string& strCommon);
+// The condition of one item (values quoted, apostrophes doubled), or "".
+std::string FilterItemWhere(const iface::FilterItem& item);
+
+// The tab of frmvofin for a kind of pending voucher line; -1 for none.
+int VoucherKindTab(const std::string& cType);
+
+}  // namespace ca

@@ -1,0 +1,225 @@
+#include "host/startup.h"
+
+#include <functional>
+
+#include "host/deps.h"
+#include "host/deptrights.h"
+#include "host/hostdb.h"
+#include "host/initsys.h"
+#include "interfaces/helpers.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "platform/ui/form.h"
+
+namespace ca {
+
+namespace {
+
+int gSystemLangId = 2052;
+ServerDataFactory gServerDataFactory;
+
+// One statement of start-up: error -1 runs it again, at most kMinusOneTries times in all; the
+// last error goes to Main's handler like any other.
+void Step(const std::function<void()>& statement) {
+  com::Retry(kMinusOneTries, statement, [](const com::Error& e) { return e.Number() == -1; });
+}
+
+}  // namespace
+
+int16_t OptionOneOrZero(const std::string& name) {
+  auto rows = hostdb::Query(SuiteDb(),
+                            "select cvalue from accinformation where csysid like 'ca' and cname = '" +
+                                name + "' ");
+  if (rows.empty()) return 0;
+  const com::Variant& v = rows[0]["cvalue"];
+  if (v.IsNull()) return 1;
+  return v.ToDouble() == 0 ? 0 : 1;
+}
+
+int32_t ReadCurPeriod() {
+  // One value; a failed query counts as no closed month.
+  double closed = 0;
+  try {
+    auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+                              "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
+    if (!rows.empty()) {
+      const com::Variant& v = rows[0].At(0);
+      if (!v.IsNull() && !v.IsEmpty() && !(v.IsString() && Trim(v.StrRef()).empty()))
+        closed = v.ToDouble();
+    }
+  } catch (const com::Error&) {
+    closed = 0;
+  }
+  return 1 + static_cast<int32_t>(closed);
+}
+
+int SystemDefaultLangId() { return gSystemLangId; }
+void SetSystemDefaultLangId(int id) { gSystemLangId = id; }
+
+void SetServerDataFactory(ServerDataFactory factory) { gServerDataFactory = std::move(factory); }
+
+int32_t LanguageIndex(const std::string& code) {
+  if (code == "zh-CN") return 0;
+  if (code == "zh-TW") return 1;
+  return 2;
+}
+
+std::string LoginMonthOf(const com::Variant& loginDate) {
+  std::string ymd = com::Format(loginDate, "yyyy-mm-dd").ToString().substr(0, 7);
+  return ymd.substr(0, 4) + ymd.substr(5, 2);
+}
+
+bool Main() {
+  auto& g = G();
+  try {
+    Step([&] { g.gLanguage = LanguageIndex(Login().LanguageCode()); });
+    Step([&] { InitSystem(); });
+
+    std::string start;
+    Step([&] { start = Need(GetOptionByCaption, "GetOptionByCaption", "CA", "成本系统启用日期"); });
+    if (start.empty()) {
+      Login().ClearTaskState();
+      Message(TextOf("Norv.ca.tekvar.mdlmenuctrl.07704"), 64, "");
+      return false;
+    }
+
+    Step([&] { InitDepts(); });
+    Step([&] {
+      g.gICYFTMethod = 0;
+      g.gICYFTMethod = OptionOneOrZero("ICYFTMethod");
+    });
+    Step([&] {
+      g.gCalDifOnClosed = 0;
+      g.gCalDifOnClosed = OptionOneOrZero("bCalDifOnClosed");
+    });
+    Step([&] { g.gCurPeriod = ReadCurPeriod(); });
+    Step([&] {
+      g.gPeriodStartDate =
+          Need(GetPeriodDate, "GetPeriodDate", com::Variant(Login().LoginMonth()), true);
+    });
+    Step([&] {
+      g.gPeriodEndDate =
+          Need(GetPeriodDate, "GetPeriodDate", com::Variant(Login().LoginMonth()), false);
+    });
+    Step([&] { Need(ReloadCaOptions, "ReloadCaOptions", false); });
+    Step([&] { InitDeptRights(); });
+
+    if (!g.gServerData) {
+      Step([&] {
+        g.gServerData = gServerDataFactory ? gServerDataFactory()
+                                           : std::make_shared<db::ServerDataHelper>();
+      });
+      if (!g.gServerData) {
+        Login().ClearTaskState();
+        Message("没有找到连接数据库的动态库！", 64, "");
+        return false;
+      }
+      Step([&] { Obj(g.gServerData).Init(Login().ConnectionString()); });
+      bool connected = false;
+      Step([&] { connected = Obj(g.gServerData).Status(); });
+      if (!connected) {
+        Login().ClearTaskState();
+        Message("请检查数据库连接！\r\n数据库连接失败！", 64, "");
+        return false;
+      }
+    }
+
+    Step([&] { g.gLoginMonth = LoginMonthOf(Login().LoginDate()); });
+    if (!g.gGLService) Step([&] { InitAccountHelper(); });
+    return true;
+  } catch (const com::Error& e) {
+    Message("Error " + std::to_string(e.Number()) + ": " + e.Description(), 0, "ERROR");
+    return false;
+  } catch (const std::exception& e) {
+    Message(std::string("Error 5: ") + e.what(), 0, "ERROR");
+    return false;
+  }
+}
+
+void InitDepts() {
+  auto& g = G();
+  for (auto* list : {&g.gDeptsAll, &g.gDeptsProp1, &g.gDeptsProp2}) {
+    if (!*list) *list = NewSuite(iface::Services().costCenterList, "CostCenterList");
+    (*list)->Clear();
+  }
+  auto rows = hostdb::Query(
+      SuiteDb(), "Select cDeptID,cDepName,cProperty,bIsWCid From caq_costcenter Order By cDeptID");
+  for (const auto& r : rows) {
+    std::string id = r["cDeptID"].ToString();
+    std::string name = r["cDepName"].ToString();
+    std::string prop = r["cProperty"].ToString();
+    bool wc = r["bIsWCid"].ToBool();
+    Obj(g.gDeptsAll).Add(id, name, prop, wc);
+    if (prop == "1") g.gDeptsProp1->Add(id, name, prop, wc);
+    if (prop == "2") g.gDeptsProp2->Add(id, name, prop, wc);
+  }
+}
+
+void LoadStockDigits() {
+  auto& g = G();
+  std::vector<hostdb::Row> rows;
+  bool read = !com::Try([&] {
+    rows = hostdb::Query(Conn(),
+                         "select cName,isnull(cvalue,'') cvalue from AccInformation where "
+                         "csysid='aa' and cname in ('iStrsPriDecDgt','iStrsQuanDecDgt')");
+  });
+  g.gPriceDec = "6";
+  g.gQuanDec = 2;
+  if (!read) return;
+  for (const auto& r : rows) {
+    com::Try([&] {
+      std::string name = r["cName"].ToString();
+      const com::Variant& v = r["cValue"];
+      int16_t n = 0;
+      if (name == "iStrsPriDecDgt" && DigitOptionOf(v, n)) g.gPriceDec = std::to_string(n);
+      if (name == "iStrsQuanDecDgt" && DigitOptionOf(v, n)) g.gQuanDec = n;
+    });
+  }
+}
+
+void SetFormFont(ui::Form& form) {
+  com::Try([&] { SetControlsFont(form, ""); });
+}
+
+void SetControlsFont(ui::Form& form, const std::string& language) {
+  for (ui::Control* c : form.Controls()) SetControlFont(*c, language);
+}
+
+void SetControlFont(ui::Control& control, const std::string& language) {
+  std::string code = language;
+  if (Trim(code).empty()) com::Try([&] { code = Login().LanguageCode(); });
+  code = Lower(code);
+  com::Try([&] {
+    ui::Font& f = control.GetFont();
+    if (code == "en-us") {
+      f.Name = "Tahoma";
+      f.Size = 8;
+      f.Charset = 0;
+    } else {
+      int id = SystemDefaultLangId();
+      if (id == 2052) f.Name = "宋体";
+      else if (id == 1028 || id == 1033) f.Name = "SimSun";
+      f.Size = 9;
+      f.Charset = 134;
+    }
+  });
+}
+
+void LayoutPanes(ui::Control& upper, ui::Control& lower, ui::Control& splitter, ui::Control& pager) {
+  long scale = 0;
+  com::Try([&] { scale = upper.Parent()->ScaleHeight(); });
+  com::Try([&] {
+    if (splitter.Top() < 1000) splitter.SetTop(1200);
+    else if (splitter.Top() > scale - 1000) splitter.SetTop(scale - 1000);
+  });
+  com::Try([&] { splitter.SetLeft(upper.Left()); });
+  com::Try([&] { splitter.SetWidth(upper.Width()); });
+  com::Try([&] { lower.SetLeft(upper.Left()); });
+  com::Try([&] { upper.SetHeight(splitter.Top() - upper.Top()); });
+  com::Try([&] { lower.SetTop(splitter.Top() + splitter.Height()); });
+  com::Try([&] {
+    lower.SetHeight(scale - upper.Top() - upper.Height() - splitter.Height() - pager.Height() - 200);
+  });
+}
+
+}  // namespace ca

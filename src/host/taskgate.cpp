@@ -1,0 +1,66 @@
+#include "host/taskgate.h"
+
+#include "host/deps.h"
+#include "host/globals.h"
+
+namespace ca {
+
+namespace {
+constexpr long kFirstRefusal = static_cast<long>(0x80045020);
+constexpr long kSecondRefusal = static_cast<long>(0x80045021);
+
+std::string Text(const std::string& key) { return TextOf(key); }
+}  // namespace
+
+std::string TaskCode(const std::string& code) {
+  size_t b = code.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = code.find_last_not_of(' ');
+  std::string c = code.substr(b, e - b + 1);
+  for (char& ch : c) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return c;
+}
+
+bool ApplyTask(const std::string& code) {
+  auto& g = G();
+  try {
+    std::string c = TaskCode(code);
+    if (!Login().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
+    if (!Login().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, Login().LastError());
+    if (!g.gRunningFuncs) com::Raise(91);
+    g.gRunningFuncs->Add(com::Variant(c), com::Variant(c));
+    return true;
+  } catch (const com::Error& e) {
+    if (e.Number() == kFirstRefusal) {
+      com::Try([&] {
+        LangBox(Text("Norv.ca.tekvar.mdlmenuctrl.07732"), 64,
+                   Text("Norv.ca.tekvar.frmredept.01552"));
+      });
+      com::Try([&] { Login().ClearTaskState(); });
+    } else if (e.Number() == kSecondRefusal) {
+      com::Try([&] { LangBox(e.Description(), 64, Text("Norv.ca.tekvar.frmabout.00935")); });
+      com::Try([&] { Login().ClearTaskState(); });
+    } else if (e.Number() != 457) {
+      com::Try([&] {
+        std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
+        LangBox(t + std::to_string(e.Number()) + "：" + e.Description(), 48, t);
+      });
+    }
+    return false;
+  }
+}
+
+void ReleaseTask(const std::string& code) {
+  auto& g = G();
+  std::string c = TaskCode(code);
+  com::Try([&] { Login().TaskGate(c, 0, 0); });
+  com::Try([&] {
+    if (g.gRunningFuncs && g.gRunningFuncs->Exists(com::Variant(c)))
+      g.gRunningFuncs->Remove(com::Variant(c));
+  });
+  com::Try([&] { Login().ClearTaskState(); });
+}
+
+}  // namespace ca

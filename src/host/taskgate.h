@@ -1,0 +1,19 @@
+// The task gate: function locks taken with year 0 and recorded in the component's open-function
+// collection, so that a second opening of a function under this login is recognised.
+#pragma once
+
+#include <string>
+
+namespace ca {
+
+// Takes the function `code` (trimmed, upper-cased) at the login's gate and records it. False when
+// the gate refuses (a message has been shown) or the code is already recorded (nothing shown).
+bool ApplyTask(const std::string& code);
+
+// Gives `code` back at the gate and forgets it. Never fails, never shows anything.
+void ReleaseTask(const std::string& code);
+
+// The code as the gate and the collection know it: trimmed and upper-cased.
+std::string TaskCode(const std::string& code);
+
+}  // namespace ca

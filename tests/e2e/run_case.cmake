@@ -1,0 +1,33 @@
+# Runs one portal script on a fresh demo folder and compares its transcript with the expected one.
+#   -DPORTAL=caportal -DCASE=<dir>/name.cas -DWORK=<scratch dir> [-DREFRESH=1]
+# The first line of a script may hold the portal's arguments: "#! --date 2025-06-01".
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(name ${CASE} NAME_WE)
+get_filename_component(dir ${CASE} DIRECTORY)
+set(expected ${dir}/${name}.expected)
+file(STRINGS ${CASE} first LIMIT_COUNT 1)
+set(args "")
+if(first MATCHES "^#! (.*)$")
+  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+execute_process(
+  COMMAND ${PORTAL} --db ${WORK}/db --init --script ${CASE} ${args}
+  WORKING_DIRECTORY ${WORK}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+set(transcript "${out}exit ${rc}\n")
+if(REFRESH)
+  file(WRITE ${expected} "${transcript}")
+  message(STATUS "refreshed ${expected}")
+  return()
+endif()
+if(NOT EXISTS ${expected})
+  message(FATAL_ERROR "no expected transcript ${expected}; run tests/e2e/refresh ${name}\n${transcript}${err}")
+endif()
+file(READ ${expected} want)
+if(NOT want STREQUAL transcript)
+  file(WRITE ${WORK}/${name}.actual "${transcript}")
+  execute_process(COMMAND diff -u ${expected} ${WORK}/${name}.actual OUTPUT_VARIABLE diff)
+  message(FATAL_ERROR "transcript differs from ${expected}:\n${diff}${err}")
+endif()
+file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,304 @@
+// The menu dispatch: every code with its lock and window, case and blanks, the preconditions of
+// "CA0116" and "CA0411", the report codes, and the codes that cannot open in this build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "fakes.h"
+#include "host/clsinterface.h"
+#include "host/deps.h"
+#include "host/menu.h"
+#include "host/services.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interactions.h"
+
+namespace {
+
+using host_test::FakeHost;
+
+// A window of a later subsystem as the openers see it: public variables by name, gOpen, and the
+// way it was shown.
+class StandInForm : public ui::Form {
+ public:
+  explicit StandInForm(std::string name) : ui::Form(std::move(name)) {}
+  com::Variant Invoke(const std::string& name, com::CallKind kind,
+                      std::vector<com::Variant>& args) override {
+    if (kind == com::CallKind::PropertyLet && !args.empty()) {
+      vars[name] = args.back();
+      return com::Variant();
+    }
+    if (name == "gOpen") return com::Variant(gOpen);
+    if (name == "ReLoadData") return com::Variant();
+    if (name == "ZOrder") return com::Variant();
+    return ui::Form::Invoke(name, kind, args);
+  }
+  std::map<std::string, com::Variant> vars;
+  bool gOpen = true;
+};
+
+struct Shown {
+  std::string form;
+  std::string how;  // "modal", "modeless", "portal-modal", "portal"
+};
+
+class Dispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::Interactions().Reset();
+    calls_.clear();
+    shown_.clear();
+    auto& p = ca::Portal();
+    p.applyFunction = [this](const std::string& c) {
+      calls_.push_back("apply " + c);
+      return grant_;
+    };
+    p.releaseFunction = [this](const std::string& c) {
+      calls_.push_back("release " + c);
+      return true;
+    };
+    p.showPortalForm = [this](std::shared_ptr<ui::Form> f, bool modal, bool) {
+      shown_.push_back({f->Name(), modal ? "portal-modal" : "portal"});
+    };
+    p.closePortalForm = [this](std::shared_ptr<ui::Form> f, bool) {
+      calls_.push_back("close " + f->Name());
+      f->Unload();
+    };
+    p.showInfo = [this](const std::string& t) { calls_.push_back("info " + t); };
+    p.getVoucherTypeFilter = [] { return std::string(" and 1=1"); };
+    p.isMOOpeningPosted = [this] { return posted_; };
+    auto& m = ca::Calls();
+    m.showWnd = [this](ca::clsCAHelper&, const std::string& id, const std::string& form) {
+      calls_.push_back("showwnd " + id + " " + form);
+    };
+    m.existAmoItems = [this] { return amoItems_; };
+    for (const char* f : kForms) {
+      ca::RegisterModuleForm(f, [this, name = std::string(f)] {
+        auto form = std::make_shared<StandInForm>(name);
+        form->OnActivate = [this, raw = form.get()] {
+          shown_.push_back({raw->Name(), raw->Modal() ? "modal" : "modeless"});
+        };
+        forms_.push_back(form);
+        return form;
+      });
+    }
+    // The helper service exists; these tests never look inside it.
+    ca::G().gCAHelper =
+        std::shared_ptr<ca::clsCAHelper>(std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+  }
+  void TearDown() override {
+    for (auto& f : forms_) {
+      if (f->Loaded()) f->Unload();
+    }
+    forms_.clear();
+    ca::ResetPortalServices();
+    ca::Calls() = ca::ModuleCalls{};
+    for (const char* f : kForms) ca::RegisterModuleForm(f, nullptr);
+    ui::Interactions().Reset();
+  }
+
+  static constexpr const char* kForms[] = {
+      "frmProperty", "frmOmCaObj",    "frmAmoResRate", "frmenmopnew", "frmOnpceNew",
+      "frmOmBSW",    "frmOmPrcData",  "frmUnitStCost", "frmVersionManage", "frmReport",
+      "FrmStCostInit", "FrmMutiRpt",  "FrmInvStDif",   "frmchout",    "frmoff",
+      "frmvodel",    "frmvocre",      "frmvofin",      "frmKMSet",    "frmStCost"};
+
+  std::vector<std::string> calls_;
+  std::vector<Shown> shown_;
+  std::vector<std::shared_ptr<StandInForm>> forms_;
+  bool grant_ = true;
+  bool posted_ = true;
+  bool amoItems_ = true;
+  int token_ = 0;
+};
+
+TEST_F(Dispatch, EveryCodeOpensItsWindowUnderItsLock) {
+  struct Case {
+    const char* code;
+    std::vector<std::string> calls;  // function gate and helper calls, in order
+    std::vector<std::string> gate;   // task gate calls at the login
+    const char* form;
+    const char* how;
+  } cases[] = {
+      {"CA010101", {}, {"CA010101/1/0", "CA010101/-1/0", "CA010101/0/0"}, "frmProperty", "portal-modal"},
+      {"CA0115", {"apply CA0115", "showwnd CA0115 frmOmCaObj"}, {}, nullptr, nullptr},
+      {"CA0116", {"apply CA0116"}, {}, "frmAmoResRate", "modeless"},
+      {"CA0311", {"apply CA0311", "showwnd ed0311 frmenmopnew"}, {}, nullptr, nullptr},
+      {"CA0314", {"apply CA0314", "showwnd ed0314 frmOnpceNew"}, {}, nullptr, nullptr},
+      {"CA0390", {"apply CA0390", "showwnd CA0390 frmOmBSW"}, {}, nullptr, nullptr},
+      {"CA0391", {"apply CA0391", "showwnd CA0391 frmOmPrcData"}, {}, nullptr, nullptr},
+      {"CA0410", {"apply CA0410"}, {}, "frmUnitStCost", "modal"},
+      {"CA0412", {"apply CA0412"}, {}, "frmVersionManage", "modal"},
+      {"CA0413", {"apply CA0413"}, {}, "frmReport", "modeless"},
+      {"CA0620", {"apply CA0620"}, {}, "FrmInvStDif", "modeless"},
+      {"CA0616", {}, {"CA08/1/0", "CA08/-1/0", "CA08/0/0"}, "frmoff", "modal"},
+      {"CA0617", {}, {}, "frmvodel", "modeless"},
+      {"CA0618", {}, {}, "frmvocre", "modeless"},
+      {"CA0619", {}, {}, "frmvofin", "modeless"},
+      {"CA010901", {"apply CA018101"}, {}, "frmKMSet", "modeless"},
+  };
+  for (const auto& c : cases) {
+    for (std::string code : {std::string(c.code), ca::Lower(c.code)}) {
+      FakeHost h;
+      SetUp();
+      ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
+          std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+      ca::clsInterface module;
+      module.MenuOnCommand(code, "", "");
+      // The configured forms get the code as received.
+      std::vector<std::string> want = c.calls;
+      // The configured forms and the resource rates get the code as received.
+      bool asReceived = std::string(c.code) == "CA0116" ||
+                        (!want.empty() && want.back().rfind("showwnd", 0) == 0);
+      for (auto& w : want) {
+        if (!asReceived) break;
+        if (w == "apply " + std::string(c.code) && code != c.code) w = "apply " + code;
+        if (w.rfind("showwnd " + std::string(c.code), 0) == 0 && code != c.code)
+          w.replace(8, code.size(), code);
+      }
+      EXPECT_EQ(calls_, want) << code;
+      EXPECT_EQ(h.login->gateCalls, c.gate) << code;
+      if (c.form) {
+        ASSERT_FALSE(shown_.empty()) << code;
+        EXPECT_EQ(shown_.front().form, c.form) << code;
+        EXPECT_EQ(shown_.front().how, c.how) << code;
+      } else {
+        EXPECT_TRUE(shown_.empty()) << code;
+      }
+      TearDown();
+    }
+  }
+}
+
+TEST_F(Dispatch, BlanksEmptyAndUnknownCodesOpenNothing) {
+  FakeHost h;
+  ca::clsInterface module;
+  for (const char* code : {" CA0410", "CA0410 ", "", "CA04100", "CA9999", "CA0 410"}) {
+    module.MenuOnCommand(code, "", "");
+    EXPECT_FALSE(ca::IsMenuCode(code)) << code;
+  }
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(h.login->gateCalls.empty());
+}
+
+TEST_F(Dispatch, RefusedFunctionGateIsReleasedAndOpensNothing) {
+  FakeHost h;
+  ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
+      std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+  grant_ = false;
+  ca::clsInterface module;
+  module.MenuOnCommand("ca0412", "", "");
+  module.MenuOnCommand("CA0311", "", "");
+  EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA0412", "release CA0412", "apply CA0311",
+                                              "release CA0311"}));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Dispatch, ResourceRatesNeedExpenseItemsBeforeAnyLock) {
+  FakeHost h;
+  amoItems_ = false;
+  ca::clsInterface module;
+  module.MenuOnCommand("CA0116", "", "");
+  EXPECT_EQ(calls_, (std::vector<std::string>{
+                        "info 请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能"}));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Dispatch, CalculationNeedsPostedOpeningBalancesBeforeAnyLock) {
+  FakeHost h;
+  posted_ = false;
+  ca::clsInterface module;
+  module.MenuOnCommand("CA0411", "", "");
+  EXPECT_EQ(calls_, (std::vector<std::string>{"info 期初建帐余额没有记帐，无法执行标准成本计算"}));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Dispatch, CalculationWithAFailingPeriodStepReleasesAndOpensNothing) {
+  FakeHost h;  // no database: the first-calculation query fails
+  ca::clsInterface module;
+  module.MenuOnCommand("CA0411", "", "");
+  ASSERT_GE(calls_.size(), 2u);
+  EXPECT_EQ(calls_.front(), "apply CA0411");
+  EXPECT_EQ(calls_.back(), "release CA0411");
+  EXPECT_TRUE(shown_.empty());
+  ASSERT_EQ(h.texts->boxes.size(), 1u);
+  EXPECT_EQ(h.texts->boxes[0].flags, 48);
+}
+
+TEST_F(Dispatch, OpeningBalancesWithoutBaseVersionReleaseWithoutFilter) {
+  FakeHost h;  // no database: no base version can be read
+  ca::clsInterface module;
+  module.MenuOnCommand("CA0155", "", "");
+  EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA01551",
+                                              "info 未进行单位标准成本计算，不允许进入此功能",
+                                              "release CA01551"}));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(Dispatch, MonthEndDialogWhoseLoadFailsIsClosedAndReleased) {
+  FakeHost h;
+  ca::RegisterModuleForm("frmoff", [this] {
+    auto f = std::make_shared<StandInForm>("frmoff");
+    f->gOpen = false;
+    forms_.push_back(f);
+    return f;
+  });
+  ca::clsInterface module;
+  module.MenuOnCommand("CA0616", "", "");
+  EXPECT_EQ(calls_, (std::vector<std::string>{"close frmoff"}));
+  EXPECT_EQ(h.login->gateCalls, (std::vector<std::string>{"CA08/1/0", "CA08/-1/0", "CA08/0/0"}));
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA08")));
+}
+
+TEST_F(Dispatch, OpenerFailingAfterItsLockGivesItBack) {
+  FakeHost h;
+  ca::RegisterModuleForm("frmVersionManage", []() -> std::shared_ptr<ui::Form> {
+    com::Raise(7, "Out of memory");
+  });
+  ca::clsInterface module;
+  EXPECT_THROW(module.MenuOnCommand("CA0412", "", ""), com::Error);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA0412", "release CA0412"}));
+}
+
+TEST_F(Dispatch, ReportCodesAndTheirIds) {
+  EXPECT_EQ(ca::ReportIdOf("CA0253"), "CA[__]a585f178-ba18-4b6e-933c-8f7fa2d9b31c");
+  EXPECT_EQ(ca::ReportIdOf("ca0254"), "CA[__]a1fae6ff-c5e9-476b-9705-e11baecf338d");
+  EXPECT_EQ(ca::ReportIdOf("CA451"), "CA[__]796124a9-a6de-4f54-8e52-f91c784831da");
+  EXPECT_EQ(ca::ReportIdOf("CA460"), "CA[__]ba713b6d-92b8-4500-8a02-c5e6e607d25c");
+  EXPECT_EQ(ca::ReportIdOf("CA461"), ca::ReportIdOf("CA457"));
+  EXPECT_EQ(ca::ReportIdOf("CA462"), "");
+  EXPECT_EQ(ca::ReportIdOf("CA0410"), "");
+  for (int n = 451; n <= 461; ++n) EXPECT_TRUE(ca::IsMenuCode("CA" + std::to_string(n)));
+}
+
+TEST(MenuCodes, TheTableOfTheDispatch) {
+  std::vector<std::string> want = {
+      "CA010101", "CA0115", "CA0116", "CA0311", "CA0314", "CA0390", "CA0391", "CA0410",
+      "CA0412",   "CA0413", "CA0155", "CA0621", "CA0620", "CA0615", "CA0616", "CA0617",
+      "CA0618",   "CA0619", "CA010901", "CA0411", "CA0253", "CA0254", "CA451", "CA452",
+      "CA453",    "CA454",  "CA455",  "CA456",  "CA457",  "CA458",  "CA459",  "CA460", "CA461"};
+  EXPECT_EQ(ca::MenuCodes(), want);
+}
+
+// The functions whose windows or services are not part of this build yet. Each raises "function
+// CODE is not available in this build"; a subsystem that lands takes its codes off this list.
+TEST(MenuCodes, NotYetAvailableInThisBuild) {
+  ca::ResetPortalServices();
+  std::vector<std::string> pending = ca::UnavailableMenuCodes();
+  std::vector<std::string> want = ca::MenuCodes();
+  EXPECT_EQ(pending, want);
+  FakeHost h;
+  ca::clsInterface module;
+  for (const auto& code : pending) {
+    try {
+      module.MenuOnCommand(code, "", "");
+      ADD_FAILURE() << code << " opened";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Description(), "function " + code + " is not available in this build");
+    }
+  }
+  EXPECT_TRUE(h.login->gateCalls.empty());
+}
+
+}  // namespace

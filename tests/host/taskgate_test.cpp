@@ -1,0 +1,82 @@
+// The task gate: two gate calls with year 0, the open-function record, refusals and their texts.
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "host/taskgate.h"
+
+namespace {
+
+using host_test::FakeHost;
+
+TEST(ApplyTask, GrantedTwiceRecordsTheUpperCasedCode) {
+  FakeHost h;
+  EXPECT_TRUE(ca::ApplyTask(" ca0311 "));
+  EXPECT_EQ(h.login->gateCalls, (std::vector<std::string>{"CA0311/1/0", "CA0311/-1/0"}));
+  EXPECT_TRUE(ca::G().gRunningFuncs->Exists(com::Variant("CA0311")));
+  EXPECT_TRUE(h.texts->boxes.empty());
+}
+
+TEST(ApplyTask, SecondApplyOfAnOpenCodeIsSilentlyFalse) {
+  FakeHost h;
+  ASSERT_TRUE(ca::ApplyTask("CA0601"));
+  EXPECT_FALSE(ca::ApplyTask("ca0601"));
+  EXPECT_TRUE(h.texts->boxes.empty());
+  EXPECT_EQ(h.login->clears, 0);
+  EXPECT_EQ(ca::G().gRunningFuncs->Count(), 1);
+}
+
+TEST(ApplyTask, FirstRefusalShowsItsKeyAndMakesNoSecondCall) {
+  FakeHost h;
+  h.login->answers = {false};
+  EXPECT_FALSE(ca::ApplyTask("CA07"));
+  EXPECT_EQ(h.login->gateCalls, (std::vector<std::string>{"CA07/1/0"}));
+  ASSERT_EQ(h.texts->boxes.size(), 1u);
+  EXPECT_EQ(h.texts->boxes[0].prompt, "<Norv.ca.tekvar.mdlmenuctrl.07732>");
+  EXPECT_EQ(h.texts->boxes[0].flags, 64);
+  EXPECT_EQ(h.texts->boxes[0].title, "<Norv.ca.tekvar.frmredept.01552>");
+  EXPECT_EQ(h.login->clears, 1);
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA07")));
+}
+
+TEST(ApplyTask, SecondRefusalShowsTheGatesOwnText) {
+  FakeHost h;
+  h.login->answers = {true, false};
+  h.login->lastError = "CA08 is held by cost on PC2";
+  EXPECT_FALSE(ca::ApplyTask("CA08"));
+  ASSERT_EQ(h.texts->boxes.size(), 1u);
+  EXPECT_EQ(h.texts->boxes[0].prompt, "CA08 is held by cost on PC2");
+  EXPECT_EQ(h.texts->boxes[0].flags, 64);
+  EXPECT_EQ(h.texts->boxes[0].title, "<Norv.ca.tekvar.frmabout.00935>");
+  EXPECT_EQ(h.login->clears, 1);
+  EXPECT_EQ(ca::G().gRunningFuncs->Count(), 0);
+}
+
+TEST(ApplyTask, OtherErrorsShowNumberAndText) {
+  FakeHost h;
+  ca::G().gRunningFuncs.reset();  // start-up never ran: no collection
+  EXPECT_FALSE(ca::ApplyTask("CA07"));
+  ASSERT_EQ(h.texts->boxes.size(), 1u);
+  EXPECT_EQ(h.texts->boxes[0].prompt.rfind("<Norv.ca.tekvar.frmconsultdept.00003>91：", 0), 0u)
+      << h.texts->boxes[0].prompt;
+  EXPECT_EQ(h.texts->boxes[0].flags, 48);
+  EXPECT_EQ(h.login->clears, 0);
+}
+
+TEST(ReleaseTask, AlwaysReleasesAndClearsWithoutAWord) {
+  FakeHost h;
+  ASSERT_TRUE(ca::ApplyTask("CA0602"));
+  ca::ReleaseTask(" ca0602");
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
+  EXPECT_EQ(h.login->gateCalls.back(), "CA0602/0/0");
+  EXPECT_EQ(h.login->clears, 1);
+  // Never taken, or released twice: still released at the gate and cleared, nothing shown.
+  ca::ReleaseTask("CA0602");
+  ca::ReleaseTask("CA9999");
+  EXPECT_EQ(h.login->clears, 3);
+  EXPECT_TRUE(h.texts->boxes.empty());
+  // Without a login nothing fails either.
+  ca::G().gLogin.reset();
+  ca::ReleaseTask("CA0602");
+}
+
+}  // namespace
