@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
 
     // Start-up, as the portal does it: login and portal object in a dictionary.
     session.SetStart([&] {
-      std::cout << "> start " << a.user << " " << a.date << " " << a.lang << "\n";
+      std::cout << "start-up: user " << a.user << ", date " << a.date << ", language " << a.lang
+                << "\n";
       auto params = com::NewDictionary();
       params->Add(com::Variant("login"),
                   com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
