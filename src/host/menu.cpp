@@ -7,6 +7,7 @@
 #include "host/formops.h"
 #include "host/openers.h"
 #include "host/taskgate.h"
+#include "interfaces/output.h"
 #include "interfaces/portal.h"
 
 namespace ca {
@@ -41,12 +42,15 @@ void ConfiguredForm(const std::string& received, const std::string& id, const ch
   calls.showWnd(*G().gCAHelper, id, formName);
 }
 
-// The suite's report service is not declared by the interfaces yet: the report codes stay
-// unavailable until it is.
-bool HaveReportService() { return false; }
-
-void OpenReport(const std::string& received, const std::string& /*reportId*/) {
-  NotAvailable(received);
+// The report request: a report service for this request alone; the login comes back by
+// reference and replaces ours, unless the service left nothing there.
+void OpenReport(const std::string& reportId) {
+  auto& g = G();
+  auto service = NewSuite(iface::Services().reportService, "ReportService");
+  iface::LoginPtr login = g.gLogin;
+  if (!login) com::Raise(91, "", "clsInterface");
+  service->OpenReport(reportId, login, "", com::Nothing(), false);
+  if (login) g.gLogin = login;
 }
 
 const std::pair<const char*, const char*> kReports[] = {
@@ -177,8 +181,8 @@ const std::vector<Entry>& Table() {
                  }});
     for (const auto& [code, id] : kReports) {
       std::string reportId = id;
-      t.push_back({code, [reportId](const std::string& r) { OpenReport(r, reportId); },
-                   [] { return HaveReportService(); }});
+      t.push_back({code, [reportId](const std::string&) { OpenReport(reportId); },
+                   [] { return true; }});
     }
     return t;
   }();

@@ -18,11 +18,7 @@ namespace {
 int gSystemLangId = 2052;
 ServerDataFactory gServerDataFactory;
 
-// One statement of start-up: error -1 runs it again, at most kMinusOneTries times in all; the
-// last error goes to Main's handler like any other.
-void Step(const std::function<void()>& statement) {
-  com::Retry(kMinusOneTries, statement, [](const com::Error& e) { return e.Number() == -1; });
-}
+void Step(const std::function<void()>& statement) { StartUpStep(statement); }
 
 }  // namespace
 
@@ -51,6 +47,10 @@ int32_t ReadCurPeriod() {
     closed = 0;
   }
   return 1 + static_cast<int32_t>(closed);
+}
+
+void StartUpStep(const std::function<void()>& statement) {
+  com::Retry(kMinusOneTries, statement, [](const com::Error& e) { return e.Number() == -1; });
 }
 
 int SystemDefaultLangId() { return gSystemLangId; }

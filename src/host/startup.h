@@ -42,6 +42,9 @@ std::string LoginMonthOf(const com::Variant& loginDate);  // "YYYYMM"
 int16_t OptionOneOrZero(const std::string& name);
 // 1 + the last month of gl_mend closed for costing (a failed query counts as none).
 int32_t ReadCurPeriod();
+// One statement of start-up: error -1 runs it again, at most kMinusOneTries times in all; then,
+// and for any other error, the error goes on to the caller.
+void StartUpStep(const std::function<void()>& statement);
 // The bound on repeating a statement that fails with error -1.
 inline constexpr int kMinusOneTries = 3;
 

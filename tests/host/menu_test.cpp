@@ -10,6 +10,8 @@
 #include "host/deps.h"
 #include "host/menu.h"
 #include "host/services.h"
+#include "interfaces/output.h"
+#include "interfaces/services.h"
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
 
@@ -272,6 +274,78 @@ TEST_F(Dispatch, ReportCodesAndTheirIds) {
   for (int n = 451; n <= 461; ++n) EXPECT_TRUE(ca::IsMenuCode("CA" + std::to_string(n)));
 }
 
+// The report codes open their report through the suite's report service with the login; the
+// login the service hands back replaces the module's, an empty one does not.
+class Reports : public iface::ReportService {
+ public:
+  void OpenReport(const std::string& id, iface::LoginPtr& login, const std::string& text,
+                  const com::Variant& filter, bool flag) override {
+    opened.push_back(id);
+    EXPECT_TRUE(login);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(filter.IsObject() && !filter.Obj());
+    EXPECT_FALSE(flag);
+    login = handBack;
+  }
+  std::vector<std::string> opened;
+  iface::LoginPtr handBack;
+};
+
+TEST_F(Dispatch, ReportCodesOpenTheirReportWithTheLogin) {
+  FakeHost h;
+  auto reports = std::make_shared<Reports>();
+  auto services = iface::Services();
+  auto saved = services;
+  services.reportService = [reports] { return reports; };
+  iface::InstallServices(services);
+  auto other = std::make_shared<host_test::FakeLogin>();
+  reports->handBack = other;
+  ca::clsInterface module;
+  module.MenuOnCommand("ca461", "", "");
+  EXPECT_EQ(reports->opened, (std::vector<std::string>{"CA[__]20c60440-a3da-49c8-b63c-c9007b09ff1d"}));
+  EXPECT_EQ(ca::G().gLogin, other);
+  reports->handBack = nullptr;
+  module.MenuOnCommand("CA0253", "", "");
+  EXPECT_EQ(ca::G().gLogin, other);
+  EXPECT_EQ(reports->opened.back(), "CA[__]a585f178-ba18-4b6e-933c-8f7fa2d9b31c");
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_TRUE(h.login->gateCalls.empty());
+  iface::InstallServices(saved);
+}
+
+TEST_F(Dispatch, AccountingSystemChoiceReleasesItsCodeAlways) {
+  FakeHost h;
+  ca::RegisterModuleForm("frmHSMethodSetup", [this] {
+    auto f = std::make_shared<StandInForm>("frmHSMethodSetup");
+    f->OnActivate = [this, raw = f.get()] { shown_.push_back({raw->Name(), "modal"}); };
+    forms_.push_back(f);
+    return f;
+  });
+  ca::clsInterface module;
+  grant_ = false;
+  module.ShowHSMethodSetup();
+  EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA0180", "release CA0180"}));
+  EXPECT_TRUE(shown_.empty());
+  calls_.clear();
+  grant_ = true;
+  module.ShowHSMethodSetup();
+  EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA0180", "release CA0180"}));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].form, "frmHSMethodSetup");
+  ca::RegisterModuleForm("frmHSMethodSetup", nullptr);
+}
+
+TEST_F(Dispatch, ResetGlobalWithoutTheHelperServiceIsObjectNotSet) {
+  FakeHost h;
+  ca::clsInterface module;
+  try {
+    module.ResetGlobal();
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 91);
+  }
+}
+
 TEST(MenuCodes, TheTableOfTheDispatch) {
   std::vector<std::string> want = {
       "CA010101", "CA0115", "CA0116", "CA0311", "CA0314", "CA0390", "CA0391", "CA0410",
@@ -286,7 +360,10 @@ TEST(MenuCodes, TheTableOfTheDispatch) {
 TEST(MenuCodes, NotYetAvailableInThisBuild) {
   ca::ResetPortalServices();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
-  std::vector<std::string> want = ca::MenuCodes();
+  std::vector<std::string> want = {
+      "CA010101", "CA0115", "CA0116", "CA0311", "CA0314", "CA0390", "CA0391", "CA0410",
+      "CA0412",   "CA0413", "CA0155", "CA0621", "CA0620", "CA0615", "CA0616", "CA0617",
+      "CA0618",   "CA0619", "CA010901", "CA0411"};
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;

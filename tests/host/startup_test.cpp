@@ -18,6 +18,45 @@ using StartUpDemo = DemoFolder;
 
 std::string Ymd(const com::Variant& v) { return com::Format(v, "yyyy-mm-dd").ToString(); }
 
+TEST_F(StartUpDemo, SetInitParamsWithoutDictionaryDoesNothing) {
+  com::Variant none = com::Nothing();
+  EXPECT_FALSE(module_.SetInitParams(none));
+  EXPECT_FALSE(ca::G().gTextService);
+  EXPECT_FALSE(ca::G().gLogin);
+}
+
+TEST_F(StartUpDemo, SetInitParamsWithoutLoginMakesTheTextServiceThenFails) {
+  Wire();
+  auto dict = com::NewDictionary();
+  com::Variant arg(std::static_pointer_cast<com::Object>(dict));
+  try {
+    module_.SetInitParams(arg);
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 91);
+  }
+  EXPECT_TRUE(ca::G().gTextService);
+  EXPECT_FALSE(ca::G().gConn);
+  EXPECT_FALSE(ca::G().gSuiteDb);  // start-up did not run
+}
+
+TEST_F(StartUpDemo, SetInitParamsWithOnlyTheLoginKeepsNoPortal) {
+  auto s = Wire();
+  EXPECT_FALSE(Start(s, false));
+  EXPECT_TRUE(ca::G().gBusiness.IsEmpty());
+  EXPECT_EQ(ca::G().gLogin, s.login);
+  ASSERT_TRUE(ca::G().gConn);
+  EXPECT_EQ(ca::G().gHoldConn, ca::G().gConn);
+  EXPECT_EQ(ca::G().gToolbarStyle.ToLong(), 0);
+  EXPECT_EQ(ca::G().gLanguage, 0);
+  // A second call with the portal: the portal is kept, the first held connection stays.
+  auto first = ca::G().gConn;
+  EXPECT_FALSE(Start(s, true));
+  EXPECT_TRUE(ca::G().gBusiness.IsObject());
+  EXPECT_NE(ca::G().gConn, first);
+  EXPECT_EQ(ca::G().gHoldConn, first);
+}
+
 TEST_F(StartUpDemo, InitSystemBuildsTheGlobalState) {
   Login();
   ca::InitSystem();

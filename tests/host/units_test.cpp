@@ -7,6 +7,7 @@
 #include "host/startup.h"
 #include "host/taskgate.h"
 #include "interfaces/windows.h"
+#include "platform/com/error.h"
 #include "platform/com/vb.h"
 
 namespace {
@@ -85,6 +86,34 @@ TEST(LoginMonth, SixDigitsWithLeadingZero) {
             "202603");
   EXPECT_EQ(ca::LoginMonthOf(com::DateSerial(com::Variant(2026), com::Variant(11), com::Variant(1))),
             "202611");
+}
+
+TEST(StartUpStep, ErrorMinusOneRepeatsTheStatementThreeTimesAtMost) {
+  int runs = 0;
+  ca::StartUpStep([&] {
+    if (++runs < 3) com::Raise(-1, "busy");
+  });
+  EXPECT_EQ(runs, 3);
+
+  runs = 0;
+  try {
+    ca::StartUpStep([&] {
+      ++runs;
+      com::Raise(-1, "still busy");
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), -1);
+  }
+  EXPECT_EQ(runs, ca::kMinusOneTries);
+
+  runs = 0;
+  EXPECT_THROW(ca::StartUpStep([&] {
+                 ++runs;
+                 com::Raise(5);
+               }),
+               com::Error);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(TaskCode, TrimmedAndUpperCased) {
