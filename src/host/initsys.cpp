@@ -44,8 +44,10 @@ void RemoveScratchAtExit(const std::string& file) {
   if (!registered) {
     registered = true;
     std::atexit([] {
+      if (G().gScratchDb) com::Try([] { hostdb::CloseScratch(*G().gScratchDb); });
       std::error_code ec;
-      std::filesystem::remove(name, ec);
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(name + suffix, ec);
     });
   }
 }
