@@ -6,6 +6,7 @@
 #include "common/textutil.h"
 #include "host/globals.h"
 #include "interfaces/login.h"
+#include "interfaces/output.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/recordset.h"
@@ -16,17 +17,50 @@ namespace ca {
 
 namespace {
 
+// The suite's report print control is driven through its own members; any other control by
+// member name.
+iface::ReportPrinter* Typed(com::Object& o) { return dynamic_cast<iface::ReportPrinter*>(&o); }
+
 com::Variant Get(com::Object& o, const char* name) {
+  if (auto* p = Typed(o)) {
+    std::string n = name;
+    if (n == "PrinterName") return com::Variant(p->PrinterName());
+    if (n == "PreviewResult") return com::Variant(static_cast<int>(p->PreviewResult()));
+  }
   std::vector<com::Variant> args;
   return o.Invoke(name, com::CallKind::PropertyGet, args);
 }
 
 void Let(com::Object& o, const char* name, const com::Variant& value) {
+  if (auto* p = Typed(o)) {
+    std::string n = name;
+    if (n == "Preset") return void(p->Preset = value.ToLong());
+    if (n == "DatabaseName") return void(p->DatabaseName = value.ToString());
+    if (n == "TemplateMode") return void(p->TemplateMode = value.ToLong());
+    if (n == "TitleTable") return void(p->TitleTable = value.ToString());
+    if (n == "TailTable") return void(p->TailTable = value.ToString());
+    if (n == "TitleTemplate") return void(p->TitleTemplate = value.ToString());
+    if (n == "TailTemplate") return void(p->TailTemplate = value.ToString());
+    if (n == "StartValue") return void(p->StartValue = value.ToLong());
+    if (n == "HeaderObject") return void(p->HeaderObject = value);
+    if (n == "PrintMode") return void(p->PrintMode = value.ToBool());
+    if (n == "Grid") return void(p->Grid = dynamic_cast<ui::FlexGrid*>(value.ToObject().get()));
+  }
   std::vector<com::Variant> args{value};
   o.Invoke(name, value.IsObject() ? com::CallKind::PropertySet : com::CallKind::PropertyLet, args);
 }
 
 com::Variant Call(com::Object& o, const char* name, std::vector<com::Variant> args) {
+  if (auto* p = Typed(o)) {
+    std::string n = name;
+    auto arg = [&](size_t i) { return static_cast<long>(args.at(i).ToLong()); };
+    if (n == "SetColumn") return p->SetColumn(arg(0), arg(1), arg(2)), com::Variant();
+    if (n == "Preview") return p->Preview(arg(0)), com::Variant();
+    if (n == "Print") return com::Variant(static_cast<int>(p->Print()));
+    if (n == "ExportColumn")
+      return com::Variant(static_cast<int>(
+          p->ExportColumn(arg(0), args.at(1).ToString(), arg(2), arg(3))));
+  }
   return o.Invoke(name, com::CallKind::Method, args);
 }
 
