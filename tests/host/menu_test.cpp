@@ -346,6 +346,69 @@ TEST_F(Dispatch, ResetGlobalWithoutTheHelperServiceIsObjectNotSet) {
   }
 }
 
+class FakePortal : public iface::PortalObject {
+ public:
+  com::Variant CreateFormEnv(const std::string& key, ui::Form*) override {
+    log.push_back("env " + key);
+    return com::Variant(1);
+  }
+  void ShowForm(ui::Form* form, const std::string& sys, const std::string& key, bool modal,
+                bool flag, const com::Variant&) override {
+    log.push_back("show " + form->Name() + " " + sys + " " + key + (modal ? " modal" : "") +
+                  (flag ? " display" : ""));
+  }
+  void closeform(const std::string& key, ui::Form*) override { log.push_back("close " + key); }
+  std::string CreatePortalToolbarTag(const std::string&, const std::string&,
+                                     const std::string&) override {
+    return "";
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(Dispatch, VoucherWindowsInThePortalUnderTheTaskGate) {
+  FakeHost h;
+  auto portal = std::make_shared<FakePortal>();
+  ca::G().gBusiness = com::Variant(std::static_pointer_cast<com::Object>(portal));
+  ca::clsInterface module;
+
+  module.MenuOnCommand("CA0619", "", "");
+  EXPECT_EQ(h.login->gateCalls, (std::vector<std::string>{"CA0601/1/0", "CA0601/-1/0"}));
+  EXPECT_EQ(portal->log, (std::vector<std::string>{"env 定义凭证frmvofin",
+                                                   "show frmvofin CA 定义凭证frmvofin display"}));
+  ASSERT_FALSE(forms_.empty());
+  EXPECT_EQ(forms_.back()->vars["copernum"].ToString(), "");
+  EXPECT_EQ(forms_.back()->vars["sIDs"].ToString(), "");
+  EXPECT_TRUE(forms_.back()->Visible());
+  // Opened again while open: the code is still recorded, nothing happens.
+  size_t before = forms_.size();
+  module.MenuOnCommand("CA0619", "", "");
+  EXPECT_EQ(forms_.size(), before);
+  EXPECT_TRUE(h.texts->boxes.empty());
+
+  // Generation with the voucher-type filter cancelled: the code goes back, no window.
+  ca::Portal().getVoucherTypeFilter = [] {
+    ca::G().gFilterCancelled = true;
+    return std::string();
+  };
+  before = forms_.size();
+  module.MenuOnCommand("CA0618", "", "");
+  EXPECT_EQ(h.login->gateCalls.back(), "CA0602/0/0");
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
+  for (size_t i = before; i < forms_.size(); ++i) EXPECT_FALSE(forms_[i]->Loaded());
+
+  // The voucher query whose load fails is closed at once and its code given back.
+  ca::RegisterModuleForm("frmvodel", [this] {
+    auto f = std::make_shared<StandInForm>("frmvodel");
+    f->gOpen = false;
+    forms_.push_back(f);
+    return f;
+  });
+  module.MenuOnCommand("CA0617", "", "");
+  EXPECT_EQ(calls_.back(), "close frmvodel");
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0603")));
+  EXPECT_EQ(h.login->gateCalls.back(), "CA0603/0/0");
+}
+
 TEST(MenuCodes, TheTableOfTheDispatch) {
   std::vector<std::string> want = {
       "CA010101", "CA0115", "CA0116", "CA0311", "CA0314", "CA0390", "CA0391", "CA0410",
