@@ -1,0 +1,101 @@
+#include "formservice/caconfig.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "common/xmlhelpers.h"
+#include "platform/com/error.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kConfigFile = "caconfig.xml";
+constexpr const char* kCompFile = "caconfig_comp.xml";
+
+// The text of the root's own `version` child as a 32-bit whole number; nullopt when there is no
+// such child or its text is no number.
+std::optional<int32_t> VersionOf(const xml::Node& root) {
+  for (const auto& child : root.ChildElements()) {
+    if (child.NodeName() != "version") continue;
+    std::string text = child.Text();
+    auto b = text.find_first_not_of(" \t\r\n");
+    auto e = text.find_last_not_of(" \t\r\n");
+    if (b == std::string::npos) return std::nullopt;
+    text = text.substr(b, e - b + 1);
+    size_t used = 0;
+    long long value = 0;
+    try {
+      value = std::stoll(text, &used);
+    } catch (...) {
+      return std::nullopt;
+    }
+    if (used != text.size() || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(value);
+  }
+  return std::nullopt;
+}
+
+bool HasVersionChild(const xml::Node& root) {
+  for (const auto& child : root.ChildElements())
+    if (child.NodeName() == "version") return true;
+  return false;
+}
+
+xml::Node LoadFile(const std::string& path) {
+  if (!std::filesystem::exists(path)) return {};
+  return LoadXmlRoot(path, true);
+}
+
+}  // namespace
+
+std::string ConfigFilePath(const std::string& basePath, const std::string& file) {
+  std::string base = basePath;
+  std::replace(base.begin(), base.end(), '\\', '/');
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/CBGL/config/" + file;
+}
+
+xml::Node LoadConfig(const std::string& basePath) {
+  xml::Node comp = LoadFile(ConfigFilePath(basePath, kCompFile));
+  xml::Node main = LoadFile(ConfigFilePath(basePath, kConfigFile));
+  if (!comp) return main;
+  if (!main || !HasVersionChild(main)) return comp;
+  auto mainVersion = VersionOf(main);
+  auto compVersion = VersionOf(comp);
+  if (!mainVersion || !compVersion) return comp;
+  return *mainVersion < *compVersion ? comp : main;
+}
+
+bool WriteBackConfig(const xml::Node& root, const std::string& basePath) {
+  if (!root) return false;
+  try {
+    xml::Document doc;
+    if (!doc.LoadXml("<?xml version='1.0' encoding='GB2312'?>" + root.Xml())) return false;
+    if (!doc.DocumentElement()) return false;
+    return doc.Save(ConfigFilePath(basePath, kConfigFile), "GB2312");
+  } catch (...) {
+    return false;
+  }
+}
+
+bool InstallConfig(const std::string& resConfigDir, const std::string& basePath, bool replace) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(fs::path(resConfigDir) / kConfigFile, ec)) return false;
+  fs::path target = fs::path(ConfigFilePath(basePath, kConfigFile)).parent_path();
+  fs::create_directories(target, ec);
+  if (ec) return false;
+  for (const auto& entry : fs::directory_iterator(resConfigDir, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+    fs::path to = target / entry.path().filename();
+    if (fs::exists(to) && !replace) continue;
+    fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return !ec;
+}
+
+}  // namespace ca

@@ -1,0 +1,484 @@
+#include "formservice/clscahelper.h"
+
+#include <cctype>
+#include <mutex>
+
+#include "common/cahelper_hooks.h"
+#include "common/commonlogger.h"
+#include "common/periods.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "formservice/caconfig.h"
+#include "formservice/components/adoconnection.h"
+#include "formservice/components/logicfactory.h"
+#include "formservice/components/pageable.h"
+#include "host/globals.h"
+#include "interfaces/login.h"
+#include "interfaces/portal.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/form.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+std::string Lower(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+db::ConnectionPtr SuiteConnection() {
+  auto& g = G();
+  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
+  return g.gSuiteDb->AdoConnection();
+}
+
+// The first value of a one-column query, Null without rows.
+com::Variant ScalarOf(const std::string& sql, const db::ConnectionPtr& conn) {
+  auto rs = conn->Execute(sql);
+  if (!rs || rs->State() == 0 || rs->Eof()) return V::Null();
+  return rs->GetField(0L).Value();
+}
+
+// Days from a "YYYY-MM-DD" text to another, each as a "YYYY-MM-DD" literal.
+std::vector<std::string> DaysBetween(const std::string& first, const std::string& last) {
+  std::vector<std::string> days;
+  if (first.empty() || last.empty()) return days;
+  double from = V(first).ToDate(), to = V(last).ToDate();
+  for (double d = from; d <= to; d += 1) days.push_back(com::Format(V::FromDate(d), "yyyy-mm-dd").ToString());
+  return days;
+}
+
+// The menu code whose lock the opener took for a configured function id.
+std::string MenuCodeOf(const std::string& funcId) {
+  if (funcId == "ed0311") return "CA0311";
+  if (funcId == "ed0314") return "CA0314";
+  return funcId;
+}
+
+// Gives the lock of a menu code back to the login and drops it from the running functions.
+void ReleaseMenuLock(const std::string& code) {
+  auto& g = G();
+  if (g.gLogin) g.gLogin->TaskGate(code, -1, 0);
+  if (g.gRunningFuncs) {
+    for (const auto& key : g.gRunningFuncs->Keys()) {
+      if (Lower(key.ToString()) == Lower(code)) {
+        g.gRunningFuncs->Remove(key);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// --- creation and end --------------------------------------------------------------------
+
+clsCAHelper::clsCAHelper() {
+  Define("ResetGlobal", [this](com::CallKind, std::vector<V>&) {
+    ResetGlobal();
+    return V();
+  });
+  Define("GetCAConfig", [this](com::CallKind, std::vector<V>&) { return xml::ToVariant(root_); });
+  Define("m_objGlobal", [this](com::CallKind, std::vector<V>&) {
+    return V(com::ObjectPtr(m_objGlobal));
+  });
+  auto& g = G();
+  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "gLogin");
+  basePath_ = g.gLogin->BasePath();
+  root_ = LoadConfig(basePath_);
+  if (!root_) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
+
+  xml::Node loggerNode;
+  for (const auto& child : root_.ChildElements())
+    if (child.NodeName() == "logger") {
+      loggerNode = child;
+      break;
+    }
+  if (!loggerNode) com::Raise(91, "Object variable or With block variable not set", "logger");
+  logger_ = std::make_shared<CommonLogger>();
+  logger_->Init(loggerNode);
+
+  m_objGlobal = com::NewDictionary();
+  m_objGlobal->Set(V("$config$"), xml::ToVariant(root_));
+  m_objGlobal->Set(V("$gcn$"), WrapConnection(SuiteConnection()));
+  m_objGlobal->Set(V("$gcatask$"), V(com::ObjectPtr(g.gLogin)));
+
+  logicFactory_ = CreateComponent("//componentdef/logicfactory");
+  pageFactory_ = CreateComponent("//componentdef/pageablefactory");
+  m_objGlobal->Set(V("$gpagefac$"), pageFactory_ ? V(pageFactory_) : com::Nothing());
+  ResetGlobal();
+  CreateComponent("//componentdef/businesslogic_stcost");
+  if (IsBeforeCurPeriod()) return;
+  RewriteSysDate();
+
+}
+
+clsCAHelper::~clsCAHelper() {
+  for (auto& [key, object] : destroyList_) {
+    std::string member = key.substr(key.find('@') + 1);
+    com::Try([&] { com::CallMethod(V(object), member); });
+  }
+  logicFactory_.reset();
+  com::Try([&] { WriteBackConfig(root_, basePath_); });
+  root_ = xml::Node();
+  m_objGlobal.reset();
+  pageFactory_.reset();
+  logger_.reset();
+}
+
+com::ObjectPtr clsCAHelper::CreateComponent(const std::string& path) {
+  xml::Node element = root_.SelectSingleNode(path);
+  if (!element) return nullptr;
+  com::ObjectPtr object = com::CreateObject(element.GetAttribute("source"));
+  std::string init = Trim(element.GetAttribute("initmethod"));
+  if (!init.empty()) {
+    int kind = V(element.GetAttribute("type")).ToInteger();
+    std::vector<V> args{V(com::ObjectPtr(m_objGlobal))};
+    object->Invoke(init, static_cast<com::CallKind>(kind), args);
+    auto replaced = args[0].IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(args[0].Obj())
+                                       : nullptr;
+    if (replaced) m_objGlobal = replaced;
+  }
+  std::string destroy = Trim(element.GetAttribute("destroymethod"));
+  if (!destroy.empty()) destroyList_.emplace_back(element.NodeName() + "@" + destroy, object);
+  return object;
+}
+
+// The day table is emptied and refilled in one transaction: a failure half-way must not leave it
+// empty.
+void clsCAHelper::RewriteSysDate() {
+  auto& g = G();
+  std::string sql = "delete from ca_sysdate;";
+  for (const auto& day : DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax))
+    sql += "\r\n insert into ca_sysdate values('" + day + "');";
+  auto conn = SuiteConnection();
+  conn->BeginTrans();
+  try {
+    conn->Execute(sql);
+    conn->CommitTrans();
+  } catch (...) {
+    com::Try([&] { conn->RollbackTrans(); });
+    throw;
+  }
+}
+
+// --- period values and options -----------------------------------------------------------
+
+void clsCAHelper::ResetGlobal() {
+  auto& g = G();
+  V maxPeriod = ScalarOf("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1",
+                            SuiteConnection());
+  g.gCurPeriod = NormalizeValue(maxPeriod, true).ToLong() + 1;
+  g.gPeriodStartDateMax = GetPeriodDate(V(g.gCurPeriod), true);
+  g.gPeriodEndDateMax = GetPeriodDate(V(g.gCurPeriod), false);
+  V loginMonth(g.gLogin->LoginMonth());
+  g.gPeriodStartDate = GetPeriodDate(loginMonth, true);
+  g.gPeriodEndDate = GetPeriodDate(loginMonth, false);
+  m_objGlobal->Set(V("$gsysperiod$"), V::Integer(g.gLoginPeriod));
+  m_objGlobal->Set(V("$gperiod$"), V::Long(g.gCurPeriod));
+  m_objGlobal->Set(V("$gperiodstartdate$"), V(g.gPeriodStartDate));
+  m_objGlobal->Set(V("$gperiodenddate$"), V(g.gPeriodEndDate));
+  m_objGlobal->Set(V("$gperiodstartdatemax$"), V(g.gPeriodStartDateMax));
+  m_objGlobal->Set(V("$gperiodenddatemax$"), V(g.gPeriodEndDateMax));
+  m_objGlobal->Set(V("$goption$"), V::Integer(g.gOption));
+  m_objGlobal->Set(V("$gbatchmode$"), V::Integer(g.gBatchMode));
+  m_objGlobal->Set(V("$gassmode$"), V::Integer(g.gAssMode ? 1 : 0));
+}
+
+void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
+  auto& g = G();
+  xml::Node formats = root_ ? root_.SelectSingleNode("//formatdef") : xml::Node();
+  if (formats) {
+    for (auto& node : formats.ChildNodes()) {
+      if (node.Type() != xml::NodeType::Element)
+        com::Raise(438, "Object doesn't support this property or method", "formatdef");
+      std::string type = node.GetAttribute("type");
+      if (type == "ratioformat") node.SetAttribute("value", g.gRatioFormat);
+      else if (type == "currencyformat") node.SetAttribute("value", g.gMoneyFormat);
+      else if (type == "doubleformat") node.SetAttribute("value", g.gQuanFormat);
+    }
+  }
+  ResetGlobal();
+  RebuildQueryViews();
+  if (bChangeOpt) {
+    if ((iopt != g.gOption && g.gOption == 0) || iBatch != g.gBatchMode) RefreshBatchmap(false);
+  }
+}
+
+void clsCAHelper::RebuildQueryViews() {
+  auto& g = G();
+  bool plain = IsBeforeCurPeriod() || g.gOption == 0;
+  auto conn = SuiteConnection();
+  const std::pair<const char*, const char*> views[] = {{"CaQ_tempCO", "caq_coreal"},
+                                                       {"CaQ_tempCO_disable", "caq_coreal_disable"},
+                                                       {"CaQ_tempCO_all", "caq_coreal_all"}};
+  for (const auto& [view, source] : views) {
+    std::string sql = std::string("alter view ") + view + "\r\nas\r\n";
+    if (plain) {
+      sql += std::string("   select * from ") + source;
+    } else {
+      sql += std::string("   select distinct a.* from ") + source +
+             " a inner join Ca_tempCO b on a.cMOCode = b.cMOCode and a.iMOSubSN = b.iMOSubSN"
+             " and a.iPartID = b.iPartID and a.cDeptID = b.cDeptID"
+             " and isnull(a.iMORouteSN,'') = isnull(b.iMORouteSN,'')"
+             " and isnull(a.ompflag,0) = isnull(b.ompflag,0)";
+    }
+    conn->Execute(sql);
+  }
+  std::string rate;
+  if (g.gAssMode) {
+    rate = "alter view caq_InvRate as\r\n"
+           "    select distinct cinvcode,isnull(case iGroupType when 0 then 1 when 2 then 1 else "
+           "iChangRate end,1) as iRate,case iGroupType when 2 then 1 else 0 end as bEditable\r\n"
+           "        from inventory A with(nolock)\r\n"
+           "            left join ComputationUnit B on A.cCAComUnitCode=B.cComUnitCode and "
+           "iGroupType = 1 ";
+  } else {
+    rate = "alter view caq_InvRate as\r\n"
+           "    select distinct cinvcode,1 as iRate,0 as bEditable\r\n"
+           "        from inventory A with(nolock) ";
+  }
+  conn->Execute(rate);
+}
+
+void clsCAHelper::RefreshBatchmap(bool isLogin) {
+  if (IsBeforeCurPeriod()) return;
+  auto conn = SuiteConnection();
+  if (isLogin) {
+    V any = ScalarOf("select top 1 1 from ca_batchmap", conn);
+    if (!any.IsNull() && !any.IsEmpty()) return;
+  }
+  ExecuteActionEx("proc", "refreshbatchmap",
+                  {V("@Period"), V::Long(G().gCurPeriod), V("objcon"), WrapConnection(conn)});
+}
+
+// --- actions -----------------------------------------------------------------------------
+
+xml::Node clsCAHelper::FuncNode(const std::string& funcId) const {
+  if (!root_ || funcId.empty()) return {};
+  std::string id = Lower(funcId);
+  for (char c : id)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return {};
+  return root_.SelectSingleNode("//" + id);
+}
+
+xml::Node clsCAHelper::NodeByAttribute(const xml::Node& parent, const std::string& childPath,
+                                       const std::string& attr, const std::string& value) {
+  if (!parent) return {};
+  for (const auto& node : parent.SelectNodes(childPath))
+    if (node.GetAttribute(attr) == value) return node;
+  return {};
+}
+
+std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteAction(const std::string& funcId,
+                                                            const std::string& actionName,
+                                                            std::shared_ptr<com::Dictionary>& args) {
+  try {
+    if (!logicFactory_) com::Raise(91, "Object variable or With block variable not set", "LogicFactory");
+    V action = com::CallMethod(V(logicFactory_), "GetAction", {V(funcId), V(actionName)});
+    if (!args) args = com::NewDictionary();
+    xml::Node funcNode = FuncNode(funcId);
+    args->Set(V("funcnode"), funcNode ? xml::ToVariant(funcNode) : com::Nothing());
+    args->Set(V("iscurperiod"), V(!IsBeforeCurPeriod()));
+    if (!args->Exists(V("feedback")))
+      args->Set(V("feedback"), V(com::ObjectPtr(std::make_shared<NullFeedback>())));
+    args->Set(V("logger"), logger_ ? V(com::ObjectPtr(logger_)) : com::Nothing());
+    args->Set(V("actionfac"), V(logicFactory_));
+    args->Set(V("logicfac"), V(logicFactory_));
+    std::vector<V> callArgs{V(com::ObjectPtr(args))};
+    V result = action.ToObject()->Invoke("Execute", com::CallKind::Method, callArgs);
+    if (result.IsEmpty() || (result.IsObject() && !result.Obj())) return nullptr;
+    auto dict = result.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(result.Obj()) : nullptr;
+    if (!dict) com::Raise(13, "Type mismatch", "BusinessAction");
+    return dict;
+  } catch (const com::Error& e) {
+    if (e.Number() == 8888) throw;
+    com::Raise(8888, GetText(e.Description()), "clsCAHelper");
+  } catch (const std::exception& e) {
+    com::Raise(8888, GetText(e.what()), "clsCAHelper");
+  }
+}
+
+std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteActionEx(const std::string& funcId,
+                                                              const std::string& actionName,
+                                                              const std::vector<com::Variant>& attr) {
+  std::shared_ptr<com::Dictionary> args;
+  for (size_t i = 0; i + 1 < attr.size(); i += 2) {
+    if (!args) args = com::NewDictionary();
+    args->Set(V(Trim(attr[i].ToString())), attr[i + 1]);
+  }
+  return ExecuteAction(funcId, actionName, args);
+}
+
+// --- filter step and window opening ------------------------------------------------------
+
+bool clsCAHelper::QueryOnce(const std::string& strKey, iface::FilterServicePtr& objRtn,
+                            int16_t iopt, bool& rejected) {
+  rejected = false;
+  xml::Node funcNode = FuncNode(strKey);
+  xml::Node queryNode = NodeByAttribute(funcNode, "query/node", "key", std::to_string(iopt));
+  if (!queryNode) com::Raise(91, "Object variable or With block variable not set", "query");
+  std::string name = queryNode.GetAttribute("name");
+  auto filter = iface::Make(iface::Services().filterService, "FilterService");
+  if (com::IsProgIdRegistered("Morvane.FilterCallback"))
+    filter->SetCallback(com::CreateObject("Morvane.FilterCallback"));
+  int16_t flag = 0;
+  if (!filter->Show(G().gLogin, "", name, "CA", "", flag)) return false;
+  try {
+    ExecuteActionEx(strKey, "checkfilter", {V("filter"), V(com::ObjectPtr(filter))});
+  } catch (...) {
+    rejected = true;
+    throw;
+  }
+  objRtn = filter;
+  return true;
+}
+
+bool clsCAHelper::Query(const std::string& strKey, iface::FilterServicePtr& objRtn, int16_t iopt,
+                        bool, bool, bool) {
+  for (;;) {
+    bool rejected = false;
+    try {
+      return QueryOnce(strKey, objRtn, iopt, rejected);
+    } catch (const com::Error& e) {
+      ShowMessage(V(e.Description()), static_cast<int16_t>(vbInformation));
+      // Only a filter the check refused is worth asking again; anything that failed before
+      // the dialog would fail the same way every time.
+      if (!rejected) return false;
+    }
+  }
+}
+
+void clsCAHelper::SetConfiguredHelpContext(const std::string& strFunc, ui::Form& objForm) {
+  xml::Node node = FuncNode(strFunc);
+  if (!node) return;
+  auto help = node.Attribute("helpcontext");
+  if (!help) com::Raise(94, "Invalid use of Null", "helpcontext");
+  objForm.SetHelpContextID(V(*help).ToLong());
+}
+
+void clsCAHelper::ShowWnd(const std::string& strFunc, ui::Form& objForm) {
+  std::string func = Lower(strFunc);
+  iface::FilterServicePtr filter;
+  if (!Query(func, filter, 1)) {
+    ReleaseMenuLock(MenuCodeOf(func));
+    return;
+  }
+  V form(objForm.shared_from_this());
+  com::CallMethod(form, "Init", {V(com::ObjectPtr(filter))});
+  auto portal = iface::AsPortal(G().gBusiness);
+  if (!portal) {
+    objForm.Load();
+    SetConfiguredHelpContext(func, objForm);
+    objForm.SetIcon("1");
+    objForm.Show(ui::kModeless);
+  } else {
+    V env = portal->CreateFormEnv(func, &objForm);
+    portal->ShowForm(&objForm, "CA", func, false, true, env);
+    SetConfiguredHelpContext(func, objForm);
+    objForm.SetIcon("1");
+  }
+}
+
+std::string clsCAHelper::AdjustIllegalData(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&apos;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// --- NullFeedback ------------------------------------------------------------------------
+
+NullFeedback::NullFeedback() {
+  Define("BeforeAction", [](com::CallKind, std::vector<V>&) { return V(); });
+  Define("AfterAction", [](com::CallKind, std::vector<V>&) { return V(); });
+  Define("OnAction", [this](com::CallKind, std::vector<V>& a) {
+    if (!a.empty()) OnAction(a[0]);
+    return V();
+  });
+}
+
+void NullFeedback::OnAction(com::Variant& param) {
+  auto dict = param.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(param.Obj()) : nullptr;
+  if (!dict) com::Raise(424, "Object required", "NullFeedback");
+  V info = dict->Get(V("info"));
+  std::string key = info.IsNull() || info.IsEmpty() ? "" : info.ToString();
+  std::string text = key.empty() ? "" : GetText(key);
+  std::string title;
+  V prompt(text);
+  int16_t answer = ShowMessage(prompt, static_cast<int16_t>(vbOKCancel), title);
+  dict->Set(V("cancel"), V(answer == vbCancel ? "1" : "0"));
+}
+
+// --- registration ------------------------------------------------------------------------
+
+void RegisterFormService() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterLogicFactory();
+    RegisterPageSupport();
+    CAHelperHooks hooks;
+    hooks.create = [] { return std::make_shared<clsCAHelper>(); };
+    hooks.changeOption = [](clsCAHelper& h, bool changed, int16_t iopt, int16_t iBatch) {
+      h.ChangeOption(changed, iopt, iBatch);
+    };
+    hooks.getCAConfig = [](clsCAHelper& h) { return xml::ToVariant(h.GetCAConfig()); };
+    SetCAHelperHooks(std::move(hooks));
+  });
+}
+
+namespace {
+// Linked in, the service is available to the option loader without further wiring.
+[[maybe_unused]] const bool kRegistered = (RegisterFormService(), true);
+}  // namespace
+
+}  // namespace ca
+
+// Period dates through the login object, for builds whose common helpers do not define them yet;
+// the common helpers' own definitions take precedence at link time.
+namespace ca {
+
+__attribute__((weak)) std::string GetPeriodDate(const com::Variant& period, bool isBegin) {
+  auto& g = G();
+  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "gLogin");
+  int16_t p = period.ToInteger();
+  com::Variant begin, end;
+  if (p > 12) {
+    int16_t last = 12;
+    if (!g.gLogin->PeriodDates(last, begin, end)) return "";
+    return com::Format(com::Variant::FromDate(end.ToDate() + 1), "yyyy-mm-dd").ToString();
+  }
+  if (!g.gLogin->PeriodDates(p, begin, end)) com::Raise(5, "Invalid procedure call or argument", "GetPeriodDate");
+  return com::Format(isBegin ? begin : end, "yyyy-mm-dd").ToString();
+}
+
+__attribute__((weak)) bool IsBeforeCurPeriod() {
+  auto& g = G();
+  if (!g.gLogin || g.gPeriodStartDateMax.empty()) return false;
+  return g.gLogin->LoginDate().ToDate() < com::Variant(g.gPeriodStartDateMax).ToDate();
+}
+
+}  // namespace ca

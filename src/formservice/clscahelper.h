@@ -1,0 +1,99 @@
+// clsCAHelper: the configuration-driven helper service. One instance (gCAHelper) is created by the
+// option loader through the hooks RegisterFormService installs; creating it loads the
+// configuration, sets up the logger, creates the configured components, publishes the global
+// context and the period values, and fills ca_sysdate. Its end writes the configuration back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/windows.h"
+#include "platform/com/object.h"
+#include "platform/xml/dom.h"
+
+namespace ui {
+class Form;
+}
+
+namespace ca {
+
+class CommonLogger;
+
+class clsCAHelper : public com::DispatchObject {
+ public:
+  // Creation in its order; any failure raises to the creator and leaves no service.
+  clsCAHelper();
+  ~clsCAHelper() override;
+  std::string ClassName() const override { return "clsCAHelper"; }
+
+  // The global context handed to every configured component (replaceable by callers).
+  std::shared_ptr<com::Dictionary> m_objGlobal;
+
+  xml::Node GetCAConfig() const { return root_; }
+  void ResetGlobal();
+  void ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch);
+  void RefreshBatchmap(bool isLogin);
+
+  // Runs the configured action; every failure becomes error 8888 with the translated message.
+  // A null `args` is replaced by a new dictionary the caller then holds.
+  std::shared_ptr<com::Dictionary> ExecuteAction(const std::string& funcId,
+                                                 const std::string& actionName,
+                                                 std::shared_ptr<com::Dictionary>& args);
+  // `attr`: alternating names and values; a trailing name without a value is ignored.
+  std::shared_ptr<com::Dictionary> ExecuteActionEx(const std::string& funcId,
+                                                   const std::string& actionName,
+                                                   const std::vector<com::Variant>& attr = {});
+
+  // The filter step of a configured window: true with the accepted filter in `objRtn`, false when
+  // the user cancelled. A rejected filter is shown and asked again; any other failure is shown
+  // once and answers false.
+  bool Query(const std::string& strKey, iface::FilterServicePtr& objRtn, int16_t iopt,
+             bool bUsedAdv = false, bool bUseOdr = false, bool bUseSpd = false);
+  // Opens a configured window after its filter; on cancel releases the menu code's lock.
+  void ShowWnd(const std::string& strFunc, ui::Form& objForm);
+
+  // & < > ' " as XML entities (for names put between the quotes of a configuration path).
+  static std::string AdjustIllegalData(const std::string& text);
+
+  // The function element "//" + id (lower-cased), a null node when none.
+  xml::Node FuncNode(const std::string& funcId) const;
+  // The child `node` of `parent` whose attribute `attr` equals `value` (compared in code, so a
+  // value holding quotes or entities still matches); a null node when none.
+  static xml::Node NodeByAttribute(const xml::Node& parent, const std::string& childPath,
+                                   const std::string& attr, const std::string& value);
+
+  com::ObjectPtr LogicFactory() const { return logicFactory_; }
+  com::ObjectPtr PageableFactory() const { return pageFactory_; }
+  std::shared_ptr<CommonLogger> Logger() const { return logger_; }
+
+ private:
+  com::ObjectPtr CreateComponent(const std::string& path);
+  void RebuildQueryViews();
+  void RewriteSysDate();
+  void SetConfiguredHelpContext(const std::string& strFunc, ui::Form& objForm);
+  bool QueryOnce(const std::string& strKey, iface::FilterServicePtr& objRtn, int16_t iopt,
+                 bool& rejected);
+
+  std::string basePath_;
+  xml::Node root_;
+  std::shared_ptr<CommonLogger> logger_;
+  com::ObjectPtr logicFactory_;
+  com::ObjectPtr pageFactory_;
+  std::vector<std::pair<std::string, com::ObjectPtr>> destroyList_;
+};
+
+// Displays the "info" of an action's question and writes "cancel": "1" for Cancel, else "0".
+class NullFeedback : public com::DispatchObject {
+ public:
+  NullFeedback();
+  std::string ClassName() const override { return "NullFeedback"; }
+  void OnAction(com::Variant& param);
+};
+
+// Installs the clsCAHelper hooks of the common helpers and registers the configured components'
+// ProgIDs. Idempotent; start-up calls it before the options are loaded.
+void RegisterFormService();
+
+}  // namespace ca

@@ -1,0 +1,110 @@
+#include "formservice/components/logicfactory.h"
+
+#include <map>
+#include <mutex>
+
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+std::string Lower(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::map<std::pair<std::string, std::string>, ActionBody>& Bodies() {
+  static std::map<std::pair<std::string, std::string>, ActionBody> bodies;
+  return bodies;
+}
+
+const ActionBody* FindBody(const std::string& funcId, const std::string& action) {
+  auto& bodies = Bodies();
+  auto it = bodies.find({Lower(funcId), Lower(action)});
+  if (it == bodies.end()) it = bodies.find({"*", Lower(action)});
+  return it == bodies.end() ? nullptr : &it->second;
+}
+
+// A confirmed filter's condition is pasted into the functions' listings: it must be one
+// condition, not a statement separator or a comment that would cut the listing's own SQL.
+V CheckFilter(com::Dictionary& request) {
+  V filter = request.Get(V("filter"));
+  if (!filter.IsObject() || !filter.Obj())
+    com::Raise(5, "Norv.ca.tekvar.clsCAHelper.nofilter", "checkfilter");
+  auto service = std::dynamic_pointer_cast<iface::FilterService>(filter.Obj());
+  std::string condition =
+      service ? service->Condition() : com::GetProperty(filter, "Condition").ToString();
+  bool quoted = false;
+  for (size_t i = 0; i < condition.size(); ++i) {
+    char c = condition[i];
+    if (c == '\'') quoted = !quoted;
+    if (quoted) continue;
+    bool comment = (c == '-' && i + 1 < condition.size() && condition[i + 1] == '-') ||
+                   (c == '/' && i + 1 < condition.size() && condition[i + 1] == '*');
+    if (c == ';' || comment) com::Raise(5, "Norv.ca.tekvar.clsCAHelper.badfilter", "checkfilter");
+  }
+  if (quoted) com::Raise(5, "Norv.ca.tekvar.clsCAHelper.badfilter", "checkfilter");
+  return com::Nothing();
+}
+
+}  // namespace
+
+void RegisterBusinessAction(const std::string& funcId, const std::string& action, ActionBody body) {
+  Bodies()[{Lower(funcId), Lower(action)}] = std::move(body);
+}
+
+bool HasBusinessAction(const std::string& funcId, const std::string& action) {
+  return FindBody(funcId, action) != nullptr;
+}
+
+BusinessAction::BusinessAction(std::string funcId, std::string action, ActionBody body)
+    : funcId_(std::move(funcId)), action_(std::move(action)), body_(std::move(body)) {
+  Define("Execute", [this](com::CallKind, std::vector<V>& a) {
+    if (a.empty()) com::Raise(450, "Wrong number of arguments", "BusinessAction");
+    return Execute(a[0]);
+  });
+}
+
+com::Variant BusinessAction::Execute(com::Variant& request) {
+  auto dict = request.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(request.Obj()) : nullptr;
+  if (!dict) com::Raise(13, "Type mismatch", "BusinessAction");
+  return body_(*dict);
+}
+
+LogicFactory::LogicFactory() {
+  Define("Init", [this](com::CallKind, std::vector<V>& a) {
+    if (!a.empty()) globals_ = a[0];
+    return V();
+  });
+  Define("Terminate", [this](com::CallKind, std::vector<V>&) {
+    globals_ = V();
+    return V();
+  });
+  Define("GetAction", [this](com::CallKind, std::vector<V>& a) {
+    if (a.size() < 2) com::Raise(450, "Wrong number of arguments", "LogicFactory");
+    return V(com::ObjectPtr(GetAction(a[0].ToString(), a[1].ToString())));
+  });
+}
+
+std::shared_ptr<BusinessAction> LogicFactory::GetAction(const std::string& funcId,
+                                                        const std::string& action) {
+  const ActionBody* body = FindBody(funcId, action);
+  if (!body) com::Raise(5, "No action \"" + action + "\" for \"" + funcId + "\"", "LogicFactory");
+  return std::make_shared<BusinessAction>(funcId, action, *body);
+}
+
+void RegisterLogicFactory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    com::RegisterProgId(kLogicFactoryProgId, [] { return std::make_shared<LogicFactory>(); });
+    RegisterBusinessAction("*", "checkfilter", CheckFilter);
+  });
+}
+
+}  // namespace ca

@@ -1,0 +1,107 @@
+// The configured pageable factory and the objects it makes: a paged view over the rows of a query,
+// its pager and row enumerator, row objects and the visitor that totals rows. Registered under the
+// ProgID "NorvCAPageSupport.DBPageFactory" (RegisterPageSupport).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/object.h"
+#include "platform/xml/dom.h"
+
+namespace ca {
+
+inline constexpr const char* kPageFactoryProgId = "NorvCAPageSupport.DBPageFactory";
+
+// A set of named text values in insertion order. Late-bound: SetValue(field, value),
+// GetValue(field), Item(i from 0), Count, Accept(visitor), Exists(field).
+class RowObject : public com::DispatchObject {
+ public:
+  RowObject();
+  std::string ClassName() const override { return "RowObject"; }
+  void SetValue(const std::string& field, const std::string& value);
+  std::string GetValue(const std::string& field) const;  // "" when missing
+  bool Exists(const std::string& field) const;
+  long Count() const { return static_cast<long>(values_.size()); }
+  std::string Item(long index) const;  // error 9 outside 0..Count-1
+  const std::vector<std::pair<std::string, std::string>>& Values() const { return values_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> values_;
+};
+using RowObjectPtr = std::shared_ptr<RowObject>;
+RowObjectPtr AsRowObject(const com::Variant& value);
+
+// Totals of the summable columns (colformat nodes with summable "1") of the rows it visits, each
+// kept in exact decimals of the column's format. Late-bound: Visit(row), SumRow, Reset.
+class RowVisitor : public com::DispatchObject {
+ public:
+  RowVisitor(xml::Node funcNode, xml::Node formatDef, std::vector<std::string> fields);
+  std::string ClassName() const override { return "RowVisitor"; }
+  void Visit(const RowObject& row);
+  RowObjectPtr SumRow() const;
+  // Field names the visitor totals, in column order.
+  const std::vector<std::string>& SumFields() const { return sumFields_; }
+
+ private:
+  std::vector<std::string> sumFields_;
+  std::vector<int> decimals_;
+  std::vector<long long> totals_;  // in units of 10^-decimals
+};
+
+// Rows read once from a query; the pager shows them page by page.
+struct PagedRows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// Late-bound: PageRows, RecordCount, PageCount, SetPage(n), SetPageSize(n), RowEnumerator,
+// CurrentPage, PageSize.
+class Pager : public com::DispatchObject {
+ public:
+  explicit Pager(std::shared_ptr<PagedRows> rows, long pageSize = 20);
+  std::string ClassName() const override { return "Pager"; }
+  long RecordCount() const;
+  long PageCount() const;  // at least 1
+  long PageRows() const;
+  void SetPage(long page);  // error 9 outside 1..PageCount
+  void SetPageSize(long size);  // error 5 below 1; back to page 1
+  com::ObjectPtr RowEnumerator() const;
+
+ private:
+  std::shared_ptr<PagedRows> rows_;
+  long pageSize_;
+  long page_ = 1;
+};
+
+// Late-bound: Pager.
+class Pageable : public com::DispatchObject {
+ public:
+  explicit Pageable(std::shared_ptr<PagedRows> rows);
+  std::string ClassName() const override { return "Pageable"; }
+  std::shared_ptr<Pager> GetPager() const { return pager_; }
+
+ private:
+  std::shared_ptr<Pager> pager_;
+};
+
+// Late-bound: CreatePageable(spec), CreateVisitor(spec), CreateRow(spec), Init(globals),
+// Terminate. CreatePageable reads "query" on "datasource" (a connection object), else on the
+// "$gcn$" connection of the globals it was initialised with.
+class PageableFactory : public com::DispatchObject {
+ public:
+  PageableFactory();
+  std::string ClassName() const override { return "PageableFactory"; }
+  com::ObjectPtr CreatePageable(const com::Variant& spec);
+  com::ObjectPtr CreateVisitor(const com::Variant& spec);
+  RowObjectPtr CreateRow(const com::Variant& spec);
+
+ private:
+  com::Variant globals_;
+};
+
+void RegisterPageSupport();
+
+}  // namespace ca

@@ -1,0 +1,116 @@
+// A fresh demo company with the module's configuration installed under a base path, and the
+// globals the helper service reads.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../common/fakes.h"
+#include "formservice/caconfig.h"
+#include "formservice/clscahelper.h"
+#include "host/globals.h"
+#include "interfaces/services.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+
+namespace fstest {
+
+// The login on the demo year: calendar months of 2026.
+class PeriodLogin : public catest::FakeLogin {
+ public:
+  bool PeriodDates(int16_t& period, com::Variant& begin, com::Variant& end) override {
+    if (period < 1 || period > 12) return false;
+    begin = com::DateSerial(2026, period, 1);
+    end = com::Variant::FromDate(com::DateSerial(2026, period + 1, 1).ToDate() - 1);
+    return true;
+  }
+};
+
+// Answers from a queue: true confirms, false cancels (cancel when the queue is empty).
+class FakeFilter : public iface::FilterService {
+ public:
+  static std::deque<bool>& Answers() {
+    static std::deque<bool> a;
+    return a;
+  }
+  static int& Shown() {
+    static int n = 0;
+    return n;
+  }
+  static std::string& Condition_() {
+    static std::string c;
+    return c;
+  }
+  std::string name;
+  void SetCallback(com::ObjectPtr) override {}
+  bool Show(iface::LoginPtr, const std::string&, const std::string& key, const std::string&,
+            const std::string&, int16_t&) override {
+    ++Shown();
+    name = key;
+    if (Answers().empty()) return false;
+    bool a = Answers().front();
+    Answers().pop_front();
+    return a;
+  }
+  std::string Condition() const override { return Condition_(); }
+  std::string FilterId() const override { return "CA[__]" + name; }
+  iface::FilterItemsPtr Items() override { return nullptr; }
+  std::string ItemValue(const std::string&) const override { return ""; }
+  void SetItemProperty(const std::string&, bool&) override {}
+  void SetItemRefer(const std::string&, std::string&, std::string&) override {}
+};
+
+class Demo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("morvane-fs-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::filesystem::remove_all(dir_);
+    server::ServerOptions opt;
+    opt.dbDir = MORVANE_DB_DIR;
+    server::CreateServerFolder(dir_ / "srv", opt);
+    base_ = (dir_ / "base").string();
+    ASSERT_TRUE(ca::InstallConfig(std::string(MORVANE_RES_DIR) + "/config", base_));
+    ca::ResetGlobals();
+    login_ = std::make_shared<PeriodLogin>();
+    login_->basePath = base_;
+    login_->connectionString = server::ConnectionString(dir_ / "srv");
+    texts_ = std::make_shared<catest::FakeTexts>();
+    auto& g = ca::G();
+    g.gLogin = login_;
+    g.gTextService = texts_;
+    g.gLoginPeriod = 3;
+    g.gSuiteDb = std::make_shared<db::SuiteDatabase>();
+    g.gSuiteDb->Open(login_->connectionString);
+    iface::SuiteServices services;
+    services.filterService = [] { return std::make_shared<FakeFilter>(); };
+    iface::InstallServices(services);
+    FakeFilter::Answers().clear();
+    FakeFilter::Shown() = 0;
+    FakeFilter::Condition_().clear();
+    ca::RegisterFormService();
+  }
+  void TearDown() override {
+    ca::ResetGlobals();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Exec(const std::string& sql) { ca::G().gSuiteDb->Execute(sql); }
+  com::Variant Scalar(const std::string& sql) {
+    auto rs = ca::G().gSuiteDb->AdoConnection()->Execute(sql);
+    return rs->GetField(0L).Value();
+  }
+
+  std::filesystem::path dir_;
+  std::string base_;
+  std::shared_ptr<PeriodLogin> login_;
+  std::shared_ptr<catest::FakeTexts> texts_;
+};
+
+}  // namespace fstest
