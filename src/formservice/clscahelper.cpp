@@ -47,13 +47,6 @@ db::ConnectionPtr SuiteConnection() {
   return g.gSuiteDb->AdoConnection();
 }
 
-// The first value of a one-column query, Null without rows.
-com::Variant ScalarOf(const std::string& sql, const db::ConnectionPtr& conn) {
-  auto rs = conn->Execute(sql);
-  if (!rs || rs->State() == 0 || rs->Eof()) return V::Null();
-  return rs->GetField(0L).Value();
-}
-
 // Days from a "YYYY-MM-DD" text to another, each as a "YYYY-MM-DD" literal.
 std::vector<std::string> DaysBetween(const std::string& first, const std::string& last) {
   std::vector<std::string> days;
@@ -181,8 +174,8 @@ void clsCAHelper::RewriteSysDate() {
 
 void clsCAHelper::ResetGlobal() {
   auto& g = G();
-  V maxPeriod = ScalarOf("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1",
-                            SuiteConnection());
+  V maxPeriod = OpenRecordset(V("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1"),
+                              SuiteConnection(), 1);
   g.gCurPeriod = NormalizeValue(maxPeriod, true).ToLong() + 1;
   g.gPeriodStartDateMax = GetPeriodDate(V(g.gCurPeriod), true);
   g.gPeriodEndDateMax = GetPeriodDate(V(g.gCurPeriod), false);
@@ -260,7 +253,7 @@ void clsCAHelper::RefreshBatchmap(bool isLogin) {
   if (IsBeforeCurPeriod()) return;
   auto conn = SuiteConnection();
   if (isLogin) {
-    V any = ScalarOf("select top 1 1 from ca_batchmap", conn);
+    V any = OpenRecordset(V("select top 1 1 from ca_batchmap"), conn, 1);
     if (!any.IsNull() && !any.IsEmpty()) return;
   }
   ExecuteActionEx("proc", "refreshbatchmap",
@@ -457,28 +450,3 @@ namespace {
 
 }  // namespace ca
 
-// Period dates through the login object, for builds whose common helpers do not define them yet;
-// the common helpers' own definitions take precedence at link time.
-namespace ca {
-
-__attribute__((weak)) std::string GetPeriodDate(const com::Variant& period, bool isBegin) {
-  auto& g = G();
-  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "gLogin");
-  int16_t p = period.ToInteger();
-  com::Variant begin, end;
-  if (p > 12) {
-    int16_t last = 12;
-    if (!g.gLogin->PeriodDates(last, begin, end)) return "";
-    return com::Format(com::Variant::FromDate(end.ToDate() + 1), "yyyy-mm-dd").ToString();
-  }
-  if (!g.gLogin->PeriodDates(p, begin, end)) com::Raise(5, "Invalid procedure call or argument", "GetPeriodDate");
-  return com::Format(isBegin ? begin : end, "yyyy-mm-dd").ToString();
-}
-
-__attribute__((weak)) bool IsBeforeCurPeriod() {
-  auto& g = G();
-  if (!g.gLogin || g.gPeriodStartDateMax.empty()) return false;
-  return g.gLogin->LoginDate().ToDate() < com::Variant(g.gPeriodStartDateMax).ToDate();
-}
-
-}  // namespace ca
