@@ -13,6 +13,8 @@
 #include "formservice/components/logicfactory.h"
 #include "formservice/components/pageable.h"
 #include "host/globals.h"
+#include "host/services.h"
+#include "host/taskgate.h"
 #include "interfaces/login.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"
@@ -61,20 +63,6 @@ std::string MenuCodeOf(const std::string& funcId) {
   if (funcId == "ed0311") return "CA0311";
   if (funcId == "ed0314") return "CA0314";
   return funcId;
-}
-
-// Gives the lock of a menu code back to the login and drops it from the running functions.
-void ReleaseMenuLock(const std::string& code) {
-  auto& g = G();
-  if (g.gLogin) g.gLogin->TaskGate(code, -1, 0);
-  if (g.gRunningFuncs) {
-    for (const auto& key : g.gRunningFuncs->Keys()) {
-      if (Lower(key.ToString()) == Lower(code)) {
-        g.gRunningFuncs->Remove(key);
-        break;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -328,8 +316,10 @@ bool clsCAHelper::QueryOnce(const std::string& strKey, iface::FilterServicePtr& 
   if (!queryNode) com::Raise(91, "Object variable or With block variable not set", "query");
   std::string name = queryNode.GetAttribute("name");
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
-  if (com::IsProgIdRegistered("Morvane.FilterCallback"))
-    filter->SetCallback(com::CreateObject("Morvane.FilterCallback"));
+  // The portal subsystem provides the callback; a build without it shows the plain filter.
+  com::ObjectPtr callback;
+  com::Try([&] { callback = NewModuleClass("FilterCallback", MenuCodeOf(Lower(strKey))); });
+  if (callback) filter->SetCallback(callback);
   int16_t flag = 0;
   if (!filter->Show(G().gLogin, "", name, "CA", "", flag)) return false;
   try {
@@ -369,20 +359,20 @@ void clsCAHelper::ShowWnd(const std::string& strFunc, ui::Form& objForm) {
   std::string func = Lower(strFunc);
   iface::FilterServicePtr filter;
   if (!Query(func, filter, 1)) {
-    ReleaseMenuLock(MenuCodeOf(func));
+    ReleaseTask(MenuCodeOf(func));
     return;
   }
   V form(objForm.shared_from_this());
   com::CallMethod(form, "Init", {V(com::ObjectPtr(filter))});
   auto portal = iface::AsPortal(G().gBusiness);
-  if (!portal) {
+  if (!portal || !Has(Portal().showPortalForm)) {
     objForm.Load();
     SetConfiguredHelpContext(func, objForm);
     objForm.SetIcon("1");
     objForm.Show(ui::kModeless);
   } else {
-    V env = portal->CreateFormEnv(func, &objForm);
-    portal->ShowForm(&objForm, "CA", func, false, true, env);
+    Portal().showPortalForm(std::static_pointer_cast<ui::Form>(objForm.shared_from_this()), false,
+                            true);
     SetConfiguredHelpContext(func, objForm);
     objForm.SetIcon("1");
   }
