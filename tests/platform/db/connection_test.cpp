@@ -55,6 +55,23 @@ TEST_F(ConnectionTest, TempdbIsOneMoreDatabaseOfTheFolder) {
   EXPECT_EQ(Count(*again, "gl_accvouch"), 2);
 }
 
+// tempdb..name is the shared tempdb file, reached by the account connection and by a connection
+// opened on tempdb alike; only tempdb..#name is the connection's own temporary table.
+TEST_F(ConnectionTest, TempdbTablesWithoutHashAreShared) {
+  auto t = Open("tempdb");
+  conn_->Execute("create table tempdb..gl_face (cSign nvarchar(10))");
+  conn_->Execute("insert into tempdb..gl_face values ('x')");
+  EXPECT_EQ(Count(*t, "gl_face"), 1);
+  EXPECT_EQ(t->Execute("select count(*) as n from tempdb..gl_face")->Value("n").ToLong(), 1);
+  auto found = conn_->Execute("select object_id('tempdb..gl_face') as a, object_id('tempdb..#gl_face') as b");
+  EXPECT_FALSE(found->Value("a").IsNull());
+  EXPECT_TRUE(found->Value("b").IsNull());
+  EXPECT_FALSE(t->Execute("select object_id('tempdb..gl_face') as a")->Value("a").IsNull());
+  conn_->Execute("select 1 as k into #mine");
+  EXPECT_EQ(conn_->Execute("select count(*) as n from tempdb..#mine")->Value("n").ToLong(), 1);
+  EXPECT_NE(ErrorOf([&] { t->Execute("select * from tempdb..#mine"); }), 0);
+}
+
 TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
   CreateDatabase(folder_, "kitosystem");
   {

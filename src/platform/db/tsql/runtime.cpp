@@ -890,11 +890,24 @@ void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string name = parts.back();
   std::string dbName = parts.size() >= 3 ? parts[parts.size() - 3] : "";
   for (auto& ch : dbName) ch = Fold(ch);
-  bool temp = dbName == "tempdb";
-  if (!temp && !name.empty() && name[0] == '#') return sqlite3_result_null(ctx);  // only tempdb..#t finds it
-  if (!dbName.empty() && !temp) return sqlite3_result_null(ctx);
+  bool inTempdb = dbName == "tempdb";
+  bool hash = !name.empty() && name[0] == '#';
+  if (!inTempdb && hash) return sqlite3_result_null(ctx);  // only tempdb..#t finds it
+  if (!dbName.empty() && !inTempdb) return sqlite3_result_null(ctx);
+  bool temp = inTempdb && hash;
+  // tempdb..name without # is a shared table of the tempdb file: attached as "tempdb", or the
+  // connection's own database when it was opened on tempdb.
+  bool shared = inTempdb && !hash;
   sqlite3* db = sqlite3_context_db_handle(ctx);
-  std::string sql = std::string("SELECT rowid FROM ") + (temp ? "temp" : "main") +
+  const char* schema = temp ? "temp" : "main";
+  if (shared) {
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM tempdb.sqlite_master", -1, &probe, nullptr) == SQLITE_OK) {
+      schema = "tempdb";
+    }
+    sqlite3_finalize(probe);
+  }
+  std::string sql = std::string("SELECT rowid FROM ") + schema +
                     ".sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table','view','index','trigger')";
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
@@ -903,7 +916,7 @@ void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(st) == SQLITE_ROW) {
-    sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0) + (temp ? 1000000 : 0));
+    sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0) + (temp ? 1000000 : shared ? 2000000 : 0));
   } else {
     sqlite3_result_null(ctx);
   }

@@ -227,7 +227,9 @@ class Translator {
     if (baseName) *baseName = Lower(name);
     bool temp = !name.empty() && name[0] == '#';
     if (isTemp) *isTemp = temp;
-    if (temp || IEq(db, "tempdb")) {
+    // Only #names are the connection's own temporary tables; tempdb..name without # is a shared
+    // table of the tempdb database, as on SQL Server.
+    if (temp || (IEq(db, "tempdb") && IEq(name, "sysobjects"))) {
       if (IEq(name, "sysobjects")) return SysObjects("temp", 1000000);
       return "temp." + QuoteId(name);
     }
