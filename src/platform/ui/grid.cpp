@@ -464,10 +464,7 @@ void SuperGrid::SetTextMatrixTotal(int col, const std::string& text) {
   total_[static_cast<size_t>(col)] = text;
 }
 
-void SuperGrid::ApplyBackColor(long colour) {
-  for (int r = FixedRows(); r < rows_; ++r)
-    for (int c = FixedCols(); c < cols_; ++c) SetCellBackColor(r, c, colour);
-}
+void SuperGrid::ApplyBackColor(long colour) { AddLockColor(colour); }
 
 void SuperGrid::AdJustGridWidth() {
   long used = 0;

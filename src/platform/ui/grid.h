@@ -254,7 +254,8 @@ class SuperGrid : public FlexGrid {
   std::string TextMatrixTotal(int col) const;
   void SetTextMatrixTotal(int col, const std::string& text);
   UI_PROPERTY(long, BackColorTotal, 0xFFE3C6)
-  // Sets the back colour of every non-fixed cell.
+  // Takes the colour as the grid's read-only colour: cells painted with it are not editable
+  // (the cells themselves are coloured by the caller).
   void ApplyBackColor(long colour);
 
   // A cell by its position counted row by row: row * cols + col (error 381 outside).

@@ -1,0 +1,17 @@
+// The function gate: the login's rights and mutual-exclusion service for the module's functions,
+// taken for the login year. Both tell the user why a request failed; neither keeps state.
+#pragma once
+
+#include <string>
+
+namespace ca {
+
+// Title of every box of the gate: "标准成本" and three blanks.
+inline constexpr const char* kGateTitle = "标准成本   ";
+
+// True when the service granted the code (passed unchanged) for the login year.
+bool ApplyFunction(const std::string& code);
+// True when the service released the code; a refused release is silent.
+bool ReleaseFunction(const std::string& code);
+
+}  // namespace ca

@@ -1,0 +1,205 @@
+#include "portal/handle.h"
+
+#include <cmath>
+#include <vector>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "host/globals.h"
+#include "interfaces/text.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTable = "CA_control";
+constexpr const char* kKeyTitle = "Norv.ca.tekvar.handle.00885";
+
+iface::TextService& Texts() {
+  if (!G().gTextService) com::Raise(91, "", "handle");
+  return *G().gTextService;
+}
+
+std::string Text(const std::string& key, const std::vector<com::Variant>& params = {}) {
+  return params.empty() ? Texts().Lookup(key, 0) : Texts().Lookup(key, 1, params);
+}
+
+db::SuiteDatabase& SuiteDb() {
+  if (!G().gSuiteDb) com::Raise(91, "", "handle");
+  return *G().gSuiteDb;
+}
+
+bool IsTableLocked(long number) {
+  return number == db::kErrRecordLocked || number == db::kErrTableExclusive ||
+         number == db::kErrTableInUse;
+}
+
+// The pause before a retry: one turn of the message loop, then a busy count that grows with the
+// square of the conflicts.
+void PauseBeforeRetry(int conflicts) {
+  ui::DoEvents();
+  const int16_t turns = com::CInt(com::Int(com::Variant(com::Rnd() * 3000 + 1000))) ;
+  volatile long counter = 0;
+  const long limit = static_cast<long>(turns) * conflicts * conflicts;
+  for (long i = 1; i <= limit; ++i) counter = counter + 1;
+}
+
+// One write transaction around a lock's check and change. The empty delete takes the write lock
+// before anything is read, so whatever the check reads stays true until the commit.
+class LockTransaction {
+ public:
+  explicit LockTransaction(db::SuiteDatabase& suiteDb) : db_(suiteDb) {
+    db_.BeginTrans();
+    open_ = true;
+    try {
+      db_.Execute(std::string("delete from ") + kTable + " where 1=0");
+    } catch (...) {
+      // A constructor that throws gets no destructor call.
+      com::Try([&] { db_.Rollback(); });
+      throw;
+    }
+  }
+  ~LockTransaction() {
+    if (open_) com::Try([&] { db_.Rollback(); });
+  }
+  void Commit() {
+    db_.CommitTrans();
+    open_ = false;
+  }
+
+ private:
+  db::SuiteDatabase& db_;
+  bool open_ = false;
+};
+
+com::Variant FieldOf(db::SuiteRecordset& rs, const char* name) { return rs(name); }
+
+}  // namespace
+
+bool IsLockKind(const std::string& kind) {
+  return kind == "sheet" || kind == "choose" || kind == "edit" || kind == "clear" ||
+         kind == "create" || kind == "auto";
+}
+
+template <class Step>
+bool handle::Guarded(Step step) {
+  int conflicts = 0;
+  for (;;) {
+    try {
+      return step();
+    } catch (const com::Error& e) {
+      if (e.Number() == db::kErrDuplicateKey) {
+        gDescription = Text("Norv.ca.tekvar.handle.00886");
+        return false;
+      }
+      if (IsTableLocked(e.Number())) {
+        ++conflicts;
+        if (conflicts > 2) {
+          const long answer =
+              LangMsgBox(Text("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, Text(kKeyTitle));
+          if (answer != vbYes) {
+            gDescription.clear();
+            return false;
+          }
+          conflicts = 1;
+        }
+        PauseBeforeRetry(conflicts);
+        continue;
+      }
+      LangMsgBox(e.Description(), vbExclamation, Text(kKeyTitle));
+      gDescription.clear();
+      return false;
+    }
+  }
+}
+
+bool handle::funtask() {
+  if (!IsLockKind(gsource)) return false;
+  return Guarded([this] { return Take(SuiteDb()); });
+}
+
+bool handle::funendtask() {
+  if (!IsLockKind(gsource)) return false;
+  return Guarded([this] { return Release(SuiteDb()); });
+}
+
+bool handle::Take(db::SuiteDatabase& suiteDb) {
+  LockTransaction tx(suiteDb);
+  auto rs = suiteDb.Query(kTable, com::Variant(), com::Variant(), com::Variant(3));
+  const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
+  auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
+    std::vector<com::Variant> params;
+    for (auto* f : fields) params.push_back(FieldOf(*rs, f));
+    gDescription = key.empty() ? "" : Text(key, params);
+    rs->Close();
+    return false;
+  };
+  auto add = [&](bool withId, bool withAuth) {
+    rs->AddNew();
+    if (withAuth) rs->Fields("cauth") = com::Variant(gAuth);
+    rs->Fields("csource") = com::Variant(gsource);
+    rs->Fields("cuser") = com::Variant(guser);
+    if (withId) rs->Fields("cID") = com::Variant(gid);
+    rs->Fields("ccomputer") = com::Variant(gcomputer);
+    rs->Update();
+    rs->Close();
+    tx.Commit();
+    return true;
+  };
+
+  if (gsource == "sheet" || gsource == "choose" || gsource == "edit") {
+    if (rs->FindFirst("csource='" + source + "' and cid='" + id + "'"))
+      return refuse(gsource == "edit" ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
+                    {"cuser"});
+    return add(true, gsource == "edit");
+  }
+  if (gsource == "clear") {
+    if (rs->FindFirst("csource='create'")) return refuse("Norv.ca.tekvar.handle.00866", {"ccomputer"});
+    if (rs->FindFirst("csource='" + source + "'")) return refuse("", {});
+    return add(false, false);
+  }
+  if (gsource == "create") {
+    if (com::Variant(gAuth).ToDouble() == 0) {
+      if (rs->FindFirst("cuser='" + user + "' and csource='create'"))
+        return refuse("Norv.ca.tekvar.handle.00873", {"ccomputer"});
+      if (rs->FindFirst("cAuth='1' and csource='create'"))
+        return refuse("Norv.ca.tekvar.handle.00870", {"cuser", "ccomputer"});
+      return add(false, true);
+    }
+    if (rs->FindFirst("csource='create'"))
+      return refuse("Norv.ca.tekvar.handle.00879", {"cuser", "ccomputer"});
+    return add(true, true);
+  }
+  // "auto": one open generation form per user.
+  if (rs->FindFirst("cuser='" + user + "'and csource='auto'"))
+    return refuse("Norv.ca.tekvar.handle.00880", {"ccomputer"});
+  return add(false, false);
+}
+
+bool handle::Release(db::SuiteDatabase& suiteDb) {
+  LockTransaction tx(suiteDb);
+  auto rs = suiteDb.Query(kTable, com::Variant(), com::Variant(), com::Variant(3));
+  std::string criteria = "csource='" + SqlEscape(gsource) + "'";
+  if (gsource == "sheet" || gsource == "choose" || gsource == "edit")
+    criteria += " and cid='" + SqlEscape(gid) + "'";
+  criteria += " and ccomputer='" + SqlEscape(gcomputer) + "'";
+  // The kinds without an id are told apart by their holder: never release another user's row.
+  if (gsource == "clear" || gsource == "create" || gsource == "auto")
+    criteria += " and cuser='" + SqlEscape(guser) + "'";
+  if (!rs->FindFirst(criteria)) {
+    rs->Close();
+    gDescription = Text("Norv.ca.tekvar.handle.00889");
+    return false;
+  }
+  rs->Delete();
+  rs->Close();
+  tx.Commit();
+  return true;
+}
+
+}  // namespace ca

@@ -1,0 +1,43 @@
+// Cooperative record locks between users and computers of one account set: a lock is a row of
+// CA_control and is held exactly as long as the row exists. The caller fills the public fields,
+// takes the lock with funtask, releases it with funendtask and shows gDescription on a refusal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace db {
+class SuiteDatabase;
+}
+
+namespace ca {
+
+class handle {
+ public:
+  std::string gDescription;  // out: text of the last refusal; "" when there is nothing to show
+  std::string gAuth;         // in: run mode written to cauth ("create": 0 single, else batch)
+  std::string guser;         // in: holder's user id
+  std::string gid;           // in: id of the locked object
+  std::string gsource;       // in: kind: "sheet", "choose", "edit", "clear", "create", "auto"
+  std::string gcomputer;     // in: holder's computer name
+  int16_t gJDFlag = 0;
+
+  // Takes the lock: true when the row was added. The check and the insertion run in one
+  // transaction that holds the database's write lock, so two clients cannot both take a lock that
+  // admits one holder.
+  bool funtask();
+  // Releases this caller's own lock of the kind (and id, for the per-object kinds): true when a row
+  // was deleted.
+  bool funendtask();
+
+ private:
+  bool Take(db::SuiteDatabase& suiteDb);
+  bool Release(db::SuiteDatabase& suiteDb);
+  template <class Step>
+  bool Guarded(Step step);
+};
+
+bool IsLockKind(const std::string& kind);
+
+}  // namespace ca

@@ -1,0 +1,45 @@
+// Voucher templates of the suite, the count of check findings by level, the module's information
+// box and a database value as text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interfaces/output.h"
+#include "interfaces/rows.h"
+#include "platform/com/variant.h"
+
+namespace db {
+class Connection;
+}
+
+namespace ca {
+
+// ProgID of the suite's voucher-template server.
+inline constexpr const char* kVoucherTemplateProgId = "KITOVoucherServer85.clsVoucherTemplate";
+// "标准成本" and eleven blanks.
+inline constexpr const char* kInfoTitle = "标准成本           ";
+
+// DEF_ID (mode 0) or DEF_ID_PRN (mode 1) of the bill's row of `vouchers` on gConn; "" without one.
+std::string GetVoucherTemplateId(const std::string& cardNumber, int16_t mode);
+// The template definition of the bill and template id, for gConn.
+iface::RowCursorPtr OpenVoucherTemplate(const std::string& billName, const std::string& templateId);
+// Prints (preview false) or previews (true) the voucher control through the template.
+void LoadVoucherTemplate(db::Connection& conn, iface::VoucherControl& control,
+                         const std::string& billName, const std::string& templateId, bool preview);
+// Exports the voucher control's content through the template.
+void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& control,
+                             const std::string& billName, const std::string& templateId);
+
+// Findings of the checks by the catalogue's level: errors (level 1) and warnings (every other
+// level, added up). An output whose levels have no findings keeps the caller's value.
+void CountCheckErrors(int32_t& warnings, int32_t& errors);
+
+// Information box titled kInfoTitle.
+void ShowInfo(const std::string& text);
+
+// `defaultText` for Null, else the value as text.
+std::string NullToDefault(const com::Variant& value, const std::string& defaultText);
+
+}  // namespace ca

@@ -1,0 +1,163 @@
+#include "fixture.h"
+#include "platform/suite/windows.h"
+#include "portal/filtercallback.h"
+
+namespace portal_test {
+namespace {
+
+class FilterTest : public PortalFixture {
+ protected:
+  void SetUp() override {
+    PortalFixture::SetUp();
+    host_ = Connect();
+    Use(host_);
+    flt_ = std::make_shared<suite::Filter>();
+    flt_->SetCallback(ca::NewFilterCallback());
+  }
+  // Shows a filter whose items hold the given values, confirmed with no further change.
+  void Show(const std::string& id, const std::vector<suite::FilterItemDef>& items,
+            std::vector<std::pair<std::string, com::Variant>> answer = {}) {
+    suite::DefineFilter(id, items);
+    suite::QueueFilter(id, answer);
+    int16_t flag = 0;
+    const auto sep = id.find("[__]");
+    if (sep == std::string::npos)
+      ASSERT_TRUE(flt_->Show(host_.s.login, id, "", "", "", flag));
+    else
+      ASSERT_TRUE(flt_->Show(host_.s.login, "", id.substr(sep + 4), id.substr(0, sep), "", flag));
+  }
+  std::string V(const std::string& key) { return flt_->Items()->Item(key)->Value.ToString(); }
+  std::string V2(const std::string& key) { return flt_->Items()->Item(key)->Value2.ToString(); }
+  bool Off(const std::string& key) { return flt_->Items()->Item(key)->OutOfUse; }
+
+  Host host_;
+  std::shared_ptr<suite::Filter> flt_;
+};
+
+const std::vector<std::string> kCostItems = {"A.cAmoId", "A.cAmoId_dir", "A.cAmoId_man", "C.cAmoName",
+                                             "C.cAmoName_dir", "C.cAmoName_man", "A.cInvc", "D.cInvcName",
+                                             "A.iRdCode", "E.coutName"};
+
+TEST_F(FilterTest, AnyOtherFilterGetsThePeriodEveryTimeButKeepsFilledDates) {
+  Show("CA[__]ca_query_initleft",
+       {{"A.iperiod", "", true, "11", ""}, {"A.ddate", "", false, "2026-01-05", ""}, {"status", "", false, "1", "9"}});
+  EXPECT_EQ(V("A.iperiod"), "3");
+  EXPECT_EQ(V("A.ddate"), "2026-01-05");
+  EXPECT_EQ(V2("A.ddate"), "2026-03-15");
+  EXPECT_EQ(V2("status"), "0");
+  EXPECT_EQ(V("status"), "1");
+
+  // A filter lacking some items still gets the others.
+  Show("CA[__]pl_query_mabsw", {{"mattype", "", true, "", ""}, {"showall", "", true, "", ""}});
+  EXPECT_TRUE(Off("mattype"));
+  EXPECT_EQ(V("showall"), host_.s.texts->Lookup("String.Norv.AA.Admin.9943"));
+}
+
+TEST_F(FilterTest, DefaultsOfTheNamedFilters) {
+  Show("CA[__]ca_query_defpuballoc_coreal", {{"T.cdeptid", "", true, "", ""}, {"T.cdepname", "", true, "", ""},
+                                             {"A.iperiod", "", true, "7", ""}});
+  EXPECT_TRUE(Off("T.cdeptid"));
+  EXPECT_TRUE(Off("T.cdepname"));
+  EXPECT_EQ(V("A.iperiod"), "7");  // not the catch-all
+
+  Show("CA[__]ca_query_OmCaObj", {{"cotype", "", true, "", ""}});
+  EXPECT_EQ(V("cotype"), "委外成本对象(当月)");
+
+  // The voucher-line filters fill the period bounds only when empty.
+  Show("AE1BDBB2-E216-4B89-8C9F-07356DDCF815", {{"iperiod", "", false, "", ""}});
+  EXPECT_EQ(V("iperiod"), "3");
+  EXPECT_EQ(V2("iperiod"), "3");
+  Show("C36AC536-A750-454E-A15C-F8EAC1150EF5", {{"iperiod", "", false, "1", ""}});
+  EXPECT_EQ(V("iperiod"), "1");
+  EXPECT_EQ(V2("iperiod"), "3");
+
+  Show("ED[__]StructedQuery", {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}},
+       {{"cinvcode", com::Variant("P'01")}});
+  EXPECT_EQ(flt_->Items()->Item("cinvcode")->ReferCondition,
+            "InventoryEntity_Inventory.cInvCode in (select cinvcode from inventory where bBomMain='1' )");
+  EXPECT_EQ(flt_->Items()->Item("coversion")->ReferCondition,
+            "fld1 in (select distinct coversion from pl_co_bom_parent inner join bas_part on parentid=partid "
+            "where invcode='P''01' )");
+}
+
+TEST_F(FilterTest, CostTypeChangesPutTheCostItemsInAndOutOfUse) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> inUse;  // every other cost item is out of use
+  };
+  const Case cases[] = {
+      {"0", {"A.cAmoId", "C.cAmoName", "A.cInvc", "D.cInvcName", "A.iRdCode", "E.coutName"}},
+      {"1", {"A.cAmoId_dir", "C.cAmoName_dir"}},
+      {"3", {"A.cAmoId_man", "C.cAmoName_man"}},
+      {"", {}},
+  };
+  std::vector<suite::FilterItemDef> items{{"A.cAmoType", "", true, "", ""}};
+  for (auto& k : kCostItems) items.push_back({k, "", true, "", ""});
+  for (const Case& c : cases) {
+    Show("CA[__]ca_query_defpuballoc", items, {{"A.cAmoType", com::Variant(c.value)}});
+    for (auto& k : kCostItems) {
+      const bool inUse = std::find(c.inUse.begin(), c.inUse.end(), k) != c.inUse.end();
+      EXPECT_EQ(Off(k), !inUse) << c.value << " " << k;
+    }
+  }
+  // "2" leaves the items as the dialog opened them (here: all out of use by the init's empty type).
+  Show("CA[__]ca_query_defpuballoc", items, {{"A.cAmoType", com::Variant("2")}});
+  for (auto& k : kCostItems) EXPECT_TRUE(Off(k)) << k;
+}
+
+TEST_F(FilterTest, ConfirmIsNeverRefused) {
+  auto cb = ca::NewFilterCallback();
+  std::vector<com::Variant> args{com::Variant(std::static_pointer_cast<com::Object>(flt_)), com::Variant(false)};
+  cb->Invoke("CallBack_FilterClick", com::CallKind::Method, args);
+  EXPECT_FALSE(args[1].ToBool());
+  args[1] = com::Variant(true);
+  cb->Invoke("CallBack_FilterClick", com::CallKind::Method, args);
+  EXPECT_TRUE(args[1].ToBool());
+  // Registered under its ProgID.
+  ca::RegisterFilterCallback();
+  EXPECT_EQ(com::CreateObject(ca::kFilterCallbackProgId)->ClassName(), "FilterCallback");
+}
+
+TEST(VoucherTypeConditionTest, ReplacementsAndPeriodTerm) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"", "  iperiod='05'"},
+      {"T1.ywType = N'8'", "1 = 1 AND  iperiod='05'"},
+      {"T1.ywType = N'0' and (iShowType = N'2')", "cType = N'结转产品出库差异' and 1=1 AND  iperiod='05'"},
+      {"T1.ywType = N'7' and (iShowType = N'1')",
+       "cType = N'结转存货更新差异' and  ( isnull(cledsjtid,'') = '' or isnull(cborsjtid,'') = '' )  AND  iperiod='05'"},
+      {"T1.ywType = N'9' and iperiod = N'4'", "T1.ywType = N'9' and iperiod = N'4'"},
+      {"t1.ywtype = N'1' and IPERIOD = N'4'", "t1.ywtype = N'1' and IPERIOD = N'4' AND  iperiod='05'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ca::VoucherTypeCondition(c.in, "05"), c.out) << c.in;
+  const char* types[] = {"结转产品出库差异", "结转产品入库差异", "结转本期发生人工费用", "结转本期发生制造费用",
+                         "结转本期发生加工费", "结转销售成本差异", "结转在产更新差异", "结转存货更新差异"};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(ca::VoucherTypeCondition("T1.ywType = N'" + std::to_string(i) + "' and iperiod = N'5'", "05"),
+              std::string("cType = N'") + types[i] + "' and iperiod = N'5'");
+}
+
+TEST_F(FilterTest, VoucherTypeFilterShowsTheDefinitionOfTheOption) {
+  ca::G().gLoginMonth = "202605";
+  for (int16_t method : {1, 0}) {
+    const std::string id = method == 1 ? "AE1BDBB2-E216-4B89-8C9F-07356DDCF815" : "C36AC536-A750-454E-A15C-F8EAC1150EF5";
+    ca::G().gICYFTMethod = method;
+    suite::DefineFilter(id, {{"T1.ywType", "", true, "", ""}, {"iperiod", "", false, "", ""}});
+    suite::QueueFilter(id, {{"T1.ywType", com::Variant("2")}});
+    ca::G().gFilterCancelled = true;
+    // The callback fills the period bounds with the login month.
+    EXPECT_EQ(ca::GetVoucherTypeFilter(), "cType = N'结转本期发生人工费用' and iperiod = N'3'") << id;
+    EXPECT_FALSE(ca::G().gFilterCancelled);
+
+    suite::QueueCancel("filter", id);
+    EXPECT_EQ(ca::GetVoucherTypeFilter(), "  iperiod='05'");
+    EXPECT_TRUE(ca::G().gFilterCancelled);
+  }
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+}  // namespace
+}  // namespace portal_test

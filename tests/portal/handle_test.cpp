@@ -1,0 +1,299 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+#include "portal/handle.h"
+
+namespace portal_test {
+namespace {
+
+class LockTest : public PortalFixture {
+ protected:
+  void SetUp() override {
+    PortalFixture::SetUp();
+    a_ = Connect("demo", "PC-A");
+    b_ = Connect("cost", "PC-B");
+  }
+
+  struct Outcome {
+    bool ok;
+    std::string description;
+  };
+  // One lock request from a host, as a form makes it: a fresh object with the host's user and
+  // computer.
+  Outcome Take(Host& h, const std::string& kind, const std::string& id = "", const std::string& auth = "0") {
+    Use(h);
+    ca::handle lock;
+    Fill(lock, h, kind, id, auth);
+    bool ok = lock.funtask();
+    return {ok, lock.gDescription};
+  }
+  Outcome Release(Host& h, const std::string& kind, const std::string& id = "") {
+    Use(h);
+    ca::handle lock;
+    Fill(lock, h, kind, id, "0");
+    bool ok = lock.funendtask();
+    return {ok, lock.gDescription};
+  }
+  static void Fill(ca::handle& lock, Host& h, const std::string& kind, const std::string& id,
+                   const std::string& auth) {
+    lock.gsource = kind;
+    lock.gid = id;
+    lock.gAuth = auth;
+    lock.guser = h.s.login->UserId();
+    lock.gcomputer = h.s.login->Computer();
+  }
+  std::string Text(const std::string& key, std::vector<com::Variant> params = {}) {
+    return params.empty() ? a_.s.texts->Lookup(key, 0) : a_.s.texts->Lookup(key, 1, params);
+  }
+  std::vector<std::string> Locks() {
+    return Rows("select csource, isnull(cID,''), cuser, ccomputer, isnull(cauth,'') from CA_control "
+                "order by csource, cuser, ccomputer");
+  }
+
+  Host a_, b_;
+};
+
+TEST_F(LockTest, PerObjectKindsAdmitOneHolderAndNameIt) {
+  ASSERT_TRUE(Take(a_, "sheet", "17").ok);
+  // Refused for anyone, the holder's own second take included, naming the holder.
+  for (Host* h : {&b_, &a_}) {
+    Outcome o = Take(*h, "sheet", "17");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")}));
+    EXPECT_NE(o.description.find("demo"), std::string::npos);
+  }
+  EXPECT_TRUE(Take(b_, "sheet", "18").ok);
+  EXPECT_TRUE(Take(b_, "choose", "17").ok);  // another kind, another lock
+
+  ASSERT_TRUE(Take(b_, "edit", "ZZ0001", "1").ok);
+  Outcome edit = Take(a_, "edit", "ZZ0001", "1");
+  EXPECT_FALSE(edit.ok);
+  EXPECT_EQ(edit.description, Text("Norv.ca.tekvar.handle.00863", {com::Variant("cost")}));
+
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"choose|17|cost|PC-B|", "edit|ZZ0001|cost|PC-B|1",
+                                               "sheet|18|cost|PC-B|", "sheet|17|demo|PC-A|"}));
+  // Only the holder's computer releases a per-object lock.
+  Outcome other = Release(b_, "sheet", "17");
+  EXPECT_FALSE(other.ok);
+  EXPECT_EQ(other.description, Text("Norv.ca.tekvar.handle.00889"));
+  EXPECT_TRUE(Release(a_, "sheet", "17").ok);
+  EXPECT_TRUE(Take(b_, "sheet", "17").ok);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
+  // Two single runs of two users side by side; a user runs one at a time.
+  ASSERT_TRUE(Take(a_, "create", "", "0").ok);
+  ASSERT_TRUE(Take(b_, "create", "", "0").ok);
+  Outcome again = Take(a_, "create", "", "0");
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.description, Text("Norv.ca.tekvar.handle.00873", {com::Variant("PC-A")}));
+  // A batch run is refused while any run goes on.
+  Outcome batch = Take(b_, "create", "0", "1");
+  EXPECT_FALSE(batch.ok);
+  EXPECT_EQ(batch.description,
+            Text("Norv.ca.tekvar.handle.00879", {com::Variant("demo"), com::Variant("PC-A")}));
+  // Clearing waits for every run, naming a running computer.
+  Outcome clear = Take(a_, "clear");
+  EXPECT_FALSE(clear.ok);
+  EXPECT_EQ(clear.description, Text("Norv.ca.tekvar.handle.00866", {com::Variant("PC-A")}));
+
+  EXPECT_TRUE(Release(a_, "create").ok);
+  EXPECT_TRUE(Release(b_, "create").ok);
+  // Any non-zero mode is a batch run: refused while a run goes on.
+  ASSERT_TRUE(Take(b_, "create", "0", "2").ok);
+  Outcome batch2 = Take(a_, "create", "0", "1");
+  EXPECT_FALSE(batch2.ok);
+  EXPECT_EQ(batch2.description,
+            Text("Norv.ca.tekvar.handle.00879", {com::Variant("cost"), com::Variant("PC-B")}));
+  EXPECT_TRUE(Release(b_, "create").ok);
+  // While a batch run (mode "1", as the generation form passes it) goes on, single runs are
+  // refused.
+  ASSERT_TRUE(Take(b_, "create", "0", "1").ok);
+  Outcome single = Take(a_, "create", "", "0");
+  EXPECT_FALSE(single.ok);
+  EXPECT_EQ(single.description,
+            Text("Norv.ca.tekvar.handle.00870", {com::Variant("cost"), com::Variant("PC-B")}));
+  EXPECT_TRUE(Release(b_, "create").ok);
+
+  // A second clearing anywhere is refused silently.
+  ASSERT_TRUE(Take(a_, "clear").ok);
+  Outcome second = Take(b_, "clear");
+  EXPECT_FALSE(second.ok);
+  EXPECT_EQ(second.description, "");
+
+  // The generation form: one per user, whatever the computer.
+  Host a2 = Connect("demo", "PC-C");
+  ASSERT_TRUE(Take(a_, "auto").ok);
+  Outcome elsewhere = Take(a2, "auto");
+  EXPECT_FALSE(elsewhere.ok);
+  EXPECT_EQ(elsewhere.description, Text("Norv.ca.tekvar.handle.00880", {com::Variant("PC-A")}));
+  EXPECT_TRUE(Take(b_, "auto").ok);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LockTest, ReleaseTakesOnlyTheCallersOwnRow) {
+  // Two users hold "auto" on one computer (one of them left a row behind); each release deletes
+  // its own row, never the first one of the kind.
+  Host shared = Connect("cost", "PC-A");
+  ASSERT_TRUE(Take(a_, "auto").ok);
+  ASSERT_TRUE(Take(shared, "auto").ok);
+  EXPECT_TRUE(Release(shared, "auto").ok);
+  EXPECT_EQ(Locks(), std::vector<std::string>{"auto||demo|PC-A|"});
+  Outcome none = Release(shared, "auto");
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.description, Text("Norv.ca.tekvar.handle.00889"));
+  // Stale rows never expire: the row stays until its holder releases it.
+  EXPECT_FALSE(Take(a_, "auto").ok);
+  EXPECT_TRUE(Release(a_, "auto").ok);
+  EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(LockTest, UnknownKindTouchesNothing) {
+  Use(a_);
+  for (const char* kind : {"", "Sheet", "lock"}) {
+    ca::handle lock;
+    lock.gsource = kind;
+    lock.gid = "1";
+    lock.guser = "demo";
+    lock.gcomputer = "PC-A";
+    lock.gDescription = "before";
+    EXPECT_FALSE(lock.funtask()) << kind;
+    EXPECT_FALSE(lock.funendtask()) << kind;
+    EXPECT_EQ(lock.gDescription, "before") << kind;
+  }
+  EXPECT_TRUE(Locks().empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LockTest, DuplicateKeyAndOtherFailures) {
+  // A duplicate key while adding refuses with its own text and no box.
+  db::AddFault(db::Fault("INSERT INTO.*CA_control", 1, db::kErrDuplicateKey, "duplicate"));
+  Outcome dup = Take(a_, "sheet", "5");
+  EXPECT_FALSE(dup.ok);
+  EXPECT_EQ(dup.description, Text("Norv.ca.tekvar.handle.00886"));
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(Locks().empty());
+
+  // Any other failure is shown with its description and leaves no text.
+  db::AddFault(db::Fault("INSERT INTO.*CA_control", 1, db::kErrProvider, "disk full"));
+  Outcome other = Take(a_, "clear");
+  EXPECT_FALSE(other.ok);
+  EXPECT_EQ(other.description, "");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, "disk full");
+  EXPECT_EQ(boxes[0].flags, 48);
+  EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.handle.00885"));
+  EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(LockTest, LockedTableIsRetriedTwiceThenTheUserIsAsked) {
+  const std::string question = Text("Norv.ca.tekvar.handle.00882");
+  auto lockTable = [](int times) {
+    for (int i = 0; i < times; ++i)
+      db::AddFault(db::Fault("CA_control where 1", 1, db::kErrTableExclusive, "locked"));
+  };
+  // Four conflicts: two silent retries, the question answered Yes, one more silent retry, then
+  // the fifth try takes the lock.
+  lockTable(4);
+  ui::Interactions().QueueAnswer(6, question);
+  EXPECT_TRUE(Take(a_, "sheet", "9").ok);
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].flags, 52);
+  EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.handle.00885"));
+  EXPECT_EQ(db::PendingFaults(), 0);
+
+  // Answered No: the call gives up with no text, and nothing was written.
+  ui::Interactions().Reset();
+  lockTable(3);
+  ui::Interactions().QueueAnswer(7, question);
+  Outcome no = Take(b_, "sheet", "10");
+  EXPECT_FALSE(no.ok);
+  EXPECT_EQ(no.description, "");
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|9|demo|PC-A|"});
+
+  // Releasing retries the same way.
+  ui::Interactions().Reset();
+  db::AddFault(db::Fault("CA_control where 1", 1, db::kErrTableInUse, "locked"));
+  EXPECT_TRUE(Release(a_, "sheet", "9").ok);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(LockTest, ATakeWaitsForAnotherHostsWriteAndThenSeesItsRow) {
+  // B's transaction holds the write lock with its row not yet committed; A's take gives up after
+  // its busy time-out, is retried, and is asked; answered No, nothing is written twice.
+  db::SetDefaultBusyTimeout(50);
+  Host slowA = Connect("demo", "PC-A");
+  db::SetDefaultBusyTimeout(5000);
+  b_.suiteDb->BeginTrans();
+  b_.suiteDb->Execute("insert into CA_control (csource, cID, cuser, ccomputer) values ('sheet', '3', 'cost', 'PC-B')");
+  ui::Interactions().QueueAnswer(7);
+  EXPECT_FALSE(Take(slowA, "sheet", "3").ok);
+  EXPECT_EQ(Boxes().size(), 1u);
+  b_.suiteDb->CommitTrans();
+  Outcome after = Take(slowA, "sheet", "3");
+  EXPECT_FALSE(after.ok);
+  EXPECT_EQ(after.description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")}));
+}
+
+// Two hosts in two processes take the same lock at the same moment: exactly one gets it.
+TEST_F(LockTest, RaceOfTwoTakesHasOneWinner) {
+  struct Case {
+    const char* kind;
+    const char* id;
+    const char* users[2];
+  };
+  const Case cases[] = {{"clear", "", {"demo", "cost"}},
+                        {"sheet", "42", {"demo", "cost"}},
+                        {"auto", "", {"demo", "demo"}},
+                        {"create", "0", {"demo", "cost"}}};
+  for (const Case& c : cases) {
+    Exec("delete from CA_control");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = ::fork();
+      ASSERT_GE(pids[i], 0);
+      if (pids[i] == 0) {
+        ::close(go[1]);
+        int code = 3;
+        try {
+          Host h = Connect(c.users[i], i == 0 ? "PC-A" : "PC-B");
+          char byte;
+          if (::read(go[0], &byte, 1) != 1) ::_exit(4);
+          Outcome o = Take(h, c.kind, c.id, std::string(c.kind) == "create" ? "1" : "0");
+          code = o.ok ? 0 : (ui::Interactions().MessageBoxes().empty() ? 1 : 2);
+        } catch (...) {
+          code = 3;
+        }
+        ::_exit(code);
+      }
+    }
+    ::close(go[0]);
+    const char bytes[2] = {'x', 'x'};
+    ASSERT_EQ(::write(go[1], bytes, 2), 2);
+    ::close(go[1]);
+    int winners = 0, refused = 0;
+    for (pid_t p : pids) {
+      int status = 0;
+      ::waitpid(p, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) ++winners;
+      if (WEXITSTATUS(status) == 1) ++refused;
+    }
+    EXPECT_EQ(winners, 1) << c.kind;
+    EXPECT_EQ(refused, 1) << c.kind;
+    EXPECT_EQ(Rows("select count(*) from CA_control").at(0), "1") << c.kind;
+  }
+}
+
+}  // namespace
+}  // namespace portal_test
