@@ -5,6 +5,7 @@
 #include "host/hostdb.h"
 #include "host/menu.h"
 #include "host/startup.h"
+#include "portal/filtercallback.h"
 #include "platform/com/module_library.h"
 
 namespace ca {
@@ -93,7 +94,8 @@ void clsInterface::ResetGlobal() {
 
 namespace {
 std::vector<com::ServedClass> ServedClasses() {
-  return {{kInterfaceProgId, [] { return std::make_shared<clsInterface>(); }}};
+  return {{kInterfaceProgId, [] { return std::make_shared<clsInterface>(); }},
+          {kFilterCallbackProgId, [] { return NewFilterCallback(); }}};
 }
 }  // namespace
 

@@ -33,7 +33,11 @@ std::string NewProxyKey() {
   return keys->Key("");
 }
 
-void ShowPortalForm(ui::Form& form, bool modal, bool display, int) {
+namespace {
+
+// The steps of a portal show; `held` is the form as a shared object when the caller holds it so,
+// handed to the portal late-bound so that the portal keeps it alive while it hosts it.
+void ShowThroughPortal(ui::Form& form, const com::ObjectPtr& held, bool modal, bool display) {
   if (modal) {
     com::Try([&] { form.Show(ui::kModal); });
     return;
@@ -48,11 +52,31 @@ void ShowPortalForm(ui::Form& form, bool modal, bool display, int) {
   });
   com::Try([&] { form.Setproxykey(key); });
   com::Try([&] {
-    if (portal)
+    if (portal && held) {
+      std::vector<com::Variant> args{com::Variant(held), com::Variant("CA"), com::Variant(key),
+                                     com::Variant(false), com::Variant(display), env};
+      portal->Invoke("ShowForm", com::CallKind::Method, args);
+    } else if (portal) {
       portal->ShowForm(&form, "CA", key, false, display, env);
-    else
+    } else {
       form.Show(ui::kModeless);
+    }
   });
+}
+
+}  // namespace
+
+void ShowPortalForm(ui::Form& form, bool modal, bool display, int) {
+  ShowThroughPortal(form, nullptr, modal, display);
+}
+
+void ShowPortalForm(std::shared_ptr<ui::Form> form, bool modal, bool display, long) {
+  if (!form) return;
+  ShowThroughPortal(*form, std::static_pointer_cast<com::Object>(form), modal, display);
+}
+
+void ClosePortalForm(std::shared_ptr<ui::Form> form, bool force) {
+  if (form) ClosePortalForm(*form, force);
 }
 
 void ClosePortalForm(ui::Form& form, bool force) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ui {
@@ -17,10 +18,13 @@ namespace ca {
 // key kept in the form's proxykey. Failing steps are skipped; nothing is reported. Without a
 // portal the form is shown modeless by the toolkit itself.
 void ShowPortalForm(ui::Form& form, bool modal, bool display = true, int unused = 0);
+// The same for a form the caller holds shared: the portal keeps it alive while it hosts it.
+void ShowPortalForm(std::shared_ptr<ui::Form> form, bool modal, bool display, long unused);
 // A new key from the suite's key generator.
 std::string NewProxyKey();
 // Closes the form, through the portal while it holds a key; errors are skipped.
 void ClosePortalForm(ui::Form& form, bool force = false);
+void ClosePortalForm(std::shared_ptr<ui::Form> form, bool force);
 // False (cancel and mode set to 1) while a grid or voucher control of the form protects it from
 // unloading; else clears proxykey, sets both to 0 and answers true.
 bool CanUnloadForm(ui::Form& form, int16_t& cancel, int16_t& unloadMode);

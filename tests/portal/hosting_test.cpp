@@ -2,6 +2,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "host/services.h"
 #include "portal/hosting.h"
 
 namespace portal_test {
@@ -163,6 +164,32 @@ TEST_F(HostingTest, SuiteToolbarTakesThePlaceOfTheFormToolbar) {
   EXPECT_EQ(report.CTBCtrl1.Top(), 60);
   EXPECT_EQ(report.CTBCtrl1.Width(), 8910);
   EXPECT_EQ(report.CTBCtrl1.Height(), 390);
+}
+
+}  // namespace
+}  // namespace portal_test
+
+namespace portal_test {
+namespace {
+
+TEST_F(HostingTest, ASharedFormStaysAliveWhileThePortalHostsIt) {
+  std::weak_ptr<ui::Form> watch;
+  {
+    auto form = std::make_shared<InputForm>();
+    watch = form;
+    ca::ShowPortalForm(std::shared_ptr<ui::Form>(form), false, true, 0);
+    EXPECT_FALSE(form->proxykey().empty());
+  }
+  ASSERT_FALSE(watch.expired());
+  auto open = host_.s.portal->OpenForms();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].form, watch.lock().get());
+  ca::ClosePortalForm(watch.lock(), false);
+  EXPECT_TRUE(host_.s.portal->OpenForms().empty());
+}
+
+TEST_F(HostingTest, TheFilterCallbackIsAModuleClass) {
+  EXPECT_EQ(ca::NewModuleClass("FilterCallback", "CA0413")->ClassName(), "FilterCallback");
 }
 
 }  // namespace
