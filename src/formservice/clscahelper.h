@@ -15,11 +15,14 @@
 
 namespace ui {
 class Form;
+class FlexGrid;
+class SuperGrid;
 }
 
 namespace ca {
 
 class CommonLogger;
+class RowObject;
 
 class clsCAHelper : public com::DispatchObject {
  public:
@@ -63,6 +66,24 @@ class clsCAHelper : public com::DispatchObject {
   // value holding quotes or entities still matches); a null node when none.
   static xml::Node NodeByAttribute(const xml::Node& parent, const std::string& childPath,
                                    const std::string& attr, const std::string& value);
+
+  // Running totals and row objects of the configured grids. Field names are compared as they
+  // are, so names holding quotes or entities still find their column format.
+  static bool IsFldValid(const iface::ColumnInfo& col);
+  bool FldNeedSum(const std::string& strFunc, const iface::ColumnInfo& col) const;
+  // Moves the page total (last fixed row) and the grand total by the cell's change since the
+  // last adjustment, in exact decimals; a value that is no number raises 13 before any total
+  // changes.
+  void AdjustSum(const std::string& strFunc, RowObject& objVo, const iface::ColumnInfo& col,
+                 ui::SuperGrid& grid) const;
+  // Copies the editable cells of grid row lRow into the row object.
+  void SetRowData(RowObject& objCurRow, const std::string& strFunc, const iface::ColumnSet& cols,
+                  const ui::FlexGrid& grid, long lRow) const;
+  // Writes the row object's values (field + suffix) into grid row lRow; bOnlyData: only the
+  // editable columns.
+  void SetSgdRow(const RowObject& objCurRow, const std::string& strFunc,
+                 const iface::ColumnSet& cols, ui::FlexGrid& grid, long lRow,
+                 const std::string& suffix, bool bOnlyData) const;
 
   com::ObjectPtr LogicFactory() const { return logicFactory_; }
   com::ObjectPtr PageableFactory() const { return pageFactory_; }

@@ -5,6 +5,7 @@
 
 #include "common/recordset.h"
 #include "formservice/components/adoconnection.h"
+#include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -324,13 +325,10 @@ com::ObjectPtr PageableFactory::CreateVisitor(const com::Variant& spec) {
   xml::Node format = xml::FromVariant(DictValue(spec, "format"));
   std::vector<std::string> fields;
   V colset = DictValue(spec, "colset");
-  if (colset.IsObject() && colset.Obj()) {
-    long n = com::GetProperty(colset, "Count").ToLong();
-    for (long i = 1; i <= n; ++i) {
-      V info = com::CallMethod(colset, "Item", {V(i)});
-      if (com::GetProperty(info, "Visible").ToBool())
-        fields.push_back(com::GetProperty(info, "Field").ToString());
-    }
+  auto set = colset.IsObject() ? std::dynamic_pointer_cast<iface::ColumnSet>(colset.Obj()) : nullptr;
+  if (set) {
+    for (const auto& info : set->Columns)
+      if (info && info->Visible && info->Enabled && info->Width > 0) fields.push_back(info->Field);
     if (fields.empty()) fields.push_back("");  // a column set showing nothing totals nothing
   }
   return std::make_shared<RowVisitor>(funcNode, format, fields);

@@ -1,0 +1,136 @@
+// Row objects against the configured grids, and the running totals kept while cells change.
+#include <cstdint>
+
+#include "formservice/clscahelper.h"
+#include "formservice/components/pageable.h"
+#include "platform/com/error.h"
+#include "platform/ui/grid.h"
+
+namespace ca {
+
+namespace {
+
+// A decimal number as a scaled integer: exact for the sums the grids keep.
+struct Decimal {
+  __int128 units = 0;
+  int scale = 0;
+};
+
+Decimal ParseDecimal(const std::string& raw) {
+  std::string t;
+  for (char c : raw)
+    if (c != ' ') t += c;
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  Decimal d;
+  bool digits = false, dot = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c == '.' && !dot) {
+      dot = true;
+    } else if (c >= '0' && c <= '9' && d.scale < 28) {
+      d.units = d.units * 10 + (c - '0');
+      if (dot) ++d.scale;
+      digits = true;
+    } else {
+      com::Raise(13, "Type mismatch");
+    }
+  }
+  if (!digits) com::Raise(13, "Type mismatch");
+  if (negative) d.units = -d.units;
+  return d;
+}
+
+__int128 Rescale(const Decimal& d, int scale) {
+  __int128 u = d.units;
+  for (int s = d.scale; s < scale; ++s) u *= 10;
+  return u;
+}
+
+std::string FormatDecimal(__int128 units, int scale) {
+  bool negative = units < 0;
+  if (negative) units = -units;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(units % 10)));
+    units /= 10;
+  } while (units > 0);
+  while (static_cast<int>(digits.size()) <= scale) digits.insert(digits.begin(), '0');
+  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(scale));
+  std::string frac = digits.substr(digits.size() - static_cast<size_t>(scale));
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  std::string out = negative && (whole != "0" || !frac.empty()) ? "-" : "";
+  out += whole;
+  if (!frac.empty()) out += "." + frac;
+  return out;
+}
+
+// total + (now - before), exactly; an empty total counts 0.
+std::string AddChange(const std::string& total, const std::string& now, const std::string& before) {
+  Decimal t = total.find_first_not_of(' ') == std::string::npos ? Decimal{} : ParseDecimal(total);
+  Decimal n = ParseDecimal(now), b = ParseDecimal(before);
+  int scale = std::max({t.scale, n.scale, b.scale});
+  return FormatDecimal(Rescale(t, scale) + Rescale(n, scale) - Rescale(b, scale), scale);
+}
+
+}  // namespace
+
+bool clsCAHelper::IsFldValid(const iface::ColumnInfo& col) {
+  return col.Visible && col.Enabled && col.Width > 0;
+}
+
+bool clsCAHelper::FldNeedSum(const std::string& strFunc, const iface::ColumnInfo& col) const {
+  if (!IsFldValid(col)) return false;
+  xml::Node node = NodeByAttribute(FuncNode(strFunc), "colformat/node", "name", col.Field);
+  return node && node.GetAttribute("summable") == "1";
+}
+
+void clsCAHelper::AdjustSum(const std::string& strFunc, RowObject& objVo,
+                            const iface::ColumnInfo& col, ui::SuperGrid& grid) const {
+  if (!FldNeedSum(strFunc, col)) return;
+  const std::string& f = col.Field;
+  objVo.SetValue(f + "_bak", objVo.GetValue(f));
+  std::string now = objVo.GetValue(f + "_bak"), before = objVo.GetValue(f + "_old");
+  int c = grid.FixedCols() + static_cast<int>(col.GridCol);
+  int totalRow = grid.FixedRows() - 1;
+  std::string page = AddChange(grid.TextMatrix(totalRow, c), now, before);
+  std::string all = AddChange(grid.TextMatrixTotal(c), now, before);
+  objVo.SetValue(f, page);
+  grid.SetTextMatrix(totalRow, c, page);
+  objVo.SetValue(f, all);
+  grid.SetTextMatrixTotal(c, all);
+  objVo.SetValue(f, now);
+  objVo.SetValue(f + "_old", now);
+}
+
+void clsCAHelper::SetRowData(RowObject& objCurRow, const std::string& strFunc,
+                             const iface::ColumnSet& cols, const ui::FlexGrid& grid,
+                             long lRow) const {
+  xml::Node func = FuncNode(strFunc);
+  if (!func) return;
+  for (const auto& node : func.SelectNodes("colformat/node")) {
+    if (node.GetAttribute("editable") != "1") continue;
+    auto col = cols.Item(node.GetAttribute("name"));
+    if (!col) continue;
+    objCurRow.SetValue(col->Field, grid.TextMatrix(static_cast<int>(lRow),
+                                                   grid.FixedCols() + static_cast<int>(col->GridCol)));
+  }
+}
+
+void clsCAHelper::SetSgdRow(const RowObject& objCurRow, const std::string& strFunc,
+                            const iface::ColumnSet& cols, ui::FlexGrid& grid, long lRow,
+                            const std::string& suffix, bool bOnlyData) const {
+  xml::Node func = FuncNode(strFunc);
+  for (long i = 1; i <= cols.Count(); ++i) {
+    auto col = cols.Item(i);
+    if (bOnlyData) {
+      xml::Node node = NodeByAttribute(func, "colformat/node", "name", col->Field);
+      if (!node || node.GetAttribute("editable") != "1") continue;
+    }
+    grid.SetTextMatrix(static_cast<int>(lRow), grid.FixedCols() + static_cast<int>(col->GridCol),
+                       objCurRow.GetValue(col->Field + suffix));
+  }
+}
+
+}  // namespace ca
