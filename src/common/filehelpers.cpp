@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/dbaccess.h"
 #include "common/textutil.h"
 #include "platform/com/error.h"
 
@@ -44,6 +45,16 @@ bool AppendLineToFile(const std::string& path, const std::string& line, bool rec
   } catch (...) {
     return false;
   }
+}
+
+std::string GetOptionByCaption(const std::string& sysId, const std::string& caption) {
+  // Both texts are quoted: a caption or id with an apostrophe must not end the literal.
+  auto rs = detail::OpenClient("select * from accinformation where csysid='" + SqlEscape(sysId) +
+                                   "' and ccaption ='" + SqlEscape(caption) + "'",
+                               detail::SuiteConn());
+  com::Variant value = detail::FirstValue(rs, "cValue");
+  detail::CloseQuietly(rs);
+  return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
 }
 
 }  // namespace ca

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cahelper_hooks.h"
+#include "common/filehelpers.h"
 #include "common/options.h"
 #include "demodb.h"
 #include "platform/db/diagnostics.h"
@@ -124,6 +125,14 @@ TEST_F(OptionsTest, IsSysStarted) {
   Exec("delete from accinformation where cSysID='HY' and cID='603'");
   EXPECT_FALSE(ca::IsSysStarted("HY"));
   EXPECT_FALSE(ca::IsSysStarted("H'Y"));  // quoted, not pasted
+}
+
+TEST_F(OptionsTest, GetOptionByCaption) {
+  EXPECT_EQ(ca::GetOptionByCaption("ca", "成本系统启用日期"), "2026-01-01");  // id compared as the server does
+  EXPECT_EQ(ca::GetOptionByCaption("CA", "no such caption"), "");
+  EXPECT_EQ(ca::GetOptionByCaption("CA", "it's quoted"), "");
+  Exec("update accinformation set cValue=null where cSysID='CA' and cCaption='成本系统启用日期'");
+  EXPECT_EQ(ca::GetOptionByCaption("CA", "成本系统启用日期"), "");
 }
 
 TEST_F(OptionsTest, GetCostItemName) {
