@@ -17,6 +17,7 @@ namespace ui {
 class Form;
 class FlexGrid;
 class SuperGrid;
+class Toolbar;
 }
 
 namespace ca {
@@ -84,6 +85,12 @@ class clsCAHelper : public com::DispatchObject {
   void SetSgdRow(const RowObject& objCurRow, const std::string& strFunc,
                  const iface::ColumnSet& cols, ui::FlexGrid& grid, long lRow,
                  const std::string& suffix, bool bOnlyData) const;
+
+  // Shortcut keys: the fixed table (Ctrl+D delete, Ctrl+P print, F3 query, F4 refresh, F5 add,
+  // F6 save) and the configured keys; the first visible and enabled button is pressed through the
+  // form's "<toolbar name>_ButtonClick" with the button's key, KeyCode and Shift then 0.
+  static bool ShortCutCall(ui::Toolbar& tlbTool, long& KeyCode, long& Shift);
+  bool bShortCut(ui::Toolbar& tlbTool, long& KeyCode, long& Shift);
 
   com::ObjectPtr LogicFactory() const { return logicFactory_; }
   com::ObjectPtr PageableFactory() const { return pageFactory_; }
