@@ -129,4 +129,17 @@ TEST_F(OutsourcedTest, IsFirstCalFunction) {
   EXPECT_EQ(Scalar("select bfirst=dbo.CaF_IsFirstCal(2)").ToLong(), 1);
 }
 
+TEST_F(OutsourcedTest, CurrentPeriodAndFirstYearFunctions) {
+  Exec("update gl_mend set bflag_ca = 0");
+  EXPECT_EQ(Scalar("select dbo.caf_getcurperiod() as p").ToLong(), 1);
+  Exec("update gl_mend set bflag_ca = 1 where iperiod <= 2");
+  EXPECT_EQ(Scalar("select p = dbo.caf_getcurperiod()").ToLong(), 3);
+  EXPECT_EQ(Scalar("select count(*) as n from gl_mend where iperiod = (select dbo.caf_getcurperiod())").ToLong(), 1);
+  EXPECT_EQ(Scalar("Select dbo.caf_IsFirstYear() as f").ToLong(), 1);  // the demo started in 2026
+  Exec("update accinformation set cValue = '2025-01-01' where cSysID = 'CA' and cName = 'dCAStartDate'");
+  EXPECT_EQ(Scalar("Select dbo.caf_IsFirstYear() as f").ToLong(), 0);
+  Exec("update accinformation set cValue = null where cSysID = 'CA' and cName = 'dCAStartDate'");
+  EXPECT_TRUE(Scalar("Select dbo.caf_IsFirstYear() as f").IsNull());
+}
+
 }  // namespace
