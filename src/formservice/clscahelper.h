@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ class clsCAHelper : public com::DispatchObject {
   void SetSgdRow(const RowObject& objCurRow, const std::string& strFunc,
                  const iface::ColumnSet& cols, ui::FlexGrid& grid, long lRow,
                  const std::string& suffix, bool bOnlyData) const;
+
+  // Lays the grid out for the column set: widths, alignments, captions and, from the function's
+  // column formats, each column's edit length and decimals; the form caption from the function.
+  void SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdData,
+                   const iface::ColumnSet& objColInfor);
+  static void SetSgdStyleCO(ui::FlexGrid& sgdData, const iface::ColumnSet& objColInfor);
 
   // Shortcut keys: the fixed table (Ctrl+D delete, Ctrl+P print, F3 query, F4 refresh, F5 add,
   // F6 save) and the configured keys; the first visible and enabled button is pressed through the

@@ -4,6 +4,7 @@
 #include "formservice/components/pageable.h"
 #include "platform/com/error.h"
 #include "platform/ui/form.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 
 namespace {
@@ -94,6 +95,31 @@ TEST_F(Totals, RowDataMovesOnlyEditableCells) {
   EXPECT_EQ(grid_->TextMatrix(3, 2), "1");
   helper_->SetSgdRow(row, "ed0314", *set_, *grid_, 3, "_old", false);
   EXPECT_EQ(grid_->TextMatrix(3, 1), "X");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Totals, GridLayoutFromTheColumnFormats) {
+  auto caption = std::make_shared<ui::CaptionManager>(form_.get(), "CTBCtrl1");
+  set_->Columns[0]->Caption = "存货编码";
+  set_->Columns[3]->Visible = false;
+  grid_->SetTextMatrix(1, 4, "old");  // the caption row of a SuperGrid: FixedRows - 1
+  helper_->SetSgdStyle("ed0314", *grid_, *set_);
+  EXPECT_EQ(grid_->Rows(), grid_->FixedRows());
+  EXPECT_EQ(grid_->Cols(), 5);
+  EXPECT_EQ(grid_->TextMatrix(1, 1), "存货编码");
+  // A.iqua: doubleformat "0.00", length 12 -> 2 decimals, 16 characters.
+  EXPECT_EQ(grid_->ColDecimals(2), 2);
+  EXPECT_EQ(grid_->ColMaxLength(2), 16);
+  // A.cInvCode has no format: exactly its length, decimals -2.
+  EXPECT_EQ(grid_->ColMaxLength(1), 20);
+  EXPECT_EQ(grid_->ColDecimals(1), -2);
+  // A hidden column: width 0, its caption cell untouched.
+  EXPECT_EQ(grid_->ColWidth(4), 0);
+  EXPECT_EQ(grid_->TextMatrix(1, 4), "old");
+  EXPECT_EQ(caption->Caption(), "<Norv.ca.tekvar.frmonpcenew.caption>");
 }
 
 }  // namespace
