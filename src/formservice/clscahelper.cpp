@@ -24,6 +24,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid.h"
 
 namespace ca {
 
@@ -429,6 +430,14 @@ void RegisterFormService() {
       h.ChangeOption(changed, iopt, iBatch);
     };
     hooks.getCAConfig = [](clsCAHelper& h) { return xml::ToVariant(h.GetCAConfig()); };
+    hooks.getRowData = [](clsCAHelper& h, const std::string& funcId, com::Variant& columns,
+                          ui::Control& gridControl) {
+      auto cols = columns.IsObject() ? std::dynamic_pointer_cast<iface::ColumnSet>(columns.Obj())
+                                     : nullptr;
+      auto* grid = dynamic_cast<ui::FlexGrid*>(&gridControl);
+      if (!grid) com::Raise(13, "Type mismatch", "GetRowData");
+      return V(com::ObjectPtr(h.GetRowDataEx(funcId, cols.get(), grid)));
+    };
     SetCAHelperHooks(std::move(hooks));
   });
 }

@@ -78,6 +78,11 @@ class clsCAHelper : public com::DispatchObject {
   // changes.
   void AdjustSum(const std::string& strFunc, RowObject& objVo, const iface::ColumnInfo& col,
                  ui::SuperGrid& grid) const;
+  // A new row object from the page factory: without a grid the function's defaults (a formatted
+  // column without default starts at "0"), with one the cells of grid row `row` (-1: the current
+  // row), each also as field + "_old".
+  std::shared_ptr<RowObject> GetRowDataEx(const std::string& strFunc, const iface::ColumnSet* cols,
+                                          const ui::FlexGrid* grid, long row = -1) const;
   // Copies the editable cells of grid row lRow into the row object.
   void SetRowData(RowObject& objCurRow, const std::string& strFunc, const iface::ColumnSet& cols,
                   const ui::FlexGrid& grid, long lRow) const;

@@ -134,3 +134,50 @@ void clsCAHelper::SetSgdRow(const RowObject& objCurRow, const std::string& strFu
 }
 
 }  // namespace ca
+
+namespace ca {
+
+RowObjectPtr clsCAHelper::GetRowDataEx(const std::string& strFunc, const iface::ColumnSet* cols,
+                                       const ui::FlexGrid* grid, long row) const {
+  auto spec = com::NewDictionary();
+  xml::Node func = FuncNode(strFunc);
+  spec->Set(com::Variant("funcnode"), func ? xml::ToVariant(func) : com::Nothing());
+  xml::Node formats = root_ ? root_.SelectSingleNode("//formatdef") : xml::Node();
+  spec->Set(com::Variant("format"), formats ? xml::ToVariant(formats) : com::Nothing());
+  RowObjectPtr result;
+  if (pageFactory_) {
+    com::Variant made = com::CallMethod(com::Variant(pageFactory_), "CreateRow",
+                                        {com::Variant(com::ObjectPtr(spec))});
+    result = AsRowObject(made);
+  }
+  if (!result) com::Raise(91, "Object variable or With block variable not set", "CreateRow");
+  if (!grid) {
+    if (!func) return result;
+    auto nodes = func.SelectNodes("colformat/node");
+    for (const auto& node : nodes) {
+      std::string def = node.GetAttribute("default");
+      if (def.empty()) continue;
+      std::string f = node.GetAttribute("name");
+      result->SetValue(f, def);
+      result->SetValue(f + "_old", def);
+    }
+    for (const auto& node : nodes) {
+      if (node.GetAttribute("format").empty() || !node.GetAttribute("default").empty()) continue;
+      std::string f = node.GetAttribute("name");
+      result->SetValue(f, "0");
+      result->SetValue(f + "_old", "0");
+    }
+    return result;
+  }
+  if (!cols) com::Raise(91, "Object variable or With block variable not set", "ColumnSet");
+  int r = row < 0 ? grid->Row() : static_cast<int>(row);
+  for (long i = 1; i <= cols->Count(); ++i) {
+    std::string f = cols->Item(i)->Field;
+    std::string text = grid->TextMatrix(r, grid->FixedCols() - 1 + static_cast<int>(i));
+    result->SetValue(f + "_old", text);
+    result->SetValue(f, text);
+  }
+  return result;
+}
+
+}  // namespace ca

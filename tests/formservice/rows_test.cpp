@@ -123,3 +123,21 @@ TEST_F(Totals, GridLayoutFromTheColumnFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Totals, RowObjectsFromDefaultsAndFromTheGrid) {
+  auto fresh = helper_->GetRowDataEx("ed0311", nullptr, nullptr);
+  EXPECT_EQ(fresh->GetValue("B.fRate"), "1");
+  EXPECT_EQ(fresh->GetValue("B.fRate_old"), "1");
+  EXPECT_EQ(fresh->GetValue("A.iqua"), "0");
+  EXPECT_FALSE(fresh->Exists("A.cInvCode"));
+  grid_->SetTextMatrix(3, 1, "INV9");
+  grid_->SetTextMatrix(3, 2, "4");
+  auto read = helper_->GetRowDataEx("ed0314", set_.get(), grid_.get(), 3);
+  EXPECT_EQ(read->GetValue("A.cInvCode"), "INV9");
+  EXPECT_EQ(read->GetValue("A.iqua_old"), "4");
+  EXPECT_EQ(read->Count(), 8);
+}
+
+}  // namespace
