@@ -1,4 +1,5 @@
 #include "common/textutil.h"
+#include "platform/com/calendar.h"
 
 #include <iconv.h>
 
@@ -8,6 +9,9 @@
 #include <stdexcept>
 
 namespace ca::text {
+
+using com::CivilFromDays;
+using com::DaysFromCivil;
 
 std::u32string Decode(std::string_view s) {
   std::u32string out;
@@ -143,28 +147,7 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 std::string ToAnsi(std::string_view utf8) { return Convert(utf8, "GBK", "UTF-8"); }
 std::string FromAnsi(std::string_view ansi) { return Convert(ansi, "UTF-8", "GBK"); }
 
-// Days since 1970-01-01 <-> civil date (proleptic Gregorian).
-static long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
-static void CivilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
 
 static constexpr long long kSerialEpoch = 25569;  // 1970-01-01 as a serial
 
@@ -173,7 +156,7 @@ void YmdFromSerial(double serial, int& y, int& m, int& d) {
 }
 
 double SerialFromYmd(int y, int m, int d) {
-  return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) +
+  return static_cast<double>(DaysFromCivil(y, m, d) +
                              kSerialEpoch);
 }
 

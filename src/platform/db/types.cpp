@@ -9,8 +9,12 @@
 #include <limits>
 
 #include "platform/com/error.h"
+#include "platform/com/calendar.h"
 
 namespace db {
+
+using com::CivilFromDays;
+using com::DaysFromCivil;
 
 namespace {
 
@@ -20,28 +24,7 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
-void CivilFromDays(long long z, long long* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = yy + (*m <= 2);
-}
 
 // 1899-12-30 relative to 1970-01-01.
 constexpr long long kSerialEpoch = -25569;
@@ -240,14 +223,13 @@ std::string DateText(double serial) {
     days += 1;
     seconds -= 86400;
   }
-  long long y;
-  unsigned m, d;
-  CivilFromDays(static_cast<long long>(days) + kSerialEpoch, &y, &m, &d);
+  int y, m, d;
+  CivilFromDays(static_cast<long long>(days) + kSerialEpoch, y, m, d);
   char buf[96];
   if (seconds == 0) {
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   } else {
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
                   static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
   }
   return buf;
@@ -299,7 +281,7 @@ bool ParseDateText(std::string_view s, double* serial) {
   }
   while (pos < s.size() && s[pos] == ' ') ++pos;
   if (pos != s.size()) return false;
-  *serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) -
+  *serial = static_cast<double>(DaysFromCivil(y, m, d) -
                                 kSerialEpoch) +
             fraction;
   return true;

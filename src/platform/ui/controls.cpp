@@ -6,6 +6,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
+#include "platform/com/calendar.h"
 
 namespace ui {
 
@@ -37,27 +38,10 @@ std::string Number(double v) {
   return buf;
 }
 
-// Days since 1899-12-30 from a civil date and back (proleptic Gregorian).
-long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;  // 1970-01-01 is serial 25569
-}
+// Days since 1899-12-30 from a civil date and back.
+long DaysFromCivil(int y, int m, int d) { return static_cast<long>(com::DaysFromCivil(y, m, d) + com::kSerialOf1970); }
+void CivilFromDays(long serial, int& y, int& m, int& d) { com::CivilFromDays(serial - com::kSerialOf1970, y, m, d); }
 
-void CivilFromDays(long serial, int& y, int& m, int& d) {
-  long z = serial - 25569 + 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
 
 bool ParseInt(const std::string& s, long& out) {
   if (s.empty()) return false;

@@ -14,8 +14,12 @@
 #include "platform/db/collation.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
+#include "platform/com/calendar.h"
 
 namespace db::tsql {
+
+using com::CivilFromDays;
+using com::DaysFromCivil;
 namespace {
 
 // ---- text helpers
@@ -176,26 +180,6 @@ bool NumberOf(sqlite3_context* ctx, sqlite3_value* v, double& d, bool& integral)
 struct DateTime {
   int y = 1900, m = 1, d = 1, hh = 0, mi = 0, ss = 0;
 };
-long long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  unsigned yoe = static_cast<unsigned>(y - era * 400);
-  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  unsigned doe = static_cast<unsigned>(z - era * 146097);
-  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long yy = static_cast<long long>(yoe) + era * 400;
-  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
 bool ParseDate(const std::string& text, DateTime& dt) {
   std::string c = CanonicalDate(text);
   if (c.empty()) return false;
