@@ -316,6 +316,7 @@ bool clsCAHelper::QueryOnce(const std::string& strKey, iface::FilterServicePtr& 
   xml::Node queryNode = NodeByAttribute(funcNode, "query/node", "key", std::to_string(iopt));
   if (!queryNode) com::Raise(91, "Object variable or With block variable not set", "query");
   std::string name = queryNode.GetAttribute("name");
+  SyncFilterCaptions();
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
   // The portal subsystem provides the callback; a build without it shows the plain filter.
   com::ObjectPtr callback;

@@ -92,6 +92,13 @@ class clsCAHelper : public com::DispatchObject {
                  const iface::ColumnSet& cols, ui::FlexGrid& grid, long lRow,
                  const std::string& suffix, bool bOnlyData) const;
 
+  // The column set of the function's option `iopt` (after its free-item captions were synced);
+  // false when the user cancelled the column-set dialog (bShowUI), `objRtn` then unchanged.
+  bool ColSet(const std::string& strKey, iface::ColumnSetPtr& objRtn, int16_t iopt,
+              bool bShowUI = false);
+  static void SyncColumnSetCaptions(const std::string& setName);
+  static void SyncFilterCaptions();
+
   // Lays the grid out for the column set: widths, alignments, captions and, from the function's
   // column formats, each column's edit length and decimals; the form caption from the function.
   void SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdData,
@@ -122,6 +129,7 @@ class clsCAHelper : public com::DispatchObject {
   com::ObjectPtr logicFactory_;
   com::ObjectPtr pageFactory_;
   std::vector<std::pair<std::string, com::ObjectPtr>> destroyList_;
+  std::shared_ptr<iface::ColumnSetService> columnSets_;
 };
 
 // Displays the "info" of an action's question and writes "cancel": "1" for Cancel, else "0".

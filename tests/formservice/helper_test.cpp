@@ -269,3 +269,17 @@ TEST_F(Helper, StartUpCreatesTheServiceThroughTheHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Helper, FreeItemCaptionsReachTheColumnSetAndANameWithAQuoteIsSafe) {
+  Exec("insert into aa_columnset (ckey, cfld, cCaption) values ('CA_ED0314', 'B.free1', 'x'),"
+       " ('CA_ED0314', 'B.free2', 'y'), ('O''Brien', 'B.free1', 'z')");
+  ca::clsCAHelper::SyncColumnSetCaptions("CA_ED0314");
+  EXPECT_EQ(Scalar("select cCaption from aa_columnset where ckey='CA_ED0314' and cfld='B.free1'").ToString(), "颜色");
+  EXPECT_EQ(Scalar("select cCaption from aa_columnset where ckey='CA_ED0314' and cfld='B.free2'").ToString(), "y");
+  ca::clsCAHelper::SyncColumnSetCaptions("O'Brien");
+  EXPECT_EQ(Scalar("select cCaption from aa_columnset where ckey='O''Brien'").ToString(), "颜色");
+}
+
+}  // namespace
