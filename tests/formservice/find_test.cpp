@@ -56,3 +56,48 @@ TEST(FindRows, DirectionsAndWrap) {
 }
 
 }  // namespace
+
+#include "../common/fakes.h"
+#include "formservice/frmfind.h"
+#include "host/globals.h"
+
+namespace {
+
+TEST(FindDialog, SearchesTheChosenColumnWithWrap) {
+  ca::ResetGlobals();
+  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
+  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+  ca::frmFind dlg;
+  ui::Form host("frmGrid");
+  ui::SuperGrid grid(&host, "sgdData");
+  grid.SetCols(3);
+  grid.SetFixedCols(1);
+  grid.SetRows(5);
+  grid.SetFixedRows(1);
+  grid.SetTextMatrix(0, 1, "编码");
+  grid.SetTextMatrix(0, 2, "名称");
+  const char* names[] = {"A", "b", "a", "c"};
+  for (int r = 1; r <= 4; ++r) grid.SetTextMatrix(r, 2, names[r - 1]);
+  grid.SetCol(2);
+  dlg.SetDestity(&grid);
+  EXPECT_EQ(dlg.Com1.ListCount(), 2);
+  EXPECT_EQ(dlg.Com1.Text(), "名称");
+  EXPECT_EQ(dlg.ComboLoc.ListCount(), 4);  // "A" and "a" both listed
+  dlg.ComboLoc.SetText("a");
+  dlg.CombDir.SetListIndex(0);
+  dlg.CmdLoc.OnClick();
+  EXPECT_EQ(grid.Row(), 1);
+  dlg.CmdLoc.OnClick();
+  EXPECT_EQ(grid.Row(), 3);
+  dlg.CmdLoc.OnClick();  // wraps to the top
+  EXPECT_EQ(grid.Row(), 1);
+  dlg.ChkOption1.SetValue(1);
+  dlg.CmdLoc.OnClick();
+  EXPECT_EQ(grid.Row(), 3);
+  dlg.ComboLoc.SetText("[a");
+  EXPECT_FALSE(dlg.FindNext(true));
+  EXPECT_EQ(grid.Row(), 3);
+  ca::ResetGlobals();
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "formservice/frmfind.h"
+
+#include <set>
+#include <vector>
+
+#include "common/formhelpers.h"
+#include "common/texts.h"
+#include "formservice/find.h"
+#include "host/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+
+namespace ca {
+
+frmFind::frmFind()
+    : ui::Form("frmFind"),
+      Com1(this, "Com1"),
+      ComboLoc(this, "ComboLoc"),
+      CombDir(this, "CombDir"),
+      ChkOption0(this, "ChkOption", 0),
+      ChkOption1(this, "ChkOption", 1),
+      LabTarget(this, "LabTarget"),
+      Label1(this, "Label1"),
+      LblLoc(this, "LblLoc"),
+      LblOption(this, "LblOption"),
+      CmdLoc(this, "CmdLoc"),
+      CmdCancel(this, "CmdCancel") {
+  ApplyLanguage();
+  Com1.OnClick = [this] { ChooseColumn(); };
+  CombDir.OnClick = [this] { CmdLoc.SetEnabled(true); };
+  auto options = [this] {
+    bool whole = ChkOption0.Value() == 1, cased = ChkOption1.Value() == 1;
+    LblOption.SetVisible(whole || cased);
+    if (whole && cased) LblOption.SetCaption(GetText("Norv.AA.NorvVouchList.00071"));
+    else if (whole) LblOption.SetCaption(GetText("Norv.AA.NorvVouchList.00072"));
+    else if (cased) LblOption.SetCaption(GetText("Norv.AA.NorvVouchList.00073"));
+  };
+  ChkOption0.OnClick = options;
+  ChkOption1.OnClick = options;
+  CmdLoc.OnClick = [this] {
+    int direction = CombDir.ListIndex();
+    if (direction == 2) {
+      FindNext(false);
+    } else if (!FindNext(true) && direction != 1 && grid_) {
+      grid_->SetRow(grid_->FixedRows() - 1);
+      FindNext(true);
+    }
+  };
+  CmdCancel.OnClick = [this] { Unload(); };
+}
+
+void frmFind::ApplyLanguage() {
+  std::string lang = G().gLogin ? G().gLogin->LanguageCode() : "";
+  struct Texts {
+    const char *target, *content, *dir, *whole, *cased, *next, *cancel, *option;
+  };
+  Texts t{"Find column:", "Find content:", "Direction:", "Whole word match", "Case sensitive",
+          "Find next (&F)", "Cancel (&C)", "Option: match whole word only"};
+  if (lang == "en-US")
+    t = {"Find column", "Find content", "Direction", "Whole word match", "Case sensitive",
+         "Find next (&F)", "Cancel (&C)", "Option: match whole word only"};
+  else if (lang == "zh-CN")
+    t = {"定位栏目", "定位内容", "方向", "全字匹配", "区分大小写", "定位下一个(&F)", "取消(&C)",
+         "选项:全字匹配"};
+  else if (lang == "zh-TW")
+    t = {"定位欄目", "定位內容", "方向", "全字匹配", "區分大小寫", "定位下一個(&F)", "取消(&C)",
+         "選項:全字匹配"};
+  LabTarget.SetCaption(t.target);
+  Label1.SetCaption(t.content);
+  LblLoc.SetCaption(t.dir);
+  ChkOption0.SetCaption(t.whole);
+  ChkOption1.SetCaption(t.cased);
+  CmdLoc.SetCaption(t.next);
+  CmdCancel.SetCaption(t.cancel);
+  LblOption.SetCaption(t.option);
+  CombDir.Clear();
+  for (const char* key : {"Norv.AA.NorvVouchList.FrmLoc.Dir0", "Norv.AA.NorvVouchList.FrmLoc.Dir1",
+                          "Norv.AA.NorvVouchList.FrmLoc.Dir2"})
+    CombDir.AddItem(G().gTextService ? GetText(key) : key);
+  CombDir.SetListIndex(0);
+}
+
+void frmFind::SetDestity(ui::FlexGrid* grid) {
+  grid_ = grid;
+  Com1.Clear();
+  if (!grid_) return;
+  for (int c = 0; c < grid_->Cols(); ++c) {
+    std::string caption = grid_->TextMatrix(0, c);
+    if (grid_->ColWidth(c) > 0 && !caption.empty()) Com1.AddItem(caption);
+  }
+  std::string current = grid_->TextMatrix(0, grid_->Col());
+  for (int i = 0; i < Com1.ListCount(); ++i)
+    if (Com1.List(i) == current) Com1.SetListIndex(i);
+  ChooseColumn();
+  grid_->SetRow(grid_->FixedRows() - 1);
+}
+
+void frmFind::ChooseColumn() {
+  ComboLoc.SetText("");
+  if (!grid_) return;
+  int chosen = -1;
+  for (int c = 0; c < grid_->Cols() && chosen < 0; ++c)
+    if (grid_->TextMatrix(0, c) == Com1.Text()) chosen = c;
+  if (chosen != column_) {
+    column_ = chosen;
+    FillValueList();
+  }
+}
+
+void frmFind::FillValueList() {
+  CmdLoc.SetEnabled(false);
+  CmdCancel.SetEnabled(false);
+  com::Try([&] {
+    ComboLoc.Clear();
+    if (!grid_ || column_ < 0) return;
+    std::set<std::string> seen;
+    for (int r = grid_->FixedRows(); r < grid_->Rows(); ++r) {
+      std::string text = grid_->TextMatrix(r, column_);
+      if (seen.insert(text).second) ComboLoc.AddItem(text);
+    }
+  });
+  CmdLoc.SetEnabled(true);
+  CmdCancel.SetEnabled(true);
+}
+
+bool frmFind::FindNext(bool downwards) {
+  if (!grid_ || column_ < 0) return false;
+  SetEnabled(false);
+  std::vector<std::string> column;
+  for (int r = 0; r < grid_->Rows(); ++r) column.push_back(grid_->TextMatrix(r, column_));
+  long found = FindNextRow(column, grid_->FixedRows(), grid_->Row(), ComboLoc.Text(),
+                           ChkOption0.Value() == 1, ChkOption1.Value() == 1, downwards);
+  if (found >= 0) com::Try([&] { SelectGridRow(*grid_, found); });
+  if (found >= 0 && grid_->Row() != found) grid_->SetRow(static_cast<int>(found));
+  SetEnabled(true);
+  return found >= 0;
+}
+
+}  // namespace ca
