@@ -1,5 +1,6 @@
 #include "common/textutil.h"
 #include "platform/com/calendar.h"
+#include "platform/com/ascii.h"
 
 #include <iconv.h>
 
@@ -74,26 +75,11 @@ long CharLength(std::string_view s) {
   return n;
 }
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return com::TrimBlanks(s); }
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
+std::string Lower(std::string_view s) { return com::AsciiLower(s); }
 
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+std::string Upper(std::string_view s) { return com::AsciiUpper(s); }
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
   if (from.empty()) return s;

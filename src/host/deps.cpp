@@ -1,5 +1,7 @@
 #include "host/deps.h"
 
+#include "platform/com/ascii.h"
+
 
 namespace ca {
 
@@ -41,27 +43,10 @@ int16_t Message(const std::string& prompt, int16_t flags, const std::string& tit
   return static_cast<int16_t>(LangBox(p, flags, t));
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return com::TrimBlanks(s); }
 
-std::string Upper(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string Upper(const std::string& s) { return com::AsciiUpper(s); }
 
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string Lower(const std::string& s) { return com::AsciiLower(s); }
 
 }  // namespace ca

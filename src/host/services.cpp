@@ -4,16 +4,11 @@
 
 #include "common/outsourced.h"
 #include "platform/com/error.h"
+#include "platform/com/ascii.h"
 
 namespace ca {
 
 namespace {
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 std::map<std::string, FormFactory>& Forms() {
   static std::map<std::string, FormFactory> forms;
   return forms;
@@ -65,23 +60,23 @@ void NotAvailable(const std::string& code) {
 }
 
 void RegisterModuleForm(const std::string& name, FormFactory factory) {
-  Forms()[Upper(name)] = std::move(factory);
+  Forms()[com::AsciiUpper(name)] = std::move(factory);
 }
 
-bool IsModuleFormAvailable(const std::string& name) { return Forms().count(Upper(name)) > 0; }
+bool IsModuleFormAvailable(const std::string& name) { return Forms().count(com::AsciiUpper(name)) > 0; }
 
 std::shared_ptr<ui::Form> NewModuleForm(const std::string& name, const std::string& code) {
-  auto it = Forms().find(Upper(name));
+  auto it = Forms().find(com::AsciiUpper(name));
   if (it == Forms().end() || !it->second) NotAvailable(code);
   return it->second();
 }
 
 void RegisterModuleClass(const std::string& name, com::Factory factory) {
-  Classes()[Upper(name)] = std::move(factory);
+  Classes()[com::AsciiUpper(name)] = std::move(factory);
 }
 
 com::ObjectPtr NewModuleClass(const std::string& name, const std::string& code) {
-  auto it = Classes().find(Upper(name));
+  auto it = Classes().find(com::AsciiUpper(name));
   if (it == Classes().end() || !it->second) NotAvailable(code);
   return it->second();
 }

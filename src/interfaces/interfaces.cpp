@@ -6,17 +6,13 @@
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
+#include "platform/com/ascii.h"
 
 namespace iface {
 
 namespace {
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-  return s;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameName(const std::string& a, const std::string& b) { return com::AsciiUpper(a) == com::AsciiUpper(b); }
 
 SuiteServices& Table() {
   static SuiteServices services;
@@ -56,7 +52,7 @@ com::Variant RowCursor::Field(const std::string& name) const { return FieldAt(In
 
 com::Variant RowCursor::Invoke(const std::string& name, com::CallKind kind,
                                std::vector<com::Variant>& args) {
-  const std::string n = Upper(name);
+  const std::string n = com::AsciiUpper(name);
   if (n == "EOF") return EOF_();
   if (n == "BOF") return BOF();
   if (n == "RECORDCOUNT") return RecordCount();
@@ -74,7 +70,7 @@ com::Variant RowCursor::Invoke(const std::string& name, com::CallKind kind,
 // ---- GlReferParams ----
 
 com::Variant GlReferParams::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
-  const std::string n = Upper(name);
+  const std::string n = com::AsciiUpper(name);
   const bool let = (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) && !args.empty();
   if (n == "VIEWPARA1") {
     if (let) { Viewpara1 = args.back(); return {}; }
@@ -99,7 +95,7 @@ com::Variant GlReferParams::Invoke(const std::string& name, com::CallKind kind, 
 
 com::Variant FilterItem::Invoke(const std::string& name, com::CallKind kind,
                                 std::vector<com::Variant>& args) {
-  const std::string n = Upper(name);
+  const std::string n = com::AsciiUpper(name);
   const bool let = kind == com::CallKind::PropertyLet && !args.empty();
   if (n == "KEY") return Key;
   if (n == "CAPTION") return Caption;
@@ -139,7 +135,7 @@ FilterItemPtr FilterItems::Add(FilterItemPtr item) {
 
 com::Variant FilterItems::Invoke(const std::string& name, com::CallKind kind,
                                  std::vector<com::Variant>& args) {
-  const std::string n = Upper(name);
+  const std::string n = com::AsciiUpper(name);
   if (n == "COUNT") return Count();
   if ((n == "ITEM" || n.empty()) && !args.empty()) {
     if (args[0].IsNumber()) {

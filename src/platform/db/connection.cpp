@@ -17,6 +17,7 @@
 #include "platform/db/procedures.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
+#include "platform/com/ascii.h"
 
 namespace db {
 
@@ -25,18 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSource = "morvane.db";
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // ---- fault plan ----
 
@@ -106,7 +95,7 @@ StatementClass Classify(const std::string& sql) {
   while (i < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
   size_t j = i;
   while (j < sql.size() && std::isalpha(static_cast<unsigned char>(sql[j]))) ++j;
-  std::string word = Lower(sql.substr(i, j - i));
+  std::string word = com::AsciiLower(sql.substr(i, j - i));
   if (word == "select" || word == "with" || word == "values") return StatementClass::Read;
   if (word == "insert" || word == "update" || word == "delete" || word == "replace")
     return StatementClass::Write;
@@ -236,7 +225,7 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
   while (pos < text.size()) {
     size_t eq = text.find('=', pos);
     if (eq == std::string::npos) break;
-    std::string key = Lower(Trim(text.substr(pos, eq - pos)));
+    std::string key = com::AsciiLower(com::TrimSpace(text.substr(pos, eq - pos)));
     size_t v = eq + 1;
     while (v < text.size() && text[v] == ' ') ++v;
     std::string value;
@@ -249,7 +238,7 @@ ConnectionString ConnectionString::Parse(const std::string& text) {
       next = text.find(';', close);
     } else {
       next = text.find(';', v);
-      value = Trim(text.substr(v, next == std::string::npos ? std::string::npos : next - v));
+      value = com::TrimSpace(text.substr(v, next == std::string::npos ? std::string::npos : next - v));
     }
     if (key == "data source" || key == "server" || key == "address") cs.folder = value;
     else if (key == "initial catalog" || key == "database") cs.catalog = value;
@@ -265,9 +254,9 @@ std::string DatabaseFile(const std::string& folder, const std::string& catalog) 
   fs::path exact = fs::path(folder) / (catalog + ".db");
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact.string();
-  std::string want = Lower(catalog + ".db");
+  std::string want = com::AsciiLower(catalog + ".db");
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (Lower(entry.path().filename().string()) == want) return entry.path().string();
+    if (com::AsciiLower(entry.path().filename().string()) == want) return entry.path().string();
   }
   return exact.string();
 }
@@ -408,7 +397,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
   if (cs.catalog.empty())
     com::Raise(kErrConnect, "The connection string names no database (Initial Catalog).", kSource);
   std::string file = DatabaseFile(cs.folder, cs.catalog);
-  bool isTemp = Lower(cs.catalog) == "tempdb";
+  bool isTemp = com::AsciiLower(cs.catalog) == "tempdb";
   if (!fs::exists(file, ec)) {
     if (!isTemp)
       com::Raise(kErrConnect, "Cannot open database \"" + cs.catalog + "\" requested by the login. The login failed.", kSource);
@@ -460,8 +449,8 @@ void Connection::OpenHandle(const std::string& file, int flags) {
     // now keeps their first use inside a transaction possible (SQLite attaches only outside one).
     std::string system = "kitosystem";
     std::error_code ec;
-    if (!byFile_ && Lower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
-    if (!byFile_ && Lower(catalog_) != "tempdb" && Lower(catalog_) != system) Attach("tempdb");
+    if (!byFile_ && com::AsciiLower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
+    if (!byFile_ && com::AsciiLower(catalog_) != "tempdb" && com::AsciiLower(catalog_) != system) Attach("tempdb");
   } catch (...) {
     Finalize();
     sqlite3_close_v2(db_);
@@ -869,8 +858,8 @@ void Connection::RollbackTrans() {
 
 void Connection::Attach(const std::string& database) {
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
-  std::string key = Lower(database);
-  if (key == Lower(catalog_) || key == "main" || key == "temp") return;
+  std::string key = com::AsciiLower(database);
+  if (key == com::AsciiLower(catalog_) || key == "main" || key == "temp") return;
   if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;
   std::string file = DatabaseFile(folder_, database);
   std::error_code ec;
@@ -906,7 +895,7 @@ StatementResult Connection::CallProcedure(const std::string& name,
   if (!entry) {
     // A scalar function of the database reached as "dbo.f(args)": one row, one value.
     for (const auto& f : internal::Functions(nullptr)) {
-      if (Lower(f->name) != Lower(display)) continue;
+      if (com::AsciiLower(f->name) != com::AsciiLower(display)) continue;
       if (f->argc >= 0 && static_cast<size_t>(f->argc) != args.size()) continue;
       std::vector<com::Variant> values;
       for (auto& a : args) values.push_back(a.second);
@@ -935,9 +924,9 @@ StatementResult Connection::CallProcedure(const std::string& name,
         providerError(8144, "Procedure or function " + entry->name + " has too many arguments specified.");
       target = position++;
     } else {
-      std::string want = Lower(argName[0] == '@' ? argName.substr(1) : argName);
+      std::string want = com::AsciiLower(argName[0] == '@' ? argName.substr(1) : argName);
       for (size_t p = 0; p < declared.size(); ++p) {
-        std::string have = Lower(declared[p].name[0] == '@' ? declared[p].name.substr(1) : declared[p].name);
+        std::string have = com::AsciiLower(declared[p].name[0] == '@' ? declared[p].name.substr(1) : declared[p].name);
         if (have == want) target = p;
       }
       if (target == declared.size())

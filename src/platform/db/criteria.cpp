@@ -10,15 +10,11 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/db/types.h"
+#include "platform/com/ascii.h"
 
 namespace db::internal {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsWordChar(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -81,12 +77,12 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
   impl_->criteria = criteria;
   auto fieldIndex = [&](std::string name) -> long {
     size_t dot = name.rfind('.');
-    std::string last = Lower(dot == std::string::npos ? name : name.substr(dot + 1));
-    std::string whole = Lower(name);
+    std::string last = com::AsciiLower(dot == std::string::npos ? name : name.substr(dot + 1));
+    std::string whole = com::AsciiLower(name);
     for (size_t i = 0; i < columns.size(); ++i)
-      if (Lower(columns[i].name) == whole) return static_cast<long>(i);
+      if (com::AsciiLower(columns[i].name) == whole) return static_cast<long>(i);
     for (size_t i = 0; i < columns.size(); ++i)
-      if (Lower(columns[i].name) == last) return static_cast<long>(i);
+      if (com::AsciiLower(columns[i].name) == last) return static_cast<long>(i);
     return -1;
   };
   auto isDateField = [&](size_t i) {
@@ -189,7 +185,7 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
   // Texts after LIKE take ADO's "*" wildcard; texts beside a date field are read as dates.
   for (size_t t = 0; t < tokens.size(); ++t) {
     if (tokens[t].kind != Tok::String) continue;
-    if (t > 0 && tokens[t - 1].kind == Tok::Word && Lower(tokens[t - 1].text) == "like") {
+    if (t > 0 && tokens[t - 1].kind == Tok::Word && com::AsciiLower(tokens[t - 1].text) == "like") {
       for (char& ch : tokens[t].text)
         if (ch == '*') ch = '%';
       continue;

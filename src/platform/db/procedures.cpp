@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/com/ascii.h"
 
 namespace db {
 
@@ -27,14 +28,9 @@ Registry& Reg() {
   return r;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string Bare(const std::string& name) {
   std::string s = name[0] == '@' ? name.substr(1) : name;
-  return Lower(s);
+  return com::AsciiLower(s);
 }
 
 }  // namespace
@@ -48,14 +44,14 @@ std::string NormalizeRoutineName(const std::string& name) {
   size_t b = s.find_first_not_of(" \t\r\n");
   size_t e = s.find_last_not_of(" \t\r\n");
   s = b == std::string::npos ? "" : s.substr(b, e - b + 1);
-  if (Lower(s.substr(0, 4)) == "dbo.") s = s.substr(4);
+  if (com::AsciiLower(s.substr(0, 4)) == "dbo.") s = s.substr(4);
   return s;
 }
 
 std::shared_ptr<const ProcedureEntry> FindProcedure(const std::string& name) {
   Registry& r = Reg();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto it = r.procedures.find(Lower(NormalizeRoutineName(name)));
+  auto it = r.procedures.find(com::AsciiLower(NormalizeRoutineName(name)));
   return it == r.procedures.end() ? nullptr : it->second;
 }
 
@@ -84,13 +80,13 @@ void RegisterProcedure(const std::string& name, std::vector<ProcedureParameter> 
   entry->body = std::move(body);
   Registry& r = Reg();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.procedures[Lower(entry->name)] = std::move(entry);
+  r.procedures[com::AsciiLower(entry->name)] = std::move(entry);
 }
 
 void UnregisterProcedure(const std::string& name) {
   Registry& r = Reg();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.procedures.erase(Lower(internal::NormalizeRoutineName(name)));
+  r.procedures.erase(com::AsciiLower(internal::NormalizeRoutineName(name)));
 }
 
 bool IsProcedureRegistered(const std::string& name) { return internal::FindProcedure(name) != nullptr; }
@@ -116,7 +112,7 @@ void RegisterFunction(const std::string& name, int argc, ScalarFunction body) {
   std::lock_guard<std::mutex> lock(r.mutex);
   // Connections re-register every function when the generation moves, so a replaced body wins.
   for (auto& f : r.functions) {
-    if (Lower(f->name) == Lower(entry->name) && f->argc == argc) {
+    if (com::AsciiLower(f->name) == com::AsciiLower(entry->name) && f->argc == argc) {
       f = entry;
       r.generationSeen.store(++r.generation, std::memory_order_release);
       return;

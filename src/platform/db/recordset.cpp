@@ -9,6 +9,7 @@
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
+#include "platform/com/ascii.h"
 
 namespace db {
 
@@ -16,18 +17,6 @@ namespace {
 
 constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::string QuoteName(const std::string& s) {
   std::string out = "\"";
@@ -71,7 +60,7 @@ std::vector<std::pair<std::string, size_t>> Words(const std::string& sql) {
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t j = i;
       while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-      words.emplace_back(Lower(sql.substr(i, j - i)), i);
+      words.emplace_back(com::AsciiLower(sql.substr(i, j - i)), i);
       i = j;
     } else {
       ++i;
@@ -166,7 +155,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
   if (data_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
   if (!connection || connection->State() != adStateOpen)
     com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", kSource);
-  std::string text = Trim(source);
+  std::string text = com::TrimSpace(source);
   auto data = std::make_shared<Data>();
   bool wantUpdate = lockType != adLockReadOnly && lockType != adLockUnspecified;
   bool isTable = (options != -1 && (options & (adCmdTable | adCmdTableDirect))) ||
@@ -248,7 +237,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
       if (table.empty()) {
         table = cols[i].table;
         schema = detail.schemas[i];
-      } else if (Lower(cols[i].table) != Lower(table) || detail.schemas[i] != schema) {
+      } else if (com::AsciiLower(cols[i].table) != com::AsciiLower(table) || detail.schemas[i] != schema) {
         single = false;
       }
     }
@@ -363,9 +352,9 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
 }
 
 size_t Recordset::ColumnIndex(const std::string& name) const {
-  std::string want = Lower(name);
+  std::string want = com::AsciiLower(name);
   for (size_t i = 0; i < data_->columns.size(); ++i)
-    if (Lower(data_->columns[i].name) == want) return i;
+    if (com::AsciiLower(data_->columns[i].name) == want) return i;
   return std::string::npos;
 }
 
@@ -408,16 +397,16 @@ void Recordset::RebuildView() {
     size_t start = 0;
     while (start < sort_.size()) {
       size_t comma = sort_.find(',', start);
-      std::string part = Trim(sort_.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      std::string part = com::TrimSpace(sort_.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
       start = comma == std::string::npos ? sort_.size() : comma + 1;
       if (part.empty()) continue;
       bool desc = false;
       size_t sp = part.find_last_of(" \t");
       if (sp != std::string::npos) {
-        std::string dir = Lower(Trim(part.substr(sp + 1)));
+        std::string dir = com::AsciiLower(com::TrimSpace(part.substr(sp + 1)));
         if (dir == "desc" || dir == "asc") {
           desc = dir == "desc";
-          part = Trim(part.substr(0, sp));
+          part = com::TrimSpace(part.substr(0, sp));
         }
       }
       if (part.size() > 1 && part.front() == '[' && part.back() == ']') part = part.substr(1, part.size() - 2);
@@ -522,7 +511,7 @@ void Recordset::SetFilter(const std::string& criteria) {
   RequireOpen();
   FlushEdit();
   std::string saved = filter_;
-  filter_ = Trim(criteria);
+  filter_ = com::TrimSpace(criteria);
   try {
     RebuildView();
   } catch (...) {
@@ -536,7 +525,7 @@ void Recordset::SetSort(const std::string& fields) {
   RequireOpen();
   FlushEdit();
   std::string saved = sort_;
-  sort_ = Trim(fields);
+  sort_ = com::TrimSpace(fields);
   try {
     RebuildView();
   } catch (...) {

@@ -10,6 +10,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/calendar.h"
+#include "platform/com/ascii.h"
 
 namespace db {
 
@@ -17,14 +18,6 @@ using com::CivilFromDays;
 using com::DaysFromCivil;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-
 
 // 1899-12-30 relative to 1970-01-01.
 constexpr long long kSerialEpoch = -25569;
@@ -43,7 +36,7 @@ bool ReadNumber(std::string_view s, size_t* pos, int maxDigits, int* out) {
 }  // namespace
 
 ColumnType ColumnTypeOf(std::string_view declType) {
-  std::string t = Lower(declType);
+  std::string t = com::AsciiLower(declType);
   long length = -1;
   bool isMax = false;
   size_t paren = t.find('(');
@@ -140,7 +133,7 @@ com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
       if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
         return com::Variant(sqlite3_column_double(stmt, i) != 0);
       {
-        std::string s = Lower(TextOf(stmt, i).StrRef());
+        std::string s = com::AsciiLower(TextOf(stmt, i).StrRef());
         if (s == "true") return com::Variant(true);
         if (s == "false") return com::Variant(false);
         char* end = nullptr;

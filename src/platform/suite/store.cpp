@@ -9,15 +9,11 @@
 
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/com/ascii.h"
 
 namespace suite {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
+std::string Trim(const std::string& s) { return com::TrimSpace(s); }
 
 std::string UpperTrim(const std::string& s) {
   std::string t = Trim(s);

@@ -5,16 +5,13 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/com/ascii.h"
 
 namespace ui {
 
 std::string ToText(long v) { return std::to_string(v); }
 
-std::string Upper(const std::string& s) {
-  std::string out = s;
-  for (auto& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
+std::string Upper(const std::string& s) { return com::AsciiUpper(s); }
 
 bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 

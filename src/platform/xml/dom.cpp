@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/com/error.h"
+#include "platform/com/ascii.h"
 
 namespace xml {
 
@@ -30,20 +31,14 @@ namespace {
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration |
                                  pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 bool IsUtf8Name(const std::string& enc) {
-  std::string u = Upper(enc);
+  std::string u = com::AsciiUpper(enc);
   return u.empty() || u == "UTF-8" || u == "UTF8";
 }
 
 // The Chinese encodings files are labelled with are read as their common superset.
 std::string DecodingName(const std::string& enc) {
-  std::string u = Upper(enc);
+  std::string u = com::AsciiUpper(enc);
   if (u == "GB2312" || u == "GBK" || u == "CP936" || u == "GB_2312-80" || u == "EUC-CN") return "GB18030";
   return enc;
 }
@@ -576,7 +571,7 @@ class NodeListObject : public com::Object {
   explicit NodeListObject(std::vector<Node> nodes) : nodes_(std::move(nodes)) {}
   std::string ClassName() const override { return "XmlNodeList"; }
   Variant Invoke(const std::string& name, CallKind, std::vector<Variant>& args) override {
-    std::string n = Upper(name);
+    std::string n = com::AsciiUpper(name);
     if (n == "LENGTH") return Variant(static_cast<int>(nodes_.size()));
     if (n == "ITEM" || n.empty()) {
       Need(args, 1);
@@ -720,7 +715,7 @@ Variant AppendVia(Node& parent, std::vector<Variant>& args) {
 }
 
 Variant NodeObject::Invoke(const std::string& name, CallKind kind, std::vector<Variant>& args) {
-  std::string n = Upper(name);
+  std::string n = com::AsciiUpper(name);
   if (n == "APPENDCHILD") return AppendVia(node_, args);
   Variant result;
   if (NodeMember(node_, n, kind, args, result)) return result;
@@ -728,7 +723,7 @@ Variant NodeObject::Invoke(const std::string& name, CallKind kind, std::vector<V
 }
 
 Variant DocumentObject::Invoke(const std::string& name, CallKind kind, std::vector<Variant>& args) {
-  std::string n = Upper(name);
+  std::string n = com::AsciiUpper(name);
   bool put = kind == CallKind::PropertyLet || kind == CallKind::PropertySet;
   if (n == "LOAD") {
     Need(args, 1);

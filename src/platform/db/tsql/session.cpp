@@ -11,14 +11,10 @@
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
+#include "platform/com/ascii.h"
 
 namespace db::tsql {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string QuoteId(const std::string& name) {
   std::string out = "\"";
@@ -59,7 +55,7 @@ Cache& TheCache() {
 }
 
 bool IsTextType(const std::string& t) {
-  std::string l = Lower(t);
+  std::string l = com::AsciiLower(t);
   return Contains(l, "char") || Contains(l, "text") || l == "sysname";
 }
 
@@ -345,7 +341,7 @@ struct Session::State {
         break;
       }
       case Step::Kind::Attach: {
-        if (Lower(executor.CurrentDatabase()) == step.name) {
+        if (com::AsciiLower(executor.CurrentDatabase()) == step.name) {
           selfNames.insert(step.name);
         } else {
           executor.Attach(step.name);
@@ -363,7 +359,7 @@ struct Session::State {
   // A variable keeps its declared type: a number assigned to a text variable is its text and so on.
   static com::Variant Convert(const com::Variant& v, const std::string& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
-    std::string t = Lower(type);
+    std::string t = com::AsciiLower(type);
     if ((t.rfind("int", 0) == 0 || t == "smallint" || t == "tinyint" || t == "bigint" || t == "bit") &&
         v.IsString()) {
       const std::string& s = v.StrRef();
@@ -396,12 +392,12 @@ struct Session::State {
     StatementResult master =
         RunRaw("SELECT sql FROM " + schema + ".sqlite_master WHERE name = :n COLLATE NOCASE", {{":n", com::Variant(name)}});
     bool autoinc = !master.rows.rows.empty() && master.rows.rows[0][0].IsString() &&
-                   Contains(Lower(master.rows.rows[0][0].StrRef()), "autoincrement");
+                   Contains(com::AsciiLower(master.rows.rows[0][0].StrRef()), "autoincrement");
     std::vector<std::string> cols;
     // PRAGMA table_info: cid, name, type, notnull, dflt_value, pk
     for (auto& row : info.rows.rows) {
       std::string col = row[1].StrRef();
-      std::string type = row[2].IsString() ? Lower(row[2].StrRef()) : "";
+      std::string type = row[2].IsString() ? com::AsciiLower(row[2].StrRef()) : "";
       bool pk = row[5].IsNumber() && row[5].NumRaw() != 0;
       if (autoinc && pk && type == "integer") continue;
       cols.push_back(col);
@@ -519,7 +515,7 @@ struct Session::State {
     std::string createCols, insertCols;
     size_t dataCol = 0;
     for (auto& [name, hint] : defs) {
-      std::string low = Lower(name);
+      std::string low = com::AsciiLower(name);
       if (!seen.insert(low).second) {
         com::Raise(2705, "Column names in each table must be unique. Column name '" + name + "' in table '" +
                              step.name + "' is specified more than once.");
@@ -531,7 +527,7 @@ struct Session::State {
         std::string type = hint;
         if (type.empty() && dataCol < cols.size()) type = cols[dataCol].declType;
         if (type.empty()) type = TypeOfValues(data.rows, dataCol);
-        std::string lowType = Lower(type);
+        std::string lowType = com::AsciiLower(type);
         size_t collate = lowType.find(" collate");
         if (collate != std::string::npos) type = type.substr(0, collate);
         def += type;

@@ -6,14 +6,10 @@
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
+#include "platform/com/ascii.h"
 
 namespace db::tsql {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IEq(const std::string& a, const char* b) {
   size_t n = std::char_traits<char>::length(b);
@@ -179,7 +175,7 @@ class Translator {
   bool IsName(size_t ahead = 0) const {
     const Token& t = Peek(ahead);
     return t.kind == TokenKind::QuotedIdent ||
-           (t.kind == TokenKind::Ident && !Reserved().count(Lower(t.text)));
+           (t.kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(t.text)));
   }
   std::string NameToken() {
     const Token& t = Peek();
@@ -224,7 +220,7 @@ class Translator {
     if (!schema.empty() && !IEq(schema, "dbo")) {
       Unsupported("the schema name '" + schema + "'");
     }
-    if (baseName) *baseName = Lower(name);
+    if (baseName) *baseName = com::AsciiLower(name);
     bool temp = !name.empty() && name[0] == '#';
     if (isTemp) *isTemp = temp;
     // Only #names are the connection's own temporary tables; tempdb..name without # is a shared
@@ -238,7 +234,7 @@ class Translator {
       return SysObjects("main", 0);
     }
     if (!db.empty()) {
-      std::string low = Lower(db);
+      std::string low = com::AsciiLower(db);
       if (std::find(attach_.begin(), attach_.end(), low) == attach_.end()) attach_.push_back(low);
       return QuoteId(low) + "." + QuoteId(name);
     }
@@ -438,7 +434,7 @@ class Translator {
   }
 
   std::string Param(const std::string& variable) {
-    std::string v = Lower(variable.substr(1));
+    std::string v = com::AsciiLower(variable.substr(1));
     if (std::find(params_.begin(), params_.end(), v) == params_.end()) {
       params_.push_back(v);
       written_.push_back(variable.substr(1));
@@ -465,7 +461,7 @@ class Translator {
       }
       case TokenKind::Variable: {
         Next();
-        std::string v = Lower(t.text);
+        std::string v = com::AsciiLower(t.text);
         if (v == "@@rowcount") return Ex{":g_rowcount"};
         if (v == "@@error") return Ex{"0"};
         if (v == "@@identity") return Ex{"last_insert_rowid()"};
@@ -494,7 +490,7 @@ class Translator {
       case TokenKind::End:
         SyntaxError();
     }
-    std::string w = Lower(t.text);
+    std::string w = com::AsciiLower(t.text);
     if (w == "null") {
       Next();
       return Ex{"NULL", Ex::Null};
@@ -530,7 +526,7 @@ class Translator {
       sql += p[0] == '#' ? "temp." + QuoteId(p) : QuoteId(p);
     }
     Ex e{sql, Ex::Column};
-    e.name = Lower(parts.back());
+    e.name = com::AsciiLower(parts.back());
     e.written = parts.back();
     return e;
   }
@@ -589,7 +585,7 @@ class Translator {
   };
   TypeSpec Type() {
     TypeSpec t;
-    t.name = Lower(NameToken());
+    t.name = com::AsciiLower(NameToken());
     if (t.name == "double" && IsKw("precision")) {
       Next();
       t.name = "float";
@@ -671,7 +667,7 @@ class Translator {
   }
 
   Ex Function() {
-    std::string f = Lower(Next().text);
+    std::string f = com::AsciiLower(Next().text);
     if (f == "cast") {
       ExpectSym("(");
       Ex x = Expr();
@@ -694,7 +690,7 @@ class Translator {
       ExpectSym("(");
       std::string part;
       if (Peek().kind == TokenKind::Ident || Peek().kind == TokenKind::String) {
-        part = Lower(Next().text);
+        part = com::AsciiLower(Next().text);
       } else {
         SyntaxError();
       }
@@ -809,7 +805,7 @@ class Translator {
       Next();
       Next();
       while (!IsSym(")") && !AtEnd()) {
-        std::string hint = Lower(NameToken());
+        std::string hint = com::AsciiLower(NameToken());
         if (hint != "nolock" && hint != "readuncommitted" && hint != "rowlock" && hint != "updlock" &&
             hint != "holdlock" && hint != "readpast" && hint != "tablock" && hint != "index") {
           Unsupported("the table hint " + hint);
@@ -847,7 +843,7 @@ class Translator {
         if (alias.empty()) {
           com::Raise(102, "Incorrect syntax near ')'. A derived table needs an alias. (SQL: " + text_ + ")");
         }
-        core.refs.push_back(TableRef{"", "", Lower(alias)});
+        core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
         return "(" + sub + ") AS " + QuoteId(alias);
       }
       std::string inner = JoinedTables(core);
@@ -860,14 +856,14 @@ class Translator {
       Next();
       std::string alias = OptionalAlias();
       if (alias.empty()) alias = which == "%INSERTED%" ? "inserted" : "deleted";
-      core.refs.push_back(TableRef{"", "", Lower(alias)});
+      core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
       return which + " AS " + QuoteId(alias);
     }
     std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
     TableHints();
     std::string alias = OptionalAlias();
     TableHints();
-    core.refs.push_back(TableRef{sql, base, Lower(alias)});
+    core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias)});
     return alias.empty() ? sql : sql + " AS " + QuoteId(alias);
   }
 
@@ -884,7 +880,7 @@ class Translator {
         Next(), Next();
         kind = "CROSS JOIN";
       } else if (IsKw("left") || IsKw("right") || IsKw("full")) {
-        std::string k = Lower(Next().text);
+        std::string k = com::AsciiLower(Next().text);
         Kw("outer");
         ExpectKw("join");
         kind = k == "left" ? "LEFT JOIN" : k == "right" ? "RIGHT JOIN" : "FULL JOIN";
@@ -931,7 +927,7 @@ class Translator {
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
-         (Peek().kind == TokenKind::Ident && !Reserved().count(Lower(Peek().text)))) &&
+         (Peek().kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(Peek().text)))) &&
         IsSym("=", 1)) {
       std::string alias = Next().text;
       Next();
@@ -976,7 +972,7 @@ class Translator {
       if (dot != std::string::npos) {
         std::string q = e.sql.substr(0, dot + 1);
         size_t qs = q.rfind('"', q.size() - 2);
-        it.colQualifier = Lower(q.substr(qs + 1, q.size() - qs - 2));
+        it.colQualifier = com::AsciiLower(q.substr(qs + 1, q.size() - qs - 2));
       }
     }
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
@@ -999,7 +995,7 @@ class Translator {
         if (dot != std::string::npos) {
           std::string q = e.sql.substr(0, dot + 1);
           size_t qs = q.rfind('"', q.size() - 2);
-          o.qualifier = Lower(q.substr(qs + 1, q.size() - qs - 2));
+          o.qualifier = com::AsciiLower(q.substr(qs + 1, q.size() - qs - 2));
         }
       }
       if (Kw("desc")) {
@@ -1080,7 +1076,7 @@ class Translator {
         Next();
         s.unionOps.push_back(Kw("all") ? "UNION ALL" : "UNION");
       } else if (IsKw("except") || IsKw("intersect")) {
-        s.unionOps.push_back(Lower(Next().text) == "except" ? "EXCEPT" : "INTERSECT");
+        s.unionOps.push_back(com::AsciiLower(Next().text) == "except" ? "EXCEPT" : "INTERSECT");
       } else {
         break;
       }
@@ -1091,7 +1087,7 @@ class Translator {
       Next(), Next();
       s.order = OrderBy();
     }
-    if (IsKw("for") || IsKw("option")) Unsupported(Lower(Peek().text) + " clause");
+    if (IsKw("for") || IsKw("option")) Unsupported(com::AsciiLower(Peek().text) + " clause");
     return s;
   }
 
@@ -1163,7 +1159,7 @@ class Translator {
         const SelectCore& c0 = s.cores[0];
         for (size_t i = 0; i < c0.items.size(); ++i) {
           if (c0.items[i].star) break;
-          if (Lower(c0.items[i].outName) == o.column) {
+          if (com::AsciiLower(c0.items[i].outName) == o.column) {
             position = static_cast<int>(i) + 1;
             break;
           }
@@ -1347,7 +1343,7 @@ class Translator {
       Step st;
       st.kind = Step::Kind::Assign;
       for (auto& it : c0.items) {
-        st.targets.push_back(Lower(it.assignVar));
+        st.targets.push_back(com::AsciiLower(it.assignVar));
         st.typeNames.push_back(it.assignVar);  // as written, for the error text
       }
       for (auto& it : c0.items) it.assignVar.clear();
@@ -1475,7 +1471,7 @@ class Translator {
 
   // update/delete with FROM: where the target is one of the FROM's tables.
   const TableRef* FindTarget(const SelectCore& core, const std::string& target) {
-    std::string t = Lower(target);
+    std::string t = com::AsciiLower(target);
     for (auto& r : core.refs) {
       if (!r.alias.empty() && r.alias == t) return &r;
     }
@@ -1608,7 +1604,7 @@ class Translator {
       } else if (Kw("collate")) {
         NameToken();
       } else if (IsKw("references") || IsKw("check") || IsKw("foreign")) {
-        Unsupported("column constraint " + Lower(Peek().text));
+        Unsupported("column constraint " + com::AsciiLower(Peek().text));
       } else {
         break;
       }
@@ -1680,7 +1676,7 @@ class Translator {
           for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + QuoteId(cols[i]);
           def += ")";
         } else if (IsKw("foreign") || IsKw("check")) {
-          Unsupported("table constraint " + Lower(Peek().text));
+          Unsupported("table constraint " + com::AsciiLower(Peek().text));
         } else {
           def = ColumnDefinition(&pkNote, hasIdentity);
         }
@@ -1708,7 +1704,7 @@ class Translator {
       return;
     }
     if (IsKw("procedure") || IsKw("proc") || IsKw("function")) {
-      Unsupported("create " + Lower(Peek().text));
+      Unsupported("create " + com::AsciiLower(Peek().text));
     }
     SyntaxError();
   }
@@ -1724,7 +1720,7 @@ class Translator {
     std::string table = TableSql(tableParts, &temp);
     if (temp || table.find('.') != std::string::npos) Unsupported("a trigger on a table of another database");
     if (!Kw("for") && !Kw("after")) Unsupported("instead of triggers");
-    std::string event = Lower(NameToken());
+    std::string event = com::AsciiLower(NameToken());
     if (event != "insert" && event != "update" && event != "delete") SyntaxError();
     if (IsSym(",")) Unsupported("a trigger for several events");
     ExpectKw("as");
@@ -1790,7 +1786,7 @@ class Translator {
       ViewDefinition(program, true);
       return;
     }
-    if (!Kw("table")) Unsupported("alter " + Lower(Peek().text));
+    if (!Kw("table")) Unsupported("alter " + com::AsciiLower(Peek().text));
     std::vector<std::string> parts = ObjectNameParts();
     std::string table = TableSql(parts);
     if (Kw("drop")) {
@@ -1824,7 +1820,7 @@ class Translator {
       } while (Sym(","));
       return;
     }
-    Unsupported("alter table " + Lower(Peek().text));
+    Unsupported("alter table " + com::AsciiLower(Peek().text));
   }
 
   void Drop(Program& program) {
@@ -1870,15 +1866,15 @@ class Translator {
       Emit(program, st);
       return;
     }
-    Unsupported("drop " + Lower(Peek().text));
+    Unsupported("drop " + com::AsciiLower(Peek().text));
   }
 
   void Declare(Program& program) {
     do {
       if (Peek().kind != TokenKind::Variable) SyntaxError();
-      std::string v = Lower(Next().text).substr(1);
+      std::string v = com::AsciiLower(Next().text).substr(1);
       Kw("as");
-      if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + Lower(Peek().text));
+      if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + com::AsciiLower(Peek().text));
       TypeSpec t = Type();
       Step st;
       st.kind = Step::Kind::Declare;
@@ -1895,7 +1891,7 @@ class Translator {
       ExpectSym("=");
       Step st;
       st.kind = Step::Kind::Assign;
-      st.targets.push_back(Lower(v));
+      st.targets.push_back(com::AsciiLower(v));
       st.typeNames.push_back(v);
       Ex e = Expr();
       st.sql = "SELECT " + e.sql;
@@ -1903,7 +1899,7 @@ class Translator {
       Emit(program, st);
       return;
     }
-    std::string option = Lower(NameToken());
+    std::string option = com::AsciiLower(NameToken());
     static const std::set<std::string> kNoOps = {"nocount", "ansi_nulls", "ansi_warnings", "quoted_identifier",
                                                  "arithabort", "concat_null_yields_null", "ansi_padding"};
     if (!kNoOps.count(option)) Unsupported("set " + option);
@@ -1937,7 +1933,7 @@ class Translator {
           Next();
         }
         if (Peek().kind == TokenKind::Variable) {
-          arg.variable = Lower(Next().text).substr(1);
+          arg.variable = com::AsciiLower(Next().text).substr(1);
           Param("@" + arg.variable);
           arg.valueSql = "SELECT :v_" + arg.variable;
         } else if (Kw("default")) {

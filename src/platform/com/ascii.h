@@ -1,0 +1,16 @@
+// Letter case and blanks of names, keys and SQL words: ASCII only, whatever the locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace com {
+
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
+// Without leading and trailing spaces (the runtime's Trim).
+std::string TrimBlanks(std::string_view s);
+// Without leading and trailing white space (blanks, tabs, line breaks).
+std::string TrimSpace(std::string_view s);
+
+}  // namespace com
