@@ -105,6 +105,9 @@ class clsCAHelper : public com::DispatchObject {
                    const iface::ColumnSet& objColInfor);
   static void SetSgdStyleCO(ui::FlexGrid& sgdData, const iface::ColumnSet& objColInfor);
 
+  // The find dialog over the grid, modal; nothing when the grid has no data rows.
+  static void ShowFind(ui::FlexGrid& grid);
+
   // Shortcut keys: the fixed table (Ctrl+D delete, Ctrl+P print, F3 query, F4 refresh, F5 add,
   // F6 save) and the configured keys; the first visible and enabled button is pressed through the
   // form's "<toolbar name>_ButtonClick" with the button's key, KeyCode and Shift then 0.

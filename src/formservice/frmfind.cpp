@@ -137,3 +137,16 @@ bool frmFind::FindNext(bool downwards) {
 }
 
 }  // namespace ca
+
+#include "formservice/clscahelper.h"
+
+namespace ca {
+
+void clsCAHelper::ShowFind(ui::FlexGrid& grid) {
+  if (grid.Rows() <= grid.FixedRows()) return;
+  auto dialog = std::make_shared<frmFind>();
+  dialog->SetDestity(&grid);
+  dialog->Show(ui::kModal);
+}
+
+}  // namespace ca

@@ -101,3 +101,42 @@ TEST(FindDialog, SearchesTheChosenColumnWithWrap) {
 }
 
 }  // namespace
+
+#include "formservice/clscahelper.h"
+#include "platform/ui/interactions.h"
+
+namespace {
+
+TEST(FindDialog, ShownModallyOnlyForAGridWithRows) {
+  ca::ResetGlobals();
+  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
+  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+  ui::Interactions().Reset();
+  ui::Form host("frmGrid");
+  ui::SuperGrid grid(&host, "sgdData");
+  grid.SetCols(2);
+  grid.SetFixedCols(1);
+  grid.SetRows(1);
+  grid.SetFixedRows(1);
+  grid.SetTextMatrix(0, 1, "名称");
+  int shown = 0;
+  ui::Interactions().QueueModalAs<ca::frmFind>("frmFind", [&](ca::frmFind& f) {
+    ++shown;
+    f.ComboLoc.SetText("b");
+    f.CmdLoc.OnClick();
+    f.CmdCancel.OnClick();
+  });
+  ca::clsCAHelper::ShowFind(grid);  // no data rows: no dialog
+  EXPECT_EQ(shown, 0);
+  grid.SetRows(3);
+  grid.SetTextMatrix(1, 1, "a");
+  grid.SetTextMatrix(2, 1, "b");
+  grid.SetCol(1);
+  ca::clsCAHelper::ShowFind(grid);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(grid.Row(), 2);
+  ui::Interactions().Reset();
+  ca::ResetGlobals();
+}
+
+}  // namespace
