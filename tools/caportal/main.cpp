@@ -142,6 +142,13 @@ int main(int argc, char** argv) {
       fs::create_directories(folder);
       server::CreateServerFolder(folder, opt);
     }
+    // The folder is also the installation's base path: it holds the module's configuration
+    // document where the module looks for it; a copy the user changed is kept.
+    fs::create_directories(folder / "CBGL" / "config");
+    for (const auto& f : fs::directory_iterator(fs::path(MORVANE_RES_DIR) / "config")) {
+      fs::copy_file(f.path(), folder / "CBGL" / "config" / f.path().filename(),
+                    fs::copy_options::skip_existing);
+    }
 
     suite::WiringOptions w;
     w.folder = folder;
