@@ -440,6 +440,8 @@ void RegisterFormService() {
       return V(com::ObjectPtr(h.GetRowDataEx(funcId, cols.get(), grid)));
     };
     SetCAHelperHooks(std::move(hooks));
+    // The host's ResetGlobal reaches the service through this entry.
+    Calls().resetGlobal = [](clsCAHelper& h) { h.ResetGlobal(); };
   });
 }
 

@@ -1,0 +1,160 @@
+// Start-up past the option reload on the demo company: the module's configuration installed in the
+// login's base path, the server data helper, the login month, the ledger service, a second start-up
+// and the recomputed period values.
+#include <gtest/gtest.h>
+
+#include "demo.h"
+#include "formservice/caconfig.h"
+#include "host/startup.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+
+namespace {
+
+using host_test::DemoFolder;
+
+class CompleteStartUp : public DemoFolder {
+ public:
+  // The login with the module's configuration in its base path, as the portal leaves the folder.
+  suite::StandIns Installed() {
+    auto s = Wire();
+    EXPECT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s.login->BasePath()));
+    return s;
+  }
+  // Leaves a task error on the login, so that a later ClearTaskState shows.
+  static void DirtyTaskState(suite::StandIns& s) {
+    EXPECT_FALSE(s.login->TaskGate("", 1, 0));
+    ASSERT_FALSE(s.login->LastError().empty());
+  }
+  std::string DefaultTitle() { return ca::G().gTextService->Lookup("Norv.ca.tekvar.frmabout.00935"); }
+};
+
+TEST_F(CompleteStartUp, DemoCompanyStartsCompletelyAndSetInitParamsStillAnswersFalse) {
+  auto s = Installed();
+  DirtyTaskState(s);
+  int made = 0;
+  ca::SetServerDataFactory([&] {
+    ++made;
+    return std::make_shared<db::ServerDataHelper>();
+  });
+  EXPECT_FALSE(Start(s));
+  auto& g = ca::G();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(s.login->LastError().empty());  // success does not clear the task state
+  ASSERT_TRUE(g.gCAHelper);
+  EXPECT_EQ(made, 1);
+  ASSERT_TRUE(g.gServerData);
+  EXPECT_TRUE(g.gServerData->Status());
+  // The helper is connected to the login's company.
+  auto rs = g.gServerData->OpenX("select count(*) from caq_costcenter");
+  EXPECT_EQ(rs->GetField(0L).Value().ToLong(), 5);
+  EXPECT_EQ(g.gLoginMonth, "202603");
+  EXPECT_TRUE(g.gGLService);
+  EXPECT_EQ(g.gCurPeriod, 1);
+  EXPECT_EQ(g.gPeriodStartDate, "2026-03-01");
+  EXPECT_EQ(g.gPeriodEndDate, "2026-03-31");
+  ASSERT_TRUE(g.gDeptsAll);
+  EXPECT_EQ(g.gDeptsAll->Count(), 5);
+  EXPECT_TRUE(g.gDeptRight);
+}
+
+// Without the configuration the option reload fails: the error box, and nothing after it runs.
+TEST_F(CompleteStartUp, WithoutTheConfigurationStartUpStopsAtTheOptionReload) {
+  auto s = Wire();
+  EXPECT_FALSE(Start(s));
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].flags, 0);
+  EXPECT_EQ(boxes[0].target, "ERROR");
+  EXPECT_EQ(boxes[0].prompt.rfind("Error ", 0), 0u) << boxes[0].prompt;
+  EXPECT_FALSE(ca::G().gServerData);
+  EXPECT_TRUE(ca::G().gLoginMonth.empty());
+  EXPECT_FALSE(ca::G().gGLService);
+}
+
+TEST_F(CompleteStartUp, ServerDataHelperFailuresStopWithAnInformationBox) {
+  struct Case {
+    const char* name;
+    bool noObject;  // the factory gives no object; otherwise the helper cannot connect
+    const char* prompt;
+  } cases[] = {
+      {"no object", true, "没有找到连接数据库的动态库！"},
+      {"not connected", false, "请检查数据库连接！\r\n数据库连接失败！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ca::ResetGlobals();
+    ui::Interactions().Reset();
+    auto s = Installed();
+    DirtyTaskState(s);
+    // The folder is moved away while the helper is made: its own connection cannot be opened,
+    // the module's open connections go on.
+    auto away = dir_.string() + "-away";
+    ca::SetServerDataFactory([&]() -> std::shared_ptr<db::ServerDataHelper> {
+      if (c.noObject) return nullptr;
+      std::filesystem::rename(dir_, away);
+      return std::make_shared<db::ServerDataHelper>();
+    });
+    EXPECT_FALSE(Start(s));
+    if (!c.noObject) std::filesystem::rename(away, dir_);
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.prompt);
+    EXPECT_EQ(boxes[0].flags, 64);
+    EXPECT_EQ(boxes[0].target, DefaultTitle());
+    EXPECT_TRUE(s.login->LastError().empty());  // ClearTaskState ran
+    // Stopped before the login month and the ledger service.
+    EXPECT_TRUE(ca::G().gLoginMonth.empty());
+    EXPECT_FALSE(ca::G().gGLService);
+    EXPECT_EQ(static_cast<bool>(ca::G().gServerData), !c.noObject);
+  }
+}
+
+TEST_F(CompleteStartUp, SecondSetInitParamsKeepsTheServerDataHelperAndTheLedgerService) {
+  auto s = Installed();
+  int made = 0;
+  ca::SetServerDataFactory([&] {
+    ++made;
+    return std::make_shared<db::ServerDataHelper>();
+  });
+  EXPECT_FALSE(Start(s));
+  auto helper = ca::G().gServerData;
+  auto gl = ca::G().gGLService;
+  ASSERT_TRUE(helper);
+  ASSERT_TRUE(gl);
+  // A helper that lost its connection is not tested again: start-up completes all the same.
+  helper->GetConnection()->Close();
+  ASSERT_FALSE(helper->Status());
+  ca::G().gLoginMonth.clear();
+  Exec("update gl_mend set bflag_ca = 1 where iperiod <= 1");
+  EXPECT_FALSE(Start(s, true));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(ca::G().gServerData, helper);
+  EXPECT_EQ(ca::G().gGLService, gl);
+  EXPECT_TRUE(Boxes().empty());
+  // The rest is set again.
+  EXPECT_EQ(ca::G().gLoginMonth, "202603");
+  EXPECT_EQ(ca::G().gCurPeriod, 2);
+}
+
+TEST_F(CompleteStartUp, ResetGlobalRecomputesTheCurrentPeriodAfterAMonthIsClosed) {
+  auto s = Installed();
+  EXPECT_FALSE(Start(s));
+  auto& g = ca::G();
+  ASSERT_EQ(g.gCurPeriod, 1);
+  Exec("update gl_mend set bflag_ca = 1 where iperiod <= 2");
+  module_.ResetGlobal();
+  EXPECT_EQ(g.gCurPeriod, 3);
+  EXPECT_EQ(g.gPeriodStartDateMax, "2026-03-01");
+  EXPECT_EQ(g.gPeriodEndDateMax, "2026-03-31");
+  EXPECT_EQ(g.gPeriodStartDate, "2026-03-01");
+  // Reopening the months goes back.
+  Exec("update gl_mend set bflag_ca = 0");
+  module_.ResetGlobal();
+  EXPECT_EQ(g.gCurPeriod, 1);
+  EXPECT_EQ(g.gPeriodStartDateMax, "2026-01-01");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
