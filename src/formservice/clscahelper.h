@@ -17,6 +17,8 @@
 namespace ui {
 class Form;
 class FlexGrid;
+class ImageList;
+class Label;
 class SuperGrid;
 class Toolbar;
 }
@@ -114,12 +116,30 @@ class clsCAHelper : public com::DispatchObject {
   static bool ShortCutCall(ui::Toolbar& tlbTool, long& KeyCode, long& Shift);
   bool bShortCut(ui::Toolbar& tlbTool, long& KeyCode, long& Shift);
 
+  // Button captions (and with bLoadImage the pictures) from "//buttondef", the portal's toolbar
+  // binding and the common layout of the form; every step on its own, failures skipped.
+  void InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, bool bLoadImage,
+                   bool bUseNewTag);
+  // Prints ("print"), previews ("preview") or exports ("output") the grid through the suite's
+  // print service; `items`: further data after the grid. Other modes only prepare the service.
+  static void PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::FlexGrid& sgdData,
+                        const std::vector<com::Variant>& items = {});
+  // The suite's reference dialog; true with the chosen rows in `rsGrid` (and the class rows in
+  // `rsClass` when the caller passed one). "Resource_MM" allows several rows.
+  bool CallRefer(const std::string& RefId, const std::string& sText, const std::string& sFilterSql,
+                 iface::RowCursorPtr& rsGrid, iface::RowCursorPtr& rsClass);
+  // The reference of a column named by its format's `refname`; false when it has none.
+  bool CallReferEx(const std::string& strFuncid, const iface::ColumnInfo& objCol,
+                   const std::string& sText, const std::string& sFilterSql,
+                   iface::RowCursorPtr& rsGrid, iface::RowCursorPtr& rsClass);
+
   com::ObjectPtr LogicFactory() const { return logicFactory_; }
   com::ObjectPtr PageableFactory() const { return pageFactory_; }
   std::shared_ptr<CommonLogger> Logger() const { return logger_; }
 
  private:
   com::ObjectPtr CreateComponent(const std::string& path);
+  std::string GetReferType(const std::string& name) const;
   void RebuildQueryViews();
   void RewriteSysDate();
   void SetConfiguredHelpContext(const std::string& strFunc, ui::Form& objForm);
