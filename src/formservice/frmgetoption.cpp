@@ -114,7 +114,12 @@ frmGetOption::frmGetOption()
   };
   cmdCancel.OnClick = [this] { Unload(); };
   cmdExport.OnClick = [this] {
-    lbTitle.SetCaption(GetText("Norv.HR.CM.HRQuery.clsquerymanager.00024"));
+    try {
+      lbTitle.SetCaption(GetText("Norv.HR.CM.HRQuery.clsquerymanager.00024"));
+      clsCAHelper::PrintProc("output", lbTitle, sgdRange, {com::Nothing()});
+    } catch (const com::Error& e) {
+      ShowInformation(e.Description());
+    }
   };
 }
 

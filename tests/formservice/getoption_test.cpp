@@ -180,6 +180,45 @@ TEST_F(GetOption, DepartmentResultsStopButtonAndQuotedIds) {
   EXPECT_EQ(ui::Screen().MousePointer(), 0);
 }
 
+class OutputOnly : public iface::PrintService {
+ public:
+  static std::vector<std::string>& Calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
+  void Init(db::Connection*, ui::Label* title, ui::FlexGrid* grid, const com::Variant& item,
+            const com::Variant&) override {
+    Calls().push_back("Init:" + title->Caption() + ":" + grid->Name() + ":" +
+                      (item.Obj() ? "item" : "nothing"));
+  }
+  void AddData(const com::Variant&, const com::Variant&) override {}
+  void SetFormName(const std::string&) override {}
+  void Prepare() override {}
+  long Preview() override { return 0; }
+  long Print() override { return 0; }
+  long Output() override {
+    Calls().push_back("Output");
+    return 0;
+  }
+};
+
+TEST_F(GetOption, ExportWritesTheRangeGrid) {
+  iface::SuiteServices s = iface::Services();
+  s.printService = [] { return std::make_shared<OutputOnly>(); };
+  iface::InstallServices(s);
+  OutputOnly::Calls().clear();
+  Before(kStyle, R"(<rangedef><dept id="T1" selected="1"/></rangedef>)");
+  EXPECT_FALSE(Run([&](ca::frmGetOption& f) {
+    f.cmdExport.Click();
+    f.cmdCancel.Click();
+  }));
+  // The print service titles the output with the form's caption.
+  EXPECT_EQ(OutputOnly::Calls(),
+            (std::vector<std::string>{
+                "Init:<Norv.AA.Portal.CInfoCenter.picCaption.cmdSelect.Caption>:sgdRange:nothing",
+                "Output"}));
+}
+
 TEST_F(GetOption, BeforeActionWithoutDefinitionsIsReportedAndNotShown) {
   ca::RegisterBusinessAction("tst01", "before", [](com::Dictionary&) {
     return Variant(com::ObjectPtr(com::NewDictionary()));
