@@ -106,6 +106,8 @@ TEST_F(GetOption, ConflictRefusesThenAnotherOptionRunsWithTheChoicesWritten) {
     ui::CellListItems list;
     f.sgdStyle.OnCellDropDown(2, 3, list);
     EXPECT_EQ(list.items, (std::vector<std::string>{"<Norv.b1>", "<Norv.b2>", "<Norv.b3>"}));
+    f.sgdStyle.EditCell(1, 2, "typed");  // only the option column is editable
+    EXPECT_EQ(f.sgdStyle.TextMatrix(1, 2), "<Norv.cap.a>");
     f.cmdOK.Click();  // a1 with b2 is forbidden
     EXPECT_EQ(afterRuns_, 0);
     EXPECT_EQ(f.sgdStyle.ChooseCell(2, 3, "<Norv.b3>"), 2);
@@ -217,6 +219,28 @@ TEST_F(GetOption, ExportWritesTheRangeGrid) {
             (std::vector<std::string>{
                 "Init:<Norv.AA.Portal.CInfoCenter.picCaption.cmdSelect.Caption>:sgdRange:nothing",
                 "Output"}));
+}
+
+TEST_F(GetOption, FailingAfterActionKeepsTheChoicesAndTheDialogOpen) {
+  Before(kStyle, R"(<rangedef><dept id="T1" selected="0" result="old"/></rangedef>)");
+  ca::RegisterBusinessAction("tst01", "after", [&](com::Dictionary&) -> Variant {
+    ++afterRuns_;
+    com::Raise(5, "Norv.after.failed");
+  });
+  EXPECT_FALSE(Run([&](ca::frmGetOption& f) {
+    f.sgdStyle.ChooseCell(1, 3, "<Norv.a2>");
+    f.cmdOK.Click();
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_FALSE(f.Busy());
+    EXPECT_FALSE(f.Confirmed());
+    EXPECT_TRUE(f.cmdOK.Enabled());
+    f.cmdCancel.Click();
+  }));
+  EXPECT_EQ(afterRuns_, 1);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"<Norv.after.failed>"}));
+  EXPECT_EQ(style_.SelectSingleNode("//choice[@name='a']/option[@id='2']").GetAttribute("selected"), "1");
+  EXPECT_EQ(range_.SelectSingleNode("//dept").GetAttribute("result"), "");
+  EXPECT_EQ(ui::Screen().MousePointer(), 0);
 }
 
 TEST_F(GetOption, BeforeActionWithoutDefinitionsIsReportedAndNotShown) {
