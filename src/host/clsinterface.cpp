@@ -1,5 +1,6 @@
 #include "host/clsinterface.h"
 
+#include "formservice/resizercontrol.h"
 #include "host/deps.h"
 #include "host/formops.h"
 #include "host/hostdb.h"
@@ -95,7 +96,8 @@ void clsInterface::ResetGlobal() {
 namespace {
 std::vector<com::ServedClass> ServedClasses() {
   return {{kInterfaceProgId, [] { return std::make_shared<clsInterface>(); }},
-          {kFilterCallbackProgId, [] { return NewFilterCallback(); }}};
+          {kFilterCallbackProgId, [] { return NewFilterCallback(); }},
+          {"Morvane.Resizer", [] { return std::make_shared<Resizer>(); }}};
 }
 }  // namespace
 
