@@ -40,13 +40,18 @@ void clsCAHelper::InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, boo
                               bool bUseNewTag) {
   ui::Form* form = objTlb.Parent();
   auto step = [](auto&& f) { com::Try(f); };
+  // A form without an image list fails only the statements that use it.
+  auto images = [&]() -> ui::ImageList& {
+    if (!objImgLst) com::Raise(91, "Object variable or With block variable not set", "ImageList");
+    return *objImgLst;
+  };
   step([&] { if (form) SetTabPictures(*form); });
   xml::Node def;
   step([&] { if (root_) def = root_.SelectSingleNode("//buttondef"); });
   if (def) {
-    step([&] { objImgLst->SetImageHeight(std::stol(def.GetAttribute("imgheight"))); });
-    step([&] { objImgLst->SetImageWidth(std::stol(def.GetAttribute("imgwidth"))); });
-    step([&] { objImgLst->Clear(); });
+    step([&] { images().SetImageHeight(std::stol(def.GetAttribute("imgheight"))); });
+    step([&] { images().SetImageWidth(std::stol(def.GetAttribute("imgwidth"))); });
+    step([&] { images().Clear(); });
     for (int i = 1; i <= objTlb.ButtonCount(); ++i) {
       ui::ToolbarButton& b = objTlb.Buttons(i);
       if (b.Style() != 0) continue;
@@ -54,7 +59,7 @@ void clsCAHelper::InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, boo
       if (!entry) continue;
       if (bLoadImage)
         step([&] {
-          objImgLst->Add(-1, entry.GetAttribute("key"),
+          images().Add(-1, entry.GetAttribute("key"),
                          ResourcePicture(entry.GetAttribute("ico"), entry.GetAttribute("icotype")));
         });
       step([&] { b.SetCaption(GetText(entry.GetAttribute("caption"))); });

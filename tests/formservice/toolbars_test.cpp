@@ -199,4 +199,33 @@ TEST_F(Toolbars, InitToolBarCaptionsImagesAndLayout) {
   EXPECT_EQ(tlb2.Buttons("save").Image(), "");
 }
 
+TEST_F(Toolbars, InitToolBarSkipsWhatFails) {
+  auto helper = std::make_shared<ca::clsCAHelper>();
+  xml::Node def = helper->GetCAConfig().SelectSingleNode("//buttondef");
+  xml::Node named = def.AppendElement("button");
+  named.SetAttribute("key", "locate");
+  named.SetAttribute("ico", "FIND");
+  named.SetAttribute("icotype", "1");
+  named.SetAttribute("caption", "Norv.ca.tekvar.toolbar.find");
+  xml::Node bad = def.AppendElement("button");
+  bad.SetAttribute("key", "odd");
+  bad.SetAttribute("ico", "7");
+  bad.SetAttribute("icotype", "");
+  bad.SetAttribute("caption", "Norv.ca.tekvar.toolbar.odd");
+  ui::Form form("frmOne");
+  ui::Toolbar tlb(&form, "tlbMain");
+  ui::ImageList images(&form, "imgList");
+  tlb.AddButton(-1, "odd", "");
+  tlb.AddButton(-1, "Locate", "");
+  helper->InitToolBar(tlb, &images, true, false);
+  ASSERT_EQ(images.Count(), 1) << "an entry of no known kind loads no picture";
+  EXPECT_EQ(images.Item(1).Picture, "icon:FIND");
+  EXPECT_EQ(tlb.Buttons("odd").Caption(), "<Norv.ca.tekvar.toolbar.odd>");
+  // No image list at all: the captions are still set.
+  ui::Toolbar tlb2(&form, "tlbOther");
+  tlb2.AddButton(-1, "find", "");
+  helper->InitToolBar(tlb2, nullptr, true, false);
+  EXPECT_EQ(tlb2.Buttons("find").Caption(), "<Norv.ca.tekvar.toolbar.find>");
+}
+
 }  // namespace
