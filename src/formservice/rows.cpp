@@ -139,15 +139,15 @@ namespace ca {
 
 RowObjectPtr clsCAHelper::GetRowDataEx(const std::string& strFunc, const iface::ColumnSet* cols,
                                        const ui::FlexGrid* grid, long row) const {
-  auto spec = com::NewDictionary();
+  auto request = com::NewDictionary();
   xml::Node func = FuncNode(strFunc);
-  spec->Set(com::Variant("funcnode"), func ? xml::ToVariant(func) : com::Nothing());
+  request->Set(com::Variant("funcnode"), func ? xml::ToVariant(func) : com::Nothing());
   xml::Node formats = root_ ? root_.SelectSingleNode("//formatdef") : xml::Node();
-  spec->Set(com::Variant("format"), formats ? xml::ToVariant(formats) : com::Nothing());
+  request->Set(com::Variant("format"), formats ? xml::ToVariant(formats) : com::Nothing());
   RowObjectPtr result;
   if (pageFactory_) {
     com::Variant made = com::CallMethod(com::Variant(pageFactory_), "CreateRow",
-                                        {com::Variant(com::ObjectPtr(spec))});
+                                        {com::Variant(com::ObjectPtr(request))});
     result = AsRowObject(made);
   }
   if (!result) com::Raise(91, "Object variable or With block variable not set", "CreateRow");

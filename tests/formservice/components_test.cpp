@@ -14,12 +14,12 @@ class Pages : public fstest::Demo {};
 TEST_F(Pages, PagesRealQueryResults) {
   ca::RegisterPageSupport();
   com::ObjectPtr factory = com::CreateObject(ca::kPageFactoryProgId);
-  auto spec = com::NewDictionary();
-  spec->Set(Variant("query"), Variant("select iperiod, bflag_ca from gl_mend order by iperiod"));
-  spec->Set(Variant("datasource"), ca::WrapConnection(ca::G().gSuiteDb->AdoConnection()));
-  spec->Set(Variant("autoreload"), Variant(0));
-  spec->Set(Variant("unpageable"), Variant(0));
-  Variant pageable = com::CallMethod(Variant(factory), "CreatePageable", {Variant(com::ObjectPtr(spec))});
+  auto request = com::NewDictionary();
+  request->Set(Variant("query"), Variant("select iperiod, bflag_ca from gl_mend order by iperiod"));
+  request->Set(Variant("datasource"), ca::WrapConnection(ca::G().gSuiteDb->AdoConnection()));
+  request->Set(Variant("autoreload"), Variant(0));
+  request->Set(Variant("unpageable"), Variant(0));
+  Variant pageable = com::CallMethod(Variant(factory), "CreatePageable", {Variant(com::ObjectPtr(request))});
   Variant pager = com::GetProperty(pageable, "Pager");
   EXPECT_EQ(com::GetProperty(pager, "RecordCount").ToLong(), 12);
   com::CallMethod(pager, "SetPageSize", {Variant(5)});

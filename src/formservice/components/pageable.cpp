@@ -298,9 +298,9 @@ PageableFactory::PageableFactory() {
   });
 }
 
-com::ObjectPtr PageableFactory::CreatePageable(const com::Variant& spec) {
-  std::string sql = DictValue(spec, "query").ToString();
-  db::ConnectionPtr conn = AsConnection(DictValue(spec, "datasource"));
+com::ObjectPtr PageableFactory::CreatePageable(const com::Variant& request) {
+  std::string sql = DictValue(request, "query").ToString();
+  db::ConnectionPtr conn = AsConnection(DictValue(request, "datasource"));
   if (!conn) conn = AsConnection(DictValue(globals_, "$gcn$"));
   if (!conn) com::Raise(3709, "The connection cannot be used to perform this operation.", "PageableFactory");
   auto rows = std::make_shared<PagedRows>();
@@ -320,11 +320,11 @@ com::ObjectPtr PageableFactory::CreatePageable(const com::Variant& spec) {
   return std::make_shared<Pageable>(rows);
 }
 
-com::ObjectPtr PageableFactory::CreateVisitor(const com::Variant& spec) {
-  xml::Node funcNode = xml::FromVariant(DictValue(spec, "funcnode"));
-  xml::Node format = xml::FromVariant(DictValue(spec, "format"));
+com::ObjectPtr PageableFactory::CreateVisitor(const com::Variant& request) {
+  xml::Node funcNode = xml::FromVariant(DictValue(request, "funcnode"));
+  xml::Node format = xml::FromVariant(DictValue(request, "format"));
   std::vector<std::string> fields;
-  V colset = DictValue(spec, "colset");
+  V colset = DictValue(request, "colset");
   auto set = colset.IsObject() ? std::dynamic_pointer_cast<iface::ColumnSet>(colset.Obj()) : nullptr;
   if (set) {
     for (const auto& info : set->Columns)

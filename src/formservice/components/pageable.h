@@ -87,16 +87,16 @@ class Pageable : public com::DispatchObject {
   std::shared_ptr<Pager> pager_;
 };
 
-// Late-bound: CreatePageable(spec), CreateVisitor(spec), CreateRow(spec), Init(globals),
+// Late-bound: CreatePageable(request), CreateVisitor(request), CreateRow(request), Init(globals),
 // Terminate. CreatePageable reads "query" on "datasource" (a connection object), else on the
 // "$gcn$" connection of the globals it was initialised with.
 class PageableFactory : public com::DispatchObject {
  public:
   PageableFactory();
   std::string ClassName() const override { return "PageableFactory"; }
-  com::ObjectPtr CreatePageable(const com::Variant& spec);
-  com::ObjectPtr CreateVisitor(const com::Variant& spec);
-  RowObjectPtr CreateRow(const com::Variant& spec);
+  com::ObjectPtr CreatePageable(const com::Variant& request);
+  com::ObjectPtr CreateVisitor(const com::Variant& request);
+  RowObjectPtr CreateRow(const com::Variant& request);
 
  private:
   com::Variant globals_;

@@ -507,33 +507,23 @@ void Recordset::SetBookmark(const com::Variant& bookmark) {
   com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
 }
 
-void Recordset::SetFilter(const std::string& criteria) {
+void Recordset::ReplaceViewSetting(std::string& setting, const std::string& value) {
   RequireOpen();
   FlushEdit();
-  std::string saved = filter_;
-  filter_ = com::TrimSpace(criteria);
+  std::string saved = setting;
+  setting = com::TrimSpace(value);
   try {
     RebuildView();
   } catch (...) {
-    filter_ = saved;
+    setting = saved;
     RebuildView();
     throw;
   }
 }
 
-void Recordset::SetSort(const std::string& fields) {
-  RequireOpen();
-  FlushEdit();
-  std::string saved = sort_;
-  sort_ = com::TrimSpace(fields);
-  try {
-    RebuildView();
-  } catch (...) {
-    sort_ = saved;
-    RebuildView();
-    throw;
-  }
-}
+void Recordset::SetFilter(const std::string& criteria) { ReplaceViewSetting(filter_, criteria); }
+
+void Recordset::SetSort(const std::string& fields) { ReplaceViewSetting(sort_, fields); }
 
 long Recordset::FindIn(const std::string& criteria, long from, long to, long step) const {
   internal::Criteria c(criteria, data_->columns);

@@ -168,6 +168,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   const Row& CurrentRow() const;
   size_t CurrentIndex() const;  // into data rows; 3021 without a current row
   void RebuildView();
+  // Sets the filter or the sort and rebuilds the view; a setting the view refuses is put back.
+  void ReplaceViewSetting(std::string& setting, const std::string& value);
   void FlushEdit();
   size_t ColumnIndex(const std::string& name) const;  // npos when missing
   bool Matches(const std::string& criteria, size_t rowIndex) const;
