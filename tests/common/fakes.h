@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/globals.h"
+#include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
@@ -110,5 +111,52 @@ class FakeTexts : public iface::TextService {
   void SetSystem(const std::string&, com::Variant&) override {}
   std::string LanguageCode() const override { return "zh-CN"; }
 };
+
+// The twelve monthly periods of 2026.
+class FakeCalendar : public iface::GlPeriodCalendar {
+ public:
+  com::Variant PeriodDate(int index0, int which) const override {
+    if (index0 < 0 || index0 > 11) return com::Variant();
+    int m = index0 + 1;
+    com::Variant first = com::DateSerial(2026, m, 1);
+    return which == 0 ? first : com::DateAdd("d", -1, com::DateAdd("m", 1, first));
+  }
+};
+
+
+// A ledger service over nothing: no accounts, persons or vouchers.
+class FakeGl : public iface::GlService {
+ public:
+  std::shared_ptr<FakeCalendar> calendar = std::make_shared<FakeCalendar>();
+  std::string departmentPrefix;  // names departments prefix + code when set
+  void SetLogin(iface::LoginPtr) override {}
+  void Init(const std::string&, const com::Variant&, const com::Variant&, const std::string&, int16_t,
+            const std::string&, const com::Variant&, const std::string&) override {}
+  iface::GlPeriodCalendarPtr PeriodCalendar() override { return calendar; }
+  int16_t DateToPeriod(const com::Variant&, int16_t& p) override { return p = 1; }
+  std::string DepartmentName(const std::string& code, long) override {
+    return departmentPrefix.empty() ? "" : departmentPrefix + code;
+  }
+  std::string PersonName(const std::string&, long) override { return ""; }
+  std::string ItemName(const std::string&, const std::string&, long) override { return ""; }
+  std::string CustomerName(const std::string&, long) override { return ""; }
+  std::string VendorName(const std::string&, long) override { return ""; }
+  bool LoadAccount(std::string&, iface::GlAccountPtr&) override { return false; }
+  bool LoadPerson(const std::string&, iface::GlPersonPtr&) override { return false; }
+  bool LoadDepartment(const std::string&, iface::GlDepartmentPtr&) override { return false; }
+  std::string NormalizeAccount(std::string& c) override { return c; }
+  double AccountBalance(int16_t, const std::string&) override { return 0; }
+  bool CanChangeVoucher(const std::string&, const std::string&, const std::string&, std::string&,
+                        int16_t&) override {
+    return true;
+  }
+  std::string ComputerName() override { return "test"; }
+  std::string InterfaceTableName() override { return ""; }
+  iface::GlReferParamsPtr ReferParams() override { return nullptr; }
+  void SetViewAbout(const com::Variant&) override {}
+  std::vector<std::string> VoucherTypes() override { return {}; }
+  void FillVoucherTypes(const std::function<void(const std::string&)>&, bool) override {}
+};
+
 
 }  // namespace catest

@@ -2,58 +2,17 @@
 
 #include "common/outsourced.h"
 #include "demodb.h"
-#include "interfaces/gl.h"
 #include "platform/db/procedures.h"
 
 using com::Variant;
 
 namespace {
 
-class FakeCalendar : public iface::GlPeriodCalendar {
- public:
-  Variant PeriodDate(int index0, int which) const override {
-    if (index0 < 0 || index0 > 11) return Variant();
-    int m = index0 + 1;
-    Variant first = com::DateSerial(2026, m, 1);
-    return which == 0 ? first : com::DateAdd("d", -1, com::DateAdd("m", 1, first));
-  }
-};
-
-class FakeGl : public iface::GlService {
- public:
-  std::shared_ptr<FakeCalendar> calendar = std::make_shared<FakeCalendar>();
-  void SetLogin(iface::LoginPtr) override {}
-  void Init(const std::string&, const Variant&, const Variant&, const std::string&, int16_t,
-            const std::string&, const Variant&, const std::string&) override {}
-  iface::GlPeriodCalendarPtr PeriodCalendar() override { return calendar; }
-  int16_t DateToPeriod(const Variant&, int16_t& p) override { return p = 1; }
-  std::string DepartmentName(const std::string&, long) override { return ""; }
-  std::string PersonName(const std::string&, long) override { return ""; }
-  std::string ItemName(const std::string&, const std::string&, long) override { return ""; }
-  std::string CustomerName(const std::string&, long) override { return ""; }
-  std::string VendorName(const std::string&, long) override { return ""; }
-  bool LoadAccount(std::string&, iface::GlAccountPtr&) override { return false; }
-  bool LoadPerson(const std::string&, iface::GlPersonPtr&) override { return false; }
-  bool LoadDepartment(const std::string&, iface::GlDepartmentPtr&) override { return false; }
-  std::string NormalizeAccount(std::string& c) override { return c; }
-  double AccountBalance(int16_t, const std::string&) override { return 0; }
-  bool CanChangeVoucher(const std::string&, const std::string&, const std::string&, std::string&,
-                        int16_t&) override {
-    return true;
-  }
-  std::string ComputerName() override { return "test"; }
-  std::string InterfaceTableName() override { return ""; }
-  iface::GlReferParamsPtr ReferParams() override { return nullptr; }
-  void SetViewAbout(const Variant&) override {}
-  std::vector<std::string> VoucherTypes() override { return {}; }
-  void FillVoucherTypes(const std::function<void(const std::string&)>&, bool) override {}
-};
-
 class OutsourcedTest : public catest::DemoDb {
  protected:
   void SetUp() override {
     DemoDb::SetUp();
-    ca::G().gGLService = std::make_shared<FakeGl>();
+    ca::G().gGLService = std::make_shared<catest::FakeGl>();
     db::ClearProcedureCalls();
   }
   long Count(const std::string& sql) { return Scalar(sql).ToLong(); }

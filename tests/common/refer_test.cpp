@@ -58,35 +58,6 @@ db::ResultSet Rows(std::vector<std::string> names, std::vector<std::vector<Varia
   return r;
 }
 
-class DeptGl : public iface::GlService {
- public:
-  void SetLogin(iface::LoginPtr) override {}
-  void Init(const std::string&, const Variant&, const Variant&, const std::string&, int16_t,
-            const std::string&, const Variant&, const std::string&) override {}
-  iface::GlPeriodCalendarPtr PeriodCalendar() override { return nullptr; }
-  int16_t DateToPeriod(const Variant&, int16_t& p) override { return p = 1; }
-  std::string DepartmentName(const std::string& code, long) override { return "部门" + code; }
-  std::string PersonName(const std::string&, long) override { return ""; }
-  std::string ItemName(const std::string&, const std::string&, long) override { return ""; }
-  std::string CustomerName(const std::string&, long) override { return ""; }
-  std::string VendorName(const std::string&, long) override { return ""; }
-  bool LoadAccount(std::string&, iface::GlAccountPtr&) override { return false; }
-  bool LoadPerson(const std::string&, iface::GlPersonPtr&) override { return false; }
-  bool LoadDepartment(const std::string&, iface::GlDepartmentPtr&) override { return false; }
-  std::string NormalizeAccount(std::string& c) override { return c; }
-  double AccountBalance(int16_t, const std::string&) override { return 0; }
-  bool CanChangeVoucher(const std::string&, const std::string&, const std::string&, std::string&,
-                        int16_t&) override {
-    return true;
-  }
-  std::string ComputerName() override { return ""; }
-  std::string InterfaceTableName() override { return ""; }
-  iface::GlReferParamsPtr ReferParams() override { return nullptr; }
-  void SetViewAbout(const Variant&) override {}
-  std::vector<std::string> VoucherTypes() override { return {}; }
-  void FillVoucherTypes(const std::function<void(const std::string&)>&, bool) override {}
-};
-
 class ReferTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +69,9 @@ class ReferTest : public ::testing::Test {
     services.referClient = [l] { return std::make_shared<FakeRefer>(l); };
     iface::InstallServices(services);
     ca::G().gLogin = std::make_shared<catest::FakeLogin>();
-    ca::G().gGLService = std::make_shared<DeptGl>();
+    auto gl = std::make_shared<catest::FakeGl>();
+    gl->departmentPrefix = "部门";
+    ca::G().gGLService = gl;
   }
   void TearDown() override {
     iface::InstallServices(saved);
