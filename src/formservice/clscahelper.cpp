@@ -25,24 +25,13 @@
 #include "platform/db/suite.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "platform/com/ascii.h"
 
 namespace ca {
 
 namespace {
 
 using V = com::Variant;
-
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 db::ConnectionPtr SuiteConnection() {
   auto& g = G();
@@ -127,7 +116,7 @@ com::ObjectPtr clsCAHelper::CreateComponent(const std::string& path) {
   xml::Node element = root_.SelectSingleNode(path);
   if (!element) return nullptr;
   com::ObjectPtr object = com::CreateObject(element.GetAttribute("source"));
-  std::string init = Trim(element.GetAttribute("initmethod"));
+  std::string init = com::TrimSpace(element.GetAttribute("initmethod"));
   if (!init.empty()) {
     int kind = V(element.GetAttribute("type")).ToInteger();
     std::vector<V> args{V(com::ObjectPtr(m_objGlobal))};
@@ -136,7 +125,7 @@ com::ObjectPtr clsCAHelper::CreateComponent(const std::string& path) {
                                        : nullptr;
     if (replaced) m_objGlobal = replaced;
   }
-  std::string destroy = Trim(element.GetAttribute("destroymethod"));
+  std::string destroy = com::TrimSpace(element.GetAttribute("destroymethod"));
   if (!destroy.empty()) destroyList_.emplace_back(element.NodeName() + "@" + destroy, object);
   return object;
 }
@@ -253,7 +242,7 @@ void clsCAHelper::RefreshBatchmap(bool isLogin) {
 
 xml::Node clsCAHelper::FuncNode(const std::string& funcId) const {
   if (!root_ || funcId.empty()) return {};
-  std::string id = Lower(funcId);
+  std::string id = com::AsciiLower(funcId);
   for (char c : id)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return {};
   return root_.SelectSingleNode("//" + id);
@@ -302,7 +291,7 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteActionEx(const std::string&
   std::shared_ptr<com::Dictionary> args;
   for (size_t i = 0; i + 1 < attr.size(); i += 2) {
     if (!args) args = com::NewDictionary();
-    args->Set(V(Trim(attr[i].ToString())), attr[i + 1]);
+    args->Set(V(com::TrimSpace(attr[i].ToString())), attr[i + 1]);
   }
   return ExecuteAction(funcId, actionName, args);
 }
@@ -320,7 +309,7 @@ bool clsCAHelper::QueryOnce(const std::string& strKey, iface::FilterServicePtr& 
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
   // The portal subsystem provides the callback; a build without it shows the plain filter.
   com::ObjectPtr callback;
-  com::Try([&] { callback = NewModuleClass("FilterCallback", MenuCodeOf(Lower(strKey))); });
+  com::Try([&] { callback = NewModuleClass("FilterCallback", MenuCodeOf(com::AsciiLower(strKey))); });
   if (callback) filter->SetCallback(callback);
   int16_t flag = 0;
   if (!filter->Show(G().gLogin, "", name, "CA", "", flag)) return false;
@@ -358,7 +347,7 @@ void clsCAHelper::SetConfiguredHelpContext(const std::string& strFunc, ui::Form&
 }
 
 void clsCAHelper::ShowWnd(const std::string& strFunc, ui::Form& objForm) {
-  std::string func = Lower(strFunc);
+  std::string func = com::AsciiLower(strFunc);
   iface::FilterServicePtr filter;
   if (!Query(func, filter, 1)) {
     ReleaseTask(MenuCodeOf(func));

@@ -6,18 +6,13 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/com/ascii.h"
 
 namespace ca {
 
 namespace {
 
 using V = com::Variant;
-
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::map<std::pair<std::string, std::string>, ActionBody>& Bodies() {
   static std::map<std::pair<std::string, std::string>, ActionBody> bodies;
@@ -26,8 +21,8 @@ std::map<std::pair<std::string, std::string>, ActionBody>& Bodies() {
 
 const ActionBody* FindBody(const std::string& funcId, const std::string& action) {
   auto& bodies = Bodies();
-  auto it = bodies.find({Lower(funcId), Lower(action)});
-  if (it == bodies.end()) it = bodies.find({"*", Lower(action)});
+  auto it = bodies.find({com::AsciiLower(funcId), com::AsciiLower(action)});
+  if (it == bodies.end()) it = bodies.find({"*", com::AsciiLower(action)});
   return it == bodies.end() ? nullptr : &it->second;
 }
 
@@ -56,7 +51,7 @@ V CheckFilter(com::Dictionary& request) {
 }  // namespace
 
 void RegisterBusinessAction(const std::string& funcId, const std::string& action, ActionBody body) {
-  Bodies()[{Lower(funcId), Lower(action)}] = std::move(body);
+  Bodies()[{com::AsciiLower(funcId), com::AsciiLower(action)}] = std::move(body);
 }
 
 bool HasBusinessAction(const std::string& funcId, const std::string& action) {

@@ -18,6 +18,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
+#include "platform/db/sqltext.h"
 
 namespace db {
 
@@ -168,24 +169,6 @@ void CallFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }
-}
-
-std::string SqlLiteral(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
-std::string QuoteName(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -868,9 +851,9 @@ void Connection::Attach(const std::string& database) {
       com::Raise(kErrProvider, "Database '" + database + "' does not exist. Make sure that the name is entered correctly.", kSource);
     CreateDatabase(folder_, database);
   }
-  Control("ATTACH DATABASE " + SqlLiteral(file) + " AS " + QuoteName(database));
+  Control("ATTACH DATABASE " + QuoteLiteral(file) + " AS " + QuoteIdentifier(database));
   attached_.push_back(key);
-  Control("PRAGMA " + QuoteName(database) + ".journal_mode=WAL");
+  Control("PRAGMA " + QuoteIdentifier(database) + ".journal_mode=WAL");
 }
 
 StatementResult Connection::CallProcedure(const std::string& name,

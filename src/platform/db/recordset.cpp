@@ -10,6 +10,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
+#include "platform/db/sqltext.h"
 
 namespace db {
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
-
-std::string QuoteName(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
 
 [[noreturn]] void NoCurrentRecord() {
   com::Raise(kErrNoCurrentRecord,
@@ -651,7 +643,7 @@ void Recordset::CancelUpdate() {
 }
 
 std::string Recordset::QualifiedTable() const {
-  return QuoteName(data_->schema.empty() ? "main" : data_->schema) + "." + QuoteName(data_->table);
+  return QuoteIdentifier(data_->schema.empty() ? "main" : data_->schema) + "." + QuoteIdentifier(data_->table);
 }
 
 std::string Recordset::OriginalsClause(size_t rowIndex,
@@ -661,7 +653,7 @@ std::string Recordset::OriginalsClause(size_t rowIndex,
   binds->emplace_back("", com::Variant(row.rowid));
   for (size_t i = 0; i < data_->columns.size(); ++i) {
     if (!data_->base[i]) continue;
-    where += " AND " + QuoteName(data_->columns[i].originName) + " IS ?";
+    where += " AND " + QuoteIdentifier(data_->columns[i].originName) + " IS ?";
     binds->emplace_back("", data_->Raw(row, i));
   }
   return where;
@@ -674,7 +666,7 @@ void Recordset::RereadRow(size_t rowIndex) {
   for (size_t i = 0; i < data_->columns.size(); ++i) {
     if (!data_->base[i]) continue;
     if (!cols.empty()) select += ", ";
-    select += QuoteName(data_->columns[i].originName);
+    select += QuoteIdentifier(data_->columns[i].originName);
     cols.push_back(i);
   }
   if (cols.empty()) return;
@@ -697,7 +689,7 @@ void Recordset::Update() {
     for (size_t i = 0; i < buffer_.size(); ++i) {
       if (!changed_[i]) continue;
       if (!set.empty()) set += ", ";
-      set += QuoteName(data_->columns[i].originName) + " = ?";
+      set += QuoteIdentifier(data_->columns[i].originName) + " = ?";
       binds.emplace_back("", buffer_[i]);
     }
     if (set.empty()) {
@@ -727,7 +719,7 @@ void Recordset::Update() {
       names += ", ";
       marks += ", ";
     }
-    names += QuoteName(data_->columns[i].originName);
+    names += QuoteIdentifier(data_->columns[i].originName);
     marks += "?";
     binds.emplace_back("", buffer_[i]);
   }

@@ -12,18 +12,10 @@
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/ascii.h"
+#include "platform/db/sqltext.h"
 
 namespace db::tsql {
 namespace {
-
-std::string QuoteId(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 bool Contains(const std::string& hay, const char* needle) { return hay.find(needle) != std::string::npos; }
 
@@ -90,7 +82,7 @@ struct Session::State {
     if (selfNames.empty()) return sql;
     std::string out = sql;
     for (auto& name : selfNames) {
-      std::string from = QuoteId(name) + ".";
+      std::string from = db::QuoteIdentifier(name) + ".";
       for (size_t p = out.find(from); p != std::string::npos; p = out.find(from, p + 5)) {
         out.replace(p, from.size(), "main.");
       }
@@ -260,7 +252,7 @@ struct Session::State {
       case Step::Kind::InsertNoColumns: {
         const std::vector<std::string>& cols = Columns(step.table, step.name);
         std::string list;
-        for (auto& c : cols) list += (list.empty() ? "" : ", ") + QuoteId(c);
+        for (auto& c : cols) list += (list.empty() ? "" : ", ") + db::QuoteIdentifier(c);
         std::string sql = step.sql;
         sql.replace(sql.find("%COLUMNS%"), 9, list);
         StatementResult r;
@@ -337,7 +329,7 @@ struct Session::State {
         if (r.rows.rows.empty() || !r.rows.rows[0][0].IsString() || r.rows.rows[0][0].StrRef() != "index") {
           com::Raise(3728, "'" + step.name + "' is not a constraint.");
         }
-        RunRaw("DROP INDEX main." + QuoteId(step.name), {});
+        RunRaw("DROP INDEX main." + db::QuoteIdentifier(step.name), {});
         break;
       }
       case Step::Kind::Attach: {
@@ -380,7 +372,7 @@ struct Session::State {
     auto it = insertColumns.find(tableSql);
     if (it != insertColumns.end()) return it->second;
     std::string schema = "main";
-    std::string bare = QuoteId(name);
+    std::string bare = db::QuoteIdentifier(name);
     size_t dot = tableSql.find("\".\"");
     if (tableSql.rfind("temp.", 0) == 0) {
       schema = "temp";
@@ -406,12 +398,12 @@ struct Session::State {
   }
 
   void CreateTrigger(const Step& step) {
-    StatementResult info = RunRaw("PRAGMA main.table_info(" + QuoteId(step.table) + ")", {});
+    StatementResult info = RunRaw("PRAGMA main.table_info(" + db::QuoteIdentifier(step.table) + ")", {});
     if (info.rows.rows.empty()) com::Raise(8197, "The object '" + step.table + "' does not exist or is invalid for this operation.");
     auto row = [&](const char* prefix) {
       std::string sql = "(SELECT ";
       for (size_t i = 0; i < info.rows.rows.size(); ++i) {
-        std::string col = QuoteId(info.rows.rows[i][1].StrRef());
+        std::string col = db::QuoteIdentifier(info.rows.rows[i][1].StrRef());
         sql += (i ? ", " : "") + std::string(prefix) + "." + col + " AS " + col;
       }
       return sql + ")";
@@ -432,7 +424,7 @@ struct Session::State {
       body += s + "; ";
     }
     try {
-      RunRaw("CREATE TRIGGER " + QuoteId(step.name) + " " + step.sql + " ON " + QuoteId(step.table) +
+      RunRaw("CREATE TRIGGER " + db::QuoteIdentifier(step.name) + " " + step.sql + " ON " + db::QuoteIdentifier(step.table) +
                  " FOR EACH ROW BEGIN " + body + "END",
              {});
     } catch (const com::Error& e) {
@@ -520,7 +512,7 @@ struct Session::State {
         com::Raise(2705, "Column names in each table must be unique. Column name '" + name + "' in table '" +
                              step.name + "' is specified more than once.");
       }
-      std::string def = QuoteId(name) + " ";
+      std::string def = db::QuoteIdentifier(name) + " ";
       if (hint == "identity") {
         def += "INTEGER PRIMARY KEY AUTOINCREMENT";
       } else {
@@ -534,9 +526,9 @@ struct Session::State {
         if (IsTextType(type)) {
           def += " COLLATE SQLSRV";
           long len = TextLength(type);
-          if (len > 0) def += " CHECK (tsql_fits(" + QuoteId(name) + ", " + std::to_string(len) + "))";
+          if (len > 0) def += " CHECK (tsql_fits(" + db::QuoteIdentifier(name) + ", " + std::to_string(len) + "))";
         }
-        insertCols += (insertCols.empty() ? "" : ", ") + QuoteId(name);
+        insertCols += (insertCols.empty() ? "" : ", ") + db::QuoteIdentifier(name);
         ++dataCol;
       }
       createCols += (createCols.empty() ? "" : ", ") + def;

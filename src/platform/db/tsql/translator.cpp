@@ -7,6 +7,7 @@
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/com/ascii.h"
+#include "platform/db/sqltext.h"
 
 namespace db::tsql {
 namespace {
@@ -20,15 +21,6 @@ bool IEq(const std::string& a, const char* b) {
     }
   }
   return true;
-}
-
-std::string QuoteId(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string QuoteText(const std::string& value) {
@@ -227,7 +219,7 @@ class Translator {
     // table of the tempdb database, as on SQL Server.
     if (temp || (IEq(db, "tempdb") && IEq(name, "sysobjects"))) {
       if (IEq(name, "sysobjects")) return SysObjects("temp", 1000000);
-      return "temp." + QuoteId(name);
+      return "temp." + db::QuoteIdentifier(name);
     }
     if (IEq(name, "sysobjects")) {
       if (!db.empty()) Unsupported("sysobjects of another database");
@@ -236,9 +228,9 @@ class Translator {
     if (!db.empty()) {
       std::string low = com::AsciiLower(db);
       if (std::find(attach_.begin(), attach_.end(), low) == attach_.end()) attach_.push_back(low);
-      return QuoteId(low) + "." + QuoteId(name);
+      return db::QuoteIdentifier(low) + "." + db::QuoteIdentifier(name);
     }
-    return QuoteId(name);
+    return db::QuoteIdentifier(name);
   }
 
   static std::string SysObjects(const char* schema, int idBase) {
@@ -523,7 +515,7 @@ class Translator {
     std::string sql;
     for (auto& p : parts) {
       if (!sql.empty()) sql += ".";
-      sql += p[0] == '#' ? "temp." + QuoteId(p) : QuoteId(p);
+      sql += p[0] == '#' ? "temp." + db::QuoteIdentifier(p) : db::QuoteIdentifier(p);
     }
     Ex e{sql, Ex::Column};
     e.name = com::AsciiLower(parts.back());
@@ -844,7 +836,7 @@ class Translator {
           com::Raise(102, "Incorrect syntax near ')'. A derived table needs an alias. (SQL: " + text_ + ")");
         }
         core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
-        return "(" + sub + ") AS " + QuoteId(alias);
+        return "(" + sub + ") AS " + db::QuoteIdentifier(alias);
       }
       std::string inner = JoinedTables(core);
       ExpectSym(")");
@@ -857,14 +849,14 @@ class Translator {
       std::string alias = OptionalAlias();
       if (alias.empty()) alias = which == "%INSERTED%" ? "inserted" : "deleted";
       core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
-      return which + " AS " + QuoteId(alias);
+      return which + " AS " + db::QuoteIdentifier(alias);
     }
     std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
     TableHints();
     std::string alias = OptionalAlias();
     TableHints();
     core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias)});
-    return alias.empty() ? sql : sql + " AS " + QuoteId(alias);
+    return alias.empty() ? sql : sql + " AS " + db::QuoteIdentifier(alias);
   }
 
   std::string JoinedTables(SelectCore& core) {
@@ -915,7 +907,7 @@ class Translator {
       std::string q = NameToken();
       Next(), Next();
       it.star = true;
-      it.sql = (q[0] == '#' ? "temp." : "") + QuoteId(q) + ".*";
+      it.sql = (q[0] == '#' ? "temp." : "") + db::QuoteIdentifier(q) + ".*";
       return it;
     }
     if (Peek().kind == TokenKind::Variable && IsSym("=", 1)) {
@@ -932,7 +924,7 @@ class Translator {
       std::string alias = Next().text;
       Next();
       Ex e = Expr();
-      it.sql = e.sql + " AS " + QuoteId(alias);
+      it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
       it.outName = alias;
       it.typeHint = e.typeHint;
       return it;
@@ -978,7 +970,7 @@ class Translator {
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     it.outName = alias;
-    it.sql = alias.empty() ? e.sql : e.sql + " AS " + QuoteId(alias);
+    it.sql = alias.empty() ? e.sql : e.sql + " AS " + db::QuoteIdentifier(alias);
     return it;
   }
 
@@ -1111,7 +1103,7 @@ class Translator {
     bool limited = !c.top.empty() && !c.topPercent;
     if (orderSql.empty() && limited && allowRowidOrder && c.simpleFrom && c.groupBy.empty() && !c.distinct) {
       const TableRef& r = c.refs[0];
-      orderSql = " ORDER BY " + (r.alias.empty() ? r.tableSql : QuoteId(r.alias)) + ".rowid";
+      orderSql = " ORDER BY " + (r.alias.empty() ? r.tableSql : db::QuoteIdentifier(r.alias)) + ".rowid";
       rowidOrdered_ = true;
     }
     sql += orderSql;
@@ -1463,7 +1455,7 @@ class Translator {
       st.sql = "INSERT INTO " + table + " (%COLUMNS%) " + body;
     } else {
       std::string list;
-      for (auto& c : cols) list += (list.empty() ? "" : ", ") + QuoteId(c);
+      for (auto& c : cols) list += (list.empty() ? "" : ", ") + db::QuoteIdentifier(c);
       st.sql = "INSERT INTO " + table + (list.empty() ? " " : " (" + list + ") ") + body;
     }
     Emit(program, st);
@@ -1505,21 +1497,21 @@ class Translator {
       std::string table = TableSql(parts);
       std::string sql = "UPDATE " + table + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        sql += (i ? ", " : "") + QuoteId(sets[i].first) + " = " + sets[i].second;
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + sets[i].second;
       }
       if (!core.from.empty()) sql += " FROM " + core.from;
       if (!where.empty()) sql += " WHERE " + where;
       st.sql = sql;
     } else {
       if (target->tableSql.empty()) Unsupported("updating a derived table");
-      std::string qual = target->alias.empty() ? target->tableSql : QuoteId(target->alias);
+      std::string qual = target->alias.empty() ? target->tableSql : db::QuoteIdentifier(target->alias);
       std::string inner = "SELECT " + qual + ".rowid AS \"__rid\"";
       // no alias on the target: SQLite refuses one inside a trigger
       std::string sql = "UPDATE " + target->tableSql + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
         std::string v = "\"__v" + std::to_string(i + 1) + "\"";
         inner += ", " + sets[i].second + " AS " + v;
-        sql += (i ? ", " : "") + QuoteId(sets[i].first) + " = \"__u\"." + v;
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = \"__u\"." + v;
       }
       inner += " FROM " + core.from;
       if (!where.empty()) inner += " WHERE " + where;
@@ -1547,7 +1539,7 @@ class Translator {
       const TableRef* target = parts.size() == 1 ? FindTarget(core, parts.back()) : nullptr;
       if (target) {
         if (target->tableSql.empty()) Unsupported("deleting from a derived table");
-        std::string qual = target->alias.empty() ? target->tableSql : QuoteId(target->alias);
+        std::string qual = target->alias.empty() ? target->tableSql : db::QuoteIdentifier(target->alias);
         st.sql = "DELETE FROM " + target->tableSql + " WHERE rowid IN (SELECT " + qual + ".rowid FROM " +
                  core.from + (where.empty() ? "" : " WHERE " + where) + ")";
       } else {
@@ -1562,7 +1554,7 @@ class Translator {
   std::string ColumnDefinition(std::string* primaryKeyNote, bool& hasIdentity) {
     std::string name = NameToken();
     TypeSpec t = Type();
-    std::string sql = QuoteId(name) + " ";
+    std::string sql = db::QuoteIdentifier(name) + " ";
     bool text = IsTextType(t.name);
     bool identity = false;
     std::string tail;
@@ -1617,7 +1609,7 @@ class Translator {
     if (text) {
       sql += " COLLATE SQLSRV";
       if (t.length > 0) {
-        sql += " CHECK (tsql_fits(" + QuoteId(name) + ", " + std::to_string(t.length) + "))";
+        sql += " CHECK (tsql_fits(" + db::QuoteIdentifier(name) + ", " + std::to_string(t.length) + "))";
       }
     }
     return sql + tail;
@@ -1633,7 +1625,7 @@ class Translator {
       ExpectSym("(");
       std::string cols;
       do {
-        cols += (cols.empty() ? "" : ", ") + QuoteId(NameToken());
+        cols += (cols.empty() ? "" : ", ") + db::QuoteIdentifier(NameToken());
         if (Kw("desc")) cols += " DESC";
         else Kw("asc");
       } while (Sym(","));
@@ -1641,7 +1633,7 @@ class Translator {
       // The index lives where its table does.
       std::string schema = table.rfind("temp.", 0) == 0 ? "temp." : "";
       std::string bare = schema.empty() ? table : table.substr(5);
-      Step st = SqlStep(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + schema + QuoteId(ix) +
+      Step st = SqlStep(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + schema + db::QuoteIdentifier(ix) +
                             " ON " + bare + " (" + cols + ")",
                         false);
       st.ddl = true;
@@ -1667,13 +1659,13 @@ class Translator {
           std::vector<std::string> cols = ColumnList();
           if (hasIdentity) continue;  // the identity column is the row id already
           def = "PRIMARY KEY (";
-          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + QuoteId(cols[i]);
+          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + db::QuoteIdentifier(cols[i]);
           def += ")";
         } else if (Kw("unique")) {
           Kw("clustered") || Kw("nonclustered");
           std::vector<std::string> cols = ColumnList();
           def = "UNIQUE (";
-          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + QuoteId(cols[i]);
+          for (size_t i = 0; i < cols.size(); ++i) def += (i ? ", " : "") + db::QuoteIdentifier(cols[i]);
           def += ")";
         } else if (IsKw("foreign") || IsKw("check")) {
           Unsupported("table constraint " + com::AsciiLower(Peek().text));
@@ -1730,7 +1722,7 @@ class Translator {
       do {
         ExpectKw("update");
         ExpectSym("(");
-        of += (of.empty() ? "" : ", ") + QuoteId(NameToken());
+        of += (of.empty() ? "" : ", ") + db::QuoteIdentifier(NameToken());
         ExpectSym(")");
       } while (Kw("or"));
       if (event != "update") SyntaxError();
@@ -1800,7 +1792,7 @@ class Translator {
         return;
       }
       if (Kw("column")) {
-        Step st = SqlStep("ALTER TABLE " + table + " DROP COLUMN " + QuoteId(NameToken()), false);
+        Step st = SqlStep("ALTER TABLE " + table + " DROP COLUMN " + db::QuoteIdentifier(NameToken()), false);
         st.ddl = true;
         Emit(program, st);
         return;
@@ -1854,14 +1846,14 @@ class Translator {
     }
     if (Kw("trigger")) {
       std::vector<std::string> parts = ObjectNameParts();
-      Step st = SqlStep("DROP TRIGGER " + QuoteId(parts.back()), false);
+      Step st = SqlStep("DROP TRIGGER " + db::QuoteIdentifier(parts.back()), false);
       st.ddl = true;
       Emit(program, st);
       return;
     }
     if (Kw("index")) {
       std::vector<std::string> parts = ObjectNameParts();
-      Step st = SqlStep("DROP INDEX " + QuoteId(parts.back()), false);
+      Step st = SqlStep("DROP INDEX " + db::QuoteIdentifier(parts.back()), false);
       st.ddl = true;
       Emit(program, st);
       return;
