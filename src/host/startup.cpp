@@ -74,6 +74,12 @@ bool Main() {
   try {
     Step([&] { g.gLanguage = LanguageIndex(Login().LanguageCode()); });
     Step([&] { InitSystem(); });
+    // A login date in no accounting period has just been reported; every period value below would
+    // be read from a period that does not exist, so start-up stops here.
+    if (g.gLoginPeriod < 1) {
+      Login().ClearTaskState();
+      return false;
+    }
 
     std::string start;
     Step([&] { start = Need(GetOptionByCaption, "GetOptionByCaption", "CA", "成本系统启用日期"); });

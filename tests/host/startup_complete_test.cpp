@@ -73,6 +73,21 @@ TEST_F(CompleteStartUp, WithoutTheConfigurationStartUpStopsAtTheOptionReload) {
   EXPECT_FALSE(ca::G().gGLService);
 }
 
+// The warning about the login date is the only message: nothing after it reads the missing period.
+TEST_F(CompleteStartUp, LoginDateInNoPeriodStopsAfterItsWarning) {
+  auto s = Wire("demo", host_test::Day(2025, 6, 1));
+  EXPECT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s.login->BasePath()));
+  DirtyTaskState(s);
+  EXPECT_FALSE(Start(s));
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].flags, 48);
+  EXPECT_EQ(boxes[0].prompt, ca::G().gTextService->Lookup("Norv.ca.tekvar.mdlinitsys.05158"));
+  EXPECT_TRUE(s.login->LastError().empty());  // ClearTaskState ran
+  EXPECT_FALSE(ca::G().gCAHelper);
+  EXPECT_TRUE(ca::G().gPeriodStartDate.empty());
+}
+
 TEST_F(CompleteStartUp, ServerDataHelperFailuresStopWithAnInformationBox) {
   struct Case {
     const char* name;
