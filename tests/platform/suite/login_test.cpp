@@ -143,18 +143,29 @@ TEST_F(LoginTest, LocksOfADeadHostOnThisComputerAreCleared) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
+  // A host that has ended but is not reaped yet (a zombie) holds nothing either.
+  pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT);
   Login b(Settings("cost"));
   suite::Store sys(dir_, "kitosystem");
   sys.Execute(
       "insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
       "('001', 2026, 'CA0410', 'demo', ?, ?)",
       {com::Variant(b.Computer() + "#7"), com::Variant(static_cast<int>(child))});
+  sys.Execute(
+      "insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
+      "('001', 2026, 'CA0411', 'demo', ?, ?)",
+      {com::Variant(b.Computer() + "#8"), com::Variant(static_cast<int>(zombie))});
   // A live host elsewhere keeps its lock.
   sys.Execute(
       "insert into ua_task (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId) values "
       "('001', 2026, 'CA0412', 'demo', 'elsewhere#1', ?)",
       {com::Variant(static_cast<int>(child))});
   EXPECT_TRUE(b.TaskGate("CA0410", -1, 2026));
+  EXPECT_TRUE(b.TaskGate("CA0411", -1, 2026));
+  waitpid(zombie, nullptr, 0);
   EXPECT_FALSE(b.TaskGate("CA0412", -1, 2026));
   EXPECT_NE(b.LastError().find("elsewhere"), std::string::npos);
 }
