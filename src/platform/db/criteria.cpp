@@ -73,7 +73,7 @@ struct Criteria::Impl {
   std::vector<size_t> binds;  // field index per parameter
 };
 
-Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& columns) : impl_(new Impl) {
+Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& columns) : impl_(std::make_unique<Impl>()) {
   impl_->criteria = criteria;
   auto fieldIndex = [&](std::string name) -> long {
     size_t dot = name.rfind('.');
@@ -221,7 +221,7 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
   Eval().Prepare(sql, criteria);  // reports a syntax error now, not at the first row
 }
 
-Criteria::~Criteria() { delete impl_; }
+Criteria::~Criteria() = default;
 
 bool Criteria::Matches(const std::function<com::Variant(size_t)>& field) const {
   sqlite3_stmt* stmt = Eval().Prepare(impl_->sql, impl_->criteria);

@@ -9,9 +9,11 @@
 namespace ui {
 
 namespace {
+// The lists are never destroyed: a form held by a static (a window kept for the whole run) is
+// destroyed at exit, possibly after lists created later, and its destructor still reaches them.
 std::vector<Form*>& LoadedList() {
-  static std::vector<Form*> forms;
-  return forms;
+  static auto* forms = new std::vector<Form*>;
+  return *forms;
 }
 }  // namespace
 
@@ -20,8 +22,8 @@ std::vector<Form*> LoadedForms() { return LoadedList(); }
 namespace {
 // Forms in the order they were last activated; the active one is the last still visible.
 std::vector<Form*>& Activations() {
-  static std::vector<Form*> order;
-  return order;
+  static auto* order = new std::vector<Form*>;
+  return *order;
 }
 void Activated(Form* f) {
   auto& a = Activations();
