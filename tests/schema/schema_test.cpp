@@ -447,7 +447,7 @@ TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
   auto counts = account.Rows("select t2.iErrLevel, count(*) from pl_co_errdetails t1 "
                              "inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode group by t2.iErrLevel");
   ASSERT_EQ(counts.size(), 1u);
-  EXPECT_EQ(counts[0][0], "1");
+  EXPECT_EQ(counts[0][0], "0");
   EXPECT_EQ(counts[0][1], "1");
   ASSERT_EQ(account.Exec("delete from pl_co_errdetails"), SQLITE_OK);
 }

@@ -86,6 +86,10 @@ INSERT INTO pl_CO_InvStdPrice (PartId, cInvCode, bomid, COVersion, fInvStdCost, 
   SELECT PartId, cInvCode, NULL, '202601001', fInvStdCost, fMatStdCost, fStdPrice
   FROM pl_CO_InvStdPrice WHERE COVersion = 'BAS';
 
+-- The outsourced box's standard processing fee per unit, which its roll-up lays on its own level.
+INSERT INTO pl_CO_InvStdPrice (PartId, cInvCode, bomid, COVersion, fInvStdCost, fMatStdCost, fStdPrice, fStdOmNum)
+  SELECT p.PartId, 'S004', NULL, 'BAS', 0, 0, 0, 60 FROM bas_part p WHERE p.InvCode = 'S004';
+
 CREATE TEMP TABLE demo_level (lvl int, item text);
 INSERT INTO demo_level VALUES (1, 'S001'), (1, 'S002'), (1, 'S003'), (1, 'S004'), (1, 'S005'),
                               (0, 'F001'), (0, 'F002'), (0, 'F003');

@@ -1,0 +1,64 @@
+// The monthly standard cost calculation service: its checks (stored procedures that write their
+// findings into pl_co_ErrDetails), the closed-period test, the calculation status of a period
+// (pl_CO_CalOption) and the queries of the version table. One shared instance, G().gStCost, is
+// made by the first window that needs it (StCost()).
+#pragma once
+
+#include <string>
+
+namespace ca {
+
+class clsStCost {
+ public:
+  virtual ~clsStCost() = default;
+
+  // The calculation version that CheckCoRealWK checks.
+  void Init(const std::string& version);
+  const std::string& Version() const { return m_Version; }
+
+  // Cost bills of the version whose by-products carry a negative standard cost, one line each.
+  std::string CheckUnitCostLF(const std::string& version);
+  // The checks: each runs its procedure on gConn for the calculation period and reads nothing back.
+  void CheckCoRealWK();
+  void CheckUnitCost(const std::string& version);
+  // True when the period (text) is closed for costing; a failing test answers closed.
+  bool CheckiPeriod(const std::string& period);
+  // Status of gCalPeriod's last calculation: calculated when a result was recorded.
+  void CheckCalculated(bool& calculated, bool& succeeded);
+  // Records the result of gCalPeriod's calculation; a period never started stays without a row.
+  void UpdateCalStatus(bool succeeded);
+  void CheckInputFee();
+  // Production order lines whose own routing has another number of steps than the item's routing.
+  std::string CheckMoOp();
+  void CheckPz();
+  // Month ("YYYYMM") of a version; "" when unknown or on a failure (which shows its message).
+  std::string GetMonthOFDefaultVer(const std::string& version);
+  // "version | description" of the base version, its number into `baseVersion` ("-1" and "" without
+  // one).
+  std::string GetDefaultVerInfo(std::string& baseVersion);
+  // Every version as "version | description," (the base version first, then by number); the base
+  // version's number into `baseVersion` ("-1" without one).
+  std::string GetVerList(std::string& baseVersion);
+
+ protected:
+  // Operations kept for the calculation's steps that nothing calls today.
+  // The refusal text of a part for a calculation's refusal code ("" for an unknown code).
+  std::string RefusalMessage(long partId, const std::string& code);
+  // Collects the production orders' operation costs of the period; false with the message when the
+  // collection reports a failure.
+  bool CollectMoOperationCosts(const std::string& scope, std::string& message);
+  // The purchase prices of the "BAS" pseudo-version copied to the roll-up's scratch version.
+  bool CopyBasePrices();
+  void InitInvDif();
+  void SyncMoBomId();
+  // Standard fees of the version's cost bills level by level, when some bill has none yet.
+  void UpdateStdFeeByLowLevel(const std::string& version);
+
+ private:
+  std::string m_Version;
+};
+
+// The shared instance, made on first use.
+clsStCost& StCost();
+
+}  // namespace ca

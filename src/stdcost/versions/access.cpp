@@ -1,0 +1,46 @@
+#include "stdcost/versions/access.h"
+
+#include "common/dbaccess.h"
+#include "host/globals.h"
+#include "platform/com/error.h"
+#include "platform/db/command.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/db/types.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+db::ServerDataHelper& ServerData() {
+  if (!G().gServerData) com::Raise(91, "", "gServerData");
+  return *G().gServerData;
+}
+
+bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure) {
+  bool found = false;
+  com::ErrInfo e = com::Try([&] {
+    auto rs = ServerData().OpenX(sql);
+    found = !rs->Eof();
+    rs->Close();
+  });
+  if (!e) return found;
+  ShowInfo(failureText + e.Description);
+  return onFailure;
+}
+
+void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments) {
+  db::Command cmd;
+  cmd.ActiveConnection = detail::ModuleConn();
+  cmd.CommandTimeout = 0;
+  cmd.CommandType = db::adCmdTypeStoredProc;
+  cmd.CommandText = name;
+  cmd.Prepared = true;
+  auto& params = cmd.GetParameters();
+  for (const auto& a : arguments)
+    params.Append(cmd.CreateParameter(a.name, a.type, db::adParamInput, a.size));
+  for (const auto& a : arguments) params(a.name).Value = a.value;
+  cmd.Execute();
+}
+
+}  // namespace ca

@@ -1,0 +1,60 @@
+// The demo company with what the cost versions and the calculation read: the server data helper,
+// the calculation period (January 2026) and the decimals.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../common/demodb.h"
+#include "platform/db/procedures.h"
+
+namespace stdcost_test {
+
+class StdCostDb : public catest::DemoDb {
+ protected:
+  void SetUp() override {
+    DemoDb::SetUp();
+    auto& g = ca::G();
+    g.gServerData = std::make_shared<db::ServerDataHelper>();
+    ASSERT_TRUE(g.gServerData->Init(login->connectionString)) << g.gServerData->LastError();
+    g.gLoginMonth = "202601";
+    g.gCalPeriod = 1;
+    g.gCalBeginDate = com::DateSerial(2026, 1, 1);
+    g.gCalEndDate = com::DateSerial(2026, 1, 31);
+    g.gMoneyDec = 2;
+    g.gPriceDec = "4";
+    g.gQuanDec = 2;
+    db::ClearProcedureCalls();
+  }
+
+  // Rows of a query on the module connection, columns joined by "|", Null as "".
+  std::vector<std::string> Rows(const std::string& sql) {
+    auto rs = ca::G().gConn->Execute(sql);
+    std::vector<std::string> out;
+    for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+      std::string line;
+      for (long i = 0; i < rs->FieldCount(); ++i) {
+        com::Variant v = rs->GetField(i).Value();
+        line += (i ? "|" : "") + (v.IsNull() ? std::string() : v.ToString());
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  // The findings as "code|item|kind|cost object|department|expense item|memo".
+  std::vector<std::string> Findings() {
+    return Rows("select iErrorCode, cInvCode, iVouchType, iRealCOID, cDeptID, cAmoid, cMemo "
+                "from pl_co_ErrDetails order by AutoId");
+  }
+
+  // Prompts of the message boxes shown so far.
+  std::vector<std::string> Prompts() {
+    std::vector<std::string> out;
+    for (const auto& b : texts->boxes) out.push_back(b.prompt);
+    return out;
+  }
+};
+
+}  // namespace stdcost_test
