@@ -7,6 +7,9 @@ function(morvane_test name)
     MORVANE_DB_DIR="${MORVANE_DB_DIR}" MORVANE_RES_DIR="${MORVANE_RES_DIR}"
     MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # scripts/test also runs each binary whole and shuffled (build/gtest_binaries.txt), so that a
+  # test depending on another's leftovers fails.
+  set_property(GLOBAL APPEND PROPERTY MORVANE_GTEST_BINARIES "$<TARGET_FILE:${name}>")
 endfunction()
 
 # morvane_link_platform_for_host(TARGET [LIBS...]): links a program that loads libmorvane_ca.so (the

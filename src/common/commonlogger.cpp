@@ -3,7 +3,7 @@
 #include "common/filehelpers.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"

@@ -1,12 +1,11 @@
 #include "common/formhelpers.h"
 
-#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "common/recordset.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"
 #include "interfaces/text.h"
@@ -306,43 +305,79 @@ void InitFormText(ui::Form*& form, std::string& prefix, const std::string& key,
 }
 
 namespace {
-int DefaultLangId() {
-  const char* lang = std::getenv("LANG");
-  std::string l = lang ? lang : "";
-  if (l.rfind("zh_TW", 0) == 0 || l.rfind("zh_HK", 0) == 0) return 1028;
-  if (l.rfind("en", 0) == 0) return 1033;
-  if (l.rfind("zh", 0) == 0) return 2052;
-  if (l.empty() || l == "C" || l.rfind("C.", 0) == 0 || l == "POSIX") return 2052;
-  return 0;
-}
+constexpr int kConfiguredLangId = 2052;
 int gSystemLangId = -1;
 }  // namespace
 
-int SystemDefaultLangID() { return gSystemLangId >= 0 ? gSystemLangId : DefaultLangId(); }
+int SystemDefaultLangID() { return gSystemLangId >= 0 ? gSystemLangId : kConfiguredLangId; }
 void SetSystemDefaultLangID(int id) { gSystemLangId = id; }
+
+FormFont FontOfLanguage(const std::string& language) {
+  FormFont f;
+  if (text::Lower(language) == "en-us") {
+    f.name = "Tahoma";
+    f.size = 8;
+    f.charset = 0;
+    return f;
+  }
+  int id = SystemDefaultLangID();
+  if (id == 2052) f.name = "宋体";
+  else if (id == 1028 || id == 1033) f.name = "SimSun";
+  return f;
+}
+
+void SetFormFont(ui::Form& form) {
+  com::Try([&] { SetControlsFont(form, ""); });
+}
+
+void SetControlsFont(ui::Form& form, const std::string& language) {
+  for (ui::Control* c : form.Controls()) SetControlFont(*c, language);
+}
+
+void SetControlFont(ui::Control& control, const std::string& language) {
+  std::string code = language;
+  if (text::Trim(code).empty()) {
+    com::Try([&] {
+      if (!G().gLogin) com::Raise(91, "", "gLogin");
+      code = G().gLogin->LanguageCode();
+    });
+  }
+  FormFont rule = FontOfLanguage(code);
+  com::Try([&] {
+    ui::Font& f = control.GetFont();
+    if (!rule.name.empty()) f.Name = rule.name;
+    f.Size = rule.size;
+    f.Charset = rule.charset;
+  });
+}
+
+void LayoutPanes(ui::Control& upper, ui::Control& lower, ui::Control& splitter, ui::Control& pager) {
+  long scale = 0;
+  com::Try([&] { scale = upper.Parent()->ScaleHeight(); });
+  com::Try([&] {
+    if (splitter.Top() < 1000) splitter.SetTop(1200);
+    else if (splitter.Top() > scale - 1000) splitter.SetTop(scale - 1000);
+  });
+  com::Try([&] { splitter.SetLeft(upper.Left()); });
+  com::Try([&] { splitter.SetWidth(upper.Width()); });
+  com::Try([&] { lower.SetLeft(upper.Left()); });
+  com::Try([&] { upper.SetHeight(splitter.Top() - upper.Top()); });
+  com::Try([&] { lower.SetTop(splitter.Top() + splitter.Height()); });
+  com::Try([&] {
+    lower.SetHeight(scale - upper.Top() - upper.Height() - splitter.Height() - pager.Height() - 200);
+  });
+}
 
 void SetTabPictures(ui::Form& form) {
   auto renderer = iface::Make(iface::Services().textToPicture, "KITOTextToPic.clsTextToPic");
   auto* tabs = dynamic_cast<ui::TabControl*>(FindControlByType(form, "SSTAB"));
   if (!tabs) return;
-  std::string fontName;
-  double size = 9;
-  long charset = 134;
-  std::string language = G().gLogin ? G().gLogin->LanguageCode() : "";
-  if (text::Lower(language) == "en-us") {
-    fontName = "Tahoma";
-    size = 8;
-    charset = 0;
-  } else {
-    int id = SystemDefaultLangID();
-    if (id == 2052) fontName = "宋体";
-    else if (id == 1028 || id == 1033) fontName = "SimSun";
-  }
+  FormFont font = FontOfLanguage(G().gLogin ? G().gLogin->LanguageCode() : "");
   for (int i = 0; i < tabs->Tabs(); ++i) {
     std::string caption = tabs->TabCaption(i);
     if (caption.empty()) continue;
-    auto picture = renderer->TextToPic(caption, fontName, size, true, charset, 0, com::Variant(),
-                                       &form);
+    auto picture = renderer->TextToPic(caption, font.name, font.size, true, font.charset, 0,
+                                       com::Variant(), &form);
     tabs->SetTabPicture(i, picture ? picture->Caption() + "|" + picture->FontName() : "");
     tabs->SetTabCaption(i, "");
   }

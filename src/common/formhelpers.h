@@ -59,12 +59,26 @@ void HideColsByValueList(ui::Control& grid, int16_t first, int16_t last, const s
 // List grid above a detail grid with a splitter, page controls below, information label above.
 void LayoutListDetail(ui::Control* listGrid, ui::Control* detailGrid, ui::Control* splitter,
                       ui::Control* listPager, ui::Control* detailPager, ui::Control* label);
+// Two panes one above the other with a splitter and a pager below (twips).
+void LayoutPanes(ui::Control& upper, ui::Control& lower, ui::Control& splitter, ui::Control& pager);
 
-}  // namespace ca
-
-namespace ca {
 // The system's default language identifier (2052 Simplified Chinese, 1028 Traditional, 1033
-// English), from the locale; tests may set it.
+// English). The build is configured for simplified Chinese; tests may set another (-1: back).
 int SystemDefaultLangID();
 void SetSystemDefaultLangID(int id);
+
+// The font of the forms for a language code (any case): "en-us" Tahoma 8, charset 0; any other 9
+// points, charset 134, named by the system language (宋体 for 2052, SimSun for 1028 and 1033, no
+// name for others: the control keeps its own).
+struct FormFont {
+  std::string name;
+  double size = 9;
+  int charset = 134;
+};
+FormFont FontOfLanguage(const std::string& language);
+// The form font on every control; a blank language is the login's. Failures are skipped.
+void SetFormFont(ui::Form& form);
+void SetControlsFont(ui::Form& form, const std::string& language);
+void SetControlFont(ui::Control& control, const std::string& language);
+
 }  // namespace ca

@@ -1,7 +1,7 @@
 #include "common/funcl.h"
 
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 
 namespace ca {

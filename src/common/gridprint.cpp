@@ -4,7 +4,7 @@
 
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/output.h"
 #include "platform/com/error.h"

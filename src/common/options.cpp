@@ -3,12 +3,13 @@
 #include <functional>
 #include <vector>
 
-#include "common/cahelper_hooks.h"
+#include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
+#include "core/registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -67,8 +68,9 @@ void ReloadCaOptions(bool changed) {
   detail::CloseQuietly(rs);
 
   clsCAHelper& helper = EnsureCAHelper();
-  if (!GetCAHelperHooks().changeOption) com::Raise(438, "", "clsCAHelper.ChangeOption");
-  GetCAHelperHooks().changeOption(helper, changed, previousOption, previousBatchMode);
+  const auto& changeOption = Registry().services.changeOption;
+  if (!changeOption) com::Raise(438, "", "clsCAHelper.ChangeOption");
+  changeOption(helper, changed, previousOption, previousBatchMode);
 }
 
 namespace {

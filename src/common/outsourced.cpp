@@ -6,7 +6,7 @@
 #include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"

@@ -5,7 +5,7 @@
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"

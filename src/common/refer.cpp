@@ -4,7 +4,7 @@
 
 #include "common/recordset.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/services.h"
 #include "interfaces/windows.h"

@@ -1,6 +1,7 @@
 #include "common/rowdata.h"
 
-#include "common/cahelper_hooks.h"
+#include "common/cahelper.h"
+#include "core/registry.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
 #include "platform/ui/grid.h"
@@ -18,9 +19,9 @@ com::Variant GetGridRowData(com::Variant& row, const std::string& funcId, com::V
     row = com::Variant();
     return row;
   }
-  const auto& hooks = GetCAHelperHooks();
-  if (!hooks.getRowData) com::Raise(438, "", "clsCAHelper.GetRowData");
-  com::Variant data = hooks.getRowData(EnsureCAHelper(), funcId, columns, gridControl);
+  const auto& getRowData = Registry().services.getRowData;
+  if (!getRowData) com::Raise(438, "", "clsCAHelper.GetRowData");
+  com::Variant data = getRowData(EnsureCAHelper(), funcId, columns, gridControl);
   com::CallMethod(data, "SetValue", {com::Variant("pos"), com::Variant(std::to_string(grid.Row()))});
   row = data;
   return data;

@@ -2,7 +2,7 @@
 
 #include "common/recordset.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
 

@@ -1,7 +1,8 @@
-#include "common/cahelper_hooks.h"
+#include "common/cahelper.h"
 #include "common/formhelpers.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
+#include "core/registry.h"
 #include "platform/com/error.h"
 #include "platform/ui/controls.h"
 #include "platform/xml/dom.h"
@@ -21,9 +22,9 @@ void TagToolbarFromConfig(ui::Control& toolbarControl) {
       button.SetVisible(false);
       continue;
     }
-    const auto& hooks = GetCAHelperHooks();
-    if (!hooks.getCAConfig) com::Raise(438, "", "clsCAHelper.GetCAConfig");
-    xml::Node config = xml::FromVariant(hooks.getCAConfig(EnsureCAHelper()));
+    const auto& getCAConfig = Registry().services.getCAConfig;
+    if (!getCAConfig) com::Raise(438, "", "clsCAHelper.GetCAConfig");
+    xml::Node config = xml::FromVariant(getCAConfig(EnsureCAHelper()));
     if (!config) com::Raise(91, "", "GetCAConfig");
     xml::Node tagdef = config.SelectSingleNode("//tagdef");
     if (!tagdef) com::Raise(91, "No tag definitions in the configuration", "TagToolbarFromConfig");

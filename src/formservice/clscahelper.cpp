@@ -1,23 +1,22 @@
 #include "formservice/clscahelper.h"
 
 #include <cctype>
-#include <mutex>
 
-#include "common/cahelper_hooks.h"
 #include "common/commonlogger.h"
 #include "common/periods.h"
 #include "common/recordset.h"
+#include "common/taskgate.h"
 #include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
 #include "formservice/caconfig.h"
 #include "formservice/components/adoconnection.h"
 #include "formservice/components/logicfactory.h"
 #include "formservice/components/pageable.h"
-#include "host/globals.h"
-#include "host/services.h"
-#include "host/taskgate.h"
 #include "interfaces/login.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
@@ -25,7 +24,6 @@
 #include "platform/db/suite.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "platform/com/ascii.h"
 
 namespace ca {
 
@@ -309,7 +307,7 @@ bool clsCAHelper::QueryOnce(const std::string& strKey, iface::FilterServicePtr& 
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
   // The portal subsystem provides the callback; a build without it shows the plain filter.
   com::ObjectPtr callback;
-  com::Try([&] { callback = NewModuleClass("FilterCallback", MenuCodeOf(com::AsciiLower(strKey))); });
+  com::Try([&] { callback = Registry().NewClass("FilterCallback", MenuCodeOf(com::AsciiLower(strKey))); });
   if (callback) filter->SetCallback(callback);
   int16_t flag = 0;
   if (!filter->Show(G().gLogin, "", name, "CA", "", flag)) return false;
@@ -356,14 +354,14 @@ void clsCAHelper::ShowWnd(const std::string& strFunc, ui::Form& objForm) {
   V form(objForm.shared_from_this());
   com::CallMethod(form, "Init", {V(com::ObjectPtr(filter))});
   auto portal = iface::AsPortal(G().gBusiness);
-  if (!portal || !Has(Portal().showPortalForm)) {
+  auto& show = Registry().services.showPortalForm;
+  if (!portal || !show) {
     objForm.Load();
     SetConfiguredHelpContext(func, objForm);
     objForm.SetIcon("1");
     objForm.Show(ui::kModeless);
   } else {
-    Portal().showPortalForm(std::static_pointer_cast<ui::Form>(objForm.shared_from_this()), false,
-                            true);
+    show(std::static_pointer_cast<ui::Form>(objForm.shared_from_this()), false, true);
     SetConfiguredHelpContext(func, objForm);
     objForm.SetIcon("1");
   }
@@ -407,37 +405,4 @@ void NullFeedback::OnAction(com::Variant& param) {
   dict->Set(V("cancel"), V(answer == vbCancel ? "1" : "0"));
 }
 
-// --- registration ------------------------------------------------------------------------
-
-void RegisterFormService() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterLogicFactory();
-    RegisterPageSupport();
-    CAHelperHooks hooks;
-    hooks.create = [] { return std::make_shared<clsCAHelper>(); };
-    hooks.changeOption = [](clsCAHelper& h, bool changed, int16_t iopt, int16_t iBatch) {
-      h.ChangeOption(changed, iopt, iBatch);
-    };
-    hooks.getCAConfig = [](clsCAHelper& h) { return xml::ToVariant(h.GetCAConfig()); };
-    hooks.getRowData = [](clsCAHelper& h, const std::string& funcId, com::Variant& columns,
-                          ui::Control& gridControl) {
-      auto cols = columns.IsObject() ? std::dynamic_pointer_cast<iface::ColumnSet>(columns.Obj())
-                                     : nullptr;
-      auto* grid = dynamic_cast<ui::FlexGrid*>(&gridControl);
-      if (!grid) com::Raise(13, "Type mismatch", "GetRowData");
-      return V(com::ObjectPtr(h.GetRowDataEx(funcId, cols.get(), grid)));
-    };
-    SetCAHelperHooks(std::move(hooks));
-    // The host's ResetGlobal reaches the service through this entry.
-    Calls().resetGlobal = [](clsCAHelper& h) { h.ResetGlobal(); };
-  });
-}
-
-namespace {
-// Linked in, the service is available to the option loader without further wiring.
-[[maybe_unused]] const bool kRegistered = (RegisterFormService(), true);
-}  // namespace
-
 }  // namespace ca
-

@@ -1,5 +1,5 @@
 // clsCAHelper: the configuration-driven helper service. One instance (gCAHelper) is created by the
-// option loader through the hooks RegisterFormService installs; creating it loads the
+// option loader through the registry's createCAHelper service; creating it loads the
 // configuration, sets up the logger, creates the configured components, publishes the global
 // context and the period values, and fills ca_sysdate. Its end writes the configuration back.
 #pragma once
@@ -162,9 +162,5 @@ class NullFeedback : public com::DispatchObject {
   std::string ClassName() const override { return "NullFeedback"; }
   void OnAction(com::Variant& param);
 };
-
-// Installs the clsCAHelper hooks of the common helpers and registers the configured components'
-// ProgIDs. Idempotent; start-up calls it before the options are loaded.
-void RegisterFormService();
 
 }  // namespace ca

@@ -2,8 +2,8 @@
 // captions written into the stored column sets and filters.
 #include "common/recordset.h"
 #include "common/xmlhelpers.h"
+#include "core/globals.h"
 #include "formservice/clscahelper.h"
-#include "host/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
 #include "platform/com/error.h"

@@ -5,8 +5,8 @@
 
 #include "common/formhelpers.h"
 #include "common/texts.h"
+#include "core/globals.h"
 #include "formservice/find.h"
-#include "host/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/formhelpers.h"
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"
 #include "platform/ui/interactions.h"

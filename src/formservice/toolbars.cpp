@@ -6,8 +6,8 @@
 
 #include "common/formhelpers.h"
 #include "common/texts.h"
+#include "core/globals.h"
 #include "formservice/clscahelper.h"
-#include "host/globals.h"
 #include "interfaces/services.h"
 #include "platform/com/error.h"
 #include "platform/db/suite.h"

@@ -1,12 +1,11 @@
 #include "host/clsinterface.h"
 
-#include "formservice/resizercontrol.h"
+#include "formservice/clscahelper.h"
 #include "host/deps.h"
-#include "host/formops.h"
 #include "host/hostdb.h"
 #include "host/menu.h"
+#include "host/openers.h"
 #include "host/startup.h"
-#include "portal/filtercallback.h"
 #include "platform/com/module_library.h"
 
 namespace ca {
@@ -59,7 +58,7 @@ bool clsInterface::SetInitParams(com::Variant& objParam) {
   if (g.gLogin) g.gConn = hostdb::OpenModuleConnection(g.gLogin->ConnectionString());
   g.gTextService = NewSuite(iface::Services().textService, "TextService");
   if (!g.gLogin) com::Raise(91, "", "clsInterface");
-  Need(HoldConnection, "HoldConnection");
+  HoldConnection();
   g.gToolbarStyle = com::Variant(static_cast<int16_t>(0));
   Main();
   return false;
@@ -70,40 +69,20 @@ void clsInterface::MenuOnCommand(const std::string& cMenuId, const std::string&,
   MenuDispatch(cMenuId);
 }
 
-void clsInterface::ShowHSMethodSetup() {
-  const std::string code = "CA0180";
-  if (!Portal().applyFunction || !Portal().releaseFunction || !IsModuleFormAvailable("frmHSMethodSetup"))
-    NotAvailable(code);
-  if (Portal().applyFunction(code)) {
-    try {
-      auto form = NewModuleForm("frmHSMethodSetup", code);
-      formops::ShowModal(*form);
-    } catch (...) {
-      Portal().releaseFunction(code);
-      throw;
-    }
-  }
-  Portal().releaseFunction(code);
-}
+void clsInterface::ShowHSMethodSetup() { ShowHSMethod(); }
 
 void clsInterface::ResetGlobal() {
-  auto& calls = Calls();
   if (!G().gCAHelper) com::Raise(91, "", "clsInterface");
-  if (!calls.resetGlobal) NotAvailable("ResetGlobal");
-  calls.resetGlobal(*G().gCAHelper);
+  G().gCAHelper->ResetGlobal();
 }
 
 namespace {
 std::vector<com::ServedClass> ServedClasses() {
-  return {{kInterfaceProgId, [] { return std::make_shared<clsInterface>(); }},
-          {kFilterCallbackProgId, [] { return NewFilterCallback(); }},
-          {"Morvane.Resizer", [] { return std::make_shared<Resizer>(); }}};
+  std::vector<com::ServedClass> served;
+  for (const auto& [progId, factory] : Registry().ProgIds()) served.push_back({progId, factory});
+  return served;
 }
 }  // namespace
-
-void RegisterModuleProgIds() {
-  for (auto& c : ServedClasses()) com::RegisterProgId(c.progId, c.factory);
-}
 
 }  // namespace ca
 

@@ -30,7 +30,4 @@ class clsInterface : public com::DispatchObject {
   bool bComInited_ = false;
 };
 
-// Registers the module's public classes with the ProgID registry of this process.
-void RegisterModuleProgIds();
-
 }  // namespace ca

@@ -10,8 +10,8 @@
 #include "common/outsourced.h"
 #include "common/periods.h"
 #include "common/texts.h"
-#include "host/globals.h"
-#include "host/services.h"
+#include "core/globals.h"
+#include "core/registry.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
 #include "interfaces/text.h"
@@ -20,21 +20,6 @@
 #include "platform/com/variant.h"
 
 namespace ca {
-
-// Helpers of the common subsystem used at start-up and by the openers: weak references, so that
-// a build without their definitions says which one is missing instead of failing to link.
-std::string GetOptionByCaption(const std::string& sysId, const std::string& caption)
-    __attribute__((weak));
-std::string GetPeriodDate(const com::Variant& period, bool isBegin) __attribute__((weak));
-void ReloadCaOptions(bool changed) __attribute__((weak));
-void HoldConnection() __attribute__((weak));
-
-// Calls a weakly declared function, or raises "not available" naming `what`.
-template <class F, class... A>
-auto Need(F* fn, const std::string& what, A&&... args) {
-  if (!fn) NotAvailable(what);
-  return fn(std::forward<A>(args)...);
-}
 
 // New suite objects from the host's service table (error 429 when the host installed none).
 template <class T>

@@ -1,19 +1,23 @@
-// The menu dispatch: menu code -> what opens the function.
+// The menu dispatch: menu code -> the function the registry declares for it.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ca {
 
-// Runs the function of `cMenuId` (upper-cased for the lookup, passed on as received). An unknown
-// code does nothing. Errors go to the caller.
+// Runs the function of `cMenuId` (upper-cased for the lookup, passed on as received) once its
+// forms and services are there ("not available" otherwise). An unknown code does nothing. Errors
+// go to the caller.
 void MenuDispatch(const std::string& cMenuId);
 
 // The codes the dispatch knows, in table order.
 std::vector<std::string> MenuCodes();
 bool IsMenuCode(const std::string& cMenuId);
 
+// The report codes with their report ids, in menu order.
+const std::vector<std::pair<std::string, std::string>>& ReportCodes();
 // The report id of a report code ("CA0253", "CA451".."CA461"); "" for other codes.
 std::string ReportIdOf(const std::string& cMenuId);
 

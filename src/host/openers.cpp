@@ -1,12 +1,11 @@
 #include "host/openers.h"
 
 #include <functional>
-#include <initializer_list>
 
+#include "common/taskgate.h"
 #include "host/deps.h"
 #include "host/formops.h"
 #include "host/hostdb.h"
-#include "host/taskgate.h"
 #include "interfaces/portal.h"
 #include "interfaces/windows.h"
 
@@ -16,23 +15,19 @@ namespace {
 
 using FormPtr = std::shared_ptr<ui::Form>;
 
-bool HasPortal() { return static_cast<bool>(iface::AsPortal(G().gBusiness)); }
-
-// Raises "not available" unless the forms and the portal services an opener needs are built.
-void Require(const std::string& code, std::initializer_list<const char*> forms,
-             std::initializer_list<bool> services) {
-  for (bool present : services) {
-    if (!present) NotAvailable(code);
-  }
-  for (const char* f : forms) {
-    if (!IsModuleFormAvailable(f)) NotAvailable(code);
-  }
+// What the openers reach beyond the host: the module's forms and the other areas' services, both
+// through the registry; each opener first checks what its function declares it needs.
+ModuleServices& S() { return Registry().services; }
+FormPtr NewForm(const std::string& name, const std::string& code) {
+  return Registry().NewForm(name, code);
 }
+
+bool HasPortal() { return static_cast<bool>(iface::AsPortal(G().gBusiness)); }
 
 // The function gate step of the ApplyFunction openers.
 bool LockFunction(const std::string& code) {
-  if (Portal().applyFunction(code)) return true;
-  Portal().releaseFunction(code);
+  if (S().applyFunction(code)) return true;
+  S().releaseFunction(code);
   return false;
 }
 
@@ -64,7 +59,7 @@ void ShowOpenerError(const com::Error& e) {
 // Closes a form that was loaded but not shown; its unload gives back what it holds.
 void CloseHidden(const FormPtr& form) {
   if (!form) return;
-  com::Try([&] { Portal().closePortalForm(form, false); });
+  com::Try([&] { S().closePortalForm(form, false); });
   com::Try([&] { formops::Unload(*form); });
 }
 
@@ -83,7 +78,7 @@ void Guarded(const std::function<void()>& steps, const std::function<void()>& re
 
 std::shared_ptr<iface::FilterService> NewFilter(const std::string& code) {
   auto filter = NewSuite(iface::Services().filterService, "FilterService");
-  filter->SetCallback(NewModuleClass("FilterCallback", code));
+  filter->SetCallback(Registry().NewClass("FilterCallback", code));
   return filter;
 }
 
@@ -169,21 +164,21 @@ void SetPrevPeriod() {
 
 void ShowInvStDif() {
   const std::string code = "CA0620";
-  Require(code, {"FrmInvStDif"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  Registry().Require(code);
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
       [&] {
-        form = NewModuleForm("FrmInvStDif", code);
+        form = NewForm("FrmInvStDif", code);
         G().gFrmInvStDif = form;
         ShowInPortalOrModeless(form, "FrmInvStDif_key");
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 
 void ShowMutiRpt() {
   const std::string code = "CA0621";
-  Require(code, {"FrmMutiRpt"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showInfo)});
+  Registry().Require(code);
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
@@ -192,7 +187,7 @@ void ShowMutiRpt() {
         std::string cond;
         for (;;) {
           if (!ShowFilter(*filter, "StructedQuery", "ED")) {
-            Portal().releaseFunction(code);
+            S().releaseFunction(code);
             return;
           }
           cond = filter->Condition();
@@ -201,7 +196,7 @@ void ShowMutiRpt() {
               "inner join pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
               cond);
           if (!n.IsNull() && n.ToDouble() != 0) break;
-          Portal().showInfo("找不到匹配的成本数据");
+          S().showInfo("找不到匹配的成本数据");
         }
         com::Variant part = OneValue(
             "select top 1 partid from bas_part B inner join inventory I on B.invCode=I.cInvCode"
@@ -210,7 +205,7 @@ void ShowMutiRpt() {
         std::string invCode = ItemText(*filter, "cinvcode");
         com::Variant invName = OneValue("select cinvname from inventory I where cinvcode = '" +
                                         hostdb::Quote(invCode) + "'");
-        form = NewModuleForm("FrmMutiRpt", code);
+        form = NewForm("FrmMutiRpt", code);
         formops::SetVar(*form, "m_PartId", com::Variant(part.ToString()));
         formops::SetVar(*form, "m_CoVersion", com::Variant(ItemText(*filter, "coversion")));
         formops::SetVar(*form, "m_InvCode", com::Variant(invCode));
@@ -225,12 +220,12 @@ void ShowMutiRpt() {
         formops::Call(*form, "ReLoadData");
         formops::BringToFront(*form);
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 
 void ShowStCostInit() {
   const std::string code = "CA01551";
-  Require("CA0155", {"FrmStCostInit"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showInfo)});
+  Registry().Require("CA0155");
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
@@ -242,8 +237,8 @@ void ShowStCostInit() {
                           .empty();
         });
         if (!haveBase) {
-          Portal().showInfo("未进行单位标准成本计算，不允许进入此功能");
-          Portal().releaseFunction(code);
+          S().showInfo("未进行单位标准成本计算，不允许进入此功能");
+          S().releaseFunction(code);
           return;
         }
         std::shared_ptr<iface::FilterService> filter;
@@ -253,30 +248,30 @@ void ShowStCostInit() {
           confirmed = ShowFilter(*filter, "ca_query_initleft", "CA");
         });
         if (!confirmed) {
-          Portal().releaseFunction(code);
+          S().releaseFunction(code);
           return;
         }
         std::string special, common;
         BuildFilterWhere(*filter, "", "cbatch", special, common);
-        form = NewModuleForm("FrmStCostInit", code);
+        form = NewForm("FrmStCostInit", code);
         formops::SetVar(*form, "strSpecial", com::Variant(special));
         formops::SetVar(*form, "strCommon", com::Variant(common));
         ShowInPortalOrModeless(form, "FrmStCostInit_key");
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 
 namespace {
 void ModalFunction(const std::string& code, const char* formName) {
-  Require(code, {formName}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  Registry().Require(code);
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
       [&] {
-        form = NewModuleForm(formName, code);
+        form = NewForm(formName, code);
         formops::ShowModal(*form);
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 }  // namespace
 
@@ -285,24 +280,24 @@ void ShowUnitStCost() { ModalFunction("CA0410", "frmUnitStCost"); }
 
 void ShowReport() {
   const std::string code = "CA0413";
-  Require(code, {"frmReport"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction), Has(Portal().showPortalForm)});
+  Registry().Require(code);
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
       [&] {
-        form = NewModuleForm("frmReport", code);
+        form = NewForm("frmReport", code);
         if (HasPortal()) {
-          Portal().showPortalForm(form, false, true);
+          S().showPortalForm(form, false, true);
         } else {
           formops::ShowModeless(*form);
         }
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 
 void ShowStCost() {
   const std::string code = "CA0411";
-  Require(code, {"frmStCost"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  Registry().Require(code);
   if (!LockFunction(code)) return;
   auto& g = G();
   try {
@@ -318,31 +313,31 @@ void ShowStCost() {
     SetPrevPeriod();
   } catch (const com::Error& e) {
     ShowOpenerError(e);
-    Portal().releaseFunction(code);
+    S().releaseFunction(code);
     return;
   }
   FormPtr form;
   Guarded(
       [&] {
-        form = NewModuleForm("frmStCost", code);
+        form = NewForm("frmStCost", code);
         formops::ShowModal(*form);
       },
-      [&] { Portal().releaseFunction(code); }, &form);
+      [&] { S().releaseFunction(code); }, &form);
 }
 
 void ShowKMSet() {
   const std::string code = "CA018101";
-  Require("CA010901", {"frmKMSet"}, {Has(Portal().applyFunction), Has(Portal().releaseFunction)});
+  Registry().Require("CA010901");
   if (!LockFunction(code)) return;
   FormPtr form;
   Guarded(
       [&] {
-        form = NewModuleForm("frmKMSet", code);
+        form = NewForm("frmKMSet", code);
         ShowInPortalOrModeless(form, "frmKMSet_key");
       },
       [&] {
-        Portal().releaseFunction(code);
-        Portal().releaseFunction("CA018102");
+        S().releaseFunction(code);
+        S().releaseFunction("CA018102");
       },
       &form);
 }
@@ -355,9 +350,9 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
                    const std::string& key,
                    const std::function<bool(const FormPtr&)>& beforeLoad,
                    const std::function<void(const FormPtr&)>& afterLoad) {
-  Require(menu, {formName}, {Has(Portal().closePortalForm)});
+  Registry().Require(menu);
   if (!HasPortal()) {
-    auto form = NewModuleForm(formName, menu);
+    auto form = NewForm(formName, menu);
     formops::ShowModeless(*form);
     return;
   }
@@ -366,11 +361,11 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
   try {
     if (!ApplyTask(lock)) return;
     locked = true;
-    form = NewModuleForm(formName, menu);
+    form = NewForm(formName, menu);
     if (beforeLoad && !beforeLoad(form)) return;
     formops::LoadHidden(*form);
     if (!formops::GetVar(*form, "gOpen").ToBool()) {
-      Portal().closePortalForm(form, false);
+      S().closePortalForm(form, false);
       ReleaseTask(lock);
       return;
     }
@@ -409,11 +404,10 @@ void ShowVoFin(const std::string& copernum) {
 }
 
 void ShowVoCre() {
-  Require("CA0618", {}, {Has(Portal().getVoucherTypeFilter)});
   VoucherWindow(
       "CA0618", "CA0602", "frmvocre", "生成凭证frmvocre",
       [&](const FormPtr& form) {
-        std::string where = Portal().getVoucherTypeFilter();
+        std::string where = S().getVoucherTypeFilter();
         if (G().gFilterCancelled) {
           ReleaseTask("CA0602");
           return false;
@@ -434,12 +428,12 @@ void MonthEndDialog(const std::string& menu, const std::string& lock, const char
   try {
     if (!ApplyTask(lock)) return;
     try {
-      form = NewModuleForm(formName, menu);
+      form = NewForm(formName, menu);
       formops::LoadHidden(*form);
       if (formops::GetVar(*form, "gOpen").ToBool()) {
         formops::ShowModal(*form);
       } else {
-        Portal().closePortalForm(form, false);
+        S().closePortalForm(form, false);
       }
     } catch (...) {
       CloseHidden(form);
@@ -456,19 +450,17 @@ void MonthEndDialog(const std::string& menu, const std::string& lock, const char
 
 void ShowChOut() {
   const std::string menu = "CA0615";
-  auto& calls = Calls();
-  Require(menu, {"frmchout"},
-          {Has(Portal().showInfo), Has(Portal().closePortalForm), Has(Portal().isMOOpeningPosted),
-           static_cast<bool>(calls.newUnitStCost), static_cast<bool>(calls.checkiPeriod)});
+  Registry().Require(menu);
+  auto& calls = S();
   auto& g = G();
   try {
     if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
     if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
-      Portal().showInfo("当前期间已结账,无法执行月结!");
+      S().showInfo("当前期间已结账,无法执行月结!");
       return;
     }
-    if (!Portal().isMOOpeningPosted()) {
-      Portal().showInfo("期初建帐余额没有记帐,无法执行月结!");
+    if (!S().isMOOpeningPosted()) {
+      S().showInfo("期初建帐余额没有记帐,无法执行月结!");
       return;
     }
     std::string m = std::to_string(Login().LoginMonth());
@@ -479,7 +471,7 @@ void ShowChOut() {
       auto results = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
                                    "select iRealCOID from pl_co_calresult  where iPeriod = " + m);
       if (results.empty()) {
-        Portal().showInfo("本期间没有进行标准成本计算,无法执行月结!");
+        S().showInfo("本期间没有进行标准成本计算,无法执行月结!");
         return;
       }
     }
@@ -491,8 +483,91 @@ void ShowChOut() {
 }
 
 void ShowOff() {
-  Require("CA0616", {"frmoff"}, {Has(Portal().closePortalForm)});
+  Registry().Require("CA0616");
   MonthEndDialog("CA0616", "CA08", "frmoff");
+}
+
+void ConfiguredFunction(const std::string& received, const std::string& id, const char* formName) {
+  Registry().Require(received);
+  if (!G().gCAHelper) com::Raise(91, "", "clsInterface");
+  if (!S().applyFunction(received)) {
+    S().releaseFunction(received);
+    return;
+  }
+  S().showWnd(*G().gCAHelper, id, formName);
+}
+
+void OpenReport(const std::string& reportId) {
+  auto& g = G();
+  auto service = NewSuite(iface::Services().reportService, "ReportService");
+  iface::LoginPtr login = g.gLogin;
+  if (!login) com::Raise(91, "", "clsInterface");
+  service->OpenReport(reportId, login, "", com::Nothing(), false);
+  if (login) g.gLogin = login;
+}
+
+void ShowProperty() {
+  const std::string code = "CA010101";
+  Registry().Require(code);
+  if (!ApplyTask(code)) return;
+  FormPtr form;
+  try {
+    form = NewForm("frmProperty", code);
+    S().showPortalForm(form, true, true);
+  } catch (...) {
+    ReleaseTask(code);
+    throw;
+  }
+  ReleaseTask(code);
+}
+
+void ShowAmoResRate(const std::string& received) {
+  Registry().Require(received);
+  if (!S().existAmoItems()) {
+    S().showInfo("请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能");
+    return;
+  }
+  if (!S().applyFunction(received)) {
+    S().releaseFunction(received);
+    return;
+  }
+  FormPtr form;
+  try {
+    form = NewForm("frmAmoResRate", received);
+    if (HasPortal()) {
+      S().showPortalForm(form, false, true);
+    } else {
+      formops::ShowModeless(*form);
+    }
+  } catch (...) {
+    if (form) com::Try([&] { formops::Unload(*form); });
+    com::Try([&] { S().releaseFunction(received); });
+    throw;
+  }
+}
+
+void ShowCalculation() {
+  Registry().Require("CA0411");
+  if (!S().isMOOpeningPosted()) {
+    S().showInfo("期初建帐余额没有记帐，无法执行标准成本计算");
+    return;
+  }
+  ShowStCost();
+}
+
+void ShowHSMethod() {
+  const std::string code = "CA0180";
+  Registry().Require(code);
+  if (S().applyFunction(code)) {
+    try {
+      auto form = NewForm("frmHSMethodSetup", code);
+      formops::ShowModal(*form);
+    } catch (...) {
+      S().releaseFunction(code);
+      throw;
+    }
+  }
+  S().releaseFunction(code);
 }
 
 }  // namespace ca

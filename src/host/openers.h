@@ -24,6 +24,16 @@ void ShowVoCre();
 void ShowVoDel();
 void ShowChOut();
 void ShowOff();
+// The function gate with the code as received, then the helper service's filter and the form.
+void ConfiguredFunction(const std::string& received, const std::string& id, const char* formName);
+// A report by its id, through a report service for this request alone; the login comes back by
+// reference and replaces ours, unless the service left nothing there.
+void OpenReport(const std::string& reportId);
+void ShowProperty();
+void ShowAmoResRate(const std::string& received);
+// The calculation, once the opening balances are posted.
+void ShowCalculation();
+void ShowHSMethod();
 
 // gCalPrevPeriod from gCalPeriod: 0 in the first calculation period, else gCalPeriod - 1.
 // Raises when the first-calculation query fails.

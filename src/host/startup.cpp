@@ -9,13 +9,11 @@
 #include "interfaces/helpers.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
-#include "platform/ui/form.h"
 
 namespace ca {
 
 namespace {
 
-int gSystemLangId = 2052;
 ServerDataFactory gServerDataFactory;
 
 void Step(const std::function<void()>& statement) { StartUpStep(statement); }
@@ -53,9 +51,6 @@ void StartUpStep(const std::function<void()>& statement) {
   com::Retry(kMinusOneTries, statement, [](const com::Error& e) { return e.Number() == -1; });
 }
 
-int SystemDefaultLangId() { return gSystemLangId; }
-void SetSystemDefaultLangId(int id) { gSystemLangId = id; }
-
 void SetServerDataFactory(ServerDataFactory factory) { gServerDataFactory = std::move(factory); }
 
 int32_t LanguageIndex(const std::string& code) {
@@ -82,7 +77,7 @@ bool Main() {
     }
 
     std::string start;
-    Step([&] { start = Need(GetOptionByCaption, "GetOptionByCaption", "CA", "成本系统启用日期"); });
+    Step([&] { start = GetOptionByCaption("CA", "成本系统启用日期"); });
     if (start.empty()) {
       Login().ClearTaskState();
       Message(TextOf("Norv.ca.tekvar.mdlmenuctrl.07704"), 64, "");
@@ -100,14 +95,12 @@ bool Main() {
     });
     Step([&] { g.gCurPeriod = ReadCurPeriod(); });
     Step([&] {
-      g.gPeriodStartDate =
-          Need(GetPeriodDate, "GetPeriodDate", com::Variant(Login().LoginMonth()), true);
+      g.gPeriodStartDate = GetPeriodDate(com::Variant(Login().LoginMonth()), true);
     });
     Step([&] {
-      g.gPeriodEndDate =
-          Need(GetPeriodDate, "GetPeriodDate", com::Variant(Login().LoginMonth()), false);
+      g.gPeriodEndDate = GetPeriodDate(com::Variant(Login().LoginMonth()), false);
     });
-    Step([&] { Need(ReloadCaOptions, "ReloadCaOptions", false); });
+    Step([&] { ReloadCaOptions(false); });
     Step([&] { InitDeptRights(); });
 
     if (!g.gServerData) {
@@ -181,51 +174,6 @@ void LoadStockDigits() {
       if (name == "iStrsQuanDecDgt" && DigitOptionOf(v, n)) g.gQuanDec = n;
     });
   }
-}
-
-void SetFormFont(ui::Form& form) {
-  com::Try([&] { SetControlsFont(form, ""); });
-}
-
-void SetControlsFont(ui::Form& form, const std::string& language) {
-  for (ui::Control* c : form.Controls()) SetControlFont(*c, language);
-}
-
-void SetControlFont(ui::Control& control, const std::string& language) {
-  std::string code = language;
-  if (Trim(code).empty()) com::Try([&] { code = Login().LanguageCode(); });
-  code = Lower(code);
-  com::Try([&] {
-    ui::Font& f = control.GetFont();
-    if (code == "en-us") {
-      f.Name = "Tahoma";
-      f.Size = 8;
-      f.Charset = 0;
-    } else {
-      int id = SystemDefaultLangId();
-      if (id == 2052) f.Name = "宋体";
-      else if (id == 1028 || id == 1033) f.Name = "SimSun";
-      f.Size = 9;
-      f.Charset = 134;
-    }
-  });
-}
-
-void LayoutPanes(ui::Control& upper, ui::Control& lower, ui::Control& splitter, ui::Control& pager) {
-  long scale = 0;
-  com::Try([&] { scale = upper.Parent()->ScaleHeight(); });
-  com::Try([&] {
-    if (splitter.Top() < 1000) splitter.SetTop(1200);
-    else if (splitter.Top() > scale - 1000) splitter.SetTop(scale - 1000);
-  });
-  com::Try([&] { splitter.SetLeft(upper.Left()); });
-  com::Try([&] { splitter.SetWidth(upper.Width()); });
-  com::Try([&] { lower.SetLeft(upper.Left()); });
-  com::Try([&] { upper.SetHeight(splitter.Top() - upper.Top()); });
-  com::Try([&] { lower.SetTop(splitter.Top() + splitter.Height()); });
-  com::Try([&] {
-    lower.SetHeight(scale - upper.Top() - upper.Height() - splitter.Height() - pager.Height() - 200);
-  });
 }
 
 }  // namespace ca

@@ -11,10 +11,6 @@
 namespace db {
 class ServerDataHelper;
 }
-namespace ui {
-class Form;
-class Control;
-}  // namespace ui
 
 namespace ca {
 
@@ -26,14 +22,6 @@ void InitDepts();
 
 // gPriceDec and gQuanDec from the inventory settings; defaults "6" and 2.
 void LoadStockDigits();
-
-// Fonts by language: "en-us" Tahoma 8 charset 0; else by the system language (SimSun family), 9, 134.
-void SetFormFont(ui::Form& form);
-void SetControlsFont(ui::Form& form, const std::string& language);
-void SetControlFont(ui::Control& control, const std::string& language);
-
-// Two panes one above the other with a splitter and a pager below (twips).
-void LayoutPanes(ui::Control& upper, ui::Control& lower, ui::Control& splitter, ui::Control& pager);
 
 // Pieces of start-up, for tests.
 int32_t LanguageIndex(const std::string& languageCode);
@@ -52,9 +40,5 @@ inline constexpr int kMinusOneTries = 3;
 // gives no object makes start-up stop with its message. Tests replace it.
 using ServerDataFactory = std::function<std::shared_ptr<db::ServerDataHelper>()>;
 void SetServerDataFactory(ServerDataFactory factory);  // empty: the default
-
-// The system's default language id (the build is configured for simplified Chinese).
-int SystemDefaultLangId();
-void SetSystemDefaultLangId(int id);
 
 }  // namespace ca

@@ -6,8 +6,7 @@
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "host/globals.h"
-#include "host/services.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
@@ -170,13 +169,6 @@ com::Variant FilterCallback::Invoke(const std::string& name, com::CallKind kind,
 }
 
 com::ObjectPtr NewFilterCallback() { return std::make_shared<FilterCallback>(); }
-
-void RegisterFilterCallback() { com::RegisterProgId(kFilterCallbackProgId, NewFilterCallback); }
-
-namespace {
-// The openers and the helper service create the callback by its class name.
-const bool kRegisteredAsModuleClass = (RegisterModuleClass("FilterCallback", NewFilterCallback), true);
-}  // namespace
 
 std::string VoucherTypeCondition(std::string c, const std::string& month2) {
   static const std::vector<std::pair<const char*, const char*>> replacements = {

@@ -31,8 +31,6 @@ class FilterCallback : public com::Object {
                       std::vector<com::Variant>& args) override;
 };
 
-// Registers the class under kFilterCallbackProgId.
-void RegisterFilterCallback();
 com::ObjectPtr NewFilterCallback();
 
 // The voucher generation's filter: shows the voucher-line filter and turns its condition into one

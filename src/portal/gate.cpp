@@ -1,7 +1,7 @@
 #include "portal/gate.h"
 
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"

@@ -5,7 +5,7 @@
 
 #include "common/recordset.h"
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"

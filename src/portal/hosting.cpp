@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/helpers.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"

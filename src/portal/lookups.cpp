@@ -3,7 +3,7 @@
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/services.h"
 #include "platform/com/error.h"

@@ -6,7 +6,7 @@
 #include "common/filehelpers.h"
 #include "common/recordset.h"
 #include "common/textutil.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"

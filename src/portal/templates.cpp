@@ -2,7 +2,7 @@
 
 #include "common/recordset.h"
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
 #include "platform/db/connection.h"

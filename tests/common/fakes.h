@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"

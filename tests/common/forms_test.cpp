@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/cahelper_hooks.h"
 #include "common/formhelpers.h"
 #include "common/rowdata.h"
+#include "core/registry.h"
 #include "fakes.h"
 #include "interfaces/services.h"
 #include "platform/ui/controls.h"
@@ -24,7 +24,7 @@ class FormsTest : public ::testing::Test {
   }
   void TearDown() override {
     ca::ResetGlobals();
-    ca::SetCAHelperHooks({});
+    ca::ResetRegistry();
   }
   std::shared_ptr<catest::FakeTexts> texts;
   std::shared_ptr<catest::FakeLogin> login;
@@ -301,15 +301,14 @@ TEST_F(FormsTest, GetGridRowData) {
       });
     }
   };
-  ca::CAHelperHooks hooks;
+  auto& hooks = ca::Registry().services;
   auto holder = std::make_shared<int>(0);
-  hooks.create = [holder] {
+  hooks.createCAHelper = [holder] {
     return std::shared_ptr<ca::clsCAHelper>(holder, reinterpret_cast<ca::clsCAHelper*>(holder.get()));
   };
   hooks.getRowData = [](ca::clsCAHelper&, const std::string&, Variant&, ui::Control&) {
     return Variant(com::ObjectPtr(std::make_shared<RowObject>()));
   };
-  ca::SetCAHelperHooks(hooks);
   f.sg.SetRows(4);
   f.sg.SetRow(2);
   auto previous = std::make_shared<RowObject>();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/cahelper_hooks.h"
 #include "common/filehelpers.h"
 #include "common/options.h"
+#include "core/registry.h"
 #include "demodb.h"
 #include "platform/db/diagnostics.h"
 
@@ -10,7 +10,7 @@ using com::Variant;
 
 namespace {
 
-// The helper service is not built here: a stand-in object behind the hooks records the calls.
+// A stand-in helper service in the registry records the calls.
 struct HelperRecord {
   int created = 0;
   struct Change {
@@ -25,20 +25,19 @@ class OptionsTest : public catest::DemoDb {
   void SetUp() override {
     DemoDb::SetUp();
     record = std::make_shared<HelperRecord>();
-    ca::CAHelperHooks hooks;
+    auto& hooks = ca::Registry().services;
     auto rec = record;
-    hooks.create = [rec] {
+    hooks.createCAHelper = [rec] {
       ++rec->created;
-      // An opaque handle: only the hooks below look behind it.
+      // An opaque handle: only the services below look behind it.
       return std::shared_ptr<ca::clsCAHelper>(rec, reinterpret_cast<ca::clsCAHelper*>(rec.get()));
     };
     hooks.changeOption = [](ca::clsCAHelper& h, bool changed, int16_t o, int16_t b) {
       reinterpret_cast<HelperRecord&>(h).changes.push_back({changed, o, b});
     };
-    ca::SetCAHelperHooks(hooks);
   }
   void TearDown() override {
-    ca::SetCAHelperHooks({});
+    ca::ResetRegistry();
     db::ClearFaults();
     DemoDb::TearDown();
   }
@@ -107,7 +106,7 @@ TEST_F(OptionsTest, AuxiliaryUnitAndCostingMethod) {
 }
 
 TEST_F(OptionsTest, ReloadWithoutHelperServiceFails) {
-  ca::SetCAHelperHooks({});
+  ca::Registry().services.createCAHelper = nullptr;
   try {
     ca::ReloadCaOptions(false);
     FAIL() << "no helper service";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/cahelper_hooks.h"
 #include "common/formhelpers.h"
+#include "core/registry.h"
 #include "fakes.h"
 #include "interfaces/portal.h"
 #include "platform/ui/controls.h"
@@ -17,7 +17,7 @@ class ToolbarTagsTest : public ::testing::Test {
   void SetUp() override { ca::ResetGlobals(); }
   void TearDown() override {
     ca::ResetGlobals();
-    ca::SetCAHelperHooks({});
+    ca::ResetRegistry();
   }
 };
 
@@ -43,13 +43,12 @@ TEST_F(ToolbarTagsTest, TagToolbarFromConfig) {
   ASSERT_TRUE(doc->LoadXml(
       "<config><ui><tagdef><tag key=',new,add,' ico='ICON_ADD' class='IEDIT' type='PortalToolbar'/>"
       "<tag key=',save,' ico='ICON_SAVE' class='IEDIT'/></tagdef></ui></config>"));
-  ca::CAHelperHooks hooks;
+  auto& hooks = ca::Registry().services;
   auto holder = std::make_shared<int>(0);
-  hooks.create = [holder] {
+  hooks.createCAHelper = [holder] {
     return std::shared_ptr<ca::clsCAHelper>(holder, reinterpret_cast<ca::clsCAHelper*>(holder.get()));
   };
   hooks.getCAConfig = [doc](ca::clsCAHelper&) { return xml::ToVariant(*doc); };
-  ca::SetCAHelperHooks(hooks);
 
   ToolbarForm f;
   f.tb.AddButton(-1, "Add");

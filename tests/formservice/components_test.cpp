@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/registry.h"
 #include "fixture.h"
 #include "formservice/components/adoconnection.h"
 #include "formservice/components/pageable.h"
@@ -12,7 +13,7 @@ using com::Variant;
 class Pages : public fstest::Demo {};
 
 TEST_F(Pages, PagesRealQueryResults) {
-  ca::RegisterPageSupport();
+  ca::ResetRegistry();  // the module's ProgIDs
   com::ObjectPtr factory = com::CreateObject(ca::kPageFactoryProgId);
   auto request = com::NewDictionary();
   request->Set(Variant("query"), Variant("select iperiod, bflag_ca from gl_mend order by iperiod"));

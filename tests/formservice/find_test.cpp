@@ -58,8 +58,8 @@ TEST(FindRows, DirectionsAndWrap) {
 }  // namespace
 
 #include "../common/fakes.h"
+#include "core/globals.h"
 #include "formservice/frmfind.h"
-#include "host/globals.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "../common/fakes.h"
+#include "core/globals.h"
+#include "core/registry.h"
 #include "formservice/caconfig.h"
 #include "formservice/clscahelper.h"
-#include "host/globals.h"
 #include "interfaces/services.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
@@ -94,10 +95,11 @@ class Demo : public ::testing::Test {
     FakeFilter::Answers().clear();
     FakeFilter::Shown() = 0;
     FakeFilter::Condition_().clear();
-    ca::RegisterFormService();
+    ca::ResetRegistry();
   }
   void TearDown() override {
     ca::ResetGlobals();
+    ca::ResetRegistry();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -35,7 +35,7 @@ class GetOption : public fstest::Demo {
   void Before(const std::string& style, const std::string& range) {
     style_.LoadXml(style);
     range_.LoadXml(range);
-    ca::RegisterBusinessAction("tst01", "before", [this](com::Dictionary& r) {
+    ca::Registry().AddAction("tst01", "before", [this](com::Dictionary& r) {
       EXPECT_EQ(r.Get(Variant("filter")).ToString(), "x=1");
       auto d = com::NewDictionary();
       d->Set(Variant("styledef"), xml::ToVariant(style_.DocumentElement()));
@@ -61,7 +61,7 @@ TEST_F(GetOption, MustSelectStopsOkAndCancelAnswersFalse) {
   std::string style = kStyle;
   style.replace(style.find("<conflict"), 0, R"(<choice name="c" caption="CapC" isused="0"/>)");
   Before(style, "<rangedef/>");
-  ca::RegisterBusinessAction("tst01", "after", [this](com::Dictionary&) {
+  ca::Registry().AddAction("tst01", "after", [this](com::Dictionary&) {
     ++afterRuns_;
     return com::Nothing();
   });
@@ -94,7 +94,7 @@ TEST_F(GetOption, MustSelectStopsOkAndCancelAnswersFalse) {
 TEST_F(GetOption, ConflictRefusesThenAnotherOptionRunsWithTheChoicesWritten) {
   Before(kStyle, "<rangedef/>");
   std::string sentStyle;
-  ca::RegisterBusinessAction("tst01", "after", [&](com::Dictionary& r) {
+  ca::Registry().AddAction("tst01", "after", [&](com::Dictionary& r) {
     ++afterRuns_;
     EXPECT_EQ(r.Get(Variant("filter")).ToString(), "x=1");
     EXPECT_TRUE(r.Exists(Variant("funcnode")));
@@ -130,7 +130,7 @@ TEST_F(GetOption, DepartmentResultsStopButtonAndQuotedIds) {
          R"(<rangedef><dept id="T1" selected="1" result="old"/><dept id="O'X" selected="0"/></rangedef>)");
   ca::frmGetOption* form = nullptr;
   std::vector<std::string> answers;
-  ca::RegisterBusinessAction("tst01", "after", [&](com::Dictionary& r) {
+  ca::Registry().AddAction("tst01", "after", [&](com::Dictionary& r) {
     xml::Node range = xml::FromVariant(r.Get(Variant("rangedef")));
     EXPECT_EQ(range.Xml(), R"(<rangedef><dept id="T1" selected="1" result=""/><dept id="O'X" selected="1" result=""/></rangedef>)");
     com::ObjectPtr feedback = r.Get(Variant("feedback")).Obj();
@@ -223,7 +223,7 @@ TEST_F(GetOption, ExportWritesTheRangeGrid) {
 
 TEST_F(GetOption, FailingAfterActionKeepsTheChoicesAndTheDialogOpen) {
   Before(kStyle, R"(<rangedef><dept id="T1" selected="0" result="old"/></rangedef>)");
-  ca::RegisterBusinessAction("tst01", "after", [&](com::Dictionary&) -> Variant {
+  ca::Registry().AddAction("tst01", "after", [&](com::Dictionary&) -> Variant {
     ++afterRuns_;
     com::Raise(5, "Norv.after.failed");
   });
@@ -244,7 +244,7 @@ TEST_F(GetOption, FailingAfterActionKeepsTheChoicesAndTheDialogOpen) {
 }
 
 TEST_F(GetOption, BeforeActionWithoutDefinitionsIsReportedAndNotShown) {
-  ca::RegisterBusinessAction("tst01", "before", [](com::Dictionary&) {
+  ca::Registry().AddAction("tst01", "before", [](com::Dictionary&) {
     return Variant(com::ObjectPtr(com::NewDictionary()));
   });
   ca::frmGetOption form;

@@ -2,7 +2,8 @@
 
 #include <fstream>
 
-#include "common/cahelper_hooks.h"
+#include "common/cahelper.h"
+#include "core/registry.h"
 #include "fixture.h"
 #include "formservice/components/logicfactory.h"
 #include "platform/com/error.h"
@@ -89,7 +90,7 @@ TEST_F(Helper, ChangeOptionWritesFormatsAndRedefinesTheViews) {
 
 TEST_F(Helper, BatchMapRefreshedOnlyWhenTheOptionsAskForIt) {
   int calls = 0;
-  ca::RegisterBusinessAction("proc", "refreshbatchmap", [&](com::Dictionary& r) {
+  ca::Registry().AddAction("proc", "refreshbatchmap", [&](com::Dictionary& r) {
     ++calls;
     EXPECT_EQ(r.Get(Variant("@Period")).ToLong(), ca::G().gCurPeriod);
     EXPECT_TRUE(r.Get(Variant("objcon")).IsObject());
@@ -113,7 +114,7 @@ TEST_F(Helper, BatchMapRefreshedOnlyWhenTheOptionsAskForIt) {
 TEST_F(Helper, ExecuteActionAddsItsKeysAndTranslatesFailures) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   std::shared_ptr<com::Dictionary> seen;
-  ca::RegisterBusinessAction("ca0391", "test", [&](com::Dictionary& r) {
+  ca::Registry().AddAction("ca0391", "test", [&](com::Dictionary& r) {
     std::vector<std::string> keys;
     for (const auto& k : r.Keys()) keys.push_back(k.ToString());
     EXPECT_EQ(keys, (std::vector<std::string>{"funcnode", "iscurperiod", "feedback", "logger",
@@ -128,7 +129,7 @@ TEST_F(Helper, ExecuteActionAddsItsKeysAndTranslatesFailures) {
   EXPECT_EQ(result->Get(Variant("body")).ToString(), "x");
 
   // A trailing name without value is ignored; an own feedback is kept, a logger replaced.
-  ca::RegisterBusinessAction("proc", "keys", [&](com::Dictionary& r) {
+  ca::Registry().AddAction("proc", "keys", [&](com::Dictionary& r) {
     EXPECT_TRUE(r.Exists(Variant("a")));
     EXPECT_FALSE(r.Exists(Variant("b")));
     EXPECT_EQ(r.Get(Variant("feedback")).ToString(), "mine");
@@ -141,7 +142,7 @@ TEST_F(Helper, ExecuteActionAddsItsKeysAndTranslatesFailures) {
                                         Variant("mine"), Variant("logger"), Variant("x"),
                                         Variant("b")}));
 
-  ca::RegisterBusinessAction("ca0391", "fails", [](com::Dictionary&) -> Variant {
+  ca::Registry().AddAction("ca0391", "fails", [](com::Dictionary&) -> Variant {
     com::Raise(5, "Norv.ca.key.001");
   });
   try {
@@ -152,7 +153,7 @@ TEST_F(Helper, ExecuteActionAddsItsKeysAndTranslatesFailures) {
     EXPECT_EQ(e.Description(), "<Norv.ca.key.001>");
   }
   // An unknown action and a result that is no dictionary are failures too.
-  ca::RegisterBusinessAction("ca0391", "text", [](com::Dictionary&) { return Variant("x"); });
+  ca::Registry().AddAction("ca0391", "text", [](com::Dictionary&) { return Variant("x"); });
   for (const char* action : {"nosuch", "text"}) {
     try {
       helper->ExecuteActionEx("ca0391", action);
@@ -199,7 +200,7 @@ class ConfiguredForm : public ui::Form {
 TEST_F(Helper, QueryAsksAgainOnlyAfterARejectedFilter) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   int checks = 0;
-  ca::RegisterBusinessAction("ed0314", "checkfilter", [&](com::Dictionary&) -> Variant {
+  ca::Registry().AddAction("ed0314", "checkfilter", [&](com::Dictionary&) -> Variant {
     if (++checks < 3) com::Raise(5, "Norv.reject");
     return com::Nothing();
   });

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/registry.h"
 #include "formservice/resizercontrol.h"
-#include "host/clsinterface.h"
 #include "platform/com/error.h"
 #include "platform/ui/form.h"
 
@@ -24,7 +24,7 @@ struct Splitter {
 };
 
 TEST(ResizerControl, CreatedByProgIdWithItsDefaults) {
-  ca::RegisterModuleProgIds();
+  ca::ResetRegistry();  // the module's ProgIDs
   auto obj = com::CreateObject("Morvane.Resizer");
   auto rz = std::dynamic_pointer_cast<ca::Resizer>(obj);
   ASSERT_TRUE(rz);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/globals.h"
+#include "core/registry.h"
 #include "host/clsinterface.h"
-#include "host/globals.h"
-#include "host/services.h"
 #include "host/startup.h"
 #include "interfaces/services.h"
 #include "platform/db/connection.h"
@@ -39,9 +39,11 @@ class DemoFolder : public ::testing::Test {
     std::filesystem::current_path(dir_);
     ui::Interactions().Reset();
     ca::ResetGlobals();
+    ca::ResetRegistry();
   }
   void TearDown() override {
     ca::ResetGlobals();
+    ca::ResetRegistry();
     ca::SetServerDataFactory(nullptr);
     ui::Interactions().Reset();
     std::filesystem::current_path(cwd_);

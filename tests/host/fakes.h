@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"
 #include "platform/com/object.h"

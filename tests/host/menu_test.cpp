@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <map>
 
+#include "core/registry.h"
 #include "fakes.h"
 #include "host/clsinterface.h"
 #include "host/deps.h"
 #include "host/menu.h"
-#include "host/services.h"
 #include "interfaces/output.h"
 #include "interfaces/services.h"
 #include "platform/ui/form.h"
@@ -50,7 +50,7 @@ class Dispatch : public ::testing::Test {
     ui::Interactions().Reset();
     calls_.clear();
     shown_.clear();
-    auto& p = ca::Portal();
+    auto& p = ca::Registry().services;
     p.applyFunction = [this](const std::string& c) {
       calls_.push_back("apply " + c);
       return grant_;
@@ -69,13 +69,13 @@ class Dispatch : public ::testing::Test {
     p.showInfo = [this](const std::string& t) { calls_.push_back("info " + t); };
     p.getVoucherTypeFilter = [] { return std::string(" and 1=1"); };
     p.isMOOpeningPosted = [this] { return posted_; };
-    auto& m = ca::Calls();
+    auto& m = ca::Registry().services;
     m.showWnd = [this](ca::clsCAHelper&, const std::string& id, const std::string& form) {
       calls_.push_back("showwnd " + id + " " + form);
     };
     m.existAmoItems = [this] { return amoItems_; };
     for (const char* f : kForms) {
-      ca::RegisterModuleForm(f, [this, name = std::string(f)] {
+      ca::Registry().AddForm(f, [this, name = std::string(f)] {
         auto form = std::make_shared<StandInForm>(name);
         form->OnActivate = [this, raw = form.get()] {
           shown_.push_back({raw->Name(), raw->Modal() ? "modal" : "modeless"});
@@ -93,9 +93,7 @@ class Dispatch : public ::testing::Test {
       if (f->Loaded()) f->Unload();
     }
     forms_.clear();
-    ca::ResetPortalServices();
-    ca::Calls() = ca::ModuleCalls{};
-    for (const char* f : kForms) ca::RegisterModuleForm(f, nullptr);
+    ca::ResetRegistry();
     ui::Interactions().Reset();
   }
 
@@ -240,7 +238,7 @@ TEST_F(Dispatch, OpeningBalancesWithoutBaseVersionReleaseWithoutFilter) {
 
 TEST_F(Dispatch, MonthEndDialogWhoseLoadFailsIsClosedAndReleased) {
   FakeHost h;
-  ca::RegisterModuleForm("frmoff", [this] {
+  ca::Registry().AddForm("frmoff", [this] {
     auto f = std::make_shared<StandInForm>("frmoff");
     f->gOpen = false;
     forms_.push_back(f);
@@ -255,7 +253,7 @@ TEST_F(Dispatch, MonthEndDialogWhoseLoadFailsIsClosedAndReleased) {
 
 TEST_F(Dispatch, OpenerFailingAfterItsLockGivesItBack) {
   FakeHost h;
-  ca::RegisterModuleForm("frmVersionManage", []() -> std::shared_ptr<ui::Form> {
+  ca::Registry().AddForm("frmVersionManage", []() -> std::shared_ptr<ui::Form> {
     com::Raise(7, "Out of memory");
   });
   ca::clsInterface module;
@@ -315,7 +313,7 @@ TEST_F(Dispatch, ReportCodesOpenTheirReportWithTheLogin) {
 
 TEST_F(Dispatch, AccountingSystemChoiceReleasesItsCodeAlways) {
   FakeHost h;
-  ca::RegisterModuleForm("frmHSMethodSetup", [this] {
+  ca::Registry().AddForm("frmHSMethodSetup", [this] {
     auto f = std::make_shared<StandInForm>("frmHSMethodSetup");
     f->OnActivate = [this, raw = f.get()] { shown_.push_back({raw->Name(), "modal"}); };
     forms_.push_back(f);
@@ -332,7 +330,7 @@ TEST_F(Dispatch, AccountingSystemChoiceReleasesItsCodeAlways) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA0180", "release CA0180"}));
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].form, "frmHSMethodSetup");
-  ca::RegisterModuleForm("frmHSMethodSetup", nullptr);
+  ca::Registry().AddForm("frmHSMethodSetup", nullptr);
 }
 
 TEST_F(Dispatch, ResetGlobalWithoutTheHelperServiceIsObjectNotSet) {
@@ -386,7 +384,7 @@ TEST_F(Dispatch, VoucherWindowsInThePortalUnderTheTaskGate) {
   EXPECT_TRUE(h.texts->boxes.empty());
 
   // Generation with the voucher-type filter cancelled: the code goes back, no window.
-  ca::Portal().getVoucherTypeFilter = [] {
+  ca::Registry().services.getVoucherTypeFilter = [] {
     ca::G().gFilterCancelled = true;
     return std::string();
   };
@@ -397,7 +395,7 @@ TEST_F(Dispatch, VoucherWindowsInThePortalUnderTheTaskGate) {
   for (size_t i = before; i < forms_.size(); ++i) EXPECT_FALSE(forms_[i]->Loaded());
 
   // The voucher query whose load fails is closed at once and its code given back.
-  ca::RegisterModuleForm("frmvodel", [this] {
+  ca::Registry().AddForm("frmvodel", [this] {
     auto f = std::make_shared<StandInForm>("frmvodel");
     f->gOpen = false;
     forms_.push_back(f);
@@ -421,7 +419,7 @@ TEST(MenuCodes, TheTableOfTheDispatch) {
 // The functions whose windows or services are not part of this build yet. Each raises "function
 // CODE is not available in this build"; a subsystem that lands takes its codes off this list.
 TEST(MenuCodes, NotYetAvailableInThisBuild) {
-  ca::ResetPortalServices();
+  ca::ResetRegistry();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
       "CA010101", "CA0115", "CA0116", "CA0311", "CA0314", "CA0390", "CA0391", "CA0410",

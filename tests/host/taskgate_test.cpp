@@ -1,8 +1,8 @@
 // The task gate: two gate calls with year 0, the open-function record, refusals and their texts.
 #include <gtest/gtest.h>
 
+#include "common/taskgate.h"
 #include "fakes.h"
-#include "host/taskgate.h"
 
 namespace {
 

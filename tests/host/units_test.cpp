@@ -2,10 +2,10 @@
 // login month, filter conditions, voucher kinds.
 #include <gtest/gtest.h>
 
+#include "common/taskgate.h"
 #include "host/initsys.h"
 #include "host/openers.h"
 #include "host/startup.h"
-#include "host/taskgate.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"

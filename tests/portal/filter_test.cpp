@@ -1,3 +1,4 @@
+#include "core/registry.h"
 #include "fixture.h"
 #include "platform/suite/windows.h"
 #include "portal/filtercallback.h"
@@ -114,7 +115,7 @@ TEST_F(FilterTest, ConfirmIsNeverRefused) {
   cb->Invoke("CallBack_FilterClick", com::CallKind::Method, args);
   EXPECT_TRUE(args[1].ToBool());
   // Registered under its ProgID.
-  ca::RegisterFilterCallback();
+  ca::ResetRegistry();
   EXPECT_EQ(com::CreateObject(ca::kFilterCallbackProgId)->ClassName(), "FilterCallback");
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/services.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"

@@ -1,8 +1,8 @@
+#include "core/registry.h"
 #include "fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "host/services.h"
 #include "portal/hosting.h"
 
 namespace portal_test {
@@ -189,7 +189,7 @@ TEST_F(HostingTest, ASharedFormStaysAliveWhileThePortalHostsIt) {
 }
 
 TEST_F(HostingTest, TheFilterCallbackIsAModuleClass) {
-  EXPECT_EQ(ca::NewModuleClass("FilterCallback", "CA0413")->ClassName(), "FilterCallback");
+  EXPECT_EQ(ca::Registry().NewClass("FilterCallback", "CA0413")->ClassName(), "FilterCallback");
 }
 
 }  // namespace

@@ -1,30 +1,13 @@
 #include "formservice/components/logicfactory.h"
 
-#include <map>
-#include <mutex>
-
 #include "interfaces/windows.h"
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
-#include "platform/com/ascii.h"
 
 namespace ca {
 
-namespace {
-
 using V = com::Variant;
-
-std::map<std::pair<std::string, std::string>, ActionBody>& Bodies() {
-  static std::map<std::pair<std::string, std::string>, ActionBody> bodies;
-  return bodies;
-}
-
-const ActionBody* FindBody(const std::string& funcId, const std::string& action) {
-  auto& bodies = Bodies();
-  auto it = bodies.find({com::AsciiLower(funcId), com::AsciiLower(action)});
-  if (it == bodies.end()) it = bodies.find({"*", com::AsciiLower(action)});
-  return it == bodies.end() ? nullptr : &it->second;
-}
 
 // A confirmed filter's condition is pasted into the functions' listings: it must be one
 // condition, not a statement separator or a comment that would cut the listing's own SQL.
@@ -46,16 +29,6 @@ V CheckFilter(com::Dictionary& request) {
   }
   if (quoted) com::Raise(5, "Norv.ca.tekvar.clsCAHelper.badfilter", "checkfilter");
   return com::Nothing();
-}
-
-}  // namespace
-
-void RegisterBusinessAction(const std::string& funcId, const std::string& action, ActionBody body) {
-  Bodies()[{com::AsciiLower(funcId), com::AsciiLower(action)}] = std::move(body);
-}
-
-bool HasBusinessAction(const std::string& funcId, const std::string& action) {
-  return FindBody(funcId, action) != nullptr;
 }
 
 BusinessAction::BusinessAction(std::string funcId, std::string action, ActionBody body)
@@ -89,17 +62,9 @@ LogicFactory::LogicFactory() {
 
 std::shared_ptr<BusinessAction> LogicFactory::GetAction(const std::string& funcId,
                                                         const std::string& action) {
-  const ActionBody* body = FindBody(funcId, action);
+  const ActionBody* body = Registry().FindAction(funcId, action);
   if (!body) com::Raise(5, "No action \"" + action + "\" for \"" + funcId + "\"", "LogicFactory");
   return std::make_shared<BusinessAction>(funcId, action, *body);
-}
-
-void RegisterLogicFactory() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    com::RegisterProgId(kLogicFactoryProgId, [] { return std::make_shared<LogicFactory>(); });
-    RegisterBusinessAction("*", "checkfilter", CheckFilter);
-  });
 }
 
 }  // namespace ca

@@ -1,5 +1,5 @@
 // The configured logic factory: hands out the business action of a function id and action name.
-// Actions are registered by the subsystems that own them (RegisterBusinessAction); the factory is
+// Actions are registered by the areas that own them (ModuleRegistry::AddAction); the factory is
 // created by the ProgID the configuration names ("NorvCALogic.LogicFactory").
 #pragma once
 
@@ -7,20 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/registry.h"
 #include "platform/com/object.h"
 
 namespace ca {
 
 inline constexpr const char* kLogicFactoryProgId = "NorvCALogic.LogicFactory";
 
-// The body of an action: the request dictionary in (keys added stay there), the result out
-// (Nothing or a dictionary). Failures raise com::Error with a text key or a text.
-using ActionBody = std::function<com::Variant(com::Dictionary& request)>;
-
-// Registers the body for a function id and action name (both compared without regard to case);
-// "*" as function id serves every id that has no body of its own.
-void RegisterBusinessAction(const std::string& funcId, const std::string& action, ActionBody body);
-bool HasBusinessAction(const std::string& funcId, const std::string& action);
 
 // One action. Late-bound: Execute(request).
 class BusinessAction : public com::DispatchObject {
@@ -47,7 +40,7 @@ class LogicFactory : public com::DispatchObject {
   com::Variant globals_;
 };
 
-// Registers the ProgID and the actions of the form services themselves ("checkfilter").
-void RegisterLogicFactory();
+// A confirmed filter's condition must be one condition ("checkfilter" of every function).
+com::Variant CheckFilter(com::Dictionary& request);
 
 }  // namespace ca

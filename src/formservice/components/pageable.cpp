@@ -336,8 +336,4 @@ com::ObjectPtr PageableFactory::CreateVisitor(const com::Variant& request) {
 
 RowObjectPtr PageableFactory::CreateRow(const com::Variant&) { return std::make_shared<RowObject>(); }
 
-void RegisterPageSupport() {
-  com::RegisterProgId(kPageFactoryProgId, [] { return std::make_shared<PageableFactory>(); });
-}
-
 }  // namespace ca

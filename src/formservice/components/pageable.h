@@ -1,6 +1,6 @@
 // The configured pageable factory and the objects it makes: a paged view over the rows of a query,
 // its pager and row enumerator, row objects and the visitor that totals rows. Registered under the
-// ProgID "NorvCAPageSupport.DBPageFactory" (RegisterPageSupport).
+// ProgID "NorvCAPageSupport.DBPageFactory".
 #pragma once
 
 #include <memory>
@@ -101,7 +101,5 @@ class PageableFactory : public com::DispatchObject {
  private:
   com::Variant globals_;
 };
-
-void RegisterPageSupport();
 
 }  // namespace ca

@@ -1,7 +1,9 @@
-#include "host/taskgate.h"
+#include "common/taskgate.h"
 
-#include "host/deps.h"
-#include "host/globals.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
 
 namespace ca {
 
@@ -9,7 +11,16 @@ namespace {
 constexpr long kFirstRefusal = static_cast<long>(0x80045020);
 constexpr long kSecondRefusal = static_cast<long>(0x80045021);
 
-std::string Text(const std::string& key) { return TextOf(key); }
+std::string Text(const std::string& key) { return GetText(key); }
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "", "clsInterface");
+  return *G().gLogin;
+}
+
+long LangBox(const std::string& prompt, long flags, const std::string& title) {
+  return LangMsgBox(prompt, flags, title);
+}
 }  // namespace
 
 std::string TaskCode(const std::string& code) {

@@ -1,4 +1,4 @@
-#include "host/globals.h"
+#include "core/globals.h"
 
 namespace ca {
 

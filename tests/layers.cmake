@@ -1,0 +1,17 @@
+# The module's layering, checked on the sources: the host sits on top of the module, so nothing
+# else under src/ includes it; nothing is found through a weak symbol.
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(faults "")
+foreach(f ${sources})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+  file(STRINGS ${f} lines REGEX "#include \"host/|__attribute__\\(\\(weak\\)\\)")
+  foreach(line ${lines})
+    if(line MATCHES "#include \"host/" AND rel MATCHES "^src/host/")
+      continue()
+    endif()
+    string(APPEND faults "  ${rel}: ${line}\n")
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "layering broken:\n${faults}")
+endif()
