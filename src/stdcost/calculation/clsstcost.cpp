@@ -6,7 +6,7 @@
 #include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -1,7 +1,7 @@
 #include "stdcost/versions/access.h"
 
 #include "common/dbaccess.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"

@@ -5,7 +5,7 @@
 #include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
