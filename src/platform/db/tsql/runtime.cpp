@@ -205,7 +205,7 @@ bool DateArg(sqlite3_context* ctx, sqlite3_value* v, DateTime& dt) {
   return true;
 }
 std::string DateText(const DateTime& dt) {
-  char buf[32];
+  char buf[80];  // room for any int in each field
   if (dt.hh || dt.mi || dt.ss) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", dt.y, dt.m, dt.d, dt.hh, dt.mi, dt.ss);
   } else {
