@@ -2,14 +2,17 @@
 -- caq_InvRate follows the assist-unit option); these are their plain forms.
 
 -- Cost centres: the departments and the work centres set up in ca_depdf, named by the department
--- or the work centre. bIsBaseDep = cProperty (1 = base).
+-- or the work centre. bIsBaseDep = cProperty (1 = base). One table with lookups, not a join, so
+-- that a query joining it on cDeptID reaches ca_depdf by its key instead of materialising the view.
 CREATE VIEW caq_costcenter AS
-  SELECT d.cDeptID AS cDeptID, coalesce(w.Description, p.cDepName) AS cDepName,
+  SELECT d.cDeptID AS cDeptID,
+         CASE WHEN d.bIsWCid = 1
+              THEN (SELECT w.Description FROM sfc_workcenter w WHERE w.WcCode = d.cDeptID)
+              ELSE (SELECT p.cDepName FROM department p WHERE p.cDepCode = d.cDeptID) END AS cDepName,
          d.cProperty AS cProperty, ifnull(d.bIsWCid, 0) AS bIsWCid, d.cProperty AS bIsBaseDep
   FROM ca_depdf d
-  LEFT JOIN department p ON p.cDepCode = d.cDeptID AND ifnull(d.bIsWCid, 0) = 0
-  LEFT JOIN sfc_workcenter w ON w.WcCode = d.cDeptID AND d.bIsWCid = 1
-  WHERE p.cDepCode IS NOT NULL OR w.WcCode IS NOT NULL;
+  WHERE (ifnull(d.bIsWCid, 0) = 0 AND EXISTS (SELECT 1 FROM department p WHERE p.cDepCode = d.cDeptID))
+     OR (d.bIsWCid = 1 AND EXISTS (SELECT 1 FROM sfc_workcenter w WHERE w.WcCode = d.cDeptID));
 
 -- Base production cost centres.
 CREATE VIEW caq_cobase AS
@@ -67,9 +70,14 @@ CREATE VIEW ca_batchmap_cur AS
   FROM ca_batchmap b
   WHERE b.iPeriod = (SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1);
 
--- Expense items with the empty id for "none".
+-- Expense items with the empty id for "none": each distinct item once, as the first row that holds
+-- it (a filter rather than DISTINCT, so that a join on cAmoID reaches CA_CostCD by its index).
 CREATE VIEW v_co_ca_costcD AS
-  SELECT DISTINCT cAmoID, cAmoName, cAmoType, iAttribute FROM CA_CostCD;
+  SELECT c.cAmoID AS cAmoID, c.cAmoName AS cAmoName, c.cAmoType AS cAmoType, c.iAttribute AS iAttribute
+  FROM CA_CostCD c
+  WHERE NOT EXISTS (SELECT 1 FROM CA_CostCD e
+                    WHERE e.cAmoID IS c.cAmoID AND e.rowid < c.rowid AND e.cAmoName IS c.cAmoName
+                      AND e.cAmoType IS c.cAmoType AND e.iAttribute IS c.iAttribute);
 
 -- The cost bill of materials of every version: heads by parent part, bodies by bill, and the
 -- line of a part in its parent's bill.

@@ -11,3 +11,32 @@ CREATE INDEX pl_CO_InvStdPrice_version ON pl_CO_InvStdPrice (COVersion, cInvCode
 CREATE INDEX pl_CO_bom_bom_version ON pl_CO_bom_bom (COVersion, bomid);
 CREATE INDEX ca_batchmap_period ON ca_batchmap (iPeriod, iRealCOID);
 CREATE INDEX pl_CO_CcCostRate_period ON pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId);
+
+-- Keys the module's own queries join and filter on: document headers by code, lines by item, bills
+-- and cost results by version and period. Without them a lookup reads the whole table, and SQLite
+-- builds a throw-away index for every join at every run.
+CREATE INDEX rdrecord_code ON rdrecord (cCode);
+CREATE INDEX rdrecord_type_date ON rdrecord (cVouchType, dDate);
+CREATE INDEX rdrecords_item ON rdrecords (cInvCode);
+CREATE INDEX mom_orderdetail_order ON mom_orderdetail (MoId);
+CREATE INDEX mom_orderdetail_item ON mom_orderdetail (InvCode);
+CREATE INDEX OM_MODetails_order ON OM_MODetails (MOID);
+CREATE INDEX SaleBillVouchs_header ON SaleBillVouchs (SBVID);
+CREATE INDEX CostJustVouchs_header ON CostJustVouchs (ID);
+CREATE INDEX IA_Subsidiary_item ON IA_Subsidiary (cInvCode, iMonth);
+CREATE INDEX IA_Summary_item ON IA_Summary (cInvCode, iMonth);
+CREATE INDEX sfc_workcenter_code ON sfc_workcenter (WcCode);
+CREATE INDEX bom_opcomponent_part ON bom_opcomponent (ComponentId);
+CREATE INDEX pl_CO_Bom_Parent_key ON pl_CO_Bom_Parent (ParentId, CoVersion, bomid);
+CREATE INDEX pl_CO_Bom_Parent_bom ON pl_CO_Bom_Parent (bomid, CoVersion);
+CREATE INDEX pl_CO_bom_opcomponent_bom ON pl_CO_bom_opcomponent (bomid, COVersion);
+CREATE INDEX pl_CO_bom_opcomponent_part ON pl_CO_bom_opcomponent (ComponentId, COVersion);
+CREATE INDEX pl_CO_bom_AmoCosts_bom ON pl_CO_bom_AmoCosts (bomid, COVersion);
+CREATE INDEX pl_CO_InvStdPrice_part ON pl_CO_InvStdPrice (PartId, COVersion);
+CREATE INDEX ca_costbom_inv_item ON ca_costbom_inv (cInvCode);
+CREATE INDEX pl_CO_CalResult_key ON pl_CO_CalResult (iPeriod, iRealCOID, Vouchtype);
+CREATE INDEX pl_CO_CalResults_result ON pl_CO_CalResults (ID);
+CREATE INDEX pl_CO_CalResults_period ON pl_CO_CalResults (iPeriod, cInvCode);
+CREATE INDEX pl_CO_CalResultCost_result ON pl_CO_CalResultCost (ID);
+CREATE INDEX CA_CostCD_item ON CA_CostCD (cAmoID);
+CREATE INDEX pl_co_ErrDetails_code ON pl_co_ErrDetails (iErrorCode);

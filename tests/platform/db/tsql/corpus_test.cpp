@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/server/server.h"
+#include "corpus.h"
 #include "test_executor.h"
 
 namespace db::tsql::testing {
@@ -17,57 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-  std::string file;
-  int line = 0;
-  std::string text;
-  bool translateOnly = false;
-  std::string error;
-};
-
-std::vector<Entry> ReadCorpus() {
-  std::vector<Entry> out;
-  fs::path dir = fs::path(MORVANE_SOURCE_DIR) / "tests/platform/db/tsql/corpus";
-  std::vector<fs::path> files;
-  for (auto& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (auto& f : files) {
-    std::ifstream in(f);
-    std::string line;
-    int number = 0;
-    Entry cur;
-    auto flush = [&] {
-      if (!cur.text.empty()) {
-        // texts end without the line break the file adds; inner ones are CR LF as the module sends
-        cur.text.pop_back();
-        cur.text.pop_back();
-        out.push_back(cur);
-      }
-      cur = Entry{};
-    };
-    while (std::getline(in, line)) {
-      ++number;
-      if (line == "====") {
-        flush();
-        continue;
-      }
-      if (cur.text.empty() && !line.empty() && line[0] == '#') {
-        if (line.rfind("#! translate-only", 0) == 0) cur.translateOnly = true;
-        if (line.rfind("#! error ", 0) == 0) cur.error = line.substr(9);
-        continue;
-      }
-      if (cur.text.empty()) {
-        cur.file = f.filename().string();
-        cur.line = number;
-      }
-      cur.text += line + "\r\n";
-    }
-    flush();
-  }
-  return out;
-}
+using Entry = CorpusEntry;
 
 TEST(Corpus, EveryTextTranslates) {
   std::vector<Entry> corpus = ReadCorpus();
