@@ -120,6 +120,7 @@ FilterItemPtr FilterItems::Find(const std::string& key) const {
 FilterItemPtr FilterItems::Item(const std::string& key) const {
   auto item = Find(key);
   if (!item) {
+    if (closed_) com::Raise(5, "The filter has no item " + key, "FilterService");
     item = std::make_shared<FilterItem>();
     item->Key = key;
     items_.push_back(item);

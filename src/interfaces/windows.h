@@ -38,8 +38,10 @@ class FilterItems : public com::Object {
   std::string ClassName() const override { return "FilterItems"; }
   // The item of a key (without regard to case). A key the filter's definition does not name is
   // made on first use as an empty single item, as the suite's filter holds every item of its
-  // definition and the stand-in knows definitions only as far as they were registered.
+  // definition and the stand-in knows definitions only as far as they were registered; once the
+  // items are closed (the definition is known), such a key is error 5, as on the suite's filter.
   FilterItemPtr Item(const std::string& key) const;
+  void SetClosed(bool closed) { closed_ = closed; }
   FilterItemPtr Find(const std::string& key) const;  // null when missing
   long Count() const { return static_cast<long>(items_.size()); }
   const std::vector<FilterItemPtr>& All() const { return items_; }
@@ -50,6 +52,7 @@ class FilterItems : public com::Object {
 
  private:
   mutable std::vector<FilterItemPtr> items_;
+  bool closed_ = false;
 };
 using FilterItemsPtr = std::shared_ptr<FilterItems>;
 

@@ -348,6 +348,21 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
       {"layouts give a width per heading",
        "select iColumnID from pl_CO_ErrColumnsDic where length(HeadColumns) - length(replace(HeadColumns, '|', '')) "
        "<> length(ColumnWidth) - length(replace(ColumnWidth, ',', ''))"},
+      {"one opening balance per cost object",
+       "select iRealCOID from pl_CO_CalResult where iPeriod = 0 group by iRealCOID having count(*) > 1"},
+      {"opening lines belong to an opening balance",
+       "select l.ID from (select ID from pl_CO_CalResults where iPeriod = 0 union all "
+       "select ID from pl_CO_CalResultCost where iPeriod = 0) l "
+       "left join pl_CO_CalResult h on h.ID = l.ID and h.iPeriod = 0 where h.ID is null"},
+      {"an opening balance carries the sums of its lines",
+       "select h.ID from pl_CO_CalResult h where h.iPeriod = 0 and ("
+       "abs(h.fInvStdCostE - (select ifnull(sum(StdCostE), 0) from pl_CO_CalResults l where l.ID = h.ID)) > 0.005 or "
+       "abs(h.fLaborStdCostE - (select ifnull(sum(round(fStdCostE, 2)), 0) from pl_CO_CalResultCost l "
+       "where l.ID = h.ID and l.cAmoID = '0')) > 0.005 or "
+       "abs(h.fManuFixStdCostE - (select ifnull(sum(fStdCostE), 0) from pl_CO_CalResultCost l "
+       "where l.ID = h.ID and l.iAttribute = '1')) > 0.005 or "
+       "abs(h.fManuVarStdCostE - (select ifnull(sum(fStdCostE), 0) from pl_CO_CalResultCost l "
+       "where l.ID = h.ID and l.iAttribute = '0')) > 0.005)"},
       {"module options are unique by name",
        "select cName from accinformation where cSysID = 'CA' group by cName having count(*) > 1"},
   };
@@ -378,8 +393,12 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
                           "where n.COVersion = '202601002' and n.cInvCode = 'F002'"),
             "2.55");
   EXPECT_EQ(account.Value("select count(*) from ca_pronb where bcompmark = 0"), "1");
-  EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "7");
-  EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "7");
+  // January's seven order lines and the December one finished in January.
+  EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "8");
+  EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "8");
+  // Its eight kits in process on 2026-01-01 are the opening balance, not yet posted.
+  EXPECT_EQ(account.Value("select count(*) from pl_CO_CalResult where iPeriod = 0"), "1");
+  EXPECT_EQ(account.Value("select isPosted from pl_CO_InitPost where Item = 'MO'"), "0");
   EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "1");
   EXPECT_EQ(account.Value("select count(*) from rdrecord where cVouchType = '32'"), "3");
   // The roll-up wrote the base version into the item master: product A at its rolled-up cost.

@@ -3,9 +3,12 @@
 
 INSERT INTO mom_order (MoId, MoCode, CreateDate, CreateUser) VALUES
   (1, 'MO2026010001', '2026-01-02', 'demo'),
-  (2, 'MO2026010002', '2026-01-02', 'demo');
+  (2, 'MO2026010002', '2026-01-02', 'demo'),
+  (3, 'MO2025120001', '2025-12-20', 'demo');
 
--- Order 1 makes the parts in machining, order 2 the products in assembly.
+-- Order 1 makes the parts in machining, order 2 the products in assembly. Order 3 was started in
+-- December before the module: its eight spare-part kits were all in process on 2026-01-01 (the
+-- opening balance) and were finished in January.
 CREATE TEMP TABLE demo_mo (modid int, moid int, seq int, item text, qty real, dept text, routing int, received real);
 INSERT INTO demo_mo VALUES
   (1, 1, 1, 'S001', 150, '05', 1, 150),
@@ -14,7 +17,8 @@ INSERT INTO demo_mo VALUES
   (4, 1, 4, 'S005', 300, '05', 4, 300),
   (5, 2, 1, 'F001', 100, '06', 5, 95),
   (6, 2, 2, 'F002', 50,  '06', 6, 50),
-  (7, 2, 3, 'F003', 80,  '06', 7, 80);
+  (7, 2, 3, 'F003', 80,  '06', 7, 80),
+  (8, 3, 1, 'F003', 8,   '06', 7, 8);
 
 INSERT INTO mom_orderdetail (MoDId, MoId, SortSeq, MoClass, PartId, InvCode, Qty, MrpQty, QualifiedInQty,
     MDeptCode, WcId, BomId, RoutingId, Status, StartDate, DueDate, CostItemCode, CostItemName)
@@ -26,6 +30,8 @@ INSERT INTO mom_orderdetail (MoDId, MoId, SortSeq, MoClass, PartId, InvCode, Qty
          CASE m.item WHEN 'F001' THEN 'A型产品线' WHEN 'F002' THEN 'B型产品线' END
   FROM demo_mo m JOIN bas_part p ON p.InvCode = m.item;
 
+UPDATE mom_orderdetail SET StartDate = '2025-12-22', DueDate = '2026-01-08' WHERE MoDId = 8;
+
 INSERT INTO sfc_morouting (MoRoutingId, MoDId, PRoutingId) SELECT modid, modid, routing FROM demo_mo;
 INSERT INTO sfc_moroutingdetail (MoRoutingId, OpSeq, Description, WcId)
   SELECT m.modid, r.opseq, r.descr, r.wc FROM demo_mo m JOIN demo_routing r ON r.routing = m.routing;
@@ -36,6 +42,7 @@ INSERT INTO ca_coreal (iRealCOID, iBaseCOID, cDeptID, IdentCode, cMOCode, iMOSub
   SELECT d.MoDId, d.MoDId, d.MDeptCode, o.MoCode || '-' || d.SortSeq, o.MoCode, d.SortSeq, 0, d.PartId,
          d.MoDId, d.BomId, '1.0', 0, 0, 0, 0, '2026-01-03'
   FROM mom_orderdetail d JOIN mom_order o ON o.MoId = d.MoId;
+UPDATE ca_coreal SET dCreateDate = '2025-12-22' WHERE cMOCode = 'MO2025120001';
 
 INSERT INTO ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode,
     cInvName, cInvStd, Version, cbatch, docstatus)
@@ -74,7 +81,8 @@ INSERT INTO demo_doc VALUES
   (11, 0, '32', '普通销售', '03', '2026-01-28', 'XS0001', '201', '03', NULL, 'C001', NULL),
   (12, 0, '32', '普通销售', '03', '2026-01-29', 'XS0002', '201', '03', NULL, 'C002', NULL),
   (13, 0, '32', '普通销售', '03', '2026-01-30', 'XS0003', '201', '03', NULL, 'C003', NULL),
-  (14, 0, '09', '其他出库', '01', '2026-01-30', 'QT0001', '205', '07', NULL, NULL, NULL);
+  (14, 0, '09', '其他出库', '01', '2026-01-30', 'QT0001', '205', '07', NULL, NULL, NULL),
+  (15, 1, '10', '成品入库', '03', '2026-01-08', 'CP0003', '102', '06', NULL, NULL, 'MO2025120001');
 
 CREATE TEMP TABLE demo_line (id int, item text, qty real, price real, moseq int);
 INSERT INTO demo_line VALUES
@@ -101,7 +109,8 @@ INSERT INTO demo_line VALUES
   (9, 'P001', 160, NULL, 3), (9, 'P003', 160, NULL, 3), (9, 'P008', 80, NULL, 3),
   (10, 'F001', 95, NULL, 1), (10, 'F002', 50, NULL, 2), (10, 'F003', 80, NULL, 3),
   (11, 'F001', 80, NULL, NULL), (12, 'F002', 40, NULL, NULL), (13, 'F003', 60, NULL, NULL),
-  (14, 'P007', 5, NULL, NULL);
+  (14, 'P007', 5, NULL, NULL),
+  (15, 'F003', 8, NULL, 1);
 
 INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cBusType, cSource, cWhCode, dDate, cCode, cRdCode, cDepCode,
     cVenCode, cCusCode, cMPoCode, cMaker, cHandler, dVeriDate)
@@ -182,9 +191,11 @@ INSERT INTO pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId, fRate, fRlCost) VALUES
 
 INSERT INTO ca_onlia (iperiod, cDeptID, cothamoid, iMoney) VALUES (1, '07', '02', 600);
 
--- Work in process at the end of January: five reducers of type A are still on the line.
+-- Work in process at the end of January: five reducers of type A are still on the line; the
+-- December kits are all finished.
 INSERT INTO ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) VALUES
-  (1, '5', 'MO2026010002-1', '06', 5, 95);
+  (1, '5', 'MO2026010002-1', '06', 5, 95),
+  (1, '8', 'MO2025120001-1', '06', 0, 8);
 INSERT INTO ca_equioutput (iperiod, cppid, cbatch, fburfinqua)
   SELECT 1, CAST(iRealCOID AS text), cbatch, 0 FROM ca_batchmap WHERE iPeriod = 1;
 

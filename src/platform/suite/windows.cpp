@@ -56,7 +56,15 @@ std::shared_ptr<com::Dictionary> AsDictionary(const com::Variant& v) {
 }
 
 std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
-  static std::map<std::string, std::vector<FilterItemDef>> defs;
+  // The suite's definitions the module's scripts rely on; tests and scripts register others.
+  static std::map<std::string, std::vector<FilterItemDef>> defs = {
+      // The opening balances' filter: columns of ca_batchmap.
+      {"CA[__]CA_QUERY_INITLEFT",
+       {{"cDeptID", "部门", true, "", ""},
+        {"cMOCode", "生产订单号", true, "", ""},
+        {"InvCode", "产品编码", true, "", ""},
+        {"cbatch", "批号", true, "", ""}}},
+  };
   return defs;
 }
 
@@ -150,6 +158,7 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
   condition_.clear();
   items_->Clear();
   auto def = Definitions().find(UpperTrim(id_));
+  items_->SetClosed(false);
   if (def != Definitions().end())
     for (auto& d : def->second) {
       auto item = std::make_shared<iface::FilterItem>();
@@ -160,6 +169,7 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
       item->Value2 = com::Variant(d.value2);
       items_->Add(item);
     }
+  items_->SetClosed(def != Definitions().end());
   if (callback_) {
     std::vector<com::Variant> args{Self()};
     callback_->Invoke("CallBack_FilterInit", com::CallKind::Method, args);
@@ -628,6 +638,9 @@ bool ColumnSets::ShowDialog() {
     return false;
   }
   auto dict = AsDictionary(answer.value);
+  // A portal script confirms the set unchanged with "ok".
+  if (!dict && answer.value.IsString() && SameText(Trim(answer.value.StrRef()), "ok"))
+    dict = com::NewDictionary();
   if (!dict) com::Raise(13, "A column-set answer is a dictionary of fields", "ColumnSetService");
   std::string note;
   for (auto& k : dict->Keys()) {

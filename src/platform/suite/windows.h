@@ -12,7 +12,7 @@
 //   "glaccount"  an account reference; value the account code; Empty cancels.
 //   "summary"    the summary reference; value the summary text; Empty cancels.
 //   "columnset"  target the column set's name; value a Dictionary field -> visible (Boolean) or
-//                caption (text); False cancels.
+//                caption (text), or the text "ok" to confirm the set as it is; False cancels.
 //   "voucher"    target the function code ("CA0602"); value "*" (save every voucher shown), an
 //                Array of voucher numbers (coutno_id) to save, or Empty (close without saving).
 // A window nobody scripted is recorded with scripted = false and closes as cancelled.

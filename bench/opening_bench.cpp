@@ -1,0 +1,162 @@
+// The opening balance listing of 40,000 generated heads (more than a 16-bit row counter holds):
+// the form's listing into its grid, and the listing's query read through the data layer, against
+// the same query run directly through the SQLite C API.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "formservice/caconfig.h"
+#include "host/clsinterface.h"
+#include "host/globals.h"
+#include "opening/frmstcostinit.h"
+#include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+#include "platform/suite/suite.h"
+#include "platform/ui/interactions.h"
+
+namespace {
+
+constexpr int kHeads = 40000;
+
+// The listing's query as SQLite runs it, written for the C API.
+constexpr const char* kRawSql =
+    "select C.ID,C.iRealCOID,C.cDeptId,C.Modid,C.bomid,C.OnLineQuan,"
+    "C.fInvStdCostE,C.fInvPriceDifE,C.fInvQuanDifE,C.fInvQuanDifLE,"
+    "C.fLaborStdCostE,C.fLaborPriceDifE,C.fLaborQuanDifE,C.fLaborPriceDifLE,C.fLaborQuanDifLE,"
+    "C.fManuFixStdCostE,C.fManuFixPriceDifE,C.fManuFixQuanDifE,C.fManuFixPriceDifLE,"
+    "C.fManuFixQuanDifLE,C.fManuVarStdCostE,C.fManuVarPriceDifE,C.fManuVarQuanDifE,"
+    "C.fManuVarPriceDifLE,C.fManuVarQuanDifLE,W.cDepName,W.MoCode,W.SortSeq,I.cInvCode,"
+    "I.cInvName,I.cInvStd,ComputationUnit.cComUnitName,"
+    "ifnull(R.fOmCostE,0)+ifnull(C.fOmCostDifLE,0) as fOmCostAE "
+    "from pl_CO_CalResult C "
+    "left join (select ID,sum(ifnull(fQuanDifE,0)+ifnull(fPriceDifE,0)) fOmCostE from "
+    "pl_CO_CalResultCost where cAmoID='-1' group by ID) R on R.ID=C.ID "
+    "inner join (select iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
+    "InvCode as cInvCode from ca_batchmap B where 1 = 1) W on C.iRealCOID=W.iRealCOID "
+    "inner join inventory I on I.cInvCode=W.cInvCode "
+    "left join ComputationUnit on I.cComUnitCode=ComputationUnit.cComUnitCode "
+    "where C.iPeriod=0 and C.Vouchtype=0 order by C.cDeptId";
+
+// The demo company with 40,000 opening heads, started once as the portal starts it.
+struct Company {
+  std::filesystem::path dir;
+  suite::StandIns stand;
+  ca::clsInterface module;
+  std::shared_ptr<ca::FrmStCostInit> form;
+
+  Company() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("morvane-opening-bench-" + std::to_string(rd()));
+    server::ServerOptions o;
+    o.dbDir = MORVANE_DB_DIR;
+    server::CreateServerFolder(dir, o);
+    {
+      db::Connection c;
+      c.Open(server::ConnectionString(dir));
+      c.Execute("delete from pl_CO_CalResult");
+      c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                std::to_string(kHeads) +
+                ") insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId, Modid, bomid, "
+                "OnLineQuan, fInvStdCostE, fLaborStdCostE, fManuFixStdCostE, fManuVarStdCostE) "
+                "select 0, 0, 1 + i % 8, '06', 1 + i % 8, 3, i % 50, i * 0.37, 8, 1.6, 0.8 from n",
+            {});
+    }
+    suite::WiringOptions w;
+    w.folder = dir;
+    w.userId = "demo";
+    w.date = suite::SerialFromYmd(2026, 1, 31);
+    w.resDir = MORVANE_RES_DIR;
+    w.withPortal = false;
+    w.openDatabase = [](const std::string& cs) {
+      auto d = std::make_shared<db::SuiteDatabase>();
+      d->Open(cs);
+      return d;
+    };
+    stand = suite::Wire(w);
+    ca::InstallConfig(MORVANE_RES_DIR "/config", stand.login->BasePath());
+    auto dict = com::NewDictionary();
+    dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand.login)));
+    com::Variant arg(std::static_pointer_cast<com::Object>(dict));
+    module.SetInitParams(arg);
+    form = std::make_shared<ca::FrmStCostInit>();
+    form->strCommon = " where 1 = 1";
+    form->Show();
+    ui::Interactions().Reset();
+  }
+  ~Company() {
+    form.reset();
+    ca::ResetGlobals();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Company& Demo() {
+  static Company company;
+  return company;
+}
+
+void BM_ListingIntoTheGrid(benchmark::State& state) {
+  auto& c = Demo();
+  for (auto _ : state) {
+    c.form->ListVersionData();
+    benchmark::DoNotOptimize(c.form->SuperGridVouch.Rows());
+  }
+  if (c.form->SuperGridVouch.Rows() != kHeads + 1) state.SkipWithError("not every head was listed");
+}
+
+void BM_ListingQueryThroughTheLayer(benchmark::State& state) {
+  Demo();
+  const std::string sql = ca::OpeningListSql(" where 1 = 1");
+  for (auto _ : state) {
+    auto rs = ca::G().gServerData->OpenX(sql);
+    long fields = rs->FieldCount(), rows = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++rows)
+      for (long i = 0; i < fields; ++i) benchmark::DoNotOptimize(rs->GetField(i).Value());
+    if (rows != kHeads) state.SkipWithError("wrong row count");
+  }
+}
+
+void BM_ListingQuerySqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  db::RegisterCollation(db);
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kRawSql, -1, &st, nullptr);
+    long rows = 0;
+    const int fields = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int i = 0; i < fields; ++i) {
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, i)); break;
+          case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, i)); break;
+          case SQLITE_TEXT:
+            benchmark::DoNotOptimize(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            break;
+          default: break;
+        }
+      }
+    }
+    sqlite3_finalize(st);
+    if (rows != kHeads) state.SkipWithError("wrong row count");
+  }
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_ListingIntoTheGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListingQueryThroughTheLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListingQuerySqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,274 @@
+// The shell of the opening balance form: design, load, states, toolbar commands, resize, unload.
+#include "opening/frmstcostinit.h"
+
+#include "common/formhelpers.h"
+#include "common/outsourced.h"
+#include "common/periods.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "host/globals.h"
+#include "host/openers.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/ui/interactions.h"
+#include "portal/filtercallback.h"
+#include "portal/gate.h"
+#include "portal/gridprint.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTitle = "建账期初余额";
+constexpr const char* kQuestionTitle = "标准成本期初";
+constexpr long kHelpContext = 313001;
+
+struct DesignButton {
+  const char* key;
+  const char* caption;
+  const char* action;  // portal tag; nullptr for none
+  const char* group;
+};
+
+const DesignButton kButtons[] = {
+    {"Print", "打印", "print", "ICOMMON"},
+    {"Preview", "预览", "print preview", "ICOMMON"},
+    {"Output", "输出", "OutPut", "ICOMMON"},
+    {"getdata", "取数", "getdata", "IEDIT"},
+    {"Query", "查询", "query", "ICOMMON"},
+    {"Modi", "修改", "modify", "IEDIT"},
+    {"Save", "保存", "save", "IEDIT"},
+    {"cancel", "取消", "cancel", "IEDIT"},
+    {"AddLine", "增行", nullptr, nullptr},
+    {"DelLine", "删行", nullptr, nullptr},
+    {"Post", "记帐", "Approve", "IEDIT"},
+    {"UnPost", "恢复", "unapprove", "IEDIT"},
+    {"detail", "明细", "Details", "IEDIT"},
+    {"colset", "栏目", "column", "IEDIT"},
+    {"Find", "定位", nullptr, nullptr},
+    {"refresh1", "刷新", "refresh", "ICOMMON"},
+    {"help", "帮助", "help", "ICOMMON"},
+};
+
+[[noreturn]] void NotInThisBuild(const std::string& what) {
+  com::Raise(32100, what + " is not available in this build", "FrmStCostInit");
+}
+
+}  // namespace
+
+FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
+  SetCaption(kTitle);
+  SetWidth(9000);
+  SetHeight(6465);
+  SetKeyPreview(true);
+  SetHelpContextID(kHelpContext);
+  for (const auto& b : kButtons) Tobmanct.AddButton(-1, b.key, b.caption);
+  // The two line buttons have no command on this form.
+  Tobmanct.Buttons("AddLine").SetVisible(false);
+  Tobmanct.Buttons("DelLine").SetVisible(false);
+  PictureTop.SetBackColor(0xFFFFFF);
+  PictureTop.SetHeight(915);
+  LabelTitle.SetContainer(&PictureTop);
+  LabelTitle.SetCaption(kTitle);
+  LabelTitle.SetBackColor(0xFFFFFF);
+  LabelTitle.SetAlignment(2);
+  LabelTitle.GetFont().Name = "黑体";
+  LabelTitle.GetFont().Size = 14.25;
+  KITOFrmCaptionMgr.SetContainer(&PictureTop);
+  KITOFrmCaptionMgr.SetCaption("建帐期初余额");
+  SuperGridVouch.SetAllowUserResizing(1);
+  pageCrlSum.SetVisible(false);
+
+  OnLoad = [this] { Form_Load(); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
+    CTBCtrl1_ButtonKey(kind, key, menu);
+  };
+}
+
+void FrmStCostInit::Form_Load() {
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "", &ImageList1, &Tobmanct);
+  const com::Variant& business = G().gBusiness;
+  CTBCtrl1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
+  funcId_ = "ca0155";
+  for (const auto& b : kButtons) {
+    if (b.action) Tobmanct.Buttons(b.key).SetTag(CreateToolbarTag(b.action, b.group, "PortalToolbar"));
+  }
+  Tobmanct.Buttons("colset").SetCaption("栏目");
+  LayoutReportToolbar(*this, Tobmanct, CTBCtrl1);
+  CTBCtrl1.SetWidth(Width());
+  PictureTop.SetWidth(Width());
+  PictureTop.SetTop(CTBCtrl1.Height());
+  SetColumns(false);
+  ListVersionData();
+  HideVarianceColumns();
+  SetFormState(IsMOOpeningPosted() ? "post" : "brow");
+  printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
+  // A refused right keeps its button off in every later state as well (SetFormState).
+  if (!ProbeRight("CA01552")) {
+    modifyRefused_ = true;
+    EnableButton("Modi", false);
+  }
+  if (!ProbeRight("CA01553")) {
+    postRefused_ = true;
+    EnableButton("Post", false);
+  }
+  CTBCtrl1.RefreshVisible();
+  CTBCtrl1.RefreshEnable();
+  SetHelpContextID(kHelpContext);
+}
+
+bool FrmStCostInit::ProbeRight(const std::string& code) {
+  bool granted = ApplyFunction(code);
+  ReleaseFunction(code);
+  return granted;
+}
+
+void FrmStCostInit::Form_Resize() {
+  CTBCtrl1.SetWidth(Width());
+  PictureTop.SetWidth(Width());
+  PictureTop.SetTop(CTBCtrl1.Height() + 25);
+  SuperGridVouch.SetTop(PictureTop.Top() + PictureTop.Height() + 20);
+  SuperGridVouch.SetWidth(Width() - 120);
+  long h = Height() - CTBCtrl1.Height() - PictureTop.Height();
+  SuperGridVouch.SetHeight(h <= 420 ? 0 : h - 420);
+  LabelTitle.SetLeft(com::CLng(com::Variant((Width() - LabelTitle.Width()) / 2.0)));
+}
+
+void FrmStCostInit::Form_Unload(int&) {
+  com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
+  com::Try([&] { ReleaseFunction("CA01551"); });
+}
+
+void FrmStCostInit::EnableButton(const std::string& key, bool enabled) {
+  Tobmanct.Buttons(key).SetEnabled(enabled);
+}
+
+void FrmStCostInit::SetFormState(const std::string& state) {
+  state_ = state;
+  struct Row {
+    bool save, modi, post, unpost, refresh, cancel, getdata;
+  };
+  Row r{};
+  if (state == "edit") {
+    r = {true, false, false, false, false, true, false};
+  } else if (state == "post") {
+    r = {false, false, false, true, true, false, false};
+  } else {  // "brow" and "unpost"
+    r = {false, true, true, false, true, false, true};
+  }
+  EnableButton("Save", r.save);
+  EnableButton("Modi", r.modi);
+  EnableButton("Post", r.post);
+  EnableButton("UnPost", r.unpost);
+  EnableButton("refresh1", r.refresh);
+  EnableButton("cancel", r.cancel);
+  EnableButton("getdata", r.getdata);
+  if (state != "edit") SuperGridVouch.SetEditLock(true);
+  if (!IsCAStartInYear()) {
+    EnableButton("Modi", false);
+    EnableButton("refresh1", false);
+    EnableButton("getdata", false);
+  }
+  if (modifyRefused_) EnableButton("Modi", false);
+  if (postRefused_) EnableButton("Post", false);
+  CTBCtrl1.RefreshVisible();
+  // The mirror takes the enabled states as well, so the portal shows what the state allows.
+  CTBCtrl1.RefreshEnable();
+}
+
+void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string&) {
+  if (kind != 0) return;
+  try {
+    RunCommand(key);
+  } catch (const com::Error& e) {
+    ShowInfo("执行操作时发生异常！" + e.Description());
+  }
+}
+
+void FrmStCostInit::RunCommand(const std::string& key) {
+  if (key == "exit") {
+    if (Tobmanct.Buttons("Save").Enabled() &&
+        LangMsgBox("当前数据被修改未保存,是否退出?", vbYesNo | vbQuestion, kQuestionTitle) != vbYes)
+      return;
+    ClosePortalForm(*this, false);
+  } else if (key == "Find") {
+    ClosePortalForm(*this, false);
+  } else if (key == "Modi") {
+    if (modifyRefused_) return;
+    SetFormState("edit");
+  } else if (key == "help") {
+    com::Try([&] {
+      if (ui::Control* c = ActiveControl()) MoveFocus(c);
+    });
+    ui::SendKeys("{F1}");
+  } else if (key == "cancel") {
+    ListVersionData();
+    SetFormState("brow");
+  } else if (key == "Save") {
+    if (SuperGridVouch.EndEdit() != ui::kEditEnded) return;
+    if (SaveOpeningRows()) SetFormState("brow");
+  } else if (key == "Post") {
+    if (postRefused_) return;
+    if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo | vbQuestion,
+                   kQuestionTitle) != vbYes)
+      return;
+    if (PostOpening()) SetFormState("post");
+  } else if (key == "UnPost") {
+    if (UnpostOpening()) SetFormState("unpost");
+  } else if (key == "detail") {
+    ShowRowDetail();
+  } else if (key == "colset") {
+    ChangeColumns();
+  } else if (key == "refresh1") {
+    if (!IsMOOpeningPosted()) ReLoadData();
+    ListVersionData();
+  } else if (key == "Preview" || key == "Print") {
+    auto& login = *G().gLogin;
+    if (PrintGrid(Printer(), SuperGridVouch, "CA", kTitle, com::Variant(login.AccountName()),
+                  com::Variant(login.UserName()), printStyleFile_, com::Variant(1))) {
+      if (key == "Preview") {
+        Printer().Preview();
+      } else {
+        Printer().PrintOut();
+      }
+    }
+  } else if (key == "Output") {
+    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
+  } else if (key == "Exit") {
+    ClosePortalForm(*this, false);
+  } else if (key == "Query") {
+    QueryFilter();
+  } else if (key == "getdata") {
+    GetBomStandards();
+    ListVersionData();
+  }
+}
+
+void FrmStCostInit::QueryFilter() {
+  auto filter = iface::Make(iface::Services().filterService, "FilterService");
+  filter->SetCallback(NewFilterCallback());
+  int16_t flag = 0;
+  if (!filter->Show(G().gLogin, "", "ca_query_initleft", "CA", "", flag)) return;
+  BuildFilterWhere(*filter, "", "cbatch", strSpecial, strCommon);
+  ListVersionData();
+}
+
+iface::PrintControl& FrmStCostInit::Printer() {
+  if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+  return *xmlprt_;
+}
+
+bool FrmStCostInit::SaveOpeningRows() { NotInThisBuild("Saving the opening balances"); }
+bool FrmStCostInit::PostOpening() { NotInThisBuild("Posting the opening balances"); }
+bool FrmStCostInit::UnpostOpening() { NotInThisBuild("Unposting the opening balances"); }
+void FrmStCostInit::ShowRowDetail() { NotInThisBuild("The detail of an opening balance"); }
+
+}  // namespace ca

@@ -1,0 +1,95 @@
+// FrmStCostInit: the opening balances of work in process at standard cost. One grid row per
+// period-0 head of pl_CO_CalResult (per production cost object) with its quantity in process, its
+// standard costs and variances per cost element and a row total. The shell (load, states, toolbar
+// keys, resize, unload) is in frmstcostinit.cpp, the listing and the generation of rows in
+// frmstcostinit_rows.cpp, the grid layout in frmstcostinit_layout.cpp.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "interfaces/output.h"
+#include "interfaces/windows.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+
+namespace ca {
+
+class FrmStCostInit : public ui::Form {
+ public:
+  ui::Toolbar Tobmanct{this, "Tobmanct"};
+  ui::ImageList ImageList1{this, "ImageList1"};
+  ui::SuiteToolbar CTBCtrl1{this, "CTBCtrl1"};
+  ui::PictureBox PictureTop{this, "PictureTop"};
+  ui::SuiteLabel LabelTitle{this, "LabelTitle"};
+  ui::CaptionManager KITOFrmCaptionMgr{this, "KITOFrmCaptionMgr"};
+  ui::SuperGrid SuperGridVouch{this, "SuperGridVouch"};
+  ui::PageControl pageCtrl{this, "pageCtrl"};
+  ui::PageControl pageCrlSum{this, "pageCrlSum"};
+
+  // The general filter's where texts, set by the opener before the load and by "Query".
+  // strSpecial is kept as the opener hands it over; nothing reads it.
+  std::string strCommon;
+  std::string strSpecial;
+
+  FrmStCostInit();
+
+  void ListVersionData();
+  void ReLoadData();
+
+  // What tests and the other parts of the form read.
+  const std::string& State() const { return state_; }
+  const std::string& PrintStyleFile() const { return printStyleFile_; }
+  // The grid column of a field of the column set; 0 when the set has no such field.
+  int FieldCol(const std::string& field) const;
+  const std::map<int, std::string>& ColumnMap() const { return colMap_; }
+
+  // The toolbar's key handler (keys compared exactly).
+  void CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string& menuKey);
+
+ private:
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload(int& cancel);
+  void RunCommand(const std::string& key);
+  void SetFormState(const std::string& state);
+  void EnableButton(const std::string& key, bool enabled);
+  bool ProbeRight(const std::string& code);
+  void QueryFilter();
+  iface::PrintControl& Printer();
+
+  void GetBomStandards();
+  void NumberRows();
+
+  bool SetColumns(bool bShowUI);
+  void HideVarianceColumns();
+  void ChangeColumns();
+
+  // Work of the commands that are not part of this form yet: each raises "not available".
+  bool SaveOpeningRows();
+  bool PostOpening();
+  bool UnpostOpening();
+  void ShowRowDetail();
+
+  std::string state_;
+  std::string funcId_;
+  std::string printStyleFile_;
+  // Rights refused by the probe at load: their buttons stay off and their commands do nothing.
+  bool modifyRefused_ = false;
+  bool postRefused_ = false;
+  iface::ColumnSetPtr colSet_;
+  std::map<std::string, int> fieldMap_;
+  std::map<int, std::string> colMap_;
+  std::shared_ptr<iface::PrintControl> xmlprt_;
+};
+
+// The quantity format of the grid for a number of quantity decimals: "0" for none, else "0."
+// and as many zeros, at most eight.
+std::string OpeningQuantityFormat(int quantityDecimals);
+
+// The listing's query with the filter's where text inside its batch-map subquery.
+std::string OpeningListSql(const std::string& strCommon);
+
+}  // namespace ca

@@ -1,0 +1,265 @@
+// The listing of the opening heads into the grid, the generation of the missing heads and the
+// standard data taken from the base cost version's bill of materials.
+#include <string>
+#include <vector>
+
+#include "host/globals.h"
+#include "opening/frmstcostinit.h"
+#include "platform/com/ascii.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "portal/lookups.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kMoneyFormat = "############0.00";
+
+// How a read field becomes the text of its cell.
+enum class Cell { AsRead, Number };
+// Whether a column counts into the row total: always, only with the difference-handling option,
+// or never.
+enum class Total { None, Always, WithOption };
+
+struct ListColumn {
+  const char* readField;
+  const char* gridField;
+  Cell cell;
+  bool formatted;
+  Total total;
+};
+
+// In the order the cells are filled.
+const ListColumn kListColumns[] = {
+    {"cDeptId", "cDeptId", Cell::AsRead, false, Total::None},
+    {"cDepName", "cDepName", Cell::AsRead, false, Total::None},
+    {"cInvCode", "cInvCode", Cell::AsRead, false, Total::None},
+    {"cInvName", "cInvName", Cell::AsRead, false, Total::None},
+    {"cInvStd", "cInvStd", Cell::AsRead, false, Total::None},
+    {"cComUnitName", "cComUnitName", Cell::AsRead, false, Total::None},
+    {"MoCode", "MoCode", Cell::AsRead, false, Total::None},
+    {"SortSeq", "SortSeq", Cell::AsRead, false, Total::None},
+    {"OnLineQuan", "OnLineQuan", Cell::AsRead, false, Total::None},
+    {"fInvStdCostE", "fInvStdCostE", Cell::AsRead, true, Total::Always},
+    {"fInvPriceDifE", "fInvPriceDifE", Cell::AsRead, false, Total::WithOption},
+    {"fInvQuanDifE", "fInvQuanDifE", Cell::Number, true, Total::WithOption},
+    {"fLaborStdCostE", "fLaborStdCostE", Cell::AsRead, true, Total::Always},
+    {"fLaborPriceDifE", "fLaborPriceDifBE", Cell::AsRead, false, Total::None},
+    {"fLaborQuanDifE", "fLaborQuanDifBE", Cell::AsRead, false, Total::None},
+    {"fLaborPriceDifE", "fLaborPriceDifE", Cell::Number, false, Total::WithOption},
+    {"fLaborQuanDifE", "fLaborQuanDifE", Cell::Number, false, Total::WithOption},
+    {"fManuFixStdCostE", "fManuFixStdCostE", Cell::Number, true, Total::Always},
+    {"fManuFixPriceDifE", "fManuFixPriceDifE", Cell::Number, false, Total::WithOption},
+    {"fManuFixQuanDifE", "fManuFixQuanDifE", Cell::Number, false, Total::WithOption},
+    {"fManuVarStdCostE", "fManuVarStdCostE", Cell::Number, true, Total::Always},
+    {"fManuVarQuanDifE", "fManuVarQuanDifE", Cell::Number, false, Total::WithOption},
+    {"fManuVarPriceDifE", "fManuVarPriceDifE", Cell::Number, false, Total::WithOption},
+    {"fOmCostAE", "cOmCostDifE", Cell::AsRead, false, Total::WithOption},
+};
+
+// The columns painted as read-only in every data row.
+const char* const kGreyColumns[] = {"cDeptId", "cDepName", "cInvCode", "cInvName",
+                                    "cInvStd", "MoCode", "SortSeq", "cComUnitName"};
+
+std::string NumberText(const com::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return "0";
+  if (v.Type() == com::VarType::String && v.ToString().empty()) return "0";
+  return com::CStr(com::CDbl(v));
+}
+
+std::string Formatted(double value) { return com::Format(com::Variant(value), kMoneyFormat).ToString(); }
+
+// The base cost version, looked up inside each statement.
+const std::string kBaseVersion = "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)";
+
+}  // namespace
+
+std::string OpeningListSql(const std::string& strCommon) {
+  return "select C.ID,C.iRealCOID,C.cDeptId,C.Modid,C.bomid,C.OnLineQuan,"
+         "C.fInvStdCostE,C.fInvPriceDifE,C.fInvQuanDifE,C.fInvQuanDifLE,"
+         "C.fLaborStdCostE,C.fLaborPriceDifE,C.fLaborQuanDifE,C.fLaborPriceDifLE,C.fLaborQuanDifLE,"
+         "C.fManuFixStdCostE,C.fManuFixPriceDifE,C.fManuFixQuanDifE,C.fManuFixPriceDifLE,"
+         "C.fManuFixQuanDifLE,C.fManuVarStdCostE,C.fManuVarPriceDifE,C.fManuVarQuanDifE,"
+         "C.fManuVarPriceDifLE,C.fManuVarQuanDifLE,"
+         "W.cDepName,W.MoCode,W.SortSeq,I.cInvCode,I.cInvName,I.cInvStd,"
+         "ComputationUnit.cComUnitName,"
+         "isnull(R.fOmCostE,0)+isnull(c.fOmCostDifLE,0) as fOmCostAE "
+         "from pl_CO_CalResult C "
+         "left join (select ID,sum(isnull(fQuanDifE,0)+isnull(fPriceDifE,0)) fOmCostE  from "
+         "pl_CO_CalResultCost where cAmoID='-1' Group By ID) R on R.ID=C.ID "
+         // The order line's number is read as SortSeq, the name of the grid's column.
+         "inner join  (select iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
+         "InvCode as cInvCode  from ca_batchmap B " +
+         strCommon +
+         ") W on C.iRealCOID=W.iRealCOID "
+         "inner join inventory I on I.cInvCode=W.cInvCode "
+         "left join ComputationUnit on I.cComUnitCode=ComputationUnit.cComUnitCode "
+         "where C.iPeriod=0 and C.vouchtype=0 order by C.cDeptID";
+}
+
+void FrmStCostInit::ListVersionData() {
+  auto& grid = SuperGridVouch;
+  try {
+    grid.SetRows(1);
+    db::RecordsetPtr rs = G().gServerData->OpenX(OpeningListSql(strCommon));
+    const bool withOption = G().gICYFTMethod == 1;
+    // Field positions and grid columns, resolved once for the whole listing.
+    struct Bound {
+      const ListColumn* spec;
+      long field;
+      int col;
+    };
+    std::vector<Bound> bound;
+    auto fieldIndex = [&](const char* name) {
+      for (long i = 0; i < rs->FieldCount(); ++i) {
+        if (com::AsciiLower(rs->GetField(i).Name()) == com::AsciiLower(name)) return i;
+      }
+      return rs->GetField(std::string(name)), -1L;  // raises "item not found"
+    };
+    for (const auto& c : kListColumns) bound.push_back({&c, fieldIndex(c.readField), FieldCol(c.gridField)});
+    const long idField = fieldIndex("ID");
+    const int totalCol = FieldCol("fTotalCost");
+    const int idCol = FieldCol("ID");
+
+    int32_t count = rs->RecordCount();
+    grid.SetRows(count + 1);
+    int32_t row = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      ++row;
+      double total = 0;
+      for (const auto& b : bound) {
+        com::Variant v = rs->GetField(b.field).Value();
+        std::string text = b.spec->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+        // The cell's text read as a number: the value itself (an empty text counts 0).
+        if (b.spec->total == Total::Always || (b.spec->total == Total::WithOption && withOption)) {
+          if (v.IsNumber()) {
+            total += com::CDbl(v);
+          } else if (!text.empty()) {
+            total += com::Val(com::Variant(text));
+          }
+        }
+        if (b.col <= 0) continue;
+        if (!b.spec->formatted || text.empty()) {
+          grid.SetTextMatrix(row, b.col, text);
+        } else {
+          grid.SetTextMatrix(row, b.col,
+                             com::Format(v.IsNumber() ? v : com::Variant(text), kMoneyFormat).ToString());
+        }
+      }
+      if (totalCol > 0) grid.SetTextMatrix(row, totalCol, Formatted(total));
+      if (idCol > 0) grid.SetTextMatrix(row, idCol, NullToDefault(rs->GetField(idField).Value(), ""));
+    }
+    for (const char* f : kGreyColumns) {
+      if (int col = FieldCol(f); col > 0) SetGridColumnColor(col, grid, kReadOnlyColumnColour);
+    }
+    NumberRows();
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("列示单位标准成本定额差异信息时发生异常：") + e.Description());
+    NumberRows();
+  }
+}
+
+void FrmStCostInit::NumberRows() {
+  for (int32_t i = 1; i < SuperGridVouch.Rows(); ++i) SuperGridVouch.SetTextMatrix(i, 0, std::to_string(i));
+}
+
+void FrmStCostInit::ReLoadData() {
+  try {
+    G().gConn->Execute(
+        "insert into pl_CO_CalResult (iPeriod,iRealCOID,cDeptId,Modid,bomid,Vouchtype) "
+        "select distinct 0,C.iRealCOID,C.cDeptId,D.Modid,D.bomid,0 from CaQ_COReal C "
+        "inner join mom_order M on C.cMOCode=M.MoCode "
+        "inner join mom_orderdetail D on M.MoID=D.MoID and D.SortSeq=C.iMoSubSn "
+        "where C.iRealCOID not in (select iRealCOID from pl_CO_CalResult where iPeriod=0) and "
+        " C.docstatus<>1 and C.producttype=0 and C.iBaseCOID<>-1");
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("刷新期初数据时发生异常：") + e.Description());
+  }
+}
+
+// The statements run as one transaction: deleting the labour, outsourcing and overhead lines
+// and writing them again must not be left half done, nor the head sums stale.
+void FrmStCostInit::GetBomStandards() {
+  db::Connection& conn = *G().gConn;
+  com::Try([&] { conn.Execute("drop table #pl_CO_CalResults_tmp"); });
+  const std::string heads = " from pl_CO_CalResult C ";
+  const std::vector<std::string> steps = {
+      "create table #pl_CO_CalResults_tmp (iperiod int null,ID int null,cInvCode nvarchar(20) null,"
+      "stdQuanES decimal(38,12) null,stdQuanED decimal(38,12) null,stdCostE decimal(38,12) null,"
+      "quanDifE decimal(38,12) null)",
+      // The standard quantity and cost per unit of the base version times the quantity in process.
+      "insert into #pl_CO_CalResults_tmp (iperiod,ID,cInvCode,stdQuanES,stdQuanED,stdCostE,quanDifE) "
+      "select distinct 0,C.ID,B.InvCode,isnull(pl.BaseQty,0)*isnull(C.OnLineQuan,0),0,"
+      "isnull(pl.fInvStdCost,0)*isnull(C.OnLineQuan,0),0" +
+          heads +
+          "inner join pl_co_bom_opcomponent op on op.bomid=C.bomid "
+          "inner join bas_part B on op.ComponentId=B.partid "
+          "inner join inventory on inventory.cInvCode=B.InvCode "
+          "left join pl_co_bom_opcomponent pl on pl.bomid=op.bomid and "
+          "pl.OpComponentId=op.OpComponentId and pl.COVersion=" +
+          kBaseVersion + " where C.iPeriod=0",
+      "update A set stdQuanES=T.stdQuanES,stdQuanED=T.stdQuanED,StdCostE=T.stdCostE,"
+      "QuanDifE=T.quanDifE from pl_CO_CalResults A inner join #pl_CO_CalResults_tmp T "
+      "on A.ID=T.ID and A.cInvCode=T.cInvCode",
+      "insert into pl_CO_CalResults (iPeriod,ID,cInvCode,stdQuanES,stdQuanED,StdCostE,QuanDifE) "
+      "select T.iperiod,T.ID,T.cInvCode,T.stdQuanES,T.stdQuanED,T.stdCostE,T.quanDifE "
+      "from #pl_CO_CalResults_tmp T where not exists (select 1 from pl_CO_CalResults A "
+      "where A.iPeriod=0 and A.ID=T.ID and A.cInvCode=T.cInvCode)",
+      "delete from pl_CO_CalResultCost where iPeriod=0",
+      "insert into pl_CO_CalResultCost (iPeriod,ID,cAmoId,fStdCostE,iAttribute) "
+      "select distinct 0,C.ID,A.cAmoID,isnull(B.fStdCostB,0)*isnull(C.OnLineQuan,0),A.iAttribute" +
+          heads +
+          "inner join CA_CostCD A on A.cDeptID=C.cDeptID and rtrim(A.cAmoID)<>'' "
+          "left join pl_CO_bom_AmoCosts B on B.bomid=C.bomid and B.cAmoID=A.cAmoID and "
+          "rtrim(B.cAmoID)<>'' and B.COVersion=" +
+          kBaseVersion + " where C.iPeriod=0",
+      // The labour code is compared as text: a number against the text column would fail on
+      // the server for any code that is not a number.
+      "insert into pl_CO_CalResultCost (iPeriod,ID,cAmoId,fStdCostE,iAttribute) "
+      "select distinct 0,C.ID,'0',isnull(B.fStdCostB,0)*isnull(C.OnLineQuan,0),Null" +
+          heads +
+          "left join pl_CO_bom_AmoCosts B on B.cAmoID='0' and B.bomid=C.bomid and B.COVersion=" +
+          kBaseVersion + " where C.iPeriod=0",
+      "update C set fLaborStdCostE=R.fStdCostE from pl_CO_CalResult C inner join "
+      "(select ID,sum(dbo.RN(fStdCostE,2)) fStdCostE from pl_CO_CalResultCost "
+      "where iPeriod=0 and cAmoID='0' group by ID) R on R.ID=C.ID",
+      "update C set fLaborPriceDifE=R.fPriceDifE,fLaborQuanDifE=R.fQuanDifE from pl_CO_CalResult C "
+      "inner join (select ID,sum(fPriceDifE) fPriceDifE,sum(fQuanDifE) fQuanDifE "
+      "from pl_CO_CalResultCost where iPeriod=0 and cAmoID='0' group by ID) R on R.ID=C.ID",
+      "update C set fLaborPriceDifLE=R.fLaborPriceDifLE,fLaborQuanDifLE=R.fLaborQuanDifLE,"
+      "fInvPriceDifE=R.prcDifE,fInvQuanDifE=R.QuanDifE,fInvQuanDifLE=R.quanDifLE,"
+      "fInvStdCostE=R.stdCostE from pl_CO_CalResult C inner join (select ID,"
+      "sum(fLaborPriceDifLE) fLaborPriceDifLE,sum(fLaborQuanDifLE) fLaborQuanDifLE,"
+      "sum(prcDifE) prcDifE,sum(QuanDifE) QuanDifE,sum(quanDifLE) quanDifLE,"
+      "sum(stdCostE) stdCostE from pl_CO_CalResults where iPeriod=0 group by ID) R on R.ID=C.ID",
+  };
+  auto overheads = [](const std::string& kind, const std::string& prefix) {
+    std::string batch;
+    for (const char* part : {"PriceDif", "QuanDif", "StdCost"}) {
+      batch += std::string(batch.empty() ? "" : "\r\n") + "update C set f" + prefix + part +
+               "E=R.s from pl_CO_CalResult C inner join (select ID,sum(f" + part +
+               "E) s from pl_CO_CalResultCost where iPeriod=0 and iAttribute='" + kind +
+               "' group by ID) R on R.ID=C.ID";
+    }
+    return batch;
+  };
+  conn.BeginTrans();
+  try {
+    for (const auto& sql : steps) conn.Execute(sql);
+    conn.Execute(overheads("0", "ManuVar"));
+    conn.Execute(overheads("1", "ManuFix"));
+    conn.CommitTrans();
+  } catch (...) {
+    com::Try([&] { conn.RollbackTrans(); });
+    com::Try([&] { conn.Execute("drop table #pl_CO_CalResults_tmp"); });
+    throw;
+  }
+  com::Try([&] { conn.Execute("drop table #pl_CO_CalResults_tmp"); });
+}
+
+}  // namespace ca

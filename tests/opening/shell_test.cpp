@@ -1,0 +1,188 @@
+// The shell of the opening balance form: its states, the toolbar keys compared exactly, the
+// rights probed at load, the query command, the unload.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/suite/windows.h"
+#include "platform/server/server.h"
+
+namespace {
+
+using opening_test::OpeningFixture;
+
+class Shell : public OpeningFixture {
+ protected:
+  void SetUp() override {
+    OpeningFixture::SetUp();
+    Start();
+  }
+  // The enabled state buttons, in the order of the state table.
+  std::string Enabled() {
+    std::string out;
+    for (const char* key : {"Save", "Modi", "Post", "UnPost", "refresh1", "cancel", "getdata"}) {
+      bool on = form_->Tobmanct.Buttons(key).Enabled();
+      // The suite toolbar mirrors the form's buttons.
+      for (const auto& e : form_->CTBCtrl1.Entries()) {
+        if (e.key == key) {
+          EXPECT_EQ(e.enabled, on) << key;
+        }
+      }
+      if (on) out += std::string(out.empty() ? "" : " ") + key;
+    }
+    return out;
+  }
+  // The login of this test holds the function.
+  bool Held(const std::string& code) {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    auto rs = c.Execute("select count(*) from ua_task where cTaskCode = '" + code + "' and cStation <> 'PC-OTHER'");
+    return rs->GetField(0L).Value().ToLong() > 0;
+  }
+  // Another user's login on another computer holds a function.
+  void HeldElsewhere(const std::string& code) {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    c.Execute("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId) "
+              "values ('001', 2026, '" + code + "', 'CA', 'demo', 'PC-OTHER', 1)");
+  }
+};
+
+TEST_F(Shell, StatesDecideTheButtons) {
+  struct Case {
+    const char* name;
+    const char* setup;
+    std::vector<std::string> keys;
+    const char* state;
+    const char* enabled;
+  } cases[] = {
+      {"loaded unposted", "", {}, "brow", "Modi Post refresh1 getdata"},
+      {"modify", "", {"Modi"}, "edit", "Save cancel"},
+      {"cancel", "", {"Modi", "cancel"}, "brow", "Modi Post refresh1 getdata"},
+      {"loaded posted", "update pl_CO_InitPost set isPosted = '1' where Item = 'MO'", {}, "post",
+       "UnPost refresh1"},
+      // The module's start date outside the login year.
+      {"other year", "update accinformation set cValue = '2025-01-01' where cSysID = 'CA' and cName = 'dCAStartDate'",
+       {}, "brow", "Post"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("update pl_CO_InitPost set isPosted = '0'");
+    Exec("update accinformation set cValue = '2026-01-01' where cSysID = 'CA' and cName = 'dCAStartDate'");
+    if (*c.setup) Exec(c.setup);
+    ca::G().gCAStartCache = com::Variant::FromDate(0);
+    Open();
+    for (const auto& k : c.keys) Key(k);
+    EXPECT_EQ(form_->State(), c.state);
+    EXPECT_EQ(Enabled(), c.enabled);
+    EXPECT_TRUE(form_->SuperGridVouch.EditLock());
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Keys are compared exactly: "exit" asks while Save is on, "Exit" and "Find" close at once, other
+// spellings do nothing.
+TEST_F(Shell, ToolbarKeysAreComparedExactly) {
+  struct Case {
+    const char* key;
+    bool edit;
+    int answer;  // 0: no question expected
+    bool closed;
+  } cases[] = {
+      {"exit", true, 7, false},  {"exit", true, 6, true},   {"exit", false, 0, true},
+      {"Exit", true, 0, true},   {"Find", true, 0, true},   {"EXIT", true, 0, false},
+      {"find", false, 0, false}, {"modi", false, 0, false}, {"Refresh1", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.edit ? " in edit" : ""));
+    ui::Interactions().Reset();
+    Open();
+    if (c.edit) Key("Modi");
+    if (c.answer) ui::Interactions().QueueAnswer(c.answer, "当前数据被修改未保存,是否退出?");
+    Key(c.key);
+    EXPECT_EQ(!form_->Loaded(), c.closed);
+    EXPECT_EQ(Boxes().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(Boxes()[0].target, "标准成本期初");
+    }
+    EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+    if (form_->Loaded()) form_->Unload();
+  }
+}
+
+// Closing gives the function back; so does the opener's lock when the form unloads.
+TEST_F(Shell, UnloadReleasesTheFunction) {
+  ASSERT_TRUE(stand_.login->TaskGate("CA01551", -1, 2026));
+  Open();
+  EXPECT_TRUE(Held("CA01551"));
+  // The probes took their rights only for the moment.
+  EXPECT_FALSE(Held("CA01552"));
+  EXPECT_FALSE(Held("CA01553"));
+  Key("Exit");
+  EXPECT_FALSE(form_->Loaded());
+  EXPECT_FALSE(Held("CA01551"));
+}
+
+// A right refused at load keeps its button off in every state and its key does nothing.
+TEST_F(Shell, RefusedRightsStayRefused) {
+  HeldElsewhere("CA01552");
+  HeldElsewhere("CA01553");
+  auto& f = Open();
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].prompt.find("CA01552"), std::string::npos);
+  EXPECT_EQ(boxes[0].target, "标准成本   ");
+  EXPECT_EQ(Enabled(), "refresh1 getdata");
+  Key("Modi");
+  EXPECT_EQ(f.State(), "brow");
+  Key("Post");  // no question: the command is refused for this user
+  EXPECT_EQ(Boxes().size(), 2u);
+  Key("cancel");
+  EXPECT_EQ(Enabled(), "refresh1 getdata");
+}
+
+// "Query" shows the filter again and rebuilds both where texts before listing.
+TEST_F(Shell, QueryRebuildsBothFilterTexts) {
+  Exec("insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId) "
+       "select 0, 0, iRealCOID, cDeptID from ca_coreal where iRealCOID <> 8");
+  auto& f = Open();
+  f.strSpecial = "stale";
+  EXPECT_EQ(DataRows(), 8);
+  suite::QueueFilter("CA[__]ca_query_initleft",
+                     {{"cMOCode", com::Variant("MO2026010002")}, {"cbatch", com::Variant("x")}});
+  Key("Query");
+  EXPECT_EQ(f.strCommon, " where 1 = 1 and cMOCode = N'MO2026010002'");
+  EXPECT_EQ(f.strSpecial, " where 1 = 1");
+  EXPECT_EQ(DataRows(), 3);
+  ui::Interactions().Queue({"filter", "", com::Variant(false), nullptr});
+  Key("Query");
+  EXPECT_EQ(f.strCommon, " where 1 = 1 and cMOCode = N'MO2026010002'");
+  EXPECT_EQ(DataRows(), 3);
+}
+
+// The commands of the later parts of the form say so instead of pretending.
+TEST_F(Shell, CommandsNotInThisBuildSaySo) {
+  Open();
+  Key("Modi");
+  Key("Save");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, "执行操作时发生异常！Saving the opening balances is not available in this build");
+  EXPECT_EQ(form_->State(), "edit");
+}
+
+TEST_F(Shell, ResizeLaysOutTheGridUnderThePanel) {
+  auto& f = Open();
+  f.SetWidth(12000);
+  f.SetHeight(8000);
+  EXPECT_EQ(f.PictureTop.Width(), 12000);
+  EXPECT_EQ(f.PictureTop.Top(), f.CTBCtrl1.Height() + 25);
+  EXPECT_EQ(f.SuperGridVouch.Top(), f.PictureTop.Top() + 915 + 20);
+  EXPECT_EQ(f.SuperGridVouch.Width(), 11880);
+  EXPECT_EQ(f.SuperGridVouch.Height(), 8000 - f.CTBCtrl1.Height() - 915 - 420);
+  f.SetHeight(900 + f.CTBCtrl1.Height());
+  EXPECT_EQ(f.SuperGridVouch.Height(), 0);
+  // (12000 - 1215) / 2 = 5392.5, rounded half to even.
+  ASSERT_EQ(f.LabelTitle.Width(), 1215);
+  EXPECT_EQ(f.LabelTitle.Left(), 5392);
+}
+
+}  // namespace
