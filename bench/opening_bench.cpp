@@ -11,7 +11,7 @@
 
 #include "formservice/caconfig.h"
 #include "host/clsinterface.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"

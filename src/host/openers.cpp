@@ -113,44 +113,6 @@ int VoucherKindTab(const std::string& cType) {
   return -1;
 }
 
-std::string FilterItemWhere(const iface::FilterItem& item) {
-  auto text = [](const com::Variant& v) {
-    return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
-  };
-  const std::string& k = item.Key;
-  std::string v1 = text(item.Value), v2 = text(item.Value2);
-  auto cond = [&](const char* op, const std::string& v) {
-    return " and " + k + " " + op + " N'" + hostdb::Quote(v) + "'";
-  };
-  if (item.IsSingle) return v1.empty() ? "" : cond("=", v1);
-  if (v1.empty() && v2.empty()) return "";
-  if (v1 == v2) return cond("=", v1);
-  std::string out;
-  if (!v1.empty()) out += cond(">=", v1);
-  if (!v2.empty()) out += cond("<=", v2);
-  return out;
-}
-
-void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
-                      const std::string& skip, std::string& strSpecial, std::string& strCommon) {
-  strSpecial = " where 1 = 1";
-  strCommon = " where 1 = 1";
-  for (const auto& item : filter.Items()->All()) {
-    const std::string& key = item->Key;
-    if (key.find(skip) != std::string::npos) continue;
-    std::string cond = FilterItemWhere(*item);
-    if (specialList.find("," + key + ",") != std::string::npos) {
-      std::string prefix = key.substr(0, 2);
-      if (!prefix.empty()) {
-        for (size_t p; (p = cond.find(prefix)) != std::string::npos;) cond.erase(p, prefix.size());
-      }
-      strSpecial += cond;
-    } else {
-      strCommon += cond;
-    }
-  }
-}
-
 void SetPrevPeriod() {
   auto& g = G();
   g.gCalPrevPeriod = 0;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "portal/filtercallback.h"
+
 namespace iface {
 class FilterService;
 class FilterItem;
@@ -39,11 +41,6 @@ void ShowHSMethod();
 // Raises when the first-calculation query fails.
 void SetPrevPeriod();
 
-// Two where texts (" where 1 = 1" + conditions) from the confirmed items of a filter.
-void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
-                      const std::string& skip, std::string& strSpecial, std::string& strCommon);
-// The condition of one item (values quoted, apostrophes doubled), or "".
-std::string FilterItemWhere(const iface::FilterItem& item);
 
 // The tab of frmvofin for a kind of pending voucher line; -1 for none.
 int VoucherKindTab(const std::string& cType);

@@ -4,7 +4,7 @@
 
 #include "common/outsourced.h"
 #include "formservice/clscahelper.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/error.h"
 

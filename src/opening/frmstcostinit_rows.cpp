@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/globals.h"
+#include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"

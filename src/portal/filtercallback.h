@@ -9,6 +9,7 @@
 
 namespace iface {
 class FilterService;
+class FilterItem;
 }
 
 namespace ca {
@@ -32,6 +33,14 @@ class FilterCallback : public com::Object {
 };
 
 com::ObjectPtr NewFilterCallback();
+
+// Two where texts (" where 1 = 1" + conditions) from the confirmed items of a filter: items whose
+// key contains `skip` are left out, keys in `specialList` (",key,") go to strSpecial without the
+// key's first two characters, the others to strCommon.
+void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
+                      const std::string& skip, std::string& strSpecial, std::string& strCommon);
+// The condition of one item (values quoted, apostrophes doubled), or "".
+std::string FilterItemWhere(const iface::FilterItem& item);
 
 // The voucher generation's filter: shows the voucher-line filter and turns its condition into one
 // on pl_CO_CA_SPDf (never empty); sets gFilterCancelled.

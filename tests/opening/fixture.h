@@ -13,7 +13,7 @@
 
 #include "formservice/caconfig.h"
 #include "host/clsinterface.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "host/startup.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/object.h"
