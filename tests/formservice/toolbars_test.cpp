@@ -117,7 +117,7 @@ TEST_F(Toolbars, CallReferTypesAndMultiSelect) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   iface::RowCursorPtr grid, cls;
   EXPECT_TRUE(helper->CallRefer("Resource_MM", "A1", "x=1", grid, cls));
-  EXPECT_EQ(RLog().type, "inventory");
+  EXPECT_EQ(RLog().type, "resource_mm");
   EXPECT_EQ(RLog().settings, "<Ref><RefSet   bMultiSel='1'  /></Ref>");
   EXPECT_EQ(RLog().text, "A1");
   EXPECT_EQ(RLog().filter, "x=1");
@@ -129,7 +129,7 @@ TEST_F(Toolbars, CallReferTypesAndMultiSelect) {
   cls = std::make_shared<iface::RowCursor>();
   auto before = cls;
   EXPECT_TRUE(helper->CallRefer("resource_mm", "", "", grid, cls));
-  EXPECT_EQ(RLog().type, "inventory");
+  EXPECT_EQ(RLog().type, "resource_mm");
   EXPECT_EQ(RLog().settings, "");
   EXPECT_NE(cls, before);
 

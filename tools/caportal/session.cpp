@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
 
@@ -197,6 +198,10 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     form.ScriptSet(w[1], Rest(w, 2));
   } else if (cmd == "cell" && w.size() >= 4) {
     form.ScriptCell(w[1], std::stoi(w[2]), std::stoi(w[3]), Rest(w, 4));
+  } else if (cmd == "browse" && w.size() == 4) {
+    auto* grid = dynamic_cast<ui::SuperGrid*>(&form.ControlByName(w[1]));
+    if (!grid) com::Raise(438, "", w[1]);
+    grid->BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
   } else if (cmd == "click" && w.size() == 2) {
     form.ScriptClick(w[1]);
   } else if (cmd == "toolbar" && w.size() == 3) {
@@ -330,8 +335,8 @@ bool Session::Execute(const std::string& raw) {
         }
         Print("(" + std::to_string(rows) + " rows)");
       }
-    } else if (cmd == "set" || cmd == "cell" || cmd == "click" || cmd == "toolbar" ||
-               cmd == "key" || cmd == "tab" || cmd == "select") {
+    } else if (cmd == "set" || cmd == "cell" || cmd == "browse" || cmd == "click" ||
+               cmd == "toolbar" || cmd == "key" || cmd == "tab" || cmd == "select") {
       RunOn(CurrentForm(), line);
     } else {
       Print("unknown command: " + line);

@@ -105,13 +105,21 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
   } else if (pick.IsNumber()) {
     take(static_cast<size_t>(pick.ToLong() - 1));
   } else {
-    const std::string code = Trim(Text(pick));
-    for (auto& row : all.rows)
-      if (!row.empty() && SameText(Trim(Text(row[0])), code)) {
-        out.rows.push_back(row);
-        break;
-      }
-    if (out.rows.empty()) note = "\"" + code + "\" is not in the list";
+    // A code, or several separated by commas, picked in that order.
+    std::string codes = Text(pick) + ",";
+    for (size_t at = codes.find(','); at != std::string::npos; at = codes.find(',')) {
+      const std::string code = Trim(codes.substr(0, at));
+      codes.erase(0, at + 1);
+      if (code.empty()) continue;
+      bool found = false;
+      for (auto& row : all.rows)
+        if (!row.empty() && SameText(Trim(Text(row[0])), code)) {
+          out.rows.push_back(row);
+          found = true;
+          break;
+        }
+      if (!found) note += (note.empty() ? "\"" : ", \"") + code + "\" is not in the list";
+    }
   }
   return out;
 }

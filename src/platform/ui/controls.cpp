@@ -973,8 +973,18 @@ void SuiteToolbar::Sync(bool visibility, bool enabled) {
 void SuiteToolbar::RefreshVisible() { Sync(true, false); }
 void SuiteToolbar::RefreshEnable() { Sync(false, true); }
 
-void SuiteToolbar::ClickButton(const std::string& key) {
+void SuiteToolbar::RequirePressable() const {
+  // Bound to the portal, the buttons show on the portal's toolbar while the control stays hidden.
+  if (business_ && Parent()) {
+    if (!Parent()->Visible() || !Parent()->Enabled())
+      com::Raise(5, "Invalid procedure call or argument: " + Parent()->Name() + " is not shown", Name());
+    return;
+  }
   RequireUsable();
+}
+
+void SuiteToolbar::ClickButton(const std::string& key) {
+  RequirePressable();
   auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.key == key; });
   if (e == entries_.end() || e->separator || !e->visible || !e->enabled)
     com::Raise(5, "Button " + Quote(key) + " of " + Name() + " is not shown or not enabled", Name());
@@ -982,7 +992,7 @@ void SuiteToolbar::ClickButton(const std::string& key) {
 }
 
 void SuiteToolbar::ClickMenu(const std::string& key, const std::string& menuKey) {
-  RequireUsable();
+  RequirePressable();
   auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.key == key; });
   if (e == entries_.end() || !e->visible || !e->enabled)
     com::Raise(5, "Button " + Quote(key) + " of " + Name() + " is not shown or not enabled", Name());

@@ -701,8 +701,9 @@ class SuiteToolbar : public Control {
 
   std::function<void(int kind, const std::string& key, const std::string& menuKey)> OnButtonKey;
 
-  // Gestures: a user presses a shown button (error 5 when hidden, disabled or unknown); the portal
-  // sends a key of its own (exit, help) with SendKey.
+  // Gestures: a user presses a shown button (error 5 when hidden, disabled or unknown; bound to a
+  // portal, the buttons are pressed on the portal's toolbar even while this control is hidden);
+  // the portal sends a key of its own (exit, help) with SendKey.
   void ClickButton(const std::string& key);
   void ClickMenu(const std::string& key, const std::string& menuKey);
   void SendKey(int kind, const std::string& key, const std::string& menuKey = "");
@@ -711,6 +712,7 @@ class SuiteToolbar : public Control {
 
  private:
   void Sync(bool visibility, bool enabled);
+  void RequirePressable() const;
   Toolbar* bound_ = nullptr;
   int displayStyle_ = 0;
   com::ObjectPtr business_;

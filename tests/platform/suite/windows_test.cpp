@@ -345,6 +345,13 @@ TEST_F(WindowsTest, ReferDialogSingleAndMultipleChoice) {
     suite::QueueRefer("Resource_MM", com::Variant::Array({com::Variant(1), com::Variant(2)}));
     ASSERT_TRUE(multi.Show(s_.login, cls, grid, text));
     EXPECT_EQ(grid->RecordCount(), 2);
+    // The script names several codes, picked in its order; a code not listed is noted and skipped.
+    suite::QueueRefer("Resource_MM", com::Variant("R02, R01,NONE"));
+    ASSERT_TRUE(multi.Show(s_.login, cls, grid, text));
+    ASSERT_EQ(grid->RecordCount(), 2);
+    EXPECT_EQ(grid->Field("ResCode").ToString(), "R02");
+    grid->MoveNext();
+    EXPECT_EQ(grid->Field("ResCode").ToString(), "R01");
   }
   suite::ReferDlg unknown(s_.context);
   unknown.ReferType = "NoSuchReference";

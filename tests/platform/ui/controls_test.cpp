@@ -259,6 +259,23 @@ TEST_F(ControlsTest, SuiteToolbarMirrorsTheBoundToolbar) {
   EXPECT_EQ(f.events, (std::vector<std::string>{"ButtonKey 0 save ", "ButtonKey 0 exit ", "ButtonKey 0 print "}));
 }
 
+TEST_F(ControlsTest, SuiteToolbarBoundToThePortalIsPressedWhileHidden) {
+  f.Toolbar1.AddButton(-1, "save", "保存");
+  f.Toolbar1.AddButton(-1, "print", "打印");
+  f.CTBCtrl1.SetToolbar(&f.Toolbar1);
+  f.Toolbar1.SetVisible(false);
+  f.CTBCtrl1.SetVisible(false);
+  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);  // no portal: nothing shows it
+  f.CTBCtrl1.SetBusiness(std::make_shared<com::Object>());
+  f.CTBCtrl1.ClickButton("save");
+  f.Toolbar1.Buttons("print").SetEnabled(false);
+  f.CTBCtrl1.RefreshEnable();
+  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("print"); }), 5);
+  f.Hide();
+  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"ButtonKey 0 save "}));
+}
+
 TEST_F(ControlsTest, RangesOfProgressUpDownAndDates) {
   f.ProgBar.SetMax(200);
   f.ProgBar.SetValue(150);
