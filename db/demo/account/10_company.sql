@@ -40,7 +40,11 @@ INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
 INSERT INTO sfc_resource (ResId, ResCode, Description, ResType, WcId, CostRate) VALUES
   (1, 'R01', '车床工时', 1, 1, 60),
   (2, 'R02', '铣床工时', 1, 2, 75),
-  (3, 'R03', '装配工时', 2, 3, 40);
+  (3, 'R03', '装配工时', 2, 3, 40),
+  -- Resources no expense item rates yet, one of each remaining type.
+  (4, 'R04', '冲压模具', 3, NULL, 0),
+  (5, 'R05', '总装场地', 4, NULL, 0),
+  (6, 'R06', '检测仪器', 9, NULL, 0);
 
 INSERT INTO ca_predf (cprocedureid, cprocedurename, cdeptid) VALUES
   ('P0501', '车削', '05'),

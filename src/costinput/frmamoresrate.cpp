@@ -1,0 +1,548 @@
+#include "costinput/frmamoresrate.h"
+
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "formservice/clscahelper.h"
+#include "host/globals.h"
+#include "interfaces/login.h"
+#include "interfaces/rows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/gate.h"
+#include "portal/hosting.h"
+
+namespace ca {
+
+namespace {
+
+constexpr long kShade = 0xE8E8E8;
+constexpr int kColId = 0, kColCode = 1, kColName = 2, kColType = 3, kColRate = 4;
+
+struct ButtonDef {
+  const char* key;
+  const char* caption;
+};
+constexpr ButtonDef kButtons[] = {
+    {"print", "打印"},    {"preview", "预览"},    {"output", "输出"}, {"modify", "修改"},
+    {"save", "保存"},     {"cancel", "放弃"},     {"addline", "增行"}, {"deleteline", "删行"},
+    {"first", "首张"},    {"previous", "上张"},   {"next", "下张"},   {"last", "末张"},
+    {"refresh", "刷新"},  {"help", "帮助"},
+};
+
+std::string FieldText(db::Recordset& rs, const char* name) {
+  com::Variant v = rs.Value(name);
+  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+}
+
+// The rate as stored: the typed number rounded half away from zero to the module's rate digits
+// (kept as a double, not narrowed to single precision).
+double StoredRate(const std::string& cell) {
+  const double value = com::CDbl(com::Variant(text::Trim(cell)));
+  const int digits = G().gAmoResRateDigits > 0 ? G().gAmoResRateDigits : 0;
+  const std::string pattern = digits > 0 ? "0." + std::string(static_cast<size_t>(digits), '0') : "0";
+  return com::CDbl(com::Format(com::Variant(value), pattern));
+}
+
+// A control as an argument of a late-bound service; the form keeps owning it.
+com::Variant ControlArg(ui::Control& c) {
+  return com::Variant(com::ObjectPtr(std::shared_ptr<void>(), &c));
+}
+
+}  // namespace
+
+frmAmoResRate::frmAmoResRate()
+    : ui::Form("frmAmoResRate"),
+      Toolbar1(this, "Toolbar1"),
+      CTBCtrl1(this, "CTBCtrl1"),
+      KITOLabel(this, "KITOLabel"),
+      cboFeeItems(this, "cboFeeItems"),
+      KITOLabel2(this, "KITOLabel2"),
+      sgdResList(this, "sgdResList"),
+      KITOLabel1(this, "KITOLabel1"),
+      ilsTool(this, "ilsTool"),
+      KITOFrmCaptionMgr(this, "KITOFrmCaptionMgr") {
+  SetWidth(9600);
+  SetHeight(6600);
+  Toolbar1.SetImageList(&ilsTool);
+  for (const auto& b : kButtons) Toolbar1.AddButton(-1, b.key, b.caption);
+  KITOLabel.SetCaption("费用项目:");
+  KITOLabel.Move(120, 480, 900, 255);
+  cboFeeItems.SetStyle(2);
+  cboFeeItems.Move(1080, 420, 3000, 300);
+  KITOLabel2.SetCaption("对应资源资料列表");
+  KITOLabel2.Move(120, 840, 2400, 255);
+  sgdResList.Move(50, 1140, 9400, 4800);
+  KITOLabel1.SetCaption("");
+  KITOLabel1.SetVisible(false);
+
+  OnLoad = [this] { Form_Load(); };
+  OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  OnResize = [this] { Form_Resize(); };
+  cboFeeItems.OnSelChange = [this] { cboFeeItems_SelChange(); };
+  Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  CTBCtrl1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
+    CTBCtrl1_ButtonKey(flag, key);
+  };
+  sgdResList.OnBrowUser = [this](std::string& text, int row, int col) { sgdResList_BrowUser(text, row, col); };
+  sgdResList.OnCellDataCheck = [this](std::string& text, int& answer, int row, int col) {
+    sgdResList_CellDataCheck(text, answer, row, col);
+  };
+}
+
+frmAmoResRate::~frmAmoResRate() = default;
+
+// ---- loading ----
+
+void frmAmoResRate::Form_Load() {
+  m_FuncCode = "ca0116";
+  SetupPortalToolbar(*this);
+  SetKeyPreview(true);
+  m_AmoResRate = std::make_unique<clsAmoResRate>();
+  InitsgdResList();
+  InitcboFeeItems();
+  m_Editing = false;
+  SetFormStyle(*this);
+  SetButtonState();
+  SetHelpContextID(312501);
+  KITOFrmCaptionMgr.SetCaption("费用项目资源对照");
+}
+
+void frmAmoResRate::InitsgdResList() {
+  auto& g = sgdResList;
+  g.SetRedraw(false);
+  g.SetFixedCols(0);
+  g.SetFormatString("^资源ID|^资源代号|^资源名称|^资源类别|^资源费率(元/小时)");
+  g.SetRows(1);
+  const long widths[] = {0, 1600, 1600, 1600, 1900};
+  const int alignments[] = {1, 1, 1, 4, 7};
+  for (int c = 0; c < 5; ++c) {
+    g.SetColWidth(c, widths[c]);
+    g.SetColAlignment(c, alignments[c]);
+  }
+  g.SetColProperty(kColId, 8, 0, 1, 0);
+  g.SetColProperty(kColCode, 20, 1, 1, 0);
+  g.SetColProperty(kColName, 12, 0, 1, 0);
+  g.SetColProperty(kColType, 80, 0, 1, 0);
+  g.SetColProperty(kColRate, 20, 0, 4, G().gAmoResRateDigits);
+  g.SetRow(0);
+  for (int c = 0; c < 5; ++c) {
+    g.SetCol(c);
+    g.SetCellAlignment(4);
+  }
+  g.SetRedraw(true);
+}
+
+void frmAmoResRate::InitcboFeeItems() {
+  auto& g = G();
+  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
+  auto rs = g.gSuiteDb->Query(kAmoItemsQuery);
+  if (rs->Eof()) return;
+  cboFeeItems.Clear();
+  m_ItemIds.clear();
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string id = FieldText(*rs->AdoRecordset(), "cAmoID");
+    const std::string name = FieldText(*rs->AdoRecordset(), "cAmoName");
+    const std::string trimmed = text::Trim(id);
+    cboFeeItems.AddItem(trimmed.empty() ? name : "[" + id + "]" + name);
+    m_ItemIds.push_back(trimmed);
+  }
+  m_Ready = true;
+  cboFeeItems.SetListIndex(0);
+}
+
+void frmAmoResRate::cboFeeItems_SelChange() {
+  if (!m_Ready) return;
+  const int index = cboFeeItems.ListIndex();
+  if (index < 0 || index >= static_cast<int>(m_ItemIds.size())) return;
+  m_AmoID = m_ItemIds[static_cast<size_t>(index)];
+  LoadResList();
+}
+
+void frmAmoResRate::LoadResList() {
+  auto& g = G();
+  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
+  auto rs = std::make_shared<db::Recordset>();
+  rs->Open("select pl_CO_AmoResRate.ResId as ResId,ResCode,Description," + ResTypeTextSql("ResType") +
+               " as ResType,fResCostRate from pl_CO_AmoResRate inner join sfc_resource on "
+               "pl_CO_AmoResRate.ResId=sfc_resource.ResId where cAmoID=N" + SqlQuote(m_AmoID),
+           g.gSuiteDb->AdoConnection(), db::adOpenForwardOnly, db::adLockReadOnly);
+  sgdResList.SetRedraw(false);
+  sgdResList.ResetGrid();
+  m_ResRows.clear();
+  if (!rs->Eof()) {
+    m_Ready = false;
+    int row = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      ++row;
+      const std::string id = FieldText(*rs, "ResId");
+      m_ResRows[id] = row;
+      sgdResList.SetRows(row + 1);
+      sgdResList.SetTextMatrix(row, kColId, id);
+      sgdResList.SetTextMatrix(row, kColCode, FieldText(*rs, "ResCode"));
+      sgdResList.SetTextMatrix(row, kColName, FieldText(*rs, "Description"));
+      sgdResList.SetTextMatrix(row, kColType, FieldText(*rs, "ResType"));
+      const com::Variant rate = rs->Value("fResCostRate");
+      sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, "###0.000000").ToString());
+      ShadeRow(row);
+    }
+    sgdResList.SetRow(1);
+    m_Ready = true;
+  }
+  sgdResList.SetRedraw(true);
+  sgdResList.SetCol(kColRate);
+  sgdResList.SetEditLock(true);
+}
+
+void frmAmoResRate::ShadeRow(int row) {
+  for (int c = 0; c < sgdResList.Cols(); ++c)
+    sgdResList.SetCellBackColor(row, c, c == kColName || c == kColType ? kShade : -1);
+}
+
+// ---- toolbar ----
+
+void frmAmoResRate::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
+  const std::string key = text::Lower(Button.Key());
+  if (key == "print" || key == "preview" || key == "output") {
+    PrintResList(key);
+  } else if (key == "modify") {
+    auto& g = G();
+    if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", Name());
+    if (g.gLogin->LoginMonth() < g.gCurPeriod) {
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")));
+      return;
+    }
+    com::Try([&] { sgdResList.SetFocus(); });
+    m_Editing = true;
+    SetButtonState();
+  } else if (key == "save") {
+    SaveResRates();
+    SetButtonState();
+  } else if (key == "refresh") {
+    LoadResList();
+  } else if (key == "cancel") {
+    LoadResList();
+    m_Editing = false;
+    SetButtonState();
+  } else if (key == "addline") {
+    AddDataLine();
+  } else if (key == "deleteline") {
+    DelDataLine();
+  } else if (key == "first" || key == "previous" || key == "next" || key == "last") {
+    MoveFeeItem(key);
+  } else if (key == "help") {
+    com::Try([&] {
+      if (ActiveControl()) ActiveControl()->SetFocus();
+    });
+    ui::SendKeys("{F1}");
+  }
+}
+
+void frmAmoResRate::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
+  if (flag != 0) return;
+  // Keys of the portal's own (exit, for one) have no button here.
+  if (ui::ToolbarButton* b = Toolbar1.FindButton(key)) Toolbar1_ButtonClick(*b);
+}
+
+void frmAmoResRate::Form_KeyUp(int& KeyCode, int Shift) {
+  long key = KeyCode, shift = Shift;
+  clsCAHelper::ShortCutCall(Toolbar1, key, shift);
+}
+
+void frmAmoResRate::SetButtonState() {
+  for (const char* key : {"save", "cancel", "addline", "deleteline"})
+    Toolbar1.Buttons(key).SetEnabled(m_Editing);
+  for (const char* key : {"print", "preview", "output", "modify", "first", "previous", "next", "last", "refresh"})
+    Toolbar1.Buttons(key).SetEnabled(!m_Editing);
+  cboFeeItems.SetEnabled(!m_Editing);
+  sgdResList.SetEditLock(!m_Editing);
+  // The portal's toolbar shows the buttons as they now are.
+  CTBCtrl1.RefreshVisible();
+  CTBCtrl1.RefreshEnable();
+}
+
+void frmAmoResRate::MoveFeeItem(const std::string& key) {
+  const int index = cboFeeItems.ListIndex(), last = cboFeeItems.ListCount() - 1;
+  if (key == "first") {
+    if (index > 0) cboFeeItems.SetListIndex(0);
+  } else if (key == "previous") {
+    if (index > 0) cboFeeItems.SetListIndex(index - 1);
+  } else if (key == "next") {
+    if (index < last) cboFeeItems.SetListIndex(index + 1);
+  } else if (key == "last") {
+    if (index != last) cboFeeItems.SetListIndex(last);
+  }
+}
+
+void frmAmoResRate::PrintResList(const std::string& key) {
+  clsCAHelper::PrintProc(key, KITOLabel1, sgdResList, {com::Nothing(), ControlArg(KITOLabel2)});
+}
+
+// ---- grid ----
+
+void frmAmoResRate::MoveColQuietly(int col) {
+  // A refused value still pending is dropped, as a move made by code drops it; with the check
+  // quiet it would otherwise slip into the cell.
+  if (sgdResList.Editing()) sgdResList.CancelEdit();
+  m_Ready = false;
+  sgdResList.SetCol(col);
+  m_Ready = true;
+}
+
+bool frmAmoResRate::ListedElsewhere(const std::string& resId, int row) const {
+  auto it = m_ResRows.find(resId);
+  return it != m_ResRows.end() && (row < 0 || it->second != row);
+}
+
+void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int Row, int Col) {
+  if (!m_Ready) return;
+  if (Col == kColCode) {
+    auto res = m_AmoResRate->GetResDataByCode(Text);
+    if (!res) {
+      ShowMessage(com::Variant("资源代号[" + Text + "]在资源档案中不存在,请重新参照或录入"));
+      Text.clear();
+      Answer = 1;
+      return;
+    }
+    const std::string id = FieldText(*res, "ResId");
+    if (m_ResRows.count(id)) {
+      if (ListedElsewhere(id, Row)) {
+        ShowMessage(com::Variant("资源代号[" + Text + "]在当前列表中已经存在,请重新参照或录入"));
+        Answer = 1;
+      }
+      return;
+    }
+    if (m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) {
+      ShowMessage(com::Variant("资源代号[" + Text + "]已经被其它费用项目使用,请重新参照或录入"));
+      Answer = 1;
+      return;
+    }
+    FillResRow(Row, *res);
+    Text = FieldText(*res, "ResCode");
+  } else if (Col == kColRate) {
+    const std::string rate = text::Trim(Text);
+    if (rate.empty() || !com::IsNumeric(com::Variant(rate))) {
+      Answer = 0;
+    } else if (com::CDbl(com::Variant(rate)) < 0) {
+      ShowMessage(com::Variant("资源费率数据必须大于等于0,请重新输入"));
+      Answer = 0;
+    }
+  }
+}
+
+void frmAmoResRate::FillResRow(int Row, db::Recordset& res) {
+  for (auto it = m_ResRows.begin(); it != m_ResRows.end();) {
+    if (it->second == Row) it = m_ResRows.erase(it);
+    else ++it;
+  }
+  const std::string id = FieldText(res, "ResId");
+  sgdResList.SetTextMatrix(Row, kColId, id);
+  sgdResList.SetTextMatrix(Row, kColCode, FieldText(res, "ResCode"));
+  sgdResList.SetTextMatrix(Row, kColName, FieldText(res, "Description"));
+  sgdResList.SetTextMatrix(Row, kColType, FieldText(res, "ResType"));
+  sgdResList.SetTextMatrix(Row, kColRate, "0");
+  m_ResRows[id] = Row;
+}
+
+void frmAmoResRate::sgdResList_BrowUser(std::string& Text, int Row, int Col) {
+  if (Col != kColCode) return;
+  auto& g = G();
+  if (!g.gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
+  const std::string filter = "ResCode like N'%" + SqlEscape(Text) + "%'";
+  iface::RowCursorPtr chosen, classes;
+  if (!g.gCAHelper->CallRefer("Resource_MM", Text, filter, chosen, classes) || !chosen) return;
+  // The browse edit ends as it began: the rows are filled from the choice, not from the text typed
+  // as a filter.
+  if (sgdResList.Editing()) {
+    m_Ready = false;
+    sgdResList.TypeText(sgdResList.TextMatrix(sgdResList.EditRow(), sgdResList.EditCol()));
+    sgdResList.EndEdit();
+    m_Ready = true;
+  }
+  if (ApplyReferRows(Row, *chosen)) {
+    MoveColQuietly(kColName);
+    Text = sgdResList.TextMatrix(Row, kColCode);
+  } else {
+    sgdResList.SetTextMatrix(Row, kColCode, "");
+    Text.clear();
+  }
+}
+
+bool frmAmoResRate::ApplyReferRows(int StartRow, iface::RowCursor& chosen) {
+  if (chosen.EOF_()) return false;
+  if (chosen.RecordCount() == 1) {
+    const std::string code = chosen.Field("ResCode").ToString();
+    auto res = m_AmoResRate->GetResDataByCode(code);
+    if (!res) return false;
+    const std::string id = FieldText(*res, "ResId");
+    if (m_ResRows.count(id)) {
+      if (ListedElsewhere(id, StartRow))
+        ShowMessage(com::Variant("资源代号[" + code + "]在当前列表中已经存在,请选择其他资源"));
+      return false;
+    }
+    if (m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) {
+      ShowMessage(com::Variant("资源代号[" + code + "]已经被其它费用项目使用,请重新参照或录入"));
+      return false;
+    }
+    FillResRow(StartRow, *res);
+    return true;
+  }
+  sgdResList.SetRedraw(false);
+  bool filled = false;
+  int target = StartRow;
+  for (chosen.MoveFirst(); !chosen.EOF_(); chosen.MoveNext()) {
+    auto res = m_AmoResRate->GetResDataByCode(chosen.Field("ResCode").ToString());
+    if (!res) continue;
+    const std::string id = FieldText(*res, "ResId");
+    if (m_ResRows.count(id) || m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) continue;
+    if (filled) {
+      int row = target;
+      while (row < sgdResList.Rows() && !text::Trim(sgdResList.TextMatrix(row, kColCode)).empty()) ++row;
+      if (row >= sgdResList.Rows()) {
+        AddDataLine();
+        row = sgdResList.Rows() - 1;
+      }
+      target = row;
+    }
+    FillResRow(target, *res);
+    filled = true;
+    ++target;
+  }
+  sgdResList.SetRedraw(true);
+  return filled;
+}
+
+void frmAmoResRate::AddDataLine() {
+  m_Ready = false;
+  sgdResList.SetRows(sgdResList.Rows() + 1);
+  const int row = sgdResList.Rows() - 1;
+  sgdResList.SetTextMatrix(row, kColRate, "0");
+  ShadeRow(row);
+  m_Ready = true;
+  MoveColQuietly(kColName);
+}
+
+void frmAmoResRate::DelDataLine() {
+  const int row = sgdResList.Row();
+  if (row < 1 || row > sgdResList.Rows() - 1) return;
+  sgdResList.SetRedraw(false);
+  const std::string code = text::Trim(sgdResList.TextMatrix(row, kColCode));
+  if (!code.empty() && ShowMessage(com::Variant("是否删除当前行[资源代号:" + code + "]?"), 36) != vbYes) {
+    sgdResList.SetRedraw(true);
+    return;
+  }
+  for (auto it = m_ResRows.begin(); it != m_ResRows.end();) {
+    if (it->second == row) {
+      it = m_ResRows.erase(it);
+    } else {
+      if (it->second > row) --it->second;
+      ++it;
+    }
+  }
+  // The grid keeps its header row: the last data row goes by shrinking the grid.
+  if (sgdResList.Rows() == sgdResList.FixedRows() + 1) sgdResList.SetRows(sgdResList.FixedRows());
+  else sgdResList.RemoveItem(row);
+  sgdResList.SetRedraw(true);
+}
+
+// ---- saving and closing ----
+
+frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
+  if (sgdResList.EndEdit() == ui::kEditPending) {
+    com::Try([&] { sgdResList.SetFocus(); });
+    return SaveResult::EditPending;
+  }
+  auto& g = G();
+  std::shared_ptr<db::Connection> conn;
+  bool inTransaction = false;
+  try {
+    if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
+    conn = g.gSuiteDb->AdoConnection();
+    conn->BeginTrans();
+    inTransaction = true;
+    conn->Execute("delete from pl_CO_AmoResRate where cAmoID=N" + SqlQuote(m_AmoID), nullptr,
+                  db::adExecuteNoRecords);
+    std::shared_ptr<db::Recordset> rs;
+    if (sgdResList.Rows() > 1) {
+      rs = std::make_shared<db::Recordset>();
+      rs->Open("select cAmoID,ResId,fResCostRate from pl_CO_AmoResRate WHERE 1 <> 1", conn, db::adOpenStatic,
+               db::adLockBatchOptimistic);
+      for (int row = 1; row < sgdResList.Rows(); ++row) {
+        if (text::Trim(sgdResList.TextMatrix(row, kColCode)).empty()) continue;
+        rs->AddNew();
+        rs->Fields("cAmoID") = com::Variant(m_AmoID);
+        rs->Fields("ResId") = com::Variant(com::CLng(com::Variant(text::Trim(sgdResList.TextMatrix(row, kColId)))));
+        rs->Fields("fResCostRate") = com::Variant(StoredRate(sgdResList.TextMatrix(row, kColRate)));
+        rs->Update();
+      }
+    }
+    conn->CommitTrans();
+    inTransaction = false;
+    const std::string item = cboFeeItems.Text();
+    const size_t bracket = item.find(']');
+    ShowMessage(com::Variant("费用项目[" + (bracket == std::string::npos ? item : item.substr(bracket + 1)) +
+                             "]的资源费率设置保存成功"));
+    if (rs && rs->State() == db::adStateOpen) rs->Close();
+    m_Editing = false;
+    return SaveResult::Saved;
+  } catch (const com::Error& e) {
+    if (inTransaction && conn) com::Try([&] { conn->RollbackTrans(); });
+    ShowMessage(com::Variant(e.Description()));
+    return SaveResult::Failed;
+  }
+}
+
+void frmAmoResRate::Form_QueryUnload(int& Cancel, int) {
+  if (!m_Editing) return;
+  if (ShowMessage(com::Variant("是否保存对当前单据的编辑?"), 36) == vbYes) {
+    // A save that did not happen keeps the form open with its edits.
+    Cancel = SaveResRates() == SaveResult::Saved ? 0 : 1;
+    if (Cancel) SetButtonState();
+  } else {
+    Cancel = 0;
+  }
+}
+
+void frmAmoResRate::Form_Unload(int&) {
+  CTBCtrl1.SetBusiness(nullptr);
+  m_AmoResRate.reset();
+  m_ResRows.clear();
+  ReleaseFunction(m_FuncCode);
+}
+
+void frmAmoResRate::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
+  if (CanUnloadForm(*this, Cancel, UnloadMode)) ClosePortalForm(*this, false);
+}
+
+void frmAmoResRate::Form_Resize() {
+  sgdResList.SetLeft(50);
+  sgdResList.SetWidth(ScaleWidth() - 50);
+  sgdResList.SetHeight(ScaleHeight() - sgdResList.Top() - 20);
+}
+
+com::Variant frmAmoResRate::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  if (ui::SameText(name, "Toolbar1_ButtonClick") && !args.empty()) {
+    const com::Variant& b = args.front();
+    ui::ToolbarButton* button = Toolbar1.FindButton(b.IsObject() ? std::string() : b.ToString());
+    if (!button) com::Raise(35601, "Element not found", Name());
+    Toolbar1_ButtonClick(*button);
+    return {};
+  }
+  if (ui::SameText(name, "ExitForm")) {
+    int16_t cancel = args.size() > 0 ? args[0].ToInteger() : 0;
+    int16_t mode = args.size() > 1 ? args[1].ToInteger() : 0;
+    ExitForm(cancel, mode);
+    if (args.size() > 0) args[0] = com::Variant(cancel);
+    if (args.size() > 1) args[1] = com::Variant(mode);
+    return {};
+  }
+  return ui::Form::Invoke(name, kind, args);
+}
+
+}  // namespace ca
