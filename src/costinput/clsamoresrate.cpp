@@ -1,7 +1,7 @@
 #include "costinput/clsamoresrate.h"
 
 #include "common/recordset.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"

@@ -5,7 +5,7 @@
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "formservice/clscahelper.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/rows.h"
 #include "platform/com/error.h"

@@ -5,7 +5,7 @@
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/texts.h"
-#include "host/globals.h"
+#include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
