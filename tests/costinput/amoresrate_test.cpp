@@ -11,7 +11,10 @@
 #include "costinput/frmamoresrate.h"
 #include "fixture.h"
 #include "platform/db/diagnostics.h"
+#include "platform/suite/output.h"
 #include "platform/suite/windows.h"
+#include <fstream>
+#include <sstream>
 #include "portal/gate.h"
 #include "portal/hosting.h"
 
@@ -218,6 +221,13 @@ TEST_F(ResRates, ReferenceOfOneRow) {
       << ui::Interactions().Records().back().prompt;
   f->sgdResList.CancelEdit();
   EXPECT_EQ(Grid(*f)[0], "|车床工时|人工|4.000000");
+  // A code typed as the filter gives way to the chosen resource.
+  suite::QueueRefer("Resource_MM", com::Variant("R05"));
+  ASSERT_TRUE(f->sgdResList.ClickCell(3, 1));
+  f->sgdResList.TypeText("R0");
+  f->sgdResList.Browse();
+  EXPECT_EQ(Grid(*f)[2], "R05|总装场地|场所|0");
+  EXPECT_EQ(f->ResRows(), (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"5", 3}}));
 }
 
 TEST_F(ResRates, ReferenceOfSeveralRowsSkipsListedAndUsedResources) {
@@ -299,6 +309,41 @@ TEST_F(ResRates, ButtonsComboAndGridFollowTheMode) {
   Press(*f, "modify");
   check(false);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"Norv.ca.tekvar.NorvCostProject.pelkor.00048"}));
+}
+
+TEST_F(ResRates, PreviewAndTheSaveKey) {
+  auto f = Open();
+  Select(*f, "[01]折旧费");
+  suite::ClearPrintJobs();
+  Press(*f, "preview");
+  ASSERT_EQ(suite::PrintJobs().size(), 1u);
+  const auto& job = suite::PrintJobs().front();
+  EXPECT_EQ(job.kind, "preview");
+  EXPECT_EQ(job.title, "费用项目资源对照");
+  EXPECT_EQ(job.rows, 3);
+  std::ifstream in(job.file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("对应资源资料列表"), std::string::npos) << text.str();
+  // F6 presses "save" only while it is enabled.
+  f->PressKey(117);
+  EXPECT_TRUE(Prompts().empty());
+  Press(*f, "modify");
+  f->sgdResList.EditCell(1, 4, "21");
+  f->PressKey(117);
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"费用项目[折旧费]的资源费率设置保存成功"}));
+  EXPECT_FALSE(f->Editing());
+}
+
+TEST_F(ResRates, ARefusedCodeDoesNotSlipInWhenTheFormMovesOn) {
+  auto f = EditItem03(1);
+  EXPECT_EQ(f->sgdResList.EditCell(3, 1, "R03"), ui::kEditPending);
+  Press(*f, "addline");
+  EXPECT_EQ(f->sgdResList.TextMatrix(3, 1), "");
+  EXPECT_EQ(f->ResRows(), (std::map<std::string, int>{{"1", 1}, {"2", 2}}));
+  ui::Interactions().QueueAnswer(ca::vbOK);
+  Press(*f, "save");
+  EXPECT_EQ(Stored("03"), (std::vector<std::string>{"R01|4", "R02|4"}));
 }
 
 TEST_F(ResRates, SaveIsOneTransaction) {
