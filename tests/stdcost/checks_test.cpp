@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ TEST_F(ChecksTest, EachCheckFindsItsPlantedFault) {
       {"insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, BaseQtyN, BaseQtyD) "
        "select 4, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'F001'",
        "exec Sp_CO_CheckLoopRef", {"3|F001|||||"}},
+      // Two loops: two parts under each other, and a product under one of its parts.
+      {"insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, BaseQtyN, BaseQtyD) "
+       "select 8, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'S001' union all "
+       "select 4, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'S005' union all "
+       "select 5, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'F002'",
+       "exec Sp_CO_CheckLoopRef", {"3|F002|||||", "3|S001|||||"}},
       {"delete from sfc_proutingpart where PRoutingId = 4", "exec Sp_CO_CheckInvRouting '2026-01-31'",
        {"4|S005|||||"}},
       {"update bas_part set LLC = 1 where InvCode = 'M004'", "exec Sp_CO_CheckInvLowCode", {"5|M004|||||"}},
@@ -118,7 +125,9 @@ TEST_F(ChecksTest, EachCheckFindsItsPlantedFault) {
     ca::G().gConn->BeginTrans();
     if (*c.fault) Run(c.fault);
     Run(c.check);
-    EXPECT_EQ(Findings(), c.findings) << c.fault << " / " << c.check;
+    auto findings = Findings();
+    std::sort(findings.begin(), findings.end());
+    EXPECT_EQ(findings, c.findings) << c.fault << " / " << c.check;
     ca::G().gConn->RollbackTrans();
   }
   EXPECT_TRUE(Findings().empty());
