@@ -11,6 +11,9 @@ CREATE INDEX pl_CO_InvStdPrice_version ON pl_CO_InvStdPrice (COVersion, cInvCode
 CREATE INDEX pl_CO_bom_bom_version ON pl_CO_bom_bom (COVersion, bomid);
 CREATE INDEX ca_batchmap_period ON ca_batchmap (iPeriod, iRealCOID);
 CREATE INDEX pl_CO_CcCostRate_period ON pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId);
+CREATE INDEX sfc_proutingdetail_routing ON sfc_proutingdetail (PRoutingId);
+CREATE INDEX sfc_morouting_line ON sfc_morouting (MoDId);
+CREATE INDEX sfc_moroutingdetail_routing ON sfc_moroutingdetail (MoRoutingId);
 
 -- Keys the module's own queries join and filter on: document headers by code, lines by item, bills
 -- and cost results by version and period. Without them a lookup reads the whole table, and SQLite

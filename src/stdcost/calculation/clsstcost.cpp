@@ -96,17 +96,13 @@ void clsStCost::CheckInputFee() {
 std::string clsStCost::CheckMoOp() {
   std::string report;
   com::ErrInfo e = com::Try([&] {
-    // A line counts once however many cost objects of the current batch map it has.
-    const std::string lines =
-        " from mom_orderdetail d inner join mom_order o on o.MoId=d.MoId"
-        " where exists (select 1 from ca_batchmap_cur c where c.cmocode=o.MoCode and c.iMOsubSn=d.SortSeq)";
+    // Each line once, however many cost objects of the current batch map it has.
     auto rs = ServerData().OpenX(
-        "select a.MoCode,a.SortSeq from "
-        "(select o.MoCode,d.SortSeq,iSteps=(select count(*) from sfc_proutingdetail r where r.PRoutingId=d.RoutingId)" +
-        lines + ") a inner join "
-        "(select o.MoCode,d.SortSeq,iSteps=(select count(*) from sfc_morouting m inner join sfc_moroutingdetail md "
-        "on md.MoRoutingId=m.MoRoutingId where m.MoDId=d.MoDId)" +
-        lines + ") b on a.MoCode=b.MoCode and a.SortSeq=b.SortSeq where a.iSteps<>b.iSteps order by a.MoCode,a.SortSeq");
+        "select o.MoCode,d.SortSeq from mom_orderdetail d inner join mom_order o on o.MoId=d.MoId"
+        " where exists (select 1 from ca_batchmap_cur c where c.cmocode=o.MoCode and c.iMOsubSn=d.SortSeq)"
+        " and (select count(*) from sfc_proutingdetail r where r.PRoutingId=d.RoutingId)"
+        "<>(select count(*) from sfc_morouting m inner join sfc_moroutingdetail md on md.MoRoutingId=m.MoRoutingId"
+        " where m.MoDId=d.MoDId) order by o.MoCode,d.SortSeq");
     for (; !rs->Eof(); rs->MoveNext()) {
       com::Variant line = rs->Value("SortSeq");
       if (line.IsNull()) continue;

@@ -199,3 +199,26 @@ Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And c
  Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'
 ====
 select case A.iVouchType when 0 then '0-'+cast(A.iRealCOID as nvarchar(10))  else '1-'+cast(A.iRealCOID as nvarchar(10)) end as iRealCOID  from pl_co_ErrDetails A where A.iErrorCode = '11'
+====
+ select top 1 COVersion from (select COVersion from pl_CO_bom_bom where COVersion like '202605%' union select CoVersion from pl_CO_CoVersion where CoVersion like '202605%') v  order by COVersion desc 
+====
+select bomid,cInvCode from pl_CO_InvStdPrice where COVersion='202605001' and Bomid in (select distinct bomid from pl_CO_bom_opcomponent where COVersion='202605001' and ByproductFlag=1) and (dbo.RN(fInvStdCost,2)<0 or dbo.RN(fLaborStdCost,2)<0 or dbo.RN(fManuCost,2)<0 or dbo.RN(fManuFixCost,2)<0 or dbo.RN(fManuVarCost,2)<0 or dbo.RN(fLaborStdCostB,2)<0 or dbo.RN(fManuFixCostB,2)<0 or dbo.RN(fManuVarCostB,2)<0 or dbo.RN(fManuCostB,2)<0)
+====
+select o.MoCode,d.SortSeq from mom_orderdetail d inner join mom_order o on o.MoId=d.MoId where exists (select 1 from ca_batchmap_cur c where c.cmocode=o.MoCode and c.iMOsubSn=d.SortSeq) and (select count(*) from sfc_proutingdetail r where r.PRoutingId=d.RoutingId)<>(select count(*) from sfc_morouting m inner join sfc_moroutingdetail md on md.MoRoutingId=m.MoRoutingId where m.MoDId=d.MoDId) order by o.MoCode,d.SortSeq
+====
+ Delete pl_CO_InvStdPrice where COVersion='########' 
+insert into pl_CO_InvStdPrice(PartId,COVersion,fStdPrice,fStdLaborCost,fStdFinCost,fStdOmNum) select P.PartId,'########',P.fStdPrice,P.fStdLaborCost,P.fStdFinCost,P.fStdOmNum from pl_CO_InvStdPrice P inner join bas_part B on P.PartId=B.PartId inner join inventory I on B.InvCode=I.cInvCode where P.COVersion='BAS' and isnull(I.bSelf,0)<>1 and isnull(I.bProxyForeign,0)<>1
+====
+select top 1 1 from pl_CO_bom_AmoCosts where COVersion='202605001' and fStdCost is null
+====
+select CoVersionDesc from pl_CO_CoVersion where CoVersion='202605001'
+====
+delete from pl_co_temp_bom_parent_llc
+====
+insert into pl_co_temp_bom_parent_llc(LLC,BomID) select b.LLC,p.bomid from pl_co_bom_parent p inner join bas_part b on p.ParentId=b.PartId where p.CoVersion='202605001'
+====
+select distinct LLC from pl_co_temp_bom_parent_llc order by LLC desc
+====
+delete from pl_co_temp_bom_parent
+====
+insert into pl_co_temp_bom_parent(BomID) select BomID from pl_co_temp_bom_parent_llc where LLC=1
