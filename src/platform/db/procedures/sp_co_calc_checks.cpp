@@ -24,18 +24,15 @@
 #include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/procedures/checks.h"
 #include "platform/db/procedures.h"
 #include "platform/db/types.h"
 
 namespace {
 
-using Binds = std::vector<std::pair<std::string, com::Variant>>;
-
-constexpr const char* kCurrentPeriod = "(SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1)";
-
-void Run(db::ProcedureContext& ctx, const std::string& sql, const Binds& binds) {
-  ctx.GetConnection().Run(sql, binds);
-}
+using db::checks::Binds;
+using db::checks::kCurrentPeriod;
+using db::checks::Run;
 
 void CheckUnitCost(db::ProcedureContext& ctx) {
   const std::string noCost =

@@ -40,19 +40,15 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/procedures/checks.h"
 #include "platform/db/procedures.h"
 #include "platform/db/types.h"
 
 namespace {
 
-using Binds = std::vector<std::pair<std::string, com::Variant>>;
-
-// The period the calculation works on: 1 + the last period closed for costing.
-constexpr const char* kCurrentPeriod = "(SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1)";
-
-void Run(db::ProcedureContext& ctx, const std::string& sql, const Binds& binds = {}) {
-  ctx.GetConnection().Run(sql, binds);
-}
+using db::checks::Binds;
+using db::checks::kCurrentPeriod;
+using db::checks::Run;
 
 enum class Menu { RollUp, Calculation };
 

@@ -1,0 +1,25 @@
+// What the check procedures share: the period they check and one SQLite statement run on the
+// calling connection (inside the procedure's savepoint).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/procedures.h"
+
+namespace db::checks {
+
+using Binds = std::vector<std::pair<std::string, com::Variant>>;
+
+// The current costing period: 1 + the last period closed for costing.
+inline constexpr const char* kCurrentPeriod =
+    "(SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1)";
+
+inline void Run(ProcedureContext& ctx, const std::string& sql, const Binds& binds = {}) {
+  ctx.GetConnection().Run(sql, binds);
+}
+
+}  // namespace db::checks
