@@ -19,7 +19,7 @@ std::string Bare(const std::string& name) {
 
 com::Variant Converted(const Parameter& p) {
   if (p.Value.IsNull() || p.Value.IsEmpty()) return com::Variant::Null();
-  return CoerceTo(KindOfAdoType(p.Type), p.Value);
+  return StoreAsAdoType(p.Type, p.Value, p.Precision, p.NumericScale);
 }
 
 std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n) + "}'"; }

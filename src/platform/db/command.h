@@ -22,6 +22,8 @@ class Parameter {
   int Type;       // ADO type code; the value is converted to it when the command runs
   int Direction;  // adParamInput, adParamOutput, adParamInputOutput, adParamReturnValue
   long Size;
+  int Precision = 0;     // numeric parameters: digits in all and after the point, as ADO has them
+  int NumericScale = 0;
   com::Variant Value;  // output parameters receive their value after Execute
 };
 using ParameterPtr = std::shared_ptr<Parameter>;

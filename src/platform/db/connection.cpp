@@ -103,6 +103,21 @@ StatementClass Classify(const std::string& sql) {
   return StatementClass::Other;
 }
 
+// CREATE, DROP or ALTER: what the dialect session knows of tables must be read again.
+bool ChangesSchema(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return false;
+  auto word = [&](const char* w) {
+    size_t n = std::strlen(w);
+    if (sql.size() < i + n) return false;
+    for (size_t k = 0; k < n; ++k) {
+      if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    }
+    return true;
+  };
+  return word("CREATE") || word("DROP") || word("ALTER");
+}
+
 bool OnlyBlanks(const char* p) {
   // Whitespace, semicolons and comments only.
   while (*p) {
@@ -723,6 +738,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     Fail(sqlite3_extended_errcode(db_), sql, message, entry->klass == StatementClass::Write,
          entry->klass == StatementClass::Read);
   }
+  if (entry->klass == StatementClass::Other && session_ && ChangesSchema(sql)) session_->SchemaChanged();
   if (ncol == 0) {
     result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
   } else {
@@ -929,7 +945,7 @@ StatementResult Connection::CallProcedure(const std::string& name,
         providerError(201, "Procedure or function '" + entry->name + "' expects parameter '" + pname + "', which was not supplied.");
       }
     }
-    if (!values[p].IsNull() && !values[p].IsEmpty()) values[p] = CoerceTo(KindOfAdoType(d.adoType), values[p]);
+    if (!values[p].IsNull() && !values[p].IsEmpty()) values[p] = StoreAsAdoType(d.adoType, values[p]);
   }
   ProcedureCall call{entry->name, {}, catalog_};
   for (size_t p = 0; p < declared.size(); ++p) call.parameters.emplace_back(declared[p].name, values[p]);

@@ -690,7 +690,7 @@ void Recordset::Update() {
       if (!changed_[i]) continue;
       if (!set.empty()) set += ", ";
       set += QuoteIdentifier(data_->columns[i].originName) + " = ?";
-      binds.emplace_back("", buffer_[i]);
+      binds.emplace_back("", StoreAsDeclared(data_->columns[i].declType, buffer_[i]));
     }
     if (set.empty()) {
       CancelUpdate();
@@ -721,7 +721,7 @@ void Recordset::Update() {
     }
     names += QuoteIdentifier(data_->columns[i].originName);
     marks += "?";
-    binds.emplace_back("", buffer_[i]);
+    binds.emplace_back("", StoreAsDeclared(data_->columns[i].declType, buffer_[i]));
   }
   std::string sql = names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
                                   : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";

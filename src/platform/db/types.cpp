@@ -11,6 +11,7 @@
 #include "platform/com/error.h"
 #include "platform/com/calendar.h"
 #include "platform/com/ascii.h"
+#include "platform/db/tsql/storage.h"
 
 namespace db {
 
@@ -309,6 +310,33 @@ com::Variant CoerceTo(ValueKind kind, const com::Variant& v) {
       case ValueKind::ByValue: return v;
   }
   return v;
+}
+
+com::Variant StoreAsAdoType(int adoType, const com::Variant& v, int precision, int scale) {
+  com::Variant c = CoerceTo(KindOfAdoType(adoType), v);
+  tsql::StoreType t;
+  switch (adoType) {
+    case adCurrency: t.kind = tsql::StoreType::Money; break;
+    case adInteger: t.kind = tsql::StoreType::Int; break;
+    case adSmallInt: t.kind = tsql::StoreType::SmallInt; break;
+    case adTinyInt: t.kind = tsql::StoreType::TinyInt; break;
+    case adBigInt: t.kind = tsql::StoreType::BigInt; break;
+    case adNumeric:
+    case 14 /* adDecimal */:
+      if (precision <= 0) return c;
+      t.kind = tsql::StoreType::Decimal;
+      t.precision = precision;
+      t.scale = scale;
+      break;
+    default: return c;
+  }
+  com::Variant stored = tsql::StoreVariant(t, c);
+  // the Variant keeps the type ADO gives it
+  return c.Type() == com::VarType::Currency ? com::Variant::Currency(stored.ToDouble()) : CoerceTo(KindOfAdoType(adoType), stored);
+}
+
+com::Variant StoreAsDeclared(const std::string& declType, const com::Variant& v) {
+  return tsql::StoreVariant(tsql::StoreTypeOf(declType), v);
 }
 
 ValueKind KindOfAdoType(int adoType) {

@@ -73,4 +73,12 @@ com::Variant CoerceTo(ValueKind kind, const com::Variant& v);
 // The kind an ADO parameter type code asks for.
 ValueKind KindOfAdoType(int adoType);
 
+// A parameter value converted to its ADO type and then as SQL Server converts to that type:
+// currency to four decimals, numeric (with a precision) to `scale` decimals, integers
+// range-checked. A value that does not fit raises the provider error with SQL Server's text.
+com::Variant StoreAsAdoType(int adoType, const com::Variant& v, int precision = 0, int scale = 0);
+
+// A value as a column of the declared type stores it (see tsql/storage.h).
+com::Variant StoreAsDeclared(const std::string& declType, const com::Variant& v);
+
 }  // namespace db

@@ -165,6 +165,52 @@ TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
   EXPECT_EQ(rs->Value("cName").ToString(), "n1");
 }
 
+// Parameters convert to their ADO types as SQL Server converts (numeric to its scale, integers
+// range-checked) and the row is stored as its columns' declared types hold it.
+TEST_F(CommandTest, ParametersAndColumnsStoreByType) {
+  Ddl(*conn_, "CREATE TABLE amounts (k int, m money, d decimal(9,2), sm smallint)");
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "insert into amounts (k, m, d, sm) values (?, ?, ?, ?)";
+  auto& ps = cmd.GetParameters();
+  ps.Append(cmd.CreateParameter("k", adInteger));
+  ps.Append(cmd.CreateParameter("m", adDouble));
+  ps.Append(cmd.CreateParameter("d", adNumeric));
+  ps.Append(cmd.CreateParameter("sm", adDouble));
+  ps(2L).Precision = 5;
+  ps(2L).NumericScale = 1;
+  ps(0L).Value = com::Variant(1);
+  ps(1L).Value = com::Variant(1.23456);  // a double parameter: the money column rounds it
+  ps(2L).Value = com::Variant(2.36);     // numeric(5,1) parameter: 2.4
+  ps(3L).Value = com::Variant(7.9);      // smallint column: the fraction is cut
+  cmd.Execute();
+  EXPECT_EQ(Count(*conn_, "amounts", "m = 1.2346 and d = 2.4 and sm = 7"), 1);
+
+  ps(0L).Value = com::Variant(3e9);
+  EXPECT_EQ(ErrorText([&] { cmd.Execute(); }), "Arithmetic overflow error converting expression to data type int.");
+  ps(0L).Value = com::Variant(2);
+  ps(2L).Value = com::Variant(12345.0);
+  EXPECT_EQ(ErrorText([&] { cmd.Execute(); }), "Arithmetic overflow error converting numeric to data type numeric.");
+  ps(2L).Value = com::Variant(1);
+  ps(3L).Value = com::Variant(32768);
+  EXPECT_NE(ErrorText([&] { cmd.Execute(); }).find("Arithmetic overflow error for data type smallint, value = 32768."),
+            std::string::npos);
+  EXPECT_EQ(Count(*conn_, "amounts"), 1);
+
+  // a procedure's parameters convert alike before its body runs
+  RegisterProcedure("Sp_CO_Test5", {{"@mAmount", adCurrency}, {"@iSmall", adSmallInt}}, [&](ProcedureContext& ctx) {
+    ctx.Execute("insert into amounts (k, m, sm) values (9, " + ctx.Param("mAmount").ToString() + ", " +
+                ctx.Param("iSmall").ToString() + ")");
+  });
+  std::vector<std::pair<std::string, com::Variant>> args = {{"", com::Variant(2.00005)}, {"", com::Variant(3)}};
+  conn_->CallProcedure("Sp_CO_Test5", args);
+  EXPECT_EQ(Count(*conn_, "amounts", "k = 9 and m = 2.0001"), 0);  // currency rounds half to even, as ADO does
+  EXPECT_EQ(Count(*conn_, "amounts", "k = 9 and m = 2"), 1);
+  args = {{"", com::Variant(1)}, {"", com::Variant(40000)}};
+  EXPECT_EQ(ErrorText([&] { conn_->CallProcedure("Sp_CO_Test5", args); }),
+            "Arithmetic overflow error for data type smallint, value = 40000.");
+}
+
 TEST_F(CommandTest, ScalarFunctionsAreCallableFromSql) {
   Ddl(*conn_, "CREATE TABLE gl_mend (iperiod int, bflag_ca bit)");
   conn_->Execute("insert into gl_mend values (1, 1)");

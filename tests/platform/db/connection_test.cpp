@@ -237,6 +237,21 @@ TEST_F(ConnectionTest, TraceSeesStatementsWhenSwitchedOn) {
   EXPECT_EQ(events[1].errorNumber, kErrProvider);
 }
 
+// What the dialect knows of a table's declared types is read again after the schema changes,
+// through the dialect or around it.
+TEST_F(ConnectionTest, StorageFollowsASchemaChangedAroundTheDialect) {
+  Ddl(*conn_, "CREATE TABLE amt (k int, v money)");
+  conn_->Execute("insert into amt (k, v) values (1, 1.23456)");
+  Ddl(*conn_, "DROP TABLE amt");
+  Ddl(*conn_, "CREATE TABLE amt (k int, v decimal(9,1))");
+  conn_->Execute("insert into amt (k, v) values (1, 1.23456)");
+  EXPECT_EQ(Count(*conn_, "amt", "v = 1.2"), 1);
+  conn_->Execute("drop table amt\ncreate table amt (k int, v int)");
+  EXPECT_EQ(ErrorText([&] { conn_->Execute("insert into amt (k, v) values (1, 3e9)"); })
+                .rfind("Arithmetic overflow error converting expression to data type int.", 0),
+            0u);
+}
+
 TEST_F(ConnectionTest, RunBindsByNameAndPosition) {
   auto r = conn_->Run("SELECT ? || ?", {{"", com::Variant("x")}, {"", com::Variant("y")}});
   EXPECT_EQ(r.rows.rows[0][0].ToString(), "xy");

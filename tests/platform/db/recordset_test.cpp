@@ -270,6 +270,28 @@ TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   EXPECT_EQ(Count(*conn_, "part", "cName = 'never'"), 0);
 }
 
+// A recordset writes values as the columns' declared types store them, and a value that does not
+// fit is refused with nothing written.
+TEST_F(RecordsetTest, WritesStoreByDeclaredType) {
+  auto rs = OpenRs("select * from part where cCode = 'A01'");
+  rs->GetField("fPrice") = com::Variant(1.23456);  // float: as given
+  rs->GetField("nDec") = com::Variant(2.123456);   // decimal(18,4)
+  rs->GetField("dDate") = com::Variant("2026-4-30");
+  rs->Update();
+  EXPECT_DOUBLE_EQ(rs->Value("nDec").ToDouble(), 2.1235);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and nDec = 2.1235 and fPrice = 1.23456 and dDate = '2026-04-30'"), 1);
+
+  rs->GetField("iSmall") = com::Variant(40000.0);
+  EXPECT_EQ(ErrorText([&] { rs->Update(); }), "Arithmetic overflow error for data type smallint, value = 40000.");
+  rs->CancelUpdate();
+  rs->AddNew();
+  rs->GetField("cCode") = com::Variant("Z01");
+  rs->GetField("iTiny") = com::Variant(300);
+  EXPECT_EQ(ErrorText([&] { rs->Update(); }), "Arithmetic overflow error for data type tinyint, value = 300.");
+  rs->CancelUpdate();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'Z01' or iSmall = 40000"), 0);
+}
+
 TEST_F(RecordsetTest, WhatCannotBeUpdated) {
   auto ro = OpenRs("part", adLockReadOnly);
   EXPECT_EQ(ErrorOf([&] { ro->Edit(); }), kErrNotUpdatable);

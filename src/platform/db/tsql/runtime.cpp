@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/collation.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/calendar.h"
@@ -96,37 +97,6 @@ std::string ValueText(sqlite3_value* v) {
       return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)) : "";
     }
   }
-}
-
-// Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
-// point, optional exponent. Returns false when the text is not a number.
-bool ParseNumber(const std::string& s, double& out, bool& integral) {
-  size_t i = 0, n = s.size();
-  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
-  size_t b = i;
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  bool digits = false, point = false, exp = false;
-  while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
-  if (i < n && s[i] == '.') {
-    point = true;
-    ++i;
-    while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
-  }
-  if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) {
-      exp = true;
-      i = j;
-      while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
-    }
-  }
-  size_t e = i;
-  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
-  if (!digits || i != n) return false;
-  out = std::strtod(s.substr(b, e - b).c_str(), nullptr);
-  integral = !point && !exp;
-  return true;
 }
 
 void ResultNumber(sqlite3_context* ctx, double d) {
@@ -358,35 +328,206 @@ void FnGetDate(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 // ---- arithmetic and comparison
-void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
-  if (!IsNum(argv[0]) && !IsNum(argv[1])) {
-    std::string s = ValueText(argv[0]) + ValueText(argv[1]);
-    return sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-  }
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
-    return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + sqlite3_value_int64(argv[1]));
-  }
-  double a, b;
-  bool ia, ib;
-  if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
-  if (ia && ib && IsNum(argv[0]) != IsNum(argv[1])) {
-    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(a + b));
-  }
-  sqlite3_result_double(ctx, a + b);
+// One operand of "+": what SQLite holds, or a packed list of operands (see FnPack).
+struct Operand {
+  int type = SQLITE_NULL;
+  long long i = 0;
+  double d = 0;
+  std::string text;
+};
+
+// A chain of "+" longer than a function takes arguments is packed in groups, so that the text
+// nests only a few levels deep however long the chain. The pack is a blob no column ever holds.
+constexpr char kPackMagic[] = "\x01tsql-pack";
+constexpr size_t kPackMagicSize = sizeof kPackMagic - 1;
+
+bool IsPack(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_BLOB && static_cast<size_t>(sqlite3_value_bytes(v)) >= kPackMagicSize &&
+         std::memcmp(sqlite3_value_blob(v), kPackMagic, kPackMagicSize) == 0;
 }
 
+void AppendOperand(std::string& pack, sqlite3_value* v) {
+  if (IsPack(v)) {
+    pack.append(static_cast<const char*>(sqlite3_value_blob(v)) + kPackMagicSize,
+                static_cast<size_t>(sqlite3_value_bytes(v)) - kPackMagicSize);
+    return;
+  }
+  int type = sqlite3_value_type(v);
+  if (type == SQLITE_INTEGER) {
+    long long i = sqlite3_value_int64(v);
+    pack += 'I';
+    pack.append(reinterpret_cast<const char*>(&i), sizeof i);
+  } else if (type == SQLITE_FLOAT) {
+    double d = sqlite3_value_double(v);
+    pack += 'R';
+    pack.append(reinterpret_cast<const char*>(&d), sizeof d);
+  } else if (type == SQLITE_NULL) {
+    pack += 'N';
+  } else {
+    std::string t = ValueText(v);
+    unsigned n = static_cast<unsigned>(t.size());
+    pack += 'T';
+    pack.append(reinterpret_cast<const char*>(&n), sizeof n);
+    pack += t;
+  }
+}
+
+void FnPack(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string pack(kPackMagic, kPackMagicSize);
+  for (int i = 0; i < argc; ++i) AppendOperand(pack, argv[i]);
+  sqlite3_result_blob64(ctx, pack.data(), pack.size(), SQLITE_TRANSIENT);
+}
+
+void Unpack(sqlite3_value* v, std::vector<Operand>& out) {
+  if (!IsPack(v)) {
+    Operand o;
+    o.type = sqlite3_value_type(v);
+    if (o.type == SQLITE_INTEGER) o.i = sqlite3_value_int64(v);
+    else if (o.type == SQLITE_FLOAT) o.d = sqlite3_value_double(v);
+    else if (o.type != SQLITE_NULL) o.text = ValueText(v), o.type = SQLITE_TEXT;
+    out.push_back(std::move(o));
+    return;
+  }
+  const char* p = static_cast<const char*>(sqlite3_value_blob(v)) + kPackMagicSize;
+  const char* end = static_cast<const char*>(sqlite3_value_blob(v)) + sqlite3_value_bytes(v);
+  while (p < end) {
+    Operand o;
+    char tag = *p++;
+    if (tag == 'I') {
+      o.type = SQLITE_INTEGER;
+      std::memcpy(&o.i, p, sizeof o.i);
+      p += sizeof o.i;
+    } else if (tag == 'R') {
+      o.type = SQLITE_FLOAT;
+      std::memcpy(&o.d, p, sizeof o.d);
+      p += sizeof o.d;
+    } else if (tag == 'T') {
+      unsigned n;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      o.type = SQLITE_TEXT;
+      o.text.assign(p, n);
+      p += n;
+    }
+    out.push_back(std::move(o));
+  }
+}
+
+bool OperandNumber(sqlite3_context* ctx, const Operand& o, double& d, bool& integral) {
+  if (o.type == SQLITE_INTEGER) return d = static_cast<double>(o.i), integral = true, true;
+  if (o.type == SQLITE_FLOAT) return d = o.d, integral = false, true;
+  if (RTrimBlanks(o.text).empty()) return d = 0, integral = true, true;
+  if (!ParseNumber(o.text, d, integral)) {
+    Error(ctx, "Conversion failed when converting the nvarchar value '" + o.text + "' to data type int.");
+    return false;
+  }
+  return true;
+}
+
+// "+" over any number of operands, left to right as SQL Server evaluates a chain: texts
+// concatenate, numbers add, a text next to a number converts to a number or fails.
+void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::vector<Operand> ops;
+  ops.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) Unpack(argv[i], ops);
+  if (ops.empty()) return sqlite3_result_null(ctx);
+  Operand acc = std::move(ops[0]);
+  for (size_t k = 1; k < ops.size(); ++k) {
+    const Operand& b = ops[k];
+    if (acc.type == SQLITE_NULL || b.type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    bool na = acc.type != SQLITE_TEXT, nb = b.type != SQLITE_TEXT;
+    if (!na && !nb) {
+      acc.text += b.text;
+    } else if (acc.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
+      acc.i += b.i;
+    } else {
+      double x, y;
+      bool ix, iy;
+      if (!OperandNumber(ctx, acc, x, ix) || !OperandNumber(ctx, b, y, iy)) return;
+      if (ix && iy && na != nb) {
+        acc.type = SQLITE_INTEGER;
+        acc.i = static_cast<long long>(x + y);
+      } else {
+        acc.type = SQLITE_FLOAT;
+        acc.d = x + y;
+      }
+      acc.text.clear();
+    }
+  }
+  if (acc.type == SQLITE_NULL) return sqlite3_result_null(ctx);
+  if (acc.type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, acc.i);
+  if (acc.type == SQLITE_FLOAT) return sqlite3_result_double(ctx, acc.d);
+  sqlite3_result_text(ctx, acc.text.c_str(), static_cast<int>(acc.text.size()), SQLITE_TRANSIENT);
+}
+
+// Division: integers divide as integers unless a third argument says an operand is a column of a
+// type with decimals (a money value with no fraction is an integer to the engine).
 void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
   double a, b;
   bool ia, ib;
   if (!NumberOf(ctx, argv[0], a, ia) || !NumberOf(ctx, argv[1], b, ib)) return;
   if (b == 0) return Error(ctx, "Divide by zero error encountered.");
-  if (ia && ib && sqlite3_value_type(argv[0]) != SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_FLOAT) {
+  bool exact = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+  if (!exact && ia && ib && sqlite3_value_type(argv[0]) != SQLITE_FLOAT && sqlite3_value_type(argv[1]) != SQLITE_FLOAT) {
     long long x = static_cast<long long>(a), y = static_cast<long long>(b);
     return sqlite3_result_int64(ctx, x / y);
   }
   sqlite3_result_double(ctx, a / b);
+}
+
+// Stores a value as a column of the type coded in the second argument holds it (see storage.h).
+void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  StoreType t = StoreTypeFromCode(sqlite3_value_int64(argv[1]));
+  int type = sqlite3_value_type(argv[0]);
+  if (t.kind == StoreType::None || type == SQLITE_NULL) return sqlite3_result_value(ctx, argv[0]);
+  StoreValue in, out;
+  if (type == SQLITE_INTEGER) {
+    in.type = StoreValue::Integer;
+    in.i = sqlite3_value_int64(argv[0]);
+  } else if (type == SQLITE_FLOAT) {
+    in.type = StoreValue::Real;
+    in.d = sqlite3_value_double(argv[0]);
+  } else {
+    in.type = StoreValue::Text;
+    const unsigned char* p = sqlite3_value_text(argv[0]);
+    in.text = std::string_view(reinterpret_cast<const char*>(p ? p : reinterpret_cast<const unsigned char*>("")),
+                               static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+  }
+  std::string error;
+  if (!StoreAs(t, in, out, error)) return Error(ctx, error);
+  if (out.same) return sqlite3_result_value(ctx, argv[0]);
+  switch (out.type) {
+    case StoreValue::Integer: return sqlite3_result_int64(ctx, out.i);
+    case StoreValue::Real: return sqlite3_result_double(ctx, out.d);
+    case StoreValue::Text:
+      return sqlite3_result_text(ctx, out.owned.c_str(), static_cast<int>(out.owned.size()), SQLITE_TRANSIENT);
+    case StoreValue::Null: return sqlite3_result_null(ctx);
+  }
+}
+
+// avg over an integer column gives an integer, the sum divided and cut toward zero.
+struct AvgState {
+  long long sum = 0;
+  long long count = 0;
+};
+void AvgIntStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<AvgState*>(sqlite3_aggregate_context(ctx, sizeof(AvgState)));
+  if (!s || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    s->sum += sqlite3_value_int64(argv[0]);
+  } else {
+    double d;
+    bool integral;
+    if (!NumberOf(ctx, argv[0], d, integral)) return;
+    s->sum += static_cast<long long>(d);
+  }
+  ++s->count;
+}
+void AvgIntFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<AvgState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, s->sum / s->count);
 }
 
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -430,28 +571,6 @@ void FnCmp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   double a, b;
   if (!num(argv[0], a) || !num(argv[1], b)) return;
   sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
-}
-
-// Rounds as SQL Server rounds decimals: half away from zero on the decimal value, so that a double
-// a hair below the half (2.675 is 2.67499999…) still rounds up.
-double RoundDecimal(double x, int digits, bool truncate) {
-  double p = std::pow(10.0, digits);
-  double s = x * p;
-  if (!std::isfinite(s)) return x;
-  double r;
-  if (truncate) {
-    r = std::trunc(s);
-  } else {
-    double fl = std::floor(s);
-    double frac = s - fl;
-    double tol = 1e-9 * std::max(1.0, std::fabs(s));
-    if (std::fabs(frac - 0.5) <= tol) {
-      r = s >= 0 ? fl + 1 : fl;
-    } else {
-      r = std::round(s);
-    }
-  }
-  return r / p;
 }
 
 void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -943,7 +1062,9 @@ void RegisterRuntime(sqlite3* db) {
     bool deterministic;
   };
   static const Fn kFns[] = {
-      {"tsql_add", 2, FnAdd, true},          {"tsql_div", 2, FnDiv, true},
+      {"tsql_add", -1, FnAdd, true},         {"tsql_pack", -1, FnPack, true},
+      {"tsql_div", 2, FnDiv, true},          {"tsql_div", 3, FnDiv, true},
+      {"tsql_store", 2, FnStore, true},
       {"tsql_mod", 2, FnMod, true},          {"tsql_cmp", 2, FnCmp, true},
       {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
       {"tsql_floor", 1, FnMath1<0>, true},   {"tsql_ceiling", 1, FnMath1<1>, true},
@@ -974,6 +1095,8 @@ void RegisterRuntime(sqlite3* db) {
     int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr);
   }
+  sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
+                          AvgIntFinal);
 }
 
 }  // namespace db::tsql

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/com/error.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/ascii.h"
@@ -77,6 +78,121 @@ struct Session::State {
   long long rowcount = 0;
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
   std::map<std::string, std::vector<std::string>> insertColumns;  // table -> non-identity columns
+  // Declared types of a table's columns (lower-case names), and texts with their type markers
+  // resolved; both forgotten when the schema changes.
+  std::unordered_map<std::string, std::map<std::string, std::string>> columnTypes;
+  std::unordered_map<std::string, std::string> resolved;
+
+  void SchemaChanged() {
+    insertColumns.clear();
+    columnTypes.clear();
+    resolved.clear();
+  }
+
+  // "temp.\"#t\"", "\"db\".\"t\"" or "\"t\"" as the schema and the quoted name PRAGMA wants.
+  static std::pair<std::string, std::string> SplitTable(const std::string& tableSql) {
+    if (tableSql.rfind("temp.", 0) == 0) return {"temp", tableSql.substr(5)};
+    size_t dot = tableSql.find("\".\"");
+    if (dot != std::string::npos) return {tableSql.substr(0, dot + 1), tableSql.substr(dot + 2)};
+    return {"main", tableSql};
+  }
+
+  const std::map<std::string, std::string>& ColumnTypes(const std::string& tableSql) {
+    auto it = columnTypes.find(tableSql);
+    if (it != columnTypes.end()) return it->second;
+    auto [schema, bare] = SplitTable(tableSql);
+    std::map<std::string, std::string> types;
+    try {
+      StatementResult info = RunRaw("PRAGMA " + schema + ".table_info(" + bare + ")", {});
+      for (auto& row : info.rows.rows) {
+        if (row.size() > 2 && row[1].IsString()) {
+          types[com::AsciiLower(row[1].StrRef())] = row[2].IsString() ? com::AsciiLower(row[2].StrRef()) : "";
+        }
+      }
+    } catch (const com::Error& e) {
+      if (!Contains(e.Description(), "unknown database")) throw;  // else the statement itself reports it
+    }
+    return columnTypes[tableSql] = std::move(types);
+  }
+
+  // The declared type of a column the statement names, from the first of its tables that has it.
+  std::string TypeOfColumn(const Step& step, const std::string& column) {
+    for (const std::string& table : step.tables) {
+      const auto& types = ColumnTypes(table);
+      auto it = types.find(column);
+      if (it != types.end()) return it->second;
+    }
+    return "";
+  }
+
+  // The storage code of `table\x05column` or `table\x05#n` (insert without a column list).
+  long long StoreCodeOf(const std::string& name) {
+    size_t sep = name.find(kMarkScale);
+    if (sep == std::string::npos) return 0;
+    std::string table = name.substr(0, sep), column = com::AsciiLower(name.substr(sep + 1));
+    if (!column.empty() && column[0] == '#') {
+      auto [schema, bare] = SplitTable(table);
+      std::string raw = bare.size() >= 2 ? bare.substr(1, bare.size() - 2) : bare;
+      size_t n = static_cast<size_t>(std::atol(column.c_str() + 1));
+      const std::vector<std::string>& cols = Columns(table, raw);
+      if (n >= cols.size()) return 0;
+      column = com::AsciiLower(cols[n]);
+    }
+    const auto& types = ColumnTypes(table);
+    auto it = types.find(column);
+    return it == types.end() ? 0 : StoreCode(StoreTypeOf(it->second));
+  }
+
+  // Replaces the translator's type markers by what this database's columns are (see translate.h).
+  const std::string& Resolve(const Step& step, const std::string& sql) {
+    if (sql.find(kMarkOpen) == std::string::npos) return sql;
+    auto cached = resolved.find(sql);
+    if (cached != resolved.end()) return cached->second;
+    std::string out;
+    out.reserve(sql.size());
+    size_t i = 0;
+    for (;;) {
+      size_t open = sql.find(kMarkOpen, i);
+      size_t then = open == std::string::npos ? open : sql.find(kMarkThen, open);
+      size_t other = then == std::string::npos ? then : sql.find(kMarkElse, then);
+      size_t close = other == std::string::npos ? other : sql.find(kMarkClose, other);
+      if (close == std::string::npos || then < open + 3) {
+        out.append(sql, i, std::string::npos);
+        break;
+      }
+      out.append(sql, i, open - i);
+      char kind = sql[open + 1];
+      std::string name = sql.substr(open + 3, then - open - 3);
+      std::string yes = sql.substr(then + 1, other - then - 1), no = sql.substr(other + 1, close - other - 1);
+      if (kind == 'S') {
+        out += std::to_string(StoreCodeOf(name));
+      } else {
+        std::string type = TypeOfColumn(step, name);
+        StoreType t = StoreTypeOf(type);
+        bool match = false;
+        switch (kind) {
+          case 'T': match = IsTextType(type); break;
+          case 'I': match = t.kind == StoreType::Int || t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt ||
+                            t.kind == StoreType::BigInt;
+            break;
+          case 'N': match = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney ||
+                            t.kind == StoreType::Decimal || t.kind == StoreType::Float;
+            break;
+          case 'D': match = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal;
+            break;
+          default: break;
+        }
+        std::string chosen = match ? yes : no;
+        for (size_t p = chosen.find(kMarkScale); p != std::string::npos; p = chosen.find(kMarkScale, p)) {
+          chosen.replace(p, 1, std::to_string(t.scale));
+        }
+        out += chosen;
+      }
+      i = close + 1;
+    }
+    if (resolved.size() > 4096) resolved.clear();
+    return resolved[sql] = std::move(out);
+  }
 
   std::string Localize(const std::string& sql) {
     if (selfNames.empty()) return sql;
@@ -122,7 +238,8 @@ struct Session::State {
     return executor.Run(Localize(sql), binds);
   }
 
-  StatementResult RunStep(const Step& step, const std::string& sql) {
+  StatementResult RunStep(const Step& step, const std::string& text) {
+    const std::string& sql = Resolve(step, text);
     return RunRaw(sql, BindsFor(step, sql));
   }
 
@@ -154,6 +271,13 @@ struct Session::State {
       Rethrow(e, "Cannot find either column \"dbo\" or the user-defined function or aggregate \"dbo." + f +
                      "\", or the name is ambiguous.");
     }
+    if (Contains(d, "do not have the same number of result columns")) {
+      if (Contains(d, "\"tsql_rows\"")) {
+        Rethrow(e, "Column name or number of supplied values does not match table definition.");
+      }
+      Rethrow(e, "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal number of "
+                 "expressions in their target lists.");
+    }
     if (Contains(d, "values were supplied") || Contains(d, "values for") ) {
       Rethrow(e, "Column name or number of supplied values does not match table definition.");
     }
@@ -165,7 +289,7 @@ struct Session::State {
   }
 
   void RunOne(const Step& step, std::vector<StatementResult>& results) {
-    if (step.ddl) insertColumns.clear();
+    if (step.ddl) SchemaChanged();
     switch (step.kind) {
       case Step::Kind::Sql: {
         StatementResult r;
@@ -345,26 +469,23 @@ struct Session::State {
       case Step::Kind::CreateTrigger:
         CreateTrigger(step);
         break;
+      case Step::Kind::Repeat:
+        for (long k = 0; k < step.count; ++k) Run(step.body, results);
+        break;
     }
   }
 
-  // A variable keeps its declared type: a number assigned to a text variable is its text and so on.
+  // A variable keeps its declared type: a number assigned to a text variable is its text, a
+  // number to a money variable is rounded to four decimals, and so on (see storage.h).
   static com::Variant Convert(const com::Variant& v, const std::string& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
     std::string t = com::AsciiLower(type);
-    if ((t.rfind("int", 0) == 0 || t == "smallint" || t == "tinyint" || t == "bigint" || t == "bit") &&
-        v.IsString()) {
-      const std::string& s = v.StrRef();
-      char* end = nullptr;
-      long long n = std::strtoll(s.c_str(), &end, 10);
-      if (end && *end == '\0' && !s.empty()) return com::Variant(n);
-      return v;
-    }
     if (IsTextType(t) && v.IsNumber()) {
       double d = v.NumRaw();
       if (d == static_cast<double>(static_cast<long long>(d))) return com::Variant(std::to_string(static_cast<long long>(d)));
+      return v;
     }
-    return v;
+    return StoreVariant(StoreTypeOf(t), v);
   }
 
   // The table's columns for an insert without a column list: all but the identity column.
@@ -411,7 +532,7 @@ struct Session::State {
     bool insert = step.sql.rfind("AFTER INSERT", 0) == 0, del = step.sql.rfind("AFTER DELETE", 0) == 0;
     std::string body;
     for (const std::string& statement : step.targets) {
-      std::string s = statement;
+      std::string s = Resolve(step, statement);
       for (auto [marker, prefix] : {std::pair<const char*, const char*>{"%INSERTED%", "NEW"}, {"%DELETED%", "OLD"}}) {
         bool available = std::string(prefix) == "NEW" ? !del : !insert;
         for (size_t p = s.find(marker); p != std::string::npos; p = s.find(marker, p)) {
@@ -568,6 +689,8 @@ std::vector<StatementResult> Session::Execute(const std::string& tsql) {
   return results;
 }
 
+void Session::SchemaChanged() { state_->SchemaChanged(); }
+
 std::string Session::TranslateQuery(const std::string& tsql) {
   std::shared_ptr<const Program> program = TheCache().Get(tsql);
   const Step* query = nullptr;
@@ -583,7 +706,7 @@ std::string Session::TranslateQuery(const std::string& tsql) {
     query = &s;
   }
   if (!query) com::Raise(40000, "The text holds no statement. (SQL: " + tsql + ")");
-  return state_->Localize(query->sql);
+  return state_->Localize(state_->Resolve(*query, query->sql));
 }
 
 }  // namespace db::tsql

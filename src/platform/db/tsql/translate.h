@@ -50,6 +50,7 @@ struct Step {
     Attach,         // make database `name` reachable
     Nothing,        // set nocount on and the like
     CreateTrigger,  // trigger `name` on `table`: event in `sql`, body statements in `targets`
+    Repeat,         // run `body` `count` times (GO n)
   };
   Kind kind = Kind::Sql;
   std::string sql;
@@ -69,9 +70,21 @@ struct Step {
   std::string intoIdentity;    // identity column name, "" if none
   std::string insertSql;       // "INSERT INTO table (%COLUMNS%) <query>" for select into
   bool intoTemp = false;
+  long count = 1;
+  std::vector<std::string> tables;  // base tables the text names (emitted names), for its type markers
   Program body;
   Program elseBody;
 };
+
+// What only the schema can tell (a column's declared type) the translator leaves as a marker that
+// the session resolves per connection: kMarkOpen kind ':' name kMarkThen yes kMarkElse no kMarkClose.
+// Kinds: 'S' the storage code of column "table\x05column" (or "table\x05#n", the n-th column an
+// insert without a column list fills); 'T' text column, 'I' integer column, 'N' column of a type
+// with decimals, 'D' money or decimal column (kMarkScale in `yes` becomes its scale): `yes` when
+// the named column of the statement's tables is so, else `no`.
+inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03', kMarkClose = '\x04',
+                      kMarkScale = '\x05';
+std::string TypeMarker(char kind, const std::string& name, const std::string& yes = "", const std::string& no = "");
 
 // Translates a whole batch. Raises com::Error (102/156 syntax, 40000 unsupported construct) naming
 // the construct and quoting the text.

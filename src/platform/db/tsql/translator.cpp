@@ -25,11 +25,61 @@ bool IEq(const std::string& a, const char* b) {
 
 std::string QuoteText(const std::string& value) {
   std::string out = "'";
+  bool wrapped = false;
   for (char c : value) {
+    if (c >= kMarkOpen && c <= kMarkScale) {  // kept out of the text the session resolves
+      out += "' || char(" + std::to_string(static_cast<int>(c)) + ") || '";
+      wrapped = true;
+      continue;
+    }
     if (c == '\'') out += '\'';
     out += c;
   }
-  return out + "'";
+  out += "'";
+  return wrapped ? "(" + out + ")" : out;
+}
+
+// Joins terms of an associative operator in groups, so that neither SQLite's parser nor its
+// expression tree goes deeper with the number of terms than a few groups.
+std::string Grouped(std::vector<std::string> terms, const std::string& op) {
+  constexpr size_t kGroup = 32;
+  auto join = [&](size_t from, size_t to) {
+    size_t size = 2;
+    for (size_t j = from; j < to; ++j) size += terms[j].size() + op.size();
+    std::string g;
+    g.reserve(size);
+    g += "(";
+    for (size_t j = from; j < to; ++j) {
+      if (j > from) g += op;
+      g += terms[j];
+    }
+    return g + ")";
+  };
+  while (terms.size() > kGroup) {
+    std::vector<std::string> next;
+    for (size_t i = 0; i < terms.size(); i += kGroup) next.push_back(join(i, std::min(terms.size(), i + kGroup)));
+    terms.swap(next);
+  }
+  return join(0, terms.size());
+}
+
+// The same for a call whose arguments fold left to right (tsql_add): groups become packed lists.
+std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
+  constexpr size_t kArgs = 100;  // below SQLite's limit of arguments to a function
+  auto call = [&](const std::string& name, size_t from, size_t to) {
+    std::string c = name + "(";
+    for (size_t j = from; j < to; ++j) {
+      if (j > from) c += ", ";
+      c += args[j];
+    }
+    return c + ")";
+  };
+  while (args.size() > kArgs) {
+    std::vector<std::string> next;
+    for (size_t i = 0; i < args.size(); i += kArgs) next.push_back(call("tsql_pack", i, std::min(args.size(), i + kArgs)));
+    args.swap(next);
+  }
+  return call(fn, 0, args.size());
 }
 
 // Words that end an expression where an alias could follow.
@@ -111,11 +161,47 @@ class Translator {
 
   Program Run() {
     Program program;
+    size_t batchStart = 0;
     while (!AtEnd()) {
       if (Sym(";")) continue;
+      if (IsKw("go") && Peek().lineStart) {
+        long count = GoCount();
+        if (count != 1) {
+          Step repeat;
+          repeat.kind = Step::Kind::Repeat;
+          repeat.count = count;
+          repeat.body.assign(std::make_move_iterator(program.begin() + static_cast<long>(batchStart)),
+                             std::make_move_iterator(program.end()));
+          program.resize(batchStart);
+          program.push_back(std::move(repeat));
+        }
+        batchStart = program.size();
+        continue;
+      }
       ParseStatement(program);
     }
     return program;
+  }
+
+  // "GO" ends a batch; "GO n" runs it n times, as SQL Server's tools do. Anything else on the
+  // line is an error that names the line.
+  long GoCount() {
+    const Token& go = Next();
+    if (AtEnd() || Peek().lineStart) return 1;
+    const Token& t = Peek();
+    size_t line = 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + static_cast<long>(go.offset), '\n'));
+    size_t end = text_.find('\n', go.offset);
+    std::string written = text_.substr(go.offset, end == std::string::npos ? std::string::npos : end - go.offset);
+    while (!written.empty() && (written.back() == '\r' || written.back() == ' ')) written.pop_back();
+    bool digits = t.kind == TokenKind::Number && t.text.size() <= 9 &&
+                  t.text.find_first_not_of("0123456789") == std::string::npos;
+    long count = digits ? std::stol(t.text) : 0;
+    Next();
+    if (!digits || count < 1 || (!AtEnd() && !Peek().lineStart)) {
+      com::Raise(102, "Incorrect syntax near 'GO': the count of a GO must be a whole number from 1, on line " +
+                          std::to_string(line) + " ('" + written + "').");
+    }
+    return count;
   }
 
  private:
@@ -219,7 +305,7 @@ class Translator {
     // table of the tempdb database, as on SQL Server.
     if (temp || (IEq(db, "tempdb") && IEq(name, "sysobjects"))) {
       if (IEq(name, "sysobjects")) return SysObjects("temp", 1000000);
-      return "temp." + db::QuoteIdentifier(name);
+      return Named("temp." + db::QuoteIdentifier(name));
     }
     if (IEq(name, "sysobjects")) {
       if (!db.empty()) Unsupported("sysobjects of another database");
@@ -228,9 +314,14 @@ class Translator {
     if (!db.empty()) {
       std::string low = com::AsciiLower(db);
       if (std::find(attach_.begin(), attach_.end(), low) == attach_.end()) attach_.push_back(low);
-      return db::QuoteIdentifier(low) + "." + db::QuoteIdentifier(name);
+      return Named(db::QuoteIdentifier(low) + "." + db::QuoteIdentifier(name));
     }
-    return db::QuoteIdentifier(name);
+    return Named(db::QuoteIdentifier(name));
+  }
+
+  std::string Named(std::string table) {
+    if (std::find(tables_.begin(), tables_.end(), table) == tables_.end()) tables_.push_back(table);
+    return table;
   }
 
   static std::string SysObjects(const char* schema, int idBase) {
@@ -247,19 +338,17 @@ class Translator {
 
   Ex OrExpr() {
     Ex l = AndExpr();
-    while (Kw("or")) {
-      Ex r = AndExpr();
-      l = Ex{"(" + l.sql + " OR " + r.sql + ")"};
-    }
-    return l;
+    if (!IsKw("or")) return l;
+    std::vector<std::string> terms{std::move(l.sql)};
+    while (Kw("or")) terms.push_back(AndExpr().sql);
+    return Ex{Grouped(std::move(terms), " OR ")};
   }
   Ex AndExpr() {
     Ex l = NotExpr();
-    while (Kw("and")) {
-      Ex r = NotExpr();
-      l = Ex{"(" + l.sql + " AND " + r.sql + ")"};
-    }
-    return l;
+    if (!IsKw("and")) return l;
+    std::vector<std::string> terms{std::move(l.sql)};
+    while (Kw("and")) terms.push_back(NotExpr().sql);
+    return Ex{Grouped(std::move(terms), " AND ")};
   }
   Ex NotExpr() {
     Depth guard(*this);
@@ -298,6 +387,14 @@ class Translator {
                    (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || r.kind == Ex::NumLit)) ||
                    (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || l.kind == Ex::NumLit));
     if (runtime) return Ex{"(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)"};
+    // A column against a number: a text column's values convert to numbers (or fail), as SQL
+    // Server converts the text side; other columns compare as they are (and keep their indexes).
+    for (auto [col, num] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
+      if (col->kind == Ex::Column && num->kind == Ex::NumLit) {
+        return Ex{TypeMarker('T', col->name, "(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)",
+                             "(" + l.sql + " " + op + " " + r.sql + ")")};
+      }
+    }
     if (l.kind != Ex::Column && r.kind != Ex::Column) {
       return Ex{"(" + l.sql + " COLLATE SQLSRV " + op + " " + r.sql + ")"};
     }
@@ -364,23 +461,35 @@ class Translator {
     return l;
   }
 
+  // A run of "+" as one call, however long: see Grouped and FoldCall.
+  static Ex Sum(std::vector<Ex>& terms) {
+    if (terms.size() == 1) return std::move(terms[0]);
+    bool literals = true, text = false;
+    std::vector<std::string> sqls;
+    sqls.reserve(terms.size());
+    for (auto& t : terms) {
+      literals = literals && t.kind == Ex::NumLit;
+      text = text || t.typeHint.find("char") != std::string::npos;
+      sqls.push_back(std::move(t.sql));
+    }
+    if (literals) return Ex{Grouped(std::move(sqls), " + ")};
+    Ex e{FoldCall("tsql_add", std::move(sqls))};
+    if (text) e.typeHint = "nvarchar(4000)";
+    return e;
+  }
+
   Ex Additive() {
-    Ex l = Multiplicative();
+    std::vector<Ex> run;
+    run.push_back(Multiplicative());
     for (;;) {
       if (IsSym("+")) {
         Next();
-        Ex r = Multiplicative();
-        if (l.kind == Ex::NumLit && r.kind == Ex::NumLit) {
-          l = Ex{"(" + l.sql + " + " + r.sql + ")"};
-        } else {
-          std::string hint = (l.typeHint.find("char") != std::string::npos ||
-                              r.typeHint.find("char") != std::string::npos)
-                                 ? "nvarchar(4000)"
-                                 : "";
-          l = Ex{"tsql_add(" + l.sql + ", " + r.sql + ")"};
-          l.typeHint = hint;
-        }
-      } else if (IsSym("-") || IsSym("&") || IsSym("|")) {
+        run.push_back(Multiplicative());
+        continue;
+      }
+      Ex l = Sum(run);
+      run.clear();
+      if (IsSym("-") || IsSym("&") || IsSym("|")) {
         std::string op = Next().text;
         Ex r = Multiplicative();
         l = Ex{"(" + l.sql + " " + op + " " + r.sql + ")"};
@@ -391,6 +500,7 @@ class Translator {
       } else {
         return l;
       }
+      run.push_back(std::move(l));
     }
   }
   Ex Multiplicative() {
@@ -401,7 +511,12 @@ class Translator {
         l = Ex{"(" + l.sql + " * " + r.sql + ")"};
       } else if (Sym("/")) {
         Ex r = Unary();
-        l = Ex{"tsql_div(" + l.sql + ", " + r.sql + ")"};
+        // a money or decimal column divides with its decimals even when a value has none
+        std::string exact;
+        for (const Ex* e : {&l, &r}) {
+          if (e->kind == Ex::Column) exact += (exact.empty() ? "" : " | ") + TypeMarker('N', e->name, "1", "0");
+        }
+        l = Ex{"tsql_div(" + l.sql + ", " + r.sql + (exact.empty() ? "" : ", " + exact) + ")"};
       } else if (Sym("%")) {
         Ex r = Unary();
         l = Ex{"tsql_mod(" + l.sql + ", " + r.sql + ")"};
@@ -707,6 +822,12 @@ class Translator {
       Ex x = Expr();
       ExpectSym(")");
       Ex e{f + "(" + distinct + x.sql + ")"};
+      if (f == "avg" && x.kind == Ex::Column) {
+        e.sql = TypeMarker('I', x.name, "tsql_avg_int(" + distinct + x.sql + ")", e.sql);
+      } else if (f == "sum" && x.kind == Ex::Column) {
+        // a sum of money or decimals is exact to the column's scale
+        e.sql = TypeMarker('D', x.name, "tsql_round(" + e.sql + ", " + std::string(1, kMarkScale) + ")", e.sql);
+      }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       if (IsKw("over")) Unsupported("window functions");
       return e;
@@ -970,7 +1091,8 @@ class Translator {
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     it.outName = alias;
-    it.sql = alias.empty() ? e.sql : e.sql + " AS " + db::QuoteIdentifier(alias);
+    // an expression without a name comes back without one, as SQL Server gives it
+    it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
     return it;
   }
 
@@ -1203,6 +1325,10 @@ class Translator {
     attach_.clear();
     st.params = params_;
     st.paramsWritten = written_;
+    for (auto& t : tables_) {
+      if (std::find(st.tables.begin(), st.tables.end(), t) == st.tables.end()) st.tables.push_back(t);
+    }
+    tables_.clear();
     if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
       st.fallbackSql = fallback_;
     }
@@ -1418,17 +1544,24 @@ class Translator {
     std::vector<std::string> cols;
     if (IsSym("(") && !IsKw("select", 1)) cols = ColumnList();
     std::string body;
+    // Each value is stored as its column's declared type holds it.
+    auto store = [&](size_t i, const std::string& value) {
+      std::string column = i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : "";
+      if (column.empty()) return value;  // more values than columns: SQLite reports it
+      return "tsql_store(" + value + ", " + TypeMarker('S', table + std::string(1, kMarkScale) + column) + ")";
+    };
     if (Kw("values")) {
       body = "VALUES ";
       do {
         ExpectSym("(");
         std::string row;
+        size_t column = 0;
         do {
           if (!row.empty()) row += ", ";
           if (Kw("default")) {
             Unsupported("DEFAULT in a values list");
           }
-          row += Expr().sql;
+          row += store(column++, Expr().sql);
         } while (Sym(","));
         ExpectSym(")");
         body += (body.size() > 7 ? ", (" : "(") + row + ")";
@@ -1437,6 +1570,21 @@ class Translator {
       Select s = ParseSelect();
       if (!s.cores[0].into.empty()) SyntaxError();
       body = EmitSelect(s);
+      // The rows pass through a named subquery whose columns are stored one by one; a star
+      // without a column list leaves the count unknown here, and such rows go in as they are.
+      size_t width = cols.size();
+      bool star = false;
+      for (auto& it : s.cores[0].items) star = star || it.star;
+      if (width == 0 && !star) width = s.cores[0].items.size();
+      if (width > 0) {
+        std::string stored;
+        for (size_t i = 0; i < width; ++i) stored += (i ? ", " : "") + store(i, "\"c" + std::to_string(i + 1) + "\"");
+        // (the names come from an empty first branch: SQLite takes no WITH inside a trigger)
+        std::string empty;
+        for (size_t i = 0; i < width; ++i) empty += (i ? ", NULL AS \"c" : "NULL AS \"c") + std::to_string(i + 1) + "\"";
+        body = "SELECT " + stored + " FROM (SELECT " + empty + " WHERE 0 UNION ALL SELECT * FROM (" + body +
+               ")) AS \"tsql_rows\"";
+      }
     } else if (IsKw("exec") || IsKw("execute")) {
       Unsupported("insert … exec");
     } else if (IsKw("default")) {
@@ -1497,7 +1645,7 @@ class Translator {
       std::string table = TableSql(parts);
       std::string sql = "UPDATE " + table + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
-        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + sets[i].second;
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second);
       }
       if (!core.from.empty()) sql += " FROM " + core.from;
       if (!where.empty()) sql += " WHERE " + where;
@@ -1511,7 +1659,8 @@ class Translator {
       for (size_t i = 0; i < sets.size(); ++i) {
         std::string v = "\"__v" + std::to_string(i + 1) + "\"";
         inner += ", " + sets[i].second + " AS " + v;
-        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = \"__u\"." + v;
+        sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " +
+               Stored(target->tableSql, sets[i].first, "\"__u\"." + v);
       }
       inner += " FROM " + core.from;
       if (!where.empty()) inner += " WHERE " + where;
@@ -1519,6 +1668,10 @@ class Translator {
       st.sql = sql;
     }
     Emit(program, st);
+  }
+
+  static std::string Stored(const std::string& table, const std::string& column, const std::string& value) {
+    return "tsql_store(" + value + ", " + TypeMarker('S', table + std::string(1, kMarkScale) + column) + ")";
   }
 
   void Delete(Program& program) {
@@ -1745,6 +1898,7 @@ class Translator {
         Unsupported("a trigger body other than insert, update and delete statements");
       }
       st.targets.push_back(b.sql);
+      for (auto& t : b.tables) tables_.push_back(t);
     }
     st.ddl = true;
     Emit(program, st);
@@ -1950,6 +2104,7 @@ class Translator {
   std::vector<std::string> params_;
   std::vector<std::string> written_;
   std::vector<std::string> attach_;
+  std::vector<std::string> tables_;
   bool rowidOrdered_ = false;
   std::string fallback_;
   int depth_ = 0;
@@ -1957,6 +2112,21 @@ class Translator {
 };
 
 }  // namespace
+
+std::string TypeMarker(char kind, const std::string& name, const std::string& yes, const std::string& no) {
+  std::string m;
+  m.reserve(name.size() + yes.size() + no.size() + 6);
+  m += kMarkOpen;
+  m += kind;
+  m += ':';
+  m += name;
+  m += kMarkThen;
+  m += yes;
+  m += kMarkElse;
+  m += no;
+  m += kMarkClose;
+  return m;
+}
 
 std::shared_ptr<const Program> TranslateBatch(const std::string& text) {
   Translator t(text);

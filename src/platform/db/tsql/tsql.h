@@ -47,6 +47,9 @@ class Session {
   // Translates a single query (no control flow) to SQLite SQL, for callers that prepare it
   // themselves (updatable recordsets). Cached by text.
   std::string TranslateQuery(const std::string& tsql);
+  // Forgets what the session knows of tables (column lists and declared types): the data layer
+  // calls it when a statement of its own changed the schema.
+  void SchemaChanged();
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,35 @@ TEST_P(CaseFile, GivesTheExpectedRowsAndErrors) {
       EXPECT_EQ(c.expected, Render(results)) << where << "\n" << c.sql;
     }
   }
+}
+
+// Chains far longer than a case file holds: a 200,000-term sum of numbers and texts folds left to
+// right; 5,000 OR'ed conditions parse; ten times the terms take about ten times as long, not a
+// hundred (the time of the run is not stated: the machine may be busy).
+TEST(LongChains, RunOnSqliteInLinearTime) {
+  SqliteExecutor ex;
+  Session session(ex);
+  auto sum = [](int terms) {
+    std::string s = "select 1";
+    for (int i = 1; i < terms; ++i) s += "+1";
+    return s + " as n";
+  };
+  auto seconds = [&](const std::string& sql, const char* want) {
+    auto started = std::chrono::steady_clock::now();
+    auto results = session.Execute(sql);
+    EXPECT_EQ(want, FormatValue(results.at(0).rows.rows.at(0).at(0))) << sql.substr(0, 40);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  double small = seconds(sum(20000), "20000"), large = seconds(sum(200000), "200000");
+  EXPECT_LT(large, 30 * std::max(small, 0.005));
+  // '1' + '1' joins texts: "11"; each of the other 199,998 terms adds 1
+  std::string mixed = "select '1'";
+  for (int i = 1; i < 200000; ++i) mixed += i % 2 ? "+'1'" : "+1";
+  seconds(mixed + " as n", "200009");
+  session.Execute("create table t (k int)\ninsert into t values (4999), (5000)");
+  std::string ors = "select count(*) as n from t where k = 0";
+  for (int i = 1; i < 5000; ++i) ors += " or k = " + std::to_string(i);
+  seconds(ors, "1");
 }
 
 std::vector<std::string> CaseFiles() {

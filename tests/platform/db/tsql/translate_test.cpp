@@ -2,6 +2,8 @@
 // constructs it does not know reported by name instead of passed on to SQLite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
 
@@ -97,6 +99,18 @@ TEST(TranslateBatch, SyntaxErrorsNameTheToken) {
   }
 }
 
+// Type markers written readably: {kind:name?yes|no}.
+std::string Readable(std::string sql) {
+  for (char& c : sql) {
+    if (c == kMarkOpen) c = '{';
+    else if (c == kMarkThen) c = '?';
+    else if (c == kMarkElse) c = '|';
+    else if (c == kMarkClose) c = '}';
+    else if (c == kMarkScale) c = '$';
+  }
+  return sql;
+}
+
 TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
   struct Row {
     const char* tsql;
@@ -108,9 +122,15 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" AS \"a\" FROM \"kitosystem\".\"ua_period\""},
       {"select a from #t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
       {"select a from tempdb..#t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
-      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") COLLATE SQLSRV FROM \"t\""},
-      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\") COLLATE SQLSRV FROM \"t\""},
-      {"delete t where a = 1", "DELETE FROM \"t\" WHERE (\"a\" = 1)"},
+      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") COLLATE SQLSRV AS \"\" FROM \"t\""},
+      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\", {N:a?1|0} | {N:b?1|0}) COLLATE SQLSRV AS \"\" FROM \"t\""},
+      {"delete t where a = 1", "DELETE FROM \"t\" WHERE {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)}"},
+      {"select avg(q), sum(m) from t", "SELECT {I:q?tsql_avg_int(\"q\")|avg(\"q\")} COLLATE SQLSRV AS \"\", "
+                                        "{D:m?tsql_round(sum(\"m\"), $)|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
+      {"insert into t (a, m) values (1, 2)",
+       "INSERT INTO \"t\" (\"a\", \"m\") VALUES (tsql_store(1, {S:\"t\"$a?|}), tsql_store(2, {S:\"t\"$m?|}))"},
+      {"update t set m = 2", "UPDATE \"t\" SET \"m\" = tsql_store(2, {S:\"t\"$m?|})"},
+      {"select 1+2+3 as n, a+b+c as s", "SELECT (1 + 2 + 3) COLLATE SQLSRV AS \"n\", tsql_add(\"a\", \"b\", \"c\") COLLATE SQLSRV AS \"s\""},
       {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
   };
   for (const Row& r : rows) {
@@ -120,7 +140,26 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       if (s.kind == Step::Kind::Sql) sql = &s;
     }
     ASSERT_NE(nullptr, sql) << r.tsql;
-    EXPECT_EQ(r.sqlite, sql->sql) << r.tsql;
+    EXPECT_EQ(r.sqlite, Readable(sql->sql)) << r.tsql;
+  }
+}
+
+// Chains of +, AND and OR nest a few groups deep however long they are, and translate in linear
+// time: 200,000 terms are one pass.
+TEST(TranslateBatch, LongChainsNestInGroups) {
+  std::string sum = "select 1", text = "select 'a'", ors = "select 1 as x where a = 0";
+  for (int i = 1; i < 200000; ++i) sum += "+1", text += "+b";
+  for (int i = 1; i < 5000; ++i) ors += " or a = " + std::to_string(i);
+  for (const std::string* sql : {&sum, &text, &ors}) {
+    auto program = TranslateBatch(*sql);
+    ASSERT_EQ(1u, program->size());
+    const std::string& out = (*program)[0].sql;
+    int depth = 0, deepest = 0;
+    for (char c : out) {
+      if (c == '(') deepest = std::max(deepest, ++depth);
+      if (c == ')') --depth;
+    }
+    EXPECT_LE(deepest, 6) << sql->substr(0, 40);
   }
 }
 

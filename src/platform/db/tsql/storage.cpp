@@ -1,0 +1,499 @@
+#include "platform/db/tsql/storage.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/com/ascii.h"
+#include "platform/com/calendar.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/tsql/translate.h"
+
+namespace db::tsql {
+
+namespace {
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool IEquals(std::string_view a, const char* b) {
+  size_t n = std::char_traits<char>::length(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  }
+  return true;
+}
+
+// "YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" exactly as the layer stores dates: kept without a re-parse.
+bool IsStoredDate(std::string_view t) {
+  if (t.size() != 10 && t.size() != 19) return false;
+  static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (kPattern[i] == 'd' ? !Digit(t[i]) : t[i] != kPattern[i]) return false;
+  }
+  auto num = [&](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = at; i < at + len; ++i) v = v * 10 + (t[i] - '0');
+    return v;
+  };
+  int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1753 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
+  if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
+  if (t.size() == 19) {
+    if (num(11, 2) > 23 || num(14, 2) > 59 || num(17, 2) > 59) return false;
+    if (num(11, 2) == 0 && num(14, 2) == 0 && num(17, 2) == 0) return false;  // midnight is stored short
+  }
+  return true;
+}
+
+std::string DateFromDays(double serial) {
+  // a number is days since 1900-01-01, as SQL Server converts it
+  long long days = static_cast<long long>(std::floor(serial));
+  long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
+  if (secs >= 86400) ++days, secs -= 86400;
+  int y, m, d;
+  com::CivilFromDays(days + com::DaysFromCivil(1900, 1, 1), y, m, d);
+  char buf[48];
+  if (secs) {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", y, m, d, secs / 3600, secs / 60 % 60,
+                  secs % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  }
+  return buf;
+}
+
+const char* kConvertDate = "Conversion failed when converting date and/or time from character string.";
+
+bool StoreDate(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  std::string text;
+  if (in.type == StoreValue::Text) {
+    std::string_view s = Trim(in.text);
+    if (t.kind == StoreType::DateTime && IsStoredDate(in.text)) {
+      out.same = true;
+      return true;
+    }
+    if (s.empty()) {
+      text = "1900-01-01";  // an empty text is SQL Server's day zero
+    } else if (s.size() == 8 && s.find_first_not_of("0123456789") == std::string_view::npos) {
+      text = CanonicalDate(std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" +
+                           std::string(s.substr(6, 2)));
+    } else {
+      text = CanonicalDate(s);
+    }
+    if (text.empty()) {
+      error = kConvertDate;
+      return false;
+    }
+  } else {
+    double serial = in.type == StoreValue::Integer ? static_cast<double>(in.i) : in.d;
+    if (!(std::fabs(serial) < 3000000)) {
+      error = "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + ".";
+      return false;
+    }
+    text = DateFromDays(serial);
+  }
+  if (t.kind == StoreType::Date) {
+    text = text.substr(0, 10);
+  } else if (t.kind == StoreType::SmallDateTime && text.size() > 10) {
+    // to the minute, half a minute rounding up
+    int y, m, d, hh, mi, ss;
+    std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &m, &d, &hh, &mi, &ss);
+    long long minutes = com::DaysFromCivil(y, m, d) * 1440LL + hh * 60 + mi + (ss >= 30 ? 1 : 0);
+    long long days = minutes / 1440, rest = minutes % 1440;
+    com::CivilFromDays(days, y, m, d);
+    char buf[48];
+    if (rest) {
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:00", y, m, d, rest / 60, rest % 60);
+    } else {
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    }
+    text = buf;
+  }
+  int year = std::atoi(text.c_str());
+  bool small = t.kind == StoreType::SmallDateTime;
+  if (year < (small ? 1900 : 1753) || year > (small ? 2079 : 9999) || (small && text.substr(0, 10) > "2079-06-06")) {
+    error = in.type == StoreValue::Text
+                ? "The conversion of a nvarchar data type to a " + StoreTypeName(t) +
+                      " data type resulted in an out-of-range value."
+                : "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + ".";
+    return false;
+  }
+  out.type = StoreValue::Text;
+  out.owned = std::move(text);
+  return true;
+}
+
+bool StoreInteger(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  long long lo, hi;
+  switch (t.kind) {
+    case StoreType::SmallInt: lo = -32768, hi = 32767; break;
+    case StoreType::TinyInt: lo = 0, hi = 255; break;
+    case StoreType::BigInt: lo = INT64_MIN, hi = INT64_MAX; break;
+    default: lo = -2147483648LL, hi = 2147483647LL; break;
+  }
+  std::string name = StoreTypeName(t);
+  long long v;
+  if (in.type == StoreValue::Integer) {
+    v = in.i;
+    if (v < lo || v > hi) {
+      error = t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt
+                  ? "Arithmetic overflow error for data type " + name + ", value = " + std::to_string(v) + "."
+                  : "Arithmetic overflow error converting expression to data type " + name + ".";
+      return false;
+    }
+    out.same = true;
+    return true;
+  }
+  if (in.type == StoreValue::Real) {
+    double d = std::trunc(in.d);  // a fraction is cut, as SQL Server converts to an integer
+    if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || (t.kind == StoreType::BigInt && std::fabs(d) >= 9.2233720368547758e18)) {
+      error = "Arithmetic overflow error converting expression to data type " + name + ".";
+      return false;
+    }
+    out.type = StoreValue::Integer;
+    out.i = static_cast<long long>(d);
+    return true;
+  }
+  std::string_view s = Trim(in.text);
+  if (s.empty()) {
+    out.type = StoreValue::Integer;
+    out.i = 0;
+    return true;
+  }
+  size_t k = 0;
+  bool negative = false;
+  if (s[k] == '+' || s[k] == '-') negative = s[k++] == '-';
+  bool ok = k < s.size();
+  unsigned long long magnitude = 0;
+  bool overflow = false;
+  for (size_t j = k; j < s.size() && ok; ++j) {
+    if (!Digit(s[j])) {
+      ok = false;
+      break;
+    }
+    if (magnitude > (UINT64_MAX - 9) / 10) overflow = true;
+    else magnitude = magnitude * 10 + static_cast<unsigned>(s[j] - '0');
+  }
+  if (!ok) {
+    error = "Conversion failed when converting the nvarchar value '" + std::string(in.text) + "' to data type " + name + ".";
+    return false;
+  }
+  unsigned long long mostNegative = lo < 0 ? static_cast<unsigned long long>(-(lo + 1)) + 1 : 0;
+  bool fits = !overflow && magnitude <= (negative ? mostNegative : static_cast<unsigned long long>(hi));
+  if (!fits) {
+    error = "The conversion of the nvarchar value '" + std::string(in.text) + "' overflowed " +
+            (name == "int" ? "an " : "a ") + name + " column.";
+    return false;
+  }
+  out.type = StoreValue::Integer;
+  out.i = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+  return true;
+}
+
+bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  bool money = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney;
+  int scale = money ? 4 : t.scale;
+  double d;
+  if (in.type == StoreValue::Integer) {
+    d = static_cast<double>(in.i);
+  } else if (in.type == StoreValue::Real) {
+    d = in.d;
+  } else {
+    bool integral;
+    std::string_view s = Trim(in.text);
+    if (s.empty() && money) {
+      d = 0;
+    } else if (!ParseNumber(s, d, integral)) {
+      error = money ? "Cannot convert a char value to money. The char value has incorrect syntax."
+                    : "Error converting data type nvarchar to numeric.";
+      return false;
+    }
+  }
+  double r = RoundDecimal(d, scale, false);
+  double limit = t.kind == StoreType::Money      ? 922337203685477.5807
+                 : t.kind == StoreType::SmallMoney ? 214748.3647
+                                                   : std::pow(10.0, t.precision - t.scale);
+  bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);
+  if (over) {
+    error = money ? "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + "."
+            : in.type == StoreValue::Integer ? "Arithmetic overflow error converting int to data type numeric."
+                                             : "Arithmetic overflow error converting numeric to data type numeric.";
+    return false;
+  }
+  if (in.type == StoreValue::Integer) {
+    out.same = true;
+    return true;
+  }
+  out.type = StoreValue::Real;
+  out.d = r;
+  return true;
+}
+
+}  // namespace
+
+bool ParseNumber(std::string_view s, double& out, bool& integral) {
+  size_t i = 0, n = s.size();
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  size_t b = i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  bool digits = false, point = false, exp = false;
+  while (i < n && Digit(s[i])) ++i, digits = true;
+  if (i < n && s[i] == '.') {
+    point = true;
+    ++i;
+    while (i < n && Digit(s[i])) ++i, digits = true;
+  }
+  if (digits && i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < n && Digit(s[j])) {
+      exp = true;
+      i = j;
+      while (i < n && Digit(s[i])) ++i;
+    }
+  }
+  size_t e = i;
+  while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (!digits || i != n) return false;
+  out = std::strtod(std::string(s.substr(b, e - b)).c_str(), nullptr);
+  integral = !point && !exp;
+  return true;
+}
+
+double RoundDecimal(double x, int digits, bool truncate) {
+  double p = std::pow(10.0, digits);
+  double s = x * p;
+  if (!std::isfinite(s)) return x;
+  double r;
+  if (truncate) {
+    r = std::trunc(s);
+  } else {
+    double fl = std::floor(s);
+    double frac = s - fl;
+    // a few hundred units in the last place: the error of the binary value, not of its digits
+    double tol = 1e-13 * std::max(1.0, std::fabs(s));
+    if (std::fabs(frac - 0.5) <= tol) {
+      r = s >= 0 ? fl + 1 : fl;
+    } else {
+      r = std::round(s);
+    }
+  }
+  return r / p;
+}
+
+StoreType StoreTypeOf(std::string_view declared) {
+  StoreType t;
+  std::string d = com::AsciiLower(std::string(Trim(declared)));
+  size_t open = d.find('(');
+  std::string name = com::TrimSpace(d.substr(0, open));
+  auto args = [&](int& a, int& b) {
+    if (open == std::string::npos) return;
+    a = std::atoi(d.c_str() + open + 1);
+    size_t comma = d.find(',', open);
+    if (comma != std::string::npos) b = std::atoi(d.c_str() + comma + 1);
+  };
+  if (name == "money" || name == "currency") {
+    t.kind = StoreType::Money;
+    t.precision = 19, t.scale = 4;
+  } else if (name == "smallmoney") {
+    t.kind = StoreType::SmallMoney;
+    t.precision = 10, t.scale = 4;
+  } else if (name == "decimal" || name == "numeric" || name == "dec") {
+    t.kind = StoreType::Decimal;
+    t.precision = 18, t.scale = 0;
+    args(t.precision, t.scale);
+    if (t.precision < 1 || t.precision > 38) t.precision = 18;
+    if (t.scale < 0 || t.scale > t.precision) t.scale = 0;
+  } else if (name == "int" || name == "integer" || name == "long") {
+    t.kind = StoreType::Int;
+  } else if (name == "smallint") {
+    t.kind = StoreType::SmallInt;
+  } else if (name == "tinyint" || name == "byte") {
+    t.kind = StoreType::TinyInt;
+  } else if (name == "bigint") {
+    t.kind = StoreType::BigInt;
+  } else if (name == "bit" || name == "yesno") {
+    t.kind = StoreType::Bit;
+  } else if (name == "datetime" || name == "datetime2") {
+    t.kind = StoreType::DateTime;
+  } else if (name == "smalldatetime") {
+    t.kind = StoreType::SmallDateTime;
+  } else if (name == "date") {
+    t.kind = StoreType::Date;
+  } else if (name == "float" || name == "real" || name == "double" || name == "single" || name == "double precision") {
+    t.kind = StoreType::Float;
+  }
+  return t;
+}
+
+long long StoreCode(const StoreType& t) {
+  return static_cast<long long>(t.kind) * 10000 + t.precision * 100 + t.scale;
+}
+
+StoreType StoreTypeFromCode(long long code) {
+  StoreType t;
+  long long kind = code / 10000;
+  if (kind < StoreType::None || kind > StoreType::Float) return t;
+  t.kind = static_cast<StoreType::Kind>(kind);
+  t.precision = static_cast<int>(code / 100 % 100);
+  t.scale = static_cast<int>(code % 100);
+  return t;
+}
+
+std::string StoreTypeName(const StoreType& t) {
+  switch (t.kind) {
+    case StoreType::Money: return "money";
+    case StoreType::SmallMoney: return "smallmoney";
+    case StoreType::Decimal: return "numeric";
+    case StoreType::Int: return "int";
+    case StoreType::SmallInt: return "smallint";
+    case StoreType::TinyInt: return "tinyint";
+    case StoreType::BigInt: return "bigint";
+    case StoreType::Bit: return "bit";
+    case StoreType::DateTime: return "datetime";
+    case StoreType::SmallDateTime: return "smalldatetime";
+    case StoreType::Date: return "date";
+    case StoreType::Float: return "float";
+    case StoreType::None: break;
+  }
+  return "";
+}
+
+bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
+  out.same = false;
+  if (in.type == StoreValue::Null || t.kind == StoreType::None) {
+    out.same = true;
+    return true;
+  }
+  switch (t.kind) {
+    case StoreType::Money:
+    case StoreType::SmallMoney:
+    case StoreType::Decimal:
+      return StoreExact(t, in, out, error);
+    case StoreType::Int:
+    case StoreType::SmallInt:
+    case StoreType::TinyInt:
+    case StoreType::BigInt:
+      return StoreInteger(t, in, out, error);
+    case StoreType::Bit: {
+      out.type = StoreValue::Integer;
+      if (in.type == StoreValue::Integer) {
+        out.i = in.i != 0;
+        out.same = in.i == 0 || in.i == 1;
+        return true;
+      }
+      if (in.type == StoreValue::Real) {
+        out.i = in.d != 0;
+        return true;
+      }
+      std::string_view s = Trim(in.text);
+      double d;
+      bool integral;
+      if (IEquals(s, "true")) {
+        out.i = 1;
+      } else if (IEquals(s, "false") || s.empty()) {
+        out.i = 0;
+      } else if (ParseNumber(s, d, integral)) {
+        out.i = d != 0;
+      } else {
+        error = "Conversion failed when converting the nvarchar value '" + std::string(in.text) + "' to data type bit.";
+        return false;
+      }
+      return true;
+    }
+    case StoreType::DateTime:
+    case StoreType::SmallDateTime:
+    case StoreType::Date:
+      return StoreDate(t, in, out, error);
+    case StoreType::Float: {
+      if (in.type == StoreValue::Real || in.type == StoreValue::Integer) {
+        out.type = StoreValue::Real;
+        out.d = in.type == StoreValue::Real ? in.d : static_cast<double>(in.i);
+        out.same = in.type == StoreValue::Real;
+        return true;
+      }
+      std::string_view s = Trim(in.text);
+      double d = 0;
+      bool integral;
+      if (!s.empty() && !ParseNumber(s, d, integral)) {
+        error = "Error converting data type nvarchar to float.";
+        return false;
+      }
+      out.type = StoreValue::Real;
+      out.d = d;
+      return true;
+    }
+    case StoreType::None:
+      break;
+  }
+  out.same = true;
+  return true;
+}
+
+com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
+  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return v;
+  StoreValue in;
+  std::string text;
+  switch (v.Type()) {
+    case com::VarType::Boolean:
+      in.type = StoreValue::Integer;
+      in.i = v.NumRaw() != 0 ? 1 : 0;
+      break;
+    case com::VarType::Integer:
+    case com::VarType::Long:
+      in.type = StoreValue::Integer;
+      in.i = static_cast<long long>(v.NumRaw());
+      break;
+    case com::VarType::Double:
+    case com::VarType::Currency:
+      if (v.NumRaw() == std::trunc(v.NumRaw()) && std::fabs(v.NumRaw()) < 9e15 && v.Type() == com::VarType::Double &&
+          t.kind != StoreType::Float && t.kind != StoreType::Money && t.kind != StoreType::SmallMoney &&
+          t.kind != StoreType::Decimal) {
+        in.type = StoreValue::Integer;
+        in.i = static_cast<long long>(v.NumRaw());
+      } else {
+        in.type = StoreValue::Real;
+        in.d = v.NumRaw();
+      }
+      break;
+    case com::VarType::Date:
+      in.type = StoreValue::Real;
+      in.d = v.NumRaw() - 2;  // days since 1899-12-30 become days since 1900-01-01
+      break;
+    case com::VarType::String:
+      text = v.StrRef();
+      in.type = StoreValue::Text;
+      in.text = text;
+      break;
+    default:
+      return v;
+  }
+  StoreValue out;
+  std::string error;
+  if (!StoreAs(t, in, out, error)) com::Raise(kErrProvider, error, "morvane.db");
+  if (out.same) {
+    if (in.type == StoreValue::Integer && v.Type() == com::VarType::Boolean) return com::Variant(in.i);
+    if (in.type == StoreValue::Integer && (v.Type() == com::VarType::Double)) return com::Variant(in.i);
+    return v;
+  }
+  switch (out.type) {
+    case StoreValue::Integer: return com::Variant(out.i);
+    case StoreValue::Real: return com::Variant(out.d);
+    case StoreValue::Text: return com::Variant(out.owned);
+    case StoreValue::Null: break;
+  }
+  return com::Variant::Null();
+}
+
+}  // namespace db::tsql

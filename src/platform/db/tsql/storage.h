@@ -1,0 +1,55 @@
+// Values as SQL Server stores them in a column or variable of a declared type: money to four
+// decimals, decimal(p,s) to its scale, integers range-checked, bits and dates converted or refused
+// with SQL Server's message texts. One place for every path that writes (translated statements,
+// variables, recordsets, command and procedure parameters).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/variant.h"
+
+namespace db::tsql {
+
+struct StoreType {
+  enum Kind { None, Money, SmallMoney, Decimal, Int, SmallInt, TinyInt, BigInt, Bit, DateTime, SmallDateTime, Date,
+              Float };
+  Kind kind = None;
+  int precision = 0;
+  int scale = 0;
+};
+
+// The storage rule of a declared type ("money", "decimal(5,2)", "INT", "nvarchar(20)"). Texts and
+// unknown types store values as given (None).
+StoreType StoreTypeOf(std::string_view declared);
+// A rule as one integer (for the SQL function that stores) and back.
+long long StoreCode(const StoreType& t);
+StoreType StoreTypeFromCode(long long code);
+// SQL Server's name of the type, for error texts.
+std::string StoreTypeName(const StoreType& t);
+
+// A value on its way into storage: what SQLite holds (null, integer, real, text).
+struct StoreValue {
+  enum Type { Null, Integer, Real, Text } type = Null;
+  long long i = 0;
+  double d = 0;
+  std::string_view text;  // Text input
+  std::string owned;      // Text output when converted (dates)
+  bool same = false;      // output: the input stands unchanged
+};
+
+// Converts `in` to what a column of type `t` holds. False with SQL Server's text in `error` when
+// the value cannot be stored.
+bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error);
+
+// The same for a Variant; raises the data layer's provider error with SQL Server's text.
+com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
+
+// Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
+// point, optional exponent. False when the text is not a number.
+bool ParseNumber(std::string_view s, double& out, bool& integral);
+// Rounds as SQL Server rounds decimals: half away from zero on the decimal value, so that a double
+// a hair below the half (2.675 is 2.67499999…) still rounds up.
+double RoundDecimal(double x, int digits, bool truncate);
+
+}  // namespace db::tsql
