@@ -1,9 +1,10 @@
 // tsqlsh: runs T-SQL on a database folder through the same connection, translator and procedure
 // registry the module uses.
 //   tsqlsh --db DIR [--catalog NAME] [--trace] [FILE]
-// Batches are separated by a line holding only GO. Each result set prints as a header line of
-// column names and tab-separated rows (NULL for a null), then a blank line; an error prints
-// "error: NUMBER: TEXT" and the next batch runs.
+// Batches are separated by a line holding only GO ("GO n" runs the batch n times; another count is
+// an error naming the line). Each result set prints as a header line of column names (an
+// unnamed column has an empty name) and tab-separated rows (NULL for a null), then a blank line;
+// an error prints "error: NUMBER: TEXT" and the next batch runs.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -85,12 +86,20 @@ void Print(const db::StatementResult& r) {
   std::cout << "\n";
 }
 
-bool IsGo(const std::string& line) {
+// "GO" alone on a line ends a batch; "GO n" runs it n times, as SQL Server's tools do. Gives 0
+// for a line that is no GO, -1 for a GO whose count is not a whole number from 1.
+long GoCount(const std::string& line) {
   size_t b = line.find_first_not_of(" \t\r");
+  if (b == std::string::npos || line.size() < b + 2) return 0;
+  if ((line[b] != 'G' && line[b] != 'g') || (line[b + 1] != 'O' && line[b + 1] != 'o')) return 0;
   size_t e = line.find_last_not_of(" \t\r");
-  if (b == std::string::npos) return false;
-  std::string w = line.substr(b, e - b + 1);
-  return w.size() == 2 && (w[0] == 'G' || w[0] == 'g') && (w[1] == 'O' || w[1] == 'o');
+  if (e == b + 1) return 1;
+  if (line[b + 2] != ' ' && line[b + 2] != '\t') return 0;  // "GOTO", "go_on": not a separator
+  std::string count = line.substr(b + 2, e - b - 1);
+  count = count.substr(count.find_first_not_of(" \t"));
+  if (count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos) return -1;
+  long n = std::stol(count);
+  return n >= 1 ? n : -1;
 }
 
 int Usage() {
@@ -161,9 +170,20 @@ int main(int argc, char** argv) {
     std::cout.flush();
   };
   std::string batch, line;
+  long lineNumber = 0;
   while (std::getline(in, line)) {
-    if (IsGo(line)) {
-      run(batch);
+    ++lineNumber;
+    long count = GoCount(line);
+    if (count < 0) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::cout << "error: " << db::kErrProvider << ": Syntax error at line " << lineNumber << " near command '"
+                << line << "': the count of a GO must be a whole number from 1.\n";
+      ++failures;
+      batch.clear();  // the batch it ends does not run
+      continue;
+    }
+    if (count > 0) {
+      for (long k = 0; k < count; ++k) run(batch);
       batch.clear();
       continue;
     }

@@ -49,6 +49,22 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
             "n\n1\n\n",
             out);
   EXPECT_NE(0, status);  // a batch failed
+  // GO n runs the batch n times; a bad count names its line and the batch it ends does not run;
+  // a column without a name has an empty heading
+  out = RunShell("--db " + dir.string(),
+                 "create table #g (k int)\n"
+                 "GO\n"
+                 "insert into #g values (1)\n"
+                 "go 3\n"
+                 "insert into #g values (2)\n"
+                 "GO x\n"
+                 "select count(*), sum(k) as s from #g\n",
+                 &status);
+  EXPECT_EQ("error: -2147217900: Syntax error at line 6 near command 'GO x': the count of a GO must be a whole "
+            "number from 1.\n"
+            "\ts\n3\t3\n\n",
+            out);
+  EXPECT_NE(0, status);
   out = RunShell("--db " + dir.string() + " --trace", "select 'B' + 'x' as t\n", &status);
   EXPECT_NE(std::string::npos, out.find("-- SELECT tsql_add('B', 'x') COLLATE SQLSRV AS \"t\"")) << out;
   EXPECT_NE(std::string::npos, out.find("t\nBx\n")) << out;
