@@ -143,52 +143,59 @@ struct Session::State {
     return it == types.end() ? 0 : StoreCode(StoreTypeOf(it->second));
   }
 
-  // Replaces the translator's type markers by what this database's columns are (see translate.h).
+  // What one type marker becomes on this database (see translate.h).
+  std::string ResolveMarker(const Step& step, char kind, const std::string& name, const std::string& yes,
+                            const std::string& no) {
+    if (kind == 'S') {
+      long long code = StoreCodeOf(name);
+      return code == 0 ? yes : "tsql_store(" + yes + ", " + std::to_string(code) + ")";
+    }
+    std::string type = TypeOfColumn(step, name);
+    StoreType t = StoreTypeOf(type);
+    bool exact = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal;
+    bool match = false;
+    switch (kind) {
+      case 'T': match = IsTextType(type); break;
+      case 'I':
+        match = t.kind == StoreType::Int || t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt ||
+                t.kind == StoreType::BigInt;
+        break;
+      case 'N': match = exact || t.kind == StoreType::Float; break;
+      case 'D': match = exact; break;
+      default: break;
+    }
+    std::string chosen = match ? yes : no;
+    for (size_t p = chosen.find(kMarkScale); p != std::string::npos; p = chosen.find(kMarkScale, p)) {
+      chosen.replace(p, 1, std::to_string(t.scale));
+    }
+    return chosen;
+  }
+
+  // Replaces the translator's type markers by what this database's columns are. Markers nest (a
+  // stored value may hold a comparison); the innermost resolves first, in one pass over the text.
   const std::string& Resolve(const Step& step, const std::string& sql) {
     if (sql.find(kMarkOpen) == std::string::npos) return sql;
     auto cached = resolved.find(sql);
     if (cached != resolved.end()) return cached->second;
     std::string out;
     out.reserve(sql.size());
-    size_t i = 0;
-    for (;;) {
-      size_t open = sql.find(kMarkOpen, i);
-      size_t then = open == std::string::npos ? open : sql.find(kMarkThen, open);
-      size_t other = then == std::string::npos ? then : sql.find(kMarkElse, then);
-      size_t close = other == std::string::npos ? other : sql.find(kMarkClose, other);
-      if (close == std::string::npos || then < open + 3) {
-        out.append(sql, i, std::string::npos);
-        break;
-      }
-      out.append(sql, i, open - i);
-      char kind = sql[open + 1];
-      std::string name = sql.substr(open + 3, then - open - 3);
-      std::string yes = sql.substr(then + 1, other - then - 1), no = sql.substr(other + 1, close - other - 1);
-      if (kind == 'S') {
-        out += std::to_string(StoreCodeOf(name));
-      } else {
-        std::string type = TypeOfColumn(step, name);
-        StoreType t = StoreTypeOf(type);
-        bool match = false;
-        switch (kind) {
-          case 'T': match = IsTextType(type); break;
-          case 'I': match = t.kind == StoreType::Int || t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt ||
-                            t.kind == StoreType::BigInt;
-            break;
-          case 'N': match = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney ||
-                            t.kind == StoreType::Decimal || t.kind == StoreType::Float;
-            break;
-          case 'D': match = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal;
-            break;
-          default: break;
+    std::vector<size_t> opens;
+    for (char c : sql) {
+      if (c == kMarkOpen) {
+        opens.push_back(out.size());
+      } else if (c == kMarkClose && !opens.empty()) {
+        size_t start = opens.back();
+        opens.pop_back();
+        size_t then = out.find(kMarkThen, start), other = then == std::string::npos ? then : out.find(kMarkElse, then);
+        if (other != std::string::npos && then >= start + 3) {
+          std::string replacement = ResolveMarker(step, out[start + 1], out.substr(start + 3, then - start - 3),
+                                                  out.substr(then + 1, other - then - 1), out.substr(other + 1));
+          out.resize(start);
+          out += replacement;
+          continue;
         }
-        std::string chosen = match ? yes : no;
-        for (size_t p = chosen.find(kMarkScale); p != std::string::npos; p = chosen.find(kMarkScale, p)) {
-          chosen.replace(p, 1, std::to_string(t.scale));
-        }
-        out += chosen;
       }
-      i = close + 1;
+      out += c;
     }
     if (resolved.size() > 4096) resolved.clear();
     return resolved[sql] = std::move(out);

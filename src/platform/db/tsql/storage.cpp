@@ -272,7 +272,8 @@ bool ParseNumber(std::string_view s, double& out, bool& integral) {
 }
 
 double RoundDecimal(double x, int digits, bool truncate) {
-  double p = std::pow(10.0, digits);
+  static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  double p = digits >= 0 && digits <= 12 ? kPowers[digits] : std::pow(10.0, digits);
   double s = x * p;
   if (!std::isfinite(s)) return x;
   double r;

@@ -78,10 +78,11 @@ struct Step {
 
 // What only the schema can tell (a column's declared type) the translator leaves as a marker that
 // the session resolves per connection: kMarkOpen kind ':' name kMarkThen yes kMarkElse no kMarkClose.
-// Kinds: 'S' the storage code of column "table\x05column" (or "table\x05#n", the n-th column an
-// insert without a column list fills); 'T' text column, 'I' integer column, 'N' column of a type
-// with decimals, 'D' money or decimal column (kMarkScale in `yes` becomes its scale): `yes` when
-// the named column of the statement's tables is so, else `no`.
+// Kinds: 'S' the value `yes` stored into column "table\x05column" (or "table\x05#n", the n-th
+// column an insert without a column list fills): wrapped in the storage call of the column's type,
+// as it is for texts; 'T' text column, 'I' integer column, 'N' column of a type with decimals, 'D'
+// money or decimal column (kMarkScale in `yes` becomes its scale): `yes` when the named column of
+// the statement's tables is so, else `no`. Markers nest.
 inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03', kMarkClose = '\x04',
                       kMarkScale = '\x05';
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes = "", const std::string& no = "");

@@ -1548,7 +1548,7 @@ class Translator {
     auto store = [&](size_t i, const std::string& value) {
       std::string column = i < cols.size() ? cols[i] : cols.empty() ? "#" + std::to_string(i) : "";
       if (column.empty()) return value;  // more values than columns: SQLite reports it
-      return "tsql_store(" + value + ", " + TypeMarker('S', table + std::string(1, kMarkScale) + column) + ")";
+      return Stored(table, column, value);
     };
     if (Kw("values")) {
       body = "VALUES ";
@@ -1671,7 +1671,7 @@ class Translator {
   }
 
   static std::string Stored(const std::string& table, const std::string& column, const std::string& value) {
-    return "tsql_store(" + value + ", " + TypeMarker('S', table + std::string(1, kMarkScale) + column) + ")";
+    return TypeMarker('S', table + std::string(1, kMarkScale) + column, value);
   }
 
   void Delete(Program& program) {

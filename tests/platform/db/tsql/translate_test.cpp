@@ -128,8 +128,8 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select avg(q), sum(m) from t", "SELECT {I:q?tsql_avg_int(\"q\")|avg(\"q\")} COLLATE SQLSRV AS \"\", "
                                         "{D:m?tsql_round(sum(\"m\"), $)|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
       {"insert into t (a, m) values (1, 2)",
-       "INSERT INTO \"t\" (\"a\", \"m\") VALUES (tsql_store(1, {S:\"t\"$a?|}), tsql_store(2, {S:\"t\"$m?|}))"},
-      {"update t set m = 2", "UPDATE \"t\" SET \"m\" = tsql_store(2, {S:\"t\"$m?|})"},
+       "INSERT INTO \"t\" (\"a\", \"m\") VALUES ({S:\"t\"$a?1|}, {S:\"t\"$m?2|})"},
+      {"update t set m = a / 2", "UPDATE \"t\" SET \"m\" = {S:\"t\"$m?tsql_div(\"a\", 2, {N:a?1|0})|}"},
       {"select 1+2+3 as n, a+b+c as s", "SELECT (1 + 2 + 3) COLLATE SQLSRV AS \"n\", tsql_add(\"a\", \"b\", \"c\") COLLATE SQLSRV AS \"s\""},
       {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
   };
