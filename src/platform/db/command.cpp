@@ -5,6 +5,7 @@
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
 
 namespace db {
@@ -59,6 +60,24 @@ std::string MarkParameters(const std::string& text, size_t* count) {
       out += c;
       ++i;
     }
+  }
+  return out;
+}
+
+// A parameter that is a stored value on its own ("tsql_store(?3, 10904)") is converted here, in
+// the bind, instead of by a call in the statement for every row.
+std::string TakeStorage(const std::string& sql, size_t count, std::vector<long long>* codes) {
+  codes->assign(count, 0);
+  std::string out = sql;
+  for (size_t n = 1; n <= count; ++n) {
+    std::string head = "tsql_store(?" + std::to_string(n) + ", ";
+    size_t at = out.find(head);
+    if (at == std::string::npos || out.find(head, at + 1) != std::string::npos) continue;
+    size_t digits = at + head.size(), end = digits;
+    while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+    if (end == digits || end >= out.size() || out[end] != ')') continue;
+    (*codes)[n - 1] = std::stoll(out.substr(digits, end - digits));
+    out.replace(at, end + 1 - at, "?" + std::to_string(n));
   }
   return out;
 }
@@ -158,7 +177,7 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
       }
       if (static_cast<long>(markers) != parameters_.Count())
         com::Raise(kErrArguments, "The command text has " + std::to_string(markers) + " parameter markers but " + std::to_string(parameters_.Count()) + " parameters were appended.", "morvane.db");
-      translated_ = sql;
+      translated_ = TakeStorage(sql, markers, &storeCodes_);
       translatedFor_ = CommandText;
     }
     binds_.resize(parameters_.All().size());
@@ -166,6 +185,7 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
     for (auto& p : parameters_.All()) {
       binds_[i].first.clear();
       binds_[i].second = Converted(*p);
+      if (storeCodes_[i] != 0) binds_[i].second = tsql::StoreVariant(tsql::StoreTypeFromCode(storeCodes_[i]), binds_[i].second);
       ++i;
     }
     try {

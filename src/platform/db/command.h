@@ -68,6 +68,7 @@ class Command {
   Parameters parameters_;
   std::string translatedFor_;
   std::string translated_;
+  std::vector<long long> storeCodes_;  // per parameter: the column type it is stored as, 0 none
   std::vector<std::pair<std::string, com::Variant>> binds_;
 };
 
