@@ -178,6 +178,8 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
       if (static_cast<long>(markers) != parameters_.Count())
         com::Raise(kErrArguments, "The command text has " + std::to_string(markers) + " parameter markers but " + std::to_string(parameters_.Count()) + " parameters were appended.", "morvane.db");
       translated_ = TakeStorage(sql, markers, &storeCodes_);
+      storeTypes_.clear();
+      for (long long code : storeCodes_) storeTypes_.push_back(tsql::StoreTypeFromCode(code));
       translatedFor_ = CommandText;
     }
     binds_.resize(parameters_.All().size());
@@ -185,7 +187,7 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
     for (auto& p : parameters_.All()) {
       binds_[i].first.clear();
       binds_[i].second = Converted(*p);
-      if (storeCodes_[i] != 0) binds_[i].second = tsql::StoreVariant(tsql::StoreTypeFromCode(storeCodes_[i]), binds_[i].second);
+      if (storeCodes_[i] != 0) binds_[i].second = tsql::StoreVariant(storeTypes_[i], binds_[i].second);
       ++i;
     }
     try {

@@ -8,6 +8,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/procedures.h"
 
 namespace db {
@@ -69,6 +70,7 @@ class Command {
   std::string translatedFor_;
   std::string translated_;
   std::vector<long long> storeCodes_;  // per parameter: the column type it is stored as, 0 none
+  std::vector<tsql::StoreType> storeTypes_;
   std::vector<std::pair<std::string, com::Variant>> binds_;
 };
 

@@ -18,6 +18,12 @@ namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+double Power10(int n) {
+  static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                   1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
+  return n >= 0 && n <= 20 ? kPowers[n] : std::pow(10.0, n);
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -223,7 +229,7 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
   double r = RoundDecimal(d, scale, false);
   double limit = t.kind == StoreType::Money      ? 922337203685477.5807
                  : t.kind == StoreType::SmallMoney ? 214748.3647
-                                                   : std::pow(10.0, t.precision - t.scale);
+                                                   : Power10(t.precision - t.scale);
   bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);
   if (over) {
     error = money ? "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + "."
@@ -272,8 +278,7 @@ bool ParseNumber(std::string_view s, double& out, bool& integral) {
 }
 
 double RoundDecimal(double x, int digits, bool truncate) {
-  static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-  double p = digits >= 0 && digits <= 12 ? kPowers[digits] : std::pow(10.0, digits);
+  double p = Power10(digits);
   double s = x * p;
   if (!std::isfinite(s)) return x;
   double r;
@@ -469,6 +474,8 @@ com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
       }
       break;
     case com::VarType::Date:
+      // a date in datetime's range is stored as its text already (see BindVariant)
+      if (t.kind == StoreType::DateTime && v.NumRaw() >= -53690 && v.NumRaw() < 2958466) return v;
       in.type = StoreValue::Real;
       in.d = v.NumRaw() - 2;  // days since 1899-12-30 become days since 1900-01-01
       break;
