@@ -1,5 +1,6 @@
 // The data access layer against the same work done with the SQLite C API directly: 100,000 rows
-// inserted through a prepared command in one transaction, and read back into a recordset.
+// inserted through a prepared command in one transaction (also into money and decimal columns),
+// and read back into a recordset.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -110,6 +111,75 @@ void BM_InsertSqliteApi(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The same insert into a table with money and decimal columns: every value is stored as its
+// declared type holds it (rounded to four and two decimals), against the C API storing as given.
+constexpr const char* kMoneyTable =
+    "CREATE TABLE mt (id int, cName nvarchar(40) COLLATE SQLSRV, mAmount money, fRate decimal(18,2), dDate datetime)";
+
+double Amount(int i) { return i * 1.234567; }
+
+void BM_InsertMoneyCommand(benchmark::State& state) {
+  Folder folder;
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    state.PauseTiming();
+    conn->Run("DROP TABLE IF EXISTS mt", {});
+    conn->Run(kMoneyTable, {});
+    state.ResumeTiming();
+    db::Command cmd;
+    cmd.ActiveConnection = conn;
+    cmd.CommandText = "insert into mt (id, cName, mAmount, fRate, dDate) values (?, ?, ?, ?, ?)";
+    cmd.Prepared = true;
+    auto& ps = cmd.GetParameters();
+    ps.Append(cmd.CreateParameter("id", db::adInteger));
+    ps.Append(cmd.CreateParameter("name", db::adVarWChar, db::adParamInput, 40));
+    ps.Append(cmd.CreateParameter("amount", db::adDouble));
+    ps.Append(cmd.CreateParameter("rate", db::adDouble));
+    ps.Append(cmd.CreateParameter("date", db::adDBTimeStamp));
+    conn->BeginTrans();
+    for (int i = 0; i < kRows; ++i) {
+      ps(0L).Value = com::Variant(i);
+      ps(1L).Value = com::Variant(Name(i));
+      ps(2L).Value = com::Variant(Amount(i));
+      ps(3L).Value = com::Variant(i * 0.015);
+      ps(4L).Value = com::Variant::FromDate(kFirstDay + i % 365);
+      cmd.Execute(nullptr, db::adExecuteNoRecords);
+    }
+    conn->CommitTrans();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_InsertMoneySqliteApi(benchmark::State& state) {
+  Folder folder;
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3_exec(db, "DROP TABLE IF EXISTS mt", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kMoneyTable, nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO mt (id, cName, mAmount, fRate, dDate) VALUES (?, ?, ?, ?, ?)", -1, &stmt,
+                       nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      std::string name = Name(i);
+      std::string date = db::DateText(kFirstDay + i % 365);
+      sqlite3_bind_int(stmt, 1, i);
+      sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_double(stmt, 3, Amount(i));
+      sqlite3_bind_double(stmt, 4, i * 0.015);
+      sqlite3_bind_text(stmt, 5, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void Prefill(const Folder& folder) {
   sqlite3* db = OpenRaw(folder.File());
   Fill(db);
@@ -179,6 +249,8 @@ void BM_ReadSqliteApi(benchmark::State& state) {
 
 BENCHMARK(BM_InsertCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertMoneyCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertMoneySqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSqliteApi)->Unit(benchmark::kMillisecond);
 
