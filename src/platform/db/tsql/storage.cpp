@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/com/ascii.h"
@@ -287,8 +288,9 @@ double RoundDecimal(double x, int digits, bool truncate) {
   } else {
     double fl = std::floor(s);
     double frac = s - fl;
-    // a few hundred units in the last place: the error of the binary value, not of its digits
-    double tol = 1e-13 * std::max(1.0, std::fabs(s));
+    // a few units in the last place: the error of the binary value, not of its digits (and never
+    // so wide that a whole number counts as a half)
+    double tol = std::min(1e-6, 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(s)));
     if (std::fabs(frac - 0.5) <= tol) {
       r = s >= 0 ? fl + 1 : fl;
     } else {
