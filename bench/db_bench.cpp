@@ -54,29 +54,57 @@ void Fill(sqlite3* db) {
   sqlite3_exec(db, kTable, nullptr, nullptr, nullptr);
 }
 
-void BM_InsertCommand(benchmark::State& state) {
+// A table of the insert benchmarks: id, cName, its number columns, dDate.
+struct Table {
+  const char* name;
+  const char* ddl;
+  std::vector<std::string> numbers;
+  double (*number)(int row, size_t column);
+  std::string Columns() const {
+    std::string c = "id, cName";
+    for (auto& n : numbers) c += ", " + n;
+    return c + ", dDate";
+  }
+  std::string Marks() const {
+    std::string m = "?, ?";
+    for (size_t k = 0; k < numbers.size(); ++k) m += ", ?";
+    return m + ", ?";
+  }
+};
+
+const Table kPlain{"t", kTable, {"fQty"}, [](int i, size_t) { return i * 0.5; }};
+// Money and decimal columns: every value is stored as its declared type holds it (rounded to four
+// and two decimals), against the C API storing the values as given.
+const Table kMoney{"mt",
+                   "CREATE TABLE mt (id int, cName nvarchar(40) COLLATE SQLSRV, mAmount money, fRate decimal(18,2), "
+                   "dDate datetime)",
+                   {"mAmount", "fRate"},
+                   [](int i, size_t k) { return k == 0 ? i * 1.234567 : i * 0.015; }};
+
+void InsertCommand(benchmark::State& state, const Table& table) {
   Folder folder;
   auto conn = db::OpenConnection(folder.ConnStr());
   for (auto _ : state) {
     state.PauseTiming();
-    conn->Run("DROP TABLE IF EXISTS t", {});
-    conn->Run(kTable, {});
+    conn->Run(std::string("DROP TABLE IF EXISTS ") + table.name, {});
+    conn->Run(table.ddl, {});
     state.ResumeTiming();
     db::Command cmd;
     cmd.ActiveConnection = conn;
-    cmd.CommandText = "insert into t (id, cName, fQty, dDate) values (?, ?, ?, ?)";
+    cmd.CommandText = std::string("insert into ") + table.name + " (" + table.Columns() + ") values (" + table.Marks() + ")";
     cmd.Prepared = true;
     auto& ps = cmd.GetParameters();
     ps.Append(cmd.CreateParameter("id", db::adInteger));
     ps.Append(cmd.CreateParameter("name", db::adVarWChar, db::adParamInput, 40));
-    ps.Append(cmd.CreateParameter("qty", db::adDouble));
+    for (auto& n : table.numbers) ps.Append(cmd.CreateParameter(n, db::adDouble));
     ps.Append(cmd.CreateParameter("date", db::adDBTimeStamp));
+    long last = ps.Count() - 1;
     conn->BeginTrans();
     for (int i = 0; i < kRows; ++i) {
       ps(0L).Value = com::Variant(i);
       ps(1L).Value = com::Variant(Name(i));
-      ps(2L).Value = com::Variant(i * 0.5);
-      ps(3L).Value = com::Variant::FromDate(kFirstDay + i % 365);
+      for (size_t k = 0; k < table.numbers.size(); ++k) ps(static_cast<long>(k) + 2).Value = com::Variant(table.number(i, k));
+      ps(last).Value = com::Variant::FromDate(kFirstDay + i % 365);
       cmd.Execute(nullptr, db::adExecuteNoRecords);
     }
     conn->CommitTrans();
@@ -84,23 +112,26 @@ void BM_InsertCommand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_InsertSqliteApi(benchmark::State& state) {
+void InsertSqliteApi(benchmark::State& state, const Table& table) {
   Folder folder;
   sqlite3* db = OpenRaw(folder.File());
+  std::string insert = std::string("INSERT INTO ") + table.name + " (" + table.Columns() + ") VALUES (" + table.Marks() + ")";
+  int last = static_cast<int>(table.numbers.size()) + 3;
   for (auto _ : state) {
     state.PauseTiming();
-    Fill(db);
+    sqlite3_exec(db, (std::string("DROP TABLE IF EXISTS ") + table.name).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, table.ddl, nullptr, nullptr, nullptr);
     state.ResumeTiming();
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t (id, cName, fQty, dDate) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < kRows; ++i) {
       std::string name = Name(i);
       std::string date = db::DateText(kFirstDay + i % 365);
       sqlite3_bind_int(stmt, 1, i);
       sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_double(stmt, 3, i * 0.5);
-      sqlite3_bind_text(stmt, 4, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+      for (size_t k = 0; k < table.numbers.size(); ++k) sqlite3_bind_double(stmt, static_cast<int>(k) + 3, table.number(i, k));
+      sqlite3_bind_text(stmt, last, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
       sqlite3_step(stmt);
       sqlite3_reset(stmt);
     }
@@ -111,74 +142,10 @@ void BM_InsertSqliteApi(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// The same insert into a table with money and decimal columns: every value is stored as its
-// declared type holds it (rounded to four and two decimals), against the C API storing as given.
-constexpr const char* kMoneyTable =
-    "CREATE TABLE mt (id int, cName nvarchar(40) COLLATE SQLSRV, mAmount money, fRate decimal(18,2), dDate datetime)";
-
-double Amount(int i) { return i * 1.234567; }
-
-void BM_InsertMoneyCommand(benchmark::State& state) {
-  Folder folder;
-  auto conn = db::OpenConnection(folder.ConnStr());
-  for (auto _ : state) {
-    state.PauseTiming();
-    conn->Run("DROP TABLE IF EXISTS mt", {});
-    conn->Run(kMoneyTable, {});
-    state.ResumeTiming();
-    db::Command cmd;
-    cmd.ActiveConnection = conn;
-    cmd.CommandText = "insert into mt (id, cName, mAmount, fRate, dDate) values (?, ?, ?, ?, ?)";
-    cmd.Prepared = true;
-    auto& ps = cmd.GetParameters();
-    ps.Append(cmd.CreateParameter("id", db::adInteger));
-    ps.Append(cmd.CreateParameter("name", db::adVarWChar, db::adParamInput, 40));
-    ps.Append(cmd.CreateParameter("amount", db::adDouble));
-    ps.Append(cmd.CreateParameter("rate", db::adDouble));
-    ps.Append(cmd.CreateParameter("date", db::adDBTimeStamp));
-    conn->BeginTrans();
-    for (int i = 0; i < kRows; ++i) {
-      ps(0L).Value = com::Variant(i);
-      ps(1L).Value = com::Variant(Name(i));
-      ps(2L).Value = com::Variant(Amount(i));
-      ps(3L).Value = com::Variant(i * 0.015);
-      ps(4L).Value = com::Variant::FromDate(kFirstDay + i % 365);
-      cmd.Execute(nullptr, db::adExecuteNoRecords);
-    }
-    conn->CommitTrans();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_InsertMoneySqliteApi(benchmark::State& state) {
-  Folder folder;
-  sqlite3* db = OpenRaw(folder.File());
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqlite3_exec(db, "DROP TABLE IF EXISTS mt", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, kMoneyTable, nullptr, nullptr, nullptr);
-    state.ResumeTiming();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO mt (id, cName, mAmount, fRate, dDate) VALUES (?, ?, ?, ?, ?)", -1, &stmt,
-                       nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kRows; ++i) {
-      std::string name = Name(i);
-      std::string date = db::DateText(kFirstDay + i % 365);
-      sqlite3_bind_int(stmt, 1, i);
-      sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_double(stmt, 3, Amount(i));
-      sqlite3_bind_double(stmt, 4, i * 0.015);
-      sqlite3_bind_text(stmt, 5, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
-      sqlite3_step(stmt);
-      sqlite3_reset(stmt);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close_v2(db);
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
+void BM_InsertCommand(benchmark::State& state) { InsertCommand(state, kPlain); }
+void BM_InsertSqliteApi(benchmark::State& state) { InsertSqliteApi(state, kPlain); }
+void BM_InsertMoneyCommand(benchmark::State& state) { InsertCommand(state, kMoney); }
+void BM_InsertMoneySqliteApi(benchmark::State& state) { InsertSqliteApi(state, kMoney); }
 
 void Prefill(const Folder& folder) {
   sqlite3* db = OpenRaw(folder.File());

@@ -451,6 +451,14 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
 
 com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
   if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return v;
+  // what a Variant of this type always is already (the common case of a typed parameter)
+  com::VarType vt = v.Type();
+  bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
+  if ((t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
+      ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
+      (t.kind == StoreType::Money && vt == com::VarType::Currency)) {
+    return v;
+  }
   StoreValue in;
   std::string text;
   switch (v.Type()) {
