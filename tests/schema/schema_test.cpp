@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -113,7 +117,12 @@ TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
   EXPECT_THROW(server::CreateServerFolder(dir, options), std::runtime_error);
   options.replace = true;
   options.demo = false;
-  server::CreateServerFolder(dir, options);
+  fs::path backup = server::CreateServerFolder(dir, options);
+  {
+    Conn old(backup / "cadata_001.db");
+    EXPECT_EQ(old.Value("select count(*) from inventory"), "20");
+  }
+  fs::remove_all(backup);
   {
     Conn account(dir / "cadata_001.db");
     EXPECT_EQ(account.Value("select count(*) from inventory"), "0");
@@ -160,6 +169,213 @@ TEST(ServerFolder, FailingScriptLeavesNoDatabaseAndNamesTheStatement) {
     EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
   fs::remove_all(dir);
   fs::remove_all(scripts);
+}
+
+namespace {
+
+server::ServerOptions DemoOptions(bool replace = false) {
+  server::ServerOptions options;
+  options.dbDir = MORVANE_DB_DIR;
+  options.replace = replace;
+  return options;
+}
+
+// Side folders of creators left in the parent of `dir`.
+std::vector<fs::path> SideFolders(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(dir.parent_path()))
+    if (entry.path().filename().string().rfind("." + dir.filename().string() + ".new-", 0) == 0)
+      out.push_back(entry.path());
+  return out;
+}
+
+// The reason a folder operation refused, or -1 when it did not.
+int Refusal(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const server::FolderError& e) {
+    return e.reason();
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A session killed while it had the account database open leaves its journal (-wal, -shm) beside
+// it. Replacing the company moves the journal aside with it, and the new folder opens cleanly.
+TEST(ServerFolder, ReplacingMovesTheOldCompanyWithItsJournalToABackup) {
+  fs::path dir = FreshDir("replace");
+  EXPECT_TRUE(server::CreateServerFolder(dir, DemoOptions()).empty());
+  pid_t child = fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    db::RegisterCollation(db);
+    int rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=WAL; CREATE VIEW CaQ_killed AS SELECT 1 AS a;"
+                          "DELETE FROM inventory WHERE rowid % 2 = 0;",
+                          nullptr, nullptr, nullptr);
+    _exit(rc == SQLITE_OK ? 0 : 1);  // killed: no close, no checkpoint
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(fs::exists(dir / "cadata_001.db-wal"));
+
+  fs::path backup = server::CreateServerFolder(dir, DemoOptions(true));
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(backup.parent_path(), dir.parent_path());
+  EXPECT_EQ(backup.filename().string().rfind(dir.filename().string() + ".backup-", 0), 0u) << backup;
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+  EXPECT_NO_THROW(server::FolderUse use(dir));
+  {
+    Conn fresh(dir / "cadata_001.db");
+    EXPECT_EQ(fresh.Value("select count(*) from inventory"), "20");
+    Conn old(backup / "cadata_001.db");  // the killed session's work is in the backup
+    EXPECT_EQ(old.Value("select count(*) from inventory"), "10");
+    EXPECT_EQ(old.Value("select a from CaQ_killed"), "1");
+  }
+  EXPECT_TRUE(SideFolders(dir).empty());
+  fs::remove_all(dir);
+  fs::remove_all(backup);
+}
+
+TEST(ServerFolder, CreationRefusesAndLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* name;
+    bool company;        // the folder holds the demo company beforehand
+    bool inUse;          // a user has it open
+    bool replace;
+    int reason;
+  } cases[] = {
+      {"a company, no replace", true, false, false, server::FolderError::kHoldsCompany},
+      {"a company in use", true, true, true, server::FolderError::kInUse},
+      {"other files", false, false, true, server::FolderError::kNotEmpty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = FreshDir("refuse");
+    if (c.company) {
+      server::CreateServerFolder(dir, DemoOptions());
+    } else {
+      fs::create_directories(dir);
+      std::ofstream(dir / "notes.txt") << "mine";
+    }
+    {
+      std::unique_ptr<server::FolderUse> use;
+      if (c.inUse) use = std::make_unique<server::FolderUse>(dir);
+      EXPECT_EQ(Refusal([&] { server::CreateServerFolder(dir, DemoOptions(c.replace)); }), c.reason);
+    }
+    if (c.company) {
+      Conn account(dir / "cadata_001.db");
+      EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
+    } else {
+      EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+    }
+    EXPECT_TRUE(SideFolders(dir).empty());
+    std::vector<fs::path> siblings;
+    for (const auto& entry : fs::directory_iterator(dir.parent_path()))
+      if (entry.path().filename().string().rfind(dir.filename().string() + ".", 0) == 0)
+        siblings.push_back(entry.path());
+    EXPECT_TRUE(siblings.empty()) << siblings[0];
+    fs::remove_all(dir);
+  }
+}
+
+TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    int reason;
+    const char* named;  // in the message
+  } cases[] = {
+      {"no folder", [](const fs::path& d) { fs::remove_all(d); }, server::FolderError::kNoCompany, ""},
+      {"empty folder",
+       [](const fs::path& d) {
+         fs::remove_all(d);
+         fs::create_directories(d);
+       },
+       server::FolderError::kNoCompany, ""},
+      {"account database overwritten",
+       [](const fs::path& d) { std::ofstream(d / "cadata_001.db") << std::string(8192, 'x'); },
+       server::FolderError::kDamaged, "cadata_001.db"},
+      {"temp database overwritten",
+       [](const fs::path& d) { std::ofstream(d / "tempdb.db") << std::string(8192, 'x'); },
+       server::FolderError::kDamaged, "tempdb.db"},
+      {"system database missing", [](const fs::path& d) { fs::remove(d / "kitosystem.db"); },
+       server::FolderError::kDamaged, "kitosystem.db"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = FreshDir("open");
+    server::CreateServerFolder(dir, DemoOptions());
+    c.spoil(dir);
+    try {
+      server::FolderUse use(dir);
+      ADD_FAILURE() << "opened";
+    } catch (const server::FolderError& e) {
+      EXPECT_EQ(e.reason(), c.reason) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// Several processes creating one folder at the same moment: one company, the others refused.
+TEST(ServerFolder, TwoCreatorsAtOnceMakeOneCompany) {
+  fs::path dir = FreshDir("race");
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 3; ++i) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all start together
+      int code = 2;
+      try {
+        server::CreateServerFolder(dir, DemoOptions());
+        code = 0;
+      } catch (const server::FolderError& e) {
+        code = e.reason() == server::FolderError::kHoldsCompany ||
+                       e.reason() == server::FolderError::kInUse
+                   ? 1
+                   : 3;
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    children.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);  // end of file: every child reads and goes
+  std::map<int, int> outcomes;
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ++outcomes[WIFEXITED(status) ? WEXITSTATUS(status) : -1];
+  }
+  EXPECT_EQ(outcomes[0], 1);
+  EXPECT_EQ(outcomes[1], 2);
+  EXPECT_NO_THROW(server::FolderUse use(dir));
+  EXPECT_TRUE(SideFolders(dir).empty());
+  fs::remove_all(dir);
+}
+
+// A creator killed half-way leaves its side folder; the next creation clears it away.
+TEST(ServerFolder, SideFolderOfADeadCreatorIsRemoved) {
+  fs::path dir = FreshDir("abandoned");
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  fs::path side = dir.parent_path() / ("." + dir.filename().string() + ".new-" + std::to_string(child));
+  fs::create_directories(side);
+  std::ofstream(side / "cadata_001.db") << "half";
+  server::CreateServerFolder(dir, DemoOptions());
+  EXPECT_FALSE(fs::exists(side));
+  fs::remove_all(dir);
 }
 
 // Every table and column that the module's SQL names exists, in the database named.

@@ -1,4 +1,5 @@
-// mkcadb DIR [--empty] [--replace] [--db DBDIR]: creates a database server folder from db/.
+// mkcadb DIR [--empty] [--replace] [--db DBDIR]: creates a database server folder from db/; with
+// --replace a company already there is moved aside as a dated backup.
 #include <cstring>
 #include <iostream>
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    server::CreateServerFolder(dir, options);
+    auto backup = server::CreateServerFolder(dir, options);
+    if (!backup.empty()) std::cerr << "mkcadb: the company that was there is now " << backup.string() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "mkcadb: " << e.what() << "\n";
     return 1;

@@ -1,13 +1,20 @@
 #include "platform/server/server.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/com/process.h"
 #include "platform/db/collation.h"
 
 namespace server {
@@ -44,11 +51,10 @@ class Db {
   sqlite3* db_ = nullptr;
 };
 
-// Builds one database from its schema (and demo) scripts into the side file `side`.
-void BuildDatabase(const fs::path& side, const std::string& scripts, const ServerOptions& options) {
-  fs::remove(side);
-  Db db(side);
-  // A throw-away file being filled: nothing to protect until it is renamed into place.
+// Builds one database from its schema (and demo) scripts into `file` of a folder being built.
+void BuildDatabase(const fs::path& file, const std::string& scripts, const ServerOptions& options) {
+  Db db(file);
+  // A throw-away folder being filled: nothing to protect until it is renamed into place.
   RunScript(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", "set-up");
   for (const auto& file : ScriptFiles(options.dbDir, "schema", scripts))
     RunScript(db.get(), ReadFile(file), file.string());
@@ -58,10 +64,94 @@ void BuildDatabase(const fs::path& side, const std::string& scripts, const Serve
   RunScript(db.get(), "COMMIT;", "set-up");
 }
 
-fs::path SideFile(const fs::path& target) {
-  fs::path side = target;
-  side += ".building";
-  return side;
+// The folder as one absolute name without a trailing separator: its parent and name are what the
+// side and backup folders are named after.
+fs::path Normal(const fs::path& dir) {
+  fs::path p = fs::absolute(dir).lexically_normal();
+  if (p.filename().empty()) p = p.parent_path();
+  return p;
+}
+
+// An open folder with an advisory lock on it (flock): shared while a process uses the folder,
+// exclusive while one replaces it. The lock goes with the process, so a killed holder leaves none.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Opened() const { return fd_ >= 0; }
+  // False when another process holds a lock that excludes this one.
+  bool Try(int how) { return ::flock(fd_, how | LOCK_NB) == 0; }
+  // The name still leads to the locked folder (it was not renamed away in the meantime).
+  bool Still(const fs::path& dir) const {
+    struct stat a {}, b {};
+    return ::fstat(fd_, &a) == 0 && ::stat(dir.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+  }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string SidePrefix(const fs::path& target) { return "." + target.filename().string() + ".new-"; }
+
+// Side folders of creators that died before renaming theirs into place.
+void RemoveAbandonedSideFolders(const fs::path& target) {
+  const std::string prefix = SidePrefix(target);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    int pid = std::atoi(name.c_str() + prefix.size());
+    if (pid == static_cast<int>(::getpid()) || com::ProcessEnded(pid)) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
+fs::path BackupName(const fs::path& target) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  fs::path backup = target;
+  backup += std::string(".backup-") + stamp;
+  for (int n = 2; fs::exists(backup); ++n) {
+    backup = target;
+    backup += std::string(".backup-") + stamp + "-" + std::to_string(n);
+  }
+  return backup;
+}
+
+fs::path DatabaseFile(const fs::path& dir, const DatabaseScripts& database) {
+  return dir / (std::string(database.catalog) + ".db");
+}
+
+// Every database of a company folder opens and its schema reads.
+void CheckDatabases(const fs::path& dir) {
+  for (const auto& database : Databases()) {
+    fs::path file = DatabaseFile(dir, database);
+    if (!fs::exists(file))
+      throw FolderError(FolderError::kDamaged, file.string() + " is missing");
+    sqlite3* db = nullptr;
+    std::string message;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      message = db ? sqlite3_errmsg(db) : "out of memory";
+    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+               SQLITE_OK) {
+      message = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    if (!message.empty())
+      throw FolderError(FolderError::kDamaged, "cannot read " + file.string() + ": " + message);
+  }
 }
 
 }  // namespace
@@ -117,27 +207,88 @@ void RunScript(sqlite3* db, const std::string& sql, const std::string& origin) {
   }
 }
 
-void CreateServerFolder(const fs::path& dir, const ServerOptions& options) {
+fs::path CreateServerFolder(const fs::path& dir, const ServerOptions& options) {
   if (!fs::is_directory(options.dbDir / "schema"))
     throw std::runtime_error("no schema scripts under " + options.dbDir.string());
-  fs::create_directories(dir);
-  std::vector<fs::path> targets;
-  for (const auto& database : Databases()) {
-    targets.push_back(dir / (std::string(database.catalog) + ".db"));
-    if (!options.replace && fs::exists(targets.back()))
-      throw std::runtime_error(targets.back().string() + " already exists");
+  const fs::path target = Normal(dir);
+  fs::create_directories(target.parent_path());
+  RemoveAbandonedSideFolders(target);
+
+  // An existing folder is locked for the whole replacement: no process may open it meanwhile.
+  FolderLock old(target);
+  bool company = false;
+  if (old.Opened()) {
+    if (!old.Try(LOCK_EX) || !old.Still(target))
+      throw FolderError(FolderError::kInUse,
+                        target.string() + " is in use by another process (open, or being created)");
+    company = HoldsCompany(target);
+    if (company && !options.replace)
+      throw FolderError(FolderError::kHoldsCompany, target.string() + " already holds a company");
+    if (!company && !fs::is_empty(target))
+      throw FolderError(FolderError::kNotEmpty,
+                        target.string() + " is not empty and holds no company");
   }
-  // Every database is built beside its place first; only when all are built do they replace what
-  // the folder held, so a failing script leaves the folder as it was.
+
+  const fs::path side =
+      target.parent_path() / (SidePrefix(target) + std::to_string(static_cast<long>(::getpid())));
   try {
-    for (size_t i = 0; i < targets.size(); ++i)
-      BuildDatabase(SideFile(targets[i]), Databases()[i].scripts, options);
+    fs::remove_all(side);
+    fs::create_directory(side);
+    for (const auto& database : Databases())
+      BuildDatabase(DatabaseFile(side, database), database.scripts, options);
   } catch (...) {
     std::error_code ignored;
-    for (const auto& target : targets) fs::remove(SideFile(target), ignored);
+    fs::remove_all(side, ignored);
     throw;
   }
-  for (const auto& target : targets) fs::rename(SideFile(target), target);
+
+  fs::path backup;
+  if (company) {
+    backup = BackupName(target);
+    fs::rename(target, backup);
+  }
+  // One rename switches the folder in: it fails when another creator's folder got there first.
+  std::error_code ec;
+  fs::rename(side, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove_all(side, ignored);
+    if (!backup.empty()) fs::rename(backup, target, ignored);
+    if (ec == std::errc::directory_not_empty || ec == std::errc::file_exists)
+      throw FolderError(FolderError::kHoldsCompany,
+                        target.string() + " was created by another process meanwhile");
+    throw fs::filesystem_error("cannot move the new company into place", side, target, ec);
+  }
+  return backup;
+}
+
+bool HoldsCompany(const fs::path& dir) {
+  for (const auto& database : Databases())
+    if (fs::exists(DatabaseFile(dir, database))) return true;
+  return false;
+}
+
+FolderUse::FolderUse(const fs::path& dir) {
+  const fs::path target = Normal(dir);
+  // A folder renamed away between opening and locking it is looked up again, a few times.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FolderLock lock(target);
+    if (!lock.Opened() || !HoldsCompany(target))
+      throw FolderError(FolderError::kNoCompany, "no company in " + target.string());
+    if (!lock.Try(LOCK_SH))
+      throw FolderError(FolderError::kInUse,
+                        target.string() + " is being created or replaced by another process");
+    if (!lock.Still(target)) continue;
+    CheckDatabases(target);
+    fd_ = lock.Release();
+    return;
+  }
+  throw FolderError(FolderError::kInUse,
+                    target.string() + " is being created or replaced by another process");
+}
+
+FolderUse::~FolderUse() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::string ConnectionString(const fs::path& dir, const std::string& catalog) {

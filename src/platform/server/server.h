@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,54 @@ inline constexpr const char* kVoucherInterfaceTable = "GL_CAInterface";
 struct ServerOptions {
   std::filesystem::path dbDir;  // the db/ folder holding schema/ and demo/
   bool demo = true;             // false: tables and catalogue rows only, no company data
-  bool replace = false;         // true: an existing database file of the folder is overwritten
+  bool replace = false;         // true: a company already in the folder is moved aside first
 };
 
-// Creates `dir` (if needed) with the account, system, metadata and temp databases. They are built
-// in side files and renamed into place only when all are built, so a failure leaves the folder as
-// it was (with `replace`, the old databases stay too). Throws std::runtime_error naming the script,
-// line and statement that failed, or an existing database file when `replace` is false.
-void CreateServerFolder(const std::filesystem::path& dir, const ServerOptions& options);
+// Why a folder cannot be created or opened.
+class FolderError : public std::runtime_error {
+ public:
+  enum Reason {
+    kHoldsCompany,  // creation: the folder holds a company and `replace` was not given
+    kNotEmpty,      // creation: the folder holds other files, no company
+    kInUse,         // another process has the folder open, or is creating it
+    kNoCompany,     // opening: no company in the folder (or no folder)
+    kDamaged,       // opening: a database of the folder cannot be read
+  };
+  FolderError(Reason reason, const std::string& what) : std::runtime_error(what), reason_(reason) {}
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
+};
+
+// Creates the company folder `dir` with the account, system, metadata and temp databases. The new
+// folder is built complete in a hidden folder beside `dir` and then renamed into place, so a failing
+// script leaves nothing, and no journal of an earlier company can mix with the new databases.
+// A folder that holds a company is refused (kHoldsCompany) unless `replace`: then, unless another
+// process has it open (kInUse), it is renamed to the dated backup "<dir>.backup-YYYYMMDD-HHMMSS"
+// first, and that path is returned (empty otherwise). Two processes creating one folder at once:
+// one succeeds, the other gets kHoldsCompany or kInUse. Script failures throw std::runtime_error
+// naming the script, line and statement.
+std::filesystem::path CreateServerFolder(const std::filesystem::path& dir,
+                                         const ServerOptions& options);
+
+// True when `dir` holds a database of a company (any of the files of Databases()).
+bool HoldsCompany(const std::filesystem::path& dir);
+
+// The use of a company folder by a process that has it open: creation and replacement refuse a
+// folder in use. Opening checks that every database can be read (kDamaged names the file and
+// SQLite's message); a missing company is kNoCompany, a folder being created or replaced kInUse.
+// The use ends with the object (or the process).
+class FolderUse {
+ public:
+  explicit FolderUse(const std::filesystem::path& dir);
+  ~FolderUse();
+  FolderUse(const FolderUse&) = delete;
+  FolderUse& operator=(const FolderUse&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // "Provider=SQLOLEDB;Data Source=<dir>;Initial Catalog=<catalog>;User ID=sa"
 std::string ConnectionString(const std::filesystem::path& dir,

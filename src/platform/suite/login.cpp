@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <fstream>
 
 #include "platform/com/error.h"
+#include "platform/com/process.h"
 
 namespace suite {
 
@@ -19,19 +17,6 @@ int NextSessionNumber() {
 }
 
 std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
-
-// A process that has ended, including one that its parent has not reaped yet: a zombie still
-// answers kill(pid, 0) but holds nothing any more.
-bool ProcessGone(int pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  size_t close = text.rfind(')');  // the command name may hold blanks and parentheses
-  if (close == std::string::npos || close + 2 >= text.size()) return false;
-  char state = text[close + 2];
-  return state == 'Z' || state == 'X';
-}
 
 }  // namespace
 
@@ -181,7 +166,7 @@ void Login::RemoveStaleLocks() {
     const std::string computer = hash == std::string::npos ? station : station.substr(0, hash);
     if (computer != computer_ || row[2].IsNull()) continue;
     const int pid = static_cast<int>(row[2].ToDouble());
-    if (pid > 0 && pid != pid_ && ProcessGone(pid))
+    if (pid > 0 && pid != pid_ && com::ProcessEnded(pid))
       sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
   }
 }
