@@ -68,3 +68,14 @@ std::vector<std::string> UnavailableMenuCodes() {
 }
 
 }  // namespace ca
+
+// The host's menu offers the codes of the dispatch, one a line: a portal refuses a code that is
+// not among them instead of passing it on to do nothing.
+extern "C" const char* morvane_menu_codes() {
+  static const std::string codes = [] {
+    std::string s;
+    for (const auto& code : ca::MenuCodes()) s += code + "\n";
+    return s;
+  }();
+  return codes.c_str();
+}

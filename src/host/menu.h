@@ -25,3 +25,7 @@ std::string ReportIdOf(const std::string& cMenuId);
 std::vector<std::string> UnavailableMenuCodes();
 
 }  // namespace ca
+
+// The module library's list of its menu codes for the host (MenuCodes, one a line), looked up
+// with dlsym beside the library's two ProgID entries.
+extern "C" const char* morvane_menu_codes();

@@ -1,5 +1,7 @@
 # Runs one portal script on a fresh demo folder and compares its transcript with the expected one.
 #   -DPORTAL=caportal -DCASE=<dir>/name.cas -DWORK=<scratch dir> [-DREFRESH=1]
+# With -DEXIT_ONLY=1 it only requires the script to pass (exit 0): for a script whose transcript
+# names files of the run.
 # The first line of a script may hold the portal's arguments: "#! --date 2025-06-01".
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -16,6 +18,13 @@ execute_process(
   WORKING_DIRECTORY ${WORK}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(transcript "${out}exit ${rc}\n")
+if(EXIT_ONLY)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${CASE} failed:\n${transcript}${err}")
+  endif()
+  file(REMOVE_RECURSE ${WORK})
+  return()
+endif()
 if(REFRESH)
   file(WRITE ${expected} "${transcript}")
   message(STATUS "refreshed ${expected}")

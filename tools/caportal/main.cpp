@@ -1,16 +1,25 @@
 // caportal: the portal a user runs, and the harness of the end-to-end tests. It opens (or creates)
-// a database folder, logs in, loads the module library, creates Morvane.clsInterface by ProgID,
+// a company folder, logs in, loads the module library, creates Morvane.clsInterface by ProgID,
 // starts it with SetInitParams and reads commands from the terminal or a script.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "interfaces/services.h"
+#include "platform/com/calendar.h"
 #include "platform/com/error.h"
 #include "platform/com/module_library.h"
 #include "platform/com/object.h"
+#include "platform/com/process.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
 #include "platform/suite/store.h"
@@ -25,6 +34,8 @@ namespace {
 struct Args {
   std::string db;
   bool init = false;
+  bool replace = false;
+  bool help = false;
   std::string user = "demo";
   std::string date = "2026-03-15";
   std::string lang = "zh-CN";
@@ -32,12 +43,54 @@ struct Args {
   std::string module;
 };
 
-void Usage() {
-  std::cerr << "usage: caportal [--db DIR] [--init] [--user U] [--date YYYY-MM-DD] "
-               "[--lang zh-CN|zh-TW|en-US] [--script FILE] [--module LIB]\n";
+const char* kUsage =
+    "usage: caportal --db DIR [--init [--replace]] [--user U] [--date YYYY-MM-DD] [--lang LANG]\n"
+    "                [--script FILE] [--module LIB]\n";
+
+// The languages with texts in res/: "texts.<language>.tsv".
+std::vector<std::string> Languages() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& f : fs::directory_iterator(MORVANE_RES_DIR, ec)) {
+    std::string name = f.path().filename().string();
+    if (name.rfind("texts.", 0) == 0 && f.path().extension() == ".tsv")
+      out.push_back(name.substr(6, name.size() - 6 - 4));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
-bool ParseArgs(int argc, char** argv, Args& a) {
+std::string Joined(const std::vector<std::string>& items) {
+  std::string s;
+  for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
+  return s;
+}
+
+void Help() {
+  std::cout << kUsage << R"(
+Opens the company in the folder DIR, logs in and starts the standard-cost module; then runs the
+commands of FILE (--script) and prints a transcript, or reads commands from the terminal.
+
+  --db DIR       the company folder (databases, configuration, output files); required
+  --init         creates the demo company in DIR first; refused when DIR holds a company
+  --replace      with --init: moves the company in DIR aside to DIR.backup-YYYYMMDD-HHMMSS first
+  --user U       the login user (demo)
+  --date D       the login date, YYYY-MM-DD (2026-03-15)
+  --lang L       the language: )"
+            << Joined(Languages()) << R"( (zh-CN)
+  --script FILE  runs FILE; exit 1 when anything in it failed
+  --module LIB   the module library (the one built with caportal)
+  --help         this text
+
+Exit: 0 done; 1 the script failed, or the folder was refused; 2 a wrong command line.
+
+Commands:
+)" << caportal::CommandHelp();
+}
+
+// Empty when the arguments are usable; otherwise what is wrong with them.
+std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
+  usage = true;
   for (int i = 1; i < argc; ++i) {
     std::string k = argv[i];
     auto value = [&](std::string& out) {
@@ -45,24 +98,108 @@ bool ParseArgs(int argc, char** argv, Args& a) {
       out = argv[++i];
       return true;
     };
+    bool ok = true;
     if (k == "--init") a.init = true;
-    else if (k == "--db") { if (!value(a.db)) return false; }
-    else if (k == "--user") { if (!value(a.user)) return false; }
-    else if (k == "--date") { if (!value(a.date)) return false; }
-    else if (k == "--lang") { if (!value(a.lang)) return false; }
-    else if (k == "--script") { if (!value(a.script)) return false; }
-    else if (k == "--module") { if (!value(a.module)) return false; }
-    else return false;
+    else if (k == "--replace") a.replace = true;
+    else if (k == "--help" || k == "-h") a.help = true;
+    else if (k == "--db") ok = value(a.db);
+    else if (k == "--user") ok = value(a.user);
+    else if (k == "--date") ok = value(a.date);
+    else if (k == "--lang") ok = value(a.lang);
+    else if (k == "--script") ok = value(a.script);
+    else if (k == "--module") ok = value(a.module);
+    else return "unknown option " + k;
+    if (!ok) return k + " needs a value";
   }
+  if (a.help) return "";
+  if (a.db.empty()) return "no company folder: give --db DIR (a new one with --db DIR --init)";
+  if (a.replace && !a.init) return "--replace goes with --init";
+  usage = false;
+  auto languages = Languages();
+  if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
+    return "unknown language " + a.lang + " (known: " + Joined(languages) + ")";
+  if (!a.script.empty() && !fs::is_regular_file(a.script))
+    return "no script file " + a.script +
+           (fs::is_directory(a.script) ? " (that is a folder)" : "");
+  return "";
+}
+
+// A day of the calendar, written YYYY-MM-DD, in the years a login date may take.
+bool ParseDate(const std::string& text, double& serial) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)),
+      d = std::stoi(text.substr(8, 2));
+  if (y < 1753 || m < 1 || m > 12 || d < 1) return false;
+  long long days = com::DaysFromCivil(y, m, d);
+  int yy = 0, mm = 0, dd = 0;
+  com::CivilFromDays(days, yy, mm, dd);
+  if (yy != y || mm != m || dd != d) return false;  // 2026-02-30 is no day
+  serial = suite::SerialFromYmd(y, m, d);
   return true;
 }
 
-bool ParseDate(const std::string& text, double& serial) {
-  int y = 0, m = 0, d = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-    return false;
-  serial = suite::SerialFromYmd(y, m, d);
-  return true;
+// The module's scratch files are made in the current folder: each run works in a folder of its
+// own, removed at exit, and folders of runs that were killed are removed at the next start.
+fs::path* gScratchFolder = nullptr;
+
+void EnterScratchFolder() {
+  fs::path base = fs::temp_directory_path() / ("caportal-" + std::to_string(::getuid()));
+  fs::create_directories(base);
+  const int self = static_cast<int>(::getpid());
+  for (const auto& entry : fs::directory_iterator(base)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    int pid = std::atoi(name.c_str());
+    if (pid == self || com::ProcessEnded(pid)) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+  gScratchFolder = new fs::path(base / std::to_string(self));
+  fs::create_directory(*gScratchFolder);
+  fs::current_path(*gScratchFolder);
+  // Registered before the module is loaded, so that it runs after the module's own clean-up.
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(*gScratchFolder, ignored);
+  });
+}
+
+// The menu codes the loaded module dispatches, when it tells them.
+std::vector<std::string> ModuleMenuCodes(const std::string& library) {
+  std::vector<std::string> codes;
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return codes;
+  using Entry = const char* (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_menu_codes"));
+  if (entry) {
+    std::istringstream lines(entry());
+    for (std::string code; std::getline(lines, code);)
+      if (!code.empty()) codes.push_back(code);
+  }
+  ::dlclose(handle);
+  return codes;
+}
+
+// What to do about a folder that was refused.
+std::string Refused(const server::FolderError& e, const fs::path& folder) {
+  const std::string dir = folder.string();
+  switch (e.reason()) {
+    case server::FolderError::kHoldsCompany:
+      return std::string(e.what()) + ".\nOpen it without --init, or add --replace to start afresh (the " +
+             "company there is then kept as " + dir + ".backup-YYYYMMDD-HHMMSS).";
+    case server::FolderError::kNotEmpty:
+      return std::string(e.what()) + ".\nChoose a new or an empty folder for a company.";
+    case server::FolderError::kInUse:
+      return std::string(e.what()) + ".\nEnd the other session first.";
+    case server::FolderError::kNoCompany:
+      return std::string(e.what()) + ".\nCreate one with: caportal --db " + dir + " --init";
+    case server::FolderError::kDamaged:
+      return "cannot open the company in " + dir + ": " + e.what();
+  }
+  return e.what();
 }
 
 // In interactive mode a box nobody scripted is asked on the terminal before it is shown.
@@ -119,29 +256,49 @@ class AskingTexts : public iface::TextService {
 
 int main(int argc, char** argv) {
   Args a;
-  if (!ParseArgs(argc, argv, a)) {
-    Usage();
+  bool usage = false;
+  std::string wrong = ParseArgs(argc, argv, a, usage);
+  if (!wrong.empty()) {
+    std::cerr << "caportal: " << wrong << "\n";
+    if (usage) std::cerr << kUsage << "(caportal --help explains)\n";
     return 2;
   }
-  if (a.db.empty()) a.db = (fs::current_path() / "cadb").string();
-  if (a.module.empty()) a.module = MORVANE_MODULE_LIBRARY;
-  bool scripted = !a.script.empty();
-
+  if (a.help) {
+    Help();
+    return 0;
+  }
   double date = 0;
   if (!ParseDate(a.date, date)) {
-    std::cerr << "caportal: not a date: " << a.date << "\n";
+    std::cerr << "caportal: --date " << a.date
+              << " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)\n";
     return 2;
   }
+  if (a.module.empty()) a.module = MORVANE_MODULE_LIBRARY;
+  const bool scripted = !a.script.empty();
+  // Paths are taken before the run moves to its scratch folder.
+  fs::path folder = fs::absolute(a.db).lexically_normal();
+  if (folder.filename().empty()) folder = folder.parent_path();
+  if (scripted) a.script = fs::absolute(a.script).string();
+  a.module = fs::absolute(a.module).string();
 
   try {
-    fs::path folder = fs::absolute(a.db);
-    if (a.init || !fs::exists(folder / (std::string(server::kAccountCatalog) + ".db"))) {
-      server::ServerOptions opt;
-      opt.dbDir = MORVANE_DB_DIR;
-      opt.replace = true;
-      fs::create_directories(folder);
-      server::CreateServerFolder(folder, opt);
+    std::unique_ptr<server::FolderUse> use;
+    try {
+      if (a.init) {
+        server::ServerOptions opt;
+        opt.dbDir = MORVANE_DB_DIR;
+        opt.replace = a.replace;
+        fs::path backup = server::CreateServerFolder(folder, opt);
+        if (!backup.empty())
+          std::cerr << "caportal: the company that was in " << folder.string() << " is now in "
+                    << backup.string() << "\n";
+      }
+      use = std::make_unique<server::FolderUse>(folder);
+    } catch (const server::FolderError& e) {
+      std::cerr << "caportal: " << Refused(e, folder) << "\n";
+      return 1;
     }
+    EnterScratchFolder();
     // The folder is also the installation's base path: it holds the module's configuration
     // document where the module looks for it; a copy the user changed is kept.
     fs::create_directories(folder / "CBGL" / "config");
@@ -149,7 +306,6 @@ int main(int argc, char** argv) {
       fs::copy_file(f.path(), folder / "CBGL" / "config" / f.path().filename(),
                     fs::copy_options::skip_existing);
     }
-
     suite::WiringOptions w;
     w.folder = folder;
     w.userId = a.user;
@@ -188,37 +344,39 @@ int main(int argc, char** argv) {
     caportal::SessionOptions so;
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
+    so.menuCodes = ModuleMenuCodes(a.module);
     caportal::Session session(module, so, std::cout, scripted ? nullptr : &std::cin);
 
     // Start-up, as the portal does it: login and portal object in a dictionary.
-    session.SetStart([&] {
-      std::cout << "start-up: user " << a.user << ", date " << a.date << ", language " << a.lang
-                << "\n";
-      auto params = com::NewDictionary();
-      params->Add(com::Variant("login"),
-                  com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
-      if (standIns.portal)
-        params->Add(com::Variant("gbusiness"),
-                    com::Variant(std::static_pointer_cast<com::Object>(standIns.portal)));
-      try {
-        com::Variant dict(std::static_pointer_cast<com::Object>(params));
-        com::CallMethod(module, "SetInitParams", {dict});
-      } catch (const com::Error& e) {
-        std::cout << "Error " << e.Number() << ": " << e.Description() << "\n";
-      }
-    });
-    if (!scripted) session.EnsureStarted();
+    session.SetStart(
+        "start-up: user " + a.user + ", date " + a.date + ", language " + a.lang, [&] {
+          auto params = com::NewDictionary();
+          params->Add(com::Variant("login"),
+                      com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
+          if (standIns.portal)
+            params->Add(com::Variant("gbusiness"),
+                        com::Variant(std::static_pointer_cast<com::Object>(standIns.portal)));
+          com::Variant dict(std::static_pointer_cast<com::Object>(params));
+          com::CallMethod(module, "SetInitParams", {dict});
+        });
 
-    if (scripted) {
-      session.Run(scriptFile, true);
-      if (session.FailedExpects() > 0)
-        std::cout << session.FailedExpects() << " expectation(s) failed\n";
-      if (session.Unscripted() > 0)
-        std::cout << session.Unscripted() << " box(es) or window(s) nobody scripted\n";
-      return session.Failed() ? 1 : 0;
+    if (!scripted) {
+      std::cout << "The module on " << folder.string() << "; help lists the commands.\n";
+      session.EnsureStarted();
+      if (session.Fatal()) return 1;
+      session.Run(std::cin, false);
+      return session.Fatal() ? 1 : 0;
     }
-    session.Run(std::cin, false);
-    return 0;
+    session.Run(scriptFile, true);
+    if (session.FailedExpects() > 0)
+      std::cout << session.FailedExpects() << " expectation(s) failed\n";
+    if (session.Unscripted() > 0)
+      std::cout << session.Unscripted() << " box(es) or window(s) nobody scripted\n";
+    if (session.Errors() > 0)
+      std::cout << session.Errors() << " error(s) that no expect error accepted\n";
+    if (session.Unused() > 0)
+      std::cout << session.Unused() << " queued answer(s) never used\n";
+    return session.Failed() ? 1 : 0;
   } catch (const com::Error& e) {
     std::cerr << "caportal: Error " << e.Number() << ": " << e.Description() << "\n";
     return 1;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -16,18 +17,56 @@ namespace caportal {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
+using com::AsciiLower;
+using com::TrimSpace;
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+// The commands: how each is written, the fewest words it takes, and what it does. `help` prints
+// the table; a command with too few words is answered with its usage.
+struct Command {
+  const char* name;
+  size_t words;  // the least number of words, the command's own included
+  const char* usage;
+  const char* does;
+  bool beforeStart;  // runs without starting the module (queues an answer or reads the database)
+};
+
+const Command kCommands[] = {
+    {"start", 1, "start", "starts the module now (else before the first command that needs it)", false},
+    {"menu", 2, "menu CODE", "opens a function by menu code", false},
+    {"forms", 1, "forms", "lists the open forms", false},
+    {"show", 1, "show [FORM]", "prints a form (the active one) as text", false},
+    {"close", 1, "close [FORM]", "closes a form (the active one)", false},
+    {"set", 2, "set CONTROL VALUE", "a user's edit of a control of the active form", false},
+    {"click", 2, "click CONTROL", "a click on a control", false},
+    {"select", 3, "select COMBO TEXT", "a choice in a combo box", false},
+    {"cell", 4, "cell GRID ROW COL TEXT", "a grid edit, with its events", false},
+    {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
+    {"tab", 3, "tab CONTROL N", "selects tab N", false},
+    {"toolbar", 3, "toolbar TOOLBAR KEY", "a toolbar button", false},
+    {"key", 2, "key CODE [SHIFT]", "a key press on the active form", false},
+    {"answer", 2, "answer BUTTON [PROMPT]",
+     "the answer (OK, Cancel, Yes, No, Abort, Retry, Ignore) to the next message box, or to the "
+     "box with PROMPT",
+     true},
+    {"filter", 3, "filter ID|* key=value key=lo..hi ...",
+     "confirms the next filter window with these values (\"filter ID cancel\" cancels it)", true},
+    {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
+    {"pick", 4, "pick KIND TARGET|* VALUE|cancel", "answers the next window of another kind", true},
+    {"modal", 3, "modal FORM { cmd; cmd }",
+     "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
+     true},
+    {"sql", 2, "sql STATEMENT", "reads (or changes) the account database", true},
+    {"expect", 2, "expect TEXT", "fails the script unless the last command printed TEXT", true},
+    {"expect error", 2, "expect error [TEXT]",
+     "the last command's error line with TEXT was meant: it does not fail the script", true},
+    {"help", 1, "help", "this table, and the menu codes of the module", true},
+    {"quit", 1, "quit", "ends (also: exit)", true},
+};
+
+const Command* FindCommand(const std::string& name) {
+  for (const auto& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
 }
 
 std::string AnswerName(const com::Variant& v) {
@@ -46,15 +85,10 @@ std::string AnswerName(const com::Variant& v) {
 }
 
 int AnswerValue(const std::string& name) {
-  std::string n = Lower(name);
-  if (n == "ok") return 1;
-  if (n == "cancel") return 2;
-  if (n == "abort") return 3;
-  if (n == "retry") return 4;
-  if (n == "ignore") return 5;
-  if (n == "yes") return 6;
-  if (n == "no") return 7;
-  com::Raise(5, "unknown answer: " + name);
+  static const char* names[] = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+  for (int i = 0; i < 7; ++i)
+    if (AsciiLower(name) == names[i]) return i + 1;
+  com::Raise(5, "unknown answer: " + name + " (OK, Cancel, Abort, Retry, Ignore, Yes or No)");
 }
 
 std::string Rest(const std::vector<std::string>& w, size_t from) {
@@ -98,6 +132,8 @@ com::Variant FilterValues(const std::vector<std::string>& w, size_t from) {
   return com::Variant(std::static_pointer_cast<com::Object>(dict));
 }
 
+bool IsQuit(const std::string& cmd) { return cmd == "quit" || cmd == "exit"; }
+
 }  // namespace
 
 std::vector<std::string> Words(const std::string& line) {
@@ -121,6 +157,25 @@ std::vector<std::string> Words(const std::string& line) {
   return out;
 }
 
+std::string CommandHelp() {
+  size_t width = 0;
+  for (const auto& c : kCommands) width = std::max(width, std::string(c.usage).size());
+  width = std::min<size_t>(width, 31);
+  std::string out;
+  for (const auto& c : kCommands) {
+    std::string usage = c.usage;
+    out += "  " + usage;
+    out += usage.size() < width ? std::string(width - usage.size(), ' ') : "\n  " + std::string(width, ' ');
+    out += "  " + std::string(c.does) + "\n";
+  }
+  out +=
+      "Lines starting with # are comments. A script fails (exit 1) when an expect fails, an error\n"
+      "is printed that no `expect error` right after it accepts, a box or window appears that\n"
+      "nobody answered, an answer queued is never used, or a block is left open; start-up that\n"
+      "raises an error ends it at once.\n";
+  return out;
+}
+
 Session::Session(com::Variant module, SessionOptions options, std::ostream& out, std::istream* in)
     : module_(std::move(module)), options_(std::move(options)), out_(out), in_(in) {
   seenRecords_ = ui::Interactions().Records().size();
@@ -131,12 +186,18 @@ void Session::Print(const std::string& text) {
   lastOutput_ += text + "\n";
 }
 
+void Session::Error(const std::string& text) {
+  Print(text);
+  lastErrors_.push_back(text);
+  ++errors_;
+}
+
 void Session::ReportInteractions() {
   const auto& records = ui::Interactions().Records();
   for (; seenRecords_ < records.size(); ++seenRecords_) {
     const auto& r = records[seenRecords_];
     std::string line;
-    if (Lower(r.kind) == "msgbox") {
+    if (AsciiLower(r.kind) == "msgbox") {
       line = "[box] \"" + r.target + "\" " + r.prompt + " (flags " + std::to_string(r.flags) +
              ") -> " + AnswerName(r.answer);
     } else {
@@ -150,10 +211,32 @@ void Session::ReportInteractions() {
   }
 }
 
+void Session::Queue(const std::string& kind, const std::string& target, const std::string& text) {
+  queued_.push_back({AsciiLower(kind), AsciiLower(target), text, line_});
+}
+
+// Every answer still queued was meant for a question that never came: the script expected
+// something that did not happen.
+void Session::ReportUnused() {
+  std::vector<bool> matched(queued_.size(), false);
+  for (const auto& p : ui::Interactions().Pending()) {
+    std::string kind = AsciiLower(p.kind), target = AsciiLower(p.target);
+    std::string what = p.kind + (p.target.empty() ? "" : " " + p.target);
+    for (size_t i = 0; i < queued_.size(); ++i) {
+      if (matched[i] || queued_[i].kind != kind || queued_[i].target != target) continue;
+      matched[i] = true;
+      what = "line " + std::to_string(queued_[i].line) + ": " + queued_[i].text;
+      break;
+    }
+    Print("Error: queued and never used: " + what);
+    if (!options_.interactive) ++unused_;
+  }
+}
+
 ui::Form* Session::FindForm(const std::string& name) {
   auto forms = ui::LoadedForms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-    if (Lower((*it)->Name()) == Lower(name)) return *it;
+    if (AsciiLower((*it)->Name()) == AsciiLower(name)) return *it;
   }
   return nullptr;
 }
@@ -174,44 +257,67 @@ ui::Form& Session::CurrentForm(const std::string& name) {
 void Session::EnsureStarted() {
   if (started_) return;
   started_ = true;
-  if (start_) start_();
+  if (!banner_.empty()) Print(banner_);
+  try {
+    if (start_) start_();
+  } catch (const com::Error& e) {
+    Error(ErrorText(e));
+    fatal_ = true;
+  } catch (const std::exception& e) {
+    Error(std::string("Error: ") + e.what());
+    fatal_ = true;
+  }
   ReportInteractions();
+  if (fatal_) Print("start-up failed: nothing else can run");
 }
 
 void Session::Run(std::istream& commands, bool echo) {
   std::string line;
   for (;;) {
-    if (options_.interactive && !block_) out_ << "caportal> " << std::flush;
+    if (options_.interactive) out_ << (inBlock_ ? "...> " : "caportal> ") << std::flush;
     if (!std::getline(commands, line)) break;
-    std::string t = Trim(line);
-    if (echo && !t.empty() && t[0] != '#') out_ << "> " << t << "\n";
+    ++line_;
+    std::string t = TrimSpace(line);
+    // The transcript shows each command, and the comments that say what the steps show (not the
+    // first line's portal options, "#! ...").
+    if (echo && !t.empty() && !(line_ == 1 && t.rfind("#!", 0) == 0))
+      out_ << (t[0] == '#' ? "" : "> ") << t << "\n";
     if (!Execute(line)) break;
   }
+  if (fatal_) return;
+  if (inBlock_) {
+    inBlock_ = false;
+    Error("Error: the block \"modal " + blockForm_ + " {\" opened at line " +
+          std::to_string(blockLine_) + " is not closed with }");
+  }
   EnsureStarted();
+  if (!fatal_) ReportUnused();
 }
 
 void Session::RunOn(ui::Form& form, const std::string& line) {
   auto w = Words(line);
   if (w.empty()) return;
-  std::string cmd = Lower(w[0]);
-  if (cmd == "set" && w.size() >= 2) {
+  std::string cmd = AsciiLower(w[0]);
+  const Command* c = FindCommand(cmd);
+  if (c && w.size() < c->words) com::Raise(5, std::string("usage: ") + c->usage);
+  if (cmd == "set") {
     form.ScriptSet(w[1], Rest(w, 2));
-  } else if (cmd == "cell" && w.size() >= 4) {
+  } else if (cmd == "cell") {
     form.ScriptCell(w[1], std::stoi(w[2]), std::stoi(w[3]), Rest(w, 4));
-  } else if (cmd == "browse" && w.size() == 4) {
+  } else if (cmd == "browse") {
     auto* grid = dynamic_cast<ui::SuperGrid*>(&form.ControlByName(w[1]));
     if (!grid) com::Raise(438, "", w[1]);
     grid->BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
-  } else if (cmd == "click" && w.size() == 2) {
+  } else if (cmd == "click") {
     form.ScriptClick(w[1]);
-  } else if (cmd == "toolbar" && w.size() == 3) {
+  } else if (cmd == "toolbar") {
     form.ScriptToolbar(w[1], w[2]);
-  } else if (cmd == "key" && w.size() >= 2) {
+  } else if (cmd == "key") {
     form.PressKey(std::stoi(w[1]), w.size() > 2 ? std::stoi(w[2]) : 0);
-  } else if (cmd == "tab" && w.size() == 3) {
+  } else if (cmd == "tab") {
     std::vector<com::Variant> args{com::Variant(std::stoi(w[2]))};
     form.ControlByName(w[1]).Invoke("Tab", com::CallKind::PropertyLet, args);
-  } else if (cmd == "select" && w.size() >= 3) {
+  } else if (cmd == "select") {
     form.ScriptSelect(w[1], Rest(w, 2));
   } else if (cmd == "show") {
     Print(ui::render(form));
@@ -224,25 +330,104 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
 
 void Session::Modal(const std::string& formName, const std::vector<std::string>& body) {
   ui::Interactions().QueueModal(formName, [this, body](ui::Form& form) {
+    // The body's lines belong to the command that showed the form: its output and errors.
+    ++nested_;
     for (const auto& l : body) {
-      Print("  > " + Trim(l));
+      Print("  > " + TrimSpace(l));
       try {
         RunOn(form, l);
       } catch (const com::Error& e) {
-        Print("  " + ErrorText(e));
+        Error("  " + ErrorText(e));
+      } catch (const std::exception& e) {
+        Error(std::string("  Error: ") + e.what());
       }
       ReportInteractions();
     }
+    --nested_;
   });
+  Queue("modal", formName, "modal " + formName);
+}
+
+void Session::Expect(const std::string& want) {
+  if (lastOutput_.find(want) == std::string::npos) {
+    ++failedExpects_;
+    out_ << "EXPECT FAILED: " << want << "\n";
+  }
+}
+
+void Session::ExpectError(const std::string& want) {
+  for (auto it = lastErrors_.begin(); it != lastErrors_.end(); ++it) {
+    if (it->find(want) == std::string::npos) continue;
+    lastErrors_.erase(it);
+    --errors_;
+    return;
+  }
+  ++failedExpects_;
+  out_ << "EXPECT FAILED: error " << want << "\n";
+}
+
+void Session::Menu(const std::string& code) {
+  // The dispatch looks codes up upper-cased, and nothing else: " CA0410" is no code.
+  if (!options_.menuCodes.empty() &&
+      std::find(options_.menuCodes.begin(), options_.menuCodes.end(), com::AsciiUpper(code)) ==
+          options_.menuCodes.end()) {
+    Error("Error: unknown menu code \"" + code + "\": the module has no such function (help lists its codes)");
+    return;
+  }
+  com::CallMethod(module_, "MenuOnCommand", {com::Variant(code), com::Variant(""), com::Variant("")});
+}
+
+void Session::Sql(const std::string& statement) {
+  db::Connection conn;
+  conn.Open(options_.accountConnection);
+  auto rs = conn.Execute(statement);
+  if (!rs || rs->State() != db::adStateOpen) return;
+  long n = rs->FieldCount();
+  std::string head;
+  for (long i = 0; i < n; ++i) head += (i ? " | " : "") + rs->GetField(i).Name();
+  Print(head);
+  long rows = 0;
+  for (; !rs->Eof(); rs->MoveNext(), ++rows) {
+    std::string row;
+    for (long i = 0; i < n; ++i) row += (i ? " | " : "") + ValueText(rs->GetField(i).Value());
+    Print(row);
+  }
+  Print("(" + std::to_string(rows) + " rows)");
+}
+
+void Session::OpenBlock(const std::string& line, const std::vector<std::string>& w) {
+  if (w[2] != "{") com::Raise(5, "usage: modal FORM { ... }");
+  blockForm_ = w[1];
+  blockLines_.clear();
+  // One-line form: modal FORM { cmd; cmd }
+  std::string rest = TrimSpace(line.substr(line.find('{') + 1));
+  if (!rest.empty() && rest.back() == '}') {
+    rest.pop_back();
+    std::stringstream ss(rest);
+    std::string part;
+    while (std::getline(ss, part, ';')) {
+      if (!TrimSpace(part).empty()) blockLines_.push_back(TrimSpace(part));
+    }
+    Modal(blockForm_, blockLines_);
+  } else {
+    inBlock_ = true;
+    blockLine_ = line_;
+  }
 }
 
 bool Session::Execute(const std::string& raw) {
-  std::string line = Trim(raw);
-  if (block_) {
+  std::string line = TrimSpace(raw);
+  if (inBlock_) {
+    auto w = Words(line);
     if (line == "}") {
+      inBlock_ = false;
       Modal(blockForm_, blockLines_);
-      block_ = nullptr;
       blockLines_.clear();
+    } else if (!w.empty() && IsQuit(AsciiLower(w[0]))) {
+      inBlock_ = false;
+      Error("Error: the block \"modal " + blockForm_ + " {\" opened at line " +
+            std::to_string(blockLine_) + " is not closed with } before " + w[0]);
+      return false;
     } else if (!line.empty() && line[0] != '#') {
       blockLines_.push_back(line);
     }
@@ -250,34 +435,49 @@ bool Session::Execute(const std::string& raw) {
   }
   if (line.empty() || line[0] == '#') return true;
   auto w = Words(line);
-  std::string cmd = Lower(w[0]);
+  std::string cmd = AsciiLower(w[0]);
   if (cmd == "expect") {
-    // Checks what the commands since the last expect printed.
-    std::string want = Trim(line.substr(w[0].size()));
-    if (!want.empty() && want.front() == '"' && want.back() == '"' && want.size() >= 2)
+    // Checks what the command before printed.
+    std::string want = TrimSpace(line.substr(w[0].size()));
+    bool error = w.size() >= 2 && AsciiLower(w[1]) == "error";
+    if (error) want = TrimSpace(want.substr(w[1].size()));
+    if (want.size() >= 2 && want.front() == '"' && want.back() == '"')
       want = want.substr(1, want.size() - 2);
-    if (lastOutput_.find(want) == std::string::npos) {
-      ++failedExpects_;
-      out_ << "EXPECT FAILED: " << want << "\n";
+    if (error) {
+      ExpectError(want);
+    } else if (want.empty()) {
+      Error("Error: usage: expect TEXT");
+    } else {
+      Expect(want);
     }
     return true;
   }
-  static const char* kBeforeStart[] = {"answer", "filter", "refer", "pick", "modal", "sql", "quit",
-                                       "exit"};
-  if (std::find(std::begin(kBeforeStart), std::end(kBeforeStart), cmd) == std::end(kBeforeStart)) {
+  if (nested_ == 0) {
     lastOutput_.clear();
+    lastErrors_.clear();
+  }
+  if (cmd == "exit") cmd = "quit";
+  const Command* command = FindCommand(cmd);
+  if (!command) {
+    Error("Error: unknown command: " + line + " (help lists the commands)");
+    return true;
+  }
+  if (!command->beforeStart) {
     EnsureStarted();
+    if (fatal_) return false;
     if (cmd == "start") return true;
   }
-  lastOutput_.clear();
-  if (cmd == "quit" || cmd == "exit") {
+  if (cmd == "quit") {
     EnsureStarted();
     return false;
   }
+  if (w.size() < command->words) {
+    Error(std::string("Error: usage: ") + command->usage);
+    return true;
+  }
   try {
-    if (cmd == "menu" && w.size() >= 2) {
-      com::CallMethod(module_, "MenuOnCommand",
-                      {com::Variant(Rest(w, 1)), com::Variant(""), com::Variant("")});
+    if (cmd == "menu") {
+      Menu(Rest(w, 1));
     } else if (cmd == "forms") {
       auto forms = ui::LoadedForms();
       if (forms.empty()) Print("(no open forms)");
@@ -287,65 +487,40 @@ bool Session::Execute(const std::string& raw) {
       Print(ui::render(CurrentForm(w.size() > 1 ? w[1] : "")));
     } else if (cmd == "close") {
       CurrentForm(w.size() > 1 ? w[1] : "").Close();
-    } else if (cmd == "answer" && w.size() >= 2) {
+    } else if (cmd == "answer") {
       ui::Interactions().QueueAnswer(AnswerValue(w[1]), Rest(w, 2));
-    } else if (cmd == "filter" && w.size() >= 2) {
-      com::Variant value = (w.size() == 3 && Lower(w[2]) == "cancel") ? com::Variant(false)
-                                                                      : FilterValues(w, 2);
-      ui::Interactions().Queue({"filter", w[1] == "*" ? "" : w[1], value, nullptr});
-    } else if ((cmd == "refer" || cmd == "pick") && w.size() >= 2) {
+      Queue("msgbox", Rest(w, 2), line);
+    } else if (cmd == "filter") {
+      com::Variant value = (w.size() == 3 && AsciiLower(w[2]) == "cancel") ? com::Variant(false)
+                                                                           : FilterValues(w, 2);
+      std::string target = w[1] == "*" ? "" : w[1];
+      ui::Interactions().Queue({"filter", target, value, nullptr});
+      Queue("filter", target, line);
+    } else if (cmd == "refer" || cmd == "pick") {
       // refer TARGET VALUE|cancel ; pick KIND TARGET VALUE|cancel
       std::string kind = cmd == "refer" ? "refer" : w[1];
       size_t at = cmd == "refer" ? 1 : 2;
-      if (w.size() <= at) com::Raise(5, "usage: pick KIND TARGET VALUE");
       std::string target = w[at] == "*" ? "" : w[at];
       std::string value = Rest(w, at + 1);
-      com::Variant v = Lower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
+      com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
       ui::Interactions().Queue({kind, target, v, nullptr});
-    } else if (cmd == "modal" && w.size() >= 3 && w[2] == "{") {
-      blockForm_ = w[1];
-      blockLines_.clear();
-      // One-line form: modal FORM { cmd; cmd }
-      std::string rest = Trim(line.substr(line.find('{') + 1));
-      if (!rest.empty() && rest.back() == '}') {
-        rest = rest.substr(0, rest.size() - 1);
-        std::stringstream ss(rest);
-        std::string part;
-        while (std::getline(ss, part, ';')) {
-          if (!Trim(part).empty()) blockLines_.push_back(Trim(part));
-        }
-        Modal(blockForm_, blockLines_);
-      } else {
-        block_ = &blockLines_;
-      }
-    } else if (cmd == "sql" && w.size() >= 2) {
-      db::Connection conn;
-      conn.Open(options_.accountConnection);
-      auto rs = conn.Execute(Trim(line.substr(w[0].size())));
-      if (rs && rs->State() == db::adStateOpen) {
-        long n = rs->FieldCount();
-        std::string head;
-        for (long i = 0; i < n; ++i) head += (i ? " | " : "") + rs->GetField(i).Name();
-        Print(head);
-        long rows = 0;
-        for (; !rs->Eof(); rs->MoveNext(), ++rows) {
-          std::string row;
-          for (long i = 0; i < n; ++i) row += (i ? " | " : "") + ValueText(rs->GetField(i).Value());
-          Print(row);
-        }
-        Print("(" + std::to_string(rows) + " rows)");
-      }
-    } else if (cmd == "set" || cmd == "cell" || cmd == "browse" || cmd == "click" ||
-               cmd == "toolbar" || cmd == "key" || cmd == "tab" || cmd == "select") {
-      RunOn(CurrentForm(), line);
+      Queue(kind, target, line);
+    } else if (cmd == "modal") {
+      OpenBlock(line, w);
+    } else if (cmd == "sql") {
+      Sql(TrimSpace(line.substr(w[0].size())));
+    } else if (cmd == "help") {
+      Print(CommandHelp());
+      std::string codes;
+      for (const auto& c : options_.menuCodes) codes += (codes.empty() ? "" : " ") + c;
+      if (!codes.empty()) Print("Menu codes of the module: " + codes);
     } else {
-      Print("unknown command: " + line);
-      ++failedExpects_;
+      RunOn(CurrentForm(), line);
     }
   } catch (const com::Error& e) {
-    Print(ErrorText(e));
+    Error(ErrorText(e));
   } catch (const std::exception& e) {
-    Print(std::string("Error: ") + e.what());
+    Error(std::string("Error: ") + e.what());
   }
   ReportInteractions();
   return true;

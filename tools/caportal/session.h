@@ -17,38 +17,67 @@ namespace caportal {
 struct SessionOptions {
   bool interactive = false;  // boxes nobody scripted are asked on the terminal
   std::string accountConnection;  // for `sql`
+  // The menu codes the module dispatches (upper case); empty when the module does not tell.
+  std::vector<std::string> menuCodes;
 };
 
 class Session {
  public:
   Session(com::Variant module, SessionOptions options, std::ostream& out, std::istream* in);
 
-  // Runs every command of the stream (a script, or the terminal in interactive mode).
+  // Runs every command of the stream (a script, or the terminal in interactive mode), then starts
+  // the module if nothing did, closes what the input left open and reports what was never used.
+  // With `echo` each command (as "> command") and each comment is printed before it runs.
   void Run(std::istream& commands, bool echo);
-  // Runs one command line; false when it was `quit`.
+  // Runs one command line; false when the run ends (`quit`, or an error after which nothing can
+  // go on).
   bool Execute(const std::string& line);
 
-  // Start-up of the module: run before the first command that needs it (`start`, or any command
-  // but the ones that only queue answers or read the database), or at the end of the script.
-  void SetStart(std::function<void()> start) { start_ = std::move(start); }
+  // Start-up of the module: the line announcing it, and the call. It runs before the first command
+  // that needs it (`start`, or any command but the ones that only queue answers or read the
+  // database), or at the end of the input. An error it raises ends the run.
+  void SetStart(std::string banner, std::function<void()> start) {
+    banner_ = std::move(banner);
+    start_ = std::move(start);
+  }
   void EnsureStarted();
 
-  // Prints the boxes and windows asked since the last report.
-  void Report() { ReportInteractions(); }
-
-  // A script failed: an `expect` did not match, or a box or window nobody scripted appeared.
-  bool Failed() const { return failedExpects_ > 0 || unscripted_ > 0; }
+  // The run failed: an `expect` did not match, a box or window appeared that nobody scripted, an
+  // error was printed that no `expect error` accepted, a queued answer was never used, or the
+  // run ended early.
+  bool Failed() const {
+    return failedExpects_ > 0 || unscripted_ > 0 || errors_ > 0 || unused_ > 0 || fatal_;
+  }
+  bool Fatal() const { return fatal_; }
   int FailedExpects() const { return failedExpects_; }
   int Unscripted() const { return unscripted_; }
+  int Errors() const { return errors_; }
+  int Unused() const { return unused_; }
 
  private:
+  // What a script queued for a later question, to name its line when it is never used.
+  struct Queued {
+    std::string kind, target, text;
+    int line = 0;
+  };
+
   void Print(const std::string& text);
+  // Prints an error line of the current command; it counts unless `expect error` accepts it.
+  void Error(const std::string& text);
   void ReportInteractions();
+  void ReportUnused();
+  void Expect(const std::string& want);
+  void ExpectError(const std::string& want);
+  void Queue(const std::string& kind, const std::string& target, const std::string& text);
+  void Menu(const std::string& code);
+  void Sql(const std::string& statement);
+  void OpenBlock(const std::string& line, const std::vector<std::string>& w);
   ui::Form* FindForm(const std::string& name);
   ui::Form& CurrentForm(const std::string& name = "");
   void Modal(const std::string& formName, const std::vector<std::string>& body);
   void RunOn(ui::Form& form, const std::string& line);
 
+  std::string banner_;
   std::function<void()> start_;
   bool started_ = false;
   com::Variant module_;
@@ -56,16 +85,27 @@ class Session {
   std::ostream& out_;
   std::istream* in_;
   std::string lastOutput_;
+  std::vector<std::string> lastErrors_;  // error lines of the last command not yet accepted
   size_t seenRecords_ = 0;
+  int line_ = 0;  // of the input
   int failedExpects_ = 0;
   int unscripted_ = 0;
-  // Lines of an open `modal FORM {` block.
-  std::vector<std::string>* block_ = nullptr;
+  int errors_ = 0;
+  int unused_ = 0;
+  bool fatal_ = false;
+  int nested_ = 0;  // inside the driver of a modal form
+  std::vector<Queued> queued_;
+  // An open `modal FORM {` block: its form, the line it opened on and its lines so far.
+  bool inBlock_ = false;
   std::string blockForm_;
+  int blockLine_ = 0;
   std::vector<std::string> blockLines_;
 };
 
 // Splits a command line into words; "double quoted" words keep their blanks.
 std::vector<std::string> Words(const std::string& line);
+
+// The commands with what they do, as `help` and `caportal --help` print them.
+std::string CommandHelp();
 
 }  // namespace caportal

@@ -1,0 +1,264 @@
+// The portal program as a user runs it: what its command line refuses and how it exits, a
+// company folder kept whole across killed sessions, scratch files that do not outlive their run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path ScratchFolderOf(pid_t pid) {
+  return fs::temp_directory_path() / ("caportal-" + std::to_string(::getuid())) /
+         std::to_string(pid);
+}
+
+class Portal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = fs::temp_directory_path() /
+           ("morvane-portal-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Company() const { return dir_ / "co"; }
+
+  // Starts caportal in the test's folder with `args`, its input from `input` (a descriptor the
+  // child reads), its output into files of the folder named after `tag`.
+  pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(120);
+      dup2(input, 0);
+      int out = open((dir_ / (tag + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((dir_ / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(CAPORTAL)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(CAPORTAL, argv.data());
+      _exit(121);
+    }
+    return pid;
+  }
+
+  // Runs caportal to its end with `input` as its terminal.
+  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+    fs::path in = dir_ / "input.txt";
+    std::ofstream(in) << input;
+    int fd = open(in.c_str(), O_RDONLY);
+    pid_t pid = Spawn(args, fd, "run");
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadAll(dir_ / "run.out");
+    r.err = ReadAll(dir_ / "run.err");
+    return r;
+  }
+
+  fs::path Script(const std::string& text) {
+    static int n = 0;
+    fs::path file = dir_ / ("script" + std::to_string(++n) + ".cas");
+    std::ofstream(file) << text;
+    return file;
+  }
+
+  // The company in Company(), with a mark in the account database to tell it from a new one.
+  void MarkedCompany() {
+    Result made = Run({"--db", Company().string(), "--init", "--script",
+                       Script("sql update inventory set cInvName = 'MARK' where cInvCode = 'F001'\n")
+                           .string()});
+    ASSERT_EQ(made.exit, 0) << made.out << made.err;
+  }
+  // The value the mark query reads in a company folder, through the portal.
+  std::string Mark(const fs::path& company) {
+    Result r = Run({"--db", company.string(), "--script",
+                    Script("sql select cInvName from inventory where cInvCode = 'F001'\n").string()});
+    EXPECT_EQ(r.exit, 0) << r.out << r.err;
+    return r.out.find("MARK") != std::string::npos ? "MARK" : "new";
+  }
+
+  std::vector<fs::path> Backups() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("co.backup-", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::vector<std::string> args;  // "CO" stands for the company folder
+    const char* script;             // nullptr: none
+    int exit;
+    std::vector<std::string> says;  // in the output or the error output
+    bool companyAfter;              // the folder holds a company afterwards
+    std::function<void()> after = nullptr;  // what else must hold afterwards
+  };
+  auto company = [this] { MarkedCompany(); };
+  auto spoil = [this](const char* file) {
+    return [this, file] {
+      MarkedCompany();
+      std::ofstream(Company() / file) << std::string(8192, 'x');
+    };
+  };
+  const Case cases[] = {
+      {"help", nullptr, {"--help"}, nullptr, 0, {"--replace", "Commands:", "expect error"}, false},
+      {"no folder given", nullptr, {}, nullptr, 2, {"no company folder", "--db DIR --init"}, false},
+      {"no company there", nullptr, {"--db", "CO"}, nullptr, 1, {"no company in", "--init"}, false},
+      {"unknown option", nullptr, {"--db", "CO", "--fast"}, nullptr, 2, {"unknown option --fast"},
+       false},
+      {"replace alone", nullptr, {"--db", "CO", "--replace"}, nullptr, 2, {"goes with --init"}, false},
+      {"no such day", nullptr, {"--db", "CO", "--init", "--date", "2026-02-30"}, nullptr, 2,
+       {"not a day of the calendar"}, false},
+      {"trailing text", nullptr, {"--db", "CO", "--init", "--date", "2026-03-15abc"}, nullptr, 2,
+       {"not a day of the calendar"}, false},
+      {"year too large", nullptr, {"--db", "CO", "--init", "--date", "99999-01-01"}, nullptr, 2,
+       {"not a day of the calendar"}, false},
+      {"unknown language", nullptr, {"--db", "CO", "--init", "--lang", "fr-FR"}, nullptr, 2,
+       {"unknown language fr-FR", "zh-CN"}, false},
+      {"script is a folder", nullptr, {"--db", "CO", "--init", "--script", "."}, nullptr, 2,
+       {"that is a folder"}, false},
+      {"company there", company, {"--db", "CO", "--init"}, nullptr, 1,
+       {"already holds a company", "--replace"}, true,
+       [this] { EXPECT_EQ(Mark(Company()), "MARK"); }},
+      {"other files there",
+       [this] {
+         fs::create_directories(Company());
+         std::ofstream(Company() / "notes.txt") << "mine";
+       },
+       {"--db", "CO", "--init"}, nullptr, 1, {"not empty"}, false,
+       [this] { EXPECT_TRUE(fs::exists(Company() / "notes.txt")); }},
+      {"damaged account database", spoil("cadata_001.db"), {"--db", "CO"}, "start\n", 1,
+       {"cannot open the company", "cadata_001.db"}, true},
+      {"damaged temp database", spoil("tempdb.db"), {"--db", "CO"}, "start\n", 1,
+       {"cannot open the company", "tempdb.db"}, true},
+      {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
+       "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Company());
+    if (c.setUp) c.setUp();
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(a == "CO" ? Company().string() : a);
+    if (c.script) {
+      args.push_back("--script");
+      args.push_back(Script(c.script).string());
+    }
+    Result r = Run(args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    for (const auto& text : c.says)
+      EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+    // A refused run runs no command.
+    if (c.exit != 0) {
+      EXPECT_EQ(r.out.find("> sql"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(fs::exists(Company() / "cadata_001.db"), c.companyAfter);
+    if (c.after) c.after();
+    EXPECT_TRUE(Backups().empty());
+  }
+}
+
+// The terminal session: help, a prompt that shows an open block, and a block that quit ends.
+TEST_F(Portal, InteractiveSession) {
+  MarkedCompany();
+  Result r = Run({"--db", Company().string()},
+                 "help\nmenu CA9999\nmodal frmFind {\nclick cmdOK\nquit\nforms\n");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  for (const char* text : {"help lists the commands", "caportal> ", "menu CODE", "CA0410",
+                           "unknown menu code \"CA9999\"", "...> ",
+                           "opened at line 3 is not closed with } before quit"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find("(no open forms)"), std::string::npos) << "ran past quit\n" << r.out;
+}
+
+// A session killed while it holds the company (as closing its terminal does) leaves its journal
+// and its scratch folder. While it runs the company cannot be replaced; once it is gone,
+// --init --replace keeps its work in the backup and the new company opens cleanly.
+TEST_F(Portal, ReplaceAfterAKilledSession) {
+  MarkedCompany();
+  int pipeIn[2];
+  ASSERT_EQ(pipe(pipeIn), 0);
+  pid_t holder = Spawn({"--db", Company().string()}, pipeIn[0], "holder");
+  close(pipeIn[0]);
+  const std::string work = "sql update inventory set cInvName = 'MARK' where cInvCode = 'F001'\n";
+  ASSERT_EQ(write(pipeIn[1], work.data(), work.size()), static_cast<ssize_t>(work.size()));
+  // Its second prompt: the update has run, on the module's connection still open.
+  auto prompts = [this] {
+    std::string out = ReadAll(dir_ / "holder.out");
+    size_t n = 0;
+    for (size_t at = out.find("caportal> "); at != std::string::npos; at = out.find("caportal> ", at + 1))
+      ++n;
+    return n;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (prompts() < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << ReadAll(dir_ / "holder.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(fs::exists(ScratchFolderOf(holder)));
+
+  Result busy = Run({"--db", Company().string(), "--init", "--replace"});
+  EXPECT_EQ(busy.exit, 1);
+  EXPECT_NE(busy.err.find("in use by another process"), std::string::npos) << busy.err;
+  EXPECT_TRUE(Backups().empty());
+
+  kill(holder, SIGKILL);
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT);  // a zombie, not reaped
+  Result fresh = Run({"--db", Company().string(), "--init", "--replace", "--script",
+                      Script("start\nsql select count(*) as items from inventory\nexpect 20\n")
+                          .string()});
+  EXPECT_EQ(fresh.exit, 0) << fresh.out << fresh.err;
+  EXPECT_EQ(fresh.out.find("Error"), std::string::npos) << fresh.out;
+  EXPECT_FALSE(fs::exists(ScratchFolderOf(holder)));
+  waitpid(holder, nullptr, 0);
+  close(pipeIn[1]);
+
+  auto backups = Backups();
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_NE(fresh.err.find(backups[0].string()), std::string::npos) << fresh.err;
+  EXPECT_EQ(Mark(Company()), "new");
+  EXPECT_EQ(Mark(backups[0]), "MARK");
+  for (const auto& e : fs::directory_iterator(Company()))
+    EXPECT_EQ(e.path().string().find("-wal"), std::string::npos) << e.path();
+  // Nothing of the runs is left in their current folder.
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().rfind("pl_CO_", 0), std::string::npos) << e.path();
+}
+
+}  // namespace
