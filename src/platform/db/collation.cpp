@@ -31,6 +31,12 @@ int CollateCompare(const char* a, int aLength, const char* b, int bLength) {
   return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
+std::string CollateKey(const char* s, int length) {
+  std::string key(s, static_cast<size_t>(TrimmedLength(s, length)));
+  for (char& c : key) c = static_cast<char>(Fold(static_cast<unsigned char>(c)));
+  return key;
+}
+
 void RegisterCollation(sqlite3* db) {
   sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, &Compare);
 }

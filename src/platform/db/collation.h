@@ -2,6 +2,8 @@
 // without regard to case (ASCII letters) or trailing blanks.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
 
 namespace db {
@@ -14,5 +16,9 @@ void RegisterCollation(sqlite3* db);
 
 // The comparison itself (<0, 0, >0), for code that compares outside SQLite.
 int CollateCompare(const char* a, int aLength, const char* b, int bLength);
+
+// The bytes whose plain (unsigned) order is the collation's order: ASCII letters folded, trailing
+// blanks dropped. Sorting many values compares these instead of folding at every comparison.
+std::string CollateKey(const char* s, int length);
 
 }  // namespace db

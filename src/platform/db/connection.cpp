@@ -562,11 +562,18 @@ Connection::QueryResult Connection::Query(const std::string& sqliteSql,
 
 bool Connection::Compiles(const std::string& sqliteSql) {
   if (!db_) return false;
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &stmt, nullptr);
-  bool ok = rc == SQLITE_OK && stmt != nullptr;
-  sqlite3_finalize(stmt);
-  return ok;
+  if (cache_.count(sqliteSql)) return true;
+  SyncFunctions();
+  auto fresh = std::make_unique<CachedStatement>();
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &fresh->stmt, &tail);
+  if (rc != SQLITE_OK || !fresh->stmt) return false;
+  // The statement that compiled is the one that runs next: kept, it is not prepared again.
+  if (OnlyBlanks(tail)) {
+    std::unique_ptr<CachedStatement> unused;
+    Keep(sqliteSql, std::move(fresh), &unused);
+  }
+  return true;
 }
 
 StatementResult Connection::RunText(const std::string& sql,
@@ -576,66 +583,67 @@ StatementResult Connection::RunText(const std::string& sql,
   SyncFunctions();
   auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
-  // Not cached (or busy in an outer call): find out whether the text holds one statement.
-  sqlite3_stmt* stmt = nullptr;
-  const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
-  if (rc != SQLITE_OK) {
-    std::string message = sqlite3_errmsg(db_);
-    CheckStatementFault(sql);
-    Fail(rc, sql, message, false, false);
-  }
-  if (!stmt) return StatementResult{};
-  if (OnlyBlanks(tail)) {
-    sqlite3_finalize(stmt);
-    return RunOne(sql, binds, options);
-  }
-  // Several statements: run each in turn, the last result is the answer.
-  std::string first(sql.c_str(), static_cast<size_t>(tail - sql.c_str()));
-  std::string rest(tail);
-  sqlite3_finalize(stmt);
-  StatementResult last = RunOne(first, binds, options);
-  while (!OnlyBlanks(rest.c_str())) {
-    rc = sqlite3_prepare_v2(db_, rest.c_str(), static_cast<int>(rest.size()), &stmt, &tail);
+  // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
+  // prepared statement is what runs.
+  std::string rest = sql;
+  StatementResult last;
+  bool first = true;
+  while (first || !OnlyBlanks(rest.c_str())) {
+    auto fresh = std::make_unique<CachedStatement>();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, rest.c_str(), static_cast<int>(rest.size()), &fresh->stmt, &tail);
     if (rc != SQLITE_OK) {
       std::string message = sqlite3_errmsg(db_);
       CheckStatementFault(rest);
       Fail(rc, rest, message, false, false);
     }
-    if (!stmt) break;
+    if (!fresh->stmt) break;
+    if (first && OnlyBlanks(tail)) return RunOne(sql, binds, options, nullptr, std::move(fresh));
     std::string piece(rest.c_str(), static_cast<size_t>(tail - rest.c_str()));
     std::string after(tail);
-    sqlite3_finalize(stmt);
-    last = RunOne(piece, binds, options);
-    rest = after;
+    last = RunOne(piece, binds, options, nullptr, std::move(fresh));
+    rest = std::move(after);
+    first = false;
   }
   return last;
 }
 
+Connection::CachedStatement* Connection::Keep(const std::string& sql, std::unique_ptr<CachedStatement> fresh,
+                                              std::unique_ptr<CachedStatement>* privateCopy) {
+  fresh->klass = Classify(sql);
+  CachedStatement* entry = fresh.get();
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) {
+    // The cached one is in use by an outer call: this private copy runs instead.
+    *privateCopy = std::move(fresh);
+    return entry;
+  }
+  if (cache_.size() >= kCachedStatements) {
+    for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
+  }
+  cache_.emplace(sql, std::move(fresh));
+  return entry;
+}
+
 StatementResult Connection::RunOne(const std::string& sql,
                                    const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                   const RunOptions& options, CachedStatement* cached) {
+                                   const RunOptions& options, CachedStatement* cached,
+                                   std::unique_ptr<CachedStatement> prepared) {
   CheckStatementFault(sql);
   CachedStatement* entry = cached;
-  std::unique_ptr<CachedStatement> owned;
+  std::unique_ptr<CachedStatement> owned = std::move(prepared);
   if (!entry) {
     auto it = cache_.find(sql);
-    if (it != cache_.end() && !it->second->inUse) {
+    if (!owned && it != cache_.end() && !it->second->inUse) {
       entry = it->second.get();
     } else {
-      owned = std::make_unique<CachedStatement>();
-      int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
-      if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
-      if (!owned->stmt) return StatementResult{};
-      owned->klass = Classify(sql);
-      entry = owned.get();
-      if (it == cache_.end()) {
-        if (cache_.size() >= 256) {
-          for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
-        }
-        cache_.emplace(sql, std::move(owned));
+      if (!owned) {
+        owned = std::make_unique<CachedStatement>();
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
+        if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
+        if (!owned->stmt) return StatementResult{};
       }
-      // Otherwise the cached one is in use by an outer call: this private copy runs instead.
+      entry = Keep(sql, std::move(owned), &owned);
     }
   }
   sqlite3_stmt* stmt = entry->stmt;
@@ -781,7 +789,24 @@ StatementResult Connection::RunOne(const std::string& sql,
 
 RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, long options) {
   std::vector<StatementResult> results;
-  if (options != -1 && (options & 0xFF) == adCmdStoredProc) {
+  bool procedure = options != -1 && (options & 0xFF) == adCmdStoredProc;
+  bool noRecords = options != -1 && (options & adExecuteNoRecords);
+  if (!procedure && !noRecords && Classify(sql) == StatementClass::Read) {
+    // A plain query streams its rows straight into the row store its recordset keeps.
+    std::string translated;
+    try {
+      translated = Session().TranslateQuery(sql);
+    } catch (const com::Error&) {
+      translated.clear();  // control flow, variables, "select into": run as a batch below
+    }
+    if (!translated.empty()) {
+      if (recordsAffected) *recordsAffected = -1;
+      QueryResult q;
+      RunBatchStep(sql, [&] { q = Query(translated, {}, false, true); });
+      return Recordset::FromStore(std::move(q.result.rows.columns), std::move(q.values));
+    }
+  }
+  if (procedure) {
     std::vector<std::pair<std::string, com::Variant>> none;
     OriginalScope scope(original_, "EXEC " + sql);
     results.push_back(CallProcedure(sql, none));
@@ -793,7 +818,7 @@ RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, 
     for (const auto& r : results)
       if (r.rowsAffected >= 0) *recordsAffected = static_cast<long>(r.rowsAffected);
   }
-  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+  if (noRecords) return nullptr;
   for (auto r = results.rbegin(); r != results.rend(); ++r) {
     if (r->hasRows) return Recordset::FromResult(std::move(r->rows));
   }
@@ -802,12 +827,17 @@ RecordsetPtr Connection::Execute(const std::string& sql, long* recordsAffected, 
 
 std::vector<StatementResult> Connection::ExecuteBatch(const std::string& sql) {
   tsql::Session& session = Session();
+  std::vector<StatementResult> results;
+  RunBatchStep(sql, [&] { results = session.Execute(sql); });
+  return results;
+}
+
+void Connection::RunBatchStep(const std::string& sql, const std::function<void()>& run) {
   OriginalScope scope(original_, sql);
   originalPending_ = true;
   unsigned failuresBefore = failures_;
-  std::vector<StatementResult> results;
   try {
-    results = session.Execute(sql);
+    run();
   } catch (const com::Error& e) {
     originalPending_ = false;
     // The dialect layer may reword an engine error; the texts that failed go with it always.
@@ -821,7 +851,6 @@ std::vector<StatementResult> Connection::ExecuteBatch(const std::string& sql) {
   originalPending_ = false;
   // A batch may end a transaction itself ("commit" in the text).
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
-  return results;
 }
 
 long Connection::BeginTrans() {

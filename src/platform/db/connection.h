@@ -3,6 +3,7 @@
 // Run, which is where error numbers, the fault plan and the trace apply.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -168,7 +169,8 @@ class Connection : public tsql::Executor {
   QueryResult Query(const std::string& sqliteSql,
                     const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw,
                     bool intoStore = false);
-  // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted).
+  // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted); the
+  // compiled statement is cached for the run that follows.
   bool Compiles(const std::string& sqliteSql);
   // The T-SQL text being run, for error texts and the trace.
   void SetOriginal(const std::string& text) { original_ = text; }
@@ -179,12 +181,23 @@ class Connection : public tsql::Executor {
     bool keepRaw = false;
     QueryResult* detail = nullptr;
   };
+  // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached
+  // statement of the text or a new one.
   StatementResult RunOne(const std::string& sql,
                          const std::vector<std::pair<std::string, com::Variant>>& binds,
-                         const RunOptions& options, CachedStatement* cached = nullptr);
+                         const RunOptions& options, CachedStatement* cached = nullptr,
+                         std::unique_ptr<CachedStatement> prepared = nullptr);
+  // Puts a new statement in the cache (bounded); when the text's cached one is in use, the new one
+  // goes to `privateCopy` instead. Returns it either way.
+  CachedStatement* Keep(const std::string& sql, std::unique_ptr<CachedStatement> fresh,
+                        std::unique_ptr<CachedStatement>* privateCopy);
+  static constexpr size_t kCachedStatements = 256;
   StatementResult RunText(const std::string& sql,
                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                           const RunOptions& options);
+  // Runs the module's text `sql` by `run`: the text is the original of the statements it runs, and
+  // an error names the statement and the text that failed.
+  void RunBatchStep(const std::string& sql, const std::function<void()>& run);
   void Control(const std::string& sql);
   void CheckStatementFault(const std::string& statement);  // transaction control through the same checks
   [[noreturn]] void Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,

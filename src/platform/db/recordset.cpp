@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "platform/com/error.h"
+#include "platform/db/collation.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
@@ -102,6 +104,12 @@ struct Recordset::Data {
   bool updatable = false;
   std::string table;
   std::string schema;
+  // Field names as callers spell them, to their index: a name is folded once, not at every read.
+  std::unordered_map<std::string, size_t> byName;
+  // Texts that are the same for every row, made on first use: the re-read of a row and the
+  // row-id-and-originals condition of Update and Delete.
+  std::string rereadSql;
+  std::string originalsWhere;
   com::Variant Value(const Row& row, size_t col) const { return values->Get(row.slot, col + offset); }
   void SetValue(const Row& row, size_t col, const com::Variant& v) { values->Set(row.slot, col + offset, v); }
   com::Variant Raw(const Row& row, size_t col) const { return raw->Get(row.slot, col + offset); }
@@ -135,6 +143,22 @@ RecordsetPtr Recordset::FromResult(ResultSet rows) {
   for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.declType).kind);
   data->base.assign(data->columns.size(), false);
   data->TakeRows(rows.rows);
+  rs->data_ = std::move(data);
+  rs->cursorType_ = adOpenStatic;
+  rs->lockType_ = adLockReadOnly;
+  rs->RebuildView();
+  return rs;
+}
+
+RecordsetPtr Recordset::FromStore(std::vector<ColumnInfo> columns, std::shared_ptr<RowStore> values) {
+  auto rs = std::make_shared<Recordset>();
+  auto data = std::make_shared<Data>();
+  data->columns = std::move(columns);
+  for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
+  data->base.assign(data->columns.size(), false);
+  data->values = values ? std::move(values) : std::make_shared<RowStore>(data->columns.size());
+  data->rows.resize(data->values->Size());
+  for (size_t r = 0; r < data->rows.size(); ++r) data->rows[r].slot = r;
   rs->data_ = std::move(data);
   rs->cursorType_ = adOpenStatic;
   rs->lockType_ = adLockReadOnly;
@@ -212,12 +236,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
   }
 
   if (haveDetail && plainStore) {
-    data->columns = std::move(detail.result.rows.columns);
-    for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
-    data->base.assign(data->columns.size(), false);
-    data->values = detail.values ? detail.values : std::make_shared<RowStore>(data->columns.size());
-    data->rows.resize(data->values->Size());
-    for (size_t r = 0; r < data->rows.size(); ++r) data->rows[r].slot = r;
+    data = FromStore(std::move(detail.result.rows.columns), std::move(detail.values))->data_;
   } else if (haveDetail) {
     // Column 0 is the row id. Updatable when every other column is computed or comes from one
     // base table, and at least one does.
@@ -287,6 +306,7 @@ void Recordset::Close() {
   editMode_ = adEditNone;
   data_.reset();
   view_.clear();
+  positions_.clear();
   filter_.clear();
   sort_.clear();
   pos_ = 0;
@@ -344,9 +364,15 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
 }
 
 size_t Recordset::ColumnIndex(const std::string& name) const {
+  auto known = data_->byName.find(name);
+  if (known != data_->byName.end()) return known->second;
   std::string want = com::AsciiLower(name);
-  for (size_t i = 0; i < data_->columns.size(); ++i)
-    if (com::AsciiLower(data_->columns[i].name) == want) return i;
+  for (size_t i = 0; i < data_->columns.size(); ++i) {
+    if (com::AsciiLower(data_->columns[i].name) == want) {
+      if (data_->byName.size() < 4 * data_->columns.size() + 64) data_->byName.emplace(name, i);
+      return i;
+    }
+  }
   return std::string::npos;
 }
 
@@ -376,6 +402,7 @@ const Recordset::Row& Recordset::CurrentRow() const { return data_->rows[Current
 
 void Recordset::RebuildView() {
   view_.clear();
+  positions_.clear();
   std::unique_ptr<internal::Criteria> criteria;
   if (!filter_.empty()) criteria = std::make_unique<internal::Criteria>(filter_, data_->columns);
   for (size_t i = 0; i < data_->rows.size(); ++i) {
@@ -407,20 +434,62 @@ void Recordset::RebuildView() {
         com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + part + ").", kSource);
       keys.emplace_back(col, desc);
     }
-    // The sort keys once per row, then the row order.
-    std::vector<std::vector<com::Variant>> keyValues(data_->rows.size());
-    for (size_t index : view_)
-      for (const auto& key : keys) keyValues[index].push_back(data_->Value(data_->rows[index], key.first));
-    std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
-      for (size_t k = 0; k < keys.size(); ++k) {
-        int c = internal::CompareValues(keyValues[a][k], keyValues[b][k]);
-        if (c != 0) return keys[k].second ? c > 0 : c < 0;
-      }
-      return false;
-    });
+    SortView(keys);
   }
   pos_ = 0;
   onDeleted_ = false;
+}
+
+namespace {
+
+// A value as the sort compares it: Null first, then numbers and dates, then texts as the collation
+// orders them (case folded, trailing blanks dropped), so that comparing two keys is a memcmp.
+struct SortKey {
+  int rank = 0;  // 0 Null, 1 number, 2 text
+  double number = 0;
+  std::string text;
+};
+
+SortKey KeyOf(const com::Variant& v) {
+  SortKey k;
+  if (v.IsNull() || v.IsEmpty()) return k;
+  if (v.IsNumber() || v.Type() == com::VarType::Date) {
+    k.rank = 1;
+    k.number = v.NumRaw();
+    return k;
+  }
+  k.rank = 2;
+  k.text = CollateKey(v.StrRef().data(), static_cast<int>(v.StrRef().size()));
+  return k;
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+  if (a.rank == 2) return a.text.compare(b.text);
+  return 0;
+}
+
+}  // namespace
+
+void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
+  // Each key once per visible row, then an n log n sort of positions; ties keep the read order.
+  size_t n = view_.size();
+  std::vector<std::vector<SortKey>> values(keys.size(), std::vector<SortKey>(n));
+  for (size_t k = 0; k < keys.size(); ++k)
+    for (size_t i = 0; i < n; ++i) values[k][i] = KeyOf(data_->Value(data_->rows[view_[i]], keys[k].first));
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      int c = CompareKeys(values[k][a], values[k][b]);
+      if (c != 0) return keys[k].second ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  std::vector<size_t> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = view_[order[i]];
+  view_ = std::move(sorted);
 }
 
 void Recordset::FlushEdit() {
@@ -488,15 +557,16 @@ com::Variant Recordset::Bookmark() const {
 void Recordset::SetBookmark(const com::Variant& bookmark) {
   RequireOpen();
   long want = bookmark.ToLong() - 1;
-  for (size_t i = 0; i < view_.size(); ++i) {
-    if (static_cast<long>(view_[i]) == want) {
-      FlushEdit();
-      onDeleted_ = false;
-      pos_ = static_cast<long>(i);
-      return;
-    }
+  if (positions_.size() != data_->rows.size()) {
+    // Where each row sits in the view, made once per view: a bookmark is then found at once.
+    positions_.assign(data_->rows.size(), -1);
+    for (size_t i = 0; i < view_.size(); ++i) positions_[view_[i]] = static_cast<long>(i);
   }
-  com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
+  long at = want >= 0 && static_cast<size_t>(want) < positions_.size() ? positions_[static_cast<size_t>(want)] : -1;
+  if (at < 0) com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
+  FlushEdit();
+  onDeleted_ = false;
+  pos_ = at;
 }
 
 void Recordset::ReplaceViewSetting(std::string& setting, const std::string& value) {
@@ -649,29 +719,30 @@ std::string Recordset::QualifiedTable() const {
 std::string Recordset::OriginalsClause(size_t rowIndex,
                                        std::vector<std::pair<std::string, com::Variant>>* binds) const {
   const Row& row = data_->rows[rowIndex];
-  std::string where = " WHERE _rowid_ = ?";
+  bool make = data_->originalsWhere.empty();
+  if (make) data_->originalsWhere = " WHERE _rowid_ = ?";
   binds->emplace_back("", com::Variant(row.rowid));
   for (size_t i = 0; i < data_->columns.size(); ++i) {
     if (!data_->base[i]) continue;
-    where += " AND " + QuoteIdentifier(data_->columns[i].originName) + " IS ?";
+    if (make) data_->originalsWhere += " AND " + QuoteIdentifier(data_->columns[i].originName) + " IS ?";
     binds->emplace_back("", data_->Raw(row, i));
   }
-  return where;
+  return data_->originalsWhere;
 }
 
 void Recordset::RereadRow(size_t rowIndex) {
   Row& row = data_->rows[rowIndex];
-  std::string select = "SELECT ";
   std::vector<size_t> cols;
-  for (size_t i = 0; i < data_->columns.size(); ++i) {
-    if (!data_->base[i]) continue;
-    if (!cols.empty()) select += ", ";
-    select += QuoteIdentifier(data_->columns[i].originName);
-    cols.push_back(i);
-  }
+  for (size_t i = 0; i < data_->columns.size(); ++i)
+    if (data_->base[i]) cols.push_back(i);
   if (cols.empty()) return;
-  select += " FROM " + QualifiedTable() + " WHERE _rowid_ = ?";
-  auto q = connection_->Query(select, {{"", com::Variant(row.rowid)}}, true);
+  if (data_->rereadSql.empty()) {
+    std::string select = "SELECT ";
+    for (size_t k = 0; k < cols.size(); ++k)
+      select += (k ? ", " : "") + QuoteIdentifier(data_->columns[cols[k]].originName);
+    data_->rereadSql = select + " FROM " + QualifiedTable() + " WHERE _rowid_ = ?";
+  }
+  auto q = connection_->Query(data_->rereadSql, {{"", com::Variant(row.rowid)}}, true);
   if (q.result.rows.rows.empty()) return;
   for (size_t k = 0; k < cols.size(); ++k) {
     data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
@@ -733,6 +804,7 @@ void Recordset::Update() {
   size_t index = data_->rows.size() - 1;
   RereadRow(index);
   view_.push_back(index);
+  positions_.clear();
   onDeleted_ = false;
   pos_ = static_cast<long>(view_.size()) - 1;
   lastModified_ = com::Variant(static_cast<long>(index + 1));
@@ -758,6 +830,7 @@ void Recordset::Delete(long affect) {
                kSource);
   data_->rows[index].deleted = true;
   view_.erase(view_.begin() + pos_);
+  positions_.clear();
   onDeleted_ = true;
 }
 

@@ -70,6 +70,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
   // A read-only recordset over rows already read (Connection::Execute uses it).
   static RecordsetPtr FromResult(ResultSet rows);
+  // A read-only recordset over a result read into a row store, which it keeps as it is.
+  static RecordsetPtr FromStore(std::vector<ColumnInfo> columns, std::shared_ptr<RowStore> values);
 
   // Opens on an SQL text (sent through the connection's T-SQL session), a bare table name (the
   // whole table) or, with options adCmdStoredProc, a procedure name. Connection closed: 3709.
@@ -168,6 +170,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   const Row& CurrentRow() const;
   size_t CurrentIndex() const;  // into data rows; 3021 without a current row
   void RebuildView();
+  void SortView(const std::vector<std::pair<size_t, bool>>& keys);  // column, descending
   // Sets the filter or the sort and rebuilds the view; a setting the view refuses is put back.
   void ReplaceViewSetting(std::string& setting, const std::string& value);
   void FlushEdit();
@@ -185,6 +188,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   long cursorType_ = adOpenForwardOnly;
   long lockType_ = adLockReadOnly;
   std::vector<size_t> view_;
+  std::vector<long> positions_;  // row -> its place in view_ (-1 when hidden); made on demand
   long pos_ = 0;
   bool onDeleted_ = false;
   std::string filter_;

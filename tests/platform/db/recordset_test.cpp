@@ -215,6 +215,45 @@ TEST_F(RecordsetTest, SortAndClone) {
   EXPECT_EQ(rs->RecordCount(), 2);
 }
 
+TEST_F(RecordsetTest, SortFollowsTheCollationAndBookmarksFollowTheirRow) {
+  Ddl(*conn_, "CREATE TABLE word (k int, t nvarchar(10) COLLATE SQLSRV, n float)");
+  // k: read order; t: texts that differ only in case or trailing blanks compare equal.
+  conn_->Execute("insert into word values (1, 'b ', 2), (2, 'A  x', NULL), (3, NULL, 1.5), (4, 'B', 2),"
+                 " (5, 'a', -1), (6, 'a ', 10)");
+  auto rs = OpenRs("select k, t, n from word", adLockReadOnly);
+  auto keys = [&] {
+    std::string out;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out += rs->Value("k").ToString();
+    return out;
+  };
+  struct Case {
+    const char* sort;
+    const char* order;
+  } cases[] = {
+      {"t", "356214"},        // Null first; equal texts keep the read order; "a" before "a  x"
+      {"t DESC, k DESC", "412653"},
+      {"n", "253146"},        // numbers as numbers, Null first
+      {"[t], n DESC", "365214"},
+  };
+  for (const Case& c : cases) {
+    rs->SetSort(c.sort);
+    EXPECT_EQ(keys(), c.order) << c.sort;
+  }
+  // A bookmark names its row whatever the order or filter; a hidden row is refused.
+  rs->SetSort("");
+  rs->MoveLast();
+  com::Variant six = rs->Bookmark();
+  rs->SetSort("t DESC");
+  rs->MoveFirst();
+  rs->SetBookmark(six);
+  EXPECT_EQ(rs->Value("k").ToLong(), 6);
+  rs->SetFilter("k < 6");
+  EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(six); }), kErrArguments);
+  rs->SetFilter("");
+  rs->SetBookmark(six);
+  EXPECT_EQ(rs->Value("k").ToLong(), 6);
+}
+
 TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   auto rs = OpenRs("select * from part where iQty > 0 order by cCode");
   ASSERT_TRUE(rs->Updatable());
@@ -262,6 +301,10 @@ TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   EXPECT_EQ(rs->Value("cCode").ToString(), "A02");
   EXPECT_EQ(rs->RecordCount(), before - 1);
   EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01'"), 0);
+  EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(com::Variant(1L)); }), kErrArguments);  // the deleted row's
+  rs->SetBookmark(added);  // rows after the deleted one keep their bookmarks
+  EXPECT_EQ(rs->Value("cCode").ToString(), "D01");
+  rs->MoveFirst();
 
   // CancelUpdate drops the pending change.
   rs->GetField("cName") = com::Variant("never");
