@@ -548,6 +548,13 @@ StatementResult Connection::Run(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, RunOptions{});
 }
 
+StatementResult Connection::Describe(const std::string& sqliteSql,
+                                     const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  RunOptions options;
+  options.describeOnly = true;
+  return RunText(sqliteSql, binds, options);
+}
+
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                                           bool keepRaw, bool intoStore) {
@@ -701,6 +708,12 @@ StatementResult Connection::RunOne(const std::string& sql,
     entry->described = true;
   }
 
+  if (options.describeOnly) {
+    StatementResult described;
+    described.hasRows = ncol > 0;
+    if (ncol > 0) described.rows.columns = entry->columns;
+    return described;
+  }
   bool tracing = TraceEnabled();
   auto started = tracing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   StatementResult result;

@@ -145,6 +145,9 @@ class Connection : public tsql::Executor {
   // the last result). Binds with an empty name bind by position.
   StatementResult Run(const std::string& sqliteSql,
                       const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // Prepares (and caches) the statement and reports its columns; nothing runs.
+  StatementResult Describe(const std::string& sqliteSql,
+                           const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   StatementResult CallProcedure(const std::string& name,
                                 std::vector<std::pair<std::string, com::Variant>>& args) override;
   void Attach(const std::string& database) override;
@@ -179,6 +182,7 @@ class Connection : public tsql::Executor {
   struct CachedStatement;
   struct RunOptions {
     bool keepRaw = false;
+    bool describeOnly = false;  // columns only, no step
     QueryResult* detail = nullptr;
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "db_fixture.h"
+#include "platform/com/ascii.h"
 #include "platform/db/types.h"
 
 namespace db::testing {
@@ -250,6 +251,48 @@ TEST_F(ConnectionTest, StorageFollowsASchemaChangedAroundTheDialect) {
   EXPECT_EQ(ErrorText([&] { conn_->Execute("insert into amt (k, v) values (1, 3e9)"); })
                 .rfind("Arithmetic overflow error converting expression to data type int.", 0),
             0u);
+}
+
+// "select … into" fills its table inside the engine: no statement hands more than one row to the
+// layer, whether the columns are typed by the base table, by the text or by their values.
+TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
+  conn_->Execute("insert into item (cCode, cName, iQty) values ('B02', 'Nut', 7), ('C03', NULL, 9)");
+  std::vector<TraceEvent> events;
+  SetTrace([&](const TraceEvent& e) { events.push_back(e); });
+  struct Case {
+    const char* text;
+    const char* check;  // the copied rows, as "code:qty;"
+    const char* types;  // declared types of the new table's columns
+  } cases[] = {
+      {"select cCode, iQty into #a from item order by cCode desc", "C03:9;B02:7;A01:5;", "nvarchar(20),int"},
+      {"select cCode, iQty * 2 as q, identity(int,1,1) as n into #b from item order by iQty desc",
+       "C03:18;B02:14;A01:10;", "nvarchar(20),int,integer"},
+      {"select cCode, cast(iQty as float) / 2 as q into #c from item where iQty > 5", "B02:3.5;C03:4.5;",
+       "nvarchar(20),float"},
+      {"select cCode, cName + 'x' as q into #d from item", "A01:Boltx;B02:Nutx;C03:;", "nvarchar(20),nvarchar(4000)"},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    long affected = 0;
+    conn_->Execute(c.text, &affected);
+    EXPECT_EQ(affected, 3 - (std::string(c.text).find("where") != std::string::npos ? 1 : 0)) << c.text;
+    for (const auto& e : events)  // the dialect's look-ups of declared types aside
+      if (e.statement.rfind("PRAGMA", 0) != 0) {
+        EXPECT_LE(e.rows, 1) << c.text << "\n" << e.statement;
+      }
+    std::string table = std::string(c.text).substr(std::string(c.text).find("into ") + 5, 2);
+    auto rs = conn_->Execute("select * from " + table + (table == "#b" ? " order by n" : ""));
+    std::string rows;
+    for (; !rs->Eof(); rs->MoveNext())
+      rows += rs->Fields(0L).Value().ToString() + ":" +
+              (rs->Fields(1L).Value().IsNull() ? "" : rs->Fields(1L).Value().ToString()) + ";";
+    EXPECT_EQ(rows, c.check) << c.text;
+    std::string types;
+    auto info = conn_->Run("SELECT type FROM pragma_table_info('" + table + "', 'temp')", {});
+    for (auto& row : info.rows.rows) types += (types.empty() ? "" : ",") + com::AsciiLower(row[0].ToString());
+    EXPECT_EQ(types, c.types) << c.text;
+  }
+  SetTrace(nullptr);
 }
 
 TEST_F(ConnectionTest, RunBindsByNameAndPosition) {

@@ -589,13 +589,44 @@ struct Session::State {
     return "int";
   }
 
+  // The rows stay in the engine: the query is described, not read. Columns that take their type
+  // from their values (computed, without a type in the text) go first to an untyped stage table,
+  // which gives their first values; the table is then filled from the stage.
+  static constexpr const char* kStage = "temp.morvane_into_stage";
+
+  // Runs the query into the stage table; `values` gets one row: each column's first value that is
+  // not Null (Null when there is none), for typing by value.
+  void Stage(const Step& step, size_t width, ResultSet& values) {
+    std::string defs, firsts;
+    for (size_t i = 0; i < width; ++i) {
+      std::string c = "c" + std::to_string(i);
+      defs += (i ? ", " : "") + c;
+      firsts += std::string(i ? ", " : "") + "(SELECT " + c + " FROM " + kStage + " WHERE " + c +
+                " IS NOT NULL ORDER BY rowid LIMIT 1)";
+    }
+    RunRaw(std::string("DROP TABLE IF EXISTS ") + kStage, {});
+    RunRaw(std::string("CREATE TABLE ") + kStage + " (" + defs + ")", {});
+    try {
+      RunStep(step, std::string("INSERT INTO ") + kStage + " " + step.sql);
+    } catch (const com::Error& e) {
+      try {
+        RunRaw(std::string("DROP TABLE IF EXISTS ") + kStage, {});
+      } catch (const com::Error&) {
+      }
+      Translate(e);
+    }
+    values.rows = RunRaw("SELECT " + firsts, {}).rows.rows;
+  }
+
   void SelectInto(const Step& step, std::vector<StatementResult>& results) {
     StatementResult data;
     try {
-      data = RunStep(step, step.sql);
+      const std::string& sql = Resolve(step, step.sql);
+      data = executor.Describe(Localize(sql), BindsFor(step, sql));
     } catch (const com::Error& e) {
       Translate(e);
     }
+    data.rows.rows.clear();
     const auto& cols = data.rows.columns;
     // Names and types in select-list order. The query's columns give the names (a star expands
     // to its table's columns); the text's type hints line up from the front up to the first star
@@ -630,6 +661,16 @@ struct Session::State {
                                            : cols.size();
       defs.insert(defs.begin() + static_cast<long>(std::min(pos, defs.size())), {step.intoIdentity, "identity"});
     }
+    bool staged = false;
+    {
+      size_t dataCol = 0;
+      for (auto& [name, hint] : defs) {
+        if (hint == "identity") continue;
+        if (hint.empty() && dataCol < cols.size() && cols[dataCol].declType.empty()) staged = true;
+        ++dataCol;
+      }
+    }
+    if (staged) Stage(step, cols.size(), data.rows);
     // Types: the text's own (cast, literal), else the base column's, else the values'.
     std::set<std::string> seen;
     std::string createCols, insertCols;
@@ -673,10 +714,19 @@ struct Session::State {
       throw;
     }
     insertColumns.clear();
-    std::string insert = step.insertSql;
-    insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
-    StatementResult r = RunStep(step, insert);
-    rowcount = r.rowsAffected >= 0 ? r.rowsAffected : static_cast<long long>(data.rows.rows.size());
+    StatementResult r;
+    if (staged) {
+      std::string stageCols;
+      for (size_t i = 0; i < cols.size(); ++i) stageCols += (i ? ", c" : "c") + std::to_string(i);
+      r = RunRaw("INSERT INTO " + table + " (" + insertCols + ") SELECT " + stageCols + " FROM " + kStage +
+                     " ORDER BY rowid", {});
+      RunRaw(std::string("DROP TABLE ") + kStage, {});
+    } else {
+      std::string insert = step.insertSql;
+      insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
+      r = RunStep(step, insert);
+    }
+    rowcount = r.rowsAffected >= 0 ? r.rowsAffected : 0;
     StatementResult done;
     done.rowsAffected = rowcount;
     results.push_back(std::move(done));

@@ -24,6 +24,12 @@ class Executor {
   // Runs one SQLite statement. `binds` are named parameters (":name" in the SQL).
   virtual StatementResult Run(const std::string& sqliteSql,
                               const std::vector<std::pair<std::string, com::Variant>>& binds) = 0;
+  // The columns one SQLite query gives (names, declared types), without its rows where the
+  // executor can tell them without running it.
+  virtual StatementResult Describe(const std::string& sqliteSql,
+                                   const std::vector<std::pair<std::string, com::Variant>>& binds) {
+    return Run(sqliteSql, binds);
+  }
   // `exec name args`: positional arguments have an empty name; "@p = value" arguments are named.
   // Output arguments are written back into the vector.
   virtual StatementResult CallProcedure(
