@@ -221,6 +221,179 @@ BENCHMARK(BM_InsertMoneySqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSqliteApi)->Unit(benchmark::kMillisecond);
 
+// 10,000 selects whose texts differ by a literal, as the module builds them: each is translated
+// and prepared once, through an updatable Recordset.Open.
+constexpr int kSelects = 10000;
+
+void BM_DistinctSelectsRecordset(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    for (int i = 0; i < kSelects; ++i) {
+      auto rs = std::make_shared<db::Recordset>();
+      rs->Open("select id, cName, fQty from t where rowid = " + std::to_string(i + 1), conn, db::adOpenStatic,
+               db::adLockOptimistic);
+      benchmark::DoNotOptimize(rs->Fields("cName").Value());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSelects);
+}
+
+void BM_DistinctSelectsSqliteApi(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    for (int i = 0; i < kSelects; ++i) {
+      std::string sql = "SELECT id, cName, fQty FROM t WHERE rowid = " + std::to_string(i + 1);
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+      std::string name;
+      if (sqlite3_step(stmt) == SQLITE_ROW) name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      sqlite3_finalize(stmt);
+      benchmark::DoNotOptimize(name);
+    }
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kSelects);
+}
+
+// Edit and Update of 10,000 rows in one transaction (the layer checks each row against the values
+// it read); the C API updates by row id.
+constexpr int kEdits = 10000;
+
+void BM_EditUpdateRecordset(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open("select id, fQty from t where id < " + std::to_string(kEdits), conn, db::adOpenStatic,
+             db::adLockOptimistic);
+    state.ResumeTiming();
+    conn->BeginTrans();
+    for (; !rs->Eof(); rs->MoveNext()) {
+      rs->Fields("fQty") = com::Variant(rs->Fields("fQty").Value().NumRaw() + 1);
+      rs->Update();
+    }
+    conn->CommitTrans();
+  }
+  state.SetItemsProcessed(state.iterations() * kEdits);
+}
+
+void BM_EditUpdateSqliteApi(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid, fQty FROM t WHERE id < ?", -1, &read, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE t SET fQty = ? WHERE rowid = ?", -1, &write, nullptr);
+    sqlite3_bind_int(read, 1, kEdits);
+    std::vector<std::pair<sqlite3_int64, double>> rows;
+    while (sqlite3_step(read) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(read, 0), sqlite3_column_double(read, 1));
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (auto& [rowid, qty] : rows) {
+      sqlite3_bind_double(write, 1, qty + 1);
+      sqlite3_bind_int64(write, 2, rowid);
+      sqlite3_step(write);
+      sqlite3_reset(write);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kEdits);
+}
+
+// select … into a temporary table, 100,000 rows.
+void BM_SelectIntoExecute(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    conn->Execute("select id, cName, fQty * 2 as q, dDate into #t from t");
+    state.PauseTiming();
+    conn->Execute("drop table #t");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_SelectIntoSqliteApi(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    sqlite3_exec(db, "CREATE TEMP TABLE x (id int, cName nvarchar(40) COLLATE SQLSRV, q float, dDate datetime);"
+                     "INSERT INTO x SELECT id, cName, fQty * 2, dDate FROM t", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_exec(db, "DROP TABLE x", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Reading through Connection::Execute, the same rows as BM_ReadRecordset.
+void BM_ReadExecute(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    auto rs = conn->Execute("select id, cName, fQty, dDate from t");
+    if (rs->RecordCount() != kRows) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(rs);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Sort of 100,000 rows on a text column, against std::stable_sort of the same texts by the
+// collation's comparison.
+void BM_SortRecordset(benchmark::State& state) {
+  Folder folder;
+  Prefill(folder);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  auto rs = std::make_shared<db::Recordset>();
+  rs->Open("select id, cName from t", conn, db::adOpenStatic, db::adLockReadOnly);
+  for (auto _ : state) {
+    rs->SetSort("cName DESC");
+    state.PauseTiming();
+    rs->SetSort("");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_SortStd(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int i = 0; i < kRows; ++i) names.push_back(Name(i));
+  for (auto _ : state) {
+    std::vector<size_t> order(names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return db::CollateCompare(names[b].data(), static_cast<int>(names[b].size()), names[a].data(),
+                                static_cast<int>(names[a].size())) < 0;
+    });
+    benchmark::DoNotOptimize(order);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_DistinctSelectsRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctSelectsSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditUpdateRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditUpdateSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectIntoExecute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectIntoSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadExecute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortStd)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
