@@ -252,6 +252,29 @@ TEST_F(WindowsTest, ColumnSetsKeptPerUser) {
   EXPECT_FALSE(cs.Load("nothing", 0, 0, out));
   suite::QueueCancel("columnset");
   EXPECT_FALSE(cs.ShowDialog());
+  // A script confirms a set as it is with "ok".
+  ASSERT_TRUE(cs.Load("ca_wip", 0, 0, out));
+  ui::Interactions().Queue(ui::Scripted{"columnset", "", com::Variant("ok"), {}});
+  ASSERT_TRUE(cs.ShowDialog());
+  EXPECT_EQ(cs.Columns()->Count(), 3);
+}
+
+// A filter whose definition is known holds only its items: a script or a callback naming another
+// is refused, as on the suite's dialog; the opening balances' filter is known.
+TEST_F(WindowsTest, KnownFilterRefusesItemsItDoesNotHave) {
+  suite::Filter f;
+  int16_t flag = 0;
+  suite::QueueFilter("CA[__]ca_query_initleft", {{"cMOCode", com::Variant("MO2026010001")}});
+  ASSERT_TRUE(f.Show(s_.login, "", "ca_query_initleft", "CA", "", flag));
+  EXPECT_EQ(f.Condition(), "cMOCode = N'MO2026010001'");
+  EXPECT_EQ(f.Items()->Count(), 4);
+  EXPECT_THROW(f.Items()->Item("A.iperiod"), com::Error);
+  suite::QueueFilter("CA[__]ca_query_initleft", {{"A.iperiod", com::Variant("1")}});
+  EXPECT_THROW(f.Show(s_.login, "", "ca_query_initleft", "CA", "", flag), com::Error);
+  // A filter the stand-in has no definition of takes any item.
+  suite::QueueFilter("", {{"A.iperiod", com::Variant("1")}});
+  ASSERT_TRUE(f.Show(s_.login, "", "ca_query_unknown", "CA", "", flag));
+  EXPECT_EQ(f.Condition(), "A.iperiod = N'1'");
 }
 
 class VoucherWindowTest : public WindowsTest {
