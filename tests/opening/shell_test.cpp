@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "platform/suite/windows.h"
 #include "platform/server/server.h"
+#include "platform/suite/output.h"
 
 namespace {
 
@@ -167,6 +168,27 @@ TEST_F(Shell, CommandsNotInThisBuildSaySo) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].prompt, "执行操作时发生异常！Saving the opening balances is not available in this build");
   EXPECT_EQ(form_->State(), "edit");
+}
+
+// Preview and print hand the grid's rows to the print control under the form's title; an empty
+// grid prints nothing.
+TEST_F(Shell, PreviewAndPrintTheListedRows) {
+  suite::ClearPrintJobs();
+  auto& f = Open();
+  Key("Preview");
+  Key("Print");
+  ASSERT_EQ(suite::PrintJobs().size(), 2u);
+  EXPECT_EQ(suite::PrintJobs()[0].kind, "preview");
+  EXPECT_EQ(suite::PrintJobs()[1].kind, "print");
+  EXPECT_EQ(suite::PrintJobs()[0].title, "建账期初余额");
+  EXPECT_EQ(suite::PrintJobs()[0].rows, 1);
+  EXPECT_NE(f.PrintStyleFile().find("CBInitReportStyle.xml"), std::string::npos);
+  f.strCommon = " where 1 = 0";
+  f.ListVersionData();
+  ui::Interactions().QueueAnswer(1, "没有数据！");
+  Key("Preview");
+  EXPECT_EQ(suite::PrintJobs().size(), 2u);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
 TEST_F(Shell, ResizeLaysOutTheGridUnderThePanel) {
