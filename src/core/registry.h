@@ -29,6 +29,7 @@ namespace ca {
 
 class clsCAHelper;
 class clsUnitStCost;
+class clsCheckResult;
 
 // "function CODE is not available in this build", as error kNotAvailableError.
 inline constexpr long kNotAvailableError = 32100;
@@ -71,6 +72,10 @@ struct ModuleServices {
   std::function<bool(clsUnitStCost&, const std::string& yyyymm)> checkiPeriod;
   // Expense items are defined (clsAmoResRate.ExistAmoItems on a new instance).
   std::function<bool()> existAmoItems;
+
+  // The check-result viewer: a new instance (for gCheckResult), and its modal display of a text.
+  std::function<std::shared_ptr<clsCheckResult>()> newCheckResult;
+  std::function<void(clsCheckResult&, std::string& text)> showCheckResult;
 };
 
 // The services a function needs, named by member: Uses(&ModuleServices::applyFunction, ...).

@@ -46,6 +46,13 @@ std::vector<std::string> DaysBetween(const std::string& first, const std::string
   return days;
 }
 
+// The connection an action's caller hands over ("objcon"); error 91 when it is none.
+db::ConnectionPtr ConnectionOf(const V& objCon) {
+  db::ConnectionPtr conn = AsConnection(objCon);
+  if (!conn) com::Raise(91, "Object variable or With block variable not set", "objCon");
+  return conn;
+}
+
 // The menu code whose lock the opener took for a configured function id.
 std::string MenuCodeOf(const std::string& funcId) {
   if (funcId == "ed0311") return "CA0311";
@@ -65,6 +72,33 @@ clsCAHelper::clsCAHelper() {
   Define("GetCAConfig", [this](com::CallKind, std::vector<V>&) { return xml::ToVariant(root_); });
   Define("m_objGlobal", [this](com::CallKind, std::vector<V>&) {
     return V(com::ObjectPtr(m_objGlobal));
+  });
+  auto arg = [](std::vector<V>& a, size_t i) { return i < a.size() ? a[i] : V(); };
+  Define("ShowWndDirect", [this, arg](com::CallKind, std::vector<V>& a) {
+    auto form = arg(a, 1).IsObject() ? std::dynamic_pointer_cast<ui::Form>(arg(a, 1).Obj()) : nullptr;
+    if (!form) com::Raise(13, "Type mismatch", "ShowWndDirect");
+    ShowWndDirect(arg(a, 0).ToString(), *form);
+    return V();
+  });
+  Define("GetLogic", [this, arg](com::CallKind, std::vector<V>& a) { return GetLogic(arg(a, 0)); });
+  Define("LogInfo", [](com::CallKind, std::vector<V>&) { return V(); });
+  Define("HasWriteAuth", [this, arg](com::CallKind, std::vector<V>& a) {
+    return V(HasWriteAuth(arg(a, 0).ToString(), arg(a, 1).ToString()));
+  });
+  Define("PrepareRevertData", [this, arg](com::CallKind, std::vector<V>& a) {
+    PrepareRevertData(arg(a, 0));
+    return V();
+  });
+  Define("InsertNonCostPdt", [this, arg](com::CallKind, std::vector<V>& a) {
+    InsertNonCostPdt(arg(a, 0));
+    return V();
+  });
+  Define("IsLoopRef", [this, arg](com::CallKind, std::vector<V>& a) {
+    return V(IsLoopRef(arg(a, 0), arg(a, 1).ToBool()));
+  });
+  Define("AfterCalulate", [this, arg](com::CallKind, std::vector<V>& a) {
+    AfterCalulate(arg(a, 0), arg(a, 1).ToBool(), arg(a, 2).ToBool());
+    return V();
   });
   auto& g = G();
   if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "gLogin");
@@ -263,7 +297,7 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteAction(const std::string& f
     if (!args) args = com::NewDictionary();
     xml::Node funcNode = FuncNode(funcId);
     args->Set(V("funcnode"), funcNode ? xml::ToVariant(funcNode) : com::Nothing());
-    args->Set(V("iscurperiod"), V(!IsBeforeCurPeriod()));
+    args->Set(V("iscurperiod"), V::Long(IsBeforeCurPeriod() ? 0 : 1));
     if (!args->Exists(V("feedback")))
       args->Set(V("feedback"), V(com::ObjectPtr(std::make_shared<NullFeedback>())));
     args->Set(V("logger"), logger_ ? V(com::ObjectPtr(logger_)) : com::Nothing());
@@ -292,6 +326,86 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteActionEx(const std::string&
     args->Set(V(com::TrimSpace(attr[i].ToString())), attr[i + 1]);
   }
   return ExecuteAction(funcId, actionName, args);
+}
+
+// --- members of the calculation that no window calls ---------------------------------------
+
+com::Variant clsCAHelper::GetLogic(const com::Variant& arg) {
+  if (!logicFactory_) com::Raise(91, "Object variable or With block variable not set", "LogicFactory");
+  return com::CallMethod(V(logicFactory_), "GetLogic", {arg});
+}
+
+bool clsCAHelper::HasWriteAuth(const std::string& strValue, const std::string& strMode) {
+  if (strValue.empty()) return true;
+  std::shared_ptr<com::Dictionary> result =
+      strMode == "dept" ? ExecuteActionEx("costcenter", "getauth", {V("cdeptid"), V(strValue)})
+                        : ExecuteActionEx("costobject", "getauth",
+                                          {V("cppid"), V(strValue), V("mode"), V(strMode)});
+  return result && result->Get(V("auth")).ToString() == "rw";
+}
+
+void clsCAHelper::PrepareRevertData(const com::Variant& objCon) {
+  ExecuteActionEx("proc", "preparerevertdata",
+                  {V("@iPeriod"), V::Long(G().gCurPeriod), V("@iOption"), V(G().gOption),
+                   V("objcon"), objCon});
+}
+
+void clsCAHelper::InsertNonCostPdt(const com::Variant& objCon) {
+  std::string period = std::to_string(G().gCurPeriod);
+  ConnectionOf(objCon)->Execute(
+      "insert into ca_amoct (cppid,cbatch,camotype,camoid,iperiod,itotalamo,ionptotalamo,"
+      "ifinpdtunitamo,onpration,ifinqua) "
+      "select distinct b.irealcoid,b.cbatch,1,''," + period + ",0,0,0,0,e.fburfinqua "
+      "from ca_batchmap_cur b inner join ca_equioutput e on e.cppid=b.irealcoid and "
+      "isnull(e.cbatch,'')=isnull(b.cbatch,'') and e.iperiod=" + period + " "
+      "where isnull(e.fburfinqua,0)<>0 and not exists (select 1 from ca_amoct a where "
+      "a.cppid=b.irealcoid and isnull(a.cbatch,'')=isnull(b.cbatch,'') and a.iperiod=" + period + ")");
+}
+
+void clsCAHelper::CheckClosedOrderWip(const com::Variant& objCon) {
+  std::string period = std::to_string(G().gCurPeriod);
+  ConnectionOf(objCon)->Execute(
+      "insert into ca_tmpresult (errMsg,errAt,errLevel,errSubLevel,errParams) "
+      "select distinct 'Norv.Ca.CalCheck.clsmanudept.00434','Norv.ca.tekvar.NorvCostRollup.Sql.000027',"
+      "1,40019,dbo.caf_Getpdtinfo(a.cppid,a.cbatch)+'@' "
+      "from ca_amoct a inner join ca_batchmap_cur b on a.cppid=b.irealcoid and "
+      "isnull(a.cbatch,'')=isnull(b.cbatch,'') "
+      "inner join mom_order o on o.MoCode=b.cmocode "
+      "inner join mom_orderdetail d on d.MoId=o.MoId and d.SortSeq=b.imosubsn "
+      "where a.iperiod=" + period + " and isnull(a.ionptotalamo,0)<>0 and d.Status=4 "
+      "and d.CloseDate<='" + SqlEscape(G().gPeriodEndDateMax) + "'");
+}
+
+bool clsCAHelper::IsLoopRef(const com::Variant& objCon, bool bCal) {
+  auto conn = ConnectionOf(objCon);
+  conn->Execute("delete from ca_tmpRef");
+  conn->Execute(
+      "insert into ca_tmpRef (cparent,cchild) select distinct cppid+'@'+isnull(cbatch,''),"
+      "cuseppid+'@'+isnull(cbatch,'') from ca_propu");
+  auto result = ExecuteActionEx("proc", "isloopref", {V("objcon"), objCon});
+  if (!result || !result->Get(V("@bloop")).ToBool()) return false;
+  if (!bCal)
+    conn->Execute(
+        "insert into ca_tmpresult (errat,errmsg,errparams,errlevel,errsublevel) "
+        "select top 1 'Norv.Ca.CalCheck.clsmanudept.00433','Norv.Ca.CalCheck.clsmanudept.00432',"
+        "dbo.caf_GetPdtInfoEx(cparent)+'@'+dbo.caf_GetPdtInfoEx(cchild)+'@',0,20012 "
+        "from Ca_tmpCheckLoop_001");
+  auto rs = conn->Execute(
+      "select top 1 dbo.caf_GetPdtInfoEx(cparent) as p,dbo.caf_GetPdtInfoEx(cchild) as c "
+      "from Ca_tmpCheckLoop_001");
+  std::vector<V> params;
+  if (rs && !rs->Eof()) params = {rs->GetField(0L).Value(), rs->GetField(1L).Value()};
+  com::Raise(8888, GetTextWith("Norv.Ca.CalCheck.clsmanudept.00432", params), "clsCAHelper");
+}
+
+void clsCAHelper::AfterCalulate(const com::Variant& objCon, bool bCal, bool bRollUp) {
+  if (!bCal) CheckClosedOrderWip(objCon);
+  ExecuteActionEx("cajunkmanage", "writejunkfee");
+  if (!bRollUp)
+    ExecuteActionEx("carework", "merge", {V("bcal"), V::Long(bCal ? 1 : 0), V("brollup"), V::Long(0)});
+  ExecuteActionEx("proc", "shrinkcaldata", {V("objcon"), objCon, V("@period"), V::Long(G().gCurPeriod)});
+  if (!bRollUp) InsertNonCostPdt(objCon);
+  PrepareRevertData(objCon);
 }
 
 // --- filter step and window opening ------------------------------------------------------
@@ -353,6 +467,18 @@ void clsCAHelper::ShowWnd(const std::string& strFunc, ui::Form& objForm) {
   }
   V form(objForm.shared_from_this());
   com::CallMethod(form, "Init", {V(com::ObjectPtr(filter))});
+  ShowConfigured(func, objForm);
+}
+
+// The lock is the menu code's, the one the window releases when it unloads (the function id of
+// the work-in-process and piece-rate tables is not their menu code).
+void clsCAHelper::ShowWndDirect(const std::string& strFunc, ui::Form& objForm) {
+  std::string func = com::AsciiLower(strFunc);
+  if (!ApplyTask(MenuCodeOf(func))) return;
+  ShowConfigured(func, objForm);
+}
+
+void clsCAHelper::ShowConfigured(const std::string& func, ui::Form& objForm) {
   auto portal = iface::AsPortal(G().gBusiness);
   auto& show = Registry().services.showPortalForm;
   if (!portal || !show) {

@@ -60,6 +60,8 @@ class clsCAHelper : public com::DispatchObject {
              bool bUsedAdv = false, bool bUseOdr = false, bool bUseSpd = false);
   // Opens a configured window after its filter; on cancel releases the menu code's lock.
   void ShowWnd(const std::string& strFunc, ui::Form& objForm);
+  // The same without the filter and Init: takes the menu code's lock first, nothing when refused.
+  void ShowWndDirect(const std::string& strFunc, ui::Form& objForm);
 
   // & < > ' " as XML entities (for names put between the quotes of a configuration path).
   static std::string AdjustIllegalData(const std::string& text);
@@ -133,6 +135,22 @@ class clsCAHelper : public com::DispatchObject {
                    const std::string& sText, const std::string& sFilterSql,
                    iface::RowCursorPtr& rsGrid, iface::RowCursorPtr& rsClass);
 
+  // Members of the calculation's clean-up that no window calls. `objCon` is an ADO connection
+  // (WrapConnection) the steps work on.
+  // The logic object the logic factory's second interface gives for `arg`.
+  com::Variant GetLogic(const com::Variant& arg);
+  void LogInfo(const std::string&, const std::string&, const std::string&) {}
+  // True for an empty value; else "rw" of the cost centre's ("dept") or cost object's rights.
+  bool HasWriteAuth(const std::string& strValue, const std::string& strMode);
+  void PrepareRevertData(const com::Variant& objCon);
+  // A zero-cost row of the current period for every cost object and batch with finished
+  // quantity but no row yet.
+  void InsertNonCostPdt(const com::Variant& objCon);
+  // Fills ca_tmpRef from ca_propu and asks the loop check: false without a loop; with one, a hint
+  // (unless bCal) and error 8888 naming its first parent and child.
+  bool IsLoopRef(const com::Variant& objCon, bool bCal);
+  void AfterCalulate(const com::Variant& objCon, bool bCal, bool bRollUp);
+
   com::ObjectPtr LogicFactory() const { return logicFactory_; }
   com::ObjectPtr PageableFactory() const { return pageFactory_; }
   std::shared_ptr<CommonLogger> Logger() const { return logger_; }
@@ -141,7 +159,10 @@ class clsCAHelper : public com::DispatchObject {
   com::ObjectPtr CreateComponent(const std::string& path);
   std::string GetReferType(const std::string& name) const;
   void RebuildQueryViews();
+  // Hints for work in process left on closed production orders of the current period.
+  void CheckClosedOrderWip(const com::Variant& objCon);
   void RewriteSysDate();
+  void ShowConfigured(const std::string& func, ui::Form& objForm);
   void SetConfiguredHelpContext(const std::string& strFunc, ui::Form& objForm);
   bool QueryOnce(const std::string& strKey, iface::FilterServicePtr& objRtn, int16_t iopt,
                  bool& rejected);

@@ -2,6 +2,8 @@
 // functions, the components the configuration creates by ProgID, and the resizer control.
 #include "core/registry.h"
 #include "formservice/clscahelper.h"
+#include "formservice/frmcheckresult.h"
+#include "formservice/helperactions.h"
 #include "formservice/components/logicfactory.h"
 #include "formservice/components/pageable.h"
 #include "formservice/resizercontrol.h"
@@ -31,7 +33,12 @@ void RegisterFormService(ModuleRegistry& registry) {
     auto form = Registry().NewForm(formName, id);
     h.ShowWnd(id, *form);
   };
+  s.newCheckResult = [] { return std::make_shared<clsCheckResult>(); };
+  s.showCheckResult = [](clsCheckResult& c, std::string& text) { c.ShowResult(text); };
+  registry.AddForm("frmCheckresult", [] { return std::make_shared<frmCheckresult>(); });
+  registry.AddForm("frmDebug", [] { return std::make_shared<frmDebug>(); });
   registry.AddAction("*", "checkfilter", CheckFilter);
+  RegisterHelperActions(registry);
   registry.AddProgId(kLogicFactoryProgId, [] { return std::make_shared<LogicFactory>(); });
   registry.AddProgId(kPageFactoryProgId, [] { return std::make_shared<PageableFactory>(); });
   registry.AddProgId("Morvane.Resizer", [] { return std::make_shared<Resizer>(); });

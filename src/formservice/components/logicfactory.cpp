@@ -31,6 +31,16 @@ V CheckFilter(com::Dictionary& request) {
   return com::Nothing();
 }
 
+namespace {
+// The registered body of a pair as an action object; error 5 naming the pair when there is none.
+std::shared_ptr<BusinessAction> NewAction(const std::string& funcId, const std::string& action,
+                                          const char* source) {
+  const ActionBody* body = Registry().FindAction(funcId, action);
+  if (!body) com::Raise(5, "No action \"" + action + "\" for \"" + funcId + "\"", source);
+  return std::make_shared<BusinessAction>(funcId, action, *body);
+}
+}  // namespace
+
 BusinessAction::BusinessAction(std::string funcId, std::string action, ActionBody body)
     : funcId_(std::move(funcId)), action_(std::move(action)), body_(std::move(body)) {
   Define("Execute", [this](com::CallKind, std::vector<V>& a) {
@@ -45,7 +55,18 @@ com::Variant BusinessAction::Execute(com::Variant& request) {
   return body_(*dict);
 }
 
+BusinessLogic::BusinessLogic(std::string funcId) : funcId_(std::move(funcId)) {
+  Define("GetAction", [this](com::CallKind, std::vector<V>& a) {
+    if (a.empty()) com::Raise(450, "Wrong number of arguments", "BusinessLogic");
+    return V(com::ObjectPtr(NewAction(funcId_, a[0].ToString(), "BusinessLogic")));
+  });
+}
+
 LogicFactory::LogicFactory() {
+  Define("GetLogic", [](com::CallKind, std::vector<V>& a) {
+    if (a.empty()) com::Raise(450, "Wrong number of arguments", "LogicFactory");
+    return V(com::ObjectPtr(std::make_shared<BusinessLogic>(a[0].ToString())));
+  });
   Define("Init", [this](com::CallKind, std::vector<V>& a) {
     if (!a.empty()) globals_ = a[0];
     return V();
@@ -62,9 +83,7 @@ LogicFactory::LogicFactory() {
 
 std::shared_ptr<BusinessAction> LogicFactory::GetAction(const std::string& funcId,
                                                         const std::string& action) {
-  const ActionBody* body = Registry().FindAction(funcId, action);
-  if (!body) com::Raise(5, "No action \"" + action + "\" for \"" + funcId + "\"", "LogicFactory");
-  return std::make_shared<BusinessAction>(funcId, action, *body);
+  return NewAction(funcId, action, "LogicFactory");
 }
 
 }  // namespace ca

@@ -27,7 +27,19 @@ class BusinessAction : public com::DispatchObject {
   ActionBody body_;
 };
 
-// Late-bound: GetAction(funcId, action), GetLogic(arg), Init(globals), Terminate. GetAction of a
+// The logic of one function id (the factory's second interface). Late-bound: GetAction(action),
+// the same as the factory's GetAction with this function id.
+class BusinessLogic : public com::DispatchObject {
+ public:
+  explicit BusinessLogic(std::string funcId);
+  std::string ClassName() const override { return "BusinessLogic"; }
+  const std::string& FuncId() const { return funcId_; }
+
+ private:
+  std::string funcId_;
+};
+
+// Late-bound: GetAction(funcId, action), GetLogic(funcId), Init(globals), Terminate. GetAction of a
 // pair without a body raises error 5 naming the pair.
 class LogicFactory : public com::DispatchObject {
  public:

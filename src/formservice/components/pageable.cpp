@@ -257,6 +257,10 @@ long Pager::PageRows() const {
 }
 
 void Pager::SetPage(long page) {
+  if (rows_->reload) {
+    rows_->reload(*rows_);
+    if (unpaged_) pageSize_ = RecordCount() < 1 ? 1 : RecordCount();
+  }
   if (page < 1 || page > PageCount()) com::Raise(9, "Subscript out of range", "Pager");
   page_ = page;
 }
@@ -303,21 +307,33 @@ com::ObjectPtr PageableFactory::CreatePageable(const com::Variant& request) {
   db::ConnectionPtr conn = AsConnection(DictValue(request, "datasource"));
   if (!conn) conn = AsConnection(DictValue(globals_, "$gcn$"));
   if (!conn) com::Raise(3709, "The connection cannot be used to perform this operation.", "PageableFactory");
-  auto rows = std::make_shared<PagedRows>();
-  auto rs = std::make_shared<db::Recordset>();
-  rs->Open(sql, conn, 3, 1);
-  for (long c = 0; c < rs->FieldCount(); ++c) rows->columns.push_back(rs->GetField(c).Name());
-  while (!rs->Eof()) {
-    std::vector<std::string> row;
-    for (long c = 0; c < rs->FieldCount(); ++c) {
-      V v = rs->GetField(c).Value();
-      row.push_back(v.IsNull() || v.IsEmpty() ? "" : v.ToString());
+  auto read = [sql, conn](PagedRows& into) {
+    into.columns.clear();
+    into.rows.clear();
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open(sql, conn, 3, 1);
+    for (long c = 0; c < rs->FieldCount(); ++c) into.columns.push_back(rs->GetField(c).Name());
+    while (!rs->Eof()) {
+      std::vector<std::string> row;
+      for (long c = 0; c < rs->FieldCount(); ++c) {
+        V v = rs->GetField(c).Value();
+        row.push_back(v.IsNull() || v.IsEmpty() ? "" : v.ToString());
+      }
+      into.rows.push_back(std::move(row));
+      rs->MoveNext();
     }
-    rows->rows.push_back(std::move(row));
-    rs->MoveNext();
-  }
-  rs->Close();
-  return std::make_shared<Pageable>(rows);
+    rs->Close();
+  };
+  auto rows = std::make_shared<PagedRows>();
+  read(*rows);
+  auto flag = [&](const char* key) {
+    V v = DictValue(request, key);
+    return !v.IsEmpty() && !v.IsNull() && v.ToLong() != 0;
+  };
+  if (flag("autoreload")) rows->reload = read;
+  auto pageable = std::make_shared<Pageable>(rows);
+  if (flag("unpageable")) pageable->GetPager()->SetUnpaged();
+  return pageable;
 }
 
 com::ObjectPtr PageableFactory::CreateVisitor(const com::Variant& request) {

@@ -3,6 +3,7 @@
 // ProgID "NorvCAPageSupport.DBPageFactory".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +56,8 @@ class RowVisitor : public com::DispatchObject {
 struct PagedRows {
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
+  // Set for an "autoreload" pageable: reads the query again (columns and rows).
+  std::function<void(PagedRows&)> reload;
 };
 
 // Late-bound: PageRows, RecordCount, PageCount, SetPage(n), SetPageSize(n), RowEnumerator,
@@ -68,12 +71,18 @@ class Pager : public com::DispatchObject {
   long PageRows() const;
   void SetPage(long page);  // error 9 outside 1..PageCount
   void SetPageSize(long size);  // error 5 below 1; back to page 1
+  // One page of every row, kept so when an auto-reload brings more or fewer rows.
+  void SetUnpaged() {
+    unpaged_ = true;
+    SetPageSize(RecordCount());
+  }
   com::ObjectPtr RowEnumerator() const;
 
  private:
   std::shared_ptr<PagedRows> rows_;
   long pageSize_;
   long page_ = 1;
+  bool unpaged_ = false;
 };
 
 // Late-bound: Pager.
@@ -89,7 +98,10 @@ class Pageable : public com::DispatchObject {
 
 // Late-bound: CreatePageable(request), CreateVisitor(request), CreateRow(request), Init(globals),
 // Terminate. CreatePageable reads "query" on "datasource" (a connection object), else on the
-// "$gcn$" connection of the globals it was initialised with.
+// "$gcn$" connection of the globals it was initialised with. "autoreload" 1: every page set reads
+// the query again, so the pages show the rows as they are now (others' changes included);
+// "unpageable" 1: one page holds every row. Both 0 (what the module passes): the rows are read once
+// and shown 20 to a page.
 class PageableFactory : public com::DispatchObject {
  public:
   PageableFactory();
