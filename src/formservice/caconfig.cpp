@@ -7,6 +7,7 @@
 
 #include "common/xmlhelpers.h"
 #include "platform/com/error.h"
+#include "platform/com/vb.h"
 
 namespace ca {
 
@@ -15,25 +16,16 @@ namespace {
 constexpr const char* kConfigFile = "caconfig.xml";
 constexpr const char* kCompFile = "caconfig_comp.xml";
 
-// The text of the root's own `version` child as a 32-bit whole number; nullopt when there is no
-// such child or its text is no number.
+// The text of the root's own `version` child converted as a whole number is (CLng: "7.0" is 7,
+// "7.5" is 8); nullopt when there is no such child or its text is no number in 32 bits.
 std::optional<int32_t> VersionOf(const xml::Node& root) {
   for (const auto& child : root.ChildElements()) {
     if (child.NodeName() != "version") continue;
-    std::string text = child.Text();
-    auto b = text.find_first_not_of(" \t\r\n");
-    auto e = text.find_last_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::nullopt;
-    text = text.substr(b, e - b + 1);
-    size_t used = 0;
-    long long value = 0;
     try {
-      value = std::stoll(text, &used);
-    } catch (...) {
+      return com::CLng(com::Variant(child.Text()));
+    } catch (const com::Error&) {
       return std::nullopt;
     }
-    if (used != text.size() || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(value);
   }
   return std::nullopt;
 }

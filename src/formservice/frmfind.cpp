@@ -6,11 +6,17 @@
 #include "common/formhelpers.h"
 #include "common/texts.h"
 #include "core/globals.h"
+#include "core/registry.h"
 #include "formservice/find.h"
 #include "interfaces/login.h"
+#include "interfaces/text.h"
 #include "platform/com/error.h"
 
 namespace ca {
+
+namespace {
+constexpr int kKeyF2 = 113;
+}  // namespace
 
 frmFind::frmFind()
     : ui::Form("frmFind"),
@@ -25,7 +31,33 @@ frmFind::frmFind()
       LblOption(this, "LblOption"),
       CmdLoc(this, "CmdLoc"),
       CmdCancel(this, "CmdCancel") {
+  SetBorderStyle(3);
+  SetWidth(6285);
+  SetHeight(2565);
+  LabTarget.Move(120, 240, 1185, 180);
+  Com1.Move(1290, 180, 3060, 300);
+  Label1.Move(120, 600, 1185, 195);
+  ComboLoc.Move(1290, 555, 3060, 285);
+  LblOption.Move(525, 990, 3630, 495);
+  LblLoc.Move(120, 1845, 900, 180);
+  CombDir.Move(990, 1785, 1350, 300);
+  ChkOption0.Move(2460, 1800, 1455, 270);
+  ChkOption1.Move(4365, 1800, 1455, 270);
+  CmdLoc.Move(4530, 120, 1485, 360);
+  CmdCancel.Move(4530, 585, 1485, 360);
+  ChkOption0.SetValue(1);  // whole word at first, as LblOption's text says
   ApplyLanguage();
+  OnLoad = [this] { CenterForm(*this); };
+  // The typed text survives the refill of the list.
+  auto refill = [this] {
+    std::string typed = ComboLoc.Text();
+    FillValueList();
+    ComboLoc.SetText(typed);
+  };
+  ComboLoc.OnDropDown = refill;
+  OnKeyDown = [refill](int& keyCode, int) {
+    if (keyCode == kKeyF2) refill();
+  };
   Com1.OnClick = [this] { ChooseColumn(); };
   CombDir.OnClick = [this] { CmdLoc.SetEnabled(true); };
   auto options = [this] {
@@ -46,7 +78,13 @@ frmFind::frmFind()
       FindNext(true);
     }
   };
-  CmdCancel.OnClick = [this] { Unload(); };
+  CmdCancel.OnClick = [this] {
+    auto& close = Registry().services.closePortalForm;
+    if (close)
+      close(std::static_pointer_cast<ui::Form>(shared_from_this()), false);
+    else
+      Unload();
+  };
 }
 
 void frmFind::ApplyLanguage() {
@@ -74,8 +112,9 @@ void frmFind::ApplyLanguage() {
   CmdCancel.SetCaption(t.cancel);
   LblOption.SetCaption(t.option);
   CombDir.Clear();
-  for (const char* key : {"Norv.AA.NorvVouchList.FrmLoc.Dir0", "Norv.AA.NorvVouchList.FrmLoc.Dir1",
-                          "Norv.AA.NorvVouchList.FrmLoc.Dir2"})
+  if (G().gTextService) SetCaption(G().gTextService->Lookup("Norv.AA.NorvVouchList.FrmLoc.Caption", 0, {}));
+  for (const char* key : {"Norv.AA.NorvVouchList.00074", "Norv.AA.NorvVouchList.00075",
+                          "Norv.AA.NorvVouchList.00076"})
     CombDir.AddItem(G().gTextService ? GetText(key) : key);
   CombDir.SetListIndex(0);
 }

@@ -20,6 +20,8 @@ void BringToFront(ui::Form& form) {
   form.Invoke("ZOrder", com::CallKind::Method, args);
 }
 
+bool IsLoaded(const ui::Form& form) { return form.Loaded(); }
+
 void Unload(ui::Form& form) { form.Unload(); }
 
 void SetVar(ui::Form& form, const std::string& name, const com::Variant& value) {

@@ -16,6 +16,7 @@ void ShowModal(ui::Form& form);
 void LoadHidden(ui::Form& form);  // loads without showing, invisible
 void BringToFront(ui::Form& form);
 void Unload(ui::Form& form);
+bool IsLoaded(const ui::Form& form);
 // Public variables and methods of a window, by name.
 void SetVar(ui::Form& form, const std::string& name, const com::Variant& value);
 com::Variant GetVar(ui::Form& form, const std::string& name);

@@ -37,7 +37,7 @@ const std::vector<std::pair<std::string, std::string>>& ReportCodes() {
 void MenuDispatch(const std::string& cMenuId) {
   const ModuleFunction* f = MenuFunction(cMenuId);
   if (!f) return;
-  Registry().Require(f->code);
+  // Each opener requires its function itself, after the preconditions whose messages come first.
   f->run(cMenuId);
 }
 

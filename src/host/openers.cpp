@@ -153,6 +153,8 @@ void ShowMutiRpt() {
             return;
           }
           cond = filter->Condition();
+          // A filter without conditions must not leave the statement ending in "and ".
+          if (cond.find_first_not_of(" \t\r\n") == std::string::npos) cond = "1=1";
           com::Variant n = OneValue(
               "select count(1) from bas_part B inner join inventory I on B.invCode=I.cInvCode  "
               "inner join pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
@@ -326,9 +328,9 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
     form = NewForm(formName, menu);
     if (beforeLoad && !beforeLoad(form)) return;
     formops::LoadHidden(*form);
+    // The window gives its lock back when it unloads, also when closed after a failed load.
     if (!formops::GetVar(*form, "gOpen").ToBool()) {
       S().closePortalForm(form, false);
-      ReleaseTask(lock);
       return;
     }
     if (afterLoad) afterLoad(form);
@@ -336,8 +338,11 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
     formops::ShowModeless(*form);
   } catch (const com::Error& e) {
     if (locked) {
-      CloseHidden(form);
-      ReleaseTask(lock);
+      // A loaded window releases through its unload; before it loaded, the lock is the opener's.
+      if (form && formops::IsLoaded(*form))
+        CloseHidden(form);
+      else
+        ReleaseTask(lock);
     }
     ShowOpenerError(e);
   }
@@ -412,16 +417,18 @@ void MonthEndDialog(const std::string& menu, const std::string& lock, const char
 
 void ShowChOut() {
   const std::string menu = "CA0615";
-  Registry().Require(menu);
   auto& calls = S();
   auto& g = G();
+  // The preconditions come before the window is required: their messages show in any build.
   try {
-    if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
-    if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
-      S().showInfo("当前期间已结账,无法执行月结!");
-      return;
+    if (calls.newUnitStCost && calls.checkiPeriod && calls.showInfo) {
+      if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
+      if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
+        S().showInfo("当前期间已结账,无法执行月结!");
+        return;
+      }
     }
-    if (!S().isMOOpeningPosted()) {
+    if (calls.isMOOpeningPosted && calls.showInfo && !S().isMOOpeningPosted()) {
       S().showInfo("期初建帐余额没有记帐,无法执行月结!");
       return;
     }
@@ -441,6 +448,7 @@ void ShowChOut() {
     ShowOpenerError(e);
     return;
   }
+  Registry().Require(menu);
   MonthEndDialog(menu, "CA07", "frmchout");
 }
 
@@ -484,11 +492,11 @@ void ShowProperty() {
 }
 
 void ShowAmoResRate(const std::string& received) {
-  Registry().Require(received);
-  if (!S().existAmoItems()) {
+  if (S().existAmoItems && S().showInfo && !S().existAmoItems()) {
     S().showInfo("请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能");
     return;
   }
+  Registry().Require(received);
   if (!S().applyFunction(received)) {
     S().releaseFunction(received);
     return;
@@ -509,8 +517,7 @@ void ShowAmoResRate(const std::string& received) {
 }
 
 void ShowCalculation() {
-  Registry().Require("CA0411");
-  if (!S().isMOOpeningPosted()) {
+  if (S().isMOOpeningPosted && S().showInfo && !S().isMOOpeningPosted()) {
     S().showInfo("期初建帐余额没有记帐，无法执行标准成本计算");
     return;
   }

@@ -58,6 +58,11 @@ TEST_F(ConfigFiles, ChoiceBetweenWorkingCopyAndAlternative) {
       {"7", "-", "comp"},
       {"7", "x7", "comp"},
       {"bad", "5", "comp"},
+      // Versions convert as whole numbers do: "7.0" is 7, "7.5" rounds to 8, "6.5" to 6.
+      {"7.0", "7", "main"},
+      {"7", "7.5", "comp"},
+      {" 6.5 ", "6", "main"},
+      {"99999999999", "1", "comp"},
   };
   for (const auto& c : cases) {
     fs::remove(base_ / "CBGL" / "config" / "caconfig.xml");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "formservice/find.h"
 #include "platform/com/error.h"
@@ -136,6 +137,78 @@ TEST(FindDialog, ShownModallyOnlyForAGridWithRows) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(grid.Row(), 2);
   ui::Interactions().Reset();
+  ca::ResetGlobals();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FindDialog, OpensWithWholeWordKeyedTextsFixedAndCentred) {
+  ca::ResetGlobals();
+  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
+  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+  ca::frmFind dlg;
+  dlg.Load();
+  EXPECT_EQ(dlg.ChkOption0.Value(), 1);
+  EXPECT_EQ(dlg.ChkOption1.Value(), 0);
+  EXPECT_EQ(dlg.LblOption.Caption(), "选项:全字匹配");  // the fake login speaks zh-CN
+  EXPECT_TRUE(dlg.LblOption.Visible());
+  EXPECT_EQ(dlg.Caption(), "<Norv.AA.NorvVouchList.FrmLoc.Caption>");
+  ASSERT_EQ(dlg.CombDir.ListCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(dlg.CombDir.List(i), "<Norv.AA.NorvVouchList.0007" + std::to_string(4 + i) + ">");
+  EXPECT_EQ(dlg.CombDir.ListIndex(), 0);
+  EXPECT_EQ(dlg.BorderStyle(), 3);
+  EXPECT_EQ(dlg.Width(), 6285);
+  EXPECT_EQ(dlg.Height(), 2565);
+  EXPECT_EQ(dlg.Left(), (ui::Screen().Width() - 6285) / 2);
+  EXPECT_EQ(dlg.Top(), (ui::Screen().Height() - 2565) / 2);
+  EXPECT_EQ(dlg.CmdLoc.Left(), 4530);
+  dlg.Unload();
+  ca::ResetGlobals();
+}
+
+TEST(FindDialog, F2AndTheListEventRefillTheValuesKeepingTheTypedText) {
+  ca::ResetGlobals();
+  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
+  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+  ca::frmFind dlg;
+  ui::Form host("frmGrid");
+  ui::SuperGrid grid(&host, "sgdData");
+  grid.SetCols(2);
+  grid.SetFixedCols(1);
+  grid.SetRows(3);
+  grid.SetFixedRows(1);
+  grid.SetTextMatrix(0, 1, "名称");
+  grid.SetTextMatrix(1, 1, "a");
+  grid.SetTextMatrix(2, 1, "b");
+  grid.SetCol(1);
+  dlg.SetDestity(&grid);
+  dlg.Load();
+  EXPECT_EQ(dlg.ComboLoc.ListCount(), 2);
+  struct Gesture {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Gesture gestures[] = {
+      {"F2 on the window", [&] { dlg.PressKey(113); }},
+      {"list event", [&] { dlg.ComboLoc.OnDropDown(); }},
+  };
+  int rows = 3;
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.name);
+    grid.SetRows(++rows);
+    grid.SetTextMatrix(rows - 1, 1, "v" + std::to_string(rows));
+    dlg.ComboLoc.SetText("typed");
+    g.run();
+    EXPECT_EQ(dlg.ComboLoc.ListCount(), rows - 1);
+    EXPECT_EQ(dlg.ComboLoc.Text(), "typed");
+  }
+  dlg.PressKey(114);  // another key refills nothing
+  grid.SetRows(++rows);
+  EXPECT_EQ(dlg.ComboLoc.ListCount(), rows - 2);
+  dlg.Unload();
   ca::ResetGlobals();
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
+#include "common/taskgate.h"
 #include "core/registry.h"
 #include "fakes.h"
 #include "host/clsinterface.h"
@@ -394,17 +396,59 @@ TEST_F(Dispatch, VoucherWindowsInThePortalUnderTheTaskGate) {
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
   for (size_t i = before; i < forms_.size(); ++i) EXPECT_FALSE(forms_[i]->Loaded());
 
-  // The voucher query whose load fails is closed at once and its code given back.
+  // The voucher query whose load fails is closed at once; its unload gives the code back, once.
   ca::Registry().AddForm("frmvodel", [this] {
     auto f = std::make_shared<StandInForm>("frmvodel");
     f->gOpen = false;
+    f->OnUnload = [](int&) { ca::ReleaseTask("CA0603"); };
     forms_.push_back(f);
     return f;
   });
   module.MenuOnCommand("CA0617", "", "");
   EXPECT_EQ(calls_.back(), "close frmvodel");
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0603")));
-  EXPECT_EQ(h.login->gateCalls.back(), "CA0603/0/0");
+  EXPECT_EQ(std::count(h.login->gateCalls.begin(), h.login->gateCalls.end(), "CA0603/0/0"), 1);
+}
+
+// The preconditions speak before the window is required: a build without the window still
+// shows why the function cannot open now.
+TEST_F(Dispatch, PreconditionMessagesComeBeforeTheWindowIsRequired) {
+  struct Case {
+    const char* code;
+    const char* form;
+    bool itemsMissing;  // else: opening balances not posted
+    std::string info;
+    bool metOpensNext;  // met, the next step is requiring the window
+  };
+  const Case cases[] = {
+      {"CA0116", "frmAmoResRate", true,
+       "info 请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能", true},
+      {"CA0411", "frmStCost", false, "info 期初建帐余额没有记帐，无法执行标准成本计算", true},
+      {"CA0615", "frmchout", false, "info 期初建帐余额没有记帐,无法执行月结!", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FakeHost h;
+    SetUp();
+    ca::Registry().services.newUnitStCost = [] { return std::shared_ptr<ca::clsUnitStCost>(); };
+    ca::Registry().services.checkiPeriod = [](ca::clsUnitStCost&, const std::string&) { return false; };
+    ca::G().gUnitStCost = std::shared_ptr<ca::clsUnitStCost>(
+        std::shared_ptr<void>(), reinterpret_cast<ca::clsUnitStCost*>(&token_));
+    ca::Registry().AddForm(c.form, nullptr);
+    (c.itemsMissing ? amoItems_ : posted_) = false;
+    ca::clsInterface module;
+    EXPECT_NO_THROW(module.MenuOnCommand(c.code, "", ""));
+    EXPECT_EQ(calls_, (std::vector<std::string>{c.info}));
+    if (c.metOpensNext) {
+      // Met, the missing window is what the user hears of.
+      posted_ = amoItems_ = true;
+      calls_.clear();
+      EXPECT_THROW(module.MenuOnCommand(c.code, "", ""), com::Error);
+      EXPECT_TRUE(calls_.empty());
+    }
+    ca::G().gUnitStCost.reset();
+    TearDown();
+  }
 }
 
 TEST(MenuCodes, TheTableOfTheDispatch) {
@@ -428,11 +472,16 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;
+  // Without a database the preconditions of these two are not met: their message comes first.
+  const std::vector<std::string> preconditionFirst = {"CA0615", "CA0411"};
   for (const auto& code : pending) {
+    bool first = std::find(preconditionFirst.begin(), preconditionFirst.end(), code) !=
+                 preconditionFirst.end();
     try {
       module.MenuOnCommand(code, "", "");
-      ADD_FAILURE() << code << " opened";
+      if (!first) ADD_FAILURE() << code << " opened";
     } catch (const com::Error& e) {
+      EXPECT_FALSE(first) << code;
       EXPECT_EQ(e.Description(), "function " + code + " is not available in this build");
     }
   }

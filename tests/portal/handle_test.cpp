@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "fixture.h"
 #include "portal/handle.h"
@@ -79,6 +80,10 @@ TEST_F(LockTest, PerObjectKindsAdmitOneHolderAndNameIt) {
   Outcome other = Release(b_, "sheet", "17");
   EXPECT_FALSE(other.ok);
   EXPECT_EQ(other.description, Text("Norv.ca.tekvar.handle.00889"));
+  // The text says what happened: the lock to release is not held (in any of the languages).
+  const std::set<std::string> notHeld{"The lock to release is not held.", "要释放的锁定不存在！",
+                                      "要釋放的鎖定不存在！"};
+  EXPECT_TRUE(notHeld.count(other.description)) << other.description;
   EXPECT_TRUE(Release(a_, "sheet", "17").ok);
   EXPECT_TRUE(Take(b_, "sheet", "17").ok);
   EXPECT_TRUE(Boxes().empty());

@@ -226,11 +226,13 @@ void Form::ClearFocus(Control* c) {
 
 void Form::PressKey(int keyCode, int shift) {
   int key = keyCode;
-  if (KeyPreview() && OnKeyDown) OnKeyDown(key, shift);
+  // The form sees the key first with KeyPreview, and as the one receiving it when no control has
+  // the focus.
+  if ((KeyPreview() || !active_) && OnKeyDown) OnKeyDown(key, shift);
   if (key != 0 && active_ && active_->OnKeyDown) active_->OnKeyDown(key, shift);
   if (key == 0) return;
   int up = keyCode;
-  if (KeyPreview() && OnKeyUp) OnKeyUp(up, shift);
+  if ((KeyPreview() || !active_) && OnKeyUp) OnKeyUp(up, shift);
   if (up != 0 && active_ && active_->OnKeyUp) active_->OnKeyUp(up, shift);
 }
 

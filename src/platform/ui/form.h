@@ -112,7 +112,7 @@ class Form : public com::Object {
   std::function<void(int& keyAscii)> OnKeyPress;
   std::function<void()> OnClick;
 
-  // A key pressed on the form: with KeyPreview the form's KeyDown sees it first (a handler setting
+  // A key pressed on the form: with KeyPreview (or with no control focused) the form's KeyDown sees it first (a handler setting
   // the key code to 0 swallows it), then the active control's; KeyUp likewise.
   void PressKey(int keyCode, int shift = 0);
 
