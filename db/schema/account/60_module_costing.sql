@@ -290,10 +290,16 @@ CREATE TABLE pl_CO_CcCostRate (
   fRlCost money DEFAULT 0
 );
 
+-- The allocated real cost of each cost object per cost centre and expense item, beside the
+-- object's standard of that item.
 CREATE TABLE pl_co_temp_feerealcost (
-  cDeptID nvarchar(12) COLLATE SQLSRV,
-  cAmoID  nvarchar(20) COLLATE SQLSRV,
-  fRlCost money DEFAULT 0
+  cDeptID    nvarchar(12) COLLATE SQLSRV,
+  cAmoID     nvarchar(20) COLLATE SQLSRV,
+  fRlCost    money DEFAULT 0,
+  iVouchType int,
+  iRealCoId  int,
+  fStdCost   money DEFAULT 0,
+  fPriceDif  money DEFAULT 0
 );
 
 CREATE TABLE ca_costbom_inv (
@@ -301,12 +307,132 @@ CREATE TABLE ca_costbom_inv (
   iLevel   int
 );
 
+-- The cost objects of the run with their output: completed (fFinQua), in process at the end
+-- (fOnLineQua) and at the start (fLastOnLineQua), and the quantity their standards are taken on
+-- (fBaseQua). bCurLevel marks the objects of the level being calculated.
 CREATE TABLE pl_co_temp_maincoreal (
   ID         int,
   cInvCode   nvarchar(20) COLLATE SQLSRV,
   iLevel     int,
   iVouchType int,
-  iRealCoId  int
+  iRealCoId  int,
+  iCalPeriod int,
+  cCoDeptID  nvarchar(12) COLLATE SQLSRV,
+  iCoBomId   int,
+  iCoModId   int,
+  bCurLevel  bit DEFAULT 0,
+  fOrderQua  float DEFAULT 0,
+  bClosed    bit DEFAULT 0,
+  fFinQua    float DEFAULT 0,
+  fRecToDate float DEFAULT 0,
+  fEnmopQua  float,
+  fOnLineQua float DEFAULT 0,
+  fLastOnLineQua float DEFAULT 0,
+  fBaseQua   float DEFAULT 0
+);
+CREATE INDEX pl_co_temp_maincoreal_object ON pl_co_temp_maincoreal (iVouchType, iRealCoId);
+
+-- The period's issues per cost object and item (production and outsourcing).
+CREATE TABLE pl_co_temp_mabsw (
+  iVouchType int,
+  iRealCoId  int,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  fQua       float DEFAULT 0,
+  fMoney     money DEFAULT 0
+);
+CREATE INDEX pl_co_temp_mabsw_object ON pl_co_temp_mabsw (iVouchType, iRealCoId);
+
+-- Material of the cost objects per item: the bill's quantity per unit, the standard price,
+-- standard and actual use, the material in process at the start and at the end, and the variances.
+CREATE TABLE pl_co_temp_usemat (
+  iVouchType int,
+  iRealCoId  int,
+  cInvCode   nvarchar(20) COLLATE SQLSRV,
+  fBaseQty   float DEFAULT 0,
+  fPrice     float DEFAULT 0,
+  fStdQua    float DEFAULT 0,
+  fActQua    float DEFAULT 0,
+  fActMoney  money DEFAULT 0,
+  fLastQua   float DEFAULT 0,
+  fEndQua    float DEFAULT 0,
+  fQuanDif   money DEFAULT 0,
+  fPrcDif    money DEFAULT 0,
+  fVerDif    money DEFAULT 0
+);
+CREATE INDEX pl_co_temp_usemat_object ON pl_co_temp_usemat (iVouchType, iRealCoId);
+
+-- Processing fees of the outsourced cost objects: received quantity, standard and real fee.
+CREATE TABLE pl_co_temp_omdif (
+  iRealCoId int,
+  fRecQua   float DEFAULT 0,
+  fOmPrice  float DEFAULT 0,
+  fStdFee   money DEFAULT 0,
+  fRelFee   money DEFAULT 0,
+  fDif      money DEFAULT 0
+);
+
+-- Inventory variances per period and item (and per warehouse in the details): opening, received
+-- at standard and their variance, the variance rate, the shares of production issues, other
+-- issues and sales, and the closing.
+CREATE TABLE pl_co_invdif (
+  iPeriod   int,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  iLevel    int DEFAULT 0,
+  fOpenQua  float DEFAULT 0,
+  fOpenStd  money DEFAULT 0,
+  fOpenDif  money DEFAULT 0,
+  fInStd    money DEFAULT 0,
+  fInDif    money DEFAULT 0,
+  fRate     float DEFAULT 0,
+  fUseStd   money DEFAULT 0,
+  fUseDif   money DEFAULT 0,
+  fOtherStd money DEFAULT 0,
+  fOtherDif money DEFAULT 0,
+  fSaleStd  money DEFAULT 0,
+  fSaleDif  money DEFAULT 0,
+  fCloseQua float DEFAULT 0,
+  fCloseDif money DEFAULT 0
+);
+CREATE INDEX pl_co_invdif_item ON pl_co_invdif (iPeriod, cInvCode);
+
+CREATE TABLE pl_co_invdif_details (
+  iPeriod   int,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  cWhCode   nvarchar(10) COLLATE SQLSRV,
+  fOpenQua  float DEFAULT 0,
+  fOpenDif  money DEFAULT 0,
+  fInStd    money DEFAULT 0,
+  fInDif    money DEFAULT 0,
+  fOutDif   money DEFAULT 0,
+  fCloseQua float DEFAULT 0,
+  fCloseDif money DEFAULT 0
+);
+CREATE INDEX pl_co_invdif_details_item ON pl_co_invdif_details (iPeriod, cInvCode, cWhCode);
+
+-- Variance shares of the period's other issues (not production, not sales) per document line.
+CREATE TABLE pl_co_temp_issuedif (
+  iPeriod  int,
+  AutoID   int,
+  cInvCode nvarchar(20) COLLATE SQLSRV,
+  cWhCode  nvarchar(10) COLLATE SQLSRV,
+  cRdCode  nvarchar(5)  COLLATE SQLSRV,
+  cDepCode nvarchar(12) COLLATE SQLSRV,
+  fStd     money DEFAULT 0,
+  fDif     money DEFAULT 0
+);
+
+-- Cost of sales of the period at standard, per invoice line, and its variance share.
+CREATE TABLE pl_co_temp_sacost (
+  iPeriod   int,
+  AutoId    int,
+  cSBVCode  nvarchar(30) COLLATE SQLSRV,
+  iSBVSubSN int,
+  cInvCode  nvarchar(20) COLLATE SQLSRV,
+  cWhCode   nvarchar(10) COLLATE SQLSRV,
+  fQua      float DEFAULT 0,
+  fStdPrice float DEFAULT 0,
+  fStdCost  money DEFAULT 0,
+  fDifCost  money DEFAULT 0
 );
 
 -- Resource cost rates of the expense items.
@@ -349,7 +475,8 @@ CREATE TABLE pl_CO_CalResult (
   fManuVarQuanDifLE  money DEFAULT 0,
   fOmCostE       money DEFAULT 0,
   fOmCostDifE    money DEFAULT 0,
-  fOmCostDifLE   money DEFAULT 0
+  fOmCostDifLE   money DEFAULT 0,
+  fInvVerDifE    money DEFAULT 0
 );
 
 CREATE TABLE pl_CO_CalResults (
@@ -364,8 +491,11 @@ CREATE TABLE pl_CO_CalResults (
   quanDifLE money DEFAULT 0,
   prcDifE   money DEFAULT 0,
   fLaborPriceDifLE money DEFAULT 0,
-  fLaborQuanDifLE  money DEFAULT 0
+  fLaborQuanDifLE  money DEFAULT 0,
+  fVerDifE  money DEFAULT 0
 );
+
+CREATE INDEX pl_CO_CalResults_head ON pl_CO_CalResults (ID);
 
 CREATE TABLE pl_CO_CalResultCost (
   AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -378,6 +508,9 @@ CREATE TABLE pl_CO_CalResultCost (
   iAttribute nvarchar(1) COLLATE SQLSRV,
   Modid      int
 );
+
+CREATE INDEX pl_CO_CalResultCost_head ON pl_CO_CalResultCost (ID);
+CREATE INDEX pl_CO_CalResult_object ON pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID);
 
 -- Opening variances of the inventory.
 CREATE TABLE pl_CO_InvPriceDif (

@@ -1,5 +1,6 @@
 #include "stdcost/calculation/clsstcost.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "platform/db/command.h"
 #include "platform/db/types.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/interactions.h"
 #include "portal/templates.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/access.h"
@@ -253,6 +257,264 @@ void clsStCost::UpdateStdFeeByLowLevel(const std::string& version) {
     conn.RollbackTrans();
     throw;
   }
+}
+
+namespace {
+
+com::Variant Short(int16_t v) { return com::Variant(v); }
+
+// The calculation hands the period over as the 16-bit value it is.
+com::Variant CalPeriod() { return Short(G().gCalPeriod); }
+
+// x to the nearest whole number, an exact half to the even neighbour.
+int16_t Near(double x) { return static_cast<int16_t>(std::nearbyint(x)); }
+
+void Exec(const std::string& sql) { Conn().Execute(sql, nullptr, db::adExecuteNoRecords); }
+
+}  // namespace
+
+void clsStCost::SetProgress(float value) {
+  if (m_ProgBar) m_ProgBar->SetValue(value);
+  ui::DoEvents();
+}
+
+bool clsStCost::ReadCalDifOnClosed() {
+  auto rs = OpenOnConn("select cValue from accinformation where cSysID='ca' and cName='bCalDifOnClosed'");
+  if (rs->Eof()) return false;
+  com::Variant value = rs->Value("cValue");
+  rs->Close();
+  return com::Variant(value.IsNull() ? std::string() : value.ToString()).ToBool();
+}
+
+std::string clsStCost::GetPreviousPeriodVersion() {
+  auto rs = OpenOnConn("select sVersion from pl_co_caloption where iperiod=" + std::to_string(G().gCalPeriod - 1));
+  std::string version = rs->Eof() ? "" : NullToDefault(rs->Value("sVersion"), "");
+  rs->Close();
+  return version;
+}
+
+void clsStCost::WriteCalOption(const std::string& version) {
+  const std::string period = std::to_string(G().gCalPeriod);
+  Exec("delete from pl_CO_CalOption where iPeriod=" + period);
+  // The version goes in quoted: a quote in it must not end the text.
+  Exec(std::string("insert into pl_CO_CalOption(iPeriod,sVersion)") + kCrLf + "values(" + period + "," +
+       SqlQuote(version) + ")");
+}
+
+void clsStCost::AddMissingInventoryNumDetails() {
+  RunProcedure("Sp_CO_GetInStockRdCode", {});
+  const std::string period = std::to_string(G().gCalPeriod);
+  Exec(std::string("insert into pl_co_inventorynum_details(iPeriod,cInvCode,iDimension,cWarhouse,cRdCode,iNum)") + kCrLf +
+       "select " + period + ",t1.cInvCode,iDimension=2,t1.cWhCode,t1.cRdCode,iNum=0" + kCrLf +
+       "from (select distinct cInvCode,cWhCode,cRdCode from pl_co_temp_instock_rdcode where cWhCode<>'') t1" + kCrLf +
+       "left join pl_co_inventorynum_details t2 on t2.iPeriod=" + period + " and t2.iDimension=2 and" + kCrLf +
+       "t1.cInvCode=t2.cInvCode and t1.cWhCode=t2.cWarhouse and t1.cRdCode = t2.cRdCode" + kCrLf +
+       "where t2.cInvCode Is null");
+}
+
+void clsStCost::HandleFeeRealCostDifferences() {
+  auto rs = OpenOnConn(std::string("select A.cDeptId,A.cAmoId,(A.fRlCost- B.fSumAmo) fWeiCha") + kCrLf +
+                       "from pl_CO_CcCostRate A" + kCrLf + "inner join (select cDeptID,cAmoID,fSumAmo=sum(fRlCost)" + kCrLf +
+                       "from pl_co_temp_feerealcost" + kCrLf +
+                       "group by cDeptID,cAmoID) B on A.cDeptId=B.cDeptId and A.cAmoId=B.cAmoId and A.iPeriod=" +
+                       std::to_string(G().gCalPeriod) + kCrLf + "where (A.fRlCost- B.fSumAmo) <> 0");
+  if (rs->Eof()) return;
+  db::Command cmd;
+  cmd.ActiveConnection = detail::ModuleConn();
+  cmd.CommandTimeout = 0;
+  cmd.CommandType = db::adCmdTypeStoredProc;
+  cmd.CommandText = "Sp_CO_HandleFeeRealCostWeicha";
+  cmd.Prepared = true;
+  auto& params = cmd.GetParameters();
+  params.Append(cmd.CreateParameter("cDeptId", db::adVarChar, db::adParamInput, 20));
+  params.Append(cmd.CreateParameter("cAmoId", db::adInteger, db::adParamInput));
+  params.Append(cmd.CreateParameter("fWeicha", db::adDouble, db::adParamInput));
+  for (; !rs->Eof(); rs->MoveNext()) {
+    params("cDeptId").Value = com::Variant(NullToDefault(rs->Value("cDeptID"), ""));
+    params("cAmoId").Value = com::Variant(rs->Value("cAmoID").ToInteger());
+    params("fWeicha").Value = com::Variant(rs->Value("fWeiCha").ToDouble());
+    cmd.Execute();
+  }
+  rs->Close();
+}
+
+std::vector<std::string> clsStCost::GetBomLevels() {
+  std::vector<std::string> levels;
+  if (G().gICYFTMethod != 1) {
+    Exec("update pl_co_temp_maincoreal set iLevel=1");
+    levels.push_back("1");
+    return levels;
+  }
+  RunProcedure("Cap_CostBom", {{"iPeriod", db::adInteger, 0, CalPeriod()}, {"iOption", db::adInteger, 0, Short(1)}});
+  Exec(std::string("update t1 set t1.iLevel=t2.iLevel") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
+       "inner join ca_costbom_inv t2 on t1.cInvCode=t2.cInvCode");
+  auto rs = OpenOnConn("select distinct ilevel from ca_costbom_inv order by iLevel");
+  for (; !rs->Eof(); rs->MoveNext()) levels.push_back(std::to_string(rs->Fields(0L).Value().ToInteger()));
+  rs->Close();
+  return levels;
+}
+
+void clsStCost::CalculateLevel(int16_t start, int16_t end) {
+  const int16_t d = static_cast<int16_t>(end - start);
+  const com::Variant period = CalPeriod(), version(m_Version), oldVersion(m_OldVersion);
+  const com::Variant option = Short(G().gICYFTMethod), onClosed(m_CalDifOnClosed);
+  const std::vector<ProcedureArgument> levelStep{{"iPeriod", db::adInteger, 0, period},
+                                                 {"CoVersion", db::adVarChar, 20, version},
+                                                 {"OldCoVersion", db::adVarChar, 20, oldVersion},
+                                                 {"iCyFtMethod", db::adBoolean, 0, option},
+                                                 {"bCalDifOnClosed", db::adBoolean, 0, onClosed}};
+  RunProcedure("Sp_CO_FillCurLevelMainCoreal", {{"iLevel", db::adInteger, 0, Short(m_CurLevel)}});
+  RunProcedure("Sp_CO_CalOutput", {{"iPeriod", db::adInteger, 0, period},
+                                   {"iLastPeriod", db::adInteger, 0, Short(G().gCalPrevPeriod)},
+                                   {"COVersion", db::adVarChar, 20, version},
+                                   {"bCalDifOnClosed", db::adBoolean, 0, onClosed}});
+  SetProgress(Near(start + d / 5.0));
+  RunProcedure("Sp_CO_GatherCurUseMat", {{"iPeriod", db::adInteger, 0, period},
+                                         {"CoVersion", db::adVarChar, 20, version},
+                                         {"iCyFtMethod", db::adBoolean, 0, option},
+                                         {"bCalDifOnClosed", db::adBoolean, 0, onClosed}});
+  RunProcedure("Sp_CO_MoveLastUseMat", levelStep);
+  SetProgress(Near(start + 2 * d / 5.0));
+  RunProcedure("Sp_CO_CalMatDif", levelStep);
+  SetProgress(Near(start + 3 * d / 5.0));
+  RunProcedure("Sp_CO_CalFeeDif", levelStep);
+  RunProcedure("Sp_CO_SumToCalResult", {});
+  SetProgress(Near(start + 4 * d / 5.0));
+  if (G().gICYFTMethod == 1)
+    RunProcedure("Sp_CO_CalInStockDif", {{"iPeriod", db::adInteger, 0, period}, {"iLevel", db::adInteger, 0, Short(m_CurLevel)}});
+  SetProgress(Near(start + 5 * d / 5.0));
+}
+
+void clsStCost::UpdateTempResultIds() {
+  Exec(std::string("update t1 set t1.ID=t2.ID") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
+       "inner join pl_co_calresult t2 on t2.iPeriod=" + std::to_string(G().gCalPeriod) +
+       " and t1.iVouchType=t2.vouchType and t1.iRealCoId = t2.iRealCoId");
+}
+
+std::string clsStCost::GetDefaultSign() {
+  // Ordered, so that "the first row" is the same on every run: the earliest line, the first type.
+  auto rs = OpenOnConn("select top 1 cZwVoucherType from pl_co_ca_spdf where iPeriod=" +
+                       std::to_string(G().gCalPrevPeriod) + " order by ID");
+  if (!rs->Eof()) {
+    std::string sign = NullToDefault(rs->Value("cZwVoucherType"), "");
+    rs->Close();
+    return sign;
+  }
+  rs->Close();
+  rs = OpenOnConn("select top 1 csign from dSign where iAdjustFlag =0 order by isignseq");
+  std::string sign = rs->Eof() ? "" : NullToDefault(rs->Value("csign"), "");
+  rs->Close();
+  return sign;
+}
+
+void clsStCost::GenerateVoucherLines() {
+  const std::string sign = GetDefaultSign();
+  RunProcedure("Sp_CO_GenSpDf",
+               {{"iPeriod", db::adInteger, 0, CalPeriod()}, {"cDefaultSign", db::adVarChar, 10, com::Variant(sign)}});
+  SetProgress(99);
+}
+
+void clsStCost::InitWareHouseQcDif() {
+  if (G().gICYFTMethod != 0) RunProcedure("Sp_CO_InitWareHouseQcDif", {{"iPeriod", db::adInteger, 0, CalPeriod()}});
+}
+
+void clsStCost::CalMaterialPriceRate_Details() {
+  RunProcedure("Sp_CO_CalPurchasePriceDifRate_Details", {{"iPeriod", db::adInteger, 0, CalPeriod()},
+                                                         {"dBeginDate", db::adDate, 0, G().gCalBeginDate},
+                                                         {"dEndDate", db::adDate, 0, G().gCalEndDate}});
+}
+
+void clsStCost::CalStCost(const std::string& version) {
+  if (m_Running) com::Raise(5, "月末标准成本计算正在进行中，不能再次开始。", "clsStCost");
+  m_Running = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{m_Running};
+
+  auto& g = G();
+  m_Version = version;
+  detail::ModuleConn()->CursorLocation = db::adUseClient;
+  m_CurLevel = 0;
+  if (m_ProgBar) m_ProgBar->SetMax(100);
+
+  const com::Variant period = CalPeriod(), ver(m_Version);
+  const com::Variant option = Short(g.gICYFTMethod);
+  const std::vector<ProcedureArgument> onePeriod{{"iPeriod", db::adInteger, 0, period}};
+  const std::vector<ProcedureArgument> decimals{{"BeginDate", db::adVarChar, 10, g.gCalBeginDate},
+                                                {"EndDate", db::adVarChar, 10, g.gCalEndDate},
+                                                {"iperiod", db::adInteger, 0, period},
+                                                {"COVersion", db::adVarChar, 20, ver},
+                                                {"QuanDec", db::adInteger, 0, Short(g.gQuanDec)},
+                                                {"PriceDec", db::adInteger, 0, com::Variant(g.gPriceDec)},
+                                                {"MoneyDec", db::adInteger, 0, Short(g.gMoneyDec)}};
+  std::vector<ProcedureArgument> salesCost = decimals;
+  salesCost.insert(salesCost.begin() + 4, {"iCyFtMethod", db::adInteger, 0, option});
+  const std::vector<ProcedureArgument> moveInvDif{{"iPrePeriod", db::adInteger, 0, Short(g.gCalPrevPeriod)},
+                                                  {"iCurPeriod", db::adInteger, 0, period},
+                                                  {"iCyFtMethod", db::adBoolean, 0, option}};
+  const std::vector<ProcedureArgument> purchase{{"iPeriod", db::adInteger, 0, period},
+                                                {"dBeginDate", db::adDate, 0, g.gCalBeginDate},
+                                                {"dEndDate", db::adDate, 0, g.gCalEndDate}};
+
+  RunProcedure("Sp_CO_ClearCalData", onePeriod);
+  m_CalDifOnClosed = ReadCalDifOnClosed();
+  m_OldVersion = GetPreviousPeriodVersion();
+  WriteCalOption(m_Version);
+  SetProgress(1);
+
+  RunProcedure("Sp_CO_SumInventoryNum", onePeriod);
+  RunProcedure("Sp_CO_CalPrepare", {{"iPeriod", db::adInteger, 0, period},
+                                    {"dMinDate", db::adDate, 0, g.gCalBeginDate},
+                                    {"dMaxDate", db::adDate, 0, g.gCalEndDate},
+                                    {"COVersion", db::adVarChar, 20, ver}});
+  RunProcedure("Sp_CO_CollectMabsw", onePeriod);
+  RunProcedure("Sp_CO_CheckOutInQty",
+               {{"iPeriod", db::adInteger, 0, period}, {"iQtyDigit", db::adSmallInt, 0, Short(g.gQuanDec)}});
+  AddMissingInventoryNumDetails();
+  SetProgress(2);
+
+  RunProcedure("Sp_CO_SiStCcCostRate", decimals);
+  RunProcedure("Sp_CO_CalFeeRealCost", onePeriod);
+  HandleFeeRealCostDifferences();
+  SetProgress(3);
+
+  if (g.gICYFTMethod == 1) {
+    RunProcedure("Sp_CO_MoveInvDif", moveInvDif);
+    RunProcedure("Sp_CO_MoveInvDif_Details", moveInvDif);
+    InitWareHouseQcDif();
+  }
+  SetProgress(4);
+
+  if (g.gICYFTMethod == 1) {
+    RunProcedure("Sp_CO_CalPurchasePriceDifRate", purchase);
+    CalMaterialPriceRate_Details();
+  }
+  RunProcedure("Sp_Co_CalOmJustDif", {{"iPeriod", db::adInteger, 0, period}, {"iCyFtmethod", db::adInteger, 0, option}});
+  SetProgress(5);
+
+  const std::vector<std::string> levels = GetBomLevels();
+  if (g.gICYFTMethod == 1)
+    RunProcedure("Sp_CO_CalInStockDif", {{"iPeriod", db::adInteger, 0, period}, {"iLevel", db::adInteger, 0, Short(m_CurLevel)}});
+  const size_t n = levels.size();
+  for (size_t i = 1; i <= n; ++i) {
+    m_CurLevel = com::Variant(levels[i - 1]).ToInteger();
+    CalculateLevel(Near(80.0 * static_cast<double>(i - 1) / static_cast<double>(n) + 5),
+                   Near(80.0 * static_cast<double>(i) / static_cast<double>(n) + 5));
+  }
+
+  if (g.gICYFTMethod == 1) RunProcedure("Sp_CO_HandleOrtherOutMat", onePeriod);
+  RunProcedure("Sp_CO_SaCostCal", salesCost);
+  if (g.gICYFTMethod == 1) {
+    RunProcedure("Sp_CO_SaCostCal_Details", salesCost);
+    RunProcedure("Sp_CO_CalJCDifDetails", {{"iPeriod", db::adInteger, 0, period}, {"CoVersion", db::adVarChar, 20, ver}});
+  }
+  SetProgress(90);
+
+  UpdateTempResultIds();
+  RunProcedure("Sp_Co_CheckJcCostDif", {});
+  GenerateVoucherLines();
+  SetProgress(m_ProgBar ? static_cast<float>(m_ProgBar->Max()) : 100.0f);
 }
 
 clsStCost& StCost() {

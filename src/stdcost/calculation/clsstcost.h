@@ -4,7 +4,13 @@
 // made by the first window that needs it (StCost()).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+namespace ui {
+class ProgressBar;
+}
 
 namespace ca {
 
@@ -40,6 +46,18 @@ class clsStCost {
   // version's number into `baseVersion` ("-1" without one).
   std::string GetVerList(std::string& baseVersion);
 
+  // The monthly calculation of gCalPeriod in `version`: the fixed chain of the account database's
+  // procedures on gConn, without a transaction (each procedure keeps its own writes whole); the
+  // first failure ends the run with its error. Progress 1..100 goes to the bar set below. A second
+  // run while one is under way is refused.
+  void CalStCost(const std::string& version);
+  // The calculation dialog's progress bar; none (or a closed dialog) shows nothing.
+  void SetProgressBar(ui::ProgressBar* bar) { m_ProgBar = bar; }
+  // Spreads the item's opening variances over its warehouses (only under the variance option).
+  void InitWareHouseQcDif();
+  // The purchase variances and receipts of the month per item and warehouse.
+  void CalMaterialPriceRate_Details();
+
  protected:
   // Operations kept for the calculation's steps that nothing calls today.
   // The refusal text of a part for a calculation's refusal code ("" for an unknown code).
@@ -54,8 +72,27 @@ class clsStCost {
   // Standard fees of the version's cost bills level by level, when some bill has none yet.
   void UpdateStdFeeByLowLevel(const std::string& version);
 
+  // One progress point: the bar's value, then the waiting events.
+  virtual void SetProgress(float value);
+
  private:
+  bool ReadCalDifOnClosed();
+  std::string GetPreviousPeriodVersion();
+  void WriteCalOption(const std::string& version);
+  void AddMissingInventoryNumDetails();
+  void HandleFeeRealCostDifferences();
+  std::vector<std::string> GetBomLevels();
+  void CalculateLevel(int16_t start, int16_t end);
+  void UpdateTempResultIds();
+  std::string GetDefaultSign();
+  void GenerateVoucherLines();
+
   std::string m_Version;
+  std::string m_OldVersion;
+  bool m_CalDifOnClosed = false;
+  int16_t m_CurLevel = 0;
+  bool m_Running = false;
+  ui::ProgressBar* m_ProgBar = nullptr;
 };
 
 // The shared instance, made on first use.

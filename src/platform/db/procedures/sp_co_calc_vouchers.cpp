@@ -1,0 +1,190 @@
+// The end of the monthly calculation: cost of sales at standard and the period's pending
+// carry-forward voucher lines.
+//
+//   Sp_CO_SaCostCal (@BeginDate, @EndDate, @iperiod, @COVersion, @iCyFtMethod, @QuanDec, @PriceDec,
+//     @MoneyDec): every sales invoice line dated between the two dates, its quantity (to @QuanDec
+//     decimals) at the item's unit standard cost in the version (to @PriceDec) as cost of sales
+//     (to @MoneyDec), into pl_co_temp_sacost.
+//   Sp_Co_CheckJcCostDif: warning 1024 for an item of the running period that keeps a closing
+//     variance without closing stock.
+//   Sp_CO_GenSpDf (@iPeriod, @cDefaultSign): the pending lines of p in pl_CO_CA_SPDf, each with the
+//     summary "<kind>(<p>期)", the voucher type @cDefaultSign (Null when empty), the period's
+//     version and cnum = its own ID; a line of amount 0 is not written. Accounts come from the
+//     item's inventory class in pl_CO_InvCCode (the longest class code that begins the item's
+//     class; tab '1' the variance accounts, tab '4' the production accounts of production ('0') or
+//     outsourcing ('1')) and from the expense item's account in pl_CO_CA_CostCDCode; an account
+//     not set there stays Null for the user to complete.
+//       结转产品入库差异: per cost object and element of its result: material quantity variance,
+//         material price variance (debit the class's variance accounts), each expense item's
+//         variance and the processing fee variance (debit the variance account of labour, fixed or
+//         variable overhead or fee, credit the production account of the same element).
+//       结转本期发生人工费用 / 结转本期发生制造费用: per cost centre and expense item the real cost
+//         allocated to the period's objects (credit the item's account).
+//       结转本期发生加工费: per outsourced object its real processing fee (debit the fee account of
+//         outsourcing).
+//       结转在产更新差异: per cost object the revaluation of its opening material to the version.
+//       结转存货更新差异: per item the cost adjustment vouchers dated in month p (base-version changes).
+//       Under the option only: 结转产品出库差异 per item, the variance share of its production and
+//         other issues; 结转销售成本差异 per sales line, its variance share.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/procedures.h"
+#include "platform/db/procedures/calc_common.h"
+#include "platform/db/types.h"
+
+namespace {
+
+using dbcalc::Binds;
+using dbcalc::Run;
+
+void SaCostCal(db::ProcedureContext& ctx) {
+  const Binds b{{":p", ctx.Param("iperiod")}, {":b", ctx.Param("BeginDate")}, {":e", ctx.Param("EndDate")},
+                {":v", ctx.Param("COVersion")}, {":q", ctx.Param("QuanDec")}, {":pd", ctx.Param("PriceDec")},
+                {":m", ctx.Param("MoneyDec")}};
+  Run(ctx, "DELETE FROM pl_co_temp_sacost WHERE iPeriod = :p", b);
+  Run(ctx,
+      "INSERT INTO pl_co_temp_sacost (iPeriod, AutoId, cSBVCode, iSBVSubSN, cInvCode, cWhCode, fQua, fStdPrice, fStdCost) "
+      "SELECT :p, s.AutoID, h.cSBVCode, s.iSBVSubSN, s.cInvCode, s.cWhCode, tsql_round(ifnull(s.iQuantity, 0), :q), "
+      "tsql_round(ifnull(c.fInvStdCost, 0), :pd), "
+      "tsql_round(tsql_round(ifnull(s.iQuantity, 0), :q) * tsql_round(ifnull(c.fInvStdCost, 0), :pd), :m) "
+      "FROM SaleBillVouchs s JOIN SaleBillVouch h ON h.SBVID = s.SBVID "
+      "LEFT JOIN (SELECT cInvCode, max(fInvStdCost) AS fInvStdCost FROM pl_CO_InvStdPrice WHERE COVersion = :v "
+      " GROUP BY cInvCode) c ON c.cInvCode = s.cInvCode "
+      "WHERE date(h.dDate) BETWEEN date(replace(:b, '/', '-')) AND date(replace(:e, '/', '-')) ORDER BY s.AutoID",
+      b);
+}
+
+void CheckJcCostDif(db::ProcedureContext& ctx) {
+  Run(ctx,
+      "INSERT INTO pl_co_ErrDetails (iErrorCode, cInvCode, cMemo) "
+      "SELECT 1024, cInvCode, CAST(fCloseDif AS text) FROM pl_co_invdif WHERE iPeriod = " +
+          std::string(dbcalc::kRunningPeriod) + " AND fCloseDif <> 0 AND round(fCloseQua, 6) = 0 ORDER BY cInvCode",
+      {});
+}
+
+// The pl_CO_InvCCode row of tab `tab` (and production or outsourcing `kind`) for the item `item`.
+std::string ClassRow(const std::string& tab, const std::string& item, const std::string& kind = "") {
+  return "(SELECT r.AutoId FROM pl_CO_InvCCode r JOIN inventory inv ON inv.cInvCode = " + item +
+         " WHERE r.cType = '" + tab + "' AND inv.cInvCCode LIKE r.cInvCCode || '%'" +
+         (kind.empty() ? "" : " AND ifnull(r.cInvType, '0') = " + kind) +
+         " ORDER BY length(r.cInvCCode) DESC LIMIT 1)";
+}
+
+constexpr const char* kLineColumns =
+    "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
+    "COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) ";
+
+// The item of each cost object of either kind.
+constexpr const char* kObjectItems =
+    "(SELECT 0 AS iVouchType, c.iRealCOID, pt.InvCode AS cInvCode FROM ca_coreal c JOIN bas_part pt ON pt.PartId = c.iPartID "
+    " UNION ALL SELECT 1, iRealCOID, cInvCode FROM pl_CO_OMCOReal)";
+
+void GenSpDf(db::ProcedureContext& ctx) {
+  const Binds b{{":p", ctx.Param("iPeriod")}, {":sign", ctx.Param("cDefaultSign")}};
+  const std::string common = "nullif(:sign, ''), ";
+  const std::string version = "(SELECT sVersion FROM pl_CO_CalOption WHERE iPeriod = :p)";
+  auto summary = [](const char* kind) { return std::string("'") + kind + "(' || :p || '期)'"; };
+
+  // Receipt variances per object and element; e is the element (1 material quantity, 2 material
+  // price, 3 labour, 4 fixed overhead, 5 variable overhead, 6 processing fee).
+  const std::string elements =
+      "SELECT h.Vouchtype AS v, h.iRealCOID AS o, 1 AS e, '' AS a, h.fInvQuanDifE AS amo FROM pl_CO_CalResult h WHERE h.iPeriod = :p "
+      "UNION ALL SELECT h.Vouchtype, h.iRealCOID, 2, '', h.fInvPriceDifE FROM pl_CO_CalResult h WHERE h.iPeriod = :p "
+      "UNION ALL SELECT h.Vouchtype, h.iRealCOID, CASE WHEN c.cAmoID = '-1' THEN 6 WHEN CAST(c.cAmoID AS integer) = 0 THEN 3 "
+      " WHEN c.iAttribute = '1' THEN 4 ELSE 5 END, c.cAmoID, ifnull(c.fPriceDifE, 0) + ifnull(c.fQuanDifE, 0) "
+      " FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID WHERE h.iPeriod = :p";
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转产品入库差异', :p, x.amo, " + summary("结转产品入库差异") + ", " + common +
+          "CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
+          " WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END, "
+          "CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode WHEN 6 THEN r4.cOMCostCode END, "
+          "x.o, x.v, " + version + ", x.a, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
+          "FROM (" + elements + ") x LEFT JOIN " + kObjectItems + " i ON i.iVouchType = x.v AND i.iRealCOID = x.o "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
+          " LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "i.cInvCode", "CAST(x.v AS text)") +
+          " WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.v, x.o, x.e, x.a",
+      b);
+
+  // The period's labour and overhead per centre and item.
+  for (const auto& [kind, which] : {std::pair<const char*, const char*>{"结转本期发生人工费用", "= 0"},
+                                    std::pair<const char*, const char*>{"结转本期发生制造费用", "<> 0"}}) {
+    Run(ctx,
+        std::string(kLineColumns) + "SELECT '" + kind + "', :p, x.amo, " + summary(kind) + ", " + common +
+            "NULL, (SELECT min(a.cCode) FROM pl_CO_CA_CostCDCode a WHERE a.cDeptID = x.d "
+            " AND CAST(a.cAmoID AS integer) = CAST(x.a AS integer) AND a.cAmoID <> '-1'), "
+            "NULL, 0, " + version + ", x.a, x.d, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
+            "SELECT h.cDeptId AS d, c.cAmoID AS a, sum(ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0) + ifnull(c.fQuanDifE, 0)) AS amo "
+            "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID WHERE h.iPeriod = :p AND c.cAmoID <> '-1' "
+            "AND CAST(c.cAmoID AS integer) " + which + " GROUP BY h.cDeptId, c.cAmoID) x "
+            "WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.d, x.a",
+        b);
+  }
+
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转本期发生加工费', :p, ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0), " +
+          summary("结转本期发生加工费") + ", " + common + "r4.cOMCostCode, NULL, h.iRealCOID, 1, " + version +
+          ", '-1', NULL, NULL, NULL, NULL, NULL, 0, 0, 0, 0 "
+          "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID "
+          "LEFT JOIN pl_CO_OMCOReal o ON o.iRealCOID = h.iRealCOID "
+          "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "o.cInvCode", "'1'") +
+          " WHERE h.iPeriod = :p AND h.Vouchtype = 1 AND c.cAmoID = '-1' "
+          "AND tsql_round(ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0), 2) <> 0 ORDER BY h.iRealCOID",
+      b);
+
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转在产更新差异', :p, h.fInvVerDifE, " + summary("结转在产更新差异") + ", " + common +
+          "r1.cInvVerDifCode, NULL, h.iRealCOID, h.Vouchtype, " + version +
+          ", '', NULL, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM pl_CO_CalResult h "
+          "LEFT JOIN " + kObjectItems + " i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
+          " WHERE h.iPeriod = :p AND tsql_round(ifnull(h.fInvVerDifE, 0), 2) <> 0 ORDER BY h.Vouchtype, h.iRealCOID",
+      b);
+
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转存货更新差异', :p, x.amo, " + summary("结转存货更新差异") + ", " + common +
+          "r1.cInvVerDifCode, r1.cInvCode, NULL, 0, " + version +
+          ", '', NULL, x.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
+          "SELECT l.cInvCode, sum(ifnull(l.iPrice, 0)) AS amo FROM CostJustVouchs l JOIN CostJustVouch h ON h.ID = l.ID "
+          "WHERE CAST(strftime('%m', h.dCJVDate) AS integer) = :p GROUP BY l.cInvCode) x "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "x.cInvCode") +
+          " WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.cInvCode",
+      b);
+
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转产品出库差异', :p, d.fUseDif + d.fOtherDif, " + summary("结转产品出库差异") + ", " +
+          common + "NULL, r1.cInvPrcDifCode, NULL, 0, " + version +
+          ", '', NULL, d.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 FROM pl_co_invdif d "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "d.cInvCode") +
+          " WHERE d.iPeriod = :p AND tsql_round(d.fUseDif + d.fOtherDif, 2) <> 0 ORDER BY d.cInvCode",
+      b);
+
+  Run(ctx,
+      std::string(kLineColumns) + "SELECT '结转销售成本差异', :p, s.fDifCost, " + summary("结转销售成本差异") + ", " + common +
+          "r1.cInvPrcDifCode, NULL, NULL, 0, " + version +
+          ", '', NULL, s.cInvCode, s.cSBVCode, s.iSBVSubSN, s.AutoId, 0, 0, 0, 0 FROM pl_co_temp_sacost s "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "s.cInvCode") +
+          " WHERE s.iPeriod = :p AND tsql_round(s.fDifCost, 2) <> 0 ORDER BY s.AutoId",
+      b);
+
+  Run(ctx, "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = :p AND cnum IS NULL", b);
+}
+
+db::ProcedureParameter Param(const char* name, int type, long size = 0) {
+  return {name, type, db::adParamInput, size, com::Variant()};
+}
+
+const bool registered = [] {
+  std::vector<db::ProcedureParameter> salesCost{
+      Param("BeginDate", db::adVarChar, 10), Param("EndDate", db::adVarChar, 10), Param("iperiod", db::adInteger),
+      Param("COVersion", db::adVarChar, 20), Param("iCyFtMethod", db::adInteger), Param("QuanDec", db::adInteger),
+      Param("PriceDec", db::adInteger), Param("MoneyDec", db::adInteger)};
+  db::RegisterProcedure("Sp_CO_SaCostCal", salesCost, SaCostCal);
+  db::RegisterProcedure("Sp_Co_CheckJcCostDif", {}, CheckJcCostDif);
+  db::RegisterProcedure("Sp_CO_GenSpDf", {Param("iPeriod", db::adInteger), Param("cDefaultSign", db::adVarChar, 10)},
+                        GenSpDf);
+  return true;
+}();
+
+}  // namespace
