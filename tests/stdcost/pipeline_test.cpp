@@ -158,19 +158,22 @@ TEST_F(PipelineTest, MaterialVariancesAndOverUse) {
   // and 52 issued give (805 - 800) x 0.30 + (52 - 50) x 15 = 1.50 + 30.00. S005: 300 made, bill
   // 0.5 plate (M002, 5.20) and 0.2 bar (M004, 28): 152 and 61 issued give 2 x 5.2 + 1 x 28.
   // F003: 80 made, issues exactly 2, 2 and 1 a piece.
+  // The December line (object 8) finished its eight opening kits: 8 completed + 0 in process - 8
+  // at the start leaves nothing to take standards on.
   struct Case {
-    const char* item;
+    int object;
     double quantity;  // material quantity variance
     double basis;
     double onLine;
-  } cases[] = {{"F001", 31.50, 100, 5}, {"S005", 38.40, 300, 0}, {"F003", 0, 80, 0}, {"F002", 1.50, 50, 0},
-               {"S004", 0, 150, 0}};
+  } cases[] = {{5, 31.50, 100, 5}, {4, 38.40, 300, 0}, {7, 0, 80, 0}, {6, 1.50, 50, 0}, {1001, 0, 150, 0}, {8, 0, 0, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
-    EXPECT_NEAR(Head(c.item, "fInvQuanDifE"), c.quantity, 1e-9);
-    EXPECT_NEAR(Head(c.item, "fInvPriceDifE"), 0, 1e-9);  // issues are at standard price
-    EXPECT_NEAR(Num(std::string("select fBaseQua from pl_co_temp_maincoreal where cInvCode = '") + c.item + "'"), c.basis, 1e-9);
-    EXPECT_NEAR(Head(c.item, "OnLineQuan"), c.onLine, 1e-9);
+    const std::string object = std::to_string(c.object);
+    SCOPED_TRACE(object);
+    auto column = [&](const char* name) { return Num("select " + std::string(name) + " from pl_CO_CalResult where iPeriod = 1 and iRealCOID = " + object); };
+    EXPECT_NEAR(column("fInvQuanDifE"), c.quantity, 1e-9);
+    EXPECT_NEAR(column("fInvPriceDifE"), 0, 1e-9);  // issues are at standard price
+    EXPECT_NEAR(column("OnLineQuan"), c.onLine, 1e-9);
+    EXPECT_NEAR(Num("select fBaseQua from pl_co_temp_maincoreal where iRealCoId = " + object), c.basis, 1e-9);
   }
   EXPECT_EQ(Rows("select l.cInvCode, l.stdQuanES, l.QuanDifE from pl_CO_CalResults l join pl_CO_CalResult h on h.ID = l.ID "
                  "where h.iRealCOID = 5 and l.QuanDifE <> 0 order by l.cInvCode"),
@@ -195,10 +198,11 @@ TEST_F(PipelineTest, SharesAndRoundingRests) {
                  "order by iRealCoId"),
             (std::vector<std::string>{"1|4500|3204.55", "2|5400|3845.45", "3|18600|13245.45", "4|4500|3204.55"}));
   // Centre 06's labour: F001 8,000, F002 5,000, F003 640 standard for 12,300: the rounded shares
-  // 7214.08 + 4508.80 + 577.13 make 12,300.01; the Weicha step takes the cent off the largest.
+  // 7214.08 + 4508.80 + 577.13 make 12,300.01; the Weicha step takes the cent off the largest. The
+  // December line has no standard left (its kits were in process at the start) and no share.
   EXPECT_EQ(Rows("select iRealCoId, fRlCost from pl_co_temp_feerealcost where cDeptID = '06' and cAmoID = '0' "
                  "order by iRealCoId"),
-            (std::vector<std::string>{"5|7214.07", "6|4508.8", "7|577.13"}));
+            (std::vector<std::string>{"5|7214.07", "6|4508.8", "7|577.13", "8|0"}));
   // The rounding rests handed over, one call per centre and item (05's overheads lack a cent each,
   // 06's labour and depreciation have one too many).
   std::multiset<std::string> rests;
@@ -210,7 +214,7 @@ TEST_F(PipelineTest, SharesAndRoundingRests) {
   // Afterwards every centre's shares sum to its real cost, and its rate variance to real - standard.
   EXPECT_EQ(Rows("select r.cDeptId, r.cAmoId from pl_CO_CcCostRate r where r.iPeriod = 1 and r.cDeptId <> '07' and "
                  "abs(r.fRlCost - (select sum(c.fStdCostE + c.fPriceDifE) from pl_CO_CalResultCost c join pl_CO_CalResult h "
-                 "on h.ID = c.ID where h.cDeptId = r.cDeptId and cast(c.cAmoID as int) = cast(r.cAmoId as int) "
+                 "on h.ID = c.ID where h.iPeriod = 1 and h.cDeptId = r.cDeptId and cast(c.cAmoID as int) = cast(r.cAmoId as int) "
                  "and c.cAmoID <> '-1')) > 0.001"),
             std::vector<std::string>{});
   EXPECT_NEAR(Head("F001", "fLaborPriceDifE"), 7214.07 - 8000, 1e-6);
@@ -238,7 +242,7 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
                  "abs(h.fLaborPriceDifE + h.fManuFixPriceDifE + h.fManuVarPriceDifE + h.fOmCostDifE - "
                  " isnull((select sum(fPriceDifE) from pl_CO_CalResultCost c where c.ID = h.ID), 0)) > 0.001)"),
             std::vector<std::string>{});
-  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), (std::vector<std::string>{"8"}));
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), (std::vector<std::string>{"9"}));
 
   // January's pending lines: receipt variances, labour, overhead and processing fee.
   EXPECT_EQ(Rows("select distinct cType from pl_CO_CA_SPDf where iPeriod = 1 order by cType"),

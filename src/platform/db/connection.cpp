@@ -792,6 +792,10 @@ StatementResult Connection::RunOne(const std::string& sql,
     e.database = catalog_;
     e.original = original_;
     e.statement = sql;
+    if (char* expanded = sqlite3_expanded_sql(stmt)) {
+      e.expanded = expanded;
+      sqlite3_free(expanded);
+    }
     e.rowsAffected = result.rowsAffected;
     e.rows = !result.hasRows ? -1 : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
     e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

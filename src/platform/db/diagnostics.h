@@ -52,6 +52,7 @@ struct TraceEvent {
   std::string database;   // Initial Catalog of the connection
   std::string original;   // the module's text (T-SQL), "" for statements the layer makes itself
   std::string statement;  // what SQLite ran
+  std::string expanded;   // the statement with its bound values written in (successful runs)
   long long rowsAffected = -1;
   long long rows = -1;     // rows returned, -1 when none
   double milliseconds = 0;

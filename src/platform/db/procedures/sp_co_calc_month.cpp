@@ -22,7 +22,8 @@
 //     unit standard cost in v as price, standard use = basis x BaseQty, material left in process =
 //     in process x BaseQty, actual use and money.
 //   Sp_CO_MoveLastUseMat (@iPeriod, @CoVersion, @OldCoVersion, ...): the material in process at the
-//     start (the closing in-process quantity of the object's latest lines before p) and, when the
+//     start (the closing in-process quantity of the object's latest lines before p, stdQuanED; the
+//     opening balance of period 0 holds it in stdQuanES) and, when the
 //     version changed since (OldCoVersion not empty and not v), its revaluation: quantity x
 //     (price in v - price in OldCoVersion).
 //   Sp_CO_CalMatDif (same parameters): QuanDifE = (actual - standard) quantity x price, prcDifE =
@@ -245,7 +246,8 @@ void MoveLastUseMat(db::ProcedureContext& ctx) {
   const Binds b{{":v", ctx.Param("CoVersion")}, {":old", ctx.Param("OldCoVersion")}};
   // The object's latest lines before the period being calculated.
   const std::string last =
-      "SELECT h.Vouchtype AS iVouchType, h.iRealCOID AS iRealCoId, l.cInvCode, sum(ifnull(l.stdQuanED, 0)) AS q "
+      "SELECT h.Vouchtype AS iVouchType, h.iRealCOID AS iRealCoId, l.cInvCode, "
+      "sum(CASE WHEN h.iPeriod = 0 THEN ifnull(l.stdQuanES, 0) ELSE ifnull(l.stdQuanED, 0) END) AS q "
       "FROM pl_CO_CalResult h JOIN pl_CO_CalResults l ON l.ID = h.ID "
       "JOIN pl_co_temp_maincoreal t ON t.bCurLevel = 1 AND t.iVouchType = h.Vouchtype AND t.iRealCoId = h.iRealCOID "
       "WHERE h.iPeriod = (SELECT max(h2.iPeriod) FROM pl_CO_CalResult h2 WHERE h2.Vouchtype = h.Vouchtype "

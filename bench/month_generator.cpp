@@ -1,0 +1,147 @@
+#include "month_generator.h"
+
+#include <string>
+
+#include "platform/db/connection.h"
+#include "platform/server/server.h"
+
+namespace bench {
+
+namespace {
+
+std::string N(int v) { return std::to_string(v); }
+
+// Rows 1..n of a recursive counter, as a CTE prefix.
+std::string Count(int n) {
+  return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + N(n) + ") ";
+}
+
+}  // namespace
+
+void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& s) {
+  server::ServerOptions o;
+  o.dbDir = dbDir;
+  o.demo = false;
+  o.replace = true;
+  server::CreateServerFolder(folder, o);
+  db::Connection c;
+  c.Open(server::ConnectionString(folder));
+  auto run = [&](const std::string& sql) { c.Run(sql, {}); };
+  c.BeginTrans();
+  const int made = s.items - s.boughtItems;
+  const int perLevel = (made + s.levels - 2) / (s.levels - 1);
+
+  // Items: level 0 bought, then the made items level by level (lo: first item of the level).
+  run("CREATE TEMP TABLE gen_item (i INTEGER PRIMARY KEY, lvl int, lo int, cnt int)");
+  run(Count(s.items) + "INSERT INTO gen_item SELECT i, CASE WHEN i <= " + N(s.boughtItems) + " THEN 0 ELSE 1 + (i - " +
+      N(s.boughtItems + 1) + ") / " + N(perLevel) + " END, 0, 0 FROM n");
+  run("UPDATE gen_item SET lo = (SELECT min(g.i) FROM gen_item g WHERE g.lvl = gen_item.lvl), "
+      "cnt = (SELECT count(*) FROM gen_item g WHERE g.lvl = gen_item.lvl)");
+  run("INSERT INTO inventory (cInvCode, cInvName, cInvCCode, bPurchase, bSelf, bProxyForeign, iInvRCost, cDefWareHouse) "
+      "SELECT printf('I%05d', i), 'Item ' || i, CASE WHEN lvl = 0 THEN '01' ELSE '02' END, lvl = 0, lvl > 0, 0, "
+      "CASE WHEN lvl = 0 THEN 1 + i % 50 ELSE 100 + i % 300 END, CASE WHEN lvl = 0 THEN '01' ELSE '02' END FROM gen_item");
+  run("INSERT INTO bas_part (PartId, InvCode, LLC) SELECT i, printf('I%05d', i), " + N(s.levels - 1) + " - lvl FROM gen_item");
+
+  // Bills: four components, the first from the level just below, the others from any lower level.
+  run("CREATE TEMP TABLE gen_bom (parent int, k int, comp int)");
+  run("WITH k(k) AS (VALUES (0), (1), (2), (3)) INSERT INTO gen_bom "
+      "SELECT p.i, k.k, CASE WHEN k.k = 0 THEN b.lo + (p.i * 7) % b.cnt ELSE 1 + (p.i * 31 + k.k * 977) % (p.lo - 1) END "
+      "FROM gen_item p JOIN k JOIN gen_item b ON b.i = (SELECT min(i) FROM gen_item WHERE lvl = p.lvl - 1) WHERE p.lvl > 0");
+  run("INSERT INTO bom_bom (BomId, Version, Status) SELECT i, '1.0', 3 FROM gen_item WHERE lvl > 0");
+  run("INSERT INTO bom_parent (BomId, ParentId) SELECT i, i FROM gen_item WHERE lvl > 0");
+  run("INSERT INTO pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) "
+      "VALUES ('202601', '202601001', 'generated', '2026-01-01', '1')");
+  run("INSERT INTO pl_CO_bom_bom (bomid, COVersion, Version) SELECT i, '202601001', '1.0' FROM gen_item WHERE lvl > 0");
+  run("INSERT INTO pl_CO_Bom_Parent (ParentId, bomid, CoVersion) SELECT i, i, '202601001' FROM gen_item WHERE lvl > 0");
+  run("INSERT INTO pl_CO_InvStdPrice (PartId, cInvCode, bomid, COVersion, fInvStdCost, fMatStdCost, fOmCostB) "
+      "SELECT i, printf('I%05d', i), CASE WHEN lvl > 0 THEN i END, '202601001', "
+      "CASE WHEN lvl = 0 THEN 1 + i % 50 ELSE 100 + i % 300 END, 0, CASE WHEN lvl > 0 THEN 5 ELSE 0 END FROM gen_item");
+  run("INSERT INTO pl_CO_bom_opcomponent (bomid, OpComponentId, ComponentId, COVersion, BaseQty, ByproductFlag) "
+      "SELECT parent, k, comp, '202601001', 1 + k % 3, 0 FROM gen_bom");
+  run("WITH a(a, k) AS (VALUES ('0', 0), ('01', 1), ('02', 2), ('03', 3), ('04', 4)) "
+      "INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cAmoID, fStdCostB, fStdCost) "
+      "SELECT i, '202601001', a.a, 1 + a.k + i % 5, 1 + a.k + i % 5 FROM gen_item JOIN a WHERE lvl > 0");
+
+  // Cost centres with their expense items, accounts and the month's real costs.
+  run(Count(s.centres) + "INSERT INTO department (cDepCode, cDepName) SELECT printf('C%02d', i), 'Centre ' || i FROM n");
+  run(Count(s.centres) + ", a(a, t, k) AS (VALUES ('', '1', 0), ('-1', '', 0), ('01', '3', 1), ('02', '3', 0), "
+      "('03', '3', 1), ('04', '3', 0)) INSERT INTO CA_CostCD (cDeptID, cAmoID, cAmoName, cAmoType, iAttribute) "
+      "SELECT printf('C%02d', i), a.a, 'item ' || a.a, a.t, CASE WHEN a.t = '3' THEN a.k END FROM n JOIN a");
+  run("INSERT INTO pl_CO_CA_CostCDCode (cDeptID, cAmoID, cAmoName, cCode) SELECT cDeptID, CASE cAmoID WHEN '' THEN '0' "
+      "ELSE cAmoID END, cAmoName, CASE WHEN cAmoType = '1' THEN '500102' WHEN cAmoID = '-1' THEN '500104' "
+      "WHEN iAttribute = 1 THEN '510101' ELSE '510102' END FROM CA_CostCD");
+  run(Count(s.centres) + ", a(a, k) AS (VALUES ('0', 0), ('01', 1), ('02', 2), ('03', 3), ('04', 4)) "
+      "INSERT INTO pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId, fRate, fRlCost) "
+      "SELECT 1, printf('C%02d', i), a.a, 0, 20000 + 1000 * a.k + 37 * i FROM n JOIN a");
+  run("INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode, cInvPrcDifCode, cInvVerDifCode, "
+      "cLbrCode, cLbrPrcDifCode, cManFixCode, cManFixPrcDifCode, cManVarCode, cManVarPrcDifCode, cOMCostCode, cOMCostDifCode) "
+      "VALUES ('1', '02', '1405', '0', '140401', '140401', '140401', NULL, '140402', NULL, '140403', NULL, '140403', NULL, '140404'), "
+      "('4', '02', '1405', '0', NULL, NULL, NULL, '500102', NULL, '510101', NULL, '510102', NULL, '500104', NULL), "
+      "('4', '02', '1408', '1', NULL, NULL, NULL, '500102', NULL, '510101', NULL, '510102', NULL, '500104', NULL)");
+  run("INSERT INTO dSign (isignseq, csign, ctext, itype, iAdjustFlag) VALUES (1, '记', '记账凭证', 0, 0)");
+  run(Count(12) + "INSERT INTO gl_mend (iperiod, bflag, bflag_ca, bflag_ia) SELECT i, 0, 0, 0 FROM n");
+
+  // Production cost objects: one order line each, on the made items, in the centres in turn.
+  run("CREATE TEMP TABLE gen_co (j INTEGER PRIMARY KEY, item int, dept text, mo int)");
+  run(Count(s.costObjects) + "INSERT INTO gen_co SELECT i, " + N(s.boughtItems + 1) + " + (i * 3) % " + N(made) +
+      ", printf('C%02d', 1 + i % " + N(s.centres) + "), 1 + i / 100 FROM n");
+  run("INSERT INTO mom_order (MoId, MoCode, CreateDate) SELECT DISTINCT mo, 'MO' || mo, '2026-01-02' FROM gen_co");
+  run("INSERT INTO mom_orderdetail (MoDId, MoId, SortSeq, PartId, InvCode, Qty, MDeptCode, BomId, Status) "
+      "SELECT j, mo, j, item, printf('I%05d', item), 100, dept, item, 3 FROM gen_co");
+  run("INSERT INTO ca_coreal (iRealCOID, iBaseCOID, cDeptID, cMOCode, iMOSubSN, iPartID, Modid, bomid, Version) "
+      "SELECT j, j, dept, 'MO' || mo, j, item, j, item, '1.0' FROM gen_co");
+  run("INSERT INTO ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch) "
+      "SELECT 1, j, dept, 'MO' || mo, j, printf('I%05d', item), 'MO' || mo || '-' || j FROM gen_co");
+  run("INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cWhCode, dDate, cCode, cRdCode) VALUES "
+      "(1, 1, '10', '02', '2026-01-20', 'CP1', '102'), (2, 0, '11', '01', '2026-01-10', 'CK1', '202'), "
+      "(3, 1, '01', '01', '2026-01-05', 'RK1', '101'), (4, 1, '01', '02', '2026-01-21', 'WW1', '103'), "
+      "(5, 0, '32', '02', '2026-01-28', 'XS1', '201')");
+  run("INSERT INTO rdrecords (ID, cInvCode, iQuantity, cmocode, imoseq) "
+      "SELECT 1, printf('I%05d', item), 90 + j % 11, 'MO' || mo, j FROM gen_co");
+  run("INSERT INTO ca_enmop (iperiod, cPPID, cBatch, iOnPdtAmo) SELECT 1, CAST(j AS text), 'MO' || mo || '-' || j, 100 - (90 + j % 11) "
+      "FROM gen_co WHERE j % 4 = 0");
+
+  // Issues: each object draws its bill's components in turn.
+  const int perObject = s.issueLines / s.costObjects;
+  run(Count(perObject) + "INSERT INTO ca_mabsw (iPeriod, cDeptID, iRealCOID, cInvCode, iRdCode, iQua, iMoney) "
+      "SELECT 1, c.dept, c.j, printf('I%05d', b.comp), '202', (1 + b.k % 3) * 100.0 / " + N(perObject / 4) +
+      " + (n.i + c.j) % 3, ((1 + b.k % 3) * 100.0 / " + N(perObject / 4) + " + (n.i + c.j) % 3) * "
+      "(SELECT fInvStdCost FROM pl_CO_InvStdPrice s WHERE s.PartId = b.comp) "
+      "FROM gen_co c JOIN n JOIN gen_bom b ON b.parent = c.item AND b.k = (n.i - 1) % 4");
+
+  // Outsourced objects on made items, received whole, with their fee and material.
+  run(Count(s.outsourced) + "INSERT INTO OM_MOMain (MOID, cCode, dDate) SELECT i, 'OM' || i, '2026-01-04' FROM n");
+  run(Count(s.outsourced) + "INSERT INTO OM_MODetails (MODetailsID, MOID, ivouchrowno, cInvCode, iQuantity, cBomVer) "
+      "SELECT i, i, 1, printf('I%05d', " + N(s.boughtItems + 1) + " + i * 13 % " + N(made) + "), 50, '1.0' FROM n");
+  run("INSERT INTO pl_CO_OMCOReal (iRealCOID, iPeriod, cDeptID, cInvCode, cBOMVer, cOmCode, iOmSubSN, MODetailsID) "
+      "SELECT 100000 + MODetailsID, 1, 'C01', cInvCode, '1.0', 'OM' || MOID, 1, MODetailsID FROM OM_MODetails");
+  run("INSERT INTO pl_CO_OmCost (iPeriod, iRealCOID, fRelCost) SELECT 1, 100000 + MODetailsID, 250 + MODetailsID % 7 FROM OM_MODetails");
+  run("INSERT INTO rdrecords (ID, cInvCode, iQuantity, iOMoDID) SELECT 4, cInvCode, 50, MODetailsID FROM OM_MODetails");
+  run("INSERT INTO pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iOutMoney) "
+      "SELECT 1, 100000 + d.MODetailsID, printf('I%05d', b.comp), 50 * (1 + b.k % 3), 50 * (1 + b.k % 3) * s.fInvStdCost "
+      "FROM OM_MODetails d JOIN inventory i ON i.cInvCode = d.cInvCode JOIN bas_part p ON p.InvCode = i.cInvCode "
+      "JOIN gen_bom b ON b.parent = p.PartId JOIN pl_CO_InvStdPrice s ON s.PartId = b.comp");
+
+  // Inventory accounting: opening stock and purchases of the bought items, production issues and
+  // receipts of the made ones, and the sales of made items.
+  run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iInQuantity, iAInPrice) "
+      "SELECT 1, '34', printf('I%05d', i), '01', '2026-01-01', 0, NULL, 500, 500 * (1 + i % 50) FROM gen_item WHERE lvl = 0");
+  run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iInQuantity, iAInPrice, iDebitDifCost) "
+      "SELECT 1, '01', printf('I%05d', i), '01', '2026-01-05', 1, '101', 1000, 1000 * (1 + i % 50), (i % 11) - 5 "
+      "FROM gen_item WHERE lvl = 0");
+  run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iOutQuantity, iAOutPrice) "
+      "SELECT 0, '11', cInvCode, '01', '2026-01-10', 1, '202', sum(iQua), sum(iMoney) FROM ca_mabsw GROUP BY cInvCode");
+  run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iInQuantity) "
+      "SELECT 1, '10', cInvCode, '02', '2026-01-20', 1, '102', sum(iQuantity) FROM rdrecords WHERE ID = 1 GROUP BY cInvCode");
+  run("INSERT INTO SaleBillVouch (SBVID, cSBVCode, dDate) VALUES (1, 'FP1', '2026-01-28')");
+  run(Count(s.salesLines) + "INSERT INTO SaleBillVouchs (SBVID, iSBVSubSN, cWhCode, cInvCode, iQuantity) "
+      "SELECT 1, i, '02', printf('I%05d', " + N(s.items) + " - i % " + N(perLevel) + "), 1 + i % 5 FROM n");
+  run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iOutQuantity, bSale) "
+      "SELECT 0, '32', cInvCode, '02', '2026-01-28', 1, '201', sum(iQuantity), 1 FROM SaleBillVouchs GROUP BY cInvCode");
+  run("INSERT INTO IA_Summary (cInvCode, cWhCode, iMonth, iNum) SELECT cInvCode, cWhCode, 1, "
+      "sum(ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0)) FROM IA_Subsidiary GROUP BY cInvCode, cWhCode");
+  c.CommitTrans();
+  c.Run("ANALYZE", {});
+}
+
+}  // namespace bench
