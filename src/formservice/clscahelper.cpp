@@ -117,25 +117,37 @@ clsCAHelper::clsCAHelper() {
   logger_->Init(loggerNode);
 
   m_objGlobal = com::NewDictionary();
-  m_objGlobal->Set(V("$config$"), xml::ToVariant(root_));
-  m_objGlobal->Set(V("$gcn$"), WrapConnection(SuiteConnection()));
-  m_objGlobal->Set(V("$gcatask$"), V(com::ObjectPtr(g.gLogin)));
+  try {
+    m_objGlobal->Set(V("$config$"), xml::ToVariant(root_));
+    m_objGlobal->Set(V("$gcn$"), WrapConnection(SuiteConnection()));
+    m_objGlobal->Set(V("$gcatask$"), V(com::ObjectPtr(g.gLogin)));
 
-  logicFactory_ = CreateComponent("//componentdef/logicfactory");
-  pageFactory_ = CreateComponent("//componentdef/pageablefactory");
-  m_objGlobal->Set(V("$gpagefac$"), pageFactory_ ? V(pageFactory_) : com::Nothing());
-  ResetGlobal();
-  CreateComponent("//componentdef/businesslogic_stcost");
-  if (IsBeforeCurPeriod()) return;
-  RewriteSysDate();
-
+    logicFactory_ = CreateComponent("//componentdef/logicfactory");
+    pageFactory_ = CreateComponent("//componentdef/pageablefactory");
+    m_objGlobal->Set(V("$gpagefac$"), pageFactory_ ? V(pageFactory_) : com::Nothing());
+    ResetGlobal();
+    CreateComponent("//componentdef/businesslogic_stcost");
+    if (IsBeforeCurPeriod()) return;
+    RewriteSysDate();
+  } catch (...) {
+    // No destructor runs for a helper that failed half-way: the components made so far and the
+    // shared dictionary hold each other (and the connection), so they are let go of here.
+    DestroyComponents();
+    if (m_objGlobal) m_objGlobal->RemoveAll();
+    throw;
+  }
 }
 
-clsCAHelper::~clsCAHelper() {
+void clsCAHelper::DestroyComponents() {
   for (auto& [key, object] : destroyList_) {
     std::string member = key.substr(key.find('@') + 1);
     com::Try([&] { com::CallMethod(V(object), member); });
   }
+  destroyList_.clear();
+}
+
+clsCAHelper::~clsCAHelper() {
+  DestroyComponents();
   logicFactory_.reset();
   com::Try([&] { WriteBackConfig(root_, basePath_); });
   root_ = xml::Node();

@@ -157,6 +157,8 @@ class clsCAHelper : public com::DispatchObject {
 
  private:
   com::ObjectPtr CreateComponent(const std::string& path);
+  // Calls the destroy method of every component made, once.
+  void DestroyComponents();
   std::string GetReferType(const std::string& name) const;
   void RebuildQueryViews();
   // Hints for work in process left on closed production orders of the current period.

@@ -58,6 +58,15 @@ TEST_F(Helper, LoginBeforeTheCostingPeriodLeavesTheDayTable) {
   EXPECT_EQ(Scalar("select count(*) from ca_sysdate").ToLong(), 1);
 }
 
+// A creation that fails after the components are made lets go of them, of the shared dictionary
+// and of what it holds (the login, the connection): nothing else ever could.
+TEST_F(Helper, FailedCreationKeepsNothing) {
+  Exec("drop table ca_sysdate");
+  const long held = ca::G().gLogin.use_count();
+  EXPECT_THROW(std::make_shared<ca::clsCAHelper>(), com::Error);
+  EXPECT_EQ(ca::G().gLogin.use_count(), held);
+}
+
 TEST_F(Helper, ChangeOptionWritesFormatsAndRedefinesTheViews) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   auto& g = ca::G();
