@@ -1,6 +1,9 @@
-// What the cost versions offer the rest of the module: the unit standard cost service.
+// What the cost versions offer the rest of the module: the unit standard cost service and the
+// structured query window.
 #include "core/registry.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "stdcost/versions/frmmutirpt.h"
+#include "stdcost/versions/frmrptfilter.h"
 
 namespace ca {
 
@@ -10,6 +13,8 @@ void RegisterStdCostVersions(ModuleRegistry& registry) {
     std::string month = yyyymm;
     return service.CheckiPeriod(month);
   };
+  registry.AddForm("FrmRptFilter", [] { return std::make_shared<FrmRptFilter>(); });
+  registry.AddForm("FrmMutiRpt", [] { return std::make_shared<FrmMutiRpt>(); });
 }
 
 }  // namespace ca

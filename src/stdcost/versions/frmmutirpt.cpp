@@ -1,0 +1,483 @@
+#include "stdcost/versions/frmmutirpt.h"
+
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/gate.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kFuncCode = "CA0621";
+constexpr const char* kCard = "CA50";
+constexpr long kTreeWidth = 2565;
+
+struct ButtonDef {
+  const char* key;
+  const char* action;
+};
+constexpr ButtonDef kButtons[] = {{"print", "print"},     {"preview", "print preview"},
+                                  {"output", "output"},   {"Find", "against inspect"},
+                                  {"refresh1", "refresh"}, {"help", "help"}};
+
+std::string FieldText(db::Recordset& rs, const char* name) {
+  return NullToDefault(rs.Value(name), "");
+}
+
+db::ServerDataHelper& ServerData() {
+  if (!G().gServerData) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
+  return *G().gServerData;
+}
+
+// The first value of a query on the suite database's own connection; Null for no row.
+com::Variant SuiteValue(const std::string& sql) {
+  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
+  auto rs = G().gSuiteDb->Query(sql);
+  if (rs->Eof()) return com::Variant::Null();
+  return rs->Fields(0L).Value();
+}
+
+std::string ItemText(iface::FilterService& filter, const std::string& key) {
+  auto items = filter.Items();
+  if (!items) return "";
+  auto item = items->Item(key);
+  if (!item) return "";
+  return item->Value.IsNull() || item->Value.IsEmpty() ? "" : item->Value.ToString();
+}
+
+// The keep of a window whose unload dropped the last shared reference: it is let go at the
+// next unload, never inside its own.
+std::shared_ptr<ui::Form>& Unloading() {
+  static std::shared_ptr<ui::Form> form;
+  return form;
+}
+
+}  // namespace
+
+// ---- helpers ----
+
+std::string RowsToXml(db::Recordset& rs) {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("rows");
+  const long n = rs.Fields().Count();
+  for (; !rs.Eof(); rs.MoveNext()) {
+    pugi::xml_node row = root.append_child("row");
+    for (long i = 0; i < n; ++i) {
+      db::Field f = rs.GetField(i);
+      com::Variant v = f.Value();
+      if (v.IsNull() || v.IsEmpty()) continue;
+      row.append_attribute(f.Name().c_str()) = v.ToString().c_str();
+    }
+  }
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+  return out.str();
+}
+
+std::string PartIdOfKey(const std::string& key, size_t maxChars) {
+  if (key.size() < 2) return "";
+  const std::string rest = key.substr(1);
+  const size_t bracket = rest.find('[');
+  if (bracket != std::string::npos) return text::Trim(rest.substr(0, bracket));
+  return text::Trim(rest.substr(0, maxChars));
+}
+
+std::string PartIdOfClickedKey(const std::string& key) {
+  if (key.size() < 2) return "";
+  const size_t bracket = key.size() > 2 ? key.find('[', 2) : std::string::npos;
+  if (bracket == std::string::npos) return key.substr(1, 20);
+  // Position (1-based) minus 3 characters from the second one.
+  return bracket >= 3 ? key.substr(1, bracket - 2) : "";
+}
+
+void VoucherBox::SetData(const std::string& head, const std::string& body) {
+  if (control) {
+    control->SetData(head);
+    control->SetData(body);
+  }
+  headXml = head;
+  bodyXml = body;
+}
+
+std::string VoucherBox::Describe() const {
+  std::string out;
+  auto rows = [&out](const char* title, const std::string& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_string(xml.c_str())) return;
+    int count = 0;
+    for (auto row : doc.document_element().children("row")) {
+      ++count;
+      out += std::string("\n    ") + title + ":";
+      for (auto a : row.attributes()) out += std::string(" ") + a.name() + "=" + a.value();
+    }
+    if (count == 0) out += std::string("\n    ") + title + ": (no rows)";
+  };
+  rows("head", headXml);
+  rows("body", bodyXml);
+  return out;
+}
+
+// ---- the window ----
+
+FrmMutiRpt::FrmMutiRpt()
+    : ui::Form("FrmMutiRpt"),
+      Tobmanct(this, "Tobmanct"),
+      ImageList1(this, "ImageList1"),
+      CTBCtrl1(this, "CTBCtrl1"),
+      Resizer1(this, "Resizer1"),
+      PictureRight(this, "PictureRight"),
+      TreeViewInv(this, "TreeViewInv"),
+      ctlVoucher1(this, "ctlVoucher1"),
+      ComTemplatePRN(this, "ComTemplatePRN") {
+  SetCaption("单位标准成本结构化查询");
+  SetWidth(9345);
+  SetHeight(7215);
+  Tobmanct.SetImageList(&ImageList1);
+  for (const auto& b : kButtons) Tobmanct.AddButton(-1, b.key, b.key);
+  Tobmanct.SetVisible(false);
+  CTBCtrl1.Move(0, 0, 9345, 660);
+  Resizer1.Move(0, 675, 9285, 6495);
+  Resizer1.SetSeparatorSize(50);
+  Resizer1.SetBorderStyle(0);
+  Resizer1.SetInvertControls(true);
+  Resizer1.SetOrientation(1);
+  PictureRight.SetContainer(&Resizer1);
+  PictureRight.SetBackColor(0xFFFFFF);
+  TreeViewInv.SetContainer(&Resizer1);
+  TreeViewInv.SetWidth(kTreeWidth);
+  ctlVoucher1.SetContainer(&PictureRight);
+  ctlVoucher1.Move(180, 150, 6225, 6105);
+  ctlVoucher1.GetFont().Name = "Tahoma";
+  ctlVoucher1.GetFont().Size = 8.25;
+  ComTemplatePRN.SetContainer(&PictureRight);
+  ComTemplatePRN.Move(3480, 240, 2895, 300);
+
+  OnLoad = [this] { Form_Load(); };
+  OnActivate = [this] { Form_Activate(); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  CTBCtrl1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
+    CTBCtrl1_ButtonKey(flag, key);
+  };
+  Tobmanct.OnButtonClick = [this](ui::ToolbarButton& b) { CTBCtrl1_ButtonKey(0, b.Key()); };
+  ComTemplatePRN.OnSelChange = [this] { ComTemplatePRN_SelChange(); };
+  TreeViewInv.OnExpand = [this](ui::Node& n) { TreeViewInv_Expand(n); };
+  TreeViewInv.OnNodeClick = [this](ui::Node& n) { TreeViewInv_NodeClick(n); };
+}
+
+FrmMutiRpt::~FrmMutiRpt() = default;
+
+void FrmMutiRpt::Form_Load() {
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "", &ImageList1, &Tobmanct);
+  com::Try([&] { CTBCtrl1.SetBusiness(G().gBusiness.IsObject() ? G().gBusiness.Obj() : nullptr); });
+  for (int i = 0; i < Tobmanct.ButtonCount(); ++i) {
+    ui::ToolbarButton& b = Tobmanct.Buttons(i + 1);
+    b.SetTag(CreateToolbarTag(kButtons[i].action, "ICOMMON", "PortalToolbar"));
+  }
+  Tobmanct.Buttons(1).SetToolTipText("打印");
+  Tobmanct.Buttons(2).SetToolTipText("预览");
+  LayoutReportToolbar(*this, Tobmanct, CTBCtrl1);
+  CTBCtrl1.SetWidth(Width());
+  LoadTemplateList();
+  ReLoadData();
+  SetHelpContextID(330501);
+}
+
+void FrmMutiRpt::ReLoadData() {
+  setVoucherTemp(com::Variant());
+  InitMaterialTree();
+  LoadSingleLevel(m_PartId);
+  TreeViewInv.SetWidth(kTreeWidth);
+  PictureRight_Resize();
+}
+
+void FrmMutiRpt::setVoucherTemp(const com::Variant&) {
+  const std::string templateId = GetVoucherTemplateId(kCard, 0);
+  iface::RowCursorPtr templateRows = OpenVoucherTemplate(kCard, templateId);
+  std::shared_ptr<iface::VoucherDataSource> source;
+  if (com::Try([&] { source = iface::Make(iface::Services().voucherDataSource, "VoucherDataSource"); }) ||
+      !source) {
+    LangMsgBox("创建单据数据源对象Fail!", 48, "");
+  }
+  if (source) source->SetLogin(G().gLogin);
+  if (!ctlVoucher1.control)
+    ctlVoucher1.control = iface::Make(iface::Services().voucherControl, "VoucherControl");
+  auto& control = *ctlVoucher1.control;
+  control.Login(G().gLogin);
+  control.Prepare();
+  control.Mode = 3;
+  control.SetTemplate(templateRows);
+}
+
+// ---- the material tree ----
+
+std::shared_ptr<db::Recordset> FrmMutiRpt::Components(const std::string& partId) {
+  return ServerData().OpenX(
+      " select I.cInvCode,I.cInvName,C.ComponentId,isSelf=Case when I.bSelf='1' or "
+      "I.bProxyForeign='1' then '1' else 0 end from pl_co_bom_opcomponent C inner join "
+      " pl_co_bom_parent P on C.bomid=P.bomid inner join bas_part B on B.partId=C.ComponentId "
+      "inner join inventory I on I.cInvCode=B.InvCode  where P.parentid=" +
+      SqlQuote(partId) + " and P.CoVersion=C.CoVersion and C.CoVersion=" +
+      SqlQuote(com::Left(com::Variant(m_CoVersion), com::Variant(9)).ToString()));
+}
+
+std::string FrmMutiRpt::UniqueKey(const std::string& base, const std::string& separator) {
+  if (!TreeViewInv.GetNodes().Exists(base)) return base;
+  std::string key;
+  do {
+    key = base + separator + std::to_string(++m_KeySeq);
+  } while (TreeViewInv.GetNodes().Exists(key));
+  return key;
+}
+
+void FrmMutiRpt::AddComponent(ui::Node& parent, db::Recordset& rs, bool firstLevel) {
+  const std::string id = FieldText(rs, "ComponentId");
+  const std::string text = "[" + FieldText(rs, "cInvCode") + "]" + FieldText(rs, "cInvName");
+  // A repeated component keeps its part id readable: the number goes after a "[".
+  const std::string key = firstLevel ? UniqueKey("r" + id, " [")
+                                     : UniqueKey("r" + id + " " + parent.FullPath(), "[");
+  auto& nodes = TreeViewInv.GetNodes();
+  nodes.Add(parent.Key(), ui::tvwChild, key, text);
+  if (FieldText(rs, "isSelf") == "1") {
+    const std::string placeholder = firstLevel ? UniqueKey("r" + id + "11111", "_")
+                                               : "r" + id + "_" + std::to_string(++m_KeySeq);
+    nodes.Add(key, ui::tvwChild, UniqueKey(placeholder, "_"), "Tmp");
+  }
+}
+
+void FrmMutiRpt::InitMaterialTree() {
+  auto& nodes = TreeViewInv.GetNodes();
+  try {
+    nodes.Clear();
+    auto rs = Components(m_PartId);
+    if (!rs->Eof()) {
+      nodes.Clear();
+      ui::Node& root = nodes.Add("", ui::tvwLast, "r" + text::Trim(m_PartId),
+                                 "[" + m_InvCode + "]" + m_InvName);
+      for (; !rs->Eof(); rs->MoveNext()) AddComponent(root, *rs, true);
+    }
+    if (nodes.Count() > 0) nodes.Item(1).SetExpanded(true);
+  } catch (const com::Error& e) {
+    ShowInfo("初始化物料树时发生异常：" + e.Description());
+  }
+}
+
+void FrmMutiRpt::TreeViewInv_Expand(ui::Node& node) {
+  auto& nodes = TreeViewInv.GetNodes();
+  if (nodes.Count() == 0 || &node == &nodes.Item(1)) return;
+  try {
+    auto rs = Components(PartIdOfKey(node.Key()));
+    while (node.Child()) nodes.Remove(node.Child()->Key());
+    for (; !rs->Eof(); rs->MoveNext()) AddComponent(node, *rs, false);
+  } catch (const com::Error& e) {
+    ShowInfo("初始化物料树时发生异常：" + e.Description());
+  }
+}
+
+void FrmMutiRpt::TreeViewInv_NodeClick(ui::Node& node) { LoadSingleLevel(PartIdOfClickedKey(node.Key())); }
+
+// ---- single-level data ----
+
+void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
+  try {
+    const std::string version = SqlQuote(m_CoVersion);
+    auto head = ServerData().OpenX(" select * from v_CO_CoBomHead where partid=" + SqlQuote(partId) +
+                                   " and CoVersion=" + version);
+    const std::string bomId = head->Eof() ? "" : FieldText(*head, "bomid");
+    std::string headXml, bodyXml;
+    if (!bomId.empty()) {
+      headXml = RowsToXml(*head);
+      auto body = ServerData().OpenX(" select * from v_CO_CoBomBody where bomid=" + SqlQuote(bomId) +
+                                     " and CoVersion=" + version);
+      bodyXml = RowsToXml(*body);
+    } else {
+      // A part without a bill of its own: its line in the bill of the node above it.
+      ui::Node* selected = TreeViewInv.SelectedItem();
+      ui::Node* parent = selected ? selected->Parent() : nullptr;
+      if (!parent) com::Raise(91, "Object variable or With block variable not set", Name());
+      const std::string parentSql = " select bomid from v_CO_CoBomHead where partid=" +
+                                    SqlQuote(PartIdOfKey(parent->Key(), 30)) + " and CoVersion=" + version;
+      auto parentBom = ServerData().OpenX(parentSql);
+      const std::string parentBomId = parentBom->Eof() ? "" : FieldText(*parentBom, "bomid");
+      auto line = text::Trim(parentBomId).empty()
+                      ? ServerData().OpenX(parentSql)
+                      : ServerData().OpenX(" select * from v_CO_Component where PartId=" + SqlQuote(partId) +
+                                           " and CoVersion=" + version + " and bomid=" + SqlQuote(parentBomId));
+      headXml = RowsToXml(*line);
+      auto body = ServerData().OpenX(" select * from v_CO_CoBomBody where 1=2 ");
+      bodyXml = RowsToXml(*body);
+    }
+    ctlVoucher1.SetData(headXml, bodyXml);
+  } catch (const com::Error& e) {
+    ShowInfo("装载单阶数据：" + e.Description());
+  }
+}
+
+// ---- print templates ----
+
+void FrmMutiRpt::LoadTemplateList() {
+  db::RecordsetPtr rs;
+  com::Try([&] {
+    rs = ServerData().OpenX(std::string("select VT_ID ,VT_Name  from vouchertemplates where vt_cardnumber='") +
+                            kCard + "' and vt_templatemode='1'");
+  });
+  if (!rs || rs->Eof()) return;
+  com::Try([&] { m_PrintTemplate = FieldText(*rs, "VT_ID"); });
+  com::Try([&] { ComTemplatePRN.Clear(); });
+  for (; !rs->Eof(); rs->MoveNext())
+    com::Try([&] { ComTemplatePRN.AddItem(FieldText(*rs, "VT_ID") + " " + FieldText(*rs, "VT_Name")); });
+  com::Try([&] { ComTemplatePRN.SetText(ComTemplatePRN.List(0)); });
+}
+
+void FrmMutiRpt::ComTemplatePRN_SelChange() {
+  const std::string& text = ComTemplatePRN.Text();
+  m_PrintTemplate = text.substr(0, text.find(' '));
+}
+
+// ---- toolbar and filter ----
+
+bool FrmMutiRpt::RunFilter() {
+  auto filter = iface::Make(iface::Services().filterService, "FilterService");
+  filter->SetCallback(Registry().NewClass("FilterCallback", kFuncCode));
+  std::string condition;
+  for (;;) {
+    int16_t flag = 0;
+    if (!filter->Show(G().gLogin, "", "StructedQuery", "ED", "", flag)) return false;
+    condition = filter->Condition();
+    // A filter that gives no condition matches every costed product.
+    if (text::Trim(condition).empty()) condition = "1=1";
+    com::Variant n = SuiteValue(
+        "select count(1) from bas_part B inner join inventory I on B.invCode=I.cInvCode  inner join "
+        "pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
+        condition);
+    if (!n.IsNull() && n.ToDouble() != 0) break;
+    ShowInfo("找不到匹配的成本数据");
+  }
+  m_PartId = NullToDefault(SuiteValue("select top 1 partid from bas_part B inner join inventory I on "
+                                      "B.invCode=I.cInvCode inner join pl_co_bom_parent P on "
+                                      "P.parentid=B.partid where I.bBomMain='1' and " +
+                                      condition),
+                           "");
+  m_CoVersion = ItemText(*filter, "coversion");
+  m_InvCode = ItemText(*filter, "cinvcode");
+  m_InvName = NullToDefault(SuiteValue("select cinvname from inventory I where cinvcode = " + SqlQuote(m_InvCode)), "");
+  return true;
+}
+
+void FrmMutiRpt::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
+  if (flag != 0) return;
+  if (key == "exit") {
+    ClosePortalForm(*this, false);
+  } else if (key == "Find") {
+    if (!RunFilter()) return;
+    ReLoadData();
+    std::vector<com::Variant> args;
+    Invoke("ZOrder", com::CallKind::Method, args);
+  } else if (key == "refresh1") {
+    InitMaterialTree();
+    LoadSingleLevel(m_PartId);
+  } else if (key == "help") {
+    ui::SendKeys("{F1}");
+  } else if (key == "print" || key == "preview" || key == "output") {
+    if (!G().gSuiteDb || !ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
+    db::Connection& conn = *G().gSuiteDb->AdoConnection();
+    if (key == "output")
+      LoadVoucherTemplateData(conn, *ctlVoucher1.control, kCard, m_PrintTemplate);
+    else
+      LoadVoucherTemplate(conn, *ctlVoucher1.control, kCard, m_PrintTemplate, key == "preview");
+  }
+}
+
+// ---- layout and life ----
+
+void FrmMutiRpt::PlaceTemplateCombo() {
+  ComTemplatePRN.SetLeft(ctlVoucher1.Left() + ctlVoucher1.Width() - ComTemplatePRN.Width() - 150);
+  ComTemplatePRN.SetTop(ctlVoucher1.Top() + 20);
+}
+
+void FrmMutiRpt::PictureRight_Resize() {
+  PictureRight.SetHeight(TreeViewInv.Height());
+  ctlVoucher1.Move(0, 150, PictureRight.Width(), PictureRight.Height() - 150);
+}
+
+void FrmMutiRpt::Form_Activate() {
+  TreeViewInv.SetWidth(kTreeWidth);
+  Resizer1.SetSeparatorSize(50);
+  PictureRight_Resize();
+  PlaceTemplateCombo();
+}
+
+void FrmMutiRpt::Form_Resize() {
+  CTBCtrl1.SetWidth(Width());
+  Resizer1.Move(Resizer1.Left(), 0, Width() - 50, Height());
+  Resizer1.Layout();
+  PictureRight_Resize();
+  PlaceTemplateCombo();
+}
+
+void FrmMutiRpt::Form_Unload(int&) {
+  com::Try([&] {
+    if (G().gFrmMutiRpt.get() == this) Unloading() = std::move(G().gFrmMutiRpt);
+    G().gFrmMutiRpt.reset();
+  });
+  com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
+  com::Try([&] { ReleaseFunction(kFuncCode); });
+}
+
+void FrmMutiRpt::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
+  ClosePortalForm(*this, false);
+  Cancel = 0;
+  UnloadMode = 0;
+}
+
+com::Variant FrmMutiRpt::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  struct Value {
+    const char* name;
+    std::string* value;
+  };
+  const Value values[] = {{"m_PartId", &m_PartId},
+                          {"m_InvCode", &m_InvCode},
+                          {"m_InvName", &m_InvName},
+                          {"m_CoVersion", &m_CoVersion}};
+  for (const auto& v : values) {
+    if (!ui::SameText(name, v.name)) continue;
+    if (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) {
+      if (args.empty()) com::Raise(450, "Wrong number of arguments", Name());
+      *v.value = NullToDefault(args.front(), "");
+      return {};
+    }
+    return com::Variant(*v.value);
+  }
+  if (ui::SameText(name, "ReLoadData")) return ReLoadData(), com::Variant();
+  if (ui::SameText(name, "setVoucherData")) return setVoucherData(), com::Variant();
+  if (ui::SameText(name, "setVoucherTemp")) return setVoucherTemp(args.empty() ? com::Variant() : args[0]), com::Variant();
+  if (ui::SameText(name, "ExitForm")) {
+    int16_t cancel = args.size() > 0 ? args[0].ToInteger() : 0;
+    int16_t mode = args.size() > 1 ? args[1].ToInteger() : 0;
+    ExitForm(cancel, mode);
+    if (args.size() > 0) args[0] = com::Variant(cancel);
+    if (args.size() > 1) args[1] = com::Variant(mode);
+    return {};
+  }
+  return ui::Form::Invoke(name, kind, args);
+}
+
+}  // namespace ca
