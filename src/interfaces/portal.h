@@ -20,7 +20,8 @@ class PortalObject : public com::Object {
   // An environment object for a form about to be shown under `key`.
   virtual com::Variant CreateFormEnv(const std::string& key, ui::Form* form) = 0;
   // Shows the form (modal or modeless) for system "CA" or "DP" under `key` and keeps it in the
-  // list of open forms until closeform. A modal show returns when the form is closed.
+  // list of open forms until closeform, sharing its ownership when the form is shared. A modal
+  // show returns when the form is closed.
   virtual void ShowForm(ui::Form* form, const std::string& sys, const std::string& key,
                         bool modal, bool flag, const com::Variant& env) = 0;
   virtual void closeform(const std::string& key, ui::Form* form) = 0;

@@ -52,10 +52,10 @@ void Portal::ShowForm(ui::Form* form, const std::string& sys, const std::string&
                       bool, const com::Variant&) {
   if (!form) com::Raise(91, "", "PortalObject.ShowForm");
   Prune();
+  com::ObjectPtr hold = form->weak_from_this().lock();
   if (modal) {
     // Listed while it is up, so that the portal shows it above the others; gone once closed.
-    open_.push_back(Hosted{key, sys, form, holdPending_});
-    holdPending_.reset();
+    open_.push_back(Hosted{key, sys, form, hold});
     try {
       form->Show(ui::kModal);
     } catch (...) {
@@ -68,9 +68,8 @@ void Portal::ShowForm(ui::Form* form, const std::string& sys, const std::string&
     return;
   }
   auto it = std::find_if(open_.begin(), open_.end(), [&](const Hosted& h) { return h.form == form; });
-  if (it == open_.end()) open_.push_back(Hosted{key, sys, form, holdPending_});
+  if (it == open_.end()) open_.push_back(Hosted{key, sys, form, hold});
   else it->key = key;
-  holdPending_.reset();
   form->Show(ui::kModeless);
 }
 
@@ -125,7 +124,6 @@ com::Variant Portal::Invoke(const std::string& name, com::CallKind kind, std::ve
   if (n == "CREATEFORMENV") return CreateFormEnv(text(0), args.size() > 1 ? FormOf(args[1]) : nullptr);
   if (n == "SHOWFORM") {
     ui::Form* f = args.empty() ? nullptr : FormOf(args[0]);
-    if (f) holdPending_ = args[0].Obj();
     ShowForm(f, text(1), text(2), args.size() > 3 && args[3].ToBool(), args.size() > 4 && args[4].ToBool(),
              args.size() > 5 ? args[5] : com::Variant());
     return {};

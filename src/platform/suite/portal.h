@@ -17,7 +17,7 @@ class Portal : public iface::PortalObject {
     std::string key;
     std::string sys;
     ui::Form* form = nullptr;
-    com::ObjectPtr hold;  // keeps a form handed in late-bound alive while it is hosted
+    com::ObjectPtr hold;  // a shared form is kept alive while it is hosted
   };
   struct Tag {
     std::string tag, action, group, kind;
@@ -44,7 +44,6 @@ class Portal : public iface::PortalObject {
   void Prune();
   std::vector<Hosted> open_;
   std::vector<Tag> tags_;
-  com::ObjectPtr holdPending_;
 };
 
 }  // namespace suite

@@ -11,13 +11,40 @@ namespace ui {
 namespace {
 // The lists are never destroyed: a form held by a static (a window kept for the whole run) is
 // destroyed at exit, possibly after lists created later, and its destructor still reaches them.
-std::vector<Form*>& LoadedList() {
-  static auto* forms = new std::vector<Form*>;
+struct LoadedForm {
+  Form* form;
+  std::shared_ptr<Form> owner;  // null for a form nobody shares
+};
+std::vector<LoadedForm>& LoadedList() {
+  static auto* forms = new std::vector<LoadedForm>;
   return *forms;
 }
+
+// Forms unloaded during a toolkit call, released when the outermost call returns: a form that
+// unloads itself from its own handler is still running that handler.
+std::vector<std::shared_ptr<Form>>& Unloaded() {
+  static auto* forms = new std::vector<std::shared_ptr<Form>>;
+  return *forms;
+}
+int gCallDepth = 0;
+class InCall {
+ public:
+  InCall() { ++gCallDepth; }
+  ~InCall() {
+    if (--gCallDepth > 0) return;
+    auto released = std::move(Unloaded());
+    Unloaded().clear();
+  }
+  InCall(const InCall&) = delete;
+  InCall& operator=(const InCall&) = delete;
+};
 }  // namespace
 
-std::vector<Form*> LoadedForms() { return LoadedList(); }
+std::vector<Form*> LoadedForms() {
+  std::vector<Form*> out;
+  for (const auto& l : LoadedList()) out.push_back(l.form);
+  return out;
+}
 
 namespace {
 // Forms in the order they were last activated; the active one is the last still visible.
@@ -50,7 +77,8 @@ Form::Form(std::string name) : name_(std::move(name)) {
 
 Form::~Form() {
   auto& l = LoadedList();
-  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  l.erase(std::remove_if(l.begin(), l.end(), [this](const LoadedForm& f) { return f.form == this; }),
+          l.end());
   Forget(this);
   // Controls outliving their form (created apart from it) must not reach back into it.
   for (Control* c : controls_) c->form_ = nullptr;
@@ -65,12 +93,14 @@ void Form::Unregister(Control* c) {
 
 void Form::Load() {
   if (loaded_) return;
+  InCall call;
   loaded_ = true;
-  LoadedList().push_back(this);
+  LoadedList().push_back({this, std::static_pointer_cast<Form>(weak_from_this().lock())});
   if (OnLoad) OnLoad();
 }
 
 void Form::Show(int modal) {
+  InCall call;
   Load();
   if (!loaded_) com::Raise(364, "Object was unloaded", name_);
   if (modal == kModal && visible_ && !modal_)
@@ -138,6 +168,7 @@ void Form::SetVisible(bool v) {
 
 bool Form::UnloadWith(int mode) {
   if (!loaded_) return true;
+  InCall call;
   int cancel = 0;
   if (OnQueryUnload) OnQueryUnload(cancel, mode);
   if (cancel) return false;
@@ -149,7 +180,12 @@ bool Form::UnloadWith(int mode) {
   shownOnce_ = false;
   active_ = nullptr;
   auto& l = LoadedList();
-  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+  for (auto it = l.begin(); it != l.end(); ++it) {
+    if (it->form != this) continue;
+    if (it->owner) Unloaded().push_back(std::move(it->owner));
+    l.erase(it);
+    break;
+  }
   return true;
 }
 
@@ -225,6 +261,7 @@ void Form::ClearFocus(Control* c) {
 }
 
 void Form::PressKey(int keyCode, int shift) {
+  InCall call;
   int key = keyCode;
   // The form sees the key first with KeyPreview, and as the one receiving it when no control has
   // the focus.
@@ -237,12 +274,17 @@ void Form::PressKey(int keyCode, int shift) {
 }
 
 void Form::ScriptSet(const std::string& control, const std::string& value) {
+  InCall call;
   ControlByName(control).ScriptSet(value);
 }
 
-void Form::ScriptClick(const std::string& control) { ControlByName(control).ScriptClick(); }
+void Form::ScriptClick(const std::string& control) {
+  InCall call;
+  ControlByName(control).ScriptClick();
+}
 
 int Form::ScriptCell(const std::string& grid, int row, int col, const std::string& text) {
+  InCall call;
   Control& c = ControlByName(grid);
   if (auto* g = dynamic_cast<SuperGrid*>(&c)) return g->EditCell(row, col, text);
   if (auto* f = dynamic_cast<FlexGrid*>(&c)) {
@@ -254,6 +296,7 @@ int Form::ScriptCell(const std::string& grid, int row, int col, const std::strin
 }
 
 void Form::ScriptSelect(const std::string& combo, const std::string& item) {
+  InCall call;
   Control& c = ControlByName(combo);
   if (auto* cb = dynamic_cast<ComboBox*>(&c)) return cb->SelectText(item);
   if (auto* lb = dynamic_cast<ListBox*>(&c)) return lb->ScriptSet(item);
@@ -261,14 +304,53 @@ void Form::ScriptSelect(const std::string& combo, const std::string& item) {
 }
 
 void Form::ScriptToolbar(const std::string& toolbar, const std::string& key) {
+  InCall call;
   Control& c = ControlByName(toolbar);
   if (auto* t = dynamic_cast<Toolbar*>(&c)) return t->ClickButton(key);
   if (auto* s = dynamic_cast<SuiteToolbar*>(&c)) return s->ClickButton(key);
   com::Raise(438, "", c.FullName());
 }
 
+void Form::Expose(const std::string& name, std::function<void()> method) {
+  Member m;
+  m.call = [method = std::move(method)](std::vector<com::Variant>&) {
+    method();
+    return com::Variant();
+  };
+  members_[Upper(name)] = std::move(m);
+}
+
+void Form::Expose(const std::string& name,
+                  std::function<com::Variant(std::vector<com::Variant>&)> method) {
+  Member m;
+  m.call = std::move(method);
+  members_[Upper(name)] = std::move(m);
+}
+
 com::Variant Form::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  InCall call;
   const bool let = kind == com::CallKind::PropertyLet;
+  if (auto m = members_.find(Upper(name)); m != members_.end()) {
+    const Member& member = m->second;
+    if (member.call) return member.call(args);
+    if (let || kind == com::CallKind::PropertySet) {
+      if (args.empty()) com::Raise(450, "Wrong number of arguments or invalid property assignment", name_);
+      member.let(args.back());
+      return com::Variant();
+    }
+    return member.get();
+  }
+  // A toolbar's click handler by its event name, as the form's own code calls it.
+  const std::string suffix = "_BUTTONCLICK";
+  const std::string upper = Upper(name);
+  if (upper.size() > suffix.size() && upper.compare(upper.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (auto* toolbar = dynamic_cast<Toolbar*>(Find(name.substr(0, name.size() - suffix.size())))) {
+      if (args.empty()) com::Raise(450, "Wrong number of arguments or invalid property assignment", name_);
+      ToolbarButton& button = toolbar->Buttons(args[0].ToString());
+      if (toolbar->OnButtonClick) toolbar->OnButtonClick(button);
+      return com::Variant();
+    }
+  }
   auto is = [&](const char* n) { return SameText(name, n); };
   auto number = [&](long v) { return com::Variant(static_cast<int>(v)); };
   if (is("Name")) return com::Variant(name_);

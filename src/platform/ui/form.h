@@ -6,10 +6,23 @@
 // see interactions.h) and returns when the form is hidden or unloaded. With no driver, or a driver
 // that leaves the form open, the dialog is closed as by its close box and the record is flagged.
 // Unload() raises QueryUnload(cancel, mode) and Unload(cancel); either may keep the form loaded.
+//
+// Ownership: a form made shared (std::make_shared) is owned by the list of loaded forms from Load
+// to Unload, so a modeless window outlives whoever opened it and its Unload always runs. A form
+// that unloads itself inside a toolkit call (its own button's handler) is released when that call
+// returns. A form that is not shared (a member, a local) is listed but not owned.
+//
+// Public members: a form declares them once in its constructor, `Expose("gOpen", gOpen)`, and its
+// public methods `Expose("ReLoadData", [this] { ReLoadData(); })`; late-bound callers (the openers'
+// SetVar/GetVar/Call) reach them by name, without regard to case. "<toolbar>_ButtonClick" with a
+// button key reaches that toolbar's OnButtonClick handler.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/com/object.h"
@@ -128,6 +141,12 @@ class Form : public com::Object {
   // as "ControlCount".
   com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
+  // Public members declared by the form (see the top of this file).
+  template <class T>
+  void Expose(const std::string& name, T& member);
+  void Expose(const std::string& name, std::function<void()> method);
+  void Expose(const std::string& name, std::function<com::Variant(std::vector<com::Variant>&)> method);
+
   // For controls.
   void Register(Control* c);
   void Unregister(Control* c);
@@ -137,6 +156,12 @@ class Form : public com::Object {
 
  private:
   void RunModal();
+  struct Member {
+    std::function<com::Variant()> get;
+    std::function<void(const com::Variant&)> let;
+    std::function<com::Variant(std::vector<com::Variant>&)> call;
+  };
+  std::map<std::string, Member> members_;  // upper-cased names
   std::string name_;
   bool loaded_ = false;
   bool visible_ = false;
@@ -148,6 +173,21 @@ class Form : public com::Object {
   std::vector<Control*> controls_;
   Control* active_ = nullptr;
 };
+
+template <class T>
+void Form::Expose(const std::string& name, T& member) {
+  Member m;
+  m.get = [&member] { return com::Variant(member); };
+  m.let = [&member](const com::Variant& v) {
+    if constexpr (std::is_same_v<T, com::Variant>) member = v;
+    else if constexpr (std::is_same_v<T, std::string>) member = v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+    else if constexpr (std::is_same_v<T, bool>) member = v.ToBool();
+    else if constexpr (std::is_same_v<T, int16_t>) member = v.ToInteger();
+    else if constexpr (std::is_integral_v<T>) member = static_cast<T>(v.ToLong());
+    else member = static_cast<T>(v.ToDouble());
+  };
+  members_[Upper(name)] = std::move(m);
+}
 
 // The forms that are loaded, in load order (VB's Forms collection).
 std::vector<Form*> LoadedForms();

@@ -6,10 +6,16 @@
 //   - controls are members named as the module names them, in the order the form creates them;
 //   - handlers are member functions named `<control>_<event>` (`Form_Load`), wired in the
 //     constructor; control arrays wire one handler taking the index;
+//   - public members and methods the openers reach by name are declared once in the constructor
+//     with Expose; a toolbar's handler is then reached as "<toolbar>_ButtonClick" too;
+//   - an opener makes the form shared (std::make_shared): from Load to Unload the toolkit owns it;
 //   - questions go through ui::MsgBox, modal dialogs through Show(ui::kModal);
 //   - the test queues the answers and drivers first, then acts as the user would, then asserts the
 //     state, the records and render().
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/ui/ui.h"
 
@@ -32,6 +38,8 @@ class frmSampleEdit : public ui::Form {
     cmdOk.OnClick = [this] { cmdOk_Click(); };
     cmdCancel.OnClick = [this] { cmdCancel_Click(); };
     txtAmount.OnKeyPress = [this](int& k) { txtAmount_KeyPress(k); };
+    Expose("m_Amount", m_Amount);
+    Expose("m_Ok", m_Ok);
   }
 
  private:
@@ -86,7 +94,10 @@ class frmSample : public ui::Form {
     };
     SGD1.OnDblClick = [this] { SGD1_DblClick(); };
     optKind.Each(&ui::SuiteRadio::OnClick, [this](int index) { optKind_Click(index); });
+    Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
     SGD1.SetContainer(&SSTab1, 0);
+    Expose("m_CurTab", m_CurTab);
+    Expose("ReLoadData", [this] { LoadGrid(); });
   }
 
  private:
@@ -168,6 +179,11 @@ class frmSample : public ui::Form {
 
   void CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string&) {
     if (kind != 0) return;
+    Toolbar1_ButtonClick(Toolbar1.Buttons(key));
+  }
+
+  void Toolbar1_ButtonClick(ui::ToolbarButton& button) {
+    const std::string& key = button.Key();
     if (SGD1.EndEdit() != 2) return;
     if (key == "save") {
       for (int r = 1; r < SGD1.Rows(); ++r) saved.push_back(SGD1.TextMatrix(r, 1) + "=" + SGD1.TextMatrix(r, 2));
@@ -274,6 +290,47 @@ TEST_F(SampleFormTest, RenderShowsTheFormAsText) {
   EXPECT_EQ(ui::render(f).find("[box]"), std::string::npos);
   f.SSTab1.ClickTab(1);
   EXPECT_EQ(ui::render(f).find("SGD1"), std::string::npos);  // the grid sits on tab 0
+}
+
+// What an opener does with a form of this pattern: makes it shared, sets and reads its public
+// members by name, shows it modeless and lets go of it; the toolkit keeps it until it unloads.
+TEST_F(SampleFormTest, OpenedLateBoundAndOwnedByTheToolkitUntilUnloaded) {
+  std::weak_ptr<frmSampleEdit> watch;
+  {
+    auto f = std::make_shared<frmSampleEdit>();
+    watch = f;
+    com::Variant form(std::static_pointer_cast<com::Object>(f));
+    com::LetProperty(form, "M_AMOUNT", com::Variant(12.5));
+    EXPECT_EQ(f->m_Amount, "12.5");
+    f->Show(ui::kModeless);
+    EXPECT_EQ(f->txtAmount.Text(), "12.5");
+    EXPECT_FALSE(com::GetProperty(form, "m_Ok").ToBool());
+  }
+  auto loaded = ui::LoadedForms();
+  ASSERT_FALSE(watch.expired());
+  ASSERT_EQ(std::count(loaded.begin(), loaded.end(), watch.lock().get()), 1);
+  // The dialog's own OK unloads it from inside its handler: released once the click is over.
+  watch.lock()->ScriptClick("cmdOk");
+  EXPECT_TRUE(watch.expired());
+  EXPECT_TRUE(ui::LoadedForms().empty());
+}
+
+TEST_F(SampleFormTest, MethodsAndToolbarHandlersByName) {
+  auto f = std::make_shared<frmSample>();
+  f->Show();
+  com::Variant form(std::static_pointer_cast<com::Object>(f));
+  com::CallMethod(form, "ReLoadData");
+  EXPECT_EQ(f->m_Loads, 2);
+  com::CallMethod(form, "Toolbar1_ButtonClick", {com::Variant("save")});
+  EXPECT_EQ(f->saved.size(), 2u);
+  try {
+    com::CallMethod(form, "Toolbar1_ButtonClick", {com::Variant("print")});
+    ADD_FAILURE() << "no such button";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 35601);
+  }
+  com::CallMethod(form, "toolbar1_buttonclick", {com::Variant("exit")});
+  EXPECT_FALSE(f->Loaded());
 }
 
 }  // namespace
