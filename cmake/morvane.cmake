@@ -1,6 +1,10 @@
 # morvane_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
 function(morvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  # A test of the module starts every test from the module as freshly loaded.
+  if("morvane_ca_static" IN_LIST T_LIBS)
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

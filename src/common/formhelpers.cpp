@@ -19,14 +19,6 @@ namespace ca {
 
 namespace {
 
-// One step whose failure is skipped, as the handlers that resume at the next statement do.
-void Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
 std::string TypeOf(const ui::Control& c) { return text::Upper(c.TypeName()); }
 
 bool IsFlexFamily(const std::string& t) {
@@ -60,56 +52,56 @@ void CenterForm(ui::Form& form) {
 void FocusAndSelectText(ui::Control* control, ui::Control* other) {
   if (!control) return;
   bool usable = true;
-  Step([&] { usable = control->Enabled() && control->Visible(); });
+  com::Try([&] { usable = control->Enabled() && control->Visible(); });
   if (!usable) return;
-  Step([&] { control->SetFocus(); });
-  Step([&] {
+  com::Try([&] { control->SetFocus(); });
+  com::Try([&] {
     auto& box = dynamic_cast<ui::TextBox&>(*control);
     box.SetSelStart(0);
     box.SetSelLength(static_cast<int>(AnsiByteLength(com::Variant(box.Text()))));
   });
-  Step([&] {
+  com::Try([&] {
     if (other) other->SetVisible(true);
   });
 }
 
 void FocusGridCell(ui::Control& grid, long col, long row) {
-  Step([&] { Grid(grid).SetRow(static_cast<int>(row)); });
-  Step([&] { Grid(grid).SetCol(static_cast<int>(col)); });
-  Step([&] { grid.SetFocus(); });
+  com::Try([&] { Grid(grid).SetRow(static_cast<int>(row)); });
+  com::Try([&] { Grid(grid).SetCol(static_cast<int>(col)); });
+  com::Try([&] { grid.SetFocus(); });
 }
 
 void SelectGridRow(ui::Control& grid, long row) {
   int r = static_cast<int>(row);
-  Step([&] { Grid(grid).SetCol(Grid(grid).Cols() - 1); });
-  Step([&] { Grid(grid).SetRow(r); });
-  Step([&] { Grid(grid).SetRowSel(r); });
-  Step([&] { Grid(grid).SetTopRow(r); });
-  Step([&] { Grid(grid).SetCol(Grid(grid).FixedCols() - 1); });
-  Step([&] { Grid(grid).SetColSel(Grid(grid).Cols() - 1); });
-  Step([&] { grid.SetFocus(); });
+  com::Try([&] { Grid(grid).SetCol(Grid(grid).Cols() - 1); });
+  com::Try([&] { Grid(grid).SetRow(r); });
+  com::Try([&] { Grid(grid).SetRowSel(r); });
+  com::Try([&] { Grid(grid).SetTopRow(r); });
+  com::Try([&] { Grid(grid).SetCol(Grid(grid).FixedCols() - 1); });
+  com::Try([&] { Grid(grid).SetColSel(Grid(grid).Cols() - 1); });
+  com::Try([&] { grid.SetFocus(); });
 }
 
 void ApplyGridColors(ui::Control& control) {
   std::string t = TypeOf(control);
   if (IsFlexFamily(t) || IsSuperFamily(t)) {
     bool super = IsSuperFamily(t);
-    Step([&] { Grid(control).SetBackColorBkg(static_cast<long>(0x80000005)); });
-    Step([&] { Grid(control).SetBackColorFixed(super ? 0xE8E8E8 : 0xFFE3C6); });
-    Step([&] { Grid(control).SetBackColorSel(0x9F6646); });
-    Step([&] { Grid(control).SetForeColorSel(0xFFFFFF); });
-    Step([&] { Grid(control).SetGridColor(0xAEAEAE); });
-    Step([&] { Grid(control).SetGridColorFixed(0x888888); });
+    com::Try([&] { Grid(control).SetBackColorBkg(static_cast<long>(0x80000005)); });
+    com::Try([&] { Grid(control).SetBackColorFixed(super ? 0xE8E8E8 : 0xFFE3C6); });
+    com::Try([&] { Grid(control).SetBackColorSel(0x9F6646); });
+    com::Try([&] { Grid(control).SetForeColorSel(0xFFFFFF); });
+    com::Try([&] { Grid(control).SetGridColor(0xAEAEAE); });
+    com::Try([&] { Grid(control).SetGridColorFixed(0x888888); });
     if (super) {
-      Step([&] { ColourFixedRows(Grid(control)); });
-      Step([&] { dynamic_cast<ui::SuperGrid&>(control).SetBackColorTotal(0xFFE3C6); });
+      com::Try([&] { ColourFixedRows(Grid(control)); });
+      com::Try([&] { dynamic_cast<ui::SuperGrid&>(control).SetBackColorTotal(0xFFE3C6); });
     }
   } else if (t == "PICTUREBOX") {
-    Step([&] { control.SetBackColor(0xFFFFFF); });
+    com::Try([&] { control.SetBackColor(0xFFFFFF); });
   } else if (t == "TOOLBAR") {
-    Step([&] { dynamic_cast<ui::Toolbar&>(control).SetAllowCustomize(false); });
+    com::Try([&] { dynamic_cast<ui::Toolbar&>(control).SetAllowCustomize(false); });
   } else if (t == "KITOTOOLBAR") {
-    Step([&] {
+    com::Try([&] {
       if (control.Parent()) control.SetBackColor(control.Parent()->BackColor());
     });
   }
@@ -136,11 +128,11 @@ struct ToolbarPair {
 
 ToolbarPair FindToolbars(ui::Form& form, ui::Control* suiteToolbar, ui::Control* formToolbar) {
   ToolbarPair p;
-  Step([&] {
+  com::Try([&] {
     if (!suiteToolbar) suiteToolbar = FindControlByType(form, "kitotoolbar");
     p.suite = dynamic_cast<ui::SuiteToolbar*>(suiteToolbar);
   });
-  Step([&] {
+  com::Try([&] {
     if (!formToolbar) formToolbar = FindControlByType(form, "toolbar");
     p.own = dynamic_cast<ui::Toolbar*>(formToolbar);
   });
@@ -160,15 +152,15 @@ void BindPortalToolbar(ui::Form& form, bool bind, ui::Control* suiteToolbar,
                        ui::Control* formToolbar) {
   ToolbarPair p = FindToolbars(form, suiteToolbar, formToolbar);
   if (bind) {
-    Step([&] { Need(p.suite).SetToolbar(p.own); });
-    Step([&] { Need(p.suite).SetDisplayStyle(2); });
-    Step([&] { Need(p.own).SetVisible(false); });
-    Step([&] { Need(p.suite).SetLeft(Need(p.own).Left()); });
-    Step([&] { Need(p.suite).SetTop(Need(p.own).Top()); });
-    Step([&] { Need(p.suite).SetWidth(Need(p.own).Width()); });
-    Step([&] { Need(p.suite).SetHeight(Need(p.own).Height()); });
+    com::Try([&] { Need(p.suite).SetToolbar(p.own); });
+    com::Try([&] { Need(p.suite).SetDisplayStyle(2); });
+    com::Try([&] { Need(p.own).SetVisible(false); });
+    com::Try([&] { Need(p.suite).SetLeft(Need(p.own).Left()); });
+    com::Try([&] { Need(p.suite).SetTop(Need(p.own).Top()); });
+    com::Try([&] { Need(p.suite).SetWidth(Need(p.own).Width()); });
+    com::Try([&] { Need(p.suite).SetHeight(Need(p.own).Height()); });
   }
-  Step([&] { Need(p.suite).RefreshVisible(); });
+  com::Try([&] { Need(p.suite).RefreshVisible(); });
 }
 
 void BindPortalToolbarEx(ui::Form& form, bool bind, ui::Control* suiteToolbar,
@@ -176,24 +168,24 @@ void BindPortalToolbarEx(ui::Form& form, bool bind, ui::Control* suiteToolbar,
   ToolbarPair p = FindToolbars(form, suiteToolbar, formToolbar);
   if (bind) {
     bool inPortal = false;
-    Step([&] { inPortal = Need(p.suite).Business() != nullptr; });
+    com::Try([&] { inPortal = Need(p.suite).Business() != nullptr; });
     if (!inPortal) {
-      Step([&] { Need(p.own).SetVisible(false); });
-      Step([&] { Need(p.suite).SetLeft(Need(p.own).Left()); });
-      Step([&] { Need(p.suite).SetTop(Need(p.own).Top()); });
-      Step([&] { Need(p.suite).SetWidth(Need(p.own).Width()); });
-      Step([&] { Need(p.suite).SetHeight(Need(p.own).Height()); });
+      com::Try([&] { Need(p.own).SetVisible(false); });
+      com::Try([&] { Need(p.suite).SetLeft(Need(p.own).Left()); });
+      com::Try([&] { Need(p.suite).SetTop(Need(p.own).Top()); });
+      com::Try([&] { Need(p.suite).SetWidth(Need(p.own).Width()); });
+      com::Try([&] { Need(p.suite).SetHeight(Need(p.own).Height()); });
     } else {
       // Inside the portal the portal shows the buttons: both toolbars go above the form.
-      Step([&] { Need(p.own).SetVisible(false); });
-      Step([&] { Need(p.suite).SetVisible(false); });
-      Step([&] { Need(p.own).SetTop(-Need(p.own).Height()); });
-      Step([&] { Need(p.suite).SetTop(-Need(p.suite).Height()); });
+      com::Try([&] { Need(p.own).SetVisible(false); });
+      com::Try([&] { Need(p.suite).SetVisible(false); });
+      com::Try([&] { Need(p.own).SetTop(-Need(p.own).Height()); });
+      com::Try([&] { Need(p.suite).SetTop(-Need(p.suite).Height()); });
     }
-    Step([&] { Need(p.suite).SetToolbar(p.own); });
-    Step([&] { Need(p.suite).SetDisplayStyle(0); });
+    com::Try([&] { Need(p.suite).SetToolbar(p.own); });
+    com::Try([&] { Need(p.suite).SetDisplayStyle(0); });
   }
-  Step([&] { Need(p.suite).RefreshVisible(); });
+  com::Try([&] { Need(p.suite).RefreshVisible(); });
 }
 
 void LoadToolbarImages(ui::Control& imageListControl, ui::Control& toolbarControl) {
@@ -288,7 +280,7 @@ void SetTitleLabelStyle(ui::Control& label) {
 void InitFormText(ui::Form*& form, std::string& prefix, const std::string& key,
                   ui::Control* imageList, ui::Control* toolbar) {
   prefix = "Norv.CA.tekvar.";
-  Step([&] {
+  com::Try([&] {
     std::string textOut;
     bool flag = true;
     com::Variant out;
@@ -384,7 +376,7 @@ void SetTabPictures(ui::Form& form) {
 }
 
 void ReleaseResourceLog() {
-  Step([] { iface::Make(iface::Services().resourceLog, "ResourceLog")->Unload(); });
+  com::Try([] { iface::Make(iface::Services().resourceLog, "ResourceLog")->Unload(); });
 }
 
 void SetHelpContext(ui::Form& form, const std::string& id) {
@@ -426,27 +418,27 @@ void LayoutListDetail(ui::Control* list, ui::Control* detail, ui::Control* split
     if (width < 0 || height < 0) com::Raise(380);
     Need(c).Move(left, top, width, height);
   };
-  Step([&] { Need(detailPager).SetWidth(form().ScaleWidth() - 300); });
-  Step([&] { Need(detailPager).SetTop(form().ScaleHeight() - 200 - Need(detailPager).Height()); });
-  Step([&] { Need(detailPager).SetLeft(Need(list).Left()); });
-  Step([&] { Need(listPager).SetWidth(Need(detailPager).Width()); });
-  Step([&] { Need(listPager).SetTop(Need(detailPager).Top()); });
-  Step([&] { Need(listPager).SetLeft(Need(list).Left()); });
-  Step([&] { Need(listPager).SetHeight(Need(detailPager).Height()); });
-  Step([&] { Need(label).SetTop(200); });
-  Step([&] { Need(list).SetTop(Need(label).Top() + Need(label).Height() + 100); });
-  Step([&] { Need(list).SetWidth(Need(listPager).Width()); });
-  Step([&] { Need(list).SetLeft(Need(label).Left()); });
-  Step([&] { Need(detail).SetLeft(Need(label).Left()); });
-  Step([&] { Need(detail).SetWidth(Need(list).Width()); });
-  Step([&] { Need(splitter).SetLeft(Need(label).Left()); });
-  Step([&] { let(splitter, "MinTop", 1000); });
-  Step([&] { let(splitter, "MaxTop", form().ScaleHeight() - 1000); });
-  Step([&] {
+  com::Try([&] { Need(detailPager).SetWidth(form().ScaleWidth() - 300); });
+  com::Try([&] { Need(detailPager).SetTop(form().ScaleHeight() - 200 - Need(detailPager).Height()); });
+  com::Try([&] { Need(detailPager).SetLeft(Need(list).Left()); });
+  com::Try([&] { Need(listPager).SetWidth(Need(detailPager).Width()); });
+  com::Try([&] { Need(listPager).SetTop(Need(detailPager).Top()); });
+  com::Try([&] { Need(listPager).SetLeft(Need(list).Left()); });
+  com::Try([&] { Need(listPager).SetHeight(Need(detailPager).Height()); });
+  com::Try([&] { Need(label).SetTop(200); });
+  com::Try([&] { Need(list).SetTop(Need(label).Top() + Need(label).Height() + 100); });
+  com::Try([&] { Need(list).SetWidth(Need(listPager).Width()); });
+  com::Try([&] { Need(list).SetLeft(Need(label).Left()); });
+  com::Try([&] { Need(detail).SetLeft(Need(label).Left()); });
+  com::Try([&] { Need(detail).SetWidth(Need(list).Width()); });
+  com::Try([&] { Need(splitter).SetLeft(Need(label).Left()); });
+  com::Try([&] { let(splitter, "MinTop", 1000); });
+  com::Try([&] { let(splitter, "MaxTop", form().ScaleHeight() - 1000); });
+  com::Try([&] {
     move(list, 120, Need(list).Top(), Need(list).Width(), Need(splitter).Top() - Need(list).Top());
   });
-  Step([&] { move(splitter, 120, Need(splitter).Top(), Need(list).Width(), 50); });
-  Step([&] {
+  com::Try([&] { move(splitter, 120, Need(splitter).Top(), Need(list).Width(), 50); });
+  com::Try([&] {
     long top = Need(splitter).Top() + Need(splitter).Height();
     move(detail, 120, top, Need(list).Width(), Need(listPager).Top() - top);
   });
@@ -458,8 +450,8 @@ void LayoutListDetail(ui::Control* list, ui::Control* detail, ui::Control* split
     std::vector<com::Variant> none;
     Need(c).Invoke("AdJustGridWidth", com::CallKind::Method, none);
   };
-  Step([&] { adjust(detail); });
-  Step([&] { adjust(list); });
+  com::Try([&] { adjust(detail); });
+  com::Try([&] { adjust(list); });
 }
 
 }  // namespace ca

@@ -25,11 +25,13 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     LangMsgBox(e.Description(), vbOKOnly, "");
     return;
   }
-  // The procedure starts without the work tables of an earlier run; a missing table is fine.
+  // The procedure starts without the work tables of an earlier run; a missing table is fine, any
+  // other failure is reported as the procedure's own would be.
   for (const char* sql : {"drop table #Ca_temp_MOMainSubID", "drop table #Ca_temp_OM"}) {
-    try {
-      conn->Execute(sql, nullptr, db::adExecuteNoRecords);
-    } catch (...) {
+    com::ErrInfo e = com::Try([&] { conn->Execute(sql, nullptr, db::adExecuteNoRecords); });
+    if (e && e.Description.find("because it does not exist") == std::string::npos) {
+      LangMsgBox(e.Description, vbOKOnly, "");
+      return;
     }
   }
   try {

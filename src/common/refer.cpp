@@ -15,13 +15,6 @@ namespace ca {
 
 namespace {
 
-void Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
-
 // "a like '%t%' or b like '%t%'" with the typed text's quotes doubled; its wildcards stay.
 std::string LikeEither(const std::string& a, const std::string& b, const std::string& t) {
   std::string e = SqlEscape(t);
@@ -53,19 +46,19 @@ bool ColumnsOf(int kind, bool inventory, Columns& c) {
 void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::Variant& name,
                com::Variant* department) {
   iface::ReferClientPtr client;
-  Step([&] { client = iface::Make(iface::Services().referClient, "KITOReferC.KITOReferClient"); });
+  com::Try([&] { client = iface::Make(iface::Services().referClient, "KITOReferC.KITOReferClient"); });
   if (!client) return;
   auto login = G().gLogin;
   if (kind != 3 && kind != 4) {
-    Step([&] { client->SetLogin(login); });
-    Step([&] { client->SetReferDisplayMode(1, false); });
-    Step([&] {
+    com::Try([&] { client->SetLogin(login); });
+    com::Try([&] { client->SetReferDisplayMode(1, false); });
+    com::Try([&] {
       long k = kind;
       client->SetReferDataType(k);
     });
   }
   std::string dept;
-  Step([&] {
+  com::Try([&] {
     if (department && !department->IsNull() && !department->IsEmpty()) dept = department->ToString();
   });
   std::u32string chars = text::Decode(typed);
@@ -90,7 +83,7 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
       case 28: filter = LikeEither("districtclass.cdccode", "districtClass.cdcname", typed); break;
       case 3: {
         std::string n = "0";
-        Step([&] { n = com::CStr(com::Variant(com::Val(com::Variant(head)))); });
+        com::Try([&] { n = com::CStr(com::Variant(com::Val(com::Variant(head)))); });
         std::string sql =
             "select * from userdefine where cid =(select cId from userdef where cclass='单据头' and "
             "citem='自定义项" + n + "')";
@@ -99,7 +92,7 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
           sql += " and (cValue like '%" + e + "%' or cAlias like '%" + e + "%')";
         }
         bool ok = false;
-        Step([&] { ok = client->StrRefInit(login, false, "", sql, "", "userdefine", true, 3, 1, 1); });
+        com::Try([&] { ok = client->StrRefInit(login, false, "", sql, "", "userdefine", true, 3, 1, 1); });
         stop = !ok;
         break;
       }
@@ -109,20 +102,20 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
           itemFilter = inventory ? LikeEither("cinvcode", "cinvname", rest)
                                  : LikeEither("citemcode", "citemname", rest);
         bool ok = false;
-        Step([&] { ok = client->ItemRefInit(login, false, head, itemFilter); });
+        com::Try([&] { ok = client->ItemRefInit(login, false, head, itemFilter); });
         stop = !ok;
         break;
       }
       default: filter = typed; break;
     }
     if (stop) return;
-    if (kind != 3 && kind != 4) Step([&] { client->SetReferFilterString(filter); });
+    if (kind != 3 && kind != 4) com::Try([&] { client->SetReferFilterString(filter); });
   } else if (!dept.empty()) {
-    Step([&] { client->SetReferFilterString("person.cdepcode like '%" + SqlEscape(dept) + "%'"); });
+    com::Try([&] { client->SetReferFilterString("person.cdepcode like '%" + SqlEscape(dept) + "%'"); });
   }
-  Step([&] { client->Show(); });
+  com::Try([&] { client->Show(); });
 
-  Step([&] {
+  com::Try([&] {
     auto rows = client->recmx();
     Columns c{};
     if (!rows || rows->EOF_() || !ColumnsOf(kind, inventory, c)) return;

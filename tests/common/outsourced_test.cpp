@@ -2,6 +2,7 @@
 
 #include "common/outsourced.h"
 #include "demodb.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/procedures.h"
 
 using com::Variant;
@@ -42,6 +43,17 @@ TEST_F(OutsourcedTest, RefreshRunsTheProcedureWithIsoDates) {
   // Again: nothing doubles.
   ca::RefreshOutsourcedCostObjects(opt);
   EXPECT_EQ(Count("select count(*) from pl_CO_OMCOReal where iPeriod=3"), 1);
+}
+
+// Dropping the work tables of an earlier run may only fail because they are not there.
+TEST_F(OutsourcedTest, OtherFailureDroppingTheWorkTablesStopsBeforeTheProcedure) {
+  db::AddFault(db::Fault("drop table", 2, db::kErrProvider, "disk I/O error"));
+  int16_t opt = 1;
+  ca::RefreshOutsourcedCostObjects(opt);
+  db::ClearFaults();
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_NE(texts->boxes[0].prompt.find("disk I/O error"), std::string::npos) << texts->boxes[0].prompt;
+  EXPECT_TRUE(db::ProcedureCalls().empty());
 }
 
 TEST_F(OutsourcedTest, ProcedureFailureShowsOneMessage) {

@@ -12,7 +12,6 @@
 
 #include "../common/fakes.h"
 #include "core/globals.h"
-#include "core/registry.h"
 #include "formservice/caconfig.h"
 #include "formservice/clscahelper.h"
 #include "interfaces/services.h"
@@ -95,11 +94,9 @@ class Demo : public ::testing::Test {
     FakeFilter::Answers().clear();
     FakeFilter::Shown() = 0;
     FakeFilter::Condition_().clear();
-    ca::ResetRegistry();
   }
   void TearDown() override {
     ca::ResetGlobals();
-    ca::ResetRegistry();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/globals.h"
-#include "core/registry.h"
 #include "host/clsinterface.h"
 #include "host/startup.h"
 #include "interfaces/services.h"
@@ -39,11 +38,9 @@ class DemoFolder : public ::testing::Test {
     std::filesystem::current_path(dir_);
     ui::Interactions().Reset();
     ca::ResetGlobals();
-    ca::ResetRegistry();
   }
   void TearDown() override {
     ca::ResetGlobals();
-    ca::ResetRegistry();
     ca::SetServerDataFactory(nullptr);
     ui::Interactions().Reset();
     std::filesystem::current_path(cwd_);

@@ -123,4 +123,7 @@ Variant Or(const Variant& a, const Variant& b);
 int VarTypeOf(const Variant& v);
 std::string TypeName(const Variant& v);
 
+// The text of a value read from a field or a control: "" for Empty and Null.
+std::string Text(const Variant& v);
+
 }  // namespace com

@@ -8,7 +8,7 @@ namespace suite {
 
 namespace {
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+using com::Text;
 bool Flag(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToDouble() != 0; }
 int16_t VbBool(bool b) { return b ? iface::kGlTrue : 0; }
 

@@ -17,7 +17,7 @@ namespace suite {
 
 namespace {
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+using com::Text;
 com::Variant Obj(const com::ObjectPtr& o) { return com::Variant(o); }
 
 class KeyedEntry : public iface::KeyedItem {

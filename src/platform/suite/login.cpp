@@ -16,7 +16,7 @@ int NextSessionNumber() {
   return ++n;
 }
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+using com::Text;
 
 }  // namespace
 

@@ -27,7 +27,7 @@ std::vector<PrintJob>& Jobs() {
   return jobs;
 }
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+using com::Text;
 
 std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
   static std::atomic<unsigned> n{0};

@@ -12,7 +12,7 @@ namespace suite {
 
 namespace {
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+using com::Text;
 
 template <class T>
 com::Variant ObjVar(const std::shared_ptr<T>& p) {
