@@ -435,7 +435,7 @@ Variant Or(const Variant& a, const Variant& b) { return Bitwise(a, b, Logic::Or)
 
 int VarTypeOf(const Variant& v) { return static_cast<int>(v.Type()); }
 
-std::string Text(const Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+std::string TextOf(const Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
 
 std::string TypeName(const Variant& v) {
   switch (v.Type()) {

@@ -124,6 +124,6 @@ int VarTypeOf(const Variant& v);
 std::string TypeName(const Variant& v);
 
 // The text of a value read from a field or a control: "" for Empty and Null.
-std::string Text(const Variant& v);
+std::string TextOf(const Variant& v);
 
 }  // namespace com

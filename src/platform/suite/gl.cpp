@@ -8,7 +8,6 @@ namespace suite {
 
 namespace {
 
-using com::Text;
 bool Flag(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToDouble() != 0; }
 int16_t VbBool(bool b) { return b ? iface::kGlTrue : 0; }
 
@@ -127,14 +126,14 @@ std::string Ledger::Name(const std::string& table, const std::string& codeCol, c
   const std::string where = extra.empty() ? "" : " and " + extra;
   if (mode == 1) {
     auto v = db.Scalar("select " + nameCol + " from " + table + " where " + codeCol + " = ?" + where, {com::Variant(text)});
-    return Text(v);
+    return com::TextOf(v);
   }
   // The code of what the user typed: a code first, else a name.
   auto v = db.Scalar("select " + codeCol + " from " + table + " where " + codeCol + " = ?" + where, {com::Variant(text)});
   if (v.IsNull())
     v = db.Scalar("select " + codeCol + " from " + table + " where " + nameCol + " = ?" + where + " order by " + codeCol,
                   {com::Variant(text)});
-  return Text(v);
+  return com::TextOf(v);
 }
 
 std::string Ledger::DepartmentName(const std::string& code, long mode) {
@@ -171,15 +170,15 @@ bool Ledger::LoadAccount(std::string& code, iface::GlAccountPtr& account) {
   }
   auto& r = rs.rows[0];
   auto a = std::make_shared<Account>();
-  a->code = Text(r[0]);
-  a->name = Text(r[1]);
+  a->code = com::TextOf(r[0]);
+  a->name = com::TextOf(r[1]);
   a->leaf = Flag(r[2]);
   a->dept = Flag(r[3]);
   a->person = Flag(r[4]);
   a->cus = Flag(r[5]);
   a->sup = Flag(r[6]);
-  a->itemClass = Flag(r[7]) ? Trim(Text(r[8])) : "";
-  a->aux = Trim(Text(r[9]));
+  a->itemClass = Flag(r[7]) ? Trim(com::TextOf(r[8])) : "";
+  a->aux = Trim(com::TextOf(r[9]));
   code = a->code;
   account = a;
   return true;
@@ -187,7 +186,7 @@ bool Ledger::LoadAccount(std::string& code, iface::GlAccountPtr& account) {
 
 std::string Ledger::NormalizeAccount(std::string& code) {
   auto v = ctx_->Account().Scalar("select ccode from code where ccode = ?", {com::Variant(Trim(code))});
-  code = Text(v);
+  code = com::TextOf(v);
   return code;
 }
 
@@ -197,9 +196,9 @@ bool Ledger::LoadPerson(const std::string& code, iface::GlPersonPtr& person) {
                                   {com::Variant(Trim(code))});
   person = p;
   if (rs.rows.empty()) return false;
-  p->code = Text(rs.rows[0][0]);
-  p->name = Text(rs.rows[0][1]);
-  p->dept = Text(rs.rows[0][2]);
+  p->code = com::TextOf(rs.rows[0][0]);
+  p->name = com::TextOf(rs.rows[0][1]);
+  p->dept = com::TextOf(rs.rows[0][2]);
   return true;
 }
 
@@ -209,8 +208,8 @@ bool Ledger::LoadDepartment(const std::string& code, iface::GlDepartmentPtr& dep
                                   {com::Variant(Trim(code))});
   department = d;
   if (rs.rows.empty()) return false;
-  d->code = Text(rs.rows[0][0]);
-  d->name = Text(rs.rows[0][1]);
+  d->code = com::TextOf(rs.rows[0][0]);
+  d->name = com::TextOf(rs.rows[0][1]);
   d->last = Flag(rs.rows[0][2]);
   return true;
 }
@@ -238,21 +237,21 @@ bool Ledger::CanChangeVoucher(const std::string& sys, const std::string& kind, c
     return false;
   }
   auto& r = rs.rows[0];
-  const std::string voucher = Text(r[1]) + "-" + Text(r[2]) + " (period " + Text(r[0]) + ")";
-  const bool posted = !Trim(Text(r[3])).empty();
+  const std::string voucher = com::TextOf(r[1]) + "-" + com::TextOf(r[2]) + " (period " + com::TextOf(r[0]) + ")";
+  const bool posted = !Trim(com::TextOf(r[3])).empty();
   if (posted && !reversal) {
     message = "Voucher " + voucher + " is posted and cannot be changed.";
     return false;
   }
-  if (!reversal && (!Trim(Text(r[4])).empty() || !Trim(Text(r[5])).empty())) {
+  if (!reversal && (!Trim(com::TextOf(r[4])).empty() || !Trim(com::TextOf(r[5])).empty())) {
     message = "Voucher " + voucher + " is checked or signed and cannot be changed.";
     return false;
   }
   auto locked = ctx_->Account().Query(
       "select cuser, cmachine from GL_mvcontrol where iperiod = ? and csign = ? and ino_id = ?", {r[0], r[1], r[2]});
   if (!locked.rows.empty()) {
-    message = "Voucher " + voucher + " is in use by user " + Text(locked.rows[0][0]) + " on " +
-              Text(locked.rows[0][1]) + ".";
+    message = "Voucher " + voucher + " is in use by user " + com::TextOf(locked.rows[0][0]) + " on " +
+              com::TextOf(locked.rows[0][1]) + ".";
     return false;
   }
   if (reversal && !posted) {
@@ -300,7 +299,7 @@ void Ledger::SetViewAbout(const com::Variant& params) {
 std::vector<std::string> Ledger::VoucherTypes() {
   std::vector<std::string> out;
   auto rs = ctx_->Account().Query("select csign, ifnull(ctext, '') from dSign order by isignseq");
-  for (auto& r : rs.rows) out.push_back(Trim(Text(r[0])) + " " + Trim(Text(r[1])));
+  for (auto& r : rs.rows) out.push_back(Trim(com::TextOf(r[0])) + " " + Trim(com::TextOf(r[1])));
   return out;
 }
 
@@ -311,7 +310,7 @@ void Ledger::FillVoucherTypes(const std::function<void(const std::string&)>& add
 
 com::Variant Ledger::Invoke(const std::string& n0, com::CallKind kind, std::vector<com::Variant>& args) {
   const std::string n = UpperTrim(n0);
-  auto text = [&](size_t i) { return i < args.size() ? Text(args[i]) : std::string(); };
+  auto text = [&](size_t i) { return i < args.size() ? com::TextOf(args[i]) : std::string(); };
   auto mode = [&](size_t i) { return i < args.size() && args[i].IsNumber() ? args[i].ToLong() : 0L; };
   if (n == "COMPUTERNAME") return ComputerName();
   if (n == "INTERFACETABLENAME") return InterfaceTableName();

@@ -17,7 +17,6 @@ namespace suite {
 
 namespace {
 
-using com::Text;
 com::Variant Obj(const com::ObjectPtr& o) { return com::Variant(o); }
 
 class KeyedEntry : public iface::KeyedItem {
@@ -109,7 +108,7 @@ std::string Keys::Key(const std::string& prefix) {
 
 com::Variant Keys::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
   const std::string n = UpperTrim(name);
-  if (n == "KEY" || n == "NEWKEY" || n == "GETKEY") return Key(args.empty() ? "" : Text(args[0]));
+  if (n == "KEY" || n == "NEWKEY" || n == "GETKEY") return Key(args.empty() ? "" : com::TextOf(args[0]));
   return com::Object::Invoke(name, kind, args);
 }
 
@@ -152,12 +151,12 @@ com::Variant Keyed::Invoke(const std::string& name, com::CallKind kind, std::vec
   if (n == "COUNT") return Count();
   if (n == "CLEAR") { Clear(); return {}; }
   if (n == "ADD" && !args.empty())
-    return Obj(Add(Text(args[0]), args.size() > 1 ? Text(args[1]) : "", args.size() > 2 ? Text(args[2]) : "",
+    return Obj(Add(com::TextOf(args[0]), args.size() > 1 ? com::TextOf(args[1]) : "", args.size() > 2 ? com::TextOf(args[2]) : "",
                    args.size() > 3 ? args[3] : com::Variant()));
   if ((n == "ITEM" || n.empty()) && !args.empty())
-    return Obj(args[0].IsNumber() ? ItemAt(args[0].ToLong()) : Item(Text(args[0])));
-  if (n == "REMOVE" && !args.empty()) { Remove(Text(args[0])); return {}; }
-  if (n == "EXISTS" && !args.empty()) return Exists(Text(args[0]));
+    return Obj(args[0].IsNumber() ? ItemAt(args[0].ToLong()) : Item(com::TextOf(args[0])));
+  if (n == "REMOVE" && !args.empty()) { Remove(com::TextOf(args[0])); return {}; }
+  if (n == "EXISTS" && !args.empty()) return Exists(com::TextOf(args[0]));
   return com::Object::Invoke(name, kind, args);
 }
 
@@ -186,7 +185,7 @@ void CostCenters::Load() {
   Clear();
   auto rs = ctx_->Account().Query(
       "select cDeptID, cDepName, cProperty, ifnull(bIsWCid, 0) from caq_costcenter order by cDeptID");
-  for (auto& row : rs.rows) Add(Text(row[0]), Text(row[1]), Text(row[2]), row[3].ToDouble() != 0);
+  for (auto& row : rs.rows) Add(com::TextOf(row[0]), com::TextOf(row[1]), com::TextOf(row[2]), row[3].ToDouble() != 0);
 }
 
 // ---- rights ----
@@ -288,7 +287,7 @@ com::Variant Forms::ValueOrDefault(const com::Variant& value, const com::Variant
 com::Variant Resources::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
   const std::string n = UpperTrim(name);
   if (n == "UNLOAD") { Unload(); return {}; }
-  if (n == "LOAD" && !args.empty()) { Load(Text(args[0])); return {}; }
+  if (n == "LOAD" && !args.empty()) { Load(com::TextOf(args[0])); return {}; }
   return com::Object::Invoke(name, kind, args);
 }
 
@@ -301,7 +300,7 @@ std::shared_ptr<iface::Picture> TextPictures::TextToPic(const std::string& capti
 com::Variant TextPictures::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
   const std::string n = UpperTrim(name);
   if (n == "TEXTTOPIC" && !args.empty())
-    return Obj(TextToPic(Text(args[0]), args.size() > 1 ? Text(args[1]) : "",
+    return Obj(TextToPic(com::TextOf(args[0]), args.size() > 1 ? com::TextOf(args[1]) : "",
                          args.size() > 2 && args[2].IsNumber() ? args[2].ToDouble() : 9, false, 0, 0, {}, nullptr));
   return com::Object::Invoke(name, kind, args);
 }

@@ -16,7 +16,6 @@ int NextSessionNumber() {
   return ++n;
 }
 
-using com::Text;
 
 }  // namespace
 
@@ -35,14 +34,14 @@ Login::Login(LoginSettings settings) : s_(std::move(settings)) {
   auto acc = sys_->Query("select cAcc_Name, cDatabase from ua_account where cAcc_Id = ?",
                          {com::Variant(s_.accountId)});
   if (acc.rows.empty()) com::Raise(5, "Account set " + s_.accountId + " does not exist", "LoginObject");
-  accountName_ = Text(acc.rows[0][0]);
-  std::string catalog = Text(acc.rows[0][1]);
+  accountName_ = com::TextOf(acc.rows[0][0]);
+  std::string catalog = com::TextOf(acc.rows[0][1]);
   if (catalog.empty()) catalog = "cadata_" + s_.accountId;
 
   auto user = sys_->Query("select cUser_Name, bAdmin from ua_user where cUser_Id = ?",
                           {com::Variant(s_.userId)});
   if (user.rows.empty()) com::Raise(5, "User " + s_.userId + " does not exist", "LoginObject");
-  userName_ = Text(user.rows[0][0]);
+  userName_ = com::TextOf(user.rows[0][0]);
   admin_ = !user.rows[0][1].IsNull() && user.rows[0][1].ToDouble() != 0;
 
   connectionString_ = "Provider=SQLOLEDB;Data Source=" + s_.folder.string() +
@@ -128,7 +127,7 @@ bool Login::SysValue(int32_t code, com::Variant& value) {
     case 105: {  // the unit name on report titles
       auto v = sys_->Scalar("select cUnitName from ua_account where cAcc_Id = ?",
                             {com::Variant(s_.accountId)});
-      value = v.IsNull() ? com::Variant(accountName_) : com::Variant(Text(v));
+      value = v.IsNull() ? com::Variant(accountName_) : com::Variant(com::TextOf(v));
       return true;
     }
     case 120: {  // department rights are kept for users the system database knows
@@ -161,7 +160,7 @@ void Login::RemoveStaleLocks() {
   auto rs = sys_->Query(
       "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ?", {com::Variant(s_.accountId)});
   for (auto& row : rs.rows) {
-    const std::string station = Text(row[1]);
+    const std::string station = com::TextOf(row[1]);
     const auto hash = station.rfind('#');
     const std::string computer = hash == std::string::npos ? station : station.substr(0, hash);
     if (computer != computer_ || row[2].IsNull()) continue;
@@ -212,12 +211,12 @@ bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
       {acc, com::Variant(year), station, pid, com::Variant(code), com::Variant(code), com::Variant(code)});
   if (!holders.rows.empty()) {
     auto& h = holders.rows[0];
-    std::string station = Text(h[3]);
+    std::string station = com::TextOf(h[3]);
     const auto hash = station.rfind('#');
     if (hash != std::string::npos) station = station.substr(0, hash);
-    const std::string held = UpperTrim(Text(h[0]));
+    const std::string held = UpperTrim(com::TextOf(h[0]));
     lastError_ = "Function " + code + (held == code ? "" : " (excluded by " + held + ")") +
-                 " is in use by user " + Text(h[1]) + " (" + Text(h[2]) + ") on " + station + ".";
+                 " is in use by user " + com::TextOf(h[1]) + " (" + com::TextOf(h[2]) + ") on " + station + ".";
     return false;
   }
   if (mode == 1) return true;

@@ -27,7 +27,6 @@ std::vector<PrintJob>& Jobs() {
   return jobs;
 }
 
-using com::Text;
 
 std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
   static std::atomic<unsigned> n{0};
@@ -68,7 +67,7 @@ std::filesystem::path AskSaveFile(const std::string& service, const std::string&
     ui::Interactions().Record(rec);
     return {};
   }
-  const std::string path = Trim(Text(answer.value));
+  const std::string path = Trim(com::TextOf(answer.value));
   if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
   return path;
 }
@@ -195,7 +194,7 @@ std::string Printing::Heading() const {
     if (item.IsObject()) {
       if (auto* l = dynamic_cast<ui::Label*>(item.Obj().get())) out += l->Caption() + "\n";
     } else {
-      out += Text(item) + "\n";
+      out += com::TextOf(item) + "\n";
     }
   }
   out += UnitCaption + UnitName + "    " + MakerCaption + MakerName + "    " + DateCaption +
@@ -233,7 +232,7 @@ std::vector<std::string> RtPrinter::TemplateLines(const std::string& table) {
   auto rs = scratch->OpenRecordset(table, db::adLockReadOnly);
   if (rs->Eof()) return lines;
   for (long i = 0; i < rs->FieldCount(); ++i) {
-    const std::string v = Trim(Text(rs->GetField(i).Value()));
+    const std::string v = Trim(com::TextOf(rs->GetField(i).Value()));
     if (!v.empty()) lines.push_back(v);
   }
   return lines;
@@ -562,7 +561,7 @@ std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr
   std::string out;
   auto field = [](const iface::RowCursorPtr& rows, const char* name) {
     if (!rows || rows->EOF_() || !rows->HasField(name)) return std::string();
-    return Text(rows->Field(name));
+    return com::TextOf(rows->Field(name));
   };
   out += "Template " + field(templateRows, "VT_ID") + " " + field(templateRows, "VT_Name") + "\n";
   out += "Card " + field(fixed, "CardNumber") + " " + field(fixed, "cCardName") + "\n";
@@ -587,16 +586,16 @@ long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, ifac
   const std::string kind = preview ? "preview" : "print";
   const auto file = NewFile(*ctx_, "voucher-" + kind, ".txt");
   WriteFile(file, Rendering(fixed, templateRows));
-  AddJob("VoucherControl", kind, Text(templateRows->Field("VT_Name")), file, static_cast<long>(data_.size()));
+  AddJob("VoucherControl", kind, com::TextOf(templateRows->Field("VT_Name")), file, static_cast<long>(data_.size()));
   return 0;
 }
 
 long VoucherCtl::ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
   if (!templateRows || templateRows->EOF_()) return 1;
-  const auto path = AskSaveFile("VoucherControl", Text(templateRows->Field("VT_Name")));
+  const auto path = AskSaveFile("VoucherControl", com::TextOf(templateRows->Field("VT_Name")));
   if (path.empty()) return 3999;
   WriteFile(path, Rendering(fixed, templateRows));
-  AddJob("VoucherControl", "export", Text(templateRows->Field("VT_Name")), path, static_cast<long>(data_.size()));
+  AddJob("VoucherControl", "export", com::TextOf(templateRows->Field("VT_Name")), path, static_cast<long>(data_.size()));
   return 0;
 }
 

@@ -12,7 +12,6 @@ namespace suite {
 
 namespace {
 
-using com::Text;
 
 template <class T>
 com::Variant ObjVar(const std::shared_ptr<T>& p) {
@@ -94,7 +93,7 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
         long col = -1;
         for (size_t c = 0; c < all.columns.size(); ++c)
           if (SameText(all.columns[c].name, k.ToString())) col = static_cast<long>(c);
-        if (col < 0 || Trim(Text(row[col])) != Trim(Text(dict->Get(k)))) match = false;
+        if (col < 0 || Trim(com::TextOf(row[col])) != Trim(com::TextOf(dict->Get(k)))) match = false;
       }
       if (match) {
         out.rows.push_back(row);
@@ -106,14 +105,14 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
     take(static_cast<size_t>(pick.ToLong() - 1));
   } else {
     // A code, or several separated by commas, picked in that order.
-    std::string codes = Text(pick) + ",";
+    std::string codes = com::TextOf(pick) + ",";
     for (size_t at = codes.find(','); at != std::string::npos; at = codes.find(',')) {
       const std::string code = Trim(codes.substr(0, at));
       codes.erase(0, at + 1);
       if (code.empty()) continue;
       bool found = false;
       for (auto& row : all.rows)
-        if (!row.empty() && SameText(Trim(Text(row[0])), code)) {
+        if (!row.empty() && SameText(Trim(com::TextOf(row[0])), code)) {
           out.rows.push_back(row);
           found = true;
           break;
@@ -126,7 +125,7 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
 
 std::string Codes(const db::ResultSet& rs) {
   std::string s;
-  for (auto& r : rs.rows) s += (s.empty() ? "" : ",") + (r.empty() ? std::string() : Trim(Text(r[0])));
+  for (auto& r : rs.rows) s += (s.empty() ? "" : ",") + (r.empty() ? std::string() : Trim(com::TextOf(r[0])));
   return s;
 }
 
@@ -229,7 +228,7 @@ std::string Filter::BuildCondition() const {
   auto add = [&](const std::string& term) { out += (out.empty() ? "" : " and ") + term; };
   for (auto& item : items_->All()) {
     if (item->OutOfUse) continue;
-    const std::string v1 = Trim(Text(item->Value)), v2 = Trim(Text(item->Value2));
+    const std::string v1 = Trim(com::TextOf(item->Value)), v2 = Trim(com::TextOf(item->Value2));
     const std::string k = item->Key;
     if (item->IsSingle || v1 == v2) {
       if (!v1.empty()) add(k + " = N'" + QuoteSql(v1) + "'");
@@ -242,7 +241,7 @@ std::string Filter::BuildCondition() const {
   return out;
 }
 
-std::string Filter::ItemValue(const std::string& key) const { return Text(items_->Item(key)->Value); }
+std::string Filter::ItemValue(const std::string& key) const { return com::TextOf(items_->Item(key)->Value); }
 
 void Filter::SetItemProperty(const std::string& key, bool& outOfUse) { items_->Item(key)->OutOfUse = outOfUse; }
 
@@ -255,15 +254,15 @@ com::Variant Filter::Invoke(const std::string& name, com::CallKind kind, std::ve
   if (n == "CONDITION") return condition_;
   if (n == "FILTERID") return id_;
   if (n == "ITEMS") return ObjVar(items_);
-  if (n == "ITEMVALUE" && !args.empty()) return ItemValue(Text(args[0]));
+  if (n == "ITEMVALUE" && !args.empty()) return ItemValue(com::TextOf(args[0]));
   if (n == "SETITEMPROPERTY" && args.size() >= 2) {
     bool flag = args[1].ToBool();
-    SetItemProperty(Text(args[0]), flag);
+    SetItemProperty(com::TextOf(args[0]), flag);
     return {};
   }
   if (n == "SETITEMREFER" && args.size() >= 3) {
-    std::string empty = Text(args[1]), cond = Text(args[2]);
-    SetItemRefer(Text(args[0]), empty, cond);
+    std::string empty = com::TextOf(args[1]), cond = com::TextOf(args[2]);
+    SetItemRefer(com::TextOf(args[0]), empty, cond);
     return {};
   }
   if (n == "SETCALLBACK" && !args.empty()) {
@@ -386,7 +385,7 @@ void Refer::Show() {
 com::Variant Refer::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
   const std::string n = UpperTrim(name);
   auto login = [&](size_t i) { return i < args.size() ? iface::AsLogin(args[i]) : nullptr; };
-  auto text = [&](size_t i) { return i < args.size() ? Text(args[i]) : std::string(); };
+  auto text = [&](size_t i) { return i < args.size() ? com::TextOf(args[i]) : std::string(); };
   auto flag = [&](size_t i) { return i < args.size() && !args[i].IsEmpty() && args[i].ToBool(); };
   if (n == "SETLOGIN") { SetLogin(login(0)); return {}; }
   if (n == "SETREFERDISPLAYMODE") return {};
@@ -444,10 +443,10 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   }
   std::string note;
   db::ResultSet chosen = Pick(all, answer.value, note);
-  const bool multi = Text(RefSettings).find("bMultiSel='1'") != std::string::npos;
+  const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
   if (!multi && chosen.rows.size() > 1) chosen.rows.resize(1);
   gridRows = std::make_shared<iface::RowCursor>(chosen);
-  text = chosen.rows.empty() ? "" : Trim(Text(chosen.rows[0][0]));
+  text = chosen.rows.empty() ? "" : Trim(com::TextOf(chosen.rows[0][0]));
   Record("refer", ReferType, com::Variant(Codes(chosen)), run, note);
   return !chosen.rows.empty();
 }
@@ -460,13 +459,13 @@ namespace {
 void PickAccount(Context& ctx, iface::GlReferParams& state) {
   state.Clear();
   ui::Scripted answer;
-  const std::string hint = Text(state.Viewpara1);
+  const std::string hint = com::TextOf(state.Viewpara1);
   if (!Ask("glaccount", "", answer, hint)) return;
   if (IsCancel(answer.value)) {
     Record("glaccount", "", com::Variant(false), hint, "cancelled by the script");
     return;
   }
-  const std::string code = Trim(Text(answer.value));
+  const std::string code = Trim(com::TextOf(answer.value));
   auto rs = ctx.Account().Query("select ccode, ccode_name, bend from code where ccode = ?", {com::Variant(code)});
   if (rs.rows.empty()) {
     Record("glaccount", "", com::Variant(false), hint, "account " + code + " is not in the chart", false);
@@ -559,7 +558,7 @@ void Summary::Show() {
     return;
   }
   params->Isreturn = true;
-  params->Viewreturn1 = com::Variant(Text(answer.value));
+  params->Viewreturn1 = com::Variant(com::TextOf(answer.value));
   Record("summary", "", params->Viewreturn1);
 }
 
@@ -601,8 +600,8 @@ iface::ColumnSetPtr ColumnSets::Read(const std::string& key) {
   long col = 0;
   for (auto& r : rs.rows) {
     auto c = std::make_shared<iface::ColumnInfo>();
-    c->Field = Text(r[0]);
-    c->Caption = Text(r[1]);
+    c->Field = com::TextOf(r[0]);
+    c->Caption = com::TextOf(r[1]);
     if (!r[2].IsNull()) c->Width = r[2].ToLong();
     c->Visible = r[3].ToDouble() != 0;
     c->Hidden = !c->Visible;
@@ -664,7 +663,7 @@ bool ColumnSets::ShowDialog() {
     } else if (v.IsNumber()) {
       col->Width = v.ToLong();
     } else {
-      col->Caption = Text(v);
+      col->Caption = com::TextOf(v);
     }
   }
   Save();
@@ -699,14 +698,14 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     note += number + ": debit and credit differ; ";
     return false;
   }
-  std::string sign = Trim(Text(cell(rows.rows[0], "csign")));
+  std::string sign = Trim(com::TextOf(cell(rows.rows[0], "csign")));
   auto signRow = sign.empty() ? acc.Query("select csign, isignseq from dSign order by isignseq limit 1")
                               : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
   if (signRow.rows.empty()) {
     note += number + ": voucher type " + sign + " is unknown; ";
     return false;
   }
-  sign = Text(signRow.rows[0][0]);
+  sign = com::TextOf(signRow.rows[0][0]);
   const com::Variant seq = signRow.rows[0][1];
   const com::Variant period = cell(rows.rows[0], "ioutperiod");
   const int voucherNo =
@@ -726,7 +725,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
           "?, ?, ?, ?, ?, ?)",
           {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(static_cast<int>(++line)),
            cell(r, "doutbilldate").IsNull() ? cell(r, "doutdate") : cell(r, "doutbilldate"), cell(r, "idoc"),
-           Text(cell(r, "cbill")).empty() ? com::Variant(user) : cell(r, "cbill"), cell(r, "cdigest"), cell(r, "cCode"),
+           com::TextOf(cell(r, "cbill")).empty() ? com::Variant(user) : cell(r, "cbill"), cell(r, "cdigest"), cell(r, "cCode"),
            cell(r, "md"), cell(r, "mc"), cell(r, "md_f"), cell(r, "mc_f"), cell(r, "nfrat"), cell(r, "nd_s"),
            cell(r, "nc_s"), cell(r, "cdept_id"), cell(r, "cperson_id"), cell(r, "ccus_id"), cell(r, "csup_id"),
            cell(r, "citem_id"), cell(r, "citem_class"), cell(r, "coutaccset"), cell(r, "ioutyear"),
@@ -774,7 +773,7 @@ bool VoucherWindow::SaveExisting(const std::string& sys, int period, const std::
     auto rst = std::make_shared<iface::RowCursor>(rows);
     OnSave(rst, accepted);
   }
-  saved_.push_back(Saved{number, Text(rows.rows[0][2]), period, 0, accepted});
+  saved_.push_back(Saved{number, com::TextOf(rows.rows[0][2]), period, 0, accepted});
   if (!accepted) note = number + ": the save was refused";
   return accepted;
 }
@@ -792,11 +791,11 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
     if (!Ask("voucher", func, answer, what)) return;
     std::vector<std::string> chosen;
     if (answer.value.IsArray()) {
-      for (auto& v : answer.value.Items()) chosen.push_back(Trim(Text(v)));
-    } else if (!IsCancel(answer.value) && Trim(Text(answer.value)) == "*") {
-      for (auto& r : numbers.rows) chosen.push_back(Trim(Text(r[0])));
+      for (auto& v : answer.value.Items()) chosen.push_back(Trim(com::TextOf(v)));
+    } else if (!IsCancel(answer.value) && Trim(com::TextOf(answer.value)) == "*") {
+      for (auto& r : numbers.rows) chosen.push_back(Trim(com::TextOf(r[0])));
     } else if (!IsCancel(answer.value)) {
-      chosen.push_back(Trim(Text(answer.value)));
+      chosen.push_back(Trim(com::TextOf(answer.value)));
     }
     std::string note, done;
     for (auto& n : chosen)
@@ -809,9 +808,9 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
   if (!Ask("voucher", func, answer, what)) return;
   if (mode == 2 && more.size() >= 5 && !IsCancel(answer.value)) {
     std::string note;
-    const std::string number = Trim(Text(more[4]));
-    const bool saved = SaveExisting(Text(more[1]).empty() ? sys : Text(more[1]), static_cast<int>(more[2].ToDouble()),
-                                    Text(more[3]), number, note);
+    const std::string number = Trim(com::TextOf(more[4]));
+    const bool saved = SaveExisting(com::TextOf(more[1]).empty() ? sys : com::TextOf(more[1]), static_cast<int>(more[2].ToDouble()),
+                                    com::TextOf(more[3]), number, note);
     Record("voucher", func, com::Variant(saved ? number : ""), what, note);
     return;
   }
