@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
-#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/ui/interactions.h"
@@ -83,24 +82,16 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   SuperGridVouch.SetAllowUserResizing(1);
   pageCrlSum.SetVisible(false);
 
+  Expose("strCommon", strCommon);
+  Expose("strSpecial", strSpecial);
+  Expose("ListVersionData", [this] { ListVersionData(); });
+  Expose("ReLoadData", [this] { ReLoadData(); });
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
     CTBCtrl1_ButtonKey(kind, key, menu);
   };
-}
-
-com::Variant FrmStCostInit::Invoke(const std::string& name, com::CallKind kind,
-                                   std::vector<com::Variant>& args) {
-  const std::string n = com::AsciiUpper(name);
-  const bool let = kind == com::CallKind::PropertyLet && !args.empty();
-  auto text = [&] { return args.back().IsNull() || args.back().IsEmpty() ? std::string() : args.back().ToString(); };
-  if (n == "STRCOMMON") return let ? (strCommon = text(), com::Variant()) : com::Variant(strCommon);
-  if (n == "STRSPECIAL") return let ? (strSpecial = text(), com::Variant()) : com::Variant(strSpecial);
-  if (n == "LISTVERSIONDATA") return ListVersionData(), com::Variant();
-  if (n == "RELOADDATA") return ReLoadData(), com::Variant();
-  return Form::Invoke(name, kind, args);
 }
 
 void FrmStCostInit::Form_Load() {

@@ -49,10 +49,6 @@ class FrmStCostInit : public ui::Form {
   // The toolbar's key handler (keys compared exactly).
   void CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string& menuKey);
 
-  // Late-bound: strCommon, strSpecial, ListVersionData, ReLoadData.
-  com::Variant Invoke(const std::string& name, com::CallKind kind,
-                      std::vector<com::Variant>& args) override;
-
  private:
   void Form_Load();
   void Form_Resize();
