@@ -48,8 +48,10 @@ const Command kCommands[] = {
      "the answer (OK, Cancel, Yes, No, Abort, Retry, Ignore) to the next message box, or to the "
      "box with PROMPT",
      true},
-    {"filter", 3, "filter ID|* key=value key=lo..hi ...",
-     "confirms the next filter window with these values (\"filter ID cancel\" cancels it)", true},
+    {"filter", 2, "filter ID|* [key=value key=lo..hi ...]",
+     "confirms the next filter window with these values, or with none (\"filter ID cancel\" "
+     "cancels it)",
+     true},
     {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
     {"pick", 4, "pick KIND TARGET|* VALUE|cancel", "answers the next window of another kind", true},
     {"modal", 3, "modal FORM { cmd; cmd }",
