@@ -454,5 +454,15 @@ void LayoutListDetail(ui::Control* list, ui::Control* detail, ui::Control* split
   com::Try([&] { adjust(list); });
 }
 
-}  // namespace ca
+void ExposeExitForm(ui::Form& form, std::function<void(int16_t& cancel, int16_t& unloadMode)> exitForm) {
+  form.Expose("ExitForm", [exitForm](std::vector<com::Variant>& args) {
+    int16_t cancel = args.size() > 0 ? args[0].ToInteger() : 0;
+    int16_t mode = args.size() > 1 ? args[1].ToInteger() : 0;
+    exitForm(cancel, mode);
+    if (args.size() > 0) args[0] = com::Variant(cancel);
+    if (args.size() > 1) args[1] = com::Variant(mode);
+    return com::Variant();
+  });
+}
 
+}  // namespace ca

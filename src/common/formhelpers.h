@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -11,6 +12,10 @@ class Control;
 }  // namespace ui
 
 namespace ca {
+
+// A form's ExitForm(Cancel, UnloadMode) reached by name, as the portal calls it: both arguments are
+// by reference, so what the form sets is written back into the caller's arguments.
+void ExposeExitForm(ui::Form& form, std::function<void(int16_t& cancel, int16_t& unloadMode)> exitForm);
 
 // Window placement and focus.
 void CenterForm(ui::Form& form);

@@ -87,6 +87,7 @@ frmAmoResRate::frmAmoResRate()
   OnResize = [this] { Form_Resize(); };
   cboFeeItems.OnSelChange = [this] { cboFeeItems_SelChange(); };
   Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
   CTBCtrl1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
     CTBCtrl1_ButtonKey(flag, key);
   };
@@ -524,25 +525,6 @@ void frmAmoResRate::Form_Resize() {
   sgdResList.SetLeft(50);
   sgdResList.SetWidth(ScaleWidth() - 50);
   sgdResList.SetHeight(ScaleHeight() - sgdResList.Top() - 20);
-}
-
-com::Variant frmAmoResRate::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
-  if (ui::SameText(name, "Toolbar1_ButtonClick") && !args.empty()) {
-    const com::Variant& b = args.front();
-    ui::ToolbarButton* button = Toolbar1.FindButton(b.IsObject() ? std::string() : b.ToString());
-    if (!button) com::Raise(35601, "Element not found", Name());
-    Toolbar1_ButtonClick(*button);
-    return {};
-  }
-  if (ui::SameText(name, "ExitForm")) {
-    int16_t cancel = args.size() > 0 ? args[0].ToInteger() : 0;
-    int16_t mode = args.size() > 1 ? args[1].ToInteger() : 0;
-    ExitForm(cancel, mode);
-    if (args.size() > 0) args[0] = com::Variant(cancel);
-    if (args.size() > 1) args[1] = com::Variant(mode);
-    return {};
-  }
-  return ui::Form::Invoke(name, kind, args);
 }
 
 }  // namespace ca

@@ -46,10 +46,6 @@ class frmAmoResRate : public ui::Form {
   bool Editing() const { return m_Editing; }
   const std::map<std::string, int>& ResRows() const { return m_ResRows; }
 
-  // Toolbar1_ButtonClick (by key) and ExitForm reached by name.
-  com::Variant Invoke(const std::string& name, com::CallKind kind,
-                      std::vector<com::Variant>& args) override;
-
  private:
   enum class SaveResult { Saved, EditPending, Failed };
 

@@ -82,6 +82,21 @@ TEST(StructuredQueryKeys, PartIdIsReadFromEveryKeyForm) {
   EXPECT_EQ(ca::PartIdOfKey("r123456789012345678901234", 30), "123456789012345678901234");
 }
 
+// The opener and the portal reach the window's public values and ExitForm by name, without
+// regard to case; ExitForm writes its by-reference arguments back.
+TEST_F(StructuredQueryTest, PublicValuesAndExitFormByName) {
+  auto& f = Open("18", "202601001", "F001", "减速机");
+  std::vector<com::Variant> value{com::Variant("19")};
+  f.Invoke("m_partid", com::CallKind::PropertyLet, value);
+  EXPECT_EQ(f.m_PartId, "19");
+  std::vector<com::Variant> none;
+  EXPECT_EQ(f.Invoke("M_PARTID", com::CallKind::PropertyGet, none).ToString(), "19");
+  std::vector<com::Variant> exitArgs{com::Variant(int16_t{1}), com::Variant(int16_t{3})};
+  f.Invoke("ExitForm", com::CallKind::Method, exitArgs);
+  EXPECT_EQ(exitArgs[0].ToInteger(), 0);
+  EXPECT_EQ(exitArgs[1].ToInteger(), 0);
+}
+
 TEST_F(StructuredQueryTest, TreeShowsTheProductAndLoadsALevelOnEachExpansion) {
   auto& f = Open("18", "202601001", "F001", "减速机");
   auto& nodes = f.TreeViewInv.GetNodes();

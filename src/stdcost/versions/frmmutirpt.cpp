@@ -176,6 +176,17 @@ FrmMutiRpt::FrmMutiRpt()
     CTBCtrl1_ButtonKey(flag, key);
   };
   Tobmanct.OnButtonClick = [this](ui::ToolbarButton& b) { CTBCtrl1_ButtonKey(0, b.Key()); };
+  Expose("m_PartId", m_PartId);
+  Expose("m_InvCode", m_InvCode);
+  Expose("m_InvName", m_InvName);
+  Expose("m_CoVersion", m_CoVersion);
+  Expose("ReLoadData", [this] { ReLoadData(); });
+  Expose("setVoucherData", [this] { setVoucherData(); });
+  Expose("setVoucherTemp", [this](std::vector<com::Variant>& args) {
+    setVoucherTemp(args.empty() ? com::Variant() : args[0]);
+    return com::Variant();
+  });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
   ComTemplatePRN.OnSelChange = [this] { ComTemplatePRN_SelChange(); };
   TreeViewInv.OnExpand = [this](ui::Node& n) { TreeViewInv_Expand(n); };
   TreeViewInv.OnNodeClick = [this](ui::Node& n) { TreeViewInv_NodeClick(n); };
@@ -446,38 +457,6 @@ void FrmMutiRpt::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
   ClosePortalForm(*this, false);
   Cancel = 0;
   UnloadMode = 0;
-}
-
-com::Variant FrmMutiRpt::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
-  struct Value {
-    const char* name;
-    std::string* value;
-  };
-  const Value values[] = {{"m_PartId", &m_PartId},
-                          {"m_InvCode", &m_InvCode},
-                          {"m_InvName", &m_InvName},
-                          {"m_CoVersion", &m_CoVersion}};
-  for (const auto& v : values) {
-    if (!ui::SameText(name, v.name)) continue;
-    if (kind == com::CallKind::PropertyLet || kind == com::CallKind::PropertySet) {
-      if (args.empty()) com::Raise(450, "Wrong number of arguments", Name());
-      *v.value = NullToDefault(args.front(), "");
-      return {};
-    }
-    return com::Variant(*v.value);
-  }
-  if (ui::SameText(name, "ReLoadData")) return ReLoadData(), com::Variant();
-  if (ui::SameText(name, "setVoucherData")) return setVoucherData(), com::Variant();
-  if (ui::SameText(name, "setVoucherTemp")) return setVoucherTemp(args.empty() ? com::Variant() : args[0]), com::Variant();
-  if (ui::SameText(name, "ExitForm")) {
-    int16_t cancel = args.size() > 0 ? args[0].ToInteger() : 0;
-    int16_t mode = args.size() > 1 ? args[1].ToInteger() : 0;
-    ExitForm(cancel, mode);
-    if (args.size() > 0) args[0] = com::Variant(cancel);
-    if (args.size() > 1) args[1] = com::Variant(mode);
-    return {};
-  }
-  return ui::Form::Invoke(name, kind, args);
 }
 
 }  // namespace ca

@@ -72,10 +72,6 @@ class FrmMutiRpt : public ui::Form {
 
   const std::string& PrintTemplate() const { return m_PrintTemplate; }
 
-  // The public values, ReLoadData, setVoucherData, setVoucherTemp and ExitForm by name.
-  com::Variant Invoke(const std::string& name, com::CallKind kind,
-                      std::vector<com::Variant>& args) override;
-
  private:
   void Form_Load();
   void Form_Activate();
