@@ -110,7 +110,7 @@ void FrmStCostInit::ListVersionData() {
     const bool withOption = G().gICYFTMethod == 1;
     // Field positions and grid columns, resolved once for the whole listing.
     struct Bound {
-      const ListColumn* spec;
+      const ListColumn* layout;
       long field;
       int col;
     };
@@ -134,9 +134,9 @@ void FrmStCostInit::ListVersionData() {
       double total = 0;
       for (const auto& b : bound) {
         com::Variant v = rs->GetField(b.field).Value();
-        std::string text = b.spec->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+        std::string text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (b.spec->total == Total::Always || (b.spec->total == Total::WithOption && withOption)) {
+        if (b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption)) {
           if (v.IsNumber()) {
             total += com::CDbl(v);
           } else if (!text.empty()) {
@@ -144,7 +144,7 @@ void FrmStCostInit::ListVersionData() {
           }
         }
         if (b.col <= 0) continue;
-        if (!b.spec->formatted || text.empty()) {
+        if (!b.layout->formatted || text.empty()) {
           grid.SetTextMatrix(row, b.col, text);
         } else {
           grid.SetTextMatrix(row, b.col,
