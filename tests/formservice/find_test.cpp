@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "../common/fakes.h"
+#include "core/globals.h"
+#include "formservice/clscahelper.h"
 #include "formservice/find.h"
+#include "formservice/frmfind.h"
+#include "platform/ui/interactions.h"
 #include "platform/com/error.h"
 
 namespace {
@@ -56,27 +61,35 @@ TEST(FindRows, DirectionsAndWrap) {
   EXPECT_EQ(ca::FindByDirection(col, 1, 0, "name", false, false, 0), -1);  // captions not searched
 }
 
-}  // namespace
 
-#include "../common/fakes.h"
-#include "core/globals.h"
-#include "formservice/frmfind.h"
+// The dialog with the module's fake texts and login, over a grid with one fixed row and column.
+class FindDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ca::ResetGlobals();
+    ca::G().gTextService = std::make_shared<catest::FakeTexts>();
+    ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+    ui::Interactions().Reset();
+  }
+  void TearDown() override {
+    ui::Interactions().Reset();
+    ca::ResetGlobals();
+  }
+  void Shape(int cols, int rows, std::initializer_list<const char*> headers) {
+    grid.SetCols(cols);
+    grid.SetFixedCols(1);
+    grid.SetRows(rows);
+    grid.SetFixedRows(1);
+    int col = 1;
+    for (const char* h : headers) grid.SetTextMatrix(0, col++, h);
+  }
+  ui::Form host{"frmGrid"};
+  ui::SuperGrid grid{&host, "sgdData"};
+};
 
-namespace {
-
-TEST(FindDialog, SearchesTheChosenColumnWithWrap) {
-  ca::ResetGlobals();
-  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
-  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+TEST_F(FindDialog, SearchesTheChosenColumnWithWrap) {
   ca::frmFind dlg;
-  ui::Form host("frmGrid");
-  ui::SuperGrid grid(&host, "sgdData");
-  grid.SetCols(3);
-  grid.SetFixedCols(1);
-  grid.SetRows(5);
-  grid.SetFixedRows(1);
-  grid.SetTextMatrix(0, 1, "编码");
-  grid.SetTextMatrix(0, 2, "名称");
+  Shape(3, 5, {"编码", "名称"});
   const char* names[] = {"A", "b", "a", "c"};
   for (int r = 1; r <= 4; ++r) grid.SetTextMatrix(r, 2, names[r - 1]);
   grid.SetCol(2);
@@ -98,28 +111,11 @@ TEST(FindDialog, SearchesTheChosenColumnWithWrap) {
   dlg.ComboLoc.SetText("[a");
   EXPECT_FALSE(dlg.FindNext(true));
   EXPECT_EQ(grid.Row(), 3);
-  ca::ResetGlobals();
 }
 
-}  // namespace
 
-#include "formservice/clscahelper.h"
-#include "platform/ui/interactions.h"
-
-namespace {
-
-TEST(FindDialog, ShownModallyOnlyForAGridWithRows) {
-  ca::ResetGlobals();
-  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
-  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
-  ui::Interactions().Reset();
-  ui::Form host("frmGrid");
-  ui::SuperGrid grid(&host, "sgdData");
-  grid.SetCols(2);
-  grid.SetFixedCols(1);
-  grid.SetRows(1);
-  grid.SetFixedRows(1);
-  grid.SetTextMatrix(0, 1, "名称");
+TEST_F(FindDialog, ShownModallyOnlyForAGridWithRows) {
+  Shape(2, 1, {"名称"});
   int shown = 0;
   ui::Interactions().QueueModalAs<ca::frmFind>("frmFind", [&](ca::frmFind& f) {
     ++shown;
@@ -136,18 +132,10 @@ TEST(FindDialog, ShownModallyOnlyForAGridWithRows) {
   ca::clsCAHelper::ShowFind(grid);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(grid.Row(), 2);
-  ui::Interactions().Reset();
-  ca::ResetGlobals();
 }
 
-}  // namespace
 
-namespace {
-
-TEST(FindDialog, OpensWithWholeWordKeyedTextsFixedAndCentred) {
-  ca::ResetGlobals();
-  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
-  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+TEST_F(FindDialog, OpensWithWholeWordKeyedTextsFixedAndCentred) {
   ca::frmFind dlg;
   dlg.Load();
   EXPECT_EQ(dlg.ChkOption0.Value(), 1);
@@ -166,21 +154,11 @@ TEST(FindDialog, OpensWithWholeWordKeyedTextsFixedAndCentred) {
   EXPECT_EQ(dlg.Top(), (ui::Screen().Height() - 2565) / 2);
   EXPECT_EQ(dlg.CmdLoc.Left(), 4530);
   dlg.Unload();
-  ca::ResetGlobals();
 }
 
-TEST(FindDialog, F2AndTheListEventRefillTheValuesKeepingTheTypedText) {
-  ca::ResetGlobals();
-  ca::G().gTextService = std::make_shared<catest::FakeTexts>();
-  ca::G().gLogin = std::make_shared<catest::FakeLogin>();
+TEST_F(FindDialog, F2AndTheListEventRefillTheValuesKeepingTheTypedText) {
   ca::frmFind dlg;
-  ui::Form host("frmGrid");
-  ui::SuperGrid grid(&host, "sgdData");
-  grid.SetCols(2);
-  grid.SetFixedCols(1);
-  grid.SetRows(3);
-  grid.SetFixedRows(1);
-  grid.SetTextMatrix(0, 1, "名称");
+  Shape(2, 3, {"名称"});
   grid.SetTextMatrix(1, 1, "a");
   grid.SetTextMatrix(2, 1, "b");
   grid.SetCol(1);
@@ -209,7 +187,6 @@ TEST(FindDialog, F2AndTheListEventRefillTheValuesKeepingTheTypedText) {
   grid.SetRows(++rows);
   EXPECT_EQ(dlg.ComboLoc.ListCount(), rows - 2);
   dlg.Unload();
-  ca::ResetGlobals();
 }
 
 }  // namespace
