@@ -29,6 +29,20 @@ bool HasRow(const std::string& sql, const std::string& failureText, bool onFailu
   return onFailure;
 }
 
+bool ExecuteXWhole(const std::string& sql) {
+  auto conn = ServerData().GetConnection();
+  if (!conn) com::Raise(3704, "", "ServerDataHelper");
+  conn->BeginTrans();
+  try {
+    const bool done = ServerData().ExecuteX(sql);
+    conn->CommitTrans();
+    return done;
+  } catch (...) {
+    conn->RollbackTrans();
+    throw;
+  }
+}
+
 void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments) {
   db::Command cmd;
   cmd.ActiveConnection = detail::ModuleConn();

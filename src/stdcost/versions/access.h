@@ -22,6 +22,10 @@ db::ServerDataHelper& ServerData();
 // followed by its description in the information box and answers `onFailure`.
 bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure);
 
+// Runs a batch of several statements through the server data helper in one transaction of its
+// connection: all of it or nothing. Failures go to the caller.
+bool ExecuteXWhole(const std::string& sql);
+
 struct ProcedureArgument {
   std::string name;
   int type;        // ADO type code

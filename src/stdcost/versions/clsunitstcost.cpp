@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "common/dbaccess.h"
+#include "common/texts.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "core/globals.h"
+#include "interfaces/login.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
@@ -23,8 +25,88 @@ namespace {
 constexpr const char* kVersionInfoFailed = "获取单位标准成本版本信息时发生异常：";
 constexpr const char* kBaseVersionFailed = "检查基础核算版本时发生异常：";
 constexpr const char* kClosedTestFailed = "检查成本管理是否结帐时发生异常：";
+constexpr const char* kRatioFailed = "检查标准费率记录时发生异常：";
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "", "gLogin");
+  return *G().gLogin;
+}
+
+ProcedureArgument Text(const char* name, long size, const std::string& value) {
+  return {name, db::adVarChar, size, com::Variant(value)};
+}
+ProcedureArgument Tiny(const char* name, int value) {
+  return {name, db::adTinyInt, 0, com::Variant(static_cast<int32_t>(value))};
+}
+ProcedureArgument DateText(const std::string& date) { return {"date", db::adDate, 0, com::Variant(date)}; }
+
+// The first value of a count query through the server data helper.
+double CountOf(const std::string& sql) {
+  auto rs = ServerData().OpenX(sql);
+  const double n = rs->Eof() ? 0 : com::Variant(rs->Value("A")).ToDouble();
+  rs->Close();
+  return n;
+}
+
+// A whole number read from the first row of `sql` (field 0), -1 without a row or value.
+long FirstId(const std::string& sql) {
+  auto rs = ServerData().OpenX(sql);
+  long id = -1;
+  if (!rs->Eof()) {
+    com::Variant v = rs->Value(0L);
+    if (!v.IsNull()) id = v.ToLong();
+  }
+  rs->Close();
+  return id;
+}
+
+// The flags of a negative roll-up result, in the order the message names them.
+constexpr const char* kNegativeItems[][2] = {
+    {"bLabor", "标准人工费用;"},     {"bManu", "标准制造费用;"},       {"bManuFix", "标准固定制造费用;"},
+    {"bManuVar", "标准变动制造费用;"}, {"bOmCost", "标准加工费;"},       {"bLaborB", "本阶人工费用;"},
+    {"bManuFixB", "本阶固定制造费用;"}, {"bManuVarB", "本阶变动制造费用;"}, {"bOmCostB", "本阶标准加工费;"},
+};
 
 }  // namespace
+
+bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string& VersionDesc,
+                                  const std::string& curDate, std::string& COVersion, const std::string& UseScrap,
+                                  int16_t LLC, bool bAddCal) {
+  bool ok = false;
+  com::ErrInfo e = com::Try([&] {
+    auto& g = G();
+    RunProcedure("Sp_CO_SiUnitStCostCal",
+                 {Text("Version", 20, Version), Text("VersionDesc", 100, VersionDesc), Text("curDate", 10, curDate),
+                  Text("COVersion", 20, COVersion), Tiny("QuanDec", g.gQuanDec), Tiny("MoneyDec", g.gMoneyDec),
+                  Tiny("PriceDec", static_cast<int>(com::Variant(g.gPriceDec).ToDouble())),
+                  Tiny("RateDec", g.gRateDec), Text("UseScrap", 1, UseScrap), Tiny("bAddCal", bAddCal ? 1 : 0),
+                  {"LLC", db::adInteger, 0, com::Variant(static_cast<int32_t>(LLC))}});
+    auto rs = detail::OpenClient("SELECT  * from pl_co_temp_CheckLFResult", detail::ModuleConn());
+    if (rs->Eof()) {
+      ok = true;
+    } else {
+      std::string message = "含有联副产品子件的母件存货【存货编码:" + NullToDefault(rs->GetField("cInvCode").Value(), "") +
+                            ";BOMID:" + NullToDefault(rs->GetField("bomid").Value(), "") +
+                            "】的标准成本计算结果存在负数数据.\r\n【标准成本负数数据项列表】:\r\n";
+      for (const auto& item : kNegativeItems) {
+        com::Variant flag = rs->GetField(item[0]).Value();
+        if (!flag.IsNull() && flag.ToDouble() == 1) message += item[1];
+      }
+      ShowInfo(com::TrimBlanks(message) + "\r\n\r\n" + std::string(36, '-') + "\r\n" +
+               "标准成本计算结果不允许存在负数成本数据,计算过程中止!");
+    }
+    detail::CloseQuietly(rs);
+  });
+  if (e) {
+    ShowInfo("计算过程中发生异常：" + e.Description);
+    return false;
+  }
+  return ok;
+}
+
+void clsUnitStCost::CheckErrBom() { RunProcedure("Sp_CO_CheckLoopRef", {}); }
+
+void clsUnitStCost::CheckInvBom(const std::string& date) { RunProcedure("Sp_CO_CheckInvBom", {DateText(date)}); }
 
 std::string clsUnitStCost::GetNewVerNo(std::string& month) {
   std::string result;
@@ -71,6 +153,23 @@ std::string clsUnitStCost::GetCurVerNo(std::string& month, std::string& descript
   return result;
 }
 
+int16_t clsUnitStCost::CheckIACurPeriod() {
+  int16_t result = -1;
+  com::ErrInfo e = com::Try([&] {
+    auto rs = ServerData().OpenX(" select max(iperiod) as maxPeriod from gl_mend where bflag_Ia=1 ");
+    if (!rs->Eof()) {
+      com::Variant last = rs->Value("maxPeriod");
+      result = last.IsNull() ? 1 : com::Variant(last.ToDouble() + 1).ToInteger();
+    }
+    rs->Close();
+  });
+  if (e) {
+    ShowInfo("版本变更检查时发生异常：" + e.Description);
+    return -1;
+  }
+  return result;
+}
+
 bool clsUnitStCost::CheckCoVersion(std::string& month) {
   return HasRow(" select * from pl_CO_COVersion where CoMonth=" + SqlQuote(month) + " and DefaultVer='1' ",
                 kBaseVersionFailed, false);
@@ -86,11 +185,175 @@ bool clsUnitStCost::CheckiPeriod(std::string& month) {
   return IsPeriodClosedForCosting(month.size() > 4 ? month.substr(4, 2) : "");
 }
 
+void clsUnitStCost::CheckInvRouting(const std::string& date) {
+  RunProcedure("Sp_CO_CheckInvRouting", {DateText(date)});
+}
+
+void clsUnitStCost::CheckInvLowCode() { RunProcedure("Sp_CO_CheckInvLowCode", {}); }
+
+void clsUnitStCost::CheckAmoResRate() { RunProcedure("Sp_CO_CheckAmoResRate", {}); }
+
+void clsUnitStCost::CheckInputLFCost(const std::string& date) {
+  RunProcedure("Sp_CO_CheckInputLFCost", {DateText(date)});
+}
+
+void clsUnitStCost::CheckOMCost() { RunProcedure("Sp_CO_CheckOMCost", {}); }
+
+bool clsUnitStCost::GetIACheckedThisMonth(int16_t& month) {
+  bool found = true;
+  com::ErrInfo e = com::Try([&] {
+    auto& suite = G().gSuiteDb;
+    if (!suite) com::Raise(91, "", "gSuiteDb");
+    auto rs = suite->Query(
+        "select iMonth from IA_Subsidiary ia with(nolock)  inner join inventory i on i.cinvcode=ia.cinvcode "
+        "where ia.iMonth = " +
+        std::to_string(month) +
+        " and not (ia.cVouType = '22' and i.bPurchase =1 and bSelf <>1 and i.bProxyForeign <>1)");
+    found = !(rs->Bof() && rs->Eof());
+    rs->Close();
+  });
+  if (e) {
+    LangMsgBox(e.Description, 0, "");
+    return true;
+  }
+  return found;
+}
+
+bool clsUnitStCost::CheckPz(std::string& month) {
+  bool built = false;
+  com::ErrInfo e = com::Try([&] {
+    built = CountOf(" select A=count(*) from pl_CO_CA_SPDf where bbuild='1' and substring(CoVersion,1,6)=" +
+                    SqlQuote(month)) > 0;
+  });
+  if (e) {
+    ShowInfo("检查凭证记录时发生异常：" + e.Description);
+    return false;
+  }
+  return built;
+}
+
+bool clsUnitStCost::CheckManuRatio() {
+  bool empty = false;
+  com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from pl_CO_WCManuRate ") == 0; });
+  if (e) {
+    ShowInfo(kRatioFailed + e.Description);
+    return false;
+  }
+  return empty;
+}
+
+bool clsUnitStCost::CheckLaborRatio() {
+  bool empty = false;
+  com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from pl_CO_WCLaborRate ") == 0; });
+  if (e) {
+    ShowInfo(kRatioFailed + e.Description);
+    return false;
+  }
+  return empty;
+}
+
 int16_t clsUnitStCost::GetVerCount() {
   auto rs = detail::OpenClient("select DefaultVer from pl_CO_CoVersion", detail::ModuleConn(), db::adOpenStatic);
   const long count = rs->RecordCount();
   rs->Close();
   return com::Variant(static_cast<int32_t>(count)).ToInteger();
+}
+
+void clsUnitStCost::CheckInvPriceSame(const std::string& version, const std::string& cMenu) {
+  RunProcedure("Sp_CO_CheckInvPriceSame",
+               {Text("cMenu", 10, cMenu), Text("CoVersion", 20, version),
+                {"PriceDec", db::adSmallInt, 0, com::Variant(static_cast<int32_t>(com::Variant(G().gPriceDec).ToDouble()))}});
+}
+
+void clsUnitStCost::CheckIaSummary(const std::string& cMenu) {
+  RunProcedure("Sp_CO_CheckIaSummary", {Text("cMenu", 10, cMenu)});
+}
+
+void clsUnitStCost::UpdatInvRcostNullToZero() {
+  auto& g = G();
+  int16_t year = 0, period = 0;
+  Login().DateToPeriod(Login().LoginDate(), year, period);
+  g.gCalPeriod = period;
+  com::Variant first, last;
+  Login().PeriodDates(g.gCalPeriod, first, last);
+  g.gCalBeginDate = first;
+  g.gCalEndDate = last;
+  detail::ModuleConn()->Execute(
+      "update I set iInvRCost =0.0000000001 \r\n"
+      "from inventory I inner join bas_part B on i.cinvcode=b.invcode\r\n"
+      "inner join bom_parent P on b.partid=p.parentid\r\n"
+      "inner join bom_bom Bom on Bom.bomid=p.bomid\r\n"
+      "Where isnull(iInvRCost,0)=0 And bom.RelsDate >= " +
+      SqlQuote(FormatValidDate(g.gCalBeginDate)));
+}
+
+void clsUnitStCost::CheckQcAccounting() { RunProcedure("Sp_Co_CheckQcAccounting", {}); }
+
+void clsUnitStCost::CheckVersionChg() { RunProcedure("Sp_Co_CheckVersionChg", {Text("CoMonth", 10, G().gLoginMonth)}); }
+
+int16_t clsUnitStCost::GetMaxLowLevelCode() {
+  int16_t code = -1;
+  com::ErrInfo e = com::Try([&] {
+    const long max = FirstId(" select M=max(LLC) From bas_part b inner join inventory i on b.invcode=i.cinvcode "
+                             " where i.bSelf='1' or i.bProxyForeign='1' ");
+    code = com::Variant(static_cast<int32_t>(max)).ToInteger();
+  });
+  if (e) {
+    ShowInfo("获取存货低阶码信息时发生异常：" + e.Description);
+    return -1;
+  }
+  return code;
+}
+
+long clsUnitStCost::GetEffectiveBomId(long partId, const com::Variant& date) {
+  long id = -1;
+  const std::string day = SqlQuote(FormatValidDate(date));
+  com::ErrInfo e = com::Try([&] {
+    id = FirstId(" select top 1 B.bomid from bom_bom B inner join bom_parent P on B.bomid=P.bomid where P.ParentId=" +
+                 std::to_string(partId) + " and B.VersionEffDate<=" + day + " and B.VersionEndDate>=" + day +
+                 " order by B.VersionEffDate desc, B.bomid desc");
+  });
+  if (e) {
+    ShowInfo("获取母件近期有效物料清单时发生异常：" + e.Description);
+    return -1;
+  }
+  return id;
+}
+
+long clsUnitStCost::GetEffectiveRoutingId(long partId, const com::Variant& date) {
+  long id = -1;
+  const std::string day = SqlQuote(FormatValidDate(date));
+  com::ErrInfo e = com::Try([&] {
+    id = FirstId(" select top 1 R.PRoutingId from sfc_proutingpart P inner join sfc_prouting R on "
+                 "P.PRoutingId=R.PRoutingId where P.PartId=" +
+                 std::to_string(partId) + " and R.VersionEffDate<=" + day + " and R.VersionEndDate>=" + day +
+                 " order by R.VersionEffDate desc, R.PRoutingId desc");
+  });
+  if (e) {
+    ShowInfo("获取母件近期有效工艺路线时发生异常：" + e.Description);
+    return -1;
+  }
+  return id;
+}
+
+bool clsUnitStCost::CopyBasePrices() {
+  bool done = false;
+  com::ErrInfo e = com::Try([&] {
+    done = ExecuteXWhole(
+        " Delete pl_CO_InvStdPrice where COVersion='########' \r\n"
+        "insert into pl_CO_InvStdPrice(PartId,cInvCode,COVersion,fInvStdCost,fMatStdCost,fStdPrice,fStdLaborCost,"
+        "fStdFinCost,fStdOmNum) "
+        "select P.PartId,I.cInvCode,'########',isnull(P.fStdPrice,0),isnull(P.fStdPrice,0),P.fStdPrice,"
+        "P.fStdLaborCost,P.fStdFinCost,P.fStdOmNum "
+        "from pl_CO_InvStdPrice P inner join bas_part B on P.PartId=B.PartId "
+        "inner join inventory I on B.InvCode=I.cInvCode "
+        "where P.COVersion='BAS' and isnull(I.bSelf,0)<>1 and isnull(I.bProxyForeign,0)<>1");
+  });
+  if (e) {
+    ShowInfo("复制直接材料成本时发生异常：" + e.Description);
+    return false;
+  }
+  return done;
 }
 
 clsUnitStCost& UnitStCost() {

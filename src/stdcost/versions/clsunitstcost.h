@@ -1,4 +1,5 @@
-// The unit standard cost service: cost version numbers and the version queries. A version number is
+// The unit standard cost service: the roll-up's level step, its checks, cost version numbers and
+// the version queries. A version number is
 // the month it was rolled up in ("YYYYMM") followed by a three-digit sequence; "BAS" and "########"
 // are pseudo-versions of the version-keyed tables. The class keeps no state; one shared instance,
 // G().gUnitStCost, is made by whoever needs it first (UnitStCost()).
@@ -14,6 +15,20 @@ namespace ca {
 
 class clsUnitStCost {
  public:
+  virtual ~clsUnitStCost() = default;
+
+  // Rolls up the parents of low-level code `LLC` under `COVersion` ("########" in a full roll-up,
+  // the version itself in an incremental one) through Sp_CO_SiUnitStCostCal on gConn, inside the
+  // caller's transaction. False when the level failed (its message shown) or left a parent with a
+  // by-product and a negative cost item (the first one named).
+  bool CalUnitStCost(const std::string& Version, const std::string& VersionDesc, const std::string& curDate,
+                     std::string& COVersion, const std::string& UseScrap, int16_t LLC, bool bAddCal);
+
+  // The check runners: each runs its procedure on gConn; findings go to pl_co_ErrDetails, failures
+  // to the caller.
+  void CheckErrBom();
+  void CheckInvBom(const std::string& date);
+
   // The number proposed for a new version of `month` (six digits): the month as passed followed by
   // the largest sequence of the month's versions plus one, "001" for the month's first version.
   // Versions are looked for in the cost bills and in the version table alike, so the proposal never
@@ -23,16 +38,53 @@ class clsUnitStCost {
   // The month's smallest version number in the cost bills, its description into `description`;
   // "" (description untouched) when there is none or on a failure, which shows its message.
   std::string GetCurVerNo(std::string& month, std::string& description);
-  // True when the base version was rolled up in `month`; a failure shows its message: false.
-  bool CheckCoVersion(std::string& month);
+  // The first period after the last one closed in inventory accounting (1 when none is); -1 when
+  // that cannot be told (a failure shows its message).
+  int16_t CheckIACurPeriod();
   // True when a change of base version on `date` left material quantities to revalue. The two
   // versions take no part. A failure shows its message: false.
   bool CheckExistVerDif(const com::Variant& date, const std::string& oldVersion,
                         const std::string& newVersion);
-  // True when the period of `month` (its fifth and sixth characters) is closed for costing.
+  // True when the base version was rolled up in `month`; a failure shows its message: false.
+  bool CheckCoVersion(std::string& month);
+  // True when the period of `month` (its fifth and sixth characters) is closed for costing; a
+  // failing test answers closed.
   bool CheckiPeriod(std::string& month);
+  void CheckInvRouting(const std::string& date);
+  void CheckInvLowCode();
+  void CheckAmoResRate();
+  void CheckInputLFCost(const std::string& date);
+  void CheckOMCost();
+  // True when inventory accounting holds documents of period `month` other than price adjustments
+  // of purchased items. A failure shows its description and answers true: the full roll-up it
+  // guards is then refused rather than allowed on an unknown answer.
+  bool GetIACheckedThisMonth(int16_t& month);
+  // True when pending voucher lines of a version of `month` were built into vouchers; a failure
+  // shows its message: false.
+  bool CheckPz(std::string& month);
+  // True when the work centres' overhead (labour) rate table is empty; a failure shows its
+  // message: false.
+  bool CheckManuRatio();
+  bool CheckLaborRatio();
   // Number of versions, read on gConn; failures go to the caller.
   int16_t GetVerCount();
+  void CheckInvPriceSame(const std::string& version, const std::string& cMenu);
+  void CheckIaSummary(const std::string& cMenu);
+  // Parents of bills released since the first day of the login period with an empty reference
+  // cost get 0.0000000001; sets gCalPeriod, gCalBeginDate and gCalEndDate from the login date.
+  void UpdatInvRcostNullToZero();
+  void CheckQcAccounting();
+  void CheckVersionChg();
+
+ protected:
+  // Kept for the roll-up's steps that no window calls; each shows its message on a failure.
+  // Largest low-level code of the self- and proxy-made items, -1 when there is none.
+  int16_t GetMaxLowLevelCode();
+  // The newest bill (routing) of the part in force on `date`, -1 when none.
+  long GetEffectiveBomId(long partId, const com::Variant& date);
+  long GetEffectiveRoutingId(long partId, const com::Variant& date);
+  // The purchased items' "BAS" prices copied under the scratch version "########".
+  bool CopyBasePrices();
 };
 
 // The shared instance, made on first use.

@@ -1,9 +1,10 @@
-// What the cost versions offer the rest of the module: the unit standard cost service and the
-// structured query window.
+// What the cost versions offer the rest of the module: the unit standard cost service, the roll-up
+// dialog and the structured query window.
 #include "core/registry.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/frmmutirpt.h"
 #include "stdcost/versions/frmrptfilter.h"
+#include "stdcost/versions/frmunitstcost.h"
 
 namespace ca {
 
@@ -14,6 +15,7 @@ void RegisterStdCostVersions(ModuleRegistry& registry) {
     return service.CheckiPeriod(month);
   };
   registry.AddForm("FrmRptFilter", [] { return std::make_shared<FrmRptFilter>(); });
+  registry.AddForm("frmUnitStCost", [] { return std::make_shared<frmUnitStCost>(); });
   registry.AddForm("FrmMutiRpt", [] { return std::make_shared<FrmMutiRpt>(); });
 }
 

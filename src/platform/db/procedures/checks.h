@@ -18,6 +18,12 @@ using Binds = std::vector<std::pair<std::string, com::Variant>>;
 inline constexpr const char* kCurrentPeriod =
     "(SELECT ifnull(max(iperiod), 0) + 1 FROM gl_mend WHERE bflag_ca = 1)";
 
+// The condition "object `alias` is in force on :d" over VersionEffDate/VersionEndDate.
+inline std::string InForce(const std::string& alias) {
+  return "date(" + alias + ".VersionEffDate) <= date(:d) AND date(ifnull(" + alias +
+         ".VersionEndDate, '9999-12-31')) >= date(:d)";
+}
+
 inline void Run(ProcedureContext& ctx, const std::string& sql, const Binds& binds = {}) {
   ctx.GetConnection().Run(sql, binds);
 }

@@ -47,6 +47,7 @@
 namespace {
 
 using db::checks::Binds;
+using db::checks::InForce;
 using db::checks::kCurrentPeriod;
 using db::checks::Run;
 
@@ -58,12 +59,6 @@ Menu MenuOf(db::ProcedureContext& ctx, const char* procedure) {
   if (menu == "unitstcal") return Menu::RollUp;
   if (menu == "stcal") return Menu::Calculation;
   com::Raise(5, std::string(procedure) + ": @cMenu must be 'UnitSTCAL' or 'STCAL'", procedure);
-}
-
-// The condition "object `alias` is in force on :d" over VersionEffDate/VersionEndDate.
-std::string InForce(const std::string& alias) {
-  return "date(" + alias + ".VersionEffDate) <= date(:d) AND date(ifnull(" + alias +
-         ".VersionEndDate, '9999-12-31')) >= date(:d)";
 }
 
 void CheckIaSummary(db::ProcedureContext& ctx) {

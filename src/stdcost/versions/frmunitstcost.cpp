@@ -1,0 +1,383 @@
+#include "stdcost/versions/frmunitstcost.h"
+
+#include <cctype>
+
+#include "common/periods.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "interfaces/login.h"
+#include "platform/com/ascii.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "portal/gate.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+#include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kFuncCode = "CA0410";
+constexpr const char* kTitle = "标准成本";
+constexpr const char* kScratch = "########";
+constexpr const char* kCheckFailed = "检查不通过,不符合计算条件,详细请查看检查报告！";
+constexpr const char* kRollUpFailed = "卷算过程发生异常：";
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "", "gLogin");
+  return *G().gLogin;
+}
+
+db::Connection& Conn() {
+  if (!G().gConn) com::Raise(91, "", "gConn");
+  return *G().gConn;
+}
+
+// The first value of a query on gConn, Null without a row.
+com::Variant FirstValue(const std::string& sql) {
+  auto rs = Conn().Execute(sql);
+  com::Variant v = rs && rs->State() == db::adStateOpen && !rs->Eof() ? rs->GetField(0L).Value() : com::Variant::Null();
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return v;
+}
+
+// Ends the roll-up's transaction by rolling it back, when it is still open.
+void RollBack(bool& began) {
+  if (!began) return;
+  began = false;
+  com::Try([] { Conn().RollbackTrans(); });
+}
+
+}  // namespace
+
+frmUnitStCost::frmUnitStCost()
+    : ui::Form("frmUnitStCost"),
+      Label1(this, "Label1"),
+      CurMonthEdit(this, "CurMonthEdit"),
+      Label2(this, "Label2"),
+      EditVersion(this, "EditVersion"),
+      Label3(this, "Label3"),
+      EditVersionDesc(this, "EditVersionDesc"),
+      Label4(this, "Label4"),
+      DTPicker(this, "DTPicker"),
+      Label5(this, "Label5"),
+      KITOLabel1(this, "KITOLabel1"),
+      ComboSelVer(this, "ComboSelVer"),
+      CheckScrap(this, "CheckScrap"),
+      Label6(this, "Label6"),
+      ProgBar(this, "ProgBar"),
+      ChkCmd(this, "ChkCmd"),
+      CmpCmd(this, "CmpCmd"),
+      CmpAddCmd(this, "CmpAddCmd"),
+      CancelCmd(this, "CancelCmd"),
+      KITOKeyHookCtrl1(this, "KITOKeyHookCtrl1") {
+  SetCaption("单位标准成本卷算");
+  SetBorderStyle(3);
+  SetHelpContextID(330101);
+  SetWidth(6480);
+  SetHeight(4560);
+  Label1.SetCaption("成本计算月份");
+  CurMonthEdit.SetLocked(true);
+  Label2.SetCaption("版本号");
+  EditVersion.SetMaxLength(9);
+  Label3.SetCaption("版本说明");
+  EditVersionDesc.SetMaxLength(100);
+  Label4.SetCaption("版本日期");
+  Label5.SetCaption("(BOM及工艺路线)");
+  KITOLabel1.SetCaption("增量计算对应版本");
+  ComboSelVer.SetStyle(2);
+  CheckScrap.SetCaption("考虑损耗率");
+  CheckScrap.SetValue(1);
+  Label6.SetCaption("进度提示");
+  ChkCmd.SetCaption("检查(&K)");
+  CmpCmd.SetCaption("计算(&P)");
+  CmpCmd.SetEnabled(false);
+  CmpAddCmd.SetCaption("增量计算(&A)");
+  CmpAddCmd.SetEnabled(false);
+  CancelCmd.SetCaption("退出");
+
+  OnLoad = [this] { Form_Load(); };
+  OnActivate = [this] { Form_Activate(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  ChkCmd.OnClick = [this] { ChkCmd_Click(); };
+  CmpCmd.OnClick = [this] { CmpCmd_Click(); };
+  CmpAddCmd.OnClick = [this] { CmpAddCmd_Click(); };
+  CancelCmd.OnClick = [this] { CancelCmd_Click(); };
+}
+
+void frmUnitStCost::Form_Load() {
+  auto& g = G();
+  CurMonthEdit.SetText(g.gLoginMonth.substr(0, 4) + "-" + (g.gLoginMonth.size() > 4 ? g.gLoginMonth.substr(4, 2) : ""));
+  clsUnitStCost& service = UnitStCost();
+  std::string month = com::TrimBlanks(g.gLoginMonth);
+  EditVersion.SetText(service.GetNewVerNo(month));
+  DTPicker.SetValue(Login().LoginDate().ToDate());
+  std::string base;
+  StCost().GetVerList(base);
+  if (base != "-1") {
+    com::Variant desc = OpenRecordset(
+        "select distinct COVersionDesc from pl_co_CoVersion where coversion=" + SqlQuote(base) + " ", g.gConn, 1);
+    ComboSelVer.AddItem(base + " | " + NullToDefault(desc, ""));
+  }
+  if (ComboSelVer.ListCount() > 0) ComboSelVer.SetListIndex(0);
+  m_Prompt = "单位成本计算的前提是,根据最新的物料清单执行了低阶码推算,否则会引起计算错误,\r\n\r\n请确认是否开始计算?";
+  std::string loginMonth = g.gLoginMonth;
+  if (service.CheckiPeriod(loginMonth)) ChkCmd.SetEnabled(false);
+}
+
+void frmUnitStCost::Form_Activate() {
+  com::Try([this] { EditVersionDesc.SetFocus(); });
+}
+
+void frmUnitStCost::Form_Unload(int&) {
+  com::Try([] { ReleaseFunction(kFuncCode); });
+}
+
+void frmUnitStCost::CancelCmd_Click() { ClosePortalForm(*this, false); }
+
+std::string frmUnitStCost::ScrapFlag() const { return CheckScrap.Value() == 1 ? "1" : "0"; }
+
+std::string frmUnitStCost::VersionDate() const { return FormatValidDate(com::Variant::FromDate(DTPicker.Value())); }
+
+bool frmUnitStCost::IsStartPeriod() const { return IsCAStartInYear() && G().gCAStartMonth == G().gLoginPeriod; }
+
+void frmUnitStCost::ClearUnaccountedPrices() {
+  Conn().Execute(
+      "update b set b.iUnitCost=NULL,b.iPrice=NULL\r\n"
+      "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
+      "and isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')");
+}
+
+void frmUnitStCost::ChkCmd_Click() {
+  // A failing step ends the check where it stands, but not silently: the buttons keep their state.
+  com::ErrInfo e = com::Try([this] {
+    auto& g = G();
+    if (!g.gCheckResult && Registry().services.newCheckResult) g.gCheckResult = Registry().services.newCheckResult();
+    clsUnitStCost& service = UnitStCost();
+    const std::string date = VersionDate();
+    ProgBar.SetMax(100);
+    Conn().Execute("truncate table pl_co_errdetails");
+    service.UpdatInvRcostNullToZero();
+    ClearUnaccountedPrices();
+    ProgBar.SetValue(10);
+    service.CheckIaSummary("UnitSTCAL");
+    ProgBar.SetValue(20);
+    service.CheckInvBom(date);
+    ProgBar.SetValue(30);
+    service.CheckErrBom();
+    ProgBar.SetValue(40);
+    service.CheckInvRouting(date);
+    ProgBar.SetValue(60);
+    service.CheckInvLowCode();
+    ProgBar.SetValue(70);
+    service.CheckOMCost();
+    ProgBar.SetValue(90);
+    service.CheckInputLFCost(date);
+    service.CheckAmoResRate();
+    service.CheckVersionChg();
+
+    bool permission = true;
+    std::string month = g.gLoginMonth;
+    if (service.CheckCoVersion(month)) {
+      permission = false;
+      if (IsStartPeriod()) {
+        int16_t period = Login().LoginMonth();
+        if (service.GetIACheckedThisMonth(period)) {
+          Conn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
+        } else {
+          permission = true;
+        }
+      }
+    }
+
+    int32_t warnings = 0, errors = 0;
+    CountCheckErrors(warnings, errors);
+    std::string message;
+    if (errors > 0) {
+      message = kCheckFailed;
+    } else {
+      message = "检查通过,符合计算条件。";
+      if (warnings > 0) message += "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
+    }
+    std::string title;
+    com::Variant prompt(message);
+    ShowMessage(prompt, 64, title);
+    CmpCmd.SetEnabled(errors == 0 && permission);
+    CmpAddCmd.SetEnabled(errors == 0);
+    ProgBar.SetValue(0);
+  });
+  if (e) ShowInfo("检查过程中发生异常：" + e.Description);
+}
+
+bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
+  Conn().Execute("truncate table pl_co_errdetails");
+  UnitStCost().CheckInvPriceSame(version, "UnitSTCAL");
+  int32_t warnings = 0, errors = 0;
+  CountCheckErrors(warnings, errors);
+  if (errors == 0) return true;
+  std::string title;
+  com::Variant prompt(kCheckFailed);
+  ShowMessage(prompt, 64, title);
+  return false;
+}
+
+bool frmUnitStCost::AcceptVersionNumber(const std::string& version) {
+  const std::string month = com::TrimBlanks(G().gLoginMonth);
+  bool digits = version.size() == month.size() + 3 && version.compare(0, month.size(), month) == 0;
+  for (size_t i = month.size(); digits && i < version.size(); ++i)
+    digits = std::isdigit(static_cast<unsigned char>(version[i])) != 0;
+  if (!digits) {
+    ShowInfo("版本号必须是成本计算月份" + month + "加三位序号,请重新填写版本号!");
+  } else if (!FirstValue("select CoVersion from pl_CO_CoVersion where CoVersion=" + SqlQuote(version) +
+                         " union select COVersion from pl_CO_bom_bom where COVersion=" + SqlQuote(version))
+                  .IsNull()) {
+    ShowInfo("版本号[" + version + "]已经存在,请重新填写版本号!");
+  } else {
+    return true;
+  }
+  EditVersion.SetFocus();
+  return false;
+}
+
+bool frmUnitStCost::RollUpLevels(const std::string& version, const std::string& description, const std::string& date,
+                                 std::string coVersion, bool incremental) {
+  com::Variant top = FirstValue("select max(llc) from pl_co_temp_ParentToCal");
+  if (!top.IsNull()) ProgBar.SetMax(top.ToDouble() + 1);
+  ProgBar.SetValue(0);
+  if (top.IsNull()) return true;
+  for (long llc = top.ToLong(); llc >= 0; --llc) {
+    if (!UnitStCost().CalUnitStCost(version, description, date, coVersion, ScrapFlag(), static_cast<int16_t>(llc),
+                                    incremental))
+      return false;
+    ProgBar.SetValue(ProgBar.Value() + 1);
+  }
+  return true;
+}
+
+void frmUnitStCost::CmpCmd_Click() {
+  const std::string description = com::TrimBlanks(EditVersionDesc.Text());
+  if (description.empty()) {
+    ShowInfo("版本说明不能为空,请填写版本说明!");
+    EditVersionDesc.SetFocus();
+    return;
+  }
+  const std::string version = com::TrimBlanks(EditVersion.Text());
+  if (!AcceptVersionNumber(version)) return;
+  if (LangMsgBox(m_Prompt, 36, kTitle) != vbYes) return;
+  CmpCmd.SetEnabled(false);
+  CmpAddCmd.SetEnabled(false);
+  const std::string scrap = ScrapFlag();
+  const std::string date = VersionDate();
+  bool began = false;
+  com::ErrInfo e = com::Try([&] {
+    const bool start = IsStartPeriod();
+    if (start) UnitStCost().CheckQcAccounting();
+    int32_t warnings = 0, errors = 0;
+    CountCheckErrors(warnings, errors);
+    if (errors > 0) {
+      std::string title;
+      com::Variant prompt("计算出错,详细请查看检查报告！");
+      ShowMessage(prompt, 64, title);
+      return;
+    }
+    Conn().BeginTrans();
+    began = true;
+    Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + ",0");
+    if (!RollUpLevels(version, description, date, kScratch, false)) {
+      RollBack(began);
+      ProgBar.SetValue(0);
+      return;
+    }
+    Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
+                   SqlQuote(date) + "," + scrap + ",0");
+    if (start) {
+      ComboSelVer.Clear();
+      ComboSelVer.AddItem(version + " | " + description);
+      // The one base version moves: the old flag goes in the same transaction.
+      Conn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
+                     SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
+                     SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
+    }
+    Conn().CommitTrans();
+    began = false;
+    ProgBar.SetValue(ProgBar.Max());
+    ShowInfo("计算完成!");
+    ProgBar.SetValue(0);
+  });
+  if (e) {
+    RollBack(began);
+    ShowInfo(kRollUpFailed + e.Description);
+    com::Try([this] { ProgBar.SetValue(0); });
+  }
+}
+
+void frmUnitStCost::CmpAddCmd_Click() {
+  const std::string chosen = com::TrimBlanks(ComboSelVer.Text());
+  if (chosen.empty()) {
+    ShowInfo("请选择增量计算对应的单位成本版本！");
+    ComboSelVer.SetFocus();
+    return;
+  }
+  bool began = false;
+  com::ErrInfo e = com::Try([&] {
+    const size_t bar = chosen.find('|');
+    if (bar == std::string::npos) com::Raise(9, "Subscript out of range", "frmUnitStCost");
+    const std::string version = com::TrimBlanks(chosen.substr(0, bar));
+    std::string description = com::TrimBlanks(chosen.substr(bar + 1));
+    const size_t next = description.find('|');
+    if (next != std::string::npos) description = com::TrimBlanks(description.substr(0, next));
+    if (!CheckVersionPrices(version)) return;
+    if (LangMsgBox(m_Prompt, 36, kTitle) != vbYes) return;
+    if (LangMsgBox("本次增量计算对应的单位成本版本为[" + version + "], 是否开始增量计算?", 36, kTitle) != vbYes) return;
+    CmpCmd.SetEnabled(false);
+    CmpAddCmd.SetEnabled(false);
+    const std::string scrap = ScrapFlag();
+    const std::string date = VersionDate();
+    Conn().BeginTrans();
+    began = true;
+    Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + ",1");
+    if (!RollUpLevels(version, description, date, version, true)) {
+      RollBack(began);
+      ProgBar.SetValue(0);
+      return;
+    }
+    Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
+                   SqlQuote(date) + "," + scrap + ",1");
+    Conn().Execute(BuildInventoryCostUpdate(version, true));
+    Conn().CommitTrans();
+    began = false;
+    ProgBar.SetValue(ProgBar.Max());
+    ShowInfo("增量计算完成!");
+    ProgBar.SetValue(0);
+  });
+  if (e) {
+    RollBack(began);
+    ShowInfo(kRollUpFailed + e.Description);
+    com::Try([this] { ProgBar.SetValue(0); });
+  }
+}
+
+std::string frmUnitStCost::BuildInventoryCostUpdate(const std::string& version, bool incremental) {
+  const std::string added = incremental ? " and P.bAddFlag = 1" : "";
+  return std::string(" update Q set iInvRCost=isnull(P.fInvStdCost,0) ") +
+         " from pl_CO_Bom_Parent P inner join Bas_Part B on P.ParentId=B.Partid " +
+         " inner join inventory Q on Q.cInvCode=B.InvCode" +
+         " where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= " + SqlQuote(version) + added + "\r\n" +
+         " update QS set fCurLLaborCost = isnull(P.fLaborStdCostB,0), " +
+         " fCurLVarManuCost = isnull(P.fManuVarCostB,0), " + " fCurLFixManuCost = isnull(P.fManuFixCostB,0), " +
+         " fCurLOMCost = isnull(P.fOmCostB,0), " +
+         " fNextLLaborCost = isnull(P.fLaborStdCost,0) - isnull(P.fLaborStdCostB,0), " +
+         " fNextLVarManuCost = isnull(P.fManuVarCost,0) - isnull(P.fManuVarCostB,0), " +
+         " fNextLFixManuCost = isnull(P.fManuFixCost,0) - isnull(P.fManuFixCostB,0), " +
+         " fNextLOMCost = isnull(P.fOmCost,0) - isnull(P.fOmCostB,0) " + " from pl_CO_Bom_Parent P " +
+         " inner join Bas_Part B on P.ParentId=B.Partid " + " inner join inventory Q on Q.cInvCode=B.InvCode " +
+         " inner join inventory_sub QS on QS.cInvSubCode=Q.cInvCode " +
+         " where (Q.bSelf='1' or Q.bProxyForeign='1') " + " and P.CoVersion= " + SqlQuote(version) + added;
+}
+
+}  // namespace ca

@@ -1,0 +1,82 @@
+// frmUnitStCost: the unit standard cost roll-up dialog (menu "CA0410"). The check step repairs what
+// the roll-up would trip over, runs the roll-up's checks and enables the roll-up buttons; the full
+// roll-up records a new version (the base version in the module's start period), the incremental
+// one recalculates a version in place. Either runs in one transaction on gConn.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+namespace ca {
+
+// The suite's key-hook control: present on the dialog, none of its events handled.
+class KeyHookControl : public ui::Control {
+ public:
+  KeyHookControl(ui::Form* form, std::string name) : ui::Control(form, "KITOKeyHookCtrl", std::move(name)) {}
+};
+
+class frmUnitStCost : public ui::Form {
+ public:
+  frmUnitStCost();
+
+  ui::Label Label1;
+  ui::SuiteEdit CurMonthEdit;
+  ui::Label Label2;
+  ui::SuiteEdit EditVersion;
+  ui::Label Label3;
+  ui::SuiteEdit EditVersionDesc;
+  ui::Label Label4;
+  ui::DatePicker DTPicker;
+  ui::Label Label5;
+  ui::SuiteLabel KITOLabel1;
+  ui::SuiteComboBox ComboSelVer;
+  ui::CheckBox CheckScrap;
+  ui::Label Label6;
+  ui::ProgressBar ProgBar;
+  ui::CommandButton ChkCmd;
+  ui::CommandButton CmpCmd;
+  ui::CommandButton CmpAddCmd;
+  ui::CommandButton CancelCmd;
+  KeyHookControl KITOKeyHookCtrl1;
+
+  void ChkCmd_Click();
+  void CmpCmd_Click();
+  void CmpAddCmd_Click();
+  void CancelCmd_Click();
+
+  // The SQL that copies the version's costs into the item master: the reference cost of the self-
+  // and proxy-made items and the own-level and lower-level parts of their cost items; only the
+  // rows the last incremental roll-up recalculated with `incremental`.
+  static std::string BuildInventoryCostUpdate(const std::string& version, bool incremental);
+
+ private:
+  void Form_Load();
+  void Form_Activate();
+  void Form_Unload(int& cancel);
+
+  // Unaccounted document lines lose their cost before the roll-up's checks (ordinary purchase
+  // receipts excepted).
+  void ClearUnaccountedPrices();
+  // The gate of the incremental roll-up: the version's prices of purchased items agree with the
+  // item master.
+  bool CheckVersionPrices(const std::string& version);
+  // A typed number is the login month and three digits and no version has it yet; otherwise the
+  // user is told why and nothing runs.
+  bool AcceptVersionNumber(const std::string& version);
+
+  // "1" when scrap rates count, else "0".
+  std::string ScrapFlag() const;
+  // The version date as the procedures take it ("YYYY-MM-DD").
+  std::string VersionDate() const;
+  bool IsStartPeriod() const;
+  // The levels from the largest low-level code down to 0; false when one of them failed (the
+  // transaction is then rolled back).
+  bool RollUpLevels(const std::string& version, const std::string& description, const std::string& date,
+                    std::string coVersion, bool incremental);
+
+  std::string m_Prompt;
+};
+
+}  // namespace ca
