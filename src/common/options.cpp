@@ -149,8 +149,10 @@ bool IsSysStarted(const std::string& sysId) {
 namespace {
 
 // The inventory-accounting tests: a failure is shown in a plain box and answers false.
-bool GuardedTest(const std::string& sql, const std::function<bool(db::Recordset&)>& test) {
+bool GuardedTest(const std::string& sql, const std::function<bool(db::Recordset&)>& test,
+                 bool* failed = nullptr) {
   bool result = false;
+  if (failed) *failed = false;
   RecordsetPtr rs;
   try {
     rs = detail::OpenClient(sql, detail::SuiteConn());
@@ -158,8 +160,10 @@ bool GuardedTest(const std::string& sql, const std::function<bool(db::Recordset&
     rs->Close();
   } catch (const com::Error& e) {
     LangMsgBox(e.Description(), vbOKOnly, "");
+    if (failed) *failed = true;
   } catch (const std::exception& e) {
     LangMsgBox(e.what(), vbOKOnly, "");
+    if (failed) *failed = true;
   }
   return result;
 }
@@ -190,9 +194,14 @@ bool IsAllInvPlanPrice() {
 }
 
 bool HasIASubsidiary(bool allRows) {
+  bool failed = false;
+  return HasIASubsidiary(allRows, failed);
+}
+
+bool HasIASubsidiary(bool allRows, bool& failed) {
   return GuardedTest(allRows ? "select iMonth from IA_Subsidiary with(nolock)"
                              : "select iMonth from IA_Subsidiary with(nolock) where iMonth <> 0",
-                     [](db::Recordset& rs) { return !(rs.Bof() && rs.Eof()); });
+                     [](db::Recordset& rs) { return !(rs.Bof() && rs.Eof()); }, &failed);
 }
 
 com::Variant GetCostItemName(const std::string& type, const std::string& defaultName, bool anyId,

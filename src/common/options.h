@@ -22,6 +22,8 @@ bool IsIAByInventory();
 bool IsAllInvPlanPrice();
 bool IsIAEstimateByInvoice();
 bool HasIASubsidiary(bool allRows);
+// The same, telling a failed query (shown, answered false) from the absence of rows.
+bool HasIASubsidiary(bool allRows, bool& failed);
 
 // Name of the expense item of a type ("1", "3", "4") and id, or `defaultName` when it does not
 // exist. Another type or id raises.

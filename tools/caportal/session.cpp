@@ -33,6 +33,8 @@ struct Command {
 const Command kCommands[] = {
     {"start", 1, "start", "starts the module now (else before the first command that needs it)", false},
     {"menu", 2, "menu CODE", "opens a function by menu code", false},
+    {"hsmethod", 1, "hsmethod",
+     "opens the choice of the cost accounting system (the module's ShowHSMethodSetup)", false},
     {"forms", 1, "forms", "lists the open forms", false},
     {"show", 1, "show [FORM]", "prints a form (the active one) as text", false},
     {"close", 1, "close [FORM]", "closes a form (the active one)", false},
@@ -480,6 +482,8 @@ bool Session::Execute(const std::string& raw) {
   try {
     if (cmd == "menu") {
       Menu(Rest(w, 1));
+    } else if (cmd == "hsmethod") {
+      com::CallMethod(module_, "ShowHSMethodSetup", {});
     } else if (cmd == "forms") {
       auto forms = ui::LoadedForms();
       if (forms.empty()) Print("(no open forms)");

@@ -1,0 +1,242 @@
+#include "stdcost/calculation/frmstcost.h"
+
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/types.h"
+#include "portal/gate.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+#include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kStepOneTitle = "步骤一：成本计算前检查";
+constexpr const char* kCalculationMenu = "STCAL";
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "", "frmStCost");
+  return *G().gLogin;
+}
+
+void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
+
+std::string WarningsText(int32_t warnings) {
+  return "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
+}
+
+std::string Describe(const std::exception& e) {
+  if (auto* err = dynamic_cast<const com::Error*>(&e)) return err->Description();
+  return e.what();
+}
+
+}  // namespace
+
+frmStCost::frmStCost() : Form("frmStCost") {
+  SetCaption("标准成本计算");
+  SetWidth(7260);
+  SetHeight(5040);
+  SetBorderStyle(3);
+  PanalCheck.SetHeight(510);
+  PicCheckCon.SetHeight(2535);
+  PicCheckCon.SetTop(510);
+  PictMain.SetHeight(2130);
+  PictMain.SetTop(510 + 2535);
+  for (ui::Control* c : {&PanalCheck, &PicCheckCon, &PictMain}) c->SetWidth(7260);
+  LabelTitle.SetContainer(&PanalCheck);
+  LabelCheckCon.SetContainer(&PicCheckCon);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &ComboSelVer, &Label6, &ProgBar, &lblCalculated,
+                                                            &ChkCmd, &CmpCmd, &CancelCmd})
+    c->SetContainer(&PictMain);
+  LabelCheckCon.SetCaption(std::string("1. 是否存在有效的单位标准成本版本。(严格控制)") + kCrLf + kCrLf +
+                           "2. 本期间是否结帐。(严格控制)" + kCrLf + kCrLf +
+                           "3. 自制品是否定义了有效的单位标准成本BOM。(提示)" + kCrLf + kCrLf +
+                           "4. 各成本中心是否录入了本期的人工费用。(提示)" + kCrLf + kCrLf +
+                           "5. 各成本中心是否录入了本期的制造费用。(提示)" + kCrLf + kCrLf +
+                           "6. 本期是否已经生成了成本凭证。(严格控制)");
+  Label1.SetCaption("单位标准成本版本");
+  ComboSelVer.SetStyle(2);
+  Label6.SetCaption("进度提示");
+  ChkCmd.SetCaption("检查(&K)");
+  CmpCmd.SetCaption("计算(&P)");
+  CmpCmd.SetEnabled(false);
+  CancelCmd.SetCaption("退出");
+
+  OnLoad = [this] { Form_Load(); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  CancelCmd.OnClick = [this] { CancelCmd_Click(); };
+  ChkCmd.OnClick = [this] { ChkCmd_Click(); };
+  CmpCmd.OnClick = [this] { CmpCmd_Click(); };
+}
+
+frmStCost::~frmStCost() {
+  // The pipeline must not write into a bar that is gone.
+  if (G().gStCost) G().gStCost->SetProgressBar(nullptr);
+}
+
+void frmStCost::CancelCmd_Click() { ClosePortalForm(*this, false); }
+
+void frmStCost::RunChecks(const std::string& version) {
+  ProgBar.SetMax(100);
+  clsUnitStCost& unit = UnitStCost();
+  clsStCost& cost = StCost();
+  cost.Init(version);
+  ExecOnConn("truncate table pl_co_errdetails");
+  unit.CheckIaSummary(kCalculationMenu);
+  ProgBar.SetValue(20);
+  cost.CheckUnitCost(version);
+  ProgBar.SetValue(40);
+  unit.CheckInvPriceSame(version, kCalculationMenu);
+  ProgBar.SetValue(50);
+  cost.CheckInputFee();
+  ProgBar.SetValue(60);
+  cost.CheckCoRealWK();
+  ProgBar.SetValue(80);
+  cost.CheckPz();
+  ProgBar.SetValue(100);
+}
+
+void frmStCost::ChkCmd_Click() {
+  if (m_Calculating) return;
+  try {
+    RunChecks(SelectedVersion());
+    int32_t warnings = 0, errors = 0;
+    CountCheckErrors(warnings, errors);
+    std::string message;
+    if (errors > 0) {
+      message = "检查不通过,不符合计算条件,详细请查看检查报告！";
+      CmpCmd.SetEnabled(false);
+    } else {
+      message = "检查通过,符合计算条件。";
+      if (warnings > 0) message += WarningsText(warnings);
+      CmpCmd.SetEnabled(true);
+    }
+    com::Variant prompt(message);
+    std::string title;
+    ShowMessage(prompt, 64, title);
+    ProgBar.SetValue(0);
+  } catch (const std::exception& e) {
+    // A check that could not run proves nothing: neither step may go on from here.
+    ShowInfo(Describe(e));
+    SetStepButtons(false, false);
+  }
+}
+
+void frmStCost::RunCalculation() {
+  if (text::Trim(ComboSelVer.Text()).empty()) return;
+  const std::string month = StCost().GetMonthOFDefaultVer(m_DefaultVer);
+  if (!month.empty()) {
+    const std::string year = com::Left(com::Variant(month), com::Variant(4)).ToString();
+    const double period = com::Val(com::Right(com::Variant(month), com::Variant(2)));
+    if (year != Login().LoginYear() || period != Login().LoginMonth()) {
+      if (LangMsgBox("当前单位标准成本的基础核算版本不是本期间的核算版本,是否继续?", 36, "标准成本计算") == vbNo)
+        return;
+    }
+  }
+  CmpCmd.SetEnabled(false);
+  CancelCmd.SetEnabled(false);
+  // The pipeline yields at its progress points: the checks would empty the findings under it and
+  // closing would give the function back while it runs.
+  ChkCmd.SetEnabled(false);
+  ComboSelVer.SetEnabled(false);
+  m_Calculating = true;
+  lblCalculated.SetCaption("");
+  try {
+    ExecOnConn("set nocount on");
+    StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
+    int32_t warnings = 0, errors = 0;
+    CountCheckErrors(warnings, errors);
+    std::string message;
+    if (errors > 0) {
+      StCost().UpdateCalStatus(false);
+      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！";
+    } else {
+      StCost().UpdateCalStatus(true);
+      message = "计算成功！";
+      if (warnings > 0) message += WarningsText(warnings);
+    }
+    ShowInfo(message);
+    ShowCalStatus();
+    ProgBar.SetValue(0);
+    CancelCmd.SetEnabled(true);
+  } catch (const std::exception& e) {
+    ShowInfo(Describe(e));
+    CancelCmd.SetEnabled(true);
+    com::ErrInfo status = com::Try([&] {
+      StCost().UpdateCalStatus(false);
+      ShowCalStatus();
+    });
+    if (status) ShowInfo(status.Description);
+  }
+  m_Calculating = false;
+  ChkCmd.SetEnabled(true);
+  ComboSelVer.SetEnabled(true);
+}
+
+void frmStCost::CmpCmd_Click() {
+  if (m_Calculating) return;
+  RunCalculation();
+}
+
+void frmStCost::Form_Load() {
+  SetStepView();
+  try {
+    clsStCost& cost = StCost();
+    cost.SetProgressBar(&ProgBar);
+    const std::string entry = cost.GetDefaultVerInfo(m_DefaultVer);
+    if (m_DefaultVer != "-1") {
+      ComboSelVer.AddItem(entry);
+      ComboSelVer.SetListIndex(0);
+    }
+    if (cost.CheckiPeriod(std::to_string(Login().LoginMonth())) || text::Trim(ComboSelVer.Text()).empty())
+      SetStepButtons(false, false);
+    ShowCalStatus();
+  } catch (const std::exception& e) {
+    // The dialog still opens, blocked: only the exit acts.
+    ShowInfo(Describe(e));
+    SetStepButtons(false, false);
+  }
+  SetHelpContextID(333001);
+}
+
+void frmStCost::Form_QueryUnload(int& cancel, int) {
+  if (m_Calculating) cancel = 1;
+}
+
+void frmStCost::ShowCalStatus() {
+  bool calculated = false, succeeded = false;
+  StCost().CheckCalculated(calculated, succeeded);
+  lblCalculated.SetCaption(calculated ? (succeeded ? "计算成功" : "计算失败") : "");
+}
+
+void frmStCost::SetStepView() {
+  LabelCheckCon.SetVisible(true);
+  LabelTitle.SetCaption(kStepOneTitle);
+  ComboSelVer.SetEnabled(true);
+  SetStepButtons(true, false);
+}
+
+void frmStCost::Form_Unload(int&) {
+  if (G().gStCost) G().gStCost->SetProgressBar(nullptr);
+  ReleaseFunction("CA0411");
+}
+
+std::string frmStCost::SelectedVersion() const {
+  return com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString();
+}
+
+void frmStCost::SetStepButtons(bool check, bool calculate) {
+  ChkCmd.SetEnabled(check);
+  CmpCmd.SetEnabled(calculate);
+}
+
+}  // namespace ca

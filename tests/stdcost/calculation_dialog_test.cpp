@@ -1,0 +1,299 @@
+// The calculation dialog on the demo company's January: load, the check step, the calculation
+// step, its failure path and what must not act while the calculation runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "stdcost/calculation/clsstcost.h"
+#include "stdcost/calculation/frmstcost.h"
+
+namespace {
+
+using stdcost_test::StdCostDb;
+
+// The login of January 31st that records what the function gate was asked.
+class GateLogin : public catest::FakeLogin {
+ public:
+  std::vector<std::string> gates;
+  bool TaskGate(const std::string& code, int mode, int16_t) override {
+    gates.push_back(code + ":" + std::to_string(mode));
+    return true;
+  }
+};
+
+// The calculation service with a hook at each of its progress points.
+class HookedStCost : public ca::clsStCost {
+ public:
+  std::function<void(float)> hook;
+
+ protected:
+  void SetProgress(float value) override {
+    clsStCost::SetProgress(value);
+    if (hook) hook(value);
+  }
+};
+
+constexpr const char* kClean = "检查通过,符合计算条件。";
+constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
+constexpr const char* kEntry = "202601001 | 2026年1月基础版本";
+
+class CalculationDialogTest : public StdCostDb {
+ protected:
+  void SetUp() override {
+    StdCostDb::SetUp();
+    gate = std::make_shared<GateLogin>();
+    gate->connectionString = login->connectionString;
+    gate->basePath = login->basePath;
+    gate->month = 1;
+    gate->loginDate = com::DateSerial(2026, 1, 31);
+    ca::G().gLogin = gate;
+    ca::G().gCalPrevPeriod = 0;
+    cost = std::make_shared<HookedStCost>();
+    ca::G().gStCost = cost;
+  }
+  void TearDown() override {
+    db::ClearFaults();
+    if (form && form->Loaded()) form->Unload();
+    form.reset();
+    StdCostDb::TearDown();
+  }
+  ca::frmStCost& Open() {
+    form = std::make_shared<ca::frmStCost>();
+    form->Show();
+    return *form;
+  }
+  // The last box's text.
+  std::string LastBox() { return texts->boxes.empty() ? "" : texts->boxes.back().prompt; }
+  std::string Buttons() {
+    return std::string(form->ChkCmd.Enabled() ? "K" : "-") + (form->CmpCmd.Enabled() ? "P" : "-") +
+           (form->CancelCmd.Enabled() ? "X" : "-");
+  }
+
+  std::shared_ptr<GateLogin> gate;
+  std::shared_ptr<HookedStCost> cost;
+  std::shared_ptr<ca::frmStCost> form;
+};
+
+TEST_F(CalculationDialogTest, LoadShowsTheBaseVersionTheStepsAndTheStatus) {
+  struct Case {
+    const char* setup;
+    const char* list;
+    const char* buttons;
+    const char* status;
+  } cases[] = {
+      {"", kEntry, "K-X", ""},
+      // No base version: the list stays empty, both steps blocked, the recorded status still shown.
+      {"update pl_CO_CoVersion set DefaultVer = '0'; insert into pl_co_caloption(iPeriod, sVersion, bCalOk) "
+       "values(1, '202601001', 0)",
+       "", "--X", "计算失败"},
+      // The period closed for costing: blocked although the version is listed.
+      {"update gl_mend set bflag_ca = 1 where iperiod = 1; insert into pl_co_caloption(iPeriod, sVersion, bCalOk) "
+       "values(1, '202601001', 1)",
+       kEntry, "--X", "计算成功"},
+      // A calculation begun and never finished has no result.
+      {"insert into pl_co_caloption(iPeriod, sVersion) values(1, '202601001')", kEntry, "K-X", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    Exec("delete from pl_co_caloption");
+    if (*c.setup) Exec(c.setup);
+    Open();
+    EXPECT_EQ(form->ComboSelVer.Text(), c.list);
+    EXPECT_EQ(form->ComboSelVer.ListCount(), *c.list ? 1 : 0);
+    EXPECT_EQ(Buttons(), c.buttons);
+    EXPECT_EQ(form->lblCalculated.Caption(), c.status);
+    EXPECT_EQ(form->LabelTitle.Caption(), "步骤一：成本计算前检查");
+    EXPECT_EQ(form->HelpContextID(), 333001);
+    form->Unload();
+    Exec("update gl_mend set bflag_ca = 0; update pl_CO_CoVersion set DefaultVer = '1' where CoVersion = '202601001'");
+  }
+  EXPECT_TRUE(texts->boxes.empty());
+}
+
+TEST_F(CalculationDialogTest, AFailingLoadOpensTheDialogBlocked) {
+  Exec("drop table pl_co_caloption");
+  Open();
+  EXPECT_TRUE(form->Loaded());
+  EXPECT_EQ(Buttons(), "--X");
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_NE(LastBox().find("pl_co_caloption"), std::string::npos) << LastBox();
+  EXPECT_EQ(texts->boxes[0].title, "标准成本           ");
+  form->CancelCmd.Click();
+  EXPECT_FALSE(form->Loaded());
+  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA0411:0"}));
+}
+
+TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
+  Open();
+  // Clean: only the first sentence; the calculation step opens; the bar goes back to 0.
+  form->ChkCmd.Click();
+  EXPECT_EQ(LastBox(), kClean);
+  EXPECT_EQ(texts->boxes.back().flags, 64);
+  EXPECT_EQ(texts->boxes.back().title, "<Norv.ca.tekvar.frmabout.00935>");
+  EXPECT_EQ(Buttons(), "KPX");
+  EXPECT_EQ(form->ProgBar.Value(), 0);
+  EXPECT_EQ(form->ProgBar.Max(), 100);
+  EXPECT_EQ(Rows("select iErrorCode from pl_co_ErrDetails"), std::vector<std::string>{});
+
+  // Two warnings (a centre without labour cost, an overhead item without a cost row).
+  Exec("update pl_CO_CcCostRate set fRlCost = 0 where cDeptId = '06' and cAmoId = '0'; "
+       "delete from pl_CO_CcCostRate where cDeptId = '06' and cAmoId = '02'");
+  form->ChkCmd.Click();
+  EXPECT_EQ(LastBox(), std::string(kClean) + "但是发现有 2 个警告,详细请查看检查报告！");
+  EXPECT_EQ(Buttons(), "KPX");
+
+  // An error after a clean run closes the calculation step again; a stale finding is gone first.
+  Exec("insert into pl_co_ErrDetails(iErrorCode) values(1031)");
+  Exec("update IA_Subsidiary set iOutCost = 6.6 where cInvCode = 'M001' and iMonth = 1 and bRdFlag = 0");
+  form->ChkCmd.Click();
+  EXPECT_EQ(LastBox(), kRefused);
+  EXPECT_EQ(Buttons(), "K-X");
+  EXPECT_EQ(Rows("select iErrorCode from pl_co_ErrDetails order by iErrorCode"),
+            (std::vector<std::string>{"1002", "1005", "1006"}));
+
+  // The checks run in their order with the list's version and the calculation's menu code.
+  std::vector<std::string> names;
+  for (const auto& call : db::ProcedureCalls()) names.push_back(call.name);
+  names.resize(6);
+  EXPECT_EQ(names, (std::vector<std::string>{"Sp_CO_CheckIaSummary", "Sp_CO_CheckUnitCost", "Sp_CO_CheckInvPriceSame",
+                                             "Sp_CO_CheckInputFee", "Sp_CO_CheckCoRealWr", "Sp_CO_CheckSpDf"}));
+  const auto& price = db::ProcedureCalls()[2].parameters;
+  ASSERT_EQ(price.size(), 3u);
+  EXPECT_EQ(price[0].second.ToString() + "," + price[1].second.ToString() + "," + price[2].second.ToString(),
+            "STCAL,202601001,4");
+  EXPECT_EQ(cost->Version(), "202601001");
+}
+
+TEST_F(CalculationDialogTest, AFailingCheckShowsItsErrorAndBlocksBothSteps) {
+  Open();
+  form->ChkCmd.Click();
+  ASSERT_EQ(Buttons(), "KPX");
+  db::AddFault(db::Fault("EXEC Sp_CO_CheckInputFee", 1, 50000, "fee check failed"));
+  form->ChkCmd.Click();
+  EXPECT_NE(LastBox().find("fee check failed"), std::string::npos) << LastBox();
+  EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
+  EXPECT_EQ(Buttons(), "--X");
+  EXPECT_TRUE(form->Loaded());
+}
+
+TEST_F(CalculationDialogTest, TheCalculationRecordsItsResult) {
+  Open();
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  // January's base version asks nothing; the calculation's seven warnings: six over-uses, one fee.
+  ASSERT_EQ(texts->boxes.size(), 2u);
+  EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
+  EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
+  EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+  EXPECT_EQ(Buttons(), "K-X");
+  EXPECT_EQ(form->ProgBar.Value(), 0);
+  EXPECT_EQ(Rows("select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption"),
+            (std::vector<std::string>{"1|202601001|1"}));
+  form->Unload();
+
+  // Reopened, the dialog shows the period's status; a new clean check opens the step again.
+  Open();
+  EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+  form->ChkCmd.Click();
+  EXPECT_EQ(Buttons(), "KPX");
+
+  // A calculation that leaves errors among its findings fails: three errors, one more warning.
+  cost->hook = [&](float value) {
+    if (value == 99)
+      Exec("insert into pl_co_ErrDetails(iErrorCode) values(1031); insert into pl_co_ErrDetails(iErrorCode) "
+           "values(1031); insert into pl_co_ErrDetails(iErrorCode) values(1015); "
+           "insert into pl_co_ErrDetails(iErrorCode) values(1030)");
+  };
+  form->CmpCmd.Click();
+  EXPECT_EQ(LastBox(), "计算失败！发现有 3 个错误,详细请查看检查报告！");
+  EXPECT_EQ(form->lblCalculated.Caption(), "计算失败");
+  EXPECT_EQ(Buttons(), "K-X");
+  EXPECT_EQ(Rows("select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {
+  struct Case {
+    const char* month;
+    bool asks;
+  } cases[] = {{"202601", false}, {"202512", true}, {"202602", true}, {"202701", true}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.month);
+    Exec(std::string("update pl_CO_CoVersion set CoMonth = '") + c.month + "' where CoVersion = '202601001'");
+    Open();
+    form->ChkCmd.Click();
+    texts->boxes.clear();
+    db::ClearProcedureCalls();
+    texts->answers = {7};
+    form->CmpCmd.Click();
+    if (c.asks) {
+      ASSERT_EQ(texts->boxes.size(), 1u);
+      EXPECT_EQ(LastBox(), "当前单位标准成本的基础核算版本不是本期间的核算版本,是否继续?");
+      EXPECT_EQ(texts->boxes[0].flags, 36);
+      EXPECT_EQ(texts->boxes[0].title, "标准成本计算");
+      // No: nothing ran and the step stays open.
+      EXPECT_TRUE(db::ProcedureCalls().empty());
+      EXPECT_EQ(Buttons(), "KPX");
+      EXPECT_EQ(Rows("select count(*) from pl_co_caloption"), (std::vector<std::string>{"0"}));
+    } else {
+      EXPECT_EQ(LastBox().rfind("计算成功！", 0), 0u) << LastBox();
+      EXPECT_FALSE(db::ProcedureCalls().empty());
+    }
+    texts->answers.clear();
+    form->Unload();
+    Exec("delete from pl_co_caloption");
+  }
+}
+
+TEST_F(CalculationDialogTest, AFailingProcedureEndsTheCalculationAsFailed) {
+  Open();
+  form->ChkCmd.Click();
+  std::vector<float> points;
+  cost->hook = [&](float value) { points.push_back(value); };
+  db::AddFault(db::Fault("EXEC Sp_CO_CalMatDif", 1, 50000, "material variance failed"));
+  form->CmpCmd.Click();
+  EXPECT_NE(LastBox().find("material variance failed"), std::string::npos) << LastBox();
+  EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
+  EXPECT_EQ(Rows("select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(form->lblCalculated.Caption(), "计算失败");
+  EXPECT_EQ(Buttons(), "K-X");
+  // The bar keeps the last point reached.
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(form->ProgBar.Value(), points.back());
+  EXPECT_GT(form->ProgBar.Value(), 0);
+}
+
+TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {
+  Open();
+  form->ChkCmd.Click();
+  int probes = 0;
+  cost->hook = [&](float value) {
+    if (value != 5) return;
+    ++probes;
+    EXPECT_TRUE(form->Calculating());
+    // A user's click on the check or the list, and the close box: refused, the findings and the
+    // function lock stay.
+    EXPECT_THROW(form->ChkCmd.Click(), com::Error);
+    EXPECT_THROW(form->ComboSelVer.SelectItem(0), com::Error);
+    EXPECT_THROW(form->CancelCmd.Click(), com::Error);
+    EXPECT_FALSE(form->Close());
+    EXPECT_TRUE(form->Loaded());
+    EXPECT_TRUE(gate->gates.empty());
+  };
+  form->CmpCmd.Click();
+  EXPECT_EQ(probes, 1);
+  EXPECT_FALSE(form->Calculating());
+  EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
+  EXPECT_TRUE(form->ChkCmd.Enabled());
+  EXPECT_TRUE(form->ComboSelVer.Enabled());
+  // Afterwards the close box closes and gives the function back once.
+  EXPECT_TRUE(form->Close());
+  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA0411:0"}));
+}
+
+}  // namespace
