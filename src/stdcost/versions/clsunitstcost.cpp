@@ -53,7 +53,7 @@ long FirstId(const std::string& sql) {
   auto rs = ServerData().OpenX(sql);
   long id = -1;
   if (!rs->Eof()) {
-    com::Variant v = rs->Value(0L);
+    com::Variant v = rs->GetField(0L).Value();
     if (!v.IsNull()) id = v.ToLong();
   }
   rs->Close();
@@ -90,7 +90,7 @@ bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string&
                             "】的标准成本计算结果存在负数数据.\r\n【标准成本负数数据项列表】:\r\n";
       for (const auto& item : kNegativeItems) {
         com::Variant flag = rs->GetField(item[0]).Value();
-        if (!flag.IsNull() && flag.ToDouble() == 1) message += item[1];
+        if (!flag.IsNull() && flag.ToBool()) message += item[1];
       }
       ShowInfo(com::TrimBlanks(message) + "\r\n\r\n" + std::string(36, '-') + "\r\n" +
                "标准成本计算结果不允许存在负数成本数据,计算过程中止!");
