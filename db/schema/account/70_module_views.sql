@@ -14,9 +14,9 @@ CREATE VIEW caq_costcenter AS
   WHERE (ifnull(d.bIsWCid, 0) = 0 AND EXISTS (SELECT 1 FROM department p WHERE p.cDepCode = d.cDeptID))
      OR (d.bIsWCid = 1 AND EXISTS (SELECT 1 FROM sfc_workcenter w WHERE w.WcCode = d.cDeptID));
 
--- Base production cost centres.
+-- The cost objects of the account, each with its cost centre.
 CREATE VIEW caq_cobase AS
-  SELECT cDeptID, cDepName FROM caq_costcenter WHERE cProperty = 1;
+  SELECT iRealCOID, iBaseCOID, cDeptID FROM ca_coreal;
 
 -- Production cost objects with their department, item and free items: live, disabled, all.
 CREATE VIEW caq_coreal_all AS

@@ -454,8 +454,10 @@ struct Session::State {
         break;
       }
       case Step::Kind::DropConstraint: {
+        // The schema keeps a table's unique constraints as its named unique indexes.
         StatementResult r = RunRaw(
-            "SELECT type FROM main.sqlite_master WHERE name = :n COLLATE NOCASE AND tbl_name = :t COLLATE NOCASE",
+            "SELECT type FROM main.sqlite_master WHERE name = :n COLLATE NOCASE AND tbl_name = :t COLLATE NOCASE "
+            "AND upper(sql) LIKE 'CREATE UNIQUE INDEX%'",
             {{":n", com::Variant(step.name)}, {":t", com::Variant(step.table)}});
         if (r.rows.rows.empty() || !r.rows.rows[0][0].IsString() || r.rows.rows[0][0].StrRef() != "index") {
           com::Raise(3728, "'" + step.name + "' is not a constraint.");

@@ -326,10 +326,11 @@ class Translator {
 
   static std::string SysObjects(const char* schema, int idBase) {
     std::string master = std::string(schema) + ".sqlite_master";
+    // The type codes compare as every text of the catalogue does: type = 'u' finds the tables.
     return "(SELECT name COLLATE SQLSRV AS name, rowid + " + std::to_string(idBase) +
            " AS id, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' WHEN 'index' THEN 'UQ' "
-           "WHEN 'trigger' THEN 'TR' END AS type, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN "
-           "'V' WHEN 'index' THEN 'UQ' WHEN 'trigger' THEN 'TR' END AS xtype, 1 AS uid, 0 AS parent_obj FROM " +
+           "WHEN 'trigger' THEN 'TR' END COLLATE SQLSRV AS type, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN "
+           "'V' WHEN 'index' THEN 'UQ' WHEN 'trigger' THEN 'TR' END COLLATE SQLSRV AS xtype, 1 AS uid, 0 AS parent_obj FROM " +
            master + " WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\')";
   }
 

@@ -1,0 +1,437 @@
+// The options dialog: its controls, captions and the handlers of the source and other options.
+#include "options/frmproperty.h"
+
+#include <string>
+
+#include "common/formhelpers.h"
+#include "common/taskgate.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "platform/com/variant.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+
+namespace ca {
+
+namespace {
+
+// Empties the list and shows every item of the collection, in its order.
+void FillList(ui::ListControl& list, const iface::KeyedCollectionPtr& items) {
+  list.Clear();
+  if (!items) return;
+  for (long i = 1; i <= items->Count(); ++i) list.AddItem(items->ItemAt(i)->Name());
+}
+
+void ClearCollection(iface::KeyedCollectionPtr& items) {
+  if (items) items->Clear();
+}
+
+}  // namespace
+
+frmProperty::frmProperty() : Form("frmProperty") {
+  SetCaption("选项");
+  // Pages and containers. Each radio group sits in a container of its own, so that selecting a
+  // button clears only its own group.
+  sstbProp.SetTabs(7);
+  for (int i = 0; i < 5; ++i) picProperty[i].SetContainer(&sstbProp, i + 1);
+  lblDirection[0].SetContainer(&sstbProp, 0);
+  lblMode.SetContainer(&sstbProp, 0);
+  for (auto& o : optMode) o->SetContainer(&sstbProp, 0);
+  fraMethod.SetContainer(&sstbProp, 0);
+  for (auto& o : optMethod) o->SetContainer(&fraMethod);
+  chkSCZZ.SetContainer(&fraMethod);
+  chkGXCP.SetContainer(&fraMethod);
+  chkFZJL.SetContainer(&fraMethod);
+  sgdMethod.SetContainer(&sstbProp, 0);
+  fraPrecision.SetContainer(&sstbProp, 0);
+  for (int i = 0; i < 2; ++i) {
+    lblDigits[i].SetContainer(&fraPrecision);
+    edDigits[i].SetContainer(&fraPrecision);
+    updDigits[i].SetContainer(&fraPrecision);
+    updDigits[i].SetBuddyControl(&edDigits[i]);
+    updDigits[i].SetMax(8);
+  }
+  for (auto& o : optMaterial) o->SetContainer(&picProperty[0]);
+  ui::Control* material[] = {&Label18, &OtherOutType, &Label19, &OtherInType, &Label1, &lstOutType,
+                             &Label2, &lstAsMtl, &Label8, &lstInType, &Label9, &lstAsProd,
+                             &lblRework, &cboReworkOutType, &KITOLabel1, &lblDirection[1]};
+  for (auto* c : material) c->SetContainer(&sstbProp, 1);
+  for (auto& b : cmdOperate) b->SetContainer(&sstbProp, 1);
+  for (auto& o : optManpower) o->SetContainer(&picProperty[1]);
+  ui::Control* labour[] = {&Label6, &cboWageType, &Label7, &lstScotType, &Label3, &lstAsManu, &Label4,
+                           &lstMpType, &Label5, &lstAsMp, &chkJJGZ, &lblDirection[2]};
+  for (auto* c : labour) c->SetContainer(&sstbProp, 2);
+  for (auto& b : cmdToManu) b->SetContainer(&sstbProp, 2);
+  for (auto& b : cmdToMp) b->SetContainer(&sstbProp, 2);
+  lstScotType.SetStyle(1);
+  for (auto& o : optManu) o->SetContainer(&picProperty[2]);
+  chkNoDetails[0].SetContainer(&sstbProp, 3);
+  chkWaste.SetContainer(&sstbProp, 3);
+  lblDirection[3].SetContainer(&sstbProp, 3);
+  for (auto& o : optDepre) o->SetContainer(&picProperty[3]);
+  lblDirection[4].SetContainer(&sstbProp, 4);
+  for (auto& o : optOthers) o->SetContainer(&picProperty[4]);
+  chkNoDetails[1].SetContainer(&sstbProp, 5);
+  lblDirection[5].SetContainer(&sstbProp, 5);
+  ui::Control* further[] = {&chkUseNewReport, &chkCountOM, &lblUnit, &chkCspCreateBom,
+                            &chkLProAllocPublic, &fraDirection[0]};
+  for (auto* c : further) c->SetContainer(&sstbProp, 6);
+  for (auto& o : optUnit) o->SetContainer(&sstbProp, 6);
+  CyFtframe.SetContainer(&fraDirection[0]);
+  CYFTMLabel.SetContainer(&CyFtframe);
+  for (auto& o : CYFTOpt) o->SetContainer(&CyFtframe);
+  chkCaldifOnClosed.SetContainer(&fraDirection[0]);
+  txtIssue.SetContainer(&picIssue);
+  cmdYes.SetContainer(&picIssue);
+  cmdNo.SetContainer(&picIssue);
+  picIssue.SetVisible(false);
+  cmdApply.SetVisible(false);
+  cmdApply.SetEnabled(false);
+
+  // The texts of the design; the captions named by keys replace theirs at load.
+  const char* methods[] = {"品种法或分步法", "完全分批法", "部分分批法", "分类法"};
+  for (int i = 0; i < 4; ++i) optMethod[i].SetCaption(methods[i]);
+  optMode[0].SetCaption("全部统一");
+  optMode[1].SetCaption("按成本中心");
+  optMaterial[0].SetCaption("来源于手工");
+  optMaterial[1].SetCaption("来源于存货核算系统");
+  const char* manpower[] = {"来源于手工录入", "来源于薪资管理", "来源于总账系统"};
+  for (int i = 0; i < 3; ++i) optManpower[i].SetCaption(manpower[i]);
+  optManu[0].SetCaption("来源于手工录入");
+  optManu[1].SetCaption("来源于总账系统");
+  const char* depre[] = {"来源于手工录入", "来源于固定资产系统", "来源于总账系统"};
+  for (int i = 0; i < 3; ++i) optDepre[i].SetCaption(depre[i]);
+  const char* others[] = {"无此数据项", "来源于手工录入", "来源于总账系统"};
+  for (int i = 0; i < 3; ++i) optOthers[i].SetCaption(others[i]);
+  optUnit[0].SetCaption("主计量产量");
+  optUnit[1].SetCaption("辅计量产量");
+  fraMethod.SetCaption("核算方法");
+  fraDirection[0].SetCaption("计算选项");
+  CYFTMLabel.SetCaption("差异处理方式：");
+  CYFTOpt[0].SetCaption("结转本期损益");
+  CYFTOpt[1].SetCaption("调整销货与存货成本");
+  CYFTOpt[2].SetCaption("结转本期损益");
+  chkCaldifOnClosed.SetCaption("订单关闭时计算完工差异");
+  chkLProAllocPublic.SetCaption("联产品产量参与公共料费的分摊");
+  Label18.SetCaption("计算差异的杂项出库类别");
+  Label19.SetCaption("计算差异的杂项入库类别");
+  KITOLabel1.SetCaption("说明：杂项入库（调拨除外）单位差异取上期结存");
+  lblDirection[1].SetCaption("注意：系统自动从存货系统读取有关成本核算所需的材料消耗数据和产品入库数量。");
+  lblDirection[2].SetCaption("注意：用户将手工输入每月的成本核算所需的人工费用数据。");
+  lblDirection[3].SetCaption("注意： 用户将手工输入每月的成本核算所需的制造费用数据。");
+  lblDirection[4].SetCaption("注意： 用户将手工输入每月的成本核算所需的折旧费用数据。");
+  lblDirection[5].SetCaption("注意：用户将手工输入每月成本核算所需的其他费用数据。");
+  const char* operate[] = {">", ">>", "<", "<<", ">", ">>", "<", "<<",
+                           ">>", ">", "<<", "<", ">>", ">", "<<", "<"};
+  for (int i = 0; i < 16; ++i) cmdOperate[i].SetCaption(operate[i]);
+  const char* toManu[] = {"<", "<<", ">", ">>"};
+  const char* toMp[] = {">", ">>", "<", "<<"};
+  for (int i = 0; i < 4; ++i) {
+    cmdToManu[i].SetCaption(toManu[i]);
+    cmdToMp[i].SetCaption(toMp[i]);
+  }
+
+  // Handlers.
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  sstbProp.OnClick = [this](int previousTab) { sstbProp_Click(previousTab); };
+  optMaterial.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optMaterial_Click(static_cast<int16_t>(i)); }));
+  optManpower.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optManpower_Click(static_cast<int16_t>(i)); }));
+  optMethod.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optMethod_Click(static_cast<int16_t>(i)); }));
+  optMode.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optMode_Click(static_cast<int16_t>(i)); }));
+  optManu.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optManu_Click(static_cast<int16_t>(i)); }));
+  optDepre.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optDepre_Click(static_cast<int16_t>(i)); }));
+  optOthers.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optOthers_Click(static_cast<int16_t>(i)); }));
+  optUnit.Each(&ui::SuiteRadio::OnClick, User([this](int i) { optUnit_Click(static_cast<int16_t>(i)); }));
+  lstScotType.OnClick = User([this] { lstScotType_Click(); });
+  lstScotType.OnItemCheck = User([this](int item) { lstScotType_ItemCheck(item); });
+  chkCspCreateBom.OnClick = User([this] { chkCspCreateBom_Click(); });
+  // A pick in the grid: a press on a fixed cell leaves the current cell where it was, so only a
+  // press on a mark cell reaches the handler with the picked cell current.
+  sgdMethod.OnAfterClick = User([this] {
+    if (sgdMethod.MouseRow() != sgdMethod.Row() || sgdMethod.MouseCol() != sgdMethod.Col()) return;
+    sgdMethod_Click();
+  });
+  sgdMethod.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    sgdMethod_CellDataCheck(text, result, row, col);
+  };
+}
+
+void frmProperty::SetDirty() {
+  if (!cmdApply.Enabled()) cmdApply.SetEnabled(true);
+}
+
+void frmProperty::LoadCaptions() {
+  const std::string form = "Norv.CA.tekvar.frmProperty.";
+  const std::string tab = form + "sstbProp.";
+  // The manual-entry and the general-ledger buttons of every cost source share the labour texts.
+  const std::string manual = tab + "picProperty_1.optManpower_0.Caption";
+  const std::string ledger = tab + "picProperty_1.optManpower_2.Caption";
+  auto set = [](auto& control, const std::string& key) { control.SetCaption(GetText(key)); };
+  auto title = [this](int page, const std::string& key) { sstbProp.SetTabCaption(page, GetText(key)); };
+  auto own = [&](auto& control, const std::string& path) { set(control, tab + path + ".Caption"); };
+
+  KITOFrmCaptionMgr.SetCaption(GetText(form + "Caption"));
+  title(0, tab + "Index_0");
+  for (int i = 0; i < 4; ++i) own(optMethod[i], "fraMethod.optMethod_" + std::to_string(i));
+  own(chkSCZZ, "fraMethod.chkSCZZ");
+  own(chkGXCP, "fraMethod.chkGXCP");
+  own(chkFZJL, "fraMethod.chkFZJL");
+  own(fraPrecision, "fraPrecision");
+  own(lblDigits[0], "fraPrecision.lblDigits_0");
+  own(lblDigits[1], "fraPrecision.lblDigits_1");
+  set(lblUnit, "Norv.ca.tekvar.Norv71.00001");
+  set(optUnit[0], "Norv.ca.tekvar.Norv71.00002");
+  set(optUnit[1], "Norv.ca.tekvar.Norv71.00003");
+  set(lblMode, "Norv.ca.tekvar.Norv72.00077");
+  set(optMode[0], "Norv.ca.tekvar.frmdefration.00593");
+  set(optMode[1], "Norv.ca.tekvar.frmdefration.00594");
+  title(1, tab + "Index_1");
+  own(optMaterial[0], "optMaterial_0");
+  own(optMaterial[1], "optMaterial_1");
+  own(Label1, "Label1");
+  own(Label2, "Label2");
+  own(Label8, "Label8");
+  own(Label9, "Label9");
+  title(2, tab + "Index_2");
+  for (int i = 0; i < 3; ++i) own(optManpower[i], "picProperty_1.optManpower_" + std::to_string(i));
+  own(Label6, "Label6");
+  own(Label7, "Label7");
+  own(Label3, "Label3");
+  own(Label4, "Label4");
+  own(Label5, "Label5");
+  set(chkJJGZ, "Norv.ca.tekvar.NorvCostProject.pelkor.00066");
+  title(3, tab + "Index_3");
+  set(optManu[0], manual);
+  set(optManu[1], ledger);
+  own(chkNoDetails[0], "chkNoDetails_0");
+  set(chkWaste, "Norv.ca.tekvar.Norv71.00004");
+  title(4, tab + "Index_4");
+  set(optDepre[0], manual);
+  own(optDepre[1], "picProperty_3.optDepre_1");
+  set(optDepre[2], ledger);
+  title(5, tab + "Index_5");
+  own(optOthers[0], "picProperty_4.optOthers_0");
+  set(optOthers[1], manual);
+  set(optOthers[2], ledger);
+  own(chkNoDetails[1], "chkNoDetails_1");
+  title(6, "Norv.ca.tekvar.Norv71.00005");
+  set(chkUseNewReport, "Norv.ca.tekvar.Norv71.00006");
+  set(chkCountOM, "Norv.ca.tekvar.Norv71.00028");
+  set(Command1, form + "Command1.Caption");
+  set(cmdApply, "Norv.CA.tekvar.frmDefUserTools.cmdApply.Caption");
+  set(cmdOk, "Norv.CA.tekvar.frmConsultDept.cmdOk.Caption");
+  set(cmdYes, form + "cmdYes.Caption");
+  set(cmdCancel, "Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption");
+  set(cmdNo, form + "cmdNo.Caption");
+  set(cmdHelp, "Norv.CA.tekvar.frmOtherDetails.cmdHelp.Caption");
+  set(lblRework, "Norv.ca.tekvar.Norv71.00072");
+  set(chkCspCreateBom, "Norv.ca.tekvar.frmproperty.03222");
+  SetFormFont(*this);
+  SetTabPictures(*this);
+}
+
+void frmProperty::optMaterial_Click(int16_t Index) {
+  CodeScope scope(*this);
+  ui::ListBox* lists[] = {&lstOutType, &lstAsMtl, &OtherOutType, &OtherInType, &lstInType, &lstAsProd};
+  ui::Label* captions[] = {&Label1, &Label2, &Label8, &Label9};
+  if (Index == 0) {
+    for (auto* list : lists) {
+      list->Clear();
+      list->SetEnabled(false);
+    }
+    for (int i = 0; i <= 7; ++i) cmdOperate[i].SetEnabled(false);
+    for (auto* label : captions) label->SetEnabled(false);
+    cboReworkOutType.Clear();
+    cboReworkOutType.SetEnabled(false);
+    lblRework.SetEnabled(false);
+  } else if (Index == 1) {
+    const std::pair<ui::ListBox*, iface::KeyedCollectionPtr> filled[] = {
+        {&OtherOutType, m_colOtherOutType}, {&OtherInType, m_colOtherInType},
+        {&lstOutType, m_colOutType},        {&lstAsMtl, m_colAsMtl},
+        {&lstInType, m_colInType},          {&lstAsProd, m_colAsProd}};
+    for (const auto& [list, items] : filled) {
+      list->Clear();
+      list->SetEnabled(true);
+      FillList(*list, items);
+    }
+    for (int i = 0; i <= 7; ++i) cmdOperate[i].SetEnabled(true);
+    for (auto* label : captions) label->SetEnabled(true);
+    const bool offered = (chkSCZZ.Value() == 1 && m_iCalMode == 0) || m_iCalMode == 1;
+    if (offered) {
+      lblRework.SetEnabled(true);
+      cboReworkOutType.Clear();
+      cboReworkOutType.SetEnabled(true);
+      if (m_colAsMtl && m_colAsMtl->Count() > 0) {
+        cboReworkOutType.AddItem("");
+        for (long i = 1; i <= m_colAsMtl->Count(); ++i) cboReworkOutType.AddItem(m_colAsMtl->ItemAt(i)->Name());
+      }
+      // The code is compared as text: the module's rows include codes that are no numbers.
+      auto rs = G().gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
+      if (!rs->Eof()) {
+        com::Variant stored = rs->Fields("cValue").Value();
+        const std::string code = stored.IsNull() ? std::string() : stored.ToString();
+        if (code.empty()) {
+          cboReworkOutType.SetText("");
+        } else if (m_colAsMtl) {
+          for (long i = 1; i <= m_colAsMtl->Count(); ++i) {
+            auto item = m_colAsMtl->ItemAt(i);
+            if (item->Key() == code) cboReworkOutType.SetText(item->Name());
+          }
+        }
+      }
+      rs->Close();
+    } else {
+      cboReworkOutType.SetEnabled(false);
+    }
+  }
+  m_iMaterialSrc = Index;
+  SetDirty();
+}
+
+void frmProperty::optManpower_Click(int16_t Index) {
+  CodeScope scope(*this);
+  chkJJGZ.SetEnabled(optManpower[1].Value() && m_bPRInUse);
+  if (Index == 1) {
+    if (!lstMpType.Enabled()) {
+      const std::pair<ui::ListBox*, iface::KeyedCollectionPtr> filled[] = {
+          {&lstMpType, m_colMpType}, {&lstAsManu, m_colAsManu}, {&lstAsMp, m_colAsMp}};
+      for (const auto& [list, items] : filled) {
+        list->SetEnabled(true);
+        FillList(*list, items);
+        if (list->ListCount() > 0) list->SetListIndex(0);
+      }
+      lstScotType.SetEnabled(true);
+      lstScotType.Clear();
+      cboWageType.SetEnabled(true);
+      cboWageType.Clear();
+      if (m_colWageType) {
+        for (long i = 1; i <= m_colWageType->Count(); ++i) {
+          auto item = m_colWageType->ItemAt(i);
+          cboWageType.AddItem(item->Name());
+          cboWageType.SetItemData(cboWageType.NewIndex(), com::Variant(item->Key()).ToLong());
+        }
+      }
+      if (cboWageType.ListCount() > 0) {
+        // The one choice made by code that runs the combo's own handler.
+        UserScope user(*this);
+        if (!m_cGZGradeID.empty()) {
+          cboWageType.SetText(m_colWageType->Item(m_cGZGradeID)->Name());
+        } else {
+          cboWageType.SetListIndex(0);
+        }
+      }
+      if (chkNoDetails[0].Value() == 0) Label3.SetEnabled(true);
+      for (ui::Label* label : {&Label4, &Label5, &Label6, &Label7}) label->SetEnabled(true);
+      RefreshLabourButtons();
+    }
+  } else if (Index == 0 || Index == 2) {
+    if (lstMpType.Enabled()) {
+      for (int i = 0; i <= 3; ++i) {
+        cmdToMp[i].SetEnabled(false);
+        cmdToManu[i].SetEnabled(false);
+      }
+      for (ui::ListControl* list : std::initializer_list<ui::ListControl*>{
+               &lstMpType, &lstAsManu, &lstAsMp, &lstScotType, &cboWageType}) {
+        list->Clear();
+        list->SetEnabled(false);
+      }
+      for (ui::Label* label : {&Label3, &Label4, &Label5, &Label6, &Label7}) label->SetEnabled(false);
+    }
+  }
+  m_iPersonSrc = Index;
+  SetDirty();
+}
+
+void frmProperty::optMethod_Click(int16_t Index) {
+  m_iMethod = Index;
+  RefreshMethodChecks();
+  SetDirty();
+}
+
+void frmProperty::optManu_Click(int16_t Index) {
+  m_iMakeSrc = Index;
+  SetDirty();
+}
+
+void frmProperty::optDepre_Click(int16_t Index) {
+  m_iDeprSrc = Index;
+  SetDirty();
+}
+
+void frmProperty::optUnit_Click(int16_t) { SetDirty(); }
+
+void frmProperty::lstScotType_Click() { SetDirty(); }
+
+void frmProperty::lstScotType_ItemCheck(int) { SetDirty(); }
+
+void frmProperty::chkCspCreateBom_Click() { cmdApply.SetEnabled(true); }
+
+void frmProperty::optOthers_Click(int16_t Index) {
+  CodeScope scope(*this);
+  if (Index == 0) {
+    chkNoDetails[1].SetEnabled(false);
+    chkNoDetails[1].SetValue(0);
+  } else if ((Index == 1 || Index == 2) && !m_bAccInfoAvailable) {
+    chkNoDetails[1].SetEnabled(true);
+  }
+  m_iOtherSrc = Index;
+  SetDirty();
+}
+
+void frmProperty::optMode_Click(int16_t Index) {
+  CodeScope scope(*this);
+  if (Index == 0) {
+    optMode[0].SetValue(true);
+    fraMethod.SetVisible(true);
+    sgdMethod.SetVisible(false);
+  } else if (Index == 1) {
+    optMode[1].SetValue(true);
+    fraMethod.SetVisible(false);
+    sgdMethod.SetVisible(true);
+    // Per cost centre needs production orders and at least one production cost centre; without
+    // them the dialog falls back to the uniform mode.
+    std::string refusal;
+    if (!m_bMOInUse) {
+      refusal = "Norv.ca.tekvar.frmproperty.03220";
+    } else {
+      auto rs = G().gSuiteDb->Query("select count(*) as icount from caq_costcenter where cproperty=1");
+      const long centres = rs->Fields("iCount").Value().ToLong();
+      rs->Close();
+      if (centres == 0) refusal = "Norv.ca.tekvar.frmproperty.03221";
+    }
+    if (!refusal.empty()) {
+      ShowMessage(com::Variant(GetText(refusal)), 64);
+      optMode_Click(0);
+      return;
+    }
+    LoadDeptMethods();
+  }
+  m_iCalMode = Index;
+  UnlockOptionControls();
+  SetDirty();
+}
+
+void frmProperty::sstbProp_Click(int) {
+  cboReworkOutType.SetVisible(false);
+  // Every page shows the dialog's one help topic.
+  SetHelpContext(*this, "310101");
+}
+
+void frmProperty::Form_Resize() { cboReworkOutType.SetVisible(false); }
+
+void frmProperty::Form_Unload(int&) {
+  ReleaseResourceLog();
+  ClearCollection(m_colOutType);
+  ClearCollection(m_colAsMtl);
+  ClearCollection(m_colMpType);
+  ClearCollection(m_colAsManu);
+  ClearCollection(m_colAsMp);
+  for (auto* items : {&m_colOutType, &m_colAsMtl, &m_colMpType, &m_colAsManu, &m_colAsMp,
+                      &m_colInType, &m_colAsProd}) {
+    items->reset();
+  }
+  ReleaseTask(m_bEditMode ? "CA0101" : "CA010101");
+}
+
+}  // namespace ca
