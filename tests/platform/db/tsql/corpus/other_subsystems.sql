@@ -107,6 +107,30 @@ select count(*) as icount from caq_costcenter where cproperty=1
 #! error Conversion failed when converting the nvarchar value 'bAccInfoAvailable' to data type int.
 select * from accinformation where csysid='ca' And cID = 8717
 ====
+# The same row with its code compared as text, as the options dialog reads it.
+select * from accinformation where csysid='ca' And cID = '8717'
+====
+#! translate-only
+declare @iPeriod int
+select @iPeriod=dbo.caf_getcurperiod()
+select bFirst=dbo.CaF_IsFirstCal(@iPeriod)
+====
+select cValue from accinformation where csysid=N'ca' and cName=N'bWaste'
+====
+SELECT top 1 1 FROM CA_AmoCt WHERE cAmotype = '3' AND cAmoID = '0'
+====
+select count(*) as icount from caq_cobase where cDeptid='05'
+====
+delete ca_depmethod
+insert into ca_depmethod(cDeptid,iMethod,iOption) select '05',0 ,0
+insert into ca_depmethod(cDeptid,iMethod,iOption) select '06',0 ,1
+====
+delete ca_depmethod
+insert into ca_depmethod(cDeptid,iMethod,iOption) select distinct cDeptID,0 ,1 from caq_costcenter where cProperty=1
+====
+if exists(select * from sysobjects where name='IX_Ca_COReal2')
+   alter table ca_coreal2 drop constraint IX_Ca_COReal2
+====
 delete ca_depmethod
 ====
 update accinformation set cvalue=1 where csysid='ca' and cid='8601'
