@@ -1,6 +1,7 @@
 // The per-cost-centre method grid and its saves, the manufacturing-data options with the unique key
 // they drop, the special cost-item test, the material-source check and the Boolean option read.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ TEST_F(Method, APickMovesTheMarkOfACostCentreWithoutCostObjects) {
   EXPECT_TRUE(f.Dirty());
   g.ClickCell(3, 2);
   EXPECT_EQ(GridMarks()[2], "WC0501:Y/");
+  // A code with an apostrophe is looked up as it stands.
+  f.InCode([&] { g.SetTextMatrix(4, 0, "W'C"); });
+  g.ClickCell(4, 3);
+  EXPECT_EQ(GridMarks()[3], "W'C:/Y");
 
   // Whatever is typed into a mark cell comes back as the mark.
   f.cmdApply.SetEnabled(false);
@@ -104,8 +109,24 @@ void SetGrid(ca::frmProperty& f, const std::vector<std::vector<std::string>>& ro
     for (int c = 0; c < 4; ++c) g.SetTextMatrix(static_cast<int>(r) + 1, c, rows[r][static_cast<size_t>(c)]);
 }
 
+// The texts the module sent that start with `head`, each once.
+std::vector<std::string> SentTexts(const std::function<void()>& run, const std::string& head) {
+  std::vector<std::string> sent;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.original.rfind(head, 0) == 0 && (sent.empty() || sent.back() != e.original)) sent.push_back(e.original);
+  });
+  run();
+  db::SetTrace(nullptr);
+  return sent;
+}
+
 TEST_F(Method, SavingTheGridRewritesTheTableInOneTransaction) {
   auto& f = F();
+  SetGrid(f, {{"01", "一车间", "Y", ""}, {"02", "二车间", "", "Y"}});
+  EXPECT_EQ(SentTexts([&] { f.SaveDeptMethods(); }, "delete ca_depmethod"),
+            (std::vector<std::string>{"delete ca_depmethod\r\n"
+                                      "insert into ca_depmethod(cDeptid,iMethod,iOption) select '01',0 ,0\r\n"
+                                      "insert into ca_depmethod(cDeptid,iMethod,iOption) select '02',0 ,1"}));
   SetGrid(f, {{"01", "一车间", "Y", ""}, {"A'2 ", "二车间", "", " Y "}, {"03", "三车间", "Y", "Y"},
               {"04", "四车间", "x", ""}});
   f.SaveDeptMethods();
@@ -153,8 +174,10 @@ TEST_F(Method, TheUniformSaveGivesEveryProductionCostCentreOneMethodAndChoice) {
       f.chkSCZZ.SetValue(c.sczz);
       f.chkGXCP.SetValue(c.gxcp);
     });
-    f.SaveUniformMethod();
     const std::string r = c.row;
+    const std::string sent = "delete ca_depmethod\r\ninsert into ca_depmethod(cDeptid,iMethod,iOption) select distinct cDeptID," +
+                             r.substr(0, 1) + " ," + r.substr(2) + " from caq_costcenter where cProperty=1";
+    EXPECT_EQ(SentTexts([&] { f.SaveUniformMethod(); }, "delete ca_depmethod"), std::vector<std::string>{sent});
     EXPECT_EQ(Rows("select cDeptid, iMethod, iOption from ca_depmethod order by cDeptid"),
               (std::vector<std::string>{"05|" + r, "06|" + r, "WC0501|" + r, "WC0502|" + r}));
   }
