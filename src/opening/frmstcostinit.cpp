@@ -53,10 +53,6 @@ const DesignButton kButtons[] = {
     {"help", "帮助", "help", "ICOMMON"},
 };
 
-[[noreturn]] void NotInThisBuild(const std::string& what) {
-  com::Raise(32100, what + " is not available in this build", "FrmStCostInit");
-}
-
 }  // namespace
 
 FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
@@ -92,6 +88,16 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
     CTBCtrl1_ButtonKey(kind, key, menu);
   };
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+  SuperGridVouch.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    SuperGridVouch_CellDataCheck(text, result, row, col);
+  };
+  SuperGridVouch.OnBrowUser = [this](std::string& text, int row, int col) {
+    SuperGridVouch_BrowUser(text, row, col);
+  };
+  SuperGridVouch.OnRowChange = [this] { LockCurrentCell(); };
+  SuperGridVouch.OnCellEnter = [this] { LockCurrentCell(); };
+  SuperGridVouch.OnDblClick = [this] { SuperGridVouch_DblClick(); };
 }
 
 void FrmStCostInit::Form_Load() {
@@ -268,10 +274,5 @@ iface::PrintControl& FrmStCostInit::Printer() {
   if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
   return *xmlprt_;
 }
-
-bool FrmStCostInit::SaveOpeningRows() { NotInThisBuild("Saving the opening balances"); }
-bool FrmStCostInit::PostOpening() { NotInThisBuild("Posting the opening balances"); }
-bool FrmStCostInit::UnpostOpening() { NotInThisBuild("Unposting the opening balances"); }
-void FrmStCostInit::ShowRowDetail() { NotInThisBuild("The detail of an opening balance"); }
 
 }  // namespace ca

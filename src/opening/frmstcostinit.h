@@ -2,7 +2,8 @@
 // period-0 head of pl_CO_CalResult (per production cost object) with its quantity in process, its
 // standard costs and variances per cost element and a row total. The shell (load, states, toolbar
 // keys, resize, unload) is in frmstcostinit.cpp, the listing and the generation of rows in
-// frmstcostinit_rows.cpp, the grid layout in frmstcostinit_layout.cpp.
+// frmstcostinit_rows.cpp, the grid layout in frmstcostinit_layout.cpp, cell editing and the detail
+// dialogs in frmstcostinit_edit.cpp, saving, posting and unposting in frmstcostinit_post.cpp.
 #pragma once
 
 #include <map>
@@ -49,6 +50,18 @@ class FrmStCostInit : public ui::Form {
   // The toolbar's key handler (keys compared exactly).
   void CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string& menuKey);
 
+  // The portal's close entry; both arguments come back as 0.
+  void ExitForm(int16_t& cancel, int16_t& unloadMode);
+
+  // Takes a row's totals of one kind back from its detail lines ("1" material, "2" fixed
+  // overhead, "3" variable overhead) into the grid and the head row.
+  void RefreshRowFromDetail(const std::string& id, int row, int col, const std::string& kind);
+
+  // The grid's events.
+  void SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col);
+  void SuperGridVouch_BrowUser(std::string& text, int row, int col);
+  void SuperGridVouch_DblClick();
+
  private:
   void Form_Load();
   void Form_Resize();
@@ -67,11 +80,16 @@ class FrmStCostInit : public ui::Form {
   void HideVarianceColumns();
   void ChangeColumns();
 
-  // Work of the commands that are not part of this form yet: each raises "not available".
+  // Opens the typed columns of the current cell in the edit state.
+  void LockCurrentCell();
+  void ShowRowDetail();
+  // The field of a grid column ("" for a column outside the column set).
+  std::string FieldOf(int col) const;
+  void RecomputeRowTotal(int row);
+
   bool SaveOpeningRows();
   bool PostOpening();
   bool UnpostOpening();
-  void ShowRowDetail();
 
   std::string state_;
   std::string funcId_;

@@ -1,11 +1,16 @@
-// What the opening balances offer the rest of the module: the opening balance form.
+// What the opening balances offer the rest of the module: the opening balance form and its two
+// detail dialogs.
 #include "core/registry.h"
+#include "opening/frminvinitdetail.h"
+#include "opening/frmmanuinitdif.h"
 #include "opening/frmstcostinit.h"
 
 namespace ca {
 
 void RegisterOpening(ModuleRegistry& registry) {
   registry.AddForm("FrmStCostInit", [] { return std::make_shared<FrmStCostInit>(); });
+  registry.AddForm("FrmInvInitDetail", [] { return std::make_shared<FrmInvInitDetail>(); });
+  registry.AddForm("FrmManuInitDif", [] { return std::make_shared<FrmManuInitDif>(); });
 }
 
 }  // namespace ca

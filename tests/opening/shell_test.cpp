@@ -160,16 +160,6 @@ TEST_F(Shell, QueryRebuildsBothFilterTexts) {
   EXPECT_EQ(DataRows(), 3);
 }
 
-// The commands of the later parts of the form say so instead of pretending.
-TEST_F(Shell, CommandsNotInThisBuildSaySo) {
-  Open();
-  Key("Modi");
-  Key("Save");
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].prompt, "执行操作时发生异常！Saving the opening balances is not available in this build");
-  EXPECT_EQ(form_->State(), "edit");
-}
-
 // Preview and print hand the grid's rows to the print control under the form's title; an empty
 // grid prints nothing.
 TEST_F(Shell, PreviewAndPrintTheListedRows) {

@@ -1,0 +1,79 @@
+#include "opening/cellvalues.h"
+
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/ui/grid.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+std::string CellValue(const std::string& text) {
+  std::string t = text::Trim(text);
+  return t.empty() ? "0" : t;
+}
+
+bool IsPlainNumber(const std::string& text) {
+  const std::string t = text::Trim(text);
+  size_t i = 0;
+  auto digits = [&] {
+    size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t whole = digits();
+  size_t fraction = 0;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    fraction = digits();
+  }
+  if (whole + fraction == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
+}
+
+std::string SqlNumber(const std::string& text) {
+  std::string v = CellValue(text);
+  if (!IsPlainNumber(v)) com::Raise(8888, "“" + text::Trim(text) + "”不是有效的数字", "opening");
+  return v;
+}
+
+bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<int>& cols) {
+  for (int row = 1; row < grid.Rows(); ++row) {
+    for (int col : cols) {
+      if (col <= 0 || col >= grid.Cols()) continue;
+      const std::string& cell = grid.TextMatrix(row, col);
+      if (IsPlainNumber(CellValue(cell))) continue;
+      ShowInfo("第" + std::to_string(row) + "行“" + text::Trim(grid.TextMatrix(0, col)) + "”的“" +
+               text::Trim(cell) + "”不是有效的数字，未保存。");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements) {
+  db::Connection& conn = *G().gConn;
+  try {
+    conn.BeginTrans();
+    try {
+      statements(conn);
+      conn.CommitTrans();
+    } catch (...) {
+      com::Try([&] { conn.RollbackTrans(); });
+      throw;
+    }
+    return true;
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("保存过程中发生异常:") + e.Description());
+    return false;
+  }
+}
+
+}  // namespace ca

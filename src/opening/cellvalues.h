@@ -1,0 +1,38 @@
+// Grid cells on their way into SQL text. A cell's text goes into a statement unquoted where it is a
+// number, so it must be one: every numeric cell is checked before the first statement runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+namespace ui {
+class FlexGrid;
+}
+
+namespace ca {
+
+// The cell's text trimmed, "0" when that leaves nothing.
+std::string CellValue(const std::string& text);
+
+// A decimal number as SQL takes it unquoted: an optional sign, digits with at most one point, an
+// optional exponent. Blanks around it are allowed (the caller trims).
+bool IsPlainNumber(const std::string& text);
+
+// The text of a number for a statement: CellValue(text) when it is a plain number; otherwise error
+// 8888 naming the text (a value that is not a number never reaches SQL).
+std::string SqlNumber(const std::string& text);
+
+// Checks the given columns of every data row (1 to Rows - 1); a blank cell counts as 0. The first
+// cell that is not a number is refused with a message naming its row and column caption (row 0),
+// shown through ShowInfo; the answer is then false.
+bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<int>& cols);
+
+// Runs a save's statements on the module connection as one transaction: any failure rolls all of
+// them back and shows "保存过程中发生异常:" with the error's description; the answer is then false.
+bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements);
+
+}  // namespace ca

@@ -1,0 +1,67 @@
+#include "opening/detaildialog.h"
+
+#include "common/formhelpers.h"
+#include "common/texts.h"
+#include "opening/cellvalues.h"
+#include "platform/com/vb.h"
+#include "portal/hosting.h"
+
+namespace ca {
+
+OpeningDetailDialog::OpeningDetailDialog(const std::string& name, const std::string& caption, long width,
+                                         long height)
+    : Form(name) {
+  SetCaption(caption);
+  SetBorderStyle(3);  // fixed dialog, no minimise or maximise box
+  SetWidth(width);
+  SetHeight(height);
+  CmdAdd.SetCaption("增加");
+  CmdModi.SetCaption("修改");
+  CmdSave.SetCaption("保存");
+  CmdDel.SetCaption("删除");
+  CmdOk.SetCaption("确定");
+  Expose("m_FatherStatus", m_FatherStatus);
+  Expose("SetMainID", [this](std::vector<com::Variant>& args) {
+    SetMainID(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  CmdModi.OnClick = [this] { SetFormState("edit"); };
+  CmdSave.OnClick = [this] { CmdSave_Click(); };
+  CmdOk.OnClick = [this] { CmdOk_Click(); };
+}
+
+void OpeningDetailDialog::BeginLoad() {
+  CenterForm(*this);
+  readOnly_ = m_FatherStatus != "edit";
+  SetFormState("brow");
+}
+
+void OpeningDetailDialog::SetFormState(const std::string& state) {
+  state_ = state;
+  const bool editing = state == "edit";
+  CmdAdd.SetEnabled(!editing && !readOnly_);
+  CmdModi.SetEnabled(!editing && !readOnly_);
+  CmdDel.SetEnabled(!editing && !readOnly_);
+  CmdSave.SetEnabled(editing && !readOnly_);
+}
+
+void OpeningDetailDialog::NumberRows() {
+  for (int i = 1; i < SuperGridVouch.Rows(); ++i) SuperGridVouch.SetTextMatrix(i, 0, std::to_string(i));
+}
+
+void OpeningDetailDialog::CmdSave_Click() {
+  if (SuperGridVouch.Rows() == 1) return;
+  if (SuperGridVouch.EndEdit() != ui::kEditEnded) return;
+  if (!SaveData()) return;
+  SetFormState("brow");
+  AfterSave();
+}
+
+void OpeningDetailDialog::CmdOk_Click() {
+  if (CmdSave.Enabled() && LangMsgBox("修改的数据未保存,是否退出?", vbYesNo, "标准成本") != vbYes) return;
+  ClosePortalForm(*this, false);
+}
+
+std::string HeadId(const std::string& id) { return SqlNumber(id); }
+
+}  // namespace ca

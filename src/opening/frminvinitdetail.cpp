@@ -1,0 +1,292 @@
+#include "opening/frminvinitdetail.h"
+
+#include <algorithm>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "opening/cellvalues.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+enum Col {
+  kNo = 0,
+  kCode,
+  kName,
+  kStd,
+  kUnit,
+  kStdQuan,
+  kUnitPrice,
+  kExcessQuan,
+  kStdCost,
+  kQuanDif,
+  kQuanDifLE,
+  kPriceDif,
+  kAutoId,
+  kColCount
+};
+
+enum Kind { kText = 1, kNumber = 4 };
+enum Width { kFixed, kVariance, kHidden };
+
+struct Column {
+  const char* caption;
+  const char* field;  // of the listing
+  long width;
+  Width shown;
+  Kind kind;
+  int length;
+  int decimals;  // -1: the quantity decimals
+};
+
+const Column kColumns[kColCount] = {
+    {"", nullptr, 500, kFixed, kText, 200, 0},
+    {"材料编码", "InvCode", 2000, kFixed, kText, 200, 0},
+    {"材料名称", "InvName", 2000, kFixed, kText, 200, 0},
+    {"规格", "InvStd", 2000, kFixed, kText, 200, 0},
+    {"单位", "ComUnitName", 2000, kFixed, kText, 200, 0},
+    {"标准数量", "stdQuanES", 2000, kFixed, kNumber, 10, -1},
+    {"标准单价", "InvRCost", 2000, kVariance, kNumber, 10, 2},
+    {"超用数量", "stdQuanED", 2000, kVariance, kNumber, 10, -1},
+    {"材料标准成本", "StdCostE", 2000, kFixed, kNumber, 10, 2},
+    {"材料量差", "QuanDifE", 2000, kVariance, kNumber, 10, 2},
+    {"前阶材料量差", "quanDifLE", 0, kHidden, kNumber, 10, 2},
+    {"材料价差", "prcDifE", 2000, kVariance, kNumber, 10, 2},
+    {"AutoId", "Autoid", 0, kHidden, kText, 10, 0},
+};
+
+// The columns a save writes, in the order of the insert's column list after the code.
+const int kSavedNumbers[] = {kStdQuan, kExcessQuan, kStdCost, kQuanDif, kQuanDifLE, kPriceDif};
+
+constexpr const char* kNotFound = "未找到录入的存货，请检查是否录入正确！";
+
+}  // namespace
+
+std::string MaterialLinesSql(const std::string& id) {
+  // The line's own code, so that a line whose item the inventory view no longer holds is still
+  // listed (with an empty name) and kept by the next save. The bill may hold a material on several
+  // operations: its unit price is the cost over the quantity of all of them (so each line is listed
+  // once), and a base quantity of 0 gives the price 0.
+  return "select C.ID,C.Autoid,InvCode=C.cInvCode,InvName=I.cInvName,InvStd=I.cInvStd,ComUnitName=U.cComUnitName,C.StdCostE,"
+         "isnull((select case when sum(op.BaseQty)=0 then 0 else sum(op.fInvStdCost)/sum(op.BaseQty) end "
+         "from pl_co_bom_opcomponent op inner join bas_part B on op.ComponentId=B.partid "
+         "where op.bomid=M.bomid and B.InvCode=C.cInvCode and "
+         "op.COVersion=(select CoVersion from pl_CO_CoVersion where DefaultVer='1')),0) as InvRCost,"
+         "C.quanDifLE,C.prcDifE,C.QuanDifE,C.stdQuanES,C.stdQuanED "
+         "from pl_CO_CalResults C "
+         "left join inventory I on I.cInvCode=C.cInvCode left join ComputationUnit U on U.cComUnitCode=I.cComUnitCode "
+         "inner join pl_CO_CalResult M on C.ID=M.ID "
+         "where C.iPeriod=0 and C.ID=" +
+         SqlQuote(id) + " order by C.cInvCode";
+}
+
+FrmInvInitDetail::FrmInvInitDetail() : OpeningDetailDialog("FrmInvInitDetail", "材料余额", 9390, 6090) {
+  Label1.SetCaption("产品名称");
+  SuperGridVouch.SetWidth(9375);
+  SuperGridVouch.SetHeight(4965);
+  Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
+    ListVersionData(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  OnLoad = [this] { Form_Load(); };
+  CmdAdd.OnClick = [this] { CmdAdd_Click(); };
+  CmdDel.OnClick = [this] { CmdDel_Click(); };
+  SuperGridVouch.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    SuperGridVouch_CellDataCheck(text, result, row, col);
+  };
+  SuperGridVouch.OnBrowUser = [this](std::string& text, int row, int col) {
+    SuperGridVouch_BrowUser(text, row, col);
+  };
+  SuperGridVouch.OnRowChange = [this] { SuperGridVouch_RowChange(); };
+  SuperGridVouch.OnCellEnter = [this] { SuperGridVouch_CellEnter(); };
+}
+
+void FrmInvInitDetail::Form_Load() {
+  prevRow_ = 0;
+  BeginLoad();
+  InitGrid();
+  ListVersionData(mainId_);
+}
+
+void FrmInvInitDetail::InitGrid() {
+  auto& grid = SuperGridVouch;
+  grid.SetRows(1);
+  grid.SetCols(kColCount);
+  const bool variances = G().gICYFTMethod == 1;
+  const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
+  for (int c = 0; c < kColCount; ++c) {
+    const Column& d = kColumns[c];
+    grid.SetTextMatrix(0, c, d.caption);
+    grid.SetColWidth(c, d.shown == kHidden ? 0 : d.shown == kVariance && !variances ? 0 : d.width);
+    grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals < 0 ? quantityDecimals : d.decimals);
+  }
+}
+
+void FrmInvInitDetail::ListVersionData(const std::string& id) {
+  auto& grid = SuperGridVouch;
+  try {
+    grid.SetRows(1);
+    if (text::Trim(id).empty()) return;
+    db::RecordsetPtr rs = G().gServerData->OpenX(MaterialLinesSql(id));
+    grid.SetRows(rs->RecordCount() + 1);
+    int row = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      ++row;
+      for (int c = kCode; c < kColCount; ++c)
+        grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kColumns[c].field)).Value(), ""));
+    }
+    NumberRows();
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("列示的期初材料信息时发生异常：") + e.Description());
+    NumberRows();
+  }
+}
+
+void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
+  auto& grid = SuperGridVouch;
+  try {
+    if (col == kCode) {
+      db::RecordsetPtr rs = G().gServerData->OpenX(
+          " select InvCode,InvName,InvStd,ComUnitName,InvRCost from v_bas_Inventory where InvCode=" +
+          SqlQuote(text));
+      if (rs->Eof()) {
+        ShowInfo(kNotFound);
+        result = 1;
+        return;
+      }
+      text = NullToDefault(rs->GetField(std::string("InvCode")).Value(), "");
+      grid.SetTextMatrix(row, kName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
+      grid.SetTextMatrix(row, kStd, NullToDefault(rs->GetField(std::string("InvStd")).Value(), ""));
+      grid.SetTextMatrix(row, kUnit, NullToDefault(rs->GetField(std::string("ComUnitName")).Value(), ""));
+      const std::string code = text::Lower(text::Trim(text));
+      for (int r = 1; r < grid.Rows(); ++r) {
+        if (r == row) continue;
+        std::string other = text::Trim(grid.TextMatrix(r, kCode));
+        if (other.empty()) other = "0";
+        if (text::Lower(other) == code) {
+          ShowInfo("存货编码已经存在 ! ");
+          result = 1;
+          return;
+        }
+      }
+    } else if (col == kExcessQuan) {
+      // Both roundings take halves to the even neighbour.
+      com::Variant q(CellValue(text));
+      com::Variant p(CellValue(grid.TextMatrix(row, kUnitPrice)));
+      const int priceDecimals = com::CInt(com::Variant(G().gPriceDec.empty() ? "0" : G().gPriceDec));
+      double variance = com::CDbl(com::Round(q, com::Variant(static_cast<int>(G().gQuanDec)))) *
+                        com::CDbl(com::Round(p, com::Variant(priceDecimals)));
+      grid.SetTextMatrix(row, kQuanDif, com::CStr(com::Variant(variance)));
+    }
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("检验存货编码时发生异常：") + e.Description());
+  }
+}
+
+void FrmInvInitDetail::SuperGridVouch_BrowUser(std::string& text, int, int col) {
+  if (col != kCode) return;
+  com::Try([&] {
+    auto client = iface::Make(iface::Services().referClient, "KITOReferC.KITOReferClient");
+    if (!client->ItemRefInit(G().gLogin, false, "ch", "")) return;
+    client->Show();
+    auto rows = client->recmx();
+    if (!rows || rows->EOF_()) return;
+    // The grid commits the chosen code as Enter would, which runs the check.
+    text = rows->Field("cInvCode").ToString();
+  });
+}
+
+void FrmInvInitDetail::SuperGridVouch_RowChange() {
+  auto& grid = SuperGridVouch;
+  if (state_ != "edit") {
+    grid.SetEditLock(true);
+    return;
+  }
+  const int col = grid.Col();
+  grid.SetEditLock(col == kName || col == kStd || col == kUnit || col == kUnitPrice);
+}
+
+void FrmInvInitDetail::SuperGridVouch_CellEnter() {
+  auto& grid = SuperGridVouch;
+  if (state_ != "edit") {
+    grid.SetEditLock(true);
+    return;
+  }
+  // A row added and left without a code goes as soon as another row is entered.
+  if (prevRow_ != 0 && prevRow_ != grid.Row() && prevRow_ < grid.Rows() &&
+      text::Trim(grid.TextMatrix(prevRow_, kCode)).empty()) {
+    grid.RemoveRow(prevRow_);
+    SetFormState("brow");
+  }
+  const int col = grid.Col();
+  grid.SetEditLock(col == kName || col == kStd || col == kUnit);
+  prevRow_ = grid.Row();
+}
+
+void FrmInvInitDetail::CmdAdd_Click() {
+  auto& grid = SuperGridVouch;
+  grid.SetRows(grid.Rows() + 1);
+  grid.SetRow(grid.Rows() - 1);
+  SetFormState("edit");
+  prevRow_ = grid.Row();
+  NumberRows();
+}
+
+void FrmInvInitDetail::CmdDel_Click() {
+  auto& grid = SuperGridVouch;
+  const int row = grid.Row();
+  if (row < 1 || row >= grid.Rows()) return;
+  const std::string code = grid.TextMatrix(row, kCode);
+  if (LangMsgBox("是否删除当前行存货" + code + "?", vbYesNo, "标准成本期初") != vbYes) return;
+  if (text::Trim(code).empty()) return;
+  bool deleted = false;
+  com::Try([&] {
+    G().gConn->Execute("delete pl_CO_CalResults where autoid=" + SqlQuote(grid.TextMatrix(row, kAutoId)));
+    deleted = true;
+  });
+  if (deleted) ListVersionData(mainId_);
+}
+
+bool FrmInvInitDetail::SaveData() {
+  auto& grid = SuperGridVouch;
+  for (int r = 1; r < grid.Rows(); ++r) {
+    if (text::Trim(grid.TextMatrix(r, kCode)).empty()) {
+      ShowInfo("请录入第" + std::to_string(r) + " 行存货编码 ! ");
+      return false;
+    }
+  }
+  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  return SaveInOneTransaction([&](db::Connection& conn) {
+    const std::string id = HeadId(mainId_);
+    const std::string quoted = SqlQuote(id);
+    conn.Execute(" delete pl_CO_CalResults where ID=" + quoted);
+    for (int r = 1; r < grid.Rows(); ++r) {
+      std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
+      for (int c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c));
+      conn.Execute(" insert into pl_CO_CalResults(iPeriod,ID,cInvCode,stdQuanES,stdQuanED,StdCostE,QuanDifE,"
+                   "quanDifLE,prcDifE) values(" + values + ")");
+    }
+    auto sum = [&](const char* column) {
+      return std::string("(select sum(") + column + ") from pl_CO_CalResults where ID=" + quoted + ")";
+    };
+    conn.Execute(" update pl_CO_CalResult set fLaborPriceDifLE=" + sum("fLaborPriceDifLE") +
+                 ",fLaborQuanDifLE=" + sum("fLaborQuanDifLE") + ",fInvPriceDifE=" + sum("prcDifE") +
+                 ",fInvQuanDifE=" + sum("QuanDifE") + ",fInvQuanDifLE=" + sum("quanDifLE") + " where ID=" + quoted);
+  });
+}
+
+// The save gives the lines new identities: listed again, a later delete finds the saved line.
+void FrmInvInitDetail::AfterSave() { ListVersionData(mainId_); }
+
+}  // namespace ca

@@ -1,0 +1,166 @@
+#include "opening/frmmanuinitdif.h"
+
+#include "common/recordset.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "opening/cellvalues.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+enum Col { kNo = 0, kCode, kName, kStdCost, kPriceDif, kQuanDif, kAutoId, kColCount };
+
+struct Column {
+  const char* caption;
+  long width;
+  bool variance;  // shown only with the difference-handling option
+  int kind;       // 1 text, 4 number
+  int length;
+  int decimals;
+};
+
+const Column kColumns[kColCount] = {
+    {"", 500, false, 1, 200, 0},          {"费用编码", 2000, false, 1, 200, 0},
+    {"费用名称", 2000, false, 1, 200, 0}, {"余额", 2000, false, 4, 10, 2},
+    {"本阶费用费率差", 2000, true, 4, 10, 2}, {"本阶费用效率差", 2000, true, 4, 10, 2},
+    {"AutoId", 0, false, 1, 10, 0},
+};
+
+const int kSavedNumbers[] = {kStdCost, kPriceDif, kQuanDif};
+
+}  // namespace
+
+FrmManuInitDif::FrmManuInitDif() : OpeningDetailDialog("FrmManuInitDif", "制造费用余额", 8385, 5730) {
+  Label1.SetCaption("费用项目明细");
+  SuperGridVouch.SetWidth(8385);
+  SuperGridVouch.SetHeight(4605);
+  // No lines are added or deleted here.
+  CmdAdd.SetVisible(false);
+  CmdDel.SetVisible(false);
+  Expose("SetCdeptID", [this](std::vector<com::Variant>& args) {
+    SetCdeptID(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  Expose("SetiAttribute", [this](std::vector<com::Variant>& args) {
+    SetiAttribute(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
+    ListVersionData(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  OnLoad = [this] { Form_Load(); };
+  SuperGridVouch.OnRowChange = [this] { LockCurrentCell(); };
+  SuperGridVouch.OnCellEnter = [this] { LockCurrentCell(); };
+}
+
+void FrmManuInitDif::Form_Load() {
+  BeginLoad();
+  InitGrid();
+  ListVersionData(mainId_);
+}
+
+void FrmManuInitDif::InitGrid() {
+  auto& grid = SuperGridVouch;
+  const bool variances = G().gICYFTMethod == 1;
+  // Each step on its own: what can be set up is.
+  com::Try([&] { grid.SetRows(1); });
+  com::Try([&] { grid.SetCols(kColCount); });
+  for (int c = 0; c < kColCount; ++c) {
+    const Column& d = kColumns[c];
+    com::Try([&] { grid.SetTextMatrix(0, c, d.caption); });
+    com::Try([&] { grid.SetColWidth(c, d.variance && !variances ? 0 : d.width); });
+    com::Try([&] { grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals); });
+  }
+  db::RecordsetPtr rs;
+  com::Try([&] {
+    rs = G().gServerData->OpenX("select A.cAmoID as InvCode,A.cAmoName as InvName from CA_CostCD A "
+                                "where A.cDeptID=" + SqlQuote(dept_) + " and rtrim(A.cAmoID)<>'' "
+                                "and A.iAttribute=" + SqlQuote(kind_) + " order by A.cAmoID");
+  });
+  if (rs) {
+    com::Try([&] { grid.SetRows(rs->RecordCount() + 1); });
+    int row = 0;
+    com::Try([&] {
+      for (; !rs->Eof(); rs->MoveNext()) {
+        ++row;
+        grid.SetTextMatrix(row, kCode, NullToDefault(rs->GetField(std::string("InvCode")).Value(), ""));
+        grid.SetTextMatrix(row, kName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
+      }
+    });
+    com::Try([&] { rs->Close(); });
+  }
+  com::Try([&] { NumberRows(); });
+}
+
+void FrmManuInitDif::ListVersionData(const std::string& id) {
+  auto& grid = SuperGridVouch;
+  if (text::Trim(id).empty()) return;
+  try {
+    db::RecordsetPtr rs = G().gServerData->OpenX(
+        "select C.ID,C.Autoid,InvCode=A.cAmoID,InvName=A.cAmoName,C.fStdCostE,C.fPriceDifE,C.fQuanDifE "
+        "from pl_CO_CalResultCost C inner join pl_CO_CalResult M on C.ID=M.ID "
+        "inner join CA_CostCD A on M.cDeptID=A.cDeptID and rtrim(A.cAmoID)<>'' and C.cAmoID=A.cAmoID "
+        "and A.iAttribute=" + SqlQuote(kind_) +
+        " where C.iPeriod=0 and M.ID=" + SqlQuote(id) + " and C.iAttribute=" + SqlQuote(kind_) +
+        " order by A.cAmoID");
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const std::string code = NullToDefault(rs->GetField(std::string("InvCode")).Value(), "");
+      for (int r = 1; r < grid.Rows(); ++r) {
+        if (grid.TextMatrix(r, kCode) != code) continue;
+        auto field = [&](const char* name) { return NullToDefault(rs->GetField(std::string(name)).Value(), ""); };
+        grid.SetTextMatrix(r, kName, field("InvName"));
+        grid.SetTextMatrix(r, kStdCost, field("fStdCostE"));
+        grid.SetTextMatrix(r, kPriceDif, field("fPriceDifE"));
+        grid.SetTextMatrix(r, kQuanDif, field("fQuanDifE"));
+        grid.SetTextMatrix(r, kAutoId, field("Autoid"));
+      }
+    }
+    NumberRows();
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("列示的期初费用信息时发生异常：") + e.Description());
+    NumberRows();
+  }
+}
+
+void FrmManuInitDif::LockCurrentCell() {
+  const int col = SuperGridVouch.Col();
+  SuperGridVouch.SetEditLock(state_ != "edit" || !(col == kStdCost || col == kPriceDif || col == kQuanDif));
+}
+
+bool FrmManuInitDif::SaveData() {
+  auto& grid = SuperGridVouch;
+  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  return SaveInOneTransaction([&](db::Connection& conn) {
+    const std::string id = HeadId(mainId_);
+    const std::string quotedId = SqlQuote(id);
+    const std::string kind = SqlQuote(kind_);
+    const bool fixed = com::Val(com::Variant(kind_)) != 0;
+    const std::string prefix = fixed ? "fManuFix" : "fManuVar";
+    auto sum = [&](const char* column) {
+      return std::string("(select sum(") + column + ") from pl_CO_CalResultCost where ID=" + quotedId +
+             " and iPeriod=0 and iAttribute=" + kind + ")";
+    };
+    const std::string sums = " update pl_CO_CalResult set " + prefix + "PriceDifE=" + sum("fPriceDifE") + "," +
+                             prefix + "QuanDifE=" + sum("fQuanDifE") + "," + prefix + "StdCostE=" +
+                             sum("fStdCostE") + " where ID=" + quotedId;
+    conn.Execute(" delete pl_CO_CalResultCost where ID=" + quotedId + " and iperiod=0 and iAttribute=" + kind);
+    for (int r = 1; r < grid.Rows(); ++r) {
+      std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
+      for (int c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c));
+      conn.Execute(" insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,"
+                   "iAttribute) values(" + values + "," + kind + ")\r\n"
+                   " update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M "
+                   "where M.ID=pl_CO_CalResultCost.ID and M.ID=" + quotedId + "\r\n" + sums);
+    }
+  });
+}
+
+}  // namespace ca

@@ -1,0 +1,121 @@
+// Saving the typed columns of the opening balance form, posting and unposting the opening
+// balances of work in process (the 'MO' mark of pl_CO_InitPost), and the portal's close entry.
+#include <vector>
+
+#include "common/periods.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "opening/cellvalues.h"
+#include "opening/frmstcostinit.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+// The first value of a query, Null when it gives no row.
+com::Variant FirstValue(db::Connection& conn, const std::string& sql) {
+  db::RecordsetPtr rs = conn.Execute(sql);
+  if (!rs || rs->Eof() || rs->FieldCount() == 0) return com::Variant::Null();
+  return rs->GetField(0L).Value();
+}
+
+}  // namespace
+
+bool FrmStCostInit::SaveOpeningRows() {
+  auto& grid = SuperGridVouch;
+  const int idCol = FieldCol("ID");
+  const int n = FieldCol("OnLineQuan"), l = FieldCol("fLaborStdCostE"), lp = FieldCol("fLaborPriceDifE"),
+            lq = FieldCol("fLaborQuanDifE"), o = FieldCol("cOmCostDifE");
+  // Every cell that goes into a statement unquoted is a number, or nothing is written.
+  if (!CheckNumberCells(grid, {idCol, n, l, lp, lq, o})) return false;
+  auto cell = [&](int row, int col) { return col > 0 ? CellValue(grid.TextMatrix(row, col)) : std::string("0"); };
+  auto statements = [&](db::Connection& conn) {
+    for (int i = 1; i < grid.Rows(); ++i) {
+      const std::string id = cell(i, idCol);
+      const std::string labour = cell(i, l);
+      conn.Execute(" update pl_CO_CalResult set OnLineQuan=" + cell(i, n) + " ,flaborstdcostE=" + labour +
+                   ",fLaborQuanDifE=" + cell(i, lq) + " , fLaborPriceDifE=" + cell(i, lp) + " " +
+                   " where ID='" + id + "' and iPeriod=0 " +
+                   " delete pl_CO_CalResultCost where ID='" + id + "' and iperiod=0 and cAmoId='0'" +
+                   " insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,iAttribute)values(0," + id +
+                   ",'0'," + labour + ",Null)" +
+                   " delete from pl_CO_CalResultCost where iPeriod=0 and ID=" + id + " and cAmoId='-1'\r\n" +
+                   " insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fQuanDifE,iAttribute)values(0," + id +
+                   ",'-1'," + cell(i, o) + ",Null)" +
+                   " update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M "
+                   "where M.ID=pl_CO_CalResultCost.ID and M.ID='" + id + "'");
+    }
+  };
+  if (!SaveInOneTransaction(statements)) return false;
+  CTBCtrl1_ButtonKey(0, "refresh1", "");
+  return true;
+}
+
+bool FrmStCostInit::PostOpening() {
+  db::RecordsetPtr rs;
+  OpenRecordsetInto(rs, com::Variant("select CoVersion from pl_CO_CoVersion where DefaultVer = 1"), G().gConn, 10);
+  const bool noBase = !rs || rs->Eof();
+  if (rs) com::Try([&] { rs->Close(); });
+  if (noBase) {
+    ShowInfo("未进行单位标准成本计算，不允许记账");
+    return false;
+  }
+  try {
+    long affected = 0;
+    G().gConn->Execute(" update pl_CO_InitPost set isPosted='1' where Item='MO' ", &affected);
+    // Without the mark's row nothing is posted, and the calculation would stay refused.
+    if (affected == 0) com::Raise(8888, "期初记帐标志(pl_CO_InitPost, Item='MO')不存在，未记帐", "FrmStCostInit");
+    return true;
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
+    return false;
+  }
+}
+
+bool FrmStCostInit::UnpostOpening() {
+  auto& g = G();
+  try {
+    db::Connection& conn = *g.gConn;
+    const com::Variant first = FirstValue(conn, "Select dbo.caf_IsFirstYear()");
+    const bool firstYear = !first.IsNull() && first.ToBool();
+    const com::Variant closed =
+        FirstValue(*g.gSuiteDb->AdoConnection(), "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
+    const long current = 1 + (closed.IsNull() ? 0 : closed.ToLong());
+    if (firstYear || current != 1) {
+      if (!g.gLogin->IsAdmin()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00015"), "FrmStCostInit");
+      if (!IsCAStartInYear()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00012"), "FrmStCostInit");
+      const com::Variant d = com::CDate(FirstValue(conn, "select cvalue from accinformation where csysid='ca' and cid='601'"));
+      if (com::CLng(com::Year(d)) != com::CLng(com::Variant(g.gLogin->LoginYear())) ||
+          com::CLng(com::Month(d)) != current)
+        com::Raise(8888, GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00023"), "FrmStCostInit");
+    }
+    const std::string month = std::to_string(com::CLng(com::Variant(g.gLogin->LoginYear()))) +
+                              com::Format(com::Variant(g.gLoginPeriod), "00").ToString();
+    db::RecordsetPtr rs = conn.Execute("select * from pl_CO_CoVersion Where CoMonth ='" + month + "'");
+    if (rs && !rs->Eof()) ShowInfo("成本本期已计算,恢复重新记账后请重新计算");
+    if (rs) com::Try([&] { rs->Close(); });
+    conn.Execute(" update pl_CO_InitPost set isPosted='0' where Item='MO' ");
+    return true;
+  } catch (const com::Error& e) {
+    ShowInfo(e.Description());
+    return false;
+  }
+}
+
+void FrmStCostInit::ExitForm(int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(*this, false);
+  cancel = 0;
+  unloadMode = 0;
+}
+
+}  // namespace ca

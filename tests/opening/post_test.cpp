@@ -1,0 +1,213 @@
+// Saving the typed columns of the opening balances, posting and unposting them.
+#include <gtest/gtest.h>
+
+#include "common/outsourced.h"
+#include "fixture.h"
+#include "platform/server/server.h"
+
+namespace {
+
+using opening_test::OpeningFixture;
+
+class Post : public OpeningFixture {
+ protected:
+  int Col(const char* field) { return form_->FieldCol(field); }
+  int Kits() { return RowOf("MO2025120001"); }
+  // The opening rows of January's cost objects as "刷新" makes them, listed for editing.
+  void OpenForEditing() {
+    Start();
+    // The difference-handling option on, so that the variance columns show.
+    ca::G().gICYFTMethod = 1;
+    Open();
+    Key("refresh1");
+    Key("Modi");
+  }
+  void Type(int row, const char* field, const std::string& text) {
+    ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col(field), text), ui::kEditEnded) << field;
+  }
+  std::string Posted() { return Value("select isPosted from pl_CO_InitPost where Item = 'MO'"); }
+  void System(const std::string& sql) {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    c.Execute(sql);
+  }
+};
+
+TEST_F(Post, SaveWritesEveryRowsHeadAndItsLabourAndOutsourcingLines) {
+  OpenForEditing();
+  ASSERT_EQ(DataRows(), 8);
+  const int row = Kits();
+  Type(row, "OnLineQuan", "10");
+  Type(row, "fLaborStdCostE", "70.5");
+  Type(row, "fLaborQuanDifE", "-2");
+  // Blank cells are stored as 0, not as NULL.
+  Type(row, "fLaborPriceDifE", "");
+  Type(row, "cOmCostDifE", " 3.25 ");
+  Key("Save");
+  EXPECT_EQ(form_->State(), "brow");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Value("select OnLineQuan, fLaborStdCostE, fLaborQuanDifE, fLaborPriceDifE from pl_CO_CalResult "
+                  "where iPeriod = 0 and iRealCOID = 8"),
+            "10|70.5|-2|0");
+  // One labour and one outsourcing line per row, without an overhead kind, with the head's order line.
+  EXPECT_EQ(Rows("select l.cAmoID, l.fStdCostE, l.fQuanDifE, l.iAttribute, l.Modid = h.Modid "
+                 "from pl_CO_CalResultCost l join pl_CO_CalResult h on h.ID = l.ID "
+                 "where h.iRealCOID = 8 and l.cAmoID in ('0', '-1') order by l.cAmoID"),
+            (std::vector<std::string>{"-1|0|3.25|NULL|1", "0|70.5|0|NULL|1"}));
+  EXPECT_EQ(Value("select count(*) from pl_CO_CalResultCost where iPeriod = 0 and cAmoID in ('0', '-1')"), "16");
+  EXPECT_EQ(Value("select count(*) from pl_CO_CalResultCost l join pl_CO_CalResult h on h.ID = l.ID "
+                  "where l.iPeriod = 0 and (l.Modid is null or l.Modid <> h.Modid)"),
+            "0");
+  // The overhead lines are the dialogs' and stay; the rows are listed again.
+  EXPECT_EQ(Value("select count(*) from pl_CO_CalResultCost where iAttribute is not null"), "2");
+  EXPECT_EQ(Cell(Kits(), "cOmCostDifE"), "3.25");
+}
+
+TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
+  OpenForEditing();
+  Type(1, "OnLineQuan", "5");
+  Type(2, "OnLineQuan", "6");
+  const auto before = OpeningSnapshot();
+  // The second row's statements fail: the first row's are rolled back with them.
+  db::AddFault({"insert into \"?pl_CO_CalResultCost", 3, db::kErrProvider, "disk full"});
+  Key("Save");
+  EXPECT_EQ(OpeningSnapshot(), before);
+  EXPECT_EQ(form_->State(), "edit");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt.rfind("保存过程中发生异常:", 0), 0u) << Boxes()[0].prompt;
+  EXPECT_EQ(Cell(2, "OnLineQuan"), "6");
+
+  // A cell that is not a number is refused before any statement, naming its row and column.
+  struct Case {
+    int row;
+    const char* field;
+    const char* text;
+  } cases[] = {{2, "OnLineQuan", "abc"}, {3, "fLaborStdCostE", "1;drop table x"}, {4, "cOmCostDifE", "1e"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui::Interactions().Reset();
+    Type(c.row, c.field, c.text);
+    Key("Save");
+    EXPECT_EQ(OpeningSnapshot(), before);
+    EXPECT_EQ(form_->State(), "edit");
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string caption = form_->SuperGridVouch.TextMatrix(0, Col(c.field));
+    EXPECT_EQ(Boxes()[0].prompt, "第" + std::to_string(c.row) + "行“" + caption + "”的“" + c.text +
+                                     "”不是有效的数字，未保存。");
+    Type(c.row, c.field, "1");
+  }
+}
+
+TEST_F(Post, PostingNeedsTheBaseVersionAndTheMark) {
+  Start();
+  Open();
+  struct Case {
+    const char* name;
+    const char* setup;
+    const char* state;
+    const char* message;
+    const char* posted;
+  } cases[] = {
+      {"no base version", "update pl_CO_CoVersion set DefaultVer = '0'", "brow", "未进行单位标准成本计算，不允许记账",
+       "0"},
+      {"no mark", "delete from pl_CO_InitPost where Item = 'MO'", "brow",
+       "记帐过程中发生异常:期初记帐标志(pl_CO_InitPost, Item='MO')不存在，未记帐", "(none)"},
+      {"posted", "", "post", "", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Interactions().Reset();
+    Exec("update pl_CO_CoVersion set DefaultVer = case when CoVersion = '202601001' then '1' else '0' end");
+    Exec("delete from pl_CO_InitPost where Item = 'MO'");
+    Exec("insert into pl_CO_InitPost (Item, isPosted) values ('MO', '0')");
+    if (*c.setup) Exec(c.setup);
+    ui::Interactions().QueueAnswer(6, "提示：记帐后期初数据不允许修改，是否记帐？");
+    Key("Post");
+    EXPECT_EQ(form_->State(), c.state);
+    EXPECT_EQ(Posted(), c.posted);
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), *c.message ? 2u : 1u);
+    if (*c.message) {
+      EXPECT_EQ(boxes[1].prompt, c.message);
+    }
+    // The calculation reads the mark.
+    EXPECT_EQ(ca::IsMOOpeningPosted(), std::string(c.posted) == "1");
+  }
+}
+
+TEST_F(Post, UnpostingIsRefusedOnlyOutsideTheFirstOpenMonthOfTheStartYear) {
+  struct Case {
+    const char* name;
+    bool admin;
+    const char* startDate;  // the module's start date: its year decides the first year
+    int closed;             // periods closed for costing
+    const char* option601;
+    bool unposted;
+    const char* refusal;
+  } cases[] = {
+      {"admin, first year, January", true, "2026-01-01", 0, "2026-01-01", true, ""},
+      {"not admin, first year", false, "2026-01-01", 0, "2026-01-01", false, "Norv.ca.tekvar.jorva870.00015"},
+      {"not admin, earlier start, nothing closed", false, "2025-01-01", 0, "2026-01-01", true, ""},
+      {"not admin, earlier start, January closed", false, "2025-01-01", 1, "2026-02-01", false,
+       "Norv.ca.tekvar.jorva870.00015"},
+      {"admin, start not this year, January closed", true, "2025-01-01", 1, "2026-02-01", false,
+       "Norv.ca.tekvar.jorva870.00012"},
+      // The costing start (option 601) in March of the login year.
+      {"admin, March costing, two months closed", true, "2026-01-01", 2, "2026-03-01", true, ""},
+      {"admin, March costing, one month closed", true, "2026-01-01", 1, "2026-03-01", false,
+       "Norv.ca.tekvar.NorvCostProject.pelkor.00023"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    System(std::string("update ua_user set bAdmin = ") + (c.admin ? "1" : "0") + " where cUser_Id = 'demo'");
+    Exec(std::string("update accinformation set cValue = '") + c.startDate +
+         "' where cSysID = 'CA' and cName = 'dCAStartDate'");
+    Exec(std::string("update accinformation set cValue = '") + c.option601 + "' where cSysID = 'CA' and cID = '601'");
+    Exec("update gl_mend set bflag_ca = case when iperiod <= " + std::to_string(c.closed) + " then 1 else 0 end");
+    Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+    // No cost version of the login month: no warning.
+    Exec("update pl_CO_CoVersion set CoMonth = '202512'");
+    Start();
+    Open();
+    ASSERT_EQ(form_->State(), "post");
+    Key("UnPost");
+    EXPECT_EQ(form_->State(), c.unposted ? "unpost" : "post");
+    EXPECT_EQ(Posted(), c.unposted ? "0" : "1");
+    auto boxes = Boxes();
+    if (*c.refusal) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, c.refusal);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Post, UnpostingInACalculatedMonthWarnsAndStillUnposts) {
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  Start();
+  Open();
+  Key("UnPost");
+  EXPECT_EQ(form_->State(), "unpost");
+  EXPECT_EQ(Posted(), "0");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].prompt, "成本本期已计算,恢复重新记账后请重新计算");
+  // "unpost" behaves as "brow".
+  EXPECT_TRUE(form_->Tobmanct.Buttons("Modi").Enabled());
+  EXPECT_TRUE(form_->Tobmanct.Buttons("Post").Enabled());
+}
+
+TEST_F(Post, ExitFormClosesAndHandsBackZero) {
+  Start();
+  Open();
+  std::vector<com::Variant> args{com::Variant(int16_t{1}), com::Variant(int16_t{1})};
+  form_->Invoke("ExitForm", com::CallKind::Method, args);
+  EXPECT_FALSE(form_->Loaded());
+  EXPECT_EQ(args[0].ToLong(), 0);
+  EXPECT_EQ(args[1].ToLong(), 0);
+}
+
+}  // namespace
