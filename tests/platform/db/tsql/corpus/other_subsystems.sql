@@ -235,3 +235,44 @@ as
    from mom_orderdetail d,
         inserted i
   Where d.MoDId = i.MoDId
+====
+# The opening balances: the save of one row's typed columns (six statements in one text).
+ update pl_CO_CalResult set OnLineQuan=8 ,flaborstdcostE=64.00,fLaborQuanDifE=0 , fLaborPriceDifE=0  where ID='1' and iPeriod=0  delete pl_CO_CalResultCost where ID='1' and iperiod=0 and cAmoId='0' insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,iAttribute)values(0,1,'0',64.00,Null) delete from pl_CO_CalResultCost where iPeriod=0 and ID=1 and cAmoId='-1'
+ insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fQuanDifE,iAttribute)values(0,1,'-1',0,Null) update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M where M.ID=pl_CO_CalResultCost.ID and M.ID='1'
+====
+ select cInvCode,cInvName,cInvStd from Inventory where cInvCode='f003'
+====
+ select stdCostE=sum(dbo.RN(stdCostE,2)),quanDifE=sum(dbo.RN(quanDifE,2)),PriceDifE=sum(dbo.RN(PrcDifE,2)) from pl_CO_CalResults where ID='1'
+====
+ select stdCostE=sum(dbo.RN(fStdCostE,2)),quanDifE=sum(dbo.RN(fquanDifE,2)),PriceDifE=sum(dbo.RN(fPriceDifE,2)) from pl_CO_CalResultCost where ID='1' and iAttribute='1' 
+====
+ update pl_CO_CalResult set fInvStdCostE=440,fInvQuanDifE=0,fInvPriceDifE=0 where ID='1'
+====
+#! translate-only
+Select dbo.caf_IsFirstYear()
+====
+select * from pl_CO_CoVersion Where CoMonth ='202601'
+====
+# The material dialog: listing, code check, save.
+select C.ID,C.Autoid,InvCode=C.cInvCode,InvName=I.cInvName,InvStd=I.cInvStd,ComUnitName=U.cComUnitName,C.StdCostE,isnull((select case when sum(op.BaseQty)=0 then 0 else sum(op.fInvStdCost)/sum(op.BaseQty) end from pl_co_bom_opcomponent op inner join bas_part B on op.ComponentId=B.partid where op.bomid=M.bomid and B.InvCode=C.cInvCode and op.COVersion=(select CoVersion from pl_CO_CoVersion where DefaultVer='1')),0) as InvRCost,C.quanDifLE,C.prcDifE,C.QuanDifE,C.stdQuanES,C.stdQuanED from pl_CO_CalResults C left join inventory I on I.cInvCode=C.cInvCode left join ComputationUnit U on U.cComUnitCode=I.cComUnitCode inner join pl_CO_CalResult M on C.ID=M.ID where C.iPeriod=0 and C.ID='1' order by C.cInvCode
+====
+ select InvCode,InvName,InvStd,ComUnitName,InvRCost from v_bas_Inventory where InvCode='p001'
+====
+ delete pl_CO_CalResults where ID='1'
+====
+ insert into pl_CO_CalResults(iPeriod,ID,cInvCode,stdQuanES,stdQuanED,StdCostE,QuanDifE,quanDifLE,prcDifE) values(0,1,'P001',16,0,192,0,0,0)
+====
+ update pl_CO_CalResult set fLaborPriceDifLE=(select sum(fLaborPriceDifLE) from pl_CO_CalResults where ID='1'),fLaborQuanDifLE=(select sum(fLaborQuanDifLE) from pl_CO_CalResults where ID='1'),fInvPriceDifE=(select sum(prcDifE) from pl_CO_CalResults where ID='1'),fInvQuanDifE=(select sum(QuanDifE) from pl_CO_CalResults where ID='1'),fInvQuanDifLE=(select sum(quanDifLE) from pl_CO_CalResults where ID='1') where ID='1'
+====
+delete pl_CO_CalResults where autoid='999'
+====
+# The overhead dialog: items, listing, save of one row (three statements in one text).
+select A.cAmoID as InvCode,A.cAmoName as InvName from CA_CostCD A where A.cDeptID='06' and rtrim(A.cAmoID)<>'' and A.iAttribute='1' order by A.cAmoID
+====
+select C.ID,C.Autoid,InvCode=A.cAmoID,InvName=A.cAmoName,C.fStdCostE,C.fPriceDifE,C.fQuanDifE from pl_CO_CalResultCost C inner join pl_CO_CalResult M on C.ID=M.ID inner join CA_CostCD A on M.cDeptID=A.cDeptID and rtrim(A.cAmoID)<>'' and C.cAmoID=A.cAmoID and A.iAttribute='1' where C.iPeriod=0 and M.ID='1' and C.iAttribute='1' order by A.cAmoID
+====
+ delete pl_CO_CalResultCost where ID='1' and iperiod=0 and iAttribute='1'
+====
+ insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,iAttribute) values(0,1,'01',12.8,0,0,'1')
+ update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M where M.ID=pl_CO_CalResultCost.ID and M.ID='1'
+ update pl_CO_CalResult set fManuFixPriceDifE=(select sum(fPriceDifE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1'),fManuFixQuanDifE=(select sum(fQuanDifE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1'),fManuFixStdCostE=(select sum(fStdCostE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1') where ID='1'
