@@ -1,8 +1,11 @@
 // What the cost-input tables offer the rest of the module: the resource-rate form with its
-// precondition, and the information list dialog.
+// precondition, the outsourced processing cost table on the configured frame, the information
+// list dialog, and the configured actions of the cost inputs and of the batch map.
 #include "core/registry.h"
+#include "costinput/actions/actions.h"
 #include "costinput/clsamoresrate.h"
 #include "costinput/frmamoresrate.h"
+#include "costinput/frmomprcdata.h"
 #include "costinput/frmpdtinfo.h"
 
 namespace ca {
@@ -11,6 +14,8 @@ void RegisterCostInput(ModuleRegistry& registry) {
   registry.services.existAmoItems = [] { return clsAmoResRate().ExistAmoItems(); };
   registry.AddForm("frmAmoResRate", [] { return std::make_shared<frmAmoResRate>(); });
   registry.AddForm("frmPdtInfo", [] { return std::make_shared<frmPdtInfo>(); });
+  registry.AddForm("frmOmPrcData", [] { return std::make_shared<frmOmPrcData>(); });
+  RegisterCostInputActions(registry);
 }
 
 }  // namespace ca

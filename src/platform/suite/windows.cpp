@@ -63,6 +63,8 @@ std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
         {"cMOCode", "生产订单号", true, "", ""},
         {"InvCode", "产品编码", true, "", ""},
         {"cbatch", "批号", true, "", ""}}},
+      // The outsourced processing costs' filter: the period of pl_CO_OmCost.
+      {"CA[__]CA_QUERY_CA0391", {{"A.iperiod", "会计期间", true, "", ""}}},
   };
   return defs;
 }

@@ -1,0 +1,59 @@
+// The configured actions of the cost-input tables and the batch map, registered with the module's
+// business actions, and the part every configured "refresh" shares.
+#pragma once
+
+#include <string>
+
+#include "platform/com/object.h"
+
+namespace iface {
+class FilterService;
+class ColumnSet;
+}  // namespace iface
+
+namespace ca {
+
+class ModuleRegistry;
+class RowObject;
+
+void RegisterCostInputActions(ModuleRegistry& registry);
+
+// Where a function's rows come from: a FROM clause whose aliases A, B, C, D the column set's
+// fields and the filter's conditions name, and the order of the rows.
+struct RefreshSource {
+  std::string from;
+  std::string orderBy;
+};
+
+// "refresh": the column set's fields of the rows the filter's condition selects. Answers "body"
+// (a pageable of the rows from the configured page factory), "footer" (one row: the totals of the
+// summable columns over the whole result, exact in the decimals of their formats) and "option"
+// (with "history" when the filter's period is a closed costing period).
+com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& source);
+
+// Request entries every configured action reads; each raises a text key when it is missing.
+std::shared_ptr<iface::FilterService> RequestFilter(com::Dictionary& request);
+std::shared_ptr<iface::ColumnSet> RequestColumns(com::Dictionary& request);
+std::shared_ptr<RowObject> RequestRow(com::Dictionary& request, const char* key = "vo");
+
+// Runs `work` in one transaction on `conn`: all of it or nothing.
+template <class Connection, class F>
+void InTransaction(const Connection& conn, F&& work) {
+  conn->BeginTrans();
+  try {
+    work();
+    conn->CommitTrans();
+  } catch (...) {
+    conn->RollbackTrans();
+    throw;
+  }
+}
+
+// The period of the filter item "A.iperiod" as a whole number; 0 when it holds none.
+long FilterPeriod(iface::FilterService& filter);
+// A costing period the month end has closed.
+bool IsClosedPeriod(long period);
+// The whole number a text holds ("12", " 3 "); 0 when it holds anything else.
+long WholeNumber(const std::string& text);
+
+}  // namespace ca

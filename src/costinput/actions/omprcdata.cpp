@@ -1,0 +1,237 @@
+// The configured actions of the outsourced processing cost table ("ca0391"). The costs are rows of
+// pl_CO_OmCost (iPeriod, iRealCOID, fRelCost), one per outsourced cost object of a period
+// (pl_CO_OMCOReal); the outsourcing order line of a cost object (OM_MODetails) carries the
+// processing amount the contractor charges.
+//
+//   "init"       adds a cost row of 0 for every cost object of the current costing period
+//                (pl_CO_OMCOReal_Cur_v) that has none; nothing when the login lies before that
+//                period. One statement.
+//   "refresh"    the column set's fields over A = pl_CO_OmCost, B = pl_CO_OMCOReal (the cost
+//                object of the same period), C = department, D = inventory, under the filter.
+//   "savedata"   writes the edited field ("fld", only "A.fRelCost" is writable) of the row "vo"
+//                (period "A.iPeriod", cost object "B.iRealCOID"), as a number; refused for a
+//                closed period or a login before the current costing period. The row takes the
+//                value as stored.
+//   "getoption"  / "getlastoption": the departments of the filter's period that have cost objects,
+//                all chosen, for the action-runner dialog.
+//   "getdata"    for the chosen departments: every cost object of the period whose order line
+//                exists takes the line's amount (OM_MODetails.iMoney) as its cost.
+//   "lastperiod" for the chosen departments: every cost object of the period whose order line had
+//                a cost object in the period before takes that one's cost.
+// Each write of several statements is one transaction; texts from rows and requests are quoted.
+#include <string>
+#include <vector>
+
+#include "common/dbaccess.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/actions/actions.h"
+#include "formservice/clscahelper.h"
+#include "formservice/components/pageable.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/xml/dom.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+constexpr const char* kFuncId = "ca0391";
+constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kReadOnly = "Norv.ca.tekvar.costinput.readonly";
+constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
+constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
+constexpr const char* kGetDataHint = "Norv.ca.tekvar.frmomprcdata.getdata";
+constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmomprcdata.lastperiod";
+constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
+
+const RefreshSource kSource{
+    "pl_CO_OmCost A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and B.iPeriod = A.iPeriod"
+    " left join department C on C.cDepCode = B.cDeptID left join inventory D on D.cInvCode = B.cInvCode",
+    "B.cDeptID, B.cOmCode, B.iOmSubSN, B.iRealCOID"};
+
+// The writable fields of a row and their columns in pl_CO_OmCost.
+struct Writable {
+  const char* field;
+  const char* column;
+};
+constexpr Writable kWritable[] = {{"A.fRelCost", "fRelCost"}};
+
+// The number a typed text holds as a SQL literal: plain decimals as typed (exact), anything else
+// the runtime reads as a number through its value; "" when it is no number.
+std::string NumberLiteral(const std::string& raw) {
+  std::string text;
+  for (char c : raw)
+    if (c != ' ' && c != ',') text += c;
+  if (text.empty()) return "";
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false, dot = false, plain = i < text.size();
+  for (; i < text.size() && plain; ++i) {
+    if (text[i] == '.' && !dot) dot = true;
+    else if (text[i] >= '0' && text[i] <= '9') digits = true;
+    else plain = false;
+  }
+  if (plain && digits) return text[0] == '+' ? text.substr(1) : text;
+  if (!com::IsNumeric(V(raw))) return "";
+  return com::Format(V(com::CDbl(V(raw))), "0.0000").ToString();
+}
+
+std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+// The period the dialog's actions work on: the filter's, a whole number, open, and not before the
+// current costing period as the login sees it.
+long WritablePeriod(com::Dictionary& request) {
+  long period = FilterPeriod(*RequestFilter(request));
+  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kReadOnly, kFuncId);
+  return period;
+}
+
+V Dictionary(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
+
+// "init": a cost row of 0 for each cost object of the current period without one.
+V Init(com::Dictionary& request) {
+  if (request.Get(V("iscurperiod")).ToLong() == 0) return com::Nothing();
+  detail::SuiteConn()->Execute(
+      "insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) "
+      "select v.iperiod, v.iRealCOID, 0, 0 from pl_CO_OMCOReal_Cur_v v where not exists "
+      "(select 1 from pl_CO_OmCost c where c.iPeriod = v.iperiod and c.iRealCOID = v.iRealCOID)");
+  return com::Nothing();
+}
+
+V Refresh(com::Dictionary& request) { return ConfiguredRefresh(request, kSource); }
+
+// "savedata": the edited field of the row, written at once.
+V SaveData(com::Dictionary& request) {
+  auto row = RequestRow(request);
+  const std::string field = Text(request.Get(V("fld")));
+  const char* column = nullptr;
+  for (const auto& w : kWritable)
+    if (field == w.field) column = w.column;
+  xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
+  if (!column || !clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field) ||
+      clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field).GetAttribute("editable") != "1")
+    com::Raise(5, kNotWritable, kFuncId);
+  const long period = WholeNumber(row->GetValue("A.iPeriod"));
+  const long object = WholeNumber(row->GetValue("B.iRealCOID"));
+  if (period < 1 || object < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kReadOnly, kFuncId);
+  const std::string value = NumberLiteral(row->GetValue(field));
+  if (value.empty()) com::Raise(13, kNotNumber, kFuncId);
+
+  auto conn = detail::SuiteConn();
+  const std::string key = " where iPeriod = " + std::to_string(period) + " and iRealCOID = " + std::to_string(object);
+  InTransaction(conn, [&] {
+    long affected = 0;
+    conn->Execute(std::string("update pl_CO_OmCost set ") + column + " = " + value + key, &affected);
+    if (affected == 0)
+      conn->Execute(std::string("insert into pl_CO_OmCost (iPeriod, iRealCOID, ") + column + ") values (" +
+                    std::to_string(period) + ", " + std::to_string(object) + ", " + value + ")");
+  });
+  auto rs = conn->Execute(std::string("select ") + column + " from pl_CO_OmCost" + key);
+  if (rs && !rs->Eof()) row->SetValue(field, Text(rs->GetField(0L).Value()));
+  return com::Nothing();
+}
+
+// The dialog's description: a hint and the departments of the period's cost objects, all chosen.
+V Options(com::Dictionary& request, const char* hint) {
+  long period = FilterPeriod(*RequestFilter(request));
+  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  xml::Document style;
+  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(hint)) + "\"/></styledef>");
+  std::string range = "<rangedef>";
+  auto rs = detail::SuiteConn()->Execute(
+      "select distinct cDeptID from pl_CO_OMCOReal where iPeriod = " + std::to_string(period) +
+      " and cDeptID is not null order by cDeptID");
+  for (; rs && !rs->Eof(); rs->MoveNext())
+    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
+  range += "</rangedef>";
+  xml::Document ranges;
+  ranges.LoadXml(range);
+  auto result = com::NewDictionary();
+  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
+  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
+  return Dictionary(result);
+}
+
+// The chosen departments of the dialog's range as a quoted list; "" when none is chosen.
+std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen) {
+  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
+  std::string list;
+  if (!range) return list;
+  for (auto& dept : range.SelectNodes("dept")) {
+    if (dept.GetAttribute("selected") != "1") continue;
+    chosen.push_back(dept);
+    list += (list.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
+  }
+  return list;
+}
+
+// Runs the statements that take the costs of the chosen departments' cost objects of the period
+// (the cost objects in `objects`, a select of iRealCOID) from `source`, a select of one amount
+// correlated with pl_CO_OmCost's row; marks each chosen department done.
+V TakeCosts(com::Dictionary& request, const std::string& objectsOf, const std::string& amount) {
+  const long period = WritablePeriod(request);
+  std::vector<xml::Node> chosen;
+  const std::string depts = ChosenDepartments(request, chosen);
+  auto result = com::NewDictionary();
+  if (!depts.empty()) {
+    const std::string p = std::to_string(period);
+    const std::string objects = "select o.iRealCOID from pl_CO_OMCOReal o where o.iPeriod = " + p +
+                                " and o.cDeptID in (" + depts + ") and " + objectsOf;
+    auto conn = detail::SuiteConn();
+    InTransaction(conn, [&] {
+      conn->Execute("insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) select " + p +
+                    ", t.iRealCOID, 0, 0 from (" + objects + ") t where not exists (select 1 from "
+                    "pl_CO_OmCost c where c.iPeriod = " + p + " and c.iRealCOID = t.iRealCOID)");
+      conn->Execute("update pl_CO_OmCost set fRelCost = " + amount + " where iPeriod = " + p +
+                    " and iRealCOID in (" + objects + ")");
+    });
+    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+  }
+  result->Set(V("rangedef"), request.Get(V("rangedef")));
+  return Dictionary(result);
+}
+
+// "getdata": the order line's amount of each cost object.
+V GetData(com::Dictionary& request) {
+  return TakeCosts(request,
+                   "exists (select 1 from OM_MODetails m where m.MODetailsID = o.MODetailsID)",
+                   "isnull((select m.iMoney from pl_CO_OMCOReal o join OM_MODetails m on "
+                   "m.MODetailsID = o.MODetailsID where o.iRealCOID = pl_CO_OmCost.iRealCOID and "
+                   "o.iPeriod = pl_CO_OmCost.iPeriod), 0)");
+}
+
+// "lastperiod": the cost the same order line's cost object had in the period before.
+V LastPeriod(com::Dictionary& request) {
+  const std::string previous = "pl_CO_OmCost.iPeriod - 1";
+  return TakeCosts(request,
+                   "exists (select 1 from pl_CO_OMCOReal q join pl_CO_OmCost c on c.iRealCOID = "
+                   "q.iRealCOID and c.iPeriod = q.iPeriod where q.iPeriod = o.iPeriod - 1 and "
+                   "q.MODetailsID = o.MODetailsID)",
+                   "isnull((select sum(c.fRelCost) from pl_CO_OMCOReal o join pl_CO_OMCOReal q on "
+                   "q.MODetailsID = o.MODetailsID and q.iPeriod = " + previous + " join pl_CO_OmCost c "
+                   "on c.iRealCOID = q.iRealCOID and c.iPeriod = q.iPeriod where o.iRealCOID = "
+                   "pl_CO_OmCost.iRealCOID and o.iPeriod = pl_CO_OmCost.iPeriod), 0)");
+}
+
+}  // namespace
+
+void RegisterOmPrcDataActions(ModuleRegistry& registry) {
+  registry.AddAction(kFuncId, "init", Init);
+  registry.AddAction(kFuncId, "refresh", Refresh);
+  registry.AddAction(kFuncId, "savedata", SaveData);
+  registry.AddAction(kFuncId, "getoption", [](com::Dictionary& r) { return Options(r, kGetDataHint); });
+  registry.AddAction(kFuncId, "getdata", GetData);
+  registry.AddAction(kFuncId, "getlastoption", [](com::Dictionary& r) { return Options(r, kLastPeriodHint); });
+  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
+}
+
+}  // namespace ca

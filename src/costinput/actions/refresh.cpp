@@ -1,0 +1,155 @@
+// The part of the configured functions' "refresh" they all share, and the request entries every
+// configured action reads.
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "common/dbaccess.h"
+#include "common/recordset.h"
+#include "core/globals.h"
+#include "costinput/actions/actions.h"
+#include "formservice/clscahelper.h"
+#include "formservice/components/pageable.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+// Texts of the refusals (their wording lives in the text service).
+constexpr const char* kNoFilter = "Norv.ca.tekvar.costinput.nofilter";
+constexpr const char* kNoColumns = "Norv.ca.tekvar.costinput.nocolset";
+constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
+constexpr const char* kBadField = "Norv.ca.tekvar.costinput.badfield";
+
+clsCAHelper& Helper() {
+  if (!G().gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
+  return *G().gCAHelper;
+}
+
+// A column set's field goes into the statement as it stands: an alias-qualified column or a
+// function of such columns ("B.irealcoid", "isnull(A.ionpappaux,1)"). Anything that could end
+// the expression, open a text or a comment, or close the bracketed name it is listed under is
+// refused, so that a changed column set cannot carry a statement of its own.
+bool IsFieldExpression(const std::string& field) {
+  if (field.empty() || field.find("--") != std::string::npos) return false;
+  for (char c : field) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (!(std::isalnum(u) || c == '_' || c == '.' || c == ',' || c == '(' || c == ')' || c == ' '))
+      return false;
+  }
+  return true;
+}
+
+std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+}  // namespace
+
+std::shared_ptr<iface::FilterService> RequestFilter(com::Dictionary& request) {
+  V v = request.Get(V("filter"));
+  auto filter = v.IsObject() ? std::dynamic_pointer_cast<iface::FilterService>(v.Obj()) : nullptr;
+  if (!filter) com::Raise(5, kNoFilter, "refresh");
+  return filter;
+}
+
+std::shared_ptr<iface::ColumnSet> RequestColumns(com::Dictionary& request) {
+  V v = request.Get(V("colset"));
+  auto cols = v.IsObject() ? std::dynamic_pointer_cast<iface::ColumnSet>(v.Obj()) : nullptr;
+  if (!cols || cols->Count() == 0) com::Raise(5, kNoColumns, "refresh");
+  return cols;
+}
+
+std::shared_ptr<RowObject> RequestRow(com::Dictionary& request, const char* key) {
+  auto row = AsRowObject(request.Get(V(key)));
+  if (!row) com::Raise(5, kNoRow, key);
+  return row;
+}
+
+long WholeNumber(const std::string& raw) {
+  std::string text;
+  for (char c : raw)
+    if (c != ' ') text += c;
+  if (text.empty() || text.size() > 9) return 0;
+  for (char c : text)
+    if (c < '0' || c > '9') return 0;
+  return std::stol(text);
+}
+
+long FilterPeriod(iface::FilterService& filter) {
+  auto item = filter.Items() ? filter.Items()->Find("A.iperiod") : nullptr;
+  return item ? WholeNumber(com::TextOf(item->Value)) : 0;
+}
+
+bool IsClosedPeriod(long period) {
+  if (period < 1) return false;
+  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
+                                         std::to_string(period) + " and bflag_ca = 1");
+  return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
+}
+
+com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& source) {
+  auto filter = RequestFilter(request);
+  auto cols = RequestColumns(request);
+  std::string list;
+  std::vector<std::string> shown;
+  for (const auto& col : cols->Columns) {
+    if (!col || !IsFieldExpression(col->Field)) com::Raise(5, kBadField, "refresh");
+    list += (list.empty() ? "" : ", ") + col->Field + " as [" + col->Field + "]";
+    if (clsCAHelper::IsFldValid(*col)) shown.push_back(col->Field);
+  }
+  // The suite's filter writes its values quoted; an empty condition selects every row.
+  std::string condition = filter->Condition();
+  std::string sql = "select " + list + " from " + source.from + " where " +
+                    (condition.empty() ? std::string("1 = 1") : "(" + condition + ")") +
+                    (source.orderBy.empty() ? std::string() : " order by " + source.orderBy);
+
+  auto& helper = Helper();
+  // Both pageables read the rows again whenever a page is set, so a page shown again after an
+  // action wrote shows what it wrote.
+  auto pageRequest = com::NewDictionary();
+  pageRequest->Set(V("query"), V(sql));
+  pageRequest->Set(V("autoreload"), V(1L));
+  V body = com::CallMethod(V(helper.PageableFactory()), "CreatePageable", {V(com::ObjectPtr(pageRequest))});
+
+  // The footer: every row of the result visited once by the totals of the summable columns.
+  xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
+  xml::Node root = helper.GetCAConfig();
+  xml::Node formats = root ? root.SelectSingleNode("//formatdef") : xml::Node();
+  if (shown.empty()) shown.push_back("");  // a set that shows nothing totals nothing
+  auto readTotals = [sql, funcNode, formats, shown](PagedRows& into) {
+    RowVisitor totals(funcNode, formats, shown);
+    auto rs = detail::SuiteConn()->Execute(sql);
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      RowObject row;
+      for (long c = 0; c < rs->FieldCount(); ++c) row.SetValue(rs->GetField(c).Name(), Text(rs->GetField(c).Value()));
+      totals.Visit(row);
+    }
+    into.columns.clear();
+    into.rows.assign(1, std::vector<std::string>());
+    const auto sum = totals.SumRow();
+    for (const auto& [field, value] : sum->Values()) {
+      into.columns.push_back(field);
+      into.rows.back().push_back(value);
+    }
+  };
+  auto footerRows = std::make_shared<PagedRows>();
+  readTotals(*footerRows);
+  footerRows->reload = readTotals;
+
+  auto option = com::NewDictionary();
+  if (IsClosedPeriod(FilterPeriod(*filter))) option->Set(V("history"), V("1"));
+
+  auto result = com::NewDictionary();
+  result->Set(V("option"), V(com::ObjectPtr(option)));
+  result->Set(V("body"), body);
+  result->Set(V("footer"), V(com::ObjectPtr(std::make_shared<Pageable>(footerRows))));
+  return V(com::ObjectPtr(result));
+}
+
+}  // namespace ca

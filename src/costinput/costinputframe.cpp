@@ -1,0 +1,478 @@
+#include "costinput/costinputframe.h"
+
+#include <cctype>
+
+#include "common/formhelpers.h"
+#include "common/periods.h"
+#include "common/taskgate.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "formservice/clscahelper.h"
+#include "formservice/frmgetoption.h"
+#include "formservice/frmwait.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/ui/interactions.h"
+#include "portal/hosting.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+constexpr const char* kSubtotalLabel = "String.Norv.AA.Admin.9922";
+constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
+constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
+constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
+
+clsCAHelper& Helper() {
+  if (!G().gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
+  return *G().gCAHelper;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void ShowFrameError(const com::Error& e) {
+  V prompt(e.Description());
+  std::string title;
+  ShowMessage(prompt, 64, title);
+}
+
+// A new accumulator of the page's sums from the configured page factory.
+std::shared_ptr<RowVisitor> NewVisitor(const std::string& funcId, const iface::ColumnSetPtr& cols) {
+  auto& helper = Helper();
+  auto request = com::NewDictionary();
+  xml::Node func = helper.FuncNode(funcId);
+  xml::Node root = helper.GetCAConfig();
+  xml::Node formats = root ? root.SelectSingleNode("//formatdef") : xml::Node();
+  request->Set(V("funcnode"), func ? xml::ToVariant(func) : com::Nothing());
+  request->Set(V("format"), formats ? xml::ToVariant(formats) : com::Nothing());
+  request->Set(V("colset"), cols ? V(com::ObjectPtr(cols)) : com::Nothing());
+  V made = com::CallMethod(V(helper.PageableFactory()), "CreateVisitor", {V(com::ObjectPtr(request))});
+  auto visitor = made.IsObject() ? std::dynamic_pointer_cast<RowVisitor>(made.Obj()) : nullptr;
+  if (!visitor) com::Raise(91, "Object variable or With block variable not set", "CreateVisitor");
+  return visitor;
+}
+
+}  // namespace
+
+com::Variant ControlObject(ui::Control& control) {
+  return com::Variant(com::ObjectPtr(std::shared_ptr<void>(), &control));
+}
+
+// --- one grid ----------------------------------------------------------------------------
+
+ConfiguredGrid::ConfiguredGrid(ui::GridBody& g, ui::PageControl& p, ui::PageControl& f,
+                               const FramePoints& points, std::shared_ptr<com::Dictionary>& option)
+    : grid(g), page(p), footer(f), points_(points), option_(option) {
+  page.OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { PageReady(e, pager); };
+  footer.OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { FooterReady(e, pager); };
+  grid.OnCellEnter = [this] { CellEnter(); };
+}
+
+void ConfiguredGrid::Bind(com::Dictionary& result) {
+  V body = result.Get(V("body"));
+  if (!body.IsObject() || !body.Obj()) com::Raise(5, "Invalid procedure call or argument", "body");
+  page.BindToPageable(body.Obj(), false);
+  V total = result.Exists(V("footer")) ? result.Get(V("footer")) : V();
+  footer.BindToPageable(total.IsObject() ? total.Obj() : nullptr, false);
+  page.ShowPage();
+}
+
+// The bound pageables read their rows again when a page is set: the page (and its grand totals)
+// show the rows as the actions left them. A page that is gone shows the last one.
+void ConfiguredGrid::RefreshPage() {
+  for (ui::PageControl* control : {&footer, &page}) {
+    if (!control->CurrentPager()) continue;
+    V pager(control->CurrentPager());
+    long current = com::GetProperty(pager, "CurrentPage").ToLong();
+    try {
+      com::CallMethod(pager, "SetPage", {V(current)});
+    } catch (const com::Error&) {
+      com::CallMethod(pager, "SetPage", {com::GetProperty(pager, "PageCount")});
+    }
+  }
+  page.ShowPage();
+}
+
+// Painting and the wait window are given back whatever happens while the page is written; a
+// failure is then shown like any other of the frame.
+void ConfiguredGrid::PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager) {
+  frmWait& wait = WaitWindow();
+  wait.Wait(ControlObject(grid).Obj());
+  ui::DoEvents();
+  grid.SetRedraw(false);
+  try {
+    const int fr = grid.FixedRows(), fc = grid.FixedCols();
+    grid.SetRows(fr);
+    for (int c = fc; c < grid.Cols(); ++c) {
+      grid.SetTextMatrix(fr - 1, c, "");
+      grid.SetTextMatrixTotal(c, "");
+    }
+    grid.SetRows(grid.Rows() + 1);  // the trailing empty row
+    const long rows = com::GetProperty(V(pager), "PageRows").ToLong();
+    if (rows > 0) {
+      auto visitor = NewVisitor(points_.funcId, m_ColSet);
+      grid.SetRows(grid.Rows() + static_cast<int>(rows));
+      int r = fr;
+      V e(enumerator);
+      while (com::CallMethod(e, "MoveNext").ToBool()) {
+        V current = com::GetProperty(e, "Current");
+        com::CallMethod(current, "Accept", {V(com::ObjectPtr(visitor))});
+        auto row = AsRowObject(current);
+        if (!row) com::Raise(13, "Type mismatch", "RowEnumerator");
+        grid.SetTextMatrix(r, 0, std::to_string(r - 1));
+        if (m_ColSet)
+          for (const auto& item : m_ColSet->Columns)
+            grid.SetTextMatrix(r, static_cast<int>(item->GridCol) + fc, row->GetValue(item->Field));
+        ++r;
+      }
+      auto sums = visitor->SumRow();
+      if (m_ColSet)
+        for (const auto& item : m_ColSet->Columns)
+          if (clsCAHelper::IsFldValid(*item))
+            grid.SetTextMatrix(fr - 1, static_cast<int>(item->GridCol) + fc, sums->GetValue(item->Field));
+      if (footer.Pageable()) footer.ShowPage();
+    }
+    AutoFocus();
+  } catch (const com::Error& e) {
+    grid.SetRedraw(true);
+    ClosePortalForm(wait, false);
+    ShowFrameError(e);
+    return;
+  }
+  grid.SetRedraw(true);
+  ClosePortalForm(wait, false);
+}
+
+// The footer carries one row. Our page factory's enumerators start before their first row, so one
+// move reaches it.
+void ConfiguredGrid::FooterReady(com::ObjectPtr enumerator, com::ObjectPtr) {
+  if (grid.Rows() <= grid.FixedRows()) return;
+  V e(enumerator);
+  if (!com::CallMethod(e, "MoveNext").ToBool()) return;
+  auto row = AsRowObject(com::GetProperty(e, "Current"));
+  if (!row || !m_ColSet) return;
+  for (const auto& item : m_ColSet->Columns)
+    if (clsCAHelper::IsFldValid(*item))
+      grid.SetTextMatrixTotal(static_cast<int>(item->GridCol) + grid.FixedCols(), row->GetValue(item->Field));
+}
+
+void ConfiguredGrid::AutoFocus() {
+  m_CurRow.reset();
+  if (grid.Rows() > grid.FixedRows()) SelectGridRow(grid, grid.FixedRows());
+}
+
+iface::ColumnInfoPtr ConfiguredGrid::ItemOfColumn(int col) const {
+  if (!m_ColSet) com::Raise(91, "Object variable or With block variable not set", "ColumnSet");
+  return m_ColSet->Item(static_cast<long>(col - grid.FixedCols() + 1));
+}
+
+bool ConfiguredGrid::CellLocked() const {
+  const int row = grid.Row();
+  if (IsBeforeCurPeriod()) return true;
+  if (option_ && option_->Exists(V("history"))) return true;
+  if (row < grid.FixedRows()) return true;
+  if (grid.Rows() == row + 1) return true;  // the trailing empty row
+  if (points_.accessFlag && m_ColSet) {
+    if (auto flag = m_ColSet->Item(std::string("C.cfuncid"))) {
+      std::string text = grid.TextMatrix(row, static_cast<int>(flag->GridCol) + grid.FixedCols());
+      if (Lower(text) == "r") return true;
+    }
+  }
+  // The field is compared with the column formats' names in code, so that a name holding quotes
+  // neither breaks the test nor passes it.
+  auto item = ItemOfColumn(grid.Col());
+  xml::Node node = clsCAHelper::NodeByAttribute(Helper().FuncNode(points_.funcId), "colformat/node", "name",
+                                                item ? item->Field : std::string());
+  return !node || node.GetAttribute("editable") != "1";
+}
+
+void ConfiguredGrid::CellEnter() {
+  if (!(grid.Rows() > grid.FixedRows() && grid.Row() >= grid.FixedRows() && grid.Col() >= grid.FixedCols()))
+    return;
+  grid.SetEditLock(false);
+  grid.SetEditLock(CellLocked());
+  const std::string row = std::to_string(grid.Row());
+  if (m_CurRow && m_CurRow->GetValue("pos") == row) return;
+  if (m_CurRow && grid.EndEdit() == ui::kEditPending) return;
+  m_CurRow = Helper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
+  m_CurRow->SetValue("pos", row);
+}
+
+RowObject& ConfiguredGrid::CurrentRow() {
+  if (!m_CurRow) {
+    m_CurRow = Helper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
+    m_CurRow->SetValue("pos", std::to_string(grid.Row()));
+  }
+  return *m_CurRow;
+}
+
+void ConfiguredGrid::PrintTable(const std::string& mode, ui::Label& title, ui::Label& info) {
+  if (grid.Rows() <= grid.FixedRows()) return;
+  V shown = com::GetProperty(V(page.Pageable()), "Pager");
+  // Our pageable hands out one pager: its page and size are kept to show the same page again.
+  const long shownPage = com::GetProperty(shown, "CurrentPage").ToLong();
+  const long shownSize = com::GetProperty(shown, "PageSize").ToLong();
+  bool every = false;
+  if (com::GetProperty(shown, "PageCount").ToLong() >= 2) {
+    V prompt(GetText(kPrintAll));
+    std::string boxTitle;
+    if (ShowMessage(prompt, static_cast<int16_t>(points_.printQuestionFlags), boxTitle) == vbYes) {
+      V all = com::GetProperty(V(page.Pageable()), "Pager");
+      com::CallMethod(all, "SetPageSize", {com::GetProperty(all, "RecordCount")});
+      com::CallMethod(all, "SetPage", {V(1L)});
+      com::ObjectPtr p = all.Obj();
+      page.ShowPage(p);
+      every = true;
+    }
+  }
+  bool appended = false;
+  auto restore = [&] {
+    if (every) {
+      com::CallMethod(shown, "SetPageSize", {V(shownSize)});
+      com::CallMethod(shown, "SetPage", {V(shownPage)});
+      com::ObjectPtr p = shown.Obj();
+      page.ShowPage(p);
+    } else if (appended) {
+      grid.SetRows(grid.Rows() - 1);
+    }
+  };
+  try {
+    grid.SetRows(grid.Rows() + 1);
+    appended = true;
+    for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(grid.Rows() - 1, c, grid.TextMatrixTotal(c));
+    clsCAHelper::PrintProc(mode, title, grid, {com::Nothing(), ControlObject(info)});
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+// --- the form ----------------------------------------------------------------------------
+
+CostInputForm::CostInputForm(const std::string& name, FramePoints points,
+                             const std::vector<Button>& buttons, const std::string& caption)
+    : ui::Form(name),
+      sgdData(this, "sgdData"),
+      pageCtrl(this, "pageCtrl"),
+      pageCrlSum(this, "pageCrlSum"),
+      tlbTool(this, "tlbTool"),
+      CTBCtrl1(this, "CTBCtrl1"),
+      lbTitle(this, "lbTitle"),
+      lbInfo(this, "lbInfo"),
+      ilsTool(this, "ilsTool"),
+      KITOFrmCaptionMgr(this, "KITOFrmCaptionMgr"),
+      points_(std::move(points)),
+      data_(sgdData, pageCtrl, pageCrlSum, points_, m_Option) {
+  SetWidth(11400);
+  SetHeight(7200);
+  tlbTool.SetImageList(&ilsTool);
+  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, b.caption);
+  KITOFrmCaptionMgr.SetCaption(caption);
+  sgdData.SetRows(3);
+  sgdData.SetCols(10);
+  sgdData.SetFixedRows(2);
+  sgdData.SetFixedCols(1);
+  sgdData.Setbadstr("<>'\"|&,");
+  sgdData.Move(150, 600, 11000, 5200);
+  pageCtrl.Move(150, 6000, 11000, 360);
+
+  OnLoad = [this] { Form_Load(); };
+  OnActivate = [this] { Form_Activate(); };
+  OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  tlbTool.OnButtonClick = [this](ui::ToolbarButton& b) { tlbTool_ButtonClick(b); };
+  CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string&) {
+    if (kind != 0) return;
+    tlbTool_ButtonClick(tlbTool.Buttons(key));
+  };
+  sgdData.OnCellCheck = [this](std::string& text, int& result, int row, int col) {
+    CellCheck(text, result, row, col);
+  };
+  sgdData.OnRowCommit = [this](int& result, int, int) { RowCommit(result); };
+  Expose("Init", [this](std::vector<V>& args) {
+    V arg = args.empty() ? V() : args[0];
+    auto filter = arg.IsObject() ? std::dynamic_pointer_cast<iface::FilterService>(arg.Obj()) : nullptr;
+    Init(filter);
+    return V();
+  });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+}
+
+CostInputForm::~CostInputForm() = default;
+
+void CostInputForm::Init(iface::FilterServicePtr filter) { m_Filter = std::move(filter); }
+
+void CostInputForm::Form_Load() {
+  Helper().InitToolBar(tlbTool, &ilsTool, false, true);
+  BeforeFormStyle();
+  SetFormStyle(*this);
+  SetTitleAndTotalLabels();
+  BeforeFirstLoad();
+  LoadData();
+  SetToolbarStyle(&lbTitle, this);
+  AfterLoad();
+}
+
+void CostInputForm::SetTitleAndTotalLabels() {
+  lbTitle.SetCaption(KITOFrmCaptionMgr.Caption());
+  sgdData.SetTextMatrix(sgdData.FixedRows() - 1, sgdData.FixedCols() - 1, GetText(kSubtotalLabel));
+  sgdData.SetTextMatrixTotal(sgdData.FixedCols() - 1, GetText(kTotalLabel));
+}
+
+bool CostInputForm::ApplyColumnSet(bool showDialog) {
+  auto& helper = Helper();
+  if (!helper.ColSet(points_.funcId, data_.m_ColSet, 1, showDialog)) return false;
+  helper.SetSgdStyle(points_.funcId, sgdData, *data_.m_ColSet);
+  return true;
+}
+
+bool CostInputForm::LoadData() {
+  try {
+    BeforeRefresh();
+    auto request = com::NewDictionary();
+    request->Set(V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing());
+    request->Set(V("colset"), data_.m_ColSet ? V(com::ObjectPtr(data_.m_ColSet)) : com::Nothing());
+    auto result = Helper().ExecuteAction(points_.funcId, "refresh", request);
+    V option = result ? result->Get(V("option")) : V();
+    auto dict = option.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(option.Obj()) : nullptr;
+    if (!dict) com::Raise(5, "Invalid procedure call or argument", "option");
+    m_Option = dict;
+    data_.Bind(*result);
+    lbInfo.SetCaption(GetText(kPeriodLabel) + " : " + (m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string()));
+    return true;
+  } catch (const com::Error& e) {
+    ShowError(e);
+    return false;
+  }
+}
+
+void CostInputForm::ShowError(const com::Error& e) { ShowFrameError(e); }
+
+void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
+  try {
+    RowObject& vo = data_.CurrentRow();
+    auto& helper = Helper();
+    helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
+    auto item = data_.ItemOfColumn(col);
+    vo.SetValue(item->Field, text);
+    if (sgdData.Rows() > sgdData.FixedRows())
+      helper.ExecuteActionEx(points_.funcId, points_.checkAction,
+                             {V("vo"), V(com::ObjectPtr(data_.m_CurRow)), V("fld"), V(item->Field)});
+    text = vo.GetValue(item->Field);
+    result = 2;
+    helper.AdjustSum(points_.funcId, vo, *item, sgdData);
+  } catch (const com::Error& e) {
+    result = 1;
+    ShowError(e);
+  }
+}
+
+void CostInputForm::RowCommit(int& result) {
+  if (points_.commitAction.empty()) return;
+  try {
+    if (sgdData.Rows() > sgdData.FixedRows())
+      Helper().ExecuteActionEx(points_.funcId, points_.commitAction,
+                               {V("vo"), data_.m_CurRow ? V(com::ObjectPtr(data_.m_CurRow)) : com::Nothing(),
+                                V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()});
+    result = 2;
+  } catch (const com::Error& e) {
+    result = 1;
+    ShowError(e);
+  }
+}
+
+void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
+  if (sgdData.EndEdit() == ui::kEditPending) return;
+  const std::string key = Lower(Button.Key());
+  if (key == "print" || key == "preview" || key == "output") {
+    data_.PrintTable(key, lbTitle, lbInfo);
+  } else if (key == "refresh") {
+    RefreshPage();
+  } else if (key == "query") {
+    RunQuery();
+  } else if (key == "colset") {
+    ChooseColumns();
+  } else if (key == "lastperiod") {
+    RunOptionDialog("getlastoption", "lastperiod");
+  } else if (key == "locate") {
+    clsCAHelper::ShowFind(sgdData);
+  } else if (key == "help") {
+    Help();
+  } else if (key == "exit") {
+    ClosePortalForm(*this, false);
+  } else {
+    ExtraCommand(key);
+  }
+}
+
+void CostInputForm::Help() { ui::SendKeys("{F1}"); }
+
+void CostInputForm::RunQuery() {
+  iface::FilterServicePtr filter = m_Filter;
+  if (!Helper().Query(points_.funcId, filter, 1)) return;
+  m_Filter = filter;
+  lbInfo.SetCaption("");
+  LoadData();
+}
+
+void CostInputForm::ChooseColumns() {
+  if (ApplyColumnSet(true) && m_Filter) LoadData();
+}
+
+void CostInputForm::RunOptionDialog(const std::string& before, const std::string& after) {
+  try {
+    auto dialog = std::make_shared<frmGetOption>();
+    if (dialog->ShowOption(points_.funcId, before, after,
+                           {V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()}))
+      RefreshPage();
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
+}
+
+void CostInputForm::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
+  if (CanUnloadForm(*this, Cancel, UnloadMode)) ClosePortalForm(*this, false);
+}
+
+void CostInputForm::Form_Activate() {
+  com::Try([&] { BindPortalToolbar(*this, true); });
+}
+
+void CostInputForm::Form_KeyUp(int& KeyCode, int Shift) {
+  long key = KeyCode, shift = Shift;
+  Helper().bShortCut(tlbTool, key, shift);
+  KeyCode = static_cast<int>(key);
+}
+
+void CostInputForm::Form_Resize() {
+  com::Try([&] { sgdData.SetWidth(ScaleWidth() - 300); });
+  com::Try([&] { pageCtrl.SetWidth(sgdData.Width()); });
+  com::Try([&] { pageCtrl.SetTop(ScaleHeight() - 200 - pageCtrl.Height()); });
+  com::Try([&] { sgdData.SetHeight(pageCtrl.Top() - 200 - sgdData.Top()); });
+  // The page control just above the bottom edge, the grid down to it, its columns to its width.
+  com::Try([&] { pageCtrl.SetTop(ScaleHeight() - pageCtrl.Height() - 20); });
+  com::Try([&] { sgdData.SetHeight(pageCtrl.Top() - sgdData.Top()); });
+  com::Try([&] { sgdData.AdJustGridWidth(); });
+}
+
+// Rows are saved by the grid's commit (or cell by cell): unloading saves nothing still in edit.
+void CostInputForm::Form_Unload(int& Cancel) {
+  if (Cancel) return;
+  data_.m_ColSet.reset();
+  data_.m_CurRow.reset();
+  m_Filter.reset();
+  m_Option.reset();
+  com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
+  com::Try([&] { ReleaseResourceLog(); });
+  com::Try([&] { ReleaseTask(points_.lockCode); });
+}
+
+}  // namespace ca

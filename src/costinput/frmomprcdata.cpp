@@ -1,0 +1,150 @@
+#include "costinput/frmomprcdata.h"
+
+#include "common/recordset.h"
+#include "common/dbaccess.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "costinput/actions/actions.h"
+#include "costinput/frmpdtinfo.h"
+#include "formservice/clscahelper.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/ui/interactions.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
+
+std::string gPdtInfoSql;
+
+FramePoints OmPrcDataPoints() {
+  FramePoints p;
+  p.funcId = "ca0391";
+  p.lockCode = "ca0391";
+  p.accessFlag = false;
+  p.checkAction = "savedata";
+  p.commitAction = "";
+  p.printQuestionFlags = 36;
+  return p;
+}
+
+const std::vector<CostInputForm::Button> kButtons = {
+    {"print", "打印"},   {"preview", "预览"}, {"output", "输出"}, {"lastperiod", "上期"},
+    {"collect", "汇总"}, {"getdata", "取数"}, {"refresh", "刷新"}, {"query", "查询"},
+    {"colset", "栏目"},  {"locate", "定位"},  {"help", "帮助"},   {"exit", "退出"},
+};
+
+void Box(const char* key) { ShowMessage(V(GetText(key)), 64); }
+
+// A name for a bracketed alias: a "]" in the text would end the name.
+std::string Bracketed(const std::string& text) {
+  std::string out = "[";
+  for (char c : text) out += c == ']' ? std::string("]]") : std::string(1, c);
+  return out + "]";
+}
+
+}  // namespace
+
+frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kButtons, "委外加工费用表") {}
+
+const std::string& frmOmPrcData::PdtInfoSql() { return gPdtInfoSql; }
+
+void frmOmPrcData::BeforeFormStyle() { ApplyColumnSet(false); }
+
+void frmOmPrcData::BeforeFirstLoad() { G().gCAHelper->ExecuteActionEx(points_.funcId, "init"); }
+
+void frmOmPrcData::AfterLoad() { SetHelpContextID(324501); }
+
+// Each edited cell is saved at once. A text that is no number is refused before anything is
+// saved; the number the save leaves in the row is tested again, as the action may change it.
+void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
+  try {
+    RowObject& vo = data_.CurrentRow();
+    auto& helper = *G().gCAHelper;
+    helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
+    auto item = data_.ItemOfColumn(col);
+    if (!com::IsNumeric(V(text::Trim(text))) || text::Trim(text).empty()) {
+      Box(kNotNumber);
+      result = 1;
+      return;
+    }
+    vo.SetValue(item->Field, text);
+    if (sgdData.Rows() > sgdData.FixedRows())
+      helper.ExecuteActionEx(points_.funcId, "savedata",
+                             {V("vo"), V(com::ObjectPtr(data_.m_CurRow)), V("fld"), V(item->Field)});
+    text = vo.GetValue(item->Field);
+    if (com::IsNumeric(V(text)) && !text::Trim(text).empty()) {
+      result = 2;
+      helper.AdjustSum(points_.funcId, vo, *item, sgdData);
+    } else {
+      Box(kNotNumber);
+      result = 0;
+    }
+  } catch (const com::Error& e) {
+    result = 1;
+    ShowError(e);
+  }
+}
+
+void frmOmPrcData::Help() {
+  com::Try([&] {
+    if (ActiveControl()) ActiveControl()->SetFocus();
+  });
+  ui::SendKeys("{F1}");
+}
+
+bool frmOmPrcData::ExtraCommand(const std::string& key) {
+  if (key == "getdata") {
+    RunOptionDialog("getoption", "getdata");
+    return true;
+  }
+  if (key == "collect") {
+    ShowCollectSummary();
+    return true;
+  }
+  return false;
+}
+
+// The period goes into the statement as a whole number only; any other text has no rows.
+void frmOmPrcData::ShowCollectSummary() {
+  const std::string item = m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string();
+  const long period = WholeNumber(item);
+  V any = period > 0 ? OpenRecordset(V(" select 1 from pl_CO_OmCost where iperiod=" + std::to_string(period)),
+                                     detail::SuiteConn(), 1)
+                     : V::Null();
+  if (any.IsNull() || any.IsEmpty()) {
+    Box(kNoRows);
+    return;
+  }
+  const std::string p = std::to_string(period);
+  const std::string t1 = GetText("Norv.ca.tekvar.frmdatashow.00055");
+  const std::string t2 = GetText("Norv.ca.tekvar.frmdatashow.00039");
+  const std::string t3 = GetText("Norv.ca.tekvar.frmonlia.07938");
+  const std::string t4 = GetText("Norv.ca.tekvar.frmmabsw.07807");
+  std::string money = G().gMoneyFormat;
+  auto dot = money.rfind('.');
+  const std::string d = std::to_string(dot == std::string::npos ? 0 : money.size() - dot - 1);
+  const std::string view = "pl_CO_OMCOReal_Cur_v";
+  gPdtInfoSql = "select dept.cdeptid as " + Bracketed(t1) + " ,dept.cdepname as " + Bracketed(t2) +
+                ", convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) as " + Bracketed(t3) +
+                " from pl_CO_OmCost as data" + "\r\n" +
+                " inner join " + view + " as dept on dept.irealcoid=data.irealcoid  where data.irealcoid is not null and data.iperiod=" +
+                p + " and dept.iperiod=" + p + "\r\n" +
+                " group by dept.cdeptid,dept.cdepname" + "\r\n" +
+                " Union All" + "\r\n" +
+                " select " + SqlQuote(t4) + " ,'' , convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) from pl_CO_OmCost data inner join " +
+                view + " dept on data.irealcoid = dept.irealcoid where data.irealcoid is not null and data.iperiod=" + p +
+                " and dept.iperiod=" + p;
+  auto dialog = std::make_shared<frmPdtInfo>();
+  dialog->SetInfoStr(GetText("Norv.ca.tekvar.Norv71.00091", p));
+  dialog->SetRecordStr(gPdtInfoSql);
+  dialog->Show(ui::kModal);
+}
+
+}  // namespace ca

@@ -1,0 +1,232 @@
+// The outsourced processing cost table on the demo company, opened by its menu code: January's
+// two outsourced cost objects (machining with its invoiced 9,300, assembly without a cost), the
+// cell-by-cell save, the department summary, the costs fetched from the outsourcing orders and
+// carried from the last period; and the batch map the options ask for.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/frmomprcdata.h"
+#include "costinput/frmpdtinfo.h"
+#include "fixture.h"
+#include "formservice/clscahelper.h"
+#include "formservice/frmgetoption.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/suite/windows.h"
+#include "portal/gate.h"
+
+namespace costinput_test {
+namespace {
+
+using V = com::Variant;
+
+constexpr int kCost = 9;  // the grid column of "A.fRelCost"
+
+class OmPrcData : public Started {
+ public:
+  void TearDown() override {
+    for (ui::Form* f : ui::LoadedForms()) f->Unload();
+    Started::TearDown();
+  }
+  // The menu code with the filter confirmed for `period`; the form it opened, or null.
+  ca::frmOmPrcData* Open(const std::string& period = "1") {
+    suite::QueueFilter("CA[__]ca_query_ca0391", {{"A.iperiod", V(period)}});
+    ca::Registry().FindFunction("CA0391")->run("CA0391");
+    for (ui::Form* f : ui::LoadedForms())
+      if (auto* form = dynamic_cast<ca::frmOmPrcData*>(f)) return form;
+    return nullptr;
+  }
+  // A grid row as "department|order|line|item|cost".
+  static std::string Row(ca::frmOmPrcData& f, int r) {
+    std::string out;
+    for (int c : {3, 5, 6, 7, kCost}) out += (out.empty() ? "" : "|") + f.sgdData.TextMatrix(r, c);
+    return out;
+  }
+  std::string Cost(const std::string& object, const std::string& period = "1") {
+    return Scalar("select fRelCost from pl_CO_OmCost where iPeriod = " + period + " and iRealCOID = " + object);
+  }
+};
+
+TEST_F(OmPrcData, OpensOnThePeriodsCostObjectsWithTheirTotals) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0391"}));
+  // "init" gave the assembly's cost object its row of 0.
+  EXPECT_EQ(Cost("1002"), "0");
+  ASSERT_EQ(f->sgdData.Rows(), 2 + 2 + 1);
+  EXPECT_EQ(Row(*f, 2), "05|OM2026010001|1|S004|9300");
+  EXPECT_EQ(Row(*f, 3), "06|OM2026010002|1|S004|0");
+  EXPECT_EQ(f->sgdData.TextMatrix(2, 0), "1");
+  EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "9300.00");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "9300.00");
+  EXPECT_EQ(f->lbInfo.Caption(), "会计期间 : 1");
+  EXPECT_EQ(f->HelpContextID(), 324501);
+  // Only the cost is editable, and not in the empty row.
+  ASSERT_TRUE(f->sgdData.ClickCell(3, 4));
+  EXPECT_TRUE(f->sgdData.EditLock());
+  ASSERT_TRUE(f->sgdData.ClickCell(4, kCost));
+  EXPECT_TRUE(f->sgdData.EditLock());
+  ASSERT_TRUE(f->sgdData.ClickCell(3, kCost));
+  EXPECT_FALSE(f->sgdData.EditLock());
+  f->Unload();
+  EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(OmPrcData, CancellingTheFilterLeavesNoFormAndNoLock) {
+  suite::QueueCancel("filter");
+  ca::Registry().FindFunction("CA0391")->run("CA0391");
+  for (ui::Form* f : ui::LoadedForms()) EXPECT_FALSE(dynamic_cast<ca::frmOmPrcData*>(f));
+  EXPECT_TRUE(Locks().empty());
+}
+
+// Each cell is saved at once. A text that is no number is refused before anything is written.
+TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  EXPECT_EQ(f->sgdData.EditCell(3, kCost, "2400.5"), ui::kEditEnded);
+  EXPECT_EQ(Cost("1002"), "2400.5");
+  EXPECT_EQ(f->sgdData.TextMatrix(3, kCost), "2400.5");
+  EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "11700.5");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
+  for (const char* text : {"12x", "abc", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(f->sgdData.EditCell(2, kCost, text), ui::kEditPending);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"输入的数据不是数字，请重新输入！"}));
+    EXPECT_EQ(Cost("1001"), "9300");
+    f->sgdData.CancelEdit();
+    EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
+  }
+  // A closed period is history: every cell is read-only.
+  f->Unload();
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  f = Open("1");
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->Option()->Exists(V("history")));
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kCost));
+  EXPECT_TRUE(f->sgdData.EditLock());
+}
+
+TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  std::vector<std::string> listed;
+  ui::Interactions().QueueModalAs<ca::frmPdtInfo>("frmPdtInfo", [&](ca::frmPdtInfo& d) {
+    listed.push_back(d.lbInfo.Caption());
+    for (int r = 1; r < d.sgdData.Rows(); ++r)
+      listed.push_back(d.sgdData.TextMatrix(r, 1) + "|" + d.sgdData.TextMatrix(r, 2) + "|" + d.sgdData.TextMatrix(r, 3));
+    d.ScriptClick("cmdOk");
+  });
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
+  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外加工费用部门汇总", "05|机加工车间|9300",
+                                              "06|装配车间|0", "合计||9300"}));
+  EXPECT_NE(ca::frmOmPrcData::PdtInfoSql().find("data.iperiod=1 and dept.iperiod=1"), std::string::npos);
+  f->Unload();
+  // A period without cost rows, or one that is no whole number, has nothing to sum.
+  for (const char* period : {"2", "1 or 1=1", "x"}) {
+    SCOPED_TRACE(period);
+    Prompts();
+    f = Open(period);
+    ASSERT_TRUE(f);
+    Prompts();
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
+    f->Unload();
+  }
+}
+
+TEST_F(OmPrcData, GetDataTakesTheOrderLinesAmountsForTheChosenDepartments) {
+  Exec("update pl_CO_OmCost set fRelCost = 1 where iRealCOID = 1001");
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  // Only assembly chosen: machining keeps its cost.
+  ui::Interactions().QueueModalAs<ca::frmGetOption>("frmGetOption", [](ca::frmGetOption& d) {
+    ASSERT_EQ(d.sgdRange.Rows(), 3);
+    EXPECT_EQ(d.sgdRange.TextMatrix(1, 2), "05");
+    d.sgdRange.SetTextMatrix(1, 1, "");
+    ui::Interactions().QueueAnswer(1);
+    d.ScriptClick("cmdOK");
+    d.ScriptClick("cmdCancel");
+  });
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("getdata"));
+  EXPECT_EQ(Cost("1001"), "1");
+  EXPECT_EQ(Cost("1002"), "2400");
+  // The page shows what the action wrote.
+  EXPECT_EQ(Row(*f, 3), "06|OM2026010002|1|S004|2400");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "2401.00");
+}
+
+// February continues January's first outsourcing line and starts a new one: "lastperiod" carries
+// the 9,300 to the one that continues.
+TEST_F(OmPrcData, LastPeriodCarriesTheCostsToTheCostObjectsThatContinue) {
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  Exec("insert into OM_MODetails (MODetailsID, MOID, ivouchrowno, cInvCode, iQuantity, iUnitPrice, iMoney, cBomVer) "
+       "values (3, 2, 2, 'S004', 10, 60, 600, '1.0')");
+  Exec("insert into pl_CO_OMCOReal (iRealCOID, iPeriod, cDeptID, cInvCode, cBOMVer, cOmCode, iOmSubSN, MODetailsID, cVenCode) "
+       "values (2001, 2, '05', 'S004', '1.0', 'OM2026010001', 1, 1, 'V003'), "
+       "(2002, 2, '06', 'S004', '1.0', 'OM2026010002', 2, 3, 'V003')");
+  auto* f = Open("2");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Cost("2001", "2"), "0");
+  ui::Interactions().QueueModalAs<ca::frmGetOption>("frmGetOption", [](ca::frmGetOption& d) {
+    ui::Interactions().QueueAnswer(1);
+    d.ScriptClick("cmdOK");
+    d.ScriptClick("cmdCancel");
+  });
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("lastperiod"));
+  EXPECT_EQ(Cost("2001", "2"), "9300");
+  EXPECT_EQ(Cost("2002", "2"), "0");
+  EXPECT_EQ(Cost("1001"), "9300");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "9300.00");
+}
+
+class BatchMap : public Started {
+ public:
+  std::vector<std::string> Map(int period) {
+    return Rows("select iRealCOID, cDeptID, cMOCode, iMOSubSN, cbatch "
+                "from ca_batchmap where iPeriod = " + std::to_string(period) + " order by iRealCOID");
+  }
+  void Refresh() { ca::G().gCAHelper->RefreshBatchmap(false); }
+};
+
+TEST_F(BatchMap, IsRebuiltFromThePeriodsCostObjectsAlone) {
+  const auto january = Map(1);
+  ASSERT_EQ(january.size(), 8u);
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID) values (1, 99, '05'), (2, 5, '06')");
+  Exec("update ca_coreal set dCreateDate = '2026-02-03' where iRealCOID = 7");
+  Refresh();
+  // Order line 7 begins in February; the stray row is gone; February's row stays.
+  auto expected = january;
+  expected.erase(expected.begin() + 6);
+  EXPECT_EQ(Map(1), expected);
+  EXPECT_EQ(expected[0], "1|05|MO2026010001|1|MO2026010001-1");
+  EXPECT_EQ(Map(2), (std::vector<std::string>{"5|06|NULL|NULL|NULL"}));
+}
+
+TEST_F(BatchMap, AFailingInsertLeavesTheMapAsItWas) {
+  const auto january = Map(1);
+  db::AddFault(db::Fault("insert into ca_batchmap", 1));
+  EXPECT_THROW(Refresh(), com::Error);
+  EXPECT_EQ(Map(1), january);
+}
+
+TEST_F(BatchMap, AnOptionsChangeThatAsksForItNowSucceeds) {
+  Exec("delete from ca_batchmap");
+  auto& g = ca::G();
+  const int16_t option = g.gOption;
+  g.gOption = 0;
+  g.gBatchMode = 1;
+  ca::G().gCAHelper->ChangeOption(true, 2, 1);
+  EXPECT_EQ(Map(1).size(), 8u);
+  g.gOption = option;
+}
+
+}  // namespace
+}  // namespace costinput_test
