@@ -615,7 +615,8 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
   // Its eight kits in process on 2026-01-01 are the opening balance, not yet posted.
   EXPECT_EQ(account.Value("select count(*) from pl_CO_CalResult where iPeriod = 0"), "1");
   EXPECT_EQ(account.Value("select isPosted from pl_CO_InitPost where Item = 'MO'"), "0");
-  EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "1");
+  // January's outsourced cost objects: machining's, invoiced, and assembly's, not yet.
+  EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "2");
   EXPECT_EQ(account.Value("select count(*) from rdrecord where cVouchType = '32'"), "3");
   // The roll-up wrote the base version into the item master: product A at its rolled-up cost.
   EXPECT_EQ(account.Value("select round(iInvRCost, 2) from inventory where cInvCode = 'F001'"), "1192.05");

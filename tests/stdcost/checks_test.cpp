@@ -98,7 +98,7 @@ TEST_F(ChecksTest, EachCheckFindsItsPlantedFault) {
        // Both kit orders: January's and December's.
        "exec Sp_CO_CheckUnitCost 1, '202601001'", {"1003|F003|0|7|||", "1003|F003|0|8|||"}},
       {"update pl_CO_InvStdPrice set fInvStdCost = 0 where COVersion = '202601001' and cInvCode = 'S004'",
-       "exec Sp_CO_CheckUnitCost 1, '202601001'", {"1003|S004|1|1001|||"}},
+       "exec Sp_CO_CheckUnitCost 1, '202601001'", {"1003|S004|1|1001|||", "1003|S004|1|1002|||"}},
       {"update pl_CO_CcCostRate set fRlCost = 0 where cDeptId = '06' and cAmoId = '0'",
        "exec Sp_CO_CheckInputFee 1", {"1005||||06||"}},
       {"delete from pl_CO_CcCostRate where cDeptId = '06' and cAmoId = '02'", "exec Sp_CO_CheckInputFee 1",
@@ -106,7 +106,7 @@ TEST_F(ChecksTest, EachCheckFindsItsPlantedFault) {
       {"delete from pl_CO_bom_bom where COVersion = '202601001' and bomid = 3",
        "exec Sp_CO_CheckCoRealWr '202601001', '2026-01-01', '2026-01-31'", {"1010||0|7|||", "1010||0|8|||"}},
       {"delete from pl_CO_bom_bom where COVersion = '202601001' and bomid = 7",
-       "exec Sp_CO_CheckCoRealWr '202601001', '2026-01-01', '2026-01-31'", {"1010||1|1001|||"}},
+       "exec Sp_CO_CheckCoRealWr '202601001', '2026-01-01', '2026-01-31'", {"1010||1|1001|||", "1010||1|1002|||"}},
       {"delete from rdrecords where cmocode = 'MO2026010002' and imoseq = 3",
        "exec Sp_CO_CheckCoRealWr '202601001', '2026-01-01', '2026-01-31'", {"1011||0|7|||"}},
       // Receipts and issues outside the dates count for nothing.

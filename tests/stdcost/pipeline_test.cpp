@@ -242,7 +242,8 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
                  "abs(h.fLaborPriceDifE + h.fManuFixPriceDifE + h.fManuVarPriceDifE + h.fOmCostDifE - "
                  " isnull((select sum(fPriceDifE) from pl_CO_CalResultCost c where c.ID = h.ID), 0)) > 0.001)"),
             std::vector<std::string>{});
-  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), (std::vector<std::string>{"9"}));
+  // Eight production cost objects and the two outsourced ones.
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), (std::vector<std::string>{"10"}));
 
   // January's pending lines: receipt variances, labour, overhead and processing fee.
   EXPECT_EQ(Rows("select distinct cType from pl_CO_CA_SPDf where iPeriod = 1 order by cType"),

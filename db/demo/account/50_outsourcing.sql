@@ -16,3 +16,19 @@ INSERT INTO aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) VALUE
   ('CA_CA0391', 'B.cInvCode',  '存货编码', 6, 1000, 1),
   ('CA_CA0391', 'D.cInvName',  '存货名称', 7, 1400, 1),
   ('CA_CA0391', 'A.fRelCost',  '加工费',   8, 1400, 1);
+
+-- The last ten castings went to the contractor for the assembly's order on the 22nd.
+INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cBusType, cSource, cWhCode, dDate, cCode, cRdCode, cDepCode,
+    cVenCode, cMaker, cHandler, dVeriDate)
+VALUES (16, 0, '11', '委外发料', '库存', '01', '2026-01-22', 'CK0005', '203', '04', 'V003', 'demo', 'demo', '2026-01-22');
+INSERT INTO rdrecords (ID, cInvCode, iQuantity, iUnitCost, iPrice, cbAccounter, iOMoDID)
+  SELECT 16, 'M003', 10, s.fInvStdCost, round(10 * s.fInvStdCost, 2), 'demo', 2
+  FROM pl_CO_InvStdPrice s WHERE s.cInvCode = 'M003' AND s.COVersion = '202601001';
+INSERT INTO IA_Subsidiary (bRdFlag, cVouType, bMoneyFlag, cInvCode, iOutCost, iAOutPrice, cWhCode, dVouDate,
+    cDepCode, cBusType, cVouCode, ID, bFlag, bSale, dKeepDate, iMonth, cAccounter, cMaker, cRdCode, iOutQuantity)
+  SELECT 0, '11', 1, l.cInvCode, l.iUnitCost, l.iPrice, '01', '2026-01-22', '04', '委外发料', 'CK0005', l.AutoID, 1, 0,
+         '2026-01-22', 1, 'demo', 'demo', '203', l.iQuantity
+  FROM rdrecords l WHERE l.ID = 16;
+UPDATE IA_Summary SET iNum = iNum - 10, iMoney = round(iMoney - (SELECT iPrice FROM rdrecords WHERE ID = 16), 2),
+    iONum = iONum + 10, iOMoney = round(iOMoney + (SELECT iPrice FROM rdrecords WHERE ID = 16), 2)
+  WHERE cInvCode = 'M003' AND cWhCode = '01' AND iMonth = 1;
