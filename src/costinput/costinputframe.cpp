@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/cahelper.h"
 #include "common/formhelpers.h"
 #include "common/periods.h"
 #include "common/taskgate.h"
@@ -26,11 +27,6 @@ constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
 constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
 constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
 
-clsCAHelper& Helper() {
-  if (!G().gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
-  return *G().gCAHelper;
-}
-
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -44,7 +40,7 @@ void ShowFrameError(const com::Error& e) {
 
 // A new accumulator of the page's sums from the configured page factory.
 std::shared_ptr<RowVisitor> NewVisitor(const std::string& funcId, const iface::ColumnSetPtr& cols) {
-  auto& helper = Helper();
+  auto& helper = EnsureCAHelper();
   auto request = com::NewDictionary();
   xml::Node func = helper.FuncNode(funcId);
   xml::Node root = helper.GetCAConfig();
@@ -187,7 +183,7 @@ bool ConfiguredGrid::CellLocked() const {
   // The field is compared with the column formats' names in code, so that a name holding quotes
   // neither breaks the test nor passes it.
   auto item = ItemOfColumn(grid.Col());
-  xml::Node node = clsCAHelper::NodeByAttribute(Helper().FuncNode(points_.funcId), "colformat/node", "name",
+  xml::Node node = clsCAHelper::NodeByAttribute(EnsureCAHelper().FuncNode(points_.funcId), "colformat/node", "name",
                                                 item ? item->Field : std::string());
   return !node || node.GetAttribute("editable") != "1";
 }
@@ -200,13 +196,13 @@ void ConfiguredGrid::CellEnter() {
   const std::string row = std::to_string(grid.Row());
   if (m_CurRow && m_CurRow->GetValue("pos") == row) return;
   if (m_CurRow && grid.EndEdit() == ui::kEditPending) return;
-  m_CurRow = Helper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
+  m_CurRow = EnsureCAHelper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
   m_CurRow->SetValue("pos", row);
 }
 
 RowObject& ConfiguredGrid::CurrentRow() {
   if (!m_CurRow) {
-    m_CurRow = Helper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
+    m_CurRow = EnsureCAHelper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
     m_CurRow->SetValue("pos", std::to_string(grid.Row()));
   }
   return *m_CurRow;
@@ -311,7 +307,7 @@ CostInputForm::~CostInputForm() = default;
 void CostInputForm::Init(iface::FilterServicePtr filter) { m_Filter = std::move(filter); }
 
 void CostInputForm::Form_Load() {
-  Helper().InitToolBar(tlbTool, &ilsTool, false, true);
+  EnsureCAHelper().InitToolBar(tlbTool, &ilsTool, false, true);
   BeforeFormStyle();
   SetFormStyle(*this);
   SetTitleAndTotalLabels();
@@ -328,7 +324,7 @@ void CostInputForm::SetTitleAndTotalLabels() {
 }
 
 bool CostInputForm::ApplyColumnSet(bool showDialog) {
-  auto& helper = Helper();
+  auto& helper = EnsureCAHelper();
   if (!helper.ColSet(points_.funcId, data_.m_ColSet, 1, showDialog)) return false;
   helper.SetSgdStyle(points_.funcId, sgdData, *data_.m_ColSet);
   return true;
@@ -340,7 +336,7 @@ bool CostInputForm::LoadData() {
     auto request = com::NewDictionary();
     request->Set(V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing());
     request->Set(V("colset"), data_.m_ColSet ? V(com::ObjectPtr(data_.m_ColSet)) : com::Nothing());
-    auto result = Helper().ExecuteAction(points_.funcId, "refresh", request);
+    auto result = EnsureCAHelper().ExecuteAction(points_.funcId, "refresh", request);
     V option = result ? result->Get(V("option")) : V();
     auto dict = option.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(option.Obj()) : nullptr;
     if (!dict) com::Raise(5, "Invalid procedure call or argument", "option");
@@ -359,7 +355,7 @@ void CostInputForm::ShowError(const com::Error& e) { ShowFrameError(e); }
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
   try {
     RowObject& vo = data_.CurrentRow();
-    auto& helper = Helper();
+    auto& helper = EnsureCAHelper();
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
     vo.SetValue(item->Field, text);
@@ -379,7 +375,7 @@ void CostInputForm::RowCommit(int& result) {
   if (points_.commitAction.empty()) return;
   try {
     if (sgdData.Rows() > sgdData.FixedRows())
-      Helper().ExecuteActionEx(points_.funcId, points_.commitAction,
+      EnsureCAHelper().ExecuteActionEx(points_.funcId, points_.commitAction,
                                {V("vo"), data_.m_CurRow ? V(com::ObjectPtr(data_.m_CurRow)) : com::Nothing(),
                                 V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()});
     result = 2;
@@ -417,7 +413,7 @@ void CostInputForm::Help() { ui::SendKeys("{F1}"); }
 
 void CostInputForm::RunQuery() {
   iface::FilterServicePtr filter = m_Filter;
-  if (!Helper().Query(points_.funcId, filter, 1)) return;
+  if (!EnsureCAHelper().Query(points_.funcId, filter, 1)) return;
   m_Filter = filter;
   lbInfo.SetCaption("");
   LoadData();
@@ -448,7 +444,7 @@ void CostInputForm::Form_Activate() {
 
 void CostInputForm::Form_KeyUp(int& KeyCode, int Shift) {
   long key = KeyCode, shift = Shift;
-  Helper().bShortCut(tlbTool, key, shift);
+  EnsureCAHelper().bShortCut(tlbTool, key, shift);
   KeyCode = static_cast<int>(key);
 }
 

@@ -1,5 +1,6 @@
 #include "costinput/frmomprcdata.h"
 
+#include "common/cahelper.h"
 #include "common/recordset.h"
 #include "common/dbaccess.h"
 #include "common/texts.h"
@@ -57,7 +58,7 @@ const std::string& frmOmPrcData::PdtInfoSql() { return gPdtInfoSql; }
 
 void frmOmPrcData::BeforeFormStyle() { ApplyColumnSet(false); }
 
-void frmOmPrcData::BeforeFirstLoad() { G().gCAHelper->ExecuteActionEx(points_.funcId, "init"); }
+void frmOmPrcData::BeforeFirstLoad() { EnsureCAHelper().ExecuteActionEx(points_.funcId, "init"); }
 
 void frmOmPrcData::AfterLoad() { SetHelpContextID(324501); }
 
@@ -66,7 +67,7 @@ void frmOmPrcData::AfterLoad() { SetHelpContextID(324501); }
 void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
   try {
     RowObject& vo = data_.CurrentRow();
-    auto& helper = *G().gCAHelper;
+    auto& helper = EnsureCAHelper();
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
     if (!com::IsNumeric(V(text::Trim(text))) || text::Trim(text).empty()) {

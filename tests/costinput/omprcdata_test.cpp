@@ -19,6 +19,7 @@
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/windows.h"
+#include "platform/xml/dom.h"
 #include "portal/gate.h"
 
 namespace costinput_test {
@@ -185,6 +186,64 @@ TEST_F(OmPrcData, LastPeriodCarriesTheCostsToTheCostObjectsThatContinue) {
   EXPECT_EQ(Cost("2002", "2"), "0");
   EXPECT_EQ(Cost("1001"), "9300");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "9300.00");
+}
+
+// What "savedata" refuses, and that a refusal writes nothing.
+TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
+  struct Case {
+    const char* what;
+    const char* field;
+    const char* period;
+    const char* object;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"a column that is not editable", "B.cDeptID", "1", "1001", "1", "栏目不能在此修改！"},
+      {"a column the action does not write", "D.cInvName", "1", "1001", "1", "栏目不能在此修改！"},
+      {"a period that is no whole number", "A.fRelCost", "1 or 1=1", "1001", "1", "会计期间不正确！"},
+      {"a cost object that is no whole number", "A.fRelCost", "1", "1001; delete from pl_CO_OmCost", "1",
+       "会计期间不正确！"},
+      {"a value that is no number", "A.fRelCost", "1", "1001", "1); delete from pl_CO_OmCost; --",
+       "输入的数据不是数字，请重新输入！"},
+      {"a closed period", "A.fRelCost", "1", "1001", "5", "本期间已结账或不是当前成本期间，不能修改！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "a closed period") Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+    auto vo = std::make_shared<ca::RowObject>();
+    vo->SetValue("A.iPeriod", c.period);
+    vo->SetValue("B.iRealCOID", c.object);
+    vo->SetValue(c.field, c.value);
+    try {
+      ca::G().gCAHelper->ExecuteActionEx("ca0391", "savedata",
+                                         {V("vo"), V(com::ObjectPtr(vo)), V("fld"), V(c.field)});
+      ADD_FAILURE() << "saved";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), 8888);
+      EXPECT_EQ(e.Description(), c.message);
+    }
+    EXPECT_EQ(Rows("select iPeriod, iRealCOID, fRelCost from pl_CO_OmCost order by iRealCOID"),
+              (std::vector<std::string>{"1|1001|9300"}));
+  }
+}
+
+// A department id of the dialog's range goes into the statements quoted.
+TEST_F(OmPrcData, GetDataQuotesTheChosenDepartments) {
+  auto filter = std::make_shared<suite::Filter>();
+  auto item = std::make_shared<iface::FilterItem>();
+  item->Key = "A.iperiod";
+  item->Value = V("1");
+  filter->Items()->Add(item);
+  xml::Document range;
+  range.LoadXml("<rangedef><dept id=\"06') or ('1'='1\" selected=\"1\"/></rangedef>");
+  auto result = ca::G().gCAHelper->ExecuteActionEx(
+      "ca0391", "getdata",
+      {V("filter"), V(com::ObjectPtr(filter)), V("rangedef"), xml::ToVariant(range.DocumentElement())});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Rows("select iRealCOID, fRelCost from pl_CO_OmCost order by iRealCOID"),
+            (std::vector<std::string>{"1001|9300"}));
+  EXPECT_EQ(range.DocumentElement().SelectSingleNode("dept").GetAttribute("result"),
+            "Norv.ca.tekvar.frmomprcdata.deptdone");
 }
 
 class BatchMap : public Started {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "core/globals.h"
@@ -27,11 +28,6 @@ constexpr const char* kNoFilter = "Norv.ca.tekvar.costinput.nofilter";
 constexpr const char* kNoColumns = "Norv.ca.tekvar.costinput.nocolset";
 constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
 constexpr const char* kBadField = "Norv.ca.tekvar.costinput.badfield";
-
-clsCAHelper& Helper() {
-  if (!G().gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
-  return *G().gCAHelper;
-}
 
 // A column set's field goes into the statement as it stands: an alias-qualified column or a
 // function of such columns ("B.irealcoid", "isnull(A.ionpappaux,1)"). Anything that could end
@@ -109,7 +105,7 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
                     (condition.empty() ? std::string("1 = 1") : "(" + condition + ")") +
                     (source.orderBy.empty() ? std::string() : " order by " + source.orderBy);
 
-  auto& helper = Helper();
+  auto& helper = EnsureCAHelper();
   // Both pageables read the rows again whenever a page is set, so a page shown again after an
   // action wrote shows what it wrote.
   auto pageRequest = com::NewDictionary();
