@@ -188,6 +188,24 @@ TEST_F(OmPrcData, LastPeriodCarriesTheCostsToTheCostObjectsThatContinue) {
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "9300.00");
 }
 
+// "栏目": the column-set dialog of set 1; a hidden column is listed again at width 0, a cancelled
+// dialog changes nothing.
+TEST_F(OmPrcData, TheColumnSetDialogListsTheRowsAgain) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_GT(f->sgdData.ColWidth(8), 0);
+  auto hide = com::NewDictionary();
+  hide->Set(V("D.cInvName"), V(false));
+  ui::Interactions().Queue(ui::Scripted{"columnset", "CA_CA0391", V(com::ObjectPtr(hide)), {}});
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("colset"));
+  EXPECT_EQ(f->sgdData.ColWidth(8), 0);
+  EXPECT_EQ(Row(*f, 2), "05|OM2026010001|1|S004|9300");
+  suite::QueueCancel("columnset");
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("colset"));
+  EXPECT_EQ(f->sgdData.ColWidth(8), 0);
+  EXPECT_EQ(f->sgdData.Rows(), 5);
+}
+
 // What "savedata" refuses, and that a refusal writes nothing.
 TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
   struct Case {
