@@ -15,17 +15,8 @@
 
 namespace {
 
+using stdcost_test::GateLogin;
 using stdcost_test::StdCostDb;
-
-// The login of January 31st that records what the function gate was asked.
-class GateLogin : public catest::FakeLogin {
- public:
-  std::vector<std::string> gates;
-  bool TaskGate(const std::string& code, int mode, int16_t) override {
-    gates.push_back(code + ":" + std::to_string(mode));
-    return true;
-  }
-};
 
 // The calculation service with a hook at each of its progress points.
 class HookedStCost : public ca::clsStCost {

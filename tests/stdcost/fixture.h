@@ -11,6 +11,16 @@
 
 namespace stdcost_test {
 
+// A login that records what the function gate was asked ("code:mode").
+class GateLogin : public catest::FakeLogin {
+ public:
+  std::vector<std::string> gates;
+  bool TaskGate(const std::string& code, int mode, int16_t) override {
+    gates.push_back(code + ":" + std::to_string(mode));
+    return true;
+  }
+};
+
 class StdCostDb : public catest::DemoDb {
  protected:
   void SetUp() override {

@@ -182,15 +182,15 @@ void frmHSMethodSetup::cmdOK_Click() {
   const int lang = Lang();
   const std::string name = kStandard[lang];
   const std::string chosen = standard ? kStandard[lang] : kActual[lang];
-  try {
+  com::ErrInfo e = com::Try([&] {
     if (standard && RefuseStandard(name)) return;
     if (LangMsgBox(Confirmation(chosen), 36, "") == vbNo) return;
     if (!SaveChoice(standard)) return;
     G().gRLOrST = standard;
     ClosePortalForm(*this, false);
-  } catch (const std::exception& e) {
-    auto* err = dynamic_cast<const com::Error*>(&e);
-    com::Variant prompt(err ? err->Description() : std::string(e.what()));
+  });
+  if (e) {
+    com::Variant prompt(e.Description);
     std::string title;
     ShowMessage(prompt, 49, title);
   }

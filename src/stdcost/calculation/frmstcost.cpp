@@ -33,11 +33,6 @@ std::string WarningsText(int32_t warnings) {
   return "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
 }
 
-std::string Describe(const std::exception& e) {
-  if (auto* err = dynamic_cast<const com::Error*>(&e)) return err->Description();
-  return e.what();
-}
-
 }  // namespace
 
 frmStCost::frmStCost() : Form("frmStCost") {
@@ -107,7 +102,7 @@ void frmStCost::RunChecks(const std::string& version) {
 
 void frmStCost::ChkCmd_Click() {
   if (m_Calculating) return;
-  try {
+  com::ErrInfo e = com::Try([&] {
     RunChecks(SelectedVersion());
     int32_t warnings = 0, errors = 0;
     CountCheckErrors(warnings, errors);
@@ -124,9 +119,10 @@ void frmStCost::ChkCmd_Click() {
     std::string title;
     ShowMessage(prompt, 64, title);
     ProgBar.SetValue(0);
-  } catch (const std::exception& e) {
+  });
+  if (e) {
     // A check that could not run proves nothing: neither step may go on from here.
-    ShowInfo(Describe(e));
+    ShowInfo(e.Description);
     SetStepButtons(false, false);
   }
 }
@@ -150,7 +146,7 @@ void frmStCost::RunCalculation() {
   ComboSelVer.SetEnabled(false);
   m_Calculating = true;
   lblCalculated.SetCaption("");
-  try {
+  com::ErrInfo e = com::Try([&] {
     ExecOnConn("set nocount on");
     StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
     int32_t warnings = 0, errors = 0;
@@ -168,8 +164,9 @@ void frmStCost::RunCalculation() {
     ShowCalStatus();
     ProgBar.SetValue(0);
     CancelCmd.SetEnabled(true);
-  } catch (const std::exception& e) {
-    ShowInfo(Describe(e));
+  });
+  if (e) {
+    ShowInfo(e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] {
       StCost().UpdateCalStatus(false);
@@ -189,7 +186,7 @@ void frmStCost::CmpCmd_Click() {
 
 void frmStCost::Form_Load() {
   SetStepView();
-  try {
+  com::ErrInfo e = com::Try([&] {
     clsStCost& cost = StCost();
     cost.SetProgressBar(&ProgBar);
     const std::string entry = cost.GetDefaultVerInfo(m_DefaultVer);
@@ -200,9 +197,10 @@ void frmStCost::Form_Load() {
     if (cost.CheckiPeriod(std::to_string(Login().LoginMonth())) || text::Trim(ComboSelVer.Text()).empty())
       SetStepButtons(false, false);
     ShowCalStatus();
-  } catch (const std::exception& e) {
+  });
+  if (e) {
     // The dialog still opens, blocked: only the exit acts.
-    ShowInfo(Describe(e));
+    ShowInfo(e.Description);
     SetStepButtons(false, false);
   }
   SetHelpContextID(333001);

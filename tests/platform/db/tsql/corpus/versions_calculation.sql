@@ -222,3 +222,53 @@ select distinct LLC from pl_co_temp_bom_parent_llc order by LLC desc
 delete from pl_co_temp_bom_parent
 ====
 insert into pl_co_temp_bom_parent(BomID) select BomID from pl_co_temp_bom_parent_llc where LLC=1
+====
+# The calculation dialog's check step and the calculation's start.
+truncate table pl_co_errdetails
+====
+set nocount on
+====
+# The check report: the tree, a code's layout row, its reason, and the findings of each layout.
+select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode order by iErrLevel
+====
+select HeadColumns,ColumnWidth ,pl_CO_ErrColumnsDic.iColumnID from pl_CO_ErrColumnsDic inner join pl_co_Error_Hint on pl_CO_ErrColumnsDic.iColumnID = pl_co_Error_Hint.iColumnID where pl_co_Error_Hint.iErrorCode =  1019 
+====
+select distinct cMenu,iErrLevel,iErrorCode,cErrorType,cErrorReason,cErrorSolution  from pl_co_Error_Hint  where iErrorCode = 1019 
+====
+select 1 as none where 1 = 0
+====
+select A.cInvCode, I.cInvName,H.cErrorType from  pl_co_ErrDetails A left join inventory I on A.cInvCode = I.cinvCode left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode   where H.iErrorCode = '2' 
+====
+# The current costing period is a function of the procedure registry.
+#! translate-only
+select case A.iVouchType when 0 then R.InvCode else Ro.cinvcode end  AS cInvCode, I.cInvName, I.cInvAddCode,I.cInvStd , case A.iVouchType when 0 then R.Version else RO.cBOMVer end as CoVersion ,  H.cErrorType   from  pl_co_ErrDetails A  left JOIN  dbo.ca_batchmap_cur R ON a.iRealCOID = R.iRealCOID  Left Join (select PL_co_omcoreal.*,Caq_CostCenter.cdepName from PL_co_omcoreal left join  Caq_CostCenter on PL_co_omcoreal.cdeptid=Caq_CostCenter.cdeptid where PL_co_omcoreal.iperiod = (select  dbo.caf_getcurperiod()) )  RO ON a.iRealCOID = RO.iRealCOID   left join inventory I on I.cInvCode =case A.ivouchtype when 0 then R.invcode else RO.cinvcode end   left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  where H.iErrorCode = '1003' 
+====
+# The current costing period is a function of the procedure registry.
+#! translate-only
+select case A.iVouchType when 0 then R.InvCode else Ro.cinvcode end  AS cInvCode, I.cInvName, I.cInvAddCode,I.cInvStd , H.cErrorType   from  pl_co_ErrDetails A  left JOIN  dbo.ca_batchmap_cur R ON a.iRealCOID = R.iRealCOID  Left Join (select PL_co_omcoreal.*,Caq_CostCenter.cdepName from PL_co_omcoreal left join  Caq_CostCenter on PL_co_omcoreal.cdeptid=Caq_CostCenter.cdeptid where PL_co_omcoreal.iperiod = (select  dbo.caf_getcurperiod()) )  RO ON a.iRealCOID = RO.iRealCOID   left join inventory I on I.cInvCode =case A.ivouchtype when 0 then R.invcode else RO.cinvcode end   left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  where H.iErrorCode = '1003' 
+====
+# The current costing period is a function of the procedure registry.
+#! translate-only
+SELECT   A.iRealCOID as iRealCOID,   case A.iVouchType when 0 then R.cDeptID else RO.cDeptID end  AS cDeptID,   case A.iVouchType when 0 then R.cDepName else RO.cDepName end AS cDepName,   case A.iVouchType when 0 then '生产订单' else '委外订单' end  AS VouchType,   case A.iVouchType when 0 then R.cmocode else RO.cOmCode end  AS cOmCode,   case A.iVouchType when 0 then R.iMOsubSn else Ro.iOmSubSN end  AS iOmSubSN,   case A.iVouchType when 0 then R.InvCode else Ro.cinvcode end  AS cInvCode,   I.cInvName AS cInvName,   I.cInvAddCode  as cInvAddCode,   h.cErrorType   from  pl_co_ErrDetails A   left JOIN  dbo.ca_batchmap_cur R ON a.iRealCOID = R.iRealCOID   Left Join   (select PL_co_omcoreal.*,Caq_CostCenter.cdepName from PL_co_omcoreal left join  Caq_CostCenter on PL_co_omcoreal.cdeptid=Caq_CostCenter.cdeptid  where PL_co_omcoreal.iperiod = (select  dbo.caf_getcurperiod()) )   RO ON a.iRealCOID = RO.iRealCOID   left join inventory I on I.cInvCode =case A.ivouchtype when 0 then R.invcode else RO.cinvcode end   left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  where H.iErrorCode = '1019' 
+====
+ select  A.cDeptID, C.cDepName,H.cErrorType   from  pl_co_ErrDetails A left join  Caq_CostCenter C on A.cdeptID = c.cdeptID left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  where H.iErrorCode = '1005' 
+====
+select D.cInvCCode,IC.cInvCName,T.KMName ,H.cErrorType  from pl_co_ErrDetails D   left join pl_co_Error_Hint H on H.iErrorCode = D.iErrorCode  left join pl_co_checkRptKMDic T on T.KMCode = D.cCodeField  left join InventoryClass  IC  on  IC.cInvCCode = D.cInvCCode   where H.iErrorCode = '1015' 
+====
+select D.cRdCode,S.cRdName,D.cInvCCode, IC.cInvCName,T.KMName,H.cErrorType  from  pl_co_ErrDetails D   left join pl_co_Error_Hint H on H.iErrorCode = D.iErrorCode  left join pl_co_checkRptKMDic T on T.KMCode = D.cCodeField   left join Rd_Style S on S.cRdCode = D.cRdCode left join InventoryClass  IC  on  IC.cInvCCode = D.cInvCCode    where H.iErrorCode = '1016' 
+====
+select cErrorType from pl_co_Error_Hint  where  iErrorCode= 1031
+====
+# The current costing period is a function of the procedure registry.
+#! translate-only
+SELECT   A.iRealCOID as iRealCOID,   case A.iVouchType when 0 then R.cDeptID else RO.cDeptID end  AS cDeptID,   case A.iVouchType when 0 then R.cDepName else RO.cDepName end AS cDepName,   case A.iVouchType when 0 then R.cmocode else RO.cOmCode end  AS cOmCode,   case A.iVouchType when 0 then R.iMOsubSn else Ro.iOmSubSN end  AS iOmSubSN,   case A.iVouchType when 0 then R.InvCode else Ro.cinvcode end  AS cInvCode,   I.cInvName AS cInvName,   I.cInvAddCode  as cInvAddCode,   V.cAmoName, h.cErrorType   from  pl_co_ErrDetails A   left JOIN  dbo.ca_batchmap_cur R ON a.iRealCOID = R.iRealCOID   Left Join   (select PL_co_omcoreal.*,Caq_CostCenter.cdepName from PL_co_omcoreal left join  Caq_CostCenter on PL_co_omcoreal.cdeptid=Caq_CostCenter.cdeptid where PL_co_omcoreal.iperiod = (select  dbo.caf_getcurperiod()) )   RO ON a.iRealCOID = RO.iRealCOID   left join inventory I on I.cInvCode =case A.ivouchtype when 0 then R.invcode else RO.cinvcode end   left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  inner join v_co_ca_costcD V on case when A.cAmoid = 0 then '' else   A.cAmoid end = V.cAmoID  where H.iErrorCode = '1012' 
+====
+ select  A.cDeptID, C.cDepName,V.cAmoName, H.cErrorType   from  pl_co_ErrDetails A left join  Caq_CostCenter C on A.cdeptID = c.cdeptID left join pl_co_Error_Hint H on H.iErrorCode = A.iErrorCode  inner join v_co_ca_costcD V on case when A.cAmoid = 0 then '' else   A.cAmoid end = V.cAmoID   where H.iErrorCode = '1006' 
+====
+select case A.iVouchType when 0 then '0-'+cast(A.iRealCOID as nvarchar(10))  else '1-'+cast(A.iRealCOID as nvarchar(10)) end as iRealCOID  from pl_co_ErrDetails A where A.iErrorCode = '1019'
+====
+# The choice of the cost accounting system.
+UPDATE AccInformation SET cvalue = '0', cDefault = '1' where csysid ='CA' and cname = 'bRLORST'
+====
+Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And cName = N'cValueStyle'
+ Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'

@@ -1,0 +1,105 @@
+// frmReport: the check report. A tree of the check codes the last check run found, grouped by the
+// checks of the roll-up and of the monthly calculation and by level; a paged grid of the findings
+// of the chosen code in the code's column layout; its reason and solution; printing; and for the
+// order-related codes a drill-down into the cost report of the orders found. Reads only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "interfaces/output.h"
+#include "platform/com/object.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+
+namespace ca {
+
+// The splitter bar between tree and grid (`VeskResize`): a bar the user presses and drags
+// sideways. It reports the press, and each move after the bar has taken its new left.
+class SplitBar : public ui::Control {
+ public:
+  SplitBar(ui::Form* form, std::string name) : ui::Control(form, "VeskResize", std::move(name)) {}
+  UI_PROPERTY(long, UpperBound, 0)
+  UI_PROPERTY(long, LowerBound, 0)
+  UI_PROPERTY(int, ZOrderPosition, 1)
+  std::function<void()> OnPress;
+  std::function<void()> OnMove;
+  // Gestures: a press on the bar, then a drag that leaves it at `left`.
+  void Press();
+  void DragTo(long left);
+  void ScriptSet(const std::string& text) override;
+  std::string Describe() const override;
+};
+
+class frmReport : public ui::Form {
+ public:
+  frmReport();
+  ~frmReport() override;
+
+  ui::ImageList imgErrPos{this, "imgErrPos"};
+  ui::ImageList imgMain{this, "imgMain"};
+  ui::Toolbar tlbMain{this, "tlbMain"};
+  ui::SuiteToolbar CTBCtrl1{this, "CTBCtrl1"};
+  ui::CaptionManager KITOFrmCaptionMgr{this, "KITOFrmCaptionMgr"};
+  ui::Label lbTitle{this, "lbTitle"};
+  ui::SuiteTreeView treErrPos{this, "treErrPos"};
+  SplitBar splitBar{this, "splitBar"};
+  ui::SuperGrid sgdData{this, "sgdData"};
+  ui::Label lbReason{this, "lbReason"};
+  ui::SuiteEdit edtReason{this, "edtReason"};
+  ui::Label lbSolution{this, "lbSolution"};
+  ui::SuiteEdit edtSolution{this, "edtSolution"};
+  ui::PageControl pageCtrl{this, "pageCtrl"};
+
+  // The form state the openers and the tests read.
+  const std::string& SelectedKey() const { return m_SelectedKey; }
+  const std::string& ColumnId() const { return m_ColumnId; }
+  long LastRow() const { return m_LastRow; }
+
+  // Closes the window through the portal and hands back what the last unload received.
+  void ExitForm(int16_t& Cancel, int16_t& UnloadMode);
+
+  // The detail query of a layout for a check code.
+  static std::string GetDetailSql(const std::string& columnId, const std::string& code);
+  // "0-<object>" for a production order's finding, "1-<object>" for an outsourced order's, tab
+  // separated, in the database's order; "" without findings.
+  static std::string GetErrorObjectIds(const std::string& code);
+
+ private:
+  void Form_Load();
+  void Form_Unload(int& cancel);
+  void Form_Resize();
+  void treErrPos_NodeClick(ui::Node& node);
+  void treErrPos_Expand(ui::Node& node);
+  void treErrPos_Collapse(ui::Node& node);
+  void treErrPos_LostFocus();
+  void pageCtrl_PageReady(const com::ObjectPtr& rows, const com::ObjectPtr& pager);
+  void sgdData_EnterCell();
+  void sgdData_DblClick();
+  void tlbMain_ButtonClick(ui::ToolbarButton& button);
+  void CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string& menuKey);
+  void splitBar_Press();
+  void splitBar_Move();
+
+  void BuildErrorTree();
+  void LoadErrorDetails(const std::string& code);
+  void SetGridColumns(const std::string& headings, const std::string& widths);
+  void ShowReasonAndSolution(const std::string& code);
+  void SetQueryEnabled(bool enabled);
+  void SetPortalToolbarTags();
+  void PrintReport(const std::string& key);
+  void OpenOrderCostReport();
+
+  std::string m_SelectedKey;
+  std::string m_ColumnId;
+  long m_LastRow = -1;
+  com::ObjectPtr m_Pager;
+  std::shared_ptr<iface::PrintService> m_Printer;
+  int16_t m_Cancel = 0;
+  int16_t m_UnloadMode = 0;
+};
+
+}  // namespace ca
