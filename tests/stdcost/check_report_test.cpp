@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "interfaces/portal.h"
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
 #include "platform/ui/interactions.h"
@@ -367,6 +368,9 @@ TEST_F(CheckReportTest, TheDrillDownPresetsTheOrdersCostReport) {
 TEST_F(CheckReportTest, ToolbarKeysOfThePortalToolbar) {
   Exec("insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 5)");
   Open();
+  // Before a code of the order layout is shown the drill-down is off, from the portal's keys too.
+  form->CTBCtrl1.SendKey(0, "query");
+  EXPECT_TRUE(TheLog().filters.empty());
   form->treErrPos.ClickNode("1019");
   // A menu entry's key (first argument 1) does nothing.
   form->CTBCtrl1.SendKey(1, "query");
@@ -378,6 +382,36 @@ TEST_F(CheckReportTest, ToolbarKeysOfThePortalToolbar) {
   EXPECT_EQ(form->HelpContextID(), 333002);
   form->CTBCtrl1.SendKey(0, "print");
   EXPECT_EQ(TheLog().printed, (std::vector<std::string>{"print:1"}));
+}
+
+// The portal: tags are "action|group|type".
+class FakePortal : public iface::PortalObject {
+ public:
+  com::Variant CreateFormEnv(const std::string&, ui::Form*) override { return {}; }
+  void ShowForm(ui::Form*, const std::string&, const std::string&, bool, bool, const com::Variant&) override {}
+  void closeform(const std::string&, ui::Form*) override {}
+  std::string CreatePortalToolbarTag(const std::string& a, const std::string& g, const std::string& t) override {
+    return a + "|" + g + "|" + t;
+  }
+};
+
+TEST_F(CheckReportTest, PortalTagsOnlyWithAPortal) {
+  Open();
+  EXPECT_EQ(form->tlbMain.Buttons("print").Tag(), "");
+  EXPECT_EQ(form->CTBCtrl1.Business(), nullptr);
+  form->Unload();
+  auto portal = std::make_shared<FakePortal>();
+  ca::G().gBusiness = com::Variant(std::static_pointer_cast<com::Object>(portal));
+  Open();
+  std::vector<std::string> tags;
+  for (const char* key : {"print", "preview", "output", "query", "help"}) tags.push_back(form->tlbMain.Buttons(key).Tag());
+  EXPECT_EQ(tags, (std::vector<std::string>{"print|ICOMMON|PortalToolbar", "Print preview|ICOMMON|PortalToolbar",
+                                            "output|ICOMMON|PortalToolbar", "search|ICOMMON|PortalToolbar",
+                                            "help|ICOMMON|PortalToolbar"}));
+  EXPECT_EQ(form->CTBCtrl1.Business(), portal);
+  form->Unload();
+  // Unloaded, the portal toolbar lets go of the portal.
+  EXPECT_EQ(form->CTBCtrl1.Business(), nullptr);
 }
 
 TEST_F(CheckReportTest, ResizeAndSplitterArithmetic) {

@@ -231,7 +231,6 @@ void frmReport::BuildErrorTree() {
   auto add = [&](const std::string& parent, const std::string& key, const std::string& caption) {
     ui::Node& node = parent.empty() ? nodes.Add("", ui::tvwLast, key, caption, "1")
                                     : nodes.Add(parent, ui::tvwChild, key, caption, "1");
-    node.SetTag("2");  // the selected picture
     node.SetExpanded(true);
   };
   for (const Group& g : kGroups) {
