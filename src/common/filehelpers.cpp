@@ -33,7 +33,7 @@ void DeleteFileNoWildcard(const std::string& path) {
 }
 
 bool AppendLineToFile(const std::string& path, const std::string& line, bool recreate) {
-  try {
+  return com::Try(false, [&] {
     std::string native = text::NativePath(path);
     std::error_code ec;
     bool append = !recreate && std::filesystem::exists(native, ec);
@@ -42,9 +42,7 @@ bool AppendLineToFile(const std::string& path, const std::string& line, bool rec
     out << text::ToAnsi(line) << "\r\n";
     out.close();
     return static_cast<bool>(out);
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 std::string GetOptionByCaption(const std::string& sysId, const std::string& caption) {

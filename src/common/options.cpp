@@ -123,17 +123,9 @@ void SetCountOmOption() {
   }
 
   // The item, its rows and the options change together or not at all.
-  conn->BeginTrans();
-  try {
+  db::InTransaction(*conn, [&] {
     for (const auto& sql : statements) conn->Execute(sql, nullptr, db::adExecuteNoRecords);
-    conn->CommitTrans();
-  } catch (...) {
-    try {
-      conn->RollbackTrans();
-    } catch (...) {
-    }
-    throw;
-  }
+  });
 }
 
 bool IsSysStarted(const std::string& sysId) {

@@ -75,30 +75,25 @@ Outcome Open(const std::string& sql, const ConnectionPtr& conn, long mode, long 
 
 com::Variant OpenRecordset(const com::Variant& sql, const ConnectionPtr& conn, long mode,
                            long cursorType, long lockType, long options) {
-  try {
+  com::Variant result = com::Variant::Null();
+  com::Try([&] {
     if (!conn) com::Raise(91);
     conn->CursorLocation = db::adUseClient;
     Outcome o = Open(sql.ToString(), conn, mode, cursorType, lockType, options);
-    if (o.isValue) return o.value;
-    return o.rs ? WrapRecordset(o.rs) : com::Nothing();
-  } catch (...) {
-    return com::Variant::Null();
-  }
+    if (o.isValue)
+      result = o.value;
+    else
+      result = o.rs ? WrapRecordset(o.rs) : com::Nothing();
+  });
+  return result;
 }
 
 com::Variant OpenRecordsetInto(RecordsetPtr& rs, const com::Variant& sql, const ConnectionPtr& conn,
                                long mode, long cursorType, long lockType, long options) {
-  try {
-    if (!conn) com::Raise(91);
-    conn->CursorLocation = db::adUseClient;
-  } catch (...) {
-    return com::Variant::Null();
-  }
+  if (!conn) return com::Variant::Null();
+  conn->CursorLocation = db::adUseClient;
   if (rs) {
-    try {
-      rs->Close();
-    } catch (...) {
-    }
+    com::Try([&] { rs->Close(); });
     rs.reset();
   }
   Outcome o = Open(sql.ToString(), conn, mode, cursorType, lockType, options);
@@ -137,10 +132,9 @@ com::Variant FirstValue(const RecordsetPtr& rs, const std::string& field) {
 }
 
 void CloseQuietly(const RecordsetPtr& rs) {
-  try {
+  com::Try([&] {
     if (rs && rs->State() == db::adStateOpen) rs->Close();
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace detail

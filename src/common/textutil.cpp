@@ -1,6 +1,7 @@
 #include "common/textutil.h"
 #include "platform/com/calendar.h"
 #include "platform/com/ascii.h"
+#include "platform/com/utf8.h"
 
 #include <iconv.h>
 
@@ -14,66 +15,11 @@ namespace ca::text {
 using com::CivilFromDays;
 using com::DaysFromCivil;
 
-std::u32string Decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xF0) {
-      n = 4;
-      cp = c & 0x07;
-    } else if (c >= 0xE0) {
-      n = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xC0) {
-      n = 2;
-      cp = c & 0x1F;
-    }
-    if (n > 1) {
-      if (i + n > s.size()) {
-        n = 1;
-        cp = c;
-      } else {
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-      }
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
+std::u32string Decode(std::string_view s) { return com::utf8::Decode(s); }
 
-std::string Encode(std::u32string_view chars) {
-  std::string out;
-  out.reserve(chars.size());
-  for (char32_t cp : chars) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string Encode(std::u32string_view chars) { return com::utf8::Encode(chars); }
 
-long CharLength(std::string_view s) {
-  long n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+long CharLength(std::string_view s) { return com::utf8::Count(s); }
 
 std::string Trim(std::string_view s) { return com::TrimBlanks(s); }
 
@@ -113,9 +59,7 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
       size_t skip = 1;
       auto c = static_cast<unsigned char>(*src);
       if (std::string_view(from) == "UTF-8") {
-        if (c >= 0xF0) skip = 4;
-        else if (c >= 0xE0) skip = 3;
-        else if (c >= 0xC0) skip = 2;
+        skip = com::utf8::CharLength(std::string_view(src, left), 0);
       } else if (c >= 0x81 && left >= 2) {
         skip = 2;
       }

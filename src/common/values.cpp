@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/com/object.h"
 #include "platform/com/vb.h"
+#include "platform/db/sqltext.h"
 
 namespace ca {
 
@@ -29,7 +30,7 @@ int DigitAt(com::Variant& value, long n) {
 }
 
 com::Variant NormalizeValue(com::Variant& value, bool numeric, bool nullIfEmpty, bool quote) {
-  try {
+  return com::Try<com::Variant>(com::Variant(std::string()), [&]() -> com::Variant {
     if (value.IsObject() && !value.Obj()) value = com::Variant::Null();
     if (!value.IsNull()) value = com::Variant(text::Trim(value.ToString()));
     bool empty = value.IsNull() || value.IsEmpty() || (value.IsString() && value.StrRef().empty());
@@ -48,9 +49,7 @@ com::Variant NormalizeValue(com::Variant& value, bool numeric, bool nullIfEmpty,
       return com::Variant(SqlQuote(result.ToString()));
     }
     return result;
-  } catch (...) {
-    return com::Variant(std::string());
-  }
+  });
 }
 
 com::Variant NormalizeValue(const com::Variant& value, bool numeric, bool nullIfEmpty, bool quote) {
@@ -77,7 +76,7 @@ long FieldTypeClass(long t) {
 
 bool NextToken(com::Variant& textArg, com::Variant& token, int16_t& position,
                std::string& separator) {
-  try {
+  return com::Try<bool>(false, [&]() -> bool {
     textArg = NormalizeValue(textArg);
     separator = text::Trim(separator);
     std::u32string s = text::Decode(textArg.ToString());
@@ -104,33 +103,27 @@ bool NextToken(com::Variant& textArg, com::Variant& token, int16_t& position,
     token = com::Variant(rest);
     position = static_cast<int16_t>(len + 1);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool CollectionHasKey(const com::Variant& object, const std::string& key) {
-  try {
+  return com::Try<bool>(false, [&]() -> bool {
     com::ObjectPtr o = object.ToObject();
     if (!o) return false;
     std::vector<com::Variant> args{com::Variant(key)};
     o->Invoke("Item", com::CallKind::PropertyGet, args);
     return true;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 long CharsAfterLast(const com::Variant& textArg, const std::string& find) {
-  try {
+  return com::Try<long>(0, [&]() -> long {
     if (find.empty()) return 0;
     std::string s = textArg.ToString();
     size_t p = s.rfind(find);
     if (p == std::string::npos) return 0;
     return text::CharLength(s) - (text::CharLength(std::string_view(s).substr(0, p)) + 1);
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 long AnsiByteLength(com::Variant& value) {
@@ -146,15 +139,14 @@ long AnsiByteLength(const com::Variant& value) {
 }
 
 void DotsToDashes(com::Variant& value) {
-  try {
+  com::Try([&] {
     value = com::Variant(text::ReplaceAll(value.ToString(), ".", "-"));
-  } catch (...) {
-  }
+  });
 }
 
-std::string SqlEscape(const std::string& s) { return text::ReplaceAll(s, "'", "''"); }
+std::string SqlEscape(const std::string& s) { return db::EscapeLiteral(s); }
 
-std::string SqlQuote(const std::string& s) { return "'" + SqlEscape(s) + "'"; }
+std::string SqlQuote(const std::string& s) { return db::QuoteLiteral(s); }
 
 }  // namespace ca
 

@@ -18,7 +18,7 @@ xml::Node LoadXmlRoot(const std::string& source, bool isFile) {
 xml::Node GetRootElement(const xml::Document* document) {
   xml::Node root;
   if (!document) return root;
-  try {
+  com::Try([&] {
     std::string tag = GetRootTag(document);
     xml::Node element = document->DocumentElement();
     if (tag.empty()) {
@@ -28,8 +28,7 @@ xml::Node GetRootElement(const xml::Document* document) {
       if (selected && selected.Type() != xml::NodeType::Element) com::Raise(13);
       root = selected;
     }
-  } catch (...) {
-  }
+  });
   return root;
 }
 

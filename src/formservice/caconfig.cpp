@@ -63,14 +63,12 @@ xml::Node LoadConfig(const std::string& basePath) {
 
 bool WriteBackConfig(const xml::Node& root, const std::string& basePath) {
   if (!root) return false;
-  try {
+  return com::Try(false, [&] {
     xml::Document doc;
     if (!doc.LoadXml("<?xml version='1.0' encoding='GB2312'?>" + root.Xml())) return false;
     if (!doc.DocumentElement()) return false;
     return doc.Save(ConfigFilePath(basePath, kConfigFile), "GB2312");
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 bool InstallConfig(const std::string& resConfigDir, const std::string& basePath, bool replace) {

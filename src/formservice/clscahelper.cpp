@@ -182,14 +182,7 @@ void clsCAHelper::RewriteSysDate() {
   for (const auto& day : DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax))
     sql += "\r\n insert into ca_sysdate values('" + day + "');";
   auto conn = SuiteConnection();
-  conn->BeginTrans();
-  try {
-    conn->Execute(sql);
-    conn->CommitTrans();
-  } catch (...) {
-    com::Try([&] { conn->RollbackTrans(); });
-    throw;
-  }
+  db::InTransaction(*conn, [&] { conn->Execute(sql); });
 }
 
 // --- period values and options -----------------------------------------------------------

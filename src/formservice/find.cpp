@@ -3,27 +3,13 @@
 #include <cwctype>
 
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 
 namespace ca {
 
 namespace {
 
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    size_t n = 1;
-    if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-    else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-    else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
-    for (size_t k = 1; k < n && i + k < s.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
+std::u32string Decode(const std::string& s) { return com::utf8::Decode(s); }
 
 std::u32string Lower(std::u32string s) {
   for (auto& c : s) c = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));

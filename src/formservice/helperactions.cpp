@@ -76,17 +76,12 @@ V IsLoopRefAction(com::Dictionary& request) {
       }
     }
   }
-  conn->BeginTrans();
-  try {
+  db::InTransaction(*conn, [&] {
     conn->Execute("delete from Ca_tmpCheckLoop_001");
     if (found)
       conn->Execute("insert into Ca_tmpCheckLoop_001 (cparent, cchild) values (" +
                     SqlQuote(closing.first) + ", " + SqlQuote(closing.second) + ")");
-    conn->CommitTrans();
-  } catch (...) {
-    conn->RollbackTrans();
-    throw;
-  }
+  });
   auto result = com::NewDictionary();
   result->Set(V("@bloop"), V(found));
   return V(com::ObjectPtr(result));
@@ -96,15 +91,10 @@ V IsLoopRefAction(com::Dictionary& request) {
 // empties them once the calculation is over. No caller reads anything back.
 V ShrinkCalDataAction(com::Dictionary& request) {
   auto conn = RequestConnection(request);
-  conn->BeginTrans();
-  try {
+  db::InTransaction(*conn, [&] {
     conn->Execute("delete from ca_tmpRef");
     conn->Execute("delete from Ca_tmpCheckLoop_001");
-    conn->CommitTrans();
-  } catch (...) {
-    conn->RollbackTrans();
-    throw;
-  }
+  });
   return com::Nothing();
 }
 

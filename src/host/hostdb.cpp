@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "platform/db/sqltext.h"
 
 namespace ca::hostdb {
 
@@ -77,13 +78,6 @@ void CloseScratch(db::ScratchDatabase& scratch) { scratch.Close(); }
 
 void ExecuteScratch(db::ScratchDatabase& scratch, const std::string& sql) { scratch.Execute(sql); }
 
-std::string Quote(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
+std::string Quote(const std::string& text) { return db::EscapeLiteral(text); }
 
 }  // namespace ca::hostdb

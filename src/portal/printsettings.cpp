@@ -68,8 +68,7 @@ long TakePrintTableNumber(db::SuiteDatabase& suiteDb) {
 
 void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const std::string& tableName) {
   auto& suiteDb = SuiteDb();
-  suiteDb.BeginTrans();
-  try {
+  db::InTransaction(suiteDb, [&] {
     // Write lock first: the counter read below cannot go stale before it is written back.
     suiteDb.Execute("delete from PrintEx where 1=0");
     auto rs = suiteDb.Query("PrintEx", com::Variant(), com::Variant(), com::Variant(3));
@@ -100,11 +99,7 @@ void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const
     }
     rs->Update();
     rs->Close();
-    suiteDb.CommitTrans();
-  } catch (...) {
-    com::Try([&] { suiteDb.Rollback(); });
-    throw;
-  }
+  });
 }
 
 }  // namespace

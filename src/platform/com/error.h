@@ -40,6 +40,14 @@ struct ErrInfo {
 // Only com::Error and std::exception are caught; the latter as error 5 with its what().
 ErrInfo Try(const std::function<void()>& statement);
 
+// The same for a function that answers a value: `fallback` when it raises.
+template <class T, class F>
+T Try(T fallback, F&& function) {
+  T result = std::move(fallback);
+  Try(std::function<void()>([&] { result = function(); }));
+  return result;
+}
+
 // A retried step, always bounded: runs `step` up to `tries` times while it raises an error for which
 // `retryable` answers true; the last error propagates.
 void Retry(int tries, const std::function<void()>& step,

@@ -9,6 +9,7 @@
 
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 
 namespace com {
 
@@ -19,23 +20,7 @@ using detail::PartsFromSerial;
 
 namespace {
 
-size_t CharLen(const std::string& s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
-}
-
-// Byte offset of every character, followed by s.size().
-std::vector<size_t> Starts(const std::string& s) {
-  std::vector<size_t> r;
-  r.reserve(s.size() + 1);
-  for (size_t i = 0; i < s.size(); i += CharLen(s, i)) r.push_back(i);
-  r.push_back(s.size());
-  return r;
-}
+using utf8::Starts;
 
 long CharCount(const std::string& s) { return static_cast<long>(Starts(s).size()) - 1; }
 
@@ -55,32 +40,9 @@ long CharIndexOfByte(const std::string& s, size_t byte) {
   return i;
 }
 
-uint32_t DecodeAt(const std::string& s, size_t i) {
-  size_t n = CharLen(s, i);
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (n == 1) return c;
-  uint32_t cp = c & (0xFF >> (n + 1));
-  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return cp;
-}
-
 std::string Encode(uint32_t cp) {
   std::string r;
-  if (cp < 0x80) {
-    r += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    r += static_cast<char>(0xC0 | (cp >> 6));
-    r += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    r += static_cast<char>(0xE0 | (cp >> 12));
-    r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    r += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    r += static_cast<char>(0xF0 | (cp >> 18));
-    r += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    r += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  utf8::Append(r, cp);
   return r;
 }
 
@@ -373,7 +335,7 @@ std::string ChrW(const Variant& code) {
 long AscW(const Variant& s) {
   std::string t = s.ToString();
   if (t.empty()) Raise(5);
-  return static_cast<long>(DecodeAt(t, 0));
+  return static_cast<long>(utf8::DecodeAt(t, 0));
 }
 
 // ---- numbers ----

@@ -369,12 +369,7 @@ struct Connection::CachedStatement {
 Connection::Connection() = default;
 
 Connection::~Connection() {
-  if (db_) {
-    try {
-      Close();
-    } catch (...) {
-    }
-  }
+  if (db_) com::Try([&] { Close(); });
 }
 
 tsql::Session& Connection::Session() {
@@ -1012,11 +1007,10 @@ StatementResult Connection::CallProcedure(const std::string& name,
   try {
     entry->body(context);
   } catch (...) {
-    try {
+    com::Try([&] {
       Control("ROLLBACK TO " + savepoint);
       Control("RELEASE " + savepoint);
-    } catch (...) {
-    }
+    });
     throw;
   }
   Control("RELEASE " + savepoint);
@@ -1027,6 +1021,17 @@ StatementResult Connection::CallProcedure(const std::string& name,
   }
   if (returnValue) *returnValue = context.ReturnValue();
   return context.Result();
+}
+
+void InTransaction(Connection& conn, const std::function<void()>& work) {
+  conn.BeginTrans();
+  try {
+    work();
+  } catch (...) {
+    com::Try([&] { conn.RollbackTrans(); });
+    throw;
+  }
+  conn.CommitTrans();
 }
 
 }  // namespace db

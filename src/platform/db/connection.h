@@ -229,6 +229,10 @@ class Connection : public tsql::Executor {
   std::vector<std::shared_ptr<void>> functionData_;
 };
 
+// Runs `work` as one transaction on `conn`: committed when it returns; when it raises, rolled back
+// (a failing rollback does not hide the first error) and the error passed on.
+void InTransaction(Connection& conn, const std::function<void()>& work);
+
 // Opens a connection (make_shared + Open).
 ConnectionPtr OpenConnection(const std::string& connectionString);
 

@@ -13,6 +13,7 @@
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
+#include "platform/com/utf8.h"
 
 namespace db {
 
@@ -863,12 +864,7 @@ com::Variant Field::OriginalValue() const {
 long Field::ActualSize() const {
   com::Variant v = Value();
   if (v.IsNull() || v.IsEmpty()) return 0;
-  if (v.IsString()) {
-    long chars = 0;
-    for (unsigned char c : v.StrRef())
-      if ((c & 0xC0) != 0x80) ++chars;
-    return chars;
-  }
+  if (v.IsString()) return com::utf8::Count(v.StrRef());
   long size = Info().definedSize;
   return size > 0 ? size : 8;
 }

@@ -15,14 +15,20 @@ inline std::string QuoteIdentifier(const std::string& name) {
   return out + "\"";
 }
 
-// 'text' with inner apostrophes doubled.
-inline std::string QuoteLiteral(const std::string& text) {
-  std::string out = "'";
+// The text of a literal: apostrophes doubled, so that a value such as O'Brien cannot end it early.
+inline std::string EscapeLiteral(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
   for (char c : text) {
     out += c;
     if (c == '\'') out += '\'';
   }
-  return out + "'";
+  return out;
+}
+
+// 'text' with inner apostrophes doubled.
+inline std::string QuoteLiteral(const std::string& text) {
+  return "'" + EscapeLiteral(text) + "'";
 }
 
 }  // namespace db

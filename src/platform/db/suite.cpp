@@ -229,4 +229,15 @@ void ScratchDatabase::Close() {
   if (connection_ && connection_->State() == adStateOpen) connection_->Close();
 }
 
+void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work) {
+  suiteDb.BeginTrans();
+  try {
+    work();
+  } catch (...) {
+    com::Try([&] { suiteDb.Rollback(); });
+    throw;
+  }
+  suiteDb.CommitTrans();
+}
+
 }  // namespace db

@@ -87,6 +87,9 @@ class SuiteDatabase {
 };
 using SuiteDatabasePtr = std::shared_ptr<SuiteDatabase>;
 
+// One transaction through the suite database: see InTransaction on a connection.
+void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work);
+
 class ServerDataHelper {
  public:
   // Connects on its own connection; a failure leaves Status() false (its text in LastError()).

@@ -59,11 +59,8 @@ Login::Login(LoginSettings settings) : s_(std::move(settings)) {
 }
 
 Login::~Login() {
-  try {
-    ReleaseAll();
-  } catch (...) {
-    // the rows of a login that cannot reach its database are cleared as stale by the next one
-  }
+  // The rows of a login that cannot reach its database are cleared as stale by the next one.
+  com::Try([&] { ReleaseAll(); });
 }
 
 com::Variant Login::LoginDate() const { return DateVariant(std::floor(s_.date)); }

@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
+#include "platform/com/utf8.h"
 
 namespace suite {
 
@@ -86,12 +87,7 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-size_t Chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+size_t Chars(const std::string& s) { return static_cast<size_t>(com::utf8::Count(s)); }
 
 std::vector<std::string> RowCells(ui::FlexGrid& grid, int row) {
   std::vector<std::string> cells;

@@ -10,6 +10,7 @@
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
 #include "platform/com/ascii.h"
+#include "platform/db/sqltext.h"
 
 namespace suite {
 
@@ -29,14 +30,7 @@ bool SameText(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string QuoteSql(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
+std::string QuoteSql(const std::string& s) { return db::EscapeLiteral(s); }
 
 ConnectionParts ParseConnectionString(const std::string& cs) {
   ConnectionParts parts;

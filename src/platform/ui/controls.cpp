@@ -7,6 +7,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
 #include "platform/com/calendar.h"
+#include "platform/com/utf8.h"
 
 namespace ui {
 
@@ -16,8 +17,7 @@ namespace {
 std::vector<std::string> Chars(const std::string& s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    size_t n = com::utf8::CharLength(s, i);
     out.push_back(s.substr(i, n));
     i += n;
   }

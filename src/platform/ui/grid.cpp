@@ -3,29 +3,18 @@
 #include <algorithm>
 
 #include "platform/ui/form.h"
+#include "platform/com/utf8.h"
 
 namespace ui {
 
 namespace {
 constexpr long kDefaultColWidth = 960;
 
-size_t CharCount(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+size_t CharCount(const std::string& s) { return static_cast<size_t>(com::utf8::Count(s)); }
 
 // Display width in twips of a caption: wide characters take two cells.
 long TextTwips(const std::string& s) {
-  long cells = 0;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    cells += n >= 3 ? 2 : 1;
-    i += n;
-  }
-  return cells * 105 + 120;
+  return com::utf8::Cells(s) * 105 + 120;
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -520,13 +509,7 @@ bool SuperGrid::TypeText(const std::string& text) {
   std::string typed = FilterTyped(text);
   int max = ColMaxLength(editCol_);
   if (max > 0 && static_cast<int>(CharCount(typed)) > max) {
-    std::string cut;
-    int n = 0;
-    for (size_t i = 0; i < typed.size() && n <= max; ++i) {
-      if ((static_cast<unsigned char>(typed[i]) & 0xC0) != 0x80 && ++n > max) break;
-      cut += typed[i];
-    }
-    typed = cut;
+    typed.resize(com::utf8::Starts(typed)[static_cast<size_t>(max)]);
   }
   editText_ = typed;
   return true;

@@ -5,22 +5,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
+#include "platform/com/utf8.h"
 
 namespace ui {
 
 namespace {
 
 // Display cells of a text: wide (CJK) characters take two.
-size_t DisplayWidth(const std::string& s) {
-  size_t w = 0;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    w += n >= 3 ? 2 : 1;
-    i += n;
-  }
-  return w;
-}
+size_t DisplayWidth(const std::string& s) { return static_cast<size_t>(com::utf8::Cells(s)); }
 
 std::string Pad(const std::string& s, size_t width, bool right) {
   size_t w = DisplayWidth(s);

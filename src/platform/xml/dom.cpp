@@ -11,6 +11,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/ascii.h"
+#include "platform/com/utf8.h"
 
 namespace xml {
 
@@ -58,23 +59,6 @@ std::string SniffEncoding(const std::string& bytes) {
   return decl.substr(p + 1, q - p - 1);
 }
 
-size_t Utf8Len(const char* s, size_t left) {
-  unsigned char c = static_cast<unsigned char>(*s);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (n == 0 || n > left) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
-  return n;
-}
-
-uint32_t Utf8Decode(const char* s, size_t n) {
-  unsigned char c = static_cast<unsigned char>(s[0]);
-  if (n == 1) return c;
-  uint32_t cp = c & (0xFF >> (n + 1));
-  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-  return cp;
-}
-
 }  // namespace
 
 std::optional<std::string> Convert(const std::string& text, const std::string& from,
@@ -93,9 +77,9 @@ std::optional<std::string> Convert(const std::string& text, const std::string& f
     out.append(buf, static_cast<size_t>(o - buf));
     if (rc != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
-    size_t n = charRefs && IsUtf8Name(from) ? Utf8Len(in, inLeft) : 0;
+    size_t n = charRefs && IsUtf8Name(from) ? com::utf8::WellFormedLength(std::string_view(in, inLeft), 0) : 0;
     if (errno == EILSEQ && n > 0) {
-      out += "&#" + std::to_string(Utf8Decode(in, n)) + ";";
+      out += "&#" + std::to_string(static_cast<uint32_t>(com::utf8::DecodeAt(std::string_view(in, n), 0))) + ";";
       in += n;
       inLeft -= n;
       continue;

@@ -8,19 +8,14 @@
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
+#include "platform/db/sqltext.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
-
 std::string ProductText(db::Connection& conn, const std::string& cppid, const std::string& batch) {
   db::StatementResult r = conn.Run(
-      "SELECT InvCode, cInvName FROM ca_batchmap WHERE CAST(iRealCOID AS TEXT) = " + Quoted(cppid) +
-          " AND ifnull(cbatch, '') = " + Quoted(batch) + " ORDER BY iPeriod DESC LIMIT 1",
+      "SELECT InvCode, cInvName FROM ca_batchmap WHERE CAST(iRealCOID AS TEXT) = " + db::QuoteLiteral(cppid) +
+          " AND ifnull(cbatch, '') = " + db::QuoteLiteral(batch) + " ORDER BY iPeriod DESC LIMIT 1",
       {});
   std::string text = cppid;
   if (!r.rows.rows.empty() && r.rows.rows[0].size() == 2) {

@@ -16,6 +16,7 @@
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/calendar.h"
+#include "platform/com/utf8.h"
 
 namespace db::tsql {
 
@@ -25,10 +26,8 @@ namespace {
 
 // ---- text helpers
 std::vector<size_t> CharStarts(const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
+  std::vector<size_t> starts = com::utf8::Starts(s);
+  starts.pop_back();
   return starts;
 }
 size_t CharCount(const std::string& s) { return CharStarts(s).size(); }

@@ -1,0 +1,84 @@
+#include "platform/com/utf8.h"
+
+namespace com::utf8 {
+
+size_t WellFormedLength(std::string_view s, size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+size_t CharLength(std::string_view s, size_t i) {
+  size_t n = WellFormedLength(s, i);
+  return n == 0 ? 1 : n;
+}
+
+char32_t DecodeAt(std::string_view s, size_t i) {
+  size_t n = CharLength(s, i);
+  auto c = static_cast<unsigned char>(s[i]);
+  if (n == 1) return c;
+  char32_t cp = c & (0xFF >> (n + 1));
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+long Count(std::string_view s) {
+  long n = 0;
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++n;
+  return n;
+}
+
+long Cells(std::string_view s) {
+  long w = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = CharLength(s, i);
+    w += n >= 3 ? 2 : 1;
+    i += n;
+  }
+  return w;
+}
+
+std::vector<size_t> Starts(std::string_view s) {
+  std::vector<size_t> r;
+  r.reserve(s.size() + 1);
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) r.push_back(i);
+  r.push_back(s.size());
+  return r;
+}
+
+std::u32string Decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) out.push_back(DecodeAt(s, i));
+  return out;
+}
+
+void Append(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string Encode(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t cp : chars) Append(out, cp);
+  return out;
+}
+
+}  // namespace com::utf8

@@ -1,0 +1,27 @@
+// UTF-8 text walked one way everywhere. A byte that does not start a well-formed sequence counts as
+// one character of its own value, so broken input never stalls a walk or reads past the end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace com::utf8 {
+
+// Bytes of the well-formed sequence at `i`, 0 when there is none.
+size_t WellFormedLength(std::string_view s, size_t i);
+// Bytes of the character at `i` (1 for a stray byte).
+size_t CharLength(std::string_view s, size_t i);
+char32_t DecodeAt(std::string_view s, size_t i);
+// Characters in `s`.
+long Count(std::string_view s);
+// Display cells: a character of three or more bytes (CJK) takes two.
+long Cells(std::string_view s);
+// Byte offset of every character, followed by s.size().
+std::vector<size_t> Starts(std::string_view s);
+std::u32string Decode(std::string_view s);
+void Append(std::string& out, char32_t cp);
+std::string Encode(std::u32string_view chars);
+
+}  // namespace com::utf8
