@@ -146,6 +146,15 @@ frmProperty::frmProperty() : Form("frmProperty") {
   lstScotType.OnClick = User([this] { lstScotType_Click(); });
   lstScotType.OnItemCheck = User([this](int item) { lstScotType_ItemCheck(item); });
   chkCspCreateBom.OnClick = User([this] { chkCspCreateBom_Click(); });
+  cboReworkOutType.OnSelChange = User([this] { cboReworkOutType_Click(); });
+  OnLoad = [this] { Form_Load(); };
+  Command1.OnClick = User([this] { Command1_Click(); });
+  cmdOk.OnClick = User([this] { cmdOk_Click(); });
+  cmdYes.OnClick = User([this] { cmdYes_Click(); });
+  cmdNo.OnClick = User([this] { cmdNo_Click(); });
+  cmdCancel.OnClick = User([this] { cmdCancel_Click(); });
+  cmdHelp.OnClick = User([this] { cmdHelp_Click(); });
+  cmdApply.OnClick = User([this] { cmdApply_Click(); });
   // A pick in the grid: a press on a fixed cell leaves the current cell where it was, so only a
   // press on a mark cell reaches the handler with the picked cell current.
   sgdMethod.OnAfterClick = User([this] {
@@ -366,6 +375,13 @@ void frmProperty::lstScotType_Click() { SetDirty(); }
 void frmProperty::lstScotType_ItemCheck(int) { SetDirty(); }
 
 void frmProperty::chkCspCreateBom_Click() { cmdApply.SetEnabled(true); }
+
+// Only a pick of the user's counts as a change of the rework type: a refill of the combo after a
+// move of the material lists empties it without meaning "no rework type".
+void frmProperty::cboReworkOutType_Click() {
+  m_bReworkChosen = true;
+  SetDirty();
+}
 
 void frmProperty::optOthers_Click(int16_t Index) {
   CodeScope scope(*this);

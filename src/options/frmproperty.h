@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,7 +112,9 @@ class frmProperty : public ui::Form {
   bool m_bEditMode = false;          // the edit button took "CA0101"
   bool m_bFCInUse = false, m_bMOInUse = false, m_bPRInUse = false;
   bool m_bWasteStored = false, m_bCountOMStored = false;
-  bool m_bNoManuDetails = false;
+  bool m_bNoManuDetails = false, m_bNoOthersDetails = false;
+  bool m_bFZJLAtEdit = false;    // the auxiliary-unit box when editing began
+  bool m_bReworkChosen = false;  // the user picked a rework type since the options were read
   int16_t m_iMethod = 0;   // costing method 0..3
   int16_t m_iCalMode = 0;  // 0 uniform, 1 per cost centre
   int16_t m_iMaterialSrc = 0, m_iPersonSrc = 0, m_iMakeSrc = 0, m_iDeprSrc = 0, m_iOtherSrc = 0;
@@ -131,6 +134,28 @@ class frmProperty : public ui::Form {
   bool Dirty() const { return cmdApply.Enabled(); }
   void SetDirty();
 
+  // Life cycle: loading, the read-only view, edit mode, confirmation and closing.
+  void Form_Load();
+  void LoadOptions();
+  void Command1_Click();
+  void cmdOk_Click();
+  void cmdYes_Click();
+  void cmdNo_Click();
+  void cmdCancel_Click();
+  void cmdHelp_Click();
+  // The plain-text summary of the chosen options shown before they are confirmed.
+  std::string BuildSummary();
+
+  // The save: true when everything was written (the dirty flag is then clear).
+  bool cmdApply_Click();
+  // The same save with `first` written ahead of the options in its transaction.
+  bool SaveOptions(const std::function<void()>& first);
+  void SetNewReportFlags();
+  // Routines of the dialog that none of its controls starts.
+  void SetApplyEnabled();
+  void CreateCostItemTriggers();
+  void RunYearEndTransfer();
+
   // Texts, control states and enable rules.
   void LoadCaptions();
   void LockOptionControls();
@@ -145,6 +170,10 @@ class frmProperty : public ui::Form {
 
   // The manufacturing-data options and the per-cost-centre method grid.
   void SaveManufacturingOptions();
+  // Its two halves: the rows (inside the caller's transaction), then the reload of the module's
+  // options, the helper service's configuration and views, and the constraint of the map.
+  void WriteManufacturingOptions();
+  void ApplyManufacturingOptions();
   void InitMethodGrid();
   void LoadDeptMethods();
   bool DeptHasCostObjects(const std::string& code);
@@ -169,6 +198,7 @@ class frmProperty : public ui::Form {
   void lstScotType_Click();
   void lstScotType_ItemCheck(int Item);
   void chkCspCreateBom_Click();
+  void cboReworkOutType_Click();
   void sstbProp_Click(int PreviousTab);
   void sgdMethod_Click();
   void sgdMethod_CellDataCheck(std::string& text, int& result, int row, int col);
@@ -176,6 +206,14 @@ class frmProperty : public ui::Form {
   void Form_Unload(int& Cancel);
 
  private:
+  void LoadOptionLists();
+  void LoadOptionValues();
+  // The writes of the save, all inside its one transaction.
+  void WriteOptions(bool& assistChanged);
+  // Digit boxes corrected in place; false (with a message) when one holds no whole number 0-8.
+  bool CheckDigits();
+  // The steps of the save outside the database, after the commit; false when one failed (shown).
+  bool AfterSave(bool assistChanged);
   // The controls of the read-only view (all disabled) or of the edit state.
   void SetOptionControls(bool edit);
   // Wires a user's event to a handler: events raised while the dialog's own code runs are not

@@ -61,11 +61,17 @@ void WriteCodedOption(const std::string& name, const std::string& value) {
 }  // namespace
 
 void frmProperty::SaveManufacturingOptions() {
-  Atomically([this] {
-    WriteCodedOption("bSCZZ", chkSCZZ.Value() == 1 ? "1" : "0");
-    // Process products are costed only when one mode holds for all cost centres.
-    WriteCodedOption("bGXCP", chkGXCP.Value() == 1 && optMode[0].Value() ? "1" : "0");
-  });
+  Atomically([this] { WriteManufacturingOptions(); });
+  ApplyManufacturingOptions();
+}
+
+void frmProperty::WriteManufacturingOptions() {
+  WriteCodedOption("bSCZZ", chkSCZZ.Value() == 1 ? "1" : "0");
+  // Process products are costed only when one mode holds for all cost centres.
+  WriteCodedOption("bGXCP", chkGXCP.Value() == 1 && optMode[0].Value() ? "1" : "0");
+}
+
+void frmProperty::ApplyManufacturingOptions() {
   auto& suiteDb = *G().gSuiteDb;
   ReloadCaOptions(true);
   // The cost-object map of the mode just saved keeps no unique key.

@@ -1,12 +1,11 @@
-// The options area. The dialog frmProperty is offered under its menu code once it loads and saves
-// the options; until then the menu code reports that it is not available, and nothing is
-// registered here.
+// The options area: the options dialog, opened read-only under its menu code.
 #include "core/registry.h"
+#include "options/frmproperty.h"
 
 namespace ca {
 
 void RegisterOptions(ModuleRegistry& registry) {
-  (void)registry;
+  registry.AddForm("frmProperty", [] { return std::make_shared<frmProperty>(); });
 }
 
 }  // namespace ca

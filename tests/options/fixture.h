@@ -88,6 +88,15 @@ class OptionsFixture : public host_test::DemoFolder {
 
   ca::frmProperty& F() { return *form_; }
 
+  // Shows the dialog as it stands, without its loading: for the tests of single handlers and
+  // states that set the controls themselves.
+  void ShowWithoutLoading() {
+    auto load = std::move(form_->OnLoad);
+    form_->OnLoad = nullptr;
+    form_->Show();
+    form_->OnLoad = std::move(load);
+  }
+
   // A collection of (key, name) items, in order.
   static iface::KeyedCollectionPtr Items(const std::vector<std::pair<std::string, std::string>>& items) {
     auto c = iface::Make(iface::Services().keyedCollection, "KeyedCollection");
@@ -109,6 +118,15 @@ class OptionsFixture : public host_test::DemoFolder {
   std::string Value(const std::string& sql) {
     auto r = Rows(sql);
     return r.empty() ? "(none)" : r[0];
+  }
+  // The function locks held, by code.
+  std::vector<std::string> Tasks() {
+    std::vector<std::string> out;
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    for (auto rs = c.Execute("select cTaskCode from ua_task order by cTaskCode"); !rs->Eof(); rs->MoveNext())
+      out.push_back(rs->GetField(0L).Value().ToString());
+    return out;
   }
   // The option row's value by code, "(none)" when missing.
   std::string Option(const std::string& id) {

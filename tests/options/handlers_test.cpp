@@ -222,7 +222,7 @@ TEST_F(Handlers, PerCostCentreModeFallsBackWithoutOrdersOrCostCentres) {
   EXPECT_TRUE(f.optDepre[0].Enabled());
   EXPECT_TRUE(f.Dirty());
   // Clicked by a user on its page: the same handler.
-  f.Show();
+  ShowWithoutLoading();
   f.cmdApply.SetEnabled(false);
   f.optMode[0].SetVisible(true);
   f.InCode([&] { f.optMode[1].SetValue(true); });
@@ -283,6 +283,7 @@ TEST_F(Handlers, ClosingReleasesTheLockItHoldsAndTheCollections) {
     f->m_colAsMtl = Items({{"24", "领料出库"}});
     auto kept = f->m_colAsMtl;
     f->m_colWageType = Items({{"001", "正式工"}});
+    f->OnLoad = nullptr;  // the lock and the collections are the test's own
     f->Load();
     f->Unload();
     EXPECT_EQ(kept->Count(), 0);

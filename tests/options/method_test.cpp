@@ -59,7 +59,7 @@ TEST_F(Method, APickMovesTheMarkOfACostCentreWithoutCostObjects) {
   f.InCode([&] { f.optMode[1].SetValue(true); });
   f.InitMethodGrid();
   f.LoadDeptMethods();  // 05, 06 (with cost objects), WC0501, WC0502
-  f.Show();
+  ShowWithoutLoading();
   auto& g = f.sgdMethod;
   const auto before = GridMarks();
   // The header, the code and name columns, and a cost centre with cost objects change nothing.

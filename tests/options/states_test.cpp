@@ -68,7 +68,7 @@ TEST_F(States, TheFixedSetForcesTheStandardCostChoicesAndRunsNoHandler) {
 
 TEST_F(States, TheReadOnlyViewRendersTheForcedChoicesClosed) {
   auto& f = F();
-  f.Show();
+  ShowWithoutLoading();
   f.FixStandardCostOptions();
   f.LockOptionControls();
   ui::Interactions().TakeBoxesSinceMark();
@@ -299,7 +299,7 @@ TEST_F(States, TransferButtonsFollowTheListsTheyMoveOutOf) {
 
 TEST_F(States, ATabClickHidesTheReworkComboAndKeepsTheOneHelpTopic) {
   auto& f = F();
-  f.Show();
+  ShowWithoutLoading();
   for (int tab : {3, 0, 6}) {
     f.cboReworkOutType.SetVisible(true);
     f.SetHelpContextID(0);
@@ -378,7 +378,7 @@ TEST_F(States, ModeControlsAreOpenUntilTheOptionsAreConfirmed) {
 
 TEST_F(States, EveryClickOfTheCreateBomBoxMakesTheDialogDirty) {
   auto& f = F();
-  f.Show();
+  ShowWithoutLoading();
   f.sstbProp.SetTab(6);
   f.chkCspCreateBom.Click();
   EXPECT_TRUE(f.Dirty());

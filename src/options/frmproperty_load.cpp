@@ -1,0 +1,593 @@
+// The options dialog's life cycle: loading the lists and the option values, the read-only view,
+// edit mode under "CA0101", the one-time confirmation with its summary, and closing.
+#include <string>
+#include <vector>
+
+#include "common/formhelpers.h"
+#include "common/options.h"
+#include "common/recordset.h"
+#include "common/taskgate.h"
+#include "common/textutil.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/services.h"
+#include "options/frmproperty.h"
+#include "options/optionrows.h"
+#include "platform/com/error.h"
+#include "platform/com/variant.h"
+#include "platform/com/vb.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/hosting.h"
+
+namespace ca {
+
+namespace {
+
+iface::KeyedCollectionPtr NewCollection() {
+  return iface::Make(iface::Services().keyedCollection, "KeyedCollection");
+}
+
+std::string FieldText(db::SuiteRecordset& rs, const std::string& field) {
+  com::Variant v = rs.Fields(field).Value();
+  return v.IsNull() ? std::string() : v.ToString();
+}
+
+// Adds every row of the query to the collection (and to the list when there is one), in query
+// order; rows without a key or a name are not offered.
+void FillFromQuery(ui::ListControl* list, const iface::KeyedCollectionPtr& items, const std::string& sql,
+                   const std::string& keyField, const std::string& nameField) {
+  auto rs = G().gSuiteDb->Query(sql);
+  for (; !rs->Eof(); rs->MoveNext()) {
+    com::Variant key = rs->Fields(keyField).Value();
+    com::Variant name = rs->Fields(nameField).Value();
+    if (key.IsNull() || name.IsNull()) continue;
+    if (com::Try([&] { items->Add(key.ToString(), name.ToString(), key.ToString(), com::Variant("")); })) continue;
+    if (list) list->AddItem(name.ToString());
+  }
+  rs->Close();
+}
+
+const char* kOtherTypes =
+    "SELECT Rd_Style.cRdCode, Rd_Style.cRdName FROM pl_CO_OrtherRdStyleToCalDif INNER JOIN Rd_Style ON "
+    "pl_CO_OrtherRdStyleToCalDif.cRdCode = Rd_Style.cRdCode ";
+const char* kUnassignedTypes =
+    "SELECT DISTINCT Rd_Style.cRdCode, Rd_Style.cRdName FROM (select cOutID,bType from CA_IDMAC union select "
+    "crdcode,btype from pl_CO_OrtherRdStyleToCalDif) CA_IDMAC RIGHT OUTER JOIN Rd_Style ON CA_IDMAC.cOutID = "
+    "Rd_Style.cRdCode ";
+const char* kAssignedTypes =
+    "SELECT Rd_Style.cRdCode, Rd_Style.cRdName FROM CA_IDMAC INNER JOIN Rd_Style ON CA_IDMAC.cOutID = "
+    "Rd_Style.cRdCode ";
+const char* kDispatchLeaves = "WHERE (Rd_Style.bRdFlag = 0) AND (Rd_Style.bRdEnd = 1)";
+const char* kReceiveLeaves = "WHERE (Rd_Style.bRdFlag = 1) AND (Rd_Style.bRdEnd = 1)";
+
+std::string PersonCategories(const char* type) {
+  return std::string(
+             "SELECT CA_MAPC.iPepCtyID, CA_MAPC.cPepCtyName FROM CA_MAPC INNER JOIN WA_grade ON CA_MAPC.iPepCtyID = "
+             "WA_grade.iPsnGrd_id WHERE (((CA_MAPC.cInAmoType)='") +
+         type + "')) ORDER BY CA_MAPC.iPepCtyID;";
+}
+
+// "as a number": a text that is no number leaves `target` as it was.
+bool AsNumber(const com::Variant& v, int16_t& target) {
+  if (v.IsNull() || !com::IsNumeric(v) || text::Trim(v.ToString()).empty()) return false;
+  return !com::Try([&] { target = v.ToInteger(); });
+}
+
+bool AsFlag(const com::Variant& v, bool& target) {
+  if (v.IsNull()) return false;
+  return !com::Try([&] { target = v.ToBool(); });
+}
+
+int16_t LeadingNumber(const std::string& s) {
+  return com::Round(com::Variant(com::Val(com::Variant(s)))).ToInteger();
+}
+
+}  // namespace
+
+void frmProperty::Form_Load() {
+  CodeScope scope(*this);
+  for (ui::Control* c : std::vector<ui::Control*>{&CYFTMLabel, &CYFTOpt[0], &CYFTOpt[1], &CyFtframe})
+    c->SetVisible(true);
+  LoadCaptions();
+  m_bFCInUse = IsSysStarted("FC");
+  m_bMOInUse = IsSysStarted("MO");
+  m_bWasteStored = GetBoolOption("bWaste");
+  m_bCountOMStored = GetBoolOption("bCountOM");
+  m_bEditMode = false;
+  InitMethodGrid();
+  LoadOptions();
+  sstbProp.SetTabVisible(5, false);
+  FixStandardCostOptions();
+  LockOptionControls();
+  sstbProp.SetTab(0);
+  cboReworkOutType.SetVisible(false);
+}
+
+void frmProperty::LoadOptions() {
+  CodeScope scope(*this);
+  LoadOptionLists();
+  LoadOptionValues();
+}
+
+// The lists and collections are only read here: the mapping tables CA_IDMAC and CA_MAPC are
+// written by the save alone, so that merely looking at the options changes nothing. Rows whose
+// type or category no longer exists simply do not come back into the collections.
+void frmProperty::LoadOptionLists() {
+  auto& g = G();
+  for (auto* items : {&m_colOutType, &m_colAsMtl, &m_colInType, &m_colAsProd, &m_colMpType, &m_colAsManu,
+                      &m_colAsMp, &m_colWageType, &m_colOtherInType, &m_colOtherOutType}) {
+    *items = NewCollection();
+  }
+  auto fill = [](ui::ListControl* list, const iface::KeyedCollectionPtr& items, const std::string& sql,
+                 const char* key, const char* name) {
+    com::Try([&] { FillFromQuery(list, items, sql, key, name); });
+  };
+  fill(&OtherOutType, m_colOtherOutType, std::string(kOtherTypes) + kDispatchLeaves, "cRdCode", "cRdName");
+  fill(&OtherInType, m_colOtherInType, std::string(kOtherTypes) + kReceiveLeaves, "cRdCode", "cRdName");
+  fill(&lstOutType, m_colOutType,
+       std::string(kUnassignedTypes) + "WHERE (CA_IDMAC.cOutID IS NULL) AND (Rd_Style.bRdFlag = 0) AND (Rd_Style.bRdEnd = 1)",
+       "cRdCode", "cRdName");
+  fill(&lstAsMtl, m_colAsMtl, std::string(kAssignedTypes) + kDispatchLeaves, "cRdCode", "cRdName");
+  com::Try([&] { RefreshMaterialButtons(); });
+
+  // The rework combo offers the material dispatch types after an empty choice.
+  com::Try([&] {
+    cboReworkOutType.Clear();
+    if (lstAsMtl.ListCount() > 0) {
+      cboReworkOutType.AddItem("");
+      for (int i = 0; i < lstAsMtl.ListCount(); ++i) cboReworkOutType.AddItem(lstAsMtl.List(i));
+    }
+    auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
+    if (!rs->Eof()) {
+      const std::string code = FieldText(*rs, "cValue");
+      if (code.empty()) {
+        cboReworkOutType.SetText("");
+      } else {
+        for (long i = 1; i <= m_colAsMtl->Count(); ++i)
+          if (m_colAsMtl->ItemAt(i)->Key() == code) cboReworkOutType.SetText(m_colAsMtl->ItemAt(i)->Name());
+      }
+    }
+    rs->Close();
+  });
+  m_bReworkChosen = false;
+
+  fill(&lstInType, m_colInType,
+       std::string(kUnassignedTypes) + "WHERE (CA_IDMAC.cOutID IS NULL) AND (Rd_Style.bRdFlag = 1) AND (Rd_Style.bRdEnd = 1)",
+       "cRdCode", "cRdName");
+  fill(&lstAsProd, m_colAsProd, std::string(kAssignedTypes) + kReceiveLeaves, "cRdCode", "cRdName");
+  com::Try([&] { RefreshMaterialButtons(); });
+
+  // Wage categories (flag 0) and wage classes (flag 1); the category "000" is never offered.
+  com::Try([&] {
+    auto rs = g.gSuiteDb->Query(
+        "select cGZGradeNum,cGZGradeName,0 as bDCFF from wa_account where cGZDLcode is null and cGZGradeNum<>'000'\r\n"
+        " union\r\n"
+        "   select distinct b.cGZDLCode,b.cGZDLName,1  from wa_account a join Wa_GZDL b on a.cGZDLCode=b.cGZDLCode\r\n"
+        "     where a.cgzgradenum<>'000' and a.cgzdlcode is not null");
+    for (; !rs->Eof(); rs->MoveNext()) {
+      com::Variant num = rs->Fields("cGZGradeNum").Value();
+      com::Variant name = rs->Fields("cGZGradeName").Value();
+      if (num.IsNull() || name.IsNull() || num.ToString() == "000") continue;
+      com::Try([&] {
+        m_colWageType->Add(num.ToString(), name.ToString(), num.ToString(),
+                           com::Variant(rs->Fields("bDCFF").Value().ToString()));
+      });
+    }
+    rs->Close();
+  });
+  // Each wage entry's allocation items; a class collects those of all its categories.
+  for (long i = 1; i <= m_colWageType->Count(); ++i) {
+    auto entry = m_colWageType->ItemAt(i);
+    const std::string key = SqlQuote(entry->Key());
+    const bool category = com::Val(entry->Tag()) == 0;
+    const std::string sql =
+        category ? "SELECT WA_FTName.iJT_id, WA_FTName.cJT_Name From WA_FTName WHERE (((WA_FTName.cGZGradeNum)=" + key +
+                       ")) ORDER BY WA_FTName.iJT_id;"
+                 : "SELECT distinct WA_FTName.iJT_id, WA_FTName.cJT_Name  From WA_FTName  join Wa_Account on "
+                   "WA_FTName.cGZGradeNum=Wa_Account.cGZGradeNum WHERE Wa_Account.cGZDLCode=" +
+                       key + "  ORDER BY WA_FTName.iJT_id;";
+    auto items = NewCollection();
+    fill(nullptr, items, sql, "iJT_id", "cJT_Name");
+    entry->SetValue(com::Variant(std::static_pointer_cast<com::Object>(items)));
+  }
+  m_colScotType.reset();
+
+  fill(&lstMpType, m_colMpType, "CAQ_MpTypes", "iPsnGrd_id", "cPsnGrd");
+  fill(nullptr, m_colAsManu, PersonCategories("3"), "iPepCtyID", "cPepCtyName");
+  fill(nullptr, m_colAsMp, PersonCategories("1"), "iPepCtyID", "cPepCtyName");
+
+  m_bPRInUse = false;
+  if (g.gWAInUse) {
+    com::Try([&] {
+      auto rs = g.gSuiteDb->Query(
+          "select csysid,cname,cvalue from AccInformation where csysid = N'PR' And cname = N'dPRFirstDate'");
+      if (!rs->Eof()) m_bPRInUse = com::IsDate(rs->Fields("cvalue").Value());
+      rs->Close();
+    });
+  }
+  com::Try([&] { RefreshLabourButtons(); });
+}
+
+void frmProperty::LoadOptionValues() {
+  auto& g = G();
+  std::unique_ptr<OptionRows> rows;
+  if (com::Try([&] { rows = std::make_unique<OptionRows>(); })) return;
+  OptionRows& o = *rows;
+  auto step = [](const std::function<void()>& f) { com::Try(f); };
+
+  step([&] {
+    m_bAccInfoAvailable = false;
+    if (o.ByName("bAccInfoAvailable")) AsFlag(o.Value(), m_bAccInfoAvailable);
+  });
+  // Calculation mode and the uniform costing method; the loader adds their rows when missing.
+  step([&] {
+    if (!o.ById("8721")) {
+      o.Add("8721", "iCalMode", "成本计算方式", "Long", "0");
+      m_iCalMode = 0;
+      m_iMethod = 0;
+    } else {
+      if (!AsNumber(o.Value(), m_iCalMode)) o.Rewrite("0");
+      if (m_iCalMode == 0) {
+        if (!o.ByName("iMannerCalcCostting")) {
+          o.Add("06", "iMannerCalcCostting", GetText("Norv.ca.tekvar.frmproperty.03129"), "Long", "0");
+        } else if (!AsNumber(o.Value(), m_iMethod)) {
+          o.Rewrite("0");
+        }
+        if (m_iMethod >= 0 && m_iMethod <= 3) optMethod[m_iMethod].SetValue(true);
+        sgdMethod.SetVisible(false);
+        fraMethod.SetVisible(true);
+      } else {
+        LoadDeptMethods();
+        sgdMethod.SetVisible(true);
+        fraMethod.SetVisible(false);
+      }
+    }
+    if (m_iCalMode == 0 || m_iCalMode == 1) optMode[m_iCalMode].SetValue(true);
+    if (m_iMethod >= 0 && m_iMethod <= 3) optMethod[m_iMethod].SetValue(true);
+  });
+  step([&] {
+    m_bNoManuDetails = false;
+    if (o.ByName("bNoManuDetials")) AsFlag(o.Value(), m_bNoManuDetails);
+    if (m_bNoManuDetails) chkNoDetails[0].SetValue(1);
+  });
+  step([&] {
+    int16_t method = -1;
+    if (o.ByName("ICYFTMethod") && AsNumber(o.Value(), method) && method >= 0 && method < 3)
+      CYFTOpt[method].SetValue(true);
+  });
+  // The stored wage category must still be one of the categories or classes offered.
+  step([&] {
+    m_cGZGradeID.clear();
+    if (o.ByName("cGZGradeID") && !o.Value().IsNull()) {
+      m_cGZGradeID = text::Trim(o.Text());
+      bool known = false;
+      for (long i = 1; i <= m_colWageType->Count() && !known; ++i) known = m_colWageType->ItemAt(i)->Key() == m_cGZGradeID;
+      if (!known) {
+        m_cGZGradeID.clear();
+        o.Rewrite("");
+      }
+    }
+  });
+  step([&] {
+    m_cGZFTNum.clear();
+    if (o.ByName("cGZFTNum") && !o.Value().IsNull()) m_cGZFTNum = text::Trim(o.Text());
+  });
+  // Material source: from inventory only when inventory accounting is in use.
+  step([&] {
+    m_iMaterialSrc = 0;
+    if (!o.ByName("iMaterialDataSrc")) {
+      o.Add("20", "iMaterialDataSrc", GetText("Norv.ca.tekvar.frmproperty.03183"), "Long", "0");
+    } else {
+      m_iMaterialSrc = LeadingNumber(o.Text());
+    }
+  });
+  step([&] {
+    if (!g.gIAInUse) {
+      optMaterial[1].SetEnabled(false);
+      if (m_iMaterialSrc == 1) {
+        m_iMaterialSrc = 0;
+        o.ByName("iMaterialDataSrc");
+        o.Rewrite("0");
+      }
+    }
+    optMaterial_Click(m_iMaterialSrc);
+    if (!g.gIAInUse) {
+      for (ui::Control* c : std::vector<ui::Control*>{&lstOutType, &lstAsMtl, &lstInType, &lstAsProd, &cboReworkOutType})
+        c->SetEnabled(false);
+      for (int i = 0; i <= 7; ++i) cmdOperate[i].SetEnabled(false);
+    }
+    if (m_iMaterialSrc == 0 || m_iMaterialSrc == 1) optMaterial[m_iMaterialSrc].SetValue(true);
+  });
+  // Labour source: payroll and the general ledger only when in use.
+  step([&] {
+    const bool found = o.ByName("iCostSourcePerson");
+    if (found) AsNumber(o.Value(), m_iPersonSrc);
+    if (!g.gGLInUse) {
+      optManpower[2].SetEnabled(false);
+      if (m_iPersonSrc == 2) {
+        m_iPersonSrc = 0;
+        if (found) o.Rewrite("0");
+      }
+    }
+    if (g.gWAInUse) {
+      chkJJGZ.SetValue(m_bPRInUse && o.ByName("bAccPieceRate") && LeadingNumber(o.Text()) == 1 ? 1 : 0);
+    } else {
+      optManpower[1].SetEnabled(false);
+      if (m_iPersonSrc == 1) {
+        m_iPersonSrc = 0;
+        if (o.ByName("iCostSourcePerson")) o.Rewrite("0");
+      }
+      chkJJGZ.SetValue(0);
+    }
+    if (m_iPersonSrc == 1) lstMpType.SetEnabled(false);
+    optManpower_Click(m_iPersonSrc);
+    if (m_iPersonSrc >= 0 && m_iPersonSrc <= 2) optManpower[m_iPersonSrc].SetValue(true);
+  });
+  // Depreciation: no choice at all without manufacturing details.
+  step([&] {
+    m_iDeprSrc = 0;
+    if (m_bNoManuDetails) {
+      for (auto& d : optDepre) d->SetEnabled(false);
+      for (auto& d : optDepre) d->SetValue(false);
+      return;
+    }
+    const bool found = o.ByName("iCostSourceDepr");
+    if (found) AsNumber(o.Value(), m_iDeprSrc);
+    if (!g.gGLInUse) {
+      optDepre[2].SetEnabled(false);
+      if (m_iDeprSrc == 2) {
+        m_iDeprSrc = 0;
+        if (found) o.Rewrite("0");
+      }
+    }
+    if (!g.gFAInUse) {
+      optDepre[1].SetEnabled(false);
+      if (m_iDeprSrc == 1) {
+        m_iDeprSrc = 0;
+        if (found) o.Rewrite("0");
+      }
+    }
+    if (m_iDeprSrc >= 0 && m_iDeprSrc <= 2) optDepre[m_iDeprSrc].SetValue(true);
+  });
+  step([&] {
+    m_iMakeSrc = 0;
+    const bool found = o.ByName("iCostSourceMake");
+    if (found) AsNumber(o.Value(), m_iMakeSrc);
+    if (!g.gGLInUse) {
+      optManu[1].SetEnabled(false);
+      if (m_iMakeSrc == 1) {
+        m_iMakeSrc = 0;
+        if (found) o.Rewrite("0");
+      }
+    }
+    if (m_iMakeSrc == 0 || m_iMakeSrc == 1) optManu[m_iMakeSrc].SetValue(true);
+  });
+  step([&] {
+    m_bNoOthersDetails = false;
+    if (o.ByName("bNoOthersDetials")) AsFlag(o.Value(), m_bNoOthersDetails);
+    if (m_bNoOthersDetails) chkNoDetails[1].SetValue(1);
+  });
+  step([&] {
+    m_iOtherSrc = 1;
+    const bool found = o.ByName("iCostSourceOther");
+    if (found) AsNumber(o.Value(), m_iOtherSrc);
+    if (!g.gGLInUse) {
+      optOthers[2].SetEnabled(false);
+      if (m_iOtherSrc == 2) {
+        m_iOtherSrc = 1;
+        if (found) o.Rewrite("1");
+      }
+    }
+    if (m_iOtherSrc >= 0 && m_iOtherSrc <= 2) optOthers[m_iOtherSrc].SetValue(true);
+    if (m_iOtherSrc == 0) {
+      chkNoDetails[1].SetValue(0);
+      chkNoDetails[1].SetEnabled(false);
+    }
+  });
+  step([&] {
+    edDigits[0].SetText(std::to_string(g.gCurrencyDigits));
+    edDigits[1].SetText(std::to_string(g.gQuantityDigits));
+    if (m_bAccInfoAvailable) {
+      for (auto& m : optMethod) m->SetEnabled(false);
+      chkNoDetails[0].SetEnabled(false);
+      chkNoDetails[1].SetEnabled(false);
+      optOthers[0].SetEnabled(false);
+      if (m_iOtherSrc == 0) {
+        optOthers[1].SetEnabled(false);
+        optOthers[2].SetEnabled(false);
+      }
+    }
+  });
+  // Check boxes and the unit basis.
+  // Ticked when the row is found and its value passes the test; a missing row gives `missing`.
+  auto tick = [&](ui::CheckBox& box, bool found, bool (*test)(const std::string&), bool missing = false) {
+    box.SetValue((found ? test(o.Text()) : missing) ? 1 : 0);
+  };
+  auto one = [](const std::string& v) { return v == "1"; };
+  auto trimmedOne = [](const std::string& v) { return text::Trim(v) == "1"; };
+  step([&] { tick(chkSCZZ, o.ById("8601"), one); });
+  step([&] { tick(chkGXCP, o.ById("8602"), one); });
+  step([&] { tick(chkFZJL, o.ByCaption("是否采用辅助计量单位统计产量"), one); });
+  step([&] {
+    optUnit[0].SetValue(true);
+    if (o.ByCaption("浮动换算率计算基准")) optUnit[o.Text() == "0" ? 0 : 1].SetValue(true);
+    const bool assist = chkFZJL.Value() == 1;
+    lblUnit.SetEnabled(assist);
+    optUnit[0].SetEnabled(assist);
+    optUnit[1].SetEnabled(assist);
+  });
+  step([&] { tick(chkWaste, o.ByCaption("产品完全报废时是否按制造费用摊销"), one); });
+  step([&] { tick(chkUseNewReport, o.ById("8704"), trimmedOne, true); });
+  step([&] { tick(chkCspCreateBom, o.ById("8705"), trimmedOne); });
+  step([&] { tick(chkLProAllocPublic, o.ById("8706"), trimmedOne); });
+  step([&] { tick(chkCountOM, o.ByName("bCountOM"), one); });
+  step([&] { tick(chkCaldifOnClosed, o.ById("87253"), one); });
+  rows.reset();
+
+  cmdApply.SetEnabled(false);
+  step([&] { RefreshMethodChecks(); });
+  step([&] { RefreshModeControls(); });
+  step([&] { SetHelpContext(*this, "310101"); });
+  step([&] { FixStandardCostOptions(); });
+}
+
+void frmProperty::Command1_Click() {
+  const bool granted = ApplyTask("CA0101");
+  if (granted) {
+    UnlockOptionControls();
+    LoadOptions();
+    RefreshMaterialButtons();
+    m_bFZJLAtEdit = chkFZJL.Value() == 1;
+    m_bEditMode = true;
+    Command1.SetEnabled(false);
+    ReleaseTask("CA010101");
+  }
+  for (auto& label : lblDigits) label->SetCaption(label->Caption());
+  // A refused lock leaves the view read-only and clean: nothing may be saved without "CA0101".
+  if (granted) SetDirty();
+}
+
+void frmProperty::cmdOk_Click() {
+  com::ErrInfo failure = com::Try([&] {
+    if (m_bAccInfoAvailable) {
+      bool saved = true;
+      if (m_bEditMode && Dirty()) {
+        ValidateMaterialSource();
+        saved = cmdApply_Click();
+      }
+      if (saved) ClosePortalForm(*this, false);
+      return;
+    }
+    const std::string summary = BuildSummary();
+    txtIssue.SetText(summary);
+    for (ui::Control* c : std::vector<ui::Control*>{&picIssue, &txtIssue, &cmdYes, &cmdNo}) c->SetVisible(true);
+    for (ui::Control* c : std::vector<ui::Control*>{&sstbProp, &cmdOk, &cmdCancel, &cmdApply}) c->SetVisible(false);
+  });
+  if (failure) ShowMessage(com::Variant(failure.Description), 64);
+  ui::DoEvents();
+}
+
+void frmProperty::cmdYes_Click() {
+  com::ErrInfo failure = com::Try([&] {
+    // The read-only view confirms and writes nothing: the options may be changed only in edit mode.
+    if (!m_bEditMode) {
+      ClosePortalForm(*this, false);
+      return;
+    }
+    if (Dirty()) ValidateMaterialSource();
+    m_bAccInfoAvailable = true;
+    auto rs = G().gSuiteDb->Query("AccInformation");
+    if (rs->FindFirst("csysid='CA' and cname='bAccInfoAvailable'") && !rs->NoMatch()) {
+      rs->Edit();
+      rs->Fields("cValue").SetValue(com::Variant("1"));
+      rs->Update();
+    }
+    rs->Close();
+    SaveUniformMethod();
+    if (Dirty() && !cmdApply_Click()) return;
+    ClosePortalForm(*this, false);
+  });
+  if (failure) ShowMessage(com::Variant(failure.Description), 64);
+}
+
+void frmProperty::cmdNo_Click() {
+  for (ui::Control* c : std::vector<ui::Control*>{&sstbProp, &cmdOk, &cmdCancel, &cmdApply}) c->SetVisible(true);
+  for (ui::Control* c : std::vector<ui::Control*>{&picIssue, &txtIssue, &cmdYes, &cmdNo}) c->SetVisible(false);
+}
+
+void frmProperty::cmdCancel_Click() { ClosePortalForm(*this, false); }
+
+void frmProperty::cmdHelp_Click() { ui::SendKeys("{F1}", false); }
+
+namespace {
+
+std::string T(const std::string& key) { return GetText("Norv.ca.tekvar." + key); }
+
+// "A、B、<and>C": the items in order, the last one after the text of "and".
+std::string ListOf(const ui::ListControl& list) {
+  std::string out;
+  const int n = list.ListCount();
+  for (int i = 0; i + 1 < n; ++i) out += list.List(i) + "、";
+  if (n >= 2) out += T("frmproperty.03147");
+  if (n >= 1) out += list.List(n - 1);
+  return out;
+}
+
+}  // namespace
+
+std::string frmProperty::BuildSummary() {
+  const std::string BR = "\r\n";
+  std::string s = T("frmproperty.03125") + BR + BR;
+  s += "(" + T("frmotherdetails.00006") + "：" + T("frmproperty.03128") + "，" + T("frmproperty.03129") + "、" +
+       T("frminitleft.01411") + "、" + T("frmproperty.03131") + ")" + BR + BR + BR;
+  if (optMode[0].Value()) {
+    s += T("Norv72.00158") + BR;
+    const std::string caption = m_iMethod >= 0 && m_iMethod <= 3 ? optMethod[m_iMethod].Caption() : std::string();
+    s += GetTextWith("Norv.ca.tekvar.frmproperty.03137", {com::Variant(caption)}) + BR + BR;
+    if (chkSCZZ.Value() == 1) {
+      s += T("frmproperty.03136");
+      if (chkGXCP.Value() == 1) s += T("frmproperty.03138");
+      s += BR + BR;
+    }
+  } else {
+    s += T("Norv72.00159") + BR + BR;
+    for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {
+      s += T("frmdatashow.00039") + sgdMethod.TextMatrix(row, 1) + "：" +
+           (text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? T("Norv72.00162") : T("Norv72.00163")) + BR + BR;
+    }
+  }
+  if (chkFZJL.Value() == 1) s += T("frmproperty.03139") + BR + BR;
+  s += GetTextWith("Norv.ca.tekvar.frmproperty.03140", {com::Variant(edDigits[0].Text()), com::Variant(edDigits[1].Text())}) +
+       BR + BR;
+  if (m_iMaterialSrc == 0) {
+    s += T("frmproperty.03144") + BR + BR;
+  } else {
+    s += T("frmproperty.03145") + BR + BR;
+    if (lstAsMtl.ListCount() > 0) s += T("frmproperty.03146") + ListOf(lstAsMtl) + BR + BR;
+    if (lstAsProd.ListCount() > 0) s += T("frmproperty.03148") + ListOf(lstAsProd) + BR + BR;
+  }
+  if (m_iPersonSrc == 0) {
+    s += T("frmproperty.03150") + BR + BR;
+  } else if (m_iPersonSrc == 1) {
+    s += T("frmproperty.03151") + BR + BR + T("frmproperty.03152") + cboWageType.Text() + BR + BR;
+    std::vector<std::string> ticked;
+    for (int i = 0; i < lstScotType.ListCount(); ++i)
+      if (lstScotType.Selected(i)) ticked.push_back(lstScotType.List(i));
+    if (!ticked.empty()) {
+      // Each ticked item but the last is followed by "、"; with two or more the last follows "and".
+      // A single ticked item keeps its "、".
+      std::string line;
+      const size_t n = ticked.size();
+      if (n == 1) {
+        line = ticked[0] + "、";
+      } else {
+        for (size_t i = 0; i + 1 < n; ++i) line += ticked[i] + "、";
+        line += T("frmproperty.03147") + ticked[n - 1];
+      }
+      s += T("frmproperty.03153") + line + BR + BR;
+    }
+  } else if (m_iPersonSrc == 2) {
+    s += T("frmproperty.03155") + BR + BR;
+  }
+  if (m_bNoManuDetails) {
+    s += (m_iMakeSrc != 0 ? T("frmproperty.03157") : T("frmproperty.03159")) + BR + BR;
+  } else {
+    s += (m_iMakeSrc != 0 ? T("frmproperty.03160") : T("frmproperty.03161")) + BR + BR;
+    if (m_iDeprSrc == 0) s += T("frmproperty.03162") + BR + BR;
+    if (m_iDeprSrc == 1) s += T("frmproperty.03163") + BR + BR;
+    if (m_iDeprSrc == 2) s += T("frmproperty.03164") + BR + BR;
+    if (lstAsManu.ListCount() > 0) s += T("frmproperty.03165") + ListOf(lstAsManu) + BR + BR;
+  }
+  if (m_iOtherSrc == 0) {
+    s += T("frmproperty.03167") + BR + BR;
+  } else if (m_iOtherSrc == 1) {
+    s += (m_bNoOthersDetails ? T("frmproperty.03173") : T("frmproperty.03174")) + BR + BR;
+  } else if (m_iOtherSrc == 2) {
+    s += (m_bNoOthersDetails ? T("frmproperty.03176") : T("frmproperty.03160")) + BR;
+  }
+  return s;
+}
+
+}  // namespace ca
