@@ -58,6 +58,17 @@ class FakeLogin : public iface::LoginObject {
   void DisplayValue(int32_t&) override {}
 };
 
+// The login on the demo year: its periods are the calendar months of 2026.
+class PeriodLogin : public FakeLogin {
+ public:
+  bool PeriodDates(int16_t& period, com::Variant& begin, com::Variant& end) override {
+    if (period < 1 || period > 12) return false;
+    begin = com::DateSerial(2026, period, 1);
+    end = com::Variant::FromDate(com::DateSerial(2026, period + 1, 1).ToDate() - 1);
+    return true;
+  }
+};
+
 struct Box {
   std::string prompt;
   long flags;

@@ -20,16 +20,7 @@
 
 namespace fstest {
 
-// The login on the demo year: calendar months of 2026.
-class PeriodLogin : public catest::FakeLogin {
- public:
-  bool PeriodDates(int16_t& period, com::Variant& begin, com::Variant& end) override {
-    if (period < 1 || period > 12) return false;
-    begin = com::DateSerial(2026, period, 1);
-    end = com::Variant::FromDate(com::DateSerial(2026, period + 1, 1).ToDate() - 1);
-    return true;
-  }
-};
+using catest::PeriodLogin;
 
 // Answers from a queue: true confirms, false cancels (cancel when the queue is empty).
 class FakeFilter : public iface::FilterService {

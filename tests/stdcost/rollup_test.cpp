@@ -16,17 +16,6 @@ namespace {
 
 using stdcost_test::StdCostDb;
 
-// A login whose periods are the calendar months of 2026.
-class MonthLogin : public catest::FakeLogin {
- public:
-  bool PeriodDates(int16_t& period, com::Variant& first, com::Variant& last) override {
-    if (period < 1 || period > 12) return false;
-    first = com::DateSerial(2026, period, 1);
-    last = com::Variant::FromDate(com::DateSerial(2026, period + 1, 1).ToDate() - 1);
-    return true;
-  }
-};
-
 // The private steps kept on the service, reached as a caller inside the class would.
 class OpenUnitStCost : public ca::clsUnitStCost {
  public:
@@ -48,7 +37,7 @@ class RollUpTest : public StdCostDb {
  protected:
   void SetUp() override {
     StdCostDb::SetUp();
-    auto monthLogin = std::make_shared<MonthLogin>();
+    auto monthLogin = std::make_shared<catest::PeriodLogin>();
     monthLogin->connectionString = login->connectionString;
     monthLogin->basePath = login->basePath;
     login = monthLogin;

@@ -2,6 +2,7 @@
 
 #include "common/dbaccess.h"
 #include "core/globals.h"
+#include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
@@ -15,6 +16,11 @@ namespace ca {
 db::ServerDataHelper& ServerData() {
   if (!G().gServerData) com::Raise(91, "", "gServerData");
   return *G().gServerData;
+}
+
+iface::LoginObject& CurrentLogin() {
+  if (!G().gLogin) com::Raise(91, "", "gLogin");
+  return *G().gLogin;
 }
 
 bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure) {

@@ -27,11 +27,6 @@ constexpr const char* kBaseVersionFailed = "检查基础核算版本时发生异
 constexpr const char* kClosedTestFailed = "检查成本管理是否结帐时发生异常：";
 constexpr const char* kRatioFailed = "检查标准费率记录时发生异常：";
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  return *G().gLogin;
-}
-
 ProcedureArgument Text(const char* name, long size, const std::string& value) {
   return {name, db::adVarChar, size, com::Variant(value)};
 }
@@ -48,6 +43,17 @@ double CountOf(const std::string& sql) {
   return n;
 }
 
+// True when the rate table holds no row; a failure shows its message and answers false.
+bool RateTableEmpty(const std::string& table) {
+  bool empty = false;
+  com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from " + table + " ") == 0; });
+  if (e) {
+    ShowInfo(kRatioFailed + e.Description);
+    return false;
+  }
+  return empty;
+}
+
 // A whole number read from the first row of `sql` (field 0), -1 without a row or value.
 long FirstId(const std::string& sql) {
   auto rs = ServerData().OpenX(sql);
@@ -57,6 +63,17 @@ long FirstId(const std::string& sql) {
     if (!v.IsNull()) id = v.ToLong();
   }
   rs->Close();
+  return id;
+}
+
+// FirstId, or -1 after showing `failureText` and the description of a failure.
+long FirstIdOrFailure(const std::string& sql, const std::string& failureText) {
+  long id = -1;
+  com::ErrInfo e = com::Try([&] { id = FirstId(sql); });
+  if (e) {
+    ShowInfo(failureText + e.Description);
+    return -1;
+  }
   return id;
 }
 
@@ -232,25 +249,9 @@ bool clsUnitStCost::CheckPz(std::string& month) {
   return built;
 }
 
-bool clsUnitStCost::CheckManuRatio() {
-  bool empty = false;
-  com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from pl_CO_WCManuRate ") == 0; });
-  if (e) {
-    ShowInfo(kRatioFailed + e.Description);
-    return false;
-  }
-  return empty;
-}
+bool clsUnitStCost::CheckManuRatio() { return RateTableEmpty("pl_CO_WCManuRate"); }
 
-bool clsUnitStCost::CheckLaborRatio() {
-  bool empty = false;
-  com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from pl_CO_WCLaborRate ") == 0; });
-  if (e) {
-    ShowInfo(kRatioFailed + e.Description);
-    return false;
-  }
-  return empty;
-}
+bool clsUnitStCost::CheckLaborRatio() { return RateTableEmpty("pl_CO_WCLaborRate"); }
 
 int16_t clsUnitStCost::GetVerCount() {
   auto rs = detail::OpenClient("select DefaultVer from pl_CO_CoVersion", detail::ModuleConn(), db::adOpenStatic);
@@ -272,10 +273,10 @@ void clsUnitStCost::CheckIaSummary(const std::string& cMenu) {
 void clsUnitStCost::UpdatInvRcostNullToZero() {
   auto& g = G();
   int16_t year = 0, period = 0;
-  Login().DateToPeriod(Login().LoginDate(), year, period);
+  CurrentLogin().DateToPeriod(CurrentLogin().LoginDate(), year, period);
   g.gCalPeriod = period;
   com::Variant first, last;
-  Login().PeriodDates(g.gCalPeriod, first, last);
+  CurrentLogin().PeriodDates(g.gCalPeriod, first, last);
   g.gCalBeginDate = first;
   g.gCalEndDate = last;
   detail::ModuleConn()->Execute(
@@ -292,48 +293,28 @@ void clsUnitStCost::CheckQcAccounting() { RunProcedure("Sp_Co_CheckQcAccounting"
 void clsUnitStCost::CheckVersionChg() { RunProcedure("Sp_Co_CheckVersionChg", {Text("CoMonth", 10, G().gLoginMonth)}); }
 
 int16_t clsUnitStCost::GetMaxLowLevelCode() {
-  int16_t code = -1;
-  com::ErrInfo e = com::Try([&] {
-    const long max = FirstId(" select M=max(LLC) From bas_part b inner join inventory i on b.invcode=i.cinvcode "
-                             " where i.bSelf='1' or i.bProxyForeign='1' ");
-    code = com::Variant(static_cast<int32_t>(max)).ToInteger();
-  });
-  if (e) {
-    ShowInfo("获取存货低阶码信息时发生异常：" + e.Description);
-    return -1;
-  }
-  return code;
+  const long max = FirstIdOrFailure(" select M=max(LLC) From bas_part b inner join inventory i on b.invcode=i.cinvcode "
+                                    " where i.bSelf='1' or i.bProxyForeign='1' ",
+                                    "获取存货低阶码信息时发生异常：");
+  return com::Variant(static_cast<int32_t>(max)).ToInteger();
 }
 
 long clsUnitStCost::GetEffectiveBomId(long partId, const com::Variant& date) {
-  long id = -1;
   const std::string day = SqlQuote(FormatValidDate(date));
-  com::ErrInfo e = com::Try([&] {
-    id = FirstId(" select top 1 B.bomid from bom_bom B inner join bom_parent P on B.bomid=P.bomid where P.ParentId=" +
-                 std::to_string(partId) + " and B.VersionEffDate<=" + day + " and B.VersionEndDate>=" + day +
-                 " order by B.VersionEffDate desc, B.bomid desc");
-  });
-  if (e) {
-    ShowInfo("获取母件近期有效物料清单时发生异常：" + e.Description);
-    return -1;
-  }
-  return id;
+  return FirstIdOrFailure(
+      " select top 1 B.bomid from bom_bom B inner join bom_parent P on B.bomid=P.bomid where P.ParentId=" +
+          std::to_string(partId) + " and B.VersionEffDate<=" + day + " and B.VersionEndDate>=" + day +
+          " order by B.VersionEffDate desc, B.bomid desc",
+      "获取母件近期有效物料清单时发生异常：");
 }
 
 long clsUnitStCost::GetEffectiveRoutingId(long partId, const com::Variant& date) {
-  long id = -1;
   const std::string day = SqlQuote(FormatValidDate(date));
-  com::ErrInfo e = com::Try([&] {
-    id = FirstId(" select top 1 R.PRoutingId from sfc_proutingpart P inner join sfc_prouting R on "
-                 "P.PRoutingId=R.PRoutingId where P.PartId=" +
-                 std::to_string(partId) + " and R.VersionEffDate<=" + day + " and R.VersionEndDate>=" + day +
-                 " order by R.VersionEffDate desc, R.PRoutingId desc");
-  });
-  if (e) {
-    ShowInfo("获取母件近期有效工艺路线时发生异常：" + e.Description);
-    return -1;
-  }
-  return id;
+  return FirstIdOrFailure(" select top 1 R.PRoutingId from sfc_proutingpart P inner join sfc_prouting R on "
+                          "P.PRoutingId=R.PRoutingId where P.PartId=" +
+                              std::to_string(partId) + " and R.VersionEffDate<=" + day + " and R.VersionEndDate>=" +
+                              day + " order by R.VersionEffDate desc, R.PRoutingId desc",
+                          "获取母件近期有效工艺路线时发生异常：");
 }
 
 bool clsUnitStCost::CopyBasePrices() {

@@ -16,6 +16,7 @@
 #include "portal/hosting.h"
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/access.h"
 #include "stdcost/versions/clsunitstcost.h"
 
 namespace ca {
@@ -27,11 +28,6 @@ constexpr const char* kTitle = "标准成本";
 constexpr const char* kScratch = "########";
 constexpr const char* kCheckFailed = "检查不通过,不符合计算条件,详细请查看检查报告！";
 constexpr const char* kRollUpFailed = "卷算过程发生异常：";
-
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  return *G().gLogin;
-}
 
 db::Connection& Conn() {
   if (!G().gConn) com::Raise(91, "", "gConn");
@@ -116,7 +112,7 @@ void frmUnitStCost::Form_Load() {
   clsUnitStCost& service = UnitStCost();
   std::string month = com::TrimBlanks(g.gLoginMonth);
   EditVersion.SetText(service.GetNewVerNo(month));
-  DTPicker.SetValue(Login().LoginDate().ToDate());
+  DTPicker.SetValue(CurrentLogin().LoginDate().ToDate());
   std::string base;
   StCost().GetVerList(base);
   if (base != "-1") {
@@ -186,7 +182,7 @@ void frmUnitStCost::ChkCmd_Click() {
     if (service.CheckCoVersion(month)) {
       permission = false;
       if (IsStartPeriod()) {
-        int16_t period = Login().LoginMonth();
+        int16_t period = CurrentLogin().LoginMonth();
         if (service.GetIACheckedThisMonth(period)) {
           Conn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
         } else {
@@ -244,19 +240,37 @@ bool frmUnitStCost::AcceptVersionNumber(const std::string& version) {
   return false;
 }
 
-bool frmUnitStCost::RollUpLevels(const std::string& version, const std::string& description, const std::string& date,
-                                 std::string coVersion, bool incremental) {
+bool frmUnitStCost::RollUp(const std::string& version, const std::string& description, const std::string& date,
+                           bool incremental) {
+  const std::string flag = incremental ? "1" : "0";
+  std::string coVersion = incremental ? version : kScratch;
+  Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + "," + flag);
   com::Variant top = FirstValue("select max(llc) from pl_co_temp_ParentToCal");
   if (!top.IsNull()) ProgBar.SetMax(top.ToDouble() + 1);
   ProgBar.SetValue(0);
-  if (top.IsNull()) return true;
-  for (long llc = top.ToLong(); llc >= 0; --llc) {
+  for (long llc = top.IsNull() ? -1 : top.ToLong(); llc >= 0; --llc) {
     if (!UnitStCost().CalUnitStCost(version, description, date, coVersion, ScrapFlag(), static_cast<int16_t>(llc),
                                     incremental))
       return false;
     ProgBar.SetValue(ProgBar.Value() + 1);
   }
+  Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
+                 SqlQuote(date) + "," + ScrapFlag() + "," + flag);
   return true;
+}
+
+void frmUnitStCost::Finish(bool& began, const std::string& message) {
+  Conn().CommitTrans();
+  began = false;
+  ProgBar.SetValue(ProgBar.Max());
+  ShowInfo(message);
+  ProgBar.SetValue(0);
+}
+
+void frmUnitStCost::Abandon(bool& began, const com::ErrInfo& e) {
+  RollBack(began);
+  if (e) ShowInfo(kRollUpFailed + e.Description);
+  com::Try([this] { ProgBar.SetValue(0); });
 }
 
 void frmUnitStCost::CmpCmd_Click() {
@@ -271,7 +285,6 @@ void frmUnitStCost::CmpCmd_Click() {
   if (LangMsgBox(m_Prompt, 36, kTitle) != vbYes) return;
   CmpCmd.SetEnabled(false);
   CmpAddCmd.SetEnabled(false);
-  const std::string scrap = ScrapFlag();
   const std::string date = VersionDate();
   bool began = false;
   com::ErrInfo e = com::Try([&] {
@@ -287,14 +300,7 @@ void frmUnitStCost::CmpCmd_Click() {
     }
     Conn().BeginTrans();
     began = true;
-    Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + ",0");
-    if (!RollUpLevels(version, description, date, kScratch, false)) {
-      RollBack(began);
-      ProgBar.SetValue(0);
-      return;
-    }
-    Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
-                   SqlQuote(date) + "," + scrap + ",0");
+    if (!RollUp(version, description, date, false)) return Abandon(began, {});
     if (start) {
       ComboSelVer.Clear();
       ComboSelVer.AddItem(version + " | " + description);
@@ -303,17 +309,9 @@ void frmUnitStCost::CmpCmd_Click() {
                      SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
                      SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
     }
-    Conn().CommitTrans();
-    began = false;
-    ProgBar.SetValue(ProgBar.Max());
-    ShowInfo("计算完成!");
-    ProgBar.SetValue(0);
+    Finish(began, "计算完成!");
   });
-  if (e) {
-    RollBack(began);
-    ShowInfo(kRollUpFailed + e.Description);
-    com::Try([this] { ProgBar.SetValue(0); });
-  }
+  if (e) Abandon(began, e);
 }
 
 void frmUnitStCost::CmpAddCmd_Click() {
@@ -336,30 +334,13 @@ void frmUnitStCost::CmpAddCmd_Click() {
     if (LangMsgBox("本次增量计算对应的单位成本版本为[" + version + "], 是否开始增量计算?", 36, kTitle) != vbYes) return;
     CmpCmd.SetEnabled(false);
     CmpAddCmd.SetEnabled(false);
-    const std::string scrap = ScrapFlag();
-    const std::string date = VersionDate();
     Conn().BeginTrans();
     began = true;
-    Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + ",1");
-    if (!RollUpLevels(version, description, date, version, true)) {
-      RollBack(began);
-      ProgBar.SetValue(0);
-      return;
-    }
-    Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
-                   SqlQuote(date) + "," + scrap + ",1");
+    if (!RollUp(version, description, VersionDate(), true)) return Abandon(began, {});
     Conn().Execute(BuildInventoryCostUpdate(version, true));
-    Conn().CommitTrans();
-    began = false;
-    ProgBar.SetValue(ProgBar.Max());
-    ShowInfo("增量计算完成!");
-    ProgBar.SetValue(0);
+    Finish(began, "增量计算完成!");
   });
-  if (e) {
-    RollBack(began);
-    ShowInfo(kRollUpFailed + e.Description);
-    com::Try([this] { ProgBar.SetValue(0); });
-  }
+  if (e) Abandon(began, e);
 }
 
 std::string frmUnitStCost::BuildInventoryCostUpdate(const std::string& version, bool incremental) {

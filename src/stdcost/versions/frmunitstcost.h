@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/com/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -71,10 +72,15 @@ class frmUnitStCost : public ui::Form {
   // The version date as the procedures take it ("YYYY-MM-DD").
   std::string VersionDate() const;
   bool IsStartPeriod() const;
-  // The levels from the largest low-level code down to 0; false when one of them failed (the
-  // transaction is then rolled back).
-  bool RollUpLevels(const std::string& version, const std::string& description, const std::string& date,
-                    std::string coVersion, bool incremental);
+  // Inside the caller's transaction: the first step, the levels from the largest low-level code
+  // down to 0, the last step. False when a level refused (the user has been told).
+  bool RollUp(const std::string& version, const std::string& description, const std::string& date,
+              bool incremental);
+  // Commits, shows `message` with the progress bar full, then empties the bar.
+  void Finish(bool& began, const std::string& message);
+  // Rolls back a transaction still open, shows the failure `e` (none: a level said why), empties
+  // the bar.
+  void Abandon(bool& began, const com::ErrInfo& e);
 
   std::string m_Prompt;
 };

@@ -272,3 +272,16 @@ UPDATE AccInformation SET cvalue = '0', cDefault = '1' where csysid ='CA' and cn
 ====
 Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And cName = N'cValueStyle'
  Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'
+====
+ select top 1 B.bomid from bom_bom B inner join bom_parent P on B.bomid=P.bomid where P.ParentId=17 and B.VersionEffDate<='2026-05-31' and B.VersionEndDate>='2026-05-31' order by B.VersionEffDate desc, B.bomid desc
+====
+ select top 1 R.PRoutingId from sfc_proutingpart P inner join sfc_prouting R on P.PRoutingId=R.PRoutingId where P.PartId=17 and R.VersionEffDate<='2026-05-31' and R.VersionEndDate>='2026-05-31' order by R.VersionEffDate desc, R.PRoutingId desc
+====
+ Delete pl_CO_InvStdPrice where COVersion='########' 
+insert into pl_CO_InvStdPrice(PartId,cInvCode,COVersion,fInvStdCost,fMatStdCost,fStdPrice,fStdLaborCost,fStdFinCost,fStdOmNum) select P.PartId,I.cInvCode,'########',isnull(P.fStdPrice,0),isnull(P.fStdPrice,0),P.fStdPrice,P.fStdLaborCost,P.fStdFinCost,P.fStdOmNum from pl_CO_InvStdPrice P inner join bas_part B on P.PartId=B.PartId inner join inventory I on B.InvCode=I.cInvCode where P.COVersion='BAS' and isnull(I.bSelf,0)<>1 and isnull(I.bProxyForeign,0)<>1
+====
+select CoVersion from pl_CO_CoVersion where CoVersion='202605001' union select COVersion from pl_CO_bom_bom where COVersion='202605001'
+====
+ update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> '202601001'
+ update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = '202601001'
+ update Q set iInvRCost=isnull(P.fInvStdCost,0)  from pl_CO_Bom_Parent P inner join Bas_Part B on P.ParentId=B.Partid  inner join inventory Q on Q.cInvCode=B.InvCode where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= '202601001'
