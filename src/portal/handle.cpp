@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kTable = "CA_control";
 constexpr const char* kKeyTitle = "Norv.ca.tekvar.handle.00885";
+constexpr long kDenyWriteAndRead = 3;
 
 iface::TextService& Texts() {
   if (!G().gTextService) com::Raise(91, "", "handle");
@@ -34,9 +35,11 @@ db::SuiteDatabase& SuiteDb() {
   return *G().gSuiteDb;
 }
 
+// A table another session holds (3261) or writes to (3262); the data layer reports a busy
+// database at the lock's exclusive open as 3262, so a write that found a row locked (3260) is an
+// error like any other here.
 bool IsTableLocked(long number) {
-  return number == db::kErrRecordLocked || number == db::kErrTableExclusive ||
-         number == db::kErrTableInUse;
+  return number == db::kErrTableExclusive || number == db::kErrTableInUse;
 }
 
 // The pause before a retry: one turn of the message loop, then a busy count that grows with the
@@ -49,20 +52,17 @@ void PauseBeforeRetry(int conflicts) {
   for (long i = 1; i <= limit; ++i) counter = counter + 1;
 }
 
-// One write transaction around a lock's check and change. The empty delete takes the write lock
-// before anything is read, so whatever the check reads stays true until the commit.
+// One write transaction around a lock's check and change. The table is opened denying others
+// (3), which takes the write lock before anything is read, so whatever the check reads stays true
+// until the commit.
 class LockTransaction {
  public:
   explicit LockTransaction(db::SuiteDatabase& suiteDb) : db_(suiteDb) {
     db_.BeginTrans();
     open_ = true;
-    try {
-      db_.Execute(std::string("delete from ") + kTable + " where 1=0");
-    } catch (...) {
-      // A constructor that throws gets no destructor call.
-      com::Try([&] { db_.Rollback(); });
-      throw;
-    }
+  }
+  db::SuiteRecordsetPtr OpenTable() {
+    return db_.Query(kTable, com::Variant(), com::Variant(kDenyWriteAndRead));
   }
   ~LockTransaction() {
     if (open_) com::Try([&] { db_.Rollback(); });
@@ -88,7 +88,15 @@ bool IsLockKind(const std::string& kind) {
 
 template <class Step>
 bool handle::Guarded(Step step) {
-  int conflicts = 0;
+  // A held table is asked about at most this often in one call: an unattended run answers every
+  // question with its default, Yes, and would otherwise wait for good on a table that stays held.
+  constexpr int kMaxQuestions = 5;
+  int conflicts = 0, questions = 0;
+  auto fail = [&](const com::Error& e) {
+    LangMsgBox(e.Description(), vbExclamation, Text(kKeyTitle));
+    gDescription.clear();
+    return false;
+  };
   for (;;) {
     try {
       return step();
@@ -97,23 +105,20 @@ bool handle::Guarded(Step step) {
         gDescription = Text("Norv.ca.tekvar.handle.00886");
         return false;
       }
-      if (IsTableLocked(e.Number())) {
-        ++conflicts;
-        if (conflicts > 2) {
-          const long answer =
-              LangMsgBox(Text("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, Text(kKeyTitle));
-          if (answer != vbYes) {
-            gDescription.clear();
-            return false;
-          }
-          conflicts = 1;
+      if (!IsTableLocked(e.Number())) return fail(e);
+      ++conflicts;
+      if (conflicts > 2) {
+        if (questions == kMaxQuestions) return fail(e);
+        ++questions;
+        const long answer =
+            LangMsgBox(Text("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, Text(kKeyTitle));
+        if (answer != vbYes) {
+          gDescription.clear();
+          return false;
         }
-        PauseBeforeRetry(conflicts);
-        continue;
+        conflicts = 1;
       }
-      LangMsgBox(e.Description(), vbExclamation, Text(kKeyTitle));
-      gDescription.clear();
-      return false;
+      PauseBeforeRetry(conflicts);
     }
   }
 }
@@ -130,7 +135,7 @@ bool handle::funendtask() {
 
 bool handle::Take(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
-  auto rs = suiteDb.Query(kTable, com::Variant(), com::Variant(), com::Variant(3));
+  auto rs = tx.OpenTable();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
   auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
     std::vector<com::Variant> params;
@@ -183,7 +188,7 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
 
 bool handle::Release(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
-  auto rs = suiteDb.Query(kTable, com::Variant(), com::Variant(), com::Variant(3));
+  auto rs = tx.OpenTable();
   std::string criteria = "csource='" + SqlEscape(gsource) + "'";
   if (gsource == "sheet" || gsource == "choose" || gsource == "edit")
     criteria += " and cid='" + SqlEscape(gid) + "'";

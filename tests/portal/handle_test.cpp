@@ -194,6 +194,21 @@ TEST_F(LockTest, DuplicateKeyAndOtherFailures) {
   EXPECT_EQ(boxes[0].flags, 48);
   EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.handle.00885"));
   EXPECT_TRUE(Locks().empty());
+
+  // A locked row (3260) is no locked table: shown at once, not retried, on both operations.
+  ASSERT_TRUE(Take(a_, "sheet", "6").ok);
+  for (bool take : {true, false}) {
+    ui::Interactions().Reset();
+    db::AddFault(db::Fault("CA_control where 1", 1, db::kErrRecordLocked, "row locked"));
+    Outcome row = take ? Take(b_, "sheet", "7") : Release(a_, "sheet", "6");
+    EXPECT_FALSE(row.ok) << take;
+    EXPECT_EQ(row.description, "") << take;
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << take;
+    EXPECT_EQ(boxes[0].prompt.rfind("row locked", 0), 0u) << boxes[0].prompt;
+    EXPECT_EQ(boxes[0].flags, 48);
+  }
+  EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|6|demo|PC-A|"});
 }
 
 TEST_F(LockTest, LockedTableIsRetriedTwiceThenTheUserIsAsked) {
@@ -229,11 +244,28 @@ TEST_F(LockTest, LockedTableIsRetriedTwiceThenTheUserIsAsked) {
   db::AddFault(db::Fault("CA_control where 1", 1, db::kErrTableInUse, "locked"));
   EXPECT_TRUE(Release(a_, "sheet", "9").ok);
   EXPECT_TRUE(Boxes().empty());
+
+  // A table that stays held, with nobody to answer (every question takes its default, Yes): five
+  // questions, each followed by its two retries, then the conflict is shown as the error it is.
+  ui::Interactions().Reset();
+  lockTable(2 * 5 + 3 + 1);
+  Outcome held = Take(a_, "sheet", "11");
+  EXPECT_FALSE(held.ok);
+  EXPECT_EQ(held.description, "");
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(boxes[i].prompt, question) << i;
+  EXPECT_EQ(boxes[5].prompt.rfind("locked", 0), 0u) << boxes[5].prompt;
+  EXPECT_EQ(boxes[5].flags, 48);
+  EXPECT_EQ(db::PendingFaults(), 1);  // no try after the last conflict
+  db::ClearFaults();
+  EXPECT_TRUE(Locks().empty());
 }
 
 TEST_F(LockTest, ATakeWaitsForAnotherHostsWriteAndThenSeesItsRow) {
   // B's transaction holds the write lock with its row not yet committed; A's take gives up after
-  // its busy time-out, is retried, and is asked; answered No, nothing is written twice.
+  // its busy time-out (the table in use), is retried, and is asked; answered No, nothing is
+  // written twice.
   db::SetDefaultBusyTimeout(50);
   Host slowA = Connect("demo", "PC-A");
   db::SetDefaultBusyTimeout(5000);
@@ -241,7 +273,8 @@ TEST_F(LockTest, ATakeWaitsForAnotherHostsWriteAndThenSeesItsRow) {
   b_.suiteDb->Execute("insert into CA_control (csource, cID, cuser, ccomputer) values ('sheet', '3', 'cost', 'PC-B')");
   ui::Interactions().QueueAnswer(7);
   EXPECT_FALSE(Take(slowA, "sheet", "3").ok);
-  EXPECT_EQ(Boxes().size(), 1u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].flags, 52);  // the retry question, not an error box
   b_.suiteDb->CommitTrans();
   Outcome after = Take(slowA, "sheet", "3");
   EXPECT_FALSE(after.ok);

@@ -204,6 +204,8 @@ void ClearFaults() {
 
 int PendingFaults() { return gFaultCount.load(); }
 
+void FailIfPlanned(const std::string& statement) { CheckFault(statement); }
+
 void SetTrace(TraceSink sink) {
   std::lock_guard<std::mutex> lock(gTraceMutex);
   gTrace = std::move(sink);
@@ -496,10 +498,10 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
            "index or primary key (" + message + ").";
   } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
     std::string wait = " (the database stayed locked for " + std::to_string(busyTimeoutMs_) + " ms)";
-    if (isWrite) {
+    if (isWrite && !lockingTable_) {
       number = kErrRecordLocked;
       text = "Could not update; the record is currently locked by another session" + wait + ".";
-    } else if (isRead) {
+    } else if (isRead && !lockingTable_) {
       number = kErrTableExclusive;
       text = "Could not read; the table is exclusively locked by another session" + wait + ".";
     } else {
@@ -863,6 +865,16 @@ void Connection::RunBatchStep(const std::string& sql, const std::function<void()
   originalPending_ = false;
   // A batch may end a transaction itself ("commit" in the text).
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
+}
+
+void Connection::LockTable(const std::string& table) {
+  struct Locking {
+    bool& flag;
+    explicit Locking(bool& f) : flag(f) { flag = true; }
+    ~Locking() { flag = false; }
+  } locking(lockingTable_);
+  // An empty delete is the one statement that takes the write lock and changes nothing.
+  Execute("delete from " + table + " where 1=0", nullptr, adExecuteNoRecords);
 }
 
 long Connection::BeginTrans() {

@@ -126,6 +126,11 @@ class Connection : public tsql::Executor {
   void CommitTrans();
   void RollbackTrans();
   int TransactionLevel() const { return level_; }
+  // Takes the database's write lock before anything of `table` (a T-SQL table name) is read, as
+  // opening a table that denies others does; inside a transaction it is held to its end, outside
+  // one it only shows that it can be taken. Another session's open write is error 3262 (the table
+  // in use), not 3260: nothing of this session's was being written.
+  void LockTable(const std::string& table);
 
   // ADO properties. The time-outs are kept for the module; the lock wait is the busy time-out.
   std::string ConnectionStringText() const { return connectionString_; }
@@ -219,7 +224,8 @@ class Connection : public tsql::Executor {
   int busyTimeoutMs_ = 5000;
   int level_ = 0;
   bool byFile_ = false;           // opened by OpenFile, outside a server folder
-  bool originalPending_ = false;  // the next statement is the first of original_
+  bool originalPending_ = false;
+  bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;
   ErrorDetail lastError_;

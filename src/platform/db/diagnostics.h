@@ -46,6 +46,9 @@ void AddFault(const Fault& fault);
 void ClearFaults();
 // How many added faults have not fired yet.
 int PendingFaults();
+// Raises the planned error when `statement` fires a fault; for the stand-ins' own connections,
+// which run their statements outside this layer.
+void FailIfPlanned(const std::string& statement);
 
 // Statement trace, off by default. The sink sees every statement as run.
 struct TraceEvent {

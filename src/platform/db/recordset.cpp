@@ -77,6 +77,8 @@ size_t SimpleSelectEnd(const std::string& sql) {
   return words[0].second + 6;
 }
 
+}  // namespace
+
 bool IsBareName(const std::string& s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -85,8 +87,6 @@ bool IsBareName(const std::string& s) {
   }
   return true;
 }
-
-}  // namespace
 
 struct Recordset::Row {
   size_t slot = 0;  // row of the data's stores

@@ -63,6 +63,10 @@ class Fields {
   Recordset* rs_;
 };
 
+// True when a recordset's source names a table ("CA_control", "dbo.[t]") rather than holding a
+// statement.
+bool IsBareName(const std::string& source);
+
 class Recordset : public std::enable_shared_from_this<Recordset> {
  public:
   Recordset();

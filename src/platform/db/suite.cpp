@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 
@@ -85,12 +86,15 @@ SuiteRecordsetPtr SuiteDatabase::Query(const std::string& source, const com::Var
                                        const com::Variant& options, const com::Variant& lockType,
                                        const com::Variant& extra) {
   (void)type;
-  (void)options;
   (void)extra;
   long lock = adLockOptimistic;
   if (lockType.IsNumber() && lockType.ToLong() == adLockReadOnly) lock = adLockReadOnly;
+  ConnectionPtr connection = AdoConnection();
+  // A table opened denying others their writes or reads (1, 2) is locked before it is read.
+  if (options.IsNumber() && (options.ToLong() & 3) != 0 && IsBareName(com::TrimSpace(source)))
+    connection->LockTable(com::TrimSpace(source));
   auto rs = std::make_shared<Recordset>();
-  rs->Open(source, AdoConnection(), adOpenStatic, lock);
+  rs->Open(source, connection, adOpenStatic, lock);
   return std::make_shared<SuiteRecordset>(rs);
 }
 

@@ -67,8 +67,10 @@ class SuiteDatabase {
   void Close();
 
   // Opens a recordset on an SQL text or a table name, positioned on its first row. It is
-  // editable when it reads one base table, unless `lockType` is adLockReadOnly (1). The other
-  // optional arguments are accepted and ignored. Failures raise.
+  // editable when it reads one base table, unless `lockType` is adLockReadOnly (1). `options`
+  // with dbDenyWrite (1) or dbDenyRead (2) on a table name takes the database's write lock first
+  // (Connection::LockTable: held to the end of an open transaction; 3262 when another session
+  // writes). The other optional arguments are accepted and ignored. Failures raise.
   SuiteRecordsetPtr Query(const std::string& source, const com::Variant& type = com::Variant(),
                           const com::Variant& options = com::Variant(),
                           const com::Variant& lockType = com::Variant(),

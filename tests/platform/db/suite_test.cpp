@@ -75,6 +75,36 @@ TEST_F(SuiteTest, SuiteDatabaseTransactionsAndErrors) {
   EXPECT_EQ(ErrorOf([&] { closed.Execute("select 1"); }), kErrObjectClosed);
 }
 
+// A table opened denying others (options 1, 2 or 3) takes the write lock before it is read: while
+// another session writes, that open is 3262 (the table in use) where a plain open still reads;
+// held inside a transaction, it keeps the other session's writes out until the end.
+TEST_F(SuiteTest, ExclusiveOpenOfATableTakesTheWriteLockFirst) {
+  SuiteDatabase writer, locker;
+  writer.Open(ConnStr("acc", 50));
+  locker.Open(ConnStr("acc", 50));
+
+  writer.BeginTrans();
+  writer.Execute("insert into CA_control (csource, cuser) values ('clear', 'cy')");
+  for (long options : {1L, 2L, 3L})
+    EXPECT_EQ(ErrorOf([&] { locker.Query("CA_control", com::Variant(), com::Variant(options)); }), kErrTableInUse)
+        << options;
+  EXPECT_EQ(locker.Query("CA_control")->RecordCount(), 2);  // the committed rows
+  EXPECT_EQ(locker.Query("CA_control", com::Variant(), com::Variant(4L))->RecordCount(), 2);  // no deny bit
+  // A statement as a source takes no lock.
+  EXPECT_EQ(locker.Query("select * from CA_control", com::Variant(), com::Variant(3L))->RecordCount(), 2);
+  writer.CommitTrans();
+
+  locker.BeginTrans();
+  auto rs = locker.Query("CA_control", com::Variant(), com::Variant(3L));
+  EXPECT_EQ(rs->RecordCount(), 3);
+  // The other session's write is a locked row to it until the lock's transaction ends.
+  EXPECT_EQ(ErrorOf([&] { writer.Execute("delete from CA_control"); }), kErrRecordLocked);
+  rs->Close();
+  locker.CommitTrans();
+  writer.Execute("delete from CA_control where csource = 'clear'");
+  EXPECT_EQ(Count(*Open(), "CA_control"), 2);
+}
+
 TEST_F(SuiteTest, ServerDataHelperConnectsQueriesAndRuns) {
   ServerDataHelper helper;
   EXPECT_FALSE(helper.Init("Data Source=" + folder_ + "/nowhere;Initial Catalog=acc"));
