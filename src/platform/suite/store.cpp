@@ -9,6 +9,7 @@
 
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/db/diagnostics.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
 
@@ -163,6 +164,7 @@ Store::Store(const std::filesystem::path& folder, const std::string& catalog)
 Store::~Store() { sqlite3_close(db_); }
 
 db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
+  db::FailIfPlanned(sql);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
   Bind(st, binds);
@@ -206,6 +208,7 @@ com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
 }
 
 long long Store::Execute(const std::string& sql, const Binds& binds) {
+  db::FailIfPlanned(sql);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
   Bind(st, binds);

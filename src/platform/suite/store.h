@@ -1,6 +1,7 @@
 // The stand-ins' own access to the server folder: one SQLite connection per database file, with
 // the text collation of the schema and a busy time-out, so that locks taken by two hosts on one
-// folder really exclude each other. The module never sees this; it goes through db::.
+// folder really exclude each other. The module never sees this; it goes through db::. The data
+// layer's fault plan reaches these statements too, so that a test can fail a stand-in midway.
 #pragma once
 
 #include <filesystem>

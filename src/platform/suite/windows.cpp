@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/com/error.h"
+#include "platform/db/sqltext.h"
 #include "platform/suite/gl.h"
 #include "platform/ui/interactions.h"
 
@@ -710,13 +711,17 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   sign = com::TextOf(signRow.rows[0][0]);
   const com::Variant seq = signRow.rows[0][1];
   const com::Variant period = cell(rows.rows[0], "ioutperiod");
-  const int voucherNo =
-      static_cast<int>(acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
-                                  {period, seq}).ToDouble());
   const std::string user = login_ ? login_->UserName() : "";
+  int voucherNo = 0;
   std::vector<long long> ids;
   {
+    // The number, the ledger rows and the end of the interface rows are one step: a second portal
+    // waits for its number behind this one, and a failure midway leaves the voucher unposted and
+    // still waiting in the interface.
     Store::Transaction tx(acc);
+    voucherNo = static_cast<int>(
+        acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
+                   {period, seq}).ToDouble());
     long line = 0;
     for (auto& r : rows.rows) {
       acc.Execute(
@@ -735,10 +740,12 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
            com::Variant(number), cell(r, "doutdate"), cell(r, "coutid"), cell(r, "ioutyear")});
       ids.push_back(static_cast<long long>(acc.Scalar("select last_insert_rowid()").ToDouble()));
     }
+    acc.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
     tx.Commit();
   }
   // The save event runs with nothing held, so that the handler can write through its own
-  // connections; a refusal takes the voucher out of the ledger again.
+  // connections; a refusal takes the voucher out of the ledger and puts its interface rows back,
+  // as they were read.
   bool accepted = true;
   if (OnSave) {
     accepted = false;
@@ -748,12 +755,20 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     OnSave(rst, accepted);
   }
   if (!accepted) {
+    Store::Transaction tx(acc);
     acc.Execute("delete from GL_accvouch where i_id between ? and ?", {com::Variant(ids.front()), com::Variant(ids.back())});
+    std::string names, marks;
+    for (const auto& c : rows.columns) {
+      names += (names.empty() ? "" : ", ") + db::QuoteIdentifier(c.name);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    for (const auto& r : rows.rows)
+      acc.Execute("insert into " + table + " (" + names + ") values (" + marks + ")", Binds(r.begin(), r.end()));
+    tx.Commit();
     note += number + ": the save was refused; ";
     saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, false});
     return false;
   }
-  acc.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
   saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, true});
   return true;
 }

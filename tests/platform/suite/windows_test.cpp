@@ -1,6 +1,11 @@
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "fixture.h"
 #include "interfaces/services.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/gl.h"
 #include "platform/suite/windows.h"
 
@@ -333,6 +338,59 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   w.ShowVouchers("CA", "CA0602", 0);
   EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
   EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
+}
+
+// Two portals post vouchers of one type and period at once: the second waits for the first's
+// number and takes the next one.
+TEST_F(VoucherWindowTest, TwoWritersNeverPostTheSameNumber) {
+  auto& acc = s_.context->Account();
+  const com::Variant seq = acc.Scalar("select isignseq from dSign where csign = '转'");
+  std::promise<void> holding;
+  std::thread other([&] {
+    suite::Store store(acc.Folder(), acc.Catalog());
+    suite::Store::Transaction tx(store);
+    store.Execute("insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, ccode, md, mc) "
+                  "values (3, '转', ?, 1, 1, '1403', 0, 0)", {seq});
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx.Commit();
+  });
+  holding.get_future().wait();
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+  w.ShowVouchers("CA", "CA0602", 0);
+  other.join();
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and ino_id = 2"), 2);
+  EXPECT_EQ(Count("select count(distinct ino_id) from GL_accvouch where iperiod = 3 and csign = '转'"), 2);
+  ASSERT_EQ(w.SavedVouchers().size(), 1u);
+  EXPECT_EQ(w.SavedVouchers()[0].voucherNo, 2);
+}
+
+// A failure at any step of a save leaves the voucher unposted, its interface rows in place and its
+// number free; the next save posts it whole.
+TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
+  const struct {
+    const char* pattern;
+    int nth;
+  } steps[] = {{"^select ifnull\\(max\\(ino_id\\)", 1},
+               {"^insert into GL_accvouch", 2},
+               {"^delete from \\S+ where coutno_id", 1},
+               {"^COMMIT$", 1}};
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  for (const auto& step : steps) {
+    db::AddFault(db::Fault(step.pattern, step.nth, db::kErrProvider, "disk full"));
+    suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+    EXPECT_THROW(w.ShowVouchers("CA", "CA0602", 0), com::Error) << step.pattern;
+    EXPECT_EQ(db::PendingFaults(), 0) << step.pattern;
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1'"), 0) << step.pattern;
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 2) << step.pattern;
+  }
+  suite::QueueVoucherSave("CA0602", com::Variant("V1"));
+  w.ShowVouchers("CA", "CA0602", 0);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and ino_id = 1"), 2);
+  EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 0);
 }
 
 TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {
