@@ -100,6 +100,12 @@ fs::path* DemoFolder::dir_ = nullptr;
 
 }  // namespace
 
+#ifdef MORVANE_SANITIZE_BUILD
+constexpr long kCreateBudgetMs = 10000;  // the sanitizers make every step several times slower
+#else
+constexpr long kCreateBudgetMs = 2000;
+#endif
+
 TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
   fs::path dir = FreshDir("create");
   server::ServerOptions options;
@@ -107,7 +113,7 @@ TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
   auto start = std::chrono::steady_clock::now();
   server::CreateServerFolder(dir, options);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 2000);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), kCreateBudgetMs);
   for (const auto& database : server::Databases())
     EXPECT_TRUE(fs::exists(dir / (std::string(database.catalog) + ".db"))) << database.catalog;
   EXPECT_EQ(server::ConnectionString(dir),
