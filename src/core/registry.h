@@ -52,6 +52,9 @@ struct ModuleServices {
   std::function<void(const std::string& text)> showInfo;
   std::function<std::string()> getVoucherTypeFilter;
 
+  // The host's start-up: the cost-centre lists filled again from caq_costcenter.
+  std::function<void()> initDepts;
+
   // The common helpers: the work-in-process opening balances are posted.
   std::function<bool()> isMOOpeningPosted;
 

@@ -4,6 +4,7 @@
 #include "host/clsinterface.h"
 #include "host/menu.h"
 #include "host/openers.h"
+#include "host/startup.h"
 
 namespace ca {
 
@@ -61,12 +62,14 @@ void RegisterHost(ModuleRegistry& registry) {
       Function("CA0618", {"frmvocre"}, Uses(&S::closePortalForm, &S::getVoucherTypeFilter),
                [](const std::string&) { ShowVoCre(); }),
       Function("CA0619", {"frmvofin"}, closing, [](const std::string&) { ShowVoFin(""); }),
-      Function("CA010901", {"frmKMSet"}, gate, [](const std::string&) { ShowKMSet(); }),
+      Function("CA010901", {"frmKMSet"}, Uses(&S::applyFunction, &S::releaseFunction, &S::initDepts),
+               [](const std::string&) { ShowKMSet(); }),
       Function("CA0411", {"frmStCost"},
                Uses(&S::isMOOpeningPosted, &S::showInfo, &S::applyFunction, &S::releaseFunction),
                [](const std::string&) { ShowCalculation(); }),
   };
   for (const auto& f : functions) registry.AddFunction(f);
+  registry.services.initDepts = [] { InitDepts(); };
   for (const auto& [code, id] : ReportCodes()) {
     registry.AddFunction(Function(code.c_str(), {}, nullptr,
                                   [reportId = id](const std::string&) { OpenReport(reportId); }));

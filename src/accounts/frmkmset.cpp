@@ -1,0 +1,474 @@
+// The shell of the account settings window: opening, tabs, modes, toolbar and keys, printing,
+// deletion of a class row, layout, status bar and closing.
+#include "accounts/frmkmset.h"
+
+#include "common/formhelpers.h"
+#include "common/funcl.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "interfaces/helpers.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/gate.h"
+#include "portal/gridprint.h"
+#include "portal/hosting.h"
+#include "portal/lookups.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kCaption = "科目设置";
+constexpr long kHelpContext = 310501;
+constexpr int kKeyP = 80, kKeyF5 = 116, kKeyF6 = 117, kKeyF8 = 119, kKeyDelete = 46;
+
+struct ButtonDef {
+  const char* key;
+  const char* caption;
+  const char* tip;
+  const char* action;  // nullptr: a separator
+};
+constexpr ButtonDef kButtons[] = {
+    {"print", "打印", "打印 Ctrl+P", "print"},
+    {"preview", "预览", "预览", "print preview"},
+    {"output", "输出", "输出", "Output"},
+    {"s1", "", "", nullptr},
+    {"add", "增行", "增行 F5", "add"},
+    {"delete", "删行", "删行 Delete", "delete"},
+    {"edit", "修改", "修改 F8", "modify"},
+    {"save", "保存", "保存 F6", "Save"},
+    {"s2", "", "", nullptr},
+    {"refresh", "刷新", "刷新", "refresh"},
+    {"help", "帮助", "帮助", "help"},
+};
+
+constexpr const char* kTabCaptions[] = {"基本科目", "损益科目", "存货更新差异科目", "在产品更新差异科目",
+                                        "成本科目"};
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
+  return *G().gLogin;
+}
+
+}  // namespace
+
+frmKMSet::frmKMSet() : ui::Form("frmKMSet") {
+  SetWidth(11000);
+  SetHeight(7500);
+  SSTab1.SetTabs(5);
+  for (int t = 0; t < 5; ++t) SSTab1.SetTabCaption(t, kTabCaptions[t]);
+  LabTitle.SetCaption(kCaption);
+  LabTitle.GetFont().Bold = true;
+  LabTitle.GetFont().Size = 15;
+  Label1.SetCaption("成本中心：");
+  Label1.SetContainer(&SSTab1, 0);
+  Label1.Move(120, 420, 1000, 255);
+  cmbCC.SetContainer(&SSTab1, 0);
+  cmbCC.SetStyle(2);
+  cmbCC.Move(1150, 360, 3000, 300);
+  stb.SetHeight(300);
+
+  OnLoad = [this] { Form_Load(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  OnResize = [this] { ArrangeControls(); };
+  OnActivate = [this] { ArrangeControls(); };
+  OnKeyDown = [this](int& key, int shift) { Form_KeyDown(key, shift); };
+  SSTab1.OnClick = [this](int previous) { SSTab1_Click(previous); };
+  cmbCC.OnClick = [this] { cmbCC_Changed(); };
+  cmbCC.OnChange = [this] { cmbCC_Changed(); };
+  Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string&) {
+    CTBCtrl1_ButtonKey(kind, key);
+  };
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+
+  Grid0.OnBrowUser = [this](std::string& text, int row, int col) { Grid0_BrowUser(text, row, col); };
+  Grid0.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    Grid0_CellDataCheck(text, result, row, col);
+  };
+  for (ui::SuperGrid* g : {&Grid1, &Grid4}) {
+    g->OnBrowUser = [this, g](std::string& text, int row, int col) { ClassGrid_BrowUser(*g, text, row, col); };
+    g->OnCellDataCheck = [this, g](std::string& text, int& result, int row, int col) {
+      ClassGrid_CellDataCheck(*g, text, result, row, col);
+    };
+    g->OnCellDropDown = [this](int, int, ui::CellListItems& list) { ClassGrid_CellDropDown(list); };
+  }
+}
+
+frmKMSet::~frmKMSet() = default;
+
+
+iface::PrintControl& frmKMSet::PrtCtrl() {
+  if (!m_PrtCtrl) m_PrtCtrl = iface::Make(iface::Services().printControl, "PrintControl");
+  return *m_PrtCtrl;
+}
+
+// ---- opening ----
+
+void frmKMSet::Form_Load() {
+  m_StylePath = text::NativePath(Login().BasePath() + "\\KCGL\\ReportStyle.xml");
+  m_FuncCode = "CA018101";
+  m_EditCode = "CA018102";
+  m_Loading = true;
+  iface::Make(iface::Services().formHelper, "FormHelper")->PrepareForm(*this);
+  SetCaption(kCaption);
+  SetKeyPreview(true);
+  SSTab1.SetTab(0);
+  ShowTabGrid();
+  m_TableName = "pl_CO_InvCCode";
+  m_Mode = kKmBrowse;
+  ReadICYFTMethod();
+  BuildToolbar();
+  SetButtonState();
+  SetupToolbar();
+  ArrangeControls();
+  InitGridColumns0();
+  InitStatusBar();
+
+  auto& g = G();
+  if (!g.gDeptsAll || g.gDeptsAll->Count() == 0) {
+    if (!Registry().services.initDepts) NotAvailable("CA010901");
+    Registry().services.initDepts();
+  }
+  cmbCC.Clear();
+  m_DeptIds.clear();
+  if (g.gDeptsAll) {
+    for (const auto& dept : g.gDeptsAll->Items()) {
+      cmbCC.AddItem(dept->Name());
+      m_DeptIds.push_back(dept->Id());
+    }
+  }
+  if (cmbCC.ListCount() > 0) cmbCC.SetListIndex(0);
+
+  AddOutsourcingFeeItem();
+  SSTab1.SetTabVisible(2, false);
+  SSTab1.SetTabVisible(3, false);
+  // The tab is already 0, so the switch runs by hand: tab 0 is filled once.
+  SSTab1.SetTab(0);
+  SSTab1_Click(0);
+  m_Loading = false;
+  SetHelpContextID(kHelpContext);
+}
+
+void frmKMSet::ReadICYFTMethod() {
+  auto& g = G();
+  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
+  auto rs = g.gSuiteDb->Query(
+      "select cvalue from accinformation where csysid like 'ca' and cname = 'ICYFTMethod' ");
+  g.gICYFTMethod = 0;
+  if (rs->Eof()) return;
+  const com::Variant v = rs->AdoRecordset()->Value("cvalue");
+  if (v.IsNull()) return;
+  bool nonZero = false;
+  if (com::Try([&] { nonZero = v.ToDouble() != 0; })) nonZero = text::Trim(v.ToString()) != "0";
+  if (nonZero) g.gICYFTMethod = 1;
+}
+
+void frmKMSet::BuildToolbar() {
+  for (const auto& b : kButtons) {
+    com::Try([&] {
+      auto& button = Toolbar1.AddButton(-1, b.key, b.action ? b.caption : "", b.action ? 0 : 3);
+      button.SetToolTipText(b.tip);
+    });
+  }
+}
+
+void frmKMSet::SetupToolbar() {
+  com::Try([&] { Toolbar1.SetStyle(1); });
+  com::Try([&] {
+    const com::Variant& business = G().gBusiness;
+    CTBCtrl1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
+  });
+  for (const auto& b : kButtons) {
+    if (!b.action) continue;
+    com::Try([&] { Toolbar1.Buttons(b.key).SetTag(CreateToolbarTag(b.action, "IDEAL", "PortalToolbar")); });
+  }
+  com::Try([&] { CTBCtrl1.SetToolbar(&Toolbar1); });
+  com::Try([&] { CTBCtrl1.SetDisplayStyle(2); });
+  com::Try([&] { Toolbar1.SetVisible(false); });
+  com::Try([&] { CTBCtrl1.SetVisible(true); });
+  com::Try([&] { CTBCtrl1.RefreshEnable(); });
+}
+
+void frmKMSet::InitStatusBar() {
+  stb.ClearPanels();
+  auto& login = Login();
+  auto& db = stb.AddPanel(-1, "DB", "帐套：[" + login.AccountId() + "]" + login.AccountName());
+  db.Width = 5000;
+  auto& user = stb.AddPanel(-1, "userid", "操作员：" + login.UserId());
+  user.Width = 4000;
+  stb.AddPanel(-1, "record", "").Width = 4000;
+  stb.AddPanel(-1, "", "【科目设置】").Width = 2000;
+}
+
+void frmKMSet::SetRecordCount(int rows) {
+  com::Try([&] { stb.Panels("record").Text = "当前纪录数： " + std::to_string(rows) + " 条"; });
+}
+
+// ---- tabs and modes ----
+
+ui::SuperGrid& frmKMSet::GridOfTab(int tab) {
+  ui::SuperGrid* grids[] = {&Grid0, &Grid1, &Grid2, &Grid3, &Grid4};
+  return *grids[tab < 0 || tab > 4 ? 0 : tab];
+}
+
+void frmKMSet::SSTab1_Click(int) {
+  const int tab = SSTab1.Tab();
+  if (tab == 0) {
+    FillCBGrid();
+    m_CurrentGrid = &Grid0;
+  } else {
+    m_CurrentGrid = &GridOfTab(tab);
+    InitGridColumns(*m_CurrentGrid, static_cast<int16_t>(tab));
+    FillGrid(*m_CurrentGrid, "");
+  }
+  SetButtonState();
+  ShowTabGrid();
+}
+
+void frmKMSet::ShowTabGrid() {
+  for (int t = 0; t < 5; ++t) GridOfTab(t).SetVisible(t == SSTab1.Tab());
+}
+
+void frmKMSet::SetButtonState() {
+  const bool browse = m_Mode == kKmBrowse, add = m_Mode == kKmAdd;
+  auto enable = [&](const char* key, bool on) { com::Try([&] { Toolbar1.Buttons(key).SetEnabled(on); }); };
+  for (const char* key : {"print", "preview", "output", "add", "edit", "refresh"}) enable(key, browse);
+  enable("delete", browse || add);
+  enable("save", !browse);
+  enable("help", true);
+  com::Try([&] {
+    if (m_CurrentGrid) m_CurrentGrid->SetEditLock(browse);
+  });
+  if (SSTab1.Tab() == 0) {
+    enable("add", false);
+    enable("delete", false);
+  }
+  com::Try([&] { CTBCtrl1.RefreshVisible(); });
+  // The mirror shows the enabled states too, so the portal's buttons follow the mode.
+  com::Try([&] { CTBCtrl1.RefreshEnable(); });
+}
+
+void frmKMSet::SetTabEnabled(long mode) {
+  try {
+    if (mode == kKmAdd || mode == kKmEdit) {
+      for (int t = SSTab1.Tabs() - 1; t >= 0; --t) SSTab1.SetTabEnabled(t, false);
+      SSTab1.SetTabEnabled(SSTab1.Tab(), true);
+      cmbCC.SetEnabled(false);
+    } else {
+      for (int t = 0; t < SSTab1.Tabs(); ++t) SSTab1.SetTabEnabled(t, true);
+      cmbCC.SetEnabled(true);
+    }
+  } catch (const com::Error& e) {
+    const bool named = e.Source().rfind("***", 0) == 0;
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub SetTabEnabled of Form frmKMSet");
+  }
+}
+
+void frmKMSet::RefreshGrid() {
+  ToBrowse();
+  if (SSTab1.Tab() == 0) {
+    InitGridColumns0();
+    FillCBGrid();
+  } else if (m_CurrentGrid) {
+    InitGridColumns(*m_CurrentGrid, static_cast<int16_t>(SSTab1.Tab()));
+    FillGrid(*m_CurrentGrid, "");
+  }
+  SetButtonState();
+}
+
+void frmKMSet::cmbCC_Changed() {
+  if (m_Loading) return;
+  FillCBGrid();
+}
+
+// ---- the edit lock ----
+
+bool frmKMSet::TakeEditLock() {
+  if (!ApplyFunction(m_EditCode)) return false;
+  m_EditLockHeld = true;
+  return true;
+}
+
+void frmKMSet::ReleaseEditLock() {
+  ReleaseFunction(m_EditCode);
+  m_EditLockHeld = false;
+}
+
+void frmKMSet::ToBrowse() {
+  m_Mode = kKmBrowse;
+  if (m_EditLockHeld) ReleaseEditLock();
+}
+
+// ---- toolbar and keys ----
+
+void frmKMSet::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
+  const std::string key = Button.Key();
+  if (key == "print" || key == "preview" || key == "output") {
+    PrintCurrent(key);
+  } else if (key == "add") {
+    if (TakeEditLock()) AddGridRow();
+  } else if (key == "edit") {
+    if (TakeEditLock()) BeginEdit();
+  } else if (key == "delete") {
+    // In add mode the lock is already held for the added row; in browse mode it is taken around
+    // the deletion alone.
+    if (!m_EditLockHeld && !TakeEditLock()) return;
+    DeleteGridRow();
+    if (m_Mode == kKmBrowse && m_EditLockHeld) ReleaseEditLock();
+  } else if (key == "save") {
+    if (SSTab1.Tab() == 0) {
+      ExecSave0();
+    } else if (m_CurrentGrid) {
+      ExecSave(*m_CurrentGrid);
+    }
+  } else if (key == "refresh") {
+    RefreshGrid();
+  } else if (key == "help") {
+    com::Try([&] {
+      if (ui::Control* c = ActiveControl()) c->SetFocus();
+    });
+    ui::SendKeys("{F1}");
+  }
+}
+
+void frmKMSet::CTBCtrl1_ButtonKey(int kind, const std::string& key) {
+  if (kind != 0) return;
+  if (ui::ToolbarButton* b = Toolbar1.FindButton(key)) Toolbar1_ButtonClick(*b);
+}
+
+void frmKMSet::Form_KeyDown(int& KeyCode, int Shift) {
+  const char* button = nullptr;
+  if (KeyCode == kKeyP && Shift == ui::vbCtrlMask) button = "print";
+  else if (Shift == 0 && KeyCode == kKeyF5) button = "add";
+  else if (Shift == 0 && KeyCode == kKeyF8) button = "edit";
+  else if (Shift == 0 && KeyCode == kKeyDelete) button = "delete";
+  else if (Shift == 0 && KeyCode == kKeyF6) button = "save";
+  if (!button) return;
+  com::Try([&] {
+    ui::ToolbarButton& b = Toolbar1.Buttons(button);
+    if (b.Enabled()) Toolbar1_ButtonClick(b);
+  });
+}
+
+void frmKMSet::PrintCurrent(const std::string& key) {
+  if (!m_CurrentGrid) return;
+  try {
+    auto& login = Login();
+    if (key == "output") {
+      ExportGrid(PrtCtrl(), *m_CurrentGrid, "CA0181", G().gLogin, LabTitle.Caption(), m_StylePath,
+                 com::Variant(2), com::Variant(Name()));
+      return;
+    }
+    if (!PrintGrid(PrtCtrl(), *m_CurrentGrid, "CA0181", LabTitle.Caption(), com::Variant(login.AccountName()),
+                   com::Variant(login.UserName()), m_StylePath, com::Variant(1)))
+      return;
+    if (key == "print") PrtCtrl().PrintOut();
+    else PrtCtrl().Preview();
+  } catch (const com::Error& e) {
+    ShowKmMessage(e.Description());
+  }
+}
+
+// ---- rows of the class tabs ----
+
+void frmKMSet::AddGridRow() {
+  if (!m_CurrentGrid) return;
+  auto& grid = *m_CurrentGrid;
+  const int n = grid.Rows();
+  grid.AddRow(std::to_string(n));
+  grid.SetRow(n);
+  grid.SetTextMatrix(n, 0, std::to_string(n));
+  SetGridColumnColor(3, grid, kReadOnlyColumnColour);
+  grid.SetTextMatrix(n, 1, "生产");
+  m_Mode = kKmAdd;
+  SetButtonState();
+  SetTabEnabled(kKmAdd);
+}
+
+void frmKMSet::BeginEdit() {
+  m_Mode = kKmEdit;
+  SetButtonState();
+  SetTabEnabled(kKmEdit);
+}
+
+void frmKMSet::DeleteGridRow() {
+  if (!m_CurrentGrid) return;
+  auto& grid = *m_CurrentGrid;
+  const int r = grid.Row();
+  const std::string autoId = text::Trim(grid.TextMatrix(r, grid.Cols() - 1));
+  // Yes and No with No as the default.
+  if (LangMsgBox("确定删除第" + std::to_string(r) + "行信息吗?", 324, "提示") != vbYes)
+    return;
+  if (r > 0) {
+    if (!autoId.empty()) {
+      if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
+      // The key is a number; a text that is none cannot name a row.
+      G().gConn->Execute("Delete From " + m_TableName + " Where AutoID=" +
+                         std::to_string(com::CLng(com::Variant(autoId))));
+    }
+    // The grid keeps its header row: its last data row goes by shrinking the grid.
+    if (grid.Rows() == grid.FixedRows() + 1) grid.SetRows(grid.FixedRows());
+    else grid.RemoveRow(r);
+    if (r - 1 >= 0 && r - 1 < grid.Rows()) grid.SetRow(r - 1);
+    for (int row = 1; row < grid.Rows(); ++row) grid.SetTextMatrix(row, 0, std::to_string(row));
+  }
+  m_Mode = kKmBrowse;
+  RefreshGrid();
+  SetButtonState();
+  SetTabEnabled(kKmBrowse);
+}
+
+// ---- layout and closing ----
+
+void frmKMSet::ArrangeControls() {
+  const long w = ScaleWidth(), h = ScaleHeight();
+  com::Try([&] { Toolbar1.SetTop(0); });
+  com::Try([&] { CTBCtrl1.Move(0, 0, w, Toolbar1.Height()); });
+  com::Try([&] {
+    LabTitle.SetTop(Toolbar1.Top() + Toolbar1.Height());
+    LabTitle.SetLeft(static_cast<long>(0.4 * static_cast<double>(w)));
+  });
+  com::Try([&] {
+    const long top = LabTitle.Top() + LabTitle.Height() + 100;
+    SSTab1.Move(0, top, w, h < top ? 0 : h - top - stb.Height());
+  });
+  com::Try([&] { Grid0.Move(0, cmbCC.Top() + cmbCC.Height() + 30, SSTab1.Width(), SSTab1.Height() - 280); });
+  com::Try([&] {
+    Grid1.Move(0, 500, SSTab1.Width(), SSTab1.Height() - 480);
+    for (ui::SuperGrid* g : {&Grid2, &Grid3, &Grid4})
+      g->Move(Grid1.Left(), Grid1.Top(), Grid1.Width(), Grid1.Height());
+  });
+  com::Try([&] {
+    for (int t = 0; t < 5; ++t) {
+      auto& g = GridOfTab(t);
+      g.SetBackColor(0xFFFFFF);
+      g.SetBackColorSel(0xFFE4C6);
+      g.SetGridColor(ui::kColorButtonFace);
+    }
+  });
+}
+
+void frmKMSet::Form_Unload(int&) {
+  com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
+  ReleaseFunction(m_FuncCode);
+  ReleaseFunction(m_EditCode);
+  m_EditLockHeld = false;
+}
+
+void frmKMSet::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
+  ClosePortalForm(*this, false);
+  Cancel = 0;
+  UnloadMode = 0;
+}
+
+}  // namespace ca

@@ -1,0 +1,189 @@
+// Tabs 1 and 4: the cells of the inventory-class grids and their save, one transaction on gConn.
+#include <string_view>
+
+#include "accounts/frmkmset.h"
+#include "common/funcl.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/helpers.h"
+#include "interfaces/rows.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "portal/lookups.h"
+
+namespace ca {
+
+namespace {
+
+constexpr int kColType = 1, kColClass = 2, kColClassName = 3, kFirstAccount = 4;
+constexpr const char* kProduction = "生产";
+constexpr std::string_view kForbidden = "|'><!@$#%^&*~,.\\";
+
+std::shared_ptr<iface::FormHelper> Helper() {
+  return iface::Make(iface::Services().formHelper, "FormHelper");
+}
+
+db::Connection& Conn() {
+  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
+  return *G().gConn;
+}
+
+std::vector<std::string> SplitKeys(const std::string& keys) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = keys.find(',', start);
+    out.push_back(keys.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return out;
+    start = comma + 1;
+  }
+}
+
+// The row key as a number; a text that is none raises.
+long RowKey(const std::string& key) { return com::CLng(com::Variant(key)); }
+
+}  // namespace
+
+void frmKMSet::ClassGrid_CellDropDown(ui::CellListItems& List) {
+  List.Clear();
+  List.AddItem(kProduction);
+  List.AddItem("委外");
+}
+
+void frmKMSet::ClassGrid_BrowUser(ui::SuperGrid& grid, std::string& Text, int Row, int Col) {
+  if (Col == kColClass) {
+    auto chosen = ReferInventoryClass("InvCCode", Text);
+    if (chosen && !chosen->EOF_()) {
+      Text = NullToEmpty(chosen->Field("cInvCCode"));
+      grid.SetTextMatrix(Row, kColClassName, NullToEmpty(chosen->Field("cInvCName")));
+    }
+  } else if (Col >= kFirstAccount && Col <= grid.Cols() - 2) {
+    Text = ReferAccountEx(20, com::Variant(), Text);
+  }
+}
+
+void frmKMSet::ClassGrid_CellDataCheck(ui::SuperGrid& grid, std::string& Text, int& Result, int Row, int Col) {
+  try {
+    if (Col == kColType) return;
+    if (Col == kColClass) {
+      if (text::Trim(Text).empty()) {
+        grid.SetTextMatrix(Row, kColClassName, "");
+        return;
+      }
+      if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
+        LangMsgBox("不存在的存货分类编码 " + Text + "。", vbExclamation, "");
+        Result = 0;
+        return;
+      }
+      grid.SetTextMatrix(Row, kColClassName,
+                         NullToEmpty(Helper()->Lookup(Conn(), "InventoryClass", "cInvCName", "cInvCCode",
+                                                      com::Variant(Text), "")));
+      return;
+    }
+    if (!text::Trim(Text).empty() && !CheckKm(Text)) Result = 0;
+  } catch (const com::Error& e) {
+    Helper()->ShowError(e.Number(), e.Description(), "数据校验失败。", 48, 2);
+  }
+}
+
+bool frmKMSet::CheckClassRows(ui::SuperGrid& grid) {
+  const int rows = grid.Rows(), cols = grid.Cols();
+  for (int j = 1; j < rows; ++j) {
+    const std::string code = text::Trim(grid.TextMatrix(j, kColClass));
+    const std::string type = text::Trim(grid.TextMatrix(j, kColType));
+    if (code.empty()) {
+      ShowKmMessage("第" + std::to_string(j) + "行存货分类编码不能为空！");
+      grid.SetRow(j);
+      grid.SetCol(kColClass);
+      return false;
+    }
+    if (code.find_first_of(kForbidden) != std::string::npos) {
+      ShowKmMessage("单元格中存在非法字符，请重新录入！");
+      return false;
+    }
+    if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kColClass)))) {
+      ShowKmMessage("存货分类编码不存在,请重新输入。");
+      return false;
+    }
+    // Codes are stored trimmed, so rows differing by blanks alone would collide once saved.
+    for (int k = j + 1; k < rows; ++k) {
+      if (text::Trim(grid.TextMatrix(k, kColType)) == type && text::Trim(grid.TextMatrix(k, kColClass)) == code) {
+        ShowKmMessage("第" + std::to_string(j) + "行存货分类编码(" + code + ")与第" + std::to_string(k) + "行重复。");
+        return false;
+      }
+    }
+    for (int c = kFirstAccount; c <= cols - 2; ++c) {
+      const std::string account = grid.TextMatrix(j, c);
+      if (!text::Trim(account).empty() && !CheckKm(account)) return false;
+    }
+  }
+  return true;
+}
+
+bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
+  if (grid.Rows() <= 1) {
+    m_Mode = kKmBrowse;
+    SetButtonState();
+    RefreshGrid();
+    SetTabEnabled(kKmBrowse);
+    return false;
+  }
+  db::Connection* conn = nullptr;
+  bool inTransaction = false;
+  try {
+    if (!CheckClassRows(grid)) return false;
+    conn = &Conn();
+    const std::vector<std::string> keys = SplitKeys(m_ColumnKeys);
+    const int cols = grid.Cols();
+    const std::string tab = std::to_string(SSTab1.Tab());
+    conn->BeginTrans();
+    inTransaction = true;
+    for (int j = 1; j < grid.Rows(); ++j) {
+      const std::string key = text::Trim(grid.TextMatrix(j, cols - 1));
+      db::Recordset rs;
+      bool exists = false;
+      std::string rowSql;
+      if (!key.empty()) {
+        rowSql = "Select * From " + m_TableName + " Where AutoID=" + std::to_string(RowKey(key));
+        db::Recordset probe;
+        probe.Open(rowSql, G().gConn, db::adOpenKeyset, db::adLockReadOnly);
+        exists = !probe.Eof();
+        probe.Close();
+      }
+      if (exists) {
+        rs.Open(rowSql, G().gConn, db::adOpenKeyset, db::adLockOptimistic);
+        rs.Edit();
+      } else {
+        rs.Open(m_TableName, G().gConn, db::adOpenKeyset, db::adLockOptimistic);
+        rs.AddNew();
+        rs.Fields("cType") = com::Variant(tab);
+      }
+      rs.Fields("cInvCCode") = com::Variant(text::Trim(grid.TextMatrix(j, kColClass)));
+      rs.Fields("cInvType") = com::Variant(grid.TextMatrix(j, kColType) == kProduction ? "0" : "1");
+      for (int c = kFirstAccount; c <= cols - 2; ++c)
+        rs.Fields(keys.at(static_cast<size_t>(c))) = com::Variant(grid.TextMatrix(j, c));
+      rs.Update();
+      rs.Close();
+    }
+    conn->CommitTrans();
+    inTransaction = false;
+  } catch (const com::Error& e) {
+    if (inTransaction && conn) com::Try([&] { conn->RollbackTrans(); });
+    ShowKmMessage("保存失败！" + e.Description());
+    return false;
+  }
+  ShowKmMessage("保存成功！");
+  if (m_EditLockHeld) ReleaseEditLock();
+  m_Mode = kKmBrowse;
+  SetButtonState();
+  RefreshGrid();
+  SetTabEnabled(kKmBrowse);
+  return true;
+}
+
+}  // namespace ca
