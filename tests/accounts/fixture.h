@@ -1,5 +1,5 @@
-// The module started on a fresh demo company inside the portal; the account settings window opened
-// through its menu code, as a user opens it.
+// The module started on a fresh demo company inside the portal, as for the cost-input forms; the
+// account settings window opened through its menu code, as a user opens it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +9,7 @@
 
 #include "accounts/frmkmset.h"
 #include "common/texts.h"
-#include "demo.h"
-#include "formservice/caconfig.h"
-#include "host/startup.h"
+#include "costinput/fixture.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/output.h"
 #include "platform/suite/windows.h"
@@ -22,26 +20,17 @@ namespace accounts_test {
 
 constexpr int kF5 = 116, kF6 = 117, kF8 = 119, kDelete = 46, kP = 80, kF3 = 114;
 
-class KmSet : public host_test::DemoFolder {
+class KmSet : public costinput_test::Started {
  public:
   void SetUp() override {
-    DemoFolder::SetUp();
-    db::ClearFaults();
-    ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
-    s_ = Wire();
-    ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s_.login->BasePath()));
-    suite::RegisterStandIns();
-    Start(s_, true);
-    ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
-    ui::Interactions().Reset();
+    Started::SetUp();
     suite::ClearPrintJobs();
   }
   void TearDown() override {
     if (form_ && form_->Loaded()) form_->Unload();
     form_.reset();
     db::SetTrace(nullptr);
-    db::ClearFaults();
-    DemoFolder::TearDown();
+    Started::TearDown();
   }
 
   // The window as menu code CA010901 opens it.
@@ -60,23 +49,6 @@ class KmSet : public host_test::DemoFolder {
   static void Press(ca::frmKMSet& f, const std::string& key) { f.CTBCtrl1.ClickButton(key); }
   static void Tab(ca::frmKMSet& f, int tab) { f.SSTab1.ClickTab(tab); }
 
-  // Prompts of the boxes shown since the last call.
-  std::vector<std::string> Prompts() {
-    std::vector<std::string> out;
-    auto boxes = ui::Interactions().MessageBoxes();
-    for (size_t i = seen_; i < boxes.size(); ++i) out.push_back(boxes[i].prompt);
-    seen_ = boxes.size();
-    return out;
-  }
-  // Function locks held in the system database.
-  std::vector<std::string> Locks() {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    auto rs = c.Execute("select cTaskCode from ua_task order by cTaskCode");
-    std::vector<std::string> out;
-    for (; rs && !rs->Eof(); rs->MoveNext()) out.push_back(rs->GetField(0L).Value().ToString());
-    return out;
-  }
   // The data rows of a grid, cells joined by "|" from column `first` up to `last` (-1: the last).
   static std::vector<std::string> GridRows(ui::SuperGrid& g, int first = 0, int last = -1) {
     std::vector<std::string> out;
@@ -95,8 +67,6 @@ class KmSet : public host_test::DemoFolder {
     c.Run(sql, {});
   }
 
-  suite::StandIns s_;
-  size_t seen_ = 0;
   std::shared_ptr<ca::frmKMSet> form_;
 };
 
