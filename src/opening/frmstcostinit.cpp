@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
+#include "opening/gridcommands.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
 #include "platform/com/error.h"
@@ -214,10 +215,7 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (modifyRefused_) return;
     SetFormState("edit");
   } else if (key == "help") {
-    com::Try([&] {
-      if (ui::Control* c = ActiveControl()) MoveFocus(c);
-    });
-    ui::SendKeys("{F1}");
+    ShowFormHelp(*this);
   } else if (key == "cancel") {
     ListVersionData();
     SetFormState("brow");
@@ -240,15 +238,7 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (!IsMOOpeningPosted()) ReLoadData();
     ListVersionData();
   } else if (key == "Preview" || key == "Print") {
-    auto& login = *G().gLogin;
-    if (PrintGrid(Printer(), SuperGridVouch, "CA", kTitle, com::Variant(login.AccountName()),
-                  com::Variant(login.UserName()), printStyleFile_, com::Variant(1))) {
-      if (key == "Preview") {
-        Printer().Preview();
-      } else {
-        Printer().PrintOut();
-      }
-    }
+    PrintListedGrid(Printer(), SuperGridVouch, kTitle, printStyleFile_, key == "Preview");
   } else if (key == "Output") {
     ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
   } else if (key == "Exit") {

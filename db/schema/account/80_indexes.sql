@@ -43,3 +43,4 @@ CREATE INDEX pl_CO_CalResults_period ON pl_CO_CalResults (iPeriod, cInvCode);
 CREATE INDEX pl_CO_CalResultCost_result ON pl_CO_CalResultCost (ID);
 CREATE INDEX CA_CostCD_item ON CA_CostCD (cAmoID);
 CREATE INDEX pl_co_ErrDetails_code ON pl_co_ErrDetails (iErrorCode);
+CREATE INDEX pl_CO_CoVerStDif_item ON pl_CO_CoVerStDif (cInvCode);

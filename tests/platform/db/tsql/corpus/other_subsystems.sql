@@ -276,3 +276,6 @@ select C.ID,C.Autoid,InvCode=A.cAmoID,InvName=A.cAmoName,C.fStdCostE,C.fPriceDif
  insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,iAttribute) values(0,1,'01',12.8,0,0,'1')
  update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M where M.ID=pl_CO_CalResultCost.ID and M.ID='1'
  update pl_CO_CalResult set fManuFixPriceDifE=(select sum(fPriceDifE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1'),fManuFixQuanDifE=(select sum(fQuanDifE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1'),fManuFixStdCostE=(select sum(fStdCostE) from pl_CO_CalResultCost where ID='1' and iPeriod=0 and iAttribute='1') where ID='1'
+====
+# The update variance query's listing, with a filter's condition.
+select cType=case P.cType when 1 then N'存货材料更新差异' when 2 then N'直接人工更新差异' when 3 then N'固定制造更新差异' when 4 then N'变动制造更新差异' when 5 then N'标准加工费更新差异' else N'' end,P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,P.fStDif,P.dDate,P.cChgMan,I.invName,I.invStd,I.ComUnitName from pl_CO_CoVerStDif P inner join v_bas_inventory I on I.InvCode=P.cInvCode where cType = 1 and cInvCode = N'M001' order by P.dDate,P.OldVersion,P.NewVersion,P.cInvCode,P.cType
