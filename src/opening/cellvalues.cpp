@@ -61,14 +61,7 @@ bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<int>& cols) {
 bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements) {
   db::Connection& conn = *G().gConn;
   try {
-    conn.BeginTrans();
-    try {
-      statements(conn);
-      conn.CommitTrans();
-    } catch (...) {
-      com::Try([&] { conn.RollbackTrans(); });
-      throw;
-    }
+    db::InTransaction(conn, [&] { statements(conn); });
     return true;
   } catch (const com::Error& e) {
     ShowInfo(std::string("保存过程中发生异常:") + e.Description());
