@@ -106,6 +106,7 @@ struct Ex {
   std::string typeHint;  // SQL Server type when the expression states it (cast/convert/literal)
   std::string name;      // column name for plain column references (lower case)
   std::string written;   // the same as written
+  std::string typeColumn;  // the column whose declared type the value has (a column, isnull(column, x))
 };
 
 struct TableRef {
@@ -123,6 +124,8 @@ struct SelectItem {
   bool identity = false;
   std::string colQualifier;  // for "a.col" items: "a" (lower case)
   std::string colName;       // plain column reference name (lower case)
+  std::string literal;       // the item is a text literal: its value as emitted, else ""
+  std::string typeColumn;    // see Ex
 };
 
 struct OrderItem {
@@ -636,6 +639,7 @@ class Translator {
     Ex e{sql, Ex::Column};
     e.name = com::AsciiLower(parts.back());
     e.written = parts.back();
+    e.typeColumn = e.name;
     return e;
   }
 
@@ -845,6 +849,7 @@ class Translator {
       Arity(f, a, 2, 2);
       Ex e{"ifnull(" + a[0].sql + ", " + a[1].sql + ")"};
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
+      e.typeColumn = a[0].typeColumn;
       return e;
     }
     if (f == "coalesce") {
@@ -1049,6 +1054,7 @@ class Translator {
       it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
       it.outName = alias;
       it.typeHint = e.typeHint;
+      NoteTyping(it, e);
       return it;
     }
     if (IsKw("identity") && IsSym("(", 1)) {
@@ -1090,11 +1096,66 @@ class Translator {
       }
     }
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
+    NoteTyping(it, e);
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
     it.outName = alias;
     // an expression without a name comes back without one, as SQL Server gives it
     it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
     return it;
+  }
+
+  static void NoteTyping(SelectItem& it, const Ex& e) {
+    if (e.kind == Ex::StrLit) it.literal = e.sql;
+    it.typeColumn = e.typeColumn;
+  }
+
+  // A union column takes the type of highest precedence among its branches, so a text literal
+  // under a number ('' as iRealCOID beside a column of ints) becomes that number ('' is 0, a text
+  // that is no number the conversion error), as SQL Server converts it. The type comes from the
+  // first branch whose item states it: a number's type, or a column's declared type.
+  static std::string LiteralAs(const std::string& literal, const SelectItem& typed) {
+    const std::string& h = typed.typeHint;
+    auto starts = [&](const char* p) { return h.rfind(p, 0) == 0; };
+    if (starts("int") || starts("smallint") || starts("tinyint") || starts("bigint"))
+      return "tsql_to_int(" + literal + ", 'int')";
+    if (starts("float") || starts("real")) return "tsql_to_float(" + literal + ")";
+    // '' is 0 as money but no decimal number.
+    if (starts("money") || starts("smallmoney")) return "tsql_to_decimal(tsql_to_float(" + literal + "), 38, 4)";
+    if (starts("decimal") || starts("numeric")) {
+      size_t comma = h.find(',');
+      std::string scale = comma == std::string::npos ? "0" : h.substr(comma + 1, h.find(')') - comma - 1);
+      return "tsql_to_decimal(" + literal + ", 38, " + scale + ")";
+    }
+    if (!h.empty() || typed.typeColumn.empty()) return "";
+    const std::string& c = typed.typeColumn;
+    return TypeMarker('I', c, "tsql_to_int(" + literal + ", 'int')",
+                      TypeMarker('D', c, "tsql_to_decimal(" + literal + ", 38, " + std::string(1, kMarkScale) + ")",
+                                 TypeMarker('N', c, "tsql_to_float(" + literal + ")", literal + " COLLATE SQLSRV")));
+  }
+
+  static void TypeUnionLiterals(std::vector<SelectCore>& cores) {
+    size_t width = SIZE_MAX;
+    for (const auto& core : cores) width = std::min(width, core.items.size());
+    for (size_t i = 0; i < width; ++i) {
+      const SelectItem* typed = nullptr;
+      bool hasLiteral = false;
+      for (const auto& core : cores) {
+        const SelectItem& it = core.items[i];
+        if (it.star) return;
+        if (!it.literal.empty()) {
+          hasLiteral = true;
+        } else if (!typed && (!it.typeHint.empty() || !it.typeColumn.empty())) {
+          typed = &it;
+        }
+      }
+      if (!hasLiteral || !typed) continue;
+      for (auto& core : cores) {
+        SelectItem& it = core.items[i];
+        if (it.literal.empty()) continue;
+        std::string converted = LiteralAs(it.literal, *typed);
+        if (!converted.empty()) it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
+      }
+    }
   }
 
   std::vector<OrderItem> OrderBy() {
@@ -1294,9 +1355,11 @@ class Translator {
     if (s.cores.size() == 1 && !s.cores[0].wrapped) {
       return CoreSql(s.cores[0], s.order, true, skipIdentity);
     }
+    std::vector<SelectCore> cores = s.cores;
+    if (cores.size() > 1) TypeUnionLiterals(cores);
     std::string sql;
-    for (size_t i = 0; i < s.cores.size(); ++i) {
-      const SelectCore& c = s.cores[i];
+    for (size_t i = 0; i < cores.size(); ++i) {
+      const SelectCore& c = cores[i];
       if (i) sql += " " + s.unionOps[i - 1] + " ";
       bool needsWrap = c.wrapped && (!c.order.empty() || !c.top.empty());
       std::string core = CoreSql(c, c.order, true, skipIdentity);
