@@ -102,17 +102,6 @@ std::string ItemText(iface::FilterService& filter, const std::string& key) {
 
 }  // namespace
 
-int VoucherKindTab(const std::string& cType) {
-  static const std::pair<const char*, int> kinds[] = {
-      {"结转产品出库差异", 0},     {"结转产品入库差异", 1},     {"结转本期发生人工费用", 3},
-      {"结转本期发生制造费用", 4}, {"结转本期发生加工费", 5},   {"结转销售成本差异", 6},
-      {"结转在产更新差异", 7},     {"结转存货更新差异", 8}};
-  for (const auto& [kind, tab] : kinds) {
-    if (cType == kind) return tab;
-  }
-  return -1;
-}
-
 void SetPrevPeriod() {
   auto& g = G();
   g.gCalPrevPeriod = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "portal/filtercallback.h"
+#include "vouchers/common/kinds.h"  // the voucher line form's tab of a kind
 
 namespace iface {
 class FilterService;
@@ -40,9 +41,5 @@ void ShowHSMethod();
 // gCalPrevPeriod from gCalPeriod: 0 in the first calculation period, else gCalPeriod - 1.
 // Raises when the first-calculation query fails.
 void SetPrevPeriod();
-
-
-// The tab of frmvofin for a kind of pending voucher line; -1 for none.
-int VoucherKindTab(const std::string& cType);
 
 }  // namespace ca

@@ -1,0 +1,67 @@
+#include "vouchers/common/dberror.h"
+
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "common/texts.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+
+namespace ca {
+
+RetryClock RetryClock::Real() {
+  auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+  return {[](std::chrono::microseconds d) { std::this_thread::sleep_for(d); },
+          [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
+}
+
+bool DbErrorHandler::HandleDbError(long number, const std::string& message, const std::string& title) {
+  auto own = answers_.find(number);
+  if (own != answers_.end()) {
+    m_LockRetries = 0;
+    return own->second(number, message, title);
+  }
+  if (number == db::kErrRecordChanged) {
+    m_LockRetries = 0;
+    return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.02096"), vbYesNo + vbExclamation, title) == vbYes;
+  }
+  if (number >= db::kErrRecordLocked && number <= db::kErrTableInUse) {
+    ++m_LockRetries;
+    if (m_LockRetries >= 3) {
+      if (LangMsgBox(GetText("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, title) != vbYes) {
+        m_LockRetries = 0;
+        return false;
+      }
+      m_LockRetries = 1;
+    }
+    // No events are let through before the pause: another handler of the window must not run in
+    // the middle of a retried step.
+    PauseBeforeRetry();
+    return true;
+  }
+  LangMsgBox(message, vbExclamation, title);
+  m_LockRetries = 0;
+  return false;
+}
+
+void DbErrorHandler::PauseBeforeRetry() {
+  double r = clock_.fraction ? clock_.fraction() : 0.0;
+  if (!(r >= 0.0 && r < 1.0)) r = 0.0;
+  const long base = static_cast<long>(std::floor(r * 3000 + 1000));
+  const long micros = base * m_LockRetries * m_LockRetries;
+  if (clock_.sleep) clock_.sleep(std::chrono::microseconds(micros));
+}
+
+bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::string& title) {
+  for (;;) {
+    try {
+      step();
+      return true;
+    } catch (const com::Error& e) {
+      if (!HandleDbError(e.Number(), e.Description(), title)) return false;
+    }
+  }
+}
+
+}  // namespace ca

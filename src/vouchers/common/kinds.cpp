@@ -1,0 +1,60 @@
+#include "vouchers/common/kinds.h"
+
+#include <algorithm>
+
+#include "common/textutil.h"
+
+namespace ca {
+
+const std::vector<VoucherKind>& VoucherKinds() {
+  static const std::vector<VoucherKind> kinds = {
+      {0, 1, "SGD1", "结转产品出库差异", "Combo1", {"KITOComboBox8"}, "Combo2", 14, 6, 7, 5},
+      {1, 2, "SGD2", "结转产品入库差异", "Combo4", {"Combo5", "KITOComboBox7"}, "Combo6", 14, 6},
+      {3, 4, "SGD4", "结转本期发生人工费用", "Combo10", {"KITOComboBox2"}, "Combo9", 13, 5},
+      {4, 5, "SGD5", "结转本期发生制造费用", "Combo13", {"KITOComboBox5", "KITOComboBox10"}, "Combo14", 13, 5},
+      {5, 6, "GridOmCost", "结转本期发生加工费", "ComboOmCost1", {}, "ComboOmCost2", 13, 5},
+      {6, 10, "SGD7", "结转销售成本差异", "", {}, "KITOComboBox3", 13, 6},
+      {7, 7, "SGD8", "结转在产更新差异", "KITOComboBox4", {}, "KITOComboBox6", 12, 5},
+      {8, 8, "JZCHGrid", "结转存货更新差异", "", {"JZRGCombox1"}, "JZCHCombo2", 9, 5},
+  };
+  return kinds;
+}
+
+namespace {
+
+template <class Pred>
+const VoucherKind* Find(Pred pred) {
+  const auto& kinds = VoucherKinds();
+  auto it = std::find_if(kinds.begin(), kinds.end(), pred);
+  return it == kinds.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+const VoucherKind* KindByState(int state) {
+  return Find([&](const VoucherKind& k) { return k.state == state; });
+}
+
+const VoucherKind* KindByTab(int tab) {
+  return Find([&](const VoucherKind& k) { return k.tab == tab; });
+}
+
+const VoucherKind* KindByType(const std::string& cType) {
+  return Find([&](const VoucherKind& k) { return cType == k.cType; });
+}
+
+const VoucherKind* KindByGrid(const std::string& grid) {
+  return Find([&](const VoucherKind& k) { return text::Upper(grid) == text::Upper(k.grid); });
+}
+
+int VoucherKindTab(const std::string& cType) {
+  const VoucherKind* kind = KindByType(cType);
+  return kind ? kind->tab : -1;
+}
+
+std::string VoucherTypeCode(const std::string& item) {
+  const auto blank = item.find(' ');
+  return blank == std::string::npos ? item : item.substr(0, blank);
+}
+
+}  // namespace ca

@@ -1,0 +1,40 @@
+// The kinds of carry-forward voucher line: one per tab of the voucher line form, each with its
+// grid, the state its loader is called with, the kind text the lines carry in cType, the lists that
+// go with it and the shape of its grid. The loader, the form's shell, the editing handlers and the
+// host's opener all read this one table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ca {
+
+struct VoucherKind {
+  int tab;                                // tab of SSTab1
+  int state;                              // what GRIDshow is given for the kind
+  const char* grid;                       // the tab's grid
+  const char* cType;                      // kind text of the lines
+  const char* deptCombo;                  // department list the loader reads ("" none)
+  std::vector<const char*> reloadCombos;  // further lists whose change reloads the kind
+  const char* voucherTypeCombo;           // voucher-type list of the tab
+  int cols;                               // columns of the grid's layout
+  int offset;                             // the amount stands in column cols - offset
+  int processCols = 0;                    // SGD1's second layout (per process); 0 for the others
+  int processOffset = 0;
+};
+
+// The eight kinds in tab order (tab 2 has none).
+const std::vector<VoucherKind>& VoucherKinds();
+// The kind by its loader state, tab, kind text or grid name; nullptr when none.
+const VoucherKind* KindByState(int state);
+const VoucherKind* KindByTab(int tab);
+const VoucherKind* KindByType(const std::string& cType);
+const VoucherKind* KindByGrid(const std::string& grid);
+// The tab of the kind text; -1 for a text that is no kind.
+int VoucherKindTab(const std::string& cType);
+
+// The voucher-type code of a voucher-type list item ("code name"): the text before its first
+// blank. An item without a blank is taken as a code alone.
+std::string VoucherTypeCode(const std::string& item);
+
+}  // namespace ca

@@ -1,0 +1,142 @@
+#include "vouchers/common/reopen.h"
+
+#include <vector>
+
+#include "common/recordset.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "portal/handle.h"
+
+namespace ca {
+
+namespace {
+
+// Every column of a line but its key, in the order of the table. A copy keeps what the line books
+// and where it comes from (kind, version, origin), so that it shows on its tab again; it starts
+// pending: no holder, not set aside, not built, no voucher, no ledger entries.
+constexpr const char* kColumns =
+    "AutoId, cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, "
+    "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
+    "cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, "
+    "cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, "
+    "cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, "
+    "bbuild, bdel, cuser, copernum, cbordepart, cleddepart, ddate";
+
+constexpr const char* kLastIdQuery = "select isnull(max(ID), 0) as LastId from pl_CO_CA_SPDf";
+
+std::string CopiedValues(int loginPeriod) {
+  const std::string p = std::to_string(loginPeriod);
+  return "AutoId, cnum, cType, case when iPeriod < " + p + " then " + p + " else iPeriod end, iamo, "
+         "ccomments, cZwVoucherType, "
+         "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
+         "cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, "
+         "cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, "
+         "cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, "
+         "0, 0, '', null, null, null, null";
+}
+
+db::SuiteDatabase& SuiteDb() {
+  if (!G().gSuiteDb) com::Raise(91, "", "ReopenReversedVoucherLines");
+  return *G().gSuiteDb;
+}
+
+std::string FieldText(db::SuiteRecordset& rs, const char* name) {
+  com::Variant v = rs(name);
+  return v.IsNull() || v.IsEmpty() ? "" : v.ToString();
+}
+
+}  // namespace
+
+std::string ReversalQuery(ReversalFlags flags) {
+  if (flags == ReversalFlags::Null)
+    return "select distinct coutsign,coutno_id from GL_accvouch where  (coutsysname=N'CA' and  not "
+           "(cbook is null) and (iflag is null) and coutsign=N'冲销凭证')";
+  return "select distinct coutsign,coutno_id,ioutperiod from GL_accvouch where  (coutsysname=N'CA' "
+         "and not cbook is null and (iflag is null or iflag=2) and coutsign=N'冲销凭证')";
+}
+
+std::string ReversedLinesQuery(const std::string& voucher) {
+  return "select * from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "'";
+}
+
+std::string CopyReversedLines(const std::string& voucher, int loginPeriod) {
+  return std::string("insert into pl_CO_CA_SPDf (") + kColumns + ") select " + CopiedValues(loginPeriod) +
+         " from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "' order by ID";
+}
+
+// The copies take their entry number from their own key: the old number's first character, then
+// the key.
+std::string NumberCopiedLines(long long lastIdBefore) {
+  return "update pl_CO_CA_SPDf set cnum = left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID) "
+         "where ID > " + std::to_string(lastIdBefore);
+}
+
+std::string DeleteReversedLines(const std::string& voucher) {
+  return "DELETE   from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "'";
+}
+
+ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run) {
+  lock.gAuth = "0";
+  lock.guser = G().gLogin ? G().gLogin->UserId() : "";
+  lock.gsource = "clear";
+  if (!lock.funtask()) return ReopenResult::LockRefused;
+
+  db::SuiteDatabase* suiteDb = nullptr;
+  bool inTransaction = false;
+  auto cleanUp = [&] {
+    if (inTransaction) com::Try([&] { suiteDb->Rollback(); });
+    inTransaction = false;
+    com::Try([&] { lock.funendtask(); });
+  };
+  auto step = [&](const std::function<void()>& body) { return run ? run(body) : (body(), true); };
+
+  try {
+    const int loginPeriod = G().gLoginPeriod;
+    if (!step([&] { suiteDb = &SuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
+    if (!step([&] { suiteDb->BeginTrans(); })) return cleanUp(), ReopenResult::GivenUp;
+    inTransaction = true;
+
+    std::vector<std::string> vouchers;
+    if (!step([&] {
+          vouchers.clear();
+          auto rs = suiteDb->Query(ReversalQuery(flags));
+          for (; !rs->Eof(); rs->MoveNext()) vouchers.push_back(FieldText(*rs, "coutno_id"));
+          rs->Close();
+        }))
+      return cleanUp(), ReopenResult::GivenUp;
+
+    for (const std::string& voucher : vouchers) {
+      long long lastId = 0;
+      bool hasLines = false;
+      if (!step([&] {
+            auto rs = suiteDb->Query(ReversedLinesQuery(voucher));
+            hasLines = !rs->Eof();
+            rs->Close();
+            auto all = suiteDb->Query(kLastIdQuery);
+            lastId = static_cast<long long>(com::CDbl((*all)("LastId")));
+            all->Close();
+          }))
+        return cleanUp(), ReopenResult::GivenUp;
+      if (!hasLines) continue;
+      if (!step([&] { suiteDb->Execute(CopyReversedLines(voucher, loginPeriod), 128); }))
+        return cleanUp(), ReopenResult::GivenUp;
+      if (!step([&] { suiteDb->Execute(NumberCopiedLines(lastId), 128); }))
+        return cleanUp(), ReopenResult::GivenUp;
+      if (!step([&] { suiteDb->Execute(DeleteReversedLines(voucher), 128); }))
+        return cleanUp(), ReopenResult::GivenUp;
+    }
+
+    if (!step([&] { suiteDb->CommitTrans(); })) return cleanUp(), ReopenResult::GivenUp;
+    inTransaction = false;
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  com::Try([&] { lock.funendtask(); });
+  return ReopenResult::Done;
+}
+
+}  // namespace ca

@@ -1,0 +1,38 @@
+// Re-opening of the lines of reversed vouchers: once the reversing voucher of a generated voucher
+// is posted in the ledger, the lines built into that voucher become pending lines again, so that
+// they can be corrected and generated anew. The voucher windows run it while they load.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ca {
+
+class handle;
+
+// Which reversing vouchers count: the ledger's iflag Null, or Null or 2.
+enum class ReversalFlags { Null, NullOr2 };
+
+enum class ReopenResult {
+  Done,        // every posted reversal's lines are pending again (or there were none)
+  LockRefused, // another re-opening or a generation run holds the lock: nothing was done
+  GivenUp,     // a step failed and the runner gave it up: everything was rolled back
+};
+
+// Runs one database step; true once it ran, false when it is given up. The default runs the step
+// once and lets a failure propagate (after the roll-back and the lock's release).
+using StepRunner = std::function<bool(const std::function<void()>& step)>;
+
+// Takes the "clear" lock through the caller's lock object (the login's user), copies the lines of
+// every posted reversed voucher to new pending lines and deletes them, in one transaction on
+// gSuiteDb, and releases the lock.
+ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run = {});
+
+// The statements of the step, as run.
+std::string ReversalQuery(ReversalFlags flags);
+std::string ReversedLinesQuery(const std::string& voucher);
+std::string CopyReversedLines(const std::string& voucher, int loginPeriod);
+std::string NumberCopiedLines(long long lastIdBefore);
+std::string DeleteReversedLines(const std::string& voucher);
+
+}  // namespace ca

@@ -1,0 +1,152 @@
+// The voucher line form: one tab per kind of pending carry-forward voucher line, each kind in its
+// own grid. This part holds the form's controls and shared state, the grid headers, the grid
+// loader with its finishing and restoring steps, and the database-error handler every handler of
+// the form hands its failures to.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/com/variant.h"
+#include "platform/ui/ui.h"
+#include "portal/handle.h"
+#include "vouchers/common/dberror.h"
+
+namespace db {
+class SuiteRecordset;
+}
+
+namespace ca {
+
+struct VoucherKind;
+
+class frmvofin : public ui::Form {
+ public:
+  // Title bar and toolbars.
+  ui::SuiteToolbar KITOToolbar1{this, "KITOToolbar1"};
+  ui::SuiteToolbar CTBCtrl1{this, "CTBCtrl1"};
+  ui::Toolbar Toolbar1{this, "Toolbar1"};
+  ui::ImageList ImageList1{this, "ImageList1"};
+  ui::SuiteLabel Label14{this, "Label14"};
+  ui::Control Shape1{this, "Shape", "Shape1"};
+  ui::Label Label1{this, "Label1"};
+  ui::PictureBox Picture1{this, "Picture1"};
+  ui::PictureBox Picture3{this, "Picture3"};
+
+  // The tabs, the period list shared by every tab, and each tab's lists.
+  ui::TabControl SSTab1{this, "SSTab1"};
+  ui::SuiteComboBox Combo3{this, "Combo3"};
+  ui::Label Label3{this, "Label3"};
+  ui::SuiteComboBox Combo1{this, "Combo1"};
+  ui::Label Label5{this, "Label5"};
+  ui::SuiteComboBox Combo2{this, "Combo2"};
+  ui::Label Label7{this, "Label7"};
+  ui::SuiteComboBox Combo11{this, "Combo11"};
+  ui::SuiteComboBox Combo12{this, "Combo12"};
+  ui::SuiteLabel KITOLabel10{this, "KITOLabel10"};
+  ui::SuiteComboBox KITOComboBox8{this, "KITOComboBox8"};
+  ui::Label Label2{this, "Label2"};
+  ui::SuiteComboBox Combo4{this, "Combo4"};
+  ui::Label Label4{this, "Label4"};
+  ui::SuiteComboBox Combo5{this, "Combo5"};
+  ui::Label Label6{this, "Label6"};
+  ui::SuiteComboBox Combo6{this, "Combo6"};
+  ui::SuiteComboBox KITOComboBox7{this, "KITOComboBox7"};
+  ui::Label Label13{this, "Label13"};
+  ui::SuiteComboBox Combo10{this, "Combo10"};
+  ui::Label Label12{this, "Label12"};
+  ui::SuiteComboBox Combo9{this, "Combo9"};
+  ui::SuiteLabel KITOLabel4{this, "KITOLabel4"};
+  ui::SuiteComboBox KITOComboBox2{this, "KITOComboBox2"};
+  ui::SuiteComboBox Combo13{this, "Combo13"};
+  ui::Label Label15{this, "Label15"};
+  ui::SuiteComboBox Combo14{this, "Combo14"};
+  ui::SuiteLabel KITOLabel5{this, "KITOLabel5"};
+  ui::SuiteComboBox KITOComboBox5{this, "KITOComboBox5"};
+  ui::SuiteComboBox KITOComboBox10{this, "KITOComboBox10"};
+  ui::SuiteComboBox ComboOmCost1{this, "ComboOmCost1"};
+  ui::Label LabelOmCost2{this, "LabelOmCost2"};
+  ui::SuiteComboBox ComboOmCost2{this, "ComboOmCost2"};
+  ui::SuiteComboBox ComboOmCost3{this, "ComboOmCost3"};
+  ui::SuiteComboBox KITOComboBox3{this, "KITOComboBox3"};
+  ui::SuiteComboBox KITOComboBox4{this, "KITOComboBox4"};
+  ui::SuiteComboBox KITOComboBox6{this, "KITOComboBox6"};
+  ui::SuiteComboBox JZRGCombox1{this, "JZRGCombox1"};
+  ui::SuiteComboBox JZCHCombo2{this, "JZCHCombo2"};
+
+  // The grids, one per kind.
+  ui::SuperGrid SGD1{this, "SGD1"};
+  ui::SuperGrid SGD2{this, "SGD2"};
+  ui::SuperGrid SGD4{this, "SGD4"};
+  ui::SuperGrid SGD5{this, "SGD5"};
+  ui::SuperGrid GridOmCost{this, "GridOmCost"};
+  ui::SuperGrid SGD7{this, "SGD7"};
+  ui::SuperGrid SGD8{this, "SGD8"};
+  ui::SuperGrid JZCHGrid{this, "JZCHGrid"};
+
+  // Public values the openers set and read.
+  bool ShowOk = false;
+  bool gExit = false;
+  bool gOpen = false;
+  std::string copernum;  // a voucher number: the form shows that voucher's built lines
+  std::string sIDs;      // comma-separated line ids: the pending lines shown are limited to them
+  std::string cAmoID;
+
+  frmvofin();
+
+  // Loads the lines of the kind given by its loader state into its grid; states without a kind
+  // run the closing step only.
+  void GRIDshow(int16_t state);
+  // Right-aligns an entry grid's amount column, left-aligns the others and centres the header.
+  void SetAlign(ui::Control& grid);
+  // The form's grid and toolbar colours, then its texts.
+  void SetCtrlColor();
+
+  // The grid headers, as the form's load builds them (SGD1: the order layout when true, else the
+  // layout per process).
+  void SetupSGD1Header(bool orderLayout);
+  void SetupSGD2Header();
+  void SetupSGD4Header();
+  void SetupSGD5Header();
+  void SetupSGD7Header();
+  void SetupSGD8Header();
+  void SetupJZCHGridHeader();
+  void SetupGridOmCostHeader();
+
+  // The closing step of a load, and the lists' way back after a failed one.
+  void FinishGridLoad(int16_t state);
+  void RestoreFilterCombos();
+
+  // True: run the failed step again. Every guarded step of the form goes through RunStep.
+  bool HandleDbError(long number, const std::string& message, const std::string& title);
+  bool RunStep(const std::function<void()>& step, const std::string& title);
+  DbErrorHandler& DbErrors() { return m_DbErrors; }
+
+  // A field as the grids show it: Null becomes (and leaves in `value`) the empty text.
+  static com::Variant NullToEmpty(com::Variant& value);
+
+  ui::SuperGrid& GridOf(const VoucherKind& kind);
+  ui::SuiteComboBox& ComboByName(const std::string& name);
+
+  // Set while a voucher-type choice may write to the lines: cleared while a grid loads.
+  bool m_SyncVoucherType = false;
+  // The form's record-lock object over CA_control.
+  handle m_RowLock;
+
+  // A grid's header layout, and what one kind's load does in the loader's common steps.
+  struct Layout;
+  struct KindLoad;
+  // GRIDshow with the given kind's load (nullptr: the closing step only).
+  void RunLoad(int16_t state, const KindLoad* load);
+
+ private:
+  void BuildHeader(ui::SuperGrid& grid, const Layout& layout);
+  // False when the load was given up after an error (the lists are then back where they were).
+  bool LoadKind(const KindLoad& load);
+  void Abandon();
+
+  DbErrorHandler m_DbErrors;
+};
+
+}  // namespace ca

@@ -1,0 +1,167 @@
+// The grids' headers: column count and captions, widths, editing properties, fixed columns and
+// alignment, per layout.
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "vouchers/common/kinds.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace ca {
+
+namespace {
+
+constexpr long kDefault = -1;  // the grid's own width stands
+
+// A column's editing properties: the money column, a descriptive column, a column whose browse
+// button the editing handlers serve (accounts, summary), or the plain text property of column 0.
+struct Prop {
+  int col, length, refType, dataType;
+  bool money = false;
+};
+
+Prop Money(int col) { return {col, 17, 0, 4, true}; }
+Prop Text(int col, int length, int refType) { return {col, length, refType, 1}; }
+
+constexpr const char* kOrderFormat =
+    "ID|^收发类别|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务部门|^业务号";
+constexpr const char* kPeriodFormat =
+    "ID|^标准成本版本|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务号";
+constexpr const char* kOmCostFormat =
+    "ID|^标准成本版本|^单据类型|^单据号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务号";
+constexpr const char* kSalesFormat =
+    "ID|^收发类别|^单据号|^单据行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^类型|^业务号";
+constexpr const char* kWipFormat =
+    "^ID|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格型号|^金额|^借方|^贷方|^摘要|^业务号";
+constexpr const char* kInventoryFormat = "^ID|^产品编码|^产品名称|^规格型号|^金额|^借方|^贷方|^摘要|^业务号";
+constexpr const char* kProcessFormatKey = "Norv.ca.kitocafind.frmvofin.00071";
+
+}  // namespace
+
+struct frmvofin::Layout {
+  std::string format;             // captions; the process layout takes them from its text key
+  std::vector<long> widths;       // per column, kDefault: none set
+  std::vector<Prop> props;        // the last one set wins
+  int fixedCols;
+  std::vector<std::pair<int, int>> alignments;  // the grid's own (those SetAlign leaves alone)
+  std::vector<int> centredHeaders;
+};
+
+void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
+  std::string format = layout.format;
+  int cols = 0;
+  if (format.empty()) {
+    format = GetText(kProcessFormatKey);
+    cols = 7;
+  } else {
+    cols = 1;
+    for (char ch : format) cols += ch == '|';
+  }
+  grid.SetCols(cols);
+  grid.SetFormatString(format);
+  for (size_t c = 0; c < layout.widths.size(); ++c)
+    if (layout.widths[c] != kDefault) grid.SetColWidth(static_cast<int>(c), layout.widths[c]);
+  for (const Prop& p : layout.props)
+    grid.SetColProperty(p.col, p.length, p.refType, p.dataType, p.money ? G().gMoneyDec : 0);
+  grid.SetLayoutOption(1);
+  grid.SetFixedCols(layout.fixedCols);
+  // The grey of held lines and the colour of the total row: cells painted so are not edited.
+  grid.RegisterBackColor(0xE8E8E8);
+  grid.RegisterBackColor(0xC7F3F7);
+  for (auto [col, alignment] : layout.alignments) grid.SetColAlignment(col, alignment);
+  grid.SetRow(0);
+  for (int col : layout.centredHeaders) {
+    grid.SetCol(col);
+    grid.SetCellAlignment(4);
+  }
+  SetAlign(grid);
+}
+
+void frmvofin::SetupSGD1Header(bool orderLayout) {
+  if (orderLayout) {
+    BuildHeader(SGD1, {kOrderFormat,
+                       {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 1400, 0},
+                       {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1),
+                        Text(11, 30, 1), Text(0, 0, 0)},
+                       7, {}, {}});
+    return;
+  }
+  BuildHeader(SGD1, {"",
+                     {1600, 1600, 1600, 800, 800, 2000, 0},
+                     {Text(0, 20, 0), Text(1, 30, 0), Money(2), Text(3, 20, 1), Text(4, 20, 1), Text(5, 30, 1),
+                      Text(0, 0, 0)},
+                     2, {}, {}});
+}
+
+void frmvofin::SetupSGD2Header() {
+  BuildHeader(SGD2, {kOrderFormat,
+                     {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
+                     {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1), Text(11, 30, 1),
+                      Text(0, 0, 0)},
+                     8, {}, {}});
+}
+
+namespace {
+
+frmvofin::Layout PeriodCostLayout(const char* format, long versionWidth) {
+  return {format,
+          {0, versionWidth, 1200, 1200, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
+          {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1), Text(11, 30, 1),
+           Text(0, 0, 0)},
+          7, {}, {}};
+}
+
+}  // namespace
+
+void frmvofin::SetupSGD4Header() { BuildHeader(SGD4, PeriodCostLayout(kPeriodFormat, 1200)); }
+
+void frmvofin::SetupSGD5Header() { BuildHeader(SGD5, PeriodCostLayout(kPeriodFormat, 1200)); }
+
+void frmvofin::SetupGridOmCostHeader() {
+  Layout layout = PeriodCostLayout(kOmCostFormat, 0);
+  layout.alignments = {{8, 7}, {11, 1}, {6, 1}};
+  layout.centredHeaders = {6, 8, 11};
+  BuildHeader(GridOmCost, layout);
+}
+
+void frmvofin::SetupSGD7Header() {
+  BuildHeader(SGD7, {kSalesFormat,
+                     {0, 1400, 1400, 1400, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0, 0},
+                     {Text(3, 20, 0), Text(4, 30, 0), Money(7), Text(8, 20, 1), Text(9, 20, 1), Text(10, 30, 1),
+                      Text(0, 0, 0)},
+                     7, {}, {}});
+}
+
+void frmvofin::SetupSGD8Header() {
+  BuildHeader(SGD8, {kWipFormat,
+                     {0, 1200, 1200, 1200, kDefault, kDefault, kDefault, 1200, 1200, 1200, 2000, 0},
+                     {Text(1, 20, 0), Text(2, 30, 0), Money(7), Text(8, 20, 1), Text(9, 20, 1), Text(10, 30, 1),
+                      Text(0, 0, 0)},
+                     0, {}, {}});
+}
+
+void frmvofin::SetupJZCHGridHeader() {
+  BuildHeader(JZCHGrid, {kInventoryFormat,
+                         {0, 1200, 1200, 1200, 1200, 1200, 1200, 2000, 0},
+                         {Money(4), Text(5, 20, 1), Text(6, 20, 1), Text(7, 30, 1), Text(0, 0, 0)},
+                         4, {{5, 4}, {7, 1}, {1, 1}}, {2, 4, 7}});
+}
+
+void frmvofin::SetAlign(ui::Control& control) {
+  auto* grid = dynamic_cast<ui::FlexGrid*>(&control);
+  if (!grid) com::Raise(438, "", Name());
+  const std::string name = grid->Name();
+  if (name == "JZCHGrid" || name == "GridOmCost") return;
+  const int cols = grid->Cols();
+  int amount = -1;
+  if (const VoucherKind* kind = KindByGrid(name))
+    amount = kind->processCols && cols == kind->processCols ? cols - kind->processOffset : cols - kind->offset;
+  for (int c = 0; c < cols; ++c) {
+    grid->SetColAlignment(c, c == amount ? 7 : 1);
+    grid->SetCol(c);
+    grid->SetCellAlignment(4);
+  }
+}
+
+}  // namespace ca

@@ -1,0 +1,46 @@
+// The grid loader's frame: what one kind's load does in the common steps (selection, cells, held
+// lines, bands, total row, voucher-type fix-up). One row per kind that has lines to show.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vouchers/lines/frmvofin.h"
+
+namespace ca {
+
+// What the lines of a load are chosen by.
+struct LoadSelection {
+  std::string period;    // the period list's number, as text
+  bool built = false;    // the form shows one voucher's built lines
+  std::string copernum;  // that voucher's number (untrimmed)
+  std::string ids;       // the checked line ids, comma-separated ("" for all)
+};
+
+struct frmvofin::KindLoad {
+  int16_t state = 0;
+  std::function<std::string(const LoadSelection&)> sql;
+  // Writes the record's cells into row `row` of the kind's grid (held lines and bands are the
+  // frame's).
+  std::function<void(ui::SuperGrid&, db::SuiteRecordset&, int row)> fill;
+  int heldFrom = 0;                         // a held line is grey from this column to the last
+  int bandA = -1, bandB = -1, bandLast = 0; // rows alike in these two columns share a band colour
+  int captionCol = 1;                       // the total row's caption
+  // The statement that gives the kind's pending lines of the period the chosen voucher type when
+  // a loaded line has none; empty: the kind writes none.
+  std::function<std::string(const std::string& code, const std::string& period)> fixUp;
+};
+
+// The loads by state.
+const std::vector<frmvofin::KindLoad>& KindLoads();
+
+// The period of the period list's item: its leading number as the shortest decimal text.
+std::string PeriodText(const std::string& item);
+// The line ids of `sIDs` as a clean comma-separated list of whole numbers; raises an error naming
+// the text when it holds anything else.
+std::string CheckedLineIds(const std::string& sIDs);
+// The sales cost variance lines' selection.
+std::string SalesCostLinesSql(const LoadSelection& s);
+
+}  // namespace ca

@@ -1,0 +1,132 @@
+// The voucher windows' answer to a failed step: questions, silent retries with a growing pause,
+// the count of lock conflicts across steps, and the step runner built on it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "demo.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "vouchers/common/dberror.h"
+
+namespace vouchers_test {
+namespace {
+
+using std::chrono::microseconds;
+
+class DbErrors : public host_test::DemoFolder {
+ public:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    s_ = Login();
+    handler_.SetClock({[this](microseconds d) { pauses_.push_back(d.count()); }, [this] { return fraction_; }});
+  }
+  // Boxes since the last call, as "flags title: prompt".
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> out;
+    auto boxes = ui::Interactions().MessageBoxes();
+    for (size_t i = seen_; i < boxes.size(); ++i)
+      out.push_back(std::to_string(boxes[i].flags) + " " + boxes[i].target + ": " + boxes[i].prompt);
+    seen_ = boxes.size();
+    return out;
+  }
+
+  suite::StandIns s_;
+  ca::DbErrorHandler handler_;
+  std::vector<long long> pauses_;
+  double fraction_ = 0.5;
+  size_t seen_ = 0;
+};
+
+TEST_F(DbErrors, EachErrorAsTheTableSays) {
+  const std::string changed = ca::GetText("Norv.ca.tekvar.frmvofin.02096");
+  const std::string locked = ca::GetText("Norv.ca.tekvar.handle.00882");
+  struct Case {
+    long number;
+    int answer;  // queued answer of the box, 0 when none is expected
+    bool retry;
+    int16_t count;
+    std::vector<std::string> boxes;
+    std::vector<long long> pauses;
+  } cases[] = {
+      // Two silent retries, pausing 2500 then 4 x 2500 microseconds.
+      {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
+      {db::kErrTableExclusive, 0, true, 2, {}, {10000}},
+      // The third conflict asks; Yes goes on from a count of 1.
+      {db::kErrTableInUse, ca::vbYes, true, 1, {"52 T: " + locked}, {2500}},
+      {db::kErrRecordLocked, 0, true, 2, {}, {10000}},
+      {db::kErrRecordLocked, ca::vbNo, false, 0, {"52 T: " + locked}, {}},
+      // A changed row asks at once and resets the count, whatever the answer.
+      {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
+      {db::kErrRecordChanged, ca::vbYes, true, 0, {"52 T: " + changed}, {}},
+      {db::kErrRecordChanged, ca::vbNo, false, 0, {"52 T: " + changed}, {}},
+      // Anything else is shown and given up.
+      {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
+      {3259, ca::vbOK, false, 0, {"48 T: row 3259"}, {}},
+      {3263, ca::vbOK, false, 0, {"48 T: row 3263"}, {}},
+      {db::kErrProvider, ca::vbOK, false, 0, {"48 T: row -2147217900"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    pauses_.clear();
+    if (c.answer) ui::Interactions().QueueAnswer(c.answer);
+    EXPECT_EQ(handler_.HandleDbError(c.number, "row " + std::to_string(c.number), "T"), c.retry);
+    EXPECT_EQ(handler_.LockRetries(), c.count);
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(pauses_, c.pauses);
+  }
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+TEST_F(DbErrors, ThePauseIsBoundedAndSpread) {
+  for (double r : {0.0, 0.9999}) {
+    ca::DbErrorHandler h({[this](microseconds d) { pauses_.push_back(d.count()); }, [r] { return r; }});
+    h.HandleDbError(db::kErrRecordLocked, "", "T");
+    h.HandleDbError(db::kErrRecordLocked, "", "T");
+  }
+  EXPECT_EQ(pauses_, (std::vector<long long>{1000, 4000, 3999, 15996}));
+  EXPECT_EQ(ca::DbErrorHandler::kLongestPause.count(), 15996);
+  // A fraction outside [0, 1) from a broken source is taken as 0.
+  fraction_ = 7;
+  pauses_.clear();
+  handler_.HandleDbError(db::kErrRecordLocked, "", "T");
+  EXPECT_EQ(pauses_, std::vector<long long>{1000});
+}
+
+TEST_F(DbErrors, TheRunnerRetriesTheStepAndTheCountOutlivesASuccess) {
+  int runs = 0;
+  auto failTwice = [&] {
+    if (++runs <= 2) com::Raise(db::kErrRecordLocked, "locked");
+  };
+  EXPECT_TRUE(handler_.RunStep(failTwice, "T"));
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(handler_.LockRetries(), 2);
+  // The next conflict, in another step, is the third in a row: the user is asked.
+  ui::Interactions().QueueAnswer(ca::vbNo);
+  runs = 0;
+  EXPECT_FALSE(handler_.RunStep([&] { ++runs, com::Raise(db::kErrTableInUse, "busy"); }, "T"));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(handler_.LockRetries(), 0);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(DbErrors, AWindowsOwnAnswerComesFirst) {
+  std::vector<long> asked;
+  handler_.SetAnswer(6, [&](long n, const std::string&, const std::string&) {
+    asked.push_back(n);
+    return asked.size() < 2;
+  });
+  handler_.HandleDbError(db::kErrRecordLocked, "", "T");
+  int runs = 0;
+  EXPECT_FALSE(handler_.RunStep([&] { ++runs, com::Raise(6, "Overflow"); }, "T"));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(asked, (std::vector<long>{6, 6}));
+  EXPECT_EQ(handler_.LockRetries(), 0);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
+}  // namespace vouchers_test
