@@ -176,5 +176,17 @@ TEST_F(Reopen, AFailureInTheSecondCopyLeavesEverythingAsItWas) {
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf"), std::to_string(before.size()));
 }
 
+// The demo company's reversed labour voucher of January comes back as two pending lines of the
+// login period, numbered by their new keys.
+using DemoCompany = Started;
+TEST_F(DemoCompany, ItsReversedVoucherIsReopened) {
+  ca::handle lock;
+  EXPECT_EQ(ca::ReopenReversedVoucherLines(lock, ReversalFlags::Null), ReopenResult::Done);
+  EXPECT_EQ(Rows("select case when cnum = '9' + convert(nvarchar(20), ID) then 1 else 0 end, cType, iPeriod, iamo, cbordepid, cDeptID, "
+                 "COVersion, bbuild, copernum from pl_CO_CA_SPDf order by ID"),
+            (std::vector<std::string>{"1|结转本期发生人工费用|3|1200|05|05|202601001|False|NULL",
+                                      "1|结转本期发生人工费用|3|800|06|06|202601001|False|NULL"}));
+}
+
 }  // namespace
 }  // namespace vouchers_test

@@ -24,3 +24,69 @@ SELECT '2026-05-31 10:00:00|ERR|it''s broken' AS [DEBUG_LINE] INTO [_DEBUG]
 ====
 if exists (select * from sysobjects where id = object_id(N'[_DEBUG]') and OBJECTPROPERTY(id, N'IsUserTable') = 1) 
     drop table [_DEBUG] 
+====
+# Re-opening reversed voucher lines (the voucher query and the month-end wizard count iflag 2 too)
+select distinct coutsign,coutno_id,ioutperiod from GL_accvouch where  (coutsysname=N'CA' and not cbook is null and (iflag is null or iflag=2) and coutsign=N'冲销凭证')
+====
+select * from pl_CO_CA_SPDf where copernum=N'V''1'
+====
+select isnull(max(ID), 0) as LastId from pl_CO_CA_SPDf
+====
+insert into pl_CO_CA_SPDf (AutoId, cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, bbuild, bdel, cuser, copernum, cbordepart, cleddepart, ddate) select AutoId, cnum, cType, case when iPeriod < 3 then 3 else iPeriod end, iamo, ccomments, cZwVoucherType, cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, 0, 0, '', null, null, null, null from pl_CO_CA_SPDf where copernum=N'V''1' order by ID
+====
+update pl_CO_CA_SPDf set cnum = left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID) where ID > 0
+====
+DELETE   from pl_CO_CA_SPDf where copernum=N'V''1'
+====
+# The sales cost variance lines of a period: pending, then one voucher's built lines among given ids
+SELECT DISTINCT  pl_CO_CA_SPDf.crdcode, Rd_Style.crdName,  
+     ISNULL(pl_CO_CA_SPDf.iSBVSubSN, 0) AS iSBVSubSN, 
+     ISNULL(pl_CO_CA_SPDf.cSBVCode, '') AS cSBVCode, 
+     ISNULL(pl_CO_CA_SPDf.AutoId, 0) AS AutoId, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, 
+     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS cInvCode, 
+     ISNULL(Inventory.cInvName, '') AS cInvName, 
+     ISNULL(Inventory.cInvStd, '') AS cInvStd, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') AS cborsjtid, 
+     ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments  
+FROM pl_CO_CA_SPDf LEFT OUTER JOIN Inventory ON  
+     pl_CO_CA_SPDf.cInvCode=Inventory.cInvCode  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1) AND 
+     (pl_CO_CA_SPDf.cType=N'结转销售成本差异') AND 
+     (bbuild = 0) 
+      
+ORDER BY pl_CO_CA_SPDf.cSBVCode, pl_CO_CA_SPDf.iSBVSubSN, pl_CO_CA_SPDf.iOrder 
+====
+SELECT DISTINCT  pl_CO_CA_SPDf.crdcode, Rd_Style.crdName,  
+     ISNULL(pl_CO_CA_SPDf.iSBVSubSN, 0) AS iSBVSubSN, 
+     ISNULL(pl_CO_CA_SPDf.cSBVCode, '') AS cSBVCode, 
+     ISNULL(pl_CO_CA_SPDf.AutoId, 0) AS AutoId, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, 
+     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS cInvCode, 
+     ISNULL(Inventory.cInvName, '') AS cInvName, 
+     ISNULL(Inventory.cInvStd, '') AS cInvStd, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') AS cborsjtid, 
+     ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments  
+FROM pl_CO_CA_SPDf LEFT OUTER JOIN Inventory ON  
+     pl_CO_CA_SPDf.cInvCode=Inventory.cInvCode  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1) AND 
+     (pl_CO_CA_SPDf.cType=N'结转销售成本差异') AND 
+     pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) 
+      AND (pl_CO_CA_SPDf.copernum = 'V''1') 
+ORDER BY pl_CO_CA_SPDf.cSBVCode, pl_CO_CA_SPDf.iSBVSubSN, pl_CO_CA_SPDf.iOrder 
