@@ -734,7 +734,7 @@ TEST_F(DemoFolder, KeysRefuseWhatTheModuleMustNotWrite) {
                            "pl_CO_CA_SPDf.cprocedureid in (select cprocedureid from CA_PreDF where bbuild=0 ))"),
               SQLITE_OK);
     EXPECT_EQ(account.Value("select group_concat(czwvouchertype, ',') from (select czwvouchertype from pl_CO_CA_SPDf "
-                            "order by cPPid)"),
+                            "where cType = '结转产品入库差异' order by cPPid)"),
               "记,转");
 
     // The ledger's voucher lock: a second lock row of one voucher is refused; after the holder

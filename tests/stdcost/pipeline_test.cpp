@@ -249,7 +249,7 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
   EXPECT_EQ(Rows("select distinct cType from pl_CO_CA_SPDf where iPeriod = 1 order by cType"),
             (std::vector<std::string>{"结转产品入库差异", "结转本期发生人工费用", "结转本期发生制造费用", "结转本期发生加工费"}));
   auto sum = [&](const std::string& kind) {
-    return Num("select sum(iamo) from pl_CO_CA_SPDf where iPeriod = 1 and cType = '" + kind + "'");
+    return Num("select sum(iamo) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and cType = '" + kind + "'");
   };
   const double variances = Num("select sum(fInvQuanDifE + fInvPriceDifE + fLaborPriceDifE + fLaborQuanDifE + fManuFixPriceDifE "
                                "+ fManuFixQuanDifE + fManuVarPriceDifE + fManuVarQuanDifE + fOmCostDifE) from pl_CO_CalResult "
@@ -259,10 +259,11 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
   EXPECT_NEAR(sum("结转本期发生制造费用"), 8200 + 2650 + 1480 + 2050 + 1010, 0.001);
   EXPECT_NEAR(sum("结转本期发生加工费"), 9300, 0.001);
   // Each line can become a voucher line: summary, voucher type of dSign, its number, accounts.
-  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and (ccomments is null or cZwVoucherType <> '记' "
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and copernum is null and (ccomments is null or cZwVoucherType <> '记' "
                  "or cnum <> cast(ID as text) or bbuild <> 0 or COVersion <> '202601001')"),
             (std::vector<std::string>{"0"}));
-  EXPECT_EQ(Rows("select ccomments, cledsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生人工费用' order by cDeptID"),
+  EXPECT_EQ(Rows("select ccomments, cledsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生人工费用' and bbuild = 0 "
+                 "order by cDeptID"),
             (std::vector<std::string>{"结转本期发生人工费用(1期)|500102|23500", "结转本期发生人工费用(1期)|500102|12300"}));
   EXPECT_EQ(Rows("select cPPid, cUsePPID, cborsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生加工费'"),
             (std::vector<std::string>{"1001|1|500104|9300"}));

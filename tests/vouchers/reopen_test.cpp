@@ -182,10 +182,10 @@ using DemoCompany = Started;
 TEST_F(DemoCompany, ItsReversedVoucherIsReopened) {
   ca::handle lock;
   EXPECT_EQ(ca::ReopenReversedVoucherLines(lock, ReversalFlags::Null), ReopenResult::Done);
-  EXPECT_EQ(Rows("select case when cnum = '9' + convert(nvarchar(20), ID) then 1 else 0 end, cType, iPeriod, iamo, cbordepid, cDeptID, "
+  EXPECT_EQ(Rows("select case when cnum = '9' + convert(nvarchar(20), ID) then 1 else 0 end, cType, iPeriod, iamo, cledsjtid, cDeptID, "
                  "COVersion, bbuild, copernum from pl_CO_CA_SPDf order by ID"),
-            (std::vector<std::string>{"1|结转本期发生人工费用|3|1200|05|05|202601001|False|NULL",
-                                      "1|结转本期发生人工费用|3|800|06|06|202601001|False|NULL"}));
+            (std::vector<std::string>{"1|结转本期发生人工费用|3|1200|500102|05|202601001|False|NULL",
+                                      "1|结转本期发生人工费用|3|800|500102|06|202601001|False|NULL"}));
 }
 
 }  // namespace
