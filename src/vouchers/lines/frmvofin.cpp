@@ -88,35 +88,24 @@ void FromTag(ui::SuiteComboBox& combo) {
 
 void frmvofin::RestoreFilterCombos() {
   SetMousePointer(0);
-  switch (SSTab1.Tab()) {
-    case 0:
-      if (text::Trim(Combo1.Tag()).empty()) break;
-      FromTag(Combo1);
-      FromTag(Combo11);
-      break;
-    case 1:
-      if (text::Trim(Combo4.Tag()).empty())
-        SSTab1.SetTab(1);
-      else
-        FromTag(Combo4);
-      break;
-    case 3:
-      if (text::Trim(Combo10.Tag()).empty()) break;
-      FromTag(Combo10);
-      FromTag(Combo9);
-      break;
-    case 4:
-      if (text::Trim(Combo13.Tag()).empty()) break;
-      FromTag(Combo13);
-      FromTag(Combo14);
-      break;
-    case 7:
-      if (text::Trim(KITOComboBox4.Tag()).empty()) break;
-      FromTag(KITOComboBox4);
-      FromTag(KITOComboBox6);
-      break;
-    default:
-      break;
+  const int tab = SSTab1.Tab();
+  if (tab == 1) {
+    if (text::Trim(Combo4.Tag()).empty())
+      SSTab1.SetTab(1);
+    else
+      FromTag(Combo4);
+    return;
+  }
+  // The tab's department list decides; its second list follows.
+  struct Lists {
+    int tab;
+    ui::SuiteComboBox *department, *second;
+  };
+  for (const Lists& l : {Lists{0, &Combo1, &Combo11}, Lists{3, &Combo10, &Combo9}, Lists{4, &Combo13, &Combo14},
+                         Lists{7, &KITOComboBox4, &KITOComboBox6}}) {
+    if (l.tab != tab || text::Trim(l.department->Tag()).empty()) continue;
+    FromTag(*l.department);
+    FromTag(*l.second);
   }
 }
 
