@@ -566,6 +566,8 @@ TEST_F(UnitStCostQueriesTest, RatesAndBuiltVouchers) {
   EXPECT_TRUE(service.CheckManuRatio());
   EXPECT_TRUE(service.CheckLaborRatio());
   std::string month = "202601";
+  EXPECT_TRUE(service.CheckPz(month));  // the demo company's January voucher, reversed
+  Exec("delete from pl_CO_CA_SPDf where copernum = 'CA2026010001'");
   EXPECT_FALSE(service.CheckPz(month));
   Exec("insert into pl_CO_CA_SPDf (iPeriod, cType, bbuild, COVersion) values (1, 'a', 0, '202601001')");
   EXPECT_FALSE(service.CheckPz(month));
