@@ -121,10 +121,12 @@ void ConfiguredGrid::PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager) 
         com::CallMethod(current, "Accept", {V(com::ObjectPtr(visitor))});
         auto row = AsRowObject(current);
         if (!row) com::Raise(13, "Type mismatch", "RowEnumerator");
-        grid.SetTextMatrix(r, 0, std::to_string(r - 1));
+        grid.SetTextMatrix(r, 0, std::to_string(r - fr + points_.firstIndex));
         if (m_ColSet)
           for (const auto& item : m_ColSet->Columns)
-            grid.SetTextMatrix(r, static_cast<int>(item->GridCol) + fc, row->GetValue(item->Field));
+            grid.SetTextMatrix(r, static_cast<int>(item->GridCol) + fc,
+                               points_.shown ? points_.shown(item->Field, row->GetValue(item->Field))
+                                             : row->GetValue(item->Field));
         ++r;
       }
       auto sums = visitor->SumRow();
@@ -170,6 +172,7 @@ iface::ColumnInfoPtr ConfiguredGrid::ItemOfColumn(int col) const {
 
 bool ConfiguredGrid::CellLocked() const {
   const int row = grid.Row();
+  if (points_.readOnly) return true;
   if (IsBeforeCurPeriod()) return true;
   if (option_ && option_->Exists(V("history"))) return true;
   if (row < grid.FixedRows()) return true;
@@ -269,7 +272,7 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   SetWidth(11400);
   SetHeight(7200);
   tlbTool.SetImageList(&ilsTool);
-  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, b.caption);
+  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, b.caption, *b.key ? 0 : 3);
   KITOFrmCaptionMgr.SetCaption(caption);
   sgdData.SetRows(3);
   sgdData.SetCols(10);
@@ -319,6 +322,7 @@ void CostInputForm::Form_Load() {
 
 void CostInputForm::SetTitleAndTotalLabels() {
   lbTitle.SetCaption(KITOFrmCaptionMgr.Caption());
+  if (!points_.infoKey.empty()) lbInfo.SetCaption(GetText(points_.infoKey));
   sgdData.SetTextMatrix(sgdData.FixedRows() - 1, sgdData.FixedCols() - 1, GetText(kSubtotalLabel));
   sgdData.SetTextMatrixTotal(sgdData.FixedCols() - 1, GetText(kTotalLabel));
 }
@@ -342,7 +346,8 @@ bool CostInputForm::LoadData() {
     if (!dict) com::Raise(5, "Invalid procedure call or argument", "option");
     m_Option = dict;
     data_.Bind(*result);
-    lbInfo.SetCaption(GetText(kPeriodLabel) + " : " + (m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string()));
+    if (points_.infoKey.empty())
+      lbInfo.SetCaption(GetText(kPeriodLabel) + " : " + (m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string()));
     return true;
   } catch (const com::Error& e) {
     ShowError(e);
@@ -388,6 +393,7 @@ void CostInputForm::RowCommit(int& result) {
 void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   if (sgdData.EndEdit() == ui::kEditPending) return;
   const std::string key = Lower(Button.Key());
+  if (ExtraCommand(key)) return;
   if (key == "print" || key == "preview" || key == "output") {
     data_.PrintTable(key, lbTitle, lbInfo);
   } else if (key == "refresh") {
@@ -404,8 +410,6 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
     Help();
   } else if (key == "exit") {
     ClosePortalForm(*this, false);
-  } else {
-    ExtraCommand(key);
   }
 }
 
@@ -415,7 +419,7 @@ void CostInputForm::RunQuery() {
   iface::FilterServicePtr filter = m_Filter;
   if (!EnsureCAHelper().Query(points_.funcId, filter, 1)) return;
   m_Filter = filter;
-  lbInfo.SetCaption("");
+  if (points_.infoKey.empty()) lbInfo.SetCaption("");
   LoadData();
 }
 
@@ -468,6 +472,7 @@ void CostInputForm::Form_Unload(int& Cancel) {
   m_Option.reset();
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
   com::Try([&] { ReleaseResourceLog(); });
+  com::Try([&] { BeforeRelease(); });
   com::Try([&] { ReleaseTask(points_.lockCode); });
 }
 

@@ -33,6 +33,12 @@ struct FramePoints {
   std::string checkAction = "checkfield";  // the cell check's action
   std::string commitAction = "savedata";   // the row commit's action; "" when rows are not committed
   int printQuestionFlags = 4;              // buttons of the question before printing every page
+  bool readOnly = false;                   // every cell locked: the form only lists
+  int firstIndex = 1;                      // the index of a page's first row in column 0
+  // The text key of the information line; empty: the line shows the filter's period.
+  std::string infoKey;
+  // What a cell shows of a row's value; none: the value itself.
+  std::function<std::string(const std::string& field, const std::string& value)> shown;
 };
 
 // One configured grid with its page control and the page control of its grand totals.
@@ -75,7 +81,7 @@ class ConfiguredGrid {
 class CostInputForm : public ui::Form {
  public:
   struct Button {
-    const char* key;
+    const char* key;  // "" for a separator
     const char* caption;
   };
   CostInputForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
@@ -118,8 +124,10 @@ class CostInputForm : public ui::Form {
   virtual void BeforeRefresh() {}
   virtual void CellCheck(std::string& text, int& result, int row, int col);
   virtual void Help();
-  // Toolbar keys beyond the frame's; false when the key is not the form's.
+  // Toolbar keys of the form, tried before the frame's; false when the key is not the form's.
   virtual bool ExtraCommand(const std::string&) { return false; }
+  // At unload, after the objects are released and before the function lock goes.
+  virtual void BeforeRelease() {}
 
   // Runs "refresh" and shows its result; false after the error box.
   bool LoadData();

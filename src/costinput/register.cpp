@@ -5,7 +5,9 @@
 #include "costinput/actions/actions.h"
 #include "costinput/clsamoresrate.h"
 #include "costinput/frmamoresrate.h"
+#include "costinput/frmomcaobj.h"
 #include "costinput/frmomprcdata.h"
+#include "costinput/frmonpcenew.h"
 #include "costinput/frmpdtinfo.h"
 
 namespace ca {
@@ -14,6 +16,8 @@ void RegisterCostInput(ModuleRegistry& registry) {
   registry.services.existAmoItems = [] { return clsAmoResRate().ExistAmoItems(); };
   registry.AddForm("frmAmoResRate", [] { return std::make_shared<frmAmoResRate>(); });
   registry.AddForm("frmPdtInfo", [] { return std::make_shared<frmPdtInfo>(); });
+  registry.AddForm("frmOmCaObj", [] { return std::make_shared<frmOmCaObj>(); });
+  registry.AddForm("frmOnpceNew", [] { return std::make_shared<frmOnpceNew>(); });
   registry.AddForm("frmOmPrcData", [] { return std::make_shared<frmOmPrcData>(); });
   RegisterCostInputActions(registry);
 }

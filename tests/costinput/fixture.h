@@ -21,7 +21,7 @@ class Started : public host_test::DemoFolder {
     DemoFolder::SetUp();
     db::ClearFaults();
     ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
-    s_ = Wire();
+    s_ = Wire("demo", LoginDate());
     ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s_.login->BasePath()));
     suite::RegisterStandIns();
     Start(s_, true);
@@ -32,6 +32,9 @@ class Started : public host_test::DemoFolder {
     db::ClearFaults();
     DemoFolder::TearDown();
   }
+
+  // The login's date; a fixture logs in on another day to work in that month.
+  virtual double LoginDate() const { return host_test::Day(2026, 3, 15); }
 
   // Prompts of the boxes shown since the last call.
   std::vector<std::string> Prompts() {

@@ -9,7 +9,8 @@ INSERT INTO ua_account_sub (cAcc_Id, iYear, cSub_Id, bClosing, iModiPeriod, dSub
 
 INSERT INTO ua_user (cUser_Id, cUser_Name, cPassword, cDept, bAdmin) VALUES
   ('demo', '演示', '', '财务部', 1),
-  ('cost', '成本会计', '', '财务部', 0);
+  ('cost', '成本会计', '', '财务部', 0),
+  ('wage', '工资核算', '', '装配车间', 0);
 
 INSERT INTO ua_period (cAcc_id, iYear, iId, dBegin, dEnd) VALUES
   ('001', 2026, 1,  '2026-01-01', '2026-01-31'),

@@ -239,7 +239,23 @@ CREATE TABLE pl_CO_OMCOReal (
   cOmCode   nvarchar(30) COLLATE SQLSRV,
   iOmSubSN  int,
   MODetailsID int,
-  cVenCode  nvarchar(20) COLLATE SQLSRV
+  cVenCode  nvarchar(20) COLLATE SQLSRV,
+  disableflag bit DEFAULT 0
+);
+
+-- The month's piece-rate wages: one row per period, cost object and batch of the batch map. The
+-- two flags (Null read as 1) say whether the wage is apportioned to auxiliary and other costs.
+CREATE TABLE ca_OnPce (
+  AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
+  iPeriod    int NOT NULL,
+  iRealCOID  int NOT NULL,
+  cbatch     nvarchar(40) COLLATE SQLSRV NOT NULL DEFAULT '',
+  iqua       decimal(18,4) DEFAULT 0,
+  iprice     decimal(18,6) DEFAULT 0,
+  imoney     money DEFAULT 0,
+  ionpappaux bit,
+  ionpappoth bit,
+  UNIQUE (iPeriod, iRealCOID, cbatch)
 );
 
 CREATE TABLE pl_CO_OmCost (

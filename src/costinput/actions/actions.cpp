@@ -6,10 +6,14 @@ namespace ca {
 
 void RegisterOmPrcDataActions(ModuleRegistry& registry);
 void RegisterBatchmapAction(ModuleRegistry& registry);
+void RegisterOmCaObjActions(ModuleRegistry& registry);
+void RegisterOnPceActions(ModuleRegistry& registry);
 
 void RegisterCostInputActions(ModuleRegistry& registry) {
   RegisterOmPrcDataActions(registry);
   RegisterBatchmapAction(registry);
+  RegisterOmCaObjActions(registry);
+  RegisterOnPceActions(registry);
 }
 
 }  // namespace ca

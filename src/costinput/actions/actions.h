@@ -2,6 +2,7 @@
 // business actions, and the part every configured "refresh" shares.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/com/object.h"
@@ -23,6 +24,9 @@ void RegisterCostInputActions(ModuleRegistry& registry);
 struct RefreshSource {
   std::string from;
   std::string orderBy;
+  // The condition of the rows, when not the filter's own (a filter whose items are not all
+  // columns of the rows).
+  std::function<std::string(iface::FilterService&)> condition = {};
 };
 
 // "refresh": the column set's fields of the rows the filter's condition selects. Answers "body"
@@ -53,6 +57,8 @@ void InTransaction(const Connection& conn, F&& work) {
 long FilterPeriod(iface::FilterService& filter);
 // A costing period the month end has closed.
 bool IsClosedPeriod(long period);
+// The number a typed text holds as a SQL literal; "" when it is no number.
+std::string NumberLiteral(const std::string& raw);
 // The whole number a text holds ("12", " 3 "); 0 when it holds anything else.
 long WholeNumber(const std::string& text);
 

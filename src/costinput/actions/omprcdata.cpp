@@ -64,25 +64,6 @@ struct Writable {
 };
 constexpr Writable kWritable[] = {{"A.fRelCost", "fRelCost"}};
 
-// The number a typed text holds as a SQL literal: plain decimals as typed (exact), anything else
-// the runtime reads as a number through its value; "" when it is no number.
-std::string NumberLiteral(const std::string& raw) {
-  std::string text;
-  for (char c : raw)
-    if (c != ' ' && c != ',') text += c;
-  if (text.empty()) return "";
-  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  bool digits = false, dot = false, plain = i < text.size();
-  for (; i < text.size() && plain; ++i) {
-    if (text[i] == '.' && !dot) dot = true;
-    else if (text[i] >= '0' && text[i] <= '9') digits = true;
-    else plain = false;
-  }
-  if (plain && digits) return text[0] == '+' ? text.substr(1) : text;
-  if (!com::IsNumeric(V(raw))) return "";
-  return com::Format(V(com::CDbl(V(raw))), "0.0000").ToString();
-}
-
 std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
 
 // The period the dialog's actions work on: the filter's, a whole number, open, and not before the

@@ -67,6 +67,25 @@ std::shared_ptr<RowObject> RequestRow(com::Dictionary& request, const char* key)
   return row;
 }
 
+// The number a typed text holds as a SQL literal: plain decimals as typed (exact), anything else
+// the runtime reads as a number through its value; "" when it is no number.
+std::string NumberLiteral(const std::string& raw) {
+  std::string text;
+  for (char c : raw)
+    if (c != ' ' && c != ',') text += c;
+  if (text.empty()) return "";
+  size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false, dot = false, plain = i < text.size();
+  for (; i < text.size() && plain; ++i) {
+    if (text[i] == '.' && !dot) dot = true;
+    else if (text[i] >= '0' && text[i] <= '9') digits = true;
+    else plain = false;
+  }
+  if (plain && digits) return text[0] == '+' ? text.substr(1) : text;
+  if (!com::IsNumeric(V(raw))) return "";
+  return com::Format(V(com::CDbl(V(raw))), "0.0000").ToString();
+}
+
 long WholeNumber(const std::string& raw) {
   std::string text;
   for (char c : raw)
@@ -100,7 +119,7 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
     if (clsCAHelper::IsFldValid(*col)) shown.push_back(col->Field);
   }
   // The suite's filter writes its values quoted; an empty condition selects every row.
-  std::string condition = filter->Condition();
+  std::string condition = source.condition ? source.condition(*filter) : filter->Condition();
   std::string sql = "select " + list + " from " + source.from + " where " +
                     (condition.empty() ? std::string("1 = 1") : "(" + condition + ")") +
                     (source.orderBy.empty() ? std::string() : " order by " + source.orderBy);

@@ -66,6 +66,10 @@ std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
         {"cbatch", "批号", true, "", ""}}},
       // The outsourced processing costs' filter: the period of pl_CO_OmCost.
       {"CA[__]CA_QUERY_CA0391", {{"A.iperiod", "会计期间", true, "", ""}}},
+      // The piece-rate wages' filter: the period of the batch map and the distribution type.
+      {"CA[__]CA_QUERY_ED0314", {{"A.iperiod", "会计期间", true, "", ""}, {"distrtype", "分配类型", true, "", ""}}},
+      // The outsourced cost objects' filter: the period of pl_CO_OMCOReal and the rebuild's kind.
+      {"CA[__]CA_QUERY_OMCAOBJ", {{"A.iperiod", "会计期间", true, "", ""}, {"cotype", "成本对象类型", true, "", ""}}},
   };
   return defs;
 }

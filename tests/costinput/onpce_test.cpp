@@ -1,0 +1,176 @@
+// The piece-rate wage table on the demo company, logged in in January: assembly's lines of the
+// batch map with their January wages, the column set by distribution type, the amount following
+// quantity and rate, copy and paste over the lines marked with the mouse, and the previous
+// period's rates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/frmonpcenew.h"
+#include "fixture.h"
+#include "formservice/clscahelper.h"
+#include "platform/com/error.h"
+#include "platform/suite/windows.h"
+#include "platform/ui/interactions.h"
+
+namespace costinput_test {
+namespace {
+
+using V = com::Variant;
+
+constexpr int kFlag = 1, kBatch = 5, kQua = 7, kPrice = 8, kMoney = 9, kAux = 10, kOth = 11;
+
+class OnPce : public Started {
+ public:
+  double LoginDate() const override { return host_test::Day(2026, 1, 20); }
+  void TearDown() override {
+    for (ui::Form* f : ui::LoadedForms()) f->Unload();
+    Started::TearDown();
+  }
+  ca::frmOnpceNew* Open(const std::string& type = "按计件工资分配", const std::string& period = "1") {
+    suite::QueueFilter("CA[__]ca_query_ed0314", {{"A.iperiod", V(period)}, {"distrtype", V(type)}});
+    ca::Registry().FindFunction("CA0314")->run("CA0314");
+    for (ui::Form* f : ui::LoadedForms())
+      if (auto* form = dynamic_cast<ca::frmOnpceNew*>(f)) return form;
+    return nullptr;
+  }
+  std::string Line(const std::string& batch, const std::string& period = "1") {
+    return Scalar("select cast(iqua as nvarchar(20)) + '|' + cast(iprice as nvarchar(20)) + '|' + "
+                  "cast(imoney as nvarchar(20)) + '|' + isnull(cast(ionpappaux as nvarchar(2)), '') "
+                  "from ca_OnPce where iPeriod = " + period +
+                  " and cbatch = '" + batch + "'");
+  }
+  int RowOf(ca::frmOnpceNew& f, const std::string& batch) {
+    for (int r = f.sgdData.FixedRows(); r < f.sgdData.Rows(); ++r)
+      if (f.sgdData.TextMatrix(r, kBatch) == batch) return r;
+    return -1;
+  }
+};
+
+TEST_F(OnPce, TheDistributionTypeChoosesTheColumnSetAndTheFlagsHideUnderStandardCost) {
+  ca::G().gRLOrST = true;
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->sgdData.TextMatrix(f->sgdData.FixedRows() - 1, kPrice), "");  // subtotal row: no sum of rates
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kMoney), "2638.00");
+  EXPECT_EQ(f->sgdData.ColWidth(kAux), 0);
+  EXPECT_EQ(f->sgdData.ColWidth(kOth), 0);
+  f->Unload();
+  for (const char* type : {"按工时分配", ""}) {
+    SCOPED_TRACE(type);
+    f = Open(type);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Data().m_ColSet->Item(std::string("A.imoney")));
+    EXPECT_FALSE(f->Data().m_ColSet->Item(std::string("A.iqua")));
+    f->Unload();
+  }
+  ca::G().gRLOrST = false;
+  f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_GT(f->sgdData.ColWidth(kAux), 0);
+}
+
+TEST_F(OnPce, AQuantityOrRateSetsTheAmountAndTheCommitStoresTheLine) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  const int r = RowOf(*f, "MO2026010002-1");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(f->sgdData.EditCell(r, kQua, "100"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.TextMatrix(r, kMoney), "1200.00");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kMoney), "2698");
+  EXPECT_EQ(f->sgdData.EditCell(r, kPrice, "12.345"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.TextMatrix(r, kMoney), "1234.50");
+  ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));  // leaving the row commits it
+  EXPECT_EQ(Line("MO2026010002-1"), "100|12.345|1234.5|1");  // the flag as shown
+  Prompts();
+  for (const char* text : {"-1", "x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(f->sgdData.EditCell(r, kQua, text), ui::kEditPending);
+    EXPECT_EQ(Prompts().size(), 1u);
+    f->sgdData.CancelEdit();
+  }
+}
+
+TEST_F(OnPce, TheMouseRowIsTheRowUnderThePointerWithinTheDataRows) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  const long h = f->sgdData.RowHeight(1), top = f->sgdData.RowPos(1);
+  const int last = f->sgdData.Rows() - 1;
+  const std::vector<std::pair<float, int>> cases = {
+      {static_cast<float>(top), 2},                       // a fixed row: the first data row
+      {static_cast<float>(top + 2 * h + 1), 3},
+      {static_cast<float>(top + 100 * h), last}};         // below the last: the trailing row
+  for (const auto& [y, row] : cases) EXPECT_EQ(f->RowUnderPointer(y), row) << y;
+}
+
+TEST_F(OnPce, PasteSendsEachWritableLineOnceAndWritesTheCopiedValues) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  const int from = RowOf(*f, "MO2026010002-1");
+  ASSERT_TRUE(f->sgdData.ClickCell(from, kQua));
+  f->copy();
+  ASSERT_TRUE(f->CopyRow());
+  // The same line twice in the range (its cost object and batch shown again) is sent once.
+  f->sgdData.SetTextMatrix(from + 2, kBatch, "MO2026010002-2");
+  f->sgdData.SetTextMatrix(from + 2, 3, f->sgdData.TextMatrix(from + 1, 3));
+  ASSERT_TRUE(f->sgdData.ClickCell(from + 1, kQua));
+  f->sgdData.SetRowSel(from + 2);
+  f->paste();  // the click pressed the range's first row
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Line("MO2026010002-2"), "95|12|1140|1");
+  EXPECT_EQ(Line("MO2025120001-1"), "8|8.5|68|");  // above the range
+  EXPECT_EQ(Line("MO2026010002-3"), "80|8.5|680|");  // below the range
+}
+
+TEST_F(OnPce, ReadOnlyLinesDoNotJoinAndAClosedPeriodRefusesThePaste) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  const int from = RowOf(*f, "MO2026010002-1");
+  ASSERT_TRUE(f->sgdData.ClickCell(from, kQua));
+  f->copy();
+  f->sgdData.SetTextMatrix(from + 1, kFlag, "R");
+  f->sgdData.SetRowSel(from + 1);
+  f->paste();
+  EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  f->sgdData.SetTextMatrix(from + 1, kFlag, "RW");
+  f->paste();
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")});
+  EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");
+}
+
+TEST_F(OnPce, CopyOfAFixedOrTheTrailingRowKeepsNothing) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  f->sgdData.SetRow(f->sgdData.Rows() - 1);
+  f->copy();
+  EXPECT_FALSE(f->CopyRow());
+  f->sgdData.SetRow(0);
+  f->copy();
+  EXPECT_FALSE(f->CopyRow());
+}
+
+// February's lines of the same cost objects and batches take January's rates; their amounts follow
+// their quantities.
+TEST_F(OnPce, LastPeriodCarriesTheRatesOfTheLinesThatContinue) {
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cbatch) select 2, iRealCOID, cDeptID, cbatch "
+       "from ca_batchmap where iPeriod = 1 and cDeptID = '06'");
+  Exec("insert into ca_OnPce (iPeriod, iRealCOID, cbatch, iqua) select 2, iRealCOID, cbatch, 10 from ca_OnPce "
+       "where iPeriod = 1 and cbatch = 'MO2026010002-1'");
+  auto* f = Open("按计件工资分配", "2");
+  ASSERT_TRUE(f);
+  auto filter = com::ObjectPtr(f->Filter());
+  auto options = ca::G().gCAHelper->ExecuteActionEx("ed0314", "getlastoption", {V("filter"), V(filter)});
+  ca::G().gCAHelper->ExecuteActionEx("ed0314", "lastperiod",
+                                     {V("filter"), V(filter), V("rangedef"), options->Get(V("rangedef"))});
+  EXPECT_EQ(Line("MO2026010002-1", "2"), "10|12|120|");
+  EXPECT_EQ(Line("MO2026010002-2", "2"), "0|15|0|");
+}
+
+}  // namespace
+}  // namespace costinput_test
