@@ -466,7 +466,7 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   ca::ResetRegistry();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
-      "CA0115", "CA0311", "CA0314", "CA0390",
+      "CA0311", "CA0390",
       "CA0412",   "CA0615", "CA0616", "CA0617",
       "CA0618",   "CA0619"};
   EXPECT_EQ(pending, want);
