@@ -54,10 +54,7 @@ constexpr ButtonDef kButtons[] = {
 constexpr const char* kTabCaptions[] = {"基本科目", "损益科目", "存货更新差异科目", "在产品更新差异科目",
                                         "成本科目"};
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("frmKMSet"); }
 
 }  // namespace
 

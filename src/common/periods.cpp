@@ -18,10 +18,7 @@ bool IsDateValue(const com::Variant& v, double* serial);
 
 namespace {
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("gLogin"); }
 
 std::string PeriodFilter() {
   return "cAcc_id='" + SqlEscape(Login().AccountId()) + "' and iYear='" +

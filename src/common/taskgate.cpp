@@ -13,10 +13,7 @@ constexpr long kSecondRefusal = static_cast<long>(0x80045021);
 
 std::string Text(const std::string& key) { return GetText(key); }
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "clsInterface");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("clsInterface"); }
 
 long LangBox(const std::string& prompt, long flags, const std::string& title) {
   return LangMsgBox(prompt, flags, title);

@@ -125,4 +125,7 @@ Globals& G();
 // Back to the empty state of a freshly loaded component.
 void ResetGlobals();
 
+// The login start-up set; error 91 naming `source` before it did.
+iface::LoginObject& CurrentLogin(const char* source = "gLogin");
+
 }  // namespace ca

@@ -5,10 +5,7 @@
 
 namespace ca {
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "clsInterface");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("clsInterface"); }
 
 iface::TextService& Texts() {
   if (!G().gTextService) com::Raise(91, "", "clsInterface");

@@ -26,17 +26,7 @@ constexpr long kMarkColour = 0xE8E8E8;
 
 // Runs the writes on the module's database object as one transaction: a failing statement leaves
 // every table as it was.
-void Atomically(const std::function<void()>& writes) {
-  auto& suiteDb = *G().gSuiteDb;
-  suiteDb.BeginTrans();
-  try {
-    writes();
-  } catch (...) {
-    com::Try([&] { suiteDb.Rollback(); });
-    throw;
-  }
-  suiteDb.CommitTrans();
-}
+void Atomically(const std::function<void()>& writes) { db::InTransaction(*G().gSuiteDb, writes); }
 
 void ExecuteAtomically(const std::string& sql) {
   Atomically([&] { G().gSuiteDb->Execute(sql); });

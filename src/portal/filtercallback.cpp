@@ -22,10 +22,7 @@ constexpr const char* kVoucherFilterOther = "C36AC536-A750-454E-A15C-F8EAC1150EF
 
 bool Blank(const com::Variant& v) { return v.IsEmpty() || v.IsNull() || v.ToString().empty(); }
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "FilterCallback");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("FilterCallback"); }
 
 std::string LoginMonthText() { return std::to_string(Login().LoginMonth()); }
 

@@ -22,10 +22,7 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kStepOneTitle = "步骤一：成本计算前检查";
 constexpr const char* kCalculationMenu = "STCAL";
 
-iface::LoginObject& Login() {
-  if (!G().gLogin) com::Raise(91, "", "frmStCost");
-  return *G().gLogin;
-}
+iface::LoginObject& Login() { return CurrentLogin("frmStCost"); }
 
 void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
 

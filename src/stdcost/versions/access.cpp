@@ -38,15 +38,9 @@ bool HasRow(const std::string& sql, const std::string& failureText, bool onFailu
 bool ExecuteXWhole(const std::string& sql) {
   auto conn = ServerData().GetConnection();
   if (!conn) com::Raise(3704, "", "ServerDataHelper");
-  conn->BeginTrans();
-  try {
-    const bool done = ServerData().ExecuteX(sql);
-    conn->CommitTrans();
-    return done;
-  } catch (...) {
-    conn->RollbackTrans();
-    throw;
-  }
+  bool done = false;
+  db::InTransaction(*conn, [&] { done = ServerData().ExecuteX(sql); });
+  return done;
 }
 
 void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments) {
