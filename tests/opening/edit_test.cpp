@@ -69,7 +69,7 @@ TEST_F(Edit, ATypedCodeComesBackAsTheInventoryHoldsIt) {
   EXPECT_TRUE(Boxes().empty());
 
   // An unknown code (a quote in it changes nothing in the query) is refused and empties the row's
-  // name and specification.
+  // name and model text.
   text = "X'9";
   form_->SuperGridVouch_CellDataCheck(text, result, row, col);
   EXPECT_EQ(result, 0);
