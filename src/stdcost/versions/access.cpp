@@ -18,11 +18,6 @@ db::ServerDataHelper& ServerData() {
   return *G().gServerData;
 }
 
-iface::LoginObject& CurrentLogin() {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  return *G().gLogin;
-}
-
 bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure) {
   bool found = false;
   com::ErrInfo e = com::Try([&] {

@@ -20,8 +20,6 @@ namespace ca {
 
 // gServerData (error 91 before start-up made it).
 db::ServerDataHelper& ServerData();
-// gLogin (error 91 before start-up set it).
-iface::LoginObject& CurrentLogin();
 
 // True when `sql` (through the server data helper) yields a row. A failure shows `failureText`
 // followed by its description in the information box and answers `onFailure`.
