@@ -1,0 +1,66 @@
+// The module started completely on a fresh demo company, inside the portal, as the host leaves it
+// before a menu code opens one of its forms. Shared by the tests of every area's forms.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "formservice/caconfig.h"
+#include "host/startup.h"
+#include "platform/db/diagnostics.h"
+#include "platform/ui/interactions.h"
+
+namespace module_test {
+
+class Started : public host_test::DemoFolder {
+ public:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    db::ClearFaults();
+    ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
+    s_ = Wire("demo", LoginDate());
+    ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s_.login->BasePath()));
+    suite::RegisterStandIns();
+    Start(s_, true);
+    ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
+    ui::Interactions().Reset();
+  }
+  void TearDown() override {
+    db::ClearFaults();
+    DemoFolder::TearDown();
+  }
+
+  // The login's date; a fixture logs in on another day to work in that month.
+  virtual double LoginDate() const { return host_test::Day(2026, 3, 15); }
+
+  // Prompts of the boxes shown since the last call.
+  std::vector<std::string> Prompts() {
+    std::vector<std::string> out;
+    for (auto& r : ui::Interactions().MessageBoxes()) out.push_back(r.prompt);
+    std::vector<std::string> fresh(out.begin() + static_cast<long>(seen_), out.end());
+    seen_ = out.size();
+    return fresh;
+  }
+  std::string Scalar(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() ? "" : rows.front();
+  }
+  // Function locks of the login in the system database.
+  std::vector<std::string> Locks() {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    auto rs = c.Execute("select cTaskCode from ua_task order by cTaskCode");
+    std::vector<std::string> out;
+    for (; rs && !rs->Eof(); rs->MoveNext()) out.push_back(rs->GetField(0L).Value().ToString());
+    return out;
+  }
+
+  suite::StandIns s_;
+  size_t seen_ = 0;
+};
+
+}  // namespace module_test
