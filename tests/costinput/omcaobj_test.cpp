@@ -28,10 +28,6 @@ constexpr int kFlag = 11;  // grid column of the disable flag
 class OmCaObj : public Started {
  public:
   double LoginDate() const override { return host_test::Day(2026, 1, 20); }
-  void TearDown() override {
-    for (ui::Form* f : ui::LoadedForms()) f->Unload();
-    Started::TearDown();
-  }
   ca::frmOmCaObj* Open(const std::string& cotype = "委外成本对象") {
     suite::QueueFilter("CA[__]ca_query_OmCaObj", {{"A.iperiod", V("1")}, {"cotype", V(cotype)}});
     ca::Registry().FindFunction("CA0115")->run("CA0115");

@@ -31,10 +31,6 @@ constexpr int kCost = 9;  // the grid column of "A.fRelCost"
 
 class OmPrcData : public Started {
  public:
-  void TearDown() override {
-    for (ui::Form* f : ui::LoadedForms()) f->Unload();
-    Started::TearDown();
-  }
   // The menu code with the filter confirmed for `period`; the form it opened, or null.
   ca::frmOmPrcData* Open(const std::string& period = "1") {
     suite::QueueFilter("CA[__]ca_query_ca0391", {{"A.iperiod", V(period)}});

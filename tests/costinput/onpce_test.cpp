@@ -28,10 +28,6 @@ constexpr int kFlag = 1, kBatch = 5, kQua = 7, kPrice = 8, kMoney = 9, kAux = 10
 class OnPce : public Started {
  public:
   double LoginDate() const override { return host_test::Day(2026, 1, 20); }
-  void TearDown() override {
-    for (ui::Form* f : ui::LoadedForms()) f->Unload();
-    Started::TearDown();
-  }
   ca::frmOnpceNew* Open(const std::string& type = "按计件工资分配", const std::string& period = "1") {
     suite::QueueFilter("CA[__]ca_query_ed0314", {{"A.iperiod", V(period)}, {"distrtype", V(type)}});
     ca::Registry().FindFunction("CA0314")->run("CA0314");

@@ -11,7 +11,9 @@
 #include "demo.h"
 #include "formservice/caconfig.h"
 #include "host/startup.h"
+#include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
 
 namespace module_test {
@@ -29,7 +31,9 @@ class Started : public host_test::DemoFolder {
     ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
     ui::Interactions().Reset();
   }
+  // A form a test left loaded would be found again by the next test's lookup by class.
   void TearDown() override {
+    for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
     db::ClearFaults();
     DemoFolder::TearDown();
   }
