@@ -154,7 +154,8 @@ TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
   names.resize(6);
   EXPECT_EQ(names, (std::vector<std::string>{"Sp_CO_CheckIaSummary", "Sp_CO_CheckUnitCost", "Sp_CO_CheckInvPriceSame",
                                              "Sp_CO_CheckInputFee", "Sp_CO_CheckCoRealWr", "Sp_CO_CheckSpDf"}));
-  const auto& price = db::ProcedureCalls()[2].parameters;
+  const auto calls = db::ProcedureCalls();  // a copy: the parameters below must outlive the call
+  const auto& price = calls[2].parameters;
   ASSERT_EQ(price.size(), 3u);
   EXPECT_EQ(price[0].second.ToString() + "," + price[1].second.ToString() + "," + price[2].second.ToString(),
             "STCAL,202601001,4");
