@@ -199,7 +199,7 @@ TEST_F(Portal, InteractiveSession) {
   Result r = Run({"--db", Company().string()},
                  "help\nmenu CA9999\nmodal frmFind {\nclick cmdOK\nquit\nforms\n");
   EXPECT_EQ(r.exit, 0) << r.err;
-  for (const char* text : {"help lists the commands", "caportal> ", "menu CODE", "CA0410",
+  for (const char* text : {"help lists the commands", "caportal> ", "menu CODE", "expand TREE KEY", "CA0410",
                            "unknown menu code \"CA9999\"", "...> ",
                            "opened at line 3 is not closed with } before quit"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/globals.h"
 #include "fixture.h"
 #include "interfaces/services.h"
+#include "platform/suite/output.h"
 #include "platform/suite/suite.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
@@ -197,6 +202,54 @@ TEST_F(StructuredQueryTest, PrintTemplateComesFromTheComboOrIsEmpty) {
   auto& g = Open("18", "202601001", "F001", "减速机");
   EXPECT_EQ(g.PrintTemplate(), "");
   EXPECT_EQ(g.ComTemplatePRN.ListCount(), 0);
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Print and preview reach the template server with the template chosen in the combo, and the
+// voucher control prints the voucher of the last click alone.
+TEST_F(StructuredQueryTest, PrintAndPreviewUseTheChosenTemplate) {
+  Exec("insert into vouchertemplates (VT_ID, VT_Name, VT_CardNumber, VT_TemplateMode) "
+       "values (7, '结构查询横向打印模板', 'CA50', 1)");
+  auto& f = Open("18", "202601001", "F001", "减速机");
+  ASSERT_EQ(f.ComTemplatePRN.ListCount(), 2);
+  f.ScriptSelect("ComTemplatePRN", "7 结构查询横向打印模板");
+  EXPECT_EQ(f.PrintTemplate(), "7");
+  f.TreeViewInv.ClickNode("r17");
+  f.TreeViewInv.ClickNode("r10");
+  suite::ClearPrintJobs();
+  f.CTBCtrl1_ButtonKey(0, "print");
+  f.CTBCtrl1_ButtonKey(0, "preview");
+  const auto& jobs = suite::PrintJobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  const char* kinds[] = {"print", "preview"};
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& job = jobs[i];
+    EXPECT_EQ(job.service, "VoucherControl");
+    EXPECT_EQ(job.kind, kinds[i]);
+    EXPECT_EQ(job.title, "结构查询横向打印模板");
+    EXPECT_EQ(job.rows, 2);
+    const std::string text = FileText(job.file);
+    EXPECT_NE(text.find("Template 7 结构查询横向打印模板\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Card CA50 单位标准成本结构查询\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("cInvCode=P006 "), std::string::npos) << text;
+    // The vouchers of the load and of the first click are gone.
+    EXPECT_EQ(text.find("cInvCode=F001 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("cInvCode=M002 "), std::string::npos) << text;
+  }
+  EXPECT_TRUE(texts->boxes.empty());
+}
+
+// Without a print template of the card nothing is printed.
+TEST_F(StructuredQueryTest, PrintWithoutATemplatePrintsNothing) {
+  Exec("delete from vouchertemplates where vt_cardnumber='CA50' and vt_templatemode='1'");
+  auto& f = Open("18", "202601001", "F001", "减速机");
+  suite::ClearPrintJobs();
+  for (const char* key : {"print", "preview"}) f.CTBCtrl1_ButtonKey(0, key);
+  EXPECT_TRUE(suite::PrintJobs().empty());
 }
 
 TEST_F(StructuredQueryTest, ActivationPutsTheTreeBackToItsWidth) {

@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
@@ -44,6 +45,8 @@ const Command kCommands[] = {
     {"cell", 4, "cell GRID ROW COL TEXT", "a grid edit, with its events", false},
     {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
+    {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
+    {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false},
     {"toolbar", 3, "toolbar TOOLBAR KEY", "a toolbar button", false},
     {"key", 2, "key CODE [SHIFT]", "a key press on the active form", false},
     {"answer", 2, "answer BUTTON [PROMPT]",
@@ -314,6 +317,14 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     grid->BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
   } else if (cmd == "click") {
     form.ScriptClick(w[1]);
+  } else if (cmd == "expand" || cmd == "collapse") {
+    auto* tree = dynamic_cast<ui::TreeView*>(&form.ControlByName(w[1]));
+    if (!tree) com::Raise(438, "", w[1]);
+    // A key may hold spaces: the rest of the line is the key.
+    if (cmd == "expand")
+      tree->ExpandNode(Rest(w, 2));
+    else
+      tree->CollapseNode(Rest(w, 2));
   } else if (cmd == "toolbar") {
     form.ScriptToolbar(w[1], w[2]);
   } else if (cmd == "key") {

@@ -525,7 +525,8 @@ long XmlPrinter::ExportToFile(long, const std::string&, const std::string&, cons
 namespace {
 
 std::string IdLiteral(const com::Variant& id) {
-  if (id.IsNull() || id.IsEmpty()) return "NULL";
+  // An empty id (a card without a print template) names no template.
+  if (id.IsNull() || id.IsEmpty() || Trim(com::TextOf(id)).empty()) return "NULL";
   return std::to_string(static_cast<long long>(id.ToDouble()));
 }
 

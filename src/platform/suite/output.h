@@ -186,7 +186,11 @@ class VoucherCtl : public iface::VoucherControl {
   void Login(iface::LoginPtr login) override { login_ = std::move(login); }
   void Prepare() override { data_.clear(); }
   void SetTemplate(iface::RowCursorPtr templateRows) override { template_ = std::move(templateRows); }
-  void SetData(const std::string& xml) override { data_.push_back(xml); }
+  // A voucher is a head and a body: a head given after a whole voucher starts the next one.
+  void SetData(const std::string& xml) override {
+    if (data_.size() >= 2) data_.clear();
+    data_.push_back(xml);
+  }
   void PreparePrint() override { preparedPrint_ = true; }
   long PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
   long ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
