@@ -44,6 +44,8 @@ const Command kCommands[] = {
     {"select", 3, "select COMBO TEXT", "a choice in a combo box", false},
     {"cell", 4, "cell GRID ROW COL TEXT", "a grid edit, with its events", false},
     {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
+    {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false},
+    {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false},
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
     {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
     {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false},
@@ -315,6 +317,13 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     auto* grid = dynamic_cast<ui::SuperGrid*>(&form.ControlByName(w[1]));
     if (!grid) com::Raise(438, "", w[1]);
     grid->BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
+  } else if (cmd == "goto" || cmd == "dblclick") {
+    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
+    if (!grid) com::Raise(438, "", w[1]);
+    if (cmd == "goto")
+      grid->ClickCell(std::stoi(w[2]), std::stoi(w[3]));
+    else
+      grid->DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));
   } else if (cmd == "click") {
     form.ScriptClick(w[1]);
   } else if (cmd == "expand" || cmd == "collapse") {

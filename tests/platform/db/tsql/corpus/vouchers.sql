@@ -90,3 +90,68 @@ WHERE (pl_CO_CA_SPDf.iperiod = 1) AND
      pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) 
       AND (pl_CO_CA_SPDf.copernum = 'V''1') 
 ORDER BY pl_CO_CA_SPDf.cSBVCode, pl_CO_CA_SPDf.iSBVSubSN, pl_CO_CA_SPDf.iOrder 
+====
+# The generation form's list of pending lines: the work table of the candidate lines, read through
+# the filter, the freeing of a line set aside, and the table dropped once read
+SELECT *  into #TempTable7  FROM ( 
+ SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName,  Rd_Style.cRdName, 
+     ISNULL(Caq_COReal.cdepname, '') AS cdepname, 
+     ISNULL(Caq_COReal.cMOCode, '') AS cMOCode, 
+     ISNULL(Caq_COReal.iMOSubSN, '') AS iMOSubSN 
+FROM Caq_COReal  join pl_CO_CA_SPDf ON  
+     pl_CO_CA_SPDf.cppid = Caq_COReal.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode  left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode 
+WHERE pl_CO_CA_SPDf.iperiod <= 1 AND bbuild=0 AND   
+     (pl_CO_CA_SPDf.iamo<>0) AND   
+    cUsePPID = 0
+ UNION  
+ SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName,  
+     ISNULL(pl_CO_OMCOReal_Cur_v.cdepname, '') AS cdepname, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cMOCode, '') AS cMOCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.iMOSubSN, '') AS iMOSubSN 
+FROM pl_CO_OMCOReal_Cur_v  join pl_CO_CA_SPDf ON  
+     pl_CO_CA_SPDf.cppid = pl_CO_OMCOReal_Cur_v.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  
+WHERE pl_CO_CA_SPDf.iperiod <= 1 AND bbuild=0 AND   
+     (pl_CO_CA_SPDf.iamo<>0) AND   
+     cUsePPID= 1 ) TableCache  
+UNION  
+ SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, 
+     Caq_CostCenter.cdepName AS cdepname,  
+     '' AS cMOCode, 
+     '' AS iMOSubSN 
+FROM pl_CO_CA_SPDf  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode 
+WHERE pl_CO_CA_SPDf.iperiod <= 1 AND bbuild=0 AND   
+     (pl_CO_CA_SPDf.iamo<>0) AND    
+      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and isnull(pl_CO_CA_SPDf.iSBVSubSN,0)=0 
+UNION  
+ SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, 
+     '' AS cdepname,  
+     pl_CO_CA_SPDf.cSBVCode  AS cMOCode, 
+     pl_CO_CA_SPDf.iSBVSubSN  AS iMOSubSN 
+FROM pl_CO_CA_SPDf  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode 
+WHERE pl_CO_CA_SPDf.iperiod <= 1 AND bbuild=0 AND   
+     (pl_CO_CA_SPDf.iamo<>0) AND    
+      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and isnull(pl_CO_CA_SPDf.iSBVSubSN,0) <> 0 
+ORDER BY cMOCode, iMOSubSN, cSBVCode, iSBVSubSn, iOrder
+====
+select * from #TempTable7
+====
+select * from #TempTable7 where   iperiod='01'  
+====
+UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null WHERE (id=12)
+====
+DROP TABLE #TempTable7
+====
+# The generation form's start-up: its options and the freeing of the user's claims (id and name)
+select * from accinformation where csysid=N'ca' and cID=N'8510'
+====
+select * from accinformation where csysid=N'ca' and cID=N'8511'
+====
+select COUNT(*) from accinformation where csysid=N'ca' and cID IN (N'8512', N'8513') and cValue = '1'
+====
+UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = 'demo' or cuser = N'演示'
+====
+# The check of a line being marked
+select * from pl_CO_CA_SPDf where (id=12and bbuild=0 and  ISNULL(pl_CO_CA_SPDf.cborsjtid, '')<>'' and ISNULL(pl_CO_CA_SPDf.cledsjtid, '')<>'' and ISNULL(pl_CO_CA_SPDf.ccomments, '')<>'' and not (pl_CO_CA_SPDf.cZWVoucherType is null) and not (pl_CO_CA_SPDf.iamo=0))
+====
+# The ledger saved a voucher: its lines are built
+update pl_CO_CA_SPDf set bBuild = '1' ,czwvouchertype = 'O''K' where copernum =N'V''1'   

@@ -1,0 +1,500 @@
+#include "vouchers/generation/frmvocre.h"
+
+#include <random>
+
+#include "common/formhelpers.h"
+#include "common/gridprint.h"
+#include "common/recordset.h"
+#include "common/taskgate.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "formservice/frmwait.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/hosting.h"
+#include "portal/printsettings.h"
+#include "vouchers/common/reopen.h"
+
+namespace ca {
+
+namespace vocre {
+
+const char* const kHeader =
+    "^期间|^业务类型|^成本中心|^摘要|^借方|^贷方|^金额|^凭证类别|^标志|^业务号|^业务部门|^订单行号|"
+    "^销售订单号|^销售订单行号|^借贷标识|^收发类别|^组";
+
+const Column kColumns[kColCount] = {
+    {800, 20, 0},  {1200, 30, 0}, {1200, 30, 1}, {1000, 60, 1}, {1000, 20, 0}, {1000, 30, 0},
+    {1000, 20, 7}, {1200, 20, 0}, {800, 30, 0},  {0, 30, 0},    {1000, 30, 0}, {0, 30, 0},
+    {0, 30, 0},    {0, 30, 0},    {0, 30, 0},    {1500, 30, 0}, {0, 30, 0},
+};
+
+}  // namespace vocre
+
+namespace {
+
+constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
+constexpr const char* kSelectAllKey = "Norv.ca.tekvar.frmvocre.04515";
+constexpr long kMinWidth = 7632, kMinHeight = 5244, kGridMargin = 50, kTwipsPerPixel = 15;
+
+struct Button {
+  const char* key;
+  const char* caption;  // a text key where it starts with "Norv."
+  const char* action;   // portal action of the tag; nullptr: none
+  int image;            // 0: none
+};
+
+const Button kButtons[] = {
+    {"print", "打印", "print", 11},
+    {"preview", "预览", "print preview", 12},
+    {"outtofile", "输出", "export", 13},
+    {nullptr, nullptr, nullptr, 0},
+    {"setup", "设置", "setup", 1},
+    {"filter", "筛选", "filter", 0},
+    {"refresh", "刷新", "refresh", 2},
+    {"edit", "编辑", nullptr, 3},
+    {nullptr, nullptr, nullptr, 0},
+    {"deselall", kSelectAllKey, "Select all", 4},
+    {nullptr, nullptr, nullptr, 0},
+    {"delete", "删除", "delete", 5},
+    {"recover", "恢复", "recover", 6},
+    {nullptr, nullptr, nullptr, 0},
+    {"vouch", "制单", "bill", 7},
+    {nullptr, nullptr, nullptr, 0},
+    {"Help", "帮助", "help", 8},
+    {"Exit", "退出", "exit", 9},
+};
+
+// The order in which the buttons receive their portal tags.
+const char* const kTagOrder[] = {"print",  "preview", "outtofile", "setup", "refresh", "deselall",
+                                 "delete", "recover", "vouch",     "Exit",  "Help",    "filter"};
+
+struct Image {
+  const char* picture;
+  const char* key;  // the image's key is the text of this key
+};
+
+const Image kImages[] = {
+    {"format", "Norv.ca.tekvar.frmar.00075"},        {"refresh", "Norv.ca.tekvar.frmdefquota.00985"},
+    {"edit", "Norv.ca.tekvar.handle.00861"},         {"bitmap 203", kSelectAllKey},
+    {"delete", "Norv.ca.tekvar.frmdefclass.00921"},  {"bitmap 205", "Norv.ca.tekvar.frmvocre.04517"},
+    {"bitmap 202", "Norv.ca.tekvar.frmvocre.04518"}, {"help", "Norv.ca.tekvar.frmar.00081"},
+    {"exit", "Norv.ca.tekvar.frmar.00083"},          {"bitmap 204", "全消"},
+    {"print", "Norv.ca.tekvar.frmar.00071"},         {"preview", "Norv.ca.tekvar.frmar.00073"},
+    {"output", "Norv.ca.tekvar.frmar.00077"},
+};
+
+std::string Title() { return GetText(kErrorTitleKey); }
+
+iface::LoginObject& Login() {
+  if (!G().gLogin) com::Raise(91, "", "frmvocre");
+  return *G().gLogin;
+}
+
+std::string ComputerName() {
+  if (!G().gGLService) com::Raise(91, "", "frmvocre");
+  return G().gGLService->ComputerName();
+}
+
+std::string ProgramFolder() { return G().gLogin ? G().gLogin->BasePath() : std::string(); }
+
+}  // namespace
+
+frmvocre::frmvocre() : Form("frmvocre") {
+  SetCaption("自动生成凭证");
+  SetTag("Norv.CA.tekvar.frmvots.Caption");
+  SetKeyPreview(true);
+  Toolbar1.SetVisible(false);
+  CTBCtrl1.SetVisible(false);
+  Label14.SetContainer(&Picture1);
+  Label14.SetCaption("自动生成凭证");
+  Picture1.SetHeight(600);
+  for (const Button& b : kButtons) {
+    if (!b.key) {
+      Toolbar1.AddButton(-1, "", "", 3);
+      continue;
+    }
+    Toolbar1.AddButton(-1, b.key, b.caption);
+  }
+  // One name per form: the list drops its work table once it has read it.
+  std::mt19937 engine(std::random_device{}());
+  m_WorkTable = "#TempTable" + std::to_string(std::uniform_int_distribution<int>(1, 1000)(engine));
+  // Overflow and conversion errors are this window's own message.
+  auto conversion = [](long, const std::string&, const std::string& title) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmplancost.02412"), vbExclamation, title);
+    return false;
+  };
+  m_DbErrors.SetAnswer(6, conversion);
+  m_DbErrors.SetAnswer(3421, conversion);
+
+  Expose("gOpen", gOpen);
+  Expose("gAutoCard", gAutoCard);
+  Expose("gDeppart", gDeppart);
+  Expose("gKMunit", gKMunit);
+  Expose("gTs", gTs);
+  Expose("SqlWhere", SqlWhere);
+  Expose("subshow", [this] { subshow(); });
+  Expose("printtable", [this] { printtable(); });
+  Expose("printpreview", [this] { printpreview(); });
+  Expose("PrintToFile", [this] { PrintToFile(); });
+  Expose("SetTBStyle", [this] { SetTBStyle(); });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+
+  OnLoad = [this] { Form_Load(); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  SGD1.OnRowChange = [this] {
+    rowChanged_ = true;
+    SGD1_RowChange();
+  };
+  // The grid raises RowChange only when the row changes; a click on another cell of the current
+  // row is the same gesture to the user, so it runs the same check.
+  SGD1.OnMouseDown = [this](int, int, float, float) { rowChanged_ = false; };
+  SGD1.OnAfterClick = [this] {
+    if (!rowChanged_) SGD1_RowChange();
+  };
+  SGD1.OnEditBeginEnd = [this](bool& begin) { SGD1_EditModeChange(begin); };
+  Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  CTBCtrl1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
+    CTBCtrl1_ButtonKey(flag, key);
+  };
+  KITOToolbar1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
+    KITOToolbar1_ButtonKey(flag, key);
+  };
+}
+
+bool frmvocre::HandleDbError(long number, const std::string& message, const std::string& title) {
+  return m_DbErrors.HandleDbError(number, message, title);
+}
+
+bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, Title()); }
+
+db::SuiteDatabase& frmvocre::Db() {
+  if (!G().gSuiteDb) com::Raise(91, "", "frmvocre");
+  return *G().gSuiteDb;
+}
+
+std::string frmvocre::CellText(const com::Variant& value) {
+  return value.IsNull() || value.IsEmpty() ? "" : com::CStr(value);
+}
+
+// ---- start-up ---------------------------------------------------------------------------------
+
+void frmvocre::Form_Load() {
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "");
+  Startup();
+}
+
+bool frmvocre::Startup() {
+  bool waiting = false;
+  auto giveUp = [&] {
+    if (waiting) com::Try([] { ClosePortalForm(WaitWindow(), false); });
+    SetMousePointer(0);
+    return false;
+  };
+  if (!RunStep([&] {
+        const com::Variant& business = G().gBusiness;
+        KITOToolbar1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
+      }))
+    return giveUp();
+  if (!RunStep([&] { SetTitleLabelStyle(Label14); })) return giveUp();
+  if (!RunStep([&] { gg = iface::Make(iface::Services().glVoucherService, "GlVoucherService"); }))
+    return giveUp();
+  gg->OnSave = [this](iface::RowCursorPtr& rst, bool& ok) { gg_Save(rst, ok); };
+  Picture2.SetHeight(0);
+  gOpen = false;
+  SetIcon("1");
+  if (!RunStep([&] {
+        m_FormLock.gAuth = "0";
+        m_FormLock.guser = Login().UserId();
+        m_FormLock.gcomputer = ComputerName();
+        m_FormLock.gsource = "auto";
+      }))
+    return giveUp();
+  m_MarkingAll = false;
+  if (!m_FormLock.funtask()) {
+    if (!m_FormLock.gDescription.empty())
+      LangMsgBox(m_FormLock.gDescription, vbInformation, GetText(kMessageTitleKey));
+    return false;
+  }
+  if (!ReadOptions()) return giveUp();
+  if (!RunStep([&] {
+        // A claim holds the user id; older rows may hold the user's name: both are the user's own.
+        auto& login = Login();
+        std::string sql = "UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = '" + SqlEscape(login.UserId()) + "'";
+        if (login.UserName() != login.UserId()) sql += " or cuser = N'" + SqlEscape(login.UserName()) + "'";
+        Db().Execute(sql, 128);
+      }))
+    return giveUp();
+  if (!RunStep([&] {
+        WaitWindow().Wait(nullptr);
+        waiting = true;
+        ui::DoEvents();
+        gTs = false;
+      }))
+    return giveUp();
+
+  handle clear;
+  if (!RunStep([&] { clear.gcomputer = ComputerName(); })) return giveUp();
+  const ReopenResult reopened = ReopenReversedVoucherLines(
+      clear, ReversalFlags::Null, [this](const std::function<void()>& step) { return RunStep(step); });
+  if (reopened == ReopenResult::GivenUp) {
+    // The re-opening rolled back and gave its lock back; the form's lock goes with it.
+    com::Try([&] { m_FormLock.funendtask(); });
+    return giveUp();
+  }
+
+  if (!RunStep([&] { BuildToolbar(); })) return giveUp();
+  if (!RunStep([&] {
+        KITOToolbar1.SetToolbar(&Toolbar1);
+        KITOToolbar1.SetDisplayStyle(2);
+      }))
+    return giveUp();
+  Move(0, 0, kMinWidth, kMinHeight);
+  if (!RunStep([&] { LayoutGrid(); })) return giveUp();
+  if (!FillList()) return giveUp();
+  com::Try([] { ClosePortalForm(WaitWindow(), false); });
+  waiting = false;
+  gOpen = true;
+  if (!RunStep([&] { ApplyPrintSettings(Printer(), "65"); })) return giveUp();
+  if (!RunStep([&] { BindPortalToolbar(*this, true); })) return giveUp();
+  if (!RunStep([&] { SetFormStyle(*this); })) return giveUp();
+  SetHelpContextID(335001);
+  return true;
+}
+
+bool frmvocre::ReadOptions() {
+  if (!RunStep([&] {
+        auto rs = Db().Query("select * from accinformation where csysid=N'ca' and cID=N'8510'");
+        if (rs->RecordCount() == 0) {
+          Db().Execute(
+              "insert into accinformation(csysid,cid,cName,cCaption,cValue) "
+              "values(N'ca',N'8510',N'gAutoCard',N'批量生成',N'0')");
+          gAutoCard = false;
+        } else {
+          gAutoCard = com::CDbl((*rs)("cValue")) != 0;
+        }
+        rs->Close();
+      }))
+    return false;
+  if (!RunStep([&] {
+        auto rs = Db().Query("select * from accinformation where csysid=N'ca' and cID=N'8511'");
+        if (rs->RecordCount() > 0) gDeppart = com::CDbl((*rs)("cValue")) != 0;
+        rs->Close();
+      }))
+    return false;
+  return RunStep([&] {
+    auto rs = Db().Query(
+        "select COUNT(*) from accinformation where csysid=N'ca' and cID IN (N'8512', N'8513') and cValue = '1'");
+    if (!rs->Eof()) gKMunit = com::CDbl(rs->Fields(0L).Value()) > 0;
+    rs->Close();
+  });
+}
+
+void frmvocre::BuildToolbar() {
+  ImageList1.Clear();
+  for (const Image& image : kImages) {
+    const std::string key = std::string(image.key).rfind("Norv.", 0) == 0 ? GetText(image.key) : image.key;
+    ImageList1.Add(-1, key, image.picture);
+  }
+  Toolbar1.SetImageList(&ImageList1);
+  for (const Button& b : kButtons)
+    if (b.key && b.image) Toolbar1.Buttons(b.key).SetImage(std::to_string(b.image));
+  for (const char* key : kTagOrder)
+    for (const Button& b : kButtons)
+      if (b.key && std::string(b.key) == key && b.action)
+        Toolbar1.Buttons(key).SetTag(CreateToolbarTag(b.action, "ICOMMON", "PortalToolbar"));
+  Toolbar1.Buttons("recover").SetCaption("恢复");
+  Toolbar1.Buttons("filter").SetCaption("筛选");
+  Toolbar1.Buttons("refresh").SetCaption("刷新");
+  Toolbar1.Buttons("deselall").SetCaption(GetText(kSelectAllKey));
+}
+
+void frmvocre::LayoutGrid() {
+  using namespace vocre;
+  SGD1.SetEditLock(true);
+  SGD1.SetCols(kColCount);
+  SGD1.SetFormatString(kHeader);
+  for (int c = 0; c < kColCount; ++c) {
+    SGD1.SetColWidth(c, kColumns[c].width);
+    SGD1.SetColProperty(c, kColumns[c].length, 0, 1, 0);
+  }
+  SGD1.SetFixedCols(0);
+  for (int c = 0; c < kColCount; ++c)
+    if (kColumns[c].alignment) SGD1.SetColAlignment(c, kColumns[c].alignment);
+  SGD1.SetLayoutOption(1);
+  SGD1.SetRow(0);
+  for (int c = 0; c < kColCount; ++c) {
+    if (!kColumns[c].alignment) continue;
+    SGD1.SetCol(c);
+    SGD1.SetCellAlignment(4);
+  }
+}
+
+// ---- closing, resizing, the ledger's save ----------------------------------------------------
+
+void frmvocre::ExitForm(int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(*this, false);
+  cancel = 0;
+  unloadMode = 0;
+}
+
+void frmvocre::Form_Resize() {
+  com::Try([&] {
+    if (Width() < kMinWidth) return;
+    Label14.SetLeft((Width() - Label14.Width()) / 2);
+    SGD1.SetWidth(Width() - kGridMargin);
+  });
+  com::Try([&] {
+    if (Height() < kMinHeight) return;
+    const long client = ScaleHeight() / kTwipsPerPixel * kTwipsPerPixel;
+    SGD1.SetHeight(client - Picture1.Height() - Picture2.Height() - CTBCtrl1.Height());
+  });
+  com::Try([&] {
+    const bool suiteBar = com::CDbl(G().gToolbarStyle.IsEmpty() ? com::Variant(0) : G().gToolbarStyle) == 0;
+    const long bar = suiteBar ? CTBCtrl1.Height() : Toolbar1.Height();
+    Picture1.SetTop(bar);
+    SGD1.SetLeft(0);
+    SGD1.SetTop(Picture1.Height() + bar);
+  });
+  com::Try([&] { Picture1.SetWidth(Width()); });
+  com::Try([&] { CTBCtrl1.SetWidth(ScaleWidth()); });
+}
+
+void frmvocre::Form_Unload(int&) {
+  com::Try([&] { KITOToolbar1.SetBusiness(nullptr); });
+  com::Try([] { ReleaseResourceLog(); });
+  // The edit's end releases its line lock before the form lock goes.
+  com::Try([&] { SGD1.EndEdit(); });
+  com::Try([&] {
+    if (!m_FormLock.gsource.empty()) m_FormLock.funendtask();
+  });
+  com::Try([&] {
+    if (RTPrn) SavePrintSettings(*RTPrn, "65", "cavocre");
+  });
+  com::Try([] { ReleaseTask("CA0602"); });
+  com::Try([&] {
+    if (gg) gg->OnSave = nullptr;
+    gg.reset();
+  });
+}
+
+std::string frmvocre::BuiltUpdate(const std::string& sign, const std::string& number) {
+  return "update pl_CO_CA_SPDf set bBuild = '1' ,czwvouchertype = '" + SqlEscape(sign) +
+         "' where copernum =N'" + SqlEscape(number) + "'   ";
+}
+
+void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
+  IsSuccess = false;
+  try {
+    if (rstCurrentVouch && !rstCurrentVouch->EOF_()) {
+      const com::Variant sign = rstCurrentVouch->Field("csign");
+      const com::Variant number = rstCurrentVouch->Field("coutno_id");
+      Db().Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number.IsNull() ? "" : number.ToString()));
+    }
+    IsSuccess = true;
+  } catch (const com::Error& e) {
+    IsSuccess = false;
+    auto& conn = G().gConn;
+    if (!conn) throw;
+    conn->Execute(
+        "if exists (select * from sysobjects where id = object_id(N'[_DEBUG]') and OBJECTPROPERTY(id, "
+        "N'IsUserTable') = 1) \r\n    drop table [_DEBUG] ");
+    conn->Execute("SELECT '" + SqlEscape(com::CStr(com::Now())) + "|ERR|" + SqlEscape(e.Description()) +
+                  "' AS [DEBUG_LINE] INTO [_DEBUG] ");
+  }
+}
+
+// ---- printing and the toolbars -----------------------------------------------------------------
+
+iface::ReportPrinter& frmvocre::Printer() {
+  if (!RTPrn) RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  return *RTPrn;
+}
+
+void frmvocre::SetRepTitle() {
+  auto& scratch = G().gScratchDb;
+  if (!scratch) com::Raise(91, "", "gScratchDb");
+  scratch->Execute("DELETE   from reptitle");
+  auto rs = scratch->OpenRecordset("RepTitle");
+  rs->AddNew();
+  rs->GetField("FIELD0").SetValue(com::Variant(Title()));
+  rs->Update();
+  rs->Close();
+}
+
+void frmvocre::PrintGrid(bool preview, bool exportFlag) {
+  SetRepTitle();
+  std::vector<com::Variant> kinds;
+  if (exportFlag) {
+    kinds.assign(static_cast<size_t>(SGD1.Cols()), com::Variant(""));
+    if (kinds.size() > vocre::kAmount) kinds[vocre::kAmount] = com::Variant("d");
+  }
+  bool previewPrint = false, exporting = exportFlag;
+  const std::string folder = ProgramFolder();
+  PrintGridReport(Printer(), SGD1, hWnd(), folder + "\\rep\\catitle.rep", folder + "\\rep\\catail.rep", preview,
+                  previewPrint, exporting, exportFlag ? &kinds : nullptr);
+}
+
+void frmvocre::printtable() { PrintGrid(false, false); }
+void frmvocre::printpreview() { PrintGrid(true, false); }
+void frmvocre::PrintToFile() { PrintGrid(false, true); }
+
+void frmvocre::SetTBStyle() {
+  CTBCtrl1.SetToolbar(&Toolbar1);
+  const bool suiteBar = com::CDbl(G().gToolbarStyle.IsEmpty() ? com::Variant(0) : G().gToolbarStyle) == 0;
+  CTBCtrl1.SetDisplayStyle(suiteBar ? 1 : 2);
+  Toolbar1.SetVisible(false);
+  CTBCtrl1.SetVisible(false);
+  if (suiteBar) CTBCtrl1.SetTop(0);
+  KITOToolbar1.RefreshVisible();
+  Form_Resize();
+}
+
+void frmvocre::Toolbar1_ButtonClick(ui::ToolbarButton& button) { RunCommand(button.Key()); }
+
+void frmvocre::RunCommand(const std::string& key) {
+  std::function<void()> command;
+  if (key == "print") command = [this] { printtable(); };
+  else if (key == "preview") command = [this] { printpreview(); };
+  else if (key == "outtofile") command = [this] { PrintToFile(); };
+  if (command) RunStep(command);
+}
+
+void frmvocre::CTBCtrl1_ButtonKey(int menuFlag, const std::string& key) {
+  if (menuFlag != 0) return;
+  if (auto* button = Toolbar1.FindButton(key)) Toolbar1_ButtonClick(*button);
+}
+
+void frmvocre::KITOToolbar1_ButtonKey(int, const std::string& key) {
+  if (auto* button = Toolbar1.FindButton(key)) Toolbar1_ButtonClick(*button);
+}
+
+// ---- the line lock ---------------------------------------------------------------------------
+
+void frmvocre::ReleaseTaskLock() {
+  if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
+  if (m_TaskLock->gsource.empty()) return;
+  m_TaskLock->funendtask();
+}
+
+handle& frmvocre::PrepareTaskLock(const std::string& id) {
+  if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
+  m_TaskLock->gAuth = "0";
+  m_TaskLock->guser = Login().UserId();
+  m_TaskLock->gcomputer = ComputerName();
+  m_TaskLock->gid = id;
+  m_TaskLock->gsource = "sheet";
+  return *m_TaskLock;
+}
+
+}  // namespace ca

@@ -1,0 +1,142 @@
+// The voucher generation form: the pending carry-forward voucher lines that are ready for a
+// ledger voucher, one per row of SGD1, from which the user marks the lines of the next run. It
+// opens under a per-user lock, frees the user's old claims, re-opens the lines of posted reversals,
+// and marks a voucher's lines built when the ledger's voucher window saves that voucher.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "interfaces/output.h"
+#include "interfaces/rows.h"
+#include "interfaces/windows.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "portal/handle.h"
+#include "vouchers/common/dberror.h"
+
+namespace db {
+class SuiteDatabase;
+}
+
+namespace ca {
+
+// Back colour of a line set aside (bdel): such a row cannot be marked.
+constexpr long kDeletedLineColor = 247 + 237 * 256 + 236 * 65536;
+
+// Columns of SGD1.
+namespace vocre {
+enum Col : int {
+  kPeriod = 0, kType = 1, kCostCentre = 2, kSummary = 3, kDebit = 4, kCredit = 5, kAmount = 6,
+  kVoucherType = 7, kMark = 8, kId = 9, kBusDept = 10, kOrderLine = 11, kSalesOrder = 12,
+  kSalesOrderLine = 13, kJDFlag = 14, kRdName = 15, kGroup = 16, kColCount = 17
+};
+// The header of SGD1, as its format string.
+extern const char* const kHeader;
+// Width, input length and alignment of each column (0: the grid's default).
+struct Column {
+  long width;
+  int length;
+  int alignment;
+};
+extern const Column kColumns[kColCount];
+}  // namespace vocre
+
+class frmvocre : public ui::Form {
+ public:
+  ui::Toolbar Toolbar1{this, "Toolbar1"};
+  ui::ImageList ImageList1{this, "ImageList1"};
+  ui::SuiteToolbar KITOToolbar1{this, "KITOToolbar1"};
+  ui::SuiteToolbar CTBCtrl1{this, "CTBCtrl1"};
+  ui::PictureBox Picture1{this, "Picture1"};
+  ui::SuiteLabel Label14{this, "Label14"};
+  ui::SuperGrid SGD1{this, "SGD1"};
+  ui::PictureBox Picture2{this, "Picture2"};
+
+  // Public state the openers and the generation-mode dialog set and read.
+  bool gOpen = false;
+  bool gAutoCard = false;  // several vouchers, one per business type (option 8510)
+  bool gDeppart = false;   // per cost centre as well (8511)
+  bool gKMunit = false;    // lines of one account merged (8512, 8513)
+  bool gTs = false;
+  std::string SqlWhere;    // the list's filter on the work table's columns
+
+  frmvocre();
+
+  // The pending lines into SGD1, from scratch.
+  void subshow();
+  // Print, preview and export of SGD1 under the form's title row.
+  void printtable();
+  void printpreview();
+  void PrintToFile();
+  void SetTBStyle();
+  void ExitForm(int16_t& cancel, int16_t& unloadMode);
+
+  // Grid events: a line's mark follows a fresh check under its record lock; an edit holds the lock.
+  void SGD1_RowChange();
+  void SGD1_EditModeChange(bool& begin);
+  // The ledger's voucher window saved a voucher: its lines are built.
+  void gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess);
+  // The toolbar's commands by key (this part: print, preview and export).
+  void Toolbar1_ButtonClick(ui::ToolbarButton& button);
+  void CTBCtrl1_ButtonKey(int menuFlag, const std::string& key);
+  void KITOToolbar1_ButtonKey(int menuFlag, const std::string& key);
+
+  // True: run the failed step again.
+  bool HandleDbError(long number, const std::string& message, const std::string& title);
+  DbErrorHandler& DbErrors() { return m_DbErrors; }
+  void ReleaseTaskLock();
+
+  // What the form holds, for its callers and tests.
+  handle& FormLock() { return m_FormLock; }
+  handle* TaskLock() { return m_TaskLock.get(); }
+  bool MarkingAll() const { return m_MarkingAll; }
+  void SetMarkingAll(bool on) { m_MarkingAll = on; }
+  iface::GlVoucherServicePtr VoucherWindow() const { return gg; }
+  iface::ReportPrinter& Printer();
+  // The work table of this form's lists (one name per form: it is dropped after each list).
+  const std::string& WorkTable() const { return m_WorkTable; }
+
+  // The statements of the list, as run.
+  static std::string GatherStatement(const std::string& workTable, int loginPeriod);
+  static std::string ListQuery(const std::string& workTable, const std::string& where);
+  static std::string CheckLineQuery(long id);
+  static std::string BuiltUpdate(const std::string& sign, const std::string& number);
+  // The module's suite database (error 91 without one), and a field as a cell shows it.
+  static db::SuiteDatabase& Db();
+  static std::string CellText(const com::Variant& value);
+
+ private:
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload(int& cancel);
+  bool Startup();
+  // subshow; false when a failed step was given up.
+  bool FillList();
+  void BuildToolbar();
+  void LayoutGrid();
+  bool ReadOptions();
+  void SetRepTitle();
+  void PrintGrid(bool preview, bool exportFlag);
+  void RunCommand(const std::string& key);
+  bool RunStep(const std::function<void()>& step);
+  handle& PrepareTaskLock(const std::string& id);
+  void FreeDeletedLine(long id);
+  void PaintDeleted(int row);
+  void ClearAllState();
+  bool IsOwnClaim(const std::string& cuser) const;
+
+  iface::GlVoucherServicePtr gg;
+  iface::ReportPrinterPtr RTPrn;
+  handle m_FormLock;
+  std::unique_ptr<handle> m_TaskLock;
+  bool m_MarkingAll = false;
+  bool rowChanged_ = false;  // the current click moved to another row
+  std::string m_LineIdList;
+  std::string m_WorkTable;
+  DbErrorHandler m_DbErrors;
+};
+
+}  // namespace ca

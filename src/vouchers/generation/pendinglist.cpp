@@ -1,0 +1,166 @@
+// The list of pending lines: gathered by the server into a work table of this connection (lines of
+// own and outsourced cost objects, of cost centres and of sales orders), then read through the
+// form's filter into SGD1, one row per line.
+#include <vector>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "vouchers/generation/frmvocre.h"
+
+namespace ca {
+
+std::string frmvocre::GatherStatement(const std::string& workTable, int loginPeriod) {
+  const std::string p = std::to_string(loginPeriod);
+  const std::string otherFrom =
+      "FROM pl_CO_CA_SPDf  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join "
+      "Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid left join department T on T.cDepCode = "
+      "pl_CO_CA_SPDf.cBusDepCode ";
+  const std::vector<std::string> lines = {
+      "SELECT *  into " + workTable + "  FROM ( ",
+      " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName,  Rd_Style.cRdName, ",
+      "     ISNULL(Caq_COReal.cdepname, '') AS cdepname, ",
+      "     ISNULL(Caq_COReal.cMOCode, '') AS cMOCode, ",
+      "     ISNULL(Caq_COReal.iMOSubSN, '') AS iMOSubSN ",
+      "FROM Caq_COReal  join pl_CO_CA_SPDf ON  ",
+      "     pl_CO_CA_SPDf.cppid = Caq_COReal.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = "
+      "Rd_Style.crdcode  left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode ",
+      "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
+      "     (pl_CO_CA_SPDf.iamo<>0) AND   ",
+      "    cUsePPID = 0",
+      " UNION  ",
+      " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName,  ",
+      "     ISNULL(pl_CO_OMCOReal_Cur_v.cdepname, '') AS cdepname, ",
+      "     ISNULL(pl_CO_OMCOReal_Cur_v.cMOCode, '') AS cMOCode, ",
+      "     ISNULL(pl_CO_OMCOReal_Cur_v.iMOSubSN, '') AS iMOSubSN ",
+      "FROM pl_CO_OMCOReal_Cur_v  join pl_CO_CA_SPDf ON  ",
+      "     pl_CO_CA_SPDf.cppid = pl_CO_OMCOReal_Cur_v.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = "
+      "Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  ",
+      "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
+      "     (pl_CO_CA_SPDf.iamo<>0) AND   ",
+      "     cUsePPID= 1 ) TableCache  ",
+      "UNION  ",
+      " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, ",
+      "     Caq_CostCenter.cdepName AS cdepname,  ",
+      "     '' AS cMOCode, ",
+      "     '' AS iMOSubSN ",
+      otherFrom,
+      "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
+      "     (pl_CO_CA_SPDf.iamo<>0) AND    ",
+      "      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and "
+      "isnull(pl_CO_CA_SPDf.iSBVSubSN,0)=0 ",
+      "UNION  ",
+      " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, ",
+      "     '' AS cdepname,  ",
+      "     pl_CO_CA_SPDf.cSBVCode  AS cMOCode, ",
+      "     pl_CO_CA_SPDf.iSBVSubSN  AS iMOSubSN ",
+      otherFrom,
+      "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
+      "     (pl_CO_CA_SPDf.iamo<>0) AND    ",
+      "      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and "
+      "isnull(pl_CO_CA_SPDf.iSBVSubSN,0) <> 0 ",
+      "ORDER BY cMOCode, iMOSubSN, cSBVCode, iSBVSubSn, iOrder",
+  };
+  std::string sql;
+  for (size_t i = 0; i < lines.size(); ++i) sql += (i ? "\r\n" : "") + lines[i];
+  return sql;
+}
+
+std::string frmvocre::ListQuery(const std::string& workTable, const std::string& where) {
+  if (where.empty()) return "select * from " + workTable;
+  return "select * from " + workTable + " where " + where + "  ";
+}
+
+void frmvocre::subshow() { FillList(); }
+
+bool frmvocre::FillList() {
+  using namespace vocre;
+  SetMousePointer(11);
+  auto giveUp = [&] {
+    SetMousePointer(0);
+    return false;
+  };
+  const std::string table = m_WorkTable;
+  auto dropTable = [&] { com::Try([&] { Db().Execute("DROP TABLE " + table); }); };
+  dropTable();
+  SGD1.SetRows(1);
+  if (!RunStep([&] { Db().Execute(GatherStatement(table, G().gLoginPeriod)); })) return giveUp();
+  db::SuiteRecordsetPtr rs;
+  if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere)); })) return giveUp();
+  const std::string money = G().gMoneyFormat;
+  for (;;) {
+    bool atEnd = false;
+    if (!RunStep([&] { atEnd = rs->Eof(); })) return giveUp();
+    if (atEnd) break;
+    int row = 0;
+    long id = 0;
+    bool deleted = false;
+    if (!RunStep([&] {
+          auto& r = *rs;
+          if (!row) {
+            SGD1.SetRows(SGD1.Rows() + 1);
+            row = SGD1.Rows() - 1;
+          }
+          // A Null shows as an empty cell: one incomplete line must not end the list.
+          SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
+          SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
+          SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
+          const com::Variant amount = r("iamo");
+          SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
+          const com::Variant lineId = r("ID");
+          SGD1.SetTextMatrix(row, kId, CellText(lineId));
+          SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
+          SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
+          SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
+          SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
+          SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
+          SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
+          SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
+          SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
+          SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
+          const com::Variant rdCode = r("cRdCode");
+          const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
+                             CellText(rdCode).find_first_not_of(' ') != std::string::npos;
+          SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
+          const com::Variant del = r("bdel");
+          deleted = !del.IsNull() && com::CBool(del);
+          id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
+        }))
+      return giveUp();
+    if (deleted) {
+      if (!RunStep([&] { FreeDeletedLine(id); })) return giveUp();
+      PaintDeleted(row);
+    }
+    if (!RunStep([&] { rs->MoveNext(); })) return giveUp();
+  }
+  com::Try([&] { rs->Close(); });
+  dropTable();
+  bool anyOther = false;
+  for (int r = SGD1.FixedRows(); r < SGD1.Rows(); ++r)
+    if (SGD1.TextMatrix(r, kMark) != "Y") anyOther = true;
+  if (!anyOther) com::Try([&] { ClearAllState(); });
+  SetMousePointer(0);
+  return true;
+}
+
+void frmvocre::FreeDeletedLine(long id) {
+  Db().Execute("UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null WHERE (id=" + std::to_string(id) + ")", 128);
+}
+
+// The row's cells take the colour without moving the current cell: no row event runs.
+void frmvocre::PaintDeleted(int row) {
+  for (int c = 0; c < SGD1.Cols(); ++c) SGD1.SetCellBackColor(row, c, kDeletedLineColor);
+}
+
+void frmvocre::ClearAllState() {
+  auto& button = Toolbar1.Buttons("deselall");
+  button.SetCaption(GetText("全消"));
+  button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
+  button.SetImage("10");
+  KITOToolbar1.RefreshVisible();
+}
+
+}  // namespace ca

@@ -1,0 +1,11 @@
+// The voucher generation form, opened by its menu function (CA0618).
+#include "core/registry.h"
+#include "vouchers/generation/frmvocre.h"
+
+namespace ca {
+
+void RegisterVoucherGeneration(ModuleRegistry& registry) {
+  registry.AddForm("frmvocre", [] { return std::make_shared<frmvocre>(); });
+}
+
+}  // namespace ca

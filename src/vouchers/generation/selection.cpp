@@ -1,0 +1,126 @@
+// Marking a line for the next run: a fresh look at the line under its record lock, which every
+// path gives back before the handler returns. The mark lives in the grid only.
+#include <algorithm>
+#include <cctype>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "vouchers/generation/frmvocre.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+void Inform(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kMessageTitleKey)); }
+
+// The line id of a row as a whole number: the id goes into SQL and into the lock.
+long LineId(const std::string& cell) { return static_cast<long>(com::Val(com::Variant(cell))); }
+
+}  // namespace
+
+std::string frmvocre::CheckLineQuery(long id) {
+  // A line without a summary would get a voucher number and no voucher rows: it is incomplete too.
+  return std::string("select * from pl_CO_CA_SPDf ") + "where (id=" + std::to_string(id) + "and " +
+         "bbuild=0 and  " + "ISNULL(pl_CO_CA_SPDf.cborsjtid, '')<>'' and " +
+         "ISNULL(pl_CO_CA_SPDf.cledsjtid, '')<>'' and " + "ISNULL(pl_CO_CA_SPDf.ccomments, '')<>'' and " +
+         "not (pl_CO_CA_SPDf.cZWVoucherType is null) and " + "not (pl_CO_CA_SPDf.iamo=0))";
+}
+
+bool frmvocre::IsOwnClaim(const std::string& cuser) const {
+  if (!G().gLogin) return false;
+  const std::string claim = Upper(cuser);
+  return claim == Upper(G().gLogin->UserId()) || claim == Upper(G().gLogin->UserName());
+}
+
+void frmvocre::SGD1_RowChange() {
+  using namespace vocre;
+  const int r = SGD1.Row(), c = SGD1.Col();
+  if (r < SGD1.FixedRows() || r >= SGD1.Rows()) return;  // the header keeps its caption
+  if (!(SGD1.Rows() > 1 && c == kMark && SGD1.CellBackColorAt(r, c) != kDeletedLineColor &&
+        SGD1.TextMatrix(r, kMark).empty() && !SGD1.TextMatrix(r, kCredit).empty())) {
+    SGD1.SetTextMatrix(r, kMark, "");
+    return;
+  }
+  const long id = LineId(SGD1.TextMatrix(r, kId));
+  handle* lock = nullptr;
+  if (!RunStep([&] { lock = &PrepareTaskLock(std::to_string(id)); })) return;
+  if (!lock->funtask()) {
+    if (!lock->gDescription.empty() && !m_MarkingAll) Inform(lock->gDescription);
+    return;
+  }
+  // Whatever happens below, the line's lock goes back before the handler returns.
+  auto release = [&] { com::Try([&] { ReleaseTaskLock(); }); };
+  db::SuiteRecordsetPtr rs;
+  if (!RunStep([&] { rs = Db().Query(CheckLineQuery(id)); }))
+    return release();
+  bool found = false;
+  if (!RunStep([&] { found = !rs->Eof(); })) return release();
+  if (!found) {
+    if (!m_MarkingAll) {
+      Inform(GetText("Norv.ca.tekvar.frmvocre.04559"));
+      if (!RunStep([&] { SGD1.RemoveRow(r); })) return release();
+    }
+    return release();
+  }
+  bool deleted = false;
+  std::string cuser;
+  if (!RunStep([&] {
+        auto& line = *rs;
+        const com::Variant amount = line("iamo");
+        SGD1.SetTextMatrix(r, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, G().gMoneyFormat)));
+        SGD1.SetTextMatrix(r, kSummary, CellText(line("ccomments")));
+        SGD1.SetTextMatrix(r, kDebit, CellText(line("cborsjtid")));
+        SGD1.SetTextMatrix(r, kCredit, CellText(line("cledsjtid")));
+        SGD1.SetTextMatrix(r, kVoucherType, CellText(line("cZwVoucherType")));
+        const com::Variant del = line("bdel");
+        deleted = !del.IsNull() && com::CBool(del);
+        cuser = CellText(line("cuser"));
+      }))
+    return release();
+  if (deleted) {
+    SGD1.SetTextMatrix(r, kMark, "");
+    PaintDeleted(r);
+    if (!RunStep([&] {
+          rs->Edit();
+          rs->Fields("cuser").SetValue(com::Variant(""));
+          rs->Fields("copernum").SetValue(com::Variant::Null());
+          rs->Update();
+        }))
+      return release();
+    return release();
+  }
+  if (!cuser.empty()) {
+    SGD1.SetTextMatrix(r, kMark, "");
+    if (!IsOwnClaim(cuser) && !m_MarkingAll)
+      Inform(GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser)));
+    return release();
+  }
+  SGD1.SetTextMatrix(r, kMark, "Y");
+  release();
+}
+
+void frmvocre::SGD1_EditModeChange(bool& begin) {
+  if (!begin) {
+    ReleaseTaskLock();
+    return;
+  }
+  const int r = SGD1.Row();
+  if (r < 0 || r >= SGD1.Rows()) return;
+  handle& lock = PrepareTaskLock(std::to_string(LineId(SGD1.TextMatrix(r, vocre::kId))));
+  if (!lock.funtask() && !lock.gDescription.empty()) Inform(lock.gDescription);
+}
+
+}  // namespace ca
