@@ -371,7 +371,8 @@ bool FlexGrid::ClickCell(int row, int col) {
   MouseDown(1, 0, row, col);
   bool moved = true;
   if (row >= fixedRows_ && col >= fixedCols_) moved = MoveTo(row, col, true);
-  MouseUp(1, 0, row, col);
+  // A handler of the move may have removed the row under the pointer.
+  if (row < rows_ && col < cols_) MouseUp(1, 0, row, col);
   if (!moved) return false;
   if (OnClick) OnClick();
   AfterClick();
