@@ -141,13 +141,8 @@ UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null WHERE (id=12)
 ====
 DROP TABLE #TempTable7
 ====
-# The generation form's start-up: its options and the freeing of the user's claims (id and name)
-select * from accinformation where csysid=N'ca' and cID=N'8510'
-====
-select * from accinformation where csysid=N'ca' and cID=N'8511'
-====
-select COUNT(*) from accinformation where csysid=N'ca' and cID IN (N'8512', N'8513') and cValue = '1'
-====
+# The generation form's start-up frees the user's claims (by id and by name); its option reads are
+# the mode dialog's
 UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = 'demo' or cuser = N'演示'
 ====
 # The check of a line being marked
