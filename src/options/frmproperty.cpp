@@ -147,6 +147,23 @@ frmProperty::frmProperty() : Form("frmProperty") {
   lstScotType.OnItemCheck = User([this](int item) { lstScotType_ItemCheck(item); });
   chkCspCreateBom.OnClick = User([this] { chkCspCreateBom_Click(); });
   cboReworkOutType.OnSelChange = User([this] { cboReworkOutType_Click(); });
+  cboWageType.OnSelChange = User([this] { cboWageType_Click(); });
+  chkSCZZ.OnClick = User([this] { chkSCZZ_Click(); });
+  chkGXCP.OnClick = User([this] { chkGXCP_Click(); });
+  chkFZJL.OnClick = User([this] { chkFZJL_Click(); });
+  chkJJGZ.OnClick = User([this] { chkJJGZ_Click(); });
+  chkNoDetails.Each(&ui::SuiteCheckBox::OnClick, User([this](int i) { chkNoDetails_Click(static_cast<int16_t>(i)); }));
+  chkWaste.OnClick = User([this] { chkWaste_Click(); });
+  chkCountOM.OnClick = User([this] { chkCountOM_Click(); });
+  chkCaldifOnClosed.OnClick = User([this] { chkCaldifOnClosed_Click(); });
+  chkLProAllocPublic.OnClick = User([this] { chkLProAllocPublic_Click(); });
+  chkUseNewReport.OnClick = User([this] { chkUseNewReport_Click(); });
+  edDigits.Each(&ui::SuiteEdit::OnValidate,
+                User([this](int i, bool& cancel) { edDigits_Validate(static_cast<int16_t>(i), cancel); }));
+  edDigits.Each(&ui::SuiteEdit::OnLostFocus, User([this](int i) { edDigits_LostFocus(static_cast<int16_t>(i)); }));
+  cmdOperate.Each(&ui::SuiteCommandButton::OnClick, User([this](int i) { cmdOperate_Click(static_cast<int16_t>(i)); }));
+  cmdToManu.Each(&ui::SuiteCommandButton::OnClick, User([this](int i) { cmdToManu_Click(static_cast<int16_t>(i)); }));
+  cmdToMp.Each(&ui::SuiteCommandButton::OnClick, User([this](int i) { cmdToMp_Click(static_cast<int16_t>(i)); }));
   OnLoad = [this] { Form_Load(); };
   Command1.OnClick = User([this] { Command1_Click(); });
   cmdOk.OnClick = User([this] { cmdOk_Click(); });
@@ -269,12 +286,8 @@ void frmProperty::optMaterial_Click(int16_t Index) {
     const bool offered = (chkSCZZ.Value() == 1 && m_iCalMode == 0) || m_iCalMode == 1;
     if (offered) {
       lblRework.SetEnabled(true);
-      cboReworkOutType.Clear();
       cboReworkOutType.SetEnabled(true);
-      if (m_colAsMtl && m_colAsMtl->Count() > 0) {
-        cboReworkOutType.AddItem("");
-        for (long i = 1; i <= m_colAsMtl->Count(); ++i) cboReworkOutType.AddItem(m_colAsMtl->ItemAt(i)->Name());
-      }
+      FillReworkTypes();
       // The code is compared as text: the module's rows include codes that are no numbers.
       auto rs = G().gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
       if (!rs->Eof()) {
@@ -314,21 +327,23 @@ void frmProperty::optManpower_Click(int16_t Index) {
       lstScotType.Clear();
       cboWageType.SetEnabled(true);
       cboWageType.Clear();
+      m_cboWageKeys.clear();
       if (m_colWageType) {
         for (long i = 1; i <= m_colWageType->Count(); ++i) {
           auto item = m_colWageType->ItemAt(i);
           cboWageType.AddItem(item->Name());
           cboWageType.SetItemData(cboWageType.NewIndex(), com::Variant(item->Key()).ToLong());
+          m_cboWageKeys.push_back(item->Key());
         }
       }
       if (cboWageType.ListCount() > 0) {
-        // The one choice made by code that runs the combo's own handler.
+        // The one choice made by code that runs the combo's own handler: the stored category,
+        // found by its own key, else the first.
+        int stored = 0;
+        for (size_t i = 0; i < m_cboWageKeys.size(); ++i)
+          if (!m_cGZGradeID.empty() && m_cboWageKeys[i] == m_cGZGradeID) stored = static_cast<int>(i);
         UserScope user(*this);
-        if (!m_cGZGradeID.empty()) {
-          cboWageType.SetText(m_colWageType->Item(m_cGZGradeID)->Name());
-        } else {
-          cboWageType.SetListIndex(0);
-        }
+        cboWageType.SetListIndex(stored);
       }
       if (chkNoDetails[0].Value() == 0) Label3.SetEnabled(true);
       for (ui::Label* label : {&Label4, &Label5, &Label6, &Label7}) label->SetEnabled(true);

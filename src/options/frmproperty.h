@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interfaces/helpers.h"
 #include "platform/ui/controls.h"
@@ -115,10 +116,16 @@ class frmProperty : public ui::Form {
   bool m_bNoManuDetails = false, m_bNoOthersDetails = false;
   bool m_bFZJLAtEdit = false;    // the auxiliary-unit box when editing began
   bool m_bReworkChosen = false;  // the user picked a rework type since the options were read
+  // The user unticked the piece-rate box since the options were read: a save that keeps it
+  // unticked empties the piece-rate table in its transaction.
+  bool m_bPieceRateDropped = false;
   int16_t m_iMethod = 0;   // costing method 0..3
   int16_t m_iCalMode = 0;  // 0 uniform, 1 per cost centre
   int16_t m_iMaterialSrc = 0, m_iPersonSrc = 0, m_iMakeSrc = 0, m_iDeprSrc = 0, m_iOtherSrc = 0;
   std::string m_cGZGradeID, m_cGZFTNum;
+  // The key of each entry of cboWageType, by its index: keys such as "01" and "001" are told
+  // apart, which their numbers are not.
+  std::vector<std::string> m_cboWageKeys;
   // The collections behind the lists and the wage-category combo; the lists show them.
   iface::KeyedCollectionPtr m_colOtherOutType, m_colOtherInType, m_colOutType, m_colAsMtl,
       m_colInType, m_colAsProd, m_colWageType, m_colScotType, m_colMpType, m_colAsManu, m_colAsMp;
@@ -199,6 +206,26 @@ class frmProperty : public ui::Form {
   void lstScotType_ItemCheck(int Item);
   void chkCspCreateBom_Click();
   void cboReworkOutType_Click();
+
+  // Option editors: each keeps the controls that depend on its option consistent with it.
+  void chkSCZZ_Click();
+  void chkGXCP_Click();
+  void chkFZJL_Click();
+  void chkJJGZ_Click();
+  void chkNoDetails_Click(int16_t Index);
+  void chkWaste_Click();
+  void chkCountOM_Click();
+  void chkCaldifOnClosed_Click();
+  void chkLProAllocPublic_Click();
+  void chkUseNewReport_Click();
+  void edDigits_Validate(int16_t Index, bool& Cancel);
+  void edDigits_LostFocus(int16_t Index);
+  // Moves between the lists of the material and labour tabs, collections kept in step.
+  void cmdOperate_Click(int16_t Index);
+  void cmdToManu_Click(int16_t Index);
+  void cmdToMp_Click(int16_t Index);
+  // The wage category chosen: its allocation items shown with the ticks the dialog holds for it.
+  void cboWageType_Click();
   void sstbProp_Click(int PreviousTab);
   void sgdMethod_Click();
   void sgdMethod_CellDataCheck(std::string& text, int& result, int row, int col);
@@ -212,6 +239,17 @@ class frmProperty : public ui::Form {
   void WriteOptions(bool& assistChanged);
   // Digit boxes corrected in place; false (with a message) when one holds no whole number 0-8.
   bool CheckDigits();
+  // An emptied digit box takes its default, a number beyond 0-8 the nearer bound.
+  void CorrectDigits(int16_t Index);
+  // The rework combo offers an empty choice and the material dispatch types of lstAsMtl.
+  void FillReworkTypes();
+  // The untick of a guarded box refused while its special cost item is in use.
+  bool RefusedUntick(ui::CheckBox& box, bool stored, const char* type, const char* nameKey);
+  // The allocation items of a wage category or class; null for none.
+  iface::KeyedCollectionPtr WageItems(const std::string& key) const;
+  // The ticks of lstScotType kept in the items of the category it shows.
+  void KeepWageTicks(const iface::KeyedCollectionPtr& items);
+  static bool Ticked(const iface::KeyedItemPtr& item);
   // The steps of the save outside the database, after the commit; false when one failed (shown).
   bool AfterSave(bool assistChanged);
   // The controls of the read-only view (all disabled) or of the edit state.

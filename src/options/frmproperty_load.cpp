@@ -134,11 +134,7 @@ void frmProperty::LoadOptionLists() {
 
   // The rework combo offers the material dispatch types after an empty choice.
   com::Try([&] {
-    cboReworkOutType.Clear();
-    if (lstAsMtl.ListCount() > 0) {
-      cboReworkOutType.AddItem("");
-      for (int i = 0; i < lstAsMtl.ListCount(); ++i) cboReworkOutType.AddItem(lstAsMtl.List(i));
-    }
+    FillReworkTypes();
     auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
     if (!rs->Eof()) {
       const std::string code = FieldText(*rs, "cValue");
@@ -311,6 +307,7 @@ void frmProperty::LoadOptionValues() {
         if (found) o.Rewrite("0");
       }
     }
+    m_bPieceRateDropped = false;
     if (g.gWAInUse) {
       chkJJGZ.SetValue(m_bPRInUse && o.ByName("bAccPieceRate") && LeadingNumber(o.Text()) == 1 ? 1 : 0);
     } else {

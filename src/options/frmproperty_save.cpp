@@ -143,6 +143,7 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
     ShowMessage(com::Variant(failure.Description), 64);
     return false;
   }
+  m_bPieceRateDropped = false;
   AfterSave(assistChanged);
   cmdApply.SetEnabled(false);
   return true;
@@ -181,23 +182,12 @@ void frmProperty::WriteOptions(bool& assistChanged) {
 
     // The ticks of the allocation list belong to the wage category shown.
     const bool ftRow = o.ByName("cGZFTNum");
-    iface::KeyedCollectionPtr scot;
-    if (!m_cGZGradeID.empty() && m_colWageType && m_colWageType->Exists(m_cGZGradeID))
-      scot = std::dynamic_pointer_cast<iface::KeyedCollection>(m_colWageType->Item(m_cGZGradeID)->Value().Obj());
-    if (scot && scot->Count() > 0) {
-      for (int i = 0; i < lstScotType.ListCount(); ++i) {
-        const std::string key = std::to_string(lstScotType.ItemData(i));
-        if (scot->Exists(key)) scot->Item(key)->SetValue(com::Variant(lstScotType.Selected(i)));
-      }
-    }
+    auto scot = WageItems(m_cGZGradeID);
+    KeepWageTicks(scot);
     if (ftRow) {
       std::string keys;
-      if (scot) {
-        for (long i = 1; i <= scot->Count(); ++i) {
-          auto item = scot->ItemAt(i);
-          if (const com::Variant v = item->Value(); !v.IsEmpty() && !v.IsNull() && v.ToBool()) keys += item->Key() + ",";
-        }
-      }
+      for (long i = 1; scot && i <= scot->Count(); ++i)
+        if (Ticked(scot->ItemAt(i))) keys += scot->ItemAt(i)->Key() + ",";
       if (!keys.empty()) keys.pop_back();
       o.ByName("cGZFTNum");
       o.Rewrite(keys);
@@ -237,6 +227,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
           "cPepCtyName");
   AddRows("CA_MAPC", m_colAsMp, {{"cInAmoType", com::Variant(1)}}, "iPepCtyID", "cPepCtyName");
 
+  if (m_bPieceRateDropped && chkJJGZ.Value() == 0) db.Execute("delete from ca_feebyquantity");
   WriteOrInsert("select * from accinformation where cName='bAccPieceRate'", kH1,
                 "'CA','8703','bAccPieceRate','核算计件工资','Boolean','",
                 chkJJGZ.Value() == 1 && chkJJGZ.Enabled() ? "1" : "0");

@@ -37,7 +37,12 @@ class RecordingTexts : public iface::TextService {
   std::string Lookup(const std::string& key, long mode, const std::vector<com::Variant>& params) override {
     keys.push_back(key);
     auto found = texts.find(key);
-    return found != texts.end() ? found->second : inner_->Lookup(key, mode, params);
+    if (found == texts.end()) return inner_->Lookup(key, mode, params);
+    // A text of the test's own takes its one parameter at "{0}".
+    std::string text = found->second;
+    if (const size_t at = text.find("{0}"); at != std::string::npos && !params.empty())
+      text.replace(at, 3, params[0].ToString());
+    return text;
   }
   long MsgBox(const std::string& prompt, long flags, const std::string& title, const std::string& helpFile,
               long context) override {
