@@ -241,6 +241,7 @@ class frmProperty : public ui::Form {
   bool CheckDigits();
   // An emptied digit box takes its default, a number beyond 0-8 the nearer bound.
   void CorrectDigits(int16_t Index);
+  void MoveLabour(int16_t Index, ui::ListBox& list, iface::KeyedCollectionPtr& items);
   // The rework combo offers an empty choice and the material dispatch types of lstAsMtl.
   void FillReworkTypes();
   // The untick of a guarded box refused while its special cost item is in use.

@@ -91,21 +91,18 @@ void frmProperty::cmdOperate_Click(int16_t Index) {
   SetDirty();
 }
 
-void frmProperty::cmdToManu_Click(int16_t Index) {
-  if (Index < 0 || Index > 3 || !lstMpType.Enabled()) return;
-  CodeScope scope(*this);
-  const Transfer t = Index < 2 ? Transfer{&lstMpType, &m_colMpType, &lstAsManu, &m_colAsManu, Index == 1}
-                               : Transfer{&lstAsManu, &m_colAsManu, &lstMpType, &m_colMpType, Index == 3};
-  if (!MoveEntries(t)) return;
-  RefreshLabourButtons();
-  SetDirty();
-}
+void frmProperty::cmdToManu_Click(int16_t Index) { MoveLabour(Index, lstAsManu, m_colAsManu); }
 
-void frmProperty::cmdToMp_Click(int16_t Index) {
+void frmProperty::cmdToMp_Click(int16_t Index) { MoveLabour(Index, lstAsMp, m_colAsMp); }
+
+// Buttons 0 and 1 move one or all unassigned categories into the list, 2 and 3 back; nothing
+// moves unless the labour costs come from payroll.
+void frmProperty::MoveLabour(int16_t Index, ui::ListBox& list, iface::KeyedCollectionPtr& items) {
   if (Index < 0 || Index > 3 || !lstMpType.Enabled()) return;
   CodeScope scope(*this);
-  const Transfer t = Index < 2 ? Transfer{&lstMpType, &m_colMpType, &lstAsMp, &m_colAsMp, Index == 1}
-                               : Transfer{&lstAsMp, &m_colAsMp, &lstMpType, &m_colMpType, Index == 3};
+  const bool all = Index % 2 == 1;
+  const Transfer t = Index < 2 ? Transfer{&lstMpType, &m_colMpType, &list, &items, all}
+                               : Transfer{&list, &items, &lstMpType, &m_colMpType, all};
   if (!MoveEntries(t)) return;
   RefreshLabourButtons();
   SetDirty();

@@ -87,18 +87,7 @@ bool WholeDigits(const std::string& text) {
 bool frmProperty::cmdApply_Click() { return SaveOptions(nullptr); }
 
 bool frmProperty::CheckDigits() {
-  const char* defaults[] = {"4", "2"};
-  for (int i = 0; i < 2; ++i) {
-    auto& box = edDigits[i];
-    const double n = com::Val(com::Variant(box.Text()));
-    if (text::Trim(box.Text()).empty()) {
-      box.SetText(defaults[i]);
-    } else if (n > 8) {
-      box.SetText("8");
-    } else if (n < 0) {
-      box.SetText("0");
-    }
-  }
+  for (int16_t i = 0; i < 2; ++i) CorrectDigits(i);
   for (auto& box : edDigits) {
     if (!WholeDigits(text::Trim(box->Text()))) {
       ShowMessage(com::Variant(GetText("小数位数必须是0到8之间的整数！")), 64);
