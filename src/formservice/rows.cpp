@@ -66,10 +66,13 @@ std::string FormatDecimal(__int128 units, int scale) {
   return out;
 }
 
-// total + (now - before), exactly; an empty total counts 0.
+// total + (now - before), exactly; an empty total counts 0, and so does an empty value before
+// the change (a line without stored values shows empty cells until its first edit).
 std::string AddChange(const std::string& total, const std::string& now, const std::string& before) {
-  Decimal t = total.find_first_not_of(' ') == std::string::npos ? Decimal{} : ParseDecimal(total);
-  Decimal n = ParseDecimal(now), b = ParseDecimal(before);
+  auto parse = [](const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos ? Decimal{} : ParseDecimal(s);
+  };
+  Decimal t = parse(total), n = ParseDecimal(now), b = parse(before);
   int scale = std::max({t.scale, n.scale, b.scale});
   return FormatDecimal(Rescale(t, scale) + Rescale(n, scale) - Rescale(b, scale), scale);
 }

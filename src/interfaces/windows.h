@@ -28,6 +28,7 @@ class FilterItem : public com::Object {
   bool IsSingle = true;     // false: a range item
   bool OutOfUse = false;    // taken out of use by SetItemProperty
   std::string ReferCondition;  // limits the item's reference list (SetItemRefer)
+  std::vector<std::string> ValueList;  // the values the item's list offers; empty: free text
   com::Variant Invoke(const std::string& name, com::CallKind kind,
                       std::vector<com::Variant>& args) override;
 };

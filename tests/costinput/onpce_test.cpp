@@ -15,6 +15,7 @@
 #include "fixture.h"
 #include "formservice/clscahelper.h"
 #include "platform/com/error.h"
+#include "platform/suite/output.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
 
@@ -89,6 +90,47 @@ TEST_F(OnPce, AQuantityOrRateSetsTheAmountAndTheCommitStoresTheLine) {
     EXPECT_EQ(f->sgdData.EditCell(r, kQua, text), ui::kEditPending);
     EXPECT_EQ(Prompts().size(), 1u);
     f->sgdData.CancelEdit();
+  }
+}
+
+// A line of the batch map without stored wages shows empty cells: its first quantity counts from
+// 0 in both totals and is stored when the line is left.
+TEST_F(OnPce, ALineWithoutStoredWagesTakesItsFirstQuantity) {
+  Exec("delete from ca_OnPce where iPeriod = 1 and cbatch = 'MO2026010002-1'");
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  const int r = RowOf(*f, "MO2026010002-1");
+  ASSERT_GT(r, 0);
+  ASSERT_EQ(f->sgdData.TextMatrix(r, kQua), "");
+  EXPECT_EQ(f->sgdData.EditCell(r, kQua, "20"), ui::kEditEnded);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kQua), "158");  // 233 - 95 + 20
+  ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));
+  EXPECT_EQ(Line("MO2026010002-1"), "20|0|0|1");
+}
+
+// More lines than a page holds: printing asks whether to print every page, and each answer prints
+// its rows with the totals line, the page shown stays.
+TEST_F(OnPce, PrintingTwoPagesAsksFirst) {
+  for (int i = 1; i <= 20; ++i)
+    Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, InvCode, cbatch) "
+         "values (1, " + std::to_string(3000 + i) + ", '06', '装配车间', 'MO2026019999', " + std::to_string(i) +
+         ", 'F001', 'MO2026019999-" + std::to_string(i) + "')");
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->sgdData.Rows(), 2 + 20 + 1);
+  struct Case {
+    int answer;
+    long rows;  // data rows, the trailing empty row and the totals line
+  } cases[] = {{static_cast<int>(ca::vbYes), 24 + 2}, {static_cast<int>(ca::vbNo), 20 + 2}};
+  for (const auto& c : cases) {
+    suite::ClearPrintJobs();
+    ui::Interactions().QueueAnswer(c.answer);
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons("print"));
+    EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00047")});
+    ASSERT_EQ(suite::PrintJobs().size(), 1u);
+    EXPECT_EQ(suite::PrintJobs()[0].rows, c.rows) << c.answer;
+    EXPECT_EQ(f->sgdData.Rows(), 2 + 20 + 1);
   }
 }
 

@@ -77,6 +77,11 @@ TEST_F(Totals, HiddenNonSummableAndNonNumbersLeaveTotalsAlone) {
   row.SetValue("A.imoney", "");
   EXPECT_THROW(helper_->AdjustSum("ed0314", row, *set_->Item("A.imoney"), *grid_), com::Error);
   EXPECT_EQ(grid_->TextMatrix(1, 3), "100");
+  // An empty value before the change (nothing stored yet) counts 0.
+  row.SetValue("A.imoney_old", "");
+  row.SetValue("A.imoney", "2.5");
+  helper_->AdjustSum("ed0314", row, *set_->Item("A.imoney"), *grid_);
+  EXPECT_EQ(grid_->TextMatrix(1, 3), "102.5");
 }
 
 TEST_F(Totals, RowDataMovesOnlyEditableCells) {

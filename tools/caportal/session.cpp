@@ -60,7 +60,9 @@ const Command kCommands[] = {
      "cancels it)",
      true},
     {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
-    {"pick", 4, "pick KIND TARGET|* VALUE|cancel", "answers the next window of another kind", true},
+    {"pick", 4, "pick KIND TARGET|* VALUE|cancel",
+     "answers the next window of another kind (a column set: ok, or FIELD=true|false|WIDTH|CAPTION ...)",
+     true},
     {"modal", 3, "modal FORM { cmd; cmd }",
      "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
      true},
@@ -137,6 +139,24 @@ com::Variant FilterValues(const std::vector<std::string>& w, size_t from) {
     } else {
       dict->Set(com::Variant(key), com::Variant(value));
     }
+  }
+  return com::Variant(std::static_pointer_cast<com::Object>(dict));
+}
+
+// The column-set window's answer: FIELD=true|false shows or hides a column, FIELD=N sets its
+// width, FIELD=TEXT its caption.
+com::Variant ColumnChoices(const std::vector<std::string>& w, size_t from) {
+  auto dict = com::NewDictionary();
+  for (size_t i = from; i < w.size(); ++i) {
+    const size_t eq = w[i].rfind('=');
+    if (eq == std::string::npos) com::Raise(5, "column choice without '=': " + w[i]);
+    const std::string field = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+    com::Variant v(value);
+    if (AsciiLower(value) == "true" || AsciiLower(value) == "false")
+      v = com::Variant(AsciiLower(value) == "true");
+    else if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      v = com::Variant(std::stol(value));
+    dict->Set(com::Variant(field), v);
   }
   return com::Variant(std::static_pointer_cast<com::Object>(dict));
 }
@@ -529,6 +549,7 @@ bool Session::Execute(const std::string& raw) {
       std::string target = w[at] == "*" ? "" : w[at];
       std::string value = Rest(w, at + 1);
       com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
+      if (kind == "columnset" && value.find('=') != std::string::npos) v = ColumnChoices(w, at + 1);
       ui::Interactions().Queue({kind, target, v, nullptr});
       Queue(kind, target, line);
     } else if (cmd == "modal") {

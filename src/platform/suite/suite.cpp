@@ -97,7 +97,7 @@ StandIns Wire(const WiringOptions& o) {
   services.textToPicture = [] { return std::make_shared<TextPictures>(); };
   services.glService = [ctx] { return std::make_shared<Ledger>(ctx); };
   services.glReferParams = [] { return std::make_shared<iface::GlReferParams>(); };
-  services.filterService = [] { return std::make_shared<Filter>(); };
+  services.filterService = [ctx] { return std::make_shared<Filter>(ctx); };
   services.referClient = [ctx] { return std::make_shared<Refer>(ctx); };
   services.referDialog = [ctx] { return std::make_shared<ReferDlg>(ctx); };
   services.glAccountRefer = [ctx] { return std::make_shared<AccountRefer>(ctx); };

@@ -1,5 +1,6 @@
 #include "platform/suite/windows.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
@@ -67,7 +68,10 @@ std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
       // The outsourced processing costs' filter: the period of pl_CO_OmCost.
       {"CA[__]CA_QUERY_CA0391", {{"A.iperiod", "会计期间", true, "", ""}}},
       // The piece-rate wages' filter: the period of the batch map and the distribution type.
-      {"CA[__]CA_QUERY_ED0314", {{"A.iperiod", "会计期间", true, "", ""}, {"distrtype", "分配类型", true, "", ""}}},
+      {"CA[__]CA_QUERY_ED0314",
+       {{"A.iperiod", "会计期间", true, "", ""},
+        {"distrtype", "分配类型", true, "", "",
+         {"@Norv.ca.tekvar.NorvCostProject.pelkor.00041", "@Norv.ca.tekvar.costinput.distrtype.hours"}}}},
       // The outsourced cost objects' filter: the period of pl_CO_OMCOReal and the rebuild's kind.
       {"CA[__]CA_QUERY_OMCAOBJ", {{"A.iperiod", "会计期间", true, "", ""}, {"cotype", "成本对象类型", true, "", ""}}},
   };
@@ -181,6 +185,10 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
       item->IsSingle = d.single;
       item->Value = com::Variant(d.value);
       item->Value2 = com::Variant(d.value2);
+      for (const auto& v : d.values) {
+        if (v.rfind('@', 0) != 0) item->ValueList.push_back(v);
+        else item->ValueList.push_back(ctx_ && ctx_->texts ? ctx_->texts->Lookup(v.substr(1)) : v.substr(1));
+      }
       items_->Add(item);
     }
   items_->SetClosed(def != Definitions().end());
@@ -201,6 +209,16 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
       const std::string itemKey = k.ToString();
       auto item = items_->Item(itemKey);
       const com::Variant v = dict->Get(k);
+      // An item with a list is a choice: the window offers no other value, so an answer with one
+      // fits no window and closes it as cancelled.
+      if (!item->ValueList.empty() && !v.IsArray() && !Trim(com::TextOf(v)).empty() &&
+          std::find(item->ValueList.begin(), item->ValueList.end(), Trim(com::TextOf(v))) == item->ValueList.end()) {
+        std::string offered;
+        for (const auto& o : item->ValueList) offered += (offered.empty() ? "" : ", ") + o;
+        Record("filter", id_, com::Variant(false), "",
+               "\"" + Trim(com::TextOf(v)) + "\" is not in the list of " + itemKey + " (" + offered + ")", false);
+        return false;
+      }
       if (v.IsArray()) {
         item->IsSingle = false;
         item->Value = v.Items().size() > 0 ? v.Items()[0] : com::Variant("");

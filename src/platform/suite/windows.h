@@ -34,6 +34,9 @@ struct FilterItemDef {
   std::string caption;
   bool single = true;
   std::string value, value2;  // defaults
+  // The values the item's list offers; a value given as "@key" is the text of that key in the
+  // login's language. An item with a list takes only its values (or none); without one, any text.
+  std::vector<std::string> values = {};
 };
 void DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items);
 
@@ -46,6 +49,8 @@ void QueueVoucherSave(const std::string& func, const com::Variant& which = com::
 
 class Filter : public iface::FilterService {
  public:
+  // The context gives the texts of a value list's keys; without one a key shows itself.
+  explicit Filter(ContextPtr ctx = nullptr) : ctx_(std::move(ctx)) {}
   void SetCallback(com::ObjectPtr callback) override { callback_ = std::move(callback); }
   bool Show(iface::LoginPtr login, const std::string& definitionId, const std::string& key,
             const std::string& sys, const std::string& defaultValue, int16_t& flag) override;
@@ -64,6 +69,7 @@ class Filter : public iface::FilterService {
 
  private:
   com::Variant Self();
+  ContextPtr ctx_;
   com::ObjectPtr callback_;
   iface::FilterItemsPtr items_ = std::make_shared<iface::FilterItems>();
   std::string id_, condition_;

@@ -90,6 +90,40 @@ TEST_F(WindowsTest, FilterConditionCases) {
   }
 }
 
+// An item with a value list is a choice: its values (a "@key" one in the login's language), or
+// none; any other answer fits no window and closes it as cancelled, flagged.
+TEST_F(WindowsTest, FilterItemWithAValueListTakesOnlyItsValues) {
+  auto f = std::make_shared<suite::Filter>(s_.context);
+  const std::string pieceRate = s_.texts->Lookup("Norv.ca.tekvar.NorvCostProject.pelkor.00041");
+  ASSERT_NE(pieceRate, "Norv.ca.tekvar.NorvCostProject.pelkor.00041");
+  struct Case {
+    std::string value;
+    bool shown;
+  } cases[] = {{pieceRate, true}, {s_.texts->Lookup("Norv.ca.tekvar.costinput.distrtype.hours"), true},
+               {"", true}, {"按产量分配", false}};
+  for (const auto& c : cases) {
+    ui::Interactions().Reset();
+    suite::QueueFilter("", {{"A.iperiod", com::Variant("1")}, {"distrtype", com::Variant(c.value)}});
+    int16_t flag = 0;
+    EXPECT_EQ(f->Show(s_.login, "", "ca_query_ed0314", "CA", "", flag), c.shown) << c.value;
+    const auto& list = f->Items()->Item("distrtype")->ValueList;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], pieceRate);
+    EXPECT_EQ(ui::Interactions().Unscripted().size(), c.shown ? 0u : 1u) << c.value;
+    if (c.shown) {
+      EXPECT_EQ(f->ItemValue("distrtype"), c.value);
+    } else {
+      EXPECT_NE(ui::Interactions().Unscripted()[0].note.find("not in the list of distrtype"), std::string::npos);
+    }
+  }
+  // Without a context a key shows itself, as a text the text service does not know.
+  suite::Filter bare;
+  suite::QueueFilter("", {});
+  int16_t flag = 0;
+  ASSERT_TRUE(bare.Show(s_.login, "", "ca_query_ed0314", "CA", "", flag));
+  EXPECT_EQ(bare.Items()->Item("distrtype")->ValueList[0], "Norv.ca.tekvar.NorvCostProject.pelkor.00041");
+}
+
 TEST_F(WindowsTest, FilterByDefinitionIdCancelledOrUnscripted) {
   suite::DefineFilter("A70F0229", {{"iperiod", "期间", false, "1", "12"}, {"sDimen", "维度", true, "", ""}});
   suite::Filter f;
