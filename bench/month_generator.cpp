@@ -62,6 +62,30 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
       "INSERT INTO pl_CO_bom_AmoCosts (bomid, COVersion, cAmoID, fStdCostB, fStdCost) "
       "SELECT i, '202601001', a.a, 1 + a.k + i % 5, 1 + a.k + i % 5 FROM gen_item JOIN a WHERE lvl > 0");
 
+  if (s.rollUpInputs) {
+    run("UPDATE bom_bom SET VersionEffDate = '2025-01-01', RelsDate = '2025-01-01'");
+    run("INSERT INTO bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, BaseQtyN, BaseQtyD, CompScrap, ByproductFlag) "
+        "SELECT parent, k, '0010', comp, 1 + k % 3, CASE WHEN k = 3 THEN 2 ELSE 1 END, CASE WHEN k = 1 THEN 2.5 ELSE 0 END, "
+        "0 FROM gen_bom");
+    run("UPDATE inventory SET bSelf = 0, bProxyForeign = 1 WHERE cInvCode IN "
+        "(SELECT printf('I%05d', i) FROM gen_item WHERE lvl > 0 AND i % 10 = 0)");
+    run("INSERT INTO pl_CO_InvStdPrice (PartId, cInvCode, COVersion, fStdPrice, fStdOmNum) "
+        "SELECT i, printf('I%05d', i), 'BAS', CASE WHEN lvl = 0 THEN 1 + i % 50 + (i % 7) * 0.125 END, "
+        "CASE WHEN lvl > 0 THEN 3 + i % 4 END FROM gen_item WHERE lvl = 0 OR i % 10 = 0");
+    run(Count(s.centres) + "INSERT INTO sfc_workcenter (WcId, WcCode, DeptCode) SELECT i, 'WC' || i, printf('C%02d', i) FROM n");
+    run(Count(2 * s.centres) + "INSERT INTO sfc_resource (ResId, ResCode, WcId, CostRate) "
+        "SELECT i, 'R' || i, 1 + (i - 1) % " + N(s.centres) + ", 10 + i % 7 FROM n");
+    run("WITH a(a, k) AS (VALUES ('01', 1), ('02', 2), ('03', 3), ('04', 4)) "
+        "INSERT INTO pl_CO_AmoResRate (cAmoID, ResId, fResCostRate) SELECT a.a, ResId, 0.5 * a.k + (ResId % 5) * 0.25 "
+        "FROM sfc_resource JOIN a");
+    run("INSERT INTO sfc_prouting (PRoutingId, Version, VersionEffDate, Status) SELECT i, '1.0', '2025-01-01', 3 "
+        "FROM gen_item WHERE lvl > 0");
+    run("INSERT INTO sfc_proutingpart (PRoutingId, PartId) SELECT i, i FROM gen_item WHERE lvl > 0");
+    run("WITH t(t) AS (VALUES (1), (2)) INSERT INTO sfc_proutingdetail (PRoutingId, OpSeq, ResId, RunTime) "
+        "SELECT i, printf('%04d', 10 * t.t), 1 + (i * 3 + t.t) % " + N(2 * s.centres) + ", 0.1 * (1 + (i + t.t) % 9) "
+        "FROM gen_item JOIN t WHERE lvl > 0");
+  }
+
   // Cost centres with their expense items, accounts and the month's real costs.
   run(Count(s.centres) + "INSERT INTO department (cDepCode, cDepName) SELECT printf('C%02d', i), 'Centre ' || i FROM n");
   run(Count(s.centres) + ", a(a, t, k) AS (VALUES ('', '1', 0), ('-1', '', 0), ('01', '3', 1), ('02', '3', 0), "

@@ -18,7 +18,28 @@ struct MonthSize {
   int centres = 20;
   int outsourced = 100;
   int salesLines = 1000;
+  // Also the inputs of the unit standard cost roll-up: the bills in force with their quantities
+  // (a two-for-one quantity and a scrap rate among them), every tenth made item made by a
+  // contractor for its "BAS" fee, the purchased items' "BAS" prices, and a routing of two steps
+  // per made item on resources of the cost centres' work centres, with their labour and overhead
+  // rates.
+  bool rollUpInputs = false;
 };
+
+// The size the roll-up bench works on: ten levels of 500 items, the bought ones at the bottom,
+// and a small month around them.
+inline MonthSize RollUpSize() {
+  MonthSize s;
+  s.items = 5000;
+  s.boughtItems = 500;
+  s.levels = 10;
+  s.costObjects = 100;
+  s.issueLines = 400;
+  s.outsourced = 10;
+  s.salesLines = 10;
+  s.rollUpInputs = true;
+  return s;
+}
 
 // Creates `folder` as a server folder without the demo company and fills its account database.
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir,

@@ -1,0 +1,231 @@
+// The full unit standard cost roll-up of a generated bill of materials (ten levels of 500 items,
+// four components a parent, routings and rates: see month_generator.h) as the roll-up window runs
+// it: the procedure before, clsUnitStCost's level step from the deepest level up, the procedure
+// after, in one transaction on gConn. Against it, the statements a traced run made (with their
+// bound values written in) replayed through the SQLite C API in one transaction on a fresh copy.
+// Both check the rule on sampled parents of the new version.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "month_generator.h"
+#include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/tsql/tsql.h"
+#include "platform/server/server.h"
+#include "stdcost/versions/clsunitstcost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kVersion = "202602001";
+constexpr const char* kDate = "2026-02-26";
+constexpr int kPriceDec = 4;
+
+struct Bom {
+  fs::path pristine, work;
+  Bom() {
+    std::random_device rd;
+    const std::string tag = std::to_string(rd());
+    pristine = fs::temp_directory_path() / ("morvane-rollup-bench-" + tag);
+    work = fs::temp_directory_path() / ("morvane-rollup-bench-work-" + tag);
+    bench::GenerateMonth(pristine, MORVANE_DB_DIR, bench::RollUpSize());
+  }
+  ~Bom() {
+    std::error_code ec;
+    fs::remove_all(pristine, ec);
+    fs::remove_all(work, ec);
+  }
+  void Fresh() {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::copy(pristine, work, fs::copy_options::recursive);
+  }
+};
+
+Bom& Generated() {
+  static Bom bom;
+  return bom;
+}
+
+void Globals(const fs::path& folder) {
+  ca::ResetGlobals();
+  auto& g = ca::G();
+  g.gConn = db::OpenConnection(server::ConnectionString(folder));
+  g.gMoneyDec = 2;
+  g.gPriceDec = std::to_string(kPriceDec);
+  g.gQuanDec = 2;
+  g.gRateDec = 4;
+}
+
+// The roll-up as the window runs it; false when a level refused.
+bool RollUp() {
+  db::Connection& conn = *ca::G().gConn;
+  bool ok = true;
+  db::InTransaction(conn, [&] {
+    conn.Execute(std::string("exec Sp_CO_SiUnitStCostCalBefore N'") + kVersion + "', N'" + kDate + "', 0");
+    auto top = conn.Run("SELECT max(llc) FROM pl_co_temp_ParentToCal", {}).rows.rows.at(0).at(0);
+    std::string scratch = "########";
+    for (long llc = top.IsNull() ? -1 : top.ToLong(); ok && llc >= 0; --llc)
+      ok = ca::UnitStCost().CalUnitStCost(kVersion, "bench", kDate, scratch, "1", static_cast<int16_t>(llc), false);
+    if (ok)
+      conn.Execute(std::string("exec Sp_CO_SiUnitStCostCalAfter N'") + kVersion + "', N'bench', N'" + kDate + "', N'1', 0");
+  });
+  return ok;
+}
+
+double Value(db::Connection& c, const std::string& sql) {
+  auto rows = c.Run(sql, {}).rows.rows;
+  if (rows.empty() || rows[0][0].IsNull()) return 0;
+  return rows[0][0].ToDouble();
+}
+
+// The rule, worked out here from the inputs for every 50th made part: unit cost = the sum over its
+// bill's components of quantity (N / D, scrap added) x the component's unit cost in the new
+// version, plus its own labour (run time x resource rate), its overhead (run time x the resource's
+// rate of each overhead item of its work centre's cost centre) and a contractor's "BAS" fee, to the
+// price decimals. Empty when every sampled parent follows it, else the first that does not.
+std::string CheckRule(const fs::path& folder) {
+  db::Connection c;
+  c.Open(server::ConnectionString(folder));
+  const std::string v = kVersion;
+  if (Value(c, "SELECT count(*) FROM pl_CO_CoVersion WHERE CoVersion = '" + v + "'") != 1) return "version not recorded";
+  auto parents = c.Run("SELECT p.PartId, i.bProxyForeign FROM bas_part p JOIN inventory i ON i.cInvCode = p.InvCode "
+                       "WHERE i.bSelf = 1 OR i.bProxyForeign = 1 ORDER BY p.PartId", {}).rows.rows;
+  int checked = 0;
+  for (size_t n = 0; n < parents.size(); n += 50) {
+    const std::string id = parents[n][0].ToString();
+    double expected = 0;
+    auto comps = c.Run("SELECT ComponentId, BaseQtyN, BaseQtyD, CompScrap FROM bom_opcomponent WHERE BomId = " + id, {})
+                     .rows.rows;
+    for (const auto& r : comps) {
+      const double q = r[1].ToDouble() / r[2].ToDouble() * (1 + r[3].ToDouble() / 100);
+      expected += q * Value(c, "SELECT fInvStdCost FROM pl_CO_InvStdPrice WHERE COVersion = '" + v +
+                                   "' AND PartId = " + r[0].ToString());
+    }
+    auto steps = c.Run("SELECT d.RunTime, s.CostRate, s.ResId, w.DeptCode FROM sfc_proutingdetail d "
+                       "JOIN sfc_resource s ON s.ResId = d.ResId JOIN sfc_workcenter w ON w.WcId = s.WcId "
+                       "WHERE d.PRoutingId = " + id, {}).rows.rows;
+    for (const auto& st : steps) {
+      expected += st[0].ToDouble() * st[1].ToDouble();
+      expected += st[0].ToDouble() *
+                  Value(c, "SELECT sum(a.fResCostRate) FROM pl_CO_AmoResRate a JOIN CA_CostCD k ON k.cAmoID = a.cAmoID "
+                           "AND k.cAmoType = '3' AND k.cDeptID = '" + st[3].ToString() + "' WHERE a.ResId = " +
+                               st[2].ToString());
+    }
+    if (!parents[n][1].IsNull() && parents[n][1].ToDouble() != 0)
+      expected += Value(c, "SELECT fStdOmNum FROM pl_CO_InvStdPrice WHERE COVersion = 'BAS' AND PartId = " + id);
+    const double scale = std::pow(10.0, kPriceDec);
+    expected = std::round(expected * scale) / scale;
+    const double stored = Value(c, "SELECT fInvStdCost FROM pl_CO_InvStdPrice WHERE COVersion = '" + v + "' AND PartId = " + id);
+    if (comps.empty() || std::fabs(stored - expected) > 1.5 / scale)
+      return "part " + id + ": unit cost " + std::to_string(stored) + ", by the rule " + std::to_string(expected);
+    ++checked;
+  }
+  return checked < 50 ? "too few parents sampled" : "";
+}
+
+void BM_RollUpThroughTheModule(benchmark::State& state) {
+  auto& bom = Generated();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bom.Fresh();
+    Globals(bom.work);
+    state.ResumeTiming();
+    const bool ok = RollUp();
+    state.PauseTiming();
+    ca::ResetGlobals();
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("a level refused the roll-up");
+      return;
+    }
+  }
+  const std::string fault = CheckRule(bom.work);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+bool IsTransactionControl(const std::string& sql) {
+  for (const char* word : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
+    if (sql.rfind(word, 0) == 0) return true;
+  return false;
+}
+
+// The statements of one traced roll-up, as SQLite ran them with their values, without the
+// transaction's own.
+std::vector<std::string> Statements() {
+  auto& bom = Generated();
+  bom.Fresh();
+  Globals(bom.work);
+  std::vector<std::string> out;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    // A procedure call is traced as "EXEC name" before the statements of its body.
+    if (e.errorNumber != 0 || e.database != "cadata_001" || e.statement.rfind("EXEC ", 0) == 0) return;
+    std::string sql = e.expanded.empty() ? e.statement : e.expanded;
+    if (!IsTransactionControl(sql)) out.push_back(std::move(sql));
+  });
+  RollUp();
+  db::SetTrace({});
+  ca::ResetGlobals();
+  return out;
+}
+
+void BM_SameSqlSqliteApi(benchmark::State& state) {
+  auto& bom = Generated();
+  const std::vector<std::string> statements = Statements();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bom.Fresh();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((bom.work / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    db::RegisterCollation(db);
+    db::tsql::RegisterRuntime(db);
+    state.ResumeTiming();
+    std::string failed;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& sql : statements) {
+      // A text of several statements (the level's work tables) runs whole.
+      const char* rest = sql.c_str();
+      while (*rest && failed.empty()) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, rest, -1, &st, &tail);
+        if (rc == SQLITE_OK && st) {
+          while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) benchmark::DoNotOptimize(sqlite3_column_value(st, i));
+        } else if (rc == SQLITE_OK) {
+          rc = SQLITE_DONE;
+        }
+        if (rc != SQLITE_DONE) failed = std::string(sqlite3_errmsg(db)) + ": " + std::string(rest).substr(0, 300);
+        sqlite3_finalize(st);
+        rest = tail ? tail : "";
+      }
+    }
+    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+      return;
+    }
+  }
+  state.counters["statements"] = static_cast<double>(statements.size());
+  const std::string fault = CheckRule(bom.work);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+BENCHMARK(BM_RollUpThroughTheModule)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SameSqlSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
