@@ -1,8 +1,15 @@
 #include "month_generator.h"
 
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <random>
 #include <string>
 
+#include "platform/db/collation.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
 
 namespace bench {
@@ -166,6 +173,70 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
       "sum(ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0)) FROM IA_Subsidiary GROUP BY cInvCode, cWhCode");
   c.CommitTrans();
   c.Run("ANALYZE", {});
+}
+
+GeneratedMonth::GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size) {
+  std::random_device rd;
+  const std::string tag = std::to_string(rd());
+  pristine_ = std::filesystem::temp_directory_path() / ("morvane-" + name + "-" + tag);
+  work_ = std::filesystem::temp_directory_path() / ("morvane-" + name + "-work-" + tag);
+  GenerateMonth(pristine_, dbDir, size);
+}
+
+GeneratedMonth::~GeneratedMonth() {
+  std::error_code ec;
+  std::filesystem::remove_all(pristine_, ec);
+  std::filesystem::remove_all(work_, ec);
+}
+
+void GeneratedMonth::Fresh() {
+  std::error_code ec;
+  std::filesystem::remove_all(work_, ec);
+  std::filesystem::copy(pristine_, work_, std::filesystem::copy_options::recursive);
+}
+
+std::vector<std::string> TraceStatements(const std::function<void()>& run, bool withoutTransactions) {
+  std::vector<std::string> out;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.errorNumber != 0 || e.database != "cadata_001" || e.statement.rfind("EXEC ", 0) == 0) return;
+    std::string sql = e.expanded.empty() ? e.statement : e.expanded;
+    if (withoutTransactions)
+      for (const char* word : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+        if (sql.rfind(word, 0) == 0) return;
+    out.push_back(std::move(sql));
+  });
+  run();
+  db::SetTrace({});
+  return out;
+}
+
+sqlite3* OpenAccount(const std::filesystem::path& folder) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((folder / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  db::RegisterCollation(db);
+  db::tsql::RegisterRuntime(db);
+  return db;
+}
+
+std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements) {
+  for (const auto& sql : statements) {
+    const char* rest = sql.c_str();
+    while (*rest) {
+      sqlite3_stmt* st = nullptr;
+      const char* tail = nullptr;
+      int rc = sqlite3_prepare_v2(db, rest, -1, &st, &tail);
+      if (rc == SQLITE_OK && st) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+          for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) benchmark::DoNotOptimize(sqlite3_column_value(st, i));
+      } else if (rc == SQLITE_OK) {
+        rc = SQLITE_DONE;
+      }
+      sqlite3_finalize(st);
+      if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db)) + ": " + std::string(rest).substr(0, 300);
+      rest = tail ? tail : "";
+    }
+  }
+  return "";
 }
 
 }  // namespace bench

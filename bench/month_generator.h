@@ -6,6 +6,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
 
 namespace bench {
 
@@ -44,5 +49,31 @@ inline MonthSize RollUpSize() {
 // Creates `folder` as a server folder without the demo company and fills its account database.
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
                    const MonthSize& size = MonthSize());
+
+// A generated month kept pristine in a temporary folder, with a work copy each run starts from.
+class GeneratedMonth {
+ public:
+  GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size);
+  ~GeneratedMonth();
+  GeneratedMonth(const GeneratedMonth&) = delete;
+  GeneratedMonth& operator=(const GeneratedMonth&) = delete;
+  // The work copy made again from the pristine month.
+  void Fresh();
+  const std::filesystem::path& Work() const { return work_; }
+
+ private:
+  std::filesystem::path pristine_, work_;
+};
+
+// The statements `run` made on the account database, as SQLite ran them with their values written
+// in, without the procedure calls (traced before the statements of their bodies); without the
+// transactions' own statements too when the replay runs in a transaction of its own.
+std::vector<std::string> TraceStatements(const std::function<void()>& run, bool withoutTransactions);
+
+// The account database of a server folder through the SQLite C API, with the collation and the
+// dialect's runtime functions the module's SQL needs.
+sqlite3* OpenAccount(const std::filesystem::path& folder);
+// Runs each text (a text of several statements whole), reading every row; "" or the first failure.
+std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements);
 
 }  // namespace bench

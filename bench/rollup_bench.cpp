@@ -9,16 +9,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
 #include "month_generator.h"
-#include "platform/db/collation.h"
 #include "platform/db/connection.h"
-#include "platform/db/diagnostics.h"
-#include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
 #include "stdcost/versions/clsunitstcost.h"
 
@@ -30,29 +26,8 @@ constexpr const char* kVersion = "202602001";
 constexpr const char* kDate = "2026-02-26";
 constexpr int kPriceDec = 4;
 
-struct Bom {
-  fs::path pristine, work;
-  Bom() {
-    std::random_device rd;
-    const std::string tag = std::to_string(rd());
-    pristine = fs::temp_directory_path() / ("morvane-rollup-bench-" + tag);
-    work = fs::temp_directory_path() / ("morvane-rollup-bench-work-" + tag);
-    bench::GenerateMonth(pristine, MORVANE_DB_DIR, bench::RollUpSize());
-  }
-  ~Bom() {
-    std::error_code ec;
-    fs::remove_all(pristine, ec);
-    fs::remove_all(work, ec);
-  }
-  void Fresh() {
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    fs::copy(pristine, work, fs::copy_options::recursive);
-  }
-};
-
-Bom& Generated() {
-  static Bom bom;
+bench::GeneratedMonth& Generated() {
+  static bench::GeneratedMonth bom("rollup-bench", MORVANE_DB_DIR, bench::RollUpSize());
   return bom;
 }
 
@@ -138,7 +113,7 @@ void BM_RollUpThroughTheModule(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     bom.Fresh();
-    Globals(bom.work);
+    Globals(bom.Work());
     state.ResumeTiming();
     const bool ok = RollUp();
     state.PauseTiming();
@@ -149,31 +124,16 @@ void BM_RollUpThroughTheModule(benchmark::State& state) {
       return;
     }
   }
-  const std::string fault = CheckRule(bom.work);
+  const std::string fault = CheckRule(bom.Work());
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
-bool IsTransactionControl(const std::string& sql) {
-  for (const char* word : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
-    if (sql.rfind(word, 0) == 0) return true;
-  return false;
-}
-
-// The statements of one traced roll-up, as SQLite ran them with their values, without the
-// transaction's own.
+// The statements of one traced roll-up, as SQLite ran them with their values.
 std::vector<std::string> Statements() {
   auto& bom = Generated();
   bom.Fresh();
-  Globals(bom.work);
-  std::vector<std::string> out;
-  db::SetTrace([&](const db::TraceEvent& e) {
-    // A procedure call is traced as "EXEC name" before the statements of its body.
-    if (e.errorNumber != 0 || e.database != "cadata_001" || e.statement.rfind("EXEC ", 0) == 0) return;
-    std::string sql = e.expanded.empty() ? e.statement : e.expanded;
-    if (!IsTransactionControl(sql)) out.push_back(std::move(sql));
-  });
-  RollUp();
-  db::SetTrace({});
+  Globals(bom.Work());
+  auto out = bench::TraceStatements([] { RollUp(); }, true);
   ca::ResetGlobals();
   return out;
 }
@@ -184,31 +144,10 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     bom.Fresh();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((bom.work / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    db::RegisterCollation(db);
-    db::tsql::RegisterRuntime(db);
+    sqlite3* db = bench::OpenAccount(bom.Work());
     state.ResumeTiming();
-    std::string failed;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const auto& sql : statements) {
-      // A text of several statements (the level's work tables) runs whole.
-      const char* rest = sql.c_str();
-      while (*rest && failed.empty()) {
-        sqlite3_stmt* st = nullptr;
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db, rest, -1, &st, &tail);
-        if (rc == SQLITE_OK && st) {
-          while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) benchmark::DoNotOptimize(sqlite3_column_value(st, i));
-        } else if (rc == SQLITE_OK) {
-          rc = SQLITE_DONE;
-        }
-        if (rc != SQLITE_DONE) failed = std::string(sqlite3_errmsg(db)) + ": " + std::string(rest).substr(0, 300);
-        sqlite3_finalize(st);
-        rest = tail ? tail : "";
-      }
-    }
+    const std::string failed = bench::RunStatements(db, statements);
     sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     state.PauseTiming();
     sqlite3_close(db);
@@ -219,7 +158,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
     }
   }
   state.counters["statements"] = static_cast<double>(statements.size());
-  const std::string fault = CheckRule(bom.work);
+  const std::string fault = CheckRule(bom.Work());
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
