@@ -16,6 +16,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 #include "platform/ui/render.h"
+#include "vouchers/common/voucherprint.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace vouchers_test {
@@ -525,6 +526,25 @@ TEST_F(Generation, OverflowsAreTheWindowsOwnMessageAndEachWindowCountsItsConflic
   EXPECT_FALSE(f->HandleDbError(3260, "locked", "T"));
   EXPECT_EQ(Boxes(), std::vector<std::string>{"52 T: " + ca::GetText("Norv.ca.tekvar.handle.00882")});
   EXPECT_EQ(f->DbErrors().LockRetries(), 0);
+}
+
+// The query window shares the members with its own settings: its title row, no number column, and
+// an overflow shown with the error's own description.
+TEST_F(Generation, TheQueryWindowsSettingsGiveItsOwnTitleAndMessages) {
+  const auto& query = ca::QueryWindowSettings();
+  EXPECT_TRUE(query.numberColumns.empty());
+  EXPECT_EQ(ca::GenerationWindowSettings().numberColumns, std::vector<int>{col::kAmount});
+  ca::DbErrorHandler handler({[](std::chrono::microseconds) {}, [] { return 0.5; }});
+  ca::ConfigureDbErrors(handler, query);
+  EXPECT_FALSE(handler.HandleDbError(6, "Overflow", "T"));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: Overflow"});
+  ca::SetRepTitle(ca::GetText(query.printTitleKey));
+  ca::SetRepTitle(ca::GetText(query.printTitleKey));
+  auto rs = ca::G().gScratchDb->OpenRecordset("RepTitle");
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->GetField("FIELD0").Value().ToString(), ca::GetText("Norv.ca.tekvar.frmvofin.01914"));
+  rs->MoveNext();
+  EXPECT_TRUE(rs->Eof());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <random>
 
 #include "common/formhelpers.h"
-#include "common/gridprint.h"
 #include "common/recordset.h"
 #include "common/taskgate.h"
 #include "common/texts.h"
@@ -20,6 +19,7 @@
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
 #include "vouchers/common/reopen.h"
+#include "vouchers/common/voucherprint.h"
 
 namespace ca {
 
@@ -103,8 +103,6 @@ std::string ComputerName() {
   return G().gGLService->ComputerName();
 }
 
-std::string ProgramFolder() { return G().gLogin ? G().gLogin->BasePath() : std::string(); }
-
 }  // namespace
 
 frmvocre::frmvocre() : Form("frmvocre") {
@@ -126,13 +124,7 @@ frmvocre::frmvocre() : Form("frmvocre") {
   // One name per form: the list drops its work table once it has read it.
   std::mt19937 engine(std::random_device{}());
   m_WorkTable = "#TempTable" + std::to_string(std::uniform_int_distribution<int>(1, 1000)(engine));
-  // Overflow and conversion errors are this window's own message.
-  auto conversion = [](long, const std::string&, const std::string& title) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmplancost.02412"), vbExclamation, title);
-    return false;
-  };
-  m_DbErrors.SetAnswer(6, conversion);
-  m_DbErrors.SetAnswer(3421, conversion);
+  ConfigureDbErrors(m_DbErrors, GenerationWindowSettings());
 
   Expose("gOpen", gOpen);
   Expose("gAutoCard", gAutoCard);
@@ -421,33 +413,11 @@ iface::ReportPrinter& frmvocre::Printer() {
   return *RTPrn;
 }
 
-void frmvocre::SetRepTitle() {
-  auto& scratch = G().gScratchDb;
-  if (!scratch) com::Raise(91, "", "gScratchDb");
-  scratch->Execute("DELETE   from reptitle");
-  auto rs = scratch->OpenRecordset("RepTitle");
-  rs->AddNew();
-  rs->GetField("FIELD0").SetValue(com::Variant(Title()));
-  rs->Update();
-  rs->Close();
+void frmvocre::printtable() { PrintVoucherGrid(Printer(), SGD1, hWnd(), GenerationWindowSettings(), GridOutput::Print); }
+void frmvocre::printpreview() {
+  PrintVoucherGrid(Printer(), SGD1, hWnd(), GenerationWindowSettings(), GridOutput::Preview);
 }
-
-void frmvocre::PrintGrid(bool preview, bool exportFlag) {
-  SetRepTitle();
-  std::vector<com::Variant> kinds;
-  if (exportFlag) {
-    kinds.assign(static_cast<size_t>(SGD1.Cols()), com::Variant(""));
-    if (kinds.size() > vocre::kAmount) kinds[vocre::kAmount] = com::Variant("d");
-  }
-  bool previewPrint = false, exporting = exportFlag;
-  const std::string folder = ProgramFolder();
-  PrintGridReport(Printer(), SGD1, hWnd(), folder + "\\rep\\catitle.rep", folder + "\\rep\\catail.rep", preview,
-                  previewPrint, exporting, exportFlag ? &kinds : nullptr);
-}
-
-void frmvocre::printtable() { PrintGrid(false, false); }
-void frmvocre::printpreview() { PrintGrid(true, false); }
-void frmvocre::PrintToFile() { PrintGrid(false, true); }
+void frmvocre::PrintToFile() { PrintVoucherGrid(Printer(), SGD1, hWnd(), GenerationWindowSettings(), GridOutput::Export); }
 
 void frmvocre::SetTBStyle() {
   CTBCtrl1.SetToolbar(&Toolbar1);

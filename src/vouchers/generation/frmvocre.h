@@ -118,8 +118,6 @@ class frmvocre : public ui::Form {
   void BuildToolbar();
   void LayoutGrid();
   bool ReadOptions();
-  void SetRepTitle();
-  void PrintGrid(bool preview, bool exportFlag);
   void RunCommand(const std::string& key);
   bool RunStep(const std::function<void()>& step);
   handle& PrepareTaskLock(const std::string& id);
