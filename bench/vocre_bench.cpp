@@ -1,0 +1,181 @@
+// The voucher generation form's list of 10,000 generated pending lines (the four kinds in turn):
+// the form's fill of its grid, and its two statements (the gathering into a work table, the read of
+// that table) through the data layer, against the same statements written for the SQLite C API.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/globals.h"
+#include "formservice/caconfig.h"
+#include "host/clsinterface.h"
+#include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+#include "platform/suite/suite.h"
+#include "platform/ui/interactions.h"
+#include "vouchers/generation/frmvocre.h"
+
+namespace {
+
+constexpr int kLines = 10000;
+
+// The gathering statement as SQLite runs it, and the read of its table.
+std::string RawGather() {
+  const std::string cols = "S.*, T.cDepName as BusDepName, R.cRdName, ";
+  const std::string joins =
+      " left join Rd_Style R on S.cRdCode = R.crdcode left join department T on T.cDepCode = S.cBusDepCode ";
+  const std::string pending = " where S.iperiod <= 1 and S.bbuild = 0 and S.iamo <> 0 ";
+  return "create temp table work as select * from ("
+         "select " + cols + "ifnull(C.cdepname, '') as cdepname, ifnull(C.cMOCode, '') as cMOCode, "
+         "ifnull(C.iMOSubSN, '') as iMOSubSN from Caq_COReal C join pl_CO_CA_SPDf S on S.cppid = C.iRealCOID" +
+         joins + pending + "and S.cUsePPID = 0 union "
+         "select " + cols + "ifnull(C.cdepname, ''), ifnull(C.cMOCode, ''), ifnull(C.iMOSubSN, '') "
+         "from pl_CO_OMCOReal_Cur_v C join pl_CO_CA_SPDf S on S.cppid = C.iRealCOID" +
+         joins + pending + "and S.cUsePPID = 1 union "
+         "select " + cols + "CC.cdepName, '', '' from pl_CO_CA_SPDf S left join Caq_CostCenter CC on CC.cDeptID = "
+         "S.cdeptid" + joins + pending +
+         "and ifnull(S.cppid, 0) = 0 and ifnull(S.cUsePPID, 0) = 0 and ifnull(S.iSBVSubSN, 0) = 0 union "
+         "select " + cols + "'', S.cSBVCode, S.iSBVSubSN from pl_CO_CA_SPDf S left join Caq_CostCenter CC on "
+         "CC.cDeptID = S.cdeptid" + joins + pending +
+         "and ifnull(S.cppid, 0) = 0 and ifnull(S.cUsePPID, 0) = 0 and ifnull(S.iSBVSubSN, 0) <> 0"
+         ") order by cMOCode, iMOSubSN, cSBVCode, iSBVSubSN, iOrder";
+}
+
+// The demo company with 10,000 pending lines of January, started once as the portal starts it.
+struct Company {
+  std::filesystem::path dir;
+  suite::StandIns stand;
+  ca::clsInterface module;
+  std::shared_ptr<ca::frmvocre> form;
+
+  Company() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("morvane-vocre-bench-" + std::to_string(rd()));
+    server::ServerOptions o;
+    o.dbDir = MORVANE_DB_DIR;
+    server::CreateServerFolder(dir, o);
+    {
+      db::Connection c;
+      c.Open(server::ConnectionString(dir));
+      c.Execute("delete from pl_CO_CA_SPDf");
+      const std::string own = c.Execute("select min(iRealCOID) from Caq_COReal")->GetField(0L).Value().ToString();
+      const std::string om =
+          c.Execute("select min(iRealCOID) from pl_CO_OMCOReal_Cur_v")->GetField(0L).Value().ToString();
+      // Kind by i % 4: a cost centre's line, an own cost object's, an outsourced one's, a sales order's.
+      c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
+                ") insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, "
+                "cZwVoucherType, cDeptID, cppid, cUsePPID, cSBVCode, iSBVSubSN, iOrder, bbuild, bdel) "
+                "select '结转本期发生人工费用', 1, i * 0.5 + 1, '人工', '140402', '500102', '转', '05', "
+                "case i % 4 when 1 then " + own + " when 2 then " + om + " else null end, "
+                "case i % 4 when 2 then 1 when 1 then 0 else null end, "
+                "case i % 4 when 3 then 'SO' || i else null end, case i % 4 when 3 then 1 + i % 9 else null end, "
+                "i, 0, 0 from n",
+            {});
+    }
+    suite::WiringOptions w;
+    w.folder = dir;
+    w.userId = "demo";
+    w.date = suite::SerialFromYmd(2026, 1, 31);
+    w.resDir = MORVANE_RES_DIR;
+    w.withPortal = false;
+    w.openDatabase = [](const std::string& cs) {
+      auto d = std::make_shared<db::SuiteDatabase>();
+      d->Open(cs);
+      return d;
+    };
+    stand = suite::Wire(w);
+    ca::InstallConfig(MORVANE_RES_DIR "/config", stand.login->BasePath());
+    auto dict = com::NewDictionary();
+    dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand.login)));
+    com::Variant arg(std::static_pointer_cast<com::Object>(dict));
+    module.SetInitParams(arg);
+    form = std::make_shared<ca::frmvocre>();
+    form->Load();
+    ui::Interactions().Reset();
+  }
+  ~Company() {
+    if (form && form->Loaded()) form->Unload();
+    form.reset();
+    ca::ResetGlobals();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Company& Demo() {
+  static Company company;
+  return company;
+}
+
+void BM_ListIntoTheGrid(benchmark::State& state) {
+  auto& c = Demo();
+  for (auto _ : state) {
+    c.form->subshow();
+    benchmark::DoNotOptimize(c.form->SGD1.Rows());
+  }
+  if (c.form->SGD1.Rows() != kLines + 1) state.SkipWithError("not every line was listed");
+}
+
+void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
+  auto& c = Demo();
+  const std::string table = "#TempTableBench";
+  for (auto _ : state) {
+    auto& suiteDb = *ca::G().gSuiteDb;
+    suiteDb.Execute(ca::frmvocre::GatherStatement(table, 1));
+    auto rs = suiteDb.Query(ca::frmvocre::ListQuery(table, ""));
+    auto ado = rs->AdoRecordset();
+    long fields = ado->FieldCount(), rows = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++rows)
+      for (long i = 0; i < fields; ++i) benchmark::DoNotOptimize(ado->GetField(i).Value());
+    rs->Close();
+    suiteDb.Execute("DROP TABLE " + table);
+    if (rows != kLines) state.SkipWithError("wrong row count");
+  }
+  (void)c;
+}
+
+void BM_ListStatementsSqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  db::RegisterCollation(db);
+  const std::string gather = RawGather();
+  for (auto _ : state) {
+    sqlite3_exec(db, gather.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select * from work", -1, &st, nullptr);
+    long rows = 0;
+    const int fields = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ++rows;
+      for (int i = 0; i < fields; ++i) {
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, i)); break;
+          case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, i)); break;
+          case SQLITE_TEXT:
+            benchmark::DoNotOptimize(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+            break;
+          default: break;
+        }
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "drop table work", nullptr, nullptr, nullptr);
+    if (rows != kLines) state.SkipWithError("wrong row count");
+  }
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_ListIntoTheGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListStatementsThroughTheLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListStatementsSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
