@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "formservice/frmwait.h"
 #include "fixture.h"
+#include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
@@ -125,13 +126,15 @@ TEST_F(Generation, OpeningFreesTheUsersClaimsByIdAndByName) {
 }
 
 TEST_F(Generation, ASecondFormOfTheUserIsRefusedWithTheLocksText) {
-  Exec("insert into CA_control (csource, cuser, ccomputer) values ('auto', '" + userId_ + "', 'WS-9')");
+  // The other form is on this computer: the refused one must not free it when it unloads.
+  const std::string here = ca::G().gGLService->ComputerName();
+  Exec("insert into CA_control (csource, cuser, ccomputer) values ('auto', '" + userId_ + "', '" + here + "')");
   Exec("delete from accinformation where cID = '8510'");
   const long claimed = Line(10, "cuser = '" + userId_ + "'");
   auto f = Open();
   EXPECT_FALSE(f->gOpen);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + Title() + ": " +
-                                              ca::GetText("Norv.ca.tekvar.handle.00880", com::Variant("WS-9"))});
+                                              ca::GetText("Norv.ca.tekvar.handle.00880", com::Variant(here))});
   // Nothing else happened: no option added, no claim freed, the other form's lock untouched.
   EXPECT_EQ(Scalar("select count(*) from accinformation where cID = '8510'"), "0");
   EXPECT_EQ(Scalar("select cuser from pl_CO_CA_SPDf where ID = " + std::to_string(claimed)), userId_);

@@ -213,7 +213,8 @@ bool frmvocre::Startup() {
       }))
     return giveUp();
   m_MarkingAll = false;
-  if (!m_FormLock.funtask()) {
+  m_FormLocked = m_FormLock.funtask();
+  if (!m_FormLocked) {
     if (!m_FormLock.gDescription.empty())
       LangMsgBox(m_FormLock.gDescription, vbInformation, GetText(kMessageTitleKey));
     return false;
@@ -242,6 +243,7 @@ bool frmvocre::Startup() {
   if (reopened == ReopenResult::GivenUp) {
     // The re-opening rolled back and gave its lock back; the form's lock goes with it.
     com::Try([&] { m_FormLock.funendtask(); });
+    m_FormLocked = false;
     return giveUp();
   }
 
@@ -367,8 +369,10 @@ void frmvocre::Form_Unload(int&) {
   com::Try([] { ReleaseResourceLog(); });
   // The edit's end releases its line lock before the form lock goes.
   com::Try([&] { SGD1.EndEdit(); });
+  // Only a lock this form took: a refused form must not free the user's other form on this computer.
   com::Try([&] {
-    if (!m_FormLock.gsource.empty()) m_FormLock.funendtask();
+    if (m_FormLocked) m_FormLock.funendtask();
+    m_FormLocked = false;
   });
   com::Try([&] {
     if (RTPrn) SavePrintSettings(*RTPrn, "65", "cavocre");

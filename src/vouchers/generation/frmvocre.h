@@ -129,6 +129,7 @@ class frmvocre : public ui::Form {
   iface::GlVoucherServicePtr gg;
   iface::ReportPrinterPtr RTPrn;
   handle m_FormLock;
+  bool m_FormLocked = false;
   std::unique_ptr<handle> m_TaskLock;
   bool m_MarkingAll = false;
   bool rowChanged_ = false;  // the current click moved to another row
