@@ -472,6 +472,14 @@ TEST_F(Generation, TheToolbarAndTheGridAreLaidOutAsTheFormShowsThem) {
   for (int c = 0; c < 17; ++c) EXPECT_EQ(f->SGD1.ColWidth(c), col::kColumns[c].width) << c;
   EXPECT_EQ(f->SGD1.ColAlignment(6), 7);
   EXPECT_EQ(f->SGD1.ColAlignment(2), 1);
+  // The portal's toolbar shows the form's buttons; SetTBStyle binds the second suite toolbar again.
+  EXPECT_EQ(f->KITOToolbar1.BoundToolbar(), &f->Toolbar1);
+  EXPECT_FALSE(f->Toolbar1.Visible());
+  f->SetTBStyle();
+  EXPECT_EQ(f->CTBCtrl1.BoundToolbar(), &f->Toolbar1);
+  EXPECT_EQ(f->CTBCtrl1.DisplayStyle(), 1);
+  EXPECT_FALSE(f->CTBCtrl1.Visible());
+  EXPECT_EQ(f->CTBCtrl1.Top(), 0);
   const std::string shown = ui::render(*f);
   EXPECT_NE(shown.find("[deselall]"), std::string::npos);
   EXPECT_NE(shown.find("| 期间 | 业务类型"), std::string::npos) << shown;

@@ -354,7 +354,7 @@ void frmvocre::Form_Resize() {
     SGD1.SetHeight(client - Picture1.Height() - Picture2.Height() - CTBCtrl1.Height());
   });
   com::Try([&] {
-    const bool suiteBar = com::CDbl(G().gToolbarStyle.IsEmpty() ? com::Variant(0) : G().gToolbarStyle) == 0;
+    const bool suiteBar = G().gToolbarStyle.IsEmpty() || com::CDbl(G().gToolbarStyle) == 0;
     const long bar = suiteBar ? CTBCtrl1.Height() : Toolbar1.Height();
     Picture1.SetTop(bar);
     SGD1.SetLeft(0);
@@ -425,11 +425,10 @@ void frmvocre::PrintToFile() { PrintVoucherGrid(Printer(), SGD1, hWnd(), Generat
 
 void frmvocre::SetTBStyle() {
   CTBCtrl1.SetToolbar(&Toolbar1);
-  const bool suiteBar = com::CDbl(G().gToolbarStyle.IsEmpty() ? com::Variant(0) : G().gToolbarStyle) == 0;
-  CTBCtrl1.SetDisplayStyle(suiteBar ? 1 : 2);
+  CTBCtrl1.SetDisplayStyle(1);
   Toolbar1.SetVisible(false);
   CTBCtrl1.SetVisible(false);
-  if (suiteBar) CTBCtrl1.SetTop(0);
+  CTBCtrl1.SetTop(0);
   KITOToolbar1.RefreshVisible();
   Form_Resize();
 }
