@@ -41,6 +41,9 @@ class Loader : public Started {
     built_ = line("N'结转销售成本差异', 3, 'S-8', 1, 1, 17, 'F001', '201', 2.5, NULL, NULL, NULL, '转', NULL, 0, 1, N'V''9'");
 
     f_ = std::make_shared<ca::frmvofin>();
+    // The loader alone: the form's choice handlers stay out of the lists the tests set.
+    for (ui::Control* c : f_->Controls())
+      if (auto* list = dynamic_cast<ui::SuiteComboBox*>(c)) list->OnSelChange = nullptr;
     f_->DbErrors().SetClock({[this](std::chrono::microseconds d) { pauses_.push_back(d.count()); }, [] { return 0.0; }});
     f_->SetupSGD7Header();
     for (int p = 1; p <= 12; ++p) f_->Combo3.AddItem(std::to_string(p));

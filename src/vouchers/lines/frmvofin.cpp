@@ -5,14 +5,83 @@
 #include "common/textutil.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "interfaces/services.h"
 #include "vouchers/common/kinds.h"
 
 namespace ca {
 
+namespace {
+
+// The form toolbar by position: key, caption, style (0 button, 3 separator, 4 placeholder, 5
+// drop-down).
+struct ButtonDef {
+  const char* key;
+  const char* caption;
+  int style;
+};
+constexpr ButtonDef kButtons[] = {
+    {"Print", "打印", 0},  {"Preview", "预览", 0}, {"ToFile", "输出", 0}, {"", "", 3},    {"batchModify", "批改", 5},
+    {"Add", "刷新", 0},    {"Modify", "", 3},      {"Help", "帮助", 0},   {"Exit", "退出", 0}, {"", "", 3},
+    {"", "", 3},           {"", "", 3},            {"", "", 3},           {"", "", 3},     {"", "", 3},
+    {"txt", "", 4},        {"", "", 3},            {"combol", "", 4}};
+
+}  // namespace
+
 frmvofin::frmvofin() : Form("frmvofin") {
+  SetCaption("定义凭证");
+  Label1.SetCaption("会计期间");
+  for (ui::Label* l : {&Label3, &Label2, &Label13}) l->SetCaption("部门");
+  for (ui::Label* l : {&Label5, &Label6, &Label12, &Label15, &LabelOmCost2}) l->SetCaption("凭证类别");
+  SetKeyPreview(true);
   SSTab1.SetTabs(9);
+  Toolbar1.SetVisible(false);
+  for (const ButtonDef& b : kButtons) Toolbar1.AddButton(-1, b.key, b.caption, b.style);
+  ui::ToolbarButton& batch = Toolbar1.Buttons("batchModify");
+  batch.AddMenu("batchMoComment", "摘要");
+  batch.AddMenu("batchMoType", "凭证类别");
+  // Each tab page holds its grid and lists; the tab control shows the current page only.
+  struct Page {
+    int tab;
+    std::vector<ui::Control*> controls;
+  };
+  const Page pages[] = {
+      {0, {&SGD1, &Label3, &Combo1, &Label5, &Combo2, &Label7, &Combo11, &Combo12, &KITOLabel10, &KITOComboBox8}},
+      {1, {&SGD2, &Label2, &Combo4, &Label4, &Combo5, &Label6, &Combo6, &KITOComboBox7}},
+      {3, {&SGD4, &Label13, &Combo10, &Label12, &Combo9, &KITOLabel4, &KITOComboBox2}},
+      {4, {&SGD5, &Combo13, &Label15, &Combo14, &KITOLabel5, &KITOComboBox5, &KITOComboBox10}},
+      {5, {&GridOmCost, &ComboOmCost1, &LabelOmCost2, &ComboOmCost2, &ComboOmCost3}},
+      {6, {&SGD7, &KITOComboBox3}},
+      {7, {&SGD8, &KITOComboBox4, &KITOComboBox6}},
+      {8, {&JZCHGrid, &JZRGCombox1, &JZCHCombo2}},
+  };
+  for (const Page& p : pages)
+    for (ui::Control* c : p.controls) c->SetContainer(&SSTab1, p.tab);
+  // Lists and labels shown by no tab.
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&KITOLabel10, &KITOComboBox8, &KITOComboBox7, &KITOLabel4,
+                                                            &KITOComboBox2, &KITOLabel5, &KITOComboBox5, &KITOComboBox10,
+                                                            &ComboOmCost3, &JZRGCombox1, &Combo11, &Combo12})
+    c->SetVisible(false);
+
+  OnLoad = [this] { Form_Load(); };
+  OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  SSTab1.OnClick = [this](int) { SSTab1_Click(); };
+  Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  KITOToolbar1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menuKey) {
+    PortalButtonKey(kind, key, menuKey);
+  };
+  CTBCtrl1.OnButtonKey = KITOToolbar1.OnButtonKey;
+  Combo3.OnSelChange = [this] { Combo3_SelChange(); };
+  for (ui::SuiteComboBox* list : {&Combo1, &KITOComboBox8, &Combo4, &KITOComboBox7, &Combo5, &Combo10, &KITOComboBox2,
+                                  &Combo13, &KITOComboBox5, &KITOComboBox10, &ComboOmCost1, &KITOComboBox4, &JZRGCombox1})
+    list->OnSelChange = [this, list] { FilterChoice(*list); };
+  for (ui::SuiteComboBox* list : {&Combo2, &Combo6, &Combo9, &Combo14, &KITOComboBox3, &KITOComboBox6, &JZCHCombo2})
+    list->OnSelChange = [this, list] { VoucherTypeChoice(*list); };
+
   Expose("ShowOk", ShowOk);
   Expose("gExit", gExit);
+  Expose("gCard", gCard);
   Expose("gOpen", gOpen);
   Expose("copernum", copernum);
   Expose("sIDs", sIDs);
@@ -30,6 +99,17 @@ frmvofin::frmvofin() : Form("frmvofin") {
     return com::Variant();
   });
   Expose("SetCtrlColor", [this] { SetCtrlColor(); });
+  Expose("SetTBStyle", [this] { SetTBStyle(); });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+}
+
+std::array<ui::SuperGrid*, 8> frmvofin::Grids() {
+  return {&SGD1, &SGD2, &SGD4, &SGD5, &GridOmCost, &SGD7, &SGD8, &JZCHGrid};
+}
+
+iface::ReportPrinter& frmvofin::RTPrn() {
+  if (!m_Printer) m_Printer = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  return *m_Printer;
 }
 
 ui::SuperGrid& frmvofin::GridOf(const VoucherKind& kind) {
@@ -73,18 +153,12 @@ void frmvofin::FinishGridLoad(int16_t state) {
   for (ui::SuperGrid* g : {&SGD1, &SGD2, &SGD4, &SGD5, &SGD7, &SGD8, &JZCHGrid}) g->SetRedraw(true);
 }
 
-namespace {
-
-// The list back at the index its Tag recorded; a blank Tag, or one that no longer names an item,
-// leaves it as it is.
-void FromTag(ui::SuiteComboBox& combo) {
+void frmvofin::FromTag(ui::SuiteComboBox& combo) {
   const std::string tag = text::Trim(combo.Tag());
   if (tag.empty()) return;
   const int index = static_cast<int>(com::Val(com::Variant(tag)));
   if (index >= -1 && index < combo.ListCount()) combo.SetListIndex(index);
 }
-
-}  // namespace
 
 void frmvofin::RestoreFilterCombos() {
   SetMousePointer(0);

@@ -4,10 +4,13 @@
 // the form hands its failures to.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "interfaces/output.h"
 #include "platform/com/variant.h"
 #include "platform/ui/ui.h"
 #include "portal/handle.h"
@@ -86,14 +89,51 @@ class frmvofin : public ui::Form {
   ui::SuperGrid JZCHGrid{this, "JZCHGrid"};
 
   // Public values the openers set and read.
-  bool ShowOk = false;
-  bool gExit = false;
-  bool gOpen = false;
+  bool ShowOk = false;   // the load has filled the lists: a filter choice reloads its grid
+  bool gExit = false;    // the form may unload (closing and the editing handlers)
+  com::Variant gCard;    // the account card the account dialog hands to the editing handlers
+  bool gOpen = false;    // the load reached the point where the form can be shown
   std::string copernum;  // a voucher number: the form shows that voucher's built lines
   std::string sIDs;      // comma-separated line ids: the pending lines shown are limited to them
   std::string cAmoID;
 
   frmvofin();
+
+  // The load, step by step; a step given up ends it (gOpen then tells the opener).
+  void Form_Load();
+  // Tabs 0, 1 and 3 to 8 shown; tab 2 has no kind.
+  void ShowKindTabs();
+  // Shows the chosen tab's lists and grid and loads the grid on its first visit; a grid whose edit
+  // cannot end keeps its tab.
+  void SSTab1_Click();
+  void Toolbar1_ButtonClick(ui::ToolbarButton& button);
+  // A press on either portal toolbar, as a press of the form toolbar's button or menu entry.
+  void PortalButtonKey(int kind, const std::string& key, const std::string& menuKey);
+  void Form_KeyUp(int& keyCode, int shift);
+  void Form_Resize();
+  // Refused (cancel 1) while a grid edits; otherwise stores the print settings and releases
+  // "CA0601".
+  void Form_Unload(int& cancel);
+  // The public close: through the portal; both values 0 on return.
+  void ExitForm(int16_t& cancel, int16_t& unloadMode);
+  void SetTBStyle();
+
+  // The period choice and the filter rule of the other lists (by name).
+  void Combo3_SelChange();
+  void FilterChoice(ui::SuiteComboBox& list);
+  // A voucher-type choice: writes the chosen code into the kind's free pending lines of the period.
+  void VoucherTypeChoice(ui::SuiteComboBox& list);
+  // Every grid locked when `period` is not the login period or the login period lies before the
+  // current costing period; every grid open otherwise.
+  void LockGridsFor(int period);
+
+  // The caption a kind's tab is given at load ("" for tab 2).
+  static const char* TabCaption(int tab);
+  // The tabs' grids in the order the form walks them (SGD1, SGD2, SGD4, SGD5, GridOmCost, SGD7,
+  // SGD8, JZCHGrid).
+  std::array<ui::SuperGrid*, 8> Grids();
+  // The report print control; created on first use.
+  iface::ReportPrinter& RTPrn();
 
   // Loads the lines of the kind given by its loader state into its grid; states without a kind
   // run the closing step only.
@@ -117,6 +157,8 @@ class frmvofin : public ui::Form {
   // The closing step of a load, and the lists' way back after a failed one.
   void FinishGridLoad(int16_t state);
   void RestoreFilterCombos();
+  // The list back at the index its Tag recorded; a blank Tag, or one that names no item, leaves it.
+  static void FromTag(ui::SuiteComboBox& combo);
 
   // True: run the failed step again. Every guarded step of the form goes through RunStep.
   bool HandleDbError(long number, const std::string& message, const std::string& title);
@@ -131,8 +173,20 @@ class frmvofin : public ui::Form {
 
   // Set while a voucher-type choice may write to the lines: cleared while a grid loads.
   bool m_SyncVoucherType = false;
-  // The form's record-lock object over CA_control.
+  // The form's record-lock object over CA_control ("clear" while loading, "sheet" while a line is
+  // edited), and what the editing handlers keep of the edit in progress.
   handle m_RowLock;
+  bool m_RowLocked = false;
+  std::string m_OldText;
+  bool m_KeyEdit = false;
+  // The tab shown last, and which tabs' grids were loaded since the form loaded.
+  int m_CurTab = 0;
+  std::array<bool, 9> m_TabLoaded{};
+  // The right-button drag selection.
+  int m_DragAnchorRow = 0;
+  int m_DragRowCount = 0;
+  bool m_Dragging = false;
+  std::vector<int> m_DragRows{0};
 
   // A grid's header layout, and what one kind's load does in the loader's common steps.
   struct Layout;
@@ -147,6 +201,7 @@ class frmvofin : public ui::Form {
   void Abandon();
 
   DbErrorHandler m_DbErrors;
+  iface::ReportPrinterPtr m_Printer;
 };
 
 }  // namespace ca

@@ -42,6 +42,21 @@ void FillSalesCostLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
   for (int c = 0; c < 4; ++c) g.SetTextMatrix(r, 8 + c, Text(rs, trailing[c]));
 }
 
+// The product receipt variance lines by cost object: the order columns first, then the amount,
+// accounts and summary, the business department and the line id; the specification and the
+// business department are grey on every line.
+void FillProductReceiptLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+  const char* leading[] = {"iRealCOID", "crdName", "VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"};
+  for (int c = 0; c < 8; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
+  g.SetCellBackColor(r, 7, kGrey);
+  g.SetTextMatrix(r, 8, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
+  g.SetTextMatrix(r, 13, com::CStr(rs("id")));
+  g.SetTextMatrix(r, 12, Text(rs, "BusDepName"));
+  g.SetCellBackColor(r, 12, kGrey);
+  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
+  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 9 + c, Text(rs, trailing[c]));
+}
+
 }  // namespace
 
 std::string PeriodText(const std::string& item) { return com::CStr(com::Variant(com::Val(com::Variant(item)))); }
@@ -95,6 +110,54 @@ std::string SalesCostLinesSql(const LoadSelection& s) {
   return sql;
 }
 
+std::string ProductReceiptLinesSql(const LoadSelection& s) {
+  const std::string dept = SqlEscape(s.dept);
+  const std::string built = s.built ? "1" : "0";
+  const std::string ids = s.ids.empty() ? "" : "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
+  const std::string voucher = s.built ? " AND (pl_CO_CA_SPDf.copernum = '" + SqlEscape(s.copernum) + "')" : "";
+  const std::string lineCols =
+      "pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf."
+      "czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf."
+      "cuser,";
+  // One part per source of cost objects: the production orders and the outsourcing orders.
+  auto ordered = [&](const std::string& t, const std::string& lead, const std::string& orderKind) {
+    std::string free;
+    for (int i = 1; i <= 10; ++i) free += t + ".Free" + std::to_string(i) + ",";
+    return "select distinct" + lead + "T.cDepName as BusDepName, pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, case "
+           "pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType," + t + ".iRealCOID," +
+           t + ".cDeptID," + t + ".cDepName,pl_CO_CA_SPDf.COVersion," + t + ".IdentCode," + t + ".iMORouteSN," + t +
+           ".cMOCode," + t + ".iMOSubSN," + t + ".InvCode," + t + ".cInvName," + t + ".cInvStd," + free + lineCols +
+           " isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from " + t + " inner join  pl_CO_CA_SPDf on " + t +
+           ".iRealCOID=pl_CO_CA_SPDf.cppid   left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode  left "
+           "join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode   where (pl_CO_CA_SPDf.iperiod=" + s.period +
+           " and " + (s.built ? "" : t + ".cDepName=N'" + dept + "' and ") + ids +
+           "pl_CO_CA_SPDf.cType=N'结转产品入库差异' and bbuild=" + built + " and not (pl_CO_CA_SPDf.cppid is null)" +
+           voucher + orderKind;
+  };
+  std::string sql = ordered("Caq_COReal", " ", " and isnull(cUsePPID,0)=0)") + " Union " +
+                    ordered("pl_CO_OMCOReal_Cur_v", "  ", " and cUsePPID=1)") + "  Union ";
+  std::string blanks;
+  for (int i = 1; i <= 10; ++i) blanks += "'' as  Free" + std::to_string(i) + ",";
+  sql += "select distinct  T.cDepName as BusDepName,  pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, '' as  VoucherType,'' "
+         "as  iRealCOID,'' as  cDeptID,'' as  cDepName,pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,'' "
+         "as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName as  cInvName, '' as  "
+         "cInvStd," + blanks + lineCols +
+         " isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on "
+         "pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode  left join inventory   on  inventory.cINvCode = "
+         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode    where "
+         "(pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + ids +
+         "pl_CO_CA_SPDf.cType='结转产品入库差异' and isnull(cDeptid,'') = N'" + dept + "' and bbuild=" + built +
+         " and  isnull(pl_CO_CA_SPDf.cppid,0) =0  " + voucher + " and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )" +
+         "order by pl_CO_CA_SPDf.cppid";
+  return sql;
+}
+
+std::string ProductReceiptTypeFixUp(const std::string& code, const std::string& period) {
+  return "update pl_CO_CA_SPDf set czwvouchertype = N'" + SqlEscape(code) + "' Where (pl_CO_CA_SPDf.iperiod = " +
+         period + " and pl_CO_CA_SPDf.cType=N'结转产品入库差异' and not (pl_CO_CA_SPDf.cppid is null) and " +
+         " pl_CO_CA_SPDf.cprocedureid in (select cprocedureid from CA_PreDF where bbuild=0 ))";
+}
+
 const std::vector<frmvofin::KindLoad>& KindLoads() {
   static const std::vector<frmvofin::KindLoad> loads = [] {
     std::vector<frmvofin::KindLoad> v;
@@ -108,6 +171,14 @@ const std::vector<frmvofin::KindLoad>& KindLoads() {
     sales.bandLast = 6;
     sales.captionCol = 2;
     v.push_back(sales);
+    frmvofin::KindLoad receipt;
+    receipt.state = 2;
+    receipt.sql = ProductReceiptLinesSql;
+    receipt.fill = FillProductReceiptLine;
+    receipt.heldFrom = 8;
+    receipt.captionCol = 1;
+    receipt.fixUp = ProductReceiptTypeFixUp;
+    v.push_back(receipt);
     return v;
   }();
   return loads;
@@ -155,6 +226,10 @@ bool frmvofin::LoadKind(const KindLoad& load) {
         sel.built = !text::Trim(copernum).empty();
         const std::string ids = text::Trim(sIDs);
         sel.ids = ids.empty() ? "" : CheckedLineIds(ids);
+        if (*kind->deptCombo) {
+          ui::SuiteComboBox& dept = ComboByName(kind->deptCombo);
+          sel.dept = dept.List(dept.ListIndex());
+        }
         sql = load.sql(sel);
       }))
     return false;
@@ -249,11 +324,7 @@ bool frmvofin::LoadKind(const KindLoad& load) {
 void frmvofin::Abandon() {
   m_SyncVoucherType = true;
   RestoreFilterCombos();
-  const std::string tag = text::Trim(Combo3.Tag());
-  if (!tag.empty()) {
-    const int index = static_cast<int>(com::Val(com::Variant(tag)));
-    if (index >= -1 && index < Combo3.ListCount()) Combo3.SetListIndex(index);
-  }
+  FromTag(Combo3);
 }
 
 }  // namespace ca

@@ -16,6 +16,7 @@ struct LoadSelection {
   bool built = false;    // the form shows one voucher's built lines
   std::string copernum;  // that voucher's number (untrimmed)
   std::string ids;       // the checked line ids, comma-separated ("" for all)
+  std::string dept;      // the chosen item of the tab's department list ("" without one)
 };
 
 struct frmvofin::KindLoad {
@@ -42,5 +43,10 @@ std::string PeriodText(const std::string& item);
 std::string CheckedLineIds(const std::string& sIDs);
 // The sales cost variance lines' selection.
 std::string SalesCostLinesSql(const LoadSelection& s);
+// The product receipt variance lines' selection: own production orders, outsourcing orders and
+// lines without an order, in one union ordered by cost object.
+std::string ProductReceiptLinesSql(const LoadSelection& s);
+// What gives the product receipt lines of the period without a voucher type the tab's one.
+std::string ProductReceiptTypeFixUp(const std::string& code, const std::string& period);
 
 }  // namespace ca

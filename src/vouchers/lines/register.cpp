@@ -1,11 +1,13 @@
-// The voucher line form. No menu opens it yet: its load and its shell come with the form's
-// opening, which registers it.
+// The voucher line form, opened by the menu entry "CA0619" and by the voucher windows.
+#include <memory>
+
 #include "core/registry.h"
+#include "vouchers/lines/frmvofin.h"
 
 namespace ca {
 
 void RegisterVoucherLines(ModuleRegistry& registry) {
-  (void)registry;
+  registry.AddForm("frmvofin", [] { return std::make_shared<frmvofin>(); });
 }
 
 }  // namespace ca

@@ -1,0 +1,158 @@
+// The voucher line form's choices: the period, the department and sub-kind filters that reload a
+// tab, and the voucher type each kind's pending lines of the period carry.
+#include <memory>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "vouchers/common/kinds.h"
+#include "vouchers/lines/frmvofin.h"
+#include "vouchers/lines/gridloader.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTypeTitleKey = "Norv.ca.tekvar.frmbackground.00705";
+
+std::string IndexText(const ui::SuiteComboBox& list) { return std::to_string(list.ListIndex()); }
+
+// The kind a filter list reloads.
+int16_t FilterKind(const std::string& list) {
+  static const std::pair<const char*, int16_t> kLists[] = {
+      {"Combo1", 1},        {"KITOComboBox8", 1},  {"Combo4", 2},        {"KITOComboBox7", 2}, {"Combo5", 2},
+      {"Combo10", 4},       {"KITOComboBox2", 4},  {"Combo13", 5},       {"KITOComboBox5", 5}, {"KITOComboBox10", 5},
+      {"ComboOmCost1", 6},  {"KITOComboBox4", 7},  {"JZRGCombox1", 8}};
+  for (auto [name, state] : kLists)
+    if (list == name) return state;
+  com::Raise(5, "", list);
+}
+
+}  // namespace
+
+void frmvofin::LockGridsFor(int period) {
+  const auto& g = G();
+  const bool beforeCosting = g.gLogin && g.gLogin->LoginMonth() < g.gCurPeriod;
+  const bool locked = period != g.gLoginPeriod || beforeCosting;
+  for (ui::SuperGrid* grid : Grids()) grid->SetEditLock(locked);
+}
+
+void frmvofin::FilterChoice(ui::SuiteComboBox& list) {
+  if (list.Tag() == IndexText(list)) return;
+  if (&list == &KITOComboBox10 && KITOComboBox10.ListIndex() + 1 < Combo10.ListCount())
+    Combo10.SetListIndex(KITOComboBox10.ListIndex() + 1);
+  if (ShowOk) {
+    const int16_t state = FilterKind(list.Name());
+    // A reload would drop the grid's pending edit with its row lock: a refused edit keeps the choice.
+    if (GridOf(*KindByState(state)).EndEdit() != ui::kEditEnded) {
+      FromTag(list);
+      return;
+    }
+    GRIDshow(state);
+  }
+  list.SetTag(IndexText(list));
+}
+
+void frmvofin::Combo3_SelChange() {
+  if (Combo3.Tag() == IndexText(Combo3)) return;
+  if (ShowOk)
+    for (ui::SuperGrid* grid : Grids())
+      if (grid->EndEdit() != ui::kEditEnded) {
+        FromTag(Combo3);
+        return;
+      }
+  auto shown = [this] { return static_cast<int>(com::Val(com::Variant(Combo3.List(Combo3.ListIndex())))); };
+  LockGridsFor(shown());
+  if (ShowOk)
+    for (int16_t state = 1; state <= 10; ++state) GRIDshow(state);
+  Combo3.SetTag(IndexText(Combo3));
+  // A load given up puts the previous period back: the locks follow the period shown.
+  LockGridsFor(shown());
+}
+
+void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
+  const VoucherKind* kind = nullptr;
+  for (const VoucherKind& k : VoucherKinds())
+    if (list.Name() == k.voucherTypeCombo) kind = &k;
+  if (!kind) com::Raise(5, "", list.Name());
+  ui::SuperGrid& grid = GridOf(*kind);
+  const bool byDepartment = &list == &Combo2;
+  const bool endEditFirst = byDepartment || &list == &Combo14 || &list == &JZCHCombo2;
+  const std::string title = GetText(kTypeTitleKey);
+
+  std::shared_ptr<db::SuiteRecordset> rs;
+  // Given up: the choice handled last comes back (a forced run keeps the choice shown).
+  auto step = [&](const std::function<void()>& body) {
+    if (RunStep(body, title)) return true;
+    if (rs) com::Try([&] { rs->Close(); });
+    const std::string tag = text::Trim(list.Tag());
+    if (tag == "-1") return false;
+    if (tag.empty()) list.SetTag("0");
+    FromTag(list);
+    return false;
+  };
+
+  if (endEditFirst && !step([&] { grid.EndEdit(); })) return;
+  if (list.Tag() == IndexText(list)) return;
+  if (!endEditFirst && !step([&] { grid.EndEdit(); })) return;
+  if (list.ListCount() == 0 || list.List(list.ListIndex()).empty()) return;
+  if (!m_SyncVoucherType) {
+    list.SetTag(IndexText(list));
+    return;
+  }
+
+  // Only pending lines that are not part of a voucher take the type.
+  std::string code, sql;
+  if (!step([&] {
+        const std::string item = list.List(list.ListIndex());
+        if (item.find(' ') == std::string::npos) com::Raise(5, "Invalid procedure call or argument", list.Name());
+        code = VoucherTypeCode(item);
+        const std::string period = PeriodText(Combo3.List(Combo3.ListIndex()));
+        if (byDepartment)
+          sql = "select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON "
+                "Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=" +
+                period + " and bbuild=0 and copernum is null and Caq_COReal.cDepName =N'" +
+                SqlEscape(Combo1.List(Combo1.ListIndex())) + "'";
+        else
+          sql = "select * from pl_CO_CA_SPDf where ctype='" + std::string(kind->cType) + "' and iperiod=" + period +
+                " and bbuild=0 and copernum is null";
+      }))
+    return;
+  if (!step([&] {
+        if (!G().gSuiteDb) com::Raise(91, "", Name());
+        rs = G().gSuiteDb->Query(sql);
+      }))
+    return;
+  for (;;) {
+    bool more = false;
+    if (!step([&] {
+          more = !rs->Eof();
+          if (!more) return;
+          const com::Variant del = (*rs)("bdel");
+          if (!com::CStr(NormalizeValue((*rs)("cuser"))).empty() || del.IsNull() || com::CBool(del)) return;
+          if (byDepartment) {
+            if (!G().gHoldConn) com::Raise(91, "", Name());
+            G().gHoldConn->Execute("UPDATE pl_CO_CA_SPDf SET czwvouchertype = '" + SqlEscape(code) + "' WHERE id = " +
+                                       com::CStr((*rs)("ID")) + " ",
+                                   nullptr, -1);
+          } else {
+            rs->Edit();
+            rs->Fields("cZwVoucherType").SetValue(com::Variant(code));
+            rs->Update();
+          }
+        }))
+      return;
+    if (!more) break;
+    if (!step([&] { rs->MoveNext(); })) return;
+  }
+  rs->Close();
+  list.SetTag(IndexText(list));
+}
+
+}  // namespace ca

@@ -1,0 +1,184 @@
+// The voucher line form's shell: the tabs, the toolbar and its portal mirrors, the keys, the
+// layout and closing.
+#include "common/formhelpers.h"
+#include "common/taskgate.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "portal/hosting.h"
+#include "portal/printsettings.h"
+#include "vouchers/common/kinds.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kShellTitleKey = "Norv.ca.tekvar.frmvofin.01913";
+constexpr int kArrowHourglass = 13;
+
+void ShowShellError(ui::Form& form, const com::Error& e) {
+  LangMsgBox(e.Description(), vbExclamation, GetText(kShellTitleKey));
+  form.SetMousePointer(0);
+  ui::Screen().SetMousePointer(0);
+}
+
+}  // namespace
+
+const char* frmvofin::TabCaption(int tab) {
+  static const char* const kCaptions[] = {"结转产品出库差异",   "结转产品入库差异", "",
+                                          "结转本期发生人工费", "结转本期发生制造费", "结转本期发生加工费",
+                                          "结转销售成本差异",   "结转在产更新差异", "结转存货更新差异"};
+  return tab >= 0 && tab <= 8 ? kCaptions[tab] : "";
+}
+
+void frmvofin::SSTab1_Click() {
+  try {
+    const int tab = SSTab1.Tab();
+    // A grid whose edit cannot end keeps its tab: setting it back shows it again.
+    if (tab != m_CurTab)
+      if (const VoucherKind* shown = KindByTab(m_CurTab); shown && GridOf(*shown).EndEdit() != ui::kEditEnded) {
+        SSTab1.SetTab(m_CurTab);
+        return;
+      }
+    m_CurTab = tab;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Label2, &Combo4, &Label4, &Combo5, &Label6, &Combo6,
+                                                              &Label12, &Combo9, &Label7, &Combo11, &Label15, &Combo14,
+                                                              &SGD1, &SGD2, &SGD4, &SGD5, &SGD7, &SGD8})
+      c->SetVisible(false);
+    struct Page {
+      int tab;
+      std::vector<ui::Control*> shown;
+    };
+    const Page pages[] = {{0, {&Label3, &Combo1, &Label5, &Combo2}}, {1, {&Label2, &Combo4, &Label6, &Combo6}},
+                          {3, {&Label13, &Combo10, &Label12, &Combo9}}, {4, {&Label15, &Combo14}},
+                          {5, {&LabelOmCost2, &ComboOmCost2}}};
+    if (const VoucherKind* kind = KindByTab(tab)) {
+      for (const Page& p : pages)
+        if (p.tab == tab)
+          for (ui::Control* c : p.shown) c->SetVisible(true);
+      GridOf(*kind).SetVisible(true);
+      Label14.SetCaption(SSTab1.TabCaption(tab));
+      if (!m_TabLoaded[tab]) {
+        GRIDshow(static_cast<int16_t>(kind->state));
+        m_TabLoaded[tab] = true;
+      }
+    }
+    SetCtrlColor();
+    Picture1.SetBackColor(ui::kColorButtonFace);
+  } catch (const com::Error& e) {
+    ShowShellError(*this, e);
+  }
+}
+
+void frmvofin::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
+  try {
+    switch (button.Index()) {
+      case 6:
+        // Refresh: the current tab's grid again; what was loaded stays loaded.
+        if (const VoucherKind* kind = KindByTab(SSTab1.Tab())) {
+          ui::Screen().SetMousePointer(kArrowHourglass);
+          GRIDshow(static_cast<int16_t>(kind->state));
+          ui::Screen().SetMousePointer(0);
+        }
+        break;
+      case 8:
+        com::Try([&] {
+          if (ActiveControl()) ActiveControl()->SetFocus();
+        });
+        ui::SendKeys("{F1}");
+        break;
+      case 9:
+        ClosePortalForm(*this, false);
+        break;
+      default:
+        break;
+    }
+  } catch (const com::Error& e) {
+    ShowShellError(*this, e);
+  }
+}
+
+void frmvofin::PortalButtonKey(int kind, const std::string& key, const std::string& menuKey) {
+  ui::ToolbarButton* button = nullptr;
+  for (int i = 1; i <= Toolbar1.ButtonCount() && !button; ++i)
+    if (!key.empty() && text::Upper(Toolbar1.Buttons(i).Key()) == text::Upper(key)) button = &Toolbar1.Buttons(i);
+  if (!button) com::Raise(35601, "Element not found", Toolbar1.Name());
+  if (kind != 0) {
+    ui::ButtonMenu& entry = button->Menus(menuKey);
+    if (Toolbar1.OnButtonMenuClick) Toolbar1.OnButtonMenuClick(*button, entry);
+    return;
+  }
+  if (Toolbar1.OnButtonClick) Toolbar1.OnButtonClick(*button);
+}
+
+void frmvofin::Form_KeyUp(int& keyCode, int shift) {
+  if (shift == ui::vbCtrlMask && keyCode == 80) {
+    ui::ToolbarButton& print = Toolbar1.Buttons("Print");
+    if (print.Enabled() && Toolbar1.OnButtonClick) Toolbar1.OnButtonClick(print);
+  } else if (keyCode == 112 && shift == 0) {
+    com::Try([&] { SSTab1.SetFocus(); });
+    ui::SendKeys("{F1}");
+  }
+}
+
+void frmvofin::Form_Resize() {
+  long toolbarHeight = 0;
+  com::Try([&] {
+    toolbarHeight = com::CDbl(G().gToolbarStyle) == 0 ? CTBCtrl1.Height() : Toolbar1.Height();
+  });
+  com::Try([&] { Picture1.SetTop(toolbarHeight); });
+  com::Try([&] { Picture1.SetWidth(Width()); });
+  com::Try([&] { CTBCtrl1.SetWidth(ScaleWidth()); });
+  if (!gOpen) return;
+  com::Try([&] {
+    SSTab1.SetLeft(60);
+    SSTab1.SetTop(Toolbar1.Height() + Picture1.Height());
+    SSTab1.SetWidth(ScaleWidth() - 120);
+    SSTab1.SetHeight(ScaleHeight() - SSTab1.Top() - 30);
+  });
+  for (ui::SuperGrid* grid : Grids())
+    com::Try([&] { grid->Move(60, 960, SSTab1.Width() - 120, SSTab1.Height() - 1020); });
+}
+
+void frmvofin::Form_Unload(int& cancel) {
+  gExit = true;
+  for (ui::SuperGrid* grid : Grids()) {
+    int ended = ui::kEditPending;
+    com::Try([&] { ended = grid->EndEdit(); });
+    if (ended != ui::kEditEnded) {
+      gExit = false;
+      break;
+    }
+  }
+  if (!gExit) {
+    cancel = 1;
+    return;
+  }
+  // Only an unload that goes on lets the portal's toolbar go.
+  cancel = 0;
+  com::Try([&] { KITOToolbar1.SetBusiness(nullptr); });
+  com::Try([&] { SavePrintSettings(RTPrn(), "64", "cavofin"); });
+  com::Try([&] { ReleaseTask("CA0601"); });
+}
+
+void frmvofin::ExitForm(int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(*this, false);
+  cancel = 0;
+  unloadMode = 0;
+}
+
+void frmvofin::SetTBStyle() {
+  CTBCtrl1.SetToolbar(&Toolbar1);
+  const bool portalStyle = com::CDbl(G().gToolbarStyle) == 0;
+  CTBCtrl1.SetDisplayStyle(portalStyle ? 1 : 2);
+  Toolbar1.SetVisible(false);
+  CTBCtrl1.SetVisible(false);
+  if (portalStyle) CTBCtrl1.SetTop(0);
+  KITOToolbar1.RefreshVisible();
+  Form_Resize();
+}
+
+}  // namespace ca
