@@ -558,5 +558,42 @@ TEST_F(Generation, TheQueryWindowsSettingsGiveItsOwnTitleAndMessages) {
   EXPECT_TRUE(rs->Eof());
 }
 
+// The report print control as the export sees it: the type each exported column is declared with.
+class RecordingPrinter : public iface::ReportPrinter {
+ public:
+  std::string PrinterName() const override { return "test"; }
+  void SetColumn(long, long, long) override {}
+  void Preview(long) override {}
+  long PreviewResult() const override { return 0; }
+  long Print() override { return 0; }
+  long ExportColumn(long index, const std::string& caption, long type, long) override {
+    if (index >= 0) types.push_back(caption + ":" + std::to_string(type));
+    return 0;
+  }
+  void GetMargins(long&, long&, long&, long&) const override {}
+  void SetMargins(long, long, long, long) override {}
+  void SetCustomSize(long, long) override {}
+  long PageSetup(long&, long&, std::string&) override { return 0; }
+  std::vector<std::string> types;
+};
+
+TEST_F(Generation, AnExportDeclaresTheAmountAsANumberInTheGenerationWindowOnly) {
+  Line(10);
+  auto f = Open();
+  auto exported = [&](const ca::VoucherWindowSettings& window) {
+    RecordingPrinter printer;
+    ca::PrintVoucherGrid(printer, f->SGD1, 0, window, ca::GridOutput::Export);
+    return printer.types;
+  };
+  const auto generation = exported(ca::GenerationWindowSettings());
+  const auto query = exported(ca::QueryWindowSettings());
+  ASSERT_EQ(generation.size(), 11u);  // the visible columns
+  for (size_t i = 0; i < generation.size(); ++i) {
+    EXPECT_EQ(generation[i], f->SGD1.TextMatrix(0, static_cast<int>(i <= 8 ? i : i == 9 ? 10 : 15)) +
+                                 (i == col::kAmount ? ":7" : ":10"));
+    EXPECT_EQ(query[i].substr(query[i].size() - 3), ":10");
+  }
+}
+
 }  // namespace
 }  // namespace vouchers_test
