@@ -48,8 +48,9 @@ bool MoveEntries(const Transfer& t) {
     from.Clear();
     return true;
   }
+  if (!items || items->Count() == 0) return false;
   if (from.ListIndex() < 0) {
-    if (from.ListCount() == 0 || !items || items->Count() == 0) return false;
+    if (from.ListCount() == 0) return false;
     from.SetListIndex(0);
   }
   const int i = from.ListIndex() + 1;

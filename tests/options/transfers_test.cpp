@@ -183,6 +183,15 @@ TEST_F(Transfers, LabourButtonsNeedPayrollAndOverheadDetails) {
   f.cmdToMp_Click(3);
   EXPECT_TRUE(f.cmdToManu[0].Enabled());
   EXPECT_FALSE(f.cmdToMp[2].Enabled());
+
+  // A list shown without its collection (never loaded) moves nothing.
+  f.m_colAsMp.reset();
+  f.lstAsMp.AddItem("生产工人");
+  f.lstAsMp.SetListIndex(0);
+  f.cmdApply.SetEnabled(false);
+  f.cmdToMp_Click(2);
+  EXPECT_EQ(f.lstAsMp.ListCount(), 1);
+  EXPECT_FALSE(f.Dirty());
 }
 
 TEST_F(Transfers, AUsersClickReachesTheMoveAndAKeyTheTargetHoldsIsNotAddedTwice) {
