@@ -38,13 +38,13 @@ bool ExecuteXWhole(const std::string& sql) {
   return done;
 }
 
-void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments) {
+void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments, bool prepared) {
   db::Command cmd;
   cmd.ActiveConnection = detail::ModuleConn();
   cmd.CommandTimeout = 0;
   cmd.CommandType = db::adCmdTypeStoredProc;
   cmd.CommandText = name;
-  cmd.Prepared = true;
+  cmd.Prepared = prepared;
   auto& params = cmd.GetParameters();
   for (const auto& a : arguments)
     params.Append(cmd.CreateParameter(a.name, a.type, db::adParamInput, a.size));

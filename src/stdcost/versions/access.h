@@ -36,8 +36,8 @@ struct ProcedureArgument {
   com::Variant value;
 };
 
-// A prepared command without time-out, its input parameters appended in the given order and set by
-// name. Nothing is read back; failures go to the caller.
-void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments);
+// A command without time-out (prepared unless `prepared` is false), its input parameters appended
+// in the given order and set by name. Nothing is read back; failures go to the caller.
+void RunProcedure(const std::string& name, const std::vector<ProcedureArgument>& arguments, bool prepared = true);
 
 }  // namespace ca

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com/variant.h"
 
@@ -76,6 +77,17 @@ class clsUnitStCost {
   void CheckQcAccounting();
   void CheckVersionChg();
 
+  // Makes `newVersion` the base version in place of `oldVersion`. Downwards (a smaller number)
+  // only back to the version the base replaced (its CoVersionLast); a refused one says why and
+  // writes nothing. Gathers the parents' low-level codes first, then in one transaction on gConn:
+  // the update variances, the item master costs of the new version, upwards the cost adjustment
+  // voucher with its inventory-accounting rows, and the base flag. Shows its closing message;
+  // any failure is rolled back and raised again.
+  void SetChgVersionData(std::string& oldVersion, std::string& newVersion);
+  // The trimmed CoVersionLast of `version`, "" when the row is missing or the column Null.
+  // Failures go to the caller.
+  std::string GetLastVersion(const std::string& version);
+
  protected:
   // Kept for the roll-up's steps that no window calls; each shows its message on a failure.
   // Largest low-level code of the self- and proxy-made items, -1 when there is none.
@@ -85,6 +97,21 @@ class clsUnitStCost {
   long GetEffectiveRoutingId(long partId, const com::Variant& date);
   // The purchased items' "BAS" prices copied under the scratch version "########".
   bool CopyBasePrices();
+
+  // The steps of a change of base version; failures go to the caller.
+  void GatherParentLLC(const std::string& oldVersion, const std::string& newVersion);
+  void MakeVerChgInfo(const std::string& oldVersion, const std::string& newVersion);
+  // Reference costs and level costs of the self- and proxy-made items from the new version's
+  // prices; items the version has no price for keep theirs.
+  void UpdateInvStdCost(const std::string& newVersion);
+  // The voucher of the change's material variances (none when all are 0), posted to inventory
+  // accounting.
+  void MakeCostJustVouch(const std::string& oldVersion, const std::string& newVersion);
+  // The gathered parents' low-level codes, highest first.
+  std::vector<int16_t> GetParentLLCList();
+  void SetDefaultVer(const std::string& oldVersion, const std::string& newVersion);
+  // Posts voucher `voucherId` to the ledger rows and the login period's summary rows.
+  void PostCostJustToIA(long voucherId);
 };
 
 // The shared instance, made on first use.
