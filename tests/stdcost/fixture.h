@@ -12,7 +12,8 @@
 namespace stdcost_test {
 
 // A login that records what the function gate was asked ("code:mode").
-class GateLogin : public catest::FakeLogin {
+template <class Login = catest::FakeLogin>
+class GateLoginOn : public Login {
  public:
   std::vector<std::string> gates;
   bool TaskGate(const std::string& code, int mode, int16_t) override {
@@ -20,6 +21,7 @@ class GateLogin : public catest::FakeLogin {
     return true;
   }
 };
+using GateLogin = GateLoginOn<>;
 
 class StdCostDb : public catest::DemoDb {
  protected:

@@ -28,14 +28,7 @@ class OpenUnitStCost : public ca::clsUnitStCost {
 };
 
 // A login on the calendar months of 2026 that records what the function gate was asked.
-class ChangeLogin : public catest::PeriodLogin {
- public:
-  std::vector<std::string> gates;
-  bool TaskGate(const std::string& code, int mode, int16_t) override {
-    gates.push_back(code + ":" + std::to_string(mode));
-    return true;
-  }
-};
+using ChangeLogin = stdcost_test::GateLoginOn<catest::PeriodLogin>;
 
 // What a change writes, one line per table: refusals and failures must leave all of it alone.
 const char* const kWritten[] = {

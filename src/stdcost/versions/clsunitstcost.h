@@ -114,6 +114,10 @@ class clsUnitStCost {
   void PostCostJustToIA(long voucherId);
 };
 
+// The SET list that writes an item's level costs (inventory_sub) from the cost row P of a version:
+// the own level's labour, overheads and processing, and the rest of each from the lower levels.
+std::string LevelCostAssignments();
+
 // The shared instance, made on first use.
 clsUnitStCost& UnitStCost();
 

@@ -349,13 +349,7 @@ std::string frmUnitStCost::BuildInventoryCostUpdate(const std::string& version, 
          " from pl_CO_Bom_Parent P inner join Bas_Part B on P.ParentId=B.Partid " +
          " inner join inventory Q on Q.cInvCode=B.InvCode" +
          " where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= " + SqlQuote(version) + added + "\r\n" +
-         " update QS set fCurLLaborCost = isnull(P.fLaborStdCostB,0), " +
-         " fCurLVarManuCost = isnull(P.fManuVarCostB,0), " + " fCurLFixManuCost = isnull(P.fManuFixCostB,0), " +
-         " fCurLOMCost = isnull(P.fOmCostB,0), " +
-         " fNextLLaborCost = isnull(P.fLaborStdCost,0) - isnull(P.fLaborStdCostB,0), " +
-         " fNextLVarManuCost = isnull(P.fManuVarCost,0) - isnull(P.fManuVarCostB,0), " +
-         " fNextLFixManuCost = isnull(P.fManuFixCost,0) - isnull(P.fManuFixCostB,0), " +
-         " fNextLOMCost = isnull(P.fOmCost,0) - isnull(P.fOmCostB,0) " + " from pl_CO_Bom_Parent P " +
+         " update QS set " + LevelCostAssignments() + " from pl_CO_Bom_Parent P " +
          " inner join Bas_Part B on P.ParentId=B.Partid " + " inner join inventory Q on Q.cInvCode=B.InvCode " +
          " inner join inventory_sub QS on QS.cInvSubCode=Q.cInvCode " +
          " where (Q.bSelf='1' or Q.bProxyForeign='1') " + " and P.CoVersion= " + SqlQuote(version) + added;

@@ -45,6 +45,15 @@ std::string ChangeKey(const std::string& oldVersion, const std::string& newVersi
 
 }  // namespace
 
+std::string LevelCostAssignments() {
+  return "fCurLLaborCost = isnull(P.fLaborStdCostB,0),  fCurLVarManuCost = isnull(P.fManuVarCostB,0),  "
+         "fCurLFixManuCost = isnull(P.fManuFixCostB,0),  fCurLOMCost = isnull(P.fOmCostB,0),  "
+         "fNextLLaborCost = isnull(P.fLaborStdCost,0) - isnull(P.fLaborStdCostB,0),  "
+         "fNextLVarManuCost = isnull(P.fManuVarCost,0) - isnull(P.fManuVarCostB,0),  "
+         "fNextLFixManuCost = isnull(P.fManuFixCost,0) - isnull(P.fManuFixCostB,0),  "
+         "fNextLOMCost = isnull(P.fOmCost,0) - isnull(P.fOmCostB,0) ";
+}
+
 std::string clsUnitStCost::GetLastVersion(const std::string& version) {
   auto rs = detail::OpenClient("select CoversionLast from pl_co_coversion where Coversion=" + SqlQuote(version),
                                detail::ModuleConn());
@@ -93,13 +102,7 @@ void clsUnitStCost::UpdateInvStdCost(const std::string& newVersion) {
   const std::string where = " where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')";
   Conn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
                  "update I set iInvRCost=isnull(P.fInvStdCost,0)" + made + where + "\r\n" +
-                 "update S set fCurLLaborCost=isnull(P.fLaborStdCostB,0),fCurLVarManuCost=isnull(P.fManuVarCostB,0),"
-                 "fCurLFixManuCost=isnull(P.fManuFixCostB,0),fCurLOMCost=isnull(P.fOmCostB,0),"
-                 "fNextLLaborCost=isnull(P.fLaborStdCost,0)-isnull(P.fLaborStdCostB,0),"
-                 "fNextLVarManuCost=isnull(P.fManuVarCost,0)-isnull(P.fManuVarCostB,0),"
-                 "fNextLFixManuCost=isnull(P.fManuFixCost,0)-isnull(P.fManuFixCostB,0),"
-                 "fNextLOMCost=isnull(P.fOmCost,0)-isnull(P.fOmCostB,0)" +
-                 made + " inner join inventory_sub S on S.cInvSubCode=I.cInvCode" + where);
+                 "update S set " + LevelCostAssignments() + made + " inner join inventory_sub S on S.cInvSubCode=I.cInvCode" + where);
 }
 
 void clsUnitStCost::MakeCostJustVouch(const std::string& oldVersion, const std::string& newVersion) {

@@ -285,3 +285,46 @@ select CoVersion from pl_CO_CoVersion where CoVersion='202605001' union select C
  update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> '202601001'
  update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = '202601001'
  update Q set iInvRCost=isnull(P.fInvStdCost,0)  from pl_CO_Bom_Parent P inner join Bas_Part B on P.ParentId=B.Partid  inner join inventory Q on Q.cInvCode=B.InvCode where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= '202601001'
+====
+# The change of base version: the version list, its checks, the item costs, the cost adjustment
+# voucher with its inventory-accounting rows, the base flag.
+select AutoId,CoMonth,CoVersion,CoVersionDesc,CoVersionDate,        DefaultVer=case when DefaultVer='0' then '否' else '是' end  from pl_CO_CoVersion  where substring(CoMonth,1,4) = '2026'  order by CoMonth
+====
+select bflag_CA from GL_mend where iperiod='2'
+====
+select iPeriod=cast(right(CoMonth,2) as integer) from pl_co_coversion where CoVersion='202602001'
+====
+select max(iperiod) as maxPeriod from gl_mend where bflag_Ia=1
+====
+select iMonth from IA_Subsidiary ia with(nolock)  inner join inventory i on i.cinvcode=ia.cinvcode where ia.iMonth = 2 and not (ia.cVouType = '22' and i.bPurchase =1 and bSelf <>1 and i.bProxyForeign <>1)
+====
+select CoversionLast from pl_co_coversion where Coversion='202601001'
+====
+declare @NewVersion nvarchar(20)
+set @NewVersion='202602001'
+update I set iInvRCost=isnull(P.fInvStdCost,0) from pl_CO_InvStdPrice P inner join inventory I on I.cInvCode=P.cInvCode where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')
+update S set fCurLLaborCost = isnull(P.fLaborStdCostB,0),  fCurLVarManuCost = isnull(P.fManuVarCostB,0),  fCurLFixManuCost = isnull(P.fManuFixCostB,0),  fCurLOMCost = isnull(P.fOmCostB,0),  fNextLLaborCost = isnull(P.fLaborStdCost,0) - isnull(P.fLaborStdCostB,0),  fNextLVarManuCost = isnull(P.fManuVarCost,0) - isnull(P.fManuVarCostB,0),  fNextLFixManuCost = isnull(P.fManuFixCost,0) - isnull(P.fManuFixCostB,0),  fNextLOMCost = isnull(P.fOmCost,0) - isnull(P.fOmCostB,0)  from pl_CO_InvStdPrice P inner join inventory I on I.cInvCode=P.cInvCode inner join inventory_sub S on S.cInvSubCode=I.cInvCode where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')
+====
+select top 1 1 from pl_CO_CoVerStDif C where  C.cType = 1 and C.fStDif<>0 and C.OldVersion = '202601001' and C.NewVersion = '202602001' 
+and dDate = '2026-02-26'
+====
+insert into CostJustVouch (dCJVDate,cMaker,cAccounter,cMemo) values (N'2026-02-26',N'演示',N'演示',N'标准成本材料更新差异')
+====
+select AutoID=@@IDENTITY
+====
+update costjustvouch set id=autoid where autoid=1
+====
+insert into CostJustVouchs (ID,cUnitCode,cInvCode,iNum,iCjvbcost,iCjvaCost,iPrice) select 1,Null,C.cInvCode,C.fInvQuan,C.fOldPrice,C.fNewPrice,C.fStDif from pl_CO_CoVerStDif C where C.cType = 1 and C.OldVersion = '202601001' and C.NewVersion = '202602001' 
+and dDate = '2026-02-26' order by C.cInvCode
+====
+insert into IA_Subsidiary (bRdFlag,cVouType,bMoneyFlag,cInvCode,iInCost,iAInPrice,cWhCode,dVouDate,iDebitDifCost,iCreditDifCost,cDepCode,cBusType,cBusCode,cVouCode,iPZID,ID,bFlag,bSale,cMemo,dKeepDate,iMonth,cAccounter,cMaker,cFree1,cFree2,cFree3,cFree4,cFree5,cFree6,cFree7,cFree8,cFree9,cFree10) select 1,'22',1,B.cInvCode,B.iCjvaCost,B.iPrice,B.cUnitCode,N'2026-02-26',Null,B.iPrice,Null,Null,Null,A.AutoID,A.AutoID,B.AutoID,0,0,N'标准成本材料更新差异',N'2026-02-26',2,N'演示',N'演示',B.cFree1,B.cFree2,B.cFree3,B.cFree4,B.cFree5,B.cFree6,B.cFree7,B.cFree8,B.cFree9,B.cFree10 from CostJustVouch A inner join CostJustVouchs B on B.ID=A.AutoID where A.AutoID=1 order by B.AutoID
+====
+update S set iIMoney=isnull(S.iIMoney,0)+isnull(B.iPrice,0),iMoney=isnull(S.iMoney,0)+isnull(B.iPrice,0),iIDif=isnull(S.iIDif,0)-isnull(B.iPrice,0),iDif=isnull(S.iDif,0)-isnull(B.iPrice,0) from IA_Summary S inner join CostJustVouchs B on B.cInvCode=S.cInvCode where B.ID=1 and S.iMonth=2 and (isnull(S.cFree1,'')='' or S.cFree1=isnull(B.cFree1,'')) and (isnull(S.cFree2,'')='' or S.cFree2=isnull(B.cFree2,'')) and (isnull(S.cFree3,'')='' or S.cFree3=isnull(B.cFree3,'')) and (isnull(S.cFree4,'')='' or S.cFree4=isnull(B.cFree4,'')) and (isnull(S.cFree5,'')='' or S.cFree5=isnull(B.cFree5,'')) and (isnull(S.cFree6,'')='' or S.cFree6=isnull(B.cFree6,'')) and (isnull(S.cFree7,'')='' or S.cFree7=isnull(B.cFree7,'')) and (isnull(S.cFree8,'')='' or S.cFree8=isnull(B.cFree8,'')) and (isnull(S.cFree9,'')='' or S.cFree9=isnull(B.cFree9,'')) and (isnull(S.cFree10,'')='' or S.cFree10=isnull(B.cFree10,''))
+====
+update costjustvouch set caccounter=N'演示' where id=1
+====
+# A change downwards, back to the demo's base version (upwards a third line records CoVersionLast).
+update pl_CO_CoVersion set DefaultVer='0'
+update pl_CO_CoVersion set DefaultVer='1' where CoVersion='202601001'
+====
+select llc from (select distinct llc from pl_co_temp_parentInfo_llc)A order by llc desc
