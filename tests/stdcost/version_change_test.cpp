@@ -482,3 +482,17 @@ TEST_F(VersionChangeTest, DoubleClickMarksOneRowNeverTheBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VersionChangeTest, LastVersionIsTheTrimmedPredecessorOrNothing) {
+  Exec("update pl_CO_CoVersion set CoVersionLast = ' 202512001 ' where CoVersion = '202601002'");
+  struct Case {
+    const char* version;
+    const char* last;
+  };
+  const Case cases[] = {{"202601002", "202512001"}, {"202601001", ""}, {"209912001", ""}, {"2026'01", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ca::UnitStCost().GetLastVersion(c.version), c.last) << c.version;
+}
+
+}  // namespace
