@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "costinput/frmpdtinfo.h"
-#include "demo.h"
+#include "support/demo.h"
 #include "platform/ui/interactions.h"
 
 namespace costinput_test {

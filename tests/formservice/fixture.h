@@ -3,10 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,8 +13,7 @@
 #include "formservice/caconfig.h"
 #include "formservice/clscahelper.h"
 #include "interfaces/services.h"
-#include "platform/db/suite.h"
-#include "platform/server/server.h"
+#include "support/demo.h"
 
 namespace fstest {
 
@@ -56,22 +53,15 @@ class FakeFilter : public iface::FilterService {
   void SetItemRefer(const std::string&, std::string&, std::string&) override {}
 };
 
-class Demo : public ::testing::Test {
+class Demo : public host_test::DemoCompany {
  protected:
   void SetUp() override {
-    static int n = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("morvane-fs-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-    std::filesystem::remove_all(dir_);
-    server::ServerOptions opt;
-    opt.dbDir = MORVANE_DB_DIR;
-    server::CreateServerFolder(dir_ / "srv", opt);
+    DemoCompany::SetUp();
     base_ = (dir_ / "base").string();
     ASSERT_TRUE(ca::InstallConfig(std::string(MORVANE_RES_DIR) + "/config", base_));
-    ca::ResetGlobals();
     login_ = std::make_shared<PeriodLogin>();
     login_->basePath = base_;
-    login_->connectionString = server::ConnectionString(dir_ / "srv");
+    login_->connectionString = server::ConnectionString(dir_);
     texts_ = std::make_shared<catest::FakeTexts>();
     auto& g = ca::G();
     g.gLogin = login_;
@@ -86,18 +76,13 @@ class Demo : public ::testing::Test {
     FakeFilter::Shown() = 0;
     FakeFilter::Condition_().clear();
   }
-  void TearDown() override {
-    ca::ResetGlobals();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  // Runs SQL on the account database through the module's own suite database.
   void Exec(const std::string& sql) { ca::G().gSuiteDb->Execute(sql); }
   com::Variant Scalar(const std::string& sql) {
     auto rs = ca::G().gSuiteDb->AdoConnection()->Execute(sql);
     return rs->GetField(0L).Value();
   }
 
-  std::filesystem::path dir_;
   std::string base_;
   std::shared_ptr<PeriodLogin> login_;
   std::shared_ptr<catest::FakeTexts> texts_;

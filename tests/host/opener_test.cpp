@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "demo.h"
+#include "support/demo.h"
 #include "formservice/caconfig.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/windows.h"

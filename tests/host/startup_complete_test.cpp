@@ -3,7 +3,7 @@
 // and the recomputed period values.
 #include <gtest/gtest.h>
 
-#include "demo.h"
+#include "support/demo.h"
 #include "formservice/caconfig.h"
 #include "host/startup.h"
 #include "platform/com/vb.h"

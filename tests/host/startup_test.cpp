@@ -2,7 +2,7 @@
 // the demo company.
 #include <gtest/gtest.h>
 
-#include "demo.h"
+#include "support/demo.h"
 #include "host/deptrights.h"
 #include "host/initsys.h"
 #include "host/startup.h"

@@ -2,83 +2,28 @@
 // a login on 2026-01-31, and helpers to read the opening tables and the form's grid by field.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formservice/caconfig.h"
-#include "host/clsinterface.h"
-#include "core/globals.h"
-#include "host/startup.h"
 #include "opening/frmstcostinit.h"
-#include "platform/com/object.h"
-#include "platform/db/connection.h"
-#include "platform/db/diagnostics.h"
-#include "platform/db/recordset.h"
-#include "platform/db/suite.h"
-#include "platform/server/server.h"
-#include "platform/suite/suite.h"
-#include "platform/ui/interactions.h"
+#include "support/demo.h"
 
 namespace opening_test {
 
-class OpeningFixture : public ::testing::Test {
+class OpeningFixture : public host_test::DemoFolder {
  protected:
-  // The demo folder, built once per test program and copied for each test.
-  static std::filesystem::path Pristine() {
-    static std::filesystem::path dir = [] {
-      auto d = std::filesystem::temp_directory_path() /
-               ("morvane-opening-pristine-" + std::to_string(::getpid()));
-      std::filesystem::remove_all(d);
-      server::ServerOptions o;
-      o.dbDir = MORVANE_DB_DIR;
-      server::CreateServerFolder(d, o);
-      return d;
-    }();
-    return dir;
-  }
-
-  void SetUp() override {
-    static int n = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("morvane-opening-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::copy(Pristine(), dir_, std::filesystem::copy_options::recursive);
-    cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    ui::Interactions().Reset();
-    ca::ResetGlobals();
-    db::ClearFaults();
-  }
-
   void TearDown() override {
     form_.reset();
-    db::ClearFaults();
-    ca::ResetGlobals();
-    ui::Interactions().Reset();
-    std::filesystem::current_path(cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    DemoFolder::TearDown();
   }
 
   suite::WiringOptions Wiring(const std::string& computer = "") {
-    suite::WiringOptions o;
-    o.folder = dir_;
-    o.userId = "demo";
-    o.date = suite::SerialFromYmd(2026, 1, 31);
-    o.resDir = MORVANE_RES_DIR;
+    auto o = DemoFolder::Wiring("demo", host_test::Day(2026, 1, 31));
     o.computer = computer;
     o.withPortal = false;
-    o.openDatabase = [](const std::string& cs) {
-      auto d = std::make_shared<db::SuiteDatabase>();
-      d->Open(cs);
-      return d;
-    };
     return o;
   }
 
@@ -86,10 +31,7 @@ class OpeningFixture : public ::testing::Test {
   void Start() {
     stand_ = suite::Wire(Wiring());
     ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", stand_.login->BasePath()));
-    auto dict = com::NewDictionary();
-    dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand_.login)));
-    com::Variant arg(std::static_pointer_cast<com::Object>(dict));
-    module_.SetInitParams(arg);
+    DemoFolder::Start(stand_);
     ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
     ASSERT_TRUE(ca::G().gServerData);
     ui::Interactions().Reset();
@@ -123,36 +65,6 @@ class OpeningFixture : public ::testing::Test {
     return 0;
   }
 
-  void Exec(const std::string& sql) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_));
-    c.Execute(sql);
-  }
-  // A statement for SQLite itself, past the dialect.
-  void ExecSqlite(const std::string& sql) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_));
-    c.Run(sql, {});
-  }
-  std::vector<std::string> Rows(const std::string& sql) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_));
-    auto rs = c.Execute(sql);
-    std::vector<std::string> out;
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
-      std::string row;
-      for (long i = 0; i < rs->FieldCount(); ++i) {
-        com::Variant v = rs->GetField(i).Value();
-        row += (i ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
-  std::string Value(const std::string& sql) {
-    auto r = Rows(sql);
-    return r.empty() ? "(none)" : r[0];
-  }
   // Everything the standard data may touch: heads, material lines, cost lines.
   std::vector<std::string> OpeningSnapshot() {
     auto out = Rows("select * from pl_CO_CalResult order by ID");
@@ -160,11 +72,7 @@ class OpeningFixture : public ::testing::Test {
     for (auto& r : Rows("select * from pl_CO_CalResultCost order by AutoId")) out.push_back(r);
     return out;
   }
-  std::vector<ui::InteractionRecord> Boxes() { return ui::Interactions().MessageBoxes(); }
-
-  std::filesystem::path dir_, cwd_;
   suite::StandIns stand_;
-  ca::clsInterface module_;
   std::shared_ptr<ca::FrmStCostInit> form_;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "demo.h"
+#include "support/demo.h"
 #include "formservice/caconfig.h"
 #include "interfaces/services.h"
 #include "interfaces/text.h"
@@ -114,36 +114,9 @@ class OptionsFixture : public host_test::DemoFolder {
     return out;
   }
 
-  // A statement for SQLite itself, past the dialect.
-  void ExecSqlite(const std::string& sql) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_));
-    c.Run(sql, {});
-  }
-  std::string Value(const std::string& sql) {
-    auto r = Rows(sql);
-    return r.empty() ? "(none)" : r[0];
-  }
-  // The function locks held, by code.
-  std::vector<std::string> Tasks() {
-    std::vector<std::string> out;
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    for (auto rs = c.Execute("select cTaskCode from ua_task order by cTaskCode"); !rs->Eof(); rs->MoveNext())
-      out.push_back(rs->GetField(0L).Value().ToString());
-    return out;
-  }
   // The option row's value by code, "(none)" when missing.
   std::string Option(const std::string& id) {
     return Value("select cValue from accinformation where cSysID = 'CA' and cID = '" + id + "'");
-  }
-  // Prompts of the message boxes shown since the last call.
-  std::vector<std::string> Prompts() {
-    std::vector<std::string> out;
-    auto boxes = ui::Interactions().MessageBoxes();
-    for (size_t i = seen_; i < boxes.size(); ++i) out.push_back(boxes[i].prompt);
-    seen_ = boxes.size();
-    return out;
   }
   // The production cost centres' codes of the method grid, in grid order, with their marks.
   std::vector<std::string> GridMarks() {
@@ -163,7 +136,6 @@ class OptionsFixture : public host_test::DemoFolder {
   suite::StandIns stand_;
   iface::SuiteServices services_;
   std::shared_ptr<ca::frmProperty> form_;
-  size_t seen_ = 0;
 };
 
 }  // namespace options_test

@@ -46,7 +46,7 @@ TEST_F(Life, OpensReadOnlyAndTheEditButtonTakesTheEditLock) {
   EXPECT_EQ(Rows("select cID, cValue from accinformation where cSysID = 'CA' order by cID"), before);
   EXPECT_FALSE(f.Loaded());
   // Only the other user's edit lock is left.
-  EXPECT_EQ(Tasks(), (std::vector<std::string>{"CA0101"}));
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0101"}));
 }
 
 TEST_F(Life, EditModeHoldsOnlyTheEditLockAndCancelGivesItBack) {
@@ -60,10 +60,10 @@ TEST_F(Life, EditModeHoldsOnlyTheEditLockAndCancelGivesItBack) {
   EXPECT_FALSE(f.Command1.Enabled());
   EXPECT_TRUE(f.optManu[0].Enabled());
   EXPECT_TRUE(f.edDigits[0].Enabled());
-  EXPECT_EQ(Tasks(), (std::vector<std::string>{"CA0101"}));
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0101"}));
   f.cmdCancel_Click();
   EXPECT_FALSE(f.Loaded());
-  EXPECT_TRUE(Tasks().empty());
+  EXPECT_TRUE(Locks().empty());
 }
 
 TEST_F(Life, YesConfirmsRewritesTheMethodsAndSavesOnlyInEditMode) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
+#include "support/demo.h"
 #include "formservice/caconfig.h"
 #include "host/startup.h"
 #include "platform/com/error.h"
@@ -41,30 +41,12 @@ class Started : public host_test::DemoFolder {
   // The login's date; a fixture logs in on another day to work in that month.
   virtual double LoginDate() const { return host_test::Day(2026, 3, 15); }
 
-  // Prompts of the boxes shown since the last call.
-  std::vector<std::string> Prompts() {
-    std::vector<std::string> out;
-    for (auto& r : ui::Interactions().MessageBoxes()) out.push_back(r.prompt);
-    std::vector<std::string> fresh(out.begin() + static_cast<long>(seen_), out.end());
-    seen_ = out.size();
-    return fresh;
-  }
   std::string Scalar(const std::string& sql) {
     auto rows = Rows(sql);
     return rows.empty() ? "" : rows.front();
   }
-  // Function locks of the login in the system database.
-  std::vector<std::string> Locks() {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    auto rs = c.Execute("select cTaskCode from ua_task order by cTaskCode");
-    std::vector<std::string> out;
-    for (; rs && !rs->Eof(); rs->MoveNext()) out.push_back(rs->GetField(0L).Value().ToString());
-    return out;
-  }
 
   suite::StandIns s_;
-  size_t seen_ = 0;
 };
 
 }  // namespace module_test

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/texts.h"
-#include "demo.h"
+#include "support/demo.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "vouchers/common/dberror.h"
