@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,7 +142,8 @@ TEST_P(CaseFile, GivesTheExpectedRowsAndErrors) {
 
 // Chains far longer than a case file holds: a 200,000-term sum of numbers and texts folds left to
 // right; 5,000 OR'ed conditions parse; ten times the terms take about ten times as long, not a
-// hundred (the time of the run is not stated: the machine may be busy).
+// hundred (the time of the run is not stated: the machine may be busy, so the thread's own CPU time
+// is compared, not the wall clock, which other processes stretch at random).
 TEST(LongChains, RunOnSqliteInLinearTime) {
   SqliteExecutor ex;
   Session session(ex);
@@ -151,11 +152,16 @@ TEST(LongChains, RunOnSqliteInLinearTime) {
     for (int i = 1; i < terms; ++i) s += "+1";
     return s + " as n";
   };
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
   auto seconds = [&](const std::string& sql, const char* want) {
-    auto started = std::chrono::steady_clock::now();
+    double started = cpu();
     auto results = session.Execute(sql);
     EXPECT_EQ(want, FormatValue(results.at(0).rows.rows.at(0).at(0))) << sql.substr(0, 40);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return cpu() - started;
   };
   double small = seconds(sum(20000), "20000"), large = seconds(sum(200000), "200000");
   EXPECT_LT(large, 30 * std::max(small, 0.005));
