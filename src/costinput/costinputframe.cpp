@@ -11,6 +11,7 @@
 #include "formservice/clscahelper.h"
 #include "formservice/frmgetoption.h"
 #include "formservice/frmwait.h"
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/ui/interactions.h"
@@ -62,12 +63,25 @@ com::Variant ControlObject(ui::Control& control) {
 
 // --- one grid ----------------------------------------------------------------------------
 
-ConfiguredGrid::ConfiguredGrid(ui::GridBody& g, ui::PageControl& p, ui::PageControl& f,
+ConfiguredGrid::ConfiguredGrid(ui::SuperGrid& g, ui::PageControl& p, ui::PageControl* f,
                                const FramePoints& points, std::shared_ptr<com::Dictionary>& option)
-    : grid(g), page(p), footer(f), points_(points), option_(option) {
+    : grid(g),
+      page(p),
+      footer(f),
+      trailingRow(points.trailingRow),
+      homeOnSingleRow(points.homeOnSingleRow),
+      points_(points),
+      option_(option) {
   page.OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { PageReady(e, pager); };
-  footer.OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { FooterReady(e, pager); };
+  if (footer) footer->OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { FooterReady(e, pager); };
   grid.OnCellEnter = [this] { CellEnter(); };
+}
+
+void ConfiguredGrid::MakeList() {
+  listOnly = true;
+  totals = false;
+  trailingRow = false;
+  homeOnSingleRow = false;
 }
 
 void ConfiguredGrid::Bind(com::Dictionary& result) {
@@ -75,15 +89,27 @@ void ConfiguredGrid::Bind(com::Dictionary& result) {
   if (!body.IsObject() || !body.Obj()) com::Raise(5, "Invalid procedure call or argument", "body");
   page.BindToPageable(body.Obj(), false);
   V total = result.Exists(V("footer")) ? result.Get(V("footer")) : V();
-  footer.BindToPageable(total.IsObject() ? total.Obj() : nullptr, false);
+  if (footer) footer->BindToPageable(total.IsObject() ? total.Obj() : nullptr, false);
   page.ShowPage();
+}
+
+void ConfiguredGrid::Clear() {
+  page.BindToPageable(nullptr, false);
+  if (footer) footer->BindToPageable(nullptr, false);
+  m_CurRow.reset();
+  grid.SetRows(grid.FixedRows());
+  if (!totals) return;
+  for (int c = grid.FixedCols(); c < grid.Cols(); ++c) {
+    grid.SetTextMatrix(grid.FixedRows() - 1, c, "");
+    grid.SetTextMatrixTotal(c, "");
+  }
 }
 
 // The bound pageables read their rows again when a page is set: the page (and its grand totals)
 // show the rows as the actions left them. A page that is gone shows the last one.
 void ConfiguredGrid::RefreshPage() {
-  for (ui::PageControl* control : {&footer, &page}) {
-    if (!control->CurrentPager()) continue;
+  for (ui::PageControl* control : {footer, &page}) {
+    if (!control || !control->CurrentPager()) continue;
     V pager(control->CurrentPager());
     long current = com::GetProperty(pager, "CurrentPage").ToLong();
     try {
@@ -105,20 +131,21 @@ void ConfiguredGrid::PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager) 
   try {
     const int fr = grid.FixedRows(), fc = grid.FixedCols();
     grid.SetRows(fr);
-    for (int c = fc; c < grid.Cols(); ++c) {
-      grid.SetTextMatrix(fr - 1, c, "");
-      grid.SetTextMatrixTotal(c, "");
-    }
-    grid.SetRows(grid.Rows() + 1);  // the trailing empty row
+    if (totals)
+      for (int c = fc; c < grid.Cols(); ++c) {
+        grid.SetTextMatrix(fr - 1, c, "");
+        grid.SetTextMatrixTotal(c, "");
+      }
+    if (trailingRow) grid.SetRows(grid.Rows() + 1);
     const long rows = com::GetProperty(V(pager), "PageRows").ToLong();
     if (rows > 0) {
-      auto visitor = NewVisitor(points_.funcId, m_ColSet);
+      auto visitor = totals ? NewVisitor(points_.funcId, m_ColSet) : nullptr;
       grid.SetRows(grid.Rows() + static_cast<int>(rows));
       int r = fr;
       V e(enumerator);
       while (com::CallMethod(e, "MoveNext").ToBool()) {
         V current = com::GetProperty(e, "Current");
-        com::CallMethod(current, "Accept", {V(com::ObjectPtr(visitor))});
+        if (visitor) com::CallMethod(current, "Accept", {V(com::ObjectPtr(visitor))});
         auto row = AsRowObject(current);
         if (!row) com::Raise(13, "Type mismatch", "RowEnumerator");
         grid.SetTextMatrix(r, 0, std::to_string(r - fr + points_.firstIndex));
@@ -129,14 +156,20 @@ void ConfiguredGrid::PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager) 
                                              : row->GetValue(item->Field));
         ++r;
       }
-      auto sums = visitor->SumRow();
-      if (m_ColSet)
-        for (const auto& item : m_ColSet->Columns)
-          if (clsCAHelper::IsFldValid(*item))
-            grid.SetTextMatrix(fr - 1, static_cast<int>(item->GridCol) + fc, sums->GetValue(item->Field));
-      if (footer.Pageable()) footer.ShowPage();
+      if (visitor) {
+        auto sums = visitor->SumRow();
+        if (m_ColSet)
+          for (const auto& item : m_ColSet->Columns)
+            if (clsCAHelper::IsFldValid(*item))
+              grid.SetTextMatrix(fr - 1, static_cast<int>(item->GridCol) + fc, sums->GetValue(item->Field));
+      }
+      if (footer && footer->Pageable()) footer->ShowPage();
     }
     AutoFocus();
+    if (homeOnSingleRow && grid.Rows() <= fr + 1) {
+      grid.SetCol(0);
+      grid.SetRow(0);
+    }
   } catch (const com::Error& e) {
     grid.SetRedraw(true);
     ClosePortalForm(wait, false);
@@ -145,6 +178,7 @@ void ConfiguredGrid::PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager) 
   }
   grid.SetRedraw(true);
   ClosePortalForm(wait, false);
+  if (listOnly) FocusAndSelectText(&grid, nullptr);
 }
 
 // The footer carries one row. Our page factory's enumerators start before their first row, so one
@@ -162,7 +196,10 @@ void ConfiguredGrid::FooterReady(com::ObjectPtr enumerator, com::ObjectPtr) {
 
 void ConfiguredGrid::AutoFocus() {
   m_CurRow.reset();
-  if (grid.Rows() > grid.FixedRows()) SelectGridRow(grid, grid.FixedRows());
+  if (grid.Rows() > grid.FixedRows())
+    SelectGridRow(grid, grid.FixedRows());
+  else if (onEmptyPage)
+    onEmptyPage();
 }
 
 iface::ColumnInfoPtr ConfiguredGrid::ItemOfColumn(int col) const {
@@ -172,11 +209,12 @@ iface::ColumnInfoPtr ConfiguredGrid::ItemOfColumn(int col) const {
 
 bool ConfiguredGrid::CellLocked() const {
   const int row = grid.Row();
-  if (points_.readOnly) return true;
+  if (points_.readOnly || listOnly) return true;
   if (IsBeforeCurPeriod()) return true;
   if (option_ && option_->Exists(V("history"))) return true;
   if (row < grid.FixedRows()) return true;
-  if (grid.Rows() == row + 1) return true;  // the trailing empty row
+  if (trailingRow && grid.Rows() == row + 1) return true;  // the trailing empty row
+  if (rowLocked && rowLocked()) return true;
   if (points_.accessFlag && m_ColSet) {
     if (auto flag = m_ColSet->Item(std::string("C.cfuncid"))) {
       std::string text = grid.TextMatrix(row, static_cast<int>(flag->GridCol) + grid.FixedCols());
@@ -197,10 +235,12 @@ void ConfiguredGrid::CellEnter() {
   grid.SetEditLock(false);
   grid.SetEditLock(CellLocked());
   const std::string row = std::to_string(grid.Row());
+  if (mayLeaveRow && !mayLeaveRow()) return;
   if (m_CurRow && m_CurRow->GetValue("pos") == row) return;
-  if (m_CurRow && grid.EndEdit() == ui::kEditPending) return;
+  if (!mayLeaveRow && m_CurRow && grid.EndEdit() == ui::kEditPending) return;
   m_CurRow = EnsureCAHelper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
   m_CurRow->SetValue("pos", row);
+  if (onRowRead) onRowRead();
 }
 
 RowObject& ConfiguredGrid::CurrentRow() {
@@ -259,8 +299,8 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
                              const std::vector<Button>& buttons, const std::string& caption)
     : ui::Form(name),
       sgdData(this, "sgdData"),
-      pageCtrl(this, "pageCtrl"),
-      pageCrlSum(this, "pageCrlSum"),
+      pageCtrl(this, points.pageName),
+      pageCrlSum(this, points.footerName),
       tlbTool(this, "tlbTool"),
       CTBCtrl1(this, "CTBCtrl1"),
       lbTitle(this, "lbTitle"),
@@ -268,7 +308,7 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
       ilsTool(this, "ilsTool"),
       KITOFrmCaptionMgr(this, "KITOFrmCaptionMgr"),
       points_(std::move(points)),
-      data_(sgdData, pageCtrl, pageCrlSum, points_, m_Option) {
+      data_(sgdData, pageCtrl, &pageCrlSum, points_, m_Option) {
   SetWidth(11400);
   SetHeight(7200);
   tlbTool.SetImageList(&ilsTool);
@@ -295,7 +335,7 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   sgdData.OnCellCheck = [this](std::string& text, int& result, int row, int col) {
     CellCheck(text, result, row, col);
   };
-  sgdData.OnRowCommit = [this](int& result, int, int) { RowCommit(result); };
+  sgdData.OnRowCommit = [this](int& result, int row, int) { RowCommit(result, row); };
   Expose("Init", [this](std::vector<V>& args) {
     V arg = args.empty() ? V() : args[0];
     auto filter = arg.IsObject() ? std::dynamic_pointer_cast<iface::FilterService>(arg.Obj()) : nullptr;
@@ -376,7 +416,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
   }
 }
 
-void CostInputForm::RowCommit(int& result) {
+void CostInputForm::RowCommit(int& result, int) {
   if (points_.commitAction.empty()) return;
   try {
     if (sgdData.Rows() > sgdData.FixedRows())
@@ -405,7 +445,7 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "lastperiod") {
     RunOptionDialog("getlastoption", "lastperiod");
   } else if (key == "locate") {
-    clsCAHelper::ShowFind(sgdData);
+    clsCAHelper::ShowFind(ActiveGrid().grid);
   } else if (key == "help") {
     Help();
   } else if (key == "exit") {
@@ -414,6 +454,13 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
 }
 
 void CostInputForm::Help() { ui::SendKeys("{F1}"); }
+
+void CostInputForm::HelpOfActiveControl() {
+  com::Try([&] {
+    if (ActiveControl()) ActiveControl()->SetFocus();
+  });
+  ui::SendKeys("{F1}");
+}
 
 void CostInputForm::RunQuery() {
   iface::FilterServicePtr filter = m_Filter;
@@ -427,12 +474,13 @@ void CostInputForm::ChooseColumns() {
   if (ApplyColumnSet(true) && m_Filter) LoadData();
 }
 
-void CostInputForm::RunOptionDialog(const std::string& before, const std::string& after) {
+void CostInputForm::RunOptionDialog(const std::string& before, const std::string& after,
+                                    const std::vector<com::Variant>& more, ConfiguredGrid* shown) {
   try {
     auto dialog = std::make_shared<frmGetOption>();
-    if (dialog->ShowOption(points_.funcId, before, after,
-                           {V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()}))
-      RefreshPage();
+    std::vector<V> pairs{V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()};
+    pairs.insert(pairs.end(), more.begin(), more.end());
+    if (dialog->ShowOption(points_.funcId, before, after, pairs)) (shown ? *shown : ActiveGrid()).RefreshPage();
   } catch (const com::Error& e) {
     ShowError(e);
   }
@@ -474,6 +522,163 @@ void CostInputForm::Form_Unload(int& Cancel) {
   com::Try([&] { ReleaseResourceLog(); });
   com::Try([&] { BeforeRelease(); });
   com::Try([&] { ReleaseTask(points_.lockCode); });
+}
+
+// --- the frame with a list above ------------------------------------------------------------
+
+void PaneSplitter::DragTo(long top) {
+  RequireUsable();
+  if (OnDragStart) OnDragStart();
+  SetTop(top);
+  if (OnDragEnd) OnDragEnd();
+}
+
+void PaneSplitter::ScriptSet(const std::string& text) { DragTo(com::Variant(text).ToLong()); }
+
+com::Variant PaneSplitter::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
+  const bool let = kind == com::CallKind::PropertyLet && !args.empty();
+  if ((com::AsciiLower(name) == com::AsciiLower("MinTop"))) {
+    if (let) SetMinTop(args.back().ToLong());
+    return V(MinTop());
+  }
+  if ((com::AsciiLower(name) == com::AsciiLower("MaxTop"))) {
+    if (let) SetMaxTop(args.back().ToLong());
+    return V(MaxTop());
+  }
+  return ui::Control::Invoke(name, kind, args);
+}
+
+ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
+                               const std::string& caption, const std::string& listAction,
+                               const std::string& detailAction)
+    : CostInputForm(name, std::move(points), buttons, caption),
+      sgdCO(this, "sgdCO"),
+      PageCO(this, "PageCO"),
+      splitBar(this, "splitBar"),
+      list_(sgdCO, PageCO, nullptr, points_, m_Option),
+      listAction_(listAction),
+      detailAction_(detailAction) {
+  list_.MakeList();
+  sgdCO.SetRows(2);
+  sgdCO.SetCols(10);
+  sgdCO.SetFixedRows(1);
+  sgdCO.SetFixedCols(1);
+  sgdCO.Move(120, 600, 11000, 2400);
+  PageCO.Move(150, 6000, 11000, 360);
+  splitBar.Move(120, 3000, 11000, 50);
+  sgdData.Move(120, 3050, 11000, 2750);
+  sgdData.SetBackColorSel(65535);
+  pageCtrl.SetVisible(false);
+  pageCrlSum.SetVisible(false);
+
+  // Another cost object is chosen only when the edit below can end; its rows then come below.
+  list_.mayLeaveRow = [this] { return sgdData.EndEditRequest() != ui::kEditPending; };
+  list_.onRowRead = [this] { RefreshMaterials(); };
+  list_.onEmptyPage = [this] { data_.Clear(); };
+  // A cost object the user may only read ("r" in its access column) locks all its rows.
+  data_.rowLocked = [this] {
+    if (!list_.m_ColSet || sgdCO.Rows() <= sgdCO.FixedRows() || sgdCO.Row() < sgdCO.FixedRows()) return false;
+    auto flag = list_.m_ColSet->Item(std::string("C.cfuncid"));
+    return flag && Lower(sgdCO.TextMatrix(sgdCO.Row(), static_cast<int>(flag->GridCol) + sgdCO.FixedCols())) == "r";
+  };
+  sgdCO.OnGotFocus = [this] { ShowSide(true); };
+  sgdData.OnGotFocus = [this] { ShowSide(false); };
+  splitBar.OnDragStart = [this] { splitBar.SetZOrderFront(); };
+  splitBar.OnDragEnd = [this] { com::Try([&] { LayoutPanes(sgdCO, sgdData, splitBar, pageCtrl); }); };
+}
+
+ListDetailForm::~ListDetailForm() = default;
+
+void ListDetailForm::ShowSide(bool list) {
+  PageCO.SetVisible(list);
+  pageCtrl.SetVisible(!list);
+}
+
+bool ListDetailForm::SetColumns(bool showDialog, bool list) {
+  auto& helper = EnsureCAHelper();
+  ConfiguredGrid& side = list ? list_ : data_;
+  if (!helper.ColSet(points_.funcId, side.m_ColSet, static_cast<int16_t>(list ? ListColumnSet() : DetailColumnSet()),
+                     showDialog))
+    return false;
+  if (list)
+    clsCAHelper::SetSgdStyleCO(sgdCO, *list_.m_ColSet);
+  else
+    helper.SetSgdStyle(points_.funcId, sgdData, *data_.m_ColSet);
+  return true;
+}
+
+void ListDetailForm::BeforeFormStyle() {
+  SetColumns(false, true);
+  SetColumns(false, false);
+}
+
+void ListDetailForm::BeforeFirstLoad() {
+  splitBar.SetStyle(1);
+  splitBar.SetWidth(ScaleWidth());
+  splitBar.SetHeight(50);
+  splitBar.SetZOrderFront();
+}
+
+bool ListDetailForm::LoadData() {
+  try {
+    SetColumns(false, true);
+    SetColumns(false, false);
+    auto request = com::NewDictionary();
+    request->Set(V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing());
+    request->Set(V("colset"), list_.m_ColSet ? V(com::ObjectPtr(list_.m_ColSet)) : com::Nothing());
+    auto result = EnsureCAHelper().ExecuteAction(points_.funcId, listAction_, request);
+    V option = result && result->Exists(V("option")) ? result->Get(V("option")) : V();
+    auto dict = option.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(option.Obj()) : nullptr;
+    m_Option = dict ? dict : com::NewDictionary();
+    if (!result) com::Raise(5, "Invalid procedure call or argument", "body");
+    list_.Bind(*result);
+    lbInfo.SetCaption(GetText(kPeriodLabel) + " : " + (m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string()));
+    FocusAndSelectText(&sgdCO, nullptr);
+    return true;
+  } catch (const com::Error& e) {
+    ShowError(e);
+    return false;
+  }
+}
+
+bool ListDetailForm::RefreshMaterials() {
+  if (!Chosen()) return false;
+  try {
+    auto request = com::NewDictionary();
+    request->Set(V("vo"), V(com::ObjectPtr(Chosen())));
+    request->Set(V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing());
+    request->Set(V("colset"), data_.m_ColSet ? V(com::ObjectPtr(data_.m_ColSet)) : com::Nothing());
+    auto result = EnsureCAHelper().ExecuteAction(points_.funcId, detailAction_, request);
+    if (!result) com::Raise(5, "Invalid procedure call or argument", "body");
+    data_.Bind(*result);
+    return true;
+  } catch (const com::Error& e) {
+    ShowError(e);
+    return false;
+  }
+}
+
+void ListDetailForm::ChooseColumns() {
+  const bool list = ListActive();
+  if (!SetColumns(true, list) || !m_Filter) return;
+  if (ListActive())
+    RefreshCostObjects();
+  else
+    RefreshMaterials();
+}
+
+std::shared_ptr<com::Dictionary> ListDetailForm::RunOnChosen(const std::string& action,
+                                                            const std::vector<com::Variant>& more) {
+  std::vector<V> pairs{V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()};
+  pairs.insert(pairs.end(), more.begin(), more.end());
+  return EnsureCAHelper().ExecuteActionEx(points_.funcId, action, pairs);
+}
+
+void ListDetailForm::Form_Resize() { LayoutListDetail(&sgdCO, &sgdData, &splitBar, &PageCO, &pageCtrl, &lbInfo); }
+
+void ListDetailForm::BeforeRelease() {
+  list_.m_ColSet.reset();
+  list_.m_CurRow.reset();
 }
 
 }  // namespace ca

@@ -7,6 +7,8 @@
 //
 // The grid mechanics live in ConfiguredGrid, one per grid, so that a form with two grids runs each
 // with the same code; what differs between forms is a FramePoints value and a few overrides.
+// ListDetailForm is the frame with a list of cost objects above the editable grid: choosing a
+// cost object fills the grid below with its rows.
 #pragma once
 
 #include <cstdint>
@@ -39,22 +41,49 @@ struct FramePoints {
   std::string infoKey;
   // What a cell shows of a row's value; none: the value itself.
   std::function<std::string(const std::string& field, const std::string& value)> shown;
+  // An empty row after each page's rows, for typing a new one.
+  bool trailingRow = true;
+  // A page of at most one row leaves the current cell at row 0, column 0.
+  bool homeOnSingleRow = false;
+  // The names of the editable grid's page control and of its grand totals' page control.
+  std::string pageName = "pageCtrl";
+  std::string footerName = "pageCrlSum";
 };
 
-// One configured grid with its page control and the page control of its grand totals.
+// One configured grid with its page control and the page control of its grand totals (none for a
+// list without totals).
 class ConfiguredGrid {
  public:
-  ConfiguredGrid(ui::GridBody& grid, ui::PageControl& page, ui::PageControl& footer,
+  ConfiguredGrid(ui::SuperGrid& grid, ui::PageControl& page, ui::PageControl* footer,
                  const FramePoints& points, std::shared_ptr<com::Dictionary>& option);
 
-  ui::GridBody& grid;
+  ui::SuperGrid& grid;
   ui::PageControl& page;
-  ui::PageControl& footer;
+  ui::PageControl* footer;
   iface::ColumnSetPtr m_ColSet;
   std::shared_ptr<RowObject> m_CurRow;
 
+  // A grid other than the frame's editable one: a list (every cell locked) with one fixed row,
+  // no totals and no empty row below.
+  void MakeList();
+  bool listOnly = false;
+  bool totals = true;
+  bool trailingRow;
+  bool homeOnSingleRow;
+  // Asked before another row is read: false keeps the row object (an edit elsewhere cannot end).
+  // None: the grid's own pending edit decides.
+  std::function<bool()> mayLeaveRow;
+  // A lock of every cell of the grid that another grid's current row decides.
+  std::function<bool()> rowLocked;
+  // After the row object of a newly entered row was read.
+  std::function<void()> onRowRead;
+  // After a page without rows was written.
+  std::function<void()> onEmptyPage;
+
   // Binds the result's "body" (required) and "footer" (optional) and shows the current page.
   void Bind(com::Dictionary& result);
+  // No rows: nothing bound, the data rows gone, both total lines blank, no row object.
+  void Clear();
   // The current page built again from the bound result.
   void RefreshPage();
   void PageReady(com::ObjectPtr enumerator, com::ObjectPtr pager);
@@ -124,18 +153,26 @@ class CostInputForm : public ui::Form {
   virtual void BeforeRefresh() {}
   virtual void CellCheck(std::string& text, int& result, int row, int col);
   virtual void Help();
+  // The help topic with the active control focused first (a failure to focus is ignored).
+  void HelpOfActiveControl();
   // Toolbar keys of the form, tried before the frame's; false when the key is not the form's.
   virtual bool ExtraCommand(const std::string&) { return false; }
   // At unload, after the objects are released and before the function lock goes.
   virtual void BeforeRelease() {}
 
   // Runs "refresh" and shows its result; false after the error box.
-  bool LoadData();
-  void RefreshPage() { data_.RefreshPage(); }
+  virtual bool LoadData();
+  // The grid "refresh", "locate" and the column set act on.
+  virtual ConfiguredGrid& ActiveGrid() { return data_; }
+  void RefreshPage() { ActiveGrid().RefreshPage(); }
   void RunQuery();
-  void ChooseColumns();
-  // The option-dialog pattern: the dialog of `before`, then `after` on OK; the page again after.
-  void RunOptionDialog(const std::string& before, const std::string& after);
+  virtual void ChooseColumns();
+  virtual void RowCommit(int& result, int row);
+  virtual void Form_Resize();
+  // The option-dialog pattern: the dialog of `before`, then `after` on OK (with the filter and
+  // the further name/value pairs); the page again after.
+  void RunOptionDialog(const std::string& before, const std::string& after,
+                       const std::vector<com::Variant>& more = {}, ConfiguredGrid* shown = nullptr);
   // The frame's error box: the error's text, information icon, the default title.
   static void ShowError(const com::Error& e);
   void SetTitleAndTotalLabels();
@@ -148,9 +185,72 @@ class CostInputForm : public ui::Form {
  private:
   void Form_Activate();
   void Form_KeyUp(int& KeyCode, int Shift);
-  void Form_Resize();
   void Form_Unload(int& Cancel);
-  void RowCommit(int& result);
+};
+
+// The splitter between two panes: the user drags it up or down.
+class PaneSplitter : public ui::Control {
+ public:
+  PaneSplitter(ui::Form* form, std::string name) : ui::Control(form, "VeskResize", std::move(name)) {}
+  UI_PROPERTY(long, Style, 0)
+  UI_PROPERTY(long, MinTop, 0)
+  UI_PROPERTY(long, MaxTop, 0)
+  UI_PROPERTY(int, ZOrderPosition, 1)  // 0: in front of the panes
+  void SetZOrderFront() { SetZOrderPosition(0); }
+  std::function<void()> OnDragStart;
+  std::function<void()> OnDragEnd;
+  // Gesture: a drag that leaves the bar at `top`.
+  void DragTo(long top);
+  void ScriptSet(const std::string& text) override;
+  com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
+};
+
+// The frame with the cost objects listed above the editable grid. The list is paged by its own
+// control and its rows come from the action `listAction`; the row chosen in it is the "vo" of
+// every request, and choosing one runs `detailAction` for its rows below. The side whose page
+// control is visible (the grid last focused) is the one "refresh", "locate" and "colset" act on.
+class ListDetailForm : public CostInputForm {
+ public:
+  ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
+                 const std::string& caption, const std::string& listAction, const std::string& detailAction);
+  ~ListDetailForm() override;
+
+  ui::SuperGrid sgdCO;
+  ui::PageControl PageCO;
+  PaneSplitter splitBar;
+
+  ConfiguredGrid& List() { return list_; }
+  // The chosen cost object, none while no row of the list is chosen.
+  std::shared_ptr<RowObject> Chosen() const { return list_.m_CurRow; }
+  bool ListActive() const { return PageCO.Visible(); }
+
+  // The column sets of both sides (the dialog for `list` or the rows when `showDialog`), each
+  // side laid out; false when the dialog was cancelled.
+  bool SetColumns(bool showDialog, bool list);
+  // The list from `listAction`; false after the error box.
+  bool RefreshCostObjects() { return LoadData(); }
+  // The chosen cost object's rows from `detailAction`; false without one, or after the error box.
+  bool RefreshMaterials();
+
+ protected:
+  // The column-set keys of the list and the rows.
+  virtual int ListColumnSet() const = 0;
+  virtual int DetailColumnSet() const = 0;
+  void BeforeFormStyle() override;
+  void BeforeFirstLoad() override;
+  bool LoadData() override;
+  ConfiguredGrid& ActiveGrid() override { return ListActive() ? list_ : data_; }
+  void ChooseColumns() override;
+  void Form_Resize() override;
+  void BeforeRelease() override;
+  // The request of every action on the chosen cost object: "vo" and the further pairs.
+  std::shared_ptr<com::Dictionary> RunOnChosen(const std::string& action, const std::vector<com::Variant>& more = {});
+
+  ConfiguredGrid list_;
+  std::string listAction_, detailAction_;
+
+ private:
+  void ShowSide(bool list);
 };
 
 // A late-bound argument for a control the form keeps owning.

@@ -43,13 +43,6 @@ const std::vector<CostInputForm::Button> kButtons = {
 
 void Box(const char* key) { ShowMessage(V(GetText(key)), 64); }
 
-// A name for a bracketed alias: a "]" in the text would end the name.
-std::string Bracketed(const std::string& text) {
-  std::string out = "[";
-  for (char c : text) out += c == ']' ? std::string("]]") : std::string(1, c);
-  return out + "]";
-}
-
 }  // namespace
 
 frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kButtons, "委外加工费用表") {}
@@ -93,12 +86,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
   }
 }
 
-void frmOmPrcData::Help() {
-  com::Try([&] {
-    if (ActiveControl()) ActiveControl()->SetFocus();
-  });
-  ui::SendKeys("{F1}");
-}
+void frmOmPrcData::Help() { HelpOfActiveControl(); }
 
 bool frmOmPrcData::ExtraCommand(const std::string& key) {
   if (key == "getdata") {
@@ -132,8 +120,8 @@ void frmOmPrcData::ShowCollectSummary() {
   auto dot = money.rfind('.');
   const std::string d = std::to_string(dot == std::string::npos ? 0 : money.size() - dot - 1);
   const std::string view = "pl_CO_OMCOReal_Cur_v";
-  gPdtInfoSql = "select dept.cdeptid as " + Bracketed(t1) + " ,dept.cdepname as " + Bracketed(t2) +
-                ", convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) as " + Bracketed(t3) +
+  gPdtInfoSql = "select dept.cdeptid as " + BracketedName(t1) + " ,dept.cdepname as " + BracketedName(t2) +
+                ", convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) as " + BracketedName(t3) +
                 " from pl_CO_OmCost as data" + "\r\n" +
                 " inner join " + view + " as dept on dept.irealcoid=data.irealcoid  where data.irealcoid is not null and data.iperiod=" +
                 p + " and dept.iperiod=" + p + "\r\n" +

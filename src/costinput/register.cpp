@@ -5,6 +5,7 @@
 #include "costinput/actions/actions.h"
 #include "costinput/clsamoresrate.h"
 #include "costinput/frmamoresrate.h"
+#include "costinput/frmombsw.h"
 #include "costinput/frmomcaobj.h"
 #include "costinput/frmomprcdata.h"
 #include "costinput/frmonpcenew.h"
@@ -18,6 +19,7 @@ void RegisterCostInput(ModuleRegistry& registry) {
   registry.AddForm("frmPdtInfo", [] { return std::make_shared<frmPdtInfo>(); });
   registry.AddForm("frmOmCaObj", [] { return std::make_shared<frmOmCaObj>(); });
   registry.AddForm("frmOnpceNew", [] { return std::make_shared<frmOnpceNew>(); });
+  registry.AddForm("frmOmBSW", [] { return std::make_shared<frmOmBSW>(); });
   registry.AddForm("frmOmPrcData", [] { return std::make_shared<frmOmPrcData>(); });
   RegisterCostInputActions(registry);
 }

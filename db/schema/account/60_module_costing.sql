@@ -272,8 +272,13 @@ CREATE TABLE pl_CO_OmBSW (
   iRealCOID int NOT NULL,
   cInvCode  nvarchar(20) COLLATE SQLSRV,
   iOutQua   float DEFAULT 0,
-  iOutMoney money DEFAULT 0
+  iOutMoney money DEFAULT 0,
+  iPrice    float DEFAULT 0,
+  bAdjust   bit DEFAULT 0,
+  iRdCode   int DEFAULT 0
 );
+-- One row per period, cost object and item.
+CREATE UNIQUE INDEX ux_pl_CO_OmBSW ON pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode);
 
 -- Calculation status per period: bCalOk Null while running, 1 finished, 0 failed.
 CREATE TABLE pl_CO_CalOption (

@@ -8,12 +8,14 @@ void RegisterOmPrcDataActions(ModuleRegistry& registry);
 void RegisterBatchmapAction(ModuleRegistry& registry);
 void RegisterOmCaObjActions(ModuleRegistry& registry);
 void RegisterOnPceActions(ModuleRegistry& registry);
+void RegisterOmBswActions(ModuleRegistry& registry);
 
 void RegisterCostInputActions(ModuleRegistry& registry) {
   RegisterOmPrcDataActions(registry);
   RegisterBatchmapAction(registry);
   RegisterOmCaObjActions(registry);
   RegisterOnPceActions(registry);
+  RegisterOmBswActions(registry);
 }
 
 }  // namespace ca

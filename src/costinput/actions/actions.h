@@ -59,6 +59,8 @@ long FilterPeriod(iface::FilterService& filter);
 bool IsClosedPeriod(long period);
 // The number a typed text holds as a SQL literal; "" when it is no number.
 std::string NumberLiteral(const std::string& raw);
+// A text as a bracketed name (a column alias): a "]" in it is doubled.
+std::string BracketedName(const std::string& text);
 // The whole number a text holds ("12", " 3 "); 0 when it holds anything else.
 long WholeNumber(const std::string& text);
 

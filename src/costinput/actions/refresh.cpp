@@ -86,6 +86,12 @@ std::string NumberLiteral(const std::string& raw) {
   return com::Format(V(com::CDbl(V(raw))), "0.0000").ToString();
 }
 
+std::string BracketedName(const std::string& text) {
+  std::string out = "[";
+  for (char c : text) out += c == ']' ? std::string("]]") : std::string(1, c);
+  return out + "]";
+}
+
 long WholeNumber(const std::string& raw) {
   std::string text;
   for (char c : raw)

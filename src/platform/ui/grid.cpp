@@ -712,6 +712,13 @@ bool GridBody::RaiseRowLeave(int row) {
   return result != 1;
 }
 
+void GridBody::ResetRow() {
+  RequireUsable();
+  CancelEdit();
+  rowDirty_ = false;
+  if (OnRowReset) OnRowReset();
+}
+
 void GridBody::RaiseEditCancel() {
   if (OnEditCancel) OnEditCancel();
 }

@@ -358,6 +358,10 @@ class GridBody : public SuperGrid {
   std::function<void(std::string& text, int row, int col)> OnCellRefer;
   std::function<void(int row, int col, CellListItems& list)> OnCellList;
   std::function<void()> OnEditCancel;
+  // The user abandons the current row (Escape with no cell in edit): a pending edit is dropped
+  // and the row is no longer to be committed.
+  std::function<void()> OnRowReset;
+  void ResetRow();
   com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
 
  protected:

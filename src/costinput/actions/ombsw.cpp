@@ -1,0 +1,439 @@
+// The configured actions of the outsourced material consumption table ("ca0390"). A row of
+// pl_CO_OmBSW is one item consumed by one outsourced cost object (pl_CO_OMCOReal) in a period:
+// quantity iOutQua, unit price iPrice, amount iOutMoney, the adjustment mark bAdjust and the
+// rework mark iRdCode; one row per period, cost object and item. The rows read it as alias A with
+// the quantity as "iqua" and the amount as "imatqua"; B is the item (inventory, bas_part).
+//
+//   "refreshcc"  the period's outsourced cost objects (A = pl_CO_OMCOReal) with the login's right
+//                on their department (C.cfuncid from CA_ManuDepts; none where the department is
+//                not listed there, as for one whose work centres are the cost centres), department
+//                D and item I; "option" holds "history" for a closed period.
+//   "refreshmat" the rows of the cost object "vo", ten to a page, with "footer" the totals.
+//   "checkfield" the edited field "fld" of the row "mat": an item code must be known (its name,
+//                specification, unit and part id follow), a name must name one item; numbers are
+//                not negative, a quantity or price sets the amount (2 decimals), an amount the
+//                price (6 decimals) where the quantity is not 0; the marks are "Y" or "N".
+//   "savedata"   inserts the row marked "isnew" (the mark then goes), else updates it.
+//   "delete"     the row "mat"; "abort" "1" when nothing was deleted.
+//   "getoption"/"getdata" the period's issues to the outsourcing orders (rdrecord '委外发料' with
+//                the order line iOMoDID, dated in the period) per cost object and item, for the
+//                departments chosen, replacing the cost objects' rows or adding only items they
+//                lack, as chosen.
+//   "getlastoption"/"lastperiod" the previous period's rows of the same order lines, likewise.
+//   "getclearoption"/"cleardata" the rows of the current cost object or of the whole period
+//                (the departments chosen).
+// Writes are refused for a closed period or a login before the current costing period, and for
+// a cost object the login may only read. Each write of several statements is one transaction.
+#include <string>
+#include <vector>
+
+#include "common/dbaccess.h"
+#include "common/periods.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "platform/com/ascii.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/actions/actions.h"
+#include "formservice/clscahelper.h"
+#include "formservice/components/pageable.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/xml/dom.h"
+
+namespace ca {
+
+namespace {
+
+using V = com::Variant;
+
+constexpr const char* kFuncId = "ca0390";
+constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kNegative = "Norv.ca.tekvar.frmombsw.negative";
+constexpr const char* kNotFlag = "Norv.ca.tekvar.frmombsw.flag";
+constexpr const char* kNoItem = "Norv.ca.tekvar.frmombsw.noitem";
+constexpr const char* kUnknownItem = "Norv.ca.tekvar.frmombsw.unknownitem";
+constexpr const char* kSeveralItems = "Norv.ca.tekvar.frmombsw.severalitems";
+constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
+constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
+constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
+constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
+constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
+constexpr const char* kGetDataHint = "Norv.ca.tekvar.frmombsw.getdata";
+constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmombsw.lastperiod";
+constexpr const char* kClearHint = "Norv.ca.tekvar.frmombsw.clear";
+constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
+constexpr long kMaterialPage = 10;  // the lower pane's rows
+
+// The period's cost objects the login may see, limited in the condition to the filter's period.
+const RefreshSource kObjects{
+    "pl_CO_OMCOReal A left join (select cDepCode, max(cFuncID) as cFuncID from CA_ManuDepts group by cDepCode) C"
+    " on C.cDepCode = A.cDeptID left join department D on D.cDepCode = A.cDeptID"
+    " left join inventory I on I.cInvCode = A.cInvCode",
+    "A.cDeptID, A.cOmCode, A.iOmSubSN, A.iRealCOID",
+    [](iface::FilterService& filter) {
+      const long period = FilterPeriod(filter);
+      return "A.iPeriod = " + std::to_string(period);
+    }};
+
+constexpr const char* kMaterials =
+    "(select AutoId as autoid, iPeriod as iperiod, iRealCOID as irealcoid, cInvCode as cinvcode, iOutQua as iqua,"
+    " iPrice as iprice, iOutMoney as imatqua, bAdjust as badjust, iRdCode as irdcode from pl_CO_OmBSW) A"
+    " left join (select i.cInvCode as cinvcode, i.cInvName as cinvname, i.cInvStd as cinvstd,"
+    " u.cComUnitName as cunitname, p.PartId as ipartid from inventory i left join bas_part p on p.InvCode = i.cInvCode"
+    " left join ComputationUnit u on u.cComUnitCode = i.cComUnitCode) B on B.cinvcode = A.cinvcode";
+
+// A cost object "o" whose department the login may write.
+constexpr const char* kWritableDept =
+    "not exists (select 1 from CA_ManuDepts d where d.cDepCode = o.cDeptID and upper(d.cFuncID) = 'R')";
+
+std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+V Dictionary(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
+
+// The cost object of a request's "vo": its period (else the filter's) and id.
+struct CostObject {
+  long period = 0;
+  long id = 0;
+  bool readOnly = false;  // the login's right on its department is "r"
+};
+
+CostObject ChosenObject(com::Dictionary& request) {
+  auto vo = RequestRow(request, "vo");
+  CostObject o;
+  o.period = WholeNumber(vo->GetValue("A.iperiod"));
+  if (o.period < 1 && request.Exists(V("filter"))) o.period = FilterPeriod(*RequestFilter(request));
+  o.id = WholeNumber(vo->GetValue("A.irealcoid"));
+  o.readOnly = (com::AsciiLower(text::Trim(vo->GetValue("C.cfuncid"))) == com::AsciiLower("r"));
+  if (o.period < 1 || o.id < 1) com::Raise(5, kNoRow, kFuncId);
+  return o;
+}
+
+// The period is written: open, the login not before the current costing period.
+void CheckWritable(com::Dictionary& request, long period) {
+  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kClosed, kFuncId);
+}
+
+CostObject WritableObject(com::Dictionary& request) {
+  CostObject o = ChosenObject(request);
+  CheckWritable(request, o.period);
+  if (o.readOnly) com::Raise(5, kRightRead, kFuncId);
+  return o;
+}
+
+// A number typed into a row as its SQL literal: empty reads as 0; refused when no number or
+// below 0.
+std::string Amount(const std::string& value) {
+  std::string text = NumberLiteral(text::Trim(value).empty() ? "0" : value);
+  if (text.empty()) com::Raise(13, kNotNumber, kFuncId);
+  if (com::CDbl(V(text)) < 0) com::Raise(5, kNegative, kFuncId);
+  return text;
+}
+
+// A mark as shown ("Y"/"N") from what was typed or chosen.
+std::string Mark(const std::string& value) {
+  const std::string v = text::Trim(value);
+  if (v.empty() || v == "0" || (com::AsciiLower(v) == com::AsciiLower("N")) || (com::AsciiLower(v) == com::AsciiLower("False"))) return "N";
+  if (v == "1" || (com::AsciiLower(v) == com::AsciiLower("Y")) || (com::AsciiLower(v) == com::AsciiLower("True"))) return "Y";
+  com::Raise(5, kNotFlag, kFuncId);
+  return "";
+}
+
+std::string Rounded(const std::string& expression, int decimals) {
+  auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
+  return rs && !rs->Eof() ? Text(rs->GetField(0L).Value()) : std::string("0");
+}
+
+// The item of a code or of a name (`byName`), with the part id `part` deciding between items of
+// one name; its values set on the row.
+void TakeItem(RowObject& mat, const std::string& value, bool byName) {
+  const std::string v = text::Trim(value);
+  if (v.empty()) com::Raise(5, kNoItem, kFuncId);
+  std::string where = byName ? "i.cInvName = N" + SqlQuote(v) : "i.cInvCode = N" + SqlQuote(v);
+  const long part = WholeNumber(mat.GetValue("B.ipartid"));
+  auto rs = detail::SuiteConn()->Execute(
+      "select i.cInvCode, i.cInvName, i.cInvStd, u.cComUnitName, p.PartId from inventory i left join bas_part p on "
+      "p.InvCode = i.cInvCode left join ComputationUnit u on u.cComUnitCode = i.cComUnitCode where " + where +
+      " order by i.cInvCode");
+  std::vector<std::vector<std::string>> items;
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    std::vector<std::string> item;
+    for (long c = 0; c < 5; ++c) item.push_back(Text(rs->GetField(c).Value()));
+    items.push_back(item);
+  }
+  // Of several items of one name, the one the reference chose.
+  if (byName && part > 0 && items.size() > 1)
+    for (const auto& item : items)
+      if (WholeNumber(item[4]) == part) items.assign(1, item);
+  if (items.empty()) com::Raise(5, kUnknownItem, kFuncId);
+  if (items.size() > 1) com::Raise(5, kSeveralItems, kFuncId);
+  mat.SetValue("B.cinvcode", items[0][0]);
+  mat.SetValue("B.cinvname", items[0][1]);
+  mat.SetValue("B.cinvstd", items[0][2]);
+  mat.SetValue("B.cunitname", items[0][3]);
+  mat.SetValue("B.ipartid", items[0][4]);
+}
+
+// Another row of the cost object with the item.
+void CheckUnique(const CostObject& o, const std::string& code, long autoId) {
+  auto rs = detail::SuiteConn()->Execute("select count(*) from pl_CO_OmBSW where iPeriod = " + std::to_string(o.period) +
+                                         " and iRealCOID = " + std::to_string(o.id) + " and cInvCode = N" +
+                                         SqlQuote(code) + " and AutoId <> " + std::to_string(autoId));
+  if (rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0) com::Raise(3022, kDuplicate, kFuncId);
+}
+
+V RefreshObjects(com::Dictionary& request) { return ConfiguredRefresh(request, kObjects); }
+
+V RefreshMaterials(com::Dictionary& request) {
+  const CostObject o = ChosenObject(request);
+  const RefreshSource source{kMaterials, "A.autoid", [o](iface::FilterService&) {
+                               return "A.iperiod = " + std::to_string(o.period) +
+                                      " and A.irealcoid = " + std::to_string(o.id);
+                             }};
+  V result = ConfiguredRefresh(request, source);
+  auto dict = std::dynamic_pointer_cast<com::Dictionary>(result.Obj());
+  if (auto body = std::dynamic_pointer_cast<Pageable>(dict->Get(V("body")).Obj()))
+    body->GetPager()->SetPageSize(kMaterialPage);
+  return result;
+}
+
+V CheckField(com::Dictionary& request) {
+  auto mat = RequestRow(request, "mat");
+  const CostObject o = WritableObject(request);
+  const std::string field = Text(request.Get(V("fld")));
+  xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
+  xml::Node format = clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field);
+  if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kNotWritable, kFuncId);
+  if (field == "B.cinvcode" || field == "B.cinvname") {
+    TakeItem(*mat, mat->GetValue(field), field == "B.cinvname");
+    CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
+  } else if (field == "A.iqua" || field == "A.iprice") {
+    const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice"));
+    mat->SetValue(field, field == "A.iqua" ? q : p);
+    mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
+  } else if (field == "A.imatqua") {
+    const std::string q = Amount(mat->GetValue("A.iqua")), m = Amount(mat->GetValue("A.imatqua"));
+    mat->SetValue("A.imatqua", m);
+    if (com::CDbl(V(q)) != 0) mat->SetValue("A.iprice", Rounded(m + " / " + q, 6));
+  } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
+    mat->SetValue(field, Mark(mat->GetValue(field)));
+  } else {
+    com::Raise(5, kNotWritable, kFuncId);
+  }
+  return com::Nothing();
+}
+
+V SaveData(com::Dictionary& request) {
+  auto mat = RequestRow(request, "mat");
+  const CostObject o = WritableObject(request);
+  TakeItem(*mat, mat->GetValue("B.cinvcode"), false);
+  const std::string code = mat->GetValue("B.cinvcode");
+  const bool added = mat->GetValue("isnew") == "1";
+  long autoId = WholeNumber(mat->GetValue("A.autoid"));
+  const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice")),
+                    m = Amount(mat->GetValue("A.imatqua"));
+  const std::string adjust = Mark(mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
+  const std::string rework = Mark(mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
+  const std::string key = " iPeriod = " + std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);
+  auto conn = detail::SuiteConn();
+  if (!added && autoId < 1) {
+    // A row listed without its id is found by the item it was read with.
+    auto rs = conn->Execute("select AutoId from pl_CO_OmBSW where" + key + " and cInvCode = N" +
+                            SqlQuote(mat->GetValue("B.cinvcode_old")));
+    autoId = rs && !rs->Eof() ? rs->GetField(0L).Value().ToLong() : 0;
+    if (autoId < 1) com::Raise(5, kNoRow, kFuncId);
+  }
+  CheckUnique(o, code, added ? 0 : autoId);
+  if (added) {
+    conn->Execute("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+                  "values (" + std::to_string(o.period) + ", " + std::to_string(o.id) + ", N" + SqlQuote(code) + ", " +
+                  q + ", " + p + ", " + m + ", " + adjust + ", " + rework + ")");
+    auto rs = conn->Execute("select AutoId from pl_CO_OmBSW where" + key + " and cInvCode = N" + SqlQuote(code));
+    if (rs && !rs->Eof()) mat->SetValue("A.autoid", Text(rs->GetField(0L).Value()));
+    mat->SetValue("isnew", "0");
+  } else {
+    long affected = 0;
+    conn->Execute("update pl_CO_OmBSW set cInvCode = N" + SqlQuote(code) + ", iOutQua = " + q + ", iPrice = " + p +
+                      ", iOutMoney = " + m + ", bAdjust = " + adjust + ", iRdCode = " + rework +
+                      " where AutoId = " + std::to_string(autoId) + " and" + key,
+                  &affected);
+    if (affected == 0) com::Raise(5, kNoRow, kFuncId);
+  }
+  mat->SetValue("B.cinvcode_old", code);
+  return com::Nothing();
+}
+
+V Delete(com::Dictionary& request) {
+  auto mat = RequestRow(request, "mat");
+  auto result = com::NewDictionary();
+  if (mat->GetValue("isnew") == "1") return Dictionary(result);  // never saved: the page drops it
+  const CostObject o = WritableObject(request);
+  const long autoId = WholeNumber(mat->GetValue("A.autoid"));
+  long affected = 0;
+  if (autoId > 0)
+    detail::SuiteConn()->Execute("delete from pl_CO_OmBSW where AutoId = " + std::to_string(autoId) +
+                                     " and iPeriod = " + std::to_string(o.period) + " and iRealCOID = " +
+                                     std::to_string(o.id),
+                                 &affected);
+  if (affected == 0) result->Set(V("abort"), V("1"));
+  return Dictionary(result);
+}
+
+// The dialog's description: a hint, the choices, and the departments of the period's cost
+// objects the login may write, all chosen.
+V Options(com::Dictionary& request, const char* hint, const std::string& choices) {
+  const long period = FilterPeriod(*RequestFilter(request));
+  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  xml::Document style;
+  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(hint)) + "\"/>" + choices +
+                "</styledef>");
+  std::string range = "<rangedef>";
+  auto rs = detail::SuiteConn()->Execute(
+      "select distinct o.cDeptID from pl_CO_OMCOReal o where o.iPeriod = " + std::to_string(period) + " and " +
+      kWritableDept + " order by o.cDeptID");
+  for (; rs && !rs->Eof(); rs->MoveNext())
+    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
+  range += "</rangedef>";
+  xml::Document ranges;
+  ranges.LoadXml(range);
+  auto result = com::NewDictionary();
+  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
+  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
+  return Dictionary(result);
+}
+
+const std::string kTakeChoice =
+    "<choice name=\"mode\" caption=\"Norv.ca.tekvar.frmombsw.mode\">"
+    "<option id=\"replace\" value=\"Norv.ca.tekvar.frmombsw.replace\" selected=\"1\"/>"
+    "<option id=\"keep\" value=\"Norv.ca.tekvar.frmombsw.keep\"/></choice>";
+const std::string kClearChoice =
+    "<choice name=\"scope\" caption=\"Norv.ca.tekvar.frmombsw.scope\">"
+    "<option id=\"object\" value=\"Norv.ca.tekvar.frmombsw.object\" selected=\"1\"/>"
+    "<option id=\"period\" value=\"Norv.ca.tekvar.frmombsw.period\"/></choice>";
+
+// The option chosen of a choice in the dialog's answer.
+std::string Chosen(com::Dictionary& request, const std::string& choice, const std::string& fallback) {
+  xml::Node style = xml::FromVariant(request.Get(V("styledef")));
+  if (!style) return fallback;
+  for (auto& c : style.SelectNodes("choice")) {
+    if (c.GetAttribute("name") != choice) continue;
+    for (auto& o : c.SelectNodes("option"))
+      if (o.GetAttribute("selected") == "1") return o.GetAttribute("id");
+  }
+  return fallback;
+}
+
+// The chosen departments of the dialog's range as a quoted list; "" when none is chosen.
+std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen) {
+  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
+  std::string list;
+  if (!range) return list;
+  for (auto& dept : range.SelectNodes("dept")) {
+    if (dept.GetAttribute("selected") != "1") continue;
+    chosen.push_back(dept);
+    list += (list.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
+  }
+  return list;
+}
+
+// The cost objects of the period in the chosen departments the login may write.
+std::string ObjectsOf(long period, const std::string& depts) {
+  return "select o.iRealCOID from pl_CO_OMCOReal o where o.iPeriod = " + std::to_string(period) + " and o.cDeptID in (" +
+         depts + ") and " + kWritableDept;
+}
+
+// Takes the rows `source` gives (iRealCOID, cInvCode, quantity, amount of the period's cost
+// objects) for the chosen departments: "replace" first removes their rows, "keep" adds only the
+// items a cost object lacks.
+V TakeRows(com::Dictionary& request, const std::string& source) {
+  const long period = FilterPeriod(*RequestFilter(request));
+  CheckWritable(request, period);
+  std::vector<xml::Node> chosen;
+  const std::string depts = ChosenDepartments(request, chosen);
+  auto result = com::NewDictionary();
+  if (!depts.empty()) {
+    const std::string p = std::to_string(period);
+    const std::string objects = ObjectsOf(period, depts);
+    auto conn = detail::SuiteConn();
+    InTransaction(conn, [&] {
+      if (Chosen(request, "mode", "replace") == "replace")
+        conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + objects + ")");
+      conn->Execute(
+          "insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+          "select " + p + ", s.iRealCOID, s.cInvCode, s.qty, case when s.qty = 0 then 0 else round(s.amount / s.qty, 6) end,"
+          " s.amount, 0, 0 from (" + source + ") s where s.iRealCOID in (" + objects + ") and not exists (select 1 from "
+          "pl_CO_OmBSW b where b.iPeriod = " + p + " and b.iRealCOID = s.iRealCOID and b.cInvCode = s.cInvCode)");
+    });
+    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+  }
+  result->Set(V("rangedef"), request.Get(V("rangedef")));
+  return Dictionary(result);
+}
+
+V GetData(com::Dictionary& request) {
+  const long period = FilterPeriod(*RequestFilter(request));
+  const std::string begin = GetPeriodDate(V(period), true), end = GetPeriodDate(V(period), false);
+  return TakeRows(request,
+                  "select o.iRealCOID, l.cInvCode, sum(l.iQuantity) as qty, sum(l.iPrice) as amount from rdrecord h "
+                  "join rdrecords l on l.ID = h.ID join pl_CO_OMCOReal o on o.MODetailsID = l.iOMoDID and o.iPeriod = " +
+                      std::to_string(period) + " where h.bRdFlag = 0 and h.cBusType = N'委外发料' and h.dDate >= " +
+                      SqlQuote(begin) + " and h.dDate <= " + SqlQuote(end) + " group by o.iRealCOID, l.cInvCode");
+}
+
+V LastPeriod(com::Dictionary& request) {
+  const long period = FilterPeriod(*RequestFilter(request));
+  return TakeRows(request,
+                  "select o.iRealCOID, b.cInvCode, sum(b.iOutQua) as qty, sum(b.iOutMoney) as amount from "
+                  "pl_CO_OMCOReal o join pl_CO_OMCOReal q on q.MODetailsID = o.MODetailsID and q.iPeriod = " +
+                      std::to_string(period - 1) + " join pl_CO_OmBSW b on b.iRealCOID = q.iRealCOID and b.iPeriod = " +
+                      std::to_string(period - 1) + " where o.iPeriod = " + std::to_string(period) +
+                      " group by o.iRealCOID, b.cInvCode");
+}
+
+// "cleardata": the rows of the current cost object, or of the period's cost objects in the
+// chosen departments.
+V ClearData(com::Dictionary& request) {
+  const long period = FilterPeriod(*RequestFilter(request));
+  CheckWritable(request, period);
+  std::vector<xml::Node> chosen;
+  const std::string depts = ChosenDepartments(request, chosen);
+  auto result = com::NewDictionary();
+  const std::string p = std::to_string(period);
+  auto conn = detail::SuiteConn();
+  if (Chosen(request, "scope", "object") == "object") {
+    V vo = request.Get(V("vo"));
+    if (!AsRowObject(vo)) com::Raise(5, kNoRow, kFuncId);
+    const CostObject o = WritableObject(request);
+    conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + std::to_string(o.period) +
+                  " and iRealCOID = " + std::to_string(o.id));
+  } else if (!depts.empty()) {
+    conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + ObjectsOf(period, depts) + ")");
+    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+  }
+  result->Set(V("rangedef"), request.Get(V("rangedef")));
+  return Dictionary(result);
+}
+
+}  // namespace
+
+void RegisterOmBswActions(ModuleRegistry& registry) {
+  registry.AddAction(kFuncId, "refreshcc", RefreshObjects);
+  registry.AddAction(kFuncId, "refreshmat", RefreshMaterials);
+  registry.AddAction(kFuncId, "checkfield", CheckField);
+  registry.AddAction(kFuncId, "savedata", SaveData);
+  registry.AddAction(kFuncId, "delete", Delete);
+  registry.AddAction(kFuncId, "getoption", [](com::Dictionary& r) { return Options(r, kGetDataHint, kTakeChoice); });
+  registry.AddAction(kFuncId, "getdata", GetData);
+  registry.AddAction(kFuncId, "getlastoption",
+                     [](com::Dictionary& r) { return Options(r, kLastPeriodHint, kTakeChoice); });
+  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
+  registry.AddAction(kFuncId, "getclearoption", [](com::Dictionary& r) { return Options(r, kClearHint, kClearChoice); });
+  registry.AddAction(kFuncId, "cleardata", ClearData);
+}
+
+}  // namespace ca
