@@ -537,11 +537,11 @@ void PaneSplitter::ScriptSet(const std::string& text) { DragTo(com::Variant(text
 
 com::Variant PaneSplitter::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
   const bool let = kind == com::CallKind::PropertyLet && !args.empty();
-  if ((com::AsciiLower(name) == com::AsciiLower("MinTop"))) {
+  if (com::AsciiLower(name) == "mintop") {
     if (let) SetMinTop(args.back().ToLong());
     return V(MinTop());
   }
-  if ((com::AsciiLower(name) == com::AsciiLower("MaxTop"))) {
+  if (com::AsciiLower(name) == "maxtop") {
     if (let) SetMaxTop(args.back().ToLong());
     return V(MaxTop());
   }

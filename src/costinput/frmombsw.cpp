@@ -46,13 +46,6 @@ bool IsFlagField(const std::string& field) {
   return field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)";
 }
 
-// "Y" for a number above 0 or the text "True", "N" for anything else.
-std::string FlagText(const std::string& value) {
-  const std::string v = text::Trim(value);
-  if (com::IsNumeric(V(v)) && !v.empty()) return com::CDbl(V(v)) > 0 ? "Y" : "N";
-  return (com::AsciiLower(v) == com::AsciiLower("True")) ? "Y" : "N";
-}
-
 FramePoints OmBswPoints() {
   FramePoints p;
   p.funcId = kFuncId;
@@ -63,7 +56,7 @@ FramePoints OmBswPoints() {
   p.pageName = "pageData";
   p.footerName = "pageDataSum";
   p.shown = [](const std::string& field, const std::string& value) {
-    return IsFlagField(field) ? FlagText(value) : value;
+    return IsFlagField(field) ? frmOmBSW::FlagText(value) : value;
   };
   return p;
 }
@@ -102,6 +95,12 @@ frmOmBSW::frmOmBSW()
   sgdData.OnCellList = [this](int row, int col, ui::CellListItems& list) { sgdData_CellList(row, col, list); };
   sgdData.OnRowReset = [this] { sgdData_RowReset(); };
   data_.onRowRead = [this] { data_.m_CurRow->SetValue("ipartid_temp", ""); };
+}
+
+std::string frmOmBSW::FlagText(const std::string& value) {
+  const std::string v = text::Trim(value);
+  if (com::IsNumeric(V(v)) && !v.empty()) return com::CDbl(V(v)) > 0 ? "Y" : "N";
+  return com::AsciiLower(v) == "true" ? "Y" : "N";
 }
 
 const std::string& frmOmBSW::SummaryView() { return gSummaryView; }
@@ -194,12 +193,13 @@ void frmOmBSW::sgdData_CellRefer(std::string& text, int, int col) {
   }
 }
 
-// "Y" only where the reworked goods' option is set.
+// "Y" only where the reworked goods' option is set. The option's id is text: compared with a
+// number, every id of the table would be converted, and the ids that are names fail.
 void frmOmBSW::sgdData_CellList(int, int, ui::CellListItems& list) {
   list.Clear();
   list.AddItem("N");
   try {
-    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = 8717");
+    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = '8717'");
     if (rs && !rs->Eof() && !com::TextOf(rs->GetField(std::string("cValue")).Value()).empty()) list.AddItem("Y");
     if (rs) rs->Close();
   } catch (const com::Error& e) {

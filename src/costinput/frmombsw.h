@@ -27,6 +27,8 @@ class frmOmBSW : public ListDetailForm {
   void ShowDepartmentSummary();
   // Rows may not be added or deleted: a closed period, or a login before the costing period.
   bool ReadOnlyPeriod() const;
+  // What a mark column shows of a stored value: "Y" for a number above 0 or the text "True".
+  static std::string FlagText(const std::string& value);
   // The last summary's view name and list statement.
   static const std::string& SummaryView();
   static const std::string& SummarySql();

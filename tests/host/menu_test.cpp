@@ -466,7 +466,7 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   ca::ResetRegistry();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
-      "CA0311", "CA0390",
+      "CA0311",
       "CA0615", "CA0616", "CA0617"};
   EXPECT_EQ(pending, want);
   FakeHost h;

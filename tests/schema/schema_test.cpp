@@ -647,7 +647,7 @@ TEST_F(DemoFolder, CatalogueAnswersTheModulesReads) {
       {"select cValue from accinformation where csysid='ca' and cName='bCalDifOnClosed'", "0"},
       {"select cvalue from accinformation where csysid=N'ca' and cid=N'8601'", "1"},
       {"select count(*) from accinformation where csysid=N'ca' and cID in (N'8510', N'8511', N'8512', N'8513')", "4"},
-      {"select cValue from accinformation where csysid = 'CA' and cID = 8717", ""},
+      {"select cValue from accinformation where csysid = 'CA' and cID = 8717", "204"},
       {"select count(*) from accinformation where csysid like 'ca' and cname = 'ICYFTMethod' ", "1"},
       {"select bAuthControl from aa_busobject where iauthtype=0 and cbusobid='department'", "0"},
       {"select count(*) from pl_co_Error_Hint where cMenu = 'UnitSTCAL' and iErrorCode = 11", "1"},

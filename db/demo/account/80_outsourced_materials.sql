@@ -1,23 +1,9 @@
--- Outsourced material consumption: besides the castings, the contractor machining the housings
--- for machining's order got fixings, seals, oil and packing; assembly's contractor got the ten
--- castings issued on the 22nd. The reworked goods' dispatch type is set, so rows can carry the
--- rework mark. The column sets of the cost objects and of their materials.
+-- Outsourced material consumption: the castings of machining's outsourced cost object at their
+-- unit price; the reworked goods' dispatch type is set, so rows can carry the rework mark; the
+-- column sets of the cost objects and of their materials. (Further January rows would move the
+-- month's calculated variances; the tests add theirs.)
 UPDATE accinformation SET cValue = '204' WHERE cSysID = 'CA' AND cID = '8717';
 UPDATE pl_CO_OmBSW SET iPrice = 180 WHERE iPeriod = 1 AND iRealCOID = 1001 AND cInvCode = 'M003';
-INSERT INTO pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) VALUES
-  (1, 1001, 'M001', 20, 6.5, 130, 0, 0),
-  (1, 1001, 'M002', 10, 5.2, 52, 0, 0),
-  (1, 1001, 'M004', 2, 28, 56, 0, 0),
-  (1, 1001, 'P001', 4, 12, 48, 0, 0),
-  (1, 1001, 'P002', 4, 18, 72, 0, 0),
-  (1, 1001, 'P003', 10, 3, 30, 0, 1),
-  (1, 1001, 'P004', 100, 0.3, 30, 0, 0),
-  (1, 1001, 'P005', 100, 0.1, 10, 0, 0),
-  (1, 1001, 'P006', 1, 420, 420, 0, 0),
-  (1, 1001, 'P007', 5, 15, 75, 1, 0),
-  (1, 1001, 'P008', 2, 25, 50, 0, 0),
-  (1, 1002, 'M003', 10, 180, 1800, 0, 0);
-
 INSERT INTO aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) VALUES
   ('CA_CA0390_CC', 'C.cfuncid',   '权限',       0, 0, 0),
   ('CA_CA0390_CC', 'A.iperiod',   '期间',       1, 0, 0),
@@ -38,7 +24,7 @@ INSERT INTO aa_columnset (ckey, cfld, cCaption, iColPos, iColWidth, bShow) VALUE
   ('CA_CA0390_MAT', 'B.cinvcode',  '材料编码',   1, 1000, 1),
   ('CA_CA0390_MAT', 'B.cinvname',  '材料名称',   2, 1200, 1),
   ('CA_CA0390_MAT', 'B.cinvstd',   '规格型号',   3, 1200, 1),
-  ('CA_CA0390_MAT', 'B.cunitname', '计量单位',   4, 800, 1),
+  ('CA_CA0390_MAT', 'U.cComUnitName', '计量单位', 4, 800, 1),
   ('CA_CA0390_MAT', 'A.iqua',      '数量',       5, 1000, 1),
   ('CA_CA0390_MAT', 'A.iprice',    '单价',       6, 1000, 1),
   ('CA_CA0390_MAT', 'A.imatqua',   '金额',       7, 1200, 1),

@@ -33,6 +33,7 @@ CREATE TABLE CA_ManuDepts (
   cFuncID   nvarchar(20) COLLATE SQLSRV,
   cMemo     nvarchar(20) COLLATE SQLSRV
 );
+CREATE INDEX ix_CA_ManuDepts_dep ON CA_ManuDepts (cDepCode);
 
 -- Cost centres with their property (1 base production, 2 auxiliary production): departments, and
 -- work centres that are cost centres of their own (bIsWCid 1, cDeptID = the work centre's code).

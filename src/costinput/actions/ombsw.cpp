@@ -2,7 +2,7 @@
 // pl_CO_OmBSW is one item consumed by one outsourced cost object (pl_CO_OMCOReal) in a period:
 // quantity iOutQua, unit price iPrice, amount iOutMoney, the adjustment mark bAdjust and the
 // rework mark iRdCode; one row per period, cost object and item. The rows read it as alias A with
-// the quantity as "iqua" and the amount as "imatqua"; B is the item (inventory, bas_part).
+// the quantity as "iqua" and the amount as "imatqua"; B is the item (inventory), U its unit.
 //
 //   "refreshcc"  the period's outsourced cost objects (A = pl_CO_OMCOReal) with the login's right
 //                on their department (C.cfuncid from CA_ManuDepts; none where the department is
@@ -72,8 +72,8 @@ constexpr long kMaterialPage = 10;  // the lower pane's rows
 
 // The period's cost objects the login may see, limited in the condition to the filter's period.
 const RefreshSource kObjects{
-    "pl_CO_OMCOReal A left join (select cDepCode, max(cFuncID) as cFuncID from CA_ManuDepts group by cDepCode) C"
-    " on C.cDepCode = A.cDeptID left join department D on D.cDepCode = A.cDeptID"
+    "pl_CO_OMCOReal A left join CA_ManuDepts C on C.cDepCode = A.cDeptID"
+    " left join department D on D.cDepCode = A.cDeptID"
     " left join inventory I on I.cInvCode = A.cInvCode",
     "A.cDeptID, A.cOmCode, A.iOmSubSN, A.iRealCOID",
     [](iface::FilterService& filter) {
@@ -84,9 +84,7 @@ const RefreshSource kObjects{
 constexpr const char* kMaterials =
     "(select AutoId as autoid, iPeriod as iperiod, iRealCOID as irealcoid, cInvCode as cinvcode, iOutQua as iqua,"
     " iPrice as iprice, iOutMoney as imatqua, bAdjust as badjust, iRdCode as irdcode from pl_CO_OmBSW) A"
-    " left join (select i.cInvCode as cinvcode, i.cInvName as cinvname, i.cInvStd as cinvstd,"
-    " u.cComUnitName as cunitname, p.PartId as ipartid from inventory i left join bas_part p on p.InvCode = i.cInvCode"
-    " left join ComputationUnit u on u.cComUnitCode = i.cComUnitCode) B on B.cinvcode = A.cinvcode";
+    " left join inventory B on B.cInvCode = A.cinvcode left join ComputationUnit U on U.cComUnitCode = B.cComUnitCode";
 
 // A cost object "o" whose department the login may write.
 constexpr const char* kWritableDept =
@@ -108,7 +106,7 @@ CostObject ChosenObject(com::Dictionary& request) {
   o.period = WholeNumber(vo->GetValue("A.iperiod"));
   if (o.period < 1 && request.Exists(V("filter"))) o.period = FilterPeriod(*RequestFilter(request));
   o.id = WholeNumber(vo->GetValue("A.irealcoid"));
-  o.readOnly = (com::AsciiLower(text::Trim(vo->GetValue("C.cfuncid"))) == com::AsciiLower("r"));
+  o.readOnly = com::AsciiLower(text::Trim(vo->GetValue("C.cfuncid"))) == "r";
   if (o.period < 1 || o.id < 1) com::Raise(5, kNoRow, kFuncId);
   return o;
 }
@@ -138,8 +136,8 @@ std::string Amount(const std::string& value) {
 // A mark as shown ("Y"/"N") from what was typed or chosen.
 std::string Mark(const std::string& value) {
   const std::string v = text::Trim(value);
-  if (v.empty() || v == "0" || (com::AsciiLower(v) == com::AsciiLower("N")) || (com::AsciiLower(v) == com::AsciiLower("False"))) return "N";
-  if (v == "1" || (com::AsciiLower(v) == com::AsciiLower("Y")) || (com::AsciiLower(v) == com::AsciiLower("True"))) return "Y";
+  if (v.empty() || v == "0" || com::AsciiLower(v) == "n" || com::AsciiLower(v) == "false") return "N";
+  if (v == "1" || com::AsciiLower(v) == "y" || com::AsciiLower(v) == "true") return "Y";
   com::Raise(5, kNotFlag, kFuncId);
   return "";
 }
@@ -175,7 +173,7 @@ void TakeItem(RowObject& mat, const std::string& value, bool byName) {
   mat.SetValue("B.cinvcode", items[0][0]);
   mat.SetValue("B.cinvname", items[0][1]);
   mat.SetValue("B.cinvstd", items[0][2]);
-  mat.SetValue("B.cunitname", items[0][3]);
+  mat.SetValue("U.cComUnitName", items[0][3]);
   mat.SetValue("B.ipartid", items[0][4]);
 }
 

@@ -1,0 +1,389 @@
+// The outsourced material consumption table on the demo company, opened by its menu code:
+// January's two outsourced cost objects above, the chosen one's materials below; the lock rules of
+// the material cells, the choice of a cost object, the cell checks with their running totals, the
+// added and deleted rows, the reference and list cells, and the department summary's view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/frmombsw.h"
+#include "costinput/frmpdtinfo.h"
+#include "fixture.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/suite/windows.h"
+#include "platform/ui/interactions.h"
+
+namespace costinput_test {
+namespace {
+
+using V = com::Variant;
+
+// Grid columns of the material set (4) and of the cost-object set (1).
+constexpr int kCode = 2, kName = 3, kSpec = 4, kQty = 6, kPrice = 7, kAmount = 8, kAdjust = 9, kRework = 10;
+constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+
+class OmBsw : public Started {
+ public:
+  ca::frmOmBSW* Open(const std::string& period = "1", const std::string& mattype = "") {
+    suite::QueueFilter("CA[__]pl_query_mabsw", {{"A.iperiod", V(period)}, {"mattype", V(mattype)}});
+    ca::Registry().FindFunction("CA0390")->run("CA0390");
+    for (ui::Form* f : ui::LoadedForms())
+      if (auto* form = dynamic_cast<ca::frmOmBSW*>(f)) return form;
+    return nullptr;
+  }
+  // Two more rows of machining's cost object (the demo has its castings) and assembly's castings.
+  void MoreRows() {
+    Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+         "values (1, 1001, 'P004', 100, 0.3, 30, 0, 0), (1, 1001, 'P003', 10, 3, 30, 0, 1), "
+         "(1, 1002, 'M003', 10, 180, 1800, 0, 0)");
+  }
+  static std::string Row(ca::frmOmBSW& f, int r) {
+    std::string out;
+    for (int c : {kCode, kName, kQty, kPrice, kAmount, kAdjust, kRework})
+      out += (out.empty() ? "" : "|") + f.sgdData.TextMatrix(r, c);
+    return out;
+  }
+  static std::string Totals(ca::frmOmBSW& f, int c) {
+    return f.sgdData.TextMatrix(1, c) + "/" + f.sgdData.TextMatrixTotal(c);
+  }
+  std::vector<std::string> Views() {
+    return Rows("select name from sqlite_master where type = 'view' and name like 'pl_caq_mabinv_%'");
+  }
+};
+
+TEST_F(OmBsw, OpensOnTheFirstCostObjectWithItsMaterialsAndTotals) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0390"}));
+  ASSERT_EQ(f->sgdCO.Rows(), 3);
+  EXPECT_EQ(f->sgdCO.TextMatrix(1, 4), "05");
+  EXPECT_EQ(f->sgdCO.TextMatrix(2, 4), "06");
+  ASSERT_TRUE(f->Chosen());
+  EXPECT_EQ(f->Chosen()->GetValue("A.irealcoid"), "1001");
+  EXPECT_EQ(f->Chosen()->GetValue("pos"), "1");
+  ASSERT_EQ(f->sgdData.Rows(), 3);
+  EXPECT_EQ(Row(*f, 2), "M003|铸铁毛坯|150|180|27000|N|N");
+  EXPECT_EQ(Totals(*f, kAmount), "27000.00/27000.00");
+  // A page of one row leaves the current cell at row 0, column 0; the list is the active side.
+  EXPECT_EQ(f->sgdData.Row(), 0);
+  EXPECT_EQ(f->sgdData.Col(), 0);
+  EXPECT_TRUE(f->PageCO.Visible());
+  EXPECT_FALSE(f->pageData.Visible());
+  EXPECT_EQ(f->lbInfo.Caption(), "会计期间 : 1");
+  // Assembly's cost object has no rows: both total lines are blank.
+  ASSERT_TRUE(f->sgdCO.ClickCell(2, 4));
+  EXPECT_EQ(f->Chosen()->GetValue("A.irealcoid"), "1002");
+  EXPECT_EQ(f->sgdData.Rows(), 2);
+  EXPECT_EQ(Totals(*f, kAmount), "/");
+  f->Unload();
+  EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(OmBsw, TheMaterialTypeChoosesTheColumnSets) {
+  struct Case {
+    const char* mattype;
+    long costObjects, materials;
+  } cases[] = {{"", 9, 10}, {"专用材料", 9, 10}, {"通用材料", 6, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mattype);
+    auto* f = Open("1", c.mattype);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->List().m_ColSet->Count(), c.costObjects);
+    EXPECT_EQ(f->Data().m_ColSet->Count(), c.materials);
+    f->Unload();
+  }
+}
+
+// Material cells are locked in a closed period, before the current costing period, for a cost
+// object the login may only read, and in every column the configuration does not mark editable.
+TEST_F(OmBsw, TheMaterialLockRules) {
+  struct Case {
+    const char* name;
+    std::string setUp, tearDown;
+    int col;
+    bool locked;
+    bool beforePeriod = false;
+  } cases[] = {
+      {"quantity", "", "", kQty, false},
+      {"specification", "", "", kSpec, true},
+      {"closed period", "update gl_mend set bflag_ca = 1 where iperiod = 1",
+       "update gl_mend set bflag_ca = 0 where iperiod = 1", kQty, true},
+      {"before the period", "", "", kQty, true, true},
+      {"right r", "insert into CA_ManuDepts values ('05', '机加工车间', '1', 'r', '')",
+       "delete from CA_ManuDepts where cDepCode = '05'", kQty, true},
+      {"right R", "insert into CA_ManuDepts values ('05', '机加工车间', '1', 'R', '')",
+       "delete from CA_ManuDepts where cDepCode = '05'", kAmount, true},
+      {"right rw", "insert into CA_ManuDepts values ('05', '机加工车间', '1', 'rw', '')",
+       "delete from CA_ManuDepts where cDepCode = '05'", kAmount, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.setUp.empty()) Exec(c.setUp);
+    std::string saved = ca::G().gPeriodStartDateMax;
+    if (c.beforePeriod) ca::G().gPeriodStartDateMax = "2026-04-01";
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->sgdData.ClickCell(2, c.col));
+    EXPECT_EQ(f->sgdData.EditLock(), c.locked);
+    f->Unload();
+    ca::G().gPeriodStartDateMax = saved;
+    if (!c.tearDown.empty()) Exec(c.tearDown);
+  }
+}
+
+// The materials are read only when another cost object is chosen; while a material edit cannot
+// end, choosing another one and every toolbar key do nothing.
+TEST_F(OmBsw, ChoosingACostObjectAndTheToolbarWaitForAPendingEdit) {
+  MoreRows();
+  ca::ScopedRegistry scope;
+  auto original = *ca::Registry().FindAction("ca0390", "refreshmat");
+  int reads = 0;
+  scope->AddAction("ca0390", "refreshmat", [&](com::Dictionary& r) {
+    ++reads;
+    return original(r);
+  });
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(reads, 1);
+  ASSERT_TRUE(f->sgdCO.ClickCell(1, 6));
+  EXPECT_EQ(reads, 1);
+  ASSERT_TRUE(f->sgdCO.ClickCell(2, 4));
+  EXPECT_EQ(reads, 2);
+  ASSERT_TRUE(f->sgdCO.ClickCell(1, 4));
+  EXPECT_EQ(reads, 3);
+  Prompts();
+  EXPECT_EQ(f->sgdData.EditCell(2, kQty, "-5"), ui::kEditPending);
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"数量、单价和金额不能小于零！"}));
+  f->sgdCO.SetRow(2);
+  f->sgdCO.SetCol(4);
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(f->Chosen()->GetValue("A.irealcoid"), "1001");
+  for (const char* key : {"print", "add", "deleteline", "deleteall", "collect", "getdata", "refresh", "query",
+                          "colset", "locate", "help", "exit", "lastperiod"}) {
+    SCOPED_TRACE(key);
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons(std::string(key) == "lastperiod" ? "exit" : key));
+    EXPECT_TRUE(f->Loaded());
+    EXPECT_EQ(f->sgdData.Rows(), 5);
+    EXPECT_TRUE(f->sgdData.Editing());
+  }
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iPeriod = 1"), "4");
+  f->sgdData.CancelEdit();
+}
+
+TEST_F(OmBsw, TheMarksShowYOrN) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  } cases[] = {{"1", "Y"}, {"2", "Y"}, {"True", "Y"}, {"true", "Y"}, {"0", "N"},
+               {"-1", "N"}, {"False", "N"}, {"", "N"}, {"x", "N"}};
+  for (const auto& c : cases) EXPECT_EQ(ca::frmOmBSW::FlagText(c.stored), c.shown) << c.stored;
+  MoreRows();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Row(*f, 4), "P003|油封|10|3|30|N|Y");
+}
+
+// Each cell is checked by the action: refused texts leave the row and the totals; a quantity or a
+// price sets the amount, an amount the price, and both totals move by what changed.
+TEST_F(OmBsw, CellChecksAndRunningTotals) {
+  MoreRows();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  struct Refused {
+    int col;
+    const char* text;
+    const char* prompt;
+  } refused[] = {
+      {kQty, "abc", "输入的数据不是数字，请重新输入！"},
+      {kQty, "-1", "数量、单价和金额不能小于零！"},
+      {kPrice, "-0.5", "数量、单价和金额不能小于零！"},
+      {kCode, "XYZ", "存货不存在！"},
+      {kCode, "P004", "该成本对象本期已有此存货的耗用！"},
+      {kName, "轴承", "有多个同名存货，请参照选择或输入编码！"},
+      {kAdjust, "x", "标志只能是Y或N！"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(f->sgdData.EditCell(2, c.col, c.text), ui::kEditPending);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{c.prompt}));
+    f->sgdData.CancelEdit();
+    EXPECT_EQ(Row(*f, 2), "M003|铸铁毛坯|150|180|27000|N|N");
+    EXPECT_EQ(Totals(*f, kAmount), "27060.00/27060.00");
+  }
+  EXPECT_EQ(f->sgdData.EditCell(2, kQty, "152"), ui::kEditEnded);
+  EXPECT_EQ(Row(*f, 2), "M003|铸铁毛坯|152|180|27360|N|N");
+  EXPECT_EQ(Totals(*f, kQty), "262/262");
+  EXPECT_EQ(Totals(*f, kAmount), "27420/27420");
+  EXPECT_EQ(f->sgdData.EditCell(2, kAmount, "27208"), ui::kEditEnded);
+  EXPECT_EQ(Row(*f, 2), "M003|铸铁毛坯|152|179|27208|N|N");
+  EXPECT_EQ(Totals(*f, kAmount), "27268/27268");
+  EXPECT_EQ(f->sgdData.EditCell(2, kAdjust, "y"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.TextMatrix(2, kAdjust), "Y");
+  // Nothing is stored until the row is committed.
+  EXPECT_EQ(Scalar("select iOutMoney from pl_CO_OmBSW where iRealCOID = 1001 and cInvCode = 'M003'"), "27000");
+  ASSERT_TRUE(f->sgdData.ClickCell(3, kQty));
+  EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney, bAdjust from pl_CO_OmBSW "
+                   "where iRealCOID = 1001 and cInvCode = 'M003'"),
+            "152|179|27208|True");
+}
+
+// One added row at a time; abandoning it removes it; committed, it is stored and the next can be
+// added.
+TEST_F(OmBsw, AddingRows) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  f->AddMaterialRow();
+  f->AddMaterialRow();
+  ASSERT_EQ(f->sgdData.Rows(), 4);
+  ASSERT_TRUE(f->Data().m_CurRow);
+  EXPECT_EQ(f->Data().m_CurRow->GetValue("isnew"), "1");
+  EXPECT_EQ(f->sgdData.Row(), 3);
+  EXPECT_EQ(f->sgdData.Col(), kCode);
+  f->sgdData.ResetRow();
+  EXPECT_EQ(f->sgdData.Rows(), 3);
+  ASSERT_TRUE(f->Data().m_CurRow);
+  EXPECT_NE(f->Data().m_CurRow->GetValue("isnew"), "1");
+  f->AddMaterialRow();
+  EXPECT_EQ(f->sgdData.EditCell(3, kCode, "p008"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.TextMatrix(3, kName), "包装箱");
+  EXPECT_EQ(f->sgdData.EditCell(3, kQty, "4"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.EditCell(3, kPrice, "25"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.TextMatrix(3, kAmount), "100");
+  EXPECT_EQ(Totals(*f, kAmount), "27100/27100");
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kQty));
+  EXPECT_EQ(Scalar("select cInvCode, iOutQua, iPrice, iOutMoney from pl_CO_OmBSW "
+                   "where iRealCOID = 1001 and cInvCode = 'P008'"),
+            "P008|4|25|100");
+  f->AddMaterialRow();
+  EXPECT_EQ(f->sgdData.Rows(), 5);
+}
+
+TEST_F(OmBsw, DeletingRows) {
+  MoreRows();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->sgdData.ClickCell(3, kQty));
+  f->DeleteMaterialRow();
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "2");
+  ASSERT_EQ(f->sgdData.Rows(), 4);
+  EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
+  // A row someone else deleted meanwhile: the action answers "abort" and the page stays.
+  ASSERT_TRUE(f->sgdData.ClickCell(3, kQty));
+  Exec("delete from pl_CO_OmBSW where cInvCode = 'P003'");
+  f->DeleteMaterialRow();
+  EXPECT_EQ(f->sgdData.Rows(), 4);
+  EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
+  // In a closed period nothing can be added or deleted.
+  f->Unload();
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  f->AddMaterialRow();
+  f->DeleteMaterialRow();
+  f->ClearPeriodData();
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{kClosed, kClosed, kClosed}));
+  EXPECT_EQ(f->sgdData.Rows(), 3);
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "1");
+}
+
+// The reference is filtered by the typed text, and the chosen item's part id goes with the row.
+TEST_F(OmBsw, TheItemReference) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  auto lastWindow = [] { return ui::Interactions().Records().back().prompt; };
+  for (const char* typed : {"", "  "}) {
+    suite::QueueCancel("refer", "inventory");
+    ASSERT_TRUE(f->sgdData.ClickCell(2, kCode));
+    ASSERT_TRUE(f->sgdData.BeginEdit());
+    f->sgdData.TypeText(typed);
+    f->sgdData.Browse();
+    EXPECT_EQ(lastWindow().find("like"), std::string::npos) << lastWindow();
+    f->sgdData.CancelEdit();
+  }
+  suite::QueueCancel("refer", "inventory");
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kCode));
+  f->sgdData.TypeText("ab");
+  f->sgdData.Browse();
+  EXPECT_NE(lastWindow().find("(cinvcode like N'%ab%')"), std::string::npos) << lastWindow();
+  f->sgdData.CancelEdit();
+  EXPECT_EQ(f->sgdData.TextMatrix(2, kCode), "M003");
+  // A chosen name: the check takes the one item of the reference's part id among equal names.
+  suite::QueueRefer("inventory", V("P002"));
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kName));
+  f->sgdData.TypeText("轴承");
+  Prompts();
+  EXPECT_EQ(f->sgdData.Browse(), ui::kEditPending);  // the chosen name is the one typed
+  EXPECT_EQ(f->sgdData.Commit(), ui::kEditEnded);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(f->sgdData.TextMatrix(2, kCode), "P002");
+  EXPECT_EQ(f->Data().m_CurRow->GetValue("B.ipartid"), "6");
+}
+
+TEST_F(OmBsw, TheListCellsOfferYOnlyWithTheReworkOption) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  auto offered = [&] {
+    ui::CellListItems list;
+    list.AddItem("old");
+    f->sgdData.OnCellList(2, kRework, list);
+    return list.items;
+  };
+  EXPECT_EQ(offered(), (std::vector<std::string>{"N", "Y"}));
+  EXPECT_TRUE(Prompts().empty());
+  Exec("update accinformation set cValue = '' where cSysID = 'CA' and cID = '8717'");
+  EXPECT_EQ(offered(), (std::vector<std::string>{"N"}));
+  Exec("delete from accinformation where cSysID = 'CA' and cID = '8717'");
+  EXPECT_EQ(offered(), (std::vector<std::string>{"N"}));
+}
+
+// The summary's view exists only while the list is shown, with a name of its own per run, and is
+// dropped also when the list fails; a period that is no whole number makes no view.
+TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
+  MoreRows();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  std::vector<std::string> during, listed;
+  ui::Interactions().QueueModalAs<ca::frmPdtInfo>("frmPdtInfo", [&](ca::frmPdtInfo& d) {
+    during = Views();
+    listed.push_back(d.lbInfo.Caption());
+    for (int r = 1; r < d.sgdData.Rows(); ++r)
+      listed.push_back(d.sgdData.TextMatrix(r, 1) + "|" + d.sgdData.TextMatrix(r, 3) + "|" + d.sgdData.TextMatrix(r, 4));
+    d.Unload();
+  });
+  f->ShowDepartmentSummary();
+  EXPECT_EQ(during, std::vector<std::string>{ca::frmOmBSW::SummaryView()});
+  EXPECT_EQ(ca::frmOmBSW::SummaryView().rfind("pl_caq_mabinv_", 0), 0u);
+  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外材料耗用部门汇总", "05|260|27060", "06|10|1800", "合计|270|28860"}));
+  EXPECT_TRUE(Views().empty());
+  const std::string first = ca::frmOmBSW::SummaryView();
+  // The list fails: its error is shown and the view still goes.
+  db::AddFault(db::Fault("select dptcode"));
+  Prompts();
+  f->ShowDepartmentSummary();
+  EXPECT_NE(ca::frmOmBSW::SummaryView(), first);
+  EXPECT_FALSE(Prompts().empty());
+  EXPECT_TRUE(Views().empty());
+  db::ClearFaults();
+  f->Unload();
+  // A period that is no whole number: the message, and no view is made.
+  f = Open("1 or 1=1");
+  ASSERT_TRUE(f);
+  Prompts();
+  const std::string before = ca::frmOmBSW::SummaryView();
+  f->ShowDepartmentSummary();
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
+  EXPECT_EQ(ca::frmOmBSW::SummaryView(), before);
+  EXPECT_TRUE(Views().empty());
+}
+
+}  // namespace
+}  // namespace costinput_test
