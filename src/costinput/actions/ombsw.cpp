@@ -263,6 +263,8 @@ V SaveData(com::Dictionary& request) {
     if (affected == 0) com::Raise(5, kNoRow, kFuncId);
   }
   mat->SetValue("B.cinvcode_old", code);
+  mat->SetValue("isnull(A.badjust,0)", adjust == "1" ? "Y" : "N");
+  mat->SetValue("isnull(A.irdcode,0)", rework == "1" ? "Y" : "N");
   return com::Nothing();
 }
 
