@@ -5,7 +5,10 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
 #include "platform/com/object.h"
+#include "platform/xml/dom.h"
 
 namespace iface {
 class FilterService;
@@ -53,8 +56,19 @@ void InTransaction(const Connection& conn, F&& work) {
   }
 }
 
+// The action-runner dialog's description: the hint of text key `hint`, the further choices (XML
+// elements of the style definition) and, all chosen, the departments the select of one column
+// `departments` lists.
+com::Variant DepartmentOptions(const std::string& hint, const std::string& choices, const std::string& departments);
+// The departments chosen in the dialog's answer as a quoted list ("" when none); their nodes go
+// to `chosen`.
+std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen);
+
 // The period of the filter item "A.iperiod" as a whole number; 0 when it holds none.
 long FilterPeriod(iface::FilterService& filter);
+// The lines of `period` may be written: a period given, open, and the login not before the current
+// costing period; else the refusal (text key) raised for `funcId`.
+void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId);
 // A costing period the month end has closed.
 bool IsClosedPeriod(long period);
 // The number a typed text holds as a SQL literal; "" when it is no number.

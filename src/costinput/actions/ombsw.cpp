@@ -59,7 +59,6 @@ constexpr const char* kNoItem = "Norv.ca.tekvar.frmombsw.noitem";
 constexpr const char* kUnknownItem = "Norv.ca.tekvar.frmombsw.unknownitem";
 constexpr const char* kSeveralItems = "Norv.ca.tekvar.frmombsw.severalitems";
 constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
 constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
 constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
@@ -111,11 +110,7 @@ CostObject ChosenObject(com::Dictionary& request) {
   return o;
 }
 
-// The period is written: open, the login not before the current costing period.
-void CheckWritable(com::Dictionary& request, long period) {
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kClosed, kFuncId);
-}
+void CheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kFuncId); }
 
 CostObject WritableObject(com::Dictionary& request) {
   CostObject o = ChosenObject(request);
@@ -289,22 +284,8 @@ V Delete(com::Dictionary& request) {
 V Options(com::Dictionary& request, const char* hint, const std::string& choices) {
   const long period = FilterPeriod(*RequestFilter(request));
   if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  xml::Document style;
-  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(hint)) + "\"/>" + choices +
-                "</styledef>");
-  std::string range = "<rangedef>";
-  auto rs = detail::SuiteConn()->Execute(
-      "select distinct o.cDeptID from pl_CO_OMCOReal o where o.iPeriod = " + std::to_string(period) + " and " +
-      kWritableDept + " order by o.cDeptID");
-  for (; rs && !rs->Eof(); rs->MoveNext())
-    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
-  range += "</rangedef>";
-  xml::Document ranges;
-  ranges.LoadXml(range);
-  auto result = com::NewDictionary();
-  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
-  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
-  return Dictionary(result);
+  return DepartmentOptions(hint, choices, "select distinct o.cDeptID from pl_CO_OMCOReal o where o.iPeriod = " +
+                                              std::to_string(period) + " and " + kWritableDept + " order by o.cDeptID");
 }
 
 const std::string kTakeChoice =
@@ -326,19 +307,6 @@ std::string Chosen(com::Dictionary& request, const std::string& choice, const st
       if (o.GetAttribute("selected") == "1") return o.GetAttribute("id");
   }
   return fallback;
-}
-
-// The chosen departments of the dialog's range as a quoted list; "" when none is chosen.
-std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen) {
-  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
-  std::string list;
-  if (!range) return list;
-  for (auto& dept : range.SelectNodes("dept")) {
-    if (dept.GetAttribute("selected") != "1") continue;
-    chosen.push_back(dept);
-    list += (list.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
-  }
-  return list;
 }
 
 // The cost objects of the period in the chosen departments the login may write.

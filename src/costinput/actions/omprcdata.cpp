@@ -125,34 +125,8 @@ V SaveData(com::Dictionary& request) {
 V Options(com::Dictionary& request, const char* hint) {
   long period = FilterPeriod(*RequestFilter(request));
   if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  xml::Document style;
-  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(hint)) + "\"/></styledef>");
-  std::string range = "<rangedef>";
-  auto rs = detail::SuiteConn()->Execute(
-      "select distinct cDeptID from pl_CO_OMCOReal where iPeriod = " + std::to_string(period) +
-      " and cDeptID is not null order by cDeptID");
-  for (; rs && !rs->Eof(); rs->MoveNext())
-    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
-  range += "</rangedef>";
-  xml::Document ranges;
-  ranges.LoadXml(range);
-  auto result = com::NewDictionary();
-  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
-  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
-  return Dictionary(result);
-}
-
-// The chosen departments of the dialog's range as a quoted list; "" when none is chosen.
-std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen) {
-  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
-  std::string list;
-  if (!range) return list;
-  for (auto& dept : range.SelectNodes("dept")) {
-    if (dept.GetAttribute("selected") != "1") continue;
-    chosen.push_back(dept);
-    list += (list.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
-  }
-  return list;
+  return DepartmentOptions(hint, "", "select distinct cDeptID from pl_CO_OMCOReal where iPeriod = " +
+                                         std::to_string(period) + " and cDeptID is not null order by cDeptID");
 }
 
 // Runs the statements that take the costs of the chosen departments' cost objects of the period

@@ -42,7 +42,6 @@ constexpr const char* kFuncId = "ed0314";
 constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kNegative = "Norv.ca.tekvar.frmonpcenew.negative";
 constexpr const char* kNotFlag = "Norv.ca.tekvar.frmonpcenew.flag";
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kReadOnly = "Norv.ca.tekvar.costinput.readonly";
 constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
 constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
@@ -87,11 +86,7 @@ std::string Literal(const Column& c, const std::string& value) {
   return text;
 }
 
-// The period the lines are written in: open and the login not before the current costing period.
-void CheckWritable(com::Dictionary& request, long period) {
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kClosed, kFuncId);
-}
+void CheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kFuncId); }
 
 // The period of the row, from the row or else from the filter.
 long RowPeriod(com::Dictionary& request, RowObject& row) {
@@ -199,22 +194,9 @@ V Paste(com::Dictionary& request) {
 V LastOption(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
   if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  xml::Document style;
-  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(kLastPeriodHint)) +
-                "\"/></styledef>");
-  std::string range = "<rangedef>";
-  auto rs = detail::SuiteConn()->Execute(
-      "select distinct b.cDeptID from ca_batchmap b join CA_ManuDepts d on d.cDepCode = b.cDeptID where b.iPeriod = " +
-      std::to_string(period) + " and upper(d.cFuncID) <> 'R' order by b.cDeptID");
-  for (; rs && !rs->Eof(); rs->MoveNext())
-    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
-  range += "</rangedef>";
-  xml::Document ranges;
-  ranges.LoadXml(range);
-  auto result = com::NewDictionary();
-  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
-  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
-  return V(com::ObjectPtr(result));
+  return DepartmentOptions(kLastPeriodHint, "",
+                           "select distinct b.cDeptID from ca_batchmap b join CA_ManuDepts d on d.cDepCode = b.cDeptID "
+                           "where b.iPeriod = " + std::to_string(period) + " and upper(d.cFuncID) <> 'R' order by b.cDeptID");
 }
 
 // "lastperiod": for the chosen departments, each line of the period whose cost object and batch
@@ -222,15 +204,8 @@ V LastOption(com::Dictionary& request) {
 V LastPeriod(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
   CheckWritable(request, period);
-  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
   std::vector<xml::Node> chosen;
-  std::string depts;
-  if (range)
-    for (auto& dept : range.SelectNodes("dept")) {
-      if (dept.GetAttribute("selected") != "1") continue;
-      chosen.push_back(dept);
-      depts += (depts.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
-    }
+  const std::string depts = ChosenDepartments(request, chosen);
   if (!depts.empty()) {
     const std::string p = std::to_string(period), q = std::to_string(period - 1);
     const int dec = G().gMoneyDec > 0 ? G().gMoneyDec : 2;

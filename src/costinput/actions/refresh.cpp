@@ -7,6 +7,7 @@
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "costinput/actions/actions.h"
 #include "formservice/clscahelper.h"
@@ -86,6 +87,35 @@ std::string NumberLiteral(const std::string& raw) {
   return com::Format(V(com::CDbl(V(raw))), "0.0000").ToString();
 }
 
+com::Variant DepartmentOptions(const std::string& hint, const std::string& choices, const std::string& departments) {
+  xml::Document style;
+  style.LoadXml("<styledef><hint desc=\"" + clsCAHelper::AdjustIllegalData(GetText(hint)) + "\"/>" + choices +
+                "</styledef>");
+  std::string range = "<rangedef>";
+  auto rs = detail::SuiteConn()->Execute(departments);
+  for (; rs && !rs->Eof(); rs->MoveNext())
+    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
+  range += "</rangedef>";
+  xml::Document ranges;
+  ranges.LoadXml(range);
+  auto result = com::NewDictionary();
+  result->Set(V("styledef"), xml::ToVariant(style.DocumentElement()));
+  result->Set(V("rangedef"), xml::ToVariant(ranges.DocumentElement()));
+  return V(com::ObjectPtr(result));
+}
+
+std::string ChosenDepartments(com::Dictionary& request, std::vector<xml::Node>& chosen) {
+  xml::Node range = xml::FromVariant(request.Get(V("rangedef")));
+  std::string list;
+  if (!range) return list;
+  for (auto& dept : range.SelectNodes("dept")) {
+    if (dept.GetAttribute("selected") != "1") continue;
+    chosen.push_back(dept);
+    list += (list.empty() ? "" : ", ") + std::string("N") + SqlQuote(dept.GetAttribute("id"));
+  }
+  return list;
+}
+
 std::string BracketedName(const std::string& text) {
   std::string out = "[";
   for (char c : text) out += c == ']' ? std::string("]]") : std::string(1, c);
@@ -105,6 +135,12 @@ long WholeNumber(const std::string& raw) {
 long FilterPeriod(iface::FilterService& filter) {
   auto item = filter.Items() ? filter.Items()->Find("A.iperiod") : nullptr;
   return item ? WholeNumber(com::TextOf(item->Value)) : 0;
+}
+
+void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId) {
+  if (period < 1) com::Raise(5, "Norv.ca.tekvar.costinput.noperiod", funcId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period))
+    com::Raise(5, "Norv.ca.tekvar.NorvCostProject.pelkor.00048", funcId);
 }
 
 bool IsClosedPeriod(long period) {
