@@ -229,18 +229,24 @@ bool ConfiguredGrid::CellLocked() const {
   return !node || node.GetAttribute("editable") != "1";
 }
 
+// A failure while a cell is entered leaves the cell locked and is shown like any other.
 void ConfiguredGrid::CellEnter() {
   if (!(grid.Rows() > grid.FixedRows() && grid.Row() >= grid.FixedRows() && grid.Col() >= grid.FixedCols()))
     return;
-  grid.SetEditLock(false);
-  grid.SetEditLock(CellLocked());
-  const std::string row = std::to_string(grid.Row());
-  if (mayLeaveRow && !mayLeaveRow()) return;
-  if (m_CurRow && m_CurRow->GetValue("pos") == row) return;
-  if (!mayLeaveRow && m_CurRow && grid.EndEdit() == ui::kEditPending) return;
-  m_CurRow = EnsureCAHelper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
-  m_CurRow->SetValue("pos", row);
-  if (onRowRead) onRowRead();
+  try {
+    grid.SetEditLock(false);
+    grid.SetEditLock(CellLocked());
+    const std::string row = std::to_string(grid.Row());
+    if (mayLeaveRow && !mayLeaveRow()) return;
+    if (m_CurRow && m_CurRow->GetValue("pos") == row) return;
+    if (!mayLeaveRow && m_CurRow && grid.EndEdit() == ui::kEditPending) return;
+    m_CurRow = EnsureCAHelper().GetRowDataEx(points_.funcId, m_ColSet.get(), &grid);
+    m_CurRow->SetValue("pos", row);
+    if (onRowRead) onRowRead();
+  } catch (const com::Error& e) {
+    grid.SetEditLock(true);
+    ShowFrameError(e);
+  }
 }
 
 RowObject& ConfiguredGrid::CurrentRow() {

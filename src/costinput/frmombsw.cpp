@@ -129,6 +129,16 @@ bool frmOmBSW::ExtraCommand(const std::string& key) {
     RunOptionDialog("getoption", "getdata", {}, &list_);
   } else if (key == "lastperiod") {
     RunOptionDialog("getlastoption", "lastperiod", {}, &list_);
+  } else if (key == "print" || key == "preview" || key == "output" || key == "colset") {
+    // A failing print service or column-set dialog is shown; the form stays usable.
+    try {
+      if (key == "colset")
+        ChooseColumns();
+      else
+        data_.PrintTable(key, lbTitle, lbInfo);
+    } catch (const com::Error& e) {
+      ShowError(e);
+    }
   } else {
     return false;
   }

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "common/cahelper.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/frmombsw.h"
 #include "costinput/frmpdtinfo.h"
+#include "formservice/clscahelper.h"
 #include "fixture.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
+#include "platform/xml/dom.h"
 
 namespace costinput_test {
 namespace {
@@ -383,6 +386,55 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
   EXPECT_EQ(ca::frmOmBSW::SummaryView(), before);
   EXPECT_TRUE(Views().empty());
+}
+
+// Taking the period's issues replaces the chosen departments' rows in one transaction: a failure
+// while inserting leaves the rows that were there; "keep" adds only the items a cost object lacks.
+TEST_F(OmBsw, TakingTheIssuesIsAllOrNothing) {
+  MoreRows();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  auto take = [&](const std::string& mode) {
+    xml::Document range, style;
+    range.LoadXml("<rangedef><dept id=\"05\" selected=\"1\"/><dept id=\"06\" selected=\"1\"/></rangedef>");
+    style.LoadXml("<styledef><choice name=\"mode\"><option id=\"replace\" selected=\"" +
+                  std::string(mode == "replace" ? "1" : "0") + "\"/><option id=\"keep\" selected=\"" +
+                  std::string(mode == "keep" ? "1" : "0") + "\"/></choice></styledef>");
+    ca::EnsureCAHelper().ExecuteActionEx("ca0390", "getdata",
+                                         {V("filter"), V(com::ObjectPtr(f->Filter())), V("rangedef"),
+                                          xml::ToVariant(range.DocumentElement()), V("styledef"),
+                                          xml::ToVariant(style.DocumentElement())});
+  };
+  const std::vector<std::string> before = {"1001|M003|150|27000", "1001|P003|10|30", "1001|P004|100|30",
+                                           "1002|M003|10|1800"};
+  auto rows = [&] {
+    return Rows("select iRealCOID, cInvCode, iOutQua, iOutMoney from pl_CO_OmBSW where iPeriod = 1 "
+                "order by iRealCOID, cInvCode");
+  };
+  db::AddFault(db::Fault("INSERT INTO .*pl_CO_OmBSW"));
+  EXPECT_THROW(take("replace"), com::Error);
+  db::ClearFaults();
+  EXPECT_EQ(rows(), before);
+  Exec("delete from pl_CO_OmBSW where iRealCOID = 1002");
+  take("keep");
+  EXPECT_EQ(rows(), before);
+  take("replace");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"1001|M003|150|27000", "1002|M003|10|1800"}));
+}
+
+// A failure while a material cell is entered is shown and leaves the cell locked.
+TEST_F(OmBsw, AFailingCellEntryIsShownAndLocks) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  auto columns = f->Data().m_ColSet;
+  f->Data().m_ColSet.reset();
+  Prompts();
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kQty));
+  EXPECT_TRUE(f->sgdData.EditLock());
+  EXPECT_EQ(Prompts().size(), 1u);
+  f->Data().m_ColSet = columns;
+  ASSERT_TRUE(f->sgdData.ClickCell(2, kPrice));
+  EXPECT_FALSE(f->sgdData.EditLock());
 }
 
 }  // namespace
