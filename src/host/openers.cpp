@@ -352,6 +352,7 @@ void ShowVoFin(const std::string& copernum) {
         auto rows = hostdb::Query(SuiteDb(), "select * from pl_CO_CA_SPDf where copernum ='" +
                                                      hostdb::Quote(copernum) + "'");
         if (rows.empty()) return;
+        formops::SetVar(*form, "cAmoID", rows[0]["cAmoID"]);
         const com::Variant& kind = rows[0]["cType"];
         if (kind.IsNull()) return;
         int tab = VoucherKindTab(kind.ToString());

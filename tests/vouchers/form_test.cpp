@@ -307,8 +307,8 @@ TEST_F(Form, AReopeningGivenUpIsRolledBackAndReleasesItsLock) {
 }
 
 TEST_F(Form, OpenedForABuiltVoucherTheOpenerShowsItsTab) {
-  const long id = AddLine("cType, iPeriod, cSBVCode, iSBVSubSN, iamo, cZwVoucherType, bbuild, bdel, copernum",
-                          "N'结转销售成本差异', 1, 'SB-1', 1, 50, N'转', 1, 0, N'CA-V9'");
+  const long id = AddLine("cType, iPeriod, cSBVCode, iSBVSubSN, iamo, cZwVoucherType, bbuild, bdel, copernum, cAmoID",
+                          "N'结转销售成本差异', 1, 'SB-1', 1, 50, N'转', 1, 0, N'CA-V9', '0101'");
   ca::ShowVoFin("CA-V9");
   frmvofin* f = nullptr;
   for (ui::Form* form : ui::LoadedForms())
@@ -316,6 +316,8 @@ TEST_F(Form, OpenedForABuiltVoucherTheOpenerShowsItsTab) {
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->Visible());
   EXPECT_EQ(f->SSTab1.Tab(), 6);
+  EXPECT_EQ(f->cAmoID, "0101");
+  EXPECT_EQ(f->copernum, "CA-V9");
   EXPECT_EQ(Ids(f->SGD7, 12), std::vector<std::string>{std::to_string(id)});
   EXPECT_EQ(Locks(), std::vector<std::string>{"CA0601"});
   f->Unload();
@@ -428,6 +430,33 @@ TEST_F(Form, TheToolbarActsByIndexAndThePortalToolbarsByKey) {
   ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(9L), {}});
   f->KITOToolbar1.SendKey(0, "Exit");
   EXPECT_FALSE(f->Loaded());
+}
+
+TEST_F(Form, TheLayoutPlacesTheTabsAndGridsOnlyOnceTheFormCanShow) {
+  auto f = Open(false);
+  f->gOpen = false;
+  f->SSTab1.SetLeft(7);
+  f->SetWidth(9000);
+  EXPECT_EQ(f->Picture1.Width(), 9000);
+  EXPECT_EQ(f->CTBCtrl1.Width(), f->ScaleWidth());
+  EXPECT_EQ(f->SSTab1.Left(), 7);
+  f->gOpen = true;
+  f->SetHeight(6000);
+  EXPECT_EQ(f->SSTab1.Left(), 60);
+  EXPECT_EQ(f->SSTab1.Top(), f->Toolbar1.Height() + f->Picture1.Height());
+  EXPECT_EQ(f->SSTab1.Width(), f->ScaleWidth() - 120);
+  EXPECT_EQ(f->SSTab1.Height(), f->ScaleHeight() - f->SSTab1.Top() - 30);
+  for (ui::SuperGrid* g : f->Grids()) {
+    EXPECT_EQ(g->Top(), 960) << g->Name();
+    EXPECT_EQ(g->Width(), f->SSTab1.Width() - 120) << g->Name();
+    EXPECT_EQ(g->Height(), f->SSTab1.Height() - 1020) << g->Name();
+  }
+  // The second toolbar mirrors the form's once asked to, hidden either way.
+  f->SetTBStyle();
+  EXPECT_EQ(f->CTBCtrl1.BoundToolbar(), &f->Toolbar1);
+  EXPECT_FALSE(f->CTBCtrl1.Visible());
+  EXPECT_FALSE(f->Toolbar1.Visible());
+  f->Unload();
 }
 
 // ---- the choices -------------------------------------------------------------------------------

@@ -159,28 +159,12 @@ std::string ProductReceiptTypeFixUp(const std::string& code, const std::string& 
 }
 
 const std::vector<frmvofin::KindLoad>& KindLoads() {
-  static const std::vector<frmvofin::KindLoad> loads = [] {
-    std::vector<frmvofin::KindLoad> v;
-    frmvofin::KindLoad sales;
-    sales.state = 10;
-    sales.sql = SalesCostLinesSql;
-    sales.fill = FillSalesCostLine;
-    sales.heldFrom = 7;
-    sales.bandA = 2;
-    sales.bandB = 3;
-    sales.bandLast = 6;
-    sales.captionCol = 2;
-    v.push_back(sales);
-    frmvofin::KindLoad receipt;
-    receipt.state = 2;
-    receipt.sql = ProductReceiptLinesSql;
-    receipt.fill = FillProductReceiptLine;
-    receipt.heldFrom = 8;
-    receipt.captionCol = 1;
-    receipt.fixUp = ProductReceiptTypeFixUp;
-    v.push_back(receipt);
-    return v;
-  }();
+  static const std::vector<frmvofin::KindLoad> loads = {
+      {.state = 10, .sql = SalesCostLinesSql, .fill = FillSalesCostLine, .heldFrom = 7, .bandA = 2, .bandB = 3,
+       .bandLast = 6, .captionCol = 2, .fixUp = {}},
+      {.state = 2, .sql = ProductReceiptLinesSql, .fill = FillProductReceiptLine, .heldFrom = 8, .captionCol = 1,
+       .fixUp = ProductReceiptTypeFixUp},
+  };
   return loads;
 }
 
