@@ -28,14 +28,7 @@ constexpr const char* kTitle = "存货更新差异查询";
 constexpr const char* kPrintTitle = "成本更新差异表";
 constexpr const char* kFilterKey = "C4CC0569-0F71-42A8-94AD-2CC8417A13F0";
 
-struct DesignButton {
-  const char* key;
-  const char* caption;
-  const char* action;
-  const char* group;
-};
-
-const DesignButton kButtons[] = {
+const OpeningButton kButtons[] = {
     {"Print", "打印", "print", "ICOMMON"},   {"Preview", "预览", "print preview", "ICOMMON"},
     {"Output", "输出", "OutPut", "ICOMMON"}, {"filter", "筛选", "filter", "ISEARCH"},
     {"refresh1", "刷新", "refresh", "ICOMMON"}, {"help", "帮助", "help", "ICOMMON"},
@@ -86,7 +79,7 @@ std::string TypeNamesToNumbers(std::string condition) {
 FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
   SetCaption(kTitle);
   SetKeyPreview(true);
-  for (const auto& b : kButtons) Tobmanct.AddButton(-1, b.key, b.caption);
+  AddOpeningButtons(Tobmanct, kButtons);
   PictureTop.SetBackColor(0xFFFFFF);
   PictureTop.SetHeight(780);
   LabelTitle.SetContainer(&PictureTop);
@@ -109,17 +102,7 @@ FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
 }
 
 void FrmInvStDif::Form_Load() {
-  ui::Form* self = this;
-  std::string prefix;
-  InitFormText(self, prefix, "", &ImageList1, &Tobmanct);
-  const com::Variant& business = G().gBusiness;
-  CTBCtrl1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
-  for (const auto& b : kButtons)
-    Tobmanct.Buttons(b.key).SetTag(CreateToolbarTag(b.action, b.group, "PortalToolbar"));
-  LayoutReportToolbar(*this, Tobmanct, CTBCtrl1);
-  CTBCtrl1.SetWidth(Width());
-  PictureTop.SetWidth(Width());
-  PictureTop.SetTop(CTBCtrl1.Height());
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
   InitGrid();
   ListVersionData(SqlWhere);
   printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBReportStyle.xml");

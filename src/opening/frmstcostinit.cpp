@@ -27,14 +27,7 @@ constexpr const char* kTitle = "建账期初余额";
 constexpr const char* kQuestionTitle = "标准成本期初";
 constexpr long kHelpContext = 313001;
 
-struct DesignButton {
-  const char* key;
-  const char* caption;
-  const char* action;  // portal tag; nullptr for none
-  const char* group;
-};
-
-const DesignButton kButtons[] = {
+const OpeningButton kButtons[] = {
     {"Print", "打印", "print", "ICOMMON"},
     {"Preview", "预览", "print preview", "ICOMMON"},
     {"Output", "输出", "OutPut", "ICOMMON"},
@@ -62,7 +55,7 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   SetHeight(6465);
   SetKeyPreview(true);
   SetHelpContextID(kHelpContext);
-  for (const auto& b : kButtons) Tobmanct.AddButton(-1, b.key, b.caption);
+  AddOpeningButtons(Tobmanct, kButtons);
   // The two line buttons have no command on this form.
   Tobmanct.Buttons("AddLine").SetVisible(false);
   Tobmanct.Buttons("DelLine").SetVisible(false);
@@ -102,20 +95,9 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
 }
 
 void FrmStCostInit::Form_Load() {
-  ui::Form* self = this;
-  std::string prefix;
-  InitFormText(self, prefix, "", &ImageList1, &Tobmanct);
-  const com::Variant& business = G().gBusiness;
-  CTBCtrl1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
   funcId_ = "ca0155";
-  for (const auto& b : kButtons) {
-    if (b.action) Tobmanct.Buttons(b.key).SetTag(CreateToolbarTag(b.action, b.group, "PortalToolbar"));
-  }
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
   Tobmanct.Buttons("colset").SetCaption("栏目");
-  LayoutReportToolbar(*this, Tobmanct, CTBCtrl1);
-  CTBCtrl1.SetWidth(Width());
-  PictureTop.SetWidth(Width());
-  PictureTop.SetTop(CTBCtrl1.Height());
   SetColumns(false);
   ListVersionData();
   HideVarianceColumns();
@@ -135,22 +117,7 @@ void FrmStCostInit::Form_Load() {
   SetHelpContextID(kHelpContext);
 }
 
-bool FrmStCostInit::ProbeRight(const std::string& code) {
-  bool granted = ApplyFunction(code);
-  ReleaseFunction(code);
-  return granted;
-}
-
-void FrmStCostInit::Form_Resize() {
-  CTBCtrl1.SetWidth(Width());
-  PictureTop.SetWidth(Width());
-  PictureTop.SetTop(CTBCtrl1.Height() + 25);
-  SuperGridVouch.SetTop(PictureTop.Top() + PictureTop.Height() + 20);
-  SuperGridVouch.SetWidth(Width() - 120);
-  long h = Height() - CTBCtrl1.Height() - PictureTop.Height();
-  SuperGridVouch.SetHeight(h <= 420 ? 0 : h - 420);
-  LabelTitle.SetLeft(com::CLng(com::Variant((Width() - LabelTitle.Width()) / 2.0)));
-}
+void FrmStCostInit::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
 
 void FrmStCostInit::Form_Unload(int&) {
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
@@ -205,10 +172,7 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 
 void FrmStCostInit::RunCommand(const std::string& key) {
   if (key == "exit") {
-    if (Tobmanct.Buttons("Save").Enabled() &&
-        LangMsgBox("当前数据被修改未保存,是否退出?", vbYesNo | vbQuestion, kQuestionTitle) != vbYes)
-      return;
-    ClosePortalForm(*this, false);
+    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo | vbQuestion, kQuestionTitle);
   } else if (key == "Find") {
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {

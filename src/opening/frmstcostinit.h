@@ -69,7 +69,6 @@ class FrmStCostInit : public ui::Form {
   void RunCommand(const std::string& key);
   void SetFormState(const std::string& state);
   void EnableButton(const std::string& key, bool enabled);
-  bool ProbeRight(const std::string& code);
   void QueryFilter();
   iface::PrintControl& Printer();
 

@@ -10,6 +10,7 @@
 #include "interfaces/login.h"
 #include "opening/cellvalues.h"
 #include "opening/frmstcostinit.h"
+#include "opening/gridcommands.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
@@ -70,16 +71,8 @@ bool FrmStCostInit::PostOpening() {
     ShowInfo("未进行单位标准成本计算，不允许记账");
     return false;
   }
-  try {
-    long affected = 0;
-    G().gConn->Execute(" update pl_CO_InitPost set isPosted='1' where Item='MO' ", &affected);
-    // Without the mark's row nothing is posted, and the calculation would stay refused.
-    if (affected == 0) com::Raise(8888, "期初记帐标志(pl_CO_InitPost, Item='MO')不存在，未记帐", "FrmStCostInit");
-    return true;
-  } catch (const com::Error& e) {
-    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
-    return false;
-  }
+  // Without the mark's row nothing is posted, and the calculation would stay refused.
+  return PostOpeningMark("MO", "FrmStCostInit");
 }
 
 bool FrmStCostInit::UnpostOpening() {

@@ -1,14 +1,61 @@
 #include "opening/gridcommands.h"
 
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
+#include "portal/gate.h"
 #include "portal/gridprint.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
 
 namespace ca {
+
+void AddOpeningButtons(ui::Toolbar& toolbar, std::span<const OpeningButton> buttons) {
+  for (const auto& b : buttons) toolbar.AddButton(-1, b.key, b.caption);
+}
+
+void BeginOpeningLoad(ui::Form& form, ui::ImageList& images, ui::Toolbar& toolbar, ui::SuiteToolbar& suiteToolbar,
+                      ui::PictureBox& panel, std::span<const OpeningButton> buttons) {
+  ui::Form* self = &form;
+  std::string prefix;
+  InitFormText(self, prefix, "", &images, &toolbar);
+  const com::Variant& business = G().gBusiness;
+  suiteToolbar.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
+  for (const auto& b : buttons) {
+    if (b.action) toolbar.Buttons(b.key).SetTag(CreateToolbarTag(b.action, b.group, "PortalToolbar"));
+  }
+  LayoutReportToolbar(form, toolbar, suiteToolbar);
+  suiteToolbar.SetWidth(form.Width());
+  panel.SetWidth(form.Width());
+  panel.SetTop(suiteToolbar.Height());
+}
+
+void LayoutOpeningForm(ui::Form& form, ui::SuiteToolbar& suiteToolbar, ui::PictureBox& panel, ui::SuperGrid& grid,
+                       ui::Control& title) {
+  suiteToolbar.SetWidth(form.Width());
+  panel.SetWidth(form.Width());
+  panel.SetTop(suiteToolbar.Height() + 25);
+  grid.SetTop(panel.Top() + panel.Height() + 20);
+  grid.SetWidth(form.Width() - 120);
+  long h = form.Height() - suiteToolbar.Height() - panel.Height();
+  grid.SetHeight(h <= 420 ? 0 : h - 420);
+  title.SetLeft(com::CLng(com::Variant((form.Width() - title.Width()) / 2.0)));
+}
+
+bool ProbeRight(const std::string& code) {
+  bool granted = ApplyFunction(code);
+  ReleaseFunction(code);
+  return granted;
+}
 
 void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const std::string& title,
                      const std::string& styleFile, bool preview) {
@@ -28,6 +75,24 @@ void ShowFormHelp(ui::Form& form) {
     if (ui::Control* c = form.ActiveControl()) form.MoveFocus(c);
   });
   ui::SendKeys("{F1}");
+}
+
+void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title) {
+  if (editing && LangMsgBox("当前数据被修改未保存,是否退出?", style, title) != vbYes) return;
+  ClosePortalForm(form, false);
+}
+
+bool PostOpeningMark(const std::string& item, const std::string& source) {
+  try {
+    long affected = 0;
+    G().gConn->Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
+    if (affected == 0)
+      com::Raise(8888, "期初记帐标志(pl_CO_InitPost, Item='" + item + "')不存在，未记帐", source);
+    return true;
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
+    return false;
+  }
 }
 
 }  // namespace ca

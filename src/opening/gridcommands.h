@@ -1,16 +1,49 @@
-// Toolbar commands the opening forms share: printing or previewing the listed grid, and the help.
+// What the opening forms share: their toolbar buttons and the start of their load, the layout of
+// the toolbar, panel and grid, the rights probed at load, printing or previewing the listed grid,
+// the help, the exit question while editing, and the post mark of pl_CO_InitPost.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "interfaces/output.h"
 
 namespace ui {
+class Control;
 class Form;
+class ImageList;
+class PictureBox;
+class SuiteToolbar;
 class SuperGrid;
+class Toolbar;
 }  // namespace ui
 
 namespace ca {
+
+// A button of a form's own toolbar: its key, caption, and the action and group of its portal tag
+// (no tag when the action is nullptr).
+struct OpeningButton {
+  const char* key;
+  const char* caption;
+  const char* action;
+  const char* group;
+};
+
+void AddOpeningButtons(ui::Toolbar& toolbar, std::span<const OpeningButton> buttons);
+
+// The start of an opening form's load: its texts and toolbar pictures, the suite toolbar bound to
+// the portal, the buttons' portal tags, the suite toolbar in place of the form's own and the panel
+// under it, both as wide as the form.
+void BeginOpeningLoad(ui::Form& form, ui::ImageList& images, ui::Toolbar& toolbar, ui::SuiteToolbar& suiteToolbar,
+                      ui::PictureBox& panel, std::span<const OpeningButton> buttons);
+
+// Resize: toolbar and panel as wide as the form, the panel 25 below the toolbar, the grid 20 below
+// the panel over what is left (less 420, at least 0), the title centred.
+void LayoutOpeningForm(ui::Form& form, ui::SuiteToolbar& suiteToolbar, ui::PictureBox& panel, ui::SuperGrid& grid,
+                       ui::Control& title);
+
+// Whether the login holds a right: applied for and given back at once.
+bool ProbeRight(const std::string& code);
 
 // The grid handed to the print control under a title, the login's account and user; then the
 // preview, or the print, when the print control took it.
@@ -19,5 +52,14 @@ void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const st
 
 // The active control takes the focus (a failure there is ignored), then F1 opens the help.
 void ShowFormHelp(ui::Form& form);
+
+// Closes the form through the portal; while it is editing, only when the user answers Yes to
+// "当前数据被修改未保存,是否退出?" (box style and title as given).
+void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title);
+
+// Marks the opening data of an item of pl_CO_InitPost ('MO', 'IN') posted. Without the item's
+// row nothing is posted: that, like any failure, shows "记帐过程中发生异常:" with the
+// description and answers false.
+bool PostOpeningMark(const std::string& item, const std::string& source);
 
 }  // namespace ca

@@ -279,3 +279,21 @@ select C.ID,C.Autoid,InvCode=A.cAmoID,InvName=A.cAmoName,C.fStdCostE,C.fPriceDif
 ====
 # The update variance query's listing, with a filter's condition.
 select cType=case P.cType when 1 then N'存货材料更新差异' when 2 then N'直接人工更新差异' when 3 then N'固定制造更新差异' when 4 then N'变动制造更新差异' when 5 then N'标准加工费更新差异' else N'' end,P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,P.fStDif,P.dDate,P.cChgMan,I.invName,I.invStd,I.ComUnitName from pl_CO_CoVerStDif P inner join v_bas_inventory I on I.InvCode=P.cInvCode where cType = 1 and cInvCode = N'M001' order by P.dDate,P.OldVersion,P.NewVersion,P.cInvCode,P.cType
+====
+# The opening inventory variances: the listing by class, the typed code's check, the class check
+# of the save, the class's and every class's replacement.
+ select P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName,P.fQuanE,P.fInvPriceDifE,P.fInvQuanDifE,P.fLaborStdCostE,P.fLaborPriceDifE,P.fLaborQuanDifE,P.fManuFixStdCostE,P.fManuFixPriceDifE,P.fManuFixQuanDifE,P.fManuVarStdCostE,P.fManuVarPriceDifE,P.fManuVarQuanDifE from pl_CO_InvPriceDif P inner join v_bas_Inventory I on P.cInvCode=I.InvCode inner join InventoryClass C on C.cInvCCode=I.InvCCode where P.iPeriod='0' and  C.cInvCCode='0101' order by P.cInvCode
+====
+ select P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName,P.fQuanE,P.fInvPriceDifE,P.fInvQuanDifE,P.fLaborStdCostE,P.fLaborPriceDifE,P.fLaborQuanDifE,P.fManuFixStdCostE,P.fManuFixPriceDifE,P.fManuFixQuanDifE,P.fManuVarStdCostE,P.fManuVarPriceDifE,P.fManuVarQuanDifE from pl_CO_InvPriceDif P inner join v_bas_Inventory I on P.cInvCode=I.InvCode inner join InventoryClass C on C.cInvCCode=I.InvCCode where P.iPeriod='0' and  1=1  order by P.cInvCode
+====
+ select cInvCode=InvCode,cInvName=InvName,cInvStd=InvStd,ComUnitName from v_bas_Inventory where InvCode='m001' and InvCCode='0101' 
+====
+ select cInvCode=InvCode,cInvName=InvName,cInvStd=InvStd,ComUnitName from v_bas_Inventory where InvCode='M''1' 
+====
+ select cInvCCode from inventory where cInvCode='M001' and cInvCCode='0101'
+====
+delete pl_CO_InvPriceDif from inventoryclass C,inventory I where I.cInvCCode=C.cInvCCode and pl_CO_InvPriceDif.iPeriod=0 and pl_CO_InvPriceDif.cInvCode=I.cInvCode and C.cInvCCode='0101'
+====
+ insert into pl_CO_InvPriceDif(iPeriod,cInvCode,fQuanE,fInvPriceDifE,fInvQuanDifE,fManuFixStdCostE,fManuFixPriceDifE,fManuFixQuanDifE,fManuVarStdCostE,fManuVarPriceDifE,fManuVarQuanDifE,fLaborStdCostE,fLaborPriceDifE,fLaborQuanDifE) values('0','M001',12.5,10,2.5,99,0.25,0.75,99,2,3,99,1,-0.5)
+====
+delete pl_CO_InvPriceDif where iperiod=0 

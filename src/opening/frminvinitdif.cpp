@@ -1,0 +1,507 @@
+#include "opening/frminvinitdif.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "opening/cellvalues.h"
+#include "opening/gridcommands.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "portal/gate.h"
+#include "portal/gridprint.h"
+#include "portal/hosting.h"
+#include "portal/lookups.h"
+#include "portal/templates.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTitle = "存货期初差异";
+constexpr const char* kAllClasses = "所有存货分类";
+constexpr const char* kExitTitle = "标准成本   ";
+constexpr const char* kPostTitle = "标准成本期初";
+constexpr long kGrey = 15658991;  // EEEFEF
+
+const OpeningButton kButtons[] = {
+    {"Print", "打印", "print", "ICOMMON"},
+    {"Preview", "预览", "print preview", "ICOMMON"},
+    {"Output", "输出", "OutPut", "ICOMMON"},
+    {"Modi", "修改", "modify", "IEDIT"},
+    {"Save", "保存", "save", "IEDIT"},
+    {"AddLine", "增行", "insert row", "IEDIT"},
+    {"DelLine", "删行", "delete row", "IEDIT"},
+    {"Post", "记帐", "Approve", "IEDIT"},
+    {"Find", "定位", nullptr, nullptr},
+    {"refresh1", "刷新", nullptr, nullptr},
+    {"help", "帮助", "help", "IEDIT"},
+};
+
+enum Col {
+  kNo = 0,
+  kCode,
+  kName,
+  kStd,
+  kUnit,
+  kQuan,
+  kInvPriceDif,
+  kInvQuanDif,
+  kLaborStd,
+  kLaborPriceDif,
+  kLaborQuanDif,
+  kFixStd,
+  kFixPriceDif,
+  kFixQuanDif,
+  kVarStd,
+  kVarPriceDif,
+  kVarQuanDif,
+  kAutoId,
+  kColCount
+};
+
+enum Format { kNone, kQuantity, kMoney };
+
+struct Column {
+  const char* caption;
+  const char* field;  // of the listing; nullptr for the row number
+  long width;
+  int alignment;  // 1 left, 4 centre, 7 right
+  bool number;
+  int length;
+  Format format;
+};
+
+const Column kColumns[kColCount] = {
+    {"", nullptr, 500, 4, false, 200, kNone},
+    {"存货编码", "cInvCode", 1100, 1, false, 200, kNone},
+    {"存货名称", "InvName", 1500, 1, false, 200, kNone},
+    {"存货规格", "InvStd", 1800, 1, false, 200, kNone},
+    {"主计量", "ComUnitName", 1200, 1, false, 200, kNone},
+    {"期初数量", "fQuanE", 1400, 7, true, 15, kQuantity},
+    {"存货价差", "fInvPriceDifE", 1400, 7, true, 15, kMoney},
+    {"存货量差", "fInvQuanDifE", 1400, 7, true, 15, kMoney},
+    {"标准人工费", "fLaborStdCostE", 1400, 7, true, 15, kMoney},
+    {"人工费率差", "fLaborPriceDifE", 1400, 7, true, 15, kMoney},
+    {"人工效率差", "fLaborQuanDifE", 1400, 7, true, 15, kMoney},
+    {"固定标准制造费", "fManuFixStdCostE", 1400, 7, true, 15, kMoney},
+    {"固定制造费率差", "fManuFixPriceDifE", 1400, 7, true, 15, kMoney},
+    {"固定制造效率差", "fManuFixQuanDifE", 1400, 7, true, 15, kMoney},
+    {"变动标准制造费", "fManuVarStdCostE", 1400, 7, true, 15, kMoney},
+    {"变动制造费率差", "fManuVarPriceDifE", 1400, 7, true, 15, kMoney},
+    {"变动制造效率差", "fManuVarQuanDifE", 1400, 7, true, 15, kMoney},
+    {"AutoId", "AutoId", 0, 1, false, 200, kNone},
+};
+
+// The insert's columns after iPeriod and cInvCode, and the grid columns their values come from.
+const int kSavedCols[] = {kQuan,       kInvPriceDif, kInvQuanDif, kFixStd,   kFixPriceDif,   kFixQuanDif,
+                          kVarStd,     kVarPriceDif, kVarQuanDif, kLaborStd, kLaborPriceDif, kLaborQuanDif};
+
+bool Typed(int col) { return col == kCode || (col >= kQuan && col <= kVarQuanDif); }
+
+std::string Field(const db::RecordsetPtr& rs, const char* name) {
+  return NullToDefault(rs->GetField(std::string(name)).Value(), "");
+}
+
+}  // namespace
+
+FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
+  SetCaption(kTitle);
+  SetWidth(9105);
+  SetHeight(6600);
+  SetKeyPreview(true);
+  AddOpeningButtons(Tobmanct, kButtons);
+  PictureTop.SetBackColor(0xFFFFFF);
+  PictureTop.SetHeight(915);
+  LabelTitle.SetContainer(&PictureTop);
+  LabelTitle.SetCaption(kTitle);
+  LabelTitle.SetBackColor(0xFFFFFF);
+  LabelTitle.SetAlignment(2);
+  LabelTitle.GetFont().Name = "黑体";
+  LabelTitle.GetFont().Size = 14.25;
+  LabelInvClass.SetContainer(&PictureTop);
+  LabelInvClass.SetCaption("存货分类");
+  ComboInvClass.SetContainer(&PictureTop);
+  ComboInvClass.SetStyle(2);
+
+  Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
+    ListVersionData(args.empty() ? std::string() : args[0].ToString());
+    return com::Variant();
+  });
+  Expose("InitInvClass", [this] { InitInvClass(); });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+  OnLoad = [this] { Form_Load(); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  ComboInvClass.OnClick = [this] { ListVersionData(ClassCode()); };
+  CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
+    CTBCtrl1_ButtonKey(kind, key, menu);
+  };
+  SuperGridVouch.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    SuperGridVouch_CellDataCheck(text, result, row, col);
+  };
+  SuperGridVouch.OnBrowUser = [this](std::string& text, int row, int col) {
+    SuperGridVouch_BrowUser(text, row, col);
+  };
+  SuperGridVouch.OnRowChange = [this] { LockCurrentCell(); };
+  SuperGridVouch.OnCellEnter = [this] { SuperGridVouch_CellEnter(); };
+}
+
+void FrmInvInitDif::Form_Load() {
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
+  InitGrid();
+  InitInvClass();
+  ListVersionData("");
+  SetFormState(IsInitPosted() ? "post" : "brow");
+  printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
+  // A refused right keeps its button off in every later state as well (SetFormState).
+  if (!ProbeRight("CA01542")) {
+    modifyRefused_ = true;
+    EnableButton("Modi", false);
+  }
+  if (!ProbeRight("CA01543")) {
+    postRefused_ = true;
+    EnableButton("Post", false);
+  }
+  CTBCtrl1.RefreshVisible();
+  CTBCtrl1.RefreshEnable();
+  SetHelpContext(*this, "16");
+}
+
+void FrmInvInitDif::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
+
+void FrmInvInitDif::Form_Unload(int&) {
+  com::Try([&] { G().gFrmInvInitDif.reset(); });
+  com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
+  com::Try([&] { ReleaseFunction("CA01541"); });
+}
+
+void FrmInvInitDif::ExitForm(int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(*this, false);
+  cancel = 0;
+  unloadMode = 0;
+}
+
+std::string FrmInvInitDif::ClassCode() const {
+  const std::string& shown = ComboInvClass.Text();
+  if (text::Trim(shown) == kAllClasses) return "";
+  // "code | name": the code stands before the blank in front of the bar. Nothing chosen (the
+  // class list failed) lists every class.
+  const size_t bar = shown.find('|');
+  if (bar == std::string::npos || bar == 0) return "";
+  return shown.substr(0, bar - 1);
+}
+
+void FrmInvInitDif::InitInvClass() {
+  try {
+    db::RecordsetPtr rs =
+        G().gServerData->OpenX(" select cInvCCode,cInvCName from InventoryClass where bInvCEnd='1' order by cInvCCode ");
+    ComboInvClass.Clear();
+    ComboInvClass.AddItem(kAllClasses);
+    for (; !rs->Eof(); rs->MoveNext())
+      ComboInvClass.AddItem(Field(rs, "cInvCCode") + " | " + Field(rs, "cInvCName"));
+    ComboInvClass.SetListIndex(0);
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("初始化存货分类信息时发生异常：") + e.Description());
+  }
+}
+
+void FrmInvInitDif::InitGrid() {
+  auto& grid = SuperGridVouch;
+  grid.SetCols(kColCount);
+  const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
+  for (int c = 0; c < kColCount; ++c) {
+    const Column& d = kColumns[c];
+    grid.SetTextMatrix(0, c, d.caption);
+    grid.SetRow(0);
+    grid.SetCol(c);
+    grid.SetCellAlignment(4);
+    grid.SetColAlignment(c, d.alignment);
+    grid.SetColWidth(c, d.width);
+    const int decimals = d.format == kQuantity ? quantityDecimals : d.format == kMoney ? 2 : 0;
+    grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.number ? 4 : 1, decimals);
+  }
+  grid.ApplyBackColor(kGrey);
+  SetGridColumnColor(kName, grid, kGrey);
+  SetGridColumnColor(kStd, grid, kGrey);
+}
+
+void FrmInvInitDif::NumberRows() {
+  auto& grid = SuperGridVouch;
+  for (int r = 1; r < grid.Rows(); ++r) grid.SetTextMatrix(r, kNo, std::to_string(r));
+}
+
+void FrmInvInitDif::ListVersionData(const std::string& classCode) {
+  auto& grid = SuperGridVouch;
+  try {
+    const std::string where = text::Trim(classCode).empty() ? " 1=1 " : " C.cInvCCode=" + SqlQuote(classCode);
+    grid.SetRows(1);
+    std::string columns = "P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName";
+    for (int c = kQuan; c <= kVarQuanDif; ++c) columns += std::string(",P.") + kColumns[c].field;
+    db::RecordsetPtr rs = G().gServerData->OpenX(
+        " select " + columns +
+        " from pl_CO_InvPriceDif P inner join v_bas_Inventory I on P.cInvCode=I.InvCode"
+        " inner join InventoryClass C on C.cInvCCode=I.InvCCode where P.iPeriod='0' and " +
+        where + " order by P.cInvCode");
+    grid.SetRows(rs->RecordCount() + 1);
+    int row = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      ++row;
+      for (int c = kCode; c < kColCount; ++c) grid.SetTextMatrix(row, c, Field(rs, kColumns[c].field));
+    }
+    SetGridColumnColor(kName, grid, kGrey);
+    SetGridColumnColor(kStd, grid, kGrey);
+    NumberRows();
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("列示存货期初数据时发生异常：") + e.Description());
+    NumberRows();
+  }
+}
+
+void FrmInvInitDif::EnableButton(const std::string& key, bool enabled) { Tobmanct.Buttons(key).SetEnabled(enabled); }
+
+void FrmInvInitDif::SetFormState(const std::string& state) {
+  state_ = state;
+  const bool edit = state == "edit";
+  const bool brow = !edit && state != "post";
+  for (const char* key : {"Save", "AddLine", "DelLine"}) EnableButton(key, edit);
+  for (const char* key : {"Modi", "Post", "refresh1"}) EnableButton(key, brow);
+  ComboInvClass.SetEnabled(!edit);
+  if (!edit) SuperGridVouch.SetEditLock(true);
+  if (modifyRefused_) EnableButton("Modi", false);
+  if (postRefused_) EnableButton("Post", false);
+  CTBCtrl1.RefreshVisible();
+  // The mirror takes the enabled states as well, so the portal shows what the state allows.
+  CTBCtrl1.RefreshEnable();
+}
+
+void FrmInvInitDif::CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string&) {
+  if (kind != 0) return;
+  try {
+    RunCommand(key, ClassCode());
+  } catch (const com::Error& e) {
+    ShowInfo("执行操作时发生异常！" + e.Description());
+  }
+}
+
+void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classCode) {
+  auto& grid = SuperGridVouch;
+  if (key == "exit") {
+    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo, kExitTitle);
+  } else if (key == "Find" || key == "Exit") {
+    ClosePortalForm(*this, false);
+  } else if (key == "AddLine") {
+    grid.SetRows(grid.Rows() + 1);
+    grid.SetRow(grid.Rows() - 1);
+    NumberRows();
+    rememberedRow_ = grid.Row();
+  } else if (key == "DelLine") {
+    // The captions are no row to delete.
+    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return;
+    grid.RemoveRow(grid.Row());
+    NumberRows();
+    rememberedRow_ = 0;
+  } else if (key == "Modi") {
+    if (modifyRefused_) return;
+    SetFormState("edit");
+  } else if (key == "Save") {
+    if (grid.EndEdit() != ui::kEditEnded) return;
+    if (!CheckDuplicateRows()) return;
+    if (SaveData(classCode)) SetFormState("brow");
+  } else if (key == "refresh1") {
+    ListVersionData(classCode);
+  } else if (key == "Preview" || key == "Print") {
+    PrintListedGrid(Printer(), grid, kTitle, printStyleFile_, key == "Preview");
+  } else if (key == "Output") {
+    ExportGrid(Printer(), grid, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
+  } else if (key == "Post") {
+    if (postRefused_) return;
+    if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo, kPostTitle) != vbYes) return;
+    if (PostInitData()) SetFormState("post");
+  } else if (key == "help") {
+    ui::SendKeys("{F1}");
+  }
+}
+
+void FrmInvInitDif::LockCurrentCell() {
+  if (state_ != "edit") return;
+  SuperGridVouch.SetEditLock(!Typed(SuperGridVouch.Col()));
+}
+
+void FrmInvInitDif::SuperGridVouch_CellEnter() {
+  auto& grid = SuperGridVouch;
+  // A row added and left without a code goes as soon as another row is entered.
+  if (rememberedRow_ != 0 && rememberedRow_ != grid.Row() && rememberedRow_ < grid.Rows() &&
+      grid.TextMatrix(rememberedRow_, kCode).empty())
+    grid.RemoveRow(rememberedRow_);
+  if (state_ == "edit") rememberedRow_ = grid.Row();
+  LockCurrentCell();
+}
+
+void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
+  if (col != kCode) return;
+  auto& grid = SuperGridVouch;
+  try {
+    if (!text::Trim(grid.TextMatrix(row, col)).empty()) {
+      for (int r = 1; r < grid.Rows(); ++r) {
+        if (r != row && text == text::Trim(grid.TextMatrix(r, kCode))) {
+          ShowInfo("录入的存货重复！");
+          result = 1;
+          return;
+        }
+      }
+    }
+    const std::string classCode = ClassCode();
+    std::string sql = " select cInvCode=InvCode,cInvName=InvName,cInvStd=InvStd,ComUnitName from v_bas_Inventory where InvCode=" +
+                      SqlQuote(text);
+    if (!classCode.empty()) sql += " and InvCCode=" + SqlQuote(classCode);
+    db::RecordsetPtr rs = G().gServerData->OpenX(sql + " ");
+    if (rs->Eof()) {
+      ShowInfo("未找到录入的存货，请检查是否录入正确！");
+      for (int c : {kName, kStd, kUnit}) grid.SetTextMatrix(row, c, "");
+      text.clear();
+      return;
+    }
+    text = Field(rs, "cInvCode");
+    grid.SetTextMatrix(row, kName, Field(rs, "cInvName"));
+    grid.SetTextMatrix(row, kStd, Field(rs, "cInvStd"));
+    grid.SetTextMatrix(row, kUnit, Field(rs, "ComUnitName"));
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("检验存货编码时发生异常：") + e.Description());
+  }
+}
+
+void FrmInvInitDif::SuperGridVouch_BrowUser(std::string&, int row, int col) {
+  if (col != kCode) return;
+  auto& grid = SuperGridVouch;
+  // The chosen items go into the cells as they are, without the typed code's check.
+  com::Try([&] { grid.CancelEdit(); });
+  const bool last = row == grid.Rows() - 1;
+  iface::ReferClientPtr client;
+  com::Try([&] { client = iface::Make(iface::Services().referClient, "KITOReferC.KITOReferClient"); });
+  if (!client) return;
+  std::string filter;
+  com::Try([&] {
+    const std::string classCode = ClassCode();
+    if (last && !classCode.empty()) filter = " cInvCCode=" + SqlQuote(classCode);
+  });
+  com::Try([&] { client->ItemRefInit(G().gLogin, last, "ch", filter); });
+  com::Try([&] { client->Show(); });
+  iface::RowCursorPtr rows;
+  com::Try([&] { rows = client->recmx(); });
+  if (rows && !rows->EOF_()) {
+    if (last) {
+      com::Try([&] {
+        grid.SetRows(grid.Rows() + static_cast<int>(rows->RecordCount()) - 1);
+        for (int r = row; !rows->EOF_() && r < grid.Rows(); rows->MoveNext(), ++r) {
+          grid.SetTextMatrix(r, kCode, rows->Field("cInvCode").ToString());
+          grid.SetTextMatrix(r, kName, rows->Field("cInvName").ToString());
+          grid.SetTextMatrix(r, kStd, rows->Field("cInvStd").ToString());
+        }
+      });
+    } else {
+      com::Try([&] { grid.SetTextMatrix(row, kCode, rows->Field("cInvCode").ToString()); });
+    }
+  }
+  com::Try([&] { NumberRows(); });
+}
+
+bool FrmInvInitDif::CheckDuplicateRows() {
+  auto& grid = SuperGridVouch;
+  for (int i = 1; i < grid.Rows(); ++i) {
+    const std::string code = text::Lower(grid.TextMatrix(i, kCode));
+    for (int j = 1; j < grid.Rows(); ++j) {
+      if (j == i || text::Lower(grid.TextMatrix(j, kCode)) != code) continue;
+      ShowInfo("第" + std::to_string(i) + "行存货与第" + std::to_string(j) + "行存货相同不能保存！");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FrmInvInitDif::CheckRowsBelongToClass(const std::string& classCode) {
+  auto& grid = SuperGridVouch;
+  for (int r = 1; r < grid.Rows(); ++r) {
+    const std::string code = text::Trim(grid.TextMatrix(r, kCode));
+    if (code.empty()) {
+      ShowInfo("第" + std::to_string(r) + "行存货编码为空，不能保存！");
+      return false;
+    }
+    if (classCode.empty()) continue;
+    // The class's replacement deletes by the inventory's class: an item of another class would
+    // stand beside its own class's row.
+    db::RecordsetPtr rs = G().gConn->Execute(" select cInvCCode from inventory where cInvCode=" + SqlQuote(code) +
+                                             " and cInvCCode=" + SqlQuote(classCode));
+    if (!rs || rs->Eof()) {
+      ShowInfo("第" + std::to_string(r) + "行存货" + code + "不属于存货分类" + classCode + "，不能保存！");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FrmInvInitDif::SaveData(const std::string& classCode) {
+  auto& grid = SuperGridVouch;
+  try {
+    if (!CheckRowsBelongToClass(classCode)) return false;
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("保存过程中发生异常:") + e.Description());
+    return false;
+  }
+  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedCols), std::end(kSavedCols)))) return false;
+  return SaveInOneTransaction([&](db::Connection& conn) {
+    if (classCode.empty()) {
+      conn.Execute("delete pl_CO_InvPriceDif where iperiod=0 ");
+    } else {
+      conn.Execute(
+          "delete pl_CO_InvPriceDif from inventoryclass C,inventory I where I.cInvCCode=C.cInvCCode and "
+          "pl_CO_InvPriceDif.iPeriod=0 and pl_CO_InvPriceDif.cInvCode=I.cInvCode and C.cInvCCode=" +
+          SqlQuote(classCode));
+    }
+    for (int r = 1; r < grid.Rows(); ++r) {
+      std::string values = "'0'," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
+      for (int c : kSavedCols) values += "," + SqlNumber(grid.TextMatrix(r, c));
+      conn.Execute(
+          " insert into pl_CO_InvPriceDif(iPeriod,cInvCode,fQuanE,fInvPriceDifE,fInvQuanDifE,fManuFixStdCostE,"
+          "fManuFixPriceDifE,fManuFixQuanDifE,fManuVarStdCostE,fManuVarPriceDifE,fManuVarQuanDifE,fLaborStdCostE,"
+          "fLaborPriceDifE,fLaborQuanDifE) values(" + values + ")");
+    }
+  });
+}
+
+bool FrmInvInitDif::IsInitPosted() {
+  try {
+    db::RecordsetPtr rs = G().gConn->Execute(" select * from pl_CO_InitPost where Item='IN' ");
+    bool posted = false;
+    if (rs && !rs->Eof()) {
+      const com::Variant v = rs->GetField(std::string("isPosted")).Value();
+      posted = !v.IsNull() && v.ToString() == "1";
+    }
+    if (rs) com::Try([&] { rs->Close(); });
+    return posted;
+  } catch (const com::Error& e) {
+    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
+    return false;
+  }
+}
+
+bool FrmInvInitDif::PostInitData() { return PostOpeningMark("IN", "FrmInvInitDif"); }
+
+iface::PrintControl& FrmInvInitDif::Printer() {
+  if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+  return *xmlprt_;
+}
+
+}  // namespace ca
