@@ -123,14 +123,7 @@ FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
   SetHeight(6600);
   SetKeyPreview(true);
   AddOpeningButtons(Tobmanct, kButtons);
-  PictureTop.SetBackColor(0xFFFFFF);
-  PictureTop.SetHeight(915);
-  LabelTitle.SetContainer(&PictureTop);
-  LabelTitle.SetCaption(kTitle);
-  LabelTitle.SetBackColor(0xFFFFFF);
-  LabelTitle.SetAlignment(2);
-  LabelTitle.GetFont().Name = "黑体";
-  LabelTitle.GetFont().Size = 14.25;
+  SetUpTitlePanel(PictureTop, LabelTitle, kTitle);
   LabelInvClass.SetContainer(&PictureTop);
   LabelInvClass.SetCaption("存货分类");
   ComboInvClass.SetContainer(&PictureTop);
@@ -165,16 +158,8 @@ void FrmInvInitDif::Form_Load() {
   InitInvClass();
   ListVersionData("");
   SetFormState(IsInitPosted() ? "post" : "brow");
-  printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
-  // A refused right keeps its button off in every later state as well (SetFormState).
-  if (!ProbeRight("CA01542")) {
-    modifyRefused_ = true;
-    EnableButton("Modi", false);
-  }
-  if (!ProbeRight("CA01543")) {
-    postRefused_ = true;
-    EnableButton("Post", false);
-  }
+  printStyleFile_ = OpeningPrintStyleFile();
+  rights_.Probe(Tobmanct, "CA01542", "CA01543");
   CTBCtrl1.RefreshVisible();
   CTBCtrl1.RefreshEnable();
   SetHelpContext(*this, "16");
@@ -188,11 +173,7 @@ void FrmInvInitDif::Form_Unload(int&) {
   com::Try([&] { ReleaseFunction("CA01541"); });
 }
 
-void FrmInvInitDif::ExitForm(int16_t& cancel, int16_t& unloadMode) {
-  ClosePortalForm(*this, false);
-  cancel = 0;
-  unloadMode = 0;
-}
+void FrmInvInitDif::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitOpeningForm(*this, cancel, unloadMode); }
 
 std::string FrmInvInitDif::ClassCode() const {
   const std::string& shown = ComboInvClass.Text();
@@ -280,8 +261,7 @@ void FrmInvInitDif::SetFormState(const std::string& state) {
   for (const char* key : {"Modi", "Post", "refresh1"}) EnableButton(key, brow);
   ComboInvClass.SetEnabled(!edit);
   if (!edit) SuperGridVouch.SetEditLock(true);
-  if (modifyRefused_) EnableButton("Modi", false);
-  if (postRefused_) EnableButton("Post", false);
+  rights_.Keep(Tobmanct);
   CTBCtrl1.RefreshVisible();
   // The mirror takes the enabled states as well, so the portal shows what the state allows.
   CTBCtrl1.RefreshEnable();
@@ -289,11 +269,7 @@ void FrmInvInitDif::SetFormState(const std::string& state) {
 
 void FrmInvInitDif::CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string&) {
   if (kind != 0) return;
-  try {
-    RunCommand(key, ClassCode());
-  } catch (const com::Error& e) {
-    ShowInfo("执行操作时发生异常！" + e.Description());
-  }
+  RunToolbarCommand([&] { RunCommand(key, ClassCode()); });
 }
 
 void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classCode) {
@@ -314,7 +290,7 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
     NumberRows();
     rememberedRow_ = 0;
   } else if (key == "Modi") {
-    if (modifyRefused_) return;
+    if (rights_.modifyRefused) return;
     SetFormState("edit");
   } else if (key == "Save") {
     if (grid.EndEdit() != ui::kEditEnded) return;
@@ -327,7 +303,7 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
   } else if (key == "Output") {
     ExportGrid(Printer(), grid, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
   } else if (key == "Post") {
-    if (postRefused_) return;
+    if (rights_.postRefused) return;
     if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo, kPostTitle) != vbYes) return;
     if (PostInitData()) SetFormState("post");
   } else if (key == "help") {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "interfaces/output.h"
+#include "opening/gridcommands.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -72,9 +73,7 @@ class FrmInvInitDif : public ui::Form {
   std::string state_;
   int rememberedRow_ = 0;
   std::string printStyleFile_;
-  // Rights refused by the probe at load: their buttons stay off and their commands do nothing.
-  bool modifyRefused_ = false;
-  bool postRefused_ = false;
+  OpeningRights rights_;
   std::shared_ptr<iface::PrintControl> xmlprt_;
 };
 

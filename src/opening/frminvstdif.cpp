@@ -160,11 +160,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
 
 void FrmInvStDif::CTBCtrl1_ButtonKey(int kind, const std::string& key) {
   if (kind != 0) return;
-  try {
-    RunCommand(key);
-  } catch (const com::Error& e) {
-    ShowInfo("执行操作时发生异常！" + e.Description());
-  }
+  RunToolbarCommand([&] { RunCommand(key); });
 }
 
 void FrmInvStDif::RunCommand(const std::string& key) {
@@ -213,10 +209,6 @@ void FrmInvStDif::Form_Unload(int&) {
   com::Try([&] { ReleaseFunction("CA0620"); });
 }
 
-void FrmInvStDif::ExitForm(int16_t& cancel, int16_t& unloadMode) {
-  ClosePortalForm(*this, false);
-  cancel = 0;
-  unloadMode = 0;
-}
+void FrmInvStDif::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitOpeningForm(*this, cancel, unloadMode); }
 
 }  // namespace ca

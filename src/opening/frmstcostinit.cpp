@@ -59,14 +59,7 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   // The two line buttons have no command on this form.
   Tobmanct.Buttons("AddLine").SetVisible(false);
   Tobmanct.Buttons("DelLine").SetVisible(false);
-  PictureTop.SetBackColor(0xFFFFFF);
-  PictureTop.SetHeight(915);
-  LabelTitle.SetContainer(&PictureTop);
-  LabelTitle.SetCaption(kTitle);
-  LabelTitle.SetBackColor(0xFFFFFF);
-  LabelTitle.SetAlignment(2);
-  LabelTitle.GetFont().Name = "黑体";
-  LabelTitle.GetFont().Size = 14.25;
+  SetUpTitlePanel(PictureTop, LabelTitle, kTitle);
   KITOFrmCaptionMgr.SetContainer(&PictureTop);
   KITOFrmCaptionMgr.SetCaption("建帐期初余额");
   SuperGridVouch.SetAllowUserResizing(1);
@@ -102,16 +95,8 @@ void FrmStCostInit::Form_Load() {
   ListVersionData();
   HideVarianceColumns();
   SetFormState(IsMOOpeningPosted() ? "post" : "brow");
-  printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
-  // A refused right keeps its button off in every later state as well (SetFormState).
-  if (!ProbeRight("CA01552")) {
-    modifyRefused_ = true;
-    EnableButton("Modi", false);
-  }
-  if (!ProbeRight("CA01553")) {
-    postRefused_ = true;
-    EnableButton("Post", false);
-  }
+  printStyleFile_ = OpeningPrintStyleFile();
+  rights_.Probe(Tobmanct, "CA01552", "CA01553");
   CTBCtrl1.RefreshVisible();
   CTBCtrl1.RefreshEnable();
   SetHelpContextID(kHelpContext);
@@ -154,8 +139,7 @@ void FrmStCostInit::SetFormState(const std::string& state) {
     EnableButton("refresh1", false);
     EnableButton("getdata", false);
   }
-  if (modifyRefused_) EnableButton("Modi", false);
-  if (postRefused_) EnableButton("Post", false);
+  rights_.Keep(Tobmanct);
   CTBCtrl1.RefreshVisible();
   // The mirror takes the enabled states as well, so the portal shows what the state allows.
   CTBCtrl1.RefreshEnable();
@@ -163,11 +147,7 @@ void FrmStCostInit::SetFormState(const std::string& state) {
 
 void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const std::string&) {
   if (kind != 0) return;
-  try {
-    RunCommand(key);
-  } catch (const com::Error& e) {
-    ShowInfo("执行操作时发生异常！" + e.Description());
-  }
+  RunToolbarCommand([&] { RunCommand(key); });
 }
 
 void FrmStCostInit::RunCommand(const std::string& key) {
@@ -176,7 +156,7 @@ void FrmStCostInit::RunCommand(const std::string& key) {
   } else if (key == "Find") {
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {
-    if (modifyRefused_) return;
+    if (rights_.modifyRefused) return;
     SetFormState("edit");
   } else if (key == "help") {
     ShowFormHelp(*this);
@@ -187,7 +167,7 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (SuperGridVouch.EndEdit() != ui::kEditEnded) return;
     if (SaveOpeningRows()) SetFormState("brow");
   } else if (key == "Post") {
-    if (postRefused_) return;
+    if (rights_.postRefused) return;
     if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo | vbQuestion,
                    kQuestionTitle) != vbYes)
       return;

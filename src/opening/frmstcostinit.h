@@ -12,6 +12,7 @@
 
 #include "interfaces/output.h"
 #include "interfaces/windows.h"
+#include "opening/gridcommands.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -93,9 +94,7 @@ class FrmStCostInit : public ui::Form {
   std::string state_;
   std::string funcId_;
   std::string printStyleFile_;
-  // Rights refused by the probe at load: their buttons stay off and their commands do nothing.
-  bool modifyRefused_ = false;
-  bool postRefused_ = false;
+  OpeningRights rights_;
   iface::ColumnSetPtr colSet_;
   std::map<std::string, int> fieldMap_;
   std::map<int, std::string> colMap_;

@@ -105,10 +105,6 @@ bool FrmStCostInit::UnpostOpening() {
   }
 }
 
-void FrmStCostInit::ExitForm(int16_t& cancel, int16_t& unloadMode) {
-  ClosePortalForm(*this, false);
-  cancel = 0;
-  unloadMode = 0;
-}
+void FrmStCostInit::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitOpeningForm(*this, cancel, unloadMode); }
 
 }  // namespace ca

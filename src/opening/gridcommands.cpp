@@ -3,6 +3,7 @@
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
@@ -21,6 +22,17 @@ namespace ca {
 
 void AddOpeningButtons(ui::Toolbar& toolbar, std::span<const OpeningButton> buttons) {
   for (const auto& b : buttons) toolbar.AddButton(-1, b.key, b.caption);
+}
+
+void SetUpTitlePanel(ui::PictureBox& panel, ui::Label& title, const std::string& caption) {
+  panel.SetBackColor(0xFFFFFF);
+  panel.SetHeight(915);
+  title.SetContainer(&panel);
+  title.SetCaption(caption);
+  title.SetBackColor(0xFFFFFF);
+  title.SetAlignment(2);
+  title.GetFont().Name = "黑体";
+  title.GetFont().Size = 14.25;
 }
 
 void BeginOpeningLoad(ui::Form& form, ui::ImageList& images, ui::Toolbar& toolbar, ui::SuiteToolbar& suiteToolbar,
@@ -55,6 +67,35 @@ bool ProbeRight(const std::string& code) {
   bool granted = ApplyFunction(code);
   ReleaseFunction(code);
   return granted;
+}
+
+void OpeningRights::Probe(ui::Toolbar& toolbar, const std::string& modifyCode, const std::string& postCode) {
+  modifyRefused = !ProbeRight(modifyCode);
+  postRefused = !ProbeRight(postCode);
+  Keep(toolbar);
+}
+
+void OpeningRights::Keep(ui::Toolbar& toolbar) const {
+  if (modifyRefused) toolbar.Buttons("Modi").SetEnabled(false);
+  if (postRefused) toolbar.Buttons("Post").SetEnabled(false);
+}
+
+std::string OpeningPrintStyleFile() {
+  return text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
+}
+
+void RunToolbarCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const com::Error& e) {
+    ShowInfo("执行操作时发生异常！" + e.Description());
+  }
+}
+
+void ExitOpeningForm(ui::Form& form, int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(form, false);
+  cancel = 0;
+  unloadMode = 0;
 }
 
 void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const std::string& title,

@@ -3,6 +3,8 @@
 // the help, the exit question while editing, and the post mark of pl_CO_InitPost.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,6 +14,7 @@ namespace ui {
 class Control;
 class Form;
 class ImageList;
+class Label;
 class PictureBox;
 class SuiteToolbar;
 class SuperGrid;
@@ -31,6 +34,9 @@ struct OpeningButton {
 
 void AddOpeningButtons(ui::Toolbar& toolbar, std::span<const OpeningButton> buttons);
 
+// The white panel under the toolbar, 915 high, with the title centred in "黑体" 14.25.
+void SetUpTitlePanel(ui::PictureBox& panel, ui::Label& title, const std::string& caption);
+
 // The start of an opening form's load: its texts and toolbar pictures, the suite toolbar bound to
 // the portal, the buttons' portal tags, the suite toolbar in place of the form's own and the panel
 // under it, both as wide as the form.
@@ -44,6 +50,25 @@ void LayoutOpeningForm(ui::Form& form, ui::SuiteToolbar& suiteToolbar, ui::Pictu
 
 // Whether the login holds a right: applied for and given back at once.
 bool ProbeRight(const std::string& code);
+
+// The modify and post rights, probed once at load. A refused right keeps its button ("Modi",
+// "Post") off in every later state, and its command does nothing.
+struct OpeningRights {
+  bool modifyRefused = false;
+  bool postRefused = false;
+  void Probe(ui::Toolbar& toolbar, const std::string& modifyCode, const std::string& postCode);
+  // After a state set the buttons: the refused ones off again.
+  void Keep(ui::Toolbar& toolbar) const;
+};
+
+// The print style of the opening forms under the login's installation folder.
+std::string OpeningPrintStyleFile();
+
+// A toolbar command; an error it raises shows "执行操作时发生异常！" with its description.
+void RunToolbarCommand(const std::function<void()>& command);
+
+// The portal's close entry of a form: closed through the portal, both arguments back as 0.
+void ExitOpeningForm(ui::Form& form, int16_t& cancel, int16_t& unloadMode);
 
 // The grid handed to the print control under a title, the login's account and user; then the
 // preview, or the print, when the print control took it.

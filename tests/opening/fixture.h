@@ -2,6 +2,7 @@
 // a login on 2026-01-31, and helpers to read the opening tables and the form's grid by field.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,34 @@ class OpeningFixture : public host_test::DemoFolder {
     for (auto& r : Rows("select * from pl_CO_CalResultCost order by AutoId")) out.push_back(r);
     return out;
   }
+  // The login of this test holds the function.
+  bool Held(const std::string& code) {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
+    auto rs = c.Execute("select count(*) from ua_task where cTaskCode = '" + code + "' and cStation <> 'PC-OTHER'");
+    return rs->GetField(0L).Value().ToLong() > 0;
+  }
+  // Another user's login on another computer holds a function.
+  void HeldElsewhere(const std::string& code) {
+    ExecSystem("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId) "
+               "values ('001', 2026, '" + code + "', 'CA', 'demo', 'PC-OTHER', 1)");
+  }
+  // The enabled ones of the keys, in their order, joined by blanks; the suite toolbar mirrors each.
+  static std::string EnabledKeys(ui::Toolbar& toolbar, ui::SuiteToolbar& mirror,
+                                 std::initializer_list<const char*> keys) {
+    std::string out;
+    for (const char* key : keys) {
+      const bool on = toolbar.Buttons(key).Enabled();
+      for (const auto& e : mirror.Entries()) {
+        if (e.key == key) {
+          EXPECT_EQ(e.enabled, on) << key;
+        }
+      }
+      if (on) out += std::string(out.empty() ? "" : " ") + key;
+    }
+    return out;
+  }
+
   suite::StandIns stand_;
   std::shared_ptr<ca::FrmStCostInit> form_;
 };

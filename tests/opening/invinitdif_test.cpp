@@ -59,34 +59,14 @@ class InvInitDif : public OpeningFixture {
   std::vector<std::string> Stored() {
     return Rows("select iPeriod, cInvCode, fQuanE, fInvPriceDifE from pl_CO_InvPriceDif order by iPeriod, cInvCode");
   }
-  std::vector<std::string> Prompts() {
+  // Every box's prompt so far.
+  std::vector<std::string> AllPrompts() {
     std::vector<std::string> out;
     for (auto& b : Boxes()) out.push_back(b.prompt);
     return out;
   }
-  bool Held(const std::string& code) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    auto rs = c.Execute("select count(*) from ua_task where cTaskCode = '" + code + "' and cStation <> 'PC-OTHER'");
-    return rs->GetField(0L).Value().ToLong() > 0;
-  }
-  void HeldElsewhere(const std::string& code) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    c.Execute("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId) "
-              "values ('001', 2026, '" + code + "', 'CA', 'demo', 'PC-OTHER', 1)");
-  }
   std::string Enabled() {
-    std::string out;
-    for (const char* key : {"Save", "AddLine", "DelLine", "Modi", "Post", "refresh1"}) {
-      bool on = dif_->Tobmanct.Buttons(key).Enabled();
-      for (const auto& e : dif_->CTBCtrl1.Entries())
-        if (e.key == key) {
-          EXPECT_EQ(e.enabled, on) << key;
-        }
-      if (on) out += std::string(out.empty() ? "" : " ") + key;
-    }
-    return out;
+    return EnabledKeys(dif_->Tobmanct, dif_->CTBCtrl1, {"Save", "AddLine", "DelLine", "Modi", "Post", "refresh1"});
   }
   void QueueRefer(const std::string& codes) {
     ui::Interactions().Queue({"refer", "", com::Variant(codes), nullptr});
@@ -162,7 +142,7 @@ TEST_F(InvInitDif, ClassCodesAreQuoted) {
   Key("Save");
   EXPECT_EQ(f.State(), "brow");
   EXPECT_EQ(Stored(), (std::vector<std::string>{"0|M001|1|1", "0|P008|6|1"}));
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"未找到录入的存货，请检查是否录入正确！"}));
+  EXPECT_EQ(AllPrompts(), (std::vector<std::string>{"未找到录入的存货，请检查是否录入正确！"}));
 }
 
 TEST_F(InvInitDif, TheTypedCodeIsChecked) {
@@ -191,7 +171,7 @@ TEST_F(InvInitDif, TheTypedCodeIsChecked) {
     EXPECT_EQ(Grid().EditCell(2, 1, code), ui::kEditEnded) << code;
     EXPECT_EQ(Listed(1, 4)[1], "|||") << code;
   }
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"录入的存货重复！", "未找到录入的存货，请检查是否录入正确！",
+  EXPECT_EQ(AllPrompts(), (std::vector<std::string>{"录入的存货重复！", "未找到录入的存货，请检查是否录入正确！",
                                                  "未找到录入的存货，请检查是否录入正确！"}));
   EXPECT_FALSE(f.ComboInvClass.Enabled());
   // With every class an item of any class is found; a quote in a typed code is only a character.
@@ -201,7 +181,7 @@ TEST_F(InvInitDif, TheTypedCodeIsChecked) {
   EXPECT_EQ(Grid().EditCell(1, 1, "P001"), ui::kEditEnded);
   EXPECT_EQ(Grid().EditCell(2, 1, "M'1"), ui::kEditEnded);
   EXPECT_EQ(Listed(1, 2), (std::vector<std::string>{"P001|轴承", "|"}));
-  EXPECT_EQ(Prompts().back(), "未找到录入的存货，请检查是否录入正确！");
+  EXPECT_EQ(AllPrompts().back(), "未找到录入的存货，请检查是否录入正确！");
 }
 
 TEST_F(InvInitDif, ANewRowLeftEmptyIsDropped) {
@@ -292,7 +272,7 @@ TEST_F(InvInitDif, RefusedSavesWriteNothing) {
     Key("Modi");
     c.edit();
     Key("Save");
-    EXPECT_EQ(Prompts().back(), c.message);
+    EXPECT_EQ(AllPrompts().back(), c.message);
     EXPECT_EQ(dif_->State(), "edit");
     EXPECT_EQ(Stored(), before);
   }
@@ -347,8 +327,8 @@ TEST_F(InvInitDif, AFailedSaveLeavesTheClassAsItWas) {
   db::AddFault(db::Fault("insert\\s+into\\s+\"?pl_CO_InvPriceDif", 3, db::kErrProvider, "disk full"));
   Key("Save");
   EXPECT_EQ(db::PendingFaults(), 0);
-  ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_EQ(Prompts()[0].rfind("保存过程中发生异常:disk full", 0), 0u) << Prompts()[0];
+  ASSERT_EQ(AllPrompts().size(), 1u);
+  EXPECT_EQ(AllPrompts()[0].rfind("保存过程中发生异常:disk full", 0), 0u) << AllPrompts()[0];
   EXPECT_EQ(f.State(), "edit");
   EXPECT_EQ(Stored(), before);
   // The same save goes through once the fault is gone.
@@ -384,7 +364,7 @@ TEST_F(InvInitDif, PostingWithoutTheMarksRowFails) {
   ui::Interactions().QueueAnswer(6, "提示：记帐后期初数据不允许修改，是否记帐？");
   Key("Post");
   EXPECT_EQ(f.State(), "brow");
-  EXPECT_EQ(Prompts().back(), "记帐过程中发生异常:期初记帐标志(pl_CO_InitPost, Item='IN')不存在，未记帐");
+  EXPECT_EQ(AllPrompts().back(), "记帐过程中发生异常:期初记帐标志(pl_CO_InitPost, Item='IN')不存在，未记帐");
   EXPECT_EQ(Rows("select Item from pl_CO_InitPost where Item = 'IN'").size(), 0u);
 }
 

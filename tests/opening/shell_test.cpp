@@ -19,32 +19,8 @@ class Shell : public OpeningFixture {
   }
   // The enabled state buttons, in the order of the state table.
   std::string Enabled() {
-    std::string out;
-    for (const char* key : {"Save", "Modi", "Post", "UnPost", "refresh1", "cancel", "getdata"}) {
-      bool on = form_->Tobmanct.Buttons(key).Enabled();
-      // The suite toolbar mirrors the form's buttons.
-      for (const auto& e : form_->CTBCtrl1.Entries()) {
-        if (e.key == key) {
-          EXPECT_EQ(e.enabled, on) << key;
-        }
-      }
-      if (on) out += std::string(out.empty() ? "" : " ") + key;
-    }
-    return out;
-  }
-  // The login of this test holds the function.
-  bool Held(const std::string& code) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    auto rs = c.Execute("select count(*) from ua_task where cTaskCode = '" + code + "' and cStation <> 'PC-OTHER'");
-    return rs->GetField(0L).Value().ToLong() > 0;
-  }
-  // Another user's login on another computer holds a function.
-  void HeldElsewhere(const std::string& code) {
-    db::Connection c;
-    c.Open(server::ConnectionString(dir_, server::kSystemCatalog));
-    c.Execute("insert into ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId) "
-              "values ('001', 2026, '" + code + "', 'CA', 'demo', 'PC-OTHER', 1)");
+    return EnabledKeys(form_->Tobmanct, form_->CTBCtrl1,
+                       {"Save", "Modi", "Post", "UnPost", "refresh1", "cancel", "getdata"});
   }
 };
 

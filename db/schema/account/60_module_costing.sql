@@ -552,6 +552,8 @@ CREATE TABLE pl_CO_InvPriceDif (
   fManuVarQuanDifE  money DEFAULT 0
 );
 
+CREATE INDEX pl_CO_InvPriceDif_period ON pl_CO_InvPriceDif (iPeriod, cInvCode);
+
 -- Check findings and their catalogue (codes, levels, texts, column layouts, item names).
 CREATE TABLE pl_co_ErrDetails (
   AutoId     INTEGER PRIMARY KEY AUTOINCREMENT,
