@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "fixture.h"
 #include "common/texts.h"
@@ -11,6 +12,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/procedures.h"
 #include "platform/server/server.h"
+#include "platform/suite/output.h"
 #include "portal/gate.h"
 #include "stdcost/calculation/clsstcost.h"
 
@@ -421,6 +423,55 @@ TEST_F(InvInitDif, KeysAndTheUnload) {
   EXPECT_EQ(f.HelpContextID(), 16);
   Key("help");
   EXPECT_EQ(ui::Interactions().SentKeys().back(), "{F1}");
+}
+
+TEST_F(InvInitDif, PrintPreviewAndExportTheListedRows) {
+  Plant("(0, 'M001', 30, 3), (0, 'P001', 10, 1)");
+  suite::ClearPrintJobs();
+  auto& f = OpenDif();
+  Choose("0102 | 外购件");
+  ui::Interactions().Queue({"savefile", "PrintControl", com::Variant("variances.csv"), nullptr});
+  ui::Interactions().QueueAnswer(ca::vbOK, "成功输出到文件！");
+  for (const char* key : {"Preview", "Print", "Output"}) Key(key);
+  ASSERT_EQ(suite::PrintJobs().size(), 3u);
+  const char* kinds[] = {"preview", "print", "export"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(suite::PrintJobs()[i].kind, kinds[i]);
+    EXPECT_EQ(suite::PrintJobs()[i].title, "存货期初差异");
+    EXPECT_EQ(suite::PrintJobs()[i].rows, 1);
+  }
+  // The export's columns are the visible ones: no hidden id.
+  std::ifstream in(suite::PrintJobs()[2].file);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_NE(header.find("变动制造效率差"), std::string::npos) << header;
+  EXPECT_EQ(header.find("AutoId"), std::string::npos) << header;
+  EXPECT_NE(f.PrintStyleFile().find("CBInitReportStyle.xml"), std::string::npos);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// A failing read shows its lead text; the form still opens, unposted, with what it could list.
+TEST_F(InvInitDif, FailingReadsAreShown) {
+  struct Case {
+    const char* pattern;
+    const char* message;
+  } cases[] = {
+      {"FROM \"?InventoryClass\"? WHERE", "初始化存货分类信息时发生异常："},
+      {"FROM \"?pl_CO_InvPriceDif", "列示存货期初数据时发生异常："},
+      {"FROM \"?pl_CO_InitPost", "记帐过程中发生异常:"},
+  };
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'IN'");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ui::Interactions().Reset();
+    db::AddFault(db::Fault(c.pattern, 1, db::kErrProvider, "lost"));
+    auto& f = OpenDif();
+    EXPECT_EQ(db::PendingFaults(), 0);
+    ASSERT_FALSE(AllPrompts().empty());
+    EXPECT_EQ(AllPrompts()[0].rfind(std::string(c.message) + "lost", 0), 0u) << AllPrompts()[0];
+    EXPECT_EQ(f.State(), std::string(c.message) == "记帐过程中发生异常:" ? "brow" : "post");
+    f.Unload();
+  }
 }
 
 // With the variance option on, the rows saved here are the items' opening variances of the first
