@@ -54,6 +54,8 @@ struct ModuleServices {
 
   // The host's start-up: the cost-centre lists filled again from caq_costcenter.
   std::function<void()> initDepts;
+  // The voucher line form on the lines built into a voucher (its number; "" for every line).
+  std::function<void(const std::string& copernum)> showVoFin;
 
   // The common helpers: the work-in-process opening balances are posted.
   std::function<bool()> isMOOpeningPosted;

@@ -58,7 +58,7 @@ void RegisterHost(ModuleRegistry& registry) {
                     &S::checkiPeriod),
                [](const std::string&) { ShowChOut(); }),
       Function("CA0616", {"frmoff"}, closing, [](const std::string&) { ShowOff(); }),
-      Function("CA0617", {"frmvodel"}, closing, [](const std::string&) { ShowVoDel(); }),
+      Function("CA0617", {"frmvodel"}, Uses(&S::closePortalForm, &S::showVoFin), [](const std::string&) { ShowVoDel(); }),
       Function("CA0618", {"frmvocre"}, Uses(&S::closePortalForm, &S::getVoucherTypeFilter),
                [](const std::string&) { ShowVoCre(); }),
       Function("CA0619", {"frmvofin"}, closing, [](const std::string&) { ShowVoFin(""); }),
@@ -70,6 +70,7 @@ void RegisterHost(ModuleRegistry& registry) {
   };
   for (const auto& f : functions) registry.AddFunction(f);
   registry.services.initDepts = [] { InitDepts(); };
+  registry.services.showVoFin = [](const std::string& copernum) { ShowVoFin(copernum); };
   for (const auto& [code, id] : ReportCodes()) {
     registry.AddFunction(Function(code.c_str(), {}, nullptr,
                                   [reportId = id](const std::string&) { OpenReport(reportId); }));

@@ -1,0 +1,209 @@
+// The deletion of an unposted voucher: its ledger rows are voided under the ledger's own voucher
+// lock and its lines become pending lines of the login period again, in one transaction on the
+// module connection, while the voucher's "edit" lock keeps the other commands away.
+#include <vector>
+
+#include "common/recordset.h"
+#include "common/textutil.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "vouchers/query/frmvodel.h"
+#include "vouchers/query/internal.h"
+#include "vouchers/query/statements.h"
+
+namespace ca {
+
+namespace {
+
+std::string Whole(const com::Variant& v) {
+  return std::to_string(static_cast<long long>(com::CDbl(v)));
+}
+
+// A ledger lock row that could not be written or removed: the deletion stops with its warning.
+struct LedgerLockFailed {
+  const char* warning;
+};
+
+}  // namespace
+
+namespace vodel {
+
+std::string DeletionCheck(int from, int to, const std::string& kind, const std::string& number, int which) {
+  static const char* const kConditions[] = {
+      "' and (iflag=2 or iflag is null) and ccheck is not null   and coutno_id=N'",
+      "' and (iflag=2 or iflag is null)  and ccashier is not null  and coutno_id=N'",
+      "' and (iflag<>2 or iflag is null)  and  coutno_id=N'",
+  };
+  return "select * from GL_accvouch where ( ioutperiod between " + std::to_string(from) + " and " +
+         std::to_string(to) + " and coutsysname=N'CA' and coutsign=N'" + SqlEscape(kind) + kConditions[which] +
+         SqlEscape(number) + "')";
+}
+
+std::string PostedCheck(const std::string& period, const std::string& signSeq, const std::string& number) {
+  return "Select top 1 cMaster From gl_ltdata1 Where iperiod=" + period + "and isignseq=" + signSeq +
+         " and ino_id = " + number + " and cMaster is not null";
+}
+
+std::string LedgerRowsQuery(int from, int to, const std::string& kind, const std::string& number) {
+  return "select * from GL_accvouch where ( ioutperiod between " + std::to_string(from) + " and " +
+         std::to_string(to) + " and coutsysname=N'CA' and  coutsign =N'" + SqlEscape(kind) + "' and coutno_id=N'" +
+         SqlEscape(number) + "' )";
+}
+
+std::string LedgerLockInsert(const LedgerRow& row, const std::string& computer, const std::string& user) {
+  return "insert into GL_mvcontrol ( cauth,cmachine,csign,cuser,ino_id,iperiod ) values ('GL0201',  '" +
+         SqlEscape(computer) + "',  '" + SqlEscape(row.csign) + "',  '" + SqlEscape(user) + "',  " + row.ino_id +
+         ",  " + row.iPeriod + ")";
+}
+
+std::string VoidLedgerRow(const LedgerRow& row) { return "UPDATE GL_accvouch SET iflag = 1 WHERE i_id = " + row.i_id; }
+
+std::string LedgerLockDelete(const LedgerRow& row, const std::string& computer, const std::string& user) {
+  return "DELETE FROM GL_mvcontrol WHERE cauth = 'GL0201' AND cmachine = '" + SqlEscape(computer) +
+         "' AND csign = '" + SqlEscape(row.csign) + "' AND cuser = '" + SqlEscape(user) +
+         "' AND ino_id = " + row.ino_id + " AND iperiod = " + row.iPeriod + " ";
+}
+
+std::string FreeLines(const std::string& number, int loginPeriod) {
+  return "UPDATE pl_CO_CA_SPDf \r\nSET \r\n     cuser = '', \r\n     copernum = NULL, \r\n     iPeriod = " +
+         std::to_string(loginPeriod) + ",  \r\n     bbuild = 0 \r\nWHERE \r\n     copernum=N'" + SqlEscape(number) +
+         "'\r\n";
+}
+
+bool IsReversalKindText(const std::string& kindText) {
+  return kindText == kReversalKind ||
+         text::Lower(kindText) == text::Lower(GetText("Norv.ca.tekvar.module1.00851"));
+}
+
+}  // namespace vodel
+
+void frmvodel::DeleteVoucher() {
+  using namespace vodel;
+  if (SGD1.Rows() == 1) return;
+  Current voucher;
+  bool found = false;
+  if (!RunStep([&] {
+        voucher = CurrentVoucher();
+        found = HasRow(VoucherQuery(voucher.number, voucher.kind, false));
+      }))
+    return;
+  if (!found) {
+    NotFound();
+    subshow();
+    return;
+  }
+  if (IsPosted(voucher.status)) {
+    subshow();
+    return;
+  }
+  bool changeable = false;
+  std::string message;
+  if (!RunStep([&] {
+        int16_t flag = 0;
+        message.clear();
+        changeable = Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
+      }))
+    return;
+  if (!changeable) {
+    LangMsgBox(message, 0, "");
+    return;
+  }
+
+  const int from = static_cast<int>(com::Val(com::Variant(Combo1.Text())));
+  const int to = static_cast<int>(com::Val(com::Variant(Combo2.Text())));
+  const char* refusal = nullptr;
+  if (!RunStep([&] {
+        refusal = nullptr;
+        if (HasRow(DeletionCheck(from, to, voucher.kind, voucher.number, 0))) {
+          refusal = "Norv.ca.tekvar.frmvodel.02888";
+          return;
+        }
+        if (HasRow(DeletionCheck(from, to, voucher.kind, voucher.number, 1))) {
+          refusal = "Norv.ca.tekvar.frmvodel.02890";
+          return;
+        }
+        // Without a row other than iflag 2 there is no ledger entry to be posted: the check passes.
+        auto rs = HoldConn().Execute(DeletionCheck(from, to, voucher.kind, voucher.number, 2));
+        if (rs && !rs->Eof()) {
+          const std::string sql = PostedCheck(Whole(rs->GetField("iPeriod").Value()),
+                                              Whole(rs->GetField("isignseq").Value()),
+                                              Whole(rs->GetField("ino_id").Value()));
+          rs->Close();
+          if (HasRow(sql)) refusal = "Norv.ca.tekvar.frmvodel.02892";
+        } else if (rs) {
+          rs->Close();
+        }
+      }))
+    return;
+  if (refusal) {
+    LangMsgBox(GetText(refusal), vbInformation, Title());
+    return;
+  }
+
+  handle lock;
+  bool granted = false;
+  if (!RunStep([&] {
+        lock = EditLock(voucher);
+        granted = lock.funtask();
+      }))
+    return;
+  if (!granted) {
+    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, Title());
+    subshow();
+    return;
+  }
+  auto release = [&] { com::Try([&] { lock.funendtask(); }); };
+
+  std::vector<LedgerRow> rows;
+  std::string computer, user;
+  if (!RunStep([&] {
+        rows.clear();
+        computer = Ledger().ComputerName();
+        user = CurrentLogin().UserId();
+        auto rs = HoldConn().Execute(LedgerRowsQuery(from, to, voucher.kind, voucher.number));
+        for (; rs && !rs->Eof(); rs->MoveNext())
+          rows.push_back({FieldText(*rs, "csign"), Whole(rs->GetField("ino_id").Value()),
+                          Whole(rs->GetField("iPeriod").Value()), Whole(rs->GetField("i_id").Value())});
+        if (rs) rs->Close();
+      })) {
+    release();
+    return;
+  }
+
+  // The voucher's lock is given back only once the transaction has ended, so that no other
+  // command reaches the voucher while its rows are being voided.
+  const bool reversal = IsReversalKindText(voucher.kindText);
+  try {
+    db::InTransaction(HoldConn(), [&] {
+      auto& conn = HoldConn();
+      for (const LedgerRow& row : rows) {
+        long affected = 0;
+        conn.Execute(LedgerLockInsert(row, computer, user), &affected, db::adExecuteNoRecords);
+        if (affected != 1) throw LedgerLockFailed{"凭证锁失败，可能此凭证正在被其他人做锁操作。"};
+        conn.Execute(VoidLedgerRow(row), nullptr, db::adExecuteNoRecords);
+        affected = 0;
+        conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
+        if (affected != 1) throw LedgerLockFailed{"凭证解锁失败，可能此凭证正在被其他人做解锁操作。"};
+      }
+      if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
+    });
+  } catch (const LedgerLockFailed& failed) {
+    release();
+    LangMsgBox(failed.warning, vbExclamation, "");
+    return;
+  } catch (const com::Error& e) {
+    release();
+    HandleDbError(e.Number(), e.Description(), Title());
+    return;
+  }
+  release();
+  subshow();
+}
+
+}  // namespace ca

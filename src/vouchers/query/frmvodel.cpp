@@ -1,0 +1,631 @@
+#include "vouchers/query/frmvodel.h"
+
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/taskgate.h"
+#include "common/textutil.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "formservice/frmwait.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "interfaces/text.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/interactions.h"
+#include "portal/hosting.h"
+#include "portal/printsettings.h"
+#include "vouchers/common/reopen.h"
+#include "vouchers/common/voucherprint.h"
+#include "vouchers/query/internal.h"
+
+namespace ca {
+
+namespace {
+
+constexpr long kMinWidth = 7632, kMinHeight = 5244, kGridMargin = 50, kTwipsPerPixel = 15;
+constexpr long kRed = 255;  // RGB(255, 0, 0) as a stored colour
+
+struct ButtonDef {
+  const char* key;  // nullptr: placeholder (index 1) or separator
+  const char* caption;
+  const char* action;
+  int image;
+};
+
+// Toolbar3 in index order (1-based).
+const ButtonDef kButtons[vodel::kButtonCount] = {
+    {nullptr, nullptr, nullptr, 0},
+    {"print", "打印", "print", 10},
+    {"Preview", "预览", "print preview", 11},
+    {"ToFile", "输出", "export", 12},
+    {nullptr, nullptr, nullptr, 0},
+    {"Refresh", "刷新", "refresh", 5},
+    {nullptr, nullptr, nullptr, 0},
+    {"Find", "查询", "search", 3},
+    {"Edit", "修改", "edit", 6},
+    {"delete1", "删除", "delete", 4},
+    {"cx", "冲销", "Cancel settlement", 7},
+    {nullptr, nullptr, nullptr, 0},
+    {"Dept", "单据", "bill", 8},
+    {"vouch", "凭证", "Execute", 9},
+    {nullptr, nullptr, nullptr, 0},
+    {"Help", "帮助", "help", 2},
+    {"Exit", "退出", "exit", 1},
+};
+
+struct ImageDef {
+  const char* picture;
+  const char* key;  // the image's key is the text of this key
+};
+
+const ImageDef kImages[] = {
+    {"exit", "Norv.ca.tekvar.frmar.00083"},          {"help", "Norv.ca.tekvar.frmar.00081"},
+    {"query", "Norv.ca.tekvar.frmar.00079"},         {"delete", "Norv.ca.tekvar.frmdefclass.00921"},
+    {"refresh", "Norv.ca.tekvar.frmdefquota.00985"}, {"modify", "Norv.ca.tekvar.frmdefclass.00907"},
+    {"icon 200", "Norv.ca.tekvar.frmvodel.02868"},   {"bill", "Norv.ca.tekvar.frmvodel.02869"},
+    {"vouch", "Norv.ca.tekvar.frmoff.01683"},        {"print", "Norv.ca.tekvar.frmar.00071"},
+    {"preview", "Norv.ca.tekvar.frmar.00073"},       {"output", "Norv.ca.tekvar.frmar.00077"},
+};
+
+const char* const kTitleKeys[vodel::kColCount] = {
+    "Norv.ca.tekvar.frmvodel.02855", "Norv.ca.tekvar.frmvodel.02856", "Norv.ca.tekvar.frmvofin.02214",
+    "Norv.ca.tekvar.frmvodel.02858", "Norv.ca.tekvar.frmvodel.02859", "Norv.ca.tekvar.frmvodel.02860",
+    "Norv.ca.tekvar.frmvodel.02861"};
+const long kWidths[vodel::kColCount] = {1000, 1000, 0, 1600, 1600, 1600, 800};
+
+std::string DateText(const com::Variant& v) {
+  if (v.IsNull() || v.IsEmpty()) return "";
+  return com::CStr(com::Format(com::CDate(v), "yyyy-m-d"));
+}
+
+}  // namespace
+
+namespace vodel {
+
+std::string Title() { return GetText(kTitleKey); }
+
+db::Connection& HoldConn() {
+  auto& conn = G().gHoldConn ? G().gHoldConn : G().gConn;
+  if (!conn) com::Raise(91, "", "gHoldConn");
+  return *conn;
+}
+
+iface::GlService& Ledger() {
+  if (!G().gGLService) com::Raise(91, "", "gGLService");
+  return *G().gGLService;
+}
+
+bool HasRow(const std::string& sql) {
+  auto rs = HoldConn().Execute(sql);
+  const bool found = rs && !rs->Eof();
+  if (rs) rs->Close();
+  return found;
+}
+
+std::string FieldText(db::Recordset& rs, const char* name) {
+  com::Variant v = rs.GetField(name).Value();
+  return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v);
+}
+
+std::string VoucherQuery(const std::string& number, const std::string& kind, bool listedOnly) {
+  return "select * from GL_accvouch where (coutsysname=N'CA' and coutno_id=N'" + SqlEscape(number) +
+         "' and coutsign=N'" + SqlEscape(kind) + "'" + (listedOnly ? " and (iflag is null or iflag=2))" : ")");
+}
+
+namespace {
+iface::TextService& Texts() {
+  if (!G().gTextService) com::Raise(91, "", "gTextService");
+  return *G().gTextService;
+}
+}  // namespace
+
+std::string KindText(const std::string& stored) {
+  return Texts().Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant(stored)});
+}
+
+std::string StoredKind(const std::string& shown) {
+  return Texts().Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(text::Trim(shown))});
+}
+
+}  // namespace vodel
+
+frmvodel::frmvodel() : Form("frmvodel") {
+  SetCaption("凭证查询");
+  SetKeyPreview(true);
+  Toolbar3.SetVisible(false);
+  Label14.SetContainer(&Picture1);
+  Label14.SetCaption("凭证查询");
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Combo1, &Combo2, &Text3, &Frame1})
+    c->SetContainer(&Picture1);
+  Text3.SetCaption("-");
+  Combo1.SetStyle(2);
+  Combo2.SetStyle(2);
+  Picture1.SetHeight(600);
+  ConfigureDbErrors(m_DbErrors, QueryWindowSettings());
+  for (const ButtonDef& b : kButtons) {
+    if (!b.key) {
+      // The first entry is the hidden placeholder; the others separate groups.
+      auto& button = Toolbar3.AddButton(-1, "", "", Toolbar3.ButtonCount() == 0 ? 4 : 3);
+      if (button.Index() == vodel::kPlaceholder) button.SetVisible(false);
+      continue;
+    }
+    Toolbar3.AddButton(-1, b.key, b.caption);
+  }
+  auto& exitButton = Toolbar3.Buttons(vodel::kExit);
+  exitButton.SetEnabled(false);
+  exitButton.SetVisible(false);
+
+  Expose("gOpen", gOpen);
+  Expose("subshow", [this] { subshow(); });
+  Expose("printtable", [this] { printtable(); });
+  Expose("printpreview", [this] { printpreview(); });
+  Expose("PrintToFile", [this] { PrintToFile(); });
+  Expose("SetTBStyle", [this] { SetTBStyle(); });
+  ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
+
+  OnLoad = [this] { Form_Load(); };
+  OnResize = [this] { Form_Resize(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
+  SGD1.OnAfterClick = [this] { SGD1_AfterClick(); };
+  SGD1.OnDblClick = [this] { SGD1_DblClick(); };
+  // A period change refills the list once the load has set both periods.
+  Combo1.OnClick = [this] {
+    if (m_Loaded) subshow();
+  };
+  Combo2.OnClick = [this] {
+    if (m_Loaded) subshow();
+  };
+  Toolbar3.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar3_ButtonClick(b); };
+  KITOToolbar1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
+    KITOToolbar1_ButtonKey(flag, key);
+  };
+}
+
+bool frmvodel::HandleDbError(long number, const std::string& message, const std::string& title) {
+  return m_DbErrors.HandleDbError(number, message, title);
+}
+
+bool frmvodel::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, vodel::Title()); }
+
+// ---- load, unload, resize ----------------------------------------------------------------------
+
+void frmvodel::Form_Load() {
+  com::Try([] {
+    com::Variant out;
+    if (G().gTextService) G().gTextService->SetSystem("CA", out);
+  });
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "");
+  Startup();
+}
+
+bool frmvodel::Startup() {
+  bool waiting = false;
+  auto giveUp = [&] {
+    if (waiting) com::Try([] { ClosePortalForm(WaitWindow(), false); });
+    SetMousePointer(0);
+    return false;
+  };
+  if (!RunStep([&] {
+        const com::Variant& business = G().gBusiness;
+        KITOToolbar1.SetBusiness(business.IsObject() ? business.Obj() : nullptr);
+        SetTitleLabelStyle(Label14);
+      }))
+    return giveUp();
+  Picture2.SetHeight(0);
+  SetIcon("1");
+  gOpen = false;
+  if (!RunStep([&] {
+        WaitWindow().Wait(nullptr);
+        waiting = true;
+        ui::DoEvents();
+      }))
+    return giveUp();
+  Move(0, 0, kMinWidth, kMinHeight);
+  if (!RunStep([&] { gg = iface::Make(iface::Services().glVoucherService, "GlVoucherService"); }))
+    return giveUp();
+  gg->OnSave = [this](iface::RowCursorPtr& rst, bool& ok) { gg_Save(rst, ok); };
+
+  handle clear;
+  if (!RunStep([&] { clear.gcomputer = vodel::Ledger().ComputerName(); })) return giveUp();
+  if (ReopenReversedVoucherLines(clear, ReversalFlags::NullOr2, [this](const std::function<void()>& step) {
+        return RunStep(step);
+      }) == ReopenResult::GivenUp)
+    return giveUp();
+
+  if (!RunStep([&] { LayoutGrid(); })) return giveUp();
+  if (!RunStep([&] { BuildToolbar(); })) return giveUp();
+  if (!RunStep([&] {
+        KITOToolbar1.SetToolbar(&Toolbar3);
+        KITOToolbar1.SetDisplayStyle(2);
+      }))
+    return giveUp();
+  if (!RunStep([&] {
+        m_Loaded = false;
+        for (ui::ComboBox* combo : {&Combo1, &Combo2}) {
+          combo->Clear();
+          for (int i = 1; i <= 12; ++i) combo->AddItem(std::to_string(i));
+          combo->SetListIndex(G().gLoginPeriod - 1);
+        }
+        m_Loaded = true;
+      }))
+    return giveUp();
+  if (!FillList()) return giveUp();
+  com::Try([] { ClosePortalForm(WaitWindow(), false); });
+  waiting = false;
+  gOpen = true;
+  if (!RunStep([&] { ApplyPrintSettings(Printer(), "66"); })) return giveUp();
+  SetHelpContextID(335501);
+  if (!RunStep([&] { BindPortalToolbar(*this, true); })) return giveUp();
+  if (!RunStep([&] { SetFormStyle(*this); })) return giveUp();
+  return true;
+}
+
+void frmvodel::LayoutGrid() {
+  using namespace vodel;
+  std::string header;
+  for (int c = 0; c < kColCount; ++c) header += std::string(c ? "|^" : "^") + GetText(kTitleKeys[c]);
+  SGD1.SetCols(kColCount);
+  SGD1.SetFormatString(header);
+  for (int c = 0; c < kColCount; ++c) SGD1.SetColWidth(c, kWidths[c]);
+  SGD1.SetColBodyAlignment(kLedgerNo, 1);
+  SGD1.SetRow(0);
+  SGD1.SetCol(kLedgerNo);
+  SGD1.SetCellAlignment(4);
+  SGD1.SetEditLock(true);
+  SGD1.SetFixedCols(0);
+}
+
+void frmvodel::BuildToolbar() {
+  ImageList1.Clear();
+  for (const ImageDef& image : kImages) ImageList1.Add(-1, GetText(image.key), image.picture);
+  Toolbar3.SetImageList(&ImageList1);
+  for (int i = 1; i <= vodel::kButtonCount; ++i)
+    if (kButtons[i - 1].key) Toolbar3.Buttons(i).SetImage(std::to_string(kButtons[i - 1].image));
+  // Without a portal object the tags stay empty: the window works without the portal's toolbar.
+  for (int i = 1; i <= vodel::kButtonCount; ++i)
+    if (kButtons[i - 1].key)
+      Toolbar3.Buttons(i).SetTag(CreateToolbarTag(kButtons[i - 1].action, "ICOMMON", "PortalToolbar"));
+}
+
+void frmvodel::ExitForm(int16_t& cancel, int16_t& unloadMode) {
+  ClosePortalForm(*this, false);
+  cancel = 0;
+  unloadMode = 0;
+}
+
+void frmvodel::Form_Resize() {
+  com::Try([&] {
+    if (Width() < kMinWidth) return;
+    Label14.SetLeft((Width() - Label14.Width()) / 2);
+    SGD1.SetWidth(Width() - kGridMargin);
+  });
+  com::Try([&] {
+    if (Height() < kMinHeight) return;
+    const long client = ScaleHeight() / kTwipsPerPixel * kTwipsPerPixel;
+    SGD1.SetHeight(client - Picture1.Height() - Picture2.Height() - KITOToolbar1.Height());
+  });
+  com::Try([&] {
+    SGD1.SetLeft(0);
+    Picture1.SetTop(KITOToolbar1.Height());
+    SGD1.SetTop(Picture1.Top() + Picture1.Height());
+    Picture1.SetWidth(Width());
+    KITOToolbar1.SetWidth(ScaleWidth());
+  });
+}
+
+void frmvodel::Form_Unload(int&) {
+  com::Try([&] { KITOToolbar1.SetBusiness(nullptr); });
+  com::Try([&] {
+    if (RTPrn) SavePrintSettings(*RTPrn, "66", "cavodel");
+  });
+  com::Try([] { ReleaseTask("CA0603"); });
+  com::Try([&] {
+    if (gg) gg->OnSave = nullptr;
+    gg.reset();
+  });
+}
+
+void frmvodel::gg_Save(iface::RowCursorPtr&, bool& IsSuccess) { IsSuccess = true; }
+
+void frmvodel::SetTBStyle() {
+  KITOToolbar1.SetToolbar(&Toolbar3);
+  KITOToolbar1.SetDisplayStyle(1);
+  Toolbar3.SetVisible(false);
+  KITOToolbar1.SetVisible(false);
+  KITOToolbar1.SetTop(0);
+  KITOToolbar1.RefreshVisible();
+  Form_Resize();
+}
+
+// ---- the list ----------------------------------------------------------------------------------
+
+std::string frmvodel::ListQuery(const std::string& year, int from, int to) {
+  return "select distinct doutdate,ino_id,coutno_id,cbook,csign,ccashier,dbill_date,cbill,ccheck,coutsign from "
+         "gl_accvouch where (ioutyear =N'" + SqlEscape(year) + "') and ( ioutperiod between " +
+         std::to_string(from) + " and " + std::to_string(to) +
+         " and coutsysname=N'ca'  and (iflag=2 or iflag is null))order by doutdate ";
+}
+
+void frmvodel::subshow() { FillList(); }
+
+bool frmvodel::FillList() {
+  using namespace vodel;
+  ++m_ListFills;
+  SetMousePointer(11);
+  const bool done = RunStep([&] {
+    SGD1.SetRows(1);
+    const int from = std::stoi(Combo1.Text().empty() ? "0" : Combo1.Text());
+    const int to = std::stoi(Combo2.Text().empty() ? "0" : Combo2.Text());
+    if (!G().gLogin) com::Raise(91, "", "gLogin");
+    if (!G().gConn) com::Raise(91, "", "gConn");
+    auto rs = G().gConn->Execute(ListQuery(G().gLogin->LoginYear(), from, to));
+    const std::string posted = GetText(kPostedKey), checked = GetText("Norv.ca.tekvar.frmvodel.02877"),
+                      cashier = GetText("Norv.ca.tekvar.frmvodel.02876");
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      auto isSet = [&](const char* name) { return !rs->GetField(name).Value().IsNull(); };
+      std::string status;
+      if (isSet("ccashier")) status = cashier;
+      if (isSet("ccheck")) status = checked;
+      if (isSet("cbook")) status = posted;
+      const std::string kind = FieldText(*rs, "coutsign");
+      SGD1.AddItem("");
+      const int row = SGD1.Rows() - 1;
+      SGD1.SetTextMatrix(row, kOutDate, DateText(rs->GetField("doutdate").Value()));
+      SGD1.SetTextMatrix(row, kKind, KindText(kind));
+      SGD1.SetTextMatrix(row, kNumber, FieldText(*rs, "coutno_id"));
+      SGD1.SetTextMatrix(row, kMaker, FieldText(*rs, "cbill"));
+      SGD1.SetTextMatrix(row, kDate, DateText(rs->GetField("dbill_date").Value()));
+      SGD1.SetTextMatrix(row, kLedgerNo, FieldText(*rs, "csign") + "-" + FieldText(*rs, "ino_id"));
+      SGD1.SetTextMatrix(row, kStatus, status);
+      if (text::Trim(kind) == kReversalKind) {
+        for (int c : {kKind, kNumber}) {
+          SGD1.SetRow(row);
+          SGD1.SetCol(c);
+          SGD1.SetCellForeColor(kRed);
+        }
+      }
+    }
+    if (rs) rs->Close();
+  });
+  SetMousePointer(0);
+  if (done && SGD1.Rows() > 1) {
+    SGD1.SetRow(1);
+    SGD1.SetCol(0);
+    SGD1.SetColSel(kStatus);
+  }
+  return done;
+}
+
+// ---- clicks, keys, toolbars --------------------------------------------------------------------
+
+bool frmvodel::IsPosted(const std::string& status) const { return status == GetText(vodel::kPostedKey); }
+
+void frmvodel::SGD1_AfterClick() {
+  const std::string status = SGD1.TextMatrix(SGD1.Row(), vodel::kStatus);
+  const bool posted = IsPosted(status);
+  const bool open = !posted && status.empty();
+  Toolbar3.Buttons(vodel::kEdit).SetVisible(open);
+  Toolbar3.Buttons(vodel::kDelete).SetVisible(open);
+  Toolbar3.Buttons(vodel::kReverse).SetVisible(posted);
+  com::Try([&] { BindPortalToolbar(*this, true); });
+}
+
+void frmvodel::SGD1_DblClick() {
+  SetMousePointer(11);
+  if (SGD1.Rows() > 1) RunButton(vodel::kLines);
+  SetMousePointer(0);
+}
+
+void frmvodel::Form_KeyUp(int& keyCode, int shift) {
+  int index = 0;
+  if (keyCode == vodel::kKeyP && shift == vodel::kShiftCtrl) index = vodel::kPrint;
+  else if (keyCode == vodel::kKeyF3 && shift == 0) index = vodel::kFind;
+  else if (keyCode == vodel::kKeyF8) index = vodel::kEdit;
+  else if (keyCode == vodel::kKeyD && shift == vodel::kShiftCtrl) index = vodel::kDelete;
+  if (index && Toolbar3.Buttons(index).Enabled()) RunButton(index);
+}
+
+void frmvodel::KITOToolbar1_ButtonKey(int, const std::string& key) {
+  if (auto* button = Toolbar3.FindButton(key)) Toolbar3_ButtonClick(*button);
+}
+
+void frmvodel::Toolbar3_ButtonClick(ui::ToolbarButton& button) { RunButton(button.Index()); }
+
+void frmvodel::RunButton(int index) {
+  using namespace vodel;
+  switch (index) {
+    case kPrint: RunStep([this] { printtable(); }); break;
+    case kPreview: RunStep([this] { printpreview(); }); break;
+    case kToFile: RunStep([this] { PrintToFile(); }); break;
+    case kRefresh: subshow(); break;
+    case kFind: FindVouchers(); break;
+    case kEdit: EditVoucher(); break;
+    case kDelete: DeleteVoucher(); break;
+    case kReverse: ReverseVoucher(); break;
+    case kLines: OpenLines(); break;
+    case kVouch: ShowVoucher(); break;
+    case kHelp: Help(); break;
+    case kExit: ClosePortalForm(*this, false); break;
+    default: break;  // the placeholder and the separators
+  }
+}
+
+// ---- printing ----------------------------------------------------------------------------------
+
+iface::ReportPrinter& frmvodel::Printer() {
+  if (!RTPrn) RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  return *RTPrn;
+}
+
+void frmvodel::printtable() { PrintVoucherGrid(Printer(), SGD1, hWnd(), QueryWindowSettings(), GridOutput::Print); }
+void frmvodel::printpreview() { PrintVoucherGrid(Printer(), SGD1, hWnd(), QueryWindowSettings(), GridOutput::Preview); }
+void frmvodel::PrintToFile() { PrintVoucherGrid(Printer(), SGD1, hWnd(), QueryWindowSettings(), GridOutput::Export); }
+
+// ---- what the commands share -------------------------------------------------------------------
+
+frmvodel::Current frmvodel::CurrentVoucher() {
+  const int row = SGD1.Row();
+  Current c;
+  c.number = SGD1.TextMatrix(row, vodel::kNumber);
+  c.kindText = text::Trim(SGD1.TextMatrix(row, vodel::kKind));
+  c.kind = vodel::StoredKind(c.kindText);
+  c.date = SGD1.TextMatrix(row, vodel::kDate);
+  c.status = SGD1.TextMatrix(row, vodel::kStatus);
+  return c;
+}
+
+void frmvodel::NotFound() {
+  LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02896"), vbInformation, vodel::Title());
+}
+
+handle frmvodel::EditLock(const Current& voucher) {
+  handle lock;
+  lock.gsource = "edit";
+  lock.gAuth = "1";
+  lock.gid = LockId(voucher.number, voucher.kind);
+  lock.guser = CurrentLogin().UserId();
+  lock.gcomputer = vodel::Ledger().ComputerName();
+  return lock;
+}
+
+iface::GlVoucherServicePtr frmvodel::ClickWindow() {
+  auto window = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
+  window->SetGlService(G().gGLService);
+  window->SetLogin(G().gLogin);
+  return window;
+}
+
+// ---- Find, Edit, Dept, vouch, Help -------------------------------------------------------------
+
+void frmvodel::FindVouchers() {
+  if (SGD1.Rows() == 1) return;
+  iface::GlVoucherServicePtr window;
+  if (!RunStep([&] { window = ClickWindow(); })) return;
+  RunStep([&] { window->ShowVouchers("CA", "CA0603", 2, {com::Variant("CN")}); });
+}
+
+void frmvodel::EditVoucher() {
+  if (SGD1.Rows() == 1) return;
+  Current voucher;
+  bool found = false, changeable = false;
+  std::string message;
+  if (!RunStep([&] {
+        voucher = CurrentVoucher();
+        found = vodel::HasRow(vodel::VoucherQuery(voucher.number, voucher.kind, true));
+      }))
+    return;
+  if (!found) {
+    NotFound();
+    subshow();
+    return;
+  }
+  if (!RunStep([&] {
+        int16_t flag = 0;
+        message.clear();
+        changeable = vodel::Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
+      }))
+    return;
+  if (!changeable) {
+    LangMsgBox(message, 0, "");
+    return;
+  }
+  iface::GlVoucherServicePtr window;
+  if (!RunStep([&] { window = ClickWindow(); })) return;
+  if (IsPosted(voucher.status)) {
+    subshow();
+    return;
+  }
+  handle lock;
+  bool granted = false;
+  if (!RunStep([&] {
+        lock = EditLock(voucher);
+        granted = lock.funtask();
+      }))
+    return;
+  if (!granted) {
+    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, vodel::Title());
+    subshow();
+    return;
+  }
+  const bool shown = RunStep([&] {
+    int16_t period = 0;
+    vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
+    window->ShowVouchers("CA", "CA0603", 2,
+                         {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
+                          com::Variant(voucher.kind), com::Variant(voucher.number)});
+  });
+  com::Try([&] { lock.funendtask(); });
+  if (shown) subshow();
+}
+
+void frmvodel::OpenLines() {
+  if (SGD1.Rows() == 1) return;
+  Current voucher;
+  if (!RunStep([&] { voucher = CurrentVoucher(); })) return;
+  // The month stands between the date's first and second hyphen.
+  const auto first = voucher.date.find('-');
+  const auto second = first == std::string::npos ? std::string::npos : voucher.date.find('-', first + 1);
+  const std::string month =
+      second == std::string::npos ? "" : voucher.date.substr(first + 1, second - first - 1);
+  if (month.empty() || static_cast<int>(com::Val(com::Variant(month))) != G().gLoginPeriod) {
+    LangMsgBox("系统目前不支持跨月查询凭证", vbInformation, "凭证查询");
+    return;
+  }
+  std::string number;
+  if (!RunStep([&] {
+        number.clear();
+        auto rs = vodel::HoldConn().Execute(vodel::VoucherQuery(voucher.number, voucher.kind, true));
+        if (rs && !rs->Eof()) number = vodel::FieldText(*rs, "coutno_id");
+        if (rs) rs->Close();
+      }))
+    return;
+  if (number.empty()) return;
+  RunStep([&] {
+    auto& show = Registry().services.showVoFin;
+    if (!show) com::Raise(91, "", "ShowVoFin");
+    show(number);
+  });
+}
+
+void frmvodel::ShowVoucher() {
+  if (SGD1.Rows() == 1) return;
+  Current voucher;
+  bool found = false;
+  if (!RunStep([&] {
+        voucher = CurrentVoucher();
+        found = vodel::HasRow(vodel::VoucherQuery(voucher.number, voucher.kind, true));
+      }))
+    return;
+  if (!found) {
+    NotFound();
+    subshow();
+    return;
+  }
+  if (!RunStep([&] {
+        auto window = ClickWindow();
+        int16_t period = 0;
+        vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
+        window->ShowVouchers("CA", "CA0603", 3,
+                             {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
+                              com::Variant(voucher.kind), com::Variant(voucher.number)});
+      }))
+    return;
+  subshow();
+}
+
+void frmvodel::Help() {
+  com::Try([&] {
+    if (auto* active = ActiveControl()) active->SetFocus();
+  });
+  ui::SendKeys("{f1}");
+}
+
+}  // namespace ca

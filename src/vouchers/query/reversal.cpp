@@ -1,0 +1,256 @@
+// The reversal of a posted voucher: for every line built into it, a debit and a credit row with the
+// negated amount in the ledger's interface table, under the voucher's number and the kind
+// "冲销凭证", dated on the login day; the ledger's window then shows them as a new voucher. The rows
+// and the lines' merge marks are written in one transaction on the module connection, so that a
+// failure leaves neither rows nor marks behind.
+#include <cstdio>
+#include <optional>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "vouchers/common/merge.h"
+#include "vouchers/query/frmvodel.h"
+#include "vouchers/query/internal.h"
+#include "vouchers/query/statements.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kBorColumns[7] = {"cborsjtid", "cbordepid", "cboriteid", "cborcusid",
+                                        "cborvenid", "cborperid", "cboriteclsid"};
+constexpr const char* kLedColumns[7] = {"cledsjtid", "cleddepid", "clediteid", "cledcusid",
+                                        "cledvenid", "cledperid", "clediteclsid"};
+// The row's auxiliary columns in the order of the line's items 1 to 5 (department to person).
+constexpr const char* kRowItems[5] = {"cdept_id", "citem_id", "ccus_id", "csup_id", "cperson_id"};
+
+std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+std::string TextLiteral(const com::Variant& v) {
+  return v.IsNull() || v.IsEmpty() ? "NULL" : "N'" + SqlEscape(com::CStr(v)) + "'";
+}
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v); }
+
+}  // namespace
+
+namespace vodel {
+
+std::string KindsOfNumber(const std::string& number) {
+  return "select distinct coutsign,coutno_id from GL_accvouch where (coutsysname=N'CA'  and coutno_id=N'" +
+         SqlEscape(number) + "' and (iflag is null or iflag=2))";
+}
+
+std::string LinesOfVoucher(const std::string& number) {
+  return "select * from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(number) + "'";
+}
+
+std::string LedgerRowsOfVoucher(const std::string& number) {
+  return "select * from GL_accvouch where (coutsysname=N'CA'  and coutno_id=N'" + SqlEscape(number) +
+         "' and not (coutsign=N'冲销凭证') and (iflag is null or iflag=2))";
+}
+
+std::string EmptyInterface(const std::string& table) { return "DELETE   from " + table; }
+
+}  // namespace vodel
+
+void frmvodel::ReverseVoucher() {
+  using namespace vodel;
+  if (SGD1.Rows() == 1) return;
+  Current voucher;
+  bool found = false;
+  if (!RunStep([&] {
+        voucher = CurrentVoucher();
+        found = HasRow(VoucherQuery(voucher.number, voucher.kind, false));
+      }))
+    return;
+  if (!found) {
+    NotFound();
+    subshow();
+    return;
+  }
+  if (!IsPosted(voucher.status)) return;
+  bool changeable = false;
+  std::string message;
+  if (!RunStep([&] {
+        int16_t flag = iface::kGlTrue;
+        message.clear();
+        changeable = Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
+      }))
+    return;
+  if (!changeable) {
+    LangMsgBox(message, 0, "");
+    return;
+  }
+  int kinds = 0;
+  if (!RunStep([&] {
+        kinds = 0;
+        auto rs = HoldConn().Execute(KindsOfNumber(voucher.number));
+        for (; rs && !rs->Eof(); rs->MoveNext()) ++kinds;
+        if (rs) rs->Close();
+      }))
+    return;
+  if (kinds >= 2) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02904"), vbInformation, Title());
+    return;
+  }
+
+  std::vector<ReversalLine> lines;
+  long ledgerRows = 0;
+  if (!RunStep([&] {
+        lines.clear();
+        auto rs = HoldConn().Execute(LinesOfVoucher(voucher.number));
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+          ReversalLine line;
+          line.id = static_cast<long>(com::CDbl(rs->GetField("ID").Value()));
+          line.cnum = rs->GetField("cnum").Value();
+          line.copernum = rs->GetField("copernum").Value();
+          line.comments = rs->GetField("ccomments").Value();
+          line.voucherType = rs->GetField("cZwVoucherType").Value();
+          line.amount = rs->GetField("iamo").Value();
+          for (int i = 0; i < 7; ++i) {
+            line.bor[i] = rs->GetField(kBorColumns[i]).Value();
+            line.led[i] = rs->GetField(kLedColumns[i]).Value();
+          }
+          lines.push_back(std::move(line));
+        }
+        if (rs) rs->Close();
+        ledgerRows = 0;
+        auto ledger = HoldConn().Execute(LedgerRowsOfVoucher(voucher.number));
+        for (; ledger && !ledger->Eof(); ledger->MoveNext()) ++ledgerRows;
+        if (ledger) ledger->Close();
+      }))
+    return;
+  const bool merge = ledgerRows < 2 * static_cast<long>(lines.size());
+
+  for (const ReversalLine& line : lines) {
+    if (!line.amount.IsNull() && com::CDbl(line.amount) < 0) {
+      LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02901"), vbInformation, Title());
+      continue;
+    }
+    handle lock;
+    bool granted = false;
+    if (!RunStep([&] {
+          lock = EditLock(voucher);
+          granted = lock.funtask();
+        }))
+      return;
+    if (!granted) {
+      if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, Title());
+      break;
+    }
+    MakeReversalVoucher(merge, lines);
+    com::Try([&] { lock.funendtask(); });
+    break;
+  }
+  subshow();
+}
+
+bool frmvodel::MakeReversalVoucher(bool merge, const std::vector<ReversalLine>& lines) {
+  m_RowCounter = 0;
+  if (lines.empty()) return true;
+  auto failed = [] {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, GetText("Norv.ca.tekvar.frmbackground.00707"));
+    return false;
+  };
+  // The interface table is emptied inside the transaction, under the voucher's lock: a refused or
+  // failed reversal leaves another run's rows as they were.
+  if (!RunStep([&] { db::InTransaction(vodel::HoldConn(), [&] { WriteReversal(vodel::HoldConn(), merge, lines); }); }))
+    return failed();
+  if (!RunStep([&] {
+        gg->SetGlService(G().gGLService);
+        gg->SetLogin(G().gLogin);
+        gg->ShowVouchers("CA", "CA0603", 0);
+      }))
+    return failed();
+  return true;
+}
+
+void frmvodel::WriteReversal(db::Connection& conn, bool merge, const std::vector<ReversalLine>& lines) {
+  if (!gg) com::Raise(91, "", "frmvodel.gg");
+  const std::string table = vodel::Ledger().InterfaceTableName();
+  conn.Execute(vodel::EmptyInterface(table), nullptr, db::adExecuteNoRecords);
+  m_RowCounter = 0;
+  for (const ReversalLine& line : lines) {
+    if (!merge) {
+      AddRow(conn, table, line, true);
+      AddRow(conn, table, line, false);
+      continue;
+    }
+    for (bool debit : {true, false}) {
+      const com::Variant* side = debit ? line.bor : line.led;
+      std::string account = Text(side[0]), department = Text(side[1]), item = Text(side[2]),
+                  customer = Text(side[3]), vendor = Text(side[4]), person = Text(side[5]),
+                  itemClass = Text(side[6]), voucher = Text(line.copernum), rowId;
+      double amount = line.amount.IsNull() ? 0.0 : 0.0 - com::CDbl(line.amount);
+      bool isDebit = debit;
+      if (subKMUNIT(isDebit, account, department, item, customer, vendor, person, itemClass, amount, voucher,
+                    rowId)) {
+        conn.Execute(std::string("update pl_CO_CA_SPDf set ") + (debit ? "cbordepart" : "cleddepart") + " = N'" +
+                         SqlEscape(rowId) + "' where ID = " + std::to_string(line.id),
+                     nullptr, db::adExecuteNoRecords);
+      } else {
+        AddRow(conn, table, line, debit);
+      }
+    }
+  }
+}
+
+void frmvodel::AddRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit) {
+  auto& login = CurrentLogin();
+  if (m_RowCounter == 2147483647L) com::Raise(6, "Overflow", "frmvodel");
+  const long inid = ++m_RowCounter;
+  const com::Variant* side = debit ? line.bor : line.led;
+  const std::string negated = line.amount.IsNull() ? "NULL" : Number(0.0 - com::CDbl(line.amount));
+  const std::string day = com::CStr(com::Format(login.LoginDate(), "yyyy-mm-dd"));
+  std::string columns =
+      "ioutperiod, coutno_id, coutid, coutsysname, coutsysver, doutdate, doutbilldate, idoc, cbill, coutsign, "
+      "cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s";
+  std::string values = std::to_string(G().gLoginPeriod) + ", " + TextLiteral(line.copernum) + ", N'" +
+                       (debit ? "B" : "L") + SqlEscape(Text(line.cnum)) + "', N'CA', NULL, '" + day + "', '" + day +
+                       "', 0, N'" + SqlEscape(login.UserName()) + "', N'" + vodel::kReversalKind + "', " +
+                       TextLiteral(line.comments) + ", " + TextLiteral(side[0]) + ", " + (debit ? negated : "0") +
+                       ", " + (debit ? "0" : negated) + ", 0, 0, 0, 0, 0";
+  // A Null item leaves its column to the table's default.
+  for (int i = 0; i < 5; ++i) {
+    if (side[i + 1].IsNull() || side[i + 1].IsEmpty()) continue;
+    columns += std::string(", ") + kRowItems[i];
+    values += ", " + TextLiteral(side[i + 1]);
+  }
+  columns +=
+      ", bvouchedit, bvouchaddordele, bvouchmoneyhold, bvalueedit, bcodeedit, bpcsedit, bdeptedit, bitemedit, "
+      "bcussupinput, coutaccset, ioutyear, inid, csign";
+  values += ", 1, 0, 1, 0, 0, 1, 1, 1, 1, N'001', " + std::to_string(static_cast<long>(com::Val(com::Variant(login.LoginYear())))) +
+            ", " + std::to_string(inid) + ", " + TextLiteral(line.voucherType);
+  conn.Execute("insert into " + table + " (" + columns + ") values (" + values + ")", nullptr, db::adExecuteNoRecords);
+}
+
+bool frmvodel::subKMUNIT(bool& debit, std::string& account, std::string& department, std::string& item,
+                         std::string& customer, std::string& vendor, std::string& person, std::string& itemClass,
+                         double& amount, std::string& voucher, std::string& rowId) {
+  InterfaceSide side{debit, account, department, item, customer, vendor, person, itemClass, amount, voucher};
+  std::optional<std::string> merged;
+  const bool ran = m_DbErrors.RunStep(
+      [&] {
+        merged = MergeIntoInterfaceRow(vodel::HoldConn(), vodel::Ledger().InterfaceTableName(),
+                                       CurrentLogin().UserName(), G().gLoginPeriod, side);
+      },
+      GetText("Norv.ca.tekvar.frmbackground.00706"));
+  if (!ran) com::Raise(-2147220991, GetText("Norv.ca.tekvar.frmoff.01703"), "frmvodel");
+  if (!merged) return false;
+  rowId = *merged;
+  return true;
+}
+
+}  // namespace ca

@@ -1,0 +1,31 @@
+// The SQL texts of the voucher query's deletion and reversal, as run.
+#pragma once
+
+#include <string>
+
+namespace ca::vodel {
+
+// A ledger row of a voucher being deleted; the numbers as whole-number texts.
+struct LedgerRow {
+  std::string csign, ino_id, iPeriod, i_id;
+};
+
+// The deletion's refusal checks in the window's period range: 0 checked, 1 signed by the
+// cashier, 2 the rows whose entry the ledger may have posted.
+std::string DeletionCheck(int from, int to, const std::string& kind, const std::string& number, int which);
+std::string PostedCheck(const std::string& period, const std::string& signSeq, const std::string& number);
+std::string LedgerRowsQuery(int from, int to, const std::string& kind, const std::string& number);
+std::string LedgerLockInsert(const LedgerRow& row, const std::string& computer, const std::string& user);
+std::string VoidLedgerRow(const LedgerRow& row);
+std::string LedgerLockDelete(const LedgerRow& row, const std::string& computer, const std::string& user);
+std::string FreeLines(const std::string& number, int loginPeriod);
+// A reversal voucher by the kind text of its list row.
+bool IsReversalKindText(const std::string& kindText);
+
+// The reversal's checks and reads.
+std::string KindsOfNumber(const std::string& number);
+std::string LinesOfVoucher(const std::string& number);
+std::string LedgerRowsOfVoucher(const std::string& number);
+std::string EmptyInterface(const std::string& table);
+
+}  // namespace ca::vodel
