@@ -171,3 +171,62 @@ select * from pl_CO_CA_SPDf where ctype='结转产品入库差异' and iperiod=1
 select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where pl_CO_CA_SPDf.ctype='结转产品出库差异' and iperiod=1 and bbuild=0 and copernum is null and Caq_COReal.cDepName =N'O''Brien'
 ====
 UPDATE pl_CO_CA_SPDf SET czwvouchertype = '记' WHERE id = 1 
+====
+# The voucher query's list of the module's vouchers of a period range
+select distinct doutdate,ino_id,coutno_id,cbook,csign,ccashier,dbill_date,cbill,ccheck,coutsign from gl_accvouch where (ioutyear =N'2026') and ( ioutperiod between 1 and 3 and coutsysname=N'ca'  and (iflag=2 or iflag is null))order by doutdate 
+====
+# A voucher of the list found again in the ledger (all rows, and the listed ones)
+select * from GL_accvouch where (coutsysname=N'CA' and coutno_id=N'CA''2026' and coutsign=N'标准成本结转')
+====
+select * from GL_accvouch where (coutsysname=N'CA' and coutno_id=N'CA2026010001' and coutsign=N'标准成本结转' and (iflag is null or iflag=2))
+====
+# The deletion's refusal checks in the window's period range
+select * from GL_accvouch where ( ioutperiod between 1 and 3 and coutsysname=N'CA' and coutsign=N'标准成本结转' and (iflag=2 or iflag is null) and ccheck is not null   and coutno_id=N'CA2026010001')
+====
+select * from GL_accvouch where ( ioutperiod between 1 and 3 and coutsysname=N'CA' and coutsign=N'标准成本结转' and (iflag=2 or iflag is null)  and ccashier is not null  and coutno_id=N'CA2026010001')
+====
+select * from GL_accvouch where ( ioutperiod between 1 and 3 and coutsysname=N'CA' and coutsign=N'标准成本结转' and (iflag<>2 or iflag is null)  and  coutno_id=N'CA2026010001')
+====
+Select top 1 cMaster From gl_ltdata1 Where iperiod=1and isignseq=2 and ino_id = 5 and cMaster is not null
+====
+# The deletion: the voucher's ledger rows, each voided under a ledger lock row, and its lines freed
+select * from GL_accvouch where ( ioutperiod between 1 and 3 and coutsysname=N'CA' and  coutsign =N'标准成本结转' and coutno_id=N'CA2026010001' )
+====
+insert into GL_mvcontrol ( cauth,cmachine,csign,cuser,ino_id,iperiod ) values ('GL0201',  'WS1',  '转',  'demo',  5,  1)
+====
+UPDATE GL_accvouch SET iflag = 1 WHERE i_id = 999999
+====
+DELETE FROM GL_mvcontrol WHERE cauth = 'GL0201' AND cmachine = 'WS1' AND csign = '转' AND cuser = 'demo' AND ino_id = 5 AND iperiod = 1 
+====
+UPDATE pl_CO_CA_SPDf 
+SET 
+     cuser = '', 
+     copernum = NULL, 
+     iPeriod = 1,  
+     bbuild = 0 
+WHERE 
+     copernum=N'NONE''1'
+
+====
+# The reversal's checks and reads
+select distinct coutsign,coutno_id from GL_accvouch where (coutsysname=N'CA'  and coutno_id=N'CA2026010001' and (iflag is null or iflag=2))
+====
+select * from pl_CO_CA_SPDf where copernum=N'CA2026010001'
+====
+select * from GL_accvouch where (coutsysname=N'CA'  and coutno_id=N'CA2026010001' and not (coutsign=N'冲销凭证') and (iflag is null or iflag=2))
+====
+update pl_CO_CA_SPDf set cbordepart = N'B9001' where ID = 999999
+====
+# The reversal's rows in the ledger's interface table (made per computer by the ledger service)
+#! translate-only
+DELETE   from cadata_001..GL_CAInterface_WS1
+====
+#! translate-only
+insert into cadata_001..GL_CAInterface_WS1 (ioutperiod, coutno_id, coutid, coutsysname, coutsysver, doutdate, doutbilldate, idoc, cbill, coutsign, cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, bvouchedit, bvouchaddordele, bvouchmoneyhold, bvalueedit, bcodeedit, bpcsedit, bdeptedit, bitemedit, bcussupinput, coutaccset, ioutyear, inid, csign) values (1, N'CA2026010001', N'L9001', N'CA', NULL, '2026-01-31', '2026-01-31', 0, N'演示', N'冲销凭证', N'结转本期发生人工费用(1期)', N'500102', 0, -1200, 0, 0, 0, 0, 0, N'05', 1, 0, 1, 0, 0, 1, 1, 1, 1, N'001', 2026, 2, N'转')
+====
+# The merge of a line's side into an equal row
+#! translate-only
+select coutid, cdept_id, citem_id, ccus_id, csup_id, cperson_id, citem_class, md as amount from  cadata_001..GL_CAInterface_WS1  where (coutsysname=N'CA' and cbill=N'演示' and ioutperiod = 1) and coutno_id =N'CA2026010001' and ccode=N'140402' and ioutperiod =1 and mc=0
+====
+#! translate-only
+update cadata_001..GL_CAInterface_WS1 set md = -2000 where (coutsysname=N'CA' and cbill=N'演示' and ioutperiod = 1) and coutno_id =N'CA2026010001' and ccode=N'140402' and ioutperiod =1 and mc=0 and coutid=N'B9001'
