@@ -467,7 +467,7 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
       "CA0311",
-      "CA0615", "CA0616", "CA0617"};
+      "CA0615", "CA0616"};
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;
