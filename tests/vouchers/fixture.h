@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/interactions.h"
 #include "support/started.h"
 
 namespace vouchers_test {
@@ -19,6 +20,18 @@ class Started : public module_test::Started {
     Exec("insert into pl_CO_CA_SPDf (" + columns + ") values (" + values + ")");
     return std::stol(Scalar("select max(ID) from pl_CO_CA_SPDf"));
   }
+  // Boxes since the last call, as "flags title: prompt".
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> out;
+    auto boxes = ui::Interactions().MessageBoxes();
+    for (size_t i = seenBoxes_; i < boxes.size(); ++i)
+      out.push_back(std::to_string(boxes[i].flags) + " " + boxes[i].target + ": " + boxes[i].prompt);
+    seenBoxes_ = boxes.size();
+    return out;
+  }
+
+ private:
+  size_t seenBoxes_ = 0;
 };
 
 }  // namespace vouchers_test

@@ -54,15 +54,6 @@ class Generation : public Started {
     if (form->gOpen) form->Show();
     return form;
   }
-  // Boxes since the last call, as "flags title: prompt".
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    auto boxes = ui::Interactions().MessageBoxes();
-    for (size_t i = seenBoxes_; i < boxes.size(); ++i)
-      out.push_back(std::to_string(boxes[i].flags) + " " + boxes[i].target + ": " + boxes[i].prompt);
-    seenBoxes_ = boxes.size();
-    return out;
-  }
   std::vector<std::string> LockRows() { return Rows("select csource, isnull(cID, '') from CA_control order by 1, 2"); }
   // The grid row of a line id; -1 when not listed.
   static int RowOf(frmvocre& f, long id) {
@@ -73,7 +64,6 @@ class Generation : public Started {
   std::string Title() { return ca::GetText("Norv.ca.tekvar.frmvocre.04509"); }
 
   std::string userId_, userName_;
-  size_t seenBoxes_ = 0;
 };
 
 // ---- opening -------------------------------------------------------------------------------------

@@ -102,14 +102,6 @@ class Query : public Started {
     };
     iface::InstallServices(services);
   }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    auto boxes = ui::Interactions().MessageBoxes();
-    for (size_t i = seenBoxes_; i < boxes.size(); ++i)
-      out.push_back(std::to_string(boxes[i].flags) + " " + boxes[i].target + ": " + boxes[i].prompt);
-    seenBoxes_ = boxes.size();
-    return out;
-  }
   static int RowOf(frmvodel& f, const std::string& number, const std::string& kind = "标准成本结转") {
     for (int r = 1; r < f.SGD1.Rows(); ++r)
       if (f.SGD1.TextMatrix(r, col::kNumber) == number && f.SGD1.TextMatrix(r, col::kKind) == kind) return r;
@@ -136,7 +128,6 @@ class Query : public Started {
 
   std::string computer_, table_, user_;
   std::vector<RecordingWindow::Call> calls_;
-  size_t seenBoxes_ = 0;
 };
 
 // ---- the list ----------------------------------------------------------------------------------
@@ -330,6 +321,17 @@ TEST_F(Query, TheDeletionsChecksRefuseInTheirOrder) {
     EXPECT_EQ(Rows("select cuser from CA_control").size(), c.lockHolder.empty() ? 0u : 1u);
     f->Unload();
   }
+}
+
+// With every ledger row of the voucher at iflag 2 no row names a posting entry: the check passes.
+TEST_F(Query, AVoucherWhoseRowsAllHaveFlag2PassesThePostedEntryCheck) {
+  Voucher("V1", "标准成本结转", 1, 2, "iflag = 2");
+  Exec("insert into gl_ltdata1 (iperiod, isignseq, ino_id, cMaster) values (3, 2, 1, 'm')");
+  auto f = Open();
+  Press(*f, col::kDelete);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Flags("V1"), "1,1");
+  f->Unload();
 }
 
 TEST_F(Query, TheDeletionVoidsTheRowsAndFreesTheLinesIntoTheLoginPeriod) {
@@ -643,6 +645,9 @@ TEST_F(Query, FindVouchAndTheIdleButtonsPassWhatTheyShould) {
   EXPECT_EQ(calls_.size(), 2u);
   EXPECT_EQ(f->ListFills(), fills + 1);
   EXPECT_TRUE(Boxes().empty());
+  // Help sends the help key to the window.
+  Press(*f, col::kHelp);
+  EXPECT_EQ(ui::Interactions().SentKeys(), std::vector<std::string>{"{f1}"});
   f->Unload();
 }
 

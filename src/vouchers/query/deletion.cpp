@@ -87,33 +87,12 @@ void frmvodel::DeleteVoucher() {
   using namespace vodel;
   if (SGD1.Rows() == 1) return;
   Current voucher;
-  bool found = false;
-  if (!RunStep([&] {
-        voucher = CurrentVoucher();
-        found = HasRow(VoucherQuery(voucher.number, voucher.kind, false));
-      }))
-    return;
-  if (!found) {
-    NotFound();
-    subshow();
-    return;
-  }
+  if (!FindCurrent(voucher, false)) return;
   if (IsPosted(voucher.status)) {
     subshow();
     return;
   }
-  bool changeable = false;
-  std::string message;
-  if (!RunStep([&] {
-        int16_t flag = 0;
-        message.clear();
-        changeable = Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
-      }))
-    return;
-  if (!changeable) {
-    LangMsgBox(message, 0, "");
-    return;
-  }
+  if (!LedgerAllows(voucher, false)) return;
 
   const int from = static_cast<int>(com::Val(com::Variant(Combo1.Text())));
   const int to = static_cast<int>(com::Val(com::Variant(Combo2.Text())));
@@ -147,16 +126,10 @@ void frmvodel::DeleteVoucher() {
   }
 
   handle lock;
-  bool granted = false;
-  if (!RunStep([&] {
-        lock = EditLock(voucher);
-        granted = lock.funtask();
-      }))
-    return;
-  if (!granted) {
-    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, Title());
-    subshow();
-    return;
+  switch (TakeEditLock(voucher, lock)) {
+    case LockTaken::GivenUp: return;
+    case LockTaken::Refused: subshow(); return;
+    case LockTaken::Granted: break;
   }
   auto release = [&] { com::Try([&] { lock.funendtask(); }); };
 

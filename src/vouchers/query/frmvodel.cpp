@@ -496,6 +496,53 @@ handle frmvodel::EditLock(const Current& voucher) {
   return lock;
 }
 
+bool frmvodel::FindCurrent(Current& voucher, bool listedOnly) {
+  bool found = false;
+  if (!RunStep([&] {
+        voucher = CurrentVoucher();
+        found = vodel::HasRow(vodel::VoucherQuery(voucher.number, voucher.kind, listedOnly));
+      }))
+    return false;
+  if (!found) {
+    NotFound();
+    subshow();
+  }
+  return found;
+}
+
+bool frmvodel::LedgerAllows(const Current& voucher, bool reversal) {
+  bool changeable = false;
+  std::string message;
+  if (!RunStep([&] {
+        int16_t flag = reversal ? iface::kGlTrue : 0;
+        message.clear();
+        changeable = vodel::Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
+      }))
+    return false;
+  if (!changeable) LangMsgBox(message, 0, "");
+  return changeable;
+}
+
+frmvodel::LockTaken frmvodel::TakeEditLock(const Current& voucher, handle& lock) {
+  bool granted = false;
+  if (!RunStep([&] {
+        lock = EditLock(voucher);
+        granted = lock.funtask();
+      }))
+    return LockTaken::GivenUp;
+  if (granted) return LockTaken::Granted;
+  if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, vodel::Title());
+  return LockTaken::Refused;
+}
+
+void frmvodel::ShowInLedger(iface::GlVoucherService& window, long mode, const Current& voucher) {
+  int16_t period = 0;
+  vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
+  window.ShowVouchers("CA", "CA0603", mode,
+                      {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
+                       com::Variant(voucher.kind), com::Variant(voucher.number)});
+}
+
 iface::GlVoucherServicePtr frmvodel::ClickWindow() {
   auto window = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
   window->SetGlService(G().gGLService);
@@ -515,28 +562,7 @@ void frmvodel::FindVouchers() {
 void frmvodel::EditVoucher() {
   if (SGD1.Rows() == 1) return;
   Current voucher;
-  bool found = false, changeable = false;
-  std::string message;
-  if (!RunStep([&] {
-        voucher = CurrentVoucher();
-        found = vodel::HasRow(vodel::VoucherQuery(voucher.number, voucher.kind, true));
-      }))
-    return;
-  if (!found) {
-    NotFound();
-    subshow();
-    return;
-  }
-  if (!RunStep([&] {
-        int16_t flag = 0;
-        message.clear();
-        changeable = vodel::Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
-      }))
-    return;
-  if (!changeable) {
-    LangMsgBox(message, 0, "");
-    return;
-  }
+  if (!FindCurrent(voucher, true) || !LedgerAllows(voucher, false)) return;
   iface::GlVoucherServicePtr window;
   if (!RunStep([&] { window = ClickWindow(); })) return;
   if (IsPosted(voucher.status)) {
@@ -544,24 +570,12 @@ void frmvodel::EditVoucher() {
     return;
   }
   handle lock;
-  bool granted = false;
-  if (!RunStep([&] {
-        lock = EditLock(voucher);
-        granted = lock.funtask();
-      }))
-    return;
-  if (!granted) {
-    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, vodel::Title());
-    subshow();
-    return;
+  switch (TakeEditLock(voucher, lock)) {
+    case LockTaken::GivenUp: return;
+    case LockTaken::Refused: subshow(); return;
+    case LockTaken::Granted: break;
   }
-  const bool shown = RunStep([&] {
-    int16_t period = 0;
-    vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
-    window->ShowVouchers("CA", "CA0603", 2,
-                         {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
-                          com::Variant(voucher.kind), com::Variant(voucher.number)});
-  });
+  const bool shown = RunStep([&] { ShowInLedger(*window, 2, voucher); });
   com::Try([&] { lock.funendtask(); });
   if (shown) subshow();
 }
@@ -598,26 +612,8 @@ void frmvodel::OpenLines() {
 void frmvodel::ShowVoucher() {
   if (SGD1.Rows() == 1) return;
   Current voucher;
-  bool found = false;
-  if (!RunStep([&] {
-        voucher = CurrentVoucher();
-        found = vodel::HasRow(vodel::VoucherQuery(voucher.number, voucher.kind, true));
-      }))
-    return;
-  if (!found) {
-    NotFound();
-    subshow();
-    return;
-  }
-  if (!RunStep([&] {
-        auto window = ClickWindow();
-        int16_t period = 0;
-        vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
-        window->ShowVouchers("CA", "CA0603", 3,
-                             {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
-                              com::Variant(voucher.kind), com::Variant(voucher.number)});
-      }))
-    return;
+  if (!FindCurrent(voucher, true)) return;
+  if (!RunStep([&] { ShowInLedger(*ClickWindow(), 3, voucher); })) return;
   subshow();
 }
 

@@ -114,6 +114,16 @@ class frmvodel : public ui::Form {
   bool IsPosted(const std::string& status) const;
   void NotFound();
   handle EditLock(const Current& voucher);
+  // A command's first step: the voucher of the current row, found in the ledger (all its rows, or
+  // the listed ones); not found: the box and a reload. False when it is not there or given up.
+  bool FindCurrent(Current& voucher, bool listedOnly);
+  // The ledger's consent to change (or to reverse) the voucher; a refusal shows its reason.
+  bool LedgerAllows(const Current& voucher, bool reversal);
+  // The voucher's "edit" lock; a refusal shows its text.
+  enum class LockTaken { Granted, Refused, GivenUp };
+  LockTaken TakeEditLock(const Current& voucher, handle& lock);
+  // The voucher in the ledger's window: mode 2 to edit it, 3 to look at it.
+  void ShowInLedger(iface::GlVoucherService& window, long mode, const Current& voucher);
   iface::GlVoucherServicePtr ClickWindow();
 
   // Commands (their own files for the deletion and the reversal).

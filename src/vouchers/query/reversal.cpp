@@ -69,30 +69,9 @@ void frmvodel::ReverseVoucher() {
   using namespace vodel;
   if (SGD1.Rows() == 1) return;
   Current voucher;
-  bool found = false;
-  if (!RunStep([&] {
-        voucher = CurrentVoucher();
-        found = HasRow(VoucherQuery(voucher.number, voucher.kind, false));
-      }))
-    return;
-  if (!found) {
-    NotFound();
-    subshow();
-    return;
-  }
+  if (!FindCurrent(voucher, false)) return;
   if (!IsPosted(voucher.status)) return;
-  bool changeable = false;
-  std::string message;
-  if (!RunStep([&] {
-        int16_t flag = iface::kGlTrue;
-        message.clear();
-        changeable = Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
-      }))
-    return;
-  if (!changeable) {
-    LangMsgBox(message, 0, "");
-    return;
-  }
+  if (!LedgerAllows(voucher, true)) return;
   int kinds = 0;
   if (!RunStep([&] {
         kinds = 0;
@@ -140,16 +119,9 @@ void frmvodel::ReverseVoucher() {
       continue;
     }
     handle lock;
-    bool granted = false;
-    if (!RunStep([&] {
-          lock = EditLock(voucher);
-          granted = lock.funtask();
-        }))
-      return;
-    if (!granted) {
-      if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, Title());
-      break;
-    }
+    const LockTaken taken = TakeEditLock(voucher, lock);
+    if (taken == LockTaken::GivenUp) return;
+    if (taken == LockTaken::Refused) break;
     MakeReversalVoucher(merge, lines);
     com::Try([&] { lock.funendtask(); });
     break;
