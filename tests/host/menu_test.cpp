@@ -467,12 +467,12 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
       "CA0311",
-      "CA0615", "CA0616"};
+      "CA0616"};
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;
-  // Without a database the preconditions of these two are not met: their message comes first.
-  const std::vector<std::string> preconditionFirst = {"CA0615", "CA0411"};
+  // Without a database the preconditions of these are not met: their message comes first.
+  const std::vector<std::string> preconditionFirst = {"CA0411"};
   for (const auto& code : pending) {
     bool first = std::find(preconditionFirst.begin(), preconditionFirst.end(), code) !=
                  preconditionFirst.end();

@@ -614,7 +614,10 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
                           "join pl_CO_InvStdPrice o on o.cInvCode = n.cInvCode and o.COVersion = '202601001' "
                           "where n.COVersion = '202601002' and n.cInvCode = 'F002'"),
             "2.55");
-  EXPECT_EQ(account.Value("select count(*) from ca_pronb where bcompmark = 0"), "1");
+  // Every order of January stays open until January is closed; one of them has not reached its
+  // quantity.
+  EXPECT_EQ(account.Value("select count(*) from ca_pronb where bcompmark = 0"), "8");
+  EXPECT_EQ(account.Value("select count(*) from ca_pronb where icurqua < iQua"), "1");
   // January's seven order lines and the December one finished in January.
   EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "8");
   EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "8");

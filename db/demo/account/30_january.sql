@@ -199,12 +199,11 @@ INSERT INTO ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) VA
 INSERT INTO ca_equioutput (iperiod, cppid, cbatch, fburfinqua)
   SELECT 1, CAST(iRealCOID AS text), cbatch, 0 FROM ca_batchmap WHERE iPeriod = 1;
 
--- Product batches in process for the month-end close, and the expenses that stay in process
--- with the five unfinished reducers.
+-- Product batches in process for the month-end close, with January's finished quantity as the
+-- open month's: the close of January completes those that reached their quantity. The expenses
+-- stay in process with the five unfinished reducers.
 INSERT INTO ca_pronb (cPPid, cbatch, iyear, iproductmonth, iQua, ihisqua, icurqua, bcompmark, icompperiod, iEndYear)
-  SELECT CAST(b.iRealCOID AS text), b.cbatch, 2026, 1, d.Qty, 0, d.QualifiedInQty,
-         CASE WHEN d.QualifiedInQty >= d.Qty THEN 1 ELSE 0 END,
-         CASE WHEN d.QualifiedInQty >= d.Qty THEN 1 END, NULL
+  SELECT CAST(b.iRealCOID AS text), b.cbatch, 2026, 1, d.Qty, 0, d.QualifiedInQty, 0, NULL, NULL
   FROM ca_batchmap b JOIN mom_orderdetail d ON d.MoDId = b.iRealCOID
   WHERE b.iPeriod = 1;
 

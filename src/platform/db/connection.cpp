@@ -1043,7 +1043,13 @@ void InTransaction(Connection& conn, const std::function<void()>& work) {
     com::Try([&] { conn.RollbackTrans(); });
     throw;
   }
-  conn.CommitTrans();
+  // A commit that fails leaves the transaction open: its work is undone, not left pending.
+  try {
+    conn.CommitTrans();
+  } catch (...) {
+    com::Try([&] { conn.RollbackTrans(); });
+    throw;
+  }
 }
 
 }  // namespace db

@@ -241,7 +241,13 @@ void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work) {
     com::Try([&] { suiteDb.Rollback(); });
     throw;
   }
-  suiteDb.CommitTrans();
+  // A commit that fails leaves the transaction open: its work is undone, not left pending.
+  try {
+    suiteDb.CommitTrans();
+  } catch (...) {
+    com::Try([&] { suiteDb.Rollback(); });
+    throw;
+  }
 }
 
 }  // namespace db

@@ -441,6 +441,8 @@ void PictureBox::Click() {
   if (OnClick) OnClick();
 }
 
+std::string PictureBox::Describe() const { return Picture().empty() ? "" : "picture " + Picture(); }
+
 void TabControl::Check(int tab) const {
   if (tab < 0 || tab >= Tabs()) com::Raise(380, "Invalid property value", Name());
 }

@@ -316,6 +316,18 @@ class PictureBox : public Control {
   std::function<void()> OnClick;
   void Click();
   void ScriptClick() override { Click(); }
+  std::string Describe() const override;  // the picture's name, when it has one
+};
+
+// A line drawn on a form or a frame (`Line`): its two end points in twips.
+class Line : public Control {
+ public:
+  Line(Form* form, std::string name, int index = -1) : Control(form, "Line", std::move(name), index) {}
+  UI_PROPERTY(long, X1, 0)
+  UI_PROPERTY(long, Y1, 0)
+  UI_PROPERTY(long, X2, 0)
+  UI_PROPERTY(long, Y2, 0)
+  UI_PROPERTY(long, BorderColor, 0)
 };
 
 // The tabbed dialog (`SSTab`). Changing `Tab`, by code or by a user, raises Click(previousTab).

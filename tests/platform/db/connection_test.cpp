@@ -201,6 +201,16 @@ TEST_F(ConnectionTest, FaultOnCommitKeepsTheTransactionOpen) {
   EXPECT_EQ(Count(*conn_, "log"), 0);
 }
 
+// The one-transaction runner does not leave a refused commit's work pending on the connection.
+TEST_F(ConnectionTest, InTransactionRollsBackARefusedCommit) {
+  const std::string before = Snapshot(*conn_);
+  AddFault({"^commit", 1, kErrTableInUse, "commit refused"});
+  EXPECT_EQ(ErrorOf([&] { InTransaction(*conn_, [&] { conn_->Execute("insert into log (cText) values ('x')"); }); }),
+            kErrTableInUse);
+  EXPECT_EQ(conn_->TransactionLevel(), 0);
+  EXPECT_EQ(Snapshot(*conn_), before);
+}
+
 TEST_F(ConnectionTest, WriterHoldingATransactionLocksOutTheOther) {
   auto other = Open("acc", 50);
   conn_->BeginTrans();

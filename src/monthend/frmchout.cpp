@@ -1,0 +1,228 @@
+#include "monthend/frmchout.h"
+
+#include "common/formhelpers.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "monthend/monthstate.h"
+#include "platform/com/error.h"
+#include "platform/db/suite.h"
+#include "portal/handle.h"
+#include "vouchers/common/reopen.h"
+
+namespace ca {
+
+std::string MarkerPicture(int resource) {
+  switch (resource) {
+    case kStage1Current: return "207 (1 current)";
+    case kStage1Done: return "208 (1 done)";
+    case kStage2Current: return "209 (2 current)";
+    case kStage2Done: return "210 (2 done)";
+    case kStage3Current: return "211 (3 current)";
+    case kStage3Done: return "212 (3 done)";
+    case kStage4Current: return "213 (4 current)";
+    case kStage4Done: return "214 (4 done)";
+    case kStage2Pending: return "215 (2 pending)";
+    case kStage3Pending: return "216 (3 pending)";
+    case kStage4Pending: return "217 (4 pending)";
+    case kMagnifier: return "20 (magnifier)";
+    default: return std::to_string(resource);
+  }
+}
+
+frmchout::frmchout() : ui::Form("frmchout") {
+  SetCaption("月末处理");
+  SetBorderStyle(3);
+  SetWidth(6390);
+  SetHeight(4665);
+  Frame1.Move(120, 60, 1695, 4455);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Picture1, &Picture2, &Picture3, &Picture4, &label2,
+                                                            &Label3, &Label4, &Label5})
+    c->SetContainer(&Frame1);
+  Picture1.Move(120, 720, 375, 375);
+  Picture2.Move(120, 1680, 375, 375);
+  Picture3.Move(120, 2640, 375, 375);
+  Picture4.Move(120, 3480, 375, 375);
+  label2.Move(600, 840);
+  Label3.Move(600, 1800);
+  Label4.Move(600, 2760);
+  Label5.Move(600, 3600);
+  MSFlexGrid1.Move(2040, 180, 1935, 4335);
+  MSFlexGrid1.SetAllowUserResizing(3);
+  Frame2.Move(4200, 60, 1935, 3855);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Line1, &Line2, &Label17})
+    c->SetContainer(&Frame2);
+  Label1.Move(120, 240);
+  Label1.SetCaption("月末结账");
+  Line1.SetY1(480);
+  Line1.SetY2(480);
+  Frame3.Move(2070, 60, 4215, 3855);
+  Frame3.SetVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label6, &Label7, &Label8, &Label9, &Label10})
+    c->SetContainer(&Frame3);
+  KITOFrmCaptionMgr.SetCaption("月末处理");
+  Frame4.Move(2040, 60, 4215, 3915);
+  Frame4.SetVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label15, &Frame5, &Label11, &Text1, &Command5, &Label12,
+                                                            &Combo1, &Label13, &Label14, &Label16, &Label18, &Label19})
+    c->SetContainer(&Frame4);
+  Frame5.SetCaption("如果与总账对账不成功:");
+  Option1.SetContainer(&Frame5);
+  Option2.SetContainer(&Frame5);
+  Option1.SetCaption("可以结账");
+  Option2.SetCaption("不可以结账");
+  Option1.SetValue(true);
+  Label16.SetVisible(false);
+  Command4.Move(2880, 4140, 1125, 300);
+  Command1.Move(3900, 4140, 1125, 300);
+  Command3.Move(4020, 4140, 1125, 300);
+  Command2.Move(5160, 4140, 1125, 300);
+
+  OnLoad = [this] { Form_Load(); };
+  OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  Command1.OnClick = [this] { Command1_Click(); };
+  Command2.OnClick = [this] { Command2_Click(); };
+  Command3.OnClick = [this] { Command3_Click(); };
+  Command4.OnClick = [this] { Command4_Click(); };
+  Command5.OnClick = [this] { Command5_Click(); };
+  MSFlexGrid1.OnRowColChange = [this] { MSFlexGrid1_RowColChange(); };
+  Expose("gOpen", gOpen);
+}
+
+void frmchout::Form_Load() {
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "");
+  try {
+    gOpen = false;
+    SetMousePointer(11);
+    ReopenLines();
+    if (!ReadMonthState()) {
+      SetMousePointer(0);
+      return;
+    }
+    gStep = 1;
+    SetUpMarkers();
+    FillMonthGrid();
+    Line1.SetX1(10);
+    Line1.SetX2(Frame2.Width() - 20);
+    Line2.SetX1(Line1.X1());
+    Line2.SetX2(Line1.X2());
+    Line2.SetY1(Line1.Y1() + 15);
+    Line2.SetY2(Line1.Y2() + 15);
+    MSFlexGrid1.SetRow(gCloseMonth);
+    Label17.Move(50, 1000);
+    Label17.SetCaption(GetText("Norv.ca.tekvar.frmchout.04324"));
+    MSFlexGrid1.SetCol(0);
+    MSFlexGrid1.SetCol(1);
+    Label1.SetCaption(Label1.Caption() + " " + CurrentLogin("frmchout").LoginYear() + "." +
+                      std::to_string(gCloseMonth));
+    Command1.SetVisible(false);
+    Command4.SetVisible(false);
+    Combo1.AddItem(GetText("Norv.ca.tekvar.frmzzdy2.00491"));
+    Combo1.SetListIndex(0);
+    gOpen = true;
+    SetMousePointer(0);
+    SetFormStyle(*this);
+    SetHelpContextID(333501);
+  } catch (const com::Error& e) {
+    ShowLoadError(e.Description());
+  }
+}
+
+// The reversal vouchers the ledger keeps live (iflag Null or 2) count here. Another user's
+// re-opening or generation run holds the lock: the step is skipped without a word. A failure has
+// rolled every line back before it reaches the load's error box.
+void frmchout::ReopenLines() {
+  handle lock;
+  ReopenReversedVoucherLines(lock, ReversalFlags::NullOr2);
+}
+
+bool frmchout::ReadMonthState() {
+  auto& g = G();
+  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
+  g.gRst = g.gSuiteDb->Query("select * from CA_Cbsys ", com::Variant(2));
+  auto& rs = *g.gRst;
+  com::Variant endMonth;
+  if (rs.Eof()) {
+    rs.AddNew();
+    rs.Fields("iStep") = com::Variant(0);
+    rs.Fields("iEndMonth") = com::Variant(g.gCurPeriod - 1);
+    rs.Update();
+    endMonth = com::Variant(g.gCurPeriod - 1);
+  } else {
+    endMonth = rs("iEndMonth");
+    if (rs.RecordCount() == 1 && !endMonth.IsNull() && endMonth.ToDouble() == 0) {
+      rs.Edit();
+      rs.Fields("iEndMonth") = com::Variant(g.gCurPeriod - 1);
+      rs.Update();
+      endMonth = com::Variant(g.gCurPeriod - 1);
+    }
+  }
+  if (endMonth.IsNull() || endMonth.IsEmpty()) com::Raise(94, "Invalid use of Null", Name());
+  const long last = endMonth.ToLong();
+  if (last >= 12) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmchout.04322"), vbInformation, GetText("Norv.ca.tekvar.frmchout.04323"));
+    return false;
+  }
+  if (last < 0) com::Raise(6, "Overflow", Name());
+  gCloseMonth = static_cast<uint8_t>(last + 1);
+  return true;
+}
+
+void frmchout::SetUpMarkers() {
+  ShowStageMarker(Picture1, kStage1Current);
+  ShowStageMarker(Picture2, kStage2Pending);
+  ShowStageMarker(Picture3, kStage3Pending);
+  ShowStageMarker(Picture4, kStage4Pending);
+  if (G().gGLInUse) return;
+  // Without the ledger the reconciliation stage goes and the last marker reads 3.
+  Picture3.SetVisible(false);
+  Label4.SetVisible(false);
+  Picture1.SetTop(Picture1.Top() + 200);
+  Picture2.SetTop(Picture2.Top() + 400);
+  Picture4.SetTop(Picture4.Top() - 200);
+  label2.SetTop(Picture1.Top() + 150);
+  Label3.SetTop(Picture2.Top() + 150);
+  Label5.SetTop(Picture4.Top() + 150);
+  ShowStageMarker(Picture4, kStage3Pending);
+}
+
+void frmchout::FillMonthGrid() {
+  auto& grid = MSFlexGrid1;
+  grid.SetCols(2);
+  grid.SetFixedCols(0);
+  grid.SetRows(13);
+  grid.SetFixedRows(1);
+  grid.SetTextMatrix(0, 0, GetText("Norv.ca.tekvar.module1.00853"));
+  grid.SetTextMatrix(0, 1, GetText("Norv.ca.tekvar.frmProperty.13797"));
+  grid.SetRowHeight(0, 500);
+  grid.SetColWidth(0, 750);
+  grid.SetColWidth(1, 1000);
+  const std::string year = CurrentLogin("frmchout").LoginYear();
+  for (int m = 1; m <= 12; ++m) {
+    grid.SetTextMatrix(m, 0, year + "." + std::to_string(m));
+    grid.SetTextMatrix(m, 1, m < gCloseMonth ? "Y" : "");
+    grid.SetRowHeight(m, 300);
+  }
+}
+
+void frmchout::ShowStageMarker(ui::PictureBox& picture, int resource) { picture.SetPicture(MarkerPicture(resource)); }
+
+void frmchout::ShowLoadError(const std::string& description) {
+  com::Try([&] { SetMousePointer(0); });
+  gOpen = false;
+  LangMsgBox(description, vbExclamation, GetText("Norv.ca.tekvar.frmchout.04292"));
+}
+
+void frmchout::Form_Unload(int&) {
+  com::Try([] { ReleaseResourceLog(); });
+}
+
+// The grid always stands on the month to close.
+void frmchout::MSFlexGrid1_RowColChange() {
+  if (gCloseMonth < 1 || gCloseMonth >= MSFlexGrid1.Rows()) return;
+  if (MSFlexGrid1.Row() != gCloseMonth) MSFlexGrid1.SetRow(gCloseMonth);
+}
+
+}  // namespace ca

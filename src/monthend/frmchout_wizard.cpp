@@ -1,0 +1,342 @@
+// The close wizard's pages: the step counter, Next, Back and Cancel, the three checks, the account
+// reference and the close itself.
+#include <cmath>
+
+#include "common/formhelpers.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "interfaces/text.h"
+#include "monthend/frmchout.h"
+#include "monthend/monthstate.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "portal/hosting.h"
+#include "portal/lookups.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
+
+db::SuiteDatabase& SuiteDb() {
+  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmchout");
+  return *G().gSuiteDb;
+}
+
+bool IsTrue(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToBool(); }
+
+// The option's value among the rows of the module's options; "" when it has no row.
+std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
+  if (!options.FindFirst("cid='" + id + "'")) return "";
+  return com::TextOf(options("cValue"));
+}
+
+// An amount in whole cents, read at the money columns' four decimals first, so that a binary
+// double just below a half cent does not round the other way.
+long long Cents(double amount) { return std::llround(std::round(amount * 10000.0) / 100.0); }
+
+}  // namespace
+
+void frmchout::BackBesideNext() {
+  ui::Control& next = Command1.Visible() ? static_cast<ui::Control&>(Command1) : Command3;
+  Command4.SetLeft(next.Left() - 1080);
+  Command4.SetVisible(true);
+}
+
+void frmchout::BackAlone() {
+  Command4.SetLeft(Command3.Left());
+  Command4.SetVisible(true);
+}
+
+void frmchout::Command3_Click() {
+  try {
+    switch (gStep) {
+      case 1: CheckModules(); break;
+      case 3: CheckVoucherLines(); break;
+      case 5: Reconcile(); break;
+      case 6: CloseMonth(); break;
+      default: break;
+    }
+  } catch (const com::Error& e) {
+    LangMsgBox(e.Description(), vbExclamation, GetText(kTitle));
+  }
+}
+
+void frmchout::Command1_Click() {
+  if (gStep == 2) {
+    ShowVoucherLinePage();
+  } else if (gStep == 4) {
+    ShowReconciliationPage();
+  }
+}
+
+void frmchout::Command2_Click() {
+  com::Try([&] { ClosePortalForm(*this, false); });
+}
+
+// --- Step 1: the neighbouring modules ------------------------------------------------------------
+
+void frmchout::CheckModules() {
+  auto& g = G();
+  MSFlexGrid1.SetVisible(false);
+  Frame2.SetVisible(false);
+  Frame3.Move(MSFlexGrid1.Left(), Frame2.Top(), Frame2.Left() + Frame2.Width() - MSFlexGrid1.Left(), Frame2.Height());
+  Frame3.SetVisible(true);
+  Label7.SetCaption(GetText("Norv.ca.tekvar.frmchout.04278"));
+  Label8.SetCaption("");
+  Label6.SetCaption(GetText("Norv.ca.tekvar.frmchout.04281"));
+
+  // Each failure replaces the one before: the last failed condition is the one reported.
+  bool passed = true;
+  std::string failure;
+  auto fail = [&](const char* key) {
+    passed = false;
+    failure = GetText(key);
+  };
+  const std::string month = std::to_string(gCloseMonth);
+  g.gRst = SuiteDb().Query("select * from accinformation where csysid=N'ca'");
+  if (OptionValue(*g.gRst, "09") != "1") {
+    fail("Norv.ca.tekvar.frmoff.01660");
+  } else {
+    const bool payroll = OptionValue(*g.gRst, "01") == "1";
+    const bool assets = OptionValue(*g.gRst, "03") == "1";
+    if (payroll) {
+      auto flags = SuiteDb().Query("select * from gl_mend where iperiod=" + month);
+      if (!IsTrue((*flags)("bflag_wa"))) fail("Norv.ca.tekvar.frmchout.04282");
+    }
+    if (assets) {
+      auto flags = SuiteDb().Query("select * from gl_mend where iperiod=" + month);
+      if (!IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
+    }
+  }
+  if (g.gGLInUse) {
+    g.gRst = SuiteDb().Query("select * from GL_mend where iperiod=" + month);
+    if (IsTrue((*g.gRst)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
+  }
+
+  if (passed) {
+    Command1.SetVisible(true);
+    Command3.SetVisible(false);
+    BackBesideNext();
+    ShowStageMarker(Picture1, kStage1Done);
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04286"));
+  } else {
+    Command3.SetVisible(false);
+    BackAlone();
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04287") + "\r\n" + failure);
+  }
+  gStep = 2;
+}
+
+// --- Steps 2 to 4: the pending voucher lines -----------------------------------------------------
+
+void frmchout::ShowVoucherLinePage() {
+  ShowStageMarker(Picture2, kStage2Current);
+  Label6.SetCaption(GetText("Norv.ca.tekvar.frmchout.04273"));
+  Label7.SetCaption(GetText("Norv.ca.tekvar.frmchout.04274"));
+  Label8.SetCaption("");
+  Command1.SetVisible(false);
+  Command3.SetVisible(true);
+  Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04273"));
+  BackBesideNext();
+  gStep = 3;
+}
+
+// The complete lines not yet built into a voucher nor deleted, of the login period or before.
+void frmchout::CheckVoucherLines() {
+  auto& g = G();
+  g.gRst = SuiteDb().Query(
+      std::string("select * from") + " pl_CO_CA_SPDf where (" +
+      " bbuild=0 and  not (pl_CO_CA_SPDf.cborsjtid is null or pl_CO_CA_SPDf.cborsjtid =N'' ) " +
+      " and not (pl_CO_CA_SPDf.cledsjtid is null or pl_CO_CA_SPDf.cledsjtid =N'') " +
+      " and not (pl_CO_CA_SPDf.cZWVoucherType is null) and not (pl_CO_CA_SPDf.iamo=0) " +
+      " and not (ccomments is null or ccomments=N'') " + " and bdel=0 and iperiod <=" +
+      std::to_string(g.gLoginPeriod) + ")");
+  if (!g.gRst->Eof()) {
+    Command3.SetVisible(false);
+    BackAlone();
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04290"));
+    gStep = 4;
+    return;
+  }
+  Command1.SetVisible(true);
+  Command3.SetVisible(false);
+  BackBesideNext();
+  ShowStageMarker(Picture2, kStage2Done);
+  Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04288"));
+  if (g.gGLInUse) {
+    gStep = 4;
+    return;
+  }
+  Command1.SetVisible(false);
+  Command3.SetVisible(true);
+  Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04289"));
+  Command4.SetLeft(Command1.Left() - 1080);
+  Command4.SetVisible(true);
+  gStep = 6;
+}
+
+// --- Steps 4 to 6: the work in process against the ledger ---------------------------------------
+
+void frmchout::ShowReconciliationPage() {
+  ShowStageMarker(Picture3, kStage3Current);
+  Frame3.SetVisible(false);
+  Frame4.SetVisible(true);
+  Command1.SetVisible(false);
+  Command3.SetVisible(true);
+  Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04277"));
+  BackBesideNext();
+  gStep = 5;
+}
+
+void frmchout::Reconcile() {
+  auto& g = G();
+  if (Text1.Text().empty()) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmchout.04291"), vbExclamation, GetText(kTitle));
+    return;
+  }
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
+    c->SetVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(true);
+  Label15.SetTop(Label15.Top() + 300);
+
+  const std::string month = std::to_string(gCloseMonth);
+  auto total = [&](const std::string& sql) {
+    g.gRst = SuiteDb().Query(sql);
+    com::Variant v = (*g.gRst)("total");
+    g.gRst->Close();
+    return v;
+  };
+  const com::Variant expenses = total("select sum(ionptotalamo) as total from CA_amoct where iperiod = " + month);
+  double wip = expenses.IsNull() || expenses.IsEmpty() ? 0 : expenses.ToDouble();
+  for (const char* table : {"CA_enmmc", "CA_enmom"}) {
+    const com::Variant v = total(std::string("select sum(irestqua*iprice) as total from ") + table +
+                                 " where iperiod = " + month);
+    if (!v.IsNull() && !v.IsEmpty()) wip += v.ToDouble();
+  }
+  double balance = 0;
+  if (Combo1.ListIndex() == 0) {
+    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
+    balance = g.gGLService->AccountBalance(gCloseMonth, Text1.Text());
+  }
+
+  // Both sides at whole cents: the amount's formatted text would read back by the locale's
+  // separators.
+  const bool agree = Cents(wip) == Cents(balance);
+  const bool refused = !agree && Option2.Value() && g.gGLInUse;
+  if (!refused) {
+    Command1.SetVisible(false);
+    Command3.SetVisible(true);
+    Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04289"));
+    Command4.SetLeft(Command1.Left() - 1080);
+    Command4.SetVisible(true);
+    ShowStageMarker(Picture3, kStage3Done);
+    Label16.SetCaption("     " + GetText(agree ? "Norv.ca.tekvar.frmchout.04295" : "Norv.ca.tekvar.frmchout.04294"));
+  } else {
+    Command3.SetVisible(false);
+    BackAlone();
+    Label16.SetCaption(GetText("Norv.ca.tekvar.frmchout.04299"));
+  }
+  if (!g.gTextService) com::Raise(91, "Object variable or With block variable not set", Name());
+  Label18.SetCaption(g.gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
+                                            {com::Variant(Text1.Text()), com::Variant(balance)}));
+  Label19.SetCaption(GetText("Norv.ca.tekvar.frmchout.04298") + "   " +
+                     com::Format(com::Variant(wip), g.gMoneyFormat).ToString());
+  gStep = 6;
+}
+
+void frmchout::Command5_Click() {
+  const std::string picked = ReferAccount(Text1.Text());
+  if (picked == ",") return;
+  Text1.SetText(picked.substr(0, picked.find(',')));
+}
+
+// --- Step 6: the close --------------------------------------------------------------------------
+
+// Orders, CA_cbsys and gl_mend in one transaction: a failure leaves the month open and every table
+// as before, and the step stays for another try.
+void frmchout::CloseMonth() {
+  auto& login = CurrentLogin("frmchout");
+  const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
+  CloseCostingMonth(SuiteDb(), gCloseMonth, year, login.LoginMonth());
+  com::Variant month = com::Variant::Integer(gCloseMonth);
+  login.SysValue(202, month);
+  RecomputeCurPeriod();
+  ClosePortalForm(*this, false);
+}
+
+// --- Back ------------------------------------------------------------------------------------------
+
+void frmchout::Command4_Click() {
+  auto monthPage = [&] {
+    MSFlexGrid1.SetVisible(true);
+    Frame2.SetVisible(true);
+    Frame3.SetVisible(false);
+    Command1.SetVisible(false);
+    Command4.SetVisible(false);
+    Command3.SetVisible(true);
+    Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04281"));
+    gStep = 1;
+  };
+  auto voucherLinePage = [&] {
+    Command1.SetVisible(false);
+    Command3.SetVisible(true);
+    BackBesideNext();
+    Label6.SetCaption(GetText("Norv.ca.tekvar.frmchout.04273"));
+    Label7.SetCaption(GetText("Norv.ca.tekvar.frmchout.04274"));
+    Label8.SetCaption("");
+    Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04273"));
+    gStep = 3;
+  };
+  switch (gStep) {
+    case 2:
+      ShowStageMarker(Picture1, kStage1Current);
+      monthPage();
+      break;
+    case 3:
+      ShowStageMarker(Picture1, kStage1Current);
+      ShowStageMarker(Picture2, kStage2Pending);
+      monthPage();
+      break;
+    case 4:
+      ShowStageMarker(Picture2, kStage2Current);
+      voucherLinePage();
+      break;
+    case 5:
+      ShowStageMarker(Picture2, kStage2Current);
+      ShowStageMarker(Picture3, kStage3Pending);
+      Frame4.SetVisible(false);
+      Frame3.SetVisible(true);
+      voucherLinePage();
+      break;
+    case 6:
+      if (G().gGLInUse) {
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
+          c->SetVisible(true);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(false);
+        Label15.SetTop(Label15.Top() - 300);
+        ShowStageMarker(Picture3, kStage3Current);
+        ShowStageMarker(Picture4, kStage4Pending);
+        Command1.SetVisible(false);
+        Command3.SetVisible(true);
+        Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04277"));
+        BackBesideNext();
+        Frame4.SetVisible(true);
+        Frame3.SetVisible(false);
+        gStep = 5;
+      } else {
+        ShowStageMarker(Picture2, kStage2Current);
+        voucherLinePage();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace ca

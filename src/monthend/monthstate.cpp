@@ -1,0 +1,52 @@
+#include "monthend/monthstate.h"
+
+#include "common/dbaccess.h"
+#include "common/recordset.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+
+namespace ca {
+
+std::string CarryOrdersSql(int loginYear, int month, int loginPeriod) {
+  const std::string y = std::to_string(loginYear), m = std::to_string(month), p = std::to_string(loginPeriod);
+  const std::string reached = "isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0)";
+  return "update ca_pronb set "
+         "bcompmark = case when " + reached + " then 1 else bcompmark end, "
+         "icompperiod = case when " + reached + " then " + p + " else icompperiod end, "
+         "iEndYear = case when " + reached + " then " + y + " else iEndYear end, "
+         "ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), icurqua = 0 "
+         "where bcompmark = 0 and ((iyear<" + y + ") or (iyear=" + y + " and iproductmonth<=" + m + "))";
+}
+
+void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int loginPeriod) {
+  db::InTransaction(suiteDb, [&] {
+    suiteDb.Execute(CarryOrdersSql(loginYear, month, loginPeriod));
+    auto state = suiteDb.Query("select * from CA_cbsys");
+    if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, "No current record.", "CA_cbsys");
+    state->Edit();
+    state->Fields("icalculate") = com::Variant(month);
+    state->Fields("iEndMonth") = com::Variant(month);
+    state->Update();
+    state->Close();
+    auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(month));
+    if (flags->Eof()) com::Raise(db::kErrNoCurrentRecord, "No current record.", "gl_mend");
+    flags->Edit();
+    flags->Fields("bflag_ca") = com::Variant(true);
+    flags->Update();
+    flags->Close();
+  });
+}
+
+int32_t RecomputeCurPeriod() {
+  // A failed read keeps the old value rather than taking "no month closed" for it.
+  auto rs = detail::OpenClient("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1", detail::SuiteConn());
+  com::Variant closed = detail::FirstValue(rs, "maxPeriod");
+  detail::CloseQuietly(rs);
+  auto& g = G();
+  g.gCurPeriod = static_cast<int32_t>(NormalizeValue(closed, true).ToLong()) + 1;
+  return g.gCurPeriod;
+}
+
+}  // namespace ca

@@ -1,0 +1,28 @@
+// The month state the month-end forms change: the production orders carried into their history,
+// the module's closed month in CA_cbsys, the costing flag of gl_mend, and the current costing
+// period that follows from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace db {
+class SuiteDatabase;
+}
+
+namespace ca {
+
+// The open orders of earlier years and of the login year up to `month`: each carries its current
+// quantity into its history, and one that reaches its quantity is marked complete in the login
+// period and year.
+std::string CarryOrdersSql(int loginYear, int month, int loginPeriod);
+
+// Closes `month` for costing in one transaction on `suiteDb`: the orders carried, CA_cbsys'
+// first row at the month (icalculate and iEndMonth), the month's gl_mend flag set. A failure rolls
+// everything back and reaches the caller; a missing state row or gl_mend row is error 3021.
+void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int loginPeriod);
+
+// gCurPeriod again: 1 + the last month closed for costing in gl_mend.
+int32_t RecomputeCurPeriod();
+
+}  // namespace ca

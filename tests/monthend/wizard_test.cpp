@@ -1,0 +1,294 @@
+// The close wizard's pages: the steps with their buttons and markers, Back from every step, the
+// module check, the voucher-line check, the reconciliation, and Cancel.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/db/diagnostics.h"
+
+namespace monthend_test {
+namespace {
+
+class Wizard : public MonthEnd {
+ public:
+  void SetUp() override {
+    MonthEnd::SetUp();
+    // The demo's reversed voucher comes back as complete pending lines when the form loads: set
+    // aside, so that the voucher-line check passes unless a test adds a line.
+    Exec("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
+  }
+};
+
+TEST_F(Wizard, StepsButtonsAndMarkersWithTheLedger) {
+  auto f = Open();
+  auto& g = *f;
+  std::vector<std::string> pages;
+  auto at = [&] { pages.push_back(Page(g)); };
+  at();
+  g.Command3.Click();  // module check: passes
+  at();
+  g.Command4.Click();  // back to 1
+  at();
+  g.Command3.Click();
+  g.Command1.Click();  // voucher-line page
+  at();
+  g.Command4.Click();  // back to 1 from 3
+  at();
+  g.Command3.Click();
+  g.Command1.Click();
+  g.Command3.Click();  // voucher-line check: passes
+  at();
+  g.Command4.Click();  // back to 3 from 4
+  at();
+  g.Command3.Click();
+  g.Command1.Click();  // reconciliation page
+  at();
+  EXPECT_TRUE(g.Frame4.Visible());
+  EXPECT_FALSE(g.Frame3.Visible());
+  g.Command4.Click();  // back to 3 from 5
+  at();
+  EXPECT_TRUE(g.Frame3.Visible());
+  g.Command3.Click();
+  g.Command1.Click();
+  g.Text1.SetText("1122");
+  g.Command3.Click();  // reconciliation: 520.00 in process, nothing on 1122: offered all the same
+  at();
+  g.Command4.Click();  // back to 5 from 6
+  at();
+  EXPECT_TRUE(g.Text1.Visible());
+  EXPECT_FALSE(g.Label16.Visible());
+  EXPECT_EQ(pages, (std::vector<std::string>{
+                       "step 1 | next3 | 207 215 216 217",
+                       "step 2 | back next1 | 208 215 216 217",
+                       "step 1 | next3 | 207 215 216 217",
+                       "step 3 | back next3 | 208 209 216 217",
+                       "step 1 | next3 | 207 215 216 217",
+                       "step 4 | back next1 | 208 210 216 217",
+                       "step 3 | back next3 | 208 209 216 217",
+                       "step 5 | back next3 | 208 210 211 217",
+                       "step 3 | back next3 | 208 209 216 217",
+                       "step 6 | back next3 | 208 210 212 217",
+                       "step 5 | back next3 | 208 210 211 217",
+                   }));
+  // Back stands 1080 twips left of the Next button beside it.
+  EXPECT_EQ(g.Command4.Left(), g.Command3.Left() - 1080);
+  EXPECT_EQ(g.Command3.Caption(), T("frmchout.04277"));
+}
+
+TEST_F(Wizard, WithoutTheLedgerTheCloseFollowsTheVoucherLines) {
+  ca::G().gGLInUse = false;
+  auto f = Open();
+  auto& g = *f;
+  g.Command3.Click();
+  g.Command1.Click();
+  g.Command3.Click();
+  EXPECT_EQ(Page(g), "step 6 | back next3 | 208 210 - 216");
+  EXPECT_EQ(g.Command3.Caption(), T("frmchout.04289"));
+  EXPECT_EQ(g.Command4.Left(), g.Command1.Left() - 1080);
+  g.Command4.Click();
+  EXPECT_EQ(Page(g), "step 3 | back next3 | 208 209 - 216");
+  EXPECT_EQ(g.Label8.Caption(), "");
+}
+
+TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
+  struct Case {
+    const char* option09;
+    const char* option01;
+    const char* option03;
+    int payrollClosed, assetsClosed, ledgerClosed;
+    bool ledgerInUse;
+    const char* failure;  // "" passes
+  } cases[] = {
+      {"1", "0", "0", 0, 0, 0, true, ""},
+      {"0", "1", "1", 0, 0, 1, true, "frmchout.04285"},
+      {"0", "1", "1", 0, 0, 0, true, "frmoff.01660"},
+      {"1", "1", "1", 0, 0, 0, true, "frmchout.04283"},
+      {"1", "1", "0", 0, 0, 0, true, "frmchout.04282"},
+      {"1", "1", "1", 1, 1, 0, true, ""},
+      {"1", "0", "0", 0, 0, 1, false, ""},  // the ledger's flag counts only while it is in use
+      {"1", "1", "0", 0, 1, 1, true, "frmchout.04285"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option09) + c.option01 + c.option03 + std::to_string(c.payrollClosed) +
+                 std::to_string(c.assetsClosed) + std::to_string(c.ledgerClosed) + (c.ledgerInUse ? "L" : ""));
+    Exec(std::string("update accinformation set cValue = case cID when '09' then '") + c.option09 + "' when '01' then '" +
+         c.option01 + "' else '" + c.option03 + "' end where cSysID = 'CA' and cID in ('09', '01', '03')");
+    Exec("update gl_mend set bflag_wa = " + std::to_string(c.payrollClosed) + ", bflag_fa = " +
+         std::to_string(c.assetsClosed) + ", bflag = " + std::to_string(c.ledgerClosed) + " where iperiod = 1");
+    ca::G().gGLInUse = c.ledgerInUse;
+    auto f = Open();
+    f->Command3.Click();
+    EXPECT_EQ(f->gStep, 2);
+    if (!*c.failure) {
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04286"));
+      EXPECT_EQ(Page(*f).substr(0, 18), "step 2 | back next");
+    } else {
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + "\r\n" + T(c.failure));
+      EXPECT_EQ(Page(*f).substr(0, 13), "step 2 | back");
+      EXPECT_FALSE(f->Command1.Visible());
+      EXPECT_FALSE(f->Command3.Visible());
+      EXPECT_EQ(f->Command4.Left(), f->Command3.Left());
+    }
+    f->Unload();
+  }
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
+  Exec("update accinformation set cValue = '1' where cSysID = 'CA' and cID = '01'");
+  Exec("delete from gl_mend where iperiod = 1");
+  auto f = Open();
+  f->Command3.Click();
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
+  EXPECT_EQ(f->gStep, 1);
+  EXPECT_TRUE(f->Command3.Visible());
+
+  // At the reconciliation: an account the ledger does not know.
+  Exec("update accinformation set cValue = '0' where cSysID = 'CA' and cID = '01'");
+  Exec("insert into gl_mend (iperiod) values (1)");
+  f->Command3.Click();
+  f->Command1.Click();
+  f->Command3.Click();
+  f->Command1.Click();
+  f->Text1.SetText("9999");
+  f->Command3.Click();
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(f->gStep, 5);
+}
+
+// One pending line of each kind: only a complete, unbuilt, undeleted line up to the login period
+// blocks, whatever its period against the month being closed.
+TEST_F(Wizard, TheVoucherLineCondition) {
+  struct Case {
+    const char* name;
+    const char* values;  // iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel
+    bool blocks;
+  } cases[] = {
+      {"complete, login period", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", true},
+      {"complete, earlier period", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true},
+      {"complete, negative amount", "2, -4, N'摘要', N'转', '140402', '500102', 0, 0", true},
+      {"empty summary", "3, 10, N'', N'转', '140402', '500102', 0, 0", false},
+      {"no summary", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false},
+      {"no debit account", "3, 10, N'摘要', N'转', N'', '500102', 0, 0", false},
+      {"no credit account", "3, 10, N'摘要', N'转', '140402', NULL, 0, 0", false},
+      {"no voucher type", "3, 10, N'摘要', NULL, '140402', '500102', 0, 0", false},
+      {"zero amount", "3, 0, N'摘要', N'转', '140402', '500102', 0, 0", false},
+      {"built", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", false},
+      {"deleted", "3, 10, N'摘要', N'转', '140402', '500102', 0, 1", false},
+      {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec(std::string("insert into pl_CO_CA_SPDf (iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, "
+                     "bbuild, bdel) values (") + c.values + ")");
+    auto f = Open();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Command3.Click();
+    EXPECT_EQ(f->gStep, 4);
+    EXPECT_EQ(f->Label8.Caption(), T(c.blocks ? "frmchout.04290" : "frmchout.04288"));
+    EXPECT_EQ(Page(*f), c.blocks ? "step 4 | back | 208 209 216 217" : "step 4 | back next1 | 208 210 216 217");
+    f->Unload();
+  }
+}
+
+TEST_F(Wizard, TheReconciliation) {
+  // A ledger account whose balance at the end of January the case sets.
+  auto balance = [&](const std::string& amount) {
+    Exec("delete from GL_accvouch where ccode = '1405'");
+    if (!amount.empty())
+      Exec("insert into GL_accvouch (iperiod, csign, ino_id, ccode, md, mc) values (1, N'记', 90, '1405', " + amount + ", 0)");
+  };
+  struct Case {
+    const char* name;
+    const char* wip;      // January's expenses in process (the materials in process stay empty)
+    const char* balance;  // of account 1405; "" none
+    int comboIndex;
+    bool refuse;          // "不可以结账"
+    const char* result;   // Label16's key
+    bool offered;
+  } cases[] = {
+      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true},
+      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true},
+      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true},
+      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true},
+      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false},
+      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from CA_AmoCt");
+    if (c.wip)
+      Exec(std::string("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ionptotalamo) values (1, '5', 'B', "
+                       "'1', '', ") + c.wip + ")");
+    balance(c.balance);
+    auto f = Open();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Text1.SetText("1405");
+    f->Combo1.SetListIndex(c.comboIndex);
+    f->Option2.SetValue(c.refuse);
+    if (!c.refuse) f->Option1.SetValue(true);
+    f->Command3.Click();
+    EXPECT_EQ(f->gStep, 6);
+    EXPECT_EQ(f->Label16.Caption(), (c.offered ? "     " : "") + T(c.result));
+    EXPECT_EQ(f->Command3.Visible(), c.offered);
+    if (c.offered) {
+      EXPECT_EQ(f->Command3.Caption(), T("frmchout.04289"));
+    }
+    EXPECT_FALSE(f->Frame5.Visible());
+    EXPECT_TRUE(f->Label18.Visible());
+    EXPECT_EQ(f->Label15.Top(), 300);
+    f->Unload();
+  }
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(Wizard, TheReconciliationsTexts) {
+  Exec("delete from CA_AmoCt");
+  Exec("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ionptotalamo) values (1, '5', 'B', '1', '', 1234.5)");
+  auto f = Open();
+  f->Command3.Click();
+  f->Command1.Click();
+  f->Command3.Click();
+  f->Command1.Click();
+  // No account: the message, and the page stays as it was.
+  f->Command3.Click();
+  EXPECT_EQ(Prompts(), std::vector<std::string>{T("frmchout.04291")});
+  EXPECT_EQ(f->gStep, 5);
+  EXPECT_TRUE(f->Text1.Visible());
+  EXPECT_FALSE(f->Label16.Visible());
+  // The account reference puts the chosen code into the box; a cancelled one leaves it.
+  ui::Interactions().Queue({"glaccount", "", com::Variant("1122"), nullptr});
+  f->Command5.Click();
+  EXPECT_EQ(f->Text1.Text(), "1122");
+  ui::Interactions().Queue({"glaccount", "", com::Variant(false), nullptr});
+  f->Command5.Click();
+  EXPECT_EQ(f->Text1.Text(), "1122");
+  f->Command3.Click();
+  EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
+                                                                {com::Variant("1122"), com::Variant(0.0)}));
+  EXPECT_EQ(f->Label19.Caption(), T("frmchout.04298") + "   1234.50");
+}
+
+TEST_F(Wizard, CancelWritesNothingAtAnyStep) {
+  const auto before = Tables();
+  for (int clicks = 0; clicks <= 5; ++clicks) {
+    SCOPED_TRACE(clicks);
+    auto f = Open();
+    std::vector<ui::CommandButton*> path{&f->Command3, &f->Command1, &f->Command3, &f->Command1, &f->Command3};
+    f->Text1.SetText("1122");
+    for (int i = 0; i < clicks && i < 5; ++i) path[static_cast<size_t>(i)]->Click();
+    f->Command2.Click();
+    EXPECT_FALSE(f->Loaded());
+    EXPECT_EQ(Tables(), before);
+  }
+  EXPECT_TRUE(Prompts().empty());
+}
+
+}  // namespace
+}  // namespace monthend_test

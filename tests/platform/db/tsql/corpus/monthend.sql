@@ -1,0 +1,35 @@
+# The month-end close wizard: the month state, the checks and the close of January.
+select * from CA_Cbsys 
+====
+select * from gl_mend where iperiod=1
+====
+select * from GL_mend where iperiod=1
+====
+select * from pl_CO_CA_SPDf where ( bbuild=0 and  not (pl_CO_CA_SPDf.cborsjtid is null or pl_CO_CA_SPDf.cborsjtid =N'' )  and not (pl_CO_CA_SPDf.cledsjtid is null or pl_CO_CA_SPDf.cledsjtid =N'')  and not (pl_CO_CA_SPDf.cZWVoucherType is null) and not (pl_CO_CA_SPDf.iamo=0)  and not (ccomments is null or ccomments=N'')  and bdel=0 and iperiod <=3)
+====
+select sum(ionptotalamo) as total from CA_amoct where iperiod = 1
+====
+select sum(irestqua*iprice) as total from CA_enmmc where iperiod = 1
+====
+select sum(irestqua*iprice) as total from CA_enmom where iperiod = 1
+====
+update ca_pronb set bcompmark = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 1 else bcompmark end, icompperiod = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 3 else icompperiod end, iEndYear = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 2026 else iEndYear end, ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), icurqua = 0 where bcompmark = 0 and ((iyear<2026) or (iyear=2026 and iproductmonth<=1))
+====
+select * from gl_mend  where iperiod=1
+====
+# The work-in-process carry-over of period 3.
+delete from ca_moveEnmom where iperiod=3
+====
+delete from ca_moveAmoct where iperiod=3
+====
+Insert into  Ca_moveEnmom(iType,iPeriod,cDeptID,cPPID,cBatch,cMatID,cUnit,iRestQua,iPrice)  select 0,iPeriod,cDeptID,cPPID,cBatch,cMatID,cUnit,iRestQua,iPrice from ca_enmom where iperiod=3
+====
+Insert into  Ca_moveEnmom(iType,iPeriod,cDeptID,cBatch,cMatID,cUnit,iRestQua,iPrice)  select 0,iPeriod,cDeptID,cBatch,cMatID,cUnit,iRestQua,iPrice from ca_enmmc where iperiod=3
+====
+select distinct b.cDeptID as cDepCode, a.cppid,a.cbatch   from ca_amoct a join caq_coreal b on a.cppid=b.iRealCOID where iOnpTotalAmo<>0 and iperiod=3
+====
+select cOnPAlomethod from ca_allmt a inner join caq_coreal  b on a.cdeptid=b.cdeptid where b.irealcoid=5 
+====
+select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop  where cppid=N'5' and cbatch=N'MO2026010002-1' and iperiod=3
+====
+Insert into  ca_moveamoct(iType,iPeriod,cDeptID,cPPID,cBatch,iCount,              cAmotype,cAmoID,iQuo,iRestQua,iOnpTotalAmo)  select 0,iPeriod,N'06',cppid,cbatch,1,         cAmotype, cAmoID, iQua*OnpRation* 0.3,30,iOnpTotalAmo*0.3 From ca_Amoct  where iOnpTotalAmo<>0 and cppid=N'5' and cbatch=N'MO2026010002-1'      and iperiod=3
