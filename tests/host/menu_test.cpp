@@ -466,8 +466,7 @@ TEST(MenuCodes, NotYetAvailableInThisBuild) {
   ca::ResetRegistry();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
   std::vector<std::string> want = {
-      "CA0311",
-      "CA0616"};
+      "CA0311"};
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;

@@ -5,6 +5,8 @@ UPDATE accinformation SET cValue = '2026-01-01'
   WHERE (cSysID = 'CA' AND cID IN ('601', '603'))
      OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'OM', 'HY') AND cID = '603');
 UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', 'bAccInfoAvailable');
+-- The restore reads option 07 as the module's start date.
+UPDATE accinformation SET cValue = '2026-01-01' WHERE cSysID = 'CA' AND cID = '07';
 
 INSERT INTO department (cDepCode, cDepName, iDepGrade, bDepEnd, cDepProp) VALUES
   ('01', '总经理办公室', 1, 1, '管理'),

@@ -33,3 +33,8 @@ select cOnPAlomethod from ca_allmt a inner join caq_coreal  b on a.cdeptid=b.cde
 select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop  where cppid=N'5' and cbatch=N'MO2026010002-1' and iperiod=3
 ====
 Insert into  ca_moveamoct(iType,iPeriod,cDeptID,cPPID,cBatch,iCount,              cAmotype,cAmoID,iQuo,iRestQua,iOnpTotalAmo)  select 0,iPeriod,N'06',cppid,cbatch,1,         cAmotype, cAmoID, iQua*OnpRation* 0.3,30,iOnpTotalAmo*0.3 From ca_Amoct  where iOnpTotalAmo<>0 and cppid=N'5' and cbatch=N'MO2026010002-1'      and iperiod=3
+====
+# The restore of January.
+select * from ca_pronb where (iyear<2026) or (iyear=2026 and iproductmonth<=1)
+====
+select * from ca_amoct where iperiod=1

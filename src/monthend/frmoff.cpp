@@ -1,0 +1,317 @@
+#include "monthend/frmoff.h"
+
+#include <algorithm>
+
+#include "common/formhelpers.h"
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "monthend/monthstate.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "portal/hosting.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kTitle = "Norv.ca.tekvar.frmoff.01665";
+
+db::SuiteDatabase& SuiteDb() {
+  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmoff");
+  return *G().gSuiteDb;
+}
+
+double NumberOf(const com::Variant& v) {
+  const std::string text = com::TextOf(v);
+  return text.empty() ? 0 : com::Val(v);
+}
+
+int LoginYear() { return static_cast<int>(com::CLng(com::Variant(CurrentLogin("frmoff").LoginYear()))); }
+
+// The option's value among the module's options; "" without a row.
+std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
+  if (!options.FindFirst("cid='" + id + "'")) return "";
+  return com::TextOf(options("cValue"));
+}
+
+// Steps the payroll (11) and fixed-asset (12) data months back from `month`, each only while the
+// module takes that data (01, 03) and the option names the month.
+void StepDataMonthsBack(db::SuiteDatabase& suiteDb, int month) {
+  auto options = suiteDb.Query("select * from accinformation where csysid=N'ca'");
+  for (auto [use, data] : {std::pair{"01", "11"}, std::pair{"03", "12"}}) {
+    if (OptionValue(*options, use) != "1") continue;
+    if (!options->FindFirst(std::string("cid='") + data + "'")) continue;
+    if (NumberOf((*options)("cValue")) != month) continue;
+    options->Edit();
+    options->Fields("cValue") = com::Variant(std::to_string(month - 1));
+    options->Update();
+  }
+  options->Close();
+}
+
+// Takes the month's finished quantities back out of the orders' history: an order produced in the
+// month or before with a cost row of the month gets that row's finished quantity as its current one.
+void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year) {
+  const std::string y = std::to_string(year), m = std::to_string(month);
+  auto orders = suiteDb.Query("select * from ca_pronb where (iyear<" + y + ") or (iyear=" + y +
+                              " and iproductmonth<=" + m + ")");
+  auto costs = suiteDb.Query("select * from ca_amoct where iperiod=" + m);
+  for (; !orders->Eof(); orders->MoveNext()) {
+    const std::string criteria = "cppid='" + SqlEscape(com::TextOf((*orders)("cPPid"))) + "' and cbatch='" +
+                                 SqlEscape(com::TextOf((*orders)("cbatch"))) + "'";
+    if (!costs->FindFirst(criteria)) continue;
+    const double finished = NumberOf((*costs)("ifinqua"));
+    const double rest = NumberOf((*orders)("ihisqua")) - finished;
+    orders->Edit();
+    orders->Fields("icurqua") = com::Variant(finished);
+    if (rest < NumberOf((*orders)("iQua"))) orders->Fields("bcompmark") = com::Variant(false);
+    orders->Fields("ihisqua") = com::Variant(rest >= 0 ? rest : 0.0);
+    orders->Update();
+  }
+  orders->Close();
+  costs->Close();
+}
+
+}  // namespace
+
+frmoff::frmoff() : ui::Form("frmoff") {
+  SetCaption("恢复月初");
+  SetBorderStyle(3);
+  SetWidth(6240);
+  SetHeight(4650);
+  SetTag("Norv.CA.tekvar.frmoff.Frame1.Label2.Caption");
+  KITOFrmCaptionMgr.SetCaption("恢复月初");
+  MSFlexGrid1.Move(120, 180, 2655, 4335);
+  MSFlexGrid1.SetAllowUserResizing(3);
+  Frame2.Move(2880, 60, 2055, 4455);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Label5, &Line1, &Line2}) c->SetContainer(&Frame2);
+  Label1.Move(120, 240);
+  Label1.SetCaption("恢复月份");
+  Label5.Move(240, 720);
+  Line1.SetY1(480);
+  Line1.SetY2(480);
+  Line1.SetX2(1920);
+  Frame1.Move(120, 60, 4815, 4455);
+  Frame1.SetVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label2, &Label3, &Label4, &Text1}) c->SetContainer(&Frame1);
+  Label3.Move(600, 1320);
+  Label4.Move(1200, 3240);
+  Text1.SetVisible(false);
+  Command3.Move(5040, 3780, 1125, 300);
+  Command2.Move(5040, 4200, 1125, 300);
+  OnLoad = [this] { Form_Load(); };
+  Command2.OnClick = [this] { Command2_Click(); };
+  Command3.OnClick = [this] { Command3_Click(); };
+  MSFlexGrid1.OnRowColChange = [this] { MSFlexGrid1_RowColChange(); };
+  Expose("gOpen", gOpen);
+}
+
+void frmoff::Form_Load() {
+  ui::Form* self = this;
+  std::string prefix;
+  InitFormText(self, prefix, "");
+  try {
+    gOpen = false;
+    mStep = 1;
+    if (!OpenOn()) return;
+    gOpen = true;
+    SetFormStyle(*this);
+    SetHelpContextID(334001);
+  } catch (const com::Error& e) {
+    gOpen = false;
+    LangMsgBox(e.Description(), vbExclamation, GetText(kTitle));
+  }
+}
+
+void frmoff::Refuse(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kTitle)); }
+
+bool frmoff::OpenOn() {
+  auto& g = G();
+  auto& suiteDb = SuiteDb();
+  g.gRst = suiteDb.Query("select * from CA_Cbsys ");
+  auto& state = *g.gRst;
+  if (state.Eof()) return Refuse(GetText("Norv.ca.tekvar.frmoff.01666")), false;
+  const long c = static_cast<long>(NumberOf(state("icalculate")));
+  const long e = static_cast<long>(NumberOf(state("iEndMonth")));
+  if (e > 12) return Refuse(GetText("Norv.ca.tekvar.frmoff.01668")), false;
+  if (c >= 13) {
+    state.Edit();
+    state.Fields("icalculate") = state("iEndMonth");
+    state.Update();
+    state.Close();
+    return Refuse(GetText("Norv.ca.tekvar.frmoff.01671")), false;
+  }
+  // A calculation marker beyond the month after the last close would make months closed that
+  // never were.
+  if (c > e + 1) return Refuse(GetText("Norv.ca.tekvar.frmoff.calcbeyond", c, e)), false;
+  mLastClosedMonth = static_cast<uint8_t>(e);
+
+  g.gRst = suiteDb.Query("select * from accinformation where csysid=N'ca' and cid=N'07'");
+  const com::Variant start = g.gRst->Eof() ? com::Variant::Null() : (*g.gRst)("cValue");
+  if (start.IsNull() || com::TextOf(start).empty()) return Refuse(GetText("Norv.ca.tekvar.frmoff.01674")), false;
+  const int year = LoginYear();
+  mStartMonth = 1;
+  const com::Variant startDate = com::CDate(start);
+  if (com::CLng(com::Year(startDate)) == year) {
+    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
+    int16_t period = 0;
+    g.gGLService->DateToPeriod(startDate, period);
+    mStartMonth = period;
+  }
+  if (mStartMonth < 1) mStartMonth = 1;
+
+  auto& grid = MSFlexGrid1;
+  grid.SetFixedCols(0);
+  grid.SetCols(3);
+  grid.SetRows(1);
+  grid.SetTextMatrix(0, 0, GetText("Norv.ca.tekvar.module1.00853"));
+  grid.SetTextMatrix(0, 1, GetText("Norv.ca.tekvar.frmProperty.13798"));
+  grid.SetTextMatrix(0, 2, GetText("Norv.ca.tekvar.frmProperty.13797"));
+  for (int i = 1; i <= 13 - mStartMonth; ++i) {
+    const int m = i + mStartMonth - 1;
+    grid.AddItem(std::to_string(year) + "." + std::to_string(m));
+    if (m <= mLastClosedMonth) {
+      grid.SetTextMatrix(i, 1, "Y");
+      grid.SetTextMatrix(i, 2, "Y");
+    }
+    grid.SetRowHeight(i, 300);
+  }
+  mRestoreMonth = static_cast<uint8_t>(e + 1);
+
+  g.gRst = suiteDb.Query("select * from accinformation where csysid=N'ca'");
+  auto& options = *g.gRst;
+  if (OptionValue(options, "09") != "1") com::Raise(8888, GetText("Norv.ca.tekvar.frmoff.01660"), Name());
+  for (auto [use, data] : {std::pair{"01", "11"}, std::pair{"03", "12"}}) {
+    if (OptionValue(options, use) != "1") continue;
+    if (options.FindFirst(std::string("cid='") + data + "'") && NumberOf(options("cValue")) == mRestoreMonth)
+      mLastClosedMonth = mRestoreMonth;
+  }
+  const long months = std::max<long>(mLastClosedMonth, c);
+  if (mLastClosedMonth != mRestoreMonth && months < mStartMonth)
+    com::Raise(8888, GetText("Norv.ca.tekvar.frmoff.01666"), Name());
+  // A month the grid has no row for (before the start month, or beyond December) cannot be chosen.
+  if (months < mStartMonth || months > 12)
+    com::Raise(8888, GetText("Norv.ca.tekvar.frmoff.norow", months), Name());
+  mLastClosedMonth = static_cast<uint8_t>(months);
+  grid.SetTextMatrix(static_cast<int>(months - mStartMonth + 1), 1, "Y");
+  if (mRestoreMonth == months) {
+    mLastClosedMonth = static_cast<uint8_t>(mRestoreMonth - 1);
+  } else {
+    mRestoreMonth = static_cast<uint8_t>(months);
+  }
+
+  Line1.SetX1(10);
+  Line1.SetX2(Frame2.Width() - 20);
+  Line2.SetX1(Line1.X1());
+  Line2.SetX2(Line1.X2());
+  Line2.SetY1(Line1.Y1() + 15);
+  Line2.SetY2(Line1.Y2() + 15);
+  Label5.Move(50, 1000);
+  Label5.SetCaption(GetText("Norv.ca.tekvar.frmoff.01679"));
+  grid.SetRow(mRestoreMonth - mStartMonth + 1);
+  grid.SetCol(0);
+  grid.SetCol(1);
+  grid.SetCol(2);
+  Label1.SetCaption(Label1.Caption() + std::to_string(year) + "." + std::to_string(c));
+  grid.SetRowHeight(0, 500);
+  grid.SetColWidth(0, 1000);
+  grid.SetColWidth(1, 855);
+  grid.SetColWidth(2, 850);
+  return true;
+}
+
+void frmoff::MSFlexGrid1_RowColChange() {
+  com::Try([&] {
+    const int row = mRestoreMonth - mStartMonth + 1;
+    if (row >= 1 && row < MSFlexGrid1.Rows() && MSFlexGrid1.Row() != row) MSFlexGrid1.SetRow(row);
+  });
+}
+
+void frmoff::Command2_Click() {
+  SetMousePointer(0);
+  ClosePortalForm(*this, false);
+}
+
+void frmoff::Command3_Click() {
+  if (mStep == 1) {
+    Frame1.SetVisible(true);
+    Command3.SetCaption(GetText("Norv.ca.tekvar.frmdefclass.00931"));
+    mStep = 3;
+    Label3.SetCaption(GetText(G().gGLInUse ? "Norv.ca.tekvar.frmoff.01640" : "Norv.ca.tekvar.frmoff.01650"));
+    com::Try([] { RecomputeCurPeriod(); });
+    return;
+  }
+  if (mStep != 3) return;
+  SetMousePointer(11);
+  try {
+    Restore();
+  } catch (const com::Error& e) {
+    LangMsgBox(e.Description(), vbInformation, GetText(kTitle));
+  }
+  SetMousePointer(0);
+}
+
+// The option months, the orders, CA_cbsys and (for a closed month) gl_mend in one transaction: a
+// failure leaves every table as it was and the button stays for another try, which then restores
+// the month once.
+void frmoff::Restore() {
+  auto& g = G();
+  auto& suiteDb = SuiteDb();
+  const int r = mRestoreMonth;
+  const bool closed = RestoresClosedMonth();
+  auto refuse = [&](const std::string& text) {
+    Label4.SetCaption(text);
+    Command3.SetVisible(false);
+  };
+  if (closed && g.gGLInUse) {
+    g.gRst = suiteDb.Query("select * from GL_mend where iperiod=" + std::to_string(r));
+    const com::Variant ledgerClosed = g.gRst->Eof() ? com::Variant() : (*g.gRst)("bFlag");
+    if (!ledgerClosed.IsNull() && !ledgerClosed.IsEmpty() && ledgerClosed.ToBool())
+      return refuse(GetText("Norv.ca.tekvar.frmoff.01656", r, static_cast<int>(mLastClosedMonth)));
+  }
+  g.gRst = suiteDb.Query("select * from accinformation where csysid=N'ca'");
+  if (g.gRst->FindFirst("cid='09'") && NumberOf((*g.gRst)("cValue")) == 0)
+    return refuse(GetText("Norv.ca.tekvar.frmoff.01660"));
+
+  const int year = LoginYear();
+  db::InTransaction(suiteDb, [&] {
+    StepDataMonthsBack(suiteDb, r);
+    auto state = suiteDb.Query("select * from CA_cbsys");
+    if (state->Eof()) com::Raise(3021, "No current record.", "CA_cbsys");
+    if (!closed) {
+      if (NumberOf((*state)("icalculate")) > r - 1) {
+        state->Edit();
+        state->Fields("icalculate") = com::Variant(r - 1);
+        state->Update();
+        RollOrdersBack(suiteDb, r, year);
+      }
+      return;
+    }
+    RollOrdersBack(suiteDb, r, year);
+    state->Edit();
+    state->Fields("icalculate") = com::Variant(r - 1);
+    state->Fields("iEndMonth") = com::Variant(r - 1);
+    state->Update();
+    auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
+    if (flags->Eof()) com::Raise(3021, "No current record.", "gl_mend");
+    flags->Edit();
+    flags->Fields("bflag_ca") = com::Variant(false);
+    flags->Update();
+  });
+  // Committed: the button goes at once, so that nothing after the commit can offer it again.
+  Command3.SetVisible(false);
+  if (closed) {
+    com::Variant month = com::Variant::Integer(static_cast<int16_t>(r - 1));
+    CurrentLogin("frmoff").SysValue(202, month);
+  }
+  Label4.SetCaption(GetText("Norv.ca.tekvar.frmoff.01663"));
+  Command3.SetVisible(false);
+  Command2.SetCaption(GetText("Norv.ca.tekvar.frmzzdy3.00526"));
+  RecomputeCurPeriod();
+}
+
+}  // namespace ca
