@@ -22,18 +22,7 @@ namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
 
-db::SuiteDatabase& SuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmchout");
-  return *G().gSuiteDb;
-}
-
 bool IsTrue(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToBool(); }
-
-// The option's value among the rows of the module's options; "" when it has no row.
-std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
-  if (!options.FindFirst("cid='" + id + "'")) return "";
-  return com::TextOf(options("cValue"));
-}
 
 // An amount in whole cents, read at the money columns' four decimals first, so that a binary
 // double just below a half cent does not round the other way.
@@ -98,23 +87,23 @@ void frmchout::CheckModules() {
     failure = GetText(key);
   };
   const std::string month = std::to_string(gCloseMonth);
-  g.gRst = SuiteDb().Query("select * from accinformation where csysid=N'ca'");
+  g.gRst = MonthEndDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
   if (OptionValue(*g.gRst, "09") != "1") {
     fail("Norv.ca.tekvar.frmoff.01660");
   } else {
     const bool payroll = OptionValue(*g.gRst, "01") == "1";
     const bool assets = OptionValue(*g.gRst, "03") == "1";
     if (payroll) {
-      auto flags = SuiteDb().Query("select * from gl_mend where iperiod=" + month);
+      auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
       if (!IsTrue((*flags)("bflag_wa"))) fail("Norv.ca.tekvar.frmchout.04282");
     }
     if (assets) {
-      auto flags = SuiteDb().Query("select * from gl_mend where iperiod=" + month);
+      auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
       if (!IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
     }
   }
   if (g.gGLInUse) {
-    g.gRst = SuiteDb().Query("select * from GL_mend where iperiod=" + month);
+    g.gRst = MonthEndDb("frmchout").Query("select * from GL_mend where iperiod=" + month);
     if (IsTrue((*g.gRst)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
   }
 
@@ -149,7 +138,7 @@ void frmchout::ShowVoucherLinePage() {
 // The complete lines not yet built into a voucher nor deleted, of the login period or before.
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  g.gRst = SuiteDb().Query(
+  g.gRst = MonthEndDb("frmchout").Query(
       std::string("select * from") + " pl_CO_CA_SPDf where (" +
       " bbuild=0 and  not (pl_CO_CA_SPDf.cborsjtid is null or pl_CO_CA_SPDf.cborsjtid =N'' ) " +
       " and not (pl_CO_CA_SPDf.cledsjtid is null or pl_CO_CA_SPDf.cledsjtid =N'') " +
@@ -206,7 +195,7 @@ void frmchout::Reconcile() {
 
   const std::string month = std::to_string(gCloseMonth);
   auto total = [&](const std::string& sql) {
-    g.gRst = SuiteDb().Query(sql);
+    g.gRst = MonthEndDb("frmchout").Query(sql);
     com::Variant v = (*g.gRst)("total");
     g.gRst->Close();
     return v;
@@ -262,7 +251,7 @@ void frmchout::Command5_Click() {
 void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
-  CloseCostingMonth(SuiteDb(), gCloseMonth, year, login.LoginMonth());
+  CloseCostingMonth(MonthEndDb("frmchout"), gCloseMonth, year, login.LoginMonth());
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

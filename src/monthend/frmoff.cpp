@@ -20,23 +20,7 @@ namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmoff.01665";
 
-db::SuiteDatabase& SuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmoff");
-  return *G().gSuiteDb;
-}
-
-double NumberOf(const com::Variant& v) {
-  const std::string text = com::TextOf(v);
-  return text.empty() ? 0 : com::Val(v);
-}
-
 int LoginYear() { return static_cast<int>(com::CLng(com::Variant(CurrentLogin("frmoff").LoginYear()))); }
-
-// The option's value among the module's options; "" without a row.
-std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
-  if (!options.FindFirst("cid='" + id + "'")) return "";
-  return com::TextOf(options("cValue"));
-}
 
 // Steps the payroll (11) and fixed-asset (12) data months back from `month`, each only while the
 // module takes that data (01, 03) and the option names the month.
@@ -131,7 +115,7 @@ void frmoff::Refuse(const std::string& text) { LangMsgBox(text, vbInformation, G
 
 bool frmoff::OpenOn() {
   auto& g = G();
-  auto& suiteDb = SuiteDb();
+  auto& suiteDb = MonthEndDb("frmoff");
   g.gRst = suiteDb.Query("select * from CA_Cbsys ");
   auto& state = *g.gRst;
   if (state.Eof()) return Refuse(GetText("Norv.ca.tekvar.frmoff.01666")), false;
@@ -204,12 +188,7 @@ bool frmoff::OpenOn() {
     mRestoreMonth = static_cast<uint8_t>(months);
   }
 
-  Line1.SetX1(10);
-  Line1.SetX2(Frame2.Width() - 20);
-  Line2.SetX1(Line1.X1());
-  Line2.SetX2(Line1.X2());
-  Line2.SetY1(Line1.Y1() + 15);
-  Line2.SetY2(Line1.Y2() + 15);
+  DrawSeparator(Line1, Line2, Frame2.Width());
   Label5.Move(50, 1000);
   Label5.SetCaption(GetText("Norv.ca.tekvar.frmoff.01679"));
   grid.SetRow(mRestoreMonth - mStartMonth + 1);
@@ -260,7 +239,7 @@ void frmoff::Command3_Click() {
 // the month once.
 void frmoff::Restore() {
   auto& g = G();
-  auto& suiteDb = SuiteDb();
+  auto& suiteDb = MonthEndDb("frmoff");
   const int r = mRestoreMonth;
   const bool closed = RestoresClosedMonth();
   auto refuse = [&](const std::string& text) {

@@ -5,7 +5,9 @@
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "platform/com/vb.h"
 #include "platform/db/suite.h"
+#include "platform/ui/controls.h"
 
 namespace ca {
 
@@ -47,6 +49,31 @@ int32_t RecomputeCurPeriod() {
   auto& g = G();
   g.gCurPeriod = static_cast<int32_t>(NormalizeValue(closed, true).ToLong()) + 1;
   return g.gCurPeriod;
+}
+
+db::SuiteDatabase& MonthEndDb(const char* source) {
+  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", source);
+  return *G().gSuiteDb;
+}
+
+std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
+  if (!options.FindFirst("cid='" + id + "'")) return "";
+  return com::TextOf(options("cValue"));
+}
+
+double NumberOf(const com::Variant& value) {
+  if (value.IsNumber()) return value.ToDouble();
+  return com::TextOf(value).empty() ? 0 : com::Val(value);
+}
+
+// Two lines 15 twips apart, from 10 to 20 short of the panel's width.
+void DrawSeparator(ui::Line& line1, ui::Line& line2, long panelWidth) {
+  line1.SetX1(10);
+  line1.SetX2(panelWidth - 20);
+  line2.SetX1(line1.X1());
+  line2.SetX2(line1.X2());
+  line2.SetY1(line1.Y1() + 15);
+  line2.SetY2(line1.Y2() + 15);
 }
 
 }  // namespace ca

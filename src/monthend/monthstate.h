@@ -8,6 +8,15 @@
 
 namespace db {
 class SuiteDatabase;
+class SuiteRecordset;
+}  // namespace db
+
+namespace com {
+class Variant;
+}
+
+namespace ui {
+class Line;
 }
 
 namespace ca {
@@ -24,5 +33,13 @@ void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int
 
 // gCurPeriod again: 1 + the last month closed for costing in gl_mend.
 int32_t RecomputeCurPeriod();
+
+// What the month-end forms share: gSuiteDb (error 91 naming `source` before start-up opened it),
+// an option's value among the rows of the module's options ("" without a row), a value as a
+// number (0 for Empty, Null and blank), and the etched separator of their information panels.
+db::SuiteDatabase& MonthEndDb(const char* source);
+std::string OptionValue(db::SuiteRecordset& options, const std::string& id);
+double NumberOf(const com::Variant& value);
+void DrawSeparator(ui::Line& line1, ui::Line& line2, long panelWidth);
 
 }  // namespace ca
