@@ -4,8 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -393,6 +397,282 @@ BENCHMARK(BM_SelectIntoSqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadExecute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortStd)->Unit(benchmark::kMillisecond);
+
+// A T-SQL batch of 20,000 iterations in one transaction: a WHILE loop whose body asks IF EXISTS
+// and then updates the row or inserts it (5,000 keys, so each is inserted once and updated three
+// times). The C API does the same with three prepared statements in a C loop.
+constexpr int kLoops = 20000;
+constexpr const char* kCounters = "CREATE TABLE k (id int PRIMARY KEY, n int)";
+
+void BM_WhileBatchExecute(benchmark::State& state) {
+  Folder folder;
+  auto conn = db::OpenConnection(folder.ConnStr());
+  conn->Execute(kCounters);
+  const std::string batch =
+      "declare @i int, @k int\n"
+      "set @i = 0\n"
+      "while @i < " + std::to_string(kLoops) + "\n"
+      "begin\n"
+      "  set @k = @i % 5000\n"
+      "  if exists (select 1 from k where id = @k)\n"
+      "    update k set n = n + 1 where id = @k\n"
+      "  else\n"
+      "    insert into k (id, n) values (@k, 1)\n"
+      "  set @i = @i + 1\n"
+      "end";
+  for (auto _ : state) {
+    conn->BeginTrans();
+    conn->Execute(batch);
+    conn->CommitTrans();
+    state.PauseTiming();
+    auto check = conn->Execute("select sum(n) as s from k");
+    if (check->Fields("s").Value().NumRaw() != kLoops) state.SkipWithError("wrong counts");
+    conn->Execute("delete from k");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLoops);
+}
+
+void BM_WhileBatchSqliteApi(benchmark::State& state) {
+  Folder folder;
+  sqlite3* db = OpenRaw(folder.File());
+  sqlite3_exec(db, kCounters, nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt *exists = nullptr, *update = nullptr, *insert = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM k WHERE id = ?", -1, &exists, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE k SET n = n + 1 WHERE id = ?", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO k (id, n) VALUES (?, 1)", -1, &insert, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kLoops; ++i) {
+      int k = i % 5000;
+      sqlite3_bind_int(exists, 1, k);
+      bool found = sqlite3_step(exists) == SQLITE_ROW;
+      sqlite3_reset(exists);
+      sqlite3_stmt* write = found ? update : insert;
+      sqlite3_bind_int(write, 1, k);
+      sqlite3_step(write);
+      sqlite3_reset(write);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(exists);
+    sqlite3_finalize(update);
+    sqlite3_finalize(insert);
+    state.PauseTiming();
+    sqlite3_exec(db, "DELETE FROM k", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kLoops);
+}
+
+// AddNew of 10,000 voucher lines into the module's pending voucher line table (its own schema,
+// indexes included), ten fields a line, in one transaction; the layer reads back each new line's
+// identity as ADO does. The C API inserts the same ten values through one prepared statement.
+constexpr int kLines = 10000;
+
+std::string VoucherLineTable() {
+  std::ifstream in(std::string(MORVANE_DB_DIR) + "/schema/account/60_module_costing.sql");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string all = text.str();
+  size_t from = all.find("CREATE TABLE pl_CO_CA_SPDf (");
+  size_t to = all.find("\n\n", from);
+  if (from == std::string::npos || to == std::string::npos) return "";
+  return all.substr(from, to - from);
+}
+
+void BM_AddNewVoucherLinesRecordset(benchmark::State& state) {
+  Folder folder;
+  std::string ddl = VoucherLineTable();
+  if (ddl.empty()) {
+    state.SkipWithError("no voucher line table in the schema");
+    return;
+  }
+  sqlite3* raw = OpenRaw(folder.File());
+  sqlite3_exec(raw, ddl.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close_v2(raw);
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open("select * from pl_CO_CA_SPDf where 1=0", conn, db::adOpenKeyset, db::adLockOptimistic);
+    conn->BeginTrans();
+    for (int i = 0; i < kLines; ++i) {
+      rs->AddNew();
+      rs->Fields("cnum") = com::Variant("A" + std::to_string(i));
+      rs->Fields("cType") = com::Variant("Cost centre");
+      rs->Fields("iPeriod") = com::Variant(1);
+      rs->Fields("iamo") = com::Variant::Currency(i * 1.25);
+      rs->Fields("ccomments") = com::Variant("Material cost of the period");
+      rs->Fields("cZwVoucherType") = com::Variant("01");
+      rs->Fields("cDeptID") = com::Variant("D" + std::to_string(i % 20));
+      rs->Fields("cInvCode") = com::Variant("I" + std::to_string(i % 5000));
+      rs->Fields("cuser") = com::Variant("demo");
+      rs->Fields("ddate") = com::Variant::FromDate(kFirstDay + 30);
+      rs->Update();
+    }
+    conn->CommitTrans();
+    state.PauseTiming();
+    if (rs->RecordCount() != kLines) state.SkipWithError("wrong line count");
+    rs->Close();
+    conn->Execute("delete from pl_CO_CA_SPDf");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_AddNewVoucherLinesSqliteApi(benchmark::State& state) {
+  Folder folder;
+  std::string ddl = VoucherLineTable();
+  sqlite3* db = OpenRaw(folder.File());
+  sqlite3_exec(db, ddl.c_str(), nullptr, nullptr, nullptr);
+  std::string date = db::DateText(kFirstDay + 30);
+  for (auto _ : state) {
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, cDeptID, "
+                       "cInvCode, cuser, ddate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    std::vector<sqlite3_int64> ids;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kLines; ++i) {
+      std::string cnum = "A" + std::to_string(i), dept = "D" + std::to_string(i % 20),
+                  inv = "I" + std::to_string(i % 5000);
+      sqlite3_bind_text(insert, 1, cnum.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 2, "Cost centre", -1, SQLITE_STATIC);
+      sqlite3_bind_int(insert, 3, 1);
+      sqlite3_bind_double(insert, 4, i * 1.25);
+      sqlite3_bind_text(insert, 5, "Material cost of the period", -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 6, "01", -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 7, dept.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 8, inv.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 9, "demo", -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 10, date.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+      ids.push_back(sqlite3_last_insert_rowid(db));
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    benchmark::DoNotOptimize(ids);
+    state.PauseTiming();
+    sqlite3_exec(db, "DELETE FROM pl_CO_CA_SPDf", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+BENCHMARK(BM_WhileBatchExecute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhileBatchSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNewVoucherLinesRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNewVoucherLinesSqliteApi)->Unit(benchmark::kMillisecond);
+
+// 1,000,000 rows of the four columns read at once, and the memory the result holds: bytes in
+// use on the heap while the result lives, against the bytes of its values (4 an int, 8 a float
+// or date, a text's length), as counters "MB" and "x_values".
+constexpr int kMillion = 1000000;
+
+const Folder& MillionRows() {
+  static Folder* folder = [] {
+    auto* f = new Folder;
+    sqlite3* db = OpenRaw(f->File());
+    Fill(db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kMillion; ++i) {
+      std::string name = Name(i);
+      std::string date = db::DateText(kFirstDay + i % 365);
+      sqlite3_bind_int(stmt, 1, i);
+      sqlite3_bind_text(stmt, 2, name.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(stmt, 3, i * 0.5);
+      sqlite3_bind_text(stmt, 4, date.data(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return f;
+  }();
+  return *folder;
+}
+
+double ValueBytes() {
+  double bytes = 0;
+  for (int i = 0; i < kMillion; ++i) bytes += 4 + Name(i).size() + 8 + 8;
+  return bytes;
+}
+
+size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;  // large blocks are mapped apart from the heap
+}
+
+void Memory(benchmark::State& state, size_t before, size_t after) {
+  static const double values = ValueBytes();
+  double used = after > before ? static_cast<double>(after - before) : 0;
+  state.counters["MB"] = used / 1e6;
+  state.counters["x_values"] = used / values;
+}
+
+void ReadMillion(benchmark::State& state, long lockType, bool execute) {
+  const Folder& folder = MillionRows();
+  auto conn = db::OpenConnection(folder.ConnStr());
+  for (auto _ : state) {
+    size_t before = HeapInUse();
+    db::RecordsetPtr rs;
+    if (execute) {
+      rs = conn->Execute("select id, cName, fQty, dDate from t");
+    } else {
+      rs = std::make_shared<db::Recordset>();
+      rs->Open("select id, cName, fQty, dDate from t", conn, db::adOpenStatic, lockType);
+    }
+    state.PauseTiming();
+    Memory(state, before, HeapInUse());
+    if (rs->RecordCount() != kMillion) state.SkipWithError("wrong row count");
+    rs.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+void BM_Read1MRecordsetReadOnly(benchmark::State& state) { ReadMillion(state, db::adLockReadOnly, false); }
+void BM_Read1MRecordsetUpdatable(benchmark::State& state) { ReadMillion(state, db::adLockOptimistic, false); }
+void BM_Read1MExecute(benchmark::State& state) { ReadMillion(state, db::adLockReadOnly, true); }
+
+void BM_Read1MSqliteApi(benchmark::State& state) {
+  const Folder& folder = MillionRows();
+  sqlite3* db = OpenRaw(folder.File());
+  for (auto _ : state) {
+    size_t before = HeapInUse();
+    auto rows = std::make_unique<std::vector<RawRow>>();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, cName, fQty, dDate FROM t", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      RawRow r;
+      r.id = sqlite3_column_int(stmt, 0);
+      r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                    static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
+      r.qty = sqlite3_column_double(stmt, 2);
+      db::ParseDateText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)), &r.date);
+      rows->push_back(std::move(r));
+    }
+    sqlite3_finalize(stmt);
+    state.PauseTiming();
+    Memory(state, before, HeapInUse());
+    if (rows->size() != static_cast<size_t>(kMillion)) state.SkipWithError("wrong row count");
+    rows.reset();
+    state.ResumeTiming();
+  }
+  sqlite3_close_v2(db);
+  state.SetItemsProcessed(state.iterations() * kMillion);
+}
+
+BENCHMARK(BM_Read1MRecordsetReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read1MRecordsetUpdatable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read1MExecute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Read1MSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -552,6 +552,13 @@ StatementResult Connection::Describe(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, options);
 }
 
+StatementResult Connection::FirstValues(const std::string& sqliteSql,
+                                        const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  RunOptions options;
+  options.firstValues = true;
+  return RunText(sqliteSql, binds, options);
+}
+
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                                           bool keepRaw, bool intoStore) {
@@ -739,7 +746,29 @@ StatementResult Connection::RunOne(const std::string& sql,
       for (int i = 0; i < ncol; ++i) rawStore->Set(r, static_cast<size_t>(i), ReadRaw(stmt, i));
     }
   }
-  while (!store && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  bool probe = options.firstValues && ncol > 0;
+  if (probe) {
+    std::vector<com::Variant> first(static_cast<size_t>(ncol), com::Variant::Null());
+    std::vector<bool> wanted(static_cast<size_t>(ncol));
+    int missing = 0;
+    for (int i = 0; i < ncol; ++i) {
+      wanted[static_cast<size_t>(i)] = entry->columns[static_cast<size_t>(i)].declType.empty();
+      missing += wanted[static_cast<size_t>(i)] ? 1 : 0;
+    }
+    rc = SQLITE_DONE;
+    while (missing > 0 && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      for (int i = 0; i < ncol; ++i) {
+        com::Variant& f = first[static_cast<size_t>(i)];
+        if (!wanted[static_cast<size_t>(i)] || !f.IsNull() || sqlite3_column_type(stmt, i) == SQLITE_NULL) continue;
+        f = ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]);
+        if (!f.IsNull()) --missing;
+      }
+    }
+    if (missing == 0) rc = SQLITE_DONE;  // the rest is not needed
+    result.rows.rows.push_back(std::move(first));
+    store = nullptr;
+  }
+  while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));

@@ -153,6 +153,9 @@ class Connection : public tsql::Executor {
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // Reads rows only until every column has a value that is not Null.
+  StatementResult FirstValues(const std::string& sqliteSql,
+                              const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   StatementResult CallProcedure(const std::string& name,
                                 std::vector<std::pair<std::string, com::Variant>>& args) override;
   void Attach(const std::string& database) override;
@@ -188,6 +191,7 @@ class Connection : public tsql::Executor {
   struct RunOptions {
     bool keepRaw = false;
     bool describeOnly = false;  // columns only, no step
+    bool firstValues = false;   // one row of each column's first non-Null value (see FirstValues)
     QueryResult* detail = nullptr;
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached

@@ -280,6 +280,11 @@ TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
       {"select cCode, cast(iQty as float) / 2 as q into #c from item where iQty > 5", "B02:3.5;C03:4.5;",
        "nvarchar(20),float"},
       {"select cCode, cName + 'x' as q into #d from item", "A01:Boltx;B02:Nutx;C03:;", "nvarchar(20),nvarchar(4000)"},
+      // typed by the first value that is not Null, further down; a column of Nulls only is int
+      {"select cCode, case when iQty > 6 then iQty * 1.5 end as q into #e from item order by cCode",
+       "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
+      {"select cCode, case when iQty < 0 then iQty * 1.5 end as q into #f from item order by cCode", "A01:;B02:;C03:;",
+       "nvarchar(20),int"},
   };
   for (const Case& c : cases) {
     events.clear();
@@ -303,6 +308,22 @@ TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
     EXPECT_EQ(types, c.types) << c.text;
   }
   SetTrace(nullptr);
+}
+
+// A select into whose rows fail after the first (a conversion of the second row) leaves no table,
+// whether its column is typed by the text or by its values.
+TEST_F(ConnectionTest, SelectIntoThatFailsLeavesNoTable) {
+  conn_->Execute("insert into item (cCode, cName, iQty) values ('B02', 'Nut', 7), ('C03', NULL, 9)");
+  for (const char* text : {
+           "select cCode, cast(case when cCode = 'A01' then '1' else cName end as int) as q into #g from item "
+           "order by cCode",
+           "select cCode, case when cCode = 'A01' then 1 else cast(cName as int) end as q into #g from item "
+           "order by cCode",
+       }) {
+    EXPECT_NE(ErrorText([&] { conn_->Execute(text); }).find("Conversion failed"), std::string::npos) << text;
+    std::string after = ErrorText([&] { conn_->Execute("select * from #g"); });
+    EXPECT_NE(after.find("no such table: temp.#g"), std::string::npos) << text << "\n" << after;
+  }
 }
 
 TEST_F(ConnectionTest, RunBindsByNameAndPosition) {

@@ -592,34 +592,8 @@ struct Session::State {
   }
 
   // The rows stay in the engine: the query is described, not read. Columns that take their type
-  // from their values (computed, without a type in the text) go first to an untyped stage table,
-  // which gives their first values; the table is then filled from the stage.
-  static constexpr const char* kStage = "temp.morvane_into_stage";
-
-  // Runs the query into the stage table; `values` gets one row: each column's first value that is
-  // not Null (Null when there is none), for typing by value.
-  void Stage(const Step& step, size_t width, ResultSet& values) {
-    std::string defs, firsts;
-    for (size_t i = 0; i < width; ++i) {
-      std::string c = "c" + std::to_string(i);
-      defs += (i ? ", " : "") + c;
-      firsts += std::string(i ? ", " : "") + "(SELECT " + c + " FROM " + kStage + " WHERE " + c +
-                " IS NOT NULL ORDER BY rowid LIMIT 1)";
-    }
-    RunRaw(std::string("DROP TABLE IF EXISTS ") + kStage, {});
-    RunRaw(std::string("CREATE TABLE ") + kStage + " (" + defs + ")", {});
-    try {
-      RunStep(step, std::string("INSERT INTO ") + kStage + " " + step.sql);
-    } catch (const com::Error& e) {
-      try {
-        RunRaw(std::string("DROP TABLE IF EXISTS ") + kStage, {});
-      } catch (const com::Error&) {
-      }
-      Translate(e);
-    }
-    values.rows = RunRaw("SELECT " + firsts, {}).rows.rows;
-  }
-
+  // from their values (computed, without a type in the text) are typed by their first value that
+  // is not Null, read from the query's first rows.
   void SelectInto(const Step& step, std::vector<StatementResult>& results) {
     StatementResult data;
     try {
@@ -672,7 +646,14 @@ struct Session::State {
         ++dataCol;
       }
     }
-    if (staged) Stage(step, cols.size(), data.rows);
+    if (staged) {
+      try {
+        const std::string& sql = Resolve(step, step.sql);
+        data.rows.rows = executor.FirstValues(Localize(sql), BindsFor(step, sql)).rows.rows;
+      } catch (const com::Error& e) {
+        Translate(e);
+      }
+    }
     // Types: the text's own (cast, literal), else the base column's, else the values'.
     std::set<std::string> seen;
     std::string createCols, insertCols;
@@ -716,17 +697,18 @@ struct Session::State {
       throw;
     }
     insertColumns.clear();
+    std::string insert = step.insertSql;
+    insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
     StatementResult r;
-    if (staged) {
-      std::string stageCols;
-      for (size_t i = 0; i < cols.size(); ++i) stageCols += (i ? ", c" : "c") + std::to_string(i);
-      r = RunRaw("INSERT INTO " + table + " (" + insertCols + ") SELECT " + stageCols + " FROM " + kStage +
-                     " ORDER BY rowid", {});
-      RunRaw(std::string("DROP TABLE ") + kStage, {});
-    } else {
-      std::string insert = step.insertSql;
-      insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
+    try {
       r = RunStep(step, insert);
+    } catch (const com::Error& e) {
+      // Like the statement on the server: a select into that fails leaves no table behind.
+      try {
+        RunRaw("DROP TABLE IF EXISTS " + table, {});
+      } catch (const com::Error&) {
+      }
+      throw;
     }
     rowcount = r.rowsAffected >= 0 ? r.rowsAffected : 0;
     StatementResult done;

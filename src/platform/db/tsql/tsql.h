@@ -30,6 +30,21 @@ class Executor {
                                    const std::vector<std::pair<std::string, com::Variant>>& binds) {
     return Run(sqliteSql, binds);
   }
+  // One row: for each column without a declared type, its first value that is not Null in the
+  // query's order (Null when it has none; the other columns Null). An executor that can stops
+  // reading rows once every such column has one.
+  virtual StatementResult FirstValues(const std::string& sqliteSql,
+                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
+    StatementResult r = Run(sqliteSql, binds);
+    std::vector<com::Variant> first(r.rows.columns.size(), com::Variant::Null());
+    for (auto& row : r.rows.rows) {
+      for (size_t i = 0; i < first.size() && i < row.size(); ++i) {
+        if (r.rows.columns[i].declType.empty() && first[i].IsNull() && !row[i].IsNull() && !row[i].IsEmpty()) first[i] = row[i];
+      }
+    }
+    r.rows.rows.assign(1, std::move(first));
+    return r;
+  }
   // `exec name args`: positional arguments have an empty name; "@p = value" arguments are named.
   // Output arguments are written back into the vector.
   virtual StatementResult CallProcedure(
