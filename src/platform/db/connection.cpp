@@ -287,7 +287,15 @@ RowStore::~RowStore() = default;
 size_t RowStore::AddRow() {
   size_t w = std::max<size_t>(width_, 1);
   if (size_ / kChunkRows == chunks_.size()) {
-    chunks_.push_back(std::unique_ptr<Cell[]>(new Cell[kChunkRows * w]));
+    size_t rows = chunks_.empty() ? kFirstRows : kChunkRows;
+    chunks_.push_back(std::unique_ptr<Cell[]>(new Cell[rows * w]));
+    if (chunks_.size() == 1) firstRows_ = rows;
+  } else if (size_ < kChunkRows && size_ == firstRows_) {
+    size_t rows = std::min(kChunkRows, firstRows_ * 2);
+    std::unique_ptr<Cell[]> grown(new Cell[rows * w]);
+    std::memcpy(static_cast<void*>(grown.get()), chunks_[0].get(), firstRows_ * w * sizeof(Cell));
+    chunks_[0] = std::move(grown);
+    firstRows_ = rows;
   }
   Cell* row = chunks_[size_ / kChunkRows].get() + (size_ % kChunkRows) * w;
   for (size_t i = 0; i < width_; ++i) {
@@ -304,8 +312,9 @@ const char* RowStore::Keep(const std::string& text) {
     std::memcpy(large_.back().get(), text.data(), text.size());
     return large_.back().get();
   }
-  if (blockUsed_ + text.size() > kBlock) {
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));
+  if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
+    blockSize_ = std::max(blocks_.empty() ? kFirstBlock : std::min(kBlock, blockSize_ * 2), text.size());
+    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));
     blockUsed_ = 0;
   }
   char* p = blocks_.back().get() + blockUsed_;

@@ -73,14 +73,20 @@ class RowStore {
   }
   const char* Keep(const std::string& text);
 
+  // A result of a few rows (most are) stays small: the first chunk and the text blocks start
+  // small and double up to their full size.
   static constexpr size_t kChunkRows = 1024;
+  static constexpr size_t kFirstRows = 8;
   static constexpr size_t kBlock = 1 << 16;
+  static constexpr size_t kFirstBlock = 512;
   size_t width_;
   size_t size_ = 0;
+  size_t firstRows_ = 0;  // rows the first chunk holds
   std::vector<std::unique_ptr<Cell[]>> chunks_;
   std::vector<std::unique_ptr<char[]>> blocks_;  // small texts, the last one filling
   std::vector<std::unique_ptr<char[]>> large_;   // one block per long text
-  size_t blockUsed_ = kBlock;
+  size_t blockSize_ = 0;  // of the last block
+  size_t blockUsed_ = 0;
 };
 
 // Details of the last failure on a connection (the Errors collection of ADO).
