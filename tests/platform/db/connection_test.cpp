@@ -335,5 +335,34 @@ TEST_F(ConnectionTest, RunBindsByNameAndPosition) {
   EXPECT_EQ(d.rows.rows[0][0].ToString(), "2026-01-05 12:00:00");
 }
 
+
+// A row store grows from a few rows to many chunks, and its texts from small blocks to full ones
+// and to blocks of their own, keeping every value where it was put.
+TEST(RowStoreTest, KeepsEveryValueAsItGrows) {
+  RowStore store(3);
+  auto text = [](size_t i) { return std::string(i % 7 == 0 ? 0 : i % 700 == 1 ? 20000 : i % 90, char('a' + i % 26)); };
+  const size_t rows = 2500;
+  for (size_t i = 0; i < rows; ++i) {
+    size_t r = store.AddRow();
+    ASSERT_EQ(r, i);
+    store.Set(r, 0, com::Variant(static_cast<int>(i)));
+    store.Set(r, 1, com::Variant(text(i)));
+    if (i % 5) store.Set(r, 2, com::Variant(i * 0.5));
+    if (i == 9) {  // values already read stay as they were while the store grows
+      EXPECT_EQ(store.Get(3, 1).ToString(), text(3));
+    }
+  }
+  ASSERT_EQ(store.Size(), rows);
+  for (size_t i = 0; i < rows; ++i) {
+    ASSERT_EQ(store.Get(i, 0).NumRaw(), static_cast<double>(i)) << i;
+    ASSERT_EQ(store.Get(i, 1).ToString(), text(i)) << i;
+    if (i % 5) {
+      ASSERT_EQ(store.Get(i, 2).NumRaw(), i * 0.5) << i;
+    } else {
+      ASSERT_TRUE(store.Get(i, 2).IsNull()) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace db::testing
