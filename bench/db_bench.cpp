@@ -151,13 +151,13 @@ void BM_InsertSqliteApi(benchmark::State& state) { InsertSqliteApi(state, kPlain
 void BM_InsertMoneyCommand(benchmark::State& state) { InsertCommand(state, kMoney); }
 void BM_InsertMoneySqliteApi(benchmark::State& state) { InsertSqliteApi(state, kMoney); }
 
-void Prefill(const Folder& folder) {
+void Prefill(const Folder& folder, int rows = kRows) {
   sqlite3* db = OpenRaw(folder.File());
   Fill(db);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     std::string name = Name(i);
     std::string date = db::DateText(kFirstDay + i % 365);
     sqlite3_bind_int(stmt, 1, i);
@@ -573,29 +573,10 @@ BENCHMARK(BM_AddNewVoucherLinesSqliteApi)->Unit(benchmark::kMillisecond);
 constexpr int kMillion = 1000000;
 
 const Folder& MillionRows() {
-  static Folder* folder = [] {
-    auto* f = new Folder;
-    sqlite3* db = OpenRaw(f->File());
-    Fill(db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kMillion; ++i) {
-      std::string name = Name(i);
-      std::string date = db::DateText(kFirstDay + i % 365);
-      sqlite3_bind_int(stmt, 1, i);
-      sqlite3_bind_text(stmt, 2, name.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(stmt, 3, i * 0.5);
-      sqlite3_bind_text(stmt, 4, date.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(stmt);
-      sqlite3_reset(stmt);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return f;
-  }();
-  return *folder;
+  static Folder folder;  // removed at exit
+  static const bool filled = (Prefill(folder, kMillion), true);
+  (void)filled;
+  return folder;
 }
 
 double ValueBytes() {
