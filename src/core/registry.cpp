@@ -17,6 +17,13 @@ void ModuleRegistry::AddForm(const std::string& name, FormFactory factory) {
   forms_[com::AsciiUpper(name)] = std::move(factory);
 }
 
+std::vector<std::string> ModuleRegistry::FormNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, factory] : forms_)
+    if (factory) names.push_back(name);
+  return names;
+}
+
 bool ModuleRegistry::HasForm(const std::string& name) const {
   auto it = forms_.find(com::AsciiUpper(name));
   return it != forms_.end() && it->second;

@@ -106,6 +106,8 @@ class ModuleRegistry {
   // Forms by class name (without regard to case).
   void AddForm(const std::string& name, FormFactory factory);
   bool HasForm(const std::string& name) const;
+  // The names of every form registered (upper case, in order).
+  std::vector<std::string> FormNames() const;
   // A new instance; "not available" naming `code` when none is registered.
   std::shared_ptr<ui::Form> NewForm(const std::string& name, const std::string& code) const;
 

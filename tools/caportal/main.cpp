@@ -26,6 +26,7 @@
 #include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
 #include "session.h"
+#include "web.h"
 
 namespace fs = std::filesystem;
 
@@ -41,11 +42,13 @@ struct Args {
   std::string lang = "zh-CN";
   std::string script;
   std::string module;
+  bool web = false;
+  int port = 0;
 };
 
 const char* kUsage =
     "usage: caportal --db DIR [--init [--replace]] [--user U] [--date YYYY-MM-DD] [--lang LANG]\n"
-    "                [--script FILE] [--module LIB]\n";
+    "                [--script FILE | --web [--port N]] [--module LIB]\n";
 
 // The languages with texts in res/: "texts.<language>.tsv".
 std::vector<std::string> Languages() {
@@ -79,6 +82,9 @@ commands of FILE (--script) and prints a transcript, or reads commands from the 
   --lang L       the language: )"
             << Joined(Languages()) << R"( (zh-CN)
   --script FILE  runs FILE; exit 1 when anything in it failed
+  --web          serves the portal to a browser on 127.0.0.1 (the address and its session
+                 token are printed at start); the page quits it
+  --port N       with --web: the port (any free one)
   --module LIB   the module library (the one built with caportal)
   --help         this text
 
@@ -108,12 +114,23 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
     else if (k == "--lang") ok = value(a.lang);
     else if (k == "--script") ok = value(a.script);
     else if (k == "--module") ok = value(a.module);
+    else if (k == "--web") a.web = true;
+    else if (k == "--port") {
+      std::string port;
+      ok = value(port);
+      if (ok && (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+                 std::stoi(port) > 65535))
+        return "--port needs a number from 0 to 65535";
+      if (ok) a.port = std::stoi(port);
+    }
     else return "unknown option " + k;
     if (!ok) return k + " needs a value";
   }
   if (a.help) return "";
   if (a.db.empty()) return "no company folder: give --db DIR (a new one with --db DIR --init)";
   if (a.replace && !a.init) return "--replace goes with --init";
+  if (a.web && !a.script.empty()) return "--web and --script exclude each other";
+  if (a.port != 0 && !a.web) return "--port goes with --web";
   usage = false;
   auto languages = Languages();
   if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
@@ -319,7 +336,7 @@ int main(int argc, char** argv) {
     };
     auto standIns = suite::Wire(w);
     suite::RegisterStandIns();
-    if (!scripted) {
+    if (!scripted && !a.web) {
       auto services = iface::Services();
       auto inner = services.textService;
       services.textService = [inner] { return std::make_shared<AskingTexts>(inner()); };
@@ -345,7 +362,8 @@ int main(int argc, char** argv) {
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
     so.menuCodes = ModuleMenuCodes(a.module);
-    caportal::Session session(module, so, std::cout, scripted ? nullptr : &std::cin);
+    caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
+                              scripted || a.web ? nullptr : &std::cin);
 
     // Start-up, as the portal does it: login and portal object in a dictionary.
     session.SetStart(
@@ -360,6 +378,12 @@ int main(int argc, char** argv) {
           com::CallMethod(module, "SetInitParams", {dict});
         });
 
+    if (a.web) {
+      caportal::WebOptions wo;
+      wo.port = a.port;
+      wo.banner = "user " + a.user + ", date " + a.date + ", " + folder.string();
+      return caportal::RunWeb(session, wo);
+    }
     if (!scripted) {
       std::cout << "The module on " << folder.string() << "; help lists the commands.\n";
       session.EnsureStarted();

@@ -375,21 +375,31 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
 void Session::Modal(const std::string& formName, const std::vector<std::string>& body) {
   ui::Interactions().QueueModal(formName, [this, body](ui::Form& form) {
     // The body's lines belong to the command that showed the form: its output and errors.
-    ++nested_;
-    for (const auto& l : body) {
-      Print("  > " + TrimSpace(l));
-      try {
-        RunOn(form, l);
-      } catch (const com::Error& e) {
-        Error("  " + ErrorText(e));
-      } catch (const std::exception& e) {
-        Error(std::string("  Error: ") + e.what());
-      }
-      ReportInteractions();
-    }
-    --nested_;
+    for (const auto& l : body) ExecuteInside(&form, l);
   });
   Queue("modal", formName, "modal " + formName);
+}
+
+void Session::ExecuteInside(ui::Form* form, const std::string& line) {
+  ++nested_;
+  Print("  > " + TrimSpace(line));
+  try {
+    if (form)
+      RunOn(*form, line);
+    else
+      Execute(line);
+  } catch (const com::Error& e) {
+    Error("  " + ErrorText(e));
+  } catch (const std::exception& e) {
+    Error(std::string("  Error: ") + e.what());
+  }
+  ReportInteractions();
+  --nested_;
+}
+
+ui::Form* Session::FrontForm() {
+  if (ui::LoadedForms().empty()) return nullptr;
+  return &CurrentForm();
 }
 
 void Session::Expect(const std::string& want) {

@@ -32,6 +32,13 @@ class Session {
   // Runs one command line; false when the run ends (`quit`, or an error after which nothing can
   // go on).
   bool Execute(const std::string& line);
+  // Runs one command inside another that is still running (on a modal form that command showed,
+  // or answering a question it asked): its output and errors belong to the running command.
+  // Null `form`: the command runs as a line of its own would.
+  void ExecuteInside(ui::Form* form, const std::string& line);
+  // The form commands act on (the last visible one); null when no form is open.
+  ui::Form* FrontForm();
+  const std::vector<std::string>& MenuCodes() const { return options_.menuCodes; }
 
   // Start-up of the module: the line announcing it, and the call. It runs before the first command
   // that needs it (`start`, or any command but the ones that only queue answers or read the

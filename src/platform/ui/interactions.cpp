@@ -25,12 +25,15 @@ void InteractionLog::QueueModal(std::string formName, std::function<void(Form&)>
 }
 
 bool InteractionLog::Take(const std::string& kind, const std::string& target, Scripted& out) {
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (!SameText(it->kind, kind)) continue;
-    if (!it->target.empty() && !SameText(it->target, target)) continue;
-    out = std::move(*it);
-    queue_.erase(it);
-    return true;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (!SameText(it->kind, kind)) continue;
+      if (!it->target.empty() && !SameText(it->target, target)) continue;
+      out = std::move(*it);
+      queue_.erase(it);
+      return true;
+    }
+    if (attempt == 0 && asker_) asker_({kind, target, "", 0});
   }
   return false;
 }
@@ -65,8 +68,12 @@ int InteractionLog::MessageBox(const std::string& prompt, long flags, const std:
 
   // The next box answer in the queue is for this box; an answer that expects another prompt, or
   // that is not one of this box's buttons, stays queued and the box is flagged.
-  auto it = std::find_if(queue_.begin(), queue_.end(),
-                         [](const Scripted& s) { return SameText(s.kind, "msgbox"); });
+  auto isBox = [](const Scripted& s) { return SameText(s.kind, "msgbox"); };
+  auto it = std::find_if(queue_.begin(), queue_.end(), isBox);
+  if (it == queue_.end() && asker_) {
+    asker_({"msgbox", title, prompt, flags});
+    it = std::find_if(queue_.begin(), queue_.end(), isBox);
+  }
   if (it == queue_.end()) {
     rec.note = "no answer queued";
   } else if (!it->target.empty() && it->target != prompt) {

@@ -87,6 +87,15 @@ class InteractionLog {
   // Empties the queue, the records and the recorded keys: a clean state for the next test.
   void Reset();
 
+  // A person in front of the screen: called when a question finds no answer queued for it (kind,
+  // target, and for a box its prompt, title in target, and flags). The asker may queue an answer
+  // (or a modal driver) before it returns; the question then looks in the queue once more.
+  struct Question {
+    std::string kind, target, prompt;
+    long flags = 0;
+  };
+  void SetAsker(std::function<void(const Question&)> asker) { asker_ = std::move(asker); }
+
  private:
   std::deque<Scripted> queue_;
   std::vector<InteractionRecord> records_;
@@ -94,6 +103,7 @@ class InteractionLog {
   std::vector<std::string> sentKeys_;
   int screenPointer_ = 0;
   std::vector<int> pointerHistory_;
+  std::function<void(const Question&)> asker_;
 };
 
 // The one log of the process: the module and the host share it.

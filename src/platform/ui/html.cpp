@@ -1,0 +1,335 @@
+#include "platform/ui/html.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/com/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+
+namespace ui {
+
+namespace {
+
+constexpr long kTwipsPerPixel = 15;
+
+std::string Px(long twips) { return std::to_string(twips / kTwipsPerPixel) + "px"; }
+
+std::string Attr(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + HtmlEscape(value) + "\"";
+}
+
+// The command a gesture sends: the words given, each made a word of the command line.
+std::string Cmd(std::initializer_list<std::string> words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + CommandWord(w);
+  return Attr("data-cmd", out);
+}
+
+// The command a typed or chosen value completes (the page appends the value as one word).
+std::string SetCmd(std::initializer_list<std::string> words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + CommandWord(w);
+  return Attr("data-set", out);
+}
+
+std::string Placed(const Control& c) {
+  return "left:" + Px(c.Left()) + ";top:" + Px(c.Top()) + ";width:" + Px(c.Width()) +
+         ";height:" + Px(c.Height()) + ";";
+}
+
+std::string Disabled(const Control& c) { return c.EffectiveEnabled() ? "" : " disabled"; }
+
+std::string Open(const Control& c, const char* tag, const std::string& cls, const std::string& style = "") {
+  return std::string("<") + tag + " class=\"ctl " + cls + "\"" + Attr("data-name", c.FullName()) +
+         Attr("data-type", c.TypeName()) + Attr("style", Placed(c) + style);
+}
+
+bool HasNoFace(const Control& c) {
+  return dynamic_cast<const Timer*>(&c) || dynamic_cast<const ImageList*>(&c) ||
+         dynamic_cast<const CommonDialog*>(&c) || dynamic_cast<const CaptionManager*>(&c);
+}
+
+std::string Align(int alignment) {
+  if (alignment >= 6 && alignment <= 8) return "right";
+  if (alignment >= 3 && alignment <= 5) return "center";
+  return "left";
+}
+
+std::string Grid(const FlexGrid& g, int maxRows) {
+  auto* super = dynamic_cast<const SuperGrid*>(&g);
+  std::vector<int> cols;
+  for (int c = 0; c < g.Cols(); ++c)
+    if (g.ColWidth(c) > 0) cols.push_back(c);
+  const std::string name = g.FullName();
+  const bool usable = g.EffectiveEnabled();
+  std::string out = Open(g, "div", "grid", "overflow:auto;background:" + CssColor(g.BackColorBkg())) + ">";
+  out += "<table><colgroup>";
+  for (int c : cols) out += "<col style=\"width:" + Px(g.ColWidth(c)) + "\">";
+  out += "</colgroup>";
+  const int last = std::min(g.Rows(), g.FixedRows() + std::max(0, maxRows));
+  for (int r = 0; r < last; ++r) {
+    const bool fixedRow = r < g.FixedRows();
+    out += fixedRow ? "<tr class=\"fixed\">" : "<tr>";
+    for (int c : cols) {
+      const bool fixed = fixedRow || c < g.FixedCols();
+      const std::string text = g.TextMatrix(r, c);
+      std::string style = "background:" + CssColor(g.ShownBackColor(r, c)) + ";text-align:" +
+                          Align(g.ColAlignment(c));
+      std::string cell = std::string(fixed ? "<th" : "<td") + Attr("style", style) +
+                         " data-r=\"" + std::to_string(r) + "\" data-c=\"" + std::to_string(c) + "\"";
+      const bool current = !fixed && r == g.Row() && c == g.Col();
+      if (fixed) {
+        out += cell + ">" + HtmlEscape(text) + "</th>";
+        continue;
+      }
+      const std::string rs = std::to_string(r), cs = std::to_string(c);
+      bool editable = usable && super && super->CellEditable(r, c);
+      if (editable) {
+        out += cell + " class=\"edit" + (current ? " current" : "") + "\">";
+        out += "<input" + Attr("value", text) + SetCmd({"cell", name, rs, cs}) + ">";
+        if (super->ColRefType(c) == 1) out += "<button class=\"browse\"" + Cmd({"browse", name, rs, cs}) + ">&hellip;</button>";
+        out += "</td>";
+      } else {
+        out += cell + (current ? " class=\"ro current\"" : " class=\"ro\"");
+        if (usable) out += Cmd({"goto", name, rs, cs}) + Attr("data-dblcmd", "dblclick " + CommandWord(name) + " " + rs + " " + cs);
+        out += ">" + HtmlEscape(text) + "</td>";
+      }
+    }
+    out += "</tr>";
+  }
+  if (super) {
+    bool total = false;
+    for (int c : cols)
+      if (!super->TextMatrixTotal(c).empty()) total = true;
+    if (total) {
+      out += "<tr class=\"total\">";
+      for (int c : cols)
+        out += "<td" + Attr("style", "background:" + CssColor(super->BackColorTotal()) + ";text-align:" + Align(g.ColAlignment(c))) +
+               ">" + HtmlEscape(super->TextMatrixTotal(c)) + "</td>";
+      out += "</tr>";
+    }
+  }
+  out += "</table>";
+  if (last < g.Rows())
+    out += "<div class=\"more\">" + std::to_string(last - g.FixedRows()) + " of " +
+           std::to_string(g.Rows() - g.FixedRows()) + " rows shown</div>";
+  return out + "</div>";
+}
+
+std::string TreeNodes(const TreeView& t, const std::vector<Node*>& nodes) {
+  std::string out = "<ul>";
+  const std::string name = t.FullName();
+  for (const Node* n : nodes) {
+    out += "<li>";
+    if (n->Children() > 0)
+      out += "<button class=\"twist\"" + Cmd({n->Expanded() ? "collapse" : "expand", name, n->Key()}) + ">" +
+             (n->Expanded() ? "&minus;" : "+") + "</button>";
+    out += "<span class=\"node" + std::string(n->Selected() ? " selected" : "") + "\"" +
+           Cmd({"set", name, n->Key()}) + Attr("data-key", n->Key()) + ">" + HtmlEscape(n->Text()) + "</span>";
+    if (n->Expanded() && n->Children() > 0) out += TreeNodes(t, n->ChildNodes());
+    out += "</li>";
+  }
+  return out + "</ul>";
+}
+
+// The name of a toolbar button's picture in its image list, when it has one.
+std::string PictureName(const Toolbar& t, const ToolbarButton& b) {
+  ImageList* list = t.GetImageList();
+  if (!list || b.Image().empty()) return b.Image();
+  std::string picture = b.Image();
+  com::Try([&] {
+    const std::string& i = b.Image();
+    picture = std::all_of(i.begin(), i.end(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                  ? list->Item(std::stoi(i)).Picture
+                  : list->Item(i).Picture;
+  });
+  return picture;
+}
+
+std::string Children(const Form& form, const Control* container, int maxRows);
+
+std::string One(const Form& form, const Control& c, int maxRows) {
+  const std::string name = c.FullName();
+  const std::string colours = "background:" + CssColor(c.BackColor()) + ";color:" + CssColor(c.ForeColor()) + ";";
+  if (auto* g = dynamic_cast<const FlexGrid*>(&c)) return Grid(*g, maxRows);
+  if (auto* t = dynamic_cast<const TextBox*>(&c)) {
+    std::string attrs = Disabled(c) + (t->Locked() ? " readonly" : "") + SetCmd({"set", name});
+    if (t->MultiLine())
+      return Open(c, "textarea", "text", colours) + attrs + ">" + HtmlEscape(t->Text()) + "</textarea>";
+    return Open(c, "input", "text", colours) + attrs + (t->PasswordChar().empty() ? "" : " type=\"password\"") +
+           Attr("value", t->Text()) + ">";
+  }
+  if (auto* l = dynamic_cast<const Label*>(&c))
+    return Open(c, "div", "label", "color:" + CssColor(c.ForeColor()) + ";text-align:" + Align(l->Alignment() == 1 ? 7 : l->Alignment() == 2 ? 4 : 0)) +
+           ">" + HtmlEscape(l->Caption()) + "</div>";
+  if (auto* b = dynamic_cast<const CommandButton*>(&c))
+    return Open(c, "button", std::string("button") + (b->Default() ? " default" : "")) + Disabled(c) +
+           Cmd({"click", name}) + ">" + HtmlEscape(b->Caption()) + "</button>";
+  if (auto* k = dynamic_cast<const CheckBox*>(&c))
+    return Open(c, "label", std::string("check") + (k->Value() == 2 ? " grey" : "")) + "><input type=\"checkbox\"" +
+           Disabled(c) + (k->Value() ? " checked" : "") + Cmd({"click", name}) + "> " + HtmlEscape(k->Caption()) + "</label>";
+  if (auto* o = dynamic_cast<const OptionButton*>(&c))
+    return Open(c, "label", "option") + "><input type=\"radio\"" + Disabled(c) + (o->Value() ? " checked" : "") +
+           Cmd({"click", name}) + "> " + HtmlEscape(o->Caption()) + "</label>";
+  if (auto* cb = dynamic_cast<const ComboBox*>(&c)) {
+    std::string out = Open(c, "select", "combo") + Disabled(c) + (cb->Locked() ? " disabled" : "") + SetCmd({"select", name}) + ">";
+    bool chosen = false;
+    for (int i = 0; i < cb->ListCount(); ++i) {
+      const bool sel = i == cb->ListIndex() || (cb->ListIndex() < 0 && !chosen && cb->List(i) == cb->Text());
+      chosen = chosen || sel;
+      out += "<option" + Attr("value", cb->List(i)) + (sel ? " selected" : "") + ">" + HtmlEscape(cb->List(i)) + "</option>";
+    }
+    if (!chosen) out += "<option selected disabled" + Attr("value", cb->Text()) + ">" + HtmlEscape(cb->Text()) + "</option>";
+    return out + "</select>";
+  }
+  if (auto* lb = dynamic_cast<const ListBox*>(&c)) {
+    std::string out = Open(c, "select", "list") + " size=\"2\"" + Disabled(c) + SetCmd({"set", name}) + ">";
+    for (int i = 0; i < lb->ListCount(); ++i)
+      out += "<option" + Attr("value", lb->List(i)) + (lb->Selected(i) || i == lb->ListIndex() ? " selected" : "") + ">" +
+             (lb->Style() == 1 ? std::string(lb->Selected(i) ? "&#9745; " : "&#9744; ") : "") + HtmlEscape(lb->List(i)) + "</option>";
+    return out + "</select>";
+  }
+  if (auto* f = dynamic_cast<const Frame*>(&c))
+    return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(f->Caption()) + "</legend>" +
+           Children(form, &c, maxRows) + "</fieldset>";
+  if (auto* p = dynamic_cast<const PictureBox*>(&c))
+    return Open(c, "div", "picture", colours + (p->BorderStyle() ? "border:1px solid #888;" : "")) + Attr("title", p->Picture()) +
+           ">" + Children(form, &c, maxRows) + "</div>";
+  if (auto* tab = dynamic_cast<const TabControl*>(&c)) {
+    std::string out = Open(c, "div", "tabs") + "><div class=\"tabrow\">";
+    for (int i = 0; i < tab->Tabs(); ++i) {
+      if (!tab->TabVisible(i)) continue;
+      out += "<button class=\"tab" + std::string(i == tab->Tab() ? " current" : "") + "\"" +
+             (tab->TabEnabled(i) && c.EffectiveEnabled() ? "" : " disabled") + Cmd({"tab", name, std::to_string(i)}) +
+             (tab->TabPicture(i).empty() ? "" : Attr("title", tab->TabPicture(i))) + ">" + HtmlEscape(tab->TabCaption(i)) + "</button>";
+    }
+    return out + "</div>" + Children(form, &c, maxRows) + "</div>";
+  }
+  if (auto* t = dynamic_cast<const TreeView*>(&c))
+    return Open(c, "div", std::string("tree") + (c.EffectiveEnabled() ? "" : " off")) + ">" + TreeNodes(*t, t->GetNodes().Roots()) + "</div>";
+  if (auto* p = dynamic_cast<const ProgressBar*>(&c)) {
+    char v[64];
+    std::snprintf(v, sizeof v, " max=\"%g\" value=\"%g\"", p->Max() - p->Min(), p->Value() - p->Min());
+    return Open(c, "progress", "progress") + v + "></progress>";
+  }
+  if (auto* s = dynamic_cast<const StatusBar*>(&c)) {
+    // A status bar sits along the bottom of the form, whatever its own geometry says.
+    std::string out = Open(c, "div", "status", "left:0;top:auto;bottom:0;width:100%;") + ">";
+    if (s->Style() == 1) return out + "<span>" + HtmlEscape(s->SimpleText()) + "</span></div>";
+    for (int i = 1; i <= s->PanelCount(); ++i) {
+      const Panel& p = const_cast<StatusBar*>(s)->Panels(i);
+      if (p.Visible) out += "<span" + Attr("style", "width:" + Px(p.Width)) + Attr("data-key", p.Key) + ">" + HtmlEscape(p.Text) + "</span>";
+    }
+    return out + "</div>";
+  }
+  if (auto* d = dynamic_cast<const DatePicker*>(&c))
+    return Open(c, "input", "date") + " type=\"date\"" + Disabled(c) + SetCmd({"set", name}) + Attr("value", d->ValueText()) + ">";
+  if (auto* u = dynamic_cast<const UpDown*>(&c))
+    return Open(c, "input", "updown") + " type=\"number\"" + Disabled(c) + SetCmd({"set", name}) +
+           Attr("min", std::to_string(u->Min())) + Attr("max", std::to_string(u->Max())) +
+           Attr("step", std::to_string(u->Increment())) + Attr("value", std::to_string(u->Value())) + ">";
+  if (auto* t = dynamic_cast<const Toolbar*>(&c)) {
+    std::string out = Open(c, "div", "toolbar") + ">";
+    for (int i = 1; i <= t->ButtonCount(); ++i) {
+      const ToolbarButton& b = const_cast<Toolbar*>(t)->Buttons(i);
+      if (!b.Visible()) continue;
+      if (b.Style() == 3 || b.Style() == 4) {
+        out += "<span class=\"sep\"></span>";
+        continue;
+      }
+      const std::string picture = PictureName(*t, b);
+      out += "<button class=\"tool" + std::string(b.Value() ? " pressed" : "") + "\"" +
+             (b.Enabled() && c.EffectiveEnabled() ? "" : " disabled") + Cmd({"toolbar", name, b.Key()}) +
+             Attr("data-key", b.Key()) + Attr("title", b.ToolTipText().empty() ? b.Key() : b.ToolTipText()) + ">" +
+             (picture.empty() ? "" : "<span class=\"pic\">[" + HtmlEscape(picture) + "]</span> ") +
+             HtmlEscape(b.Caption().empty() ? b.Key() : b.Caption()) + "</button>";
+    }
+    return out + "</div>";
+  }
+  if (auto* s = dynamic_cast<const SuiteToolbar*>(&c)) {
+    std::string out = Open(c, "div", "toolbar") + ">";
+    for (const auto& e : s->Entries()) {
+      if (!e.visible) continue;
+      if (e.separator) {
+        out += "<span class=\"sep\"></span>";
+        continue;
+      }
+      out += "<button class=\"tool\"" + std::string(e.enabled && c.EffectiveEnabled() ? "" : " disabled") +
+             Cmd({"toolbar", name, e.key}) + Attr("data-key", e.key) + Attr("title", e.key) + ">" +
+             HtmlEscape(e.caption.empty() ? e.key : e.caption) + "</button>";
+    }
+    return out + "</div>";
+  }
+  // Anything else shows its type and state.
+  const std::string state = c.Describe();
+  return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
+}
+
+std::string Children(const Form& form, const Control* container, int maxRows) {
+  std::string out;
+  for (const Control* c : form.Controls()) {
+    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c)) continue;
+    out += One(form, *c, maxRows);
+    // Frames, picture boxes and tabbed dialogs hold their controls; any other container's sit
+    // over it, placed within it.
+    if (dynamic_cast<const Frame*>(c) || dynamic_cast<const PictureBox*>(c) || dynamic_cast<const TabControl*>(c))
+      continue;
+    const std::string inner = Children(form, c, maxRows);
+    if (!inner.empty()) out += "<div class=\"ctl holder\"" + Attr("style", Placed(*c)) + ">" + inner + "</div>";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string CommandWord(const std::string& text) {
+  if (!text.empty() && text.find_first_of(" \t") == std::string::npos) return text;
+  return "\"" + text + "\"";
+}
+
+std::string CssColor(long ole) {
+  const unsigned long bits = static_cast<unsigned long>(ole) & 0xFFFFFFFFul;
+  if (bits & 0x80000000ul) {
+    switch (bits & 0xFF) {
+      case 0x05: return "#ffffff";  // window
+      case 0x08: return "#000000";  // window text
+      case 0x0C: return "#ababab";  // application workspace
+      case 0x0D: return "#0078d7";  // highlight
+      case 0x0E: return "#ffffff";  // highlight text
+      case 0x12: return "#000000";  // button text
+      default: return "#f0f0f0";    // button face and the rest
+    }
+  }
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", static_cast<unsigned>(ole & 0xFF),
+                static_cast<unsigned>((ole >> 8) & 0xFF), static_cast<unsigned>((ole >> 16) & 0xFF));
+  return out;
+}
+
+std::string RenderHtml(const Form& form, int maxGridRows) {
+  std::string out = "<div class=\"form\"" + Attr("data-form", form.Name()) +
+                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight()) +
+                                      ";background:" + CssColor(form.BackColor())) + ">";
+  out += "<div class=\"caption\">" + HtmlEscape(form.Caption()) + "</div><div class=\"inside\">";
+  out += Children(form, nullptr, maxGridRows);
+  return out + "</div></div>";
+}
+
+}  // namespace ui

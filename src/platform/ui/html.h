@@ -1,0 +1,25 @@
+// The form as HTML, for the portal in a browser: every control a user could see, placed by the
+// form's own geometry (15 twips a pixel), with its state; grids as tables with their fixed rows,
+// colours, read-only cells, hidden columns and total line. Each element a user can act on carries
+// the portal command its gesture sends (`data-cmd`, or `data-set` for a value typed or chosen,
+// the value then completing the command), so that a page drives the form through the same
+// commands as a script. Every text is escaped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ui/form.h"
+
+namespace ui {
+
+// Text made safe inside HTML elements and quoted attributes.
+std::string HtmlEscape(std::string_view text);
+// A word of a portal command: quoted when it holds blanks or is empty.
+std::string CommandWord(const std::string& text);
+// An OLE colour (system colours included) as a CSS colour.
+std::string CssColor(long oleColor);
+// The form as an HTML fragment; grids show at most `maxGridRows` rows below their fixed ones.
+std::string RenderHtml(const Form& form, int maxGridRows = 2000);
+
+}  // namespace ui

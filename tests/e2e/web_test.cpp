@@ -1,0 +1,275 @@
+// The portal in a browser, driven over HTTP as the page drives it: `caportal --web` on a free
+// loopback port, a client that opens a function by its menu code, chooses in a combo, edits grid
+// cells, answers the boxes the edits raise, and then finds the change in the database; requests
+// without the session's token are refused, the page never offers `sql`, and texts from the data
+// reach the page escaped.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Web : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("morvane-web-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& tag) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(120);
+      int in = open("/dev/null", O_RDONLY);
+      int out = open((dir_ / (tag + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((dir_ / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(CAPORTAL)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(CAPORTAL, argv.data());
+      _exit(121);
+    }
+    return pid;
+  }
+
+  // Runs a script on the company to its end; its transcript.
+  std::string Script(const std::string& text, bool init = false) {
+    std::ofstream(dir_ / "s.cas") << text;
+    std::vector<std::string> args{"--db", "co", "--script", "s.cas"};
+    if (init) args.push_back("--init");
+    int status = 0;
+    waitpid(Spawn(args, "script"), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir_ / "script.out") << ReadAll(dir_ / "script.err");
+    return ReadAll(dir_ / "script.out");
+  }
+
+  // Starts the portal in a browser; false when its address did not appear in time.
+  bool StartWeb() {
+    pid_ = Spawn({"--db", "co", "--web", "--port", "0"}, "web");
+    const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))");
+    for (int i = 0; i < 300; ++i) {
+      std::smatch m;
+      const std::string out = ReadAll(dir_ / "web.out");
+      if (std::regex_search(out, m, address)) {
+        port_ = std::stoi(m[1]);
+        token_ = m[2];
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  httplib::Client Client() {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(60, 0);
+    c.set_connection_timeout(5, 0);
+    return c;
+  }
+
+  // Sends a command as the page does; the page's new body.
+  httplib::Result Command(const std::string& line, bool withToken = true) {
+    auto c = Client();
+    httplib::Headers h;
+    if (withToken) h.emplace("X-Caportal-Token", token_);
+    return c.Post("/command", h, line, "text/plain");
+  }
+
+  int Quit() {
+    auto c = Client();
+    c.Post("/quit", httplib::Headers{{"X-Caportal-Token", token_}}, "", "text/plain");
+    for (int i = 0; i < 300; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -2;
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string token_;
+};
+
+TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
+  // An expense item whose name would be a script in a page that did not escape it.
+  Script("sql update CA_CostCD set cAmoName = '<script>alert(1)</script>机物料消耗' where cDeptID = '05' and cAmoID = '03'\n",
+         true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+
+  // No token, a wrong one, or one in another request's place: refused, and nothing runs.
+  {
+    auto c = Client();
+    auto page = c.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    EXPECT_EQ(c.Get(("/?token=" + std::string(32, '0')).c_str())->status, 403);
+    EXPECT_EQ(c.Get("/state")->status, 403);
+    EXPECT_EQ(c.Get("/download?job=0")->status, 403);
+    auto refused = Command("menu CA010901", false);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    EXPECT_EQ(refused->body.find("frmKMSet"), std::string::npos);
+  }
+
+  // The page: the menu of the module's codes, nothing open yet.
+  auto c = Client();
+  auto page = c.Get(("/?token=" + token_).c_str());
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("data-cmd=\"menu CA010901\""), std::string::npos);
+  EXPECT_EQ(page->body.find("data-form="), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'nonce-"), std::string::npos);
+
+  auto r = Command("menu CA010901");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_NE(r->body.find("data-form=\"frmKMSet\""), std::string::npos);
+  EXPECT_NE(r->body.find("<div class=\"caption\">科目设置</div>"), std::string::npos);
+  EXPECT_NE(r->body.find(">折旧费</td>"), std::string::npos);
+  // The item's name is shown as text: escaped, never a script of the page.
+  EXPECT_NE(r->body.find("&lt;script&gt;alert(1)&lt;/script&gt;机物料消耗"), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("<script"), std::string::npos);
+
+  // The page offers no sql.
+  r = Command("sql delete from CA_CostCD");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("the sql command is not offered in the page"), std::string::npos);
+
+  // A choice in the cost-centre combo loads the other centre; back to the first.
+  r = Command("select cmbCC 装配车间");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("<option value=\"装配车间\" selected>"), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("机物料消耗"), std::string::npos);
+  r = Command("select cmbCC 机加工车间");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("机物料消耗"), std::string::npos);
+
+  // F8 edits under the lock; a parent account is refused by a box shown over the page, and only
+  // an answer is taken while it is open.
+  ASSERT_TRUE(Command("key 119"));
+  r = Command("cell Grid0 5 2 5101");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("<div class=\"overlay\"><div class=\"dialog\" data-kind=\"msgbox\">"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("科目非末级, 请重新定义科目!"), std::string::npos);
+  EXPECT_NE(r->body.find("data-cmd=\"answer OK\""), std::string::npos);
+  r = Command("key 117");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("answer the open window first"), std::string::npos);
+  r = Command("answer OK");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos);
+  EXPECT_NE(r->body.find("[box]"), std::string::npos) << r->body;
+  r = Command("answer OK");
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("nothing asks for an answer now"), std::string::npos);
+
+  // A leaf account takes; F6 saves and says so in a box.
+  r = Command("cell Grid0 5 2 510101");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(std::regex_search(r->body, std::regex("data-r=\"5\" data-c=\"3\"[^>]*>(<input value=\")?固定制造费用")))
+      << r->body;
+  r = Command("key 117");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("保存成功!"), std::string::npos);
+  ASSERT_TRUE(Command("answer OK"));
+
+  // The session as a script: each answer before the command that asked for it.
+  auto script = c.Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("menu CA010901\nselect cmbCC 装配车间\nselect cmbCC 机加工车间\nkey 119\n"
+                              "answer OK\ncell Grid0 5 2 5101\ncell Grid0 5 2 510101\nanswer OK\nkey 117\n"),
+            std::string::npos)
+      << script->body;
+
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+
+  // The database has the edit; the session's script replays on a fresh copy of the demo.
+  const std::string check =
+      Script("sql select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '03'\n");
+  EXPECT_NE(check.find("510101"), std::string::npos) << check;
+  fs::remove_all(dir_ / "co");
+  const std::string replay = Script(script->body + "sql select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '03'\n", true);
+  EXPECT_NE(replay.find("\n510101\n"), std::string::npos) << replay;
+  EXPECT_EQ(replay.find("UNSCRIPTED"), std::string::npos) << replay;
+}
+
+TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {
+  Script("", true);
+  // A port another program listens on: the portal says so and ends.
+  int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&at), size), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const int port = ntohs(at.sin_port);
+  int status = 0;
+  pid_ = Spawn({"--db", "co", "--web", "--port", std::to_string(port)}, "busy");
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  ::close(other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_NE(ReadAll(dir_ / "busy.err").find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--db", "co", "--web", "--port", "70000"}, "--port needs a number from 0 to 65535"},
+      {{"--db", "co", "--web", "--port", "x1"}, "--port needs a number from 0 to 65535"},
+      {{"--db", "co", "--port", "8080"}, "--port goes with --web"},
+      {{"--db", "co", "--web", "--script", "s.cas"}, "--web and --script exclude each other"},
+  };
+  for (const auto& c : cases) {
+    waitpid(Spawn(c.args, "bad"), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.says;
+    EXPECT_NE(ReadAll(dir_ / "bad.err").find(c.says), std::string::npos) << ReadAll(dir_ / "bad.err");
+  }
+}
+
+}  // namespace

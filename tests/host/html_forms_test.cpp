@@ -1,0 +1,39 @@
+// Every form the module registers shows in the browser with no code of its own: made, loaded on
+// the demo company (as its opener would, without the opener's parameters) and rendered as HTML,
+// with its caption and every visible control in the page.
+#include <gtest/gtest.h>
+
+#include "core/registry.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/html.h"
+#include "support/started.h"
+
+namespace {
+
+class EveryForm : public module_test::Started {};
+
+TEST_F(EveryForm, RendersAsHtml) {
+  const auto names = ca::Registry().FormNames();
+  ASSERT_GE(names.size(), 10u);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<ui::Form> form;
+    ASSERT_FALSE(com::Try([&] { form = ca::Registry().NewForm(name, "CA"); })) << "cannot make " << name;
+    ASSERT_TRUE(form);
+    // A form that refuses to load without its opener's parameters still shows what it has.
+    com::Try([&] { form->Show(); });
+    const std::string html = ui::RenderHtml(*form);
+    EXPECT_EQ(html.rfind("<div class=\"form\" data-form=\"" + ui::HtmlEscape(form->Name()) + "\"", 0), 0u);
+    EXPECT_NE(html.find("<div class=\"caption\">" + ui::HtmlEscape(form->Caption()) + "</div>"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    for (const ui::Control* c : form->Controls()) {
+      if (c->EffectiveVisible() && !dynamic_cast<const ui::Timer*>(c) && !dynamic_cast<const ui::ImageList*>(c) &&
+          !dynamic_cast<const ui::CommonDialog*>(c) && !dynamic_cast<const ui::CaptionManager*>(c)) {
+        EXPECT_NE(html.find("data-name=\"" + ui::HtmlEscape(c->FullName()) + "\""), std::string::npos) << c->FullName();
+      }
+    }
+    if (form->Loaded()) com::Try([&] { form->Unload(); });
+  }
+}
+
+}  // namespace

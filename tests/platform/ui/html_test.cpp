@@ -1,0 +1,186 @@
+// The form as HTML: placed by its geometry, every text escaped, each gesture carrying the portal
+// command it sends, grids with their fixed rows, hidden columns, colours, read-only cells and
+// total line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/html.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+const std::string kEvil = "<script>alert(\"x\")</script> & 'y'";
+const std::string kEscaped = "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;y&#39;";
+
+class frmHtml : public ui::Form {
+ public:
+  ui::Label Label1{this, "Label1"};
+  ui::TextBox Text1{this, "Text1"};
+  ui::CommandButton cmdOk{this, "cmdOk"};
+  ui::CheckBox chkAll{this, "chkAll"};
+  ui::ComboBox cboPeriod{this, "cboPeriod"};
+  ui::Frame Frame1{this, "Frame1"};
+  ui::OptionButton optA{this, "optA"};
+  ui::TabControl SSTab1{this, "SSTab1"};
+  ui::SuperGrid SGD1{this, "SGD1"};
+  ui::TreeView tvw{this, "tvw"};
+  ui::Toolbar tbr{this, "tbr"};
+  ui::ImageList ilst{this, "ilst"};
+  ui::DatePicker dtp{this, "dtp"};
+  ui::Timer tmr{this, "tmr"};
+  ui::TextBox txtHidden{this, "txtHidden"};
+
+  frmHtml() : Form("frmHtml") {
+    SetCaption(kEvil);
+    Move(0, 0, 9000 + 120, 6000 + 450);
+    Label1.SetCaption(kEvil);
+    Label1.Move(150, 300, 1500, 300);
+    Text1.SetText(kEvil);
+    cmdOk.SetCaption("确定");
+    cmdOk.SetEnabled(false);
+    chkAll.SetValue(1);
+    cboPeriod.AddItem("1");
+    cboPeriod.AddItem(kEvil);
+    cboPeriod.SetListIndex(1);
+    optA.SetContainer(&Frame1);
+    optA.SetCaption("A");
+    SSTab1.SetTabCaption(0, "tab zero");
+    SSTab1.SetTabCaption(1, kEvil);
+    SSTab1.SetTabEnabled(2, false);
+    SGD1.SetContainer(&SSTab1, 0);
+    SGD1.SetCols(4);
+    SGD1.SetRows(3);
+    SGD1.SetColWidth(0, 300);
+    SGD1.SetColWidth(1, 1500);
+    SGD1.SetColWidth(2, 0);  // hidden
+    SGD1.SetColWidth(3, 1500);
+    SGD1.SetTextMatrix(0, 1, "名称");
+    SGD1.SetTextMatrix(0, 2, "hidden head");
+    SGD1.SetTextMatrix(1, 1, kEvil);
+    SGD1.SetTextMatrix(1, 2, "secret");
+    SGD1.SetTextMatrix(2, 3, "12.50");
+    SGD1.AddLockColor(0xC0C0C0);
+    SGD1.SetCellBackColor(1, 1, 0xC0C0C0);
+    SGD1.SetColProperty(3, 10, 1, 4, 2);
+    SGD1.SetTextMatrixTotal(3, "99.00");
+    tvw.GetNodes().Add("", ui::tvwLast, "root key", kEvil);
+    tvw.GetNodes().Add("root key", ui::tvwChild, "child", "child text");
+    ilst.Add(1, "save", "save.bmp");
+    tbr.SetImageList(&ilst);
+    tbr.AddButton(-1, "Save", "保存", 0, "save");
+    tbr.AddButton(-1, "sep", "", 3);
+    tbr.AddButton(-1, kEvil, "");
+    txtHidden.SetVisible(false);
+  }
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Html, EveryTextIsEscaped) {
+  frmHtml f;
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+  // Caption, label, text box, combo item (value and text), grid cell, tab caption, tree node,
+  // toolbar key (command, key and tooltip).
+  EXPECT_GE(Count(html, kEscaped), 8u) << html;
+  EXPECT_EQ(ui::HtmlEscape(kEvil), kEscaped);
+}
+
+TEST(Html, PlacesControlsByTheirTwips) {
+  frmHtml f;
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  // The inside of the form: 9000 x 6000 twips.
+  EXPECT_NE(html.find("width:600px;height:400px"), std::string::npos);
+  EXPECT_NE(html.find("data-name=\"Label1\" data-type=\"Label\" style=\"left:10px;top:20px;width:100px;height:20px;"),
+            std::string::npos)
+      << html;
+}
+
+TEST(Html, GesturesCarryTheirCommands) {
+  frmHtml f;
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  for (const char* part : {
+           "data-set=\"set Text1\"",                        // a text typed
+           "disabled data-cmd=\"click cmdOk\"",             // a disabled button
+           "type=\"checkbox\" checked data-cmd=\"click chkAll\"",
+           "data-set=\"select cboPeriod\"",                 // a choice
+           "data-cmd=\"tab SSTab1 1\"",                     // a tab header
+           " disabled data-cmd=\"tab SSTab1 2\"",           // a disabled tab
+           "data-cmd=\"expand tvw &quot;root key&quot;\"",  // a key with a blank is quoted
+           "data-cmd=\"set tvw &quot;root key&quot;\"",     // a node click
+           "data-cmd=\"toolbar tbr Save\"",                 // a toolbar key...
+           "[save.bmp]",                                    // ...with its picture's name
+           "type=\"date\"",
+       })
+    EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+  // The option box sits inside its frame; no face for timers and image lists; hidden controls
+  // are left out.
+  EXPECT_LT(html.find("<legend>"), html.find("data-name=\"optA\""));
+  EXPECT_EQ(html.find("data-name=\"tmr\""), std::string::npos);
+  EXPECT_EQ(html.find("data-name=\"ilst\""), std::string::npos);
+  EXPECT_EQ(html.find("txtHidden"), std::string::npos);
+}
+
+TEST(Html, GridShowsFixedRowsHiddenColumnsReadOnlyCellsAndTotals) {
+  frmHtml f;
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  EXPECT_NE(html.find("<tr class=\"fixed\">"), std::string::npos);
+  EXPECT_NE(html.find("名称</th>"), std::string::npos);
+  // A column of width 0 is not shown.
+  EXPECT_EQ(html.find("hidden head"), std::string::npos);
+  EXPECT_EQ(html.find("secret"), std::string::npos);
+  // The current cell, painted with the lock colour, is read-only (a click moves there) and grey.
+  EXPECT_NE(html.find("background:#c0c0c0;text-align:left\" data-r=\"1\" data-c=\"1\" class=\"ro current\" data-cmd=\"goto SGD1 1 1\""),
+            std::string::npos)
+      << html;
+  // An editable cell is an input completing the cell command, with the browse button of its
+  // reference column.
+  EXPECT_NE(html.find("<input value=\"12.50\" data-set=\"cell SGD1 2 3\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("data-cmd=\"browse SGD1 2 3\""), std::string::npos);
+  EXPECT_NE(html.find("<tr class=\"total\">"), std::string::npos);
+  EXPECT_NE(html.find("99.00</td>"), std::string::npos);
+  // Under the edit lock no cell is an input.
+  f.SGD1.SetEditLock(true);
+  EXPECT_EQ(ui::RenderHtml(f).find("data-set=\"cell SGD1"), std::string::npos);
+}
+
+TEST(Html, OnlyTheCurrentTabsControlsShow) {
+  frmHtml f;
+  f.Show();
+  EXPECT_NE(ui::RenderHtml(f).find("data-name=\"SGD1\""), std::string::npos);
+  f.SSTab1.SetTab(1);
+  EXPECT_EQ(ui::RenderHtml(f).find("data-name=\"SGD1\""), std::string::npos);
+}
+
+TEST(Html, GridRowsBeyondTheLimitAreCounted) {
+  frmHtml f;
+  f.Show();
+  f.SGD1.SetRows(12);
+  const std::string html = ui::RenderHtml(f, 5);
+  EXPECT_NE(html.find("5 of 11 rows shown"), std::string::npos) << html;
+  EXPECT_EQ(html.find("data-r=\"7\""), std::string::npos);
+}
+
+TEST(Html, ColoursAndCommandWords) {
+  struct Case {
+    long colour;
+    const char* css;
+  } cases[] = {{0x0000FF, "#ff0000"}, {0xC0C0C0, "#c0c0c0"}, {0xFFE3C6, "#c6e3ff"},
+               {ui::kColorWindow, "#ffffff"}, {ui::kColorButtonFace, "#f0f0f0"},
+               {ui::kColorWindowText, "#000000"}};
+  for (const auto& c : cases) EXPECT_EQ(ui::CssColor(c.colour), c.css) << c.colour;
+  EXPECT_EQ(ui::CommandWord("abc"), "abc");
+  EXPECT_EQ(ui::CommandWord("a b"), "\"a b\"");
+  EXPECT_EQ(ui::CommandWord(""), "\"\"");
+}
+
+}  // namespace

@@ -1,0 +1,578 @@
+#include "web.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <thread>
+
+#include "platform/com/ascii.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/html.h"
+#include "platform/ui/interactions.h"
+
+namespace caportal {
+
+namespace {
+
+using ui::HtmlEscape;
+
+// Writes to the terminal and keeps what was written for the page.
+class TeeBuffer : public std::streambuf {
+ public:
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::string out;
+    out.swap(kept_);
+    return out;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    std::cout.put(static_cast<char>(c));
+    std::lock_guard<std::mutex> lock(m_);
+    kept_ += static_cast<char>(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::cout.write(s, n);
+    std::lock_guard<std::mutex> lock(m_);
+    kept_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int sync() override {
+    std::cout.flush();
+    return 0;
+  }
+
+ private:
+  std::mutex m_;
+  std::string kept_;
+};
+
+TeeBuffer& Tee() {
+  static TeeBuffer buffer;
+  return buffer;
+}
+
+std::string NewToken() {
+  std::random_device device;
+  std::string token;
+  static const char* hex = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += hex[device() % 16];
+  return token;
+}
+
+bool SameToken(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// The kinds of question answered by a command of their own; any other window is answered by pick.
+std::string AnswerCommand(const std::string& kind) {
+  const std::string k = com::AsciiLower(kind);
+  if (k == "msgbox") return "answer";
+  if (k == "filter") return "filter *";
+  if (k == "refer") return "refer *";
+  return "pick " + k + " *";
+}
+
+bool IsAnswer(const std::string& verb) {
+  return verb == "answer" || verb == "filter" || verb == "refer" || verb == "pick";
+}
+
+const char* kButtonNames[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+
+extern const char* kStyle;
+extern const char* kScript;
+
+class WebSession {
+ public:
+  WebSession(Session& session, const WebOptions& options)
+      : session_(session), options_(options), token_(NewToken()) {}
+
+  int Run();
+
+ private:
+  // --- the module's thread ---
+  std::optional<std::string> NextCommand();
+  void Ask(const ui::InteractionLog::Question& q);
+  void ServeModal(ui::Form& form);
+  void Inside(ui::Form* form, const std::string& line);
+
+  // --- the server's threads ---
+  void Routes(httplib::Server& server);
+  bool Authorized(const httplib::Request& req) const;
+  // Hands a command to the module and waits until it ran or asks something; "" when accepted.
+  std::string Post(const std::string& line);
+  void WaitParked(std::unique_lock<std::mutex>& lock);
+  std::string Page(const std::string& nonce);
+  std::string Fragment(const std::string& refusal);
+  std::string Question(const ui::InteractionLog::Question& q);
+  std::string Transcript();
+
+  Session& session_;
+  WebOptions options_;
+  std::string token_;
+
+  std::mutex requests_;  // one request at a time reaches the module
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::string> inbox_;
+  bool parked_ = false;  // the module's thread waits for a command
+  bool stopping_ = false;
+  std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
+  std::vector<ui::Form*> modalForms_;
+  std::string output_;  // what the last command printed
+
+  // The commands as a script that replays them: answers and modal blocks come before the command
+  // that asked for them, as a script queues them.
+  std::vector<std::string> script_;
+  std::vector<std::vector<std::string>> frames_;  // the lines gathered for each running command
+};
+
+std::optional<std::string> WebSession::NextCommand() {
+  std::unique_lock<std::mutex> lock(m_);
+  parked_ = true;
+  cv_.notify_all();
+  cv_.wait(lock, [&] { return !inbox_.empty() || stopping_; });
+  parked_ = false;
+  if (inbox_.empty()) return std::nullopt;
+  std::string line = std::move(inbox_.front());
+  inbox_.pop_front();
+  return line;
+}
+
+void WebSession::Inside(ui::Form* form, const std::string& line) {
+  frames_.emplace_back();
+  session_.ExecuteInside(form, line);
+  auto pre = std::move(frames_.back());
+  frames_.pop_back();
+  auto& into = frames_.empty() ? script_ : frames_.back();
+  into.insert(into.end(), pre.begin(), pre.end());
+  into.push_back(line);
+}
+
+void WebSession::Ask(const ui::InteractionLog::Question& q) {
+  if (stopping_) return;
+  if (com::AsciiLower(q.kind) == "modal") {
+    ui::Interactions().QueueModal(q.target, [this](ui::Form& form) { ServeModal(form); });
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    asking_.push_back(q);
+  }
+  auto answered = [&] {
+    for (const auto& p : ui::Interactions().Pending())
+      if (ui::SameText(p.kind, q.kind)) return true;
+    return false;
+  };
+  while (!answered()) {
+    auto line = NextCommand();
+    if (!line) break;
+    Inside(nullptr, *line);
+  }
+  std::lock_guard<std::mutex> lock(m_);
+  asking_.pop_back();
+}
+
+void WebSession::ServeModal(ui::Form& form) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    asking_.push_back({"modal", form.Name(), "", 0});
+    modalForms_.push_back(&form);
+  }
+  frames_.emplace_back();
+  while (form.Loaded() && form.Visible()) {
+    auto line = NextCommand();
+    if (!line) break;
+    Inside(&form, *line);
+  }
+  auto lines = std::move(frames_.back());
+  frames_.pop_back();
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    asking_.pop_back();
+    modalForms_.pop_back();
+  }
+  if (lines.empty()) return;
+  auto& into = frames_.empty() ? script_ : frames_.back();
+  // A block inside another block is written on one line.
+  if (frames_.size() > 1) {
+    std::string one = "modal " + form.Name() + " {";
+    for (size_t i = 0; i < lines.size(); ++i) one += (i ? "; " : " ") + lines[i];
+    into.push_back(one + " }");
+  } else {
+    into.push_back("modal " + form.Name() + " {");
+    for (const auto& l : lines) into.push_back("  " + l);
+    into.push_back("}");
+  }
+}
+
+bool WebSession::Authorized(const httplib::Request& req) const {
+  std::string given = req.has_header("X-Caportal-Token") ? req.get_header_value("X-Caportal-Token")
+                                                         : req.get_param_value("token");
+  return SameToken(given, token_);
+}
+
+void WebSession::WaitParked(std::unique_lock<std::mutex>& lock) {
+  cv_.wait(lock, [&] { return (parked_ && inbox_.empty()) || stopping_; });
+}
+
+std::string WebSession::Post(const std::string& raw) {
+  std::string line = com::TrimSpace(raw);
+  if (line.find_first_of("\r\n") != std::string::npos) return "one command at a time";
+  auto words = Words(line);
+  if (words.empty()) return "no command";
+  const std::string verb = com::AsciiLower(words[0]);
+  if (verb == "sql") return "the sql command is not offered in the page";
+  if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
+    return "the " + verb + " command belongs to scripts";
+  std::unique_lock<std::mutex> lock(m_);
+  WaitParked(lock);
+  if (stopping_) return "the portal has ended";
+  const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
+  if (question && !IsAnswer(verb)) return "answer the open window first";
+  if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
+  Tee().Take();
+  inbox_.push_back(line);
+  cv_.notify_all();
+  WaitParked(lock);
+  output_ = Tee().Take();
+  return "";
+}
+
+std::string WebSession::Question(const ui::InteractionLog::Question& q) {
+  std::string out = "<div class=\"overlay\"><div class=\"dialog\" data-kind=\"" + HtmlEscape(q.kind) + "\">";
+  if (com::AsciiLower(q.kind) == "msgbox") {
+    std::string prompt = HtmlEscape(q.prompt);
+    for (size_t at = 0; (at = prompt.find('\n', at)) != std::string::npos; at += 4) prompt.replace(at, 1, "<br>");
+    out += "<div class=\"title\">" + HtmlEscape(q.target) + "</div><div class=\"prompt\">" + prompt + "</div><div class=\"buttons\">";
+    for (int b : ui::MessageBoxButtons(q.flags))
+      out += "<button data-cmd=\"answer " + std::string(kButtonNames[b]) + "\"" +
+             (b == ui::MessageBoxDefault(q.flags) ? " class=\"default\"" : "") + ">" + kButtonNames[b] + "</button>";
+    return out + "</div></div></div>";
+  }
+  const std::string cmd = AnswerCommand(q.kind);
+  const std::string hint = com::AsciiLower(q.kind) == "filter" ? "key=value key=low..high ..."
+                           : com::AsciiLower(q.kind) == "refer" ? "the value chosen"
+                                                                 : "the answer (a file name, a value, or FIELD=value ...)";
+  out += "<div class=\"title\">" + HtmlEscape(q.kind + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
+  out += "<form class=\"answer\" data-set=\"" + HtmlEscape(cmd) + "\"><input name=\"value\" placeholder=\"" + HtmlEscape(hint) +
+         "\" autofocus><div class=\"buttons\"><button type=\"submit\">OK</button><button type=\"button\" data-cmd=\"" +
+         HtmlEscape(cmd + " cancel") + "\">Cancel</button></div></form>";
+  return out + "</div></div>";
+}
+
+std::string WebSession::Fragment(const std::string& refusal) {
+  // Runs while the module's thread is parked: the forms do not change under the render.
+  std::string out = "<header><b>" + HtmlEscape(options_.banner) + "</b>" +
+                    "<a href=\"transcript.cas?token=" + token_ + "\" download=\"session.cas\">session as a script</a>" +
+                    "<button data-quit>quit</button></header><nav class=\"menu\"><div class=\"head\">menu</div>";
+  for (const auto& code : session_.MenuCodes())
+    out += "<button data-cmd=\"menu " + HtmlEscape(code) + "\">" + HtmlEscape(code) + "</button>";
+  out += "</nav><main>";
+  std::vector<ui::Form*> modal;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    modal = modalForms_;
+  }
+  auto isModal = [&](ui::Form* f) { return std::find(modal.begin(), modal.end(), f) != modal.end(); };
+  ui::Form* front = nullptr;
+  out += "<div class=\"forms\">";
+  for (ui::Form* f : ui::LoadedForms()) {
+    if (!f->Visible() || isModal(f)) continue;
+    front = f;
+  }
+  for (ui::Form* f : ui::LoadedForms()) {
+    if (!f->Visible() || isModal(f)) continue;
+    out += std::string("<span class=\"open") + (f == front ? " front" : "") + "\">" + HtmlEscape(f->Caption().empty() ? f->Name() : f->Caption()) +
+           " <button data-cmd=\"close " + HtmlEscape(ui::CommandWord(f->Name())) + "\" title=\"close\">&times;</button></span>";
+  }
+  out += "</div>";
+  if (!refusal.empty()) out += "<div class=\"refused\">" + HtmlEscape(refusal) + "</div>";
+  if (front) out += ui::RenderHtml(*front);
+  std::vector<ui::InteractionLog::Question> asking;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    asking = asking_;
+  }
+  if (!asking.empty()) {
+    const auto& q = asking.back();
+    if (com::AsciiLower(q.kind) == "modal" && !modal.empty())
+      out += "<div class=\"overlay\">" + ui::RenderHtml(*modal.back()) + "</div>";
+    else if (com::AsciiLower(q.kind) != "modal")
+      out += Question(q);
+  }
+  out += "<form class=\"command\" data-set=\"\"><input name=\"value\" placeholder=\"a portal command (help lists them)\"></form>";
+  out += "<pre class=\"output\">" + HtmlEscape(output_) + "</pre>";
+  const auto jobs = OutputFiles();
+  if (!jobs.empty()) {
+    out += "<div class=\"downloads\"><div class=\"head\">outputs</div>";
+    for (size_t i = 0; i < jobs.size(); ++i)
+      out += "<a href=\"download?job=" + std::to_string(i) + "&amp;token=" + token_ + "\">" + HtmlEscape(jobs[i].label) + "</a>";
+    out += "</div>";
+  }
+  return out + "</main>";
+}
+
+std::string WebSession::Page(const std::string& nonce) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
+         std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
+         "\">const TOKEN=\"" + token_ + "\";" + kScript + "</script></body></html>";
+}
+
+std::string WebSession::Transcript() {
+  std::string out =
+      "# The commands of a session in the browser; answers and modal blocks stand before the command that\n"
+      "# asked for them. Replay: caportal --db DIR --script FILE\n";
+  for (const auto& l : script_) out += l + "\n";
+  return out;
+}
+
+void WebSession::Routes(httplib::Server& server) {
+  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // Loopback only, and only with the session's token.
+    if (req.remote_addr.rfind("127.", 0) != 0 && req.remote_addr != "::1") {
+      res.status = 403;
+      res.set_content("refused: not from this machine", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!Authorized(req)) {
+      res.status = 403;
+      res.set_content("refused: the session token is missing or wrong", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  auto locked = [this](auto body) {
+    return [this, body](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> one(requests_);
+      body(req, res);
+    };
+  };
+  server.Get("/", locked([this](const httplib::Request&, httplib::Response& res) {
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      WaitParked(lock);
+    }
+    const std::string nonce = NewToken();
+    const std::string page = Page(nonce);
+    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; script-src 'nonce-" + nonce +
+                                                  "'; connect-src 'self'; form-action 'none'; base-uri 'none'");
+    res.set_content(page, "text/html; charset=utf-8");
+  }));
+  server.Get("/state", locked([this](const httplib::Request&, httplib::Response& res) {
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      WaitParked(lock);
+    }
+    res.set_content(Fragment(""), "text/html; charset=utf-8");
+  }));
+  server.Post("/command", locked([this](const httplib::Request& req, httplib::Response& res) {
+    std::string refusal = Post(req.body);
+    if (!refusal.empty()) res.status = 409;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      WaitParked(lock);
+    }
+    res.set_content(Fragment(refusal), "text/html; charset=utf-8");
+  }));
+  server.Get("/transcript.cas", locked([this](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock<std::mutex> lock(m_);
+    WaitParked(lock);
+    res.set_header("Content-Disposition", "attachment; filename=\"session.cas\"");
+    res.set_content(Transcript(), "text/plain; charset=utf-8");
+  }));
+  server.Get("/download", locked([](const httplib::Request& req, httplib::Response& res) {
+    const auto jobs = OutputFiles();
+    size_t i = 0;
+    try {
+      i = std::stoul(req.get_param_value("job"));
+    } catch (const std::exception&) {
+      i = jobs.size();
+    }
+    std::ifstream in(i < jobs.size() ? jobs[i].file : std::filesystem::path(), std::ios::binary);
+    if (!in) {
+      res.status = 404;
+      res.set_content("no such output", "text/plain");
+      return;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string name = jobs[i].file.filename().string();
+    for (char& c : name)
+      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    res.set_content(bytes.str(), "application/octet-stream");
+  }));
+  server.Post("/quit", locked([this](const httplib::Request&, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    res.set_content("the portal has ended", "text/plain");
+  }));
+}
+
+int WebSession::Run() {
+  httplib::Server server;
+  Routes(server);
+  server.set_keep_alive_max_count(20);
+  const char* host = "127.0.0.1";
+  int port = options_.port;
+  bool bound = port == 0 ? (port = server.bind_to_any_port(host)) > 0 : server.bind_to_port(host, port);
+  if (!bound) {
+    std::cerr << "caportal: cannot listen on " << host << ":" << options_.port << "\n";
+    return 1;
+  }
+  std::thread listener([&] { server.listen_after_bind(); });
+  std::cout << "The portal is at http://" << host << ":" << port << "/?token=" << token_ << std::endl;
+
+  ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) { Ask(q); });
+  frames_.emplace_back();
+  session_.EnsureStarted();
+  auto pre = std::move(frames_.back());
+  frames_.pop_back();
+  if (!pre.empty()) {
+    script_ = pre;
+    script_.push_back("start");
+  }
+  if (session_.Fatal()) std::cout << "start-up failed; the page shows why until it quits" << std::endl;
+  output_ = Tee().Take();
+  while (auto line = NextCommand()) {
+    frames_.emplace_back();
+    const bool goOn = session_.Execute(*line);
+    auto lines = std::move(frames_.back());
+    frames_.pop_back();
+    script_.insert(script_.end(), lines.begin(), lines.end());
+    script_.push_back(*line);
+    if (!goOn) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  ui::Interactions().SetAsker(nullptr);
+  server.stop();
+  listener.join();
+  return session_.Fatal() ? 1 : 0;
+}
+
+const char* kStyle = R"CSS(
+body{margin:0;font:13px sans-serif;background:#e8e8e8}
+header{display:flex;gap:12px;align-items:center;padding:4px 8px;background:#2d4b73;color:#fff}
+header a{color:#cfe}
+#app{display:block}
+nav.menu{position:fixed;top:30px;left:0;bottom:0;width:110px;overflow:auto;background:#f6f6f6;border-right:1px solid #aaa}
+nav.menu button{display:block;width:100%;text-align:left;border:0;background:none;padding:2px 6px;cursor:pointer}
+nav.menu button:hover{background:#dde}
+.head{font-weight:bold;padding:2px 6px}
+main{margin-left:118px;padding:6px}
+.forms .open{display:inline-block;margin:0 4px 4px 0;padding:2px 6px;background:#ccd;border-radius:3px}
+.forms .open.front{background:#9ab;font-weight:bold}
+.refused{color:#a00;margin:4px 0}
+.form{position:relative;border:1px solid #557;margin:4px 0;overflow:hidden}
+.form .caption{background:#3a6ea5;color:#fff;padding:2px 6px;height:18px}
+.form .inside{position:absolute;top:22px;left:0;right:0;bottom:0}
+.ctl{position:absolute;box-sizing:border-box;margin:0;font:12px sans-serif}
+.ctl .ctl{position:absolute}
+.label{overflow:hidden;white-space:pre-wrap}
+fieldset.frame{border:1px solid #999;padding:0}
+fieldset.frame legend{font-size:12px}
+.tabs .tabrow{height:20px}
+.tabs .tab.current{font-weight:bold;background:#fff}
+.grid table{border-collapse:collapse;table-layout:fixed}
+.grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
+.grid td.current{outline:2px solid #36c}
+.grid td.edit input{width:100%;border:0;background:transparent;font:inherit;box-sizing:border-box}
+.grid tr.total td{font-weight:bold}
+.tree ul{list-style:none;margin:0;padding-left:14px}
+.tree .node.selected{background:#36c;color:#fff}
+.toolbar{display:flex;gap:2px;align-items:center}
+.toolbar .sep{width:8px}
+.toolbar .pic{color:#666;font-size:10px}
+.status{display:flex;gap:4px;border-top:1px solid #999}
+.other{border:1px dashed #aaa;color:#666;font-size:10px;overflow:hidden}
+.overlay{position:fixed;inset:0;background:rgba(0,0,0,.35);display:flex;align-items:center;justify-content:center}
+.overlay .form{background:#f0f0f0}
+.dialog{background:#fff;border:1px solid #333;min-width:320px;max-width:640px;padding:0 0 8px}
+.dialog .title{background:#3a6ea5;color:#fff;padding:3px 8px}
+.dialog .prompt{padding:12px 16px;white-space:normal}
+.dialog .buttons{display:flex;gap:8px;justify-content:flex-end;padding:0 12px}
+.dialog form input{margin:10px 12px;width:90%}
+form.command input{width:60%;margin-top:6px}
+pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;overflow:auto}
+.downloads a{display:block}
+)CSS";
+
+const char* kScript = R"JS(
+(function(){
+const app=document.getElementById('app');
+function word(v){return (v===''||/\s/.test(v))?'"'+v+'"':v;}
+let busy=false;
+function send(cmd){
+  if(busy)return;busy=true;document.body.style.cursor='wait';
+  fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
+    .then(r=>r.text()).then(t=>{app.innerHTML=t;})
+    .finally(()=>{busy=false;document.body.style.cursor='';});
+}
+let clickTimer=null;
+app.addEventListener('click',e=>{
+  const q=e.target.closest('[data-quit]');
+  if(q){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{app.innerHTML='<p>The portal has ended.</p>';});return;}
+  const el=e.target.closest('[data-cmd]');
+  if(!el||el.disabled)return;
+  e.preventDefault();
+  if(el.dataset.dblcmd){
+    if(clickTimer){clearTimeout(clickTimer);clickTimer=null;send(el.dataset.dblcmd);return;}
+    clickTimer=setTimeout(()=>{clickTimer=null;send(el.dataset.cmd);},250);
+    return;
+  }
+  send(el.dataset.cmd);
+});
+app.addEventListener('change',e=>{
+  const el=e.target;
+  if(!el.dataset||el.dataset.set===undefined||el.tagName==='FORM')return;
+  send(el.dataset.set+' '+word(el.value));
+});
+app.addEventListener('submit',e=>{
+  e.preventDefault();
+  const f=e.target,v=f.elements.value.value;
+  send(f.dataset.set===''?v:f.dataset.set+' '+v);
+});
+})();
+)JS";
+
+}  // namespace
+
+std::ostream& WebTranscript() {
+  static std::ostream out(&Tee());
+  return out;
+}
+
+int RunWeb(Session& session, const WebOptions& options) {
+  WebSession web(session, options);
+  return web.Run();
+}
+
+}  // namespace caportal

@@ -1,0 +1,37 @@
+// The portal in a browser: the session's forms served as HTML on the loopback address, every
+// gesture of the page run as the script command it stands for, and every question the module asks
+// (message boxes, modal dialogs, the suite's windows) shown over the page and answered by the
+// person instead of a script's queue.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace caportal {
+
+struct WebOptions {
+  int port = 0;  // 0: any free port
+  std::string banner;  // who is logged in, shown in the page's head
+};
+
+// What print, preview and export wrote, in order.
+struct OutputFile {
+  std::string label;
+  std::filesystem::path file;
+};
+std::vector<OutputFile> OutputFiles();
+
+// The stream a web session's Session writes its transcript to: the terminal, and the page's output
+// panel.
+std::ostream& WebTranscript();
+
+// Serves the session on 127.0.0.1 until the page quits (or the input of the terminal ends): prints
+// the address with its session token, starts the module, then runs the commands the page sends.
+// Returns the program's exit code.
+int RunWeb(Session& session, const WebOptions& options);
+
+}  // namespace caportal
