@@ -81,6 +81,9 @@ class Web : public ::testing::Test {
   // Starts the portal in a browser; false when its address did not appear in time.
   bool StartWeb() {
     pid_ = Spawn({"--db", "co", "--web", "--port", "0"}, "web");
+    return WaitForAddress();
+  }
+  bool WaitForAddress() {
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))");
     for (int i = 0; i < 300; ++i) {
       std::smatch m;
@@ -235,6 +238,40 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   const std::string replay = Script(script->body + "sql select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '03'\n", true);
   EXPECT_NE(replay.find("\n510101\n"), std::string::npos) << replay;
   EXPECT_EQ(replay.find("UNSCRIPTED"), std::string::npos) << replay;
+}
+
+// A modal dialog shows over the page and takes the person's gestures; a box it raises shows over
+// it; the session's script replays the dialog as a modal block.
+TEST_F(Web, AModalDialogIsAnsweredInThePage) {
+  Script("", true);
+  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
+  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  auto r = Command("hsmethod");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("<div class=\"overlay\"><div class=\"form\" data-form=\"frmHSMethodSetup\""), std::string::npos)
+      << r->body;
+  // The gestures of the page run on the dialog.
+  r = Command("click radMethodSetup(0)");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  r = Command("click cmdOK");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("data-cmd=\"answer Yes\""), std::string::npos);
+  EXPECT_NE(r->body.find("data-cmd=\"answer No\""), std::string::npos);
+  r = Command("answer Yes");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("data-form="), std::string::npos);
+  auto c = Client();
+  auto script = c.Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("modal frmHSMethodSetup {\n  click radMethodSetup(0)\n  answer Yes\n  click cmdOK\n}\nhsmethod\n"),
+            std::string::npos)
+      << script->body;
+  EXPECT_EQ(Quit(), 0);
+  const std::string check = Script("sql select cValue from accinformation where cSysID = 'CA' and cName = 'bRLORST'\n");
+  EXPECT_NE(check.find("\n0\n"), std::string::npos) << check;
 }
 
 TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {
