@@ -279,15 +279,17 @@ TEST_F(Loader, NullToEmpty) {
 // A kind that writes the tab's voucher type into lines loaded without one (the sales cost kind
 // with its type read as stored, and a fix-up statement).
 TEST_F(Loader, TheVoucherTypeFixUpRunsOnceOnFreeLinesAndNeverForAVoucher) {
-  ca::frmvofin::KindLoad load = ca::KindLoads().front();
+  ca::frmvofin::KindLoad load;
+  for (const auto& k : ca::KindLoads())
+    if (k.state == 10) load = k;
   load.sql = [](const ca::LoadSelection& s) {
     std::string sql = ca::SalesCostLinesSql(s);
     const std::string typed = "ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype";
     return sql.replace(sql.find(typed), typed.size(), "pl_CO_CA_SPDf.czwvouchertype");
   };
-  load.fixUp = [](const std::string& code, const std::string& period) {
+  load.fixUp = [](const std::string& code, const ca::LoadSelection& s) {
     return "UPDATE pl_CO_CA_SPDf SET czwvouchertype = N'" + code + "' where ctype = N'结转销售成本差异' and iperiod = " +
-           period + " and bbuild = 0";
+           s.period + " and bbuild = 0";
   };
   int updates = 0;
   db::SetTrace([&](const db::TraceEvent& e) { updates += e.original.rfind("UPDATE", 0) == 0; });

@@ -51,7 +51,9 @@ INSERT INTO sfc_resource (ResId, ResCode, Description, ResType, WcId, CostRate) 
 INSERT INTO ca_predf (cprocedureid, cprocedurename, cdeptid) VALUES
   ('P0501', '车削', '05'),
   ('P0502', '铣削', '05'),
-  ('P0601', '装配', '06');
+  ('P0601', '装配', '06'),
+  -- The repair shop is no base cost centre: its lines are shown by process.
+  ('P0701', '设备维修', '07');
 
 INSERT INTO person (cPersonCode, cPersonName, cDepCode, cPersonProp) VALUES
   ('0101', '王总',   '01', '管理人员'),

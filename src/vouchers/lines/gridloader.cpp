@@ -42,10 +42,10 @@ void FillSalesCostLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
   for (int c = 0; c < 4; ++c) g.SetTextMatrix(r, 8 + c, Text(rs, trailing[c]));
 }
 
-// The product receipt variance lines by cost object: the order columns first, then the amount,
-// accounts and summary, the business department and the line id; the specification and the
-// business department are grey on every line.
-void FillProductReceiptLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+// The lines by order (product issue and receipt variances): the order columns first, then the
+// amount, accounts and summary, the business department and the line id; the item's model text and
+// the business department are grey on every line.
+void FillOrderLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
   const char* leading[] = {"iRealCOID", "crdName", "VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"};
   for (int c = 0; c < 8; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
   g.SetCellBackColor(r, 7, kGrey);
@@ -55,6 +55,156 @@ void FillProductReceiptLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
   g.SetCellBackColor(r, 12, kGrey);
   const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
   for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 9 + c, Text(rs, trailing[c]));
+}
+
+// The product issue lines by process: the process and its name as they stand (a process without a
+// name is an error of the load), the amount, accounts and summary, and the grey line id.
+void FillProcessLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+  g.SetTextMatrix(r, 0, com::CStr(rs("csevid")));
+  g.SetTextMatrix(r, 1, com::CStr(rs("cProcedureName")));
+  g.SetTextMatrix(r, 2, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
+  g.SetTextMatrix(r, 6, com::CStr(rs("id")));
+  g.SetCellBackColor(r, 6, kGrey);
+  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
+  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 3 + c, Text(rs, trailing[c]));
+}
+
+// The period's labour, overhead and outsourced processing lines by cost object: version, order and
+// item, the amount, accounts and summary; the item's model text and the line id are grey.
+void FillPeriodCostLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+  const char* leading[] = {"iRealCOID", "COVersion", "VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"};
+  for (int c = 0; c < 8; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
+  g.SetCellBackColor(r, 7, kGrey);
+  g.SetTextMatrix(r, 8, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
+  g.SetTextMatrix(r, 12, com::CStr(rs("id")));
+  g.SetCellBackColor(r, 12, kGrey);
+  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
+  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 9 + c, Text(rs, trailing[c]));
+}
+
+// The descriptive cells of the update variance kinds end with one blank (the bands compare them so).
+void FillWithBlank(ui::SuperGrid& g, db::SuiteRecordset& rs, int r, int first, const std::vector<const char*>& fields) {
+  for (size_t i = 0; i < fields.size(); ++i) g.SetTextMatrix(r, first + static_cast<int>(i), Text(rs, fields[i]) + " ");
+}
+
+// The work-in-process update variance lines: order and item, amount, accounts, summary, line id.
+void FillWipLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+  g.SetTextMatrix(r, 0, Text(rs, "iRealCOID"));
+  FillWithBlank(g, rs, r, 1, {"VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"});
+  g.SetTextMatrix(r, 7, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
+  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
+  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 8 + c, Text(rs, trailing[c]));
+  g.SetTextMatrix(r, 11, com::CStr(rs("id")));
+}
+
+// The inventory update variance lines: the item, amount, accounts, summary and line id.
+void FillInventoryLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+  g.SetTextMatrix(r, 0, Text(rs, "iRealCOID"));
+  FillWithBlank(g, rs, r, 1, {"InvCode", "cInvName", "cInvStd"});
+  g.SetTextMatrix(r, 4, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
+  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
+  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 5 + c, Text(rs, trailing[c]));
+  g.SetTextMatrix(r, 8, com::CStr(rs("id")));
+}
+
+const std::string kLineCols =
+    "pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf."
+    "czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf."
+    "cuser,";
+
+// The cost object's columns of a selection from `t`, the free items included.
+std::string CostObjectCols(const std::string& t) {
+  std::string cols = t + ".iRealCOID," + t + ".cDeptID," + t + ".cDepName,pl_CO_CA_SPDf.COVersion," + t +
+                     ".IdentCode," + t + ".iMORouteSN," + t + ".cMOCode," + t + ".iMOSubSN," + t + ".InvCode," + t +
+                     ".cInvName," + t + ".cInvStd,";
+  for (int i = 1; i <= 10; ++i) cols += t + ".Free" + std::to_string(i) + ",";
+  return cols;
+}
+
+std::string BlankFrees() {
+  std::string blanks;
+  for (int i = 1; i <= 10; ++i) blanks += "'' as  Free" + std::to_string(i) + ",";
+  return blanks;
+}
+
+constexpr const char* kOrderKind =
+    "case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType";
+
+std::string Voucher(const LoadSelection& s) {
+  return s.built ? " AND (pl_CO_CA_SPDf.copernum = '" + SqlEscape(s.copernum) + "')" : "";
+}
+
+// The two order-bound parts of the labour, overhead and outsourced processing selections: own
+// production orders (the id list before the department) and outsourcing orders (after it).
+std::pair<std::string, std::string> PeriodCostParts(const LoadSelection& s, const std::string& typeA,
+                                                    const std::string& typeB) {
+  const std::string dept = SqlEscape(s.dept), built = s.built ? "1" : "0";
+  auto head = [&](const std::string& t) {
+    return "select distinct " + std::string(kOrderKind) + "," + CostObjectCols(t) + kLineCols +
+           " isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from " + t + " inner join  pl_CO_CA_SPDf on " + t +
+           ".iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=";
+  };
+  std::string a = head("Caq_COReal") + "     " + s.period + " and " +
+                  (s.ids.empty() ? "" : "pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ") +
+                  (s.built ? "" : "  Caq_COReal.cDepName=N'" + dept + "' and ") + typeA + built +
+                  " and not (pl_CO_CA_SPDf.cppid is null)" + Voucher(s) + " and isnull(cUsePPID,0)=0) ";
+  std::string b = head("pl_CO_OMCOReal_Cur_v") + s.period + " and " +
+                  (s.built ? "" : "  pl_CO_OMCOReal_Cur_v.cDepName=N'" + dept + "' and ") +
+                  (s.ids.empty() ? "" : "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ") + typeB + built +
+                  " and not (pl_CO_CA_SPDf.cppid is null)" + Voucher(s) + " and cUsePPID=1)";
+  return {a, b};
+}
+
+// One block of the work-in-process update selection, by the cost objects of `t`; its lines end
+// with CR LF.
+std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
+  const std::string nl = "\r\n";
+  std::string sql = (first ? "SELECT DISTINCT " : "     SELECT DISTINCT ") + nl;
+  auto col = [&](const std::string& expr, const std::string& name, const std::string& dflt) {
+    sql += "     ISNULL(" + expr + ", " + dflt + ") AS " + name + ", " + nl;
+  };
+  col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
+  col("pl_CO_CA_SPDf.iOrder", "iOrder", "0");
+  col("pl_CO_CA_SPDf.cType", "cType", "''");
+  sql += "     " + std::string(kOrderKind) + "," + nl;
+  col(t + ".iRealCOID", "iRealCOID", "0");
+  col(t + ".cDeptID", "cDeptID", "''");
+  col(t + ".cDepName", "cDepName", "''");
+  col("pl_CO_CA_SPDf.COVersion", "COVersion", "''");
+  col(t + ".IdentCode", "IdentCode", "''");
+  col(t + ".iMORouteSN", "iMORouteSN", "0");
+  col(t + ".cMOCode", "cMOCode", "''");
+  col(t + ".iMOSubSN", "iMOSubSN", "0");
+  col(t + ".InvCode", "InvCode", "''");
+  col(t + ".cInvName", "cInvName", "''");
+  col(t + ".cInvStd", "cInvStd", "''");
+  for (int i = 1; i <= 10; ++i) col(t + ".Free" + std::to_string(i), "Free" + std::to_string(i), "''");
+  col("pl_CO_CA_SPDf.cppid", "cppid", "''");
+  col("pl_CO_CA_SPDf.iamo", "iamo", "0");
+  col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
+  col("pl_CO_CA_SPDf.iamo", "iamo", "0");
+  col("pl_CO_CA_SPDf.czwvouchertype", "czwvouchertype", "''");
+  sql += "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, " + nl;
+  sql += "     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE "
+         "ISNULL(codee.ccode_name, '') END) AS ccode_name, " + nl;
+  col("pl_CO_CA_SPDf.copernum", "copernum", "''");
+  col("pl_CO_CA_SPDf.id", "id", "0");
+  col("pl_CO_CA_SPDf.bbuild", "bbuild", "0");
+  col("pl_CO_CA_SPDf.bdel", "bdel", "0");
+  col("pl_CO_CA_SPDf.cuser", "cuser", "''");
+  sql += "     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments " + nl;
+  sql += "FROM " + t + " INNER JOIN pl_CO_CA_SPDf ON " + nl;
+  sql += "     " + t + ".iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON " + nl;
+  sql += "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON " + nl;
+  sql += "     pl_CO_CA_SPDf.cledsjtid = codee.ccode " + nl;
+  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " AND " + nl;
+  sql += (s.built ? "" : "  " + t + ".cDepName=N'" + SqlEscape(s.dept) + "' and ") + nl;
+  sql += "     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND " + nl;
+  if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
+  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") AND " + nl;
+  sql += "     NOT (pl_CO_CA_SPDf.cppid IS NULL)" + Voucher(s);
+  sql += first ? " and isnull(cUsePPID,0)=0) " : " and isnull(cUsePPID,0)=1) ";
+  return sql;
 }
 
 }  // namespace
@@ -152,28 +302,197 @@ std::string ProductReceiptLinesSql(const LoadSelection& s) {
   return sql;
 }
 
-std::string ProductReceiptTypeFixUp(const std::string& code, const std::string& period) {
+std::string ProductReceiptTypeFixUp(const std::string& code, const LoadSelection& s) {
   return "update pl_CO_CA_SPDf set czwvouchertype = N'" + SqlEscape(code) + "' Where (pl_CO_CA_SPDf.iperiod = " +
-         period + " and pl_CO_CA_SPDf.cType=N'结转产品入库差异' and not (pl_CO_CA_SPDf.cppid is null) and " +
+         s.period + " and pl_CO_CA_SPDf.cType=N'结转产品入库差异' and not (pl_CO_CA_SPDf.cppid is null) and " +
          " pl_CO_CA_SPDf.cprocedureid in (select cprocedureid from CA_PreDF where bbuild=0 ))";
 }
 
+std::string ProductIssueLinesSql(const LoadSelection& s) {
+  const std::string dept = SqlEscape(s.dept), built = s.built ? "1" : "0";
+  auto head = [&](const std::string& lead) {
+    return "select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, " + lead;
+  };
+  auto joins = [](const std::string& t) {
+    return " isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from " + t + " inner join  pl_CO_CA_SPDf on " + t +
+           ".iRealCOID=pl_CO_CA_SPDf.cppid  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join "
+           "department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode ";
+  };
+  const std::string ids = s.ids.empty() ? "" : "pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
+  const std::string laterIds = s.ids.empty() ? "" : "     " + ids;
+  // Own production orders: the id list before the department.
+  std::string sql = head(std::string(kOrderKind) + "," + CostObjectCols("Caq_COReal")) + kLineCols +
+                    joins("Caq_COReal").substr(1) + " where (pl_CO_CA_SPDf.iperiod=     " + s.period + " and " + ids +
+                    (s.built ? "" : "  Caq_COReal.cDepName=N'" + dept + "' and ") +
+                    "     pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=" + built +
+                    " and not (pl_CO_CA_SPDf.cppid is null)" + Voucher(s) + " and isnull(cUsePPID,0)=0) ";
+  // Outsourcing orders: the department before the id list.
+  sql += " Union " + head(std::string(kOrderKind) + "," + CostObjectCols("pl_CO_OMCOReal_Cur_v")) + kLineCols +
+         joins("pl_CO_OMCOReal_Cur_v") + "where (pl_CO_CA_SPDf.iperiod=" + s.period + " and " +
+         (s.built ? "" : "  pl_CO_OMCOReal_Cur_v.cDepName=N'" + dept + "' and ") + laterIds +
+         "pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=" + built + " and not (pl_CO_CA_SPDf.cppid is null)" +
+         Voucher(s) + " and cUsePPID=1)";
+  // Lines without an order: always by the department code compared with the chosen name.
+  sql += " Union " +
+         head("'' as  VoucherType,'' as  iRealCOID,'' as  cDeptID,'' as  cDepName,pl_CO_CA_SPDf.COVersion,'' as  "
+              "IdentCode,'' as  iMORouteSN,'' as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  "
+              "InvCode,inventory.cInvName as  cInvName,'' as  cInvStd,") +
+         BlankFrees() + kLineCols +
+         " isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on "
+         "pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join inventory   on  inventory.cINvCode = "
+         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where "
+         "(pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + laterIds +
+         "pl_CO_CA_SPDf.cType='结转产品出库差异' and isnull(cDeptid,'') = N'" + dept + "' and bbuild=" + built +
+         " and  isnull(pl_CO_CA_SPDf.cppid,0) =0  " + Voucher(s) + " and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )" +
+         "order by pl_CO_CA_SPDf.cppid";
+  return sql;
+}
+
+std::string ProductIssueProcessLinesSql(const LoadSelection& s) {
+  return "select pl_CO_CA_SPDf.COVersion,ca_predf.cprocedurename,pl_CO_CA_SPDf.csevid,pl_CO_CA_SPDf.iamo,pl_CO_CA_"
+         "SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,"
+         "pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as "
+         "ccomments from department inner join( ca_predf inner join pl_CO_CA_SPDf on ca_predf.cprocedureid = "
+         "pl_CO_CA_SPDf.csevid) on department.cdepcode = ca_predf.cdeptid  where (pl_CO_CA_SPDf.iperiod=" +
+         s.period + " and department.cdepname=N'" + SqlEscape(s.dept) +
+         "'and pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=0 and not (pl_CO_CA_SPDf.csevid is null) ) order by "
+         "pl_CO_CA_SPDf.csevid";
+}
+
+std::string LabourLinesSql(const LoadSelection& s) {
+  auto [a, b] = PeriodCostParts(s, "  pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=",
+                                "pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=");
+  return a + " Union " + b + "order by pl_CO_CA_SPDf.cppid";
+}
+
+std::string OverheadLinesSql(const LoadSelection& s) {
+  auto [a, b] = PeriodCostParts(s, "     pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=",
+                                " pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=");
+  return a + " Union " + b + "order by pl_CO_CA_SPDf.cppid";
+}
+
+std::string OmCostLinesSql(const LoadSelection& s) {
+  auto [a, b] = PeriodCostParts(s, "     pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=",
+                                " pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=");
+  // The department's pending lines of a document without an order, whatever the voucher or list.
+  return a + " Union all  " + b + "  Union all " +
+         "  select distinct V.cVouchName as  VoucherType, '' as  iRealCOID, pl_CO_CA_SPDf.cdeptid as  cDeptID, "
+         "Caq_CostCenter.cDepName  as  cDepName, pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,"
+         " pl_CO_CA_SPDf.cVouchCode as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName "
+         "as  cInvName ,'' as  cInvStd,'' as  Free1,'' as  Free2,"
+         " '' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10,"
+         " pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf."
+         "czwvouchertype,pl_CO_CA_SPDf.copernum,"
+         " pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, "
+         "isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments   "
+         " from   pl_CO_CA_SPDf   left join  Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid "
+         " left join vouchtype V  on V.cVouchType = pl_CO_CA_SPDf.cVouchType  left join inventory   on  "
+         "inventory.cINvCode = pl_CO_CA_SPDf.cInvCode    "
+         "   where (pl_CO_CA_SPDf.iperiod=    " + s.period + "  and  Caq_CostCenter.cDepName=N'" + SqlEscape(s.dept) +
+         "' and      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and "
+         "  isnull(pl_CO_CA_SPDf.cppid,0 ) = 0 and isnull(cUsePPID,0)=0) "
+         "order by pl_CO_CA_SPDf.cppid";
+}
+
+std::string WipUpdateLinesSql(const LoadSelection& s) {
+  return WipBlock(s, "Caq_COReal", true) + "     union " + "\r\n" + WipBlock(s, "pl_CO_OMCOReal_Cur_v", false) +
+         "\r\n" + "ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder ";
+}
+
+std::string InventoryUpdateLinesSql(const LoadSelection& s) {
+  const std::string nl = "\r\n";
+  std::string sql = "SELECT DISTINCT " + nl;
+  for (const char* line :
+       {"     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, ", "     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, ",
+        "     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, ", "     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion,",
+        "     '' AS iRealCOID, ", "     '' AS cDeptID, ", "     '' AS cDepName, ",
+        "     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, ",
+        "     '' AS IdentCode, ", "     '' AS iMORouteSN, ", "     '' AS cMOCode, ", "     '' AS iMOSubSN, ",
+        "     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS InvCode, ", "     ISNULL(inventory.cInvName, '') AS cInvName, ",
+        "     ISNULL(inventory.cInvStd, '') AS cInvStd, "})
+    sql += std::string(line) + nl;
+  for (int i = 1; i <= 10; ++i) sql += "     '' AS Free" + std::to_string(i) + ", " + nl;
+  for (const char* line :
+       {"     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, ", "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, ",
+        "     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, ", "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, ",
+        "     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, ",
+        "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, ",
+        "     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE "
+        "ISNULL(codee.ccode_name, '') END) AS ccode_name, ",
+        "     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, ", "     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, ",
+        "     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, ", "     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, ",
+        "     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, ", "     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments ",
+        "FROM pl_CO_CA_SPDf  ", "     LEFT OUTER JOIN code codeb ON ",
+        "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON ",
+        "     pl_CO_CA_SPDf.cledsjtid = codee.ccode ",
+        " left outer join inventory on pl_CO_CA_SPDf.cInvCode=inventory.cinvcode "})
+    sql += std::string(line) + nl;
+  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " " + nl + "      AND " + nl +
+         "     (pl_CO_CA_SPDf.cType=N'结转存货更新差异') AND " + nl;
+  if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
+  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") " + nl;
+  sql += "     " + Voucher(s) + " and isnull(cUsePPID,0)=0) " + nl + "ORDER BY pl_CO_CA_SPDf.iOrder ";
+  return sql;
+}
+
+std::string OwnOrderTypeFixUp(const std::string& code, const LoadSelection& s, const std::string& typeTest) {
+  return "UPDATE pl_CO_CA_SPDf SET czwvouchertype = N'" + SqlEscape(code) +
+         "' WHERE (pl_CO_CA_SPDf.iperiod = " + s.period +
+         " and pl_CO_CA_SPDf.cppid in (select Caq_COReal.iRealCOID from Caq_COReal  where Caq_COReal.cdepname=N'" +
+         SqlEscape(s.dept) + "') and " + typeTest +
+         " and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and (camoid=N'' ) )";
+}
+
+std::string ProductIssueProcessTypeFixUp(const std::string& code, const LoadSelection& s) {
+  return "update pl_CO_CA_SPDf set czwvouchertype = N'" + SqlEscape(code) + "'  where iperiod=" + s.period +
+         " and cType='结转产品出库差异' and bbuild=0 and not (csevid is null) ";
+}
+
 const std::vector<frmvofin::KindLoad>& KindLoads() {
+  auto ownOrders = [](const char* typeTest) {
+    return [typeTest](const std::string& code, const LoadSelection& s) { return OwnOrderTypeFixUp(code, s, typeTest); };
+  };
   static const std::vector<frmvofin::KindLoad> loads = {
-      {.state = 10, .sql = SalesCostLinesSql, .fill = FillSalesCostLine, .heldFrom = 7, .bandA = 2, .bandB = 3,
-       .bandLast = 6, .captionCol = 2, .fixUp = {}},
-      {.state = 2, .sql = ProductReceiptLinesSql, .fill = FillProductReceiptLine, .heldFrom = 8, .captionCol = 1,
+      {.state = 1, .deptCheck = true, .resetFirst = true,
+       .header = [](frmvofin& f, bool base) { f.SetupSGD1Header(base); }, .sql = ProductIssueLinesSql,
+       .fill = FillOrderLine, .heldFrom = 8, .captionCol = 1,
+       .fixUp = ownOrders("pl_CO_CA_SPDf.cType='结转产品出库差异'")},
+      {.state = 1, .processLayout = true, .deptCheck = true, .resetFirst = true,
+       .header = [](frmvofin& f, bool base) { f.SetupSGD1Header(base); }, .sql = ProductIssueProcessLinesSql,
+       .fill = FillProcessLine, .heldFrom = 2, .captionCol = 0, .fixUp = ProductIssueProcessTypeFixUp},
+      {.state = 2, .sql = ProductReceiptLinesSql, .fill = FillOrderLine, .heldFrom = 8, .captionCol = 1,
        .fixUp = ProductReceiptTypeFixUp},
+      {.state = 4, .resetFirst = true, .header = [](frmvofin& f, bool) { f.SetupSGD4Header(); },
+       .sql = LabourLinesSql, .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 1,
+       .fixUp = ownOrders("pl_CO_CA_SPDf.cType=N'结转本期发生人工费用'")},
+      {.state = 5, .deptCheck = true, .resetFirst = true, .header = [](frmvofin& f, bool) { f.SetupSGD5Header(); },
+       .sql = OverheadLinesSql, .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 1,
+       .fixUp = ownOrders(" pl_CO_CA_SPDf.cType=N'结转本期发生制造费用'")},
+      {.state = 6, .deptCheck = true, .resetFirst = true,
+       .header = [](frmvofin& f, bool) { f.SetupGridOmCostHeader(); }, .sql = OmCostLinesSql,
+       .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 2,
+       .fixUp = ownOrders("pl_CO_CA_SPDf.cType=N'结转本期发生加工费'")},
+      {.state = 7, .sql = WipUpdateLinesSql, .fill = FillWipLine, .heldFrom = 7, .bandA = 6, .bandB = 2,
+       .bandLast = 6, .captionCol = 1, .fixUp = {}},
+      {.state = 8, .pumpEvents = false, .sql = InventoryUpdateLinesSql, .fill = FillInventoryLine, .heldFrom = -1,
+       .bandA = 3, .bandB = 2, .bandLast = 3, .captionCol = 1, .fixUp = {}},
+      {.state = 10, .resetFirst = true, .sql = SalesCostLinesSql, .fill = FillSalesCostLine, .heldFrom = 7,
+       .bandA = 2, .bandB = 3, .bandLast = 6, .captionCol = 2, .fixUp = {}},
   };
   return loads;
 }
 
-void frmvofin::GRIDshow(int16_t state) {
-  const KindLoad* load = nullptr;
-  for (const KindLoad& k : KindLoads())
-    if (k.state == state) load = &k;
-  RunLoad(state, load);
+namespace {
+
+const frmvofin::KindLoad* FindLoad(int16_t state, bool processLayout) {
+  for (const frmvofin::KindLoad& k : KindLoads())
+    if (k.state == state && k.processLayout == processLayout) return &k;
+  return nullptr;
 }
+
+}  // namespace
+
+void frmvofin::GRIDshow(int16_t state) { RunLoad(state, FindLoad(state, false)); }
 
 void frmvofin::RunLoad(int16_t state, const KindLoad* load) {
   m_SyncVoucherType = false;
@@ -184,8 +503,9 @@ void frmvofin::RunLoad(int16_t state, const KindLoad* load) {
   FinishGridLoad(state);
 }
 
-bool frmvofin::LoadKind(const KindLoad& load) {
-  const VoucherKind* kind = KindByState(load.state);
+bool frmvofin::LoadKind(const KindLoad& given) {
+  const KindLoad* load = &given;
+  const VoucherKind* kind = KindByState(load->state);
   if (!kind) com::Raise(5, "", Name());
   ui::SuperGrid& g = GridOf(*kind);
   const std::string title = GetText(kLoadTitleKey);
@@ -195,26 +515,50 @@ bool frmvofin::LoadKind(const KindLoad& load) {
     return false;
   };
 
-  // Reset, then let pending events through once before the selection is read.
+  // Let pending events through once (a kind emptied first does that before).
   if (!step([&] {
-        g.SetRows(1);
-        ui::DoEvents();
+        if (load->resetFirst && !load->header) g.SetRows(1);
+        if (load->pumpEvents) ui::DoEvents();
       }))
     return false;
 
   LoadSelection sel;
+  // A department that no cost centre carries ends the load here: the grid keeps what it shows.
+  bool known = true;
+  if (!step([&] {
+        if (*kind->deptCombo) {
+          ui::SuiteComboBox& dept = ComboByName(kind->deptCombo);
+          sel.dept = dept.List(dept.ListIndex());
+        }
+        sel.base = true;
+        if (!load->deptCheck || (load->state == 1 && sel.dept.empty())) return;  // none: the order layout
+        if (!G().gSuiteDb) com::Raise(91, "", Name());
+        auto rs = G().gSuiteDb->Query("select cProperty as bIsBaseDep from caq_costcenter where cDepName=N'" +
+                                      SqlEscape(sel.dept) + "'");
+        known = !(rs->Eof() && rs->Bof());
+        if (known) sel.base = com::CDbl((*rs)("bIsBaseDep")) == 1;
+        rs->Close();
+      }))
+    return false;
+  if (!known) {
+    SetMousePointer(0);
+    m_SyncVoucherType = true;
+    return false;
+  }
+  if (load->state == 1 && !load->processLayout && !sel.base) load = FindLoad(1, true);
+
   std::string sql;
   if (!step([&] {
+        if (load->header) {
+          g.SetRows(1);
+          load->header(*this, sel.base);
+        }
         sel.period = PeriodText(Combo3.List(Combo3.ListIndex()));
         sel.copernum = copernum;
         sel.built = !text::Trim(copernum).empty();
         const std::string ids = text::Trim(sIDs);
         sel.ids = ids.empty() ? "" : CheckedLineIds(ids);
-        if (*kind->deptCombo) {
-          ui::SuiteComboBox& dept = ComboByName(kind->deptCombo);
-          sel.dept = dept.List(dept.ListIndex());
-        }
-        sql = load.sql(sel);
+        sql = load->sql(sel);
       }))
     return false;
 
@@ -239,17 +583,17 @@ bool frmvofin::LoadKind(const KindLoad& load) {
     for (int r = 1; !rs->Eof(); ++r) {
       if (!step([&] {
             g.SetRows(r + 1);
-            load.fill(g, *rs, r);
+            load->fill(g, *rs, r);
             com::Variant user = (*rs)("cuser");
-            if (com::CStr(NullToEmpty(user)) != "")
-              for (int c = load.heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGrey);
+            if (load->heldFrom >= 0 && com::CStr(NullToEmpty(user)) != "")
+              for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGrey);
             if ((*rs)("czwvouchertype").IsNull()) lineWithoutType = true;
-            if (load.bandA >= 0) {
+            if (load->bandA >= 0) {
               long colour = band;
-              if (r > 1 && !(g.TextMatrix(r, load.bandA) == g.TextMatrix(r - 1, load.bandA) &&
-                             g.TextMatrix(r, load.bandB) == g.TextMatrix(r - 1, load.bandB)))
+              if (r > 1 && !(g.TextMatrix(r, load->bandA) == g.TextMatrix(r - 1, load->bandA) &&
+                             g.TextMatrix(r, load->bandB) == g.TextMatrix(r - 1, load->bandB)))
                 colour = band == kBandA ? kBandB : kBandA;
-              for (int c = 1; c <= load.bandLast; ++c) g.SetCellBackColor(r, c, colour);
+              for (int c = 1; c <= load->bandLast; ++c) g.SetCellBackColor(r, c, colour);
               band = colour;
             }
             rs->MoveNext();
@@ -264,13 +608,13 @@ bool frmvofin::LoadKind(const KindLoad& load) {
   ui::SuiteComboBox& types = ComboByName(kind->voucherTypeCombo);
   if (hasRecords && !step([&] {
         if (lineWithoutType) {
-          if (!load.fixUp || sel.built) return;
+          if (!load->fixUp || sel.built) return;
           bool free = false;
           for (rs->MoveFirst(); !rs->Eof() && !free; rs->MoveNext())
             free = com::CStr(NormalizeValue((*rs)("cuser"))).empty() && !com::CBool((*rs)("bdel"));
           const std::string code = VoucherTypeCode(types.List(types.ListIndex()));
           if (!free || code.empty()) return;
-          G().gSuiteDb->Execute(load.fixUp(code, sel.period) +
+          G().gSuiteDb->Execute(load->fixUp(code, sel) +
                                     " and isnull(cuser, '') = '' and isnull(bdel, 0) = 0",
                                 128);
           return;
@@ -288,13 +632,18 @@ bool frmvofin::LoadKind(const KindLoad& load) {
   if (!step([&] {
         rs->Close();
         if (g.Rows() <= 1) return;
-        const int amount = g.Cols() - kind->offset;
+        const int amount = g.Cols() - (load->processLayout ? kind->processOffset : kind->offset);
         double sum = 0;
         for (int i = 1; i < g.Rows(); ++i) sum += com::Val(com::Variant(g.TextMatrix(i, amount)));
-        g.AddRow("");
+        const std::string total = com::CStr(com::Format(com::Variant(sum), G().gMoneyFormat));
+        if (load->processLayout) {
+          g.AddRow(GetText(kTotalKey) + "\t\t" + total);
+        } else {
+          g.AddRow("");
+          g.SetTextMatrix(g.Rows() - 1, load->captionCol, GetText(kTotalKey));
+          g.SetTextMatrix(g.Rows() - 1, amount, total);
+        }
         const int last = g.Rows() - 1;
-        g.SetTextMatrix(last, load.captionCol, GetText(kTotalKey));
-        g.SetTextMatrix(last, amount, com::CStr(com::Format(com::Variant(sum), G().gMoneyFormat)));
         g.SetRow(last);
         for (int c = 0; c < g.Cols(); ++c) {
           g.SetCol(c);

@@ -230,3 +230,328 @@ select coutid, cdept_id, citem_id, ccus_id, csup_id, cperson_id, citem_class, md
 ====
 #! translate-only
 update cadata_001..GL_CAInterface_WS1 set md = -2000 where (coutsysname=N'CA' and cbill=N'演示' and ioutperiod = 1) and coutno_id =N'CA2026010001' and ccode=N'140402' and ioutperiod =1 and mc=0 and coutid=N'B9001'
+====
+# The voucher line form's other kinds: whether a department is a base cost centre
+select cProperty as bIsBaseDep from caq_costcenter where cDepName=N'机修车间'
+====
+# The product issue variance lines by order (pending of a cost centre; one voucher's built lines of
+# a list of ids), by process, and the missing voucher type of each
+select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser,isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where (pl_CO_CA_SPDf.iperiod=     1 and   Caq_COReal.cDepName=N'机加工车间' and      pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and isnull(cUsePPID,0)=0)  Union select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode where (pl_CO_CA_SPDf.iperiod=1 and   pl_CO_OMCOReal_Cur_v.cDepName=N'机加工车间' and pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and cUsePPID=1) Union select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, '' as  VoucherType,'' as  iRealCOID,'' as  cDeptID,'' as  cDepName,pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,'' as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName as  cInvName,'' as  cInvStd,'' as  Free1,'' as  Free2,'' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join inventory   on  inventory.cINvCode = pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where (pl_CO_CA_SPDf.iperiod=1 and    pl_CO_CA_SPDf.cType='结转产品出库差异' and isnull(cDeptid,'') = N'机加工车间' and bbuild=0 and  isnull(pl_CO_CA_SPDf.cppid,0) =0   and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )order by pl_CO_CA_SPDf.cppid
+====
+select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser,isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where (pl_CO_CA_SPDf.iperiod=     1 and pl_CO_CA_SPDf.ID IN (1,2,3) AND      pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0)  Union select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid  left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode where (pl_CO_CA_SPDf.iperiod=1 and      pl_CO_CA_SPDf.ID IN (1,2,3) AND pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and cUsePPID=1) Union select distinct T.cDepName as BusDepName , pl_CO_CA_SPDf.crdcode, Rd_Style.crdName, '' as  VoucherType,'' as  iRealCOID,'' as  cDeptID,'' as  cDepName,pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,'' as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName as  cInvName,'' as  cInvStd,'' as  Free1,'' as  Free2,'' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join inventory   on  inventory.cINvCode = pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where (pl_CO_CA_SPDf.iperiod=1 and      pl_CO_CA_SPDf.ID IN (1,2,3) AND pl_CO_CA_SPDf.cType='结转产品出库差异' and isnull(cDeptid,'') = N'O''Brien' and bbuild=1 and  isnull(pl_CO_CA_SPDf.cppid,0) =0   AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )order by pl_CO_CA_SPDf.cppid
+====
+select pl_CO_CA_SPDf.COVersion,ca_predf.cprocedurename,pl_CO_CA_SPDf.csevid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from department inner join( ca_predf inner join pl_CO_CA_SPDf on ca_predf.cprocedureid = pl_CO_CA_SPDf.csevid) on department.cdepcode = ca_predf.cdeptid  where (pl_CO_CA_SPDf.iperiod=1 and department.cdepname=N'机修车间'and pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=0 and not (pl_CO_CA_SPDf.csevid is null) ) order by pl_CO_CA_SPDf.csevid
+====
+UPDATE pl_CO_CA_SPDf SET czwvouchertype = N'记' WHERE (pl_CO_CA_SPDf.iperiod = 1 and pl_CO_CA_SPDf.cppid in (select Caq_COReal.iRealCOID from Caq_COReal  where Caq_COReal.cdepname=N'机加工车间') and pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and (camoid=N'' ) ) and isnull(cuser, '') = '' and isnull(bdel, 0) = 0
+====
+update pl_CO_CA_SPDf set czwvouchertype = N'记'  where iperiod=1 and cType='结转产品出库差异' and bbuild=0 and not (csevid is null)  and isnull(cuser, '') = '' and isnull(bdel, 0) = 0
+====
+# The labour, overhead and outsourced processing lines of the period
+select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=     1 and   Caq_COReal.cDepName=N'机加工车间' and   pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and isnull(cUsePPID,0)=0)  Union select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=1 and   pl_CO_OMCOReal_Cur_v.cDepName=N'机加工车间' and pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and cUsePPID=1)order by pl_CO_CA_SPDf.cppid
+====
+select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=     1 and pl_CO_CA_SPDf.ID IN (1,2,3) AND   pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0)  Union select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=1 and      pl_CO_CA_SPDf.ID IN (1,2,3) AND pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and cUsePPID=1)order by pl_CO_CA_SPDf.cppid
+====
+select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=     1 and pl_CO_CA_SPDf.ID IN (44,45) AND   Caq_COReal.cDepName=N'机加工车间' and      pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and isnull(cUsePPID,0)=0)  Union select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=1 and   pl_CO_OMCOReal_Cur_v.cDepName=N'机加工车间' and      pl_CO_CA_SPDf.ID IN (44,45) AND  pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and cUsePPID=1)order by pl_CO_CA_SPDf.cppid
+====
+select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=     1 and   Caq_COReal.cDepName=N'机加工车间' and      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and isnull(cUsePPID,0)=0)  Union all  select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=1 and   pl_CO_OMCOReal_Cur_v.cDepName=N'机加工车间' and  pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and not (pl_CO_CA_SPDf.cppid is null) and cUsePPID=1)  Union all   select distinct V.cVouchName as  VoucherType, '' as  iRealCOID, pl_CO_CA_SPDf.cdeptid as  cDeptID, Caq_CostCenter.cDepName  as  cDepName, pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN, pl_CO_CA_SPDf.cVouchCode as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName as  cInvName ,'' as  cInvStd,'' as  Free1,'' as  Free2, '' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10, pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum, pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments    from   pl_CO_CA_SPDf   left join  Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid  left join vouchtype V  on V.cVouchType = pl_CO_CA_SPDf.cVouchType  left join inventory   on  inventory.cINvCode = pl_CO_CA_SPDf.cInvCode       where (pl_CO_CA_SPDf.iperiod=    1  and  Caq_CostCenter.cDepName=N'机加工车间' and      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and   isnull(pl_CO_CA_SPDf.cppid,0 ) = 0 and isnull(cUsePPID,0)=0) order by pl_CO_CA_SPDf.cppid
+====
+select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,Caq_COReal.iRealCOID,Caq_COReal.cDeptID,Caq_COReal.cDepName,pl_CO_CA_SPDf.COVersion,Caq_COReal.IdentCode,Caq_COReal.iMORouteSN,Caq_COReal.cMOCode,Caq_COReal.iMOSubSN,Caq_COReal.InvCode,Caq_COReal.cInvName,Caq_COReal.cInvStd,Caq_COReal.Free1,Caq_COReal.Free2,Caq_COReal.Free3,Caq_COReal.Free4,Caq_COReal.Free5,Caq_COReal.Free6,Caq_COReal.Free7,Caq_COReal.Free8,Caq_COReal.Free9,Caq_COReal.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from Caq_COReal inner join  pl_CO_CA_SPDf on Caq_COReal.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=     1 and pl_CO_CA_SPDf.ID IN (1,2,3) AND      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0)  Union all  select distinct case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,pl_CO_OMCOReal_Cur_v.iRealCOID,pl_CO_OMCOReal_Cur_v.cDeptID,pl_CO_OMCOReal_Cur_v.cDepName,pl_CO_CA_SPDf.COVersion,pl_CO_OMCOReal_Cur_v.IdentCode,pl_CO_OMCOReal_Cur_v.iMORouteSN,pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_OMCOReal_Cur_v.InvCode,pl_CO_OMCOReal_Cur_v.cInvName,pl_CO_OMCOReal_Cur_v.cInvStd,pl_CO_OMCOReal_Cur_v.Free1,pl_CO_OMCOReal_Cur_v.Free2,pl_CO_OMCOReal_Cur_v.Free3,pl_CO_OMCOReal_Cur_v.Free4,pl_CO_OMCOReal_Cur_v.Free5,pl_CO_OMCOReal_Cur_v.Free6,pl_CO_OMCOReal_Cur_v.Free7,pl_CO_OMCOReal_Cur_v.Free8,pl_CO_OMCOReal_Cur_v.Free9,pl_CO_OMCOReal_Cur_v.Free10,pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum,pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_OMCOReal_Cur_v inner join  pl_CO_CA_SPDf on pl_CO_OMCOReal_Cur_v.iRealCOID=pl_CO_CA_SPDf.cppid where (pl_CO_CA_SPDf.iperiod=1 and      pl_CO_CA_SPDf.ID IN (1,2,3) AND  pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=1 and not (pl_CO_CA_SPDf.cppid is null) AND (pl_CO_CA_SPDf.copernum = 'V''1') and cUsePPID=1)  Union all   select distinct V.cVouchName as  VoucherType, '' as  iRealCOID, pl_CO_CA_SPDf.cdeptid as  cDeptID, Caq_CostCenter.cDepName  as  cDepName, pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN, pl_CO_CA_SPDf.cVouchCode as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName as  cInvName ,'' as  cInvStd,'' as  Free1,'' as  Free2, '' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10, pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf.czwvouchertype,pl_CO_CA_SPDf.copernum, pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments    from   pl_CO_CA_SPDf   left join  Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid  left join vouchtype V  on V.cVouchType = pl_CO_CA_SPDf.cVouchType  left join inventory   on  inventory.cINvCode = pl_CO_CA_SPDf.cInvCode       where (pl_CO_CA_SPDf.iperiod=    1  and  Caq_CostCenter.cDepName=N'O''Brien' and      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and   isnull(pl_CO_CA_SPDf.cppid,0 ) = 0 and isnull(cUsePPID,0)=0) order by pl_CO_CA_SPDf.cppid
+====
+# The work-in-process and inventory update variance lines (duplicate result names, the first wins)
+SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,
+     ISNULL(Caq_COReal.iRealCOID, 0) AS iRealCOID, 
+     ISNULL(Caq_COReal.cDeptID, '') AS cDeptID, 
+     ISNULL(Caq_COReal.cDepName, '') AS cDepName, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion, 
+     ISNULL(Caq_COReal.IdentCode, '') AS IdentCode, 
+     ISNULL(Caq_COReal.iMORouteSN, 0) AS iMORouteSN, 
+     ISNULL(Caq_COReal.cMOCode, '') AS cMOCode, 
+     ISNULL(Caq_COReal.iMOSubSN, 0) AS iMOSubSN, 
+     ISNULL(Caq_COReal.InvCode, '') AS InvCode, 
+     ISNULL(Caq_COReal.cInvName, '') AS cInvName, 
+     ISNULL(Caq_COReal.cInvStd, '') AS cInvStd, 
+     ISNULL(Caq_COReal.Free1, '') AS Free1, 
+     ISNULL(Caq_COReal.Free2, '') AS Free2, 
+     ISNULL(Caq_COReal.Free3, '') AS Free3, 
+     ISNULL(Caq_COReal.Free4, '') AS Free4, 
+     ISNULL(Caq_COReal.Free5, '') AS Free5, 
+     ISNULL(Caq_COReal.Free6, '') AS Free6, 
+     ISNULL(Caq_COReal.Free7, '') AS Free7, 
+     ISNULL(Caq_COReal.Free8, '') AS Free8, 
+     ISNULL(Caq_COReal.Free9, '') AS Free9, 
+     ISNULL(Caq_COReal.Free10, '') AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM Caq_COReal INNER JOIN pl_CO_CA_SPDf ON 
+     Caq_COReal.iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 AND 
+  Caq_COReal.cDepName=N'机加工车间' and 
+     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND 
+     (bbuild = 0) AND 
+     NOT (pl_CO_CA_SPDf.cppid IS NULL) and isnull(cUsePPID,0)=0)      union 
+     SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,
+     ISNULL(pl_CO_OMCOReal_Cur_v.iRealCOID, 0) AS iRealCOID, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cDeptID, '') AS cDeptID, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cDepName, '') AS cDepName, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.IdentCode, '') AS IdentCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.iMORouteSN, 0) AS iMORouteSN, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cMOCode, '') AS cMOCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.iMOSubSN, 0) AS iMOSubSN, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.InvCode, '') AS InvCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cInvName, '') AS cInvName, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cInvStd, '') AS cInvStd, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free1, '') AS Free1, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free2, '') AS Free2, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free3, '') AS Free3, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free4, '') AS Free4, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free5, '') AS Free5, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free6, '') AS Free6, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free7, '') AS Free7, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free8, '') AS Free8, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free9, '') AS Free9, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free10, '') AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM pl_CO_OMCOReal_Cur_v INNER JOIN pl_CO_CA_SPDf ON 
+     pl_CO_OMCOReal_Cur_v.iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 AND 
+  pl_CO_OMCOReal_Cur_v.cDepName=N'机加工车间' and 
+     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND 
+     (bbuild = 0) AND 
+     NOT (pl_CO_CA_SPDf.cppid IS NULL) and isnull(cUsePPID,0)=1) 
+ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder 
+====
+SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,
+     ISNULL(Caq_COReal.iRealCOID, 0) AS iRealCOID, 
+     ISNULL(Caq_COReal.cDeptID, '') AS cDeptID, 
+     ISNULL(Caq_COReal.cDepName, '') AS cDepName, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion, 
+     ISNULL(Caq_COReal.IdentCode, '') AS IdentCode, 
+     ISNULL(Caq_COReal.iMORouteSN, 0) AS iMORouteSN, 
+     ISNULL(Caq_COReal.cMOCode, '') AS cMOCode, 
+     ISNULL(Caq_COReal.iMOSubSN, 0) AS iMOSubSN, 
+     ISNULL(Caq_COReal.InvCode, '') AS InvCode, 
+     ISNULL(Caq_COReal.cInvName, '') AS cInvName, 
+     ISNULL(Caq_COReal.cInvStd, '') AS cInvStd, 
+     ISNULL(Caq_COReal.Free1, '') AS Free1, 
+     ISNULL(Caq_COReal.Free2, '') AS Free2, 
+     ISNULL(Caq_COReal.Free3, '') AS Free3, 
+     ISNULL(Caq_COReal.Free4, '') AS Free4, 
+     ISNULL(Caq_COReal.Free5, '') AS Free5, 
+     ISNULL(Caq_COReal.Free6, '') AS Free6, 
+     ISNULL(Caq_COReal.Free7, '') AS Free7, 
+     ISNULL(Caq_COReal.Free8, '') AS Free8, 
+     ISNULL(Caq_COReal.Free9, '') AS Free9, 
+     ISNULL(Caq_COReal.Free10, '') AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM Caq_COReal INNER JOIN pl_CO_CA_SPDf ON 
+     Caq_COReal.iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 AND 
+
+     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND 
+     pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) AND 
+     NOT (pl_CO_CA_SPDf.cppid IS NULL) AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0)      union 
+     SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType,
+     ISNULL(pl_CO_OMCOReal_Cur_v.iRealCOID, 0) AS iRealCOID, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cDeptID, '') AS cDeptID, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cDepName, '') AS cDepName, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.IdentCode, '') AS IdentCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.iMORouteSN, 0) AS iMORouteSN, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cMOCode, '') AS cMOCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.iMOSubSN, 0) AS iMOSubSN, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.InvCode, '') AS InvCode, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cInvName, '') AS cInvName, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.cInvStd, '') AS cInvStd, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free1, '') AS Free1, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free2, '') AS Free2, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free3, '') AS Free3, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free4, '') AS Free4, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free5, '') AS Free5, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free6, '') AS Free6, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free7, '') AS Free7, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free8, '') AS Free8, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free9, '') AS Free9, 
+     ISNULL(pl_CO_OMCOReal_Cur_v.Free10, '') AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM pl_CO_OMCOReal_Cur_v INNER JOIN pl_CO_CA_SPDf ON 
+     pl_CO_OMCOReal_Cur_v.iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 AND 
+
+     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND 
+     pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) AND 
+     NOT (pl_CO_CA_SPDf.cppid IS NULL) AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=1) 
+ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder 
+====
+SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion,
+     '' AS iRealCOID, 
+     '' AS cDeptID, 
+     '' AS cDepName, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, 
+     '' AS IdentCode, 
+     '' AS iMORouteSN, 
+     '' AS cMOCode, 
+     '' AS iMOSubSN, 
+     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS InvCode, 
+     ISNULL(inventory.cInvName, '') AS cInvName, 
+     ISNULL(inventory.cInvStd, '') AS cInvStd, 
+     '' AS Free1, 
+     '' AS Free2, 
+     '' AS Free3, 
+     '' AS Free4, 
+     '' AS Free5, 
+     '' AS Free6, 
+     '' AS Free7, 
+     '' AS Free8, 
+     '' AS Free9, 
+     '' AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM pl_CO_CA_SPDf  
+     LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+ left outer join inventory on pl_CO_CA_SPDf.cInvCode=inventory.cinvcode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 
+      AND 
+     (pl_CO_CA_SPDf.cType=N'结转存货更新差异') AND 
+     (bbuild = 0) 
+      and isnull(cUsePPID,0)=0) 
+ORDER BY pl_CO_CA_SPDf.iOrder 
+====
+SELECT DISTINCT 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, 
+     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, 
+     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion,
+     '' AS iRealCOID, 
+     '' AS cDeptID, 
+     '' AS cDepName, 
+     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, 
+     '' AS IdentCode, 
+     '' AS iMORouteSN, 
+     '' AS cMOCode, 
+     '' AS iMOSubSN, 
+     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS InvCode, 
+     ISNULL(inventory.cInvName, '') AS cInvName, 
+     ISNULL(inventory.cInvStd, '') AS cInvStd, 
+     '' AS Free1, 
+     '' AS Free2, 
+     '' AS Free3, 
+     '' AS Free4, 
+     '' AS Free5, 
+     '' AS Free6, 
+     '' AS Free7, 
+     '' AS Free8, 
+     '' AS Free9, 
+     '' AS Free10, 
+     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, 
+     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, 
+     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, 
+     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, 
+     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE ISNULL(codee.ccode_name, '') END) AS ccode_name, 
+     ISNULL(pl_CO_CA_SPDf.copernum, '') AS copernum, 
+     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, 
+     ISNULL(pl_CO_CA_SPDf.bbuild, 0) AS bbuild, 
+     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, 
+     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, 
+     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments 
+FROM pl_CO_CA_SPDf  
+     LEFT OUTER JOIN code codeb ON 
+     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON 
+     pl_CO_CA_SPDf.cledsjtid = codee.ccode 
+ left outer join inventory on pl_CO_CA_SPDf.cInvCode=inventory.cinvcode 
+WHERE (pl_CO_CA_SPDf.iperiod = 1 
+      AND 
+     (pl_CO_CA_SPDf.cType=N'结转存货更新差异') AND 
+     pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) 
+      AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0) 
+ORDER BY pl_CO_CA_SPDf.iOrder 
