@@ -3,10 +3,14 @@
 #include <cctype>
 
 #include "common/cahelper.h"
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/periods.h"
 #include "common/taskgate.h"
+#include "common/recordset.h"
+#include "common/rowdata.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "formservice/clscahelper.h"
 #include "formservice/frmgetoption.h"
@@ -14,6 +18,8 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
 
@@ -27,6 +33,7 @@ constexpr const char* kSubtotalLabel = "String.Norv.AA.Admin.9922";
 constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
 constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
 constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
+constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -75,6 +82,11 @@ ConfiguredGrid::ConfiguredGrid(ui::SuperGrid& g, ui::PageControl& p, ui::PageCon
   page.OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { PageReady(e, pager); };
   if (footer) footer->OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { FooterReady(e, pager); };
   grid.OnCellEnter = [this] { CellEnter(); };
+}
+
+void ConfiguredGrid::UseFooter(ui::PageControl& control) {
+  footer = &control;
+  footer->OnPageReady = [this](com::ObjectPtr e, com::ObjectPtr pager) { FooterReady(e, pager); };
 }
 
 void ConfiguredGrid::MakeList() {
@@ -224,8 +236,19 @@ bool ConfiguredGrid::CellLocked() const {
   // The field is compared with the column formats' names in code, so that a name holding quotes
   // neither breaks the test nor passes it.
   auto item = ItemOfColumn(grid.Col());
-  xml::Node node = clsCAHelper::NodeByAttribute(EnsureCAHelper().FuncNode(points_.funcId), "colformat/node", "name",
-                                                item ? item->Field : std::string());
+  const std::string field = item ? item->Field : std::string();
+  if (cellLocked && cellLocked(field)) return true;
+  xml::Node func = EnsureCAHelper().FuncNode(points_.funcId);
+  xml::Node node;
+  if (formatType.empty()) {
+    node = clsCAHelper::NodeByAttribute(func, "colformat/node", "name", field);
+  } else if (func) {
+    for (auto& n : func.SelectNodes("colformat/node"))
+      if (n.GetAttribute("name") == field && n.GetAttribute("type") == formatType) {
+        node = n;
+        break;
+      }
+  }
   return !node || node.GetAttribute("editable") != "1";
 }
 
@@ -556,9 +579,9 @@ com::Variant PaneSplitter::Invoke(const std::string& name, com::CallKind kind, s
 
 ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
                                const std::string& caption, const std::string& listAction,
-                               const std::string& detailAction)
+                               const std::string& detailAction, const char* listKind)
     : CostInputForm(name, std::move(points), buttons, caption),
-      sgdCO(this, "sgdCO"),
+      sgdCO(this, listKind, "sgdCO", -1),
       PageCO(this, "PageCO"),
       splitBar(this, "splitBar"),
       list_(sgdCO, PageCO, nullptr, points_, m_Option),
@@ -591,6 +614,10 @@ ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, cons
   sgdData.OnGotFocus = [this] { ShowSide(false); };
   splitBar.OnDragStart = [this] { splitBar.SetZOrderFront(); };
   splitBar.OnDragEnd = [this] { com::Try([&] { LayoutPanes(sgdCO, sgdData, splitBar, pageCtrl); }); };
+  sgdData.OnCellRefer = [this](std::string& text, int row, int col) { MaterialCellRefer(text, row, col); };
+  sgdData.OnCellList = [this](int row, int col, ui::CellListItems& list) { ReworkMarkList(row, col, list); };
+  sgdData.OnRowReset = [this] { MaterialRowReset(); };
+  data_.onRowRead = [this] { data_.m_CurRow->SetValue(partField_, ""); };
 }
 
 ListDetailForm::~ListDetailForm() = default;
@@ -606,10 +633,11 @@ bool ListDetailForm::SetColumns(bool showDialog, bool list) {
   if (!helper.ColSet(points_.funcId, side.m_ColSet, static_cast<int16_t>(list ? ListColumnSet() : DetailColumnSet()),
                      showDialog))
     return false;
-  if (list)
+  if (list && !editableList_)
     clsCAHelper::SetSgdStyleCO(sgdCO, *list_.m_ColSet);
   else
-    helper.SetSgdStyle(points_.funcId, sgdData, *data_.m_ColSet);
+    helper.SetSgdStyle(points_.funcId, side.grid, *side.m_ColSet);
+  AfterColumns(list);
   return true;
 }
 
@@ -678,6 +706,137 @@ std::shared_ptr<com::Dictionary> ListDetailForm::RunOnChosen(const std::string& 
   std::vector<V> pairs{V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()};
   pairs.insert(pairs.end(), more.begin(), more.end());
   return EnsureCAHelper().ExecuteActionEx(points_.funcId, action, pairs);
+}
+
+bool ListDetailForm::ReadOnlyPeriod() const {
+  return (m_Option && m_Option->Exists(V("history"))) || IsBeforeCurPeriod();
+}
+
+void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& action, const char* rowKey,
+                                  std::vector<V> pairs, std::string& text, int& result, int row, int col,
+                                  const std::vector<std::string>& summed) {
+  try {
+    auto& helper = EnsureCAHelper();
+    RowObject& vo = side.CurrentRow();
+    if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
+    helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
+    const std::string field = side.ItemOfColumn(col)->Field;
+    vo.SetValue(field, text);
+    pairs.insert(pairs.end(), {V("fld"), V(field)});
+    RunOnChosen(action, pairs);
+    helper.SetSgdRow(vo, points_.funcId, *side.m_ColSet, side.grid, row, "", false);
+    text = vo.GetValue(field);
+    result = 2;
+    for (const auto& name : summed)
+      if (auto item = side.m_ColSet->Item(name)) helper.AdjustSum(points_.funcId, vo, *item, side.grid);
+  } catch (const com::Error& e) {
+    result = 1;
+    ShowError(e);
+  }
+}
+
+void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, const char* rowKey,
+                               std::vector<V> pairs, int& result, int row) {
+  try {
+    auto& helper = EnsureCAHelper();
+    RowObject& vo = side.CurrentRow();
+    if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
+    helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
+    RunOnChosen(action, pairs);
+    helper.SetSgdRow(vo, points_.funcId, *side.m_ColSet, side.grid, row, "", false);
+    result = 2;
+  } catch (const com::Error& e) {
+    result = 1;
+    ShowError(e);
+  }
+}
+
+void ListDetailForm::MaterialCellRefer(std::string& text, int, int col) {
+  try {
+    auto item = data_.ItemOfColumn(col);
+    std::string taken;
+    if (item->Field == "B.cinvcode") taken = "cinvcode";
+    if (item->Field == "B.cinvname") taken = "cinvname";
+    if (taken.empty()) return;
+    const std::string filter =
+        text::Trim(text).empty() ? std::string() : taken + " like N'%" + SqlEscape(text) + "%'";
+    iface::RowCursorPtr rows, classes;
+    if (!EnsureCAHelper().CallReferEx(points_.funcId, *item, text, filter, rows, classes)) return;
+    text = com::TextOf(rows->Field(taken));
+    if (data_.m_CurRow) data_.m_CurRow->SetValue(partField_, com::TextOf(rows->Field("iPartID")));
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
+}
+
+// "Y" only where the reworked goods' option is set. The option's id is text: compared with a
+// number, every id of the table would be converted, and the ids that are names fail.
+void ListDetailForm::ReworkMarkList(int, int, ui::CellListItems& list) {
+  list.Clear();
+  list.AddItem("N");
+  try {
+    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = '8717'");
+    if (rs && !rs->Eof() && !com::TextOf(rs->GetField(std::string("cValue")).Value()).empty()) list.AddItem("Y");
+    if (rs) rs->Close();
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
+}
+
+// An added row that was never saved goes; the current row is read again.
+void ListDetailForm::MaterialRowReset() {
+  try {
+    V row = data_.m_CurRow ? V(com::ObjectPtr(data_.m_CurRow)) : V();
+    V cols = data_.m_ColSet ? V(com::ObjectPtr(data_.m_ColSet)) : V();
+    V taken = GetGridRowData(row, points_.funcId, cols, sgdData);
+    data_.m_CurRow = AsRowObject(taken);
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
+}
+
+void ListDetailForm::AddMaterialRow() {
+  if (!Chosen()) return;
+  if (ReadOnlyPeriod()) {
+    ShowMessage(V(GetText(kClosed)), 64);
+    return;
+  }
+  if (data_.m_CurRow && data_.m_CurRow->GetValue("isnew") == "1") return;
+  try {
+    auto& helper = EnsureCAHelper();
+    auto code = data_.m_ColSet ? data_.m_ColSet->Item(std::string("B.cinvcode")) : nullptr;
+    if (!code) com::Raise(5, GetText("Norv.ca.tekvar.costinput.badfield"), "B.cinvcode");
+    auto mat = helper.GetRowDataEx(points_.funcId, data_.m_ColSet.get(), nullptr);
+    const int row = sgdData.Rows();
+    mat->SetValue("pos", std::to_string(row));
+    mat->SetValue("isnew", "1");
+    data_.m_CurRow = mat;
+    sgdData.SetRedraw(false);
+    sgdData.SetRows(row + 1);
+    sgdData.SetTextMatrix(row, 0, std::to_string(row - sgdData.FixedRows() + 1));
+    helper.SetSgdRow(*mat, points_.funcId, *data_.m_ColSet, sgdData, row, "_old", false);
+    FocusGridCell(sgdData, code->GridCol + sgdData.FixedCols(), row);
+    sgdData.SetRedraw(true);
+    ui::SendKeys(" ", true);
+  } catch (const com::Error& e) {
+    sgdData.SetRedraw(true);
+    ShowError(e);
+  }
+}
+
+void ListDetailForm::DeleteMaterialRow() {
+  if (ReadOnlyPeriod()) {
+    ShowMessage(V(GetText(kClosed)), 64);
+    return;
+  }
+  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return;
+  try {
+    auto result = RunOnChosen("delete", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});
+    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1") return;
+    data_.RefreshPage();
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
 }
 
 void ListDetailForm::Form_Resize() { LayoutListDetail(&sgdCO, &sgdData, &splitBar, &PageCO, &pageCtrl, &lbInfo); }

@@ -79,6 +79,12 @@ class ConfiguredGrid {
   std::function<void()> onRowRead;
   // After a page without rows was written.
   std::function<void()> onEmptyPage;
+  // The type ("co", "mat") the column formats that make a cell editable carry; "" for any.
+  std::string formatType;
+  // A lock of the field's cell the form adds to the frame's rules.
+  std::function<bool(const std::string& field)> cellLocked;
+  // The page control of the grand totals.
+  void UseFooter(ui::PageControl& control);
 
   // Binds the result's "body" (required) and "footer" (optional) and shows the current page.
   void Bind(com::Dictionary& result);
@@ -212,10 +218,12 @@ class PaneSplitter : public ui::Control {
 class ListDetailForm : public CostInputForm {
  public:
   ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
-                 const std::string& caption, const std::string& listAction, const std::string& detailAction);
+                 const std::string& caption, const std::string& listAction, const std::string& detailAction,
+                 const char* listKind = "SuperGrid");
   ~ListDetailForm() override;
 
-  ui::SuperGrid sgdCO;
+  // A list the user only reads shows as the suite's SuperGrid; its row events stay unused.
+  ui::GridBody sgdCO;
   ui::PageControl PageCO;
   PaneSplitter splitBar;
 
@@ -231,6 +239,12 @@ class ListDetailForm : public CostInputForm {
   bool RefreshCostObjects() { return LoadData(); }
   // The chosen cost object's rows from `detailAction`; false without one, or after the error box.
   bool RefreshMaterials();
+  // Rows may not be added or deleted: a closed period, or a login before the costing period.
+  bool ReadOnlyPeriod() const;
+  // A new row below the chosen cost object's rows, its item code to be typed; one at a time.
+  void AddMaterialRow();
+  // The current row through the action "delete"; the page again unless the action aborted.
+  void DeleteMaterialRow();
 
  protected:
   // The column-set keys of the list and the rows.
@@ -245,6 +259,26 @@ class ListDetailForm : public CostInputForm {
   void BeforeRelease() override;
   // The request of every action on the chosen cost object: "vo" and the further pairs.
   std::shared_ptr<com::Dictionary> RunOnChosen(const std::string& action, const std::vector<com::Variant>& more = {});
+  // The check of a cell of `side`: the typed text into its row object, `action` with the row
+  // object as `rowKey` (none: only as "vo"), the pairs and "fld", the row shown again with what
+  // the action set, the totals of `summed` moved.
+  void CheckRowCell(ConfiguredGrid& side, const std::string& action, const char* rowKey,
+                    std::vector<com::Variant> pairs, std::string& text, int& result, int row, int col,
+                    const std::vector<std::string>& summed);
+  // The commit of a row of `side` through `action` (the row object as `rowKey`), the row shown
+  // again.
+  void CommitRow(ConfiguredGrid& side, const std::string& action, const char* rowKey,
+                 std::vector<com::Variant> pairs, int& result, int row);
+  // The material rows' item reference (the chosen item's part id goes to `partField_`), the
+  // rework mark's list and an abandoned row.
+  void MaterialCellRefer(std::string& text, int row, int col);
+  void ReworkMarkList(int row, int col, ui::CellListItems& list);
+  void MaterialRowReset();
+  std::string partField_ = "B.ipartid";
+  // After a side's columns were laid out.
+  virtual void AfterColumns(bool /*list*/) {}
+  // The list is typed into: laid out by its column formats like the rows.
+  bool editableList_ = false;
 
   ConfiguredGrid list_;
   std::string listAction_, detailAction_;

@@ -91,10 +91,7 @@ frmOmBSW::frmOmBSW()
     : ListDetailForm("frmOmBSW", OmBswPoints(), kButtons, "委外材料耗用表", "refreshcc", "refreshmat"),
       pageData(pageCtrl),
       pageDataSum(pageCrlSum) {
-  sgdData.OnCellRefer = [this](std::string& text, int row, int col) { sgdData_CellRefer(text, row, col); };
-  sgdData.OnCellList = [this](int row, int col, ui::CellListItems& list) { sgdData_CellList(row, col, list); };
-  sgdData.OnRowReset = [this] { sgdData_RowReset(); };
-  data_.onRowRead = [this] { data_.m_CurRow->SetValue("ipartid_temp", ""); };
+  partField_ = "B.ipartid";
 }
 
 std::string frmOmBSW::FlagText(const std::string& value) {
@@ -109,8 +106,6 @@ const std::string& frmOmBSW::SummarySql() { return gSummarySql; }
 bool frmOmBSW::CommonMaterials() const {
   return m_Filter && m_Filter->ItemValue("mattype") == GetText(kCommonMaterials);
 }
-
-bool frmOmBSW::ReadOnlyPeriod() const { return (m_Option && m_Option->Exists(V("history"))) || IsBeforeCurPeriod(); }
 
 void frmOmBSW::AfterLoad() { SetHelpContextID(324001); }
 
@@ -149,123 +144,15 @@ bool frmOmBSW::ExtraCommand(const std::string& key) {
 // quantity and the price), so the whole row is shown again and the totals of the quantity, price
 // and amount move by what changed.
 void frmOmBSW::CellCheck(std::string& text, int& result, int row, int col) {
-  try {
-    auto& helper = EnsureCAHelper();
-    RowObject& mat = data_.CurrentRow();
-    helper.SetRowData(mat, kFuncId, *data_.m_ColSet, sgdData, row);
-    const std::string field = data_.ItemOfColumn(col)->Field;
-    mat.SetValue(field, text);
-    mat.SetValue("muti", "0");
-    RunOnChosen("checkfield", {V("mat"), V(com::ObjectPtr(data_.m_CurRow)), V("fld"), V(field)});
-    helper.SetSgdRow(mat, kFuncId, *data_.m_ColSet, sgdData, row, "", false);
-    text = mat.GetValue(field);
-    result = 2;
-    std::vector<std::string> moved;
-    if (field == "A.iqua") moved = {"A.iqua", "A.imatqua"};
-    if (field == "A.imatqua" || field == "A.iprice") moved = {"A.iprice", "A.imatqua"};
-    for (const auto& name : moved)
-      if (auto item = data_.m_ColSet->Item(name)) helper.AdjustSum(kFuncId, mat, *item, sgdData);
-  } catch (const com::Error& e) {
-    result = 1;
-    ShowError(e);
-  }
+  std::vector<std::string> moved;
+  std::string field;
+  if (com::Try([&] { field = data_.ItemOfColumn(col)->Field; })) field.clear();
+  if (field == "A.iqua") moved = {"A.iqua", "A.imatqua"};
+  if (field == "A.imatqua" || field == "A.iprice") moved = {"A.iprice", "A.imatqua"};
+  CheckRowCell(data_, "checkfield", "mat", {}, text, result, row, col, moved);
 }
 
-void frmOmBSW::RowCommit(int& result, int row) {
-  try {
-    auto& helper = EnsureCAHelper();
-    RowObject& mat = data_.CurrentRow();
-    helper.SetRowData(mat, kFuncId, *data_.m_ColSet, sgdData, row);
-    RunOnChosen("savedata", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});
-    helper.SetSgdRow(mat, kFuncId, *data_.m_ColSet, sgdData, row, "", false);
-    result = 2;
-  } catch (const com::Error& e) {
-    result = 1;
-    ShowError(e);
-  }
-}
-
-void frmOmBSW::sgdData_CellRefer(std::string& text, int, int col) {
-  try {
-    auto item = data_.ItemOfColumn(col);
-    std::string taken;
-    if (item->Field == "B.cinvcode") taken = "cinvcode";
-    if (item->Field == "B.cinvname") taken = "cinvname";
-    if (taken.empty()) return;
-    const std::string filter =
-        text::Trim(text).empty() ? std::string() : taken + " like N'%" + SqlEscape(text) + "%'";
-    iface::RowCursorPtr rows, classes;
-    if (!EnsureCAHelper().CallReferEx(kFuncId, *item, text, filter, rows, classes)) return;
-    text = com::TextOf(rows->Field(taken));
-    if (data_.m_CurRow) data_.m_CurRow->SetValue("B.ipartid", com::TextOf(rows->Field("iPartID")));
-  } catch (const com::Error& e) {
-    ShowError(e);
-  }
-}
-
-// "Y" only where the reworked goods' option is set. The option's id is text: compared with a
-// number, every id of the table would be converted, and the ids that are names fail.
-void frmOmBSW::sgdData_CellList(int, int, ui::CellListItems& list) {
-  list.Clear();
-  list.AddItem("N");
-  try {
-    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = '8717'");
-    if (rs && !rs->Eof() && !com::TextOf(rs->GetField(std::string("cValue")).Value()).empty()) list.AddItem("Y");
-    if (rs) rs->Close();
-  } catch (const com::Error& e) {
-    ShowError(e);
-  }
-}
-
-// An added row that was never saved goes; the current row is read again.
-void frmOmBSW::sgdData_RowReset() {
-  try {
-    V row = data_.m_CurRow ? V(com::ObjectPtr(data_.m_CurRow)) : V();
-    V cols = data_.m_ColSet ? V(com::ObjectPtr(data_.m_ColSet)) : V();
-    V taken = GetGridRowData(row, kFuncId, cols, sgdData);
-    data_.m_CurRow = AsRowObject(taken);
-  } catch (const com::Error& e) {
-    ShowError(e);
-  }
-}
-
-void frmOmBSW::AddMaterialRow() {
-  if (!Chosen()) return;
-  if (ReadOnlyPeriod()) return Box(GetText(kClosed));
-  if (data_.m_CurRow && data_.m_CurRow->GetValue("isnew") == "1") return;
-  try {
-    auto& helper = EnsureCAHelper();
-    auto code = data_.m_ColSet ? data_.m_ColSet->Item(std::string("B.cinvcode")) : nullptr;
-    if (!code) com::Raise(5, GetText("Norv.ca.tekvar.costinput.badfield"), "B.cinvcode");
-    auto mat = helper.GetRowDataEx(kFuncId, data_.m_ColSet.get(), nullptr);
-    const int row = sgdData.Rows();
-    mat->SetValue("pos", std::to_string(row));
-    mat->SetValue("isnew", "1");
-    data_.m_CurRow = mat;
-    sgdData.SetRedraw(false);
-    sgdData.SetRows(row + 1);
-    sgdData.SetTextMatrix(row, 0, std::to_string(row - sgdData.FixedRows() + 1));
-    helper.SetSgdRow(*mat, kFuncId, *data_.m_ColSet, sgdData, row, "_old", false);
-    FocusGridCell(sgdData, code->GridCol + sgdData.FixedCols(), row);
-    sgdData.SetRedraw(true);
-    ui::SendKeys(" ", true);
-  } catch (const com::Error& e) {
-    sgdData.SetRedraw(true);
-    ShowError(e);
-  }
-}
-
-void frmOmBSW::DeleteMaterialRow() {
-  if (ReadOnlyPeriod()) return Box(GetText(kClosed));
-  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return;
-  try {
-    auto result = RunOnChosen("delete", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});
-    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1") return;
-    data_.RefreshPage();
-  } catch (const com::Error& e) {
-    ShowError(e);
-  }
-}
+void frmOmBSW::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "mat", {}, result, row); }
 
 void frmOmBSW::ClearPeriodData() {
   if (ReadOnlyPeriod()) return Box(GetText(kClosed));

@@ -19,14 +19,9 @@ class frmOmBSW : public ListDetailForm {
   ui::PageControl& pageData;
   ui::PageControl& pageDataSum;
 
-  // A new row below the chosen cost object's rows, its item code to be typed; one at a time.
-  void AddMaterialRow();
-  void DeleteMaterialRow();
   void ClearPeriodData();
   // The consumption of the filter's period by department in the information list dialog.
   void ShowDepartmentSummary();
-  // Rows may not be added or deleted: a closed period, or a login before the costing period.
-  bool ReadOnlyPeriod() const;
   // What a mark column shows of a stored value: "Y" for a number above 0 or the text "True".
   static std::string FlagText(const std::string& value);
   // The last summary's view name and list statement.
@@ -44,9 +39,6 @@ class frmOmBSW : public ListDetailForm {
 
  private:
   bool CommonMaterials() const;
-  void sgdData_CellRefer(std::string& text, int row, int col);
-  void sgdData_CellList(int row, int col, ui::CellListItems& list);
-  void sgdData_RowReset();
   // What runs the department summary's list once its view exists.
   void ListSummary(const std::string& period, const std::string& view);
 };

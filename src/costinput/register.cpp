@@ -5,6 +5,7 @@
 #include "costinput/actions/actions.h"
 #include "costinput/clsamoresrate.h"
 #include "costinput/frmamoresrate.h"
+#include "costinput/frmenmopnew.h"
 #include "costinput/frmombsw.h"
 #include "costinput/frmomcaobj.h"
 #include "costinput/frmomprcdata.h"
@@ -20,6 +21,7 @@ void RegisterCostInput(ModuleRegistry& registry) {
   registry.AddForm("frmOmCaObj", [] { return std::make_shared<frmOmCaObj>(); });
   registry.AddForm("frmOnpceNew", [] { return std::make_shared<frmOnpceNew>(); });
   registry.AddForm("frmOmBSW", [] { return std::make_shared<frmOmBSW>(); });
+  registry.AddForm("frmenmopnew", [] { return std::make_shared<frmEnmopNew>(); });
   registry.AddForm("frmOmPrcData", [] { return std::make_shared<frmOmPrcData>(); });
   RegisterCostInputActions(registry);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "interfaces/excel.h"
 #include "interfaces/gl.h"
 #include "interfaces/helpers.h"
 #include "interfaces/login.h"
@@ -52,6 +53,7 @@ struct SuiteServices {
   Maker<VoucherTemplateServer> voucherTemplateServer;
   Maker<VoucherDataSource> voucherDataSource;
   Maker<VoucherControl> voucherControl;
+  Maker<ExcelImport> excelImport;
 };
 
 // The table of the process. Install replaces it whole.

@@ -133,10 +133,10 @@ namespace {
 
 TEST_F(Totals, RowObjectsFromDefaultsAndFromTheGrid) {
   auto fresh = helper_->GetRowDataEx("ed0311", nullptr, nullptr);
-  EXPECT_EQ(fresh->GetValue("B.fRate"), "1");
-  EXPECT_EQ(fresh->GetValue("B.fRate_old"), "1");
-  EXPECT_EQ(fresh->GetValue("A.iqua"), "0");
-  EXPECT_FALSE(fresh->Exists("A.cInvCode"));
+  EXPECT_EQ(fresh->GetValue("isnull(A.irdcode,0)"), "N");
+  EXPECT_EQ(fresh->GetValue("isnull(A.irdcode,0)_old"), "N");
+  EXPECT_EQ(fresh->GetValue("A.irestqua"), "0");
+  EXPECT_FALSE(fresh->Exists("B.cinvstd"));
   grid_->SetTextMatrix(3, 1, "INV9");
   grid_->SetTextMatrix(3, 2, "4");
   auto read = helper_->GetRowDataEx("ed0314", set_.get(), grid_.get(), 3);

@@ -149,10 +149,10 @@ TEST_F(Toolbars, CallReferExByColumnFormat) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   iface::RowCursorPtr grid, cls;
   iface::ColumnInfo col;
-  col.Field = "A.cInvCode";
+  col.Field = "B.cinvcode";
   EXPECT_TRUE(helper->CallReferEx("ED0311", col, "c", "", grid, cls));
   EXPECT_EQ(RLog().type, "inventory");
-  col.Field = "A.cInvName";  // formatted, no reference
+  col.Field = "B.cinvstd";  // formatted, no reference
   RLog().shown = 0;
   EXPECT_FALSE(helper->CallReferEx("ED0311", col, "c", "", grid, cls));
   EXPECT_FALSE(helper->CallReferEx("nosuchfunc", col, "c", "", grid, cls));

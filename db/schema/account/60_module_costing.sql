@@ -696,7 +696,9 @@ CREATE TABLE CA_enmmc (
   iprice   float DEFAULT 0
 );
 
+-- Materials still in process per cost object, batch and period.
 CREATE TABLE CA_enmom (
+  AutoId   INTEGER PRIMARY KEY AUTOINCREMENT,
   iperiod  int,
   cPPID    nvarchar(20) COLLATE SQLSRV,
   cDeptID  nvarchar(12) COLLATE SQLSRV,
@@ -728,13 +730,23 @@ CREATE TABLE ca_enmop (
   cBatch    nvarchar(40) COLLATE SQLSRV,
   cDeptID   nvarchar(12) COLLATE SQLSRV,
   iOnPdtAmo float DEFAULT 0,
-  iFinPdtAmo float DEFAULT 0
+  iFinPdtAmo float DEFAULT 0,
+  iOnPdtAmo_auxi  float DEFAULT 0,
+  iFinPdtAmo_auxi float DEFAULT 0,
+  iLaborHour   float DEFAULT 0,
+  iMachineHour float DEFAULT 0,
+  iMouldHour   float DEFAULT 0,
+  iOtherHour   float DEFAULT 0,
+  irate        float DEFAULT 0,
+  closedate    datetime
 );
 
 -- The in-process allocation method of each department.
 CREATE TABLE ca_allmt (
   cDeptID      nvarchar(12) COLLATE SQLSRV NOT NULL PRIMARY KEY,
-  cOnPAlomethod nvarchar(10) COLLATE SQLSRV
+  cOnPAlomethod nvarchar(10) COLLATE SQLSRV,
+  irate        float DEFAULT 0,
+  beditable    int DEFAULT 1
 );
 
 -- Equivalent output of the cost objects (fburfinqua: finished quantity of the period).

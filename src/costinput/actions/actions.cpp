@@ -9,6 +9,7 @@ void RegisterBatchmapAction(ModuleRegistry& registry);
 void RegisterOmCaObjActions(ModuleRegistry& registry);
 void RegisterOnPceActions(ModuleRegistry& registry);
 void RegisterOmBswActions(ModuleRegistry& registry);
+void RegisterEnmopActions(ModuleRegistry& registry);
 
 void RegisterCostInputActions(ModuleRegistry& registry) {
   RegisterOmPrcDataActions(registry);
@@ -16,6 +17,7 @@ void RegisterCostInputActions(ModuleRegistry& registry) {
   RegisterOmCaObjActions(registry);
   RegisterOnPceActions(registry);
   RegisterOmBswActions(registry);
+  RegisterEnmopActions(registry);
 }
 
 }  // namespace ca

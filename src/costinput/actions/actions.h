@@ -75,6 +75,13 @@ bool IsClosedPeriod(long period);
 std::string NumberLiteral(const std::string& raw);
 // A text as a bracketed name (a column alias): a "]" in it is doubled.
 std::string BracketedName(const std::string& text);
+// A mark as shown ("Y"/"N") from what was typed or chosen ("1", "y", "true", "0", …); refused for
+// `funcId` when it is none.
+std::string Mark(const char* funcId, const std::string& value);
+// The item of a code or of a name (`byName`) set on the row (B.cinvcode, B.cinvname, B.cinvstd,
+// U.cComUnitName, B.ipartid); of several items of one name the row's part id "B.ipartid"
+// decides. Refused for `funcId` when no item or several answer.
+void TakeItem(RowObject& mat, const std::string& value, bool byName, const char* funcId);
 // The whole number a text holds ("12", " 3 "); 0 when it holds anything else.
 long WholeNumber(const std::string& text);
 

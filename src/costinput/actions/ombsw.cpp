@@ -54,10 +54,6 @@ using V = com::Variant;
 constexpr const char* kFuncId = "ca0390";
 constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kNegative = "Norv.ca.tekvar.frmombsw.negative";
-constexpr const char* kNotFlag = "Norv.ca.tekvar.frmombsw.flag";
-constexpr const char* kNoItem = "Norv.ca.tekvar.frmombsw.noitem";
-constexpr const char* kUnknownItem = "Norv.ca.tekvar.frmombsw.unknownitem";
-constexpr const char* kSeveralItems = "Norv.ca.tekvar.frmombsw.severalitems";
 constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
 constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
 constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
@@ -128,48 +124,9 @@ std::string Amount(const std::string& value) {
   return text;
 }
 
-// A mark as shown ("Y"/"N") from what was typed or chosen.
-std::string Mark(const std::string& value) {
-  const std::string v = text::Trim(value);
-  if (v.empty() || v == "0" || com::AsciiLower(v) == "n" || com::AsciiLower(v) == "false") return "N";
-  if (v == "1" || com::AsciiLower(v) == "y" || com::AsciiLower(v) == "true") return "Y";
-  com::Raise(5, kNotFlag, kFuncId);
-  return "";
-}
-
 std::string Rounded(const std::string& expression, int decimals) {
   auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
   return rs && !rs->Eof() ? Text(rs->GetField(0L).Value()) : std::string("0");
-}
-
-// The item of a code or of a name (`byName`), with the part id `part` deciding between items of
-// one name; its values set on the row.
-void TakeItem(RowObject& mat, const std::string& value, bool byName) {
-  const std::string v = text::Trim(value);
-  if (v.empty()) com::Raise(5, kNoItem, kFuncId);
-  std::string where = byName ? "i.cInvName = N" + SqlQuote(v) : "i.cInvCode = N" + SqlQuote(v);
-  const long part = WholeNumber(mat.GetValue("B.ipartid"));
-  auto rs = detail::SuiteConn()->Execute(
-      "select i.cInvCode, i.cInvName, i.cInvStd, u.cComUnitName, p.PartId from inventory i left join bas_part p on "
-      "p.InvCode = i.cInvCode left join ComputationUnit u on u.cComUnitCode = i.cComUnitCode where " + where +
-      " order by i.cInvCode");
-  std::vector<std::vector<std::string>> items;
-  for (; rs && !rs->Eof(); rs->MoveNext()) {
-    std::vector<std::string> item;
-    for (long c = 0; c < 5; ++c) item.push_back(Text(rs->GetField(c).Value()));
-    items.push_back(item);
-  }
-  // Of several items of one name, the one the reference chose.
-  if (byName && part > 0 && items.size() > 1)
-    for (const auto& item : items)
-      if (WholeNumber(item[4]) == part) items.assign(1, item);
-  if (items.empty()) com::Raise(5, kUnknownItem, kFuncId);
-  if (items.size() > 1) com::Raise(5, kSeveralItems, kFuncId);
-  mat.SetValue("B.cinvcode", items[0][0]);
-  mat.SetValue("B.cinvname", items[0][1]);
-  mat.SetValue("B.cinvstd", items[0][2]);
-  mat.SetValue("U.cComUnitName", items[0][3]);
-  mat.SetValue("B.ipartid", items[0][4]);
 }
 
 // Another row of the cost object with the item.
@@ -203,7 +160,7 @@ V CheckField(com::Dictionary& request) {
   xml::Node format = clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field);
   if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kNotWritable, kFuncId);
   if (field == "B.cinvcode" || field == "B.cinvname") {
-    TakeItem(*mat, mat->GetValue(field), field == "B.cinvname");
+    TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
     CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
     const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice"));
@@ -214,7 +171,7 @@ V CheckField(com::Dictionary& request) {
     mat->SetValue("A.imatqua", m);
     if (com::CDbl(V(q)) != 0) mat->SetValue("A.iprice", Rounded(m + " / " + q, 6));
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
-    mat->SetValue(field, Mark(mat->GetValue(field)));
+    mat->SetValue(field, Mark(kFuncId, mat->GetValue(field)));
   } else {
     com::Raise(5, kNotWritable, kFuncId);
   }
@@ -224,14 +181,14 @@ V CheckField(com::Dictionary& request) {
 V SaveData(com::Dictionary& request) {
   auto mat = RequestRow(request, "mat");
   const CostObject o = WritableObject(request);
-  TakeItem(*mat, mat->GetValue("B.cinvcode"), false);
+  TakeItem(*mat, mat->GetValue("B.cinvcode"), false, kFuncId);
   const std::string code = mat->GetValue("B.cinvcode");
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
   const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice")),
                     m = Amount(mat->GetValue("A.imatqua"));
-  const std::string adjust = Mark(mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
-  const std::string rework = Mark(mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
+  const std::string adjust = Mark(kFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
+  const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   const std::string key = " iPeriod = " + std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);
   auto conn = detail::SuiteConn();
   if (!added && autoId < 1) {

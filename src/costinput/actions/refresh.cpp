@@ -8,6 +8,9 @@
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
+#include "common/rowdata.h"
+#include "platform/com/ascii.h"
 #include "core/globals.h"
 #include "costinput/actions/actions.h"
 #include "formservice/clscahelper.h"
@@ -148,6 +151,42 @@ bool IsClosedPeriod(long period) {
   auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
                                          std::to_string(period) + " and bflag_ca = 1");
   return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
+}
+
+std::string Mark(const char* funcId, const std::string& value) {
+  const std::string v = text::Trim(value);
+  if (v.empty() || v == "0" || com::AsciiLower(v) == "n" || com::AsciiLower(v) == "false") return "N";
+  if (v == "1" || com::AsciiLower(v) == "y" || com::AsciiLower(v) == "true") return "Y";
+  com::Raise(5, "Norv.ca.tekvar.frmombsw.flag", funcId);
+  return "";
+}
+
+void TakeItem(RowObject& mat, const std::string& value, bool byName, const char* funcId) {
+  const std::string v = text::Trim(value);
+  if (v.empty()) com::Raise(5, "Norv.ca.tekvar.frmombsw.noitem", funcId);
+  std::string where = byName ? "i.cInvName = N" + SqlQuote(v) : "i.cInvCode = N" + SqlQuote(v);
+  const long part = WholeNumber(mat.GetValue("B.ipartid"));
+  auto rs = detail::SuiteConn()->Execute(
+      "select i.cInvCode, i.cInvName, i.cInvStd, u.cComUnitName, p.PartId from inventory i left join bas_part p on "
+      "p.InvCode = i.cInvCode left join ComputationUnit u on u.cComUnitCode = i.cComUnitCode where " + where +
+      " order by i.cInvCode");
+  std::vector<std::vector<std::string>> items;
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    std::vector<std::string> item;
+    for (long c = 0; c < 5; ++c) item.push_back(Text(rs->GetField(c).Value()));
+    items.push_back(item);
+  }
+  // Of several items of one name, the one the reference chose.
+  if (byName && part > 0 && items.size() > 1)
+    for (const auto& item : items)
+      if (WholeNumber(item[4]) == part) items.assign(1, item);
+  if (items.empty()) com::Raise(5, "Norv.ca.tekvar.frmombsw.unknownitem", funcId);
+  if (items.size() > 1) com::Raise(5, "Norv.ca.tekvar.frmombsw.severalitems", funcId);
+  mat.SetValue("B.cinvcode", items[0][0]);
+  mat.SetValue("B.cinvname", items[0][1]);
+  mat.SetValue("B.cinvstd", items[0][2]);
+  mat.SetValue("U.cComUnitName", items[0][3]);
+  mat.SetValue("B.ipartid", items[0][4]);
 }
 
 com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& source) {

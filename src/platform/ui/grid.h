@@ -348,6 +348,9 @@ class SuperGrid : public FlexGrid {
 class GridBody : public SuperGrid {
  public:
   GridBody(Form* form, std::string name, int index = -1) : SuperGrid(form, "GridBody", std::move(name), index) {}
+  // A grid shown as another kind (a list that is a SuperGrid on some forms, editable on others).
+  GridBody(Form* form, std::string kind, std::string name, int index)
+      : SuperGrid(form, std::move(kind), std::move(name), index) {}
   // 1 when the pending edit cannot be ended, else 2.
   int EndEditRequest() { return EndEdit(); }
   // Characters refused in typed input.
