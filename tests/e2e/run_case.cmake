@@ -1,5 +1,6 @@
 # Runs one portal script on a fresh demo folder and compares its transcript with the expected one.
-#   -DPORTAL=caportal -DCASE=<dir>/name.cas -DWORK=<scratch dir> [-DREFRESH=1]
+#   -DPORTAL=caportal -DCASE=<dir>/name.cas -DWORK=<scratch dir> [-DREFRESH=1] [-DBOOKS=program]
+# BOOKS writes the spreadsheets a script imports into its folder first.
 # With -DEXIT_ONLY=1 it only requires the script to pass (exit 0): for a script whose transcript
 # names files of the run.
 # The first line of a script may hold the portal's arguments: "#! --date 2025-06-01".
@@ -12,6 +13,12 @@ file(STRINGS ${CASE} first LIMIT_COUNT 1)
 set(args "")
 if(first MATCHES "^#! (.*)$")
   separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+if(BOOKS)
+  execute_process(COMMAND ${BOOKS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE booksrc)
+  if(NOT booksrc EQUAL 0)
+    message(FATAL_ERROR "the spreadsheets of ${name} could not be written")
+  endif()
 endif()
 execute_process(
   COMMAND ${PORTAL} --db ${WORK}/db --init --script ${CASE} ${args}

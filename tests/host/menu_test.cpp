@@ -465,8 +465,7 @@ TEST(MenuCodes, TheTableOfTheDispatch) {
 TEST(MenuCodes, NotYetAvailableInThisBuild) {
   ca::ResetRegistry();
   std::vector<std::string> pending = ca::UnavailableMenuCodes();
-  std::vector<std::string> want = {
-      "CA0311"};
+  std::vector<std::string> want = {};
   EXPECT_EQ(pending, want);
   FakeHost h;
   ca::clsInterface module;

@@ -315,6 +315,7 @@ int main(int argc, char** argv) {
       std::cerr << "caportal: " << Refused(e, folder) << "\n";
       return 1;
     }
+    const fs::path launchFolder = fs::current_path();
     EnterScratchFolder();
     // The folder is also the installation's base path: it holds the module's configuration
     // document where the module looks for it; a copy the user changed is kept.
@@ -362,6 +363,7 @@ int main(int argc, char** argv) {
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
     so.menuCodes = ModuleMenuCodes(a.module);
+    so.launchFolder = launchFolder.string();
     caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
 

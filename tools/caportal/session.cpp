@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <iostream>
 #include <sstream>
@@ -560,6 +561,11 @@ bool Session::Execute(const std::string& raw) {
       std::string value = Rest(w, at + 1);
       com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
       if (kind == "columnset" && value.find('=') != std::string::npos) v = ColumnChoices(w, at + 1);
+      // A file to open named relative to where the portal was started (the module works in a
+      // scratch folder of its own).
+      if (kind == "filedialog" && v.IsString() && !options_.launchFolder.empty() && !value.empty() &&
+          value[0] != '/' && std::filesystem::exists(std::filesystem::path(options_.launchFolder) / value))
+        v = com::Variant((std::filesystem::path(options_.launchFolder) / value).string());
       ui::Interactions().Queue({kind, target, v, nullptr});
       Queue(kind, target, line);
     } else if (cmd == "modal") {

@@ -19,6 +19,8 @@ struct SessionOptions {
   std::string accountConnection;  // for `sql`
   // The menu codes the module dispatches (upper case); empty when the module does not tell.
   std::vector<std::string> menuCodes;
+  // The folder the portal was started in: a file a script picks to open is found there.
+  std::string launchFolder;
 };
 
 class Session {

@@ -114,10 +114,11 @@ struct CostObject {
   std::string batch, dept, item;
   bool readOnly = false;
   bool defaultRateFixed = false;  // the department's rate may not be changed
-  // The key of its rows in ca_enmop and CA_enmom.
-  std::string Key() const {
-    return "iperiod = " + std::to_string(period) + " and cPPID = N" + SqlQuote(std::to_string(id)) +
-           " and cBatch = N" + SqlQuote(batch);
+  // The key of its rows in ca_enmop and CA_enmom (of the table's alias `a`, when given).
+  std::string Key(const std::string& a = "") const {
+    const std::string p = a.empty() ? a : a + ".";
+    return p + "iperiod = " + std::to_string(period) + " and " + p + "cPPID = N" + SqlQuote(std::to_string(id)) +
+           " and " + p + "cBatch = N" + SqlQuote(batch);
   }
 };
 
@@ -467,7 +468,7 @@ V Copy(com::Dictionary& request) {
   detail::SuiteConn()->Execute(
       "insert into CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, cUnit, iRdCode, irestqua, iprice) select " + p +
       ", b.iRealCOID, b.cDeptID, b.cbatch, m.cMatID, m.cUnit, m.iRdCode, m.irestqua, m.iprice from ca_batchmap b"
-      " join CA_enmom m on m." + o.Key() + " where " + ChosenLines(o.period, depts) + " and b.InvCode = N" +
+      " join CA_enmom m on " + o.Key("m") + " where " + ChosenLines(o.period, depts) + " and b.InvCode = N" +
       SqlQuote(o.item) + " and not (b.iRealCOID = " + std::to_string(o.id) + " and b.cbatch = N" + SqlQuote(o.batch) +
       ") and not exists (select 1 from CA_enmom e where e.iperiod = " + p +
       " and e.cPPID = b.iRealCOID and e.cBatch = b.cbatch)");

@@ -5,6 +5,7 @@
 #include "interfaces/services.h"
 #include "platform/com/error.h"
 #include "platform/db/suite.h"
+#include "platform/suite/excelimport.h"
 #include "platform/suite/gl.h"
 #include "platform/suite/helpers.h"
 #include "platform/suite/output.h"
@@ -107,6 +108,7 @@ StandIns Wire(const WiringOptions& o) {
   services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
   services.reportService = [ctx] { return std::make_shared<Reports>(ctx); };
   services.printService = [ctx] { return std::make_shared<Printing>(ctx); };
+  services.excelImport = [ctx] { return std::make_shared<ExcelImporter>(ctx); };
   const std::string printer = o.printerName;
   services.reportPrinter = [ctx, printer] { return std::make_shared<RtPrinter>(ctx, printer); };
   services.printControl = [ctx] { return std::make_shared<XmlPrinter>(ctx); };

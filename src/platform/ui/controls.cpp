@@ -823,7 +823,8 @@ void CommonDialog::Ask(const std::string& what) {
   Scripted answer;
   std::string file;
   if (Interactions().Take("filedialog", Name(), answer)) {
-    file = answer.value.IsEmpty() ? "" : answer.value.ToString();
+    // A script's "cancel" answers False: the dialog was closed without a file.
+    file = answer.value.IsEmpty() || !answer.value.IsString() ? "" : answer.value.ToString();
   } else {
     rec.scripted = false;
     rec.note = "no answer queued";

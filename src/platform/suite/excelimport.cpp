@@ -1,0 +1,615 @@
+#include "platform/suite/excelimport.h"
+
+#include <freexl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqltext.h"
+#include "platform/ui/interactions.h"
+
+namespace suite {
+
+namespace {
+
+namespace ss = orcus::spreadsheet;
+
+std::string NumberText(double v) {
+  char buf[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
+  if (sheet.rows.size() <= row) sheet.rows.resize(row + 1);
+  auto& cells = sheet.rows[row];
+  if (cells.size() <= col) cells.resize(col + 1);
+  cells[col] = SheetCell{std::move(text), number};
+}
+
+[[noreturn]] void Unreadable(const std::string& path, const std::string& why) {
+  com::Raise(5, "不是可读的电子表格文件: " + path + (why.empty() ? "" : " (" + why + ")"), "ExcelImport");
+}
+
+// --- .xlsx: liborcus hands every cell to the sheets of this factory ---------------------------
+
+class Strings : public ss::iface::import_shared_strings {
+ public:
+  std::vector<std::string> all;
+  size_t append(std::string_view s) override {
+    all.emplace_back(s);
+    return all.size() - 1;
+  }
+  size_t add(std::string_view s) override {
+    auto it = std::find(all.begin(), all.end(), s);
+    return it == all.end() ? append(s) : static_cast<size_t>(it - all.begin());
+  }
+  void set_segment_font(size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { segments_ += s; }
+  size_t commit_segments() override {
+    const size_t id = append(segments_);
+    segments_.clear();
+    return id;
+  }
+
+ private:
+  std::string segments_;
+};
+
+class SheetSink : public ss::iface::import_sheet {
+ public:
+  SheetSink(std::vector<Sheet>& book, size_t index, const Strings& strings)
+      : book_(book), index_(index), strings_(strings) {}
+  void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
+    Set(row, col, std::string(s), false); }
+  // The shared strings may come after the sheets: the text is taken when the book is finished.
+  void set_string(ss::row_t row, ss::col_t col, ss::string_id_t id) override {
+    if (row < 0 || col < 0) return;
+    Set(row, col, std::string(), false);
+    pending_.push_back({static_cast<size_t>(row), static_cast<size_t>(col), id});
+  }
+  void Finish() {
+    for (const auto& p : pending_)
+      book_[index_].rows[p.row][p.col].text = p.id < strings_.all.size() ? strings_.all[p.id] : std::string();
+    pending_.clear();
+  }
+  void set_value(ss::row_t row, ss::col_t col, double value) override { Set(row, col, NumberText(value), true); }
+  void set_bool(ss::row_t row, ss::col_t col, bool value) override { Set(row, col, value ? "1" : "0", true); }
+  void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int, int, double) override {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    Set(row, col, buf, false);
+  }
+  void set_format(ss::row_t, ss::col_t, size_t) override {}
+  void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+  void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t size) override {
+    const SheetCell* source = book_[index_].Cell(row, col);
+    if (!source) return;
+    const SheetCell copy = *source;
+    for (ss::row_t r = 1; r <= size; ++r) Set(row + r, col, copy.text, copy.number);
+  }
+  ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+ private:
+  void Set(ss::row_t row, ss::col_t col, std::string text, bool number) {
+    if (row < 0 || col < 0) return;
+    Put(book_[index_], static_cast<size_t>(row), static_cast<size_t>(col), std::move(text), number);
+  }
+  struct Pending {
+    size_t row, col;
+    ss::string_id_t id;
+  };
+  std::vector<Sheet>& book_;
+  size_t index_;
+  const Strings& strings_;
+  std::vector<Pending> pending_;
+};
+
+// Cell addresses as the file writes them ("B7", "$A$1", "A1:C5"), for the dimensions of a sheet.
+class A1Resolver : public ss::iface::import_reference_resolver {
+ public:
+  ss::src_address_t resolve_address(std::string_view text) override {
+    ss::src_address_t a{0, 0, 0};
+    size_t i = 0;
+    long col = 0, row = 0;
+    if (i < text.size() && text[i] == '$') ++i;
+    for (; i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); ++i)
+      col = col * 26 + (std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 1);
+    if (i < text.size() && text[i] == '$') ++i;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) row = row * 10 + (text[i] - '0');
+    if (col < 1 || row < 1 || i != text.size()) throw std::invalid_argument("bad cell address");
+    a.row = static_cast<ss::row_t>(row - 1);
+    a.column = static_cast<ss::col_t>(col - 1);
+    return a;
+  }
+  ss::src_range_t resolve_range(std::string_view text) override {
+    const auto colon = text.find(':');
+    ss::src_range_t r;
+    r.first = resolve_address(text.substr(0, colon));
+    r.last = colon == std::string_view::npos ? r.first : resolve_address(text.substr(colon + 1));
+    return r;
+  }
+};
+
+class Factory : public ss::iface::import_factory {
+ public:
+  explicit Factory(std::vector<Sheet>& book) : book_(book) {}
+  ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+  ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+    return &resolver_;
+  }
+  ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
+    if (index < 0) return nullptr;
+    if (book_.size() <= static_cast<size_t>(index)) book_.resize(static_cast<size_t>(index) + 1);
+    book_[static_cast<size_t>(index)].name = std::string(name);
+    while (sinks_.size() < book_.size())
+      sinks_.push_back(std::make_unique<SheetSink>(book_, sinks_.size(), strings_));
+    return sinks_[static_cast<size_t>(index)].get();
+  }
+  ss::iface::import_sheet* get_sheet(std::string_view name) override {
+    for (size_t i = 0; i < book_.size() && i < sinks_.size(); ++i)
+      if (book_[i].name == name) return sinks_[i].get();
+    return nullptr;
+  }
+  ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
+    return index >= 0 && static_cast<size_t>(index) < sinks_.size() ? sinks_[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
+  }
+  void finalize() override {
+    for (auto& sink : sinks_) sink->Finish();
+  }
+
+ private:
+  std::vector<Sheet>& book_;
+  Strings strings_;
+  A1Resolver resolver_;
+  std::vector<std::unique_ptr<SheetSink>> sinks_;
+};
+
+std::vector<Sheet> ReadXlsx(const std::string& path) {
+  std::vector<Sheet> book;
+  Factory factory(book);
+  try {
+    orcus::orcus_xlsx reader(&factory);
+    reader.read_file(path);
+  } catch (const std::exception& e) {
+    Unreadable(path, e.what());
+  }
+  return book;
+}
+
+// --- .xls: libfreexl reads the cells of each worksheet ----------------------------------------
+
+std::vector<Sheet> ReadXls(const std::string& path) {
+  const void* handle = nullptr;
+  if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+    if (handle) freexl_close(handle);
+    Unreadable(path, "xls");
+  }
+  std::vector<Sheet> book;
+  bool ok = true;
+  unsigned int count = 0;
+  ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
+  for (unsigned short s = 0; ok && s < count; ++s) {
+    Sheet sheet;
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(handle, s, &name) == FREEXL_OK && name) sheet.name = name;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    ok = freexl_select_active_worksheet(handle, s) == FREEXL_OK &&
+         freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK;
+    for (unsigned int r = 0; ok && r < rows; ++r)
+      for (unsigned short c = 0; ok && c < cols; ++c) {
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
+          ok = false;
+          break;
+        }
+        switch (v.type) {
+          case FREEXL_CELL_INT:
+            Put(sheet, r, c, std::to_string(v.value.int_value), true);
+            break;
+          case FREEXL_CELL_DOUBLE:
+            Put(sheet, r, c, NumberText(v.value.double_value), true);
+            break;
+          case FREEXL_CELL_TEXT:
+          case FREEXL_CELL_SST_TEXT:
+          case FREEXL_CELL_DATE:
+          case FREEXL_CELL_DATETIME:
+          case FREEXL_CELL_TIME:
+            Put(sheet, r, c, v.value.text_value ? v.value.text_value : "", false);
+            break;
+          default:
+            break;
+        }
+      }
+    book.push_back(std::move(sheet));
+  }
+  freexl_close(handle);
+  if (!ok) Unreadable(path, "xls");
+  return book;
+}
+
+}  // namespace
+
+const SheetCell* Sheet::Cell(size_t row, size_t col) const {
+  if (row >= rows.size() || col >= rows[row].size()) return nullptr;
+  return &rows[row][col];
+}
+
+std::vector<Sheet> ReadWorkbook(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Unreadable(path, "");
+  unsigned char head[8] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  const bool zip = in.gcount() >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4;
+  const unsigned char ole[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  const bool compound = in.gcount() == 8 && std::equal(head, head + 8, ole);
+  in.close();
+  if (zip) return ReadXlsx(path);
+  if (compound) return ReadXls(path);
+  Unreadable(path, "");
+}
+
+}  // namespace suite
+
+namespace suite {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+// A number as typed in a cell, as its SQL literal; "" when it is none.
+std::string NumberLiteral(const std::string& raw) {
+  const std::string t = Trim(raw);
+  if (t.empty()) return "";
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return "";
+  return NumberText(v);
+}
+
+std::string ColumnName(size_t col) {
+  std::string name;
+  for (size_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return name;
+}
+
+// The writable columns of the cost objects: field, column of ca_enmop.
+struct Target {
+  const char* field;
+  const char* column;
+  bool finished;  // closed by the finished-quantity lock
+};
+constexpr Target kTargets[] = {
+    {"A.ionpdtamo", "iOnPdtAmo", false},        {"A.ionpdtamo_auxi", "iOnPdtAmo_auxi", false},
+    {"A.ifinpdtamo", "iFinPdtAmo", true},       {"A.ifinpdtamo_auxi", "iFinPdtAmo_auxi", true},
+    {"A.iLaborHour", "iLaborHour", false},      {"A.iMachineHour", "iMachineHour", false},
+    {"A.iMouldHour", "iMouldHour", false},      {"A.iOtherHour", "iOtherHour", false},
+    {"case isnull(A.irate,0) when 0 then D.irate else A.irate end", "irate", false},
+};
+constexpr const char* kKeyFields[] = {"B.irealcoid", "B.cMOCode", "B.iMOSubSN", "B.iMORouteSN", "B.cbatch"};
+
+// A cost object of the period's batch map.
+struct Line {
+  std::string id, batch, mo, moLine, step, dept;
+  bool readOnly = false;
+  bool beforeLastStep = false;
+};
+
+class Import {
+ public:
+  Import(db::Connection& conn, long period) : conn_(conn), period_(period) {}
+
+  // The header of a sheet: each column's field (by field, field without its alias, or caption).
+  std::map<std::string, size_t> Header(const Sheet& sheet, const std::string& setKey,
+                                       const std::vector<std::string>& fields) {
+    std::map<std::string, std::string> names;  // lower-case name -> field
+    for (const auto& f : fields) {
+      names[Lower(f)] = f;
+      auto dot = f.find('.');
+      if (dot != std::string::npos && f.find(' ') == std::string::npos) names[Lower(f.substr(dot + 1))] = f;
+    }
+    names["irate"] = kTargets[8].field;
+    auto rs = conn_.Execute("select cfld, cCaption from aa_columnset where ckey like " +
+                            db::QuoteLiteral(setKey + "%"));
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      const std::string field = Text(rs->GetField(0L).Value()), caption = Trim(Text(rs->GetField(1L).Value()));
+      if (!caption.empty() && std::find(fields.begin(), fields.end(), field) != fields.end())
+        names.emplace(Lower(caption), field);
+    }
+    std::map<std::string, size_t> columns;
+    if (sheet.rows.empty()) return columns;
+    for (size_t c = 0; c < sheet.rows[0].size(); ++c) {
+      auto it = names.find(Lower(Trim(sheet.rows[0][c].text)));
+      if (it != names.end()) columns.emplace(it->second, c);
+    }
+    return columns;
+  }
+
+  void LoadLines() {
+    const std::string p = std::to_string(period_);
+    auto rs = conn_.Execute(
+        "select b.iRealCOID, b.cbatch, b.cMOCode, b.iMOSubSN, b.iMORouteSN, b.cDeptID, (select count(*) from "
+        "CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R'), (select count(*) from "
+        "CA_ManuDepts d where d.cDepCode = b.cDeptID), (select count(*) from ca_batchmap a inner join (select "
+        "cmocode, imosubsn, max(imoroutesn) as maxroutesn from ca_tempco group by cmocode, imosubsn) t on "
+        "a.cMOCode = t.cmocode and a.iMOSubSN = t.imosubsn and a.iMORouteSN < t.maxroutesn where a.iPeriod = " + p +
+        " and a.iRealCOID = b.iRealCOID) from ca_batchmap b where b.iPeriod = " + p);
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      Line l;
+      l.id = Text(rs->GetField(0L).Value());
+      l.batch = Text(rs->GetField(1L).Value());
+      l.mo = Text(rs->GetField(2L).Value());
+      l.moLine = Text(rs->GetField(3L).Value());
+      l.step = Text(rs->GetField(4L).Value());
+      l.dept = Text(rs->GetField(5L).Value());
+      // A department without a right is not listed in the table: it cannot be imported either.
+      l.readOnly = rs->GetField(6L).Value().ToLong() > 0 || rs->GetField(7L).Value().ToLong() == 0;
+      l.beforeLastStep = rs->GetField(8L).Value().ToLong() > 0;
+      lines_.push_back(l);
+    }
+    auto opt = conn_.Execute(
+        "select count(*) from accinformation where cSysID = 'CA' and cID in ('8601', '8602') and lower(cValue) in "
+        "('1', 'true')");
+    routingSteps_ = opt && !opt->Eof() && opt->GetField(0L).Value().ToLong() == 2;
+  }
+
+  // The cost object of a data row, or null with a problem noted.
+  const Line* Find(const Sheet& sheet, size_t r, const std::map<std::string, size_t>& cols) {
+    auto cell = [&](const char* field) {
+      auto it = cols.find(field);
+      const SheetCell* c = it == cols.end() ? nullptr : sheet.Cell(r, it->second);
+      return c ? Trim(c->text) : std::string();
+    };
+    const std::string id = cell("B.irealcoid"), mo = cell("B.cMOCode"), moLine = cell("B.iMOSubSN"),
+                      step = cell("B.iMORouteSN"), batch = cell("B.cbatch");
+    std::vector<const Line*> found;
+    for (const auto& l : lines_) {
+      if (!id.empty() ? NumberLiteral(l.id) != NumberLiteral(id)
+                      : (l.mo != mo || NumberLiteral(l.moLine) != NumberLiteral(moLine) ||
+                         (!step.empty() && NumberLiteral(l.step) != NumberLiteral(step))))
+        continue;
+      if (!batch.empty() && l.batch != batch) continue;
+      found.push_back(&l);
+    }
+    const size_t keyCol = cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode");
+    if (found.size() != 1) {
+      Problem(sheet, r, keyCol, found.empty() ? "本期没有这个成本对象" : "成本对象不唯一，请给出批号");
+      return nullptr;
+    }
+    if (found[0]->readOnly) {
+      Problem(sheet, r, keyCol, "没有该部门的修改权限");
+      return nullptr;
+    }
+    return found[0];
+  }
+
+  bool KeyColumns(const Sheet& sheet, const std::map<std::string, size_t>& cols) {
+    if (cols.count("B.irealcoid") || (cols.count("B.cMOCode") && cols.count("B.iMOSubSN"))) return true;
+    problems_.push_back(sheet.name + "!1: 缺少关键列（成本对象，或生产订单号和行号）");
+    return false;
+  }
+
+  void Problem(const Sheet& sheet, size_t r, size_t c, const std::string& what) {
+    const SheetCell* head = sheet.Cell(0, c);
+    problems_.push_back(sheet.name + "!" + ColumnName(c) + std::to_string(r + 1) +
+                        (head && !head->text.empty() ? " (" + head->text + ")" : "") + ": " + what);
+  }
+
+  // A number cell: "" when empty, else its literal; a problem when no number or below 0.
+  std::string Number(const Sheet& sheet, size_t r, size_t c, bool& ok) {
+    const SheetCell* cell = sheet.Cell(r, c);
+    if (!cell || Trim(cell->text).empty()) return "";
+    const std::string n = NumberLiteral(cell->text);
+    if (n.empty()) {
+      Problem(sheet, r, c, "不是数字");
+      ok = false;
+    } else if (std::strtod(n.c_str(), nullptr) < 0) {
+      Problem(sheet, r, c, "不能小于零");
+      ok = false;
+    }
+    return n;
+  }
+
+  bool EmptyRow(const Sheet& sheet, size_t r) {
+    for (const auto& c : sheet.rows[r])
+      if (!Trim(c.text).empty()) return false;
+    return true;
+  }
+
+  void CostObjects(const Sheet& sheet) {
+    std::vector<std::string> fields(std::begin(kKeyFields), std::end(kKeyFields));
+    for (const auto& t : kTargets) fields.push_back(t.field);
+    fields.push_back("A.closedate");
+    const auto cols = Header(sheet, "CA_ED0311_", fields);
+    if (!KeyColumns(sheet, cols)) return;
+    std::set<std::string> seen;
+    for (size_t r = 1; r < sheet.rows.size(); ++r) {
+      if (EmptyRow(sheet, r)) continue;
+      const Line* line = Find(sheet, r, cols);
+      if (!line) continue;
+      if (!seen.insert(line->id + "\n" + line->batch).second) {
+        Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), "同一成本对象出现多次");
+        continue;
+      }
+      std::string set, names, values;
+      bool ok = true;
+      for (const auto& t : kTargets) {
+        auto it = cols.find(t.field);
+        if (it == cols.end()) continue;
+        const std::string n = Number(sheet, r, it->second, ok);
+        if (n.empty()) continue;
+        if (t.finished && routingSteps_ && line->beforeLastStep) {
+          Problem(sheet, r, it->second, "不是最后一道工序，完工数量不能修改");
+          ok = false;
+          continue;
+        }
+        set += std::string(set.empty() ? "" : ", ") + t.column + " = " + n;
+        names += std::string(", ") + t.column;
+        values += ", " + n;
+      }
+      if (auto it = cols.find("A.closedate"); it != cols.end()) {
+        const SheetCell* c = sheet.Cell(r, it->second);
+        const std::string d = c ? Trim(c->text) : std::string();
+        if (!d.empty()) {
+          int y = 0, m = 0, day = 0;
+          char tail = 0;
+          if (std::sscanf(d.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3 || m < 1 || m > 12 || day < 1 ||
+              day > 31) {
+            Problem(sheet, r, it->second, "不是日期");
+            ok = false;
+          } else {
+            set += std::string(set.empty() ? "" : ", ") + "closedate = " + db::QuoteLiteral(d);
+            names += ", closedate";
+            values += ", " + db::QuoteLiteral(d);
+          }
+        }
+      }
+      if (!ok || set.empty()) continue;
+      const std::string key = "iperiod = " + std::to_string(period_) + " and cPPID = N" + db::QuoteLiteral(line->id) +
+                              " and cBatch = N" + db::QuoteLiteral(line->batch);
+      writes_.push_back({"update ca_enmop set " + set + " where " + key,
+                         "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID" + names + ") values (" +
+                             std::to_string(period_) + ", N" + db::QuoteLiteral(line->id) + ", N" +
+                             db::QuoteLiteral(line->batch) + ", N" + db::QuoteLiteral(line->dept) + values + ")"});
+    }
+  }
+
+  void Materials(const Sheet& sheet) {
+    std::vector<std::string> fields(std::begin(kKeyFields), std::end(kKeyFields));
+    for (const char* f : {"B.cinvcode", "A.irestqua", "isnull(A.irdcode,0)"}) fields.push_back(f);
+    const auto cols = Header(sheet, "CA_ED0311_", fields);
+    if (!KeyColumns(sheet, cols)) return;
+    if (!cols.count("B.cinvcode") || !cols.count("A.irestqua")) {
+      problems_.push_back(sheet.name + "!1: 缺少材料编码或在产数量列");
+      return;
+    }
+    std::set<std::string> seen;
+    for (size_t r = 1; r < sheet.rows.size(); ++r) {
+      if (EmptyRow(sheet, r)) continue;
+      const Line* line = Find(sheet, r, cols);
+      if (!line) continue;
+      const SheetCell* codeCell = sheet.Cell(r, cols.at("B.cinvcode"));
+      const std::string code = codeCell ? Trim(codeCell->text) : std::string();
+      auto known = conn_.Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
+      if (code.empty() || !known || known->Eof()) {
+        Problem(sheet, r, cols.at("B.cinvcode"), "存货不存在");
+        continue;
+      }
+      if (!seen.insert(line->id + "\n" + line->batch + "\n" + code).second) {
+        Problem(sheet, r, cols.at("B.cinvcode"), "同一成本对象的材料出现多次");
+        continue;
+      }
+      bool ok = true;
+      std::string quantity = Number(sheet, r, cols.at("A.irestqua"), ok);
+      std::string rework = "0";
+      if (auto it = cols.find("isnull(A.irdcode,0)"); it != cols.end()) {
+        const SheetCell* c = sheet.Cell(r, it->second);
+        const std::string v = Lower(c ? Trim(c->text) : std::string());
+        if (v == "y" || v == "1" || v == "true") rework = "1";
+        else if (!(v.empty() || v == "n" || v == "0" || v == "false")) {
+          Problem(sheet, r, it->second, "标志只能是Y或N");
+          ok = false;
+        }
+      }
+      if (!ok) continue;
+      if (quantity.empty()) quantity = "0";
+      const std::string key = "iperiod = " + std::to_string(period_) + " and cPPID = N" + db::QuoteLiteral(line->id) +
+                              " and cBatch = N" + db::QuoteLiteral(line->batch) + " and cMatID = N" +
+                              db::QuoteLiteral(code);
+      writes_.push_back({"update CA_enmom set irestqua = " + quantity + ", iRdCode = N'" + rework + "' where " + key,
+                         "insert into CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, iRdCode, irestqua) values (" +
+                             std::to_string(period_) + ", N" + db::QuoteLiteral(line->id) + ", N" +
+                             db::QuoteLiteral(line->dept) + ", N" + db::QuoteLiteral(line->batch) + ", N" +
+                             db::QuoteLiteral(code) + ", N'" + rework + "', " + quantity + ")"});
+    }
+  }
+
+  // All rows or none.
+  void Write() {
+    db::InTransaction(conn_, [&] {
+      for (const auto& [update, insert] : writes_) {
+        long affected = 0;
+        conn_.Execute(update, &affected);
+        if (affected == 0) conn_.Execute(insert);
+      }
+    });
+  }
+
+  std::vector<std::string> problems_;
+  std::vector<std::pair<std::string, std::string>> writes_;
+
+ private:
+  db::Connection& conn_;
+  long period_;
+  std::vector<Line> lines_;
+  bool routingSteps_ = false;
+};
+
+long RequestPeriod(const std::string& request) {
+  const std::string open = "<MaxCurPeriod>", close = "</MaxCurPeriod>";
+  auto b = request.find(open), e = request.find(close);
+  if (b == std::string::npos || e == std::string::npos || e < b) return 0;
+  const std::string n = Trim(request.substr(b + open.size(), e - b - open.size()));
+  if (n.empty() || n.size() > 6 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return 0;
+  return std::stol(n);
+}
+
+}  // namespace
+
+void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string& path, long mode,
+                         const std::string& request) {
+  if (mode != 1) com::Raise(5, "电子表格导入不支持此方式: " + std::to_string(mode), "ExcelImport");
+  const long period = RequestPeriod(request);
+  if (period < 1) com::Raise(5, "导入请求没有当前成本期间", "ExcelImport");
+  const auto book = ReadWorkbook(path);
+  if (book.empty() || book[0].rows.empty()) com::Raise(5, "电子表格没有数据: " + path, "ExcelImport");
+  if (!ctx_->connection) ctx_->connection = db::OpenConnection(ctx_->login->ConnectionString());
+  Import import(*ctx_->connection, period);
+  import.LoadLines();
+  import.CostObjects(book[0]);
+  if (book.size() > 1 && !book[1].rows.empty()) import.Materials(book[1]);
+  if (!import.problems_.empty()) {
+    std::string text = "电子表格有错误，没有导入任何数据：";
+    for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += "\r\n" + import.problems_[i];
+    if (import.problems_.size() > 20)
+      text += "\r\n… (" + std::to_string(import.problems_.size()) + ")";
+    ui::MsgBox(text, 48, "ExcelImport");
+    return;
+  }
+  import.Write();
+  ui::MsgBox("导入完成：" + std::to_string(import.writes_.size()) + " 行", 64, "ExcelImport");
+}
+
+}  // namespace suite

@@ -1,0 +1,228 @@
+// The work-in-process table on the demo company, opened by its menu code: January's assembly cost
+// objects above (rows 2 to 5, the blank row 6), the chosen one's materials below; the lock rules
+// of both grids, the routing-step test, the import request, the standard-cost layout and the
+// actions the option dialog and the options save run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/cahelper.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "costinput/frmenmopnew.h"
+#include "fixture.h"
+#include "formservice/clscahelper.h"
+#include "formservice/frmgetoption.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/suite/windows.h"
+#include "platform/ui/interactions.h"
+
+namespace costinput_test {
+namespace {
+
+using V = com::Variant;
+
+// Grid columns of the cost-object set (entry k is column k).
+constexpr int kFuncId = 1, kMoCode = 4, kOnp = 9, kFin = 11, kFinAux = 12, kLabour = 13, kRate = 17, kEditable = 18;
+// Rows: 8 (MO2025120001-1), 5 (MO2026010002-1), 6 (-2), 7 (-3), blank.
+constexpr int kOld = 2, kTypeA = 3, kTypeB = 4, kTypeC = 5, kBlank = 6;
+
+class Enmop : public Started {
+ public:
+  ca::frmEnmopNew* Open(bool actualCost = true) {
+    ca::G().gRLOrST = !actualCost;
+    suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("1")}});
+    ca::Registry().FindFunction("CA0311")->run("CA0311");
+    for (ui::Form* f : ui::LoadedForms())
+      if (auto* form = dynamic_cast<ca::frmEnmopNew*>(f)) return form;
+    return nullptr;
+  }
+  static bool Locked(ca::frmEnmopNew& f, int row, int col) {
+    f.sgdCO.ClickCell(row, col);
+    return f.sgdCO.EditLock();
+  }
+  static bool MaterialLocked(ca::frmEnmopNew& f, int row, int col) {
+    f.sgdData.ClickCell(row, col);
+    return f.sgdData.EditLock();
+  }
+  void Materials() {
+    Exec("insert into CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, cUnit, iRdCode, irestqua) values "
+         "(1, '7', '06', 'MO2026010002-3', 'S001', '件', '0', 3), (1, '7', '06', 'MO2026010002-3', 'S003', '件', '1', 4)");
+  }
+};
+
+TEST_F(Enmop, CostObjectCellsFollowTheLockRules) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->sgdCO.Rows(), 7);
+  EXPECT_EQ(f->sgdCO.TextMatrix(kTypeA, kMoCode), "MO2026010002");
+  struct Case {
+    const char* why;
+    int row, col;
+    bool locked;
+  };
+  const std::vector<Case> cases = {
+      {"(c) the blank row", kBlank, kOnp, true},
+      {"(f) not editable by the column formats", kTypeA, kMoCode, true},
+      {"(f) editable quantity", kTypeA, kOnp, false},
+      {"(f) editable hours", kTypeA, kLabour, false},
+      {"(e) assembly's rate may not be changed", kTypeA, kRate, true},
+      {"(g) finished while not costing by routing step", kTypeA, kFin, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Locked(*f, c.row, c.col), c.locked) << c.why;
+  // (e) a department that allows it.
+  f->sgdCO.SetTextMatrix(kTypeB, kEditable, "1");
+  EXPECT_FALSE(Locked(*f, kTypeB, kRate));
+  // (g) by routing step, type A is before the last step of its line: both finished cells locked,
+  // the quantity in process and the hours stay open.
+  Exec("update Ca_tempCO set iMORouteSN = 2 where cMOCode = 'MO2026010002' and iMOSubSN = 1");
+  ca::G().gOption = 2;
+  EXPECT_TRUE(Locked(*f, kTypeA, kFin));
+  EXPECT_TRUE(Locked(*f, kTypeA, kFinAux));
+  EXPECT_FALSE(Locked(*f, kTypeA, kOnp));
+  EXPECT_FALSE(Locked(*f, kTypeB, kFin));
+  ca::G().gOption = 1;
+  EXPECT_FALSE(Locked(*f, kTypeA, kFin));
+  // (d) a department the user may only read: its row and the materials of its cost object.
+  Materials();
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));
+  ASSERT_TRUE(f->sgdCO.ClickCell(kTypeC, kOnp));
+  ASSERT_EQ(f->sgdData.Rows(), 4);
+  f->sgdCO.SetTextMatrix(kTypeC, kFuncId, "r");
+  EXPECT_TRUE(MaterialLocked(*f, 2, 5));
+  f->sgdCO.SetTextMatrix(kTypeC, kFuncId, "R");
+  EXPECT_TRUE(Locked(*f, kTypeC, kLabour));
+  EXPECT_TRUE(Locked(*f, kTypeC, kOnp));
+}
+
+TEST_F(Enmop, MaterialCellsFollowTheirColumnFormatsAndAClosedPeriodLocksAll) {
+  Materials();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->sgdCO.ClickCell(kTypeC, kOnp));
+  ASSERT_EQ(f->sgdData.Rows(), 4);
+  EXPECT_EQ(f->sgdData.TextMatrix(3, 6), "Y");  // the rework mark
+  const std::vector<std::pair<int, bool>> columns = {{2, false}, {4, true}, {5, false}, {6, false}};
+  for (const auto& [col, locked] : columns) EXPECT_EQ(MaterialLocked(*f, 2, col), locked) << col;
+  f->Unload();
+  // (b) a closed January is history: nothing may be typed, lines are refused.
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(Locked(*f, kTypeA, kOnp));
+  ASSERT_TRUE(f->sgdCO.ClickCell(kTypeC, kOnp));
+  EXPECT_TRUE(MaterialLocked(*f, 2, 5));
+  ui::Interactions().QueueAnswer(1);
+  f->AddMaterialRow();
+  EXPECT_EQ(f->sgdData.Rows(), 4);
+}
+
+TEST_F(Enmop, RoutingStepTestCountsBatchMapRowsBeforeTheLastStep) {
+  Exec("update Ca_tempCO set iMORouteSN = 2 where cMOCode = 'MO2026010002' and iMOSubSN = 1");
+  Exec("delete from Ca_tempCO where cMOCode = 'MO2026010002' and iMOSubSN = 3");
+  struct Case {
+    const char* id;
+    bool last;
+  };
+  const std::vector<Case> cases = {
+      {"5", false},                  // step 0 below the line's step 2
+      {"6", true},                   // on its line's only step
+      {"7", true},                   // its line has no row in Ca_tempCO
+      {"", true},                    // the blank row
+      {"5' or '1' = '1", true},      // quoted: no cost object of that id
+  };
+  for (const auto& c : cases) EXPECT_EQ(ca::frmEnmopNew::IsLastRoutingStep(c.id), c.last) << c.id;
+}
+
+TEST_F(Enmop, ImportRequestNamesTheCostingPeriodAndTheLoginPeriod) {
+  auto& g = ca::G();
+  g.gCurPeriod = 5;
+  g.gLoginPeriodBegin = V::FromDate(suite::SerialFromYmd(2026, 5, 1));
+  g.gLoginPeriodEnd = V::FromDate(suite::SerialFromYmd(2026, 5, 31));
+  EXPECT_EQ(ca::frmEnmopNew::ImportRequest(),
+            "<Data> <MaxCurPeriod> 5</MaxCurPeriod> <BeginDate>2026-05-01</BeginDate><EndDate>2026-05-31</EndDate> </Data>");
+  EXPECT_EQ(ca::frmEnmopNew::CloseDateText("1900-01-01"), "");
+  EXPECT_EQ(ca::frmEnmopNew::CloseDateText("no date"), "");
+  EXPECT_EQ(ca::frmEnmopNew::CloseDateText("2026-01-31"), "2026-01-31");
+}
+
+TEST_F(Enmop, StandardCostShowsTheCostObjectsAlone) {
+  auto* f = Open(false);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->sgdData.Visible());
+  for (const char* key : {"addline", "deleteline", "deleteall"}) EXPECT_FALSE(f->tlbTool.Buttons(key).Visible()) << key;
+  EXPECT_TRUE(f->tlbTool.Buttons("getdata").Visible());
+  for (int col : {kFin, kFinAux, 13, 14, 15, 16}) EXPECT_EQ(f->sgdCO.ColWidth(col), 0) << col;
+  EXPECT_GT(f->sgdCO.ColWidth(kOnp), 0);
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("help"));
+  EXPECT_EQ(f->HelpContextID(), 323001);
+}
+
+TEST_F(Enmop, AssistUnitOptionRecomputesTheAuxiliaryQuantitiesOfTheCurrentPeriod) {
+  Exec("drop view caq_InvRate");
+  Exec("create view caq_InvRate as select 'F001' as cinvcode, 4 as iRate, 0 as bEditable");
+  auto& helper = ca::EnsureCAHelper();
+  helper.ExecuteActionEx("ca0311", "changeassopt");
+  EXPECT_EQ(Rows("select cPPID + ':' + cast(iOnPdtAmo_auxi as nvarchar(20)) + '/' + cast(iFinPdtAmo_auxi as "
+                 "nvarchar(20)) from ca_enmop where iperiod = 1 order by cPPID"),
+            (std::vector<std::string>{"5:1.25/23.75", "8:0/8"}));
+  // The tables without auxiliary quantities here answer without writing.
+  for (const char* table : {"ca0309", "ca0312", "ca0313"}) EXPECT_NO_THROW(helper.ExecuteActionEx(table, "changeassopt"));
+}
+
+// The option commands through the action-runner dialog, all departments chosen.
+void Confirm() {
+  ui::Interactions().QueueModalAs<ca::frmGetOption>("frmGetOption", [](ca::frmGetOption& d) {
+    ui::Interactions().QueueAnswer(1);
+    d.ScriptClick("cmdOK");
+    d.ScriptClick("cmdCancel");
+  });
+}
+
+TEST_F(Enmop, CopyGivesTheMaterialsToTheSameItemsCostObjectsWithoutAny) {
+  Materials();
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->sgdCO.ClickCell(kTypeC, kOnp));
+  Confirm();
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("copy"));
+  // The December kits are F003 too; the reducers of types A and B are other items.
+  EXPECT_EQ(Rows("select cPPID + ':' + cMatID + ':' + cast(irestqua as nvarchar(20)) + ':' + iRdCode from CA_enmom "
+                 "order by cPPID, cMatID"),
+            (std::vector<std::string>{"7:S001:3:0", "7:S003:4:1", "8:S001:3:0", "8:S003:4:1"}));
+  // A second copy finds no cost object without materials.
+  Confirm();
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("copy"));
+  EXPECT_EQ(Scalar("select count(*) from CA_enmom"), "4");
+}
+
+TEST_F(Enmop, LastPeriodCarriesTheRowsOfTheCostObjectsThatContinue) {
+  Materials();
+  Exec("update ca_enmop set iLaborHour = 6, irate = 0.4 where iperiod = 1 and cPPID = '5'");
+  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+  // February's batch map continues type A's line and adds nothing else.
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch) "
+       "select 2, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch from ca_batchmap "
+       "where iPeriod = 1 and iRealCOID in (5, 7)");
+  suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("2")}});
+  ca::G().gRLOrST = false;
+  ca::Registry().FindFunction("CA0311")->run("CA0311");
+  ca::frmEnmopNew* f = nullptr;
+  for (ui::Form* form : ui::LoadedForms())
+    if (auto* w = dynamic_cast<ca::frmEnmopNew*>(form)) f = w;
+  ASSERT_TRUE(f);
+  Confirm();
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("lastperiod"));
+  EXPECT_EQ(Rows("select cPPID + ':' + cast(iOnPdtAmo as nvarchar(20)) + ':' + cast(iFinPdtAmo as nvarchar(20)) + ':' + "
+                 "cast(iLaborHour as nvarchar(20)) + ':' + cast(irate as nvarchar(20)) from ca_enmop where iperiod = 2 "
+                 "order by cPPID"),
+            (std::vector<std::string>{"5:5:0:6:0.4"}));
+  EXPECT_EQ(Rows("select cPPID + ':' + cMatID + ':' + cast(irestqua as nvarchar(20)) from CA_enmom where iperiod = 2 "
+                 "order by cMatID"),
+            (std::vector<std::string>{"7:S001:3", "7:S003:4"}));
+}
+
+}  // namespace
+}  // namespace costinput_test

@@ -1,0 +1,17 @@
+// Writes the spreadsheets the work-in-process script imports into the current folder.
+#include "support/xlsxbook.h"
+
+int main() {
+  using books::SheetRows;
+  const SheetRows objects{"在产品",
+                          {{"生产订单号", "行号", "在产数量", "人工工时"},
+                           {"MO2026010002", "1", "6", "12.5"},
+                           {"MO2026010002", "2", "3", "8"}}};
+  const SheetRows materials{"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "S001", "4"}, {"6", "M001", "2"}}};
+  const SheetRows bad{"在产品",
+                      {{"生产订单号", "行号", "在产数量", "人工工时"},
+                       {"MO2099010001", "1", "6", "1"},
+                       {"MO2026010002", "2", "three", "8"}}};
+  bool ok = books::WriteXlsx("wip_good.xlsx", {objects, materials}) && books::WriteXlsx("wip_bad.xlsx", {bad});
+  return ok ? 0 : 1;
+}

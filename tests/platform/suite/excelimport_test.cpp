@@ -1,0 +1,182 @@
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "interfaces/services.h"
+#include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/suite/excelimport.h"
+#include "support/xlsxbook.h"
+
+namespace suite_test {
+namespace {
+
+using books::SheetRows;
+
+class ExcelImportTest : public DemoFolder {
+ protected:
+  std::string File(const std::string& name) { return (dir_ / name).string(); }
+  void Truncate(const std::string& path, size_t keep) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, std::min(keep, bytes.size()));
+  }
+};
+
+// One sheet's rows as the reader gives them: "" for an empty cell, "#" before a number.
+std::vector<std::vector<std::string>> Shown(const suite::Sheet& sheet) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& row : sheet.rows) {
+    out.emplace_back();
+    for (const auto& c : row) out.back().push_back(c.number ? "#" + c.text : c.text);
+  }
+  return out;
+}
+
+TEST_F(ExcelImportTest, ReaderGivesEveryCellOfGoodFilesAndRefusesBadOnes) {
+  const SheetRows sheet{"在产品", {{"成本对象", "", "在产数量"}, {"5", "'12", "2.5"}, {}, {"", "末行"}}};
+  const std::vector<std::vector<std::string>> cells = {
+      {"成本对象", "", "在产数量"}, {"#5", "12", "#2.5"}, {}, {"", "末行"}};
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"shared.xlsx", [&](const std::string& p) { books::WriteXlsx(p, {sheet, {"材料", {{"x"}}}}); }, true},
+      {"truncated.xlsx",
+       [&](const std::string& p) {
+         books::WriteXlsx(p, {sheet});
+         Truncate(p, 600);
+       },
+       false},
+      {"text.xlsx", [](const std::string& p) { std::ofstream(p) << "成本对象,在产数量\n5,2\n"; }, false},
+      {"empty.xls", [](const std::string& p) { std::ofstream(p, std::ios::binary); }, false},
+      {"truncated.xls",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(100, '\0');
+       },
+       false},
+      {"missing.xlsx", [](const std::string&) {}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = File(c.name);
+    c.make(path);
+    if (!c.readable) {
+      try {
+        suite::ReadWorkbook(path);
+        ADD_FAILURE() << c.name << " was read";
+      } catch (const com::Error& e) {
+        EXPECT_NE(e.Description().find(path), std::string::npos) << c.name << ": " << e.Description();
+      }
+      continue;
+    }
+    const auto book = suite::ReadWorkbook(path);
+    ASSERT_EQ(book.size(), 2u) << c.name;
+    EXPECT_EQ(book[0].name, "在产品") << c.name;
+    EXPECT_EQ(Shown(book[0]), cells) << c.name;
+    EXPECT_EQ(book[1].name, "材料") << c.name;
+  }
+  // A workbook without rows reads as one empty sheet.
+  books::WriteXlsx(File("blank.xlsx"), {{"Sheet1", {}}});
+  const auto blank = suite::ReadWorkbook(File("blank.xlsx"));
+  ASSERT_EQ(blank.size(), 1u);
+  EXPECT_TRUE(blank[0].rows.empty());
+}
+
+class WipImport : public ExcelImportTest {
+ protected:
+  void SetUp() override {
+    ExcelImportTest::SetUp();
+    s_ = Wire("demo", Day(2026, 1, 20));
+    s_.context->Account().Execute("insert into CA_ManuDepts (cDepCode, cDepName, cFuncID) values ('06', '装配车间', 'RW')");
+  }
+  // Runs the import of `path`; the message it showed.
+  std::string Import(const std::string& path, long mode = 1) {
+    ui::Interactions().Queue({"msgbox", "", com::Variant(1L), nullptr});
+    std::shared_ptr<iface::LoginObject> login = s_.login;
+    iface::Make(iface::Services().excelImport, "ExcelImport")
+        ->Show(login, path, mode, "<Data> <MaxCurPeriod> 1</MaxCurPeriod> <BeginDate>2026-01-01</BeginDate>"
+                                  "<EndDate>2026-01-31</EndDate> </Data>");
+    auto records = ui::Interactions().Records();
+    return records.empty() ? std::string() : records.back().prompt;
+  }
+  std::string Rows(const std::string& sql) {
+    std::string out;
+    auto rs = s_.context->Account().Query(sql);
+    for (const auto& row : rs.rows) {
+      for (const auto& v : row) out += (v.IsNull() ? std::string("NULL") : v.ToString()) + "|";
+      out += "\n";
+    }
+    return out;
+  }
+  suite::StandIns s_;
+};
+
+const SheetRows kObjects{"在产品",
+                         {{"生产订单号", "行号", "在产数量", "A.iLaborHour"},
+                          {"MO2026010002", "1", "6", "12.5"},
+                          {"MO2026010002", "2", "3", ""}}};
+const SheetRows kMaterials{"材料", {{"成本对象", "材料编码", "在产数量", "返工"}, {"5", "S001", "4", "Y"}}};
+
+TEST_F(WipImport, GoodRowsAreWrittenTogetherAndBadOnesWriteNothing) {
+  books::WriteXlsx(File("good.xlsx"), {kObjects, kMaterials});
+  const std::string done = Import(File("good.xlsx"));
+  EXPECT_NE(done.find("3"), std::string::npos) << done;
+  EXPECT_EQ(Rows("select cPPID, iOnPdtAmo, iFinPdtAmo, iLaborHour from ca_enmop where iperiod = 1 and cPPID in "
+                 "('5', '6') order by cPPID"),
+            "5|6|95|12.5|\n6|3|0|0|\n");
+  EXPECT_EQ(Rows("select cPPID, cMatID, iRdCode, irestqua from CA_enmom"), "5|S001|1|4|\n");
+
+  const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");
+  struct Bad {
+    SheetRows sheet;
+    const char* named;  // a part of the message
+  };
+  const std::vector<Bad> bad = {
+      {{"在产品", {{"在产数量"}, {"4"}}}, "在产品!1"},
+      {{"在产品", {{"成本对象", "在产数量"}, {"999", "4"}}}, "在产品!A2"},
+      {{"在产品", {{"成本对象", "在产数量"}, {"5", "x"}, {"5", "1"}}}, "在产品!B2 (在产数量)"},
+      {{"在产品", {{"成本对象", "在产数量"}, {"5", "1"}, {"5", "2"}}}, "在产品!A3"},
+      {{"在产品", {{"成本对象", "在产数量"}, {"5", "-1"}}}, "在产品!B2"},
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    const std::string path = File("bad" + std::to_string(i) + ".xlsx");
+    books::WriteXlsx(path, {bad[i].sheet});
+    EXPECT_NE(Import(path).find(bad[i].named), std::string::npos) << i;
+  }
+  // Problems of both sheets are listed together.
+  books::WriteXlsx(File("both.xlsx"), {{"在产品", {{"成本对象", "在产数量"}, {"999", "1"}, {"6", "n"}}},
+                                       {"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "NOPE", "1"}}}});
+  const std::string shown = Import(File("both.xlsx"));
+  for (const char* part : {"在产品!A2", "在产品!B3", "材料!B2"}) EXPECT_NE(shown.find(part), std::string::npos) << part;
+  // The reading library passes over strings written inside the cells: such a header names no
+  // column, and the file is refused rather than read in part.
+  books::WriteXlsx(File("inline.xlsx"), {kObjects}, true);
+  EXPECT_NE(Import(File("inline.xlsx")).find("在产品!1"), std::string::npos);
+  EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);
+}
+
+TEST_F(WipImport, AFailureMidwayWritesNothing) {
+  books::WriteXlsx(File("good.xlsx"), {kObjects, kMaterials});
+  const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");
+  db::AddFault(db::Fault("insert into CA_enmom"));
+  EXPECT_THROW(Import(File("good.xlsx")), com::Error);
+  db::ClearFaults();
+  EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);
+}
+
+TEST_F(WipImport, OtherModesAndUnreadableFilesRaise) {
+  books::WriteXlsx(File("good.xlsx"), {kObjects});
+  try {
+    Import(File("good.xlsx"), 2);
+    ADD_FAILURE();
+  } catch (const com::Error& e) {
+    EXPECT_NE(e.Description().find("2"), std::string::npos);
+  }
+  std::ofstream(File("note.txt")) << "no spreadsheet";
+  EXPECT_THROW(Import(File("note.txt")), com::Error);
+}
+
+}  // namespace
+}  // namespace suite_test
