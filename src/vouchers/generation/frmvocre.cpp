@@ -440,6 +440,12 @@ void frmvocre::RunCommand(const std::string& key) {
   if (key == "print") command = [this] { printtable(); };
   else if (key == "preview") command = [this] { printpreview(); };
   else if (key == "outtofile") command = [this] { PrintToFile(); };
+  else if (key == "deselall") command = [this] { ToggleSelectAll(); };
+  else if (key == "vouch") {
+    // The run answers its own failures step by step.
+    Vouch();
+    return;
+  }
   if (command) RunStep(command);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interfaces/output.h"
 #include "interfaces/rows.h"
@@ -79,7 +80,10 @@ class frmvocre : public ui::Form {
   void SGD1_EditModeChange(bool& begin);
   // The ledger's voucher window saved a voucher: its lines are built.
   void gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess);
-  // The toolbar's commands by key (this part: print, preview and export).
+  // The ids (comma list) of the lines that belong with `row`'s line: same business department and
+  // order line; `rows` receives their row numbers.
+  std::string GetIdsByGroup(int row, std::string& rows);
+  // The toolbar's commands by key.
   void Toolbar1_ButtonClick(ui::ToolbarButton& button);
   void CTBCtrl1_ButtonKey(int menuFlag, const std::string& key);
   void KITOToolbar1_ButtonKey(int menuFlag, const std::string& key);
@@ -104,6 +108,10 @@ class frmvocre : public ui::Form {
   static std::string ListQuery(const std::string& workTable, const std::string& where);
   static std::string CheckLineQuery(long id);
   static std::string BuiltUpdate(const std::string& sign, const std::string& number);
+  // The claims of a run's id lists for the user, as one text; the test that every voucher of the
+  // interface table balances.
+  static std::string ClaimStatements(const std::vector<std::string>& lists, const std::string& userId);
+  static std::string UnbalancedQuery(const std::string& table);
   // The module's suite database (error 91 without one), and a field as a cell shows it.
   static db::SuiteDatabase& Db();
   static std::string CellText(const com::Variant& value);
@@ -124,7 +132,20 @@ class frmvocre : public ui::Form {
   void FreeDeletedLine(long id);
   void PaintDeleted(int row);
   void ClearAllState();
+  // The marks of SGD1 and the group numbers of a run.
+  void SelectAllLines();
+  void ClearSelection();
+  bool HasSelectedLine() const;
+  void AssignVoucherGroups();
+  // The "vouch" and "deselall" commands.
+  void Vouch();
+  void ToggleSelectAll();
+  // The generation run on the marked lines; reports its own failures. False when it failed before
+  // its transaction (the command then ends without its clean-up).
+  bool CreateVouchers(bool merge);
+  void RestoreSelectCaption();
   bool IsOwnClaim(const std::string& cuser) const;
+  friend class VocreProbe;  // tests reach the private steps of a run
 
   iface::GlVoucherServicePtr gg;
   iface::ReportPrinterPtr RTPrn;

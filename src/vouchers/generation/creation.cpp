@@ -1,0 +1,193 @@
+// The generation run ("vouch"): under the run lock, the marked lines get their run's voucher
+// numbers, their rows in the ledger's voucher interface table and their voucher recorded, all in
+// one transaction on the module connection; then the ledger's voucher window shows the vouchers.
+#include <map>
+#include <vector>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
+#include "vouchers/generation/frmvocre.h"
+#include "vouchers/generation/runnumber.h"
+#include "vouchers/generation/voucherrows.h"
+
+namespace ca {
+
+using namespace vocre;
+
+namespace {
+
+constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+constexpr size_t kIdsPerList = 10001;
+constexpr const char* kOneVoucherLabel = "结转标准及差异";
+
+iface::LoginObject& Login() { return CurrentLogin("frmvocre"); }
+
+iface::GlService& Gl() {
+  if (!G().gGLService) com::Raise(91, "", "frmvocre");
+  return *G().gGLService;
+}
+
+db::Connection& Conn() {
+  if (!G().gConn) com::Raise(91, "", "frmvocre");
+  return *G().gConn;
+}
+
+// The login date as "yyyy-m-d", without leading zeros.
+std::string DateText(const com::Variant& date) {
+  return com::CStr(com::Year(date)) + "-" + com::CStr(com::Month(date)) + "-" + com::CStr(com::Day(date));
+}
+
+}  // namespace
+
+std::string frmvocre::ClaimStatements(const std::vector<std::string>& lists, const std::string& userId) {
+  const std::string user = SqlEscape(userId);
+  std::string sql;
+  for (const std::string& list : lists)
+    sql += "  update pl_CO_CA_SPDf set cuser = N'" + user + "' where id in (" + list +
+           ")  and isnull(cuser,'') = '' or cuser = N'" + user + "'";
+  return sql;
+}
+
+std::string frmvocre::UnbalancedQuery(const std::string& table) {
+  return "select coutno_id from " + table +
+         " where coutsysname = N'CA' group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
+}
+
+void frmvocre::Vouch() {
+  if (!HasSelectedLine()) return;
+  std::string userId;
+  if (!RunStep([&] {
+        userId = Login().UserId();
+        if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
+        m_TaskLock->gid = "0";
+        m_TaskLock->gAuth = gAutoCard ? "1" : "0";
+        m_TaskLock->guser = userId;
+        m_TaskLock->gcomputer = Gl().ComputerName();
+        m_TaskLock->gsource = "create";
+      }))
+    return;
+  if (!m_TaskLock->funtask()) {
+    if (!m_TaskLock->gDescription.empty())
+      LangMsgBox(m_TaskLock->gDescription, vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
+    return;
+  }
+  // Emptied only under the run lock: another run's rows may be in the table until then.
+  if (!RunStep([&] {
+        if (!G().gTempDb) com::Raise(91, "", "frmvocre");
+        G().gTempDb->Execute("DELETE from " + Gl().InterfaceTableName(), 128);
+      })) {
+    com::Try([&] { ReleaseTaskLock(); });
+    return;
+  }
+  SetMousePointer(11);
+  ui::DoEvents();
+  const bool ran = CreateVouchers(gKMunit);
+  SetMousePointer(0);
+  com::Try([&] { ReleaseTaskLock(); });
+  if (!ran) return;
+  subshow();
+  RunStep([&] {
+    Db().Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + SqlEscape(userId) + "'  ", 128);
+  });
+  ClearSelection();
+  RestoreSelectCaption();
+  com::Try([&] { SetTBStyle(); });
+}
+
+bool frmvocre::CreateVouchers(bool merge) {
+  SetMousePointer(11);
+  const std::string title = GetText(kErrorTitleKey);
+  int32_t run = 0;
+  VoucherRowRun rows;
+  std::string userId;
+  if (!RunStep([&] {
+        AssignVoucherGroups();
+        if (!G().gHoldConn) com::Raise(91, "", "frmvocre");
+        run = NextRunNumber(*G().gHoldConn);
+        auto& login = Login();
+        userId = login.UserId();
+        rows.merge = merge;
+        rows.several = gAutoCard;
+        rows.period = G().gLoginPeriod;
+        rows.billDate = DateText(login.LoginDate());
+        rows.maker = login.UserName();
+        rows.year = login.LoginYear();
+        rows.table = Gl().InterfaceTableName();
+      }))
+    return false;
+
+  // Each marked line's voucher (the first row of an id wins) and the id lists of the run.
+  std::vector<std::string> lists;
+  m_LineIdList.clear();
+  size_t inList = 0;
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    if (SGD1.TextMatrix(r, kMark).empty()) continue;
+    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, kId))));
+    const std::string kind = SGD1.TextMatrix(r, kType);
+    rows.vouchers.emplace(id, gAutoCard ? std::make_pair(kind + "_" + std::to_string(run), kind)
+                                        : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
+    if (SGD1.TextMatrix(r, kMark) != "Y") continue;
+    if (inList == 0) lists.emplace_back();
+    lists.back() += (inList ? "," : "") + std::to_string(id);
+    m_LineIdList += (m_LineIdList.empty() ? "" : ",") + std::to_string(id);
+    if (++inList == kIdsPerList) inList = 0;
+  }
+
+  const std::string user = SqlEscape(userId);
+  const std::string marked = "where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'" + user + "')";
+  // Only a line that gets rows gets the run's number: a number without rows would be marked built
+  // when the ledger saves the voucher.
+  rows.condition = marked + " and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' ";
+  for (;;) {
+    try {
+      auto& conn = Conn();
+      // A retry runs the whole transaction again: one statement cannot run on its own after the rollback.
+      db::InTransaction(conn, [&] {
+        conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
+        conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
+        auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
+        if (!first || first->Eof()) com::Raise(db::kErrNoCurrentRecord, "", "frmvocre");
+        const com::Variant type = first->Fields(0L).Value();
+        rows.voucherType = type.IsNull() ? "" : type.ToString();
+        conn.Execute("update pl_CO_CA_SPDf set copernum=N'" + std::to_string(run) + "',czwvouchertype=N'" +
+                         SqlEscape(rows.voucherType) + "' " + rows.condition,
+                     nullptr, 128);
+        BuildVoucherRows(conn, rows);
+        conn.Execute("update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ "
+                     "A.cnum ,ddate = '" +
+                         rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
+                     nullptr, 128);
+        // Every voucher must balance before the run is kept.
+        auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
+        if (unbalanced && !unbalanced->Eof())
+          com::Raise(5, "凭证 " + unbalanced->Fields(0L).Value().ToString() + " 借贷不平衡。", "frmvocre");
+      });
+      break;
+    } catch (const com::Error& e) {
+      if (HandleDbError(e.Number(), e.Description(), title)) continue;
+      LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, title);
+      SetMousePointer(0);
+      return true;
+    }
+  }
+  RunStep([&] {
+    gg->SetGlService(G().gGLService);
+    gg->SetLogin(G().gLogin);
+    gg->ShowVouchers("CA", "CA0602", 0);
+  });
+  SetMousePointer(0);
+  return true;
+}
+
+}  // namespace ca

@@ -1,0 +1,95 @@
+// The marks of the generation list and the groups of a run: select all, clear, the test for a
+// mark, the group numbers a run shows in column 16, and the lines that belong with a clicked one.
+#include <map>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "vouchers/generation/frmvocre.h"
+#include "vouchers/generation/runnumber.h"
+
+namespace ca {
+
+using namespace vocre;
+
+void frmvocre::SelectAllLines() {
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    const bool complete = !SGD1.TextMatrix(r, kType).empty() && !SGD1.TextMatrix(r, kSummary).empty() &&
+                          !SGD1.TextMatrix(r, kDebit).empty() && !SGD1.TextMatrix(r, kCredit).empty();
+    if (complete) SGD1.SetTextMatrix(r, kMark, "Y");
+  }
+}
+
+void frmvocre::ClearSelection() {
+  for (int r = 1; r < SGD1.Rows(); ++r)
+    if (!SGD1.TextMatrix(r, kMark).empty()) SGD1.SetTextMatrix(r, kMark, "");
+}
+
+bool frmvocre::HasSelectedLine() const {
+  auto& grid = const_cast<ui::SuperGrid&>(SGD1);
+  for (int r = 1; r < grid.Rows(); ++r)
+    if (grid.TextMatrix(r, kMark) == "Y") return true;
+  return false;
+}
+
+void frmvocre::AssignVoucherGroups() {
+  if (!G().gHoldConn) com::Raise(91, "", "frmvocre");
+  // The run's own number, so that the groups shown are the vouchers' numbers.
+  const int32_t start = NextRunNumber(*G().gHoldConn);
+  std::map<std::string, int32_t> groups;
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    if (SGD1.TextMatrix(r, kMark) != "Y") continue;
+    int32_t group = start;
+    if (gAutoCard) {
+      std::string key = SGD1.TextMatrix(r, kType);
+      if (gDeppart) key += "," + SGD1.TextMatrix(r, kCostCentre);
+      auto [it, added] = groups.emplace(key, 0);
+      if (added) {
+        if (start + static_cast<int64_t>(groups.size()) > INT32_MAX) com::Raise(6, "", "frmvocre");
+        it->second = start + static_cast<int32_t>(groups.size());
+      }
+      group = it->second;
+    }
+    SGD1.SetTextMatrix(r, kGroup, std::to_string(group));
+  }
+}
+
+std::string frmvocre::GetIdsByGroup(int row, std::string& rows) {
+  try {
+    if (SGD1.Row() < 1) return "";
+    std::string ids = SGD1.TextMatrix(row, kId);
+    rows = std::to_string(row);
+    const std::string orderLine = SGD1.TextMatrix(row, kOrderLine), dept = SGD1.TextMatrix(row, kBusDept);
+    for (int r = 1; r < SGD1.Rows(); ++r) {
+      if (r == row || SGD1.TextMatrix(r, kOrderLine) != orderLine || SGD1.TextMatrix(r, kBusDept) != dept) continue;
+      ids += "," + SGD1.TextMatrix(r, kId);
+      rows += "," + std::to_string(r);
+    }
+    return ids;
+  } catch (const com::Error& e) {
+    const bool named = e.Source().rfind("***", 0) == 0;
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub GetIdsByGroup of Form frmvocre");
+  }
+}
+
+void frmvocre::ToggleSelectAll() {
+  auto& button = Toolbar1.Buttons("deselall");
+  if (button.Caption() == GetText("Norv.ca.tekvar.frmvocre.04515")) {
+    button.SetCaption(GetText("全消"));
+    button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
+    SelectAllLines();
+  } else {
+    RestoreSelectCaption();
+    ClearSelection();
+  }
+  SetTBStyle();
+}
+
+void frmvocre::RestoreSelectCaption() {
+  auto& button = Toolbar1.Buttons("deselall");
+  button.SetCaption(GetText("Norv.ca.tekvar.frmvocre.04515"));
+  button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04575"));
+}
+
+}  // namespace ca

@@ -1,0 +1,139 @@
+#include "vouchers/generation/voucherrows.h"
+
+#include <vector>
+
+#include "common/recordset.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace ca {
+
+const char* const kInterfaceColumns =
+    "ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,"
+    "md_f,mc_f,nfrat,nd_s,nc_s,cdept_id,citem_id,ccus_id,csup_id,cperson_id,bvouchedit,bvouchaddordele,"
+    "bvouchmoneyhold,bvalueedit,bcodeedit,bpcsedit,bdeptedit,bitemedit,bcussupinput,coutaccset,ioutyear,inid,"
+    "csign";
+
+namespace {
+
+constexpr size_t kIdsPerList = 10001;
+
+std::string Drop(const std::string& table) {
+  return "if not object_id('tempdb.." + table + "') is null drop table " + table;
+}
+
+// Debit side for flag 1, credit side for flag 2.
+std::string Side(const std::string& debit, const std::string& credit, const std::string& as) {
+  return "case when A.flag=1 then " + debit + " else " + credit + " end as " + as;
+}
+
+// The columns every voucher table carries but the numbering: the interface columns without inid.
+const char* const kColumnsButInid =
+    "ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,"
+    "cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign";
+
+}  // namespace
+
+std::string LinesTableStatement(const std::string& condition) {
+  return "select A.*,A.cLedDepID as cleddepCode ,A.cBorDepID as cbordepCode , cast('' as nvarchar(100)) as CoutID, "
+         "cast('' as nvarchar(100)) as coutsign into #tempZWTable01\r\nfrom  pl_CO_CA_SPDf  A " +
+         condition;
+}
+
+std::string RowRules(const VoucherRowRun& run) {
+  return "'" + std::to_string(run.period) + "' as ioutperiod, A.CoutID as coutno_id, " +
+         Side("'B'+A.cnum", "'L'+A.cnum", "coutid") + ", 'CA' as coutsysname, Null as coutsysver, '" +
+         SqlEscape(run.billDate) + "' as doutbilldate, 0 as idoc, N'" + SqlEscape(run.maker) +
+         "' as cbill, A.coutsign as coutsign, A.ccomments as cdigest, " +
+         Side("A.cborsjtid", "A.cledsjtid", "cCode") + ", " + Side("A.iamo", "0", "md") + ", " +
+         Side("0", "A.iamo", "mc") +
+         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, " + Side("A.cbordepid", "A.cleddepid", "cdept_id") +
+         ", " + Side("A.cboriteid", "A.clediteid", "citem_id") + ", " + Side("A.cborcusid", "A.cledcusid", "ccus_id") +
+         ", " + Side("A.cborvenid", "A.cledvenid", "csup_id") + ", " + Side("A.cborperid", "A.cledperid", "cperson_id") +
+         ", 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, "
+         "1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, '" +
+         SqlEscape(run.year) + "' as ioutyear, A.inid as inid, N'" + SqlEscape(run.voucherType) + "' as csign";
+}
+
+std::string MergeStatement(bool withId) {
+  return std::string(
+             "select coutsysname, cbill, ioutperiod, coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, "
+             "cperson_id, coutid, flag, sum(md) as md, sum(mc) as mc, max(coutsysver) as coutsysver, "
+             "max(doutbilldate) as doutbilldate, max(idoc) as idoc, max(coutsign) as coutsign, max(cdigest) as "
+             "cdigest, max(md_f) as md_f, max(mc_f) as mc_f, max(nfrat) as nfrat, max(nd_s) as nd_s, max(nc_s) as "
+             "nc_s, max(bvouchedit) as bvouchedit, max(bvouchaddordele) as bvouchaddordele, max(bvouchmoneyhold) "
+             "as bvouchmoneyhold, max(bvalueedit) as bvalueedit, max(bcodeedit) as bcodeedit, max(bpcsedit) as "
+             "bpcsedit, max(bdeptedit) as bdeptedit, max(bitemedit) as bitemedit, max(bcussupinput) as "
+             "bcussupinput, max(coutaccset) as coutaccset, max(ioutyear) as ioutyear, max(csign) as csign, ") +
+         (withId ? "max(id) as id, " : "") +
+         "identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by coutsysname, cbill, ioutperiod, "
+         "coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, cperson_id, coutid, flag order by min(rowinid)";
+}
+
+std::string VoucherTableStatement(const std::string& number) {
+  return std::string("select ") + kColumnsButInid +
+         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, 1 as bvouchedit, 0 as bvouchaddordele, 1 as "
+         "bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, 1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as "
+         "bcussupinput, '001' as coutaccset, identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where "
+         "A.coutno_id = N'" +
+         SqlEscape(number) + "' order by A.id, A.inid";
+}
+
+void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
+  for (const char* t : {"#tempZWTable01", "#flagTable", "#ZWTable", "#tempKMHB", "#tableKMHB", "#Ttable001",
+                        "#Ttable002"})
+    conn.Execute(Drop(t), nullptr, db::adExecuteNoRecords);
+  conn.Execute(LinesTableStatement(run.condition), nullptr, db::adExecuteNoRecords);
+
+  // Each line's voucher number and label; one statement per voucher, its ids in lists.
+  std::map<std::pair<std::string, std::string>, std::vector<long>> byVoucher;
+  for (const auto& [id, voucher] : run.vouchers) byVoucher[voucher].push_back(id);
+  for (const auto& [voucher, ids] : byVoucher) {
+    for (size_t first = 0; first < ids.size(); first += kIdsPerList) {
+      std::string list;
+      for (size_t i = first; i < ids.size() && i < first + kIdsPerList; ++i)
+        list += (list.empty() ? "" : ",") + std::to_string(ids[i]);
+      conn.Execute("update #tempZWTable01 set CoutID = N'" + SqlEscape(voucher.first) + "', coutsign = N'" +
+                       SqlEscape(voucher.second) + "' where ID in (" + list + ")",
+                   nullptr, db::adExecuteNoRecords);
+    }
+  }
+
+  conn.Execute("select 1 as flag into #flagTable  union select 2 ", nullptr, db::adExecuteNoRecords);
+  conn.Execute(
+      "select A.* ,B.* ,identity(int,1,1) as inid into #ZWTable from #tempZWTable01  A inner join #flagTable B on "
+      "1=1 order by id,flag ",
+      nullptr, db::adExecuteNoRecords);
+
+  const std::string into = "insert into " + run.table + " (" + kInterfaceColumns + ") ";
+  const std::string rules = RowRules(run);
+  if (run.merge) {
+    // The line's own numbering goes along as rowinid, so that merged rows keep the lines' order.
+    conn.Execute("select A.flag, A.inid as rowinid, " + rules + (run.several ? ", A.id as id" : "") +
+                     " into #tempKMHB from #ZWTable A",
+                 nullptr, db::adExecuteNoRecords);
+    conn.Execute(MergeStatement(run.several), nullptr, db::adExecuteNoRecords);
+    if (!run.several) {
+      conn.Execute(into + "select " + kInterfaceColumns + " from #tableKMHB", nullptr, db::adExecuteNoRecords);
+      return;
+    }
+    conn.Execute(std::string("select ") + kInterfaceColumns + ", id into #Ttable001 from #tableKMHB", nullptr,
+                 db::adExecuteNoRecords);
+  } else if (!run.several) {
+    conn.Execute(into + "select " + rules + " from #ZWTable A", nullptr, db::adExecuteNoRecords);
+    return;
+  } else {
+    conn.Execute("select " + rules + ", A.id as id into #Ttable001 from #ZWTable A", nullptr, db::adExecuteNoRecords);
+  }
+
+  std::vector<std::string> numbers;
+  for (auto rs = conn.Execute("select distinct  coutno_id from  #Ttable001 "); rs && !rs->Eof(); rs->MoveNext())
+    numbers.push_back(rs->Fields(0L).Value().ToString());
+  for (const std::string& number : numbers) {
+    conn.Execute(Drop("#Ttable002"), nullptr, db::adExecuteNoRecords);
+    conn.Execute(VoucherTableStatement(number), nullptr, db::adExecuteNoRecords);
+    conn.Execute(into + "select " + kInterfaceColumns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
+  }
+}
+
+}  // namespace ca

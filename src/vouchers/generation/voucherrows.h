@@ -1,0 +1,42 @@
+// The rows of the ledger's voucher interface table made from the marked complete voucher lines of
+// a generation run: a debit and a credit row per line, merged by account and auxiliary items on
+// request, numbered voucher by voucher. Runs on the caller's connection inside its transaction;
+// the work tables stay on the connection (#ZWTable records the lines' vouchers afterwards).
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace db {
+class Connection;
+}
+
+namespace ca {
+
+struct VoucherRowRun {
+  std::string condition;  // "where ..." on pl_CO_CA_SPDf: the lines that give rows
+  // Voucher number and voucher label of each line id.
+  std::map<long, std::pair<std::string, std::string>> vouchers;
+  std::string voucherType;  // csign of every row
+  bool merge = false;       // rows of one account and auxiliary items merged (within one coutid)
+  bool several = false;     // one voucher per kind: rows numbered voucher by voucher
+  int period = 0;
+  std::string billDate;     // "yyyy-m-d"
+  std::string maker;        // cbill
+  std::string year;
+  std::string table;        // the interface table's name
+};
+
+// The interface table's columns, in the order the rows are written.
+extern const char* const kInterfaceColumns;
+
+void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run);
+
+// The statements, as run (the per-voucher ones for voucher `number`).
+std::string LinesTableStatement(const std::string& condition);
+std::string RowRules(const VoucherRowRun& run);
+std::string MergeStatement(bool withId);
+std::string VoucherTableStatement(const std::string& number);
+
+}  // namespace ca

@@ -1,0 +1,525 @@
+// The voucher generation run: marks and groups, the run number, the rows of the ledger's voucher
+// interface table, the run in one transaction with its failures, and the ledger's voucher window
+// and service as the run uses them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "fixture.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "vouchers/generation/frmvocre.h"
+#include "vouchers/generation/runnumber.h"
+#include "vouchers/generation/voucherrows.h"
+
+namespace ca {
+// The private steps of a run, for the tests.
+class VocreProbe {
+ public:
+  static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
+  static void Clear(frmvocre& f) { f.ClearSelection(); }
+  static bool Any(frmvocre& f) { return f.HasSelectedLine(); }
+  static void Groups(frmvocre& f) { f.AssignVoucherGroups(); }
+  static const std::string& IdList(frmvocre& f) { return f.m_LineIdList; }
+};
+}  // namespace ca
+
+namespace vouchers_test {
+namespace {
+
+using ca::frmvocre;
+using ca::VocreProbe;
+namespace col = ca::vocre;
+
+class Run : public Started {
+ public:
+  void SetUp() override {
+    Started::SetUp();
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec("delete from CA_control");
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    userId_ = ca::G().gLogin->UserId();
+    table_ = ca::G().gGLService->InterfaceTableName();
+    ca::G().gTempDb->Execute("DELETE from " + table_);
+  }
+
+  // A complete line of period 3 of `kind`; `set` changes it ("" none).
+  long Line(const std::string& kind, double amount, const std::string& set = "") {
+    const long id = AddLine(
+        "cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cDeptID, bbuild, bdel, cuser",
+        "N'" + kind + "', 3, " + std::to_string(amount) + ", 'N" + std::to_string(++lines_) +
+            "', N'摘要', '140402', '500102', N'转', '05', 0, 0, ''");
+    if (!set.empty()) Exec("update pl_CO_CA_SPDf set " + set + " where ID = " + std::to_string(id));
+    return id;
+  }
+  std::shared_ptr<frmvocre> Open() {
+    auto form = std::make_shared<frmvocre>();
+    form->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.5; }});
+    form->Load();
+    if (form->gOpen) form->Show();
+    return form;
+  }
+  static int RowOf(frmvocre& f, long id) {
+    for (int r = 1; r < f.SGD1.Rows(); ++r)
+      if (f.SGD1.TextMatrix(r, col::kId) == std::to_string(id)) return r;
+    return -1;
+  }
+  static void Mark(frmvocre& f, std::initializer_list<long> ids) {
+    for (long id : ids) f.SGD1.SetTextMatrix(RowOf(f, id), col::kMark, "Y");
+  }
+  static void Press(frmvocre& f, const std::string& key) { f.Toolbar1_ButtonClick(*f.Toolbar1.FindButton(key)); }
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> out;
+    auto boxes = ui::Interactions().MessageBoxes();
+    for (size_t i = seenBoxes_; i < boxes.size(); ++i) out.push_back(boxes[i].target + ": " + boxes[i].prompt);
+    seenBoxes_ = boxes.size();
+    return out;
+  }
+  std::vector<std::string> Interface(const std::string& cols) {
+    return Rows("select " + cols + " from " + table_ + " order by coutno_id, inid");
+  }
+  std::string Line(long id, const std::string& cols) {
+    return Scalar("select " + cols + " from pl_CO_CA_SPDf where ID = " + std::to_string(id));
+  }
+
+  // The table's own name in the account database.
+  std::string Bare() const { return table_.substr(table_.find("..") + 2); }
+
+  std::string userId_, table_;
+  int lines_ = 0;
+  size_t seenBoxes_ = 0;
+};
+
+// ---- marks and groups --------------------------------------------------------------------------
+
+TEST_F(Run, SelectAllMarksCompleteRowsAndClearEmptiesEveryMark) {
+  auto f = Open();
+  EXPECT_FALSE(VocreProbe::Any(*f));
+  VocreProbe::SelectAll(*f);
+  VocreProbe::Clear(*f);
+  EXPECT_EQ(f->SGD1.Rows(), 1);
+
+  const long complete = Line("A", 10);
+  const long noSummary = Line("A", 11, "ccomments = ''");
+  const long deleted = Line("A", 12, "bdel = 1");
+  f->subshow();
+  ASSERT_EQ(f->SGD1.Rows(), 4);
+  VocreProbe::SelectAll(*f);
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, complete), col::kMark), "Y");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, noSummary), col::kMark), "");
+  // A complete row in the deleted colour is marked too: the run leaves such a line out itself.
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, deleted), col::kMark), "Y");
+  EXPECT_TRUE(VocreProbe::Any(*f));
+  f->SGD1.SetTextMatrix(RowOf(*f, noSummary), col::kMark, "x");
+  VocreProbe::Clear(*f);
+  for (int r = 1; r < f->SGD1.Rows(); ++r) EXPECT_EQ(f->SGD1.TextMatrix(r, col::kMark), "");
+  f->SGD1.SetTextMatrix(1, col::kMark, "x");
+  EXPECT_FALSE(VocreProbe::Any(*f));
+}
+
+TEST_F(Run, TheSelectAllButtonTogglesItsCaptionAndTheMarks) {
+  Line("A", 10);
+  auto f = Open();
+  auto& button = f->Toolbar1.Buttons("deselall");
+  const std::string select = ca::GetText("Norv.ca.tekvar.frmvocre.04515");
+  ASSERT_EQ(button.Caption(), select);
+  Press(*f, "deselall");
+  EXPECT_EQ(f->SGD1.TextMatrix(1, col::kMark), "Y");
+  EXPECT_EQ(button.Caption(), ca::GetText("全消"));
+  EXPECT_EQ(button.ToolTipText(), ca::GetText("Norv.ca.tekvar.frmvocre.04553"));
+  Press(*f, "deselall");
+  EXPECT_EQ(f->SGD1.TextMatrix(1, col::kMark), "");
+  EXPECT_EQ(button.Caption(), select);
+  EXPECT_EQ(button.ToolTipText(), ca::GetText("Norv.ca.tekvar.frmvocre.04575"));
+}
+
+TEST_F(Run, GroupsFollowTheModeFromTheRunNumber) {
+  // Start number 5: the greatest run number so far is 4.
+  Line("X", 1, "bbuild = 1, copernum = 'B_4'");
+  const long a1 = Line("A", 10, "cDeptID = '05'");
+  const long b = Line("B", 11);
+  const long a2 = Line("A", 12, "cDeptID = '06'");
+  const long unmarked = Line("A", 13);
+  auto f = Open();
+  struct Case {
+    const char* name;
+    bool autoCard, deppart;
+    const char *a1, *b, *a2;
+  } cases[] = {
+      {"one voucher", false, false, "5", "5", "5"},
+      {"per kind", true, false, "6", "7", "6"},
+      {"per kind and cost centre", true, true, "6", "7", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f->gAutoCard = c.autoCard;
+    f->gDeppart = c.deppart;
+    Mark(*f, {a1, b, a2});
+    VocreProbe::Groups(*f);
+    EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, a1), col::kGroup), c.a1);
+    EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, b), col::kGroup), c.b);
+    EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, a2), col::kGroup), c.a2);
+    EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, unmarked), col::kGroup), "");
+  }
+}
+
+TEST_F(Run, TheIdsOfAGroupShareBusinessDepartmentAndOrderLine) {
+  const long a = Line("A", 10);
+  const long b = Line("A", 11, "iSBVSubSN = 2, cSBVCode = 'S1'");
+  const long c = Line("A", 12);
+  auto f = Open();
+  std::string rows = "unchanged";
+  f->SGD1.SetRow(0);
+  EXPECT_EQ(f->GetIdsByGroup(RowOf(*f, c), rows), "");
+  EXPECT_EQ(rows, "unchanged");
+  f->SGD1.SetRow(1);
+  // Both keys empty on a and c: they belong together, the clicked line first.
+  EXPECT_EQ(f->GetIdsByGroup(RowOf(*f, c), rows), std::to_string(c) + "," + std::to_string(a));
+  EXPECT_EQ(rows, std::to_string(RowOf(*f, c)) + "," + std::to_string(RowOf(*f, a)));
+  EXPECT_EQ(f->GetIdsByGroup(RowOf(*f, b), rows), std::to_string(b));
+  try {
+    f->GetIdsByGroup(99, rows);
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Source(), "***Sub GetIdsByGroup of Form frmvocre");
+  }
+}
+
+// ---- the run number ------------------------------------------------------------------------------
+
+TEST_F(Run, TheRunNumberIsOneMoreThanTheGreatestEverGiven) {
+  EXPECT_EQ(ca::RunNumberIn("12"), 12);
+  EXPECT_EQ(ca::RunNumberIn("结转产品入库差异_7"), 7);
+  EXPECT_EQ(ca::RunNumberIn("7_05"), 7);
+  EXPECT_EQ(ca::RunNumberIn("CA2026010001"), std::nullopt);
+  EXPECT_EQ(ca::RunNumberIn("A_B"), std::nullopt);
+  EXPECT_EQ(ca::RunNumberIn(""), std::nullopt);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;   // copernum of lines
+    std::vector<std::string> ledger;  // coutno_id, iflag of the module's ledger rows
+    int32_t next;
+  } cases[] = {
+      {"nothing given yet", {}, {}, 1},
+      {"kind prefix", {"结转产品入库差异_7"}, {}, 8},
+      {"9 and 10 compared as numbers", {"10", "9"}, {}, 11},
+      {"a number of an older line", {"A_12", "B_3"}, {}, 13},
+      {"a voided ledger voucher's number", {"3"}, {"15', 1"}, 16},
+      {"a deleted voucher's number kept by the ledger only", {}, {"A_20', null"}, 21},
+      {"numbers of other shapes skipped", {"CA2026010001", "x_y"}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    for (const auto& n : c.lines) Line("A", 1, "copernum = N'" + n + "'");
+    for (const auto& n : c.ledger)
+      Exec("insert into GL_accvouch (coutsysname, iperiod, csign, ino_id, coutno_id, iflag) values ('CA', 3, '转', 1, N'" +
+           n + ")");
+    EXPECT_EQ(ca::NextRunNumber(*ca::G().gHoldConn), c.next);
+  }
+  // Another system's voucher numbers are not the module's.
+  Exec("delete from GL_accvouch where coutsysname = 'CA'");
+  Exec("delete from pl_CO_CA_SPDf");
+  Exec("insert into GL_accvouch (coutsysname, iperiod, csign, ino_id, coutno_id) values ('FA', 3, '转', 1, '99')");
+  EXPECT_EQ(ca::NextRunNumber(*ca::G().gHoldConn), 1);
+  Exec("delete from GL_accvouch where coutsysname = 'FA'");
+  Line("A", 1, "copernum = '2147483647'");
+  EXPECT_THROW(ca::NextRunNumber(*ca::G().gHoldConn), com::Error);
+}
+
+// ---- the interface rows --------------------------------------------------------------------------
+
+TEST_F(Run, RowsPerVoucherWithAndWithoutMerging) {
+  // a, c and d share cnum N1 and every account and auxiliary item; e has them too under N3; b
+  // is another kind with a negative amount and a person on its debit side only. Every line
+  // carries an item class, which no row passes on.
+  const std::string same =
+      "cnum = 'N1', cborperid = 'P1', cboriteid = 'I1', cboriteclsid = '01', clediteclsid = '02', cbordepid = 'D1'";
+  const long a = Line("A", 100, same);
+  const long b = Line("B", -250, "cborperid = 'P2', cboriteclsid = '01'");
+  const long c = Line("A", 40, same);
+  const long d = Line("B", 7, same);
+  const long e = Line("A", 3, same + ", cnum = 'N3'");
+  struct Case {
+    const char* name;
+    bool several, merge;
+    std::vector<std::string> rows;  // coutno_id|coutid|cCode|md|mc|cperson_id|cdept_id|inid|coutsign
+  } cases[] = {
+      {"one voucher",
+       false,
+       false,
+       {"5|BN1|140402|100|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|100|NULL|NULL|2|结转标准及差异",
+        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|NULL|4|结转标准及差异",
+        "5|BN1|140402|40|0|P1|D1|5|结转标准及差异", "5|LN1|500102|0|40|NULL|NULL|6|结转标准及差异",
+        "5|BN1|140402|7|0|P1|D1|7|结转标准及差异", "5|LN1|500102|0|7|NULL|NULL|8|结转标准及差异",
+        "5|BN3|140402|3|0|P1|D1|9|结转标准及差异", "5|LN3|500102|0|3|NULL|NULL|10|结转标准及差异"}},
+      {"one voucher merged",
+       false,
+       true,
+       {"5|BN1|140402|147|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|147|NULL|NULL|2|结转标准及差异",
+        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|NULL|4|结转标准及差异",
+        "5|BN3|140402|3|0|P1|D1|5|结转标准及差异", "5|LN3|500102|0|3|NULL|NULL|6|结转标准及差异"}},
+      {"per kind",
+       true,
+       false,
+       {"A_5|BN1|140402|100|0|P1|D1|1|A", "A_5|LN1|500102|0|100|NULL|NULL|2|A", "A_5|BN1|140402|40|0|P1|D1|3|A",
+        "A_5|LN1|500102|0|40|NULL|NULL|4|A", "A_5|BN3|140402|3|0|P1|D1|5|A", "A_5|LN3|500102|0|3|NULL|NULL|6|A",
+        "B_5|BN2|140402|-250|0|P2|NULL|1|B", "B_5|LN2|500102|0|-250|NULL|NULL|2|B",
+        "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|NULL|4|B"}},
+      {"per kind merged",
+       true,
+       true,
+       {"A_5|BN1|140402|140|0|P1|D1|1|A", "A_5|LN1|500102|0|140|NULL|NULL|2|A", "A_5|BN3|140402|3|0|P1|D1|3|A",
+        "A_5|LN3|500102|0|3|NULL|NULL|4|A", "B_5|BN2|140402|-250|0|P2|NULL|1|B",
+        "B_5|LN2|500102|0|-250|NULL|NULL|2|B", "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|NULL|4|B"}},
+  };
+  for (const auto& c0 : cases) {
+    SCOPED_TRACE(c0.name);
+    ca::G().gTempDb->Execute("DELETE from " + table_);
+    ca::VoucherRowRun run;
+    run.condition = "where ID in (" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
+                    std::to_string(d) + "," + std::to_string(e) + ")";
+    for (long id : {a, c, e}) run.vouchers[id] = c0.several ? std::make_pair("A_5", "A") : std::make_pair("5", "结转标准及差异");
+    for (long id : {b, d}) run.vouchers[id] = c0.several ? std::make_pair("B_5", "B") : std::make_pair("5", "结转标准及差异");
+    run.voucherType = "记";
+    run.several = c0.several;
+    run.merge = c0.merge;
+    run.period = 3;
+    run.billDate = "2026-3-5";
+    run.maker = "O'Brien";
+    run.year = "2026";
+    run.table = table_;
+    ca::BuildVoucherRows(*ca::G().gConn, run);
+    EXPECT_EQ(Interface("coutno_id, coutid, cCode, md, mc, cperson_id, cdept_id, inid, coutsign"), c0.rows);
+    // Fixed values of every row: the item class never passes, the date without leading zeros.
+    EXPECT_EQ(Rows("select distinct ioutperiod, coutsysname, coutsysver, convert(varchar(10), doutbilldate, 120), "
+                   "doutdate, idoc, cbill, citem_id, citem_class, csign, coutaccset, ioutyear, md_f, mc_f, "
+                   "bvouchedit, bvouchaddordele, bvouchmoneyhold, bvalueedit, bcodeedit, bpcsedit, bdeptedit, "
+                   "bitemedit, bcussupinput from " + table_ + " where coutid like 'B%' and cperson_id = 'P1'"),
+              std::vector<std::string>{"3|CA|NULL|2026-03-05|NULL|0|O'Brien|I1|NULL|记|001|2026|0|0|True|False|True|False|False|True|True|True|True"});
+  }
+}
+
+TEST_F(Run, ATextOverOneHundredCharactersFailsTheRows) {
+  const long a = Line("A", 1);
+  ca::VoucherRowRun run;
+  run.condition = "where ID = " + std::to_string(a);
+  run.vouchers[a] = {std::string(101, 'K') + "_1", std::string(101, 'K')};
+  run.voucherType = "记";
+  run.several = true;
+  run.table = table_;
+  EXPECT_THROW(ca::BuildVoucherRows(*ca::G().gConn, run), com::Error);
+}
+
+// ---- the run ----------------------------------------------------------------------------------------
+
+TEST_F(Run, ARunNumbersTheMarkedLinesWritesTheirRowsAndShowsTheVouchers) {
+  const long a = Line("结转产品入库差异", 30, "cZwVoucherType = N'记'");
+  const long b = Line("结转本期发生人工费用", 20);
+  const long incomplete = Line("结转本期发生人工费用", 5, "ccomments = ''");
+  const long other = Line("结转本期发生人工费用", 9, "cuser = 'other'");
+  const long left = Line("结转本期发生人工费用", 4);
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  f->gAutoCard = false;
+  Mark(*f, {b, a, other});
+  f->SGD1.SetTextMatrix(RowOf(*f, incomplete), col::kMark, "Y");
+  // The voucher window closed without a save: the rows wait in the interface table.
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  // The first marked line by id gives the run's voucher type.
+  EXPECT_EQ(Interface("coutno_id, coutid, md, mc, inid, coutsign, csign"),
+            (std::vector<std::string>{"1|BN1|30|0|1|结转标准及差异|记", "1|LN1|0|30|2|结转标准及差异|记",
+                                      "1|BN2|20|0|3|结转标准及差异|记", "1|LN2|0|20|4|结转标准及差异|记"}));
+  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "1|0");
+  // Saved in the window: the lines are built.
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  f->VoucherWindow()->ShowVouchers("CA", "CA0602", 0);
+  f->subshow();
+  for (long id : {a, b})
+    EXPECT_EQ(Line(id, "copernum, czwvouchertype, cbordepart, cleddepart, convert(varchar(10), ddate, 120), cuser, "
+                       "cast(bbuild as int)"),
+              "1|记|BN" + std::to_string(id == a ? 1 : 2) + "|LN" + std::to_string(id == a ? 1 : 2) + "|2026-03-15||1");
+  // A line without rows keeps no number; another user's line keeps its claim.
+  EXPECT_EQ(Line(incomplete, "isnull(copernum, 'none'), cuser, cast(bbuild as int)"), "none||0");
+  EXPECT_EQ(Line(other, "isnull(copernum, 'none'), cuser"), "none|other");
+  EXPECT_EQ(Line(left, "isnull(copernum, 'none'), cuser"), "none|");
+  // The list lost the built lines; no mark, no run lock.
+  EXPECT_EQ(RowOf(*f, a), -1);
+  EXPECT_NE(RowOf(*f, left), -1);
+  for (int r = 1; r < f->SGD1.Rows(); ++r) EXPECT_EQ(f->SGD1.TextMatrix(r, col::kMark), "");
+  EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+  EXPECT_EQ(VocreProbe::IdList(*f), std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(incomplete) +
+                                        "," + std::to_string(other));
+
+  // The next run, per kind, numbers on from 1.
+  f->gAutoCard = true;
+  Mark(*f, {left});
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Line(left, "copernum, cast(bbuild as int)"), "结转本期发生人工费用_2|1");
+}
+
+TEST_F(Run, NothingMarkedDoesNothing) {
+  Line("A", 1);
+  auto f = Open();
+  Exec("insert into " + Bare() + " (coutno_id, md, mc) values ('old', 1, 1)");
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{"old"});
+}
+
+TEST_F(Run, ARunRefusedByAnotherUsersBatchRunKeepsTableAndMarks) {
+  const long a = Line("A", 1);
+  auto f = Open();
+  Exec("insert into " + Bare() + " (coutno_id, md, mc) values ('theirs', 1, 1)");
+  Exec("insert into CA_control (csource, cuser, ccomputer, cAuth, cID) values ('create', 'other', 'WS-OTHER', '1', '0')");
+  f->gAutoCard = false;
+  Mark(*f, {a});
+  Press(*f, "vouch");
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(ca::GetText("Norv.ca.tekvar.frmvocre.04509") + ": ", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("WS-OTHER"), std::string::npos) << boxes[0];
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{"theirs"});
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, a), col::kMark), "Y");
+  EXPECT_EQ(Line(a, "isnull(copernum, 'none')"), "none");
+}
+
+TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
+  auto f = Open();
+  f->SGD1.SetRows(25001);
+  for (int r = 1; r <= 25000; ++r) {
+    f->SGD1.SetTextMatrix(r, col::kId, std::to_string(100000 + r));
+    f->SGD1.SetTextMatrix(r, col::kType, "A");
+    f->SGD1.SetTextMatrix(r, col::kMark, "Y");
+  }
+  std::vector<size_t> lists;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.original.find("set cuser = N'") == std::string::npos || !lists.empty()) return;
+    for (size_t at = e.original.find("id in ("); at != std::string::npos; at = e.original.find("id in (", at + 1)) {
+      const size_t end = e.original.find(')', at);
+      lists.push_back(std::count(e.original.begin() + at, e.original.begin() + end, ',') + 1);
+    }
+  });
+  Press(*f, "vouch");
+  db::SetTrace({});
+  EXPECT_EQ(lists, (std::vector<size_t>{10001, 10001, 4998}));
+  // None of these ids is a line: nothing is claimed, the run ends with its message.
+  const auto boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find(ca::GetText("Norv.ca.tekvar.frmvodel.02882")), std::string::npos) << boxes.back();
+}
+
+TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
+  struct Case {
+    const char* name;
+    db::Fault fault;
+  } cases[] = {
+      {"second insert", db::Fault("insert into .*GL_CAInterface", 2)},
+      {"commit", db::Fault("^COMMIT", 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long a = Line("A", 10);
+    const long b = Line("B", 20);
+    const long other = Line("B", 30, "cuser = 'other'");
+    auto f = Open();
+    f->gAutoCard = true;
+    Mark(*f, {a, b, other});
+    const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+    seenBoxes_ = ui::Interactions().MessageBoxes().size();
+    db::AddFault(c.fault);
+    Press(*f, "vouch");
+    EXPECT_EQ(db::PendingFaults(), 0);
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("Injected fault"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                            ca::GetText("Norv.ca.tekvar.frmvodel.02882"));
+    EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+    for (int r = 1; r < f->SGD1.Rows(); ++r) EXPECT_EQ(f->SGD1.TextMatrix(r, col::kMark), "");
+    f->Unload();
+  }
+}
+
+TEST_F(Run, AVoucherThatDoesNotBalanceIsNotKept) {
+  const long a = Line("A", 10);
+  auto f = Open();
+  // A ledger-side trigger that spoils the first debit row.
+  ExecSqlite("create trigger spoil after insert on " + Bare() +
+             " when new.inid = 1 begin update " + Bare() +
+             " set md = md + 1 where rowid = new.rowid; end");
+  f->gAutoCard = false;
+  Mark(*f, {a});
+  Press(*f, "vouch");
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("借贷不平衡"), std::string::npos) << boxes[0];
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  EXPECT_EQ(Line(a, "isnull(copernum, 'none'), cuser, cast(bbuild as int)"), "none||0");
+}
+
+// ---- the ledger's voucher window and service ---------------------------------------------------------
+
+TEST_F(Run, TheInterfaceTableIsOneTableFromTempdbAndTheModuleConnection) {
+  auto& gl = *ca::G().gGLService;
+  EXPECT_EQ(gl.InterfaceTableName(), table_);
+  EXPECT_FALSE(gl.ComputerName().empty());
+  ca::G().gConn->Execute("insert into " + table_ + " (coutno_id, md, mc) values ('x', 1, 1)");
+  auto rs = ca::G().gTempDb->Query("select count(*) from " + table_);
+  EXPECT_EQ(rs->Fields(0L).Value().ToLong(), 1);
+  ca::G().gTempDb->Execute("DELETE from " + table_);
+  EXPECT_EQ(ca::G().gConn->Execute("select count(*) from " + table_)->Fields(0L).Value().ToLong(), 0);
+  int16_t period = 0;
+  gl.DateToPeriod(com::Variant::FromDate(host_test::Day(2026, 3, 5)), period);
+  EXPECT_EQ(period, 3);
+}
+
+TEST_F(Run, TheVoucherWindowSavesEachChosenVoucherOnceThroughItsSaveEvent) {
+  const long a = Line("A", 10);
+  const long b = Line("B", 20);
+  auto f = Open();
+  f->gAutoCard = true;
+  Mark(*f, {a, b});
+  std::vector<std::string> saved;
+  auto window = f->VoucherWindow();
+  auto handler = window->OnSave;
+  window->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    saved.push_back(rst->Field("coutno_id").ToString());
+    handler(rst, ok);
+  };
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("A_1"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(saved, std::vector<std::string>{"A_1"});
+  EXPECT_EQ(Line(a, "cast(bbuild as int)"), "1");
+  EXPECT_EQ(Line(b, "copernum, cast(bbuild as int)"), "B_1|0");
+  // The ledger holds the saved voucher; the interface rows of the other stay for a later save.
+  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"A_1"});
+  std::string message;
+  int16_t flag = 0;
+  EXPECT_TRUE(ca::G().gGLService->CanChangeVoucher("CA", "A", "A_1 ", message, flag));
+  EXPECT_FALSE(ca::G().gGLService->CanChangeVoucher("CA", "B", "B_1", message, flag));
+  EXPECT_FALSE(message.empty());
+}
+
+}  // namespace
+}  // namespace vouchers_test
