@@ -555,3 +555,43 @@ WHERE (pl_CO_CA_SPDf.iperiod = 1
      pl_CO_CA_SPDf.ID IN (1,2,3) AND      (bbuild = 1) 
       AND (pl_CO_CA_SPDf.copernum = 'V''1') and isnull(cUsePPID,0)=0) 
 ORDER BY pl_CO_CA_SPDf.iOrder 
+====
+# The generation run: the run number's sources
+select distinct copernum as num from pl_CO_CA_SPDf where copernum is not null union select distinct coutno_id from GL_accvouch where coutsysname = N'CA' and coutno_id is not null
+====
+# The run's claims, its voucher type and its number on the lines that get rows
+update pl_CO_CA_SPDf set cuser = '' where cuser= N'demo'  
+====
+  update pl_CO_CA_SPDf set cuser = N'demo' where id in (1,2,3)  and isnull(cuser,'') = '' or cuser = N'demo'  update pl_CO_CA_SPDf set cuser = N'demo' where id in (4)  and isnull(cuser,'') = '' or cuser = N'demo'
+====
+select cZwVoucherType from pl_CO_CA_SPDf where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'demo') order by id
+====
+update pl_CO_CA_SPDf set copernum=N'1',czwvouchertype=N'记' where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'demo') and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' 
+====
+# The run's work tables
+if not object_id('tempdb..#tempZWTable01') is null drop table #tempZWTable01
+====
+select A.*,A.cLedDepID as cleddepCode ,A.cBorDepID as cbordepCode , cast('' as nvarchar(100)) as CoutID, cast('' as nvarchar(100)) as coutsign into #tempZWTable01
+from  pl_CO_CA_SPDf  A where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'demo') and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' 
+====
+update #tempZWTable01 set CoutID = N'结转产品入库差异_1', coutsign = N'结转产品入库差异' where ID in (1,2)
+====
+if not object_id('tempdb..#flagTable') is null drop table #flagTable
+====
+select 1 as flag into #flagTable  union select 2 
+====
+if not object_id('tempdb..#ZWTable') is null drop table #ZWTable
+====
+select A.* ,B.* ,identity(int,1,1) as inid into #ZWTable from #tempZWTable01  A inner join #flagTable B on 1=1 order by id,flag 
+====
+select A.flag, A.inid as rowinid, '1' as ioutperiod, A.CoutID as coutno_id, case when A.flag=1 then 'B'+A.cnum else 'L'+A.cnum end as coutid, 'CA' as coutsysname, Null as coutsysver, '2026-1-31' as doutbilldate, 0 as idoc, N'demo' as cbill, A.coutsign as coutsign, A.ccomments as cdigest, case when A.flag=1 then A.cborsjtid else A.cledsjtid end as cCode, case when A.flag=1 then A.iamo else 0 end as md, case when A.flag=1 then 0 else A.iamo end as mc, 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, case when A.flag=1 then A.cbordepid else A.cleddepid end as cdept_id, case when A.flag=1 then A.cboriteid else A.clediteid end as citem_id, case when A.flag=1 then A.cborcusid else A.cledcusid end as ccus_id, case when A.flag=1 then A.cborvenid else A.cledvenid end as csup_id, case when A.flag=1 then A.cborperid else A.cledperid end as cperson_id, 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, 1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, '2026' as ioutyear, A.inid as inid, N'记' as csign, A.id as id into #tempKMHB from #ZWTable A
+====
+select coutsysname, cbill, ioutperiod, coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, cperson_id, coutid, flag, sum(md) as md, sum(mc) as mc, max(coutsysver) as coutsysver, max(doutbilldate) as doutbilldate, max(idoc) as idoc, max(coutsign) as coutsign, max(cdigest) as cdigest, max(md_f) as md_f, max(mc_f) as mc_f, max(nfrat) as nfrat, max(nd_s) as nd_s, max(nc_s) as nc_s, max(bvouchedit) as bvouchedit, max(bvouchaddordele) as bvouchaddordele, max(bvouchmoneyhold) as bvouchmoneyhold, max(bvalueedit) as bvalueedit, max(bcodeedit) as bcodeedit, max(bpcsedit) as bpcsedit, max(bdeptedit) as bdeptedit, max(bitemedit) as bitemedit, max(bcussupinput) as bcussupinput, max(coutaccset) as coutaccset, max(ioutyear) as ioutyear, max(csign) as csign, max(id) as id, identity(int,1,1) as inid into #tableKMHB from #tempKMHB group by coutsysname, cbill, ioutperiod, coutno_id, ccode, cdept_id, citem_id, ccus_id, csup_id, cperson_id, coutid, flag order by min(rowinid)
+====
+select ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,md_f,mc_f,nfrat,nd_s,nc_s,cdept_id,citem_id,ccus_id,csup_id,cperson_id,bvouchedit,bvouchaddordele,bvouchmoneyhold,bvalueedit,bcodeedit,bpcsedit,bdeptedit,bitemedit,bcussupinput,coutaccset,ioutyear,inid,csign, id into #Ttable001 from #tableKMHB
+====
+select distinct  coutno_id from  #Ttable001 
+====
+select ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign, 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, 1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where A.coutno_id = N'结转产品入库差异_1' order by A.id, A.inid
+====
+update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ A.cnum ,ddate = '2026-1-31' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id 
