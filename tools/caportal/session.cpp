@@ -50,7 +50,7 @@ const Command kCommands[] = {
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
     {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
     {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false},
-    {"toolbar", 3, "toolbar TOOLBAR KEY", "a toolbar button", false},
+    {"toolbar", 3, "toolbar TOOLBAR KEY [MENUKEY]", "a toolbar button, or an entry of its drop-down menu", false},
     {"key", 2, "key CODE [SHIFT]", "a key press on the active form", false},
     {"answer", 2, "answer BUTTON [PROMPT]",
      "the answer (OK, Cancel, Yes, No, Abort, Retry, Ignore) to the next message box, or to the "
@@ -356,7 +356,14 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     else
       tree->CollapseNode(Rest(w, 2));
   } else if (cmd == "toolbar") {
-    form.ScriptToolbar(w[1], w[2]);
+    if (w.size() > 3) {
+      ui::Control& c = form.ControlByName(w[1]);
+      if (auto* t = dynamic_cast<ui::Toolbar*>(&c)) t->ClickMenu(w[2], w[3]);
+      else if (auto* st = dynamic_cast<ui::SuiteToolbar*>(&c)) st->ClickMenu(w[2], w[3]);
+      else com::Raise(438, "", c.FullName());
+    } else {
+      form.ScriptToolbar(w[1], w[2]);
+    }
   } else if (cmd == "key") {
     form.PressKey(std::stoi(w[1]), w.size() > 2 ? std::stoi(w[2]) : 0);
   } else if (cmd == "tab") {

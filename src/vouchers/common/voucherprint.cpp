@@ -24,13 +24,16 @@ const VoucherWindowSettings& QueryWindowSettings() {
   return s;
 }
 
-void SetRepTitle(const std::string& title) {
+void SetRepTitle(const std::string& title) { SetRepTitle(std::vector<std::string>{title}); }
+
+void SetRepTitle(const std::vector<std::string>& fields) {
   auto& scratch = G().gScratchDb;
   if (!scratch) com::Raise(91, "", "SetRepTitle");
   scratch->Execute("DELETE   from reptitle");
   auto rs = scratch->OpenRecordset("RepTitle");
   rs->AddNew();
-  rs->GetField("FIELD0").SetValue(com::Variant(title));
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (i == 0 || !fields[i].empty()) rs->GetField("FIELD" + std::to_string(i)).SetValue(com::Variant(fields[i]));
   rs->Update();
   rs->Close();
 }
@@ -38,12 +41,17 @@ void SetRepTitle(const std::string& title) {
 void PrintVoucherGrid(iface::ReportPrinter& printer, ui::Control& grid, long ownerHwnd,
                       const VoucherWindowSettings& window, GridOutput output) {
   SetRepTitle(GetText(window.printTitleKey));
+  PrintGridWithTemplates(printer, grid, ownerHwnd, output, window.numberColumns);
+}
+
+void PrintGridWithTemplates(iface::ReportPrinter& printer, ui::Control& grid, long ownerHwnd, GridOutput output,
+                            const std::vector<int>& numberColumns) {
   const bool exporting = output == GridOutput::Export;
   std::vector<com::Variant> kinds;
   if (exporting) {
     const int cols = dynamic_cast<ui::FlexGrid&>(grid).Cols();
     kinds.assign(static_cast<size_t>(cols), com::Variant(""));
-    for (int c : window.numberColumns)
+    for (int c : numberColumns)
       if (c >= 0 && c < cols) kinds[static_cast<size_t>(c)] = com::Variant("d");
   }
   bool previewPrint = false, exportFlag = exporting;

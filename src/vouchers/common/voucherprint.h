@@ -27,8 +27,15 @@ const VoucherWindowSettings& QueryWindowSettings();       // frmvodel
 
 // The scratch print database's title table holds exactly one row, with `title`.
 void SetRepTitle(const std::string& title);
+// The same with fields FIELD0, FIELD1, ... in order (an empty text after FIELD0 leaves its field
+// Null).
+void SetRepTitle(const std::vector<std::string>& fields);
 
 enum class GridOutput { Print, Preview, Export };
+// The grid as a report between the program's title and tail templates, under the title row already
+// written; an export declares `numberColumns` as numbers.
+void PrintGridWithTemplates(iface::ReportPrinter& printer, ui::Control& grid, long ownerHwnd, GridOutput output,
+                            const std::vector<int>& numberColumns = {});
 // The grid as a report between the program's title and tail templates, under the window's title.
 void PrintVoucherGrid(iface::ReportPrinter& printer, ui::Control& grid, long ownerHwnd,
                       const VoucherWindowSettings& window, GridOutput output);

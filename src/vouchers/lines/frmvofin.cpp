@@ -68,6 +68,7 @@ frmvofin::frmvofin() : Form("frmvofin") {
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   SSTab1.OnClick = [this](int) { SSTab1_Click(); };
   Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
+  Toolbar1.OnButtonMenuClick = [this](ui::ToolbarButton&, ui::ButtonMenu& m) { Toolbar1_ButtonMenuClick(m); };
   KITOToolbar1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menuKey) {
     PortalButtonKey(kind, key, menuKey);
   };
@@ -99,6 +100,10 @@ frmvofin::frmvofin() : Form("frmvofin") {
     return com::Variant();
   });
   Expose("SetCtrlColor", [this] { SetCtrlColor(); });
+  Expose("printtable", [this] { printtable(); });
+  Expose("printpreview", [this] { printpreview(); });
+  Expose("PrintToFile", [this] { PrintToFile(); });
+  Expose("SetupPrint", [this] { SetupPrint(); });
   Expose("SetTBStyle", [this] { SetTBStyle(); });
   ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
 }

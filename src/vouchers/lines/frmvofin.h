@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "portal/handle.h"
 #include "vouchers/common/dberror.h"
+#include "vouchers/common/voucherprint.h"
 
 namespace db {
 class SuiteRecordset;
@@ -118,6 +119,21 @@ class frmvofin : public ui::Form {
   void ExitForm(int16_t& cancel, int16_t& unloadMode);
   void SetTBStyle();
 
+  // The current tab's grid printed, previewed or exported under its title row; the print control's
+  // page set-up (printing.cpp).
+  void printtable();
+  void printpreview();
+  void PrintToFile();
+  void SetupPrint();
+
+  // The batch menu of Toolbar1: the summary of a kind's pending lines, or the voucher type of the
+  // period's pending lines (batch.cpp).
+  void Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry);
+  void BatchModifyComment();
+  void BatchModifyVoucherType();
+  // The period chosen in Combo3.
+  int PeriodShown() const;
+
   // The period choice and the filter rule of the other lists (by name).
   void Combo3_SelChange();
   void FilterChoice(ui::SuiteComboBox& list);
@@ -196,6 +212,10 @@ class frmvofin : public ui::Form {
 
  private:
   void BuildHeader(ui::SuperGrid& grid, const Layout& layout);
+  // The scratch database's title row for the current tab.
+  void FillReportTitle();
+  void PrintCurrentTab(GridOutput output);
+  bool RunBatchStatement(const std::string& sql);
   // False when the load was given up after an error (the lists are then back where they were).
   bool LoadKind(const KindLoad& load);
   void Abandon();

@@ -76,6 +76,15 @@ void frmvofin::SSTab1_Click() {
 void frmvofin::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
   try {
     switch (button.Index()) {
+      case 1:
+        printtable();
+        break;
+      case 2:
+        printpreview();
+        break;
+      case 3:
+        PrintToFile();
+        break;
       case 6:
         // Refresh: the current tab's grid again; what was loaded stays loaded.
         if (const VoucherKind* kind = KindByTab(SSTab1.Tab())) {

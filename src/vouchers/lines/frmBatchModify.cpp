@@ -1,0 +1,108 @@
+#include "vouchers/lines/frmBatchModify.h"
+
+#include "common/formhelpers.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "platform/com/error.h"
+#include "platform/com/object.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "portal/hosting.h"
+#include "portal/templates.h"
+#include "vouchers/common/kinds.h"
+
+namespace ca {
+
+namespace {
+
+constexpr std::string_view kRefusedChars = "<>'\"|&,";
+constexpr int kSummaryLength = 60;
+
+com::Dictionary& ResultOf(const com::Variant& result, const char* form) {
+  auto* dict = result.IsObject() ? dynamic_cast<com::Dictionary*>(result.Obj().get()) : nullptr;
+  if (!dict) com::Raise(91, "", form);
+  return *dict;
+}
+
+}  // namespace
+
+frmBatchModify::frmBatchModify() : Form("frmBatchModify") {
+  OnLoad = [this] { Form_Load(); };
+  BtnOK.OnClick = [this] { BtnOK_Click(); };
+  BtnCancel.OnClick = [this] { BtnCancel_Click(); };
+  Edit1.OnKeyPress = [](int& keyAscii) {
+    if (keyAscii > 0 && keyAscii < 128 && kRefusedChars.find(static_cast<char>(keyAscii)) != std::string_view::npos)
+      keyAscii = 0;
+  };
+  SetBorderStyle(3);
+  KITOFrmCaptionMgr.SetCaption("批改");
+  SetCaption("批改摘要");
+  Label1.SetCaption("业务类型");
+  Label2.SetCaption("摘要");
+  BtnOK.SetCaption("确定");
+  BtnCancel.SetCaption("取消");
+  Expose("result", result);
+  Expose("iPeriod", iPeriod);
+}
+
+void frmBatchModify::Form_Load() {
+  FillKindCombo();
+  Edit1.SetMaxLength(kSummaryLength);
+}
+
+void frmBatchModify::FillKindCombo() {
+  if (!G().gSuiteDb) com::Raise(91, "", "frmBatchModify");
+  auto rs = G().gSuiteDb->AdoConnection()->Execute(
+      "select distinct isnull(ctype,'') from pl_co_ca_spdf where bbuild=0 and iperiod=" + std::to_string(iPeriod));
+  Combo1.Clear();
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string kind = com::TextOf(rs->Fields(0).Value());
+    if (!kind.empty()) Combo1.AddItem(kind);
+  }
+  rs->Close();
+  if (Combo1.ListCount() > 0) Combo1.SetListIndex(0);
+}
+
+void frmBatchModify::BtnOK_Click() {
+  if (text::Trim(Edit1.Text()).empty()) {
+    ShowInfo("请输入摘要！");
+    return;
+  }
+  auto& dict = ResultOf(result, "frmBatchModify");
+  dict.Set(com::Variant("ctype"), com::Variant(Combo1.Text()));
+  dict.Set(com::Variant("comments"), com::Variant(Edit1.Text()));
+  ClosePortalForm(*this, false);
+}
+
+void frmBatchModify::BtnCancel_Click() { ClosePortalForm(*this, false); }
+
+frmBatchModifyType::frmBatchModifyType() : Form("frmBatchModifyType") {
+  OnLoad = [this] { Form_Load(); };
+  BtnOK.OnClick = [this] { BtnOK_Click(); };
+  BtnCancel.OnClick = [this] { BtnCancel_Click(); };
+  SetBorderStyle(3);
+  KITOFrmCaptionMgr.SetCaption("修改凭证类别");
+  SetCaption("修改凭证类别");
+  Label1.SetCaption("凭证类别");
+  BtnOK.SetCaption("确定");
+  BtnCancel.SetCaption("取消");
+  Expose("result", result);
+}
+
+void frmBatchModifyType::Form_Load() {
+  if (!G().gGLService) com::Raise(91, "", "frmBatchModifyType");
+  G().gGLService->FillVoucherTypes([this](const std::string& item) { ComboType.AddItem(item); }, false);
+}
+
+// The code of the chosen type is the entry's text before its first blank, as the tabs' voucher-type
+// choices store it.
+void frmBatchModifyType::BtnOK_Click() {
+  if (!ComboType.Text().empty())
+    ResultOf(result, "frmBatchModifyType").Set(com::Variant("cZWVouchType"), com::Variant(VoucherTypeCode(ComboType.Text())));
+  ClosePortalForm(*this, false);
+}
+
+void frmBatchModifyType::BtnCancel_Click() { ClosePortalForm(*this, false); }
+
+}  // namespace ca
