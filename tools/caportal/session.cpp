@@ -5,10 +5,13 @@
 #include <iostream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/suite.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -68,6 +71,7 @@ const Command kCommands[] = {
      "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
      true},
     {"sql", 2, "sql STATEMENT", "reads (or changes) the account database", true},
+    {"scratch", 2, "scratch STATEMENT", "reads the module's scratch print database (title and tail rows)", false},
     {"expect", 2, "expect TEXT", "fails the script unless the last command printed TEXT", true},
     {"expect error", 2, "expect error [TEXT]",
      "the last command's error line with TEXT was meant: it does not fail the script", true},
@@ -442,7 +446,17 @@ void Session::Menu(const std::string& code) {
 void Session::Sql(const std::string& statement) {
   db::Connection conn;
   conn.Open(options_.accountConnection);
-  auto rs = conn.Execute(statement);
+  PrintRows(conn.Execute(statement));
+}
+
+// The module's scratch print database is the file its start-up made for this process in the
+// working folder.
+void Session::Scratch(const std::string& statement) {
+  auto scratch = db::ScratchDatabase::Open("pl_CO_KITOCATemp_" + std::to_string(static_cast<long>(::getpid())) + ".mdb");
+  PrintRows(scratch->OpenRecordset(statement, db::adLockReadOnly));
+}
+
+void Session::PrintRows(const std::shared_ptr<db::Recordset>& rs) {
   if (!rs || rs->State() != db::adStateOpen) return;
   long n = rs->FieldCount();
   std::string head;
@@ -579,6 +593,8 @@ bool Session::Execute(const std::string& raw) {
       OpenBlock(line, w);
     } else if (cmd == "sql") {
       Sql(TrimSpace(line.substr(w[0].size())));
+    } else if (cmd == "scratch") {
+      Scratch(TrimSpace(line.substr(w[0].size())));
     } else if (cmd == "help") {
       Print(CommandHelp());
       std::string codes;

@@ -4,12 +4,17 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/com/object.h"
 
 namespace ui {
 class Form;
+}
+
+namespace db {
+class Recordset;
 }
 
 namespace caportal {
@@ -80,6 +85,8 @@ class Session {
   void Queue(const std::string& kind, const std::string& target, const std::string& text);
   void Menu(const std::string& code);
   void Sql(const std::string& statement);
+  void Scratch(const std::string& statement);
+  void PrintRows(const std::shared_ptr<db::Recordset>& rs);
   void OpenBlock(const std::string& line, const std::vector<std::string>& w);
   ui::Form* FindForm(const std::string& name);
   ui::Form& CurrentForm(const std::string& name = "");

@@ -1,0 +1,238 @@
+// The voucher line form's printing under its title row, and its two batch changes, on January's
+// demo company.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "fixture.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "platform/suite/output.h"
+#include "vouchers/lines/frmBatchModify.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace vouchers_test {
+namespace {
+
+using ca::frmvofin;
+
+constexpr const char* kReceipt = "结转产品入库差异";
+constexpr const char* kLabour = "结转本期发生人工费用";
+
+class BatchPrint : public Started {
+ public:
+  double LoginDate() const override { return host_test::Day(2026, 1, 20); }
+  void SetUp() override {
+    Started::SetUp();
+    Exec("delete from pl_CO_CA_SPDf");
+    // The installation's report templates.
+    for (const char* name : {"\\rep\\catitle.rep", "\\rep\\catail.rep"}) {
+      const std::filesystem::path file = ca::text::NativePath(ca::G().gLogin->BasePath() + name);
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << "template\n";
+    }
+  }
+  std::shared_ptr<frmvofin> Open() {
+    auto f = std::make_shared<frmvofin>();
+    f->Load();
+    f->Show();
+    return f;
+  }
+  // A line of `kind` in `period`; `set` changes it.
+  long Line(const std::string& kind, int period, const std::string& set = "") {
+    const long id = AddLine("cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cPPid, bbuild, bdel",
+                            "N'" + kind + "', " + std::to_string(period) + ", 10, N'旧', '140401', '500102', N'记', 1, 0, 0");
+    if (!set.empty()) Exec("update pl_CO_CA_SPDf set " + set + " where ID = " + std::to_string(id));
+    return id;
+  }
+  std::string Column(long id, const std::string& column) {
+    return Scalar("select isnull(" + column + ", 'NULL') from pl_CO_CA_SPDf where ID = " + std::to_string(id));
+  }
+  // The title rows: FIELD0 to FIELD10 of each, Null as "NULL".
+  std::vector<std::vector<std::string>> Titles() {
+    std::vector<std::vector<std::string>> out;
+    auto rs = ca::G().gScratchDb->OpenRecordset("RepTitle");
+    for (; !rs->Eof(); rs->MoveNext()) {
+      std::vector<std::string> row;
+      for (int i = 0; i <= 10; ++i) {
+        auto v = rs->GetField("FIELD" + std::to_string(i)).Value();
+        row.push_back(v.IsNull() ? "NULL" : v.ToString());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+  static std::string OrNull(const std::string& s) { return s.empty() ? "NULL" : s; }
+  static std::string NamePart(const std::string& entry) { return entry.substr(entry.find(' ') + 1); }
+};
+
+TEST_F(BatchPrint, TitleRowFollowsTheTabAndEachPrintWritesOneRow) {
+  Line(kReceipt, 1);
+  Line(kLabour, 1);
+  auto f = Open();
+  suite::ClearPrintJobs();
+  ASSERT_EQ(f->SSTab1.Tab(), 1);
+  ASSERT_NE(f->Combo6.Text().find(' '), std::string::npos);
+  const std::string head = ca::GetText("Norv.ca.tekvar.frmbackground.00705");
+  const std::string period = ca::GetText("Norv.ca.kitocafind.frmvofin.00061");
+  const std::vector<std::string> receipt = {head, "NULL", "NULL", "NULL", ca::GetText("Norv.ca.tekvar.frmvofin.02087"), period, "1",
+                                            f->Label2.Caption() + f->Combo4.Text(), OrNull(f->Label4.Caption()), f->Label6.Caption(),
+                                            NamePart(f->Combo6.Text())};
+  EXPECT_EQ(receipt[7], "部门机加工车间");
+  EXPECT_EQ(receipt[10], "记账凭证");
+  f->printtable();
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(2));  // preview
+  EXPECT_EQ(Titles(), std::vector<std::vector<std::string>>{receipt});
+  const auto file = dir_ / "lines.csv";
+  ui::Interactions().Queue({"savefile", "ReportPrinter", com::Variant(file.string()), nullptr});
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(3));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::vector<std::string> kinds;
+  for (const auto& job : suite::PrintJobs()) kinds.push_back(job.kind + " " + std::to_string(job.rows));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"print 2", "preview 2", "export 2"}));  // the line and its total
+
+  // The labour tab: no second list, its own type list.
+  f->SSTab1.SetTab(3);
+  f->printtable();
+  auto titles = Titles();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0][4], ca::GetText("Norv.ca.tekvar.frmvofin.02015"));
+  EXPECT_EQ(titles[0][7], f->Label13.Caption() + f->Combo10.Text());
+  EXPECT_EQ(titles[0][8], "NULL");
+  EXPECT_EQ(titles[0][9], f->Label12.Caption());
+  EXPECT_EQ(titles[0][10], NamePart(f->Combo9.Text()));
+
+  // Tabs with the heading alone; the processing-fee tab is exported only, an empty grid prints
+  // nothing.
+  const std::vector<std::string> alone = {head, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"};
+  suite::ClearPrintJobs();
+  for (int tab : {5, 6, 7, 8}) {
+    SCOPED_TRACE(tab);
+    f->SSTab1.SetTab(tab);
+    ca::G().gScratchDb->Execute("DELETE from reptitle");
+    f->printpreview();
+    EXPECT_EQ(Titles(), std::vector<std::vector<std::string>>{alone});
+  }
+  EXPECT_TRUE(suite::PrintJobs().empty());
+  for (auto& b : Boxes()) ADD_FAILURE() << b;
+}
+
+TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
+  const long labour = Line(kLabour, 2);
+  const long noObject = Line(kLabour, 2, "cPPid = NULL");
+  const long numbered = Line(kLabour, 2, "copernum = 'CA-0001'");
+  const long built = Line(kLabour, 2, "bbuild = 1");
+  const long january = Line(kLabour, 1);
+  const long receipt = Line(kReceipt, 2, "cPPid = NULL");
+  Line("结转在产更新差异", 2, "bbuild = 1");  // built only: not listed
+  auto f = Open();
+  f->Combo3.SelectItem(1);  // period 2 shown in a January login
+  std::vector<std::string> listed;
+  ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [&](ca::frmBatchModify& d) {
+    for (int i = 0; i < d.Combo1.ListCount(); ++i) listed.push_back(d.Combo1.List(i));
+    EXPECT_EQ(d.Combo1.ListIndex(), 0);
+    EXPECT_EQ(d.Edit1.MaxLength(), 60);
+    for (int i = 0; i < d.Combo1.ListCount(); ++i)
+      if (d.Combo1.List(i) == kLabour) d.Combo1.SelectItem(i);
+    d.Edit1.Replace("   ");
+    d.BtnOK.Click();  // blank: refused, the dialog stays
+    EXPECT_TRUE(d.Loaded());
+    d.Edit1.Replace(" it's <ok> ");
+    d.BtnOK.Click();
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{kReceipt, kLabour}));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 标准成本" + std::string(11, ' ') + ": 请输入摘要！"});
+  EXPECT_EQ(Column(labour, "ccomments"), " its ok ");  // refused characters dropped, blanks kept
+  for (long id : {noObject, numbered, built, january, receipt}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
+
+  // A kind without the cost-object condition takes every free line; the apostrophe is kept.
+  ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
+    for (int i = 0; i < d.Combo1.ListCount(); ++i)
+      if (d.Combo1.List(i) == kReceipt) d.Combo1.SelectItem(i);
+    d.Edit1.SetText("it's");
+    d.BtnOK.Click();
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+  EXPECT_EQ(Column(receipt, "ccomments"), "it's");
+}
+
+TEST_F(BatchPrint, CancelAndTheCloseBoxWriteNothing) {
+  const long line = Line(kReceipt, 1);
+  auto f = Open();
+  for (bool closeBox : {false, true}) {
+    ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [closeBox](ca::frmBatchModify& d) {
+      d.Edit1.SetText("x");
+      if (closeBox) d.Close();
+      else d.BtnCancel.Click();
+    });
+    f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+    ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [closeBox](ca::frmBatchModifyType& d) {
+      d.ComboType.SelectItem(1);
+      if (closeBox) d.Close();
+      else d.BtnCancel.Click();
+    });
+    f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  }
+  // OK without a type chosen closes without a value.
+  ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [](ca::frmBatchModifyType& d) {
+    d.ComboType.SetListIndex(-1);
+    d.BtnOK.Click();
+    EXPECT_FALSE(d.Loaded());
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  EXPECT_EQ(Column(line, "ccomments"), "旧");
+  EXPECT_EQ(Column(line, "cZwVoucherType"), "记");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(BatchPrint, BatchVoucherTypeStoresTheWholeCodeOnThePeriodsFreeLines) {
+  Exec("insert into dSign (isignseq, csign, ctext, itype, iAdjustFlag) values (4, N'现收', N'现金收款凭证', 0, 0)");
+  const long receipt = Line(kReceipt, 1);
+  const long labour = Line(kLabour, 1, "cPPid = NULL");
+  const long numbered = Line(kLabour, 1, "copernum = 'CA-0001'");
+  const long built = Line(kReceipt, 1, "bbuild = 1");
+  const long february = Line(kReceipt, 2);
+  auto f = Open();
+  std::vector<std::string> types;
+  ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [&](ca::frmBatchModifyType& d) {
+    for (int i = 0; i < d.ComboType.ListCount(); ++i) types.push_back(d.ComboType.List(i));
+    d.ComboType.SelectItem(3);
+    d.BtnOK.Click();
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  EXPECT_EQ(types, (std::vector<std::string>{"记 记账凭证", "转 转账凭证", "调 调整凭证", "现收 现金收款凭证"}));
+  EXPECT_EQ(Column(receipt, "cZwVoucherType"), "现收");
+  EXPECT_EQ(Column(labour, "cZwVoucherType"), "现收");
+  for (long id : {numbered, built, february}) EXPECT_EQ(Column(id, "cZwVoucherType"), "记") << id;
+}
+
+TEST_F(BatchPrint, AFailingBatchStatementIsShownWithItsTextAndChangesNothing) {
+  const long a = Line(kReceipt, 1);
+  const long b = Line(kReceipt, 1);
+  auto f = Open();
+  db::AddFault(db::Fault("update pl_co_ca_spdf", 1, 3262, "locked"));
+  ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [](ca::frmBatchModifyType& d) {
+    d.ComboType.SelectItem(1);
+    d.BtnOK.Click();
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoType");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("locked"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("update pl_co_ca_spdf set cZWVoucherType = N'转'"), std::string::npos) << boxes[0];
+  EXPECT_EQ(Column(a, "cZwVoucherType") + Column(b, "cZwVoucherType"), "记记");
+}
+
+}  // namespace
+}  // namespace vouchers_test
