@@ -595,3 +595,14 @@ select distinct  coutno_id from  #Ttable001
 select ioutperiod,coutno_id,coutid,coutsysname,coutsysver,doutbilldate,idoc,cbill,coutsign,cdigest,cCode,md,mc,cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign, 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, 1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, identity(int,1,1) as inid into #Ttable002 from #Ttable001 A where A.coutno_id = N'结转产品入库差异_1' order by A.id, A.inid
 ====
 update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ A.cnum ,ddate = '2026-1-31' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id 
+====
+# The voucher line form's batch summary: the kinds pending in the period shown, then one summary
+# for the free lines of a kind (with the cost-object condition of the labour kind)
+select distinct isnull(ctype,'') from pl_co_ca_spdf where bbuild=0 and iperiod=1
+====
+update pl_co_ca_spdf set ccomments=N'  月末 人工''s ' where ctype=N'结转本期发生人工费用' and bbuild=0 and copernum is null and iperiod=1 and not (pl_CO_CA_SPDf.cppid is null)
+====
+update pl_co_ca_spdf set ccomments=N'出库' where ctype=N'结转产品出库差异' and bbuild=0 and copernum is null and iperiod=1 
+====
+# The batch voucher type of the period's free lines
+update pl_co_ca_spdf set cZWVoucherType = N'转' where  bbuild=0 and copernum is null and iperiod=1 
