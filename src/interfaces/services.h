@@ -42,6 +42,7 @@ struct SuiteServices {
   Maker<ReferDialog> referDialog;
   Maker<ColumnSetService> columnSetService;
   Maker<GlVoucherService> glVoucherService;
+  Maker<TextEditorDialog> textEditorDialog;
   Maker<ReportService> reportService;
   Maker<PrintService> printService;
   Maker<ReportPrinter> reportPrinter;

@@ -15,6 +15,10 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 
+namespace db {
+class SuiteDatabase;
+}
+
 namespace iface {
 
 // ---- the general filter -------------------------------------------------------------------
@@ -211,5 +215,19 @@ class GlVoucherService : public com::Object {
   std::function<void(RowCursorPtr& rstCurrentVouch, bool& IsSuccess)> OnSave;
 };
 using GlVoucherServicePtr = std::shared_ptr<GlVoucherService>;
+
+// ---- the suite's text editor dialog -------------------------------------------------------------
+// Numbered parameters in and out; parameter 0 is the suite database (SetDatabase), parameter 2
+// holds the text edited.
+class TextEditorDialog : public com::Object {
+ public:
+  std::string ClassName() const override { return "TextEditorDialog"; }
+  virtual void SetDatabase(std::shared_ptr<db::SuiteDatabase> suiteDb) = 0;
+  virtual void SetParam(long index, const com::Variant& value) = 0;
+  // Shows the dialog (modal): -1 (True) when the user confirmed, 0 otherwise.
+  virtual int16_t Show() = 0;
+  virtual void GetParam(long index, com::Variant& value) = 0;
+};
+using TextEditorDialogPtr = std::shared_ptr<TextEditorDialog>;
 
 }  // namespace iface

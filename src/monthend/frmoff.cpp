@@ -4,10 +4,12 @@
 
 #include "common/formhelpers.h"
 #include "common/recordset.h"
+#include "common/textutil.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
+#include "interfaces/services.h"
 #include "monthend/monthstate.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
@@ -291,6 +293,20 @@ void frmoff::Restore() {
   Command3.SetVisible(false);
   Command2.SetCaption(GetText("Norv.ca.tekvar.frmzzdy3.00526"));
   RecomputeCurPeriod();
+}
+
+void frmoff::EditText1() {
+  auto dialog = iface::Make(iface::Services().textEditorDialog, "TextEditorDialog");
+  auto& g = G();
+  dialog->SetDatabase(g.gSuiteDb);
+  dialog->SetParam(1, com::Variant::Integer(17));
+  dialog->SetParam(2, com::Variant(text::Trim(Text1.Text())));
+  dialog->SetParam(3, com::Variant(true));
+  if (dialog->Show() == -1) {
+    com::Variant edited;
+    dialog->GetParam(2, edited);
+    Text1.SetText(com::TextOf(edited));
+  }
 }
 
 }  // namespace ca

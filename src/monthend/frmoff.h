@@ -41,6 +41,10 @@ class frmoff : public ui::Form {
   // A closed month is restored (rather than the open month after the last closed one).
   bool RestoresClosedMonth() const { return mRestoreMonth == mLastClosedMonth; }
 
+  // The suite's text editor on Text1's text: a confirmed edit becomes Text1's text. No control of
+  // the form calls it.
+  void EditText1();
+
  private:
   void Form_Load();
   void Command2_Click();

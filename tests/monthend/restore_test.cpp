@@ -290,3 +290,23 @@ TEST_F(RestoreRun, AFailureRollsTheWholeRestoreBack) {
 
 }  // namespace
 }  // namespace monthend_test
+
+namespace monthend_test {
+namespace {
+
+// The text dialog: the trimmed text goes in; a confirmed edit comes back into Text1, a cancelled
+// one leaves it.
+TEST_F(Restore, TheTextDialogEditsText1) {
+  ca::frmoff f;
+  f.Text1.SetText("  摘要  ");
+  ui::Interactions().Queue({"texteditor", "", com::Variant("新的摘要"), nullptr});
+  f.EditText1();
+  EXPECT_EQ(f.Text1.Text(), "新的摘要");
+  EXPECT_EQ(ui::Interactions().Records().back().prompt, "摘要");
+  ui::Interactions().Queue({"texteditor", "", com::Variant(false), nullptr});
+  f.EditText1();
+  EXPECT_EQ(f.Text1.Text(), "新的摘要");
+}
+
+}  // namespace
+}  // namespace monthend_test

@@ -106,6 +106,7 @@ StandIns Wire(const WiringOptions& o) {
   services.summaryRefer = [] { return std::make_shared<Summary>(); };
   services.columnSetService = [ctx] { return std::make_shared<ColumnSets>(ctx); };
   services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
+  services.textEditorDialog = [] { return std::make_shared<TextEditor>(); };
   services.reportService = [ctx] { return std::make_shared<Reports>(ctx); };
   services.printService = [ctx] { return std::make_shared<Printing>(ctx); };
   services.excelImport = [ctx] { return std::make_shared<ExcelImporter>(ctx); };

@@ -856,4 +856,24 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
   Record("voucher", func, com::Variant(""), what, mode == 3 ? "shown" : "closed");
 }
 
+int16_t TextEditor::Show() {
+  ui::Scripted answer;
+  com::Variant text;
+  GetParam(2, text);
+  const std::string hint = com::TextOf(text);
+  if (!Ask("texteditor", "", answer, hint)) return 0;
+  if (IsCancel(answer.value)) {
+    Record("texteditor", "", com::Variant(false), hint, "cancelled by the script");
+    return 0;
+  }
+  params_[2] = com::Variant(com::TextOf(answer.value));
+  Record("texteditor", "", answer.value, hint);
+  return -1;
+}
+
+void TextEditor::GetParam(long index, com::Variant& value) {
+  auto found = params_.find(index);
+  value = found == params_.end() ? com::Variant() : found->second;
+}
+
 }  // namespace suite

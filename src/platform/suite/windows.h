@@ -188,6 +188,20 @@ class ColumnSets : public iface::ColumnSetService {
   iface::ColumnSetPtr set_ = std::make_shared<iface::ColumnSet>();
 };
 
+// The text editor: answered from the script queue (kind "texteditor"): a text is the edited text
+// and confirms; Cancel, or nothing queued, leaves the parameters as they were.
+class TextEditor : public iface::TextEditorDialog {
+ public:
+  void SetDatabase(std::shared_ptr<db::SuiteDatabase> suiteDb) override { suiteDb_ = std::move(suiteDb); }
+  void SetParam(long index, const com::Variant& value) override { params_[index] = value; }
+  int16_t Show() override;
+  void GetParam(long index, com::Variant& value) override;
+
+ private:
+  std::shared_ptr<db::SuiteDatabase> suiteDb_;
+  std::map<long, com::Variant> params_;
+};
+
 class VoucherWindow : public iface::GlVoucherService {
  public:
   explicit VoucherWindow(ContextPtr ctx) : ctx_(std::move(ctx)) {}
