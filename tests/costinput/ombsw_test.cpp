@@ -114,7 +114,7 @@ TEST_F(OmBsw, TheMaterialLockRules) {
     bool beforePeriod = false;
   } cases[] = {
       {"quantity", "", "", kQty, false},
-      {"specification", "", "", kSpec, true},
+      {"model text", "", "", kSpec, true},
       {"closed period", "update gl_mend set bflag_ca = 1 where iperiod = 1",
        "update gl_mend set bflag_ca = 0 where iperiod = 1", kQty, true},
       {"before the period", "", "", kQty, true, true},

@@ -165,7 +165,7 @@ TEST_F(InvInitDif, TheTypedCodeIsChecked) {
   EXPECT_EQ(Grid().EditCell(1, 1, "M002"), ui::kEditPending);
   EXPECT_EQ(Grid().TextMatrix(1, 1), "M001");
   Grid().CancelEdit();
-  // The code as stored comes back, with the item's name, specification and unit.
+  // The code as stored comes back, with the item's name, model text and unit.
   EXPECT_EQ(Grid().EditCell(1, 1, "m003"), ui::kEditEnded);
   EXPECT_EQ(Listed(1, 4)[0], "M003|铸铁毛坯|HT200 箱体|件");
   // Unknown, or of another class than the chosen one: the cell and the item's columns empty.

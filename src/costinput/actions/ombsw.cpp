@@ -10,7 +10,7 @@
 //                D and item I; "option" holds "history" for a closed period.
 //   "refreshmat" the rows of the cost object "vo", ten to a page, with "footer" the totals.
 //   "checkfield" the edited field "fld" of the row "mat": an item code must be known (its name,
-//                specification, unit and part id follow), a name must name one item; numbers are
+//                model text, unit and part id follow), a name must name one item; numbers are
 //                not negative, a quantity or price sets the amount (2 decimals), an amount the
 //                price (6 decimals) where the quantity is not 0; the marks are "Y" or "N".
 //   "savedata"   inserts the row marked "isnew" (the mark then goes), else updates it.
