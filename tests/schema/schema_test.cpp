@@ -106,6 +106,21 @@ constexpr long kCreateBudgetMs = 10000;  // the sanitizers make every step sever
 constexpr long kCreateBudgetMs = 2000;
 #endif
 
+namespace {
+
+// A company folder holds its databases and the report templates, nothing left over from creation
+// (a side folder, a journal).
+void ExpectOnlyTheCompany(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename() != "rep") {
+      EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+    }
+  EXPECT_TRUE(fs::exists(dir / "rep" / "catitle.rep"));
+  EXPECT_TRUE(fs::exists(dir / "rep" / "catail.rep"));
+}
+
+}  // namespace
+
 TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
   fs::path dir = FreshDir("create");
   server::ServerOptions options;
@@ -136,8 +151,7 @@ TEST(ServerFolder, CreatesEveryDatabaseQuicklyAndRefusesToOverwrite) {
     EXPECT_NE(account.Value("select count(*) from pl_co_Error_Hint"), "0");
     EXPECT_NE(account.Value("select count(*) from accinformation where cSysID = 'CA'"), "0");
   }
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+  ExpectOnlyTheCompany(dir);
   fs::remove_all(dir);
 }
 
@@ -171,8 +185,7 @@ TEST(ServerFolder, FailingScriptLeavesNoDatabaseAndNamesTheStatement) {
     Conn account(dir / "cadata_001.db");
     EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
   }
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+  ExpectOnlyTheCompany(dir);
   fs::remove_all(dir);
   fs::remove_all(scripts);
 }
@@ -232,8 +245,7 @@ TEST(ServerFolder, ReplacingMovesTheOldCompanyWithItsJournalToABackup) {
   ASSERT_FALSE(backup.empty());
   EXPECT_EQ(backup.parent_path(), dir.parent_path());
   EXPECT_EQ(backup.filename().string().rfind(dir.filename().string() + ".backup-", 0), 0u) << backup;
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_EQ(entry.path().extension(), ".db") << "left over: " << entry.path();
+  ExpectOnlyTheCompany(dir);
   EXPECT_NO_THROW(server::FolderUse use(dir));
   {
     Conn fresh(dir / "cadata_001.db");

@@ -236,6 +236,10 @@ fs::path CreateServerFolder(const fs::path& dir, const ServerOptions& options) {
     fs::create_directory(side);
     for (const auto& database : Databases())
       BuildDatabase(DatabaseFile(side, database), database.scripts, options);
+    // The folder stands in for the suite's installation too: the module prints its grids through
+    // the report templates under rep/ of that path.
+    if (fs::is_directory(options.dbDir / "rep"))
+      fs::copy(options.dbDir / "rep", side / "rep", fs::copy_options::recursive);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(side, ignored);
