@@ -2,14 +2,22 @@
 // fixed-asset data months, and fixes the month to restore: the last closed month, or the open month
 // after it once its data or the calculation marker reached it. Its button shows a confirmation
 // page, then restores that month in one transaction. The opener reads `gOpen` after the load.
+// The form also carries a reversal run of a period's vouchers in the ledger that no control starts.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "interfaces/rows.h"
+#include "interfaces/windows.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "vouchers/common/merge.h"
+
+namespace db {
+class SuiteRecordset;
+}
 
 namespace ca {
 
@@ -45,6 +53,24 @@ class frmoff : public ui::Form {
   // the form calls it.
   void EditText1();
 
+  // Takes back the module's vouchers of `mperiod` in the ledger: an unposted one nobody audited,
+  // signed or took over is voided with its lines freed (each voucher in its own transaction); a
+  // posted one gets its reversing rows in the interface table, which the ledger's window then
+  // shows. The refusals of the run are shown at its end. No control calls it.
+  void subcancel(uint8_t& mperiod);
+  // The ledger's window saved a voucher: its lines are marked built, all or none.
+  void gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess);
+  // One side merged into an equal interface row already written (`mdepart`: that row's coutid);
+  // a failure is raised again with the merge's message.
+  bool subKMUNIT(const InterfaceSide& side, std::string& mdepart);
+
+  // The ledger's window while the run shows it, the run's refusals, and the interface rows'
+  // numbering, which runs on across vouchers and runs while the form lives.
+  iface::GlVoucherServicePtr gg;
+  bool bRefused = false;
+  std::string strRefusals;
+  int32_t m_RowCounter = 0;
+
  private:
   void Form_Load();
   void Command2_Click();
@@ -55,6 +81,11 @@ class frmoff : public ui::Form {
   bool OpenOn();
   void Refuse(const std::string& text);
   void Restore();
+  // The reversing rows of one posted voucher's lines, in one transaction; a failure is shown and
+  // leaves none of the voucher's rows.
+  void WriteReversalRows(bool& merge, db::SuiteRecordset& lines);
+  void ReverseVoucher(const std::string& number);
+  void Refusal(const std::string& key, const std::string& number);
 };
 
 }  // namespace ca

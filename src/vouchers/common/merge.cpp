@@ -1,6 +1,10 @@
 #include "vouchers/common/merge.h"
 
+#include <cstdio>
+
 #include "common/recordset.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
@@ -10,9 +14,24 @@ namespace ca {
 
 namespace {
 
-std::string Text(db::Recordset& rs, const char* name) {
-  com::Variant v = rs.GetField(name).Value();
-  return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v);
+constexpr const char* kBorColumns[7] = {"cborsjtid", "cbordepid", "cboriteid", "cborcusid",
+                                        "cborvenid", "cborperid", "cboriteclsid"};
+constexpr const char* kLedColumns[7] = {"cledsjtid", "cleddepid", "clediteid", "cledcusid",
+                                        "cledvenid", "cledperid", "clediteclsid"};
+// The row's auxiliary columns in the order of the line's items 1 to 5 (department to person).
+constexpr const char* kRowItems[5] = {"cdept_id", "citem_id", "ccus_id", "csup_id", "cperson_id"};
+
+std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v); }
+std::string Text(db::Recordset& rs, const char* name) { return Text(rs.GetField(name).Value()); }
+
+std::string TextLiteral(const com::Variant& v) {
+  return v.IsNull() || v.IsEmpty() ? "NULL" : "N'" + SqlEscape(com::CStr(v)) + "'";
+}
+
+std::string Number(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
 }
 
 // An amount as the ledger's two-decimal text reads back.
@@ -21,6 +40,28 @@ double TwoDecimals(const com::Variant& v) { return com::CDbl(com::Format(v, "0.0
 std::string Q(const std::string& text) { return "N'" + SqlEscape(text) + "'"; }
 
 }  // namespace
+
+ReversalLine ReadReversalLine(db::Recordset& rs) {
+  ReversalLine line;
+  line.id = static_cast<long>(com::CDbl(rs.GetField("ID").Value()));
+  line.cnum = rs.GetField("cnum").Value();
+  line.copernum = rs.GetField("copernum").Value();
+  line.comments = rs.GetField("ccomments").Value();
+  line.voucherType = rs.GetField("cZwVoucherType").Value();
+  line.amount = rs.GetField("iamo").Value();
+  line.jdFlag = rs.GetField("iJDFlag").Value();
+  for (int i = 0; i < 7; ++i) {
+    line.bor[i] = rs.GetField(kBorColumns[i]).Value();
+    line.led[i] = rs.GetField(kLedColumns[i]).Value();
+  }
+  return line;
+}
+
+InterfaceSide SideOf(const ReversalLine& line, bool debit) {
+  const com::Variant* s = debit ? line.bor : line.led;
+  return InterfaceSide{debit,   Text(s[0]), Text(s[1]), Text(s[2]), Text(s[3]), Text(s[4]), Text(s[5]), Text(s[6]),
+                       line.amount.IsNull() ? 0.0 : 0.0 - com::CDbl(line.amount), Text(line.copernum)};
+}
 
 std::optional<std::string> MergeIntoInterfaceRow(db::Connection& conn, const std::string& table,
                                                  const std::string& user, int period, const InterfaceSide& side) {
@@ -44,6 +85,40 @@ std::optional<std::string> MergeIntoInterfaceRow(db::Connection& conn, const std
                    " and coutid=" + Q(coutid),
                nullptr, db::adExecuteNoRecords);
   return coutid;
+}
+
+int32_t NextRowNumber(int32_t& counter, const char* source) {
+  if (counter == INT32_MAX) com::Raise(6, "Overflow", source);
+  return ++counter;
+}
+
+void AddReversalRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit,
+                    int32_t inid) {
+  auto& login = CurrentLogin();
+  const com::Variant* side = debit ? line.bor : line.led;
+  const std::string negated = line.amount.IsNull() ? "NULL" : Number(0.0 - com::CDbl(line.amount));
+  const std::string day = com::CStr(com::Format(login.LoginDate(), "yyyy-mm-dd"));
+  std::string columns =
+      "ioutperiod, coutno_id, coutid, coutsysname, coutsysver, doutdate, doutbilldate, idoc, cbill, coutsign, "
+      "cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s";
+  std::string values = std::to_string(G().gLoginPeriod) + ", " + TextLiteral(line.copernum) + ", N'" +
+                       (debit ? "B" : "L") + SqlEscape(Text(line.cnum)) + "', N'CA', NULL, '" + day + "', '" + day +
+                       "', 0, N'" + SqlEscape(login.UserName()) + "', N'" + kReversalVoucherKind + "', " +
+                       TextLiteral(line.comments) + ", " + TextLiteral(side[0]) + ", " + (debit ? negated : "0") +
+                       ", " + (debit ? "0" : negated) + ", 0, 0, 0, 0, 0";
+  // A Null item leaves its column to the table's default.
+  for (int i = 0; i < 5; ++i) {
+    if (side[i + 1].IsNull() || side[i + 1].IsEmpty()) continue;
+    columns += std::string(", ") + kRowItems[i];
+    values += ", " + TextLiteral(side[i + 1]);
+  }
+  columns +=
+      ", bvouchedit, bvouchaddordele, bvouchmoneyhold, bvalueedit, bcodeedit, bpcsedit, bdeptedit, bitemedit, "
+      "bcussupinput, coutaccset, ioutyear, inid, csign";
+  values += ", 1, 0, 1, 0, 0, 1, 1, 1, 1, N'001', " +
+            std::to_string(static_cast<long>(com::Val(com::Variant(login.LoginYear())))) + ", " +
+            std::to_string(inid) + ", " + TextLiteral(line.voucherType);
+  conn.Execute("insert into " + table + " (" + columns + ") values (" + values + ")", nullptr, db::adExecuteNoRecords);
 }
 
 }  // namespace ca

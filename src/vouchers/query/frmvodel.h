@@ -19,6 +19,7 @@
 #include "platform/ui/grid.h"
 #include "portal/handle.h"
 #include "vouchers/common/dberror.h"
+#include "vouchers/common/merge.h"
 
 namespace db {
 class Connection;
@@ -34,17 +35,10 @@ enum Button : int {
   kPlaceholder = 1, kPrint = 2, kPreview = 3, kToFile = 4, kRefresh = 6, kFind = 8, kEdit = 9, kDelete = 10,
   kReverse = 11, kLines = 13, kVouch = 14, kHelp = 16, kExit = 17, kButtonCount = 17
 };
-constexpr const char* kReversalKind = "冲销凭证";
+constexpr const char* kReversalKind = kReversalVoucherKind;
 // Key codes and shift state of the shortcuts.
 constexpr int kKeyD = 68, kKeyP = 80, kKeyF3 = 114, kKeyF8 = 119, kShiftCtrl = 2;
 }  // namespace vodel
-
-// One line of a reversal as its rows need it, values as read (Null kept).
-struct ReversalLine {
-  long id = 0;
-  com::Variant cnum, copernum, comments, voucherType, amount;
-  com::Variant bor[7], led[7];  // account, department, item, customer, vendor, person, item class
-};
 
 class frmvodel : public ui::Form {
  public:
@@ -145,7 +139,7 @@ class frmvodel : public ui::Form {
   iface::ReportPrinterPtr RTPrn;
   bool m_Loaded = false;
   int m_ListFills = 0;
-  long m_RowCounter = 0;
+  int32_t m_RowCounter = 0;
   DbErrorHandler m_DbErrors;
 };
 

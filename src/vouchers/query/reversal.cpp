@@ -3,7 +3,6 @@
 // "冲销凭证", dated on the login day; the ledger's window then shows them as a new voucher. The rows
 // and the lines' merge marks are written in one transaction on the module connection, so that a
 // failure leaves neither rows nor marks behind.
-#include <cstdio>
 #include <optional>
 
 #include "common/recordset.h"
@@ -21,29 +20,6 @@
 #include "vouchers/query/statements.h"
 
 namespace ca {
-
-namespace {
-
-constexpr const char* kBorColumns[7] = {"cborsjtid", "cbordepid", "cboriteid", "cborcusid",
-                                        "cborvenid", "cborperid", "cboriteclsid"};
-constexpr const char* kLedColumns[7] = {"cledsjtid", "cleddepid", "clediteid", "cledcusid",
-                                        "cledvenid", "cledperid", "clediteclsid"};
-// The row's auxiliary columns in the order of the line's items 1 to 5 (department to person).
-constexpr const char* kRowItems[5] = {"cdept_id", "citem_id", "ccus_id", "csup_id", "cperson_id"};
-
-std::string Number(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
-}
-
-std::string TextLiteral(const com::Variant& v) {
-  return v.IsNull() || v.IsEmpty() ? "NULL" : "N'" + SqlEscape(com::CStr(v)) + "'";
-}
-
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v); }
-
-}  // namespace
 
 namespace vodel {
 
@@ -90,20 +66,7 @@ void frmvodel::ReverseVoucher() {
   if (!RunStep([&] {
         lines.clear();
         auto rs = HoldConn().Execute(LinesOfVoucher(voucher.number));
-        for (; rs && !rs->Eof(); rs->MoveNext()) {
-          ReversalLine line;
-          line.id = static_cast<long>(com::CDbl(rs->GetField("ID").Value()));
-          line.cnum = rs->GetField("cnum").Value();
-          line.copernum = rs->GetField("copernum").Value();
-          line.comments = rs->GetField("ccomments").Value();
-          line.voucherType = rs->GetField("cZwVoucherType").Value();
-          line.amount = rs->GetField("iamo").Value();
-          for (int i = 0; i < 7; ++i) {
-            line.bor[i] = rs->GetField(kBorColumns[i]).Value();
-            line.led[i] = rs->GetField(kLedColumns[i]).Value();
-          }
-          lines.push_back(std::move(line));
-        }
+        for (; rs && !rs->Eof(); rs->MoveNext()) lines.push_back(ReadReversalLine(*rs));
         if (rs) rs->Close();
         ledgerRows = 0;
         auto ledger = HoldConn().Execute(LedgerRowsOfVoucher(voucher.number));
@@ -161,14 +124,10 @@ void frmvodel::WriteReversal(db::Connection& conn, bool merge, const std::vector
       continue;
     }
     for (bool debit : {true, false}) {
-      const com::Variant* side = debit ? line.bor : line.led;
-      std::string account = Text(side[0]), department = Text(side[1]), item = Text(side[2]),
-                  customer = Text(side[3]), vendor = Text(side[4]), person = Text(side[5]),
-                  itemClass = Text(side[6]), voucher = Text(line.copernum), rowId;
-      double amount = line.amount.IsNull() ? 0.0 : 0.0 - com::CDbl(line.amount);
-      bool isDebit = debit;
-      if (subKMUNIT(isDebit, account, department, item, customer, vendor, person, itemClass, amount, voucher,
-                    rowId)) {
+      InterfaceSide s = SideOf(line, debit);
+      std::string rowId;
+      if (subKMUNIT(s.debit, s.account, s.department, s.item, s.customer, s.vendor, s.person, s.itemClass, s.amount,
+                    s.voucher, rowId)) {
         conn.Execute(std::string("update pl_CO_CA_SPDf set ") + (debit ? "cbordepart" : "cleddepart") + " = N'" +
                          SqlEscape(rowId) + "' where ID = " + std::to_string(line.id),
                      nullptr, db::adExecuteNoRecords);
@@ -180,32 +139,7 @@ void frmvodel::WriteReversal(db::Connection& conn, bool merge, const std::vector
 }
 
 void frmvodel::AddRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit) {
-  auto& login = CurrentLogin();
-  if (m_RowCounter == 2147483647L) com::Raise(6, "Overflow", "frmvodel");
-  const long inid = ++m_RowCounter;
-  const com::Variant* side = debit ? line.bor : line.led;
-  const std::string negated = line.amount.IsNull() ? "NULL" : Number(0.0 - com::CDbl(line.amount));
-  const std::string day = com::CStr(com::Format(login.LoginDate(), "yyyy-mm-dd"));
-  std::string columns =
-      "ioutperiod, coutno_id, coutid, coutsysname, coutsysver, doutdate, doutbilldate, idoc, cbill, coutsign, "
-      "cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s";
-  std::string values = std::to_string(G().gLoginPeriod) + ", " + TextLiteral(line.copernum) + ", N'" +
-                       (debit ? "B" : "L") + SqlEscape(Text(line.cnum)) + "', N'CA', NULL, '" + day + "', '" + day +
-                       "', 0, N'" + SqlEscape(login.UserName()) + "', N'" + vodel::kReversalKind + "', " +
-                       TextLiteral(line.comments) + ", " + TextLiteral(side[0]) + ", " + (debit ? negated : "0") +
-                       ", " + (debit ? "0" : negated) + ", 0, 0, 0, 0, 0";
-  // A Null item leaves its column to the table's default.
-  for (int i = 0; i < 5; ++i) {
-    if (side[i + 1].IsNull() || side[i + 1].IsEmpty()) continue;
-    columns += std::string(", ") + kRowItems[i];
-    values += ", " + TextLiteral(side[i + 1]);
-  }
-  columns +=
-      ", bvouchedit, bvouchaddordele, bvouchmoneyhold, bvalueedit, bcodeedit, bpcsedit, bdeptedit, bitemedit, "
-      "bcussupinput, coutaccset, ioutyear, inid, csign";
-  values += ", 1, 0, 1, 0, 0, 1, 1, 1, 1, N'001', " + std::to_string(static_cast<long>(com::Val(com::Variant(login.LoginYear())))) +
-            ", " + std::to_string(inid) + ", " + TextLiteral(line.voucherType);
-  conn.Execute("insert into " + table + " (" + columns + ") values (" + values + ")", nullptr, db::adExecuteNoRecords);
+  AddReversalRow(conn, table, line, debit, NextRowNumber(m_RowCounter, "frmvodel"));
 }
 
 bool frmvodel::subKMUNIT(bool& debit, std::string& account, std::string& department, std::string& item,

@@ -38,3 +38,22 @@ Insert into  ca_moveamoct(iType,iPeriod,cDeptID,cPPID,cBatch,iCount,            
 select * from ca_pronb where (iyear<2026) or (iyear=2026 and iproductmonth<=1)
 ====
 select * from ca_amoct where iperiod=1
+====
+# The restore form's reversal run of period 1: the module's vouchers, a posted one's kinds, lines
+# and ledger rows, an unposted one's supervisor check and its voiding, and the saved voucher's lines.
+#! translate-only
+DELETE   from cadata_001..GL_CAInterface_WS1
+====
+select distinct iperiod,isignseq,ino_id,coutsign,coutno_id,cbook,ccheck,ccashier from GL_accvouch where (iperiod = 1 and coutsysname=N'CA' and ((iflag is null) or iflag=2) and coutsign<> N'冲销凭证')
+====
+select distinct coutsign,coutno_id from GL_accvouch where (coutsysname=N'CA' and coutno_id=N'CA2026010001' and ((iflag is null)or iflag=2))
+====
+select * from GL_accvouch where (coutsysname=N'CA' and  coutno_id=N'CA2026010001' and not (coutsign=N'冲销凭证'))
+====
+Select top 1 cMaster From gl_ltdata1 Where iperiod=1and isignseq=2 and ino_id = 1 and cMaster is not null
+====
+update GL_accvouch set iflag = 1 where ( coutsysname=N'CA' and coutsign =N'标准成本结转' and coutno_id=N'CA2026010001' )
+====
+update pl_CO_CA_SPDf set copernum = null, bBuild = 0 where copernum=N'CA2026010001'
+====
+update pl_CO_CA_SPDf set bBuild = 1 where copernum =N'CA2026010001'
