@@ -53,10 +53,11 @@ class frmoff : public ui::Form {
   // the form calls it.
   void EditText1();
 
-  // Takes back the module's vouchers of `mperiod` in the ledger: an unposted one nobody audited,
-  // signed or took over is voided with its lines freed (each voucher in its own transaction); a
-  // posted one gets its reversing rows in the interface table, which the ledger's window then
-  // shows. The refusals of the run are shown at its end. No control calls it.
+  // Takes back the module's vouchers of `mperiod` in the ledger: an unposted one that nobody
+  // audited or signed (cashier, supervisor) is voided with its lines freed, each voucher in its own
+  // transaction, until the first refusal; a posted one gets its reversing rows in the interface
+  // table, which the ledger's window then shows. The run's refusals are shown at its end. No
+  // control calls it.
   void subcancel(uint8_t& mperiod);
   // The ledger's window saved a voucher: its lines are marked built, all or none.
   void gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess);

@@ -276,6 +276,21 @@ TEST_F(Reversal, RowsAreNumberedPast32767AndEachVouchersRowsAreWrittenWhole) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// A merge that fails is reported as the merge's failure and leaves none of the voucher's rows.
+TEST_F(Reversal, AFailedMergeIsReportedAndWritesNothingOfTheVoucher) {
+  Voucher("V1", 1, 2, "cbook = 'b'");
+  Line("V1", "71", 10);
+  Line("V1", "72", 20);
+  ca::frmoff f;
+  db::AddFault(db::Fault("^update .*GL_CAInterface", 1));
+  Run(f);
+  EXPECT_FALSE(WindowShown());
+  EXPECT_EQ(Prompts(), std::vector<std::string>{T("frmoff.01703")});
+  EXPECT_EQ(Boxes().back().flags, 64);
+  EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
+  EXPECT_EQ(f.m_RowCounter, 0);
+}
+
 TEST_F(Reversal, TheSaveMarksTheSavedVouchersLinesBuiltAllOrNone) {
   const long a = Line("V1", "71", 10, "bbuild = 0");
   const long b = Line("V1", "72", 20, "bbuild = 0");
