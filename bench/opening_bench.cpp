@@ -4,22 +4,17 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
-#include "formservice/caconfig.h"
-#include "host/clsinterface.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
-#include "platform/server/server.h"
-#include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
+#include "started_demo.h"
 
 namespace {
 
@@ -46,55 +41,21 @@ constexpr const char* kRawSql =
 
 // The demo company with 40,000 opening heads, started once as the portal starts it.
 struct Company {
-  std::filesystem::path dir;
-  suite::StandIns stand;
-  ca::clsInterface module;
+  bench::StartedDemo demo{"opening-bench", [](db::Connection& c) {
+    c.Execute("delete from pl_CO_CalResult");
+    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kHeads) +
+              ") insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId, Modid, bomid, "
+              "OnLineQuan, fInvStdCostE, fLaborStdCostE, fManuFixStdCostE, fManuVarStdCostE) "
+              "select 0, 0, 1 + i % 8, '06', 1 + i % 8, 3, i % 50, i * 0.37, 8, 1.6, 0.8 from n",
+          {});
+  }};
   std::shared_ptr<ca::FrmStCostInit> form;
 
   Company() {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("morvane-opening-bench-" + std::to_string(rd()));
-    server::ServerOptions o;
-    o.dbDir = MORVANE_DB_DIR;
-    server::CreateServerFolder(dir, o);
-    {
-      db::Connection c;
-      c.Open(server::ConnectionString(dir));
-      c.Execute("delete from pl_CO_CalResult");
-      c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                std::to_string(kHeads) +
-                ") insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId, Modid, bomid, "
-                "OnLineQuan, fInvStdCostE, fLaborStdCostE, fManuFixStdCostE, fManuVarStdCostE) "
-                "select 0, 0, 1 + i % 8, '06', 1 + i % 8, 3, i % 50, i * 0.37, 8, 1.6, 0.8 from n",
-            {});
-    }
-    suite::WiringOptions w;
-    w.folder = dir;
-    w.userId = "demo";
-    w.date = suite::SerialFromYmd(2026, 1, 31);
-    w.resDir = MORVANE_RES_DIR;
-    w.withPortal = false;
-    w.openDatabase = [](const std::string& cs) {
-      auto d = std::make_shared<db::SuiteDatabase>();
-      d->Open(cs);
-      return d;
-    };
-    stand = suite::Wire(w);
-    ca::InstallConfig(MORVANE_RES_DIR "/config", stand.login->BasePath());
-    auto dict = com::NewDictionary();
-    dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand.login)));
-    com::Variant arg(std::static_pointer_cast<com::Object>(dict));
-    module.SetInitParams(arg);
     form = std::make_shared<ca::FrmStCostInit>();
     form->strCommon = " where 1 = 1";
     form->Show();
     ui::Interactions().Reset();
-  }
-  ~Company() {
-    form.reset();
-    ca::ResetGlobals();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -127,7 +88,7 @@ void BM_ListingQueryThroughTheLayer(benchmark::State& state) {
 void BM_ListingQuerySqliteApi(benchmark::State& state) {
   auto& c = Demo();
   sqlite3* db = nullptr;
-  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2((c.demo.Folder() / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   db::RegisterCollation(db);
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;

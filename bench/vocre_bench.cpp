@@ -4,21 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "core/globals.h"
-#include "formservice/caconfig.h"
-#include "host/clsinterface.h"
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
-#include "platform/server/server.h"
-#include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
+#include "started_demo.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace {
@@ -49,62 +44,31 @@ std::string RawGather() {
 
 // The demo company with 10,000 pending lines of January, started once as the portal starts it.
 struct Company {
-  std::filesystem::path dir;
-  suite::StandIns stand;
-  ca::clsInterface module;
+  bench::StartedDemo demo{"vocre-bench", [](db::Connection& c) {
+    c.Execute("delete from pl_CO_CA_SPDf");
+    const std::string own = c.Execute("select min(iRealCOID) from Caq_COReal")->GetField(0L).Value().ToString();
+    const std::string om =
+        c.Execute("select min(iRealCOID) from pl_CO_OMCOReal_Cur_v")->GetField(0L).Value().ToString();
+    // Kind by i % 4: a cost centre's line, an own cost object's, an outsourced one's, a sales order's.
+    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
+              ") insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, "
+              "cZwVoucherType, cDeptID, cppid, cUsePPID, cSBVCode, iSBVSubSN, iOrder, bbuild, bdel) "
+              "select '结转本期发生人工费用', 1, i * 0.5 + 1, '人工', '140402', '500102', '转', '05', "
+              "case i % 4 when 1 then " + own + " when 2 then " + om + " else null end, "
+              "case i % 4 when 2 then 1 when 1 then 0 else null end, "
+              "case i % 4 when 3 then 'SO' || i else null end, case i % 4 when 3 then 1 + i % 9 else null end, "
+              "i, 0, 0 from n",
+          {});
+  }};
   std::shared_ptr<ca::frmvocre> form;
 
   Company() {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("morvane-vocre-bench-" + std::to_string(rd()));
-    server::ServerOptions o;
-    o.dbDir = MORVANE_DB_DIR;
-    server::CreateServerFolder(dir, o);
-    {
-      db::Connection c;
-      c.Open(server::ConnectionString(dir));
-      c.Execute("delete from pl_CO_CA_SPDf");
-      const std::string own = c.Execute("select min(iRealCOID) from Caq_COReal")->GetField(0L).Value().ToString();
-      const std::string om =
-          c.Execute("select min(iRealCOID) from pl_CO_OMCOReal_Cur_v")->GetField(0L).Value().ToString();
-      // Kind by i % 4: a cost centre's line, an own cost object's, an outsourced one's, a sales order's.
-      c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
-                ") insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, "
-                "cZwVoucherType, cDeptID, cppid, cUsePPID, cSBVCode, iSBVSubSN, iOrder, bbuild, bdel) "
-                "select '结转本期发生人工费用', 1, i * 0.5 + 1, '人工', '140402', '500102', '转', '05', "
-                "case i % 4 when 1 then " + own + " when 2 then " + om + " else null end, "
-                "case i % 4 when 2 then 1 when 1 then 0 else null end, "
-                "case i % 4 when 3 then 'SO' || i else null end, case i % 4 when 3 then 1 + i % 9 else null end, "
-                "i, 0, 0 from n",
-            {});
-    }
-    suite::WiringOptions w;
-    w.folder = dir;
-    w.userId = "demo";
-    w.date = suite::SerialFromYmd(2026, 1, 31);
-    w.resDir = MORVANE_RES_DIR;
-    w.withPortal = false;
-    w.openDatabase = [](const std::string& cs) {
-      auto d = std::make_shared<db::SuiteDatabase>();
-      d->Open(cs);
-      return d;
-    };
-    stand = suite::Wire(w);
-    ca::InstallConfig(MORVANE_RES_DIR "/config", stand.login->BasePath());
-    auto dict = com::NewDictionary();
-    dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand.login)));
-    com::Variant arg(std::static_pointer_cast<com::Object>(dict));
-    module.SetInitParams(arg);
     form = std::make_shared<ca::frmvocre>();
     form->Load();
     ui::Interactions().Reset();
   }
   ~Company() {
     if (form && form->Loaded()) form->Unload();
-    form.reset();
-    ca::ResetGlobals();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -143,7 +107,7 @@ void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
 void BM_ListStatementsSqliteApi(benchmark::State& state) {
   auto& c = Demo();
   sqlite3* db = nullptr;
-  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_open_v2((c.demo.Folder() / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   db::RegisterCollation(db);
   const std::string gather = RawGather();
   for (auto _ : state) {

@@ -1,0 +1,53 @@
+#include "started_demo.h"
+
+#include <memory>
+#include <random>
+
+#include "core/globals.h"
+#include "formservice/caconfig.h"
+#include "platform/com/object.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+#include "platform/ui/interactions.h"
+
+namespace bench {
+
+StartedDemo::StartedDemo(const std::string& name, const std::function<void(db::Connection&)>& fill) {
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("morvane-" + name + "-" + std::to_string(rd()));
+  server::ServerOptions o;
+  o.dbDir = MORVANE_DB_DIR;
+  server::CreateServerFolder(dir_, o);
+  {
+    db::Connection c;
+    c.Open(server::ConnectionString(dir_));
+    fill(c);
+  }
+  suite::WiringOptions w;
+  w.folder = dir_;
+  w.userId = "demo";
+  w.date = suite::SerialFromYmd(2026, 1, 31);
+  w.resDir = MORVANE_RES_DIR;
+  w.withPortal = false;
+  w.openDatabase = [](const std::string& cs) {
+    auto d = std::make_shared<db::SuiteDatabase>();
+    d->Open(cs);
+    return d;
+  };
+  stand_ = suite::Wire(w);
+  ca::InstallConfig(MORVANE_RES_DIR "/config", stand_.login->BasePath());
+  auto dict = com::NewDictionary();
+  dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand_.login)));
+  com::Variant arg(std::static_pointer_cast<com::Object>(dict));
+  module_.SetInitParams(arg);
+  ui::Interactions().Reset();
+}
+
+StartedDemo::~StartedDemo() {
+  ca::ResetGlobals();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace bench

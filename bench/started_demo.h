@@ -1,0 +1,34 @@
+// The demo company in a temporary server folder, filled further by a benchmark, with the module
+// started on it as the portal starts it (user "demo", logged in on 2026-01-31). The folder goes
+// at exit.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "host/clsinterface.h"
+#include "platform/suite/suite.h"
+
+namespace db {
+class Connection;
+}
+
+namespace bench {
+
+class StartedDemo {
+ public:
+  // `fill` runs on the account database before the module starts.
+  StartedDemo(const std::string& name, const std::function<void(db::Connection&)>& fill);
+  ~StartedDemo();
+  StartedDemo(const StartedDemo&) = delete;
+  StartedDemo& operator=(const StartedDemo&) = delete;
+  const std::filesystem::path& Folder() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  suite::StandIns stand_;
+  ca::clsInterface module_;
+};
+
+}  // namespace bench

@@ -1,0 +1,144 @@
+// The generation run (CreateVouchers) on 10,000 marked pending lines of five kinds, one voucher per
+// kind, without and with the merge of rows of one account: the run's transaction through the
+// module (claims, numbers, the ledger's interface rows, the lines' vouchers, the balance check),
+// against the statements of a traced run replayed through the SQLite C API in one transaction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "month_generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+#include "platform/ui/interactions.h"
+#include "started_demo.h"
+#include "vouchers/generation/frmvocre.h"
+
+namespace ca {
+// The private run of the form, for the bench.
+class VocreProbe {
+ public:
+  static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
+  static bool Create(frmvocre& f, bool merge) { return f.CreateVouchers(merge); }
+};
+}  // namespace ca
+
+namespace {
+
+constexpr int kLines = 10000;
+// Lines share their line number (cnum) twenty at a time, each number within one kind, with two
+// debit accounts: merged, a number gives two debit rows and one credit row.
+constexpr int kNumbers = 500;
+
+std::string Rows(bool merge) { return std::to_string(merge ? 3 * kNumbers : 2 * kLines); }
+
+// The demo company with 10,000 complete pending lines of January and the generation form listing
+// them, all marked, one voucher per kind.
+struct Company {
+  bench::StartedDemo demo{"vouchers-bench", [](db::Connection& c) {
+    c.Execute("delete from pl_CO_CA_SPDf");
+    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
+              "), k(k, name) as (values (0, '结转产品出库差异'), (1, '结转产品入库差异'), (2, '结转本期发生人工费用'), "
+              "(3, '结转本期发生制造费用'), (4, '结转销售成本差异')) "
+              "insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, "
+              "cZwVoucherType, cDeptID, iOrder, bbuild, bdel, cuser) "
+              "select k.name, 1, i * 0.5 + 1, 'N' || (i % " + std::to_string(kNumbers) + "), '结转', "
+              "case (i / " + std::to_string(kNumbers) + ") % 2 when 0 then '140402' else '140401' end, '500102', "
+              "'转', '05', i, 0, 0, '' from n join k on k.k = i % 5",
+          {});
+  }};
+  std::shared_ptr<ca::frmvocre> form;
+  std::string table;  // the interface table's own name in the account database
+
+  Company() {
+    form = std::make_shared<ca::frmvocre>();
+    form->Load();
+    form->gAutoCard = true;
+    form->gDeppart = false;
+    ca::VocreProbe::SelectAll(*form);
+    const std::string named = ca::G().gGLService->InterfaceTableName();
+    table = named.substr(named.find("..") + 2);
+    ui::Interactions().Reset();
+  }
+  ~Company() {
+    if (form && form->Loaded()) form->Unload();
+  }
+  // The interface table emptied, as the command does before each run.
+  void Empty() { ca::G().gTempDb->Execute("DELETE from " + ca::G().gGLService->InterfaceTableName()); }
+  // "" when the table holds the run's rows: five vouchers, balanced, of the expected count.
+  std::string Check(bool merge) {
+    db::Connection c;
+    c.Open(server::ConnectionString(demo.Folder()));
+    auto rs = c.Execute("select count(*), count(distinct coutno_id), sum(md) - sum(mc) from " + table);
+    const std::string got = rs->GetField(0L).Value().ToString() + " rows, " + rs->GetField(1L).Value().ToString() +
+                            " vouchers, off by " + rs->GetField(2L).Value().ToString();
+    const std::string want = Rows(merge) + " rows, 5 vouchers, off by 0";
+    return got == want ? "" : got + " (wanted " + want + ")";
+  }
+};
+
+Company& Demo() {
+  static Company company;
+  return company;
+}
+
+void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
+  auto& c = Demo();
+  const bool merge = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Empty();
+    ui::Interactions().Reset();
+    state.ResumeTiming();
+    if (!ca::VocreProbe::Create(*c.form, merge) || !ui::Interactions().MessageBoxes().empty()) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+  }
+  const std::string fault = c.Check(merge);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+void BM_SameSqlSqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  const bool merge = state.range(0) != 0;
+  c.Empty();
+  std::vector<std::string> statements =
+      bench::TraceStatements([&] { ca::VocreProbe::Create(*c.form, merge); }, true);
+  // The layer drops a work table it knows to exist; on the replay's fresh connection the engine
+  // checks.
+  const std::string drop = "DROP TABLE ";
+  for (auto& sql : statements)
+    if (sql.rfind(drop, 0) == 0) sql.insert(drop.size(), "IF EXISTS ");
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Empty();
+    sqlite3* db = bench::OpenAccount(c.demo.Folder());
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const std::string failed = bench::RunStatements(db, statements);
+    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+      return;
+    }
+  }
+  state.counters["statements"] = static_cast<double>(statements.size());
+  const std::string fault = c.Check(merge);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+BENCHMARK(BM_CreateVouchersThroughTheModule)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
