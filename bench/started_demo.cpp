@@ -40,6 +40,10 @@ StartedDemo::StartedDemo(const std::string& name, const std::function<void(db::C
   auto dict = com::NewDictionary();
   dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand_.login)));
   com::Variant arg(std::static_pointer_cast<com::Object>(dict));
+  // The module makes its print scratch database in the current folder: the server folder's, so
+  // that it goes with it.
+  home_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
   module_.SetInitParams(arg);
   ui::Interactions().Reset();
 }
@@ -47,6 +51,7 @@ StartedDemo::StartedDemo(const std::string& name, const std::function<void(db::C
 StartedDemo::~StartedDemo() {
   ca::ResetGlobals();
   std::error_code ec;
+  std::filesystem::current_path(home_, ec);
   std::filesystem::remove_all(dir_, ec);
 }
 

@@ -26,7 +26,7 @@ class StartedDemo {
   const std::filesystem::path& Folder() const { return dir_; }
 
  private:
-  std::filesystem::path dir_;
+  std::filesystem::path dir_, home_;
   suite::StandIns stand_;
   ca::clsInterface module_;
 };
