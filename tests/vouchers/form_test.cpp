@@ -95,6 +95,9 @@ class Form : public Started {
     refuse_ = true;
     f.SSTab1.SetTab(g.ContainerTab());
     if (g.Rows() < 2) g.SetRows(2);
+    // No line stands behind the row: the editor's begin and row handlers stay out of it.
+    g.OnEditBeginEnd = nullptr;
+    g.OnRowChange = nullptr;
     g.OnCellDataCheck = [this](std::string&, int& result, int, int) { result = refuse_ ? 1 : 2; };
     EXPECT_EQ(g.EditCell(1, g.Cols() - 3, "x"), ui::kEditPending) << g.Name();
   }

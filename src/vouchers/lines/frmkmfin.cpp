@@ -98,6 +98,7 @@ ui::Toolbar& frmkmfin::BoxButton(int n) {
 }
 
 clsPZcard& frmkmfin::Card() {
+  if (m_GivenCard) return *m_GivenCard;
   for (ui::Form* f : ui::LoadedForms())
     if (auto* lines = dynamic_cast<frmvofin*>(f)) return *CardIn(lines->gCard);
   if (!m_OwnCard) m_OwnCard = std::make_shared<clsPZcard>();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <string>
 
 #include "interfaces/gl.h"
@@ -45,6 +46,8 @@ class frmkmfin : public ui::Form {
   // The card this opening reports through: the loaded voucher line form's gCard (made there on
   // first use); a card of the dialog's own when no voucher line form is loaded.
   clsPZcard& Card();
+  // The card to report through, given by the opener (the grid editor hands its form's gCard).
+  void SetCard(clsPZcardPtr card) { m_GivenCard = std::move(card); }
 
   void Form_Load();
   // The account box changed: the auxiliary boxes the account asks for are enabled, the others
@@ -83,6 +86,7 @@ class frmkmfin : public ui::Form {
 
   int m_ProgramSets = 0;
   clsPZcardPtr m_OwnCard;
+  clsPZcardPtr m_GivenCard;
 };
 
 }  // namespace ca

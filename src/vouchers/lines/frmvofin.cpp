@@ -80,6 +80,10 @@ frmvofin::frmvofin() : Form("frmvofin") {
   for (ui::SuiteComboBox* list : {&Combo2, &Combo6, &Combo9, &Combo14, &KITOComboBox3, &KITOComboBox6, &JZCHCombo2})
     list->OnSelChange = [this, list] { VoucherTypeChoice(*list); };
 
+  // Every line grid with a profile edits through the one editor.
+  for (const GridProfile& profile : GridProfiles())
+    if (auto* grid = dynamic_cast<ui::SuperGrid*>(Find(profile.grid))) m_Editor.Attach(*grid, profile);
+
   Expose("ShowOk", ShowOk);
   Expose("gExit", gExit);
   Expose("gCard", gCard);

@@ -16,6 +16,7 @@
 #include "portal/handle.h"
 #include "vouchers/common/dberror.h"
 #include "vouchers/common/voucherprint.h"
+#include "vouchers/lines/grideditor.h"
 
 namespace db {
 class SuiteRecordset;
@@ -198,11 +199,19 @@ class frmvofin : public ui::Form {
   // The tab shown last, and which tabs' grids were loaded since the form loaded.
   int m_CurTab = 0;
   std::array<bool, 9> m_TabLoaded{};
-  // The right-button drag selection.
+  // The right-button drag selection: the row of the last right press (the anchor of the block).
   int m_DragAnchorRow = 0;
   int m_DragRowCount = 0;
   bool m_Dragging = false;
   std::vector<int> m_DragRows{0};
+
+  // Whether unloading the form and leaving the grid's tab end its pending edit (its profile's
+  // rule; true for a grid without one).
+  static bool EndsEditOnLeave(const std::string& grid);
+  // Ends the line lock an edit holds (its "sheet" row in CA_control), if it holds one.
+  void ReleaseRowLock();
+  // The one editor every line grid of the form is attached to (grideditor.h).
+  GridEditor& Editor() { return m_Editor; }
 
   // A grid's header layout, and what one kind's load does in the loader's common steps.
   struct Layout;
@@ -222,6 +231,7 @@ class frmvofin : public ui::Form {
 
   DbErrorHandler m_DbErrors;
   iface::ReportPrinterPtr m_Printer;
+  GridEditor m_Editor{*this};
 };
 
 }  // namespace ca

@@ -39,7 +39,8 @@ void frmvofin::SSTab1_Click() {
     const int tab = SSTab1.Tab();
     // A grid whose edit cannot end keeps its tab: setting it back shows it again.
     if (tab != m_CurTab)
-      if (const VoucherKind* shown = KindByTab(m_CurTab); shown && GridOf(*shown).EndEdit() != ui::kEditEnded) {
+      if (const VoucherKind* shown = KindByTab(m_CurTab);
+          shown && EndsEditOnLeave(shown->grid) && GridOf(*shown).EndEdit() != ui::kEditEnded) {
         SSTab1.SetTab(m_CurTab);
         return;
       }
@@ -71,6 +72,11 @@ void frmvofin::SSTab1_Click() {
   } catch (const com::Error& e) {
     ShowShellError(*this, e);
   }
+}
+
+bool frmvofin::EndsEditOnLeave(const std::string& grid) {
+  const GridProfile* profile = ProfileOfGrid(grid);
+  return !profile || profile->endsEditOnLeave;
 }
 
 void frmvofin::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
@@ -155,6 +161,7 @@ void frmvofin::Form_Resize() {
 void frmvofin::Form_Unload(int& cancel) {
   gExit = true;
   for (ui::SuperGrid* grid : Grids()) {
+    if (!EndsEditOnLeave(grid->Name())) continue;
     int ended = ui::kEditPending;
     com::Try([&] { ended = grid->EndEdit(); });
     if (ended != ui::kEditEnded) {
@@ -166,8 +173,9 @@ void frmvofin::Form_Unload(int& cancel) {
     cancel = 1;
     return;
   }
-  // Only an unload that goes on lets the portal's toolbar go.
+  // Only an unload that goes on lets the portal's toolbar go, and no line lock outlives the form.
   cancel = 0;
+  com::Try([&] { ReleaseRowLock(); });
   com::Try([&] { KITOToolbar1.SetBusiness(nullptr); });
   com::Try([&] { SavePrintSettings(RTPrn(), "64", "cavofin"); });
   com::Try([&] { ReleaseTask("CA0601"); });

@@ -1,0 +1,590 @@
+// The grid editor's handlers: edit begin and end under the line's "sheet" lock, the cell check of
+// amount, summary and accounts, the browse button, the row check, the row change and the
+// right-drag selection. Every write reads the line again by its numeric id and compares and
+// writes it in one transaction.
+#include "vouchers/lines/grideditor.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "common/filehelpers.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "interfaces/gl.h"
+#include "interfaces/services.h"
+#include "interfaces/windows.h"
+#include "platform/com/ascii.h"
+#include "platform/com/error.h"
+#include "platform/com/vb.h"
+#include "platform/db/suite.h"
+#include "vouchers/lines/clsPZcard.h"
+#include "vouchers/lines/frmkmfin.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kCheckTitleKey = "Norv.ca.tekvar.frmvofin.01913";
+constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
+constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
+
+std::string Money(const com::Variant& v) { return com::CStr(com::Format(v, G().gMoneyFormat)); }
+
+long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
+  return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, c.id))));
+}
+
+std::string LineSql(const GridProfile& p, long id) {
+  return std::string("select * from ") + p.table + " where " + p.key + "=" + std::to_string(id);
+}
+
+db::SuiteDatabase& SuiteDb() {
+  if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
+  return *G().gSuiteDb;
+}
+
+iface::GlService& Ledger() {
+  if (!G().gGLService) com::Raise(91, "", "frmvofin");
+  return *G().gGLService;
+}
+
+std::string TextOrEmpty(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : com::CStr(v); }
+com::Variant NullIfEmpty(const std::string& s) { return s.empty() ? com::Variant::Null() : com::Variant(s); }
+
+enum class Saved { Done, Gone, Changed };
+
+// One write of a line: in one transaction the line is read again by its id, `changed` may find
+// that what is stored is no longer what the user saw (nothing is written then), and `write` sets
+// the columns for one update.
+Saved SaveLine(const GridProfile& p, long id, const std::function<bool(db::SuiteRecordset&)>& changed,
+               const std::function<void(db::SuiteRecordset&)>& write) {
+  Saved saved = Saved::Done;
+  db::InTransaction(SuiteDb(), [&] {
+    auto rs = SuiteDb().Query(LineSql(p, id));
+    if (rs->Eof()) {
+      saved = Saved::Gone;
+    } else if (changed && changed(*rs)) {
+      saved = Saved::Changed;
+    } else {
+      rs->Edit();
+      write(*rs);
+      rs->Update();
+    }
+    rs->Close();
+  });
+  return saved;
+}
+
+// A side's columns of the line: account, then department, project item, customer, person and
+// supplier.
+struct SideColumns {
+  const char* account;
+  const char* items[5];
+};
+constexpr SideColumns kDebit{"cborsjtid", {"cbordepid", "cboriteid", "cborcusid", "cborperid", "cborvenid"}};
+constexpr SideColumns kCredit{"cledsjtid", {"cleddepid", "clediteid", "cledcusid", "cledperid", "cledvenid"}};
+// The account dialog's box of each item, in the same order.
+constexpr int kItemBoxes[5] = {2, 4, 5, 3, 6};
+
+// Empties the card when the handler leaves, however it leaves.
+struct CardUse {
+  clsPZcard& card;
+  ~CardUse() { card.Clear(); }
+};
+
+void WriteSide(db::SuiteRecordset& rs, const SideColumns& side, const std::string& account, const clsPZcard& card) {
+  rs.Fields(side.account) = NullIfEmpty(account);
+  const std::string* values[5] = {&card.Dept, &card.Item, &card.Client, &card.Person, &card.Provider};
+  for (int i = 0; i < 5; ++i) rs.Fields(side.items[i]) = NullIfEmpty(*values[i]);
+}
+
+}  // namespace
+
+const GridProfile* ProfileOfGrid(const std::string& grid) {
+  for (const GridProfile& p : GridProfiles())
+    if (com::AsciiUpper(grid) == com::AsciiUpper(p.grid)) return &p;
+  return nullptr;
+}
+
+LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
+  const int cols = grid.Cols();
+  int offset = profile.layouts.empty() ? 5 : profile.layouts.front().offset;
+  for (const GridLayout& l : profile.layouts)
+    if (l.cols == cols) offset = l.offset;
+  const int amount = cols - offset;
+  return {amount, amount + 1, amount + 2, amount + 3, cols - 1};
+}
+
+bool IsTotalRow(const ui::SuperGrid& grid, int row) {
+  return row >= grid.FixedRows() && row == grid.Rows() - 1 && grid.Cols() > 0 &&
+         grid.CellBackColorAt(row, 0) == kTotalRowColour;
+}
+
+void frmvofin::ReleaseRowLock() {
+  if (!m_RowLocked) return;
+  m_RowLock.funendtask();
+  m_RowLocked = false;
+}
+
+void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
+  ui::SuperGrid* g = &grid;
+  const GridProfile* p = &profile;
+  grid.OnEditBeginEnd = [this, g, p](bool& begin) { EditBeginEnd(*g, *p, begin); };
+  grid.OnCellDataCheck = [this, g, p](std::string& text, int& result, int row, int col) {
+    CellDataCheck(*g, *p, text, result, row, col);
+  };
+  grid.OnBrowUser = [this, g, p](std::string& text, int row, int col) { BrowUser(*g, *p, text, row, col); };
+  grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
+  grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
+  if (profile.dragFrom == DragFrom::None) return;
+  grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };
+  grid.OnMouseMove = [this, g, p](int, int, float, float) { MouseMove(*g, *p); };
+  grid.OnMouseUp = [this, g](int button, int, float, float) { MouseUp(*g, button); };
+  grid.OnAfterClick = [this, g, p] { AfterClick(*g, *p); };
+}
+
+void GridEditor::Step(const std::function<void()>& body) {
+  if (!f_.RunStep(body, GetText(kErrorTitleKey))) throw GaveUp{};
+}
+
+void GridEditor::LineGone() { LangMsgBox(GetText(kLineGoneKey), vbExclamation, GetText(kCheckTitleKey)); }
+
+// --- edit begin and end, row change --------------------------------------------------------------
+
+void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& begin) {
+  if (!begin) {
+    f_.ReleaseRowLock();
+    return;
+  }
+  const int row = grid.Row(), col = grid.Col();
+  f_.m_OldText = grid.TextMatrix(row, col);
+  f_.m_KeyEdit = true;
+  m_ShownText = f_.m_OldText;
+  // The total row holds no line: nothing to lock or edit there.
+  if (row < grid.FixedRows() || IsTotalRow(grid, row)) {
+    f_.m_RowLocked = false;
+    begin = false;
+    return;
+  }
+  const LineColumns c = ColumnsOf(grid, p);
+  handle& lock = f_.m_RowLock;
+  lock.gAuth = "0";
+  lock.guser = CurrentLogin().UserId();
+  lock.gcomputer = Ledger().ComputerName();
+  lock.gid = grid.TextMatrix(row, c.id);
+  lock.gsource = "sheet";
+  if (!lock.funtask()) {
+    f_.m_RowLocked = false;
+    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, GetText(p.lockTitleKey));
+    return;
+  }
+  f_.m_RowLocked = true;
+  // The line as stored now: another user may have changed it since the grid was filled.
+  bool gone = false;
+  const bool read = f_.RunStep(
+      [&] {
+        auto rs = SuiteDb().Query(LineSql(p, LineId(grid, row, c)));
+        gone = rs->Eof();
+        if (gone) return;
+        const com::Variant amount = (*rs)("iamo");
+        const std::string before = grid.TextMatrix(row, c.amount);
+        const std::string shown = amount.IsNull() ? std::string() : Money(amount);
+        grid.SetTextMatrix(row, c.amount, shown);
+        MoveTotal(grid, p, c, before, shown);
+        grid.SetTextMatrix(row, c.debit, TextOrEmpty((*rs)("cborsjtid")));
+        grid.SetTextMatrix(row, c.credit, TextOrEmpty((*rs)("cledsjtid")));
+        grid.SetTextMatrix(row, c.summary, TextOrEmpty((*rs)("ccomments")));
+        rs->Close();
+      },
+      GetText(kErrorTitleKey));
+  if (!read || gone) {
+    f_.ReleaseRowLock();
+    if (gone) LineGone();
+    begin = false;
+    return;
+  }
+  m_ShownText = grid.TextMatrix(row, col);
+}
+
+void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
+  const int rows = grid.Rows(), row = grid.Row();
+  if (rows == 1 || row == rows - 1 || row < grid.FixedRows()) return;
+  const LineColumns c = ColumnsOf(grid, p);
+  com::Variant holder;
+  bool gone = false;
+  if (!f_.RunStep(
+          [&] {
+            auto rs = SuiteDb().Query(LineSql(p, LineId(grid, row, c)));
+            gone = rs->Eof();
+            if (!gone) holder = (*rs)("cuser");
+            rs->Close();
+          },
+          GetText(kErrorTitleKey)) ||
+      gone || holder.IsNull())
+    return;
+  const bool grey = grid.CurrentCellBackColor() == kHeldLineGrey;
+  const bool held = !com::CStr(holder).empty();
+  // The grey no longer tells who holds the line: the form lets go of its lock (ending it, so that
+  // no lock row is left behind for good).
+  if (grey != held) f_.ReleaseRowLock();
+}
+
+// --- the cell check ------------------------------------------------------------------------------
+
+void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::string& text, int& result, int row,
+                               int col) {
+  (void)result;
+  if (!f_.m_RowLocked) {
+    text = f_.m_OldText;
+    return;
+  }
+  const LineColumns c = ColumnsOf(grid, p);
+  try {
+    if (col == c.amount) {
+      try {
+        CheckAmount(grid, p, c, text, row);
+      } catch (const GaveUp&) {
+        text = f_.m_OldText;
+      }
+      MoveTotal(grid, p, c, m_ShownText, text);
+      m_ShownText = text;
+    } else if (col == c.summary) {
+      CheckSummary(grid, p, c, text, row);
+    } else if (col == c.credit && f_.m_KeyEdit) {
+      CheckAccount(grid, p, c, text, row, false);
+    } else if (col == c.debit && f_.m_KeyEdit) {
+      CheckAccount(grid, p, c, text, row, true);
+    }
+  } catch (const GaveUp&) {
+    text = f_.m_OldText;
+  }
+}
+
+void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+                             int row) {
+  std::string cell = grid.TextMatrix(row, c.amount);
+  if (cell.empty() || cell == "." || cell == "-") {
+    cell = "0";
+    grid.SetTextMatrix(row, c.amount, cell);
+    text = Money(com::Variant(cell));
+  }
+  double value = 0;
+  bool accepted = true;
+  Step([&] {
+    value = com::CDbl(com::Variant(cell));
+    accepted = CheckNumberText(com::CStr(com::Variant(std::fabs(value))));
+  });
+  if (!accepted) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01924"), vbInformation, GetText(kCheckTitleKey));
+    text = f_.m_OldText;
+    f_.gExit = false;
+    return;
+  }
+  text = Money(com::Variant(cell));
+  // What the user saw: the text at edit begin, or the stored amount once confirmed over it.
+  std::string seen = f_.m_OldText;
+  std::string stored;
+  for (;;) {
+    Saved saved = Saved::Done;
+    Step([&] {
+      saved = SaveLine(
+          p, LineId(grid, row, c),
+          [&](db::SuiteRecordset& rs) {
+            const com::Variant amount = rs("iamo");
+            if (amount.IsNull()) return false;
+            stored = Money(amount);
+            return stored != seen;
+          },
+          // The number itself, unrounded: the column keeps what its type keeps.
+          [&](db::SuiteRecordset& rs) { rs.Fields("iamo") = com::Variant(value); });
+    });
+    if (saved == Saved::Done) return;
+    if (saved == Saved::Gone) {
+      LineGone();
+      text = f_.m_OldText;
+      return;
+    }
+    if (LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", stored), vbOKCancel + vbInformation,
+                   GetText(kCheckTitleKey)) != vbOK) {
+      text = stored;
+      return;
+    }
+    seen = stored;
+  }
+}
+
+void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+                              int row) {
+  const std::string cell = grid.TextMatrix(row, c.summary);
+  std::string seen = f_.m_OldText;
+  com::Variant stored;
+  for (;;) {
+    Saved saved = Saved::Done;
+    Step([&] {
+      saved = SaveLine(
+          p, LineId(grid, row, c),
+          [&](db::SuiteRecordset& rs) {
+            stored = rs("ccomments");
+            return stored.IsNull() ? !seen.empty() : com::CStr(stored) != seen;
+          },
+          [&](db::SuiteRecordset& rs) { rs.Fields("ccomments") = NullIfEmpty(cell); });
+    });
+    if (saved == Saved::Done) return;
+    if (saved == Saved::Gone) {
+      LineGone();
+      text = f_.m_OldText;
+      return;
+    }
+    const bool wasNull = stored.IsNull();
+    const std::string now = TextOrEmpty(stored);
+    const long answer =
+        wasNull ? LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01926"), vbOKCancel + vbInformation, GetText(kCheckTitleKey))
+                : LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01928", now), vbOKCancel + vbInformation,
+                             GetText(kCheckTitleKey));
+    if (answer != vbOK) {
+      text = now;
+      return;
+    }
+    seen = now;
+  }
+}
+
+void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+                              int row, bool debit) {
+  const SideColumns& side = debit ? kDebit : kCredit;
+  const std::string cell = grid.TextMatrix(row, debit ? c.debit : c.credit);
+  const long id = LineId(grid, row, c);
+  auto save = [&](const std::string& account, const clsPZcard* card, bool withItems) {
+    Saved saved = Saved::Done;
+    Step([&] {
+      saved = SaveLine(p, id, nullptr, [&](db::SuiteRecordset& rs) {
+        if (withItems)
+          WriteSide(rs, side, account, *card);
+        else
+          rs.Fields(side.account) = NullIfEmpty(account);
+      });
+    });
+    if (saved == Saved::Gone) {
+      LineGone();
+      text = f_.m_OldText;
+    }
+  };
+  // Emptied: the account goes, the side's items stay.
+  if (cell.empty()) return save("", nullptr, false);
+
+  bool known = false, leaf = false, needs = false;
+  Step([&] {
+    std::string code = cell;
+    known = !Ledger().NormalizeAccount(code).empty();
+    if (!known) return;
+    code = text;
+    iface::GlAccountPtr account;
+    known = Ledger().LoadAccount(code, account) && account;
+    if (!known) return;
+    leaf = account->IsLeaf();
+    needs = account->DeptCheck() || account->PersonCheck() || !account->ItemClass().empty() ||
+            account->CustomerCheck() || account->VendorCheck();
+  });
+  if (!known || !leaf) {
+    LangMsgBox(GetText(known ? "Norv.ca.tekvar.frmkmfin.01505" : "Norv.ca.tekvar.frmzzdy3.00531"), vbExclamation,
+               GetText(kCheckTitleKey));
+    text = f_.m_OldText;
+    return;
+  }
+  clsPZcardPtr card = CardIn(f_.gCard);
+  // Whatever becomes of the write, the dialog's answer is used once.
+  const CardUse use{*card};
+  if (needs) {
+    // A card an earlier dialog left confirmed must not pass for this dialog's answer.
+    card->Clear();
+    Step([&] {
+      auto dialog = std::make_shared<frmkmfin>();
+      dialog->SetCard(card);
+      dialog->Load();
+      dialog->Text1.SetText(text);
+      dialog->Show(ui::kModal);
+    });
+    if (!card->Useok) {
+      text = f_.m_OldText;
+      return;
+    }
+    text = card->Subject;
+  } else {
+    // An account that asks for no item takes the previous account's items off the line.
+    card->Clear();
+  }
+  const std::string account = text;
+  save(account, card.get(), true);
+}
+
+// --- the browse button ---------------------------------------------------------------------------
+
+void GridEditor::BrowUser(ui::SuperGrid& grid, const GridProfile& p, std::string& text, int row, int col) {
+  if (!f_.m_RowLocked) return;
+  const LineColumns c = ColumnsOf(grid, p);
+  try {
+    if (col == c.debit || col == c.credit)
+      BrowseAccount(grid, p, c, text, row, col, col == c.debit);
+    else if (col == c.summary)
+      BrowseSummary(text);
+  } catch (const GaveUp&) {
+    text = f_.m_OldText;
+  }
+}
+
+void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+                               int row, int col, bool debit) {
+  const SideColumns& side = debit ? kDebit : kCredit;
+  const int current = grid.Row();
+  const long id = LineId(grid, current, c);
+  clsPZcardPtr card = CardIn(f_.gCard);
+  std::shared_ptr<frmkmfin> dialog;
+  Step([&] {
+    dialog = std::make_shared<frmkmfin>();
+    dialog->SetCard(card);
+    dialog->Load();
+    dialog->Text1.SetText(grid.TextMatrix(current, col));
+  });
+  // The dialog shows the line's stored items where the account asks for them.
+  Step([&] {
+    auto rs = SuiteDb().Query(LineSql(p, id));
+    if (!rs->Eof())
+      for (int i = 0; i < 5; ++i) {
+        const com::Variant v = (*rs)(side.items[i]);
+        if (!v.IsNull() && dialog->Box(kItemBoxes[i]).Enabled()) dialog->Box(kItemBoxes[i]).SetText(com::CStr(v));
+      }
+    rs->Close();
+  });
+  card->Clear();
+  Step([&] { dialog->Show(ui::kModal); });
+  f_.m_KeyEdit = false;
+  if (!card->Useok) {
+    text = f_.m_OldText;
+    grid.SetTextMatrix(row, col, f_.m_OldText);
+    return;
+  }
+  const CardUse use{*card};
+  Saved saved = Saved::Done;
+  const std::string account = card->Subject;
+  Step([&] { saved = SaveLine(p, id, nullptr, [&](db::SuiteRecordset& rs) { WriteSide(rs, side, account, *card); }); });
+  if (saved == Saved::Gone) {
+    LineGone();
+    text = f_.m_OldText;
+    return;
+  }
+  text = account;
+}
+
+void GridEditor::BrowseSummary(std::string& text) {
+  Step([&] {
+    auto refer = iface::Make(iface::Services().summaryRefer, "SummaryRefer");
+    refer->SetLogin(G().gLogin);
+    refer->SetGlService(G().gGLService);
+    if (!refer->GlService()) com::Raise(91, "", "SummaryRefer");
+    refer->GlService()->ReferParams()->Isreturn = false;
+    refer->SetOption(0);
+    refer->Show();
+    auto params = refer->GlService()->ReferParams();
+    if (params->Isreturn) text = com::CStr(params->Viewreturn1);
+  });
+}
+
+// --- the total row -------------------------------------------------------------------------------
+
+void GridEditor::MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
+                           const std::string& after) {
+  const int last = grid.Rows() - 1;
+  if (before == after || grid.Rows() <= p.totalAbove || !IsTotalRow(grid, last)) return;
+  const double total = com::Val(com::Variant(grid.TextMatrix(last, c.amount))) +
+                       com::Val(com::Variant(after)) - com::Val(com::Variant(before));
+  grid.SetTextMatrix(last, c.amount, Money(com::Variant(total)));
+}
+
+// --- the row check -------------------------------------------------------------------------------
+
+void GridEditor::ValidateRow(ui::SuperGrid& grid, const GridProfile& p, int& result, int row) {
+  const LineColumns c = ColumnsOf(grid, p);
+  const std::string amount = grid.TextMatrix(row, c.amount), debit = grid.TextMatrix(row, c.debit),
+                    credit = grid.TextMatrix(row, c.credit), summary = grid.TextMatrix(row, c.summary);
+  bool accepted = true;
+  auto rule = [&](bool broken, const char* number, bool refuses) {
+    if (!broken) return;
+    LangMsgBox(GetText(std::string("Norv.ca.tekvar.frmvofin.") + number), vbInformation, GetText(kCheckTitleKey));
+    if (refuses) accepted = false;
+  };
+  rule(amount.empty(), "01962", true);
+  rule((!summary.empty() || !credit.empty()) && debit.empty(), "01964", true);
+  rule((!summary.empty() || !debit.empty()) && credit.empty(), "01966", true);
+  rule((!debit.empty() || !credit.empty()) && summary.empty(), "01968", true);
+  rule(!debit.empty() && credit == debit, "01970", false);
+  result = accepted ? 2 : 1;
+  if (p.rowCheckSetsExit) f_.gExit = accepted;
+}
+
+// --- right-drag selection ------------------------------------------------------------------------
+
+namespace {
+
+void SetDragStyle(ui::SuperGrid& grid, const GridProfile& p, int value) {
+  if (p.dragStyle == DragStyle::FocusRect)
+    grid.SetFocusRect(value);
+  else
+    grid.SetSelectMode(value);
+}
+
+int DragFirstCol(const ui::SuperGrid& grid, const GridProfile& p) {
+  const LineColumns c = ColumnsOf(grid, p);
+  return p.dragFrom == DragFrom::Amount ? c.amount : p.dragFrom == DragFrom::Debit ? c.debit : c.credit;
+}
+
+}  // namespace
+
+void GridEditor::MouseDown(ui::SuperGrid& grid, const GridProfile& p, int button, float y) {
+  if (grid.Rows() <= 1 || button != 2) return;
+  const int top = grid.TopRow();
+  const long height = p.dragPitch == DragPitch::CellHeight         ? grid.CellHeight()
+                      : p.dragPitch == DragPitch::DefaultRowHeight ? grid.DefaultRowHeight()
+                                                                   : grid.RowHeight(1);
+  const long pitch = height + 15;
+  const long d = static_cast<long>(std::nearbyint(static_cast<double>(y) - static_cast<double>(grid.RowPos(1))));
+  const long r = d / pitch + 1;
+  // Above row 1 (the header, or higher) or below the last row: no row.
+  if (r < 1 || r >= grid.Rows()) return;
+  const int row = static_cast<int>(r), first = DragFirstCol(grid, p), last = grid.Cols() - 1;
+  f_.m_DragAnchorRow = row;
+  if (grid.RowSel() == grid.Row()) {
+    f_.m_Dragging = true;
+    com::Try([&] { grid.SetFocus(); });
+    grid.SetCol(first);
+    grid.SetRow(row);
+    grid.SetColSel(last);
+    grid.SetRowSel(row);
+    grid.SetTopRow(top);
+  } else {
+    // A block is selected already: it keeps its rows and takes the block's columns again.
+    const int old = grid.RowSel();
+    if (p.dragReanchors) f_.m_DragAnchorRow = grid.Row();
+    grid.SetCol(first);
+    grid.SetColSel(last);
+    grid.SetRowSel(old);
+  }
+  SetDragStyle(grid, p, 0);
+}
+
+void GridEditor::MouseMove(ui::SuperGrid& grid, const GridProfile& p) {
+  if (!f_.m_Dragging) return;
+  grid.SetRowSel(grid.MouseRow());
+  SetDragStyle(grid, p, 0);
+}
+
+void GridEditor::MouseUp(ui::SuperGrid& grid, int button) {
+  f_.m_Dragging = false;
+  if (grid.Rows() > 1 && button == 2 && grid.RowSel() == 0) grid.SetRowSel(1);
+}
+
+void GridEditor::AfterClick(ui::SuperGrid& grid, const GridProfile& p) { SetDragStyle(grid, p, 1); }
+
+}  // namespace ca

@@ -1,0 +1,120 @@
+// The one cell-editing mechanism of the voucher line form's grids.
+//
+// Every grid of frmvofin that edits pending voucher lines is attached to the form's one
+// GridEditor with a GridProfile, which says only what differs between grids; the editor holds
+// no state of its own beyond the current drag and uses the form's one edit state (m_RowLock,
+// m_RowLocked, m_OldText, m_KeyEdit, gExit, gCard, the retry count of its DbErrorHandler, the drag
+// fields), so the form edits one cell at a time whichever grid it is in.
+//
+// Adding a grid: write its profile as one more entry of GridProfiles() in gridprofiles.cpp (see
+// SGD7 and SGD8 there), giving
+//   - grid: the control's name (its kind, tab and cType come from the voucher kind table);
+//   - layouts: {column count, offset} per header layout; the editor picks the layout whose column
+//     count the grid has at each event (the first one when none matches). The amount is column
+//     cols - offset, then debit, credit and summary; the line id is the last column;
+//   - totalAbove: the total row is kept up to date only while Rows > totalAbove, and only when the
+//     last row is the loader's total row;
+//   - lockTitleKey: the text key of the title a refused line lock is shown under;
+//   - rowCheckSetsExit: the row check also writes its verdict into gExit;
+//   - drag: where a right-drag block starts (None: the right button does nothing), whether a
+//     press inside a selected block re-anchors the press row, the row height the pointer's row is
+//     counted with, and the property that is 0 while dragging and 1 after a click;
+//   - endsEditOnLeave: unloading the form and leaving the grid's tab end its pending edit.
+// The form attaches every profile of the list when it is made; nothing else is needed. The shared
+// case table (tests/vouchers/grideditor_test.cpp) runs over every profile and layout of the list.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace ca {
+
+class frmvofin;
+struct VoucherKind;
+
+struct GridLayout {
+  int cols;    // the layout of a grid with this many columns
+  int offset;  // the amount stands in column cols - offset
+};
+
+enum class DragFrom { None, Amount, Debit, Credit };
+// The height a row is counted with (plus 15 for the grid line) when the pointer's row is worked
+// out from its position.
+enum class DragPitch { RowHeight, CellHeight, DefaultRowHeight };
+// The grid property that is 0 while the right button selects and 1 after a click.
+enum class DragStyle { SelectMode, FocusRect };
+
+struct GridProfile {
+  const char* grid;
+  std::vector<GridLayout> layouts;
+  int totalAbove = 1;
+  const char* lockTitleKey = "Norv.ca.tekvar.frmvofin.01913";
+  bool rowCheckSetsExit = false;
+  DragFrom dragFrom = DragFrom::None;
+  bool dragReanchors = false;
+  DragPitch dragPitch = DragPitch::RowHeight;
+  DragStyle dragStyle = DragStyle::SelectMode;
+  bool endsEditOnLeave = true;
+  const char* table = "pl_CO_CA_SPDf";
+  const char* key = "ID";
+};
+
+// Every grid profile of the form.
+const std::vector<GridProfile>& GridProfiles();
+const GridProfile* ProfileOfGrid(const std::string& grid);
+
+// The cells of one line in a grid's current layout.
+struct LineColumns {
+  int amount, debit, credit, summary, id;
+};
+LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
+
+// The colour the loader paints its total row with; a last row so painted is the total row.
+constexpr long kTotalRowColour = 0xC7F3F7;
+constexpr long kHeldLineGrey = 0xE8E8E8;
+bool IsTotalRow(const ui::SuperGrid& grid, int row);
+
+class GridEditor {
+ public:
+  explicit GridEditor(frmvofin& form) : f_(form) {}
+
+  // Routes the grid's editing, row and mouse events to the editor under the profile.
+  void Attach(ui::SuperGrid& grid, const GridProfile& profile);
+
+  // The handlers, as the grid's events call them.
+  void EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& begin);
+  void CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::string& text, int& result, int row, int col);
+  void BrowUser(ui::SuperGrid& grid, const GridProfile& p, std::string& text, int row, int col);
+  void ValidateRow(ui::SuperGrid& grid, const GridProfile& p, int& result, int row);
+  void RowChange(ui::SuperGrid& grid, const GridProfile& p);
+  void MouseDown(ui::SuperGrid& grid, const GridProfile& p, int button, float y);
+  void MouseMove(ui::SuperGrid& grid, const GridProfile& p);
+  void MouseUp(ui::SuperGrid& grid, int button);
+  void AfterClick(ui::SuperGrid& grid, const GridProfile& p);
+
+ private:
+  struct GaveUp {};
+  // Runs one step of a cell handler: a failure goes to the form's error handler (title 00705);
+  // giving up throws GaveUp.
+  void Step(const std::function<void()>& body);
+  void CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
+  void CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
+  void CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
+                    bool debit);
+  void BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
+                     int col, bool debit);
+  void BrowseSummary(std::string& text);
+  // The total row's amount moved by the change of one line's amount cell from `before` to
+  // `after` (no pass over the other lines).
+  void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
+                 const std::string& after);
+  void LineGone();
+
+  frmvofin& f_;
+  std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read)
+};
+
+}  // namespace ca

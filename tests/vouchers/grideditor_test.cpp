@@ -1,0 +1,602 @@
+// The shared case table of the grid editor: every case runs on every registered grid profile and
+// each of its layouts, on a grid laid out as the loader leaves it (lines, then the total row).
+// Locks, the re-read at edit begin, row change, amounts, summaries, accounts with the account
+// dialog, the browse button, the card, the row check, the right-drag, conflicts and faults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "fixture.h"
+#include "platform/com/vb.h"
+#include "platform/db/diagnostics.h"
+#include "platform/suite/windows.h"
+#include "platform/ui/interactions.h"
+#include "vouchers/common/kinds.h"
+#include "vouchers/lines/clsPZcard.h"
+#include "vouchers/lines/frmkmfin.h"
+#include "vouchers/lines/frmvofin.h"
+#include "vouchers/lines/grideditor.h"
+
+namespace vouchers_test {
+namespace {
+
+using ca::GridProfile;
+
+struct Case {
+  size_t profile;
+  size_t layout;
+};
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (size_t p = 0; p < ca::GridProfiles().size(); ++p)
+    for (size_t l = 0; l < ca::GridProfiles()[p].layouts.size(); ++l) cases.push_back({p, l});
+  return cases;
+}
+
+std::string Key(const std::string& number) { return "Norv.ca.tekvar.frmvofin." + number; }
+
+class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
+ public:
+  void SetUp() override {
+    Started::SetUp();
+    profile_ = &ca::GridProfiles()[GetParam().profile];
+    const ca::VoucherKind* kind = ca::KindByGrid(profile_->grid);
+    ASSERT_TRUE(kind);
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec("delete from CA_control");
+    const std::string cols =
+        "cType, iPeriod, iamo, cborsjtid, cledsjtid, ccomments, cbordepid, cborperid, cleddepid, cledvenid, bbuild, bdel";
+    const std::string type = "N'" + std::string(kind->cType) + "', 3, ";
+    ids_.push_back(AddLine(cols, type + "10.5, '140401', '1405', N'销售差异', '05', NULL, NULL, NULL, 0, 0"));
+    ids_.push_back(AddLine(cols, type + "2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0"));
+    ids_.push_back(AddLine(cols, type + "1.25, '500101', '500104', N'委外', '05', '0101', '06', 'V01', 0, 0"));
+
+    f_ = std::make_shared<ca::frmvofin>();
+    for (ui::Control* c : f_->Controls())
+      if (auto* list = dynamic_cast<ui::SuiteComboBox*>(c)) list->OnSelChange = nullptr;
+    // Shown without its load: the grid is laid out here.
+    f_->OnLoad = nullptr;
+    f_->SSTab1.OnClick = nullptr;
+    f_->SSTab1.SetTab(kind->tab);
+    f_->Show();
+    f_->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
+    grid_ = dynamic_cast<ui::SuperGrid*>(f_->Find(profile_->grid));
+    ASSERT_TRUE(grid_);
+    grid_->SetVisible(true);
+    Lay(true);
+    c_ = ca::ColumnsOf(*grid_, *profile_);
+  }
+
+  // The grid as the loader leaves it: a row per line, then (when `total`) the total row.
+  void Lay(bool total) {
+    ui::SuperGrid& g = *grid_;
+    const ca::GridLayout layout = profile_->layouts[GetParam().layout];
+    g.SetCols(layout.cols);
+    g.SetRows(1);
+    const int amount = layout.cols - layout.offset;
+    g.SetColProperty(amount, 17, 0, 4, 2);
+    for (int c = amount + 1; c <= amount + 3; ++c) g.SetColProperty(c, 30, 1, 1, 0);
+    g.RegisterBackColor(ca::kHeldLineGrey);
+    g.RegisterBackColor(ca::kTotalRowColour);
+    auto rows = Rows("select iamo, isnull(cborsjtid, ''), isnull(cledsjtid, ''), isnull(ccomments, ''), ID from "
+                     "pl_CO_CA_SPDf order by ID");
+    double sum = 0;
+    for (const std::string& line : rows) {
+      auto cells = Split(line);
+      const int r = g.Rows();
+      g.SetRows(r + 1);
+      g.SetTextMatrix(r, amount, Money(std::stod(cells[0])));
+      for (int i = 1; i <= 3; ++i) g.SetTextMatrix(r, amount + i, cells[static_cast<size_t>(i)]);
+      g.SetTextMatrix(r, layout.cols - 1, cells[4]);
+      sum += std::stod(Money(std::stod(cells[0])));
+    }
+    if (total) {
+      const int r = g.Rows();
+      g.SetRows(r + 1);
+      g.SetTextMatrix(r, amount, Money(sum));
+      for (int c = 0; c < layout.cols; ++c) g.SetCellBackColor(r, c, ca::kTotalRowColour);
+    }
+    g.SetRow(1);
+    g.SetCol(amount);
+  }
+
+  static std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> out(1);
+    for (char ch : s)
+      if (ch == '|')
+        out.emplace_back();
+      else
+        out.back() += ch;
+    return out;
+  }
+  static std::string Money(double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); }
+
+  std::string Stored(int line, const std::string& column) {
+    return Scalar("select " + column + " from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[static_cast<size_t>(line - 1)]));
+  }
+  std::string Cell(int row, int col) { return grid_->TextMatrix(row, col); }
+  std::string SheetLocks() {
+    std::string out;
+    for (const std::string& r : Rows("select csource + ':' + cID from CA_control")) out += (out.empty() ? "" : ",") + r;
+    return out;
+  }
+  // The sum of the line rows' amount cells, as the loader totals them.
+  std::string FullSum() {
+    double sum = 0;
+    for (int r = 1; r < grid_->Rows() - 1; ++r) sum += com::Val(com::Variant(Cell(r, c_.amount)));
+    return Money(sum);
+  }
+  std::string Total() { return Cell(grid_->Rows() - 1, c_.amount); }
+  std::vector<std::string> Keys() {
+    std::vector<std::string> out;
+    for (const std::string& b : Boxes()) out.push_back(b.substr(0, b.find(':')));
+    return out;
+  }
+  static std::string Box(long flags, const std::string& titleKey) {
+    return std::to_string(flags) + " " + ca::GetText(titleKey);
+  }
+  void QueueDialog(std::function<void(ca::frmkmfin&)> driver) {
+    ui::Interactions().QueueModalAs<ca::frmkmfin>("frmkmfin", std::move(driver));
+  }
+
+  const GridProfile* profile_ = nullptr;
+  std::shared_ptr<ca::frmvofin> f_;
+  ui::SuperGrid* grid_ = nullptr;
+  ca::LineColumns c_{};
+  std::vector<long> ids_;
+};
+
+TEST_P(EditorTable, BeginLocksTheLineShowsItAfreshAndEndReleases) {
+  ui::SuperGrid& g = *grid_;
+  // Another user changed the first line after the grid was filled.
+  Exec("update pl_CO_CA_SPDf set iamo = 11, cborsjtid = NULL, ccomments = N'新摘要' where ID=" +
+       std::to_string(ids_[0]));
+  ASSERT_TRUE(g.ClickCell(1, c_.amount));
+  ASSERT_TRUE(g.BeginEdit());
+  EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));
+  EXPECT_TRUE(f_->m_RowLocked);
+  EXPECT_TRUE(f_->m_KeyEdit);
+  EXPECT_EQ(f_->m_OldText, "10.50");  // the text before the re-read
+  EXPECT_EQ(Cell(1, c_.amount), "11.00");
+  EXPECT_EQ(Cell(1, c_.debit), "");
+  EXPECT_EQ(Cell(1, c_.credit), "1405");
+  EXPECT_EQ(Cell(1, c_.summary), "新摘要");
+  EXPECT_EQ(Total(), FullSum());
+  g.CancelEdit();
+  EXPECT_EQ(SheetLocks(), "");
+  EXPECT_FALSE(f_->m_RowLocked);
+  EXPECT_TRUE(Boxes().empty());
+
+  // The total row holds no line: no lock, no edit.
+  ASSERT_TRUE(g.ClickCell(g.Rows() - 1, c_.amount));
+  EXPECT_FALSE(g.BeginEdit());
+  EXPECT_EQ(SheetLocks(), "");
+  // A line deleted since the load: the lock is given back and the user told.
+  Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
+  ASSERT_TRUE(g.ClickCell(2, c_.summary));
+  EXPECT_FALSE(g.BeginEdit());
+  EXPECT_EQ(SheetLocks(), "");
+  EXPECT_FALSE(f_->m_RowLocked);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
+}
+
+TEST_P(EditorTable, ALineAnotherUserEditsIsRefusedUnderTheProfilesTitle) {
+  Exec("insert into CA_control (csource, cID, cuser, ccomputer) values ('sheet', '" + std::to_string(ids_[0]) +
+       "', 'other', 'WS-OTHER')");
+  EXPECT_EQ(grid_->EditCell(1, c_.amount, "99"), ui::kEditEnded);
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(64, profile_->lockTitleKey)}));
+  EXPECT_NE(ui::Interactions().MessageBoxes().back().prompt.find("other"), std::string::npos);
+  EXPECT_FALSE(f_->m_RowLocked);
+  EXPECT_EQ(Cell(1, c_.amount), "10.50");
+  EXPECT_EQ(Stored(1, "iamo"), "10.5");
+  EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));  // the other user's lock stays
+}
+
+TEST_P(EditorTable, ARowChangeThatFindsTheHolderChangedReleasesTheLock) {
+  ui::SuperGrid& g = *grid_;
+  struct Row {
+    const char* cuser;  // SQL value
+    bool grey;
+    bool released;
+  } rows[] = {{"'u2'", false, true}, {"''", true, true}, {"NULL", true, false}, {"''", false, false}, {"'u2'", true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.cuser) + (r.grey ? " grey" : ""));
+    // The lock taken on line 2 as an edit begin takes it, then the row change is raised on it.
+    g.SetRow(2);
+    g.SetCol(c_.summary);
+    bool begin = true;
+    f_->Editor().EditBeginEnd(g, *profile_, begin);
+    ASSERT_TRUE(f_->m_RowLocked);
+    Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + r.cuser + " where ID=" + std::to_string(ids_[1]));
+    g.SetCellBackColor(2, c_.summary, r.grey ? ca::kHeldLineGrey : -1);
+    f_->Editor().RowChange(g, *profile_);
+    EXPECT_EQ(!f_->m_RowLocked, r.released);
+    EXPECT_EQ(SheetLocks().empty(), r.released);
+    f_->ReleaseRowLock();
+    g.SetCellBackColor(2, c_.summary, -1);
+  }
+  // Onto the total row, or in a grid of the header alone: nothing is read.
+  f_->m_RowLocked = true;
+  g.SetRow(g.Rows() - 1);
+  f_->Editor().RowChange(g, *profile_);
+  EXPECT_TRUE(f_->m_RowLocked);
+  f_->m_RowLocked = false;
+}
+
+TEST_P(EditorTable, AmountCases) {
+  struct Amount {
+    const char* typed;
+    const char* shown;   // the cell afterwards
+    const char* stored;  // iamo afterwards
+    std::vector<std::string> boxes;
+    bool exit;  // gExit afterwards (it starts true)
+  };
+  const std::string check = Box(64, Key("01913")), number = std::to_string(ca::vbOKOnly) + " ";
+  const Amount cases[] = {
+      {"", "0.00", "0", {}, true},
+      {".", "0.00", "0", {}, true},
+      {"-", "0.00", "0", {}, true},
+      {"45.6789", "45.68", "45.6789", {}, true},  // stored unrounded to the column's scale
+      {"-3.5", "-3.50", "-3.5", {}, true},
+      {"1,234.5", "1234.50", "1234.5", {}, true},
+      {"0.123456789", "10.50", "10.5", {number, check}, false},       // nine decimals
+      {"1234567890123456", "10.50", "10.5", {number, check}, false},  // sixteen digits
+      {"abc", "10.50", "10.5", {Box(48, "Norv.ca.tekvar.frmbackground.00705")}, true},
+  };
+  for (const Amount& a : cases) {
+    SCOPED_TRACE(a.typed);
+    Exec("update pl_CO_CA_SPDf set iamo = 10.5 where ID=" + std::to_string(ids_[0]));
+    grid_->SetTextMatrix(1, c_.amount, "10.50");
+    grid_->SetTextMatrix(grid_->Rows() - 1, c_.amount, FullSum());
+    f_->gExit = true;
+    grid_->EditCell(1, c_.amount, a.typed);
+    EXPECT_EQ(Cell(1, c_.amount), a.shown);
+    EXPECT_EQ(Stored(1, "iamo"), a.stored);
+    std::vector<std::string> keys = Keys();
+    ASSERT_EQ(keys.size(), a.boxes.size());
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i].substr(0, a.boxes[i].size()), a.boxes[i]);
+    EXPECT_EQ(f_->gExit, a.exit);
+    EXPECT_EQ(Total(), FullSum());
+    EXPECT_EQ(SheetLocks(), "");
+  }
+}
+
+TEST_P(EditorTable, AnAmountChangedByAnotherUserAsksFirst) {
+  ui::SuperGrid& g = *grid_;
+  for (long answer : {ca::vbCancel, ca::vbOK}) {
+    SCOPED_TRACE(answer);
+    Exec("update pl_CO_CA_SPDf set iamo = 10.5 where ID=" + std::to_string(ids_[0]));
+    g.SetTextMatrix(1, c_.amount, "10.50");
+    g.SetTextMatrix(g.Rows() - 1, c_.amount, FullSum());
+    ASSERT_TRUE(g.ClickCell(1, c_.amount));
+    ASSERT_TRUE(g.BeginEdit());
+    Exec("update pl_CO_CA_SPDf set iamo = 99 where ID=" + std::to_string(ids_[0]));
+    g.TypeText("20");
+    ui::Interactions().QueueAnswer(answer);
+    g.EndEdit();
+    auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().prompt, ca::GetText(Key("01921"), "99.00"));
+    EXPECT_EQ(boxes.back().flags, ca::vbOKCancel + ca::vbInformation);
+    EXPECT_EQ(Cell(1, c_.amount), answer == ca::vbOK ? "20.00" : "99.00");
+    EXPECT_EQ(Stored(1, "iamo"), answer == ca::vbOK ? "20" : "99");
+    EXPECT_EQ(Total(), FullSum());
+    Boxes();
+  }
+  // A line gone before the save: not shown as saved.
+  Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
+  ASSERT_TRUE(g.ClickCell(2, c_.amount));
+  Exec("insert into pl_CO_CA_SPDf (ID, cType, iPeriod, iamo) values (" + std::to_string(ids_[1]) + ", N'x', 3, 2)");
+  ASSERT_TRUE(g.BeginEdit());
+  Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
+  g.TypeText("5");
+  g.EndEdit();
+  EXPECT_EQ(Cell(2, c_.amount), "2.00");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
+  EXPECT_EQ(Total(), FullSum());
+}
+
+TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
+  ui::SuperGrid& g = *grid_;
+  struct Summary {
+    const char* storedAfterBegin;  // SQL value written after the begin
+    long answer;
+    const char* shown;
+    const char* stored;
+    const char* key;  // the question, "" none
+  } cases[] = {
+      {"N'销售差异'", ca::vbOK, "新", "新", ""},
+      {"N'别人的'", ca::vbCancel, "别人的", "别人的", "01928"},
+      {"N'别人的'", ca::vbOK, "新", "新", "01928"},
+      {"NULL", ca::vbCancel, "", "NULL", "01926"},
+      {"NULL", ca::vbOK, "新", "新", "01926"},
+  };
+  for (const Summary& s : cases) {
+    SCOPED_TRACE(s.storedAfterBegin);
+    Exec("update pl_CO_CA_SPDf set ccomments = N'销售差异' where ID=" + std::to_string(ids_[0]));
+    g.SetTextMatrix(1, c_.summary, "销售差异");
+    ASSERT_TRUE(g.ClickCell(1, c_.summary));
+    ASSERT_TRUE(g.BeginEdit());
+    Exec(std::string("update pl_CO_CA_SPDf set ccomments = ") + s.storedAfterBegin + " where ID=" +
+         std::to_string(ids_[0]));
+    g.TypeText("新");
+    if (*s.key) ui::Interactions().QueueAnswer(s.answer);
+    g.EndEdit();
+    EXPECT_EQ(Cell(1, c_.summary), s.shown);
+    EXPECT_EQ(Stored(1, "ccomments"), s.stored);
+    auto keys = Keys();
+    if (*s.key)
+      EXPECT_EQ(keys, (std::vector<std::string>{Box(65, Key("01913"))}));
+    else
+      EXPECT_TRUE(keys.empty());
+  }
+  // A Null summary with an empty cell at begin asks nothing; emptied: Null.
+  g.SetRow(2);
+  g.EditCell(2, c_.summary, "第二行");
+  EXPECT_EQ(Stored(2, "ccomments"), "第二行");
+  g.SetRow(1);
+  g.EditCell(1, c_.summary, "");
+  EXPECT_EQ(Stored(1, "ccomments"), "NULL");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(EditorTable, AccountCells) {
+  ui::SuperGrid& g = *grid_;
+  const std::string check = Box(48, Key("01913"));
+  // Unknown, and a parent account: refused, the cell back.
+  g.EditCell(1, c_.debit, "9999");
+  g.EditCell(1, c_.credit, "5001");
+  EXPECT_EQ(Cell(1, c_.debit), "140401");
+  EXPECT_EQ(Cell(1, c_.credit), "1405");
+  auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2].prompt, ca::GetText("Norv.ca.tekvar.frmzzdy3.00531"));
+  EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmkmfin.01505"));
+  EXPECT_EQ(Keys(), (std::vector<std::string>{check, check}));
+  EXPECT_EQ(Stored(1, "cborsjtid"), "140401");
+
+  // Emptied: the account goes, the side's items stay.
+  g.SetRow(3);
+  g.EditCell(3, c_.debit, "");
+  EXPECT_EQ(Stored(3, "cborsjtid"), "NULL");
+  EXPECT_EQ(Stored(3, "cbordepid"), "05");
+  EXPECT_EQ(Stored(3, "cborperid"), "0101");
+
+  // An account that asks for no item: written as typed, the side's old items off the line.
+  g.EditCell(3, c_.credit, "1405");
+  EXPECT_EQ(Stored(3, "cledsjtid"), "1405");
+  EXPECT_EQ(Stored(3, "cleddepid"), "NULL");
+  EXPECT_EQ(Stored(3, "cledvenid"), "NULL");
+  EXPECT_EQ(Stored(3, "cbordepid"), "05");  // the other side untouched
+
+  // A department account: the dialog collects it; account and items in one update.
+  QueueDialog([](ca::frmkmfin& d) {
+    d.Text2.SetText("06");
+    d.Command1.Click();
+  });
+  g.SetRow(2);
+  g.EditCell(2, c_.debit, "500101");
+  EXPECT_EQ(Cell(2, c_.debit), "500101");
+  EXPECT_EQ(Stored(2, "cborsjtid"), "500101");
+  EXPECT_EQ(Stored(2, "cbordepid"), "06");
+  EXPECT_EQ(Stored(2, "cborperid"), "NULL");
+  auto card = ca::CardIn(f_->gCard);
+  EXPECT_FALSE(card->Useok);
+  EXPECT_EQ(card->Subject + card->Dept, "");
+
+  // Cancelled: nothing written, the cell back. A card left confirmed does not count.
+  card->Useok = true;
+  card->Subject = "500102";
+  card->Dept = "05";
+  QueueDialog([](ca::frmkmfin& d) { d.Command2.Click(); });
+  g.EditCell(2, c_.credit, "500102");
+  EXPECT_EQ(Cell(2, c_.credit), "");
+  EXPECT_EQ(Stored(2, "cledsjtid"), "NULL");
+  EXPECT_EQ(Stored(2, "cleddepid"), "NULL");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_P(EditorTable, AFailedAccountUpdateWritesNeitherItemsNorAccount) {
+  QueueDialog([](ca::frmkmfin& d) {
+    d.Text2.SetText("06");
+    d.Command1.Click();
+  });
+  db::AddFault(db::Fault("update .*pl_CO_CA_SPDf", 1, db::kErrProvider, "disk full"));
+  grid_->EditCell(3, c_.debit, "500102");
+  EXPECT_EQ(db::PendingFaults(), 0);
+  EXPECT_EQ(Cell(3, c_.debit), "500101");
+  EXPECT_EQ(Stored(3, "cborsjtid"), "500101");
+  EXPECT_EQ(Stored(3, "cbordepid"), "05");
+  EXPECT_EQ(Stored(3, "cborperid"), "0101");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, "Norv.ca.tekvar.frmbackground.00705")}));
+  EXPECT_FALSE(ca::CardIn(f_->gCard)->Useok);
+  EXPECT_EQ(SheetLocks(), "");
+}
+
+TEST_P(EditorTable, ConflictsAreRetriedThroughTheStepRunner) {
+  // Changed under the update: asked, and Yes runs the write again.
+  db::AddFault(db::Fault("update .*pl_CO_CA_SPDf", 1, db::kErrRecordChanged, "changed"));
+  ui::Interactions().QueueAnswer(ca::vbYes);
+  grid_->EditCell(1, c_.amount, "7");
+  EXPECT_EQ(Stored(1, "iamo"), "7");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(52, "Norv.ca.tekvar.frmbackground.00705")}));
+  // Locked three times: two silent retries, then the question; No gives up with the old text.
+  for (int i = 0; i < 3; ++i) db::AddFault(db::Fault("update .*pl_CO_CA_SPDf", 1, db::kErrRecordLocked, "locked"));
+  ui::Interactions().QueueAnswer(ca::vbNo);
+  grid_->EditCell(1, c_.amount, "8");
+  EXPECT_EQ(Stored(1, "iamo"), "7");
+  EXPECT_EQ(Cell(1, c_.amount), "7.00");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(52, "Norv.ca.tekvar.frmbackground.00705")}));
+  EXPECT_EQ(Total(), FullSum());
+  EXPECT_EQ(SheetLocks(), "");
+}
+
+TEST_P(EditorTable, BrowseButton) {
+  ui::SuperGrid& g = *grid_;
+  // The dialog shows the stored items of the boxes the account opens; OK writes the side at once.
+  std::string shownDept, shownPerson;
+  QueueDialog([&](ca::frmkmfin& d) {
+    shownDept = d.Text2.Text();
+    shownPerson = d.Text3.Text();
+    d.Text2.SetText("06");
+    d.Command1.Click();
+  });
+  // The account stays the same: the edit stays open until it is ended.
+  EXPECT_EQ(g.BrowseCell(3, c_.debit), ui::kEditPending);
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(shownDept, "05");
+  EXPECT_EQ(shownPerson, "");  // 500101 keeps no persons
+  EXPECT_EQ(Stored(3, "cborsjtid"), "500101");
+  EXPECT_EQ(Stored(3, "cbordepid"), "06");
+  EXPECT_EQ(Stored(3, "cborperid"), "NULL");
+  EXPECT_FALSE(f_->m_KeyEdit);
+  EXPECT_EQ(SheetLocks(), "");
+
+  // Cancel: the cell back, nothing stored.
+  QueueDialog([](ca::frmkmfin& d) {
+    d.Text1.SetText("140402");
+    d.Command2.Click();
+  });
+  g.BrowseCell(1, c_.credit);
+  g.EndEdit();
+  EXPECT_EQ(Cell(1, c_.credit), "1405");
+  EXPECT_EQ(Stored(1, "cledsjtid"), "1405");
+
+  // The summary reference: the choice becomes the cell's text and the check stores it.
+  ui::Interactions().Queue(ui::Scripted{"summary", "", com::Variant("结转销售差异"), {}});
+  g.BrowseCell(2, c_.summary);
+  EXPECT_EQ(Cell(2, c_.summary), "结转销售差异");
+  EXPECT_EQ(Stored(2, "ccomments"), "结转销售差异");
+  suite::QueueCancel("summary");
+  g.BrowseCell(2, c_.summary);
+  g.EndEdit();
+  EXPECT_EQ(Cell(2, c_.summary), "结转销售差异");
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(SheetLocks(), "");
+}
+
+TEST_P(EditorTable, RowCheck) {
+  struct Row {
+    const char *amount, *debit, *credit, *summary;
+    std::vector<const char*> keys;
+    int result;
+  } rows[] = {
+      {"1.00", "", "", "", {}, 2},
+      {"", "", "", "", {"01962"}, 1},
+      {"1.00", "140401", "", "", {"01966", "01968"}, 1},
+      {"1.00", "", "", "s", {"01964", "01966"}, 1},
+      {"1.00", "1405", "1405", "s", {"01970"}, 2},
+      {"1.00", "140401", "1405", "s", {}, 2},
+      {"", "140401", "", "", {"01962", "01966", "01968"}, 1},
+      {"", "1405", "1405", "", {"01962", "01968", "01970"}, 1},
+      {"1.00", " ", "", "", {"01966", "01968"}, 1},  // blanks are not empty
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.amount) + "/" + r.debit + "/" + r.credit + "/" + r.summary);
+    grid_->SetTextMatrix(2, c_.amount, r.amount);
+    grid_->SetTextMatrix(2, c_.debit, r.debit);
+    grid_->SetTextMatrix(2, c_.credit, r.credit);
+    grid_->SetTextMatrix(2, c_.summary, r.summary);
+    f_->gExit = r.result == 2 ? false : true;
+    int result = 0;
+    f_->Editor().ValidateRow(*grid_, *profile_, result, 2);
+    EXPECT_EQ(result, r.result);
+    const std::vector<std::string> expected(r.keys.size(), Box(ca::vbInformation, Key("01913")));
+    EXPECT_EQ(Keys(), expected);
+    auto boxes = ui::Interactions().MessageBoxes();
+    for (size_t i = 0; i < r.keys.size(); ++i)
+      EXPECT_EQ(boxes[boxes.size() - r.keys.size() + i].prompt, ca::GetText(Key(r.keys[i])));
+    // The verdict reaches gExit only where the profile says so.
+    if (profile_->rowCheckSetsExit)
+      EXPECT_EQ(f_->gExit, r.result == 2);
+    else
+      EXPECT_EQ(f_->gExit, r.result != 2);
+  }
+}
+
+TEST_P(EditorTable, RightDrag) {
+  ui::SuperGrid& g = *grid_;
+  const int last = g.Cols() - 1;
+  auto style = [&] { return profile_->dragStyle == ca::DragStyle::FocusRect ? g.FocusRect() : g.SelectMode(); };
+  g.SetSelectMode(1);
+  g.SetFocusRect(1);
+  g.SetRow(1);
+  g.SetCol(1);
+  g.MouseDown(2, 0, 2, 1);
+  if (profile_->dragFrom == ca::DragFrom::None) {
+    // The right button does nothing of the form's own.
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_FALSE(f_->m_Dragging);
+    return;
+  }
+  const int first = profile_->dragFrom == ca::DragFrom::Amount  ? c_.amount
+                    : profile_->dragFrom == ca::DragFrom::Debit ? c_.debit
+                                                                : c_.credit;
+  EXPECT_TRUE(f_->m_Dragging);
+  EXPECT_EQ(f_->m_DragAnchorRow, 2);
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Col(), first);
+  EXPECT_EQ(g.ColSel(), last);
+  EXPECT_EQ(style(), 0);
+  g.MouseMove(2, 0, 3, 1);
+  EXPECT_EQ(g.RowSel(), 3);
+  g.MouseUp(2, 0, 3, 1);
+  EXPECT_FALSE(f_->m_Dragging);
+  // A press inside the block keeps its rows (and re-anchors where the profile says so).
+  g.MouseDown(2, 0, 3, 2);
+  EXPECT_FALSE(f_->m_Dragging);
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.RowSel(), 3);
+  EXPECT_EQ(f_->m_DragAnchorRow, profile_->dragReanchors ? 2 : 3);
+  g.MouseUp(2, 0, 3, 2);
+  // A drag up onto the header ends on row 1.
+  g.SetRow(2);
+  g.MouseDown(2, 0, 2, 1);
+  g.MouseMove(2, 0, 0, 1);
+  EXPECT_EQ(g.RowSel(), 0);
+  g.MouseUp(2, 0, 0, 1);
+  EXPECT_EQ(g.RowSel(), 1);
+  // A click sets the style back.
+  g.ClickCell(1, 1);
+  EXPECT_EQ(style(), 1);
+  // Far above row 1 (a tall header) the row would be below 0: ignored.
+  g.SetRowHeight(0, 5000);
+  g.SetRow(1);
+  f_->Editor().MouseDown(g, *profile_, 2, 10.0F);
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_FALSE(f_->m_Dragging);
+  // Below the last row: nothing.
+  f_->Editor().MouseDown(g, *profile_, 2, static_cast<float>(g.RowPos(1) + 100000));
+  EXPECT_FALSE(f_->m_Dragging);
+}
+
+TEST_P(EditorTable, TotalRowOnlyWhereTheLoaderMadeOne) {
+  // The total follows every save without a pass over the lines, and equals the full sum.
+  for (int r = 1; r <= 3; ++r) grid_->EditCell(r, c_.amount, std::to_string(r * 3) + ".333");
+  grid_->EditCell(2, c_.amount, "");
+  EXPECT_EQ(Total(), FullSum());
+  EXPECT_EQ(Total(), "12.66");
+  // A load given up before its total row: the last line keeps its own amount.
+  Lay(false);
+  grid_->EditCell(1, c_.amount, "1");
+  EXPECT_EQ(Stored(1, "iamo"), "1");
+  EXPECT_EQ(Cell(grid_->Rows() - 1, c_.amount), "9.33");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  const GridProfile& p = ca::GridProfiles()[info.param.profile];
+  return std::string(p.grid) + "_" + std::to_string(p.layouts[info.param.layout].cols) + "cols";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, EditorTable, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
+}  // namespace vouchers_test
