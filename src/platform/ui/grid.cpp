@@ -179,12 +179,16 @@ void FlexGrid::SetDefaultRowHeight(long h) {
 
 long FlexGrid::RowPos(int row) const {
   if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
+  auto pitch = [&](int r) {
+    long h = RowHeight(r);
+    return h > 0 ? h + GridLineHeight() : 0;
+  };
   long y = 0;
-  for (int r = 0; r < fixedRows_ && r < row; ++r) y += RowHeight(r);
+  for (int r = 0; r < fixedRows_ && r < row; ++r) y += pitch(r);
   if (row < fixedRows_) return y;
-  for (int r = topRow_; r < row; ++r) y += RowHeight(r);
+  for (int r = topRow_; r < row; ++r) y += pitch(r);
   if (row < topRow_)
-    for (int r = row; r < topRow_; ++r) y -= RowHeight(r);
+    for (int r = row; r < topRow_; ++r) y -= pitch(r);
   return y;
 }
 

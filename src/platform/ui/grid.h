@@ -73,7 +73,9 @@ class FlexGrid : public Control {
   void SetDefaultRowHeight(long h);  // the height of every row without its own
   long DataRowHeight() const { return DefaultRowHeight(); }
   void SetDataRowHeight(long h) { SetDefaultRowHeight(h); }
-  long RowPos(int row) const;  // top of the row from the grid's top, scrolled by TopRow
+  // Top of the row from the grid's top, scrolled by TopRow. Each shown row takes its height plus
+  // the grid's line below it.
+  long RowPos(int row) const;
   long RowTop(int row) const { return RowPos(row); }
   int SelEndRow() const { return RowSel(); }
   int SelEndCol() const { return ColSel(); }
@@ -188,6 +190,8 @@ class FlexGrid : public Control {
   virtual void RowInserted(int row) { (void)row; }
   virtual void RowRemoved(int row) { (void)row; }
   virtual void ShapeShrunk() {}
+  // The line drawn below each shown row, in the unit of the heights.
+  virtual long GridLineHeight() const { return 0; }
   void Resize();
   int rows_ = 2, cols_ = 2;
 
@@ -324,6 +328,10 @@ class SuperGrid : public FlexGrid {
   void RowInserted(int row) override;
   void RowRemoved(int row) override;
   void ShapeShrunk() override;
+  // The suite grid draws a one-pixel line (15 twips) below each row, outside its height: rows
+  // follow each other at DefaultRowHeight + 15, the pitch its users compute pointer rows with.
+  long GridLineHeight() const override { return kSuiteGridLine; }
+  static constexpr long kSuiteGridLine = 15;
   // The cell of a pending edit went away: the edit ends without a check.
   void AbandonEdit();
   void RaiseBeginEnd(bool& begin);
@@ -374,6 +382,8 @@ class GridBody : public SuperGrid {
   bool RaiseRowLeave(int row) override;
   void RaiseEditCancel() override;
   std::string FilterTyped(const std::string& text) const override;
+  // The cost-input grid draws its lines inside the row height.
+  long GridLineHeight() const override { return 0; }
 };
 
 }  // namespace ui

@@ -53,6 +53,56 @@ TEST_F(GlTest, AccountsFromTheChart) {
   EXPECT_FALSE(acc->IsLeaf());
 }
 
+// What the voucher line editing reads of an account: the last-level test and the five auxiliary
+// indicators, the flags as the ledger reports them (True -1, False 0), early- and late-bound alike.
+// One account object is loaded again and again: nothing of an earlier account stays on it.
+TEST_F(GlTest, AccountFlagsAreMinusOneOrZeroAndFollowEachLoad) {
+  struct Case {
+    std::string code;
+    bool leaf;
+    int16_t dept, person, customer, vendor;
+    std::string itemClass;
+  };
+  const int16_t T = iface::kGlTrue;
+  const std::vector<Case> cases = {
+      {"6602", true, T, T, 0, 0, ""},      // department and person
+      {"2211", true, 0, 0, 0, 0, ""},      // none: loaded into the object 6602 left
+      {"500102", true, T, 0, 0, 0, ""},
+      {"1122", true, 0, 0, T, 0, ""},
+      {"2202", true, 0, 0, 0, T, ""},
+      {"640101", true, 0, 0, 0, 0, "99"},  // project items of class 99
+      {"5101", false, 0, 0, 0, 0, ""},     // a parent account
+  };
+  iface::GlAccountPtr acc;
+  for (const auto& c : cases) {
+    for (int load = 0; load < 2; ++load) {  // the check loads the same code twice
+      std::string code = c.code;
+      ASSERT_TRUE(gl_->LoadAccount(code, acc)) << c.code;
+    }
+    EXPECT_EQ(acc->Code(), c.code);
+    EXPECT_EQ(acc->IsLeaf(), c.leaf) << c.code;
+    EXPECT_EQ(acc->DeptCheck(), c.dept) << c.code;
+    EXPECT_EQ(acc->PersonCheck(), c.person) << c.code;
+    EXPECT_EQ(acc->CustomerCheck(), c.customer) << c.code;
+    EXPECT_EQ(acc->VendorCheck(), c.vendor) << c.code;
+    EXPECT_EQ(acc->ItemClass(), c.itemClass) << c.code;
+    com::Variant late(std::static_pointer_cast<com::Object>(acc));
+    EXPECT_EQ(com::GetProperty(late, "IsLeaf").ToBool(), c.leaf) << c.code;
+    EXPECT_EQ(com::GetProperty(late, "DeptCheck").ToLong(), c.dept) << c.code;
+    EXPECT_EQ(com::GetProperty(late, "PersonCheck").ToLong(), c.person) << c.code;
+    EXPECT_EQ(com::GetProperty(late, "CustomerCheck").ToLong(), c.customer) << c.code;
+    EXPECT_EQ(com::GetProperty(late, "VendorCheck").ToLong(), c.vendor) << c.code;
+    EXPECT_EQ(com::GetProperty(late, "ItemClass").ToString(), c.itemClass) << c.code;
+  }
+  // A cell of blanks names no account; the workstation is the login's, early- and late-bound.
+  std::string blanks = "   ";
+  EXPECT_EQ(gl_->NormalizeAccount(blanks), "");
+  EXPECT_EQ(gl_->ComputerName(), s_.login->Computer());
+  EXPECT_FALSE(gl_->ComputerName().empty());
+  com::Variant service(std::static_pointer_cast<com::Object>(gl_));
+  EXPECT_EQ(com::CallMethod(service, "ComputerName").ToString(), gl_->ComputerName());
+}
+
 TEST_F(GlTest, NamesAndCodesOfMasterData) {
   struct Case {
     std::function<std::string(const std::string&, long)> f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/ui.h"
 
 namespace {
@@ -375,6 +377,213 @@ TEST_F(GridBodyTest, ReferListAndRefusedCharacters) {
   EXPECT_EQ(b.TextMatrix(1, 2), "abcd");
   std::vector<std::string> tail(ev.end() - 2, ev.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"CellEnter 1,2", "CellCheck abcd cell=abcd"}));
+}
+
+// --- What the voucher line form's editing handlers rely on ----------------------------------------
+
+// A grid laid out as the labour and overhead tabs are: 13 columns (7 fixed), three lines and the
+// total row; line 2 held (grey from its amount on), columns 7 and 12 grey on every line, the total
+// row in its own colour; browse buttons on the accounts and the summary.
+class EditingContract : public GridTest {
+ protected:
+  static constexpr long kGrey = 0xE8E8E8, kTotal = 0xC7F3F7;
+  void SetUp() override {
+    GridTest::SetUp();
+    g.SetRows(1);
+    g.SetCols(13);
+    g.SetFixedCols(7);
+    g.AddLockColor(kGrey);
+    g.AddLockColor(kTotal);
+    for (int r = 1; r <= 3; ++r) g.AddRow("\t\t\t\t\t\t\t\t" + std::to_string(r * 10) + ".00\t5101\t2211\t摘要\t" + std::to_string(40 + r));
+    g.AddRow("\t合计\t\t\t\t\t\t\t60.00");
+    for (int c = 0; c < 13; ++c) g.SetCellBackColor(4, c, kTotal);
+    for (int r = 1; r <= 3; ++r) {
+      g.SetCellBackColor(r, 7, kGrey);
+      g.SetCellBackColor(r, 12, kGrey);
+    }
+    for (int c = 8; c < 13; ++c) g.SetCellBackColor(2, c, kGrey);
+    for (int c = 9; c <= 11; ++c) g.SetColProperty(c, 20, 1, 1, 0);
+    g.SetRow(1);
+    g.SetCol(8);
+    g.OnEditModeChange = [&](bool& flag) { ev.push_back(flag ? "Begin" : "End"); };
+    g.OnCellDataCheck = [&](std::string& text, int& status, int row, int col) {
+      ev.push_back("Check " + text + " cell=" + g.TextMatrix(row, col) + " status=" + std::to_string(status) + " at " +
+                   std::to_string(row) + "," + std::to_string(col));
+      if (text == "refuse") status = 0;
+    };
+    g.OnBrowUser = [&](std::string& text, int row, int col) {
+      ev.push_back("BrowUser " + text + " at " + std::to_string(row) + "," + std::to_string(col) + " current " +
+                   std::to_string(g.Row()));
+      text = browseAnswer;
+    };
+    g.OnValidateRow = [&](int& result, int row, int) {
+      ev.push_back("ValidateRow " + std::to_string(row) + " in=" + std::to_string(result));
+      result = rowResult;
+    };
+    g.OnRowChange = [&] { ev.push_back("RowChange " + std::to_string(g.Row())); };
+    g.OnAfterClick = [&] { ev.push_back("AfterClick"); };
+  }
+  std::vector<std::string> Begins() const {
+    std::vector<std::string> out;
+    for (const auto& e : ev)
+      if (e == "Begin") out.push_back(e);
+    return out;
+  }
+  ui::SuperGrid& g = f.SGD1;
+  std::string browseAnswer = "6602";
+  int rowResult = 2;
+};
+
+// One edit of one cell: the begin first, then the check or the browse button, the end last; no
+// second begin before the end.
+TEST_F(EditingContract, EditModeChangeBracketsEachCellEdit) {
+  EXPECT_EQ(g.EditCell(1, 8, "12.5"), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"AfterClick", "Begin", "Check 12.5 cell=12.5 status=2 at 1,8", "End"}));
+  EXPECT_EQ(g.TextMatrix(1, 8), "12.5");
+
+  // The browse button of an account: BrowUser in the current row; a changed text is checked.
+  ev.clear();
+  EXPECT_EQ(g.BrowseCell(3, 9), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"ValidateRow 1 in=2", "RowChange 3", "AfterClick", "Begin",
+                                          "BrowUser 5101 at 3,9 current 3", "Check 6602 cell=6602 status=2 at 3,9",
+                                          "End"}));
+  // Nothing chosen: no check, the edit stays open until it is ended.
+  ev.clear();
+  browseAnswer = "2211";
+  EXPECT_EQ(g.BrowseCell(3, 10), ui::kEditPending);
+  EXPECT_TRUE(g.BeginEdit());  // already editing: no second begin
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(ev, (std::vector<std::string>{"AfterClick", "Begin", "BrowUser 2211 at 3,10 current 3", "End"}));
+
+  // A check that refuses with 0 still ends the edit; the cell keeps its old text.
+  ev.clear();
+  EXPECT_EQ(g.EditCell(3, 11, "refuse"), ui::kEditEnded);
+  EXPECT_EQ(g.TextMatrix(3, 11), "摘要");
+  EXPECT_EQ(ev.back(), "End");
+  EXPECT_EQ(Begins().size(), 1u);
+}
+
+// No begin at all in a grid under EditLock, in a cell of a lock colour (the held line, the grey
+// columns, the total row) or in a fixed column: nothing is raised and nothing typed is kept.
+TEST_F(EditingContract, LockColoursAndEditLockRefuseEveryEdit) {
+  struct Case {
+    int row, col;
+    const char* what;
+  };
+  const std::vector<Case> refused = {{2, 8, "held amount"},  {2, 11, "held summary"}, {1, 7, "grey column 7"},
+                                     {3, 12, "line id"},     {4, 8, "total amount"}, {4, 11, "total summary"},
+                                     {1, 5, "fixed column"}};
+  for (const auto& c : refused) {
+    ev.clear();
+    EXPECT_EQ(g.EditCell(c.row, c.col, "1"), ui::kEditNotBegun) << c.what;
+    EXPECT_EQ(Begins().size(), 0u) << c.what;
+  }
+  EXPECT_EQ(g.BrowseCell(2, 9), ui::kEditNotBegun);
+  EXPECT_EQ(g.TextMatrix(2, 9), "5101");
+
+  // A colour painted after the lock colours were handed over refuses as well.
+  g.SetCellBackColor(3, 8, kGrey);
+  EXPECT_EQ(g.EditCell(3, 8, "1"), ui::kEditNotBegun);
+
+  g.SetEditLock(true);
+  ev.clear();
+  EXPECT_EQ(g.EditCell(1, 8, "1"), ui::kEditNotBegun);
+  EXPECT_EQ(g.BrowseCell(1, 9), ui::kEditNotBegun);
+  EXPECT_EQ(Begins().size(), 0u);
+  EXPECT_EQ(g.TextMatrix(1, 8), "10.00");
+  // Late-bound, as the period list sets it.
+  auto self = std::shared_ptr<Grids>(&f, [](Grids*) {});
+  com::Variant grid(std::shared_ptr<com::Object>(self, &g));
+  com::LetProperty(grid, "EditLock", com::Variant(false));
+  EXPECT_EQ(g.EditCell(1, 8, "1"), ui::kEditEnded);
+  EXPECT_EQ(Begins().size(), 1u);
+}
+
+// ValidateRow is asked for the edited row when the user leaves it, starting from 2; 1 keeps the
+// user on it. A row that was not edited is left without it, and code moves never ask.
+TEST_F(EditingContract, ValidateRowAnswersWhetherTheUserLeavesTheRow) {
+  g.EditCell(1, 8, "7");
+  ev.clear();
+  rowResult = 1;
+  EXPECT_FALSE(g.ClickCell(3, 8));
+  EXPECT_EQ(g.Row(), 1);
+  rowResult = 2;
+  EXPECT_TRUE(g.ClickCell(3, 8));
+  EXPECT_EQ(ev, (std::vector<std::string>{"ValidateRow 1 in=2", "ValidateRow 1 in=2", "RowChange 3", "AfterClick"}));
+  ev.clear();
+  g.ClickCell(1, 8);
+  g.SetRow(3);
+  EXPECT_EQ(ev, (std::vector<std::string>{"RowChange 1", "AfterClick", "RowChange 3"}));
+}
+
+// The pointer's y and the rows: every shown row lies DefaultRowHeight + 15 below the one above it,
+// so (y - RowPos(1)) \ (DefaultRowHeight + 15) + 1 is the row under the pointer, scrolled or not;
+// MouseRow names the same row.
+TEST_F(EditingContract, RowsFollowEachOtherAtDefaultRowHeightPlusTheGridLine) {
+  g.SetRows(40);
+  float seen = 0;
+  g.OnMouseDown = [&](int, int, float, float y) { seen = y; };
+  for (long height : {240L, 300L}) {
+    g.SetDefaultRowHeight(height);
+    for (int top : {1, 12}) {
+      g.SetTopRow(top);
+      EXPECT_EQ(g.RowPos(1) + (g.DefaultRowHeight() + 15) * 38, g.RowPos(39));
+      for (int row = 1; row < g.Rows(); ++row) {
+        g.MouseDown(2, 0, row, 9);
+        const long d = std::lround(seen) - g.RowPos(1);
+        const long computed = d / (g.DefaultRowHeight() + 15) + 1;
+        EXPECT_EQ(computed, row) << "height " << height << ", top " << top;
+        EXPECT_EQ(g.MouseRow(), row);
+      }
+    }
+  }
+  // A hidden row takes no room, not even its line.
+  g.SetTopRow(1);
+  const long before = g.RowPos(5);
+  g.SetRowHeight(2, 0);
+  EXPECT_EQ(g.RowPos(5), before - (g.DefaultRowHeight() + 15));
+  // The cost-input grid draws its lines inside the row height.
+  f.sgdData.SetRows(10);
+  EXPECT_EQ(f.sgdData.RowPos(6) - f.sgdData.RowPos(1), 5 * f.sgdData.DefaultRowHeight());
+}
+
+// The writes of a right-drag: focus, a block of rows from column 8 to the last, the selection
+// reaching the header row while the drag lasts, the scroll position put back, and SelectionStyle
+// kept as written whatever the grid does in between.
+TEST_F(EditingContract, SelectionWritesOfARightDrag) {
+  g.SetRows(30);
+  g.SetTopRow(6);
+  const int top = g.TopRow();
+  g.SetFocus();
+  EXPECT_TRUE(g.HasFocus());
+  g.SetCol(8);
+  g.SetRow(9);
+  g.SetColSel(g.cols() - 1);
+  g.SetRowSel(9);
+  g.SetTopRow(top);
+  g.SetSelectionStyle(0);
+  EXPECT_EQ(g.Row(), 9);
+  EXPECT_EQ(g.Col(), 8);
+  EXPECT_EQ(g.RowSel(), 9);
+  EXPECT_EQ(g.ColSel(), 12);
+  EXPECT_EQ(g.TopRow(), 6);
+  EXPECT_EQ(g.SelectionStyle(), 0);
+  // Moving over the header: MouseRow 0, and RowSel takes it.
+  g.MouseMove(2, 0, 0, 9);
+  EXPECT_EQ(g.MouseRow(), 0);
+  g.SetRowSel(g.MouseRow());
+  EXPECT_EQ(g.RowSel(), 0);
+  EXPECT_EQ(g.SelectionStyle(), 0);
+  g.MouseUp(2, 0, 0, 9);
+  g.SetRowSel(1);
+  EXPECT_EQ(g.RowSel(), 1);
+  EXPECT_EQ(g.Row(), 9);  // the block keeps its anchor
+  // A click moves the current cell and leaves the style to its handler.
+  g.ClickCell(3, 8);
+  EXPECT_EQ(g.SelectionStyle(), 0);
+  g.SetSelectionStyle(1);
+  EXPECT_EQ(g.SelectionStyle(), 1);
+  EXPECT_EQ(g.RowSel(), 3);
 }
 
 }  // namespace
