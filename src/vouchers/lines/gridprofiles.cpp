@@ -3,8 +3,30 @@
 
 namespace ca {
 
+namespace {
+
+// Labour (tab 3) and overhead (tab 4) lines: one profile for both grids. 13 columns, the amount
+// at cols - 5; the row check's verdict also decides whether the form may unload; the right button
+// selects from the amount on, counting rows at DefaultRowHeight, and a press inside a block keeps
+// its anchor. The grid's SelectionStyle is its SelectMode.
+GridProfile PeriodCostProfile(const char* grid) {
+  return {.grid = grid,
+          .layouts = {{13, 5}},
+          .totalAbove = 1,
+          .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
+          .rowCheckSetsExit = true,
+          .dragFrom = DragFrom::Amount,
+          .dragReanchors = false,
+          .dragPitch = DragPitch::DefaultRowHeight,
+          .dragStyle = DragStyle::SelectMode};
+}
+
+}  // namespace
+
 const std::vector<GridProfile>& GridProfiles() {
   static const std::vector<GridProfile> profiles = {
+      PeriodCostProfile("SGD4"),
+      PeriodCostProfile("SGD5"),
       // Sales cost variances (tab 6): 13 columns, the amount at cols - 6; the right button selects
       // from the debit column on, and a press inside a block re-anchors it.
       {.grid = "SGD7",
