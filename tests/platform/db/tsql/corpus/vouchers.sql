@@ -606,3 +606,7 @@ update pl_co_ca_spdf set ccomments=N'出库' where ctype=N'结转产品出库差
 ====
 # The batch voucher type of the period's free lines
 update pl_co_ca_spdf set cZWVoucherType = N'转' where  bbuild=0 and copernum is null and iperiod=1 
+====
+# The voucher line grids' editor: a line read by its numeric id (at edit begin, at the row change,
+# for the account dialog, and inside each write's transaction before its update)
+select * from pl_CO_CA_SPDf where ID=12
