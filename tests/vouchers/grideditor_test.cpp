@@ -591,6 +591,31 @@ TEST_P(EditorTable, TotalRowOnlyWhereTheLoaderMadeOne) {
   EXPECT_EQ(Cell(grid_->Rows() - 1, c_.amount), "9.33");
 }
 
+TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
+  ui::SuperGrid& g = *grid_;
+  const int tab = ca::KindByGrid(profile_->grid)->tab, other = tab == 6 ? 7 : 6;
+  ca::frmvofin* f = f_.get();
+  f_->SSTab1.OnClick = [f](int) { f->SSTab1_Click(); };
+  f_->m_CurTab = tab;
+  f_->m_TabLoaded.fill(true);
+  ASSERT_TRUE(g.ClickCell(1, c_.summary));
+  ASSERT_TRUE(g.BeginEdit());
+  g.TypeText("离开");
+  EXPECT_NE(SheetLocks(), "");
+  f_->SSTab1.SetTab(other);
+  if (profile_->endsEditOnLeave) {
+    EXPECT_FALSE(g.Editing());
+    EXPECT_EQ(Stored(1, "ccomments"), "离开");
+    EXPECT_EQ(SheetLocks(), "");
+  }
+  f_->SSTab1.SetTab(tab);
+  ASSERT_TRUE(g.ClickCell(1, c_.summary));
+  ASSERT_TRUE(g.BeginEdit());
+  g.TypeText("关闭");
+  EXPECT_TRUE(f_->Unload());
+  EXPECT_EQ(SheetLocks(), "");
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   const GridProfile& p = ca::GridProfiles()[info.param.profile];
   return std::string(p.grid) + "_" + std::to_string(p.layouts[info.param.layout].cols) + "cols";
