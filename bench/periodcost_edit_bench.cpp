@@ -1,0 +1,122 @@
+// The amount edit of the labour grid (SGD4) on 50,000 pending labour lines of January, loaded by
+// the form: per edit the row change, the line's lock, its re-read, the compared update, the total
+// row and the release, through the grid editor; against the statements of traced edits replayed
+// through the SQLite C API.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "month_generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/server/server.h"
+#include "platform/ui/interactions.h"
+#include "started_demo.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace {
+
+constexpr int kLines = 50000;
+constexpr int kEdits = 2000;  // per iteration, spread over the grid
+constexpr int kAmountCol = 8;
+
+// The demo company with 50,000 labour lines of the machining shop's production order 1 (amount i),
+// and the voucher line form showing them on its labour tab.
+struct Company {
+  bench::StartedDemo demo{"periodcost-bench", [](db::Connection& c) {
+    c.Execute("delete from pl_CO_CA_SPDf");
+    c.Execute("delete from CA_control");
+    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
+              ") insert into pl_CO_CA_SPDf (cType, iPeriod, cPPid, cUsePPID, iamo, cborsjtid, cledsjtid, ccomments, "
+              "cZwVoucherType, bbuild, bdel, camoid, COVersion) "
+              "select '结转本期发生人工费用', 1, 1, 0, i, '500102', '2211', '人工', '记', 0, 0, '', '202601001' from n",
+          {});
+  }};
+  std::shared_ptr<ca::frmvofin> form;
+
+  Company() {
+    form = std::make_shared<ca::frmvofin>();
+    form->Load();
+    form->Show();
+    form->SSTab1.OnClick = nullptr;
+    form->SSTab1.SetTab(3);
+    form->GRIDshow(4);
+    form->SGD4.SetVisible(true);
+    ui::Interactions().Reset();
+  }
+  ~Company() {
+    if (form && form->Loaded()) form->Unload();
+  }
+  ui::SuperGrid& Grid() { return form->SGD4; }
+  // Edit k of a pass: a row spread over the grid and a value that differs from the last pass's.
+  static int Row(int k) { return 1 + (k * (kLines / kEdits)) % kLines; }
+  static std::string Amount(int pass, int k) { return std::to_string(pass % 7 + 1) + "." + std::to_string(k % 100); }
+  void EditPass(int pass) {
+    for (int k = 0; k < kEdits; ++k) Grid().EditCell(Row(k), kAmountCol, Amount(pass, k));
+  }
+  // "" when the last pass is stored, the total row is the full sum, no lock is left and no box
+  // was shown.
+  std::string Check(int pass) {
+    if (Grid().Rows() != kLines + 2) return "the grid holds " + std::to_string(Grid().Rows()) + " rows";
+    db::Connection c;
+    c.Open(server::ConnectionString(demo.Folder()));
+    for (int k : {0, kEdits / 2, kEdits - 1}) {
+      const std::string id = Grid().TextMatrix(Row(k), 12);
+      const std::string stored = c.Execute("select iamo from pl_CO_CA_SPDf where ID = " + id)->GetField(0L).Value().ToString();
+      if (std::stod(stored) != std::stod(Amount(pass, k))) return "line " + id + " holds " + stored;
+    }
+    const std::string sum = c.Execute("select sum(iamo) from pl_CO_CA_SPDf")->GetField(0L).Value().ToString();
+    const std::string total = Grid().TextMatrix(kLines + 1, kAmountCol);
+    if (std::abs(std::stod(total) - std::stod(sum)) > 0.005) return "the total shows " + total + ", the lines sum " + sum;
+    if (c.Execute("select count(*) from CA_control")->GetField(0L).Value().ToLong() != 0) return "a lock was left";
+    if (!ui::Interactions().MessageBoxes().empty()) return "a box: " + ui::Interactions().MessageBoxes().front().prompt;
+    return "";
+  }
+};
+
+Company& Demo() {
+  static Company company;
+  return company;
+}
+
+int pass = 0;
+
+void BM_AmountEditsThroughTheEditor(benchmark::State& state) {
+  auto& c = Demo();
+  for (auto _ : state) c.EditPass(++pass);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEdits);
+  const std::string fault = c.Check(pass);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+void BM_SameStatementsSqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  const int traced = ++pass;
+  std::vector<std::string> statements = bench::TraceStatements([&] { c.EditPass(traced); }, false);
+  sqlite3* db = bench::OpenAccount(c.demo.Folder());
+  // The settings of the module's own connection: each edit commits as it does there.
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    const std::string failed = bench::RunStatements(db, statements);
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+      break;
+    }
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEdits);
+  state.counters["statements per edit"] = static_cast<double>(statements.size()) / kEdits;
+  const std::string fault = c.Check(traced);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+BENCHMARK(BM_AmountEditsThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SameStatementsSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
