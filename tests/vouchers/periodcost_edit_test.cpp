@@ -10,6 +10,9 @@
 
 #include "common/texts.h"
 #include "core/globals.h"
+#include "platform/ui/interactions.h"
+#include "vouchers/lines/clsPZcard.h"
+#include "vouchers/lines/frmkmfin.h"
 #include "fixture.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/grideditor.h"
@@ -138,6 +141,38 @@ TEST_F(PeriodCostGrids, AFailedRowCheckKeepsTheRowAndTheForm) {
   ASSERT_EQ(g.EditCell(12, kCredit, "1405"), ui::kEditEnded);
   EXPECT_TRUE(g.ClickCell(11, kAmount));
   EXPECT_TRUE(f_->gExit);
+  EXPECT_TRUE(Prompts().empty());
+}
+
+// On either grid: a card an earlier dialog left confirmed is no answer to the browse button's
+// dialog, and an emptied account finds its line by the id's number whatever the cell's text looks
+// like; the side's items stay.
+TEST_F(PeriodCostGrids, StaleCardsAndIdTextsOnBothGrids) {
+  for (ui::SuperGrid* grid : {&f_->SGD4, &f_->SGD5}) {
+    ui::SuperGrid& g = On(*grid);
+    SCOPED_TRACE(g.Name());
+    const std::string id = g.TextMatrix(1, kId);
+    const std::string credit = "select cledsjtid + '/' + isnull(cleddepid, '-') from pl_CO_CA_SPDf where ID = " + id;
+    const std::string before = Scalar(credit);
+    auto card = ca::CardIn(f_->gCard);
+    card->Useok = true;
+    card->Subject = "6602";
+    card->Dept = "05";
+    ui::Interactions().QueueModalAs<ca::frmkmfin>("frmkmfin", [](ca::frmkmfin& d) { d.Command2.Click(); });
+    g.BrowseCell(1, kCredit);
+    g.EndEdit();
+    EXPECT_EQ(Scalar(credit), before);
+    EXPECT_EQ(before.substr(before.size() - 2), "/-");
+    EXPECT_EQ(g.TextMatrix(1, kCredit), before.substr(0, before.find('/')));
+
+    Exec("update pl_CO_CA_SPDf set cbordepid = '05' where ID = " + id);
+    g.SetTextMatrix(1, kId, "00" + id);
+    EXPECT_EQ(g.EditCell(1, kDebit, ""), ui::kEditEnded);
+    EXPECT_EQ(Scalar("select isnull(cborsjtid, 'NULL') + '/' + cbordepid from pl_CO_CA_SPDf where ID = " + id),
+              "NULL/05");
+    EXPECT_TRUE(Rows("select cID from CA_control").empty());
+    g.SetTextMatrix(1, kId, id);
+  }
   EXPECT_TRUE(Prompts().empty());
 }
 
