@@ -753,6 +753,11 @@ com::Variant FlexGrid::Invoke(const std::string& name, com::CallKind kind, std::
   if (c.Is("RowSel")) return c.Long([&] { return RowSel(); }, [&](long v) { SetRowSel(toInt(v)); });
   if (c.Is("ColSel")) return c.Long([&] { return ColSel(); }, [&](long v) { SetColSel(toInt(v)); });
   if (c.Is("TopRow")) return c.Long([&] { return TopRow(); }, [&](long v) { SetTopRow(toInt(v)); });
+  if (c.Is("ScrollPosition")) return c.Long([&] { return TopRow(); }, [&](long v) { SetTopRow(toInt(v)); });
+  if (c.Is("SelEndRow")) return c.Long([&] { return RowSel(); }, [&](long v) { SetRowSel(toInt(v)); });
+  if (c.Is("SelEndCol")) return c.Long([&] { return ColSel(); }, [&](long v) { SetColSel(toInt(v)); });
+  if (c.Is("SelectStyle") || c.Is("SelectMode") || c.Is("SelectionMode"))
+    return c.Long([&] { return SelectionMode(); }, [&](long v) { SetSelectionMode(toInt(v)); });
   if (c.Is("TextMatrix"))
     return c.Text([&] { return TextMatrix(i(0), i(1)); }, [&](const std::string& v) { SetTextMatrix(i(0), i(1), v); });
   if (c.Is("Text")) return c.Text([&] { return Text(); }, [&](const std::string& v) { SetText(v); });

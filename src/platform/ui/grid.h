@@ -78,7 +78,12 @@ class FlexGrid : public Control {
   long RowPos(int row) const;
   long RowTop(int row) const { return RowPos(row); }
   int SelEndRow() const { return RowSel(); }
+  void SetSelEndRow(int r) { SetRowSel(r); }
   int SelEndCol() const { return ColSel(); }
+  void SetSelEndCol(int c) { SetColSel(c); }
+  // The suite grids' name for the first scrollable row shown.
+  int ScrollPosition() const { return TopRow(); }
+  void SetScrollPosition(int r) { SetTopRow(r); }
   long ColPos(int col) const;
   int MouseRow() const { return mouseRow_; }
   int MouseCol() const { return mouseCol_; }
@@ -122,6 +127,8 @@ class FlexGrid : public Control {
   void SetSelectMode(int v) { SetSelectionMode(v); }
   int SelectionStyle() const { return SelectionMode(); }
   void SetSelectionStyle(int v) { SetSelectionMode(v); }
+  int SelectStyle() const { return SelectionMode(); }
+  void SetSelectStyle(int v) { SetSelectionMode(v); }
   UI_PROPERTY(int, FocusRect, 1)
   UI_PROPERTY(int, HighLight, 1)
   UI_PROPERTY(int, ScrollBars, 3)

@@ -307,6 +307,37 @@ TEST_F(SuperGridTest, LateBoundColoursAndCells) {
   EXPECT_EQ(ui::Upper(com::TypeName(grid)), "SUPERGRID");
 }
 
+// The drag handlers of the voucher line form keep the scroll position and set the selection's far
+// corner and style by the suite's names, early or late bound.
+TEST_F(SuperGridTest, TheSelectionAndScrollAnswerTheSuiteNames) {
+  g.SetRows(30);
+  g.SetScrollPosition(12);
+  EXPECT_EQ(g.TopRow(), 12);
+  EXPECT_EQ(g.ScrollPosition(), 12);
+  g.SetRow(4);
+  g.SetSelEndRow(7);
+  g.SetSelEndCol(3);
+  EXPECT_EQ(g.RowSel(), 7);
+  EXPECT_EQ(g.ColSel(), 3);
+  EXPECT_EQ(ErrorOf([&] { g.SetSelEndRow(30); }), 30009);
+  g.SetSelectStyle(0);
+  EXPECT_EQ(g.SelectionStyle(), 0);
+  g.SetSelectStyle(1);
+  EXPECT_EQ(g.SelectMode(), 1);
+
+  auto self = std::shared_ptr<Grids>(&f, [](Grids*) {});
+  com::Variant grid(std::shared_ptr<com::Object>(self, &g));
+  com::LetProperty(grid, "ScrollPosition", com::Variant(5));
+  com::LetProperty(grid, "SelEndRow", com::Variant(9));
+  com::LetProperty(grid, "SelEndCol", com::Variant(2));
+  com::LetProperty(grid, "SelectStyle", com::Variant(0));
+  EXPECT_EQ(g.TopRow(), 5);
+  EXPECT_EQ(com::GetProperty(grid, "SelEndRow").ToLong(), 9);
+  EXPECT_EQ(com::GetProperty(grid, "SelEndCol").ToLong(), 2);
+  EXPECT_EQ(com::GetProperty(grid, "ScrollPosition").ToLong(), 5);
+  EXPECT_EQ(g.SelectMode(), 0);
+}
+
 // --- GridBody editing ---------------------------------------------------------------------------
 
 class GridBodyTest : public GridTest {
