@@ -5,10 +5,11 @@ namespace ca {
 
 namespace {
 
-// Labour (tab 3) and overhead (tab 4) lines: one profile for both grids. 13 columns, the amount
-// at cols - 5; the row check's verdict also decides whether the form may unload; the right button
-// selects from the amount on, counting rows at DefaultRowHeight, and a press inside a block keeps
-// its anchor. The grid's SelectionStyle is its SelectMode.
+// The period's cost lines, labour (tab 3), overhead (tab 4) and processing fees (tab 5): one
+// profile for the three grids. 13 columns, the amount at cols - 5; the row check's verdict also
+// decides whether the form may unload; the right button selects from the amount on, counting rows
+// at DefaultRowHeight, and a press inside a block keeps its anchor. The grid's SelectionStyle (or
+// SelectStyle) is its SelectMode.
 GridProfile PeriodCostProfile(const char* grid) {
   return {.grid = grid,
           .layouts = {{13, 5}},
@@ -44,6 +45,14 @@ const std::vector<GridProfile>& GridProfiles() {
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = false},
+      PeriodCostProfile("GridOmCost"),
+      // Inventory update variances (tab 8): 9 columns, the amount at cols - 5; the row check writes
+      // gExit; no drag.
+      {.grid = "JZCHGrid",
+       .layouts = {{9, 5}},
+       .totalAbove = 2,
+       .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
+       .rowCheckSetsExit = true},
   };
   return profiles;
 }
