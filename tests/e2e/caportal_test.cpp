@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/spawn.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,12 +26,7 @@ struct Result {
   std::string out, err;
 };
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using spawn::ReadAll;
 
 fs::path ScratchFolderOf(pid_t pid) {
   return fs::temp_directory_path() / ("caportal-" + std::to_string(::getuid())) /
@@ -52,21 +49,7 @@ class Portal : public ::testing::Test {
   // Starts caportal in the test's folder with `args`, its input from `input` (a descriptor the
   // child reads), its output into files of the folder named after `tag`.
   pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(120);
-      dup2(input, 0);
-      int out = open((dir_ / (tag + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open((dir_ / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(CAPORTAL)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(CAPORTAL, argv.data());
-      _exit(121);
-    }
-    return pid;
+    return spawn::Start(CAPORTAL, dir_, args, tag, input);
   }
 
   // Runs caportal to its end with `input` as its terminal.

@@ -22,16 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/spawn.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using spawn::ReadAll;
 
 class Web : public ::testing::Test {
  protected:
@@ -49,22 +46,7 @@ class Web : public ::testing::Test {
   }
 
   pid_t Spawn(const std::vector<std::string>& args, const std::string& tag) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(120);
-      int in = open("/dev/null", O_RDONLY);
-      int out = open((dir_ / (tag + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open((dir_ / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(CAPORTAL)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(CAPORTAL, argv.data());
-      _exit(121);
-    }
-    return pid;
+    return spawn::Start(CAPORTAL, dir_, args, tag);
   }
 
   // Runs a script on the company to its end; its transcript.
@@ -272,6 +254,60 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   EXPECT_EQ(Quit(), 0);
   const std::string check = Script("sql select cValue from accinformation where cSysID = 'CA' and cName = 'bRLORST'\n");
   EXPECT_NE(check.find("\n0\n"), std::string::npos) << check;
+}
+
+// The menu shows each code with its caption in the login's language; a list longer than a page has
+// a pager whose buttons and page box send `page`, run as a script's `page` is.
+TEST_F(Web, TheMenuCaptionsAndThePager) {
+  std::string rows;
+  for (int n = 1; n <= 23; ++n)
+    rows += std::string(rows.empty() ? "" : ", ") + "(1, '05', 'S004', '1.0', 'OMP" + std::to_string(1000 + n) +
+            "', 1, 1, 'V003')";
+  Script("sql insert into pl_CO_OMCOReal (iPeriod, cDeptID, cInvCode, cBOMVer, cOmCode, iOmSubSN, MODetailsID, "
+         "cVenCode) values " + rows + "\n",
+         true);
+  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-20", "--lang", "en-US"}, "web");
+  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  auto c = Client();
+  auto page = c.Get(("/?token=" + token_).c_str());
+  ASSERT_TRUE(page);
+  for (const char* entry : {"<span class=\"code\">CA0311</span> <span class=\"caption\">Work in process</span>",
+                            "<span class=\"code\">CA010901</span> <span class=\"caption\">Account settings</span>",
+                            "<span class=\"code\">CA451</span> <span class=\"caption\">Report</span>"})
+    EXPECT_NE(page->body.find(entry), std::string::npos) << entry;
+
+  auto r = Command("menu CA0115");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"filter\""), std::string::npos) << r->body;
+  r = Command("filter * A.iperiod=1 cotype=委外成本对象");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  // Page 1 of 2: first and previous are off, next and last send their page.
+  EXPECT_NE(r->body.find("<div class=\"ctl pager\" data-name=\"pageCtrl\""), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("<button disabled title=\"first page\">"), std::string::npos);
+  EXPECT_NE(r->body.find("data-cmd=\"page pageCtrl 2\" title=\"next page\""), std::string::npos);
+  EXPECT_NE(r->body.find("data-set=\"page pageCtrl\" min=\"1\" max=\"2\" value=\"1\""), std::string::npos);
+  EXPECT_NE(r->body.find(">OMP1019</td>"), std::string::npos);
+  EXPECT_EQ(r->body.find(">OMP1020</td>"), std::string::npos);
+  r = Command("page pageCtrl 2");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_NE(r->body.find(">OMP1023</td>"), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find(">OMP1019</td>"), std::string::npos);
+  EXPECT_NE(r->body.find("data-cmd=\"page pageCtrl 1\" title=\"first page\""), std::string::npos);
+  EXPECT_NE(r->body.find("<button disabled title=\"last page\">"), std::string::npos);
+  // A page beyond the last is refused; the page shown stays.
+  r = Command("page pageCtrl 3");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("No page 3"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find(">OMP1023</td>"), std::string::npos);
+  auto script = c.Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("filter * A.iperiod=1 cotype=委外成本对象\nmenu CA0115\npage pageCtrl 2\npage pageCtrl 3\n"),
+            std::string::npos)
+      << script->body;
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 
 TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {

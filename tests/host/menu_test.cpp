@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "host/menu.h"
 #include "interfaces/output.h"
 #include "interfaces/services.h"
+#include "platform/suite/text.h"
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
 
@@ -458,6 +460,32 @@ TEST(MenuCodes, TheTableOfTheDispatch) {
       "CA0618",   "CA0619", "CA010901", "CA0411", "CA0253", "CA0254", "CA451", "CA452",
       "CA453",    "CA454",  "CA455",  "CA456",  "CA457",  "CA458",  "CA459",  "CA460", "CA461"};
   EXPECT_EQ(ca::MenuCodes(), want);
+}
+
+// The portal's menu shows each function's code with its caption: every code of the dispatch has
+// one, not blank, in every language the texts are shipped in.
+TEST(MenuCodes, EveryCodeHasACaptionInEveryLanguage) {
+  std::vector<std::string> languages;
+  for (const auto& f : std::filesystem::directory_iterator(MORVANE_RES_DIR)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("texts.", 0) == 0 && f.path().extension() == ".tsv")
+      languages.push_back(name.substr(6, name.size() - 10));
+  }
+  std::sort(languages.begin(), languages.end());
+  EXPECT_EQ(languages, (std::vector<std::string>{"en-US", "zh-CN", "zh-TW"}));
+  for (const auto& language : languages) {
+    suite::Texts texts(MORVANE_RES_DIR, language);
+    for (const auto& code : ca::MenuCodes()) {
+      const std::string key = suite::MenuCaptionKey(code);
+      EXPECT_TRUE(texts.Has(key)) << language << " has no caption for " << code;
+      const std::string caption = texts.Lookup(key);
+      EXPECT_FALSE(caption.empty() || caption == key || caption.find_first_not_of(' ') == std::string::npos)
+          << language << " " << code;
+    }
+  }
+  // The function's own caption, as its form shows it.
+  EXPECT_EQ(suite::Texts(MORVANE_RES_DIR, "zh-CN").Lookup(suite::MenuCaptionKey("CA0311")), "在产品处理表");
+  EXPECT_EQ(suite::Texts(MORVANE_RES_DIR, "en-US").Lookup(suite::MenuCaptionKey("CA0311")), "Work in process");
 }
 
 // The functions whose windows or services are not part of this build yet. Each raises "function

@@ -24,6 +24,7 @@
 #include "platform/server/server.h"
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
+#include "platform/suite/text.h"
 #include "platform/ui/interactions.h"
 #include "session.h"
 #include "web.h"
@@ -384,6 +385,13 @@ int main(int argc, char** argv) {
       caportal::WebOptions wo;
       wo.port = a.port;
       wo.banner = "user " + a.user + ", date " + a.date + ", " + folder.string();
+      // The menu shows each function's caption from the texts of the login's language.
+      auto texts = iface::Services().textService();
+      for (const auto& code : so.menuCodes) {
+        const std::string key = suite::MenuCaptionKey(code);
+        const std::string caption = texts ? texts->Lookup(key) : key;
+        if (caption != key) wo.menuCaptions[code] = caption;
+      }
       return caportal::RunWeb(session, wo);
     }
     if (!scripted) {

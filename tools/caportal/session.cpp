@@ -51,6 +51,7 @@ const Command kCommands[] = {
     {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false},
     {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false},
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
+    {"page", 3, "page PAGER N", "goes to page N of a page control (its grid shows that page)", false},
     {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
     {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false},
     {"toolbar", 3, "toolbar TOOLBAR KEY [MENUKEY]", "a toolbar button, or an entry of its drop-down menu", false},
@@ -370,6 +371,10 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     }
   } else if (cmd == "key") {
     form.PressKey(std::stoi(w[1]), w.size() > 2 ? std::stoi(w[2]) : 0);
+  } else if (cmd == "page") {
+    auto* pager = dynamic_cast<ui::PageControl*>(&form.ControlByName(w[1]));
+    if (!pager) com::Raise(438, "", w[1]);
+    pager->GoToPage(std::stoi(w[2]));
   } else if (cmd == "tab") {
     std::vector<com::Variant> args{com::Variant(std::stoi(w[2]))};
     form.ControlByName(w[1]).Invoke("Tab", com::CallKind::PropertyLet, args);

@@ -283,8 +283,12 @@ std::string WebSession::Fragment(const std::string& refusal) {
   std::string out = "<header><b>" + HtmlEscape(options_.banner) + "</b>" +
                     "<a href=\"transcript.cas?token=" + token_ + "\" download=\"session.cas\">session as a script</a>" +
                     "<button data-quit>quit</button></header><nav class=\"menu\"><div class=\"head\">menu</div>";
-  for (const auto& code : session_.MenuCodes())
-    out += "<button data-cmd=\"menu " + HtmlEscape(code) + "\">" + HtmlEscape(code) + "</button>";
+  for (const auto& code : session_.MenuCodes()) {
+    const auto caption = options_.menuCaptions.find(code);
+    out += "<button data-cmd=\"menu " + HtmlEscape(code) + "\"><span class=\"code\">" + HtmlEscape(code) + "</span>";
+    if (caption != options_.menuCaptions.end()) out += " <span class=\"caption\">" + HtmlEscape(caption->second) + "</span>";
+    out += "</button>";
+  }
   out += "</nav><main>";
   std::vector<ui::Form*> modal;
   {
@@ -483,11 +487,12 @@ body{margin:0;font:13px sans-serif;background:#e8e8e8}
 header{display:flex;gap:12px;align-items:center;padding:4px 8px;background:#2d4b73;color:#fff}
 header a{color:#cfe}
 #app{display:block}
-nav.menu{position:fixed;top:30px;left:0;bottom:0;width:110px;overflow:auto;background:#f6f6f6;border-right:1px solid #aaa}
+nav.menu{position:fixed;top:30px;left:0;bottom:0;width:250px;overflow:auto;background:#f6f6f6;border-right:1px solid #aaa}
 nav.menu button{display:block;width:100%;text-align:left;border:0;background:none;padding:2px 6px;cursor:pointer}
 nav.menu button:hover{background:#dde}
 .head{font-weight:bold;padding:2px 6px}
-main{margin-left:118px;padding:6px}
+main{margin-left:258px;padding:6px}
+nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .forms .open{display:inline-block;margin:0 4px 4px 0;padding:2px 6px;background:#ccd;border-radius:3px}
 .forms .open.front{background:#9ab;font-weight:bold}
 .refused{color:#a00;margin:4px 0}
@@ -523,6 +528,8 @@ fieldset.frame legend{font-size:12px}
 form.command input{width:60%;margin-top:6px}
 pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;overflow:auto}
 .downloads a{display:block}
+.pager{display:flex;gap:2px;align-items:center}
+.pager input.page{width:48px}
 )CSS";
 
 const char* kScript = R"JS(

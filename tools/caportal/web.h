@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace caportal {
 struct WebOptions {
   int port = 0;  // 0: any free port
   std::string banner;  // who is logged in, shown in the page's head
+  // The caption the menu shows beside each menu code, in the login's language (a code without one
+  // shows alone).
+  std::map<std::string, std::string> menuCaptions;
 };
 
 // What print, preview and export wrote, in order.

@@ -188,4 +188,6 @@ com::Variant Texts::Invoke(const std::string& name, com::CallKind kind, std::vec
   return com::Object::Invoke(name, kind, args);
 }
 
+std::string MenuCaptionKey(const std::string& menuCode) { return "Norv.ca.menu." + menuCode; }
+
 }  // namespace suite

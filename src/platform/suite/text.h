@@ -44,4 +44,7 @@ class Texts : public iface::TextService {
 // Fills "{0}", "{1}", ... with the values; without such markers, "%s" markers in order.
 std::string FillParameters(const std::string& text, const std::vector<std::string>& values);
 
+// The key of the caption the portal's menu shows beside a function's menu code ("CA0311").
+std::string MenuCaptionKey(const std::string& menuCode);
+
 }  // namespace suite

@@ -1051,6 +1051,13 @@ void PageControl::GoToPage(int page) {
   ShowPage();
 }
 
+long PageControl::PageCount() const {
+  if (!pager_) return 0;
+  long count = 0;
+  com::Try([&] { count = com::GetProperty(com::Variant(pager_), "PageCount").ToLong(); });
+  return count;
+}
+
 std::string PageControl::Describe() const {
   return pageable_ ? "page " + std::to_string(page_) : "unbound";
 }

@@ -751,6 +751,8 @@ class PageControl : public Control {
   }
   com::ObjectPtr CurrentPager() const { return pager_; }
   int Page() const { return page_; }
+  // The pager's number of pages; 0 before a page is shown (or when the pager cannot tell).
+  long PageCount() const;
 
   std::function<void(com::ObjectPtr enumerator, com::ObjectPtr pager)> OnPageReady;
 

@@ -261,6 +261,24 @@ std::string One(const Form& form, const Control& c, int maxRows) {
     }
     return out + "</div>";
   }
+  if (auto* p = dynamic_cast<const PageControl*>(&c)) {
+    // The suite's pager: first, previous, the page typed, next, last; each a `page` command.
+    std::string out = Open(c, "div", "pager") + ">";
+    const long count = p->PageCount();
+    const int page = p->Page();
+    if (count <= 0 || page <= 0) return out + "<span class=\"pages\">" + HtmlEscape(c.Describe()) + "</span></div>";
+    const bool usable = c.EffectiveEnabled();
+    auto go = [&](const char* face, const char* title, long to, bool enabled) {
+      return "<button" + std::string(usable && enabled ? Cmd({"page", name, std::to_string(to)}) : " disabled") +
+             Attr("title", title) + ">" + face + "</button>";
+    };
+    out += go("&laquo;", "first page", 1, page > 1) + go("&lsaquo;", "previous page", page - 1, page > 1);
+    out += "<input type=\"number\" class=\"page\"" + std::string(usable ? "" : " disabled") + SetCmd({"page", name}) +
+           Attr("min", "1") + Attr("max", std::to_string(count)) + Attr("value", std::to_string(page)) + ">";
+    out += "<span class=\"pages\">/ " + std::to_string(count) + "</span>";
+    out += go("&rsaquo;", "next page", page + 1, page < count) + go("&raquo;", "last page", count, page < count);
+    return out + "</div>";
+  }
   // Anything else shows its type and state.
   const std::string state = c.Describe();
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
