@@ -1,4 +1,7 @@
-// Writes the spreadsheets the work-in-process script imports into the current folder.
+// Writes the spreadsheets the work-in-process script imports into the current folder; the .xls of
+// the same rows is the one another program wrote (tests/support/books/make_xls.py).
+#include <filesystem>
+
 #include "support/xlsxbook.h"
 
 int main() {
@@ -13,5 +16,9 @@ int main() {
                        {"MO2099010001", "1", "6", "1"},
                        {"MO2026010002", "2", "three", "8"}}};
   bool ok = books::WriteXlsx("wip_good.xlsx", {objects, materials}) && books::WriteXlsx("wip_bad.xlsx", {bad});
+  std::error_code copied;
+  std::filesystem::copy_file(XLS_BOOKS "/wip_good.xls", "wip_good.xls", std::filesystem::copy_options::overwrite_existing,
+                             copied);
+  ok = ok && !copied;
   return ok ? 0 : 1;
 }

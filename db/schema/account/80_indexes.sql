@@ -44,3 +44,8 @@ CREATE INDEX pl_CO_CalResultCost_result ON pl_CO_CalResultCost (ID);
 CREATE INDEX CA_CostCD_item ON CA_CostCD (cAmoID);
 CREATE INDEX pl_co_ErrDetails_code ON pl_co_ErrDetails (iErrorCode);
 CREATE INDEX pl_CO_CoVerStDif_item ON pl_CO_CoVerStDif (cInvCode);
+
+-- The work in process by period, cost object and batch: the table's rows are found one by one as
+-- they are typed and imported.
+CREATE INDEX ca_enmop_key ON ca_enmop (iperiod, cPPID, cBatch);
+CREATE INDEX CA_enmom_key ON CA_enmom (iperiod, cPPID, cBatch);

@@ -3,18 +3,26 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+#include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
 
 #include "platform/com/error.h"
+#include "platform/db/command.h"
 #include "platform/db/connection.h"
+#include "platform/db/types.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqltext.h"
 #include "platform/ui/interactions.h"
@@ -25,13 +33,11 @@ namespace {
 
 namespace ss = orcus::spreadsheet;
 
+// The shortest decimal text that reads back as the same number.
 std::string NumberText(double v) {
   char buf[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  return std::string(buf, end);
 }
 
 void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
@@ -185,12 +191,101 @@ class Factory : public ss::iface::import_factory {
   std::vector<std::unique_ptr<SheetSink>> sinks_;
 };
 
+// An element's or attribute's name without its namespace prefix.
+std::string_view LocalName(const char* name) {
+  std::string_view n(name);
+  const auto colon = n.find(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+pugi::xml_node Child(pugi::xml_node parent, std::string_view local) {
+  for (pugi::xml_node n : parent.children())
+    if (n.type() == pugi::node_element && LocalName(n.name()) == local) return n;
+  return {};
+}
+
+// A cell's text held inside it: its <t>, or the <t> of each run (phonetic runs left out).
+std::string InlineText(pugi::xml_node is) {
+  std::string text;
+  for (pugi::xml_node n : is.children()) {
+    if (n.type() != pugi::node_element) continue;
+    if (LocalName(n.name()) == "t") text += n.text().get();
+    else if (LocalName(n.name()) == "r") text += Child(n, "t").text().get();
+  }
+  return text;
+}
+
+// "B7" as a zero-based row and column; false when it is no cell address.
+bool CellAddress(std::string_view a, size_t& row, size_t& col) {
+  size_t i = 0, c = 0, r = 0;
+  for (; i < a.size() && std::isalpha(static_cast<unsigned char>(a[i])); ++i)
+    c = c * 26 + static_cast<size_t>(std::toupper(static_cast<unsigned char>(a[i])) - 'A' + 1);
+  const size_t digits = i;
+  for (; i < a.size() && std::isdigit(static_cast<unsigned char>(a[i])); ++i) r = r * 10 + static_cast<size_t>(a[i] - '0');
+  if (c == 0 || r == 0 || digits == 0 || i != a.size() || digits == a.size()) return false;
+  row = r - 1;
+  col = c - 1;
+  return true;
+}
+
+// liborcus 0.17 passes over the cells whose text is written inside them (t="inlineStr", as
+// streaming writers save a sheet): their texts are read here from each sheet's own XML, found
+// through the workbook and its relationships as the sheets were numbered.
+void ReadInlineStrings(const std::string& path, std::vector<Sheet>& book) {
+  orcus::zip_archive_stream_fd stream(path.c_str());
+  orcus::zip_archive zip(&stream);
+  zip.load();
+  std::vector<unsigned char> bytes;
+  auto document = [&](const std::string& entry, pugi::xml_document& doc) {
+    return zip.read_file_entry(entry, bytes) && doc.load_buffer(bytes.data(), bytes.size());
+  };
+  pugi::xml_document workbook, rels;
+  if (!document("xl/workbook.xml", workbook) || !document("xl/_rels/workbook.xml.rels", rels)) return;
+  std::map<std::string, std::string> targets;  // relationship id -> part
+  for (pugi::xml_node r : Child(rels, "Relationships").children()) {
+    const std::string target = r.attribute("Target").value();
+    targets[r.attribute("Id").value()] = target.rfind('/', 0) == 0 ? target.substr(1) : "xl/" + target;
+  }
+  size_t index = 0;
+  for (pugi::xml_node sheet : Child(Child(workbook, "workbook"), "sheets").children()) {
+    if (sheet.type() != pugi::node_element || LocalName(sheet.name()) != "sheet") continue;
+    const size_t at = index++;
+    std::string id;
+    for (pugi::xml_attribute a : sheet.attributes())
+      if (LocalName(a.name()) == "id") id = a.value();
+    const auto part = targets.find(id);
+    if (at >= book.size() || part == targets.end() || !zip.read_file_entry(part->second, bytes)) continue;
+    static const std::string_view mark = "inlineStr";
+    if (std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end()) == bytes.end()) continue;
+    pugi::xml_document xml;
+    if (!xml.load_buffer(bytes.data(), bytes.size())) throw std::runtime_error("sheet " + part->second + " is no XML");
+    size_t row = 0;
+    for (pugi::xml_node r : Child(Child(xml, "worksheet"), "sheetData").children()) {
+      if (r.type() != pugi::node_element || LocalName(r.name()) != "row") continue;
+      const long number = r.attribute("r").as_llong(0);
+      row = number > 0 ? static_cast<size_t>(number - 1) : row;
+      size_t col = 0;
+      for (pugi::xml_node c : r.children()) {
+        if (c.type() != pugi::node_element || LocalName(c.name()) != "c") continue;
+        size_t cellRow = row, cellCol = col;
+        if (const char* ref = c.attribute("r").value(); *ref && !CellAddress(ref, cellRow, cellCol))
+          throw std::runtime_error(std::string("bad cell address ") + ref);
+        col = cellCol + 1;
+        if (std::string_view(c.attribute("t").value()) == "inlineStr")
+          Put(book[at], cellRow, cellCol, InlineText(Child(c, "is")), false);
+      }
+      ++row;
+    }
+  }
+}
+
 std::vector<Sheet> ReadXlsx(const std::string& path) {
   std::vector<Sheet> book;
   Factory factory(book);
   try {
     orcus::orcus_xlsx reader(&factory);
     reader.read_file(path);
+    ReadInlineStrings(path, book);
   } catch (const std::exception& e) {
     Unreadable(path, e.what());
   }
@@ -328,7 +423,7 @@ struct Line {
 
 class Import {
  public:
-  Import(db::Connection& conn, long period) : conn_(conn), period_(period) {}
+  Import(db::ConnectionPtr conn, long period) : conn_(std::move(conn)), period_(period) {}
 
   // The header of a sheet: each column's field (by field, field without its alias, or caption).
   std::map<std::string, size_t> Header(const Sheet& sheet, const std::string& setKey,
@@ -340,7 +435,7 @@ class Import {
       if (dot != std::string::npos && f.find(' ') == std::string::npos) names[Lower(f.substr(dot + 1))] = f;
     }
     names["irate"] = kTargets[8].field;
-    auto rs = conn_.Execute("select cfld, cCaption from aa_columnset where ckey like " +
+    auto rs = conn_->Execute("select cfld, cCaption from aa_columnset where ckey like " +
                             db::QuoteLiteral(setKey + "%"));
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       const std::string field = Text(rs->GetField(0L).Value()), caption = Trim(Text(rs->GetField(1L).Value()));
@@ -358,7 +453,7 @@ class Import {
 
   void LoadLines() {
     const std::string p = std::to_string(period_);
-    auto rs = conn_.Execute(
+    auto rs = conn_->Execute(
         "select b.iRealCOID, b.cbatch, b.cMOCode, b.iMOSubSN, b.iMORouteSN, b.cDeptID, (select count(*) from "
         "CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R'), (select count(*) from "
         "CA_ManuDepts d where d.cDepCode = b.cDeptID), (select count(*) from ca_batchmap a inner join (select "
@@ -378,7 +473,12 @@ class Import {
       l.beforeLastStep = rs->GetField(8L).Value().ToLong() > 0;
       lines_.push_back(l);
     }
-    auto opt = conn_.Execute(
+    // Rows find their cost object by its id, or by order and order line, as numbers are compared.
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      byId_[NumberLiteral(lines_[i].id)].push_back(i);
+      byOrder_[lines_[i].mo + "\n" + NumberLiteral(lines_[i].moLine)].push_back(i);
+    }
+    auto opt = conn_->Execute(
         "select count(*) from accinformation where cSysID = 'CA' and cID in ('8601', '8602') and lower(cValue) in "
         "('1', 'true')");
     routingSteps_ = opt && !opt->Eof() && opt->GetField(0L).Value().ToLong() == 2;
@@ -394,11 +494,11 @@ class Import {
     const std::string id = cell("B.irealcoid"), mo = cell("B.cMOCode"), moLine = cell("B.iMOSubSN"),
                       step = cell("B.iMORouteSN"), batch = cell("B.cbatch");
     std::vector<const Line*> found;
-    for (const auto& l : lines_) {
-      if (!id.empty() ? NumberLiteral(l.id) != NumberLiteral(id)
-                      : (l.mo != mo || NumberLiteral(l.moLine) != NumberLiteral(moLine) ||
-                         (!step.empty() && NumberLiteral(l.step) != NumberLiteral(step))))
-        continue;
+    const auto& index = id.empty() ? byOrder_ : byId_;
+    const auto candidates = index.find(id.empty() ? mo + "\n" + NumberLiteral(moLine) : NumberLiteral(id));
+    for (size_t i : candidates == index.end() ? std::vector<size_t>() : candidates->second) {
+      const Line& l = lines_[i];
+      if (id.empty() && !step.empty() && NumberLiteral(l.step) != NumberLiteral(step)) continue;
       if (!batch.empty() && l.batch != batch) continue;
       found.push_back(&l);
     }
@@ -462,9 +562,11 @@ class Import {
         Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), "同一成本对象出现多次");
         continue;
       }
-      std::string set, names, values;
+      unsigned mask = 0;  // the columns written: bit i kTargets[i], bit 9 the close date
+      std::vector<com::Variant> values;
       bool ok = true;
-      for (const auto& t : kTargets) {
+      for (size_t i = 0; i < std::size(kTargets); ++i) {
+        const Target& t = kTargets[i];
         auto it = cols.find(t.field);
         if (it == cols.end()) continue;
         const std::string n = Number(sheet, r, it->second, ok);
@@ -474,9 +576,8 @@ class Import {
           ok = false;
           continue;
         }
-        set += std::string(set.empty() ? "" : ", ") + t.column + " = " + n;
-        names += std::string(", ") + t.column;
-        values += ", " + n;
+        mask |= 1u << i;
+        values.emplace_back(std::strtod(n.c_str(), nullptr));
       }
       if (auto it = cols.find("A.closedate"); it != cols.end()) {
         const SheetCell* c = sheet.Cell(r, it->second);
@@ -489,19 +590,17 @@ class Import {
             Problem(sheet, r, it->second, "不是日期");
             ok = false;
           } else {
-            set += std::string(set.empty() ? "" : ", ") + "closedate = " + db::QuoteLiteral(d);
-            names += ", closedate";
-            values += ", " + db::QuoteLiteral(d);
+            mask |= 1u << std::size(kTargets);
+            values.emplace_back(d);
           }
         }
       }
-      if (!ok || set.empty()) continue;
-      const std::string key = "iperiod = " + std::to_string(period_) + " and cPPID = N" + db::QuoteLiteral(line->id) +
-                              " and cBatch = N" + db::QuoteLiteral(line->batch);
-      writes_.push_back({"update ca_enmop set " + set + " where " + key,
-                         "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID" + names + ") values (" +
-                             std::to_string(period_) + ", N" + db::QuoteLiteral(line->id) + ", N" +
-                             db::QuoteLiteral(line->batch) + ", N" + db::QuoteLiteral(line->dept) + values + ")"});
+      if (!ok || mask == 0) continue;
+      RowWrite w{ObjectStatements(mask), values,
+                 {com::Variant(period_), com::Variant(line->id), com::Variant(line->batch), com::Variant(line->dept)}};
+      w.updateValues.insert(w.updateValues.end(), w.insertValues.begin(), w.insertValues.begin() + 3);
+      w.insertValues.insert(w.insertValues.end(), values.begin(), values.end());
+      writes_.push_back(std::move(w));
     }
   }
 
@@ -521,7 +620,7 @@ class Import {
       if (!line) continue;
       const SheetCell* codeCell = sheet.Cell(r, cols.at("B.cinvcode"));
       const std::string code = codeCell ? Trim(codeCell->text) : std::string();
-      auto known = conn_.Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
+      auto known = conn_->Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
       if (code.empty() || !known || known->Eof()) {
         Problem(sheet, r, cols.at("B.cinvcode"), "存货不存在");
         continue;
@@ -544,35 +643,85 @@ class Import {
       }
       if (!ok) continue;
       if (quantity.empty()) quantity = "0";
-      const std::string key = "iperiod = " + std::to_string(period_) + " and cPPID = N" + db::QuoteLiteral(line->id) +
-                              " and cBatch = N" + db::QuoteLiteral(line->batch) + " and cMatID = N" +
-                              db::QuoteLiteral(code);
-      writes_.push_back({"update CA_enmom set irestqua = " + quantity + ", iRdCode = N'" + rework + "' where " + key,
-                         "insert into CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, iRdCode, irestqua) values (" +
-                             std::to_string(period_) + ", N" + db::QuoteLiteral(line->id) + ", N" +
-                             db::QuoteLiteral(line->dept) + ", N" + db::QuoteLiteral(line->batch) + ", N" +
-                             db::QuoteLiteral(code) + ", N'" + rework + "', " + quantity + ")"});
+      const std::vector<com::Variant> key{com::Variant(period_), com::Variant(line->id), com::Variant(line->batch),
+                                          com::Variant(code)};
+      if (materialStatements_ == kNone)
+        materialStatements_ = AddStatements(
+            "update CA_enmom set irestqua = ?, iRdCode = ? where iperiod = ? and cPPID = ? and cBatch = ? and cMatID = ?",
+            "insert into CA_enmom (iperiod, cPPID, cBatch, cMatID, cDeptID, iRdCode, irestqua) values (?, ?, ?, ?, ?, ?, ?)");
+      RowWrite w{materialStatements_, {com::Variant(std::strtod(quantity.c_str(), nullptr)), com::Variant(rework)}, key};
+      w.updateValues.insert(w.updateValues.end(), key.begin(), key.end());
+      w.insertValues.insert(w.insertValues.end(), {com::Variant(line->dept), com::Variant(rework),
+                                                   com::Variant(std::strtod(quantity.c_str(), nullptr))});
+      writes_.push_back(std::move(w));
     }
   }
 
-  // All rows or none.
+  // All rows or none. Each statement text is prepared once and run with each row's values.
   void Write() {
-    db::InTransaction(conn_, [&] {
-      for (const auto& [update, insert] : writes_) {
-        long affected = 0;
-        conn_.Execute(update, &affected);
-        if (affected == 0) conn_.Execute(insert);
+    std::vector<std::unique_ptr<db::Command>> commands(statements_.size() * 2);
+    auto run = [&](size_t at, const std::vector<com::Variant>& values) {
+      if (!commands[at]) {
+        commands[at] = std::make_unique<db::Command>();
+        db::Command& command = *commands[at];
+        command.ActiveConnection = conn_;
+        command.CommandText = at % 2 ? statements_[at / 2].second : statements_[at / 2].first;
+        for (const auto& v : values)
+          command.GetParameters().Append(command.CreateParameter("", v.IsString() ? db::adVarWChar : db::adDouble));
       }
+      db::Command& command = *commands[at];
+      for (size_t i = 0; i < values.size(); ++i) command.GetParameters().Item(static_cast<long>(i)).Value = values[i];
+      long affected = 0;
+      command.Execute(&affected, db::adExecuteNoRecords);
+      return affected;
+    };
+    db::InTransaction(*conn_, [&] {
+      for (const auto& w : writes_)
+        if (run(2 * w.statements, w.updateValues) == 0) run(2 * w.statements + 1, w.insertValues);
     });
   }
 
+  // A row's write: its update, and the insert where the update found no row (the statements_
+  // pair of texts with "?" markers; the values in their order).
+  struct RowWrite {
+    size_t statements;
+    std::vector<com::Variant> updateValues, insertValues;
+  };
   std::vector<std::string> problems_;
-  std::vector<std::pair<std::string, std::string>> writes_;
+  std::vector<RowWrite> writes_;
 
  private:
-  db::Connection& conn_;
+  db::ConnectionPtr conn_;
   long period_;
   std::vector<Line> lines_;
+  std::map<std::string, std::vector<size_t>> byId_, byOrder_;  // lines_ by their keys
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<std::pair<std::string, std::string>> statements_;  // update and insert texts
+  std::map<unsigned, size_t> objectStatements_;  // by the cost-object columns written
+  size_t materialStatements_ = kNone;
+
+  size_t AddStatements(std::string update, std::string insert) {
+    statements_.emplace_back(std::move(update), std::move(insert));
+    return statements_.size() - 1;
+  }
+
+  // The statements of the cost-object rows that write the columns of `mask`.
+  size_t ObjectStatements(unsigned mask) {
+    auto [at, made] = objectStatements_.try_emplace(mask, 0);
+    if (!made) return at->second;
+    std::string set, names, marks;
+    for (size_t i = 0; i <= std::size(kTargets); ++i) {
+      if (!(mask & (1u << i))) continue;
+      const char* column = i < std::size(kTargets) ? kTargets[i].column : "closedate";
+      set += std::string(set.empty() ? "" : ", ") + column + " = ?";
+      names += std::string(", ") + column;
+      marks += ", ?";
+    }
+    at->second = AddStatements("update ca_enmop set " + set + " where iperiod = ? and cPPID = ? and cBatch = ?",
+                               "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID" + names + ") values (?, ?, ?, ?" +
+                                   marks + ")");
+    return at->second;
+  }
   bool routingSteps_ = false;
 };
 
@@ -596,7 +745,7 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
   const auto book = ReadWorkbook(path);
   if (book.empty() || book[0].rows.empty()) com::Raise(5, "电子表格没有数据: " + path, "ExcelImport");
   if (!ctx_->connection) ctx_->connection = db::OpenConnection(ctx_->login->ConnectionString());
-  Import import(*ctx_->connection, period);
+  Import import(ctx_->connection, period);
   import.LoadLines();
   import.CostObjects(book[0]);
   if (book.size() > 1 && !book[1].rows.empty()) import.Materials(book[1]);

@@ -13,6 +13,11 @@ namespace {
 
 using books::SheetRows;
 
+// A .xls workbook of tests/support/books (BIFF8, written by make_xls.py there).
+std::filesystem::path XlsBook(const std::string& name) {
+  return std::filesystem::path(MORVANE_SOURCE_DIR) / "tests" / "support" / "books" / name;
+}
+
 class ExcelImportTest : public DemoFolder {
  protected:
   std::string File(const std::string& name) { return (dir_ / name).string(); }
@@ -44,6 +49,9 @@ TEST_F(ExcelImportTest, ReaderGivesEveryCellOfGoodFilesAndRefusesBadOnes) {
   };
   const std::vector<Case> cases = {
       {"shared.xlsx", [&](const std::string& p) { books::WriteXlsx(p, {sheet, {"材料", {{"x"}}}}); }, true},
+      {"inline.xlsx", [&](const std::string& p) { books::WriteXlsx(p, {sheet, {"材料", {{"x"}}}}, true); }, true},
+      // Written by another program (tests/support/books/make_xls.py) with the same cells.
+      {"reader.xls", [](const std::string& p) { std::filesystem::copy_file(XlsBook("reader.xls"), p); }, true},
       {"truncated.xlsx",
        [&](const std::string& p) {
          books::WriteXlsx(p, {sheet});
@@ -150,17 +158,47 @@ TEST_F(WipImport, GoodRowsAreWrittenTogetherAndBadOnesWriteNothing) {
                                        {"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "NOPE", "1"}}}});
   const std::string shown = Import(File("both.xlsx"));
   for (const char* part : {"在产品!A2", "在产品!B3", "材料!B2"}) EXPECT_NE(shown.find(part), std::string::npos) << part;
-  // The reading library passes over strings written inside the cells: such a header names no
-  // column, and the file is refused rather than read in part.
-  books::WriteXlsx(File("inline.xlsx"), {kObjects}, true);
-  EXPECT_NE(Import(File("inline.xlsx")).find("在产品!1"), std::string::npos);
   EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);
+  // A workbook whose texts are written inside its cells (as streaming writers save it) imports as
+  // one with a shared string table: its header names the columns, its order codes find the rows.
+  books::WriteXlsx(File("inline.xlsx"),
+                   {{"在产品", {{"生产订单号", "行号", "在产数量", "A.iLaborHour"}, {"MO2026010002", "1", "7", "13"}}},
+                    {"材料", {{"成本对象", "材料编码", "在产数量"}, {"'5", "S001", "2"}}}},
+                   true);
+  EXPECT_EQ(Import(File("inline.xlsx")), "导入完成：2 行");
+  EXPECT_EQ(Rows("select cPPID, iOnPdtAmo, iLaborHour from ca_enmop where iperiod = 1 and cPPID in ('5', '6') "
+                 "order by cPPID"),
+            "5|7|13|\n6|3|0|\n");
+  EXPECT_EQ(Rows("select cPPID, cMatID, irestqua from CA_enmom"), "5|S001|2|\n");
+}
+
+// The rows of a .xls workbook import as the same rows of a .xlsx do: the second import of them
+// changes nothing.
+TEST_F(WipImport, AnXlsImportsAsTheSameRowsOfAnXlsx) {
+  std::filesystem::copy_file(XlsBook("wip_good.xls"), File("wip_good.xls"));
+  EXPECT_EQ(Import(File("wip_good.xls")), "导入完成：4 行");
+  const std::string objects =
+      "select cPPID, cBatch, iOnPdtAmo, iFinPdtAmo, iLaborHour from ca_enmop where iperiod = 1 order by cPPID";
+  const std::string materials = "select cPPID, cMatID, irestqua from CA_enmom where iperiod = 1 order by cPPID, cMatID";
+  const std::string fromXls = Rows(objects) + Rows(materials);
+  EXPECT_NE(fromXls.find("5|MO2026010002-1|6|"), std::string::npos) << fromXls;
+  EXPECT_NE(fromXls.find("|12.5|\n"), std::string::npos) << fromXls;
+  EXPECT_NE(fromXls.find("6|MO2026010002-2|3|"), std::string::npos) << fromXls;
+  EXPECT_NE(fromXls.find("5|S001|4|\n6|M001|2|\n"), std::string::npos) << fromXls;
+  books::WriteXlsx(File("wip_good.xlsx"), {{"在产品",
+                                             {{"生产订单号", "行号", "在产数量", "人工工时"},
+                                              {"MO2026010002", "1", "6", "12.5"},
+                                              {"MO2026010002", "2", "3", "8"}}},
+                                            {"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "S001", "4"}, {"6", "M001", "2"}}}});
+  EXPECT_EQ(Import(File("wip_good.xlsx")), "导入完成：4 行");
+  EXPECT_EQ(Rows(objects) + Rows(materials), fromXls);
 }
 
 TEST_F(WipImport, AFailureMidwayWritesNothing) {
   books::WriteXlsx(File("good.xlsx"), {kObjects, kMaterials});
   const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");
-  db::AddFault(db::Fault("insert into CA_enmom"));
+  // The first statement on the materials, after the cost objects were written.
+  db::AddFault(db::Fault("CA_enmom"));
   EXPECT_THROW(Import(File("good.xlsx")), com::Error);
   db::ClearFaults();
   EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);

@@ -1,0 +1,215 @@
+// The work-in-process import of 5,000 cost-object rows from a generated .xlsx: reading the workbook
+// alone, the whole import through the suite's ExcelImport (reading, the checks of every row, the
+// writes in one transaction), and the same SQL (the cost objects of the period read, each row's
+// update or insert in one transaction) through the SQLite C API.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interfaces/services.h"
+#include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
+#include "platform/suite/excelimport.h"
+#include "platform/suite/suite.h"
+#include "platform/ui/interactions.h"
+#include "support/xlsxbook.h"
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr int kFirstId = 100001;
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// A row's figures: in process, finished, labour hours.
+double InProcess(int i) { return i % 97 + 0.5; }
+double Finished(int i) { return i % 13; }
+double Labour(int i) { return (i % 7) * 1.25; }
+
+// The demo company with 5,000 cost objects of January in a department the login may write, and a
+// workbook of their quantities.
+struct Company {
+  std::filesystem::path dir, book;
+  suite::StandIns stand;
+
+  Company() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("morvane-wip-bench-" + std::to_string(rd()));
+    server::ServerOptions o;
+    o.dbDir = MORVANE_DB_DIR;
+    server::CreateServerFolder(dir, o);
+    {
+      db::Connection c;
+      c.Open(server::ConnectionString(dir));
+      c.Run("with recursive n(i) as (select 0 union all select i + 1 from n where i < " + std::to_string(kRows - 1) +
+                ") insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch) "
+                "select 1, " + std::to_string(kFirstId) + " + i, '05', 'MOB' || i, 1, 0, 'F001', 'MOB' || i || '-1' from n",
+            {});
+      c.Execute("delete from CA_ManuDepts where cDepCode = '05'");
+      c.Execute("insert into CA_ManuDepts (cDepCode, cDepName, cFuncID) values ('05', '机加工车间', 'RW')");
+    }
+    book = dir / "wip.xlsx";
+    books::SheetRows sheet{"在产品", {{"成本对象", "在产数量", "完工数量", "人工工时"}}};
+    for (int i = 0; i < kRows; ++i)
+      sheet.rows.push_back({std::to_string(kFirstId + i), Number(InProcess(i)), Number(Finished(i)), Number(Labour(i))});
+    books::WriteXlsx(book.string(), {sheet});
+    suite::WiringOptions w;
+    w.folder = dir;
+    w.userId = "demo";
+    w.date = suite::SerialFromYmd(2026, 1, 20);
+    w.resDir = MORVANE_RES_DIR;
+    w.withPortal = false;
+    w.openDatabase = [](const std::string& cs) {
+      auto d = std::make_shared<db::SuiteDatabase>();
+      d->Open(cs);
+      return d;
+    };
+    stand = suite::Wire(w);
+  }
+  ~Company() {
+    stand = {};
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Starts each run from a period without work in process.
+  void Clear() { stand.context->Account().Execute("delete from ca_enmop where iperiod = 1"); }
+  long Imported() {
+    auto rs = stand.context->Account().Query("select count(*) from ca_enmop where iperiod = 1 and length(cPPID) = 6");
+    return rs.rows.empty() ? 0 : rs.rows[0][0].ToLong();
+  }
+};
+
+Company& Demo() {
+  static Company company;
+  return company;
+}
+
+void BM_ReadWorkbook(benchmark::State& state) {
+  auto& c = Demo();
+  for (auto _ : state) {
+    auto sheets = suite::ReadWorkbook(c.book.string());
+    if (sheets.empty() || sheets[0].rows.size() != kRows + 1) state.SkipWithError("not every row was read");
+    benchmark::DoNotOptimize(sheets);
+  }
+}
+
+void BM_ImportThroughExcelImport(benchmark::State& state) {
+  auto& c = Demo();
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Clear();
+    ui::Interactions().Reset();
+    ui::Interactions().Queue({"msgbox", "", com::Variant(1L), nullptr});
+    std::shared_ptr<iface::LoginObject> login = c.stand.login;
+    state.ResumeTiming();
+    iface::Make(iface::Services().excelImport, "ExcelImport")
+        ->Show(login, c.book.string(), 1,
+               "<Data><MaxCurPeriod>1</MaxCurPeriod><BeginDate>2026-01-01</BeginDate><EndDate>2026-01-31</EndDate></Data>");
+  }
+  if (c.Imported() != kRows) state.SkipWithError("not every row was imported");
+}
+
+// The import's SQL written for the C API: the period's cost objects read with the same query, then
+// per row the update, and the insert where it changed nothing, in one transaction.
+void BM_SameSqlSqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  db::RegisterCollation(db);
+  const char* lines =
+      "select b.iRealCOID, b.cbatch, b.cMOCode, b.iMOSubSN, b.iMORouteSN, b.cDeptID, (select count(*) from "
+      "CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R'), (select count(*) from "
+      "CA_ManuDepts d where d.cDepCode = b.cDeptID), (select count(*) from ca_batchmap a inner join (select "
+      "cmocode, imosubsn, max(imoroutesn) as maxroutesn from ca_tempco group by cmocode, imosubsn) t on "
+      "a.cMOCode = t.cmocode and a.iMOSubSN = t.imosubsn and a.iMORouteSN < t.maxroutesn where a.iPeriod = 1"
+      " and a.iRealCOID = b.iRealCOID) from ca_batchmap b where b.iPeriod = 1";
+  sqlite3_stmt *read = nullptr, *update = nullptr, *insert = nullptr;
+  sqlite3_prepare_v2(db, lines, -1, &read, nullptr);
+  sqlite3_prepare_v2(db,
+                     "update ca_enmop set iOnPdtAmo = ?1, iFinPdtAmo = ?2, iLaborHour = ?3 where iperiod = 1 and "
+                     "cPPID = ?4 and cBatch = ?5",
+                     -1, &update, nullptr);
+  sqlite3_prepare_v2(db,
+                     "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo, iLaborHour) values "
+                     "(1, ?4, ?5, ?6, ?1, ?2, ?3)",
+                     -1, &insert, nullptr);
+  for (sqlite3_stmt* s : {read, update, insert})
+    if (!s) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return;
+    }
+  struct Line {
+    std::string id, batch, dept;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Clear();
+    state.ResumeTiming();
+    std::map<std::string, Line> found;  // by cost object id, as the import finds a row's
+    while (sqlite3_step(read) == SQLITE_ROW) {
+      Line l;
+      l.id = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
+      l.batch = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
+      l.dept = reinterpret_cast<const char*>(sqlite3_column_text(read, 5));
+      for (int col = 6; col < 9; ++col) benchmark::DoNotOptimize(sqlite3_column_int(read, col));
+      found[l.id] = l;
+    }
+    sqlite3_reset(read);
+    if (found.size() < kRows) {
+      state.SkipWithError("the cost objects were not read");
+      break;
+    }
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      const Line& l = found.at(std::to_string(kFirstId + i));
+      for (sqlite3_stmt* s : {update, insert}) {
+        sqlite3_bind_double(s, 1, InProcess(i));
+        sqlite3_bind_double(s, 2, Finished(i));
+        sqlite3_bind_double(s, 3, Labour(i));
+        sqlite3_bind_text(s, 4, l.id.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 5, l.batch.c_str(), -1, SQLITE_STATIC);
+      }
+      sqlite3_bind_text(insert, 6, l.dept.c_str(), -1, SQLITE_STATIC);
+      int rc = sqlite3_step(update);
+      sqlite3_reset(update);
+      if (rc == SQLITE_DONE && sqlite3_changes(db) == 0) {
+        rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
+      if (rc != SQLITE_DONE) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        break;
+      }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      break;
+    }
+  }
+  for (sqlite3_stmt* s : {read, update, insert}) sqlite3_finalize(s);
+  sqlite3_close(db);
+  const long written = c.Imported();
+  if (written != kRows) state.SkipWithError(("not every row was written: " + std::to_string(written)).c_str());
+}
+
+BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportThroughExcelImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameSqlSqliteApi)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
