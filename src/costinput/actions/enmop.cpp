@@ -55,7 +55,6 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kFuncId = "ed0311";
-constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kNegative = "Norv.ca.tekvar.frmenmopnew.negative";
 constexpr const char* kNotDate = "Norv.ca.tekvar.frmenmopnew.date";
 constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
@@ -151,13 +150,7 @@ CostObject WritableObject(com::Dictionary& request) {
   return o;
 }
 
-// A typed number as its SQL literal: empty reads as 0; refused when no number or below 0.
-std::string Amount(const std::string& value) {
-  std::string text = NumberLiteral(text::Trim(value).empty() ? "0" : value);
-  if (text.empty()) com::Raise(13, kNotNumber, kFuncId);
-  if (com::CDbl(V(text)) < 0) com::Raise(5, kNegative, kFuncId);
-  return text;
-}
+std::string Amount(const std::string& value) { return TypedAmount(value, kFuncId, kNegative); }
 
 // A close date as "YYYY-MM-DD", "" for none; refused when it is no date.
 std::string CloseDate(const std::string& value) {
@@ -316,17 +309,10 @@ V SaveData(com::Dictionary& request) {
 }
 
 V Delete(com::Dictionary& request) {
-  auto mat = RequestRow(request, "mat");
-  auto result = com::NewDictionary();
-  if (mat->GetValue("isnew") == "1") return Dictionary(result);  // never saved: the page drops it
-  const CostObject o = WritableObject(request);
-  const long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  long affected = 0;
-  if (autoId > 0)
-    detail::SuiteConn()->Execute("delete from CA_enmom where AutoId = " + std::to_string(autoId) + " and " + o.Key(),
-                                 &affected);
-  if (affected == 0) result->Set(V("abort"), V("1"));
-  return Dictionary(result);
+  return DeleteMaterialRow(request, [&](long autoId) {
+    const CostObject o = WritableObject(request);
+    return "delete from CA_enmom where AutoId = " + std::to_string(autoId) + " and " + o.Key();
+  });
 }
 
 V DeleteAll(com::Dictionary& request) {

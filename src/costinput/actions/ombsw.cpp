@@ -52,7 +52,6 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kFuncId = "ca0390";
-constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kNegative = "Norv.ca.tekvar.frmombsw.negative";
 constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
 constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
@@ -115,14 +114,7 @@ CostObject WritableObject(com::Dictionary& request) {
   return o;
 }
 
-// A number typed into a row as its SQL literal: empty reads as 0; refused when no number or
-// below 0.
-std::string Amount(const std::string& value) {
-  std::string text = NumberLiteral(text::Trim(value).empty() ? "0" : value);
-  if (text.empty()) com::Raise(13, kNotNumber, kFuncId);
-  if (com::CDbl(V(text)) < 0) com::Raise(5, kNegative, kFuncId);
-  return text;
-}
+std::string Amount(const std::string& value) { return TypedAmount(value, kFuncId, kNegative); }
 
 std::string Rounded(const std::string& expression, int decimals) {
   auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
@@ -221,19 +213,11 @@ V SaveData(com::Dictionary& request) {
 }
 
 V Delete(com::Dictionary& request) {
-  auto mat = RequestRow(request, "mat");
-  auto result = com::NewDictionary();
-  if (mat->GetValue("isnew") == "1") return Dictionary(result);  // never saved: the page drops it
-  const CostObject o = WritableObject(request);
-  const long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  long affected = 0;
-  if (autoId > 0)
-    detail::SuiteConn()->Execute("delete from pl_CO_OmBSW where AutoId = " + std::to_string(autoId) +
-                                     " and iPeriod = " + std::to_string(o.period) + " and iRealCOID = " +
-                                     std::to_string(o.id),
-                                 &affected);
-  if (affected == 0) result->Set(V("abort"), V("1"));
-  return Dictionary(result);
+  return DeleteMaterialRow(request, [&](long autoId) {
+    const CostObject o = WritableObject(request);
+    return "delete from pl_CO_OmBSW where AutoId = " + std::to_string(autoId) + " and iPeriod = " +
+           std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);
+  });
 }
 
 // The dialog's description: a hint, the choices, and the departments of the period's cost

@@ -248,4 +248,24 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
   return V(com::ObjectPtr(result));
 }
 
+std::string TypedAmount(const std::string& value, const char* funcId, const char* negativeKey) {
+  std::string text = NumberLiteral(text::Trim(value).empty() ? "0" : value);
+  if (text.empty()) com::Raise(13, "Norv.ca.tekvar.frmdepcs.06211", funcId);
+  if (com::CDbl(V(text)) < 0) com::Raise(5, negativeKey, funcId);
+  return text;
+}
+
+V DeleteMaterialRow(com::Dictionary& request, const std::function<std::string(long autoId)>& statement) {
+  auto mat = RequestRow(request, "mat");
+  auto result = com::NewDictionary();
+  if (mat->GetValue("isnew") != "1") {
+    const long autoId = WholeNumber(mat->GetValue("A.autoid"));
+    const std::string sql = statement(autoId);
+    long affected = 0;
+    if (autoId > 0) detail::SuiteConn()->Execute(sql, &affected);
+    if (affected == 0) result->Set(V("abort"), V("1"));
+  }
+  return V(com::ObjectPtr(result));
+}
+
 }  // namespace ca
