@@ -530,7 +530,8 @@ class Import {
   std::string Number(const Sheet& sheet, size_t r, size_t c, bool& ok) {
     const SheetCell* cell = sheet.Cell(r, c);
     if (!cell || Trim(cell->text).empty()) return "";
-    const std::string n = NumberLiteral(cell->text);
+    // A number cell holds its number's text already.
+    const std::string n = cell->number ? cell->text : NumberLiteral(cell->text);
     if (n.empty()) {
       Problem(sheet, r, c, "不是数字");
       ok = false;
@@ -553,12 +554,12 @@ class Import {
     fields.push_back("A.closedate");
     const auto cols = Header(sheet, "CA_ED0311_", fields);
     if (!KeyColumns(sheet, cols)) return;
-    std::set<std::string> seen;
+    std::set<const Line*> seen;  // a line is one cost object and batch
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       if (EmptyRow(sheet, r)) continue;
       const Line* line = Find(sheet, r, cols);
       if (!line) continue;
-      if (!seen.insert(line->id + "\n" + line->batch).second) {
+      if (!seen.insert(line).second) {
         Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), "同一成本对象出现多次");
         continue;
       }
@@ -596,11 +597,7 @@ class Import {
         }
       }
       if (!ok || mask == 0) continue;
-      RowWrite w{ObjectStatements(mask), values,
-                 {com::Variant(period_), com::Variant(line->id), com::Variant(line->batch), com::Variant(line->dept)}};
-      w.updateValues.insert(w.updateValues.end(), w.insertValues.begin(), w.insertValues.begin() + 3);
-      w.insertValues.insert(w.insertValues.end(), values.begin(), values.end());
-      writes_.push_back(std::move(w));
+      writes_.push_back({ObjectStatements(mask), line, "", std::move(values)});
     }
   }
 
@@ -613,7 +610,7 @@ class Import {
       problems_.push_back(sheet.name + "!1: 缺少材料编码或在产数量列");
       return;
     }
-    std::set<std::string> seen;
+    std::set<std::pair<const Line*, std::string>> seen;
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       if (EmptyRow(sheet, r)) continue;
       const Line* line = Find(sheet, r, cols);
@@ -625,7 +622,7 @@ class Import {
         Problem(sheet, r, cols.at("B.cinvcode"), "存货不存在");
         continue;
       }
-      if (!seen.insert(line->id + "\n" + line->batch + "\n" + code).second) {
+      if (!seen.insert({line, code}).second) {
         Problem(sheet, r, cols.at("B.cinvcode"), "同一成本对象的材料出现多次");
         continue;
       }
@@ -643,17 +640,12 @@ class Import {
       }
       if (!ok) continue;
       if (quantity.empty()) quantity = "0";
-      const std::vector<com::Variant> key{com::Variant(period_), com::Variant(line->id), com::Variant(line->batch),
-                                          com::Variant(code)};
       if (materialStatements_ == kNone)
         materialStatements_ = AddStatements(
             "update CA_enmom set irestqua = ?, iRdCode = ? where iperiod = ? and cPPID = ? and cBatch = ? and cMatID = ?",
             "insert into CA_enmom (iperiod, cPPID, cBatch, cMatID, cDeptID, iRdCode, irestqua) values (?, ?, ?, ?, ?, ?, ?)");
-      RowWrite w{materialStatements_, {com::Variant(std::strtod(quantity.c_str(), nullptr)), com::Variant(rework)}, key};
-      w.updateValues.insert(w.updateValues.end(), key.begin(), key.end());
-      w.insertValues.insert(w.insertValues.end(), {com::Variant(line->dept), com::Variant(rework),
-                                                   com::Variant(std::strtod(quantity.c_str(), nullptr))});
-      writes_.push_back(std::move(w));
+      writes_.push_back({materialStatements_, line, code,
+                         {com::Variant(std::strtod(quantity.c_str(), nullptr)), com::Variant(rework)}});
     }
   }
 
@@ -675,17 +667,36 @@ class Import {
       command.Execute(&affected, db::adExecuteNoRecords);
       return affected;
     };
+    std::vector<com::Variant> values;
     db::InTransaction(*conn_, [&] {
-      for (const auto& w : writes_)
-        if (run(2 * w.statements, w.updateValues) == 0) run(2 * w.statements + 1, w.insertValues);
+      for (const auto& w : writes_) {
+        // The key: period, cost object, batch (and a material's item).
+        const com::Variant key[] = {com::Variant(period_), com::Variant(w.line->id), com::Variant(w.line->batch),
+                                    com::Variant(w.item)};
+        const size_t keys = w.item.empty() ? 3 : 4;
+        values.assign(w.values.begin(), w.values.end());
+        values.insert(values.end(), key, key + keys);
+        if (run(2 * w.statements, values) != 0) continue;
+        values.assign(key, key + keys);
+        values.emplace_back(w.line->dept);
+        if (w.item.empty()) {
+          values.insert(values.end(), w.values.begin(), w.values.end());
+        } else {
+          values.push_back(w.values[1]);  // rework, then quantity
+          values.push_back(w.values[0]);
+        }
+        run(2 * w.statements + 1, values);
+      }
     });
   }
 
-  // A row's write: its update, and the insert where the update found no row (the statements_
-  // pair of texts with "?" markers; the values in their order).
+  // A row's write: its update (the values, then the key), and the insert where the update found
+  // no row (the key, the department, the values); the statements_ pair of texts with "?" markers.
   struct RowWrite {
     size_t statements;
-    std::vector<com::Variant> updateValues, insertValues;
+    const Line* line;
+    std::string item;  // a material's; "" for a cost object's row
+    std::vector<com::Variant> values;
   };
   std::vector<std::string> problems_;
   std::vector<RowWrite> writes_;
