@@ -167,6 +167,9 @@ def main():
         if not item:
             print("FAIL: the page shows no menu entry CA010901")
             return 1
+        # The entry shows the code with the function's caption in the login's language.
+        if " ".join(browser.text(item).split()) != "CA010901 科目设置":
+            failures.append(f"menu entry: {browser.text(item)!r}")
         browser.s("POST", f"/element/{item}/click", {})
         caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
         if not caption:
