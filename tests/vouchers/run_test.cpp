@@ -10,7 +10,7 @@
 
 #include "common/texts.h"
 #include "core/globals.h"
-#include "fixture.h"
+#include "vocre_fixture.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "interfaces/services.h"
@@ -23,18 +23,6 @@
 #include "vouchers/generation/runnumber.h"
 #include "vouchers/generation/voucherrows.h"
 
-namespace ca {
-// The private steps of a run, for the tests.
-class VocreProbe {
- public:
-  static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
-  static void Clear(frmvocre& f) { f.ClearSelection(); }
-  static bool Any(frmvocre& f) { return f.HasSelectedLine(); }
-  static void Groups(frmvocre& f) { f.AssignVoucherGroups(); }
-  static const std::string& IdList(frmvocre& f) { return f.m_LineIdList; }
-};
-}  // namespace ca
-
 namespace vouchers_test {
 namespace {
 
@@ -42,64 +30,7 @@ using ca::frmvocre;
 using ca::VocreProbe;
 namespace col = ca::vocre;
 
-class Run : public Started {
- public:
-  void SetUp() override {
-    Started::SetUp();
-    Exec("delete from pl_CO_CA_SPDf");
-    Exec("delete from CA_control");
-    Exec("delete from GL_accvouch where coutsysname = 'CA'");
-    userId_ = ca::G().gLogin->UserId();
-    table_ = ca::G().gGLService->InterfaceTableName();
-    ca::G().gTempDb->Execute("DELETE from " + table_);
-  }
-
-  // A complete line of period 3 of `kind`; `set` changes it ("" none).
-  long Line(const std::string& kind, double amount, const std::string& set = "") {
-    const long id = AddLine(
-        "cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cDeptID, bbuild, bdel, cuser",
-        "N'" + kind + "', 3, " + std::to_string(amount) + ", 'N" + std::to_string(++lines_) +
-            "', N'摘要', '140402', '500102', N'转', '05', 0, 0, ''");
-    if (!set.empty()) Exec("update pl_CO_CA_SPDf set " + set + " where ID = " + std::to_string(id));
-    return id;
-  }
-  std::shared_ptr<frmvocre> Open() {
-    auto form = std::make_shared<frmvocre>();
-    form->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.5; }});
-    form->Load();
-    if (form->gOpen) form->Show();
-    return form;
-  }
-  static int RowOf(frmvocre& f, long id) {
-    for (int r = 1; r < f.SGD1.Rows(); ++r)
-      if (f.SGD1.TextMatrix(r, col::kId) == std::to_string(id)) return r;
-    return -1;
-  }
-  static void Mark(frmvocre& f, std::initializer_list<long> ids) {
-    for (long id : ids) f.SGD1.SetTextMatrix(RowOf(f, id), col::kMark, "Y");
-  }
-  static void Press(frmvocre& f, const std::string& key) { f.Toolbar1_ButtonClick(*f.Toolbar1.FindButton(key)); }
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> out;
-    auto boxes = ui::Interactions().MessageBoxes();
-    for (size_t i = seenBoxes_; i < boxes.size(); ++i) out.push_back(boxes[i].target + ": " + boxes[i].prompt);
-    seenBoxes_ = boxes.size();
-    return out;
-  }
-  std::vector<std::string> Interface(const std::string& cols) {
-    return Rows("select " + cols + " from " + table_ + " order by coutno_id, inid");
-  }
-  std::string Line(long id, const std::string& cols) {
-    return Scalar("select " + cols + " from pl_CO_CA_SPDf where ID = " + std::to_string(id));
-  }
-
-  // The table's own name in the account database.
-  std::string Bare() const { return table_.substr(table_.find("..") + 2); }
-
-  std::string userId_, table_;
-  int lines_ = 0;
-  size_t seenBoxes_ = 0;
-};
+class Run : public Generation {};
 
 // ---- marks and groups --------------------------------------------------------------------------
 

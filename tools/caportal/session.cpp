@@ -50,6 +50,8 @@ const Command kCommands[] = {
     {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
     {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false},
     {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false},
+    {"rowsel", 3, "rowsel GRID ROW", "a shift-click on a grid row: the row selection reaches from the current row to ROW",
+     false},
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
     {"page", 3, "page PAGER N", "goes to page N of a page control (its grid shows that page)", false},
     {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
@@ -350,6 +352,10 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
       grid->ClickCell(std::stoi(w[2]), std::stoi(w[3]));
     else
       grid->DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));
+  } else if (cmd == "rowsel") {
+    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
+    if (!grid) com::Raise(438, "", w[1]);
+    grid->SetRowSel(std::stoi(w[2]));
   } else if (cmd == "click") {
     form.ScriptClick(w[1]);
   } else if (cmd == "expand" || cmd == "collapse") {

@@ -21,6 +21,12 @@ struct VoucherKind {
   int offset;                             // the amount stands in column cols - offset
   int processCols = 0;                    // SGD1's second layout (per process); 0 for the others
   int processOffset = 0;
+  // Placing the form on one line of the kind (the generation form's double click): the department
+  // list to choose the line's department in ("" none), where that department's name comes from,
+  // and the column the found row's selection reaches.
+  const char* placeCombo = "";
+  char deptNameFrom = 0;  // 'L' the generation list's cost-centre cell; 'A', 'B', 'C' a lookup; 0 none
+  int selectionEnd = 0;
 };
 
 // The eight kinds in tab order (tab 2 has none).

@@ -142,6 +142,7 @@ frmvocre::frmvocre() : Form("frmvocre") {
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
+  OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
   SGD1.OnRowChange = [this] {
     rowChanged_ = true;
     SGD1_RowChange();
@@ -153,6 +154,7 @@ frmvocre::frmvocre() : Form("frmvocre") {
     if (!rowChanged_) SGD1_RowChange();
   };
   SGD1.OnEditBeginEnd = [this](bool& begin) { SGD1_EditModeChange(begin); };
+  SGD1.OnDblClick = [this] { SGD1_DblClick(); };
   Toolbar1.OnButtonClick = [this](ui::ToolbarButton& b) { Toolbar1_ButtonClick(b); };
   CTBCtrl1.OnButtonKey = [this](int flag, const std::string& key, const std::string&) {
     CTBCtrl1_ButtonKey(flag, key);
@@ -431,22 +433,6 @@ void frmvocre::SetTBStyle() {
   CTBCtrl1.SetTop(0);
   KITOToolbar1.RefreshVisible();
   Form_Resize();
-}
-
-void frmvocre::Toolbar1_ButtonClick(ui::ToolbarButton& button) { RunCommand(button.Key()); }
-
-void frmvocre::RunCommand(const std::string& key) {
-  std::function<void()> command;
-  if (key == "print") command = [this] { printtable(); };
-  else if (key == "preview") command = [this] { printpreview(); };
-  else if (key == "outtofile") command = [this] { PrintToFile(); };
-  else if (key == "deselall") command = [this] { ToggleSelectAll(); };
-  else if (key == "vouch") {
-    // The run answers its own failures step by step.
-    Vouch();
-    return;
-  }
-  if (command) RunStep(command);
 }
 
 void frmvocre::CTBCtrl1_ButtonKey(int menuFlag, const std::string& key) {

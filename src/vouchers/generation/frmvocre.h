@@ -20,6 +20,7 @@
 
 namespace db {
 class SuiteDatabase;
+class SuiteRecordset;
 }
 
 namespace ca {
@@ -78,6 +79,8 @@ class frmvocre : public ui::Form {
   // Grid events: a line's mark follows a fresh check under its record lock; an edit holds the lock.
   void SGD1_RowChange();
   void SGD1_EditModeChange(bool& begin);
+  // Opens the voucher line form on the current line's group, placed on that line.
+  void SGD1_DblClick();
   // The ledger's voucher window saved a voucher: its lines are built.
   void gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess);
   // The ids (comma list) of the lines that belong with `row`'s line: same business department and
@@ -87,6 +90,25 @@ class frmvocre : public ui::Form {
   void Toolbar1_ButtonClick(ui::ToolbarButton& button);
   void CTBCtrl1_ButtonKey(int menuFlag, const std::string& key);
   void KITOToolbar1_ButtonKey(int menuFlag, const std::string& key);
+  // Ctrl+P print, F8 edit, Ctrl+D delete, each while its button is enabled.
+  void Form_KeyUp(int& keyCode, int shift);
+
+  // The line-by-line writer: each line of `lines` (an open recordset whose source names
+  // pl_CO_CA_SPDf, a blank and a condition) gives its debit and credit rows of the interface table,
+  // or adds a side to an equal row there when `merge`; all of it in one transaction.
+  void CreateVouchersByLine(bool& merge, std::shared_ptr<db::SuiteRecordset> lines);
+  // One side of a line as the merge compares it.
+  struct MergeSide {
+    std::string account, dept, item, customer, vendor, person, itemClass;
+  };
+  // Adds `amount` to the equal row of the interface table (same voucher, account, auxiliary items,
+  // maker and login period, on the other side nothing): true and its coutid when there is one.
+  bool subKMUNIT(bool debit, const MergeSide& side, double amount, const std::string& voucher, std::string& coutid);
+  static std::string MergeRowQuery(bool debit, const MergeSide& side, const std::string& voucher);
+  // The cost-centre cell of the line's row in SGD1 ("" when blank, absent or no current row).
+  std::string GetcDeptID(const std::string& id);
+  int32_t RowCount() const { return m_RowCount; }
+  void SetRowCount(int32_t count) { m_RowCount = count; }
 
   // True: run the failed step again.
   bool HandleDbError(long number, const std::string& message, const std::string& title);
@@ -107,6 +129,9 @@ class frmvocre : public ui::Form {
   static std::string GatherStatement(const std::string& workTable, int loginPeriod);
   static std::string ListQuery(const std::string& workTable, const std::string& where);
   static std::string CheckLineQuery(long id);
+  static std::string LineQuery(long id);
+  // The department name's lookup ('A', 'B' or 'C') for the line.
+  static std::string DepartmentLookup(char from, db::SuiteRecordset& line);
   static std::string BuiltUpdate(const std::string& sign, const std::string& number);
   // The claims of a run's id lists for the user, as one text; the test that every voucher of the
   // interface table balances.
@@ -127,6 +152,16 @@ class frmvocre : public ui::Form {
   void LayoutGrid();
   bool ReadOptions();
   void RunCommand(const std::string& key);
+  // "setup", "filter", "Help"; "delete" (true) and "recover" (false) over the row selection.
+  void Setup();
+  void Filter();
+  void Help();
+  void MarkLines(bool deleted);
+  // The line form on the ids (closed first when open, under "CA0601"), then placed on the line.
+  void OpenLineForm(const std::string& ids);
+  void PlaceLineForm(long id, int listRow);
+  // The writer's work inside its transaction; true when the ledger's window is to show the rows.
+  bool WriteByLine(bool merge, const std::string& rest, const std::string& voucherType);
   bool RunStep(const std::function<void()>& step);
   handle& PrepareTaskLock(const std::string& id);
   void FreeDeletedLine(long id);
@@ -153,7 +188,9 @@ class frmvocre : public ui::Form {
   bool m_FormLocked = false;
   std::unique_ptr<handle> m_TaskLock;
   bool m_MarkingAll = false;
-  bool rowChanged_ = false;  // the current click moved to another row
+  bool rowChanged_ = false;
+  bool m_OpeningGroup = false;
+  int32_t m_RowCount = 0;  // numbers the line-by-line writer's rows (inid)  // a double click is being handled: a second one is ignored  // the current click moved to another row
   std::string m_LineIdList;
   std::string m_WorkTable;
   DbErrorHandler m_DbErrors;
