@@ -13,7 +13,7 @@
 namespace vouchers_test {
 namespace {
 
-class ByLine : public Generation {
+class ByLine : public VocreForm {
  public:
   // Complete lines of period 3 changed by `sets` (one per line); their ids in order.
   std::vector<long> Lines(const std::vector<std::string>& sets) {

@@ -18,7 +18,7 @@
 namespace vouchers_test {
 namespace {
 
-class Commands : public Generation {
+class Commands : public VocreForm {
  public:
   // A line lock of kind "sheet" held by another user on another computer.
   void LockedByOther(long id, const std::string& user) {

@@ -18,6 +18,7 @@
 #include "platform/db/suite.h"
 #include "platform/ui/render.h"
 #include "vouchers/common/voucherprint.h"
+#include "vocre_fixture.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace vouchers_test {
@@ -26,14 +27,10 @@ namespace {
 using ca::frmvocre;
 namespace col = ca::vocre;
 
-class Generation : public Started {
+class Generation : public VocreForm {
  public:
   void SetUp() override {
-    Started::SetUp();
-    Exec("delete from pl_CO_CA_SPDf");
-    Exec("delete from CA_control");
-    Exec("delete from GL_accvouch where coutsysname = 'CA'");
-    userId_ = ca::G().gLogin->UserId();
+    VocreForm::SetUp();
     userName_ = ca::G().gLogin->UserName();
   }
 
@@ -46,24 +43,12 @@ class Generation : public Started {
     return id;
   }
 
-  std::shared_ptr<frmvocre> Open(const std::string& where = "") {
-    auto form = std::make_shared<frmvocre>();
-    form->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.5; }});
-    form->SqlWhere = where;
-    form->Load();
-    if (form->gOpen) form->Show();
-    return form;
-  }
   std::vector<std::string> LockRows() { return Rows("select csource, isnull(cID, '') from CA_control order by 1, 2"); }
-  // The grid row of a line id; -1 when not listed.
-  static int RowOf(frmvocre& f, long id) {
-    for (int r = 1; r < f.SGD1.Rows(); ++r)
-      if (f.SGD1.TextMatrix(r, col::kId) == std::to_string(id)) return r;
-    return -1;
-  }
   std::string Title() { return ca::GetText("Norv.ca.tekvar.frmvocre.04509"); }
+  // Boxes with their flags.
+  std::vector<std::string> Boxes() { return Started::Boxes(); }
 
-  std::string userId_, userName_;
+  std::string userName_;
 };
 
 // ---- opening -------------------------------------------------------------------------------------

@@ -20,10 +20,10 @@ namespace {
 
 constexpr int kF8 = 119;
 
-class OpenGroup : public Generation {
+class OpenGroup : public VocreForm {
  public:
   void SetUp() override {
-    Generation::SetUp();
+    VocreForm::SetUp();
     costObject_ = Scalar("select min(iRealCOID) from Caq_COReal where cDepName = N'机加工车间'");
     ASSERT_FALSE(costObject_.empty());
   }

@@ -30,7 +30,7 @@ using ca::frmvocre;
 using ca::VocreProbe;
 namespace col = ca::vocre;
 
-class Run : public Generation {};
+class Run : public VocreForm {};
 
 // ---- marks and groups --------------------------------------------------------------------------
 

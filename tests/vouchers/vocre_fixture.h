@@ -34,10 +34,11 @@ using ca::frmvocre;
 using ca::VocreProbe;
 namespace col = ca::vocre;
 
-class Generation : public Started {
+class VocreForm : public Started {
  public:
   void SetUp() override {
     Started::SetUp();
+    // No pending line, no lock, no voucher of the module and an empty interface table.
     Exec("delete from pl_CO_CA_SPDf");
     Exec("delete from CA_control");
     Exec("delete from GL_accvouch where coutsysname = 'CA'");
@@ -55,13 +56,15 @@ class Generation : public Started {
     if (!set.empty()) Exec("update pl_CO_CA_SPDf set " + set + " where ID = " + std::to_string(id));
     return id;
   }
-  std::shared_ptr<frmvocre> Open() {
+  std::shared_ptr<frmvocre> Open(const std::string& where = "") {
     auto form = std::make_shared<frmvocre>();
     form->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.5; }});
+    form->SqlWhere = where;
     form->Load();
     if (form->gOpen) form->Show();
     return form;
   }
+  // The grid row of a line id; -1 when not listed.
   static int RowOf(frmvocre& f, long id) {
     for (int r = 1; r < f.SGD1.Rows(); ++r)
       if (f.SGD1.TextMatrix(r, col::kId) == std::to_string(id)) return r;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -50,6 +51,7 @@ const Command kCommands[] = {
     {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
     {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false},
     {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false},
+    {"colour", 4, "colour GRID ROW COL", "prints the back colour a grid cell shows (RGB as the toolkit stores it)", false},
     {"rowsel", 3, "rowsel GRID ROW", "a shift-click on a grid row: the row selection reaches from the current row to ROW",
      false},
     {"tab", 3, "tab CONTROL N", "selects tab N", false},
@@ -352,6 +354,13 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
       grid->ClickCell(std::stoi(w[2]), std::stoi(w[3]));
     else
       grid->DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));
+  } else if (cmd == "colour") {
+    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
+    if (!grid) com::Raise(438, "", w[1]);
+    const long colour = grid->ShownBackColor(std::stoi(w[2]), std::stoi(w[3]));
+    char text[16];
+    std::snprintf(text, sizeof text, "&H%06lX", static_cast<unsigned long>(colour) & 0xFFFFFFFFUL);
+    Print(w[1] + "(" + w[2] + ", " + w[3] + ") " + text);
   } else if (cmd == "rowsel") {
     auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
     if (!grid) com::Raise(438, "", w[1]);

@@ -19,6 +19,7 @@
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
 #include "vouchers/common/reopen.h"
+#include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
 
 namespace ca {
@@ -42,7 +43,6 @@ namespace {
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
 constexpr const char* kSelectAllKey = "Norv.ca.tekvar.frmvocre.04515";
-constexpr long kMinWidth = 7632, kMinHeight = 5244, kGridMargin = 50, kTwipsPerPixel = 15;
 
 struct Button {
   const char* key;
@@ -255,7 +255,7 @@ bool frmvocre::Startup() {
         KITOToolbar1.SetDisplayStyle(2);
       }))
     return giveUp();
-  Move(0, 0, kMinWidth, kMinHeight);
+  Move(0, 0, kVoucherListMinWidth, kVoucherListMinHeight);
   if (!RunStep([&] { LayoutGrid(); })) return giveUp();
   if (!FillList()) return giveUp();
   com::Try([] { ClosePortalForm(WaitWindow(), false); });
@@ -338,32 +338,14 @@ void frmvocre::LayoutGrid() {
 
 // ---- closing, resizing, the ledger's save ----------------------------------------------------
 
-void frmvocre::ExitForm(int16_t& cancel, int16_t& unloadMode) {
-  ClosePortalForm(*this, false);
-  cancel = 0;
-  unloadMode = 0;
-}
+void frmvocre::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitVoucherWindow(*this, cancel, unloadMode); }
 
 void frmvocre::Form_Resize() {
-  com::Try([&] {
-    if (Width() < kMinWidth) return;
-    Label14.SetLeft((Width() - Label14.Width()) / 2);
-    SGD1.SetWidth(Width() - kGridMargin);
-  });
-  com::Try([&] {
-    if (Height() < kMinHeight) return;
-    const long client = ScaleHeight() / kTwipsPerPixel * kTwipsPerPixel;
-    SGD1.SetHeight(client - Picture1.Height() - Picture2.Height() - CTBCtrl1.Height());
-  });
-  com::Try([&] {
-    const bool suiteBar = G().gToolbarStyle.IsEmpty() || com::CDbl(G().gToolbarStyle) == 0;
-    const long bar = suiteBar ? CTBCtrl1.Height() : Toolbar1.Height();
-    Picture1.SetTop(bar);
-    SGD1.SetLeft(0);
-    SGD1.SetTop(Picture1.Height() + bar);
-  });
-  com::Try([&] { Picture1.SetWidth(Width()); });
-  com::Try([&] { CTBCtrl1.SetWidth(ScaleWidth()); });
+  LayoutVoucherList(*this, {Label14, SGD1, Picture1, Picture2, CTBCtrl1, [this] {
+                              // The portal's style shows the suite toolbar; the other the form's own.
+                              const bool suiteBar = G().gToolbarStyle.IsEmpty() || com::CDbl(G().gToolbarStyle) == 0;
+                              return suiteBar ? CTBCtrl1.Height() : Toolbar1.Height();
+                            }});
 }
 
 void frmvocre::Form_Unload(int&) {

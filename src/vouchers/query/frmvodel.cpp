@@ -20,6 +20,7 @@
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
 #include "vouchers/common/reopen.h"
+#include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
 #include "vouchers/query/internal.h"
 
@@ -27,7 +28,6 @@ namespace ca {
 
 namespace {
 
-constexpr long kMinWidth = 7632, kMinHeight = 5244, kGridMargin = 50, kTwipsPerPixel = 15;
 constexpr long kRed = 255;  // RGB(255, 0, 0) as a stored colour
 
 struct ButtonDef {
@@ -228,7 +228,7 @@ bool frmvodel::Startup() {
         ui::DoEvents();
       }))
     return giveUp();
-  Move(0, 0, kMinWidth, kMinHeight);
+  Move(0, 0, kVoucherListMinWidth, kVoucherListMinHeight);
   if (!RunStep([&] { gg = iface::Make(iface::Services().glVoucherService, "GlVoucherService"); }))
     return giveUp();
   gg->OnSave = [this](iface::RowCursorPtr& rst, bool& ok) { gg_Save(rst, ok); };
@@ -295,30 +295,10 @@ void frmvodel::BuildToolbar() {
       Toolbar3.Buttons(i).SetTag(CreateToolbarTag(kButtons[i - 1].action, "ICOMMON", "PortalToolbar"));
 }
 
-void frmvodel::ExitForm(int16_t& cancel, int16_t& unloadMode) {
-  ClosePortalForm(*this, false);
-  cancel = 0;
-  unloadMode = 0;
-}
+void frmvodel::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitVoucherWindow(*this, cancel, unloadMode); }
 
 void frmvodel::Form_Resize() {
-  com::Try([&] {
-    if (Width() < kMinWidth) return;
-    Label14.SetLeft((Width() - Label14.Width()) / 2);
-    SGD1.SetWidth(Width() - kGridMargin);
-  });
-  com::Try([&] {
-    if (Height() < kMinHeight) return;
-    const long client = ScaleHeight() / kTwipsPerPixel * kTwipsPerPixel;
-    SGD1.SetHeight(client - Picture1.Height() - Picture2.Height() - KITOToolbar1.Height());
-  });
-  com::Try([&] {
-    SGD1.SetLeft(0);
-    Picture1.SetTop(KITOToolbar1.Height());
-    SGD1.SetTop(Picture1.Top() + Picture1.Height());
-    Picture1.SetWidth(Width());
-    KITOToolbar1.SetWidth(ScaleWidth());
-  });
+  LayoutVoucherList(*this, {Label14, SGD1, Picture1, Picture2, KITOToolbar1, [this] { return KITOToolbar1.Height(); }});
 }
 
 void frmvodel::Form_Unload(int&) {

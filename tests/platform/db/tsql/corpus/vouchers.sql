@@ -610,3 +610,54 @@ update pl_co_ca_spdf set cZWVoucherType = N'转' where  bbuild=0 and copernum is
 # The voucher line grids' editor: a line read by its numeric id (at edit begin, at the row change,
 # for the account dialog, and inside each write's transaction before its update)
 select * from pl_CO_CA_SPDf where ID=12
+====
+# The generation mode dialog: an option read, a missing one added, one stored at a click and the
+# mode on OK
+select * from accinformation where csysid=N'ca' and cID=N'8512'
+====
+insert into accinformation(csysid,cid,cName,cCaption,cValue) values(N'ca',N'8599',N'gAKMunit',N'批科目进行合并',N'0')
+====
+update accinformation set cvalue=N'1' where csysid=N'ca' and cID=N'8513'
+====
+update accinformation set cvalue=N'0' where csysid=N'ca' and cID=N'8510'
+====
+# "setup" in several-voucher mode takes the numbers off the free unbuilt lines of the login month
+update pl_CO_CA_SPDf set copernum=null where bbuild=0 and iperiod =1 and (cuser = N''or cuser is null) and not (copernum is null) 
+====
+# "delete" and "recover" read the line they write by its id
+select * from pl_CO_CA_SPDf  where id=5
+====
+# Opening a group in the voucher line form: the clicked line, and its department by lookup A, B or C
+select * from pl_CO_CA_SPDf where id =5
+====
+select Caq_COReal.cdepname  from Caq_COReal where Caq_COReal.iRealCOID=N'1'
+====
+select department.cdepname  from department inner join Ca_predf on(department.cdepcode=ca_predf.cdeptid ) where ca_predf.cprocedureid=N'P''0601'
+====
+select cName as cDepName from CA_CostCenter  where cCode  = N'06'
+====
+select pl_CO_OMCOReal_Cur_v.cdepname  from pl_CO_OMCOReal_Cur_v where pl_CO_OMCOReal_Cur_v.iRealCOID=N'1'
+====
+# The line-by-line writer: the lines stamped with the run and read again, the interface table opened
+# to add rows, an equal side's row for the merge, the cost centre's name and the ledger's department
+update pl_CO_CA_SPDf set copernum=N'9',czwvouchertype=N'转' where iPeriod = 9 and (isnull(ccomments,'')<>N'' or isnull(cborsjtid,'')<>N'' or isnull(cledsjtid,'')<>N'')
+====
+select *  from pl_CO_CA_SPDf where iPeriod = 9
+====
+#! translate-only
+select *  from cadata_001..GL_CAInterface_WS1 where 1 = 0
+====
+#! translate-only
+select * from  cadata_001..GL_CAInterface_WS1 where coutsysname=N'CA' and cbill=N'演示' and ioutperiod = 1 and 
+coutno_id =N'9' and ccode=N'140402' and 
+isnull(cdept_id,'') =N'05' and isnull(citem_id,'')=N'' and 
+isnull(ccus_id,'') =N'' and isnull(csup_id,'')=N'' and 
+isnull(cperson_id,'') =N'' and isnull(citem_class,'')=N'' and 
+ mc=0
+====
+select cDepName from caq_costcenter where cDeptID = N'06'
+====
+#! translate-only
+select * from cadata_001..GL_CAInterface_WS1
+====
+ select cDepCode from ca_costcentermap where cCostCenterCode = N'05' 
