@@ -172,8 +172,13 @@ TEST_F(ByLine, AFailureHalfWayLeavesNoRowAndNoChangedLine) {
   db::AddFault(db::Fault("insert into.*GL_CAInterface", 2, db::kErrRecordLocked));
   Write(*f, false);
   EXPECT_EQ(Written().size(), 5u);
-  EXPECT_EQ(Line(ids[1], "copernum, cbordepart, cleddepart"), "1|B2|L2");
+  EXPECT_EQ(Line(ids[1], "copernum, cbordepart, cleddepart, convert(varchar(10), ddate, 120)"), "1|B2|L2|2026-03-15");
   EXPECT_EQ(f->RowCount(), 7);
+  // The login date on both dates, the maker, the year, the run's voucher type, the edit flags.
+  EXPECT_EQ(Rows("select distinct convert(varchar(10), doutdate, 120), convert(varchar(10), doutbilldate, 120), cbill, "
+                 "ioutyear, csign, ioutperiod, cast(bvouchedit as int), cast(bvalueedit as int), coutaccset from " +
+                 table_ + " where coutno_id = '1'"),
+            std::vector<std::string>{"2026-03-15|2026-03-15|" + ca::G().gLogin->UserName() + "|2026|转|3|1|0|001"});
 }
 
 }  // namespace

@@ -150,6 +150,25 @@ TEST_F(Commands, ShortCutsPressTheirButtonOnlyWithTheirShiftStateAndWhileEnabled
   f->Toolbar1.Buttons("delete").SetEnabled(true);
   f->PressKey(D, Ctrl);
   EXPECT_EQ(Deleted({id}), "1");
+
+  // F8 opens the line's group whatever the Shift state, while "edit" is enabled.
+  auto lineForm = [] {
+    for (ui::Form* form : ui::LoadedForms())
+      if (form->Name() == "frmvofin") return form;
+    return static_cast<ui::Form*>(nullptr);
+  };
+  constexpr int F8 = 119;
+  f->SGD1.SetCol(col::kSummary);
+  for (int shift : {0, Shift, Ctrl, Alt, Ctrl | Shift}) {
+    SCOPED_TRACE(shift);
+    f->PressKey(F8, shift);
+    ui::Form* lines = lineForm();
+    ASSERT_TRUE(lines);
+    lines->Unload();
+  }
+  f->Toolbar1.Buttons("edit").SetEnabled(false);
+  f->PressKey(F8, 0);
+  EXPECT_FALSE(lineForm());
 }
 
 // ---- delete and recover -----------------------------------------------------------------------
