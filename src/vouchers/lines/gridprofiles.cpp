@@ -26,6 +26,30 @@ GridProfile PeriodCostProfile(const char* grid) {
 
 const std::vector<GridProfile>& GridProfiles() {
   static const std::vector<GridProfile> profiles = {
+      // Product issue variances (tab 0): by order, 14 columns with the amount at cols - 6; for a
+      // cost centre that is no base department, by process, 7 columns with the amount at cols - 5
+      // (column 2), each layout counted from its own offset. The row check writes gExit; the right
+      // button selects from the credit column on, counting rows by the cell height.
+      {.grid = "SGD1",
+       .layouts = {{14, 6}, {7, 5}},
+       .totalAbove = 2,
+       .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
+       .rowCheckSetsExit = true,
+       .dragFrom = DragFrom::Credit,
+       .dragReanchors = false,
+       .dragPitch = DragPitch::CellHeight,
+       .dragStyle = DragStyle::FocusRect},
+      // Product receipt variances (tab 1): as the issue lines by order, but refused locks are shown
+      // under the form's own title and the right button selects from the debit column on.
+      {.grid = "SGD2",
+       .layouts = {{14, 6}},
+       .totalAbove = 2,
+       .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
+       .rowCheckSetsExit = true,
+       .dragFrom = DragFrom::Debit,
+       .dragReanchors = false,
+       .dragPitch = DragPitch::CellHeight,
+       .dragStyle = DragStyle::FocusRect},
       PeriodCostProfile("SGD4"),
       PeriodCostProfile("SGD5"),
       // Sales cost variances (tab 6): 13 columns, the amount at cols - 6; the right button selects
