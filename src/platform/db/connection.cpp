@@ -428,7 +428,9 @@ void Connection::OpenFile(const std::string& path, bool create) {
 
 void Connection::OpenHandle(const std::string& file, int flags) {
   sqlite3* h = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &h, flags, nullptr);
+  // A connection is used by one thread at a time (threads open their own): SQLite need not lock
+  // it around every call.
+  int rc = sqlite3_open_v2(file.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = h ? sqlite3_errmsg(h) : "out of memory";
     sqlite3_close_v2(h);
@@ -570,11 +572,12 @@ StatementResult Connection::FirstValues(const std::string& sqliteSql,
 
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                          bool keepRaw, bool intoStore) {
+                                          bool keepRaw, bool intoStore, bool withColumns) {
   QueryResult q;
   q.intoStore = intoStore;
   RunOptions options;
   options.keepRaw = keepRaw;
+  options.columns = withColumns;
   options.detail = &q;
   q.result = RunText(sqliteSql, binds, options);
   return q;
@@ -732,7 +735,7 @@ StatementResult Connection::RunOne(const std::string& sql,
   StatementResult result;
   if (ncol > 0) {
     result.hasRows = true;
-    result.rows.columns = entry->columns;
+    if (options.columns) result.rows.columns = entry->columns;
   }
   std::vector<std::vector<com::Variant>>* raw = (options.detail && options.keepRaw) ? &options.detail->raw : nullptr;
   RowStore* store = nullptr;
@@ -797,7 +800,7 @@ StatementResult Connection::RunOne(const std::string& sql,
   if (entry->klass == StatementClass::Other && session_ && ChangesSchema(sql)) session_->SchemaChanged();
   if (ncol == 0) {
     result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
-  } else {
+  } else if (options.columns) {
     // Computed columns report the type of their values.
     size_t count = store ? store->Size() : result.rows.rows.size();
     for (int i = 0; i < ncol; ++i) {

@@ -183,9 +183,10 @@ class Connection : public tsql::Executor {
     std::shared_ptr<RowStore> values;
     std::shared_ptr<RowStore> rawValues;
   };
+  // Without `withColumns`, result.rows.columns stays empty (a caller that knows them).
   QueryResult Query(const std::string& sqliteSql,
                     const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw,
-                    bool intoStore = false);
+                    bool intoStore = false, bool withColumns = true);
   // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted); the
   // compiled statement is cached for the run that follows.
   bool Compiles(const std::string& sqliteSql);
@@ -198,6 +199,7 @@ class Connection : public tsql::Executor {
     bool keepRaw = false;
     bool describeOnly = false;  // columns only, no step
     bool firstValues = false;   // one row of each column's first non-Null value (see FirstValues)
+    bool columns = true;        // the result describes its columns
     QueryResult* detail = nullptr;
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached

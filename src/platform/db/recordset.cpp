@@ -10,6 +10,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
@@ -111,6 +112,13 @@ struct Recordset::Data {
   // row-id-and-originals condition of Update and Delete.
   std::string rereadSql;
   std::string originalsWhere;
+  // The base columns (what a re-read reads back) and each column's store type (made on the first
+  // write).
+  std::vector<size_t> baseCols;
+  std::vector<std::unique_ptr<tsql::StoreType>> storeTypes;
+  // The texts of Update and AddNew by the columns they set (the WHERE of an update apart).
+  std::unordered_map<std::string, std::string> writeTexts;
+
   com::Variant Value(const Row& row, size_t col) const { return values->Get(row.slot, col + offset); }
   void SetValue(const Row& row, size_t col, const com::Variant& v) { values->Set(row.slot, col + offset, v); }
   com::Variant Raw(const Row& row, size_t col) const { return raw->Get(row.slot, col + offset); }
@@ -731,11 +739,55 @@ std::string Recordset::OriginalsClause(size_t rowIndex,
   return data_->originalsWhere;
 }
 
+const std::vector<size_t>& Recordset::BaseColumns() const {
+  if (data_->baseCols.empty()) {
+    for (size_t i = 0; i < data_->columns.size(); ++i)
+      if (data_->base[i]) data_->baseCols.push_back(i);
+  }
+  return data_->baseCols;
+}
+
+com::Variant Recordset::StoreAs(size_t col, const com::Variant& value) const {
+  auto& types = data_->storeTypes;
+  if (types.size() != data_->columns.size()) types.resize(data_->columns.size());
+  if (!types[col]) types[col] = std::make_unique<tsql::StoreType>(tsql::StoreTypeOf(data_->columns[col].declType));
+  return tsql::StoreVariant(*types[col], value);
+}
+
+const std::string& Recordset::WriteText(bool update) {
+  std::string key(1, update ? 'u' : 'i');
+  for (bool c : changed_) key += c ? '1' : '0';
+  auto known = data_->writeTexts.find(key);
+  if (known != data_->writeTexts.end()) return known->second;
+  std::string names, marks;
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    if (!changed_[i]) continue;
+    if (!names.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    names += QuoteIdentifier(data_->columns[i].originName) + (update ? " = ?" : "");
+    marks += "?";
+  }
+  std::string sql = update          ? "UPDATE " + QualifiedTable() + " SET " + names
+                    : names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
+                                    : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
+  return data_->writeTexts.emplace(std::move(key), std::move(sql)).first->second;
+}
+
+void Recordset::TakeRow(size_t rowIndex, const Connection::QueryResult& q) {
+  if (q.result.rows.rows.empty()) return;
+  Row& row = data_->rows[rowIndex];
+  const auto& cols = BaseColumns();
+  for (size_t k = 0; k < cols.size(); ++k) {
+    data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
+    data_->SetRaw(row, cols[k], q.raw[0][k]);
+  }
+}
+
 void Recordset::RereadRow(size_t rowIndex) {
   Row& row = data_->rows[rowIndex];
-  std::vector<size_t> cols;
-  for (size_t i = 0; i < data_->columns.size(); ++i)
-    if (data_->base[i]) cols.push_back(i);
+  const std::vector<size_t>& cols = BaseColumns();
   if (cols.empty()) return;
   if (data_->rereadSql.empty()) {
     std::string select = "SELECT ";
@@ -743,12 +795,7 @@ void Recordset::RereadRow(size_t rowIndex) {
       select += (k ? ", " : "") + QuoteIdentifier(data_->columns[cols[k]].originName);
     data_->rereadSql = select + " FROM " + QualifiedTable() + " WHERE _rowid_ = ?";
   }
-  auto q = connection_->Query(data_->rereadSql, {{"", com::Variant(row.rowid)}}, true);
-  if (q.result.rows.rows.empty()) return;
-  for (size_t k = 0; k < cols.size(); ++k) {
-    data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
-    data_->SetRaw(row, cols[k], q.raw[0][k]);
-  }
+  TakeRow(rowIndex, connection_->Query(data_->rereadSql, {{"", com::Variant(row.rowid)}}, true, false, false));
 }
 
 void Recordset::Update() {
@@ -757,18 +804,17 @@ void Recordset::Update() {
   std::vector<std::pair<std::string, com::Variant>> binds;
   if (editMode_ == adEditInProgress) {
     size_t index = CurrentIndex();
-    std::string set;
-    for (size_t i = 0; i < buffer_.size(); ++i) {
-      if (!changed_[i]) continue;
-      if (!set.empty()) set += ", ";
-      set += QuoteIdentifier(data_->columns[i].originName) + " = ?";
-      binds.emplace_back("", StoreAsDeclared(data_->columns[i].declType, buffer_[i]));
-    }
-    if (set.empty()) {
+    for (size_t i = 0; i < buffer_.size(); ++i)
+      if (changed_[i]) binds.emplace_back("", StoreAs(i, buffer_[i]));
+    if (binds.empty()) {
       CancelUpdate();
       return;
     }
-    std::string sql = "UPDATE " + QualifiedTable() + " SET " + set + OriginalsClause(index, &binds);
+    const std::string& set = WriteText(true);
+    std::string where = OriginalsClause(index, &binds);
+    std::string sql;
+    sql.reserve(set.size() + where.size());
+    sql.append(set).append(where);
     StatementResult r = connection_->Run(sql, binds);
     if (r.rowsAffected == 0) {
       CancelUpdate();
@@ -784,20 +830,9 @@ void Recordset::Update() {
     return;
   }
   // Adding.
-  std::string names, marks;
-  for (size_t i = 0; i < buffer_.size(); ++i) {
-    if (!changed_[i]) continue;
-    if (!names.empty()) {
-      names += ", ";
-      marks += ", ";
-    }
-    names += QuoteIdentifier(data_->columns[i].originName);
-    marks += "?";
-    binds.emplace_back("", StoreAsDeclared(data_->columns[i].declType, buffer_[i]));
-  }
-  std::string sql = names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
-                                  : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
-  connection_->Run(sql, binds);  // a duplicate key raises here and the new row stays pending
+  for (size_t i = 0; i < buffer_.size(); ++i)
+    if (changed_[i]) binds.emplace_back("", StoreAs(i, buffer_[i]));
+  connection_->Run(WriteText(false), binds);  // a duplicate key raises here and the new row stays pending
   Row row = data_->NewRow();
   row.rowid = sqlite3_last_insert_rowid(connection_->Handle());
   for (size_t i = 0; i < buffer_.size(); ++i) data_->SetValue(row, i, buffer_[i]);

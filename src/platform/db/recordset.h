@@ -182,6 +182,14 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   bool Matches(const std::string& criteria, size_t rowIndex) const;
   long FindIn(const std::string& criteria, long from, long to, long step) const;
   void RereadRow(size_t rowIndex);
+  // Writes: the base columns, a value as a column stores it, and a row read back into the row's
+  // values and originals.
+  const std::vector<size_t>& BaseColumns() const;
+  com::Variant StoreAs(size_t col, const com::Variant& value) const;
+  void TakeRow(size_t rowIndex, const Connection::QueryResult& q);
+  // "UPDATE … SET a = ?, …" (without its WHERE) or "INSERT INTO … (a, …) VALUES (?, …)" of the
+  // changed fields.
+  const std::string& WriteText(bool update);
   std::string QualifiedTable() const;
   std::string OriginalsClause(size_t rowIndex, std::vector<std::pair<std::string, com::Variant>>* binds) const;
 

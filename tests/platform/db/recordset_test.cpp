@@ -313,6 +313,38 @@ TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   EXPECT_EQ(Count(*conn_, "part", "cName = 'never'"), 0);
 }
 
+// One recordset writes rows whose edits set different fields in turn: each write sets its own
+// fields only, and each new row gets its own fields and the defaults of the rest.
+TEST_F(RecordsetTest, EachWriteSetsItsOwnFields) {
+  auto rs = OpenRs("select * from part order by cCode");
+  const struct {
+    const char* code;
+    const char* name;  // nullptr: not set
+    const char* note;
+  } edits[] = {{"A01", "n-a", nullptr}, {"A02", nullptr, "t-b"}, {"B01", "n-c", "t-c"}, {"C01", "n-d", nullptr}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.code);
+    ASSERT_TRUE(rs->FindFirst(std::string("cCode = '") + e.code + "'"));
+    if (e.name) rs->GetField("cName") = com::Variant(e.name);
+    if (e.note) rs->GetField("cNote") = com::Variant(e.note);
+    rs->Update();
+  }
+  EXPECT_EQ(conn_->Run("SELECT group_concat(cCode || ':' || ifnull(cName, '-') || ':' || ifnull(cNote, '-'), ' ') "
+                       "FROM (SELECT * FROM part ORDER BY cCode)", {}).rows.rows[0][0].ToString(),
+            "A01:n-a:n1 A02:O'Brien nut:t-b B01:n-c:t-c b02:Screw:- C01:n-d:-");
+  for (const char* code : {"E01", "E02", "E03"}) {
+    rs->AddNew();
+    rs->GetField("cCode") = com::Variant(code);
+    if (code[2] != '2') rs->GetField("iQty") = com::Variant(7);
+    if (code[2] != '1') rs->GetField("bFlag") = com::Variant(true);
+    rs->Update();
+    EXPECT_EQ(rs->Value("bFlag").ToBool(), code[2] != '1') << code;
+  }
+  EXPECT_EQ(conn_->Run("SELECT group_concat(cCode || ':' || ifnull(iQty, '-') || ':' || bFlag, ' ') "
+                       "FROM (SELECT * FROM part WHERE cCode LIKE 'E%' ORDER BY cCode)", {}).rows.rows[0][0].ToString(),
+            "E01:7:0 E02:-:1 E03:7:1");
+}
+
 // A recordset writes values as the columns' declared types store them, and a value that does not
 // fit is refused with nothing written.
 TEST_F(RecordsetTest, WritesStoreByDeclaredType) {
