@@ -33,8 +33,12 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 // --- FlexGrid -------------------------------------------------------------------------------
 
 void FlexGrid::Resize() {
+  // Every row has the same width: a grid growing by rows widens only its new rows (a load that
+  // adds its rows one by one stays linear).
+  const size_t oldRows = cells_.size(), cols = static_cast<size_t>(cols_);
+  const bool sameCols = oldRows > 0 && cells_.front().size() == cols;
   cells_.resize(static_cast<size_t>(rows_));
-  for (auto& r : cells_) r.resize(static_cast<size_t>(cols_));
+  for (size_t r = sameCols ? std::min(oldRows, cells_.size()) : 0; r < cells_.size(); ++r) cells_[r].resize(cols);
   colWidth_.resize(static_cast<size_t>(cols_), -1);
   colAlignment_.resize(static_cast<size_t>(cols_), 9);
   mergeCol_.resize(static_cast<size_t>(cols_), false);
