@@ -284,53 +284,53 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
     return;
   }
   text = Money(com::Variant(cell));
-  // What the user saw: the text at edit begin, or the stored amount once confirmed over it.
-  std::string seen = f_.m_OldText;
-  std::string stored;
-  for (;;) {
-    Saved saved = Saved::Done;
-    Step([&] {
-      saved = SaveLine(
-          p, LineId(grid, row, c),
-          [&](db::SuiteRecordset& rs) {
-            const com::Variant amount = rs("iamo");
-            if (amount.IsNull()) return false;
-            stored = Money(amount);
-            return stored != seen;
-          },
-          // The number itself, unrounded: the column keeps what its type keeps.
-          [&](db::SuiteRecordset& rs) { rs.Fields("iamo") = com::Variant(value); });
-    });
-    if (saved == Saved::Done) return;
-    if (saved == Saved::Gone) {
-      LineGone();
-      text = f_.m_OldText;
-      return;
-    }
-    if (LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", stored), vbOKCancel + vbInformation,
-                   GetText(kCheckTitleKey)) != vbOK) {
-      text = stored;
-      return;
-    }
-    seen = stored;
-  }
+  SaveConfirmed(
+      grid, p, c, row, text,
+      [&](db::SuiteRecordset& rs, std::string& now) {
+        const com::Variant amount = rs("iamo");
+        if (amount.IsNull()) return false;
+        now = Money(amount);
+        return true;
+      },
+      // The number itself, unrounded: the column keeps what its type keeps.
+      [&](db::SuiteRecordset& rs) { rs.Fields("iamo") = com::Variant(value); },
+      [&](const std::string& now) {
+        return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", now), vbOKCancel + vbInformation,
+                          GetText(kCheckTitleKey)) == vbOK;
+      });
 }
 
 void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                               int row) {
   const std::string cell = grid.TextMatrix(row, c.summary);
-  std::string seen = f_.m_OldText;
-  com::Variant stored;
+  bool wasNull = false;
+  SaveConfirmed(
+      grid, p, c, row, text,
+      [&](db::SuiteRecordset& rs, std::string& now) {
+        const com::Variant stored = rs("ccomments");
+        wasNull = stored.IsNull();
+        now = TextOrEmpty(stored);
+        return true;
+      },
+      [&](db::SuiteRecordset& rs) { rs.Fields("ccomments") = NullIfEmpty(cell); },
+      [&](const std::string& now) {
+        const std::string prompt =
+            wasNull ? GetText("Norv.ca.tekvar.frmvofin.01926") : GetText("Norv.ca.tekvar.frmvofin.01928", now);
+        return LangMsgBox(prompt, vbOKCancel + vbInformation, GetText(kCheckTitleKey)) == vbOK;
+      });
+}
+
+void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
+                               std::string& text, const StoredText& stored,
+                               const std::function<void(db::SuiteRecordset&)>& write,
+                               const std::function<bool(const std::string& now)>& confirm) {
+  // What the user saw: the text at edit begin, or what was stored once confirmed over it.
+  std::string seen = f_.m_OldText, now;
   for (;;) {
     Saved saved = Saved::Done;
     Step([&] {
       saved = SaveLine(
-          p, LineId(grid, row, c),
-          [&](db::SuiteRecordset& rs) {
-            stored = rs("ccomments");
-            return stored.IsNull() ? !seen.empty() : com::CStr(stored) != seen;
-          },
-          [&](db::SuiteRecordset& rs) { rs.Fields("ccomments") = NullIfEmpty(cell); });
+          p, LineId(grid, row, c), [&](db::SuiteRecordset& rs) { return stored(rs, now) && now != seen; }, write);
     });
     if (saved == Saved::Done) return;
     if (saved == Saved::Gone) {
@@ -338,13 +338,7 @@ void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
       text = f_.m_OldText;
       return;
     }
-    const bool wasNull = stored.IsNull();
-    const std::string now = TextOrEmpty(stored);
-    const long answer =
-        wasNull ? LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01926"), vbOKCancel + vbInformation, GetText(kCheckTitleKey))
-                : LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01928", now), vbOKCancel + vbInformation,
-                             GetText(kCheckTitleKey));
-    if (answer != vbOK) {
+    if (!confirm(now)) {
       text = now;
       return;
     }

@@ -30,6 +30,10 @@
 
 #include "platform/ui/ui.h"
 
+namespace db {
+class SuiteRecordset;
+}
+
 namespace ca {
 
 class frmvofin;
@@ -107,6 +111,14 @@ class GridEditor {
   void BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
                      int col, bool debit);
   void BrowseSummary(std::string& text);
+  // Reads what is stored of the cell into `now`; false: nothing to compare (a Null amount).
+  using StoredText = std::function<bool(db::SuiteRecordset& rs, std::string& now)>;
+  // Writes the line when what is stored is what the user saw; another user's change is put to the
+  // user first (`confirm` with what is stored now: true writes over it, false shows it). A line
+  // gone is told and the cell gets its old text back.
+  void SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, std::string& text,
+                     const StoredText& stored, const std::function<void(db::SuiteRecordset&)>& write,
+                     const std::function<bool(const std::string& now)>& confirm);
   // The total row's amount moved by the change of one line's amount cell from `before` to
   // `after` (no pass over the other lines).
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
