@@ -572,9 +572,10 @@ StatementResult Connection::FirstValues(const std::string& sqliteSql,
 
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                          bool keepRaw, bool intoStore, bool withColumns) {
+                                          bool keepRaw, bool intoStore, bool withColumns, size_t hashFrom) {
   QueryResult q;
   q.intoStore = intoStore;
+  q.hashFrom = hashFrom;
   RunOptions options;
   options.keepRaw = keepRaw;
   options.columns = withColumns;
@@ -737,26 +738,31 @@ StatementResult Connection::RunOne(const std::string& sql,
     result.hasRows = true;
     if (options.columns) result.rows.columns = entry->columns;
   }
-  std::vector<std::vector<com::Variant>>* raw = (options.detail && options.keepRaw) ? &options.detail->raw : nullptr;
+  // The columns a row's hash covers, and the hashes.
+  std::vector<int> hashed;
+  std::vector<uint64_t>* hashes = nullptr;
+  if (options.detail && options.keepRaw) {
+    hashes = &options.detail->hashes;
+    for (int i = static_cast<int>(options.detail->hashFrom); i < ncol; ++i)
+      if (!entry->columns[static_cast<size_t>(i)].table.empty()) hashed.push_back(i);
+  }
+  auto hashRow = [&] {
+    uint64_t h = kRowHashSeed;
+    for (int i : hashed) h = HashStored(h, stmt, i);
+    hashes->push_back(h & kRowHashBits);
+  };
   RowStore* store = nullptr;
-  RowStore* rawStore = nullptr;
   if (options.detail && options.detail->intoStore) {
     options.detail->values = std::make_shared<RowStore>(static_cast<size_t>(ncol));
     store = options.detail->values.get();
-    if (options.keepRaw) {
-      options.detail->rawValues = std::make_shared<RowStore>(static_cast<size_t>(ncol));
-      rawStore = options.detail->rawValues.get();
-    }
   }
   int rc;
   while (store && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     size_t row = store->AddRow();
+    // Hashed first: reading a column as its kind may convert the statement's copy of the value.
+    if (hashes) hashRow();
     for (int i = 0; i < ncol; ++i)
       store->Set(row, static_cast<size_t>(i), ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
-    if (rawStore) {
-      size_t r = rawStore->AddRow();
-      for (int i = 0; i < ncol; ++i) rawStore->Set(r, static_cast<size_t>(i), ReadRaw(stmt, i));
-    }
   }
   bool probe = options.firstValues && ncol > 0;
   if (probe) {
@@ -781,16 +787,11 @@ StatementResult Connection::RunOne(const std::string& sql,
     store = nullptr;
   }
   while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (hashes) hashRow();
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
     result.rows.rows.push_back(std::move(row));
-    if (raw) {
-      std::vector<com::Variant> r;
-      r.reserve(static_cast<size_t>(ncol));
-      for (int i = 0; i < ncol; ++i) r.push_back(ReadRaw(stmt, i));
-      raw->push_back(std::move(r));
-    }
   }
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);

@@ -173,20 +173,21 @@ class Connection : public tsql::Executor {
                                 com::Variant* returnValue);
 
   // For recordsets: runs one query and also reports, per column, the schema its base table lives
-  // in and, when `keepRaw`, every cell as stored (for the changed-row check of updates).
-  // With `intoStore`, the rows go to `values` (and `raw`) instead of result.rows.rows.
+  // in and, when `keepRaw`, each row's hash of its stored values (HashStored) over the columns
+  // from `hashFrom` on that come from a table (for the changed-row check of updates).
+  // With `intoStore`, the rows go to `values` instead of result.rows.rows.
   struct QueryResult {
     StatementResult result;
     std::vector<std::string> schemas;
-    std::vector<std::vector<com::Variant>> raw;
+    std::vector<uint64_t> hashes;
+    size_t hashFrom = 0;
     bool intoStore = false;
     std::shared_ptr<RowStore> values;
-    std::shared_ptr<RowStore> rawValues;
   };
   // Without `withColumns`, result.rows.columns stays empty (a caller that knows them).
   QueryResult Query(const std::string& sqliteSql,
                     const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw,
-                    bool intoStore = false, bool withColumns = true);
+                    bool intoStore = false, bool withColumns = true, size_t hashFrom = 0);
   // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted); the
   // compiled statement is cached for the run that follows.
   bool Compiles(const std::string& sqliteSql);

@@ -101,7 +101,8 @@ struct Recordset::Data {
   std::vector<bool> base;  // column of the updatable base table
   std::vector<Row> rows;
   std::shared_ptr<RowStore> values;
-  std::shared_ptr<RowStore> raw;
+  // Updatable: each row's hash of its stored base values as read or last written (by slot).
+  std::vector<uint64_t> hashes;
   size_t offset = 0;  // store columns before the fields (the row id)
   bool updatable = false;
   std::string table;
@@ -121,13 +122,11 @@ struct Recordset::Data {
 
   com::Variant Value(const Row& row, size_t col) const { return values->Get(row.slot, col + offset); }
   void SetValue(const Row& row, size_t col, const com::Variant& v) { values->Set(row.slot, col + offset, v); }
-  com::Variant Raw(const Row& row, size_t col) const { return raw->Get(row.slot, col + offset); }
-  void SetRaw(const Row& row, size_t col, const com::Variant& v) { raw->Set(row.slot, col + offset, v); }
   // Room for one more row (AddNew), Null throughout.
   Row NewRow() {
     Row row;
     row.slot = values->AddRow();
-    if (raw) raw->AddRow();
+    if (updatable) hashes.resize(row.slot + 1, 0);
     return row;
   }
   void TakeRows(std::vector<std::vector<com::Variant>>& source) {
@@ -234,7 +233,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         if (!connection->Compiles(withRowid)) withRowid.clear();
       }
       if (!withRowid.empty()) {
-        detail = connection->Query(withRowid, {}, true, true);
+        detail = connection->Query(withRowid, {}, true, true, true, 1);
         haveDetail = true;
       } else {
         detail = connection->Query(sql, {}, false, true);
@@ -271,7 +270,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
     }
     data->offset = 1;
     data->values = detail.values ? detail.values : std::make_shared<RowStore>(cols.size());
-    data->raw = detail.rawValues ? detail.rawValues : std::make_shared<RowStore>(cols.size());
+    if (data->updatable) data->hashes = std::move(detail.hashes);
     data->rows.resize(data->values->Size());
     for (size_t r = 0; r < data->rows.size(); ++r) {
       Row& row = data->rows[r];
@@ -728,14 +727,15 @@ std::string Recordset::QualifiedTable() const {
 std::string Recordset::OriginalsClause(size_t rowIndex,
                                        std::vector<std::pair<std::string, com::Variant>>* binds) const {
   const Row& row = data_->rows[rowIndex];
-  bool make = data_->originalsWhere.empty();
-  if (make) data_->originalsWhere = " WHERE _rowid_ = ?";
-  binds->emplace_back("", com::Variant(row.rowid));
-  for (size_t i = 0; i < data_->columns.size(); ++i) {
-    if (!data_->base[i]) continue;
-    if (make) data_->originalsWhere += " AND " + QuoteIdentifier(data_->columns[i].originName) + " IS ?";
-    binds->emplace_back("", data_->Raw(row, i));
+  if (data_->originalsWhere.empty()) {
+    data_->originalsWhere = " WHERE _rowid_ = ?";
+    std::string names;
+    for (size_t i : BaseColumns()) names += (names.empty() ? "" : ", ") + QuoteIdentifier(data_->columns[i].originName);
+    if (!names.empty()) data_->originalsWhere += std::string(" AND ") + kRowHashFunction + "(" + names + ") = ?";
   }
+  binds->emplace_back("", com::Variant(row.rowid));
+  if (!BaseColumns().empty())
+    binds->emplace_back("", com::Variant(static_cast<long long>(data_->hashes[row.slot])));
   return data_->originalsWhere;
 }
 
@@ -779,10 +779,8 @@ void Recordset::TakeRow(size_t rowIndex, const Connection::QueryResult& q) {
   if (q.result.rows.rows.empty()) return;
   Row& row = data_->rows[rowIndex];
   const auto& cols = BaseColumns();
-  for (size_t k = 0; k < cols.size(); ++k) {
-    data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
-    data_->SetRaw(row, cols[k], q.raw[0][k]);
-  }
+  for (size_t k = 0; k < cols.size(); ++k) data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
+  if (!q.hashes.empty()) data_->hashes[row.slot] = q.hashes[0];
 }
 
 void Recordset::RereadRow(size_t rowIndex) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/com/error.h"
@@ -99,6 +100,70 @@ com::Variant ReadRaw(sqlite3_stmt* stmt, int i) {
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+  }
+}
+
+namespace {
+
+uint64_t Mix(uint64_t hash, uint64_t v) {
+  hash ^= v + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  hash *= 0xff51afd7ed558ccdULL;
+  return hash ^ (hash >> 33);
+}
+
+uint64_t MixBytes(uint64_t hash, const void* data, size_t n) {
+  uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a over the bytes, then mixed in with the length
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 0x100000001b3ULL;
+  return Mix(Mix(hash, h), n);
+}
+
+// One stored value: its storage class, then its content.
+uint64_t MixStored(uint64_t hash, int type, long long integer, double real, const void* bytes, size_t n) {
+  hash = Mix(hash, static_cast<uint64_t>(type));
+  switch (type) {
+    case SQLITE_INTEGER: return Mix(hash, static_cast<uint64_t>(integer));
+    case SQLITE_FLOAT: {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &real, sizeof bits);
+      return Mix(hash, bits);
+    }
+    case SQLITE_NULL: return hash;
+    default: return MixBytes(hash, bytes, n);
+  }
+}
+
+}  // namespace
+
+uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i) {
+  switch (int type = sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return MixStored(hash, type, sqlite3_column_int64(stmt, i), 0, nullptr, 0);
+    case SQLITE_FLOAT: return MixStored(hash, type, 0, sqlite3_column_double(stmt, i), nullptr, 0);
+    case SQLITE_NULL: return MixStored(hash, type, 0, 0, nullptr, 0);
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(stmt, i);
+      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+    default: {
+      const void* p = sqlite3_column_text(stmt, i);
+      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    }
+  }
+}
+
+uint64_t HashStored(uint64_t hash, sqlite3_value* v) {
+  switch (int type = sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return MixStored(hash, type, sqlite3_value_int64(v), 0, nullptr, 0);
+    case SQLITE_FLOAT: return MixStored(hash, type, 0, sqlite3_value_double(v), nullptr, 0);
+    case SQLITE_NULL: return MixStored(hash, type, 0, 0, nullptr, 0);
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_value_blob(v);
+      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+    }
+    default: {
+      const void* p = sqlite3_value_text(v);
+      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_value_bytes(v)));
     }
   }
 }

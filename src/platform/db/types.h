@@ -2,12 +2,14 @@
 // and how Variants are written: the one place where values cross between SQLite and the module.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/com/variant.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace db {
 
@@ -52,9 +54,18 @@ int AdoTypeOfValue(const com::Variant& v);
 // Reads column `i` of the current row as `kind` says. Dates stored as text become Date Variants;
 // Null stays Null.
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind);
-// Reads column `i` by its storage class only (integer, real, text, Null): the value as stored,
-// used to recognise a row unchanged since it was read.
+// Reads column `i` by its storage class only (integer, real, text, Null): the value as stored.
 com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
+
+// A row's values as stored (storage class and content), hashed one after the other from
+// kRowHashSeed: an update or delete finds by it that the row is still as it was read. The SQL
+// function kRowHashFunction (every connection has it) hashes its arguments the same way.
+// The finished hash keeps kRowHashBits: a bound number travels as a double and stays exact.
+inline constexpr uint64_t kRowHashSeed = 0x6d6f7276616e6531ULL;
+inline constexpr uint64_t kRowHashBits = (uint64_t{1} << 53) - 1;
+inline constexpr const char* kRowHashFunction = "morvane_rowhash";
+uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i);
+uint64_t HashStored(uint64_t hash, sqlite3_value* value);
 
 // Binds a Variant: Empty/Null as NULL, Boolean as 1/0, numbers as numbers, Date as its canonical
 // text. Objects and arrays raise error 13.

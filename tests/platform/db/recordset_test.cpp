@@ -410,6 +410,52 @@ TEST_F(RecordsetTest, ChangedRecordConflictKeepsTheOtherWriter) {
   EXPECT_EQ(Count(*conn_, "part", "cCode = 'A02'"), 0);
 }
 
+// A row counts as changed by another session when any stored value of its fields differs from
+// what was read, down to its storage class or a text's case; rewritten with the same values, it is
+// not. My own writes keep the row current for my next write, a new row's too.
+TEST_F(RecordsetTest, AnyStoredChangeByAnotherSessionIsAConflict) {
+  auto other = Open();
+  const struct {
+    const char* name;
+    const char* change;  // by the other session on A01, "" none
+    bool conflict;
+  } cases[] = {
+      {"nothing", "", false},
+      {"same values again", "cName = 'Bolt', iQty = 5, fPrice = 1.5", false},
+      {"a number", "iQty = 6", true},
+      {"a text's case only", "cName = 'BOLT'", true},
+      {"a text's trailing blank", "cName = 'Bolt '", true},
+      {"a float", "fPrice = 1.5000001", true},
+      {"a date", "dDate = '2026-01-06'", true},
+      {"Null to a value", "cMemo = 'x'", false},  // cMemo is not among the fields read
+      {"a value to Null", "cNote = NULL", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn_->Execute("update part set cName = 'Bolt', iQty = 5, fPrice = 1.5, dDate = '2026-01-05', cNote = 'n1', "
+                   "cMemo = NULL where cCode = 'A01'");
+    auto mine = OpenRs("select cCode, cName, cNote, iQty, fPrice, dDate from part where cCode = 'A01'");
+    if (*c.change) other->Run(std::string("UPDATE part SET ") + c.change + " WHERE cCode = 'A01'", {});
+    mine->GetField("cNote") = com::Variant("mine");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), c.conflict ? kErrRecordChanged : 0);
+    EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and cNote = 'mine'"), c.conflict ? 0 : 1);
+    if (c.conflict) continue;
+    mine->GetField("iQty") = com::Variant(8);  // my own write left the row current
+    mine->Update();
+    EXPECT_EQ(Count(*conn_, "part", "cCode = 'A01' and iQty = 8 and cNote = 'mine'"), 1);
+  }
+  auto mine = OpenRs("select * from part where 1 = 0");
+  mine->AddNew();
+  mine->GetField("cCode") = com::Variant("N01");
+  mine->Update();
+  mine->GetField("cName") = com::Variant("new");
+  mine->Update();
+  other->Run("UPDATE part SET iQty = 1 WHERE cCode = 'N01'", {});
+  mine->GetField("cName") = com::Variant("newer");
+  EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'N01' and cName = 'new' and iQty = 1"), 1);
+}
+
 TEST_F(RecordsetTest, DuplicateKeyKeepsTheNewRowPending) {
   auto rs = OpenRs("part");
   rs->AddNew();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/db/collation.h"
+#include "platform/db/types.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
@@ -1051,6 +1052,13 @@ void FnObjectProperty(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_null(ctx);
 }
 
+// The hash of a row's stored values an update or delete compares with the one read (types.h).
+void FnRowHash(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  uint64_t hash = db::kRowHashSeed;
+  for (int i = 0; i < argc; ++i) hash = db::HashStored(hash, argv[i]);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(hash & db::kRowHashBits));
+}
+
 }  // namespace
 
 void RegisterRuntime(sqlite3* db) {
@@ -1094,6 +1102,8 @@ void RegisterRuntime(sqlite3* db) {
     int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr);
   }
+  sqlite3_create_function(db, db::kRowHashFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnRowHash, nullptr,
+                          nullptr);
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
 }
