@@ -239,4 +239,24 @@ std::string RunStatements(sqlite3* db, const std::vector<std::string>& statement
   return "";
 }
 
+bool ReplayInTransaction(benchmark::State& state, const std::vector<std::string>& statements,
+                         const std::function<std::filesystem::path()>& prepare) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = OpenAccount(prepare());
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const std::string failed = RunStatements(db, statements);
+    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace bench

@@ -11,6 +11,9 @@
 #include <vector>
 
 struct sqlite3;
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -75,5 +78,10 @@ std::vector<std::string> TraceStatements(const std::function<void()>& run, bool 
 sqlite3* OpenAccount(const std::filesystem::path& folder);
 // Runs each text (a text of several statements whole), reading every row; "" or the first failure.
 std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements);
+// The benchmark's loop over the statements in one transaction on the account database of the
+// folder `prepare` readies (untimed) before each iteration; false, with the state's error, when
+// a statement failed.
+bool ReplayInTransaction(benchmark::State& state, const std::vector<std::string>& statements,
+                         const std::function<std::filesystem::path()>& prepare);
 
 }  // namespace bench

@@ -141,22 +141,11 @@ std::vector<std::string> Statements() {
 void BM_SameSqlSqliteApi(benchmark::State& state) {
   auto& bom = Generated();
   const std::vector<std::string> statements = Statements();
-  for (auto _ : state) {
-    state.PauseTiming();
-    bom.Fresh();
-    sqlite3* db = bench::OpenAccount(bom.Work());
-    state.ResumeTiming();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    const std::string failed = bench::RunStatements(db, statements);
-    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
-    if (!failed.empty()) {
-      state.SkipWithError(failed.c_str());
-      return;
-    }
-  }
+  if (!bench::ReplayInTransaction(state, statements, [&] {
+        bom.Fresh();
+        return bom.Work();
+      }))
+    return;
   state.counters["statements"] = static_cast<double>(statements.size());
   const std::string fault = CheckRule(bom.Work());
   if (!fault.empty()) state.SkipWithError(fault.c_str());

@@ -3,7 +3,6 @@
 // module (claims, numbers, the ledger's interface rows, the lines' vouchers, the balance check),
 // against the statements of a traced run replayed through the SQLite C API in one transaction.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -115,22 +114,11 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   const std::string drop = "DROP TABLE ";
   for (auto& sql : statements)
     if (sql.rfind(drop, 0) == 0) sql.insert(drop.size(), "IF EXISTS ");
-  for (auto _ : state) {
-    state.PauseTiming();
-    c.Empty();
-    sqlite3* db = bench::OpenAccount(c.demo.Folder());
-    state.ResumeTiming();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    const std::string failed = bench::RunStatements(db, statements);
-    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
-    if (!failed.empty()) {
-      state.SkipWithError(failed.c_str());
-      return;
-    }
-  }
+  if (!bench::ReplayInTransaction(state, statements, [&] {
+        c.Empty();
+        return c.demo.Folder();
+      }))
+    return;
   state.counters["statements"] = static_cast<double>(statements.size());
   const std::string fault = c.Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
