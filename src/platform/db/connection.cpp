@@ -447,16 +447,11 @@ void Connection::OpenHandle(const std::string& file, int flags) {
     RegisterCollation(db_);
     tsql::RegisterRuntime(db_);
     SyncFunctions();
-    Control("PRAGMA journal_mode=WAL");
-    Control("PRAGMA synchronous=NORMAL");
-    Control("PRAGMA foreign_keys=ON");
     session_ = std::make_unique<tsql::Session>(*this);
-    // The system database and tempdb are reached from every account database; attaching them
-    // now keeps their first use inside a transaction possible (SQLite attaches only outside one).
-    std::string system = "kitosystem";
-    std::error_code ec;
-    if (!byFile_ && com::AsciiLower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
-    if (!byFile_ && com::AsciiLower(catalog_) != "tempdb" && com::AsciiLower(catalog_) != system) Attach("tempdb");
+    // Reads the file's header only: a file that is no database fails here, at the open, while
+    // SQLite's reading of the whole schema waits for the first statement (see Ready).
+    Control("PRAGMA schema_version");
+    setupPending_ = true;
   } catch (...) {
     Finalize();
     sqlite3_close_v2(db_);
@@ -464,6 +459,45 @@ void Connection::OpenHandle(const std::string& file, int flags) {
     session_.reset();
     throw;
   }
+}
+
+// SQLite reads and parses a database's whole schema on a connection's first statement that needs
+// it (these pragmas and the attaches all do), once per connection. Start-up opens several
+// connections to the account database and uses some of them only later or never, so this waits
+// until the connection runs its first statement.
+void Connection::Ready() {
+  if (!setupPending_) return;
+  setupPending_ = false;
+  // The setup is the layer's own, not part of the module's text that came first: traces, errors
+  // and the fault plan see it as they saw it at the open.
+  OriginalScope scope(original_, "");
+  struct Pending {
+    bool& flag;
+    bool saved;
+    ~Pending() { flag = saved; }
+  } pending{originalPending_, originalPending_};
+  originalPending_ = false;
+  try {
+    Control("PRAGMA journal_mode=WAL");
+    Control("PRAGMA synchronous=NORMAL");
+    Control("PRAGMA foreign_keys=ON");
+    // The system database and tempdb are reached from every account database; attaching them
+    // before the first statement keeps their first use inside a transaction possible (SQLite
+    // attaches only outside one).
+    std::string system = "kitosystem";
+    std::error_code ec;
+    if (!byFile_ && com::AsciiLower(catalog_) != system && fs::exists(DatabaseFile(folder_, system), ec)) Attach(system);
+    if (!byFile_ && com::AsciiLower(catalog_) != "tempdb" && com::AsciiLower(catalog_) != system) Attach("tempdb");
+  } catch (...) {
+    // Every step may run again: the pragmas set what they set, an attached database is not again.
+    setupPending_ = true;
+    throw;
+  }
+}
+
+sqlite3* Connection::Handle() {
+  if (db_) Ready();
+  return db_;
 }
 
 void Connection::Close() {
@@ -475,6 +509,7 @@ void Connection::Close() {
   sqlite3_close_v2(db_);
   db_ = nullptr;
   attached_.clear();
+  setupPending_ = false;
   functionGeneration_ = 0;
   functionData_.clear();
 }
@@ -586,6 +621,7 @@ Connection::QueryResult Connection::Query(const std::string& sqliteSql,
 
 bool Connection::Compiles(const std::string& sqliteSql) {
   if (!db_) return false;
+  Ready();
   if (cache_.count(sqliteSql)) return true;
   SyncFunctions();
   auto fresh = std::make_unique<CachedStatement>();
@@ -604,6 +640,7 @@ StatementResult Connection::RunText(const std::string& sql,
                                     const std::vector<std::pair<std::string, com::Variant>>& binds,
                                     const RunOptions& options) {
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  Ready();
   SyncFunctions();
   auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
@@ -952,6 +989,7 @@ void Connection::RollbackTrans() {
 
 void Connection::Attach(const std::string& database) {
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  Ready();
   std::string key = com::AsciiLower(database);
   if (key == com::AsciiLower(catalog_) || key == "main" || key == "temp") return;
   if (std::find(attached_.begin(), attached_.end(), key) != attached_.end()) return;

@@ -149,7 +149,8 @@ class Connection : public tsql::Executor {
   const std::string& Folder() const { return folder_; }
   const std::string& Catalog() const { return catalog_; }
   const ErrorDetail& LastError() const { return lastError_; }
-  sqlite3* Handle() const { return db_; }
+  // The SQLite connection, ready for statements (its schemas read, its databases attached).
+  sqlite3* Handle();
   tsql::Session& Session();
 
   // tsql::Executor. Run executes one SQLite statement (a text holding several runs each and returns
@@ -226,6 +227,7 @@ class Connection : public tsql::Executor {
                          bool isRead);
   void SyncFunctions();
   void OpenHandle(const std::string& file, int flags);
+  void Ready();  // the setup that reads the schema, before the first statement
   void Finalize();
 
   sqlite3* db_ = nullptr;
@@ -237,6 +239,7 @@ class Connection : public tsql::Executor {
   int busyTimeoutMs_ = 5000;
   int level_ = 0;
   bool byFile_ = false;           // opened by OpenFile, outside a server folder
+  bool setupPending_ = false;     // Ready has yet to run
   bool originalPending_ = false;
   bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)

@@ -1,4 +1,8 @@
 #include <chrono>
+#include <fstream>
+#include <functional>
+
+#include <sqlite3.h>
 
 #include "db_fixture.h"
 #include "platform/com/ascii.h"
@@ -97,6 +101,61 @@ TEST_F(ConnectionTest, OtherDatabaseIsAttachedUnderItsName) {
   auto fresh = Open();  // attaches "other" on its first use in a text
   EXPECT_EQ(fresh->Execute("select count(*) as n from other..t")->Value("n").ToLong(), 0);
   EXPECT_EQ(ErrorOf([&] { c->Attach("nowhere"); }), kErrProvider);
+}
+
+// The open reads the file's header only; the schema is read, and the system database and tempdb
+// attached, before whatever the connection does first, so even a transaction begun first reaches
+// them.
+TEST_F(ConnectionTest, SchemaIsReadBeforeTheFirstStatement) {
+  CreateDatabase(folder_, "kitosystem");
+  Ddl(*Open("kitosystem"), "CREATE TABLE ua_period (iYear int, iId int)");
+  Ddl(*Open("tempdb"), "CREATE TABLE shared_t (a int)");
+  struct Case {
+    const char* name;
+    std::function<void(Connection&)> first;
+  } cases[] = {
+      {"transaction", [](Connection& c) { c.BeginTrans(); }},
+      {"attach tempdb", [](Connection& c) { c.Attach("tempdb"); }},
+      {"attach the system database", [](Connection& c) { c.Attach("KITOSYSTEM"); }},
+      {"raw handle",
+       [](Connection& c) {
+         sqlite3_stmt* st = nullptr;
+         EXPECT_EQ(sqlite3_prepare_v2(c.Handle(), "SELECT a FROM tempdb.shared_t", -1, &st, nullptr), SQLITE_OK);
+         sqlite3_finalize(st);
+       }},
+      {"check of a text", [](Connection& c) { EXPECT_TRUE(c.Compiles("SELECT iId FROM kitosystem.ua_period")); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto c = Open();
+    k.first(*c);
+    if (c->TransactionLevel() == 0) c->BeginTrans();
+    c->Run("INSERT INTO tempdb.shared_t VALUES (1)", {});
+    c->Run("INSERT INTO kitosystem.ua_period VALUES (2026, 1)", {});
+    EXPECT_EQ(Count(*c, "item"), 1);
+    c->RollbackTrans();
+    EXPECT_EQ(c->Run("PRAGMA journal_mode", {}).rows.rows[0][0].ToString(), "wal");
+  }
+  // A database whose header reads but whose schema does not opens; its first statement fails and
+  // the next one tries again.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder_ + "/spoilt.db").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    sqlite3_exec(raw, "CREATE TABLE t (a int); PRAGMA writable_schema=ON; "
+                      "UPDATE sqlite_master SET sql = 'CREATE TABLE t (a int' WHERE name = 't'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  auto spoilt = Open("spoilt");
+  EXPECT_EQ(spoilt->State(), adStateOpen);
+  EXPECT_EQ(ErrorOf([&] { spoilt->Run("SELECT 1", {}); }), kErrProvider);
+  EXPECT_EQ(ErrorOf([&] { spoilt->BeginTrans(); }), kErrProvider);
+  spoilt->Close();
+  // A file that is no database is refused at the open, as before.
+  std::ofstream(folder_ + "/junk.db") << std::string(8192, 'x');
+  Connection junk;
+  EXPECT_NE(ErrorOf([&] { junk.Open(ConnStr("junk")); }), 0);
+  EXPECT_EQ(junk.State(), adStateClosed);
 }
 
 TEST_F(ConnectionTest, ExecuteReturnsLastResultAndRecordsAffected) {
