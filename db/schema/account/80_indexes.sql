@@ -4,8 +4,10 @@ CREATE INDEX bas_part_item ON bas_part (InvCode);
 CREATE INDEX bom_parent_part ON bom_parent (ParentId);
 CREATE INDEX bom_opcomponent_bom ON bom_opcomponent (BomId);
 CREATE INDEX sfc_proutingpart_part ON sfc_proutingpart (PartId);
-CREATE INDEX rdrecords_order_line ON rdrecords (cmocode, imoseq);
-CREATE INDEX rdrecords_outsourcing_line ON rdrecords (iOMoDID);
+-- An order line's receipts and issues are summed per cost object: the document and quantity ride
+-- in the index, so that the sum reads no line of the table (at a million lines, half the time).
+CREATE INDEX rdrecords_order_line ON rdrecords (cmocode, imoseq, ID, iQuantity);
+CREATE INDEX rdrecords_outsourcing_line ON rdrecords (iOMoDID, ID, iQuantity);
 CREATE INDEX rdrecords_document ON rdrecords (ID);
 CREATE INDEX pl_CO_InvStdPrice_version ON pl_CO_InvStdPrice (COVersion, cInvCode);
 CREATE INDEX pl_CO_bom_bom_version ON pl_CO_bom_bom (COVersion, bomid);
@@ -49,3 +51,7 @@ CREATE INDEX pl_CO_CoVerStDif_item ON pl_CO_CoVerStDif (cInvCode);
 -- they are typed and imported.
 CREATE INDEX ca_enmop_key ON ca_enmop (iperiod, cPPID, cBatch);
 CREATE INDEX CA_enmom_key ON CA_enmom (iperiod, cPPID, cBatch);
+
+-- The outsourced cost object of an outsourcing order line: without it the period's issues to the
+-- outsourcing orders read the month's documents once per cost object.
+CREATE INDEX pl_CO_OMCOReal_line ON pl_CO_OMCOReal (MODetailsID, iPeriod);

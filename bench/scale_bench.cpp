@@ -1,0 +1,272 @@
+// The growth of the module's typical queries over the inventory lines, on the scale fixture (see
+// scale_fill.h) at 100,000 and 1,000,000 lines: each query as the module runs it, through its data
+// layer (a read-only recordset read to the end, or a procedure through a command).
+//
+//   morvane_scale_bench [--scale_lines=100000,1000000] [--scale_cache_kb=N] [benchmark flags]
+//                       the timings; --scale_cache_kb gives the timed connection an engine page
+//                       cache of N kilobytes instead of the one the data layer leaves it
+//   morvane_scale_bench --fill FOLDER LINES    fills a server folder (kept) to LINES lines
+//   morvane_scale_bench --check LINES          runs each query once on a fill of LINES lines and
+//                                              fails when one finds no rows
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/com/vb.h"
+#include "platform/db/command.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/types.h"
+#include "platform/server/server.h"
+#include "scale_fill.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Argument {
+  std::string name;
+  int type;
+  long size;
+  com::Variant value;
+};
+
+struct Query {
+  std::string name;
+  std::string text;                 // a statement read through a recordset, or a procedure's name
+  std::vector<Argument> arguments;  // a procedure's (none for a statement)
+  bool procedure = false;
+  std::string setup;                // run before the procedure, in the transaction it runs in
+  std::string result;               // counts the rows the procedure wrote
+  bool rowsExpected = true;         // the fill gives it rows (a check finds none on sound data)
+};
+
+std::string Departments() {
+  std::string out;
+  for (int i = 1; i <= 20; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "N'C%02d'", i);
+    out += (out.empty() ? "" : ", ") + std::string(code);
+  }
+  return out;
+}
+
+Query Statement(const std::string& name, const std::string& text) {
+  Query q;
+  q.name = name;
+  q.text = text;
+  return q;
+}
+
+Query Procedure(const std::string& name, const std::string& procedure, std::vector<Argument> arguments,
+                const std::string& result, bool rowsExpected, const std::string& setup = "") {
+  Query q;
+  q.name = name;
+  q.text = procedure;
+  q.arguments = std::move(arguments);
+  q.procedure = true;
+  q.setup = setup;
+  q.result = result;
+  q.rowsExpected = rowsExpected;
+  return q;
+}
+
+// The code of a product receipt a quarter into a fill of `lines` lines.
+std::string MiddleReceipt(long lines) {
+  const std::string number = std::to_string(lines / bench::kScaleLinesPerDocument / 4 / 5 * 5);
+  return "CP" + std::string(number.size() < 7 ? 7 - number.size() : 0, '0') + number;
+}
+
+std::vector<Query> Queries(long lines) {
+  const std::string received =
+      "select sum(l.iQuantity) from rdrecords l join rdrecord h on h.ID = l.ID where h.bRdFlag = 1 and h.cBusType = "
+      "N'成品入库' and l.cmocode = b.cMOCode and l.imoseq = b.iMOSubSN and h.dDate <= '2026-01-31'";
+  const com::Variant period(int32_t{1}), version(std::string("202601001"));
+  const com::Variant first = com::DateSerial(2026, 1, 1), last = com::DateSerial(2026, 1, 31);
+  return {
+      Statement("DocumentLinesByCode",
+                "select h.cCode, h.dDate, h.cWhCode, l.AutoID, l.cInvCode, l.iQuantity, l.iPrice from rdrecord h "
+                "inner join rdrecords l on l.ID = h.ID where h.cCode = N'" + MiddleReceipt(lines) + "' order by l.AutoID"),
+      // The work in process dialog's finished and in-process quantities per cost object.
+      Statement("ReceiptsByCostObject",
+                "select b.iRealCOID, b.cbatch, b.cDeptID, b.InvCode, isnull((" + received +
+                    " and h.dDate >= '2026-01-01'), 0), isnull((select sum(d.Qty) from mom_orderdetail d join mom_order "
+                    "m on m.MoId = d.MoId where m.MoCode = b.cMOCode and d.SortSeq = b.iMOSubSN), 0) - isnull((" +
+                    received + "), 0) from ca_batchmap b where b.iPeriod = 1 and b.cDeptID in (" + Departments() +
+                    ") and exists (select 1 from CA_ManuDepts d where d.cDepCode = b.cDeptID) and not exists (select 1 "
+                    "from CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R') "
+                    "order by b.iRealCOID, b.cbatch"),
+      // The outsourced consumption's issues to the outsourcing orders of the period.
+      Statement("OutsourcingIssues",
+                "select o.iRealCOID, l.cInvCode, sum(l.iQuantity) as qty, sum(l.iPrice) as amount from rdrecord h "
+                "join rdrecords l on l.ID = h.ID join pl_CO_OMCOReal o on o.MODetailsID = l.iOMoDID and o.iPeriod = 1 "
+                "where h.bRdFlag = 0 and h.cBusType = N'委外发料' and h.dDate >= '2026-01-01' and h.dDate <= "
+                "'2026-01-31' group by o.iRealCOID, l.cInvCode"),
+      // The calculation: its cost objects with their receipts, and its checks over the documents.
+      Procedure("CalPrepare", "Sp_CO_CalPrepare",
+                {{"iPeriod", db::adInteger, 0, period},
+                 {"dMinDate", db::adDate, 0, first},
+                 {"dMaxDate", db::adDate, 0, last},
+                 {"COVersion", db::adVarChar, 20, version}},
+                "select count(*) from pl_co_temp_maincoreal", true),
+      Procedure("CheckCoRealWr", "Sp_CO_CheckCoRealWr",
+                {{"CoVersion", db::adVarChar, 20, version},
+                 {"dMinDate", db::adDate, 0, first},
+                 {"dMaxDate", db::adDate, 0, last}},
+                "select count(*) from pl_co_ErrDetails where iErrorCode in (1010, 1011)", false),
+      Procedure("GetInStockRdCode", "Sp_CO_GetInStockRdCode", {}, "select count(*) from pl_co_temp_instock_rdcode",
+                true, "insert into pl_CO_CalOption (iPeriod, sVersion, bCalOk) values (1, '202601001', NULL)"),
+      Procedure("CheckOutInQty", "Sp_CO_CheckOutInQty",
+                {{"iPeriod", db::adInteger, 0, period}, {"iQtyDigit", db::adSmallInt, 0, com::Variant(int16_t{2})}},
+                "select count(*) from pl_co_ErrDetails where iErrorCode = 1004", false),
+  };
+}
+
+// Runs the query once; the rows it read or wrote. A procedure runs in a transaction rolled back
+// after its rows are counted (so that every run starts from the fill); `beforeRollback` runs as
+// soon as the procedure is done.
+long RunOnce(const db::ConnectionPtr& conn, const Query& q, const std::function<void()>& beforeRollback = {}) {
+  if (!q.procedure) {
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open(q.text, conn, db::adOpenStatic, db::adLockReadOnly);
+    long rows = 0;
+    for (const long width = rs->FieldCount(); !rs->Eof(); rs->MoveNext(), ++rows)
+      for (long i = 0; i < width; ++i) benchmark::DoNotOptimize(rs->Fields(i).Value());
+    rs->Close();
+    return rows;
+  }
+  conn->BeginTrans();
+  if (!q.setup.empty()) conn->Execute(q.setup, nullptr, db::adExecuteNoRecords);
+  db::Command cmd;
+  cmd.ActiveConnection = conn;
+  cmd.CommandTimeout = 0;
+  cmd.CommandType = db::adCmdTypeStoredProc;
+  cmd.CommandText = q.text;
+  cmd.Prepared = true;
+  auto& params = cmd.GetParameters();
+  for (const auto& a : q.arguments) params.Append(cmd.CreateParameter(a.name, a.type, db::adParamInput, a.size));
+  for (const auto& a : q.arguments) params(a.name).Value = a.value;
+  cmd.Execute();
+  if (beforeRollback) beforeRollback();
+  long rows = 0;
+  if (!q.result.empty()) rows = conn->Execute(q.result)->Fields(0L).Value().ToLong();
+  conn->RollbackTrans();
+  return rows;
+}
+
+fs::path TempFolder(long lines) {
+  std::random_device rd;
+  return fs::temp_directory_path() / ("morvane-scale-" + std::to_string(lines) + "-" + std::to_string(rd()));
+}
+
+// The fills of the run, made on first use and removed at exit.
+class Fills {
+ public:
+  ~Fills() {
+    std::error_code ec;
+    for (const auto& [lines, folder] : folders_) fs::remove_all(folder, ec);
+  }
+  const fs::path& Of(long lines) {
+    auto it = folders_.find(lines);
+    if (it != folders_.end()) return it->second;
+    const fs::path folder = TempFolder(lines);
+    bench::FillScale(folder, MORVANE_DB_DIR, lines);
+    return folders_.emplace(lines, folder).first->second;
+  }
+
+ private:
+  std::map<long, fs::path> folders_;
+};
+
+Fills& TheFills() {
+  static Fills fills;
+  return fills;
+}
+
+// The engine's page cache of the timed connection, in kilobytes (0: as the data layer leaves it).
+long cacheKb = 0;
+
+void Time(benchmark::State& state, size_t index) {
+  const Query q = Queries(state.range(0)).at(index);
+  const fs::path& folder = TheFills().Of(state.range(0));
+  auto conn = db::OpenConnection(server::ConnectionString(folder));
+  if (cacheKb > 0)
+    sqlite3_exec(conn->Handle(), ("PRAGMA cache_size = -" + std::to_string(cacheKb)).c_str(), nullptr, nullptr, nullptr);
+  long rows = 0;
+  for (auto _ : state) {
+    if (q.procedure)
+      rows = RunOnce(conn, q, [&] { state.PauseTiming(); });
+    else
+      rows = RunOnce(conn, q);
+    if (q.procedure) state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  if (rows == 0 && q.rowsExpected) state.SkipWithError("the query found no rows");
+}
+
+int Check(long lines) {
+  const fs::path folder = TempFolder(lines);
+  bench::FillScale(folder, MORVANE_DB_DIR, lines);
+  int failures = 0;
+  {
+    auto conn = db::OpenConnection(server::ConnectionString(folder));
+    const long total = conn->Execute("select count(*) from rdrecords")->Fields(0L).Value().ToLong();
+    const long items = conn->Execute("select count(*) from inventory")->Fields(0L).Value().ToLong();
+    std::printf("%ld inventory lines, %ld items\n", total, items);
+    if (total < lines || items != 5000) ++failures;
+    for (const auto& q : Queries(lines)) {
+      const long rows = RunOnce(conn, q);
+      std::printf("%-22s %ld rows\n", q.name.c_str(), rows);
+      if (rows == 0 && q.rowsExpected) ++failures;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--fill") {
+    bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]));
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--check") return Check(std::atol(argv[2]));
+  std::vector<long> sizes{100000, 1000000};
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--scale_cache_kb=", 0) == 0) {
+      cacheKb = std::atol(a.c_str() + 17);
+    } else if (a.rfind("--scale_lines=", 0) == 0) {
+      sizes.clear();
+      std::istringstream in(a.substr(14));
+      for (std::string n; std::getline(in, n, ',');) sizes.push_back(std::atol(n.c_str()));
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  const std::vector<Query> queries = Queries(0);
+  for (size_t i = 0; i < queries.size(); ++i) {
+    auto* b = benchmark::RegisterBenchmark(("BM_" + queries[i].name).c_str(), Time, i);
+    for (long n : sizes) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
