@@ -323,6 +323,19 @@ TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
        server::FolderError::kDamaged, "tempdb.db"},
       {"system database missing", [](const fs::path& d) { fs::remove(d / "kitosystem.db"); },
        server::FolderError::kDamaged, "kitosystem.db"},
+      // A sound header over a schema that no longer parses.
+      {"account schema damaged",
+       [](const fs::path& d) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open((d / "cadata_001.db").c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db,
+                                "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = 'create table inventory(' "
+                                "WHERE name = 'inventory'",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       },
+       server::FolderError::kDamaged, "cadata_001.db"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -134,9 +134,8 @@ fs::path DatabaseFile(const fs::path& dir, const DatabaseScripts& database) {
   return dir / (std::string(database.catalog) + ".db");
 }
 
-// Every database of a company folder opens and its header reads (a file overwritten, truncated or
-// of another kind fails). Its schema is not read here: SQLite parses it once per connection, and
-// the module's connections read it soon after anyway.
+// Every database of a company folder opens and its schema reads, so that a damaged one is refused
+// by its name before the login rather than failing in the middle of start-up.
 void CheckDatabases(const fs::path& dir) {
   for (const auto& database : Databases()) {
     fs::path file = DatabaseFile(dir, database);
@@ -146,7 +145,7 @@ void CheckDatabases(const fs::path& dir) {
     std::string message;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       message = db ? sqlite3_errmsg(db) : "out of memory";
-    } else if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) !=
+    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
                SQLITE_OK) {
       message = sqlite3_errmsg(db);
     }
