@@ -24,18 +24,7 @@ StartedDemo::StartedDemo(const std::string& name, const std::function<void(db::C
     c.Open(server::ConnectionString(dir_));
     fill(c);
   }
-  suite::WiringOptions w;
-  w.folder = dir_;
-  w.userId = "demo";
-  w.date = suite::SerialFromYmd(2026, 1, 31);
-  w.resDir = MORVANE_RES_DIR;
-  w.withPortal = false;
-  w.openDatabase = [](const std::string& cs) {
-    auto d = std::make_shared<db::SuiteDatabase>();
-    d->Open(cs);
-    return d;
-  };
-  stand_ = suite::Wire(w);
+  stand_ = suite::Wire(DemoWiring(dir_, suite::SerialFromYmd(2026, 1, 31)));
   ca::InstallConfig(MORVANE_RES_DIR "/config", stand_.login->BasePath());
   auto dict = com::NewDictionary();
   dict->Add(com::Variant("login"), com::Variant(std::static_pointer_cast<com::Object>(stand_.login)));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/clsinterface.h"
+#include "demo_wiring.h"
 #include "platform/suite/suite.h"
 
 namespace db {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_wiring.h"
 #include "interfaces/services.h"
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"
@@ -66,18 +67,7 @@ struct Company {
     for (int i = 0; i < kRows; ++i)
       sheet.rows.push_back({std::to_string(kFirstId + i), Number(InProcess(i)), Number(Finished(i)), Number(Labour(i))});
     books::WriteXlsx(book.string(), {sheet});
-    suite::WiringOptions w;
-    w.folder = dir;
-    w.userId = "demo";
-    w.date = suite::SerialFromYmd(2026, 1, 20);
-    w.resDir = MORVANE_RES_DIR;
-    w.withPortal = false;
-    w.openDatabase = [](const std::string& cs) {
-      auto d = std::make_shared<db::SuiteDatabase>();
-      d->Open(cs);
-      return d;
-    };
-    stand = suite::Wire(w);
+    stand = suite::Wire(bench::DemoWiring(dir, suite::SerialFromYmd(2026, 1, 20)));
   }
   ~Company() {
     stand = {};
