@@ -126,7 +126,9 @@ namespace {
 
 
 
-const long long kEpoch = DaysFromCivil(1899, 12, 30);
+// A constant, not a computed value: dates made by other files' static initialisers (before this
+// file's own would have run) must come out right.
+constexpr long long kEpoch = -kSerialOf1970;  // 1899-12-30 in days since 1970-01-01
 
 int DaysInMonth(int y, int m) {
   static const int dim[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -287,6 +287,11 @@ TEST(Numbers, AbsIntFixSgnIIfRnd) {
   }
 }
 
+// Made while the program's statics are initialised, in whatever order the files' come.
+const Variant kMadeBeforeMain = DateSerial(2026, 1, 31);
+
+TEST(Dates, ADateMadeBeforeMainIsRight) { EXPECT_EQ(kMadeBeforeMain.ToDouble(), 46053); }
+
 TEST(Dates, PartsSerialsAndArithmetic) {
   EXPECT_EQ(DateSerial(1899, 12, 30).ToDouble(), 0);
   EXPECT_EQ(DateSerial(2024, 1, 15).ToDouble(), 45306);
