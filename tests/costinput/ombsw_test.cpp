@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/cahelper.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/frmombsw.h"
@@ -293,7 +294,8 @@ TEST_F(OmBsw, DeletingRows) {
   f->AddMaterialRow();
   f->DeleteMaterialRow();
   f->ClearPeriodData();
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{kClosed, kClosed, kClosed}));
+  const std::string closed = ca::GetText(kClosed);
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{closed, closed, closed}));
   EXPECT_EQ(f->sgdData.Rows(), 3);
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "1");
 }
