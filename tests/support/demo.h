@@ -46,16 +46,27 @@ class DemoCompany : public ::testing::Test {
  public:
   // Built once per test program; each test gets a copy.
   static const std::filesystem::path& Pristine() {
-    static const std::filesystem::path dir = [] {
-      auto d = std::filesystem::temp_directory_path() /
-               ("morvane-demo-pristine-" + std::to_string(::getpid()));
-      std::filesystem::remove_all(d);
-      server::ServerOptions o;
-      o.dbDir = MORVANE_DB_DIR;
-      server::CreateServerFolder(d, o);
-      return d;
-    }();
-    return dir;
+    // Removed when the program ends: each test runs as a program of its own, so a folder left
+    // behind per program fills the temporary disk over a CI run.
+    struct Folder {
+      std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                   ("morvane-demo-pristine-" + std::to_string(::getpid()));
+      pid_t owner = ::getpid();
+      Folder() {
+        std::filesystem::remove_all(path);
+        server::ServerOptions o;
+        o.dbDir = MORVANE_DB_DIR;
+        server::CreateServerFolder(path, o);
+      }
+      Folder(const Folder&) = delete;
+      Folder& operator=(const Folder&) = delete;
+      ~Folder() {
+        std::error_code ec;
+        if (::getpid() == owner) std::filesystem::remove_all(path, ec);
+      }
+    };
+    static const Folder dir;
+    return dir.path;
   }
 
   void SetUp() override {
