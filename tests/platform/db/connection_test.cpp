@@ -322,6 +322,42 @@ TEST_F(ConnectionTest, StorageFollowsASchemaChangedAroundTheDialect) {
             0u);
 }
 
+// An alter view that gives a view the definition it already has leaves the schema's version as it
+// is (other connections need not read the schema again); any other alter view replaces the view,
+// and one of a view that does not exist fails as before.
+TEST_F(ConnectionTest, AlterViewToItsOwnDefinitionLeavesTheSchemaAlone) {
+  auto version = [](Connection& c) { return c.Run("PRAGMA schema_version", {}).rows.rows[0][0].ToLong(); };
+  auto other = Open();
+  conn_->Execute("create view v_items as select cCode from item");
+  EXPECT_EQ(version(*other), version(*conn_));
+  struct Case {
+    const char* name;
+    std::string sql;
+    bool changes;
+  } cases[] = {
+      {"another column", "alter view v_items as select cCode, cName from item", true},
+      {"same text", "alter view v_items as select cCode, cName from item", false},
+      {"same text, twice in a batch",
+       "alter view v_items as select cCode, cName from item\nalter view v_items as select cCode, cName from item", false},
+      {"back again", "alter view v_items as select cCode from item", true},
+      {"name in other case", "alter view V_ITEMS as select cCode from item", true},
+  };
+  size_t resultsOfOne = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const long before = version(*conn_);
+    std::vector<StatementResult> results = conn_->ExecuteBatch(k.sql);
+    if (resultsOfOne == 0) resultsOfOne = results.size();
+    EXPECT_EQ(results.size(), resultsOfOne * (k.sql.find('\n') == std::string::npos ? 1 : 2));
+    for (const auto& r : results) EXPECT_FALSE(r.hasRows);
+    EXPECT_EQ(version(*conn_) != before, k.changes);
+    EXPECT_EQ(version(*other), version(*conn_));
+    EXPECT_EQ(other->Execute("select count(*) as n from v_items")->Value("n").ToLong(), Count(*conn_, "item"));
+  }
+  EXPECT_NE(ErrorText([&] { conn_->Execute("alter view v_none as select cCode from item"); }).find("Invalid object name 'v_none'"),
+            std::string::npos);
+}
+
 // "select … into" fills its table inside the engine: no statement hands more than one row to the
 // layer, whether the columns are typed by the base table, by the text or by their values.
 TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {

@@ -292,7 +292,44 @@ struct Session::State {
   }
 
   void Run(const Program& program, std::vector<StatementResult>& results) {
-    for (const Step& step : program) RunOne(step, results);
+    for (size_t i = 0; i < program.size(); ++i) {
+      if (i + 1 < program.size() && ViewUnchanged(program[i], program[i + 1])) {
+        // What the drop and the create would have left.
+        results.emplace_back();
+        results.emplace_back();
+        rowcount = 0;
+        ++i;
+        continue;
+      }
+      RunOne(program[i], results);
+    }
+  }
+
+  // True when `drop` and `create` are an alter view that gives the view the very definition it
+  // has. Run, they would change nothing but the schema's version, and every other connection to the
+  // database (this process's and other processes') would then read and parse the whole schema
+  // again; start-up alters the module's query views every time.
+  bool ViewUnchanged(const Step& drop, const Step& create) {
+    if (drop.kind != Step::Kind::Sql || drop.name != "alter view" || create.kind != Step::Kind::Sql ||
+        create.name != "create view" || !drop.params.empty() || !create.params.empty())
+      return false;
+    const std::string dropSql = Localize(Resolve(drop, drop.sql));
+    const std::string dropPrefix = "DROP VIEW ";
+    if (dropSql.rfind(dropPrefix, 0) != 0) return false;
+    const std::string view = dropSql.substr(dropPrefix.size());
+    // A view of the main database, named without a schema, that no temporary object hides.
+    if (view.size() < 2 || view.front() != '"' || view.back() != '"' ||
+        view.find('"', 1) != view.size() - 1)
+      return false;
+    const std::string createSql = Localize(Resolve(create, create.sql));
+    if (createSql.rfind("CREATE VIEW " + view + " AS ", 0) != 0) return false;
+    const Binds name{{":n", com::Variant(view.substr(1, view.size() - 2))}};
+    if (!RunRaw("SELECT 1 FROM temp.sqlite_master WHERE name = :n COLLATE NOCASE", name).rows.rows.empty())
+      return false;
+    StatementResult stored =
+        RunRaw("SELECT sql FROM main.sqlite_master WHERE type = 'view' AND name = :n COLLATE NOCASE", name);
+    return stored.rows.rows.size() == 1 && stored.rows.rows[0][0].IsString() &&
+           stored.rows.rows[0][0].StrRef() == createSql;
   }
 
   void RunOne(const Step& step, std::vector<StatementResult>& results) {
