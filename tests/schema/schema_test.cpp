@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/collation.h"
+#include "platform/db/handoff.h"
 #include "platform/server/server.h"
 
 namespace fs = std::filesystem;
@@ -349,8 +350,36 @@ TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
       EXPECT_EQ(e.reason(), c.reason) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
+    // A refused folder keeps no connection of its check open.
+    for (const auto& database : server::Databases())
+      EXPECT_EQ(db::TakeHandle((dir / (std::string(database.catalog) + ".db")).string()), nullptr);
     fs::remove_all(dir);
   }
+}
+
+// The check's connection to each database, its schema read, waits for the first store of that file
+// (by any spelling of its path) and is taken once; those nobody took close with the use.
+TEST(ServerFolder, OpeningKeepsEachCheckedConnectionForItsStore) {
+  fs::path dir = FreshDir("handoff");
+  server::CreateServerFolder(dir, DemoOptions());
+  auto file = [&](const char* catalog) { return (dir / (std::string(catalog) + ".db")).string(); };
+  {
+    server::FolderUse use(dir);
+    sqlite3* account = db::TakeHandle((dir / "." / "cadata_001.db").string());
+    ASSERT_NE(account, nullptr);
+    int schemaBytes = 0, highwater = 0;
+    ASSERT_EQ(sqlite3_db_status(account, SQLITE_DBSTATUS_SCHEMA_USED, &schemaBytes, &highwater, 0), SQLITE_OK);
+    EXPECT_GT(schemaBytes, 100000);  // the account schema is parsed already
+    db::RegisterCollation(account);  // as a store does
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(account, "SELECT count(*) FROM inventory", -1, &st, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    sqlite3_finalize(st);
+    sqlite3_close(account);
+    EXPECT_EQ(db::TakeHandle(file(server::kAccountCatalog)), nullptr);  // taken once
+  }
+  for (const auto& database : server::Databases()) EXPECT_EQ(db::TakeHandle(file(database.catalog)), nullptr);
+  fs::remove_all(dir);
 }
 
 // Several processes creating one folder at the same moment: one company, the others refused.

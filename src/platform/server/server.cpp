@@ -16,6 +16,7 @@
 
 #include "platform/com/process.h"
 #include "platform/db/collation.h"
+#include "platform/db/handoff.h"
 
 namespace server {
 
@@ -135,8 +136,17 @@ fs::path DatabaseFile(const fs::path& dir, const DatabaseScripts& database) {
 }
 
 // Every database of a company folder opens and its schema reads, so that a damaged one is refused
-// by its name before the login rather than failing in the middle of start-up.
-void CheckDatabases(const fs::path& dir) {
+// by its name before the login rather than failing in the middle of start-up. The connections,
+// their schemas read, are kept for the suite's stores of those files (db/handoff.h), which would
+// otherwise read and parse the same schemas again; the files kept are returned.
+std::vector<std::string> CheckDatabases(const fs::path& dir) {
+  std::vector<std::pair<std::string, sqlite3*>> checked;
+  struct CloseUnkept {
+    std::vector<std::pair<std::string, sqlite3*>>& handles;
+    ~CloseUnkept() {
+      for (auto& [file, db] : handles) sqlite3_close(db);
+    }
+  } closeUnkept{checked};
   for (const auto& database : Databases()) {
     fs::path file = DatabaseFile(dir, database);
     if (!fs::exists(file))
@@ -149,10 +159,17 @@ void CheckDatabases(const fs::path& dir) {
                SQLITE_OK) {
       message = sqlite3_errmsg(db);
     }
-    sqlite3_close(db);
+    checked.emplace_back(file.string(), db);
     if (!message.empty())
       throw FolderError(FolderError::kDamaged, "cannot read " + file.string() + ": " + message);
   }
+  std::vector<std::string> kept;
+  for (auto& [file, db] : checked) {
+    db::KeepHandle(file, db);
+    kept.push_back(file);
+  }
+  checked.clear();
+  return kept;
 }
 
 }  // namespace
@@ -284,7 +301,7 @@ FolderUse::FolderUse(const fs::path& dir) {
       throw FolderError(FolderError::kInUse,
                         target.string() + " is being created or replaced by another process");
     if (!lock.Still(target)) continue;
-    CheckDatabases(target);
+    kept_ = CheckDatabases(target);
     fd_ = lock.Release();
     return;
   }
@@ -293,6 +310,7 @@ FolderUse::FolderUse(const fs::path& dir) {
 }
 
 FolderUse::~FolderUse() {
+  for (const auto& file : kept_) db::CloseKeptHandle(file);
   if (fd_ >= 0) ::close(fd_);
 }
 

@@ -64,7 +64,8 @@ bool HoldsCompany(const std::filesystem::path& dir);
 // The use of a company folder by a process that has it open: creation and replacement refuse a
 // folder in use. Opening checks that every database can be read (kDamaged names the file and
 // SQLite's message); a missing company is kNoCompany, a folder being created or replaced kInUse.
-// The use ends with the object (or the process).
+// The use ends with the object (or the process); the checked connections that the suite's stores
+// did not take close with it.
 class FolderUse {
  public:
   explicit FolderUse(const std::filesystem::path& dir);
@@ -74,6 +75,7 @@ class FolderUse {
 
  private:
   int fd_ = -1;
+  std::vector<std::string> kept_;  // files whose checked connection waits for its store
 };
 
 // "Provider=SQLOLEDB;Data Source=<dir>;Initial Catalog=<catalog>;User ID=sa"

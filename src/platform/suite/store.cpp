@@ -10,6 +10,7 @@
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/handoff.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
 
@@ -151,7 +152,9 @@ Store::Store(const std::filesystem::path& folder, const std::string& catalog)
   const auto file = folder / (catalog + ".db");
   if (!std::filesystem::exists(file))
     com::Raise(3704, "Cannot open database \"" + catalog + "\": no file " + file.string(), "suite");
-  if (sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  // The folder check's connection to the file, its schema already read, when it kept one.
+  db_ = db::TakeHandle(file.string());
+  if (!db_ && sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/db/handoff.h"
 #include "platform/suite/login.h"
 
 namespace suite_test {
@@ -29,6 +30,29 @@ TEST_F(LoginTest, ReadsAccountUserAndPeriodOfTheDate) {
   Login outside(Settings("demo", Day(2027, 2, 1)));
   EXPECT_EQ(outside.LoginYear(), "2027");
   EXPECT_EQ(outside.LoginMonth(), 0);
+}
+
+// A store of a database the folder check has just read works on the check's connection (its schema
+// read once), with the store's own settings: the text collation and the busy time-out.
+TEST_F(LoginTest, StoreTakesTheFolderChecksConnection) {
+  server::FolderUse use(dir_);
+  suite::Store account(dir_, "cadata_001");
+  EXPECT_EQ(db::TakeHandle((dir_ / "cadata_001.db").string()), nullptr);
+  // Compared by the text collation: case and trailing blanks do not count.
+  EXPECT_EQ(account.Scalar("select count(*) from inventory where cInvCode = 'm001  '").ToDouble(), 1);
+  // The check's connection of the system database goes to the login's store.
+  Login login(Settings());
+  EXPECT_EQ(db::TakeHandle((dir_ / "kitosystem.db").string()), nullptr);
+  EXPECT_EQ(login.AccountId(), "001");
+  // A second store of the file opens its own connection: it does not see the first one's
+  // transaction.
+  suite::Store again(dir_, "cadata_001");
+  {
+    suite::Store::Transaction t(account);
+    account.Execute("update inventory set cInvName = 'changed' where cInvCode = 'M001'");
+    EXPECT_EQ(again.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
+  }
+  EXPECT_EQ(account.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
 }
 
 TEST_F(LoginTest, UnknownUserOrAccountIsRefused) {
