@@ -9,6 +9,8 @@
 #include <unordered_map>
 
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/tsql/scalar.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
@@ -76,6 +78,7 @@ struct Session::State {
   std::map<std::string, com::Variant> vars;
   std::map<std::string, std::string> varTypes;
   long long rowcount = 0;
+  bool scalarPath = true;  // see Session::EvaluateScalars
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
   std::map<std::string, std::vector<std::string>> insertColumns;  // table -> non-identity columns
   // Declared types of a table's columns (lower-case names), and texts with their type markers
@@ -256,6 +259,20 @@ struct Session::State {
     return r.rows.rows[0][0];
   }
 
+  // A condition's or an assignment's value without its statement where the interpreter can give it
+  // (see scalar.h). While statements are traced or faults are planned, every statement runs, so
+  // that both see the batch as it was written.
+  bool ScalarValue(const Step& step, com::Variant& out) {
+    return step.scalar && scalarPath && !db::TraceEnabled() && db::PendingFaults() == 0 &&
+           step.scalar->Evaluate(vars, rowcount, out);
+  }
+
+  com::Variant Value(const Step& step) {
+    com::Variant v;
+    if (ScalarValue(step, v)) return v;
+    return Scalar(step, step.sql);
+  }
+
   [[noreturn]] void Rethrow(const com::Error& e, const std::string& text) {
     throw com::Error(e.Number(), text, e.Source());
   }
@@ -374,6 +391,12 @@ struct Session::State {
             com::Raise(137, "Must declare the scalar variable \"@" + step.typeNames[k] + "\".");
           }
         }
+        com::Variant value;
+        if (ScalarValue(step, value)) {
+          vars[step.targets[0]] = Convert(value, varTypes[step.targets[0]]);
+          rowcount = 1;
+          break;
+        }
         StatementResult r;
         try {
           r = RunStep(step, step.sql);
@@ -396,11 +419,11 @@ struct Session::State {
                           "within a query batch or stored procedure.");
         }
         varTypes[v] = step.typeNames[0];
-        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Scalar(step, step.sql), step.typeNames[0]);
+        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), step.typeNames[0]);
         break;
       }
       case Step::Kind::If: {
-        com::Variant c = Scalar(step, step.sql);
+        com::Variant c = Value(step);
         bool yes = c.Type() != com::VarType::Null && c.IsNumber() && c.NumRaw() != 0;
         Run(yes ? step.body : step.elseBody, results);
         break;
@@ -408,7 +431,7 @@ struct Session::State {
       case Step::Kind::While: {
         for (long guard = 0;; ++guard) {
           if (guard >= 10000000) com::Raise(40001, "A WHILE loop ran ten million times; stopped.");
-          com::Variant c = Scalar(step, step.sql);
+          com::Variant c = Value(step);
           if (!(c.IsNumber() && c.NumRaw() != 0)) break;
           Run(step.body, results);
         }
@@ -768,6 +791,8 @@ std::vector<StatementResult> Session::Execute(const std::string& tsql) {
 }
 
 void Session::SchemaChanged() { state_->SchemaChanged(); }
+
+void Session::EvaluateScalars(bool on) { state_->scalarPath = on; }
 
 std::string Session::TranslateQuery(const std::string& tsql) {
   std::shared_ptr<const Program> program = TheCache().Get(tsql);

@@ -25,6 +25,7 @@ std::vector<Token> Tokenize(std::string_view text);
 // One step of a translated batch. SQL steps carry SQLite text whose ":name" parameters are the
 // batch's variables (":v_name") and @@rowcount (":g_rowcount").
 struct Step;
+class ScalarExpr;
 using Program = std::vector<Step>;
 
 struct ProcArg {
@@ -72,6 +73,9 @@ struct Step {
   bool intoTemp = false;
   long count = 1;
   std::vector<std::string> tables;  // base tables the text names (emitted names), for its type markers
+  // If, While, Declare and single-variable Assign steps whose `sql` the interpreter can evaluate
+  // itself (see scalar.h); null otherwise.
+  std::shared_ptr<const ScalarExpr> scalar;
   Program body;
   Program elseBody;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/scalar.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
 
@@ -2192,9 +2193,25 @@ std::string TypeMarker(char kind, const std::string& name, const std::string& ye
   return m;
 }
 
+namespace {
+
+void CompileScalars(Program& program) {
+  for (Step& s : program) {
+    bool candidate = s.kind == Step::Kind::If || s.kind == Step::Kind::While || s.kind == Step::Kind::Declare ||
+                     (s.kind == Step::Kind::Assign && s.targets.size() == 1);
+    if (candidate && !s.sql.empty()) s.scalar = ScalarExpr::Compile(s.sql);
+    CompileScalars(s.body);
+    CompileScalars(s.elseBody);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const Program> TranslateBatch(const std::string& text) {
   Translator t(text);
-  return std::make_shared<const Program>(t.Run());
+  Program program = t.Run();
+  CompileScalars(program);
+  return std::make_shared<const Program>(std::move(program));
 }
 
 }  // namespace db::tsql

@@ -71,6 +71,9 @@ class Session {
   // Forgets what the session knows of tables (column lists and declared types): the data layer
   // calls it when a statement of its own changed the schema.
   void SchemaChanged();
+  // Conditions and assignments over integer variables are evaluated without their statements
+  // wherever the outcome is sure to be the statement's; tests switch that off to compare the two.
+  void EvaluateScalars(bool on);
 
  private:
   struct State;
