@@ -75,8 +75,18 @@ struct Session::State {
   using Binds = std::vector<std::pair<std::string, com::Variant>>;
 
   Executor& executor;
+  // A variable's declared type, read once at its declaration.
+  struct DeclaredType {
+    bool text = false;
+    StoreType store;
+    static DeclaredType Of(const std::string& type) {
+      std::string t = com::AsciiLower(type);
+      return {IsTextType(t), StoreTypeOf(t)};
+    }
+  };
+
   std::map<std::string, com::Variant> vars;
-  std::map<std::string, std::string> varTypes;
+  std::map<std::string, DeclaredType> varTypes;
   long long rowcount = 0;
   bool scalarPath = true;  // see Session::EvaluateScalars
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
@@ -87,6 +97,7 @@ struct Session::State {
   std::unordered_map<std::string, std::string> resolved;
 
   void SchemaChanged() {
+    prepared.clear();
     insertColumns.clear();
     columnTypes.clear();
     resolved.clear();
@@ -216,8 +227,14 @@ struct Session::State {
     return out;
   }
 
-  Binds BindsFor(const Step& step, const std::string& sql) {
-    Binds binds;
+  // Which of the step's variables (indexes into its params) and whether @@rowcount the text binds.
+  struct BoundNames {
+    std::vector<size_t> params;
+    bool rowcount = false;
+  };
+
+  static BoundNames NamesIn(const Step& step, const std::string& sql) {
+    BoundNames names;
     for (size_t k = 0; k < step.params.size(); ++k) {
       const std::string& p = step.params[k];
       std::string name = ":v_" + p;
@@ -233,22 +250,67 @@ struct Session::State {
         }
         at = sql.find(name, at + 1);
       }
-      if (!found) continue;
-      auto it = vars.find(p);
+      if (found) names.params.push_back(k);
+    }
+    names.rowcount = Contains(sql, ":g_rowcount");
+    return names;
+  }
+
+  Binds BindsOf(const Step& step, const BoundNames& names) {
+    Binds binds;
+    binds.reserve(names.params.size() + (names.rowcount ? 1 : 0));
+    for (size_t k : names.params) {
+      auto it = vars.find(step.params[k]);
       if (it == vars.end()) {
         com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
       }
-      binds.push_back({name, it->second});
+      binds.push_back({":v_" + step.params[k], it->second});
     }
-    if (Contains(sql, ":g_rowcount")) binds.push_back({":g_rowcount", com::Variant(rowcount)});
+    if (names.rowcount) binds.push_back({":g_rowcount", com::Variant(rowcount)});
     return binds;
   }
+
+  Binds BindsFor(const Step& step, const std::string& sql) { return BindsOf(step, NamesIn(step, sql)); }
+
+  // A step's own text as it runs on this connection (type markers resolved, the connection's own
+  // database named "main") with the names it binds, worked out once for a step that runs in a
+  // loop. Keyed by the text's place in its program: kept only while that program surely lives
+  // (one batch), and forgotten with the schema and the database names it depends on.
+  struct Prepared {
+    std::string sql;
+    BoundNames names;
+  };
+  std::unordered_map<const std::string*, std::shared_ptr<const Prepared>> prepared;
+  int loopDepth = 0;
+
+  struct Forget {
+    ~Forget() { map.clear(); }
+    std::unordered_map<const std::string*, std::shared_ptr<const Prepared>>& map;
+  };
+
+  struct InLoop {
+    explicit InLoop(int& d) : depth(d) { ++depth; }
+    ~InLoop() { --depth; }
+    int& depth;
+  };
 
   StatementResult RunRaw(const std::string& sql, const Binds& binds) {
     return executor.Run(Localize(sql), binds);
   }
 
   StatementResult RunStep(const Step& step, const std::string& text) {
+    if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
+      auto it = prepared.find(&text);
+      if (it == prepared.end()) {
+        const std::string& sql = Resolve(step, text);
+        auto p = std::make_shared<Prepared>();
+        p->names = NamesIn(step, sql);
+        p->sql = Localize(sql);
+        it = prepared.emplace(&text, std::move(p)).first;
+      }
+      std::shared_ptr<const Prepared> p = it->second;  // alive even if a nested batch forgets it
+      return executor.Run(p->sql, BindsOf(step, p->names));
+    }
     const std::string& sql = Resolve(step, text);
     return RunRaw(sql, BindsFor(step, sql));
   }
@@ -418,8 +480,8 @@ struct Session::State {
           com::Raise(134, "The variable name '@" + v + "' has already been declared. Variable names must be unique "
                           "within a query batch or stored procedure.");
         }
-        varTypes[v] = step.typeNames[0];
-        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), step.typeNames[0]);
+        const DeclaredType& type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
+        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), type);
         break;
       }
       case Step::Kind::If: {
@@ -429,6 +491,7 @@ struct Session::State {
         break;
       }
       case Step::Kind::While: {
+        InLoop loop(loopDepth);
         for (long guard = 0;; ++guard) {
           if (guard >= 10000000) com::Raise(40001, "A WHILE loop ran ten million times; stopped.");
           com::Variant c = Value(step);
@@ -489,8 +552,10 @@ struct Session::State {
         auto savedTypes = std::move(varTypes);
         vars.clear();
         varTypes.clear();
+        std::shared_ptr<const Program> dynamic = TheCache().Get(text.StrRef());
+        Forget forget{prepared};  // its steps' texts go with it
         try {
-          Run(*TheCache().Get(text.StrRef()), results);
+          Run(*dynamic, results);
         } catch (...) {
           vars = std::move(savedVars);
           varTypes = std::move(savedTypes);
@@ -528,6 +593,7 @@ struct Session::State {
       case Step::Kind::Attach: {
         if (com::AsciiLower(executor.CurrentDatabase()) == step.name) {
           selfNames.insert(step.name);
+          prepared.clear();
         } else {
           executor.Attach(step.name);
         }
@@ -539,22 +605,24 @@ struct Session::State {
         CreateTrigger(step);
         break;
       case Step::Kind::Repeat:
-        for (long k = 0; k < step.count; ++k) Run(step.body, results);
+        {
+          InLoop loop(loopDepth);
+          for (long k = 0; k < step.count; ++k) Run(step.body, results);
+        }
         break;
     }
   }
 
   // A variable keeps its declared type: a number assigned to a text variable is its text, a
   // number to a money variable is rounded to four decimals, and so on (see storage.h).
-  static com::Variant Convert(const com::Variant& v, const std::string& type) {
+  static com::Variant Convert(const com::Variant& v, const DeclaredType& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
-    std::string t = com::AsciiLower(type);
-    if (IsTextType(t) && v.IsNumber()) {
+    if (type.text && v.IsNumber()) {
       double d = v.NumRaw();
       if (d == static_cast<double>(static_cast<long long>(d))) return com::Variant(std::to_string(static_cast<long long>(d)));
       return v;
     }
-    return StoreVariant(StoreTypeOf(t), v);
+    return StoreVariant(type.store, v);
   }
 
   // The table's columns for an insert without a column list: all but the identity column.
@@ -786,6 +854,8 @@ std::vector<StatementResult> Session::Execute(const std::string& tsql) {
   // variables live for one batch, as on SQL Server
   state_->vars.clear();
   state_->varTypes.clear();
+  state_->prepared.clear();
+  State::Forget forget{state_->prepared};  // the program may not outlive the batch
   state_->Run(*program, results);
   return results;
 }
