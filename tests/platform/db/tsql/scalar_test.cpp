@@ -170,6 +170,34 @@ TEST(ScalarPath, WhileLoopRunsOnlyItsTableStatements) {
   EXPECT_EQ(30u * 2 + 3, fast.statements.size());
 }
 
+// A statement of a loop is worked out once, but again after the schema changes under it: the
+// second pass stores into a text column what the first stored into an integer one.
+TEST(ScalarPath, LoopedStatementsFollowTheSchema) {
+  const std::string batch =
+      "create table t (v int)\n"
+      "declare @i int set @i = 0\n"
+      "while @i < 3\n"
+      "begin\n"
+      "  if @i = 1 begin drop table t create table t (v nvarchar(10)) end\n"
+      "  insert into t (v) values ('0' + '7')\n"
+      "  set @i = @i + 1\n"
+      "end\n"
+      "select min(v) + '|' + max(v) + '|' + cast(count(*) as varchar(5)) as r from t";
+  for (bool scalars : {true, false}) EXPECT_EQ("8:07|07|2", RunBatch(batch, scalars).value) << scalars;
+  // dynamic SQL in a loop: each pass translates and runs a program of its own
+  const std::string dynamic =
+      "create table d (v nvarchar(10))\n"
+      "declare @i int set @i = 0\n"
+      "while @i < 3\n"
+      "begin\n"
+      "  exec('insert into d (v) values (''' + cast(@i as varchar(5)) + ''')')\n"
+      "  insert into d (v) values (@i * 10)\n"
+      "  set @i = @i + 1\n"
+      "end\n"
+      "select min(v) + '|' + max(v) + '|' + cast(count(*) as varchar(5)) as r from d";
+  for (bool scalars : {true, false}) EXPECT_EQ("8:0|20|6", RunBatch(dynamic, scalars).value) << scalars;
+}
+
 // While a fault is planned every statement runs, so that a plan counting statements sees them all.
 TEST(ScalarPath, PlannedFaultsSeeEveryStatement) {
   const std::string batch = std::string(kVariables) + "declare @r int\nset @r = @a + 1\nselect @r as r";
