@@ -284,81 +284,125 @@ ConnectionPtr OpenConnection(const std::string& connectionString) {
 
 RowStore::~RowStore() = default;
 
+RowStore::Chunk RowStore::NewChunk(size_t cells) {
+  Chunk chunk;
+  chunk.values.reset(new Value[cells]);
+  chunk.types.reset(new unsigned char[cells]);
+  return chunk;
+}
+
 size_t RowStore::AddRow() {
   size_t w = std::max<size_t>(width_, 1);
   if (size_ / kChunkRows == chunks_.size()) {
     size_t rows = chunks_.empty() ? kFirstRows : kChunkRows;
-    chunks_.push_back(std::unique_ptr<Cell[]>(new Cell[rows * w]));
+    chunks_.push_back(NewChunk(rows * w));
     if (chunks_.size() == 1) firstRows_ = rows;
   } else if (size_ < kChunkRows && size_ == firstRows_) {
     size_t rows = std::min(kChunkRows, firstRows_ * 2);
-    std::unique_ptr<Cell[]> grown(new Cell[rows * w]);
-    std::memcpy(static_cast<void*>(grown.get()), chunks_[0].get(), firstRows_ * w * sizeof(Cell));
+    Chunk grown = NewChunk(rows * w);
+    std::memcpy(static_cast<void*>(grown.values.get()), chunks_[0].values.get(), firstRows_ * w * sizeof(Value));
+    std::memcpy(grown.types.get(), chunks_[0].types.get(), firstRows_ * w);
     chunks_[0] = std::move(grown);
     firstRows_ = rows;
   }
-  Cell* row = chunks_[size_ / kChunkRows].get() + (size_ % kChunkRows) * w;
-  for (size_t i = 0; i < width_; ++i) {
-    row[i].type = static_cast<int>(com::VarType::Null);
-    row[i].length = 0;
-    row[i].number = 0;
-  }
+  Chunk& chunk = chunks_[size_ / kChunkRows];
+  size_t first = (size_ % kChunkRows) * w;
+  for (size_t i = 0; i < width_; ++i) chunk.values[first + i].number = 0;
+  std::memset(chunk.types.get() + first, static_cast<int>(com::VarType::Null), width_);
   return size_++;
 }
 
-const char* RowStore::Keep(const std::string& text) {
-  if (text.size() > kBlock / 4) {
-    large_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
-    std::memcpy(large_.back().get(), text.data(), text.size());
-    return large_.back().get();
+const char* RowStore::Keep(std::string_view text) {
+  unsigned char length[10];
+  size_t lengthBytes = 0;
+  for (size_t n = text.size();; n >>= 7) {
+    length[lengthBytes++] = static_cast<unsigned char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+    if (n < 0x80) break;
   }
-  if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
-    blockSize_ = std::max(blocks_.empty() ? kFirstBlock : std::min(kBlock, blockSize_ * 2), text.size());
-    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));
-    blockUsed_ = 0;
+  size_t need = lengthBytes + text.size();
+  char* p;
+  if (need > kBlock / 4) {
+    large_.push_back(std::unique_ptr<char[]>(new char[need]));
+    p = large_.back().get();
+  } else {
+    if (blocks_.empty() || blockUsed_ + need > blockSize_) {
+      blockSize_ = std::max(blocks_.empty() ? kFirstBlock : std::min(kBlock, blockSize_ * 2), need);
+      blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize_]));
+      blockUsed_ = 0;
+    }
+    p = blocks_.back().get() + blockUsed_;
+    blockUsed_ += need;
   }
-  char* p = blocks_.back().get() + blockUsed_;
-  std::memcpy(p, text.data(), text.size());
-  blockUsed_ += text.size();
+  std::memcpy(p, length, lengthBytes);
+  std::memcpy(p + lengthBytes, text.data(), text.size());
   return p;
 }
 
 com::Variant RowStore::Get(size_t row, size_t col) const {
-  const Cell& c = At(row, col);
-  switch (static_cast<com::VarType>(c.type)) {
+  const Value& v = ValueRef(row, col);
+  switch (TypeAt(row, col)) {
     case com::VarType::Null: return com::Variant::Null();
-    case com::VarType::Boolean: return com::Variant(c.number != 0);
-    case com::VarType::Integer: return com::Variant(static_cast<int16_t>(c.number));
-    case com::VarType::Long: return com::Variant(static_cast<int>(c.number));
-    case com::VarType::Currency: return com::Variant::Currency(c.number);
-    case com::VarType::Date: return com::Variant::FromDate(c.number);
-    case com::VarType::String: return com::Variant(std::string_view(c.length ? c.text : "", c.length));
-    default: return com::Variant(c.number);
+    case com::VarType::Boolean: return com::Variant(v.number != 0);
+    case com::VarType::Integer: return com::Variant(static_cast<int16_t>(v.number));
+    case com::VarType::Long: return com::Variant(static_cast<int>(v.number));
+    case com::VarType::Currency: return com::Variant::Currency(v.number);
+    case com::VarType::Date: return com::Variant::FromDate(v.number);
+    case com::VarType::String: {
+      if (!v.text) return com::Variant(std::string());
+      const auto* p = reinterpret_cast<const unsigned char*>(v.text);
+      size_t length = 0;
+      for (int shift = 0;; shift += 7) {
+        length |= static_cast<size_t>(*p & 0x7F) << shift;
+        if (!(*p++ & 0x80)) break;
+      }
+      return com::Variant(std::string_view(reinterpret_cast<const char*>(p), length));
+    }
+    default: return com::Variant(v.number);
   }
 }
 
+double RowStore::NumberAt(size_t row, size_t col) const {
+  switch (TypeAt(row, col)) {
+    case com::VarType::Null:
+    case com::VarType::String: return 0;
+    default: return ValueRef(row, col).number;
+  }
+}
+
+void RowStore::SetWhole(size_t row, size_t col, long long value) {
+  double d = static_cast<double>(value);
+  SetNumber(row, col, d >= -2147483648.0 && d <= 2147483647.0 ? com::VarType::Long : com::VarType::Double, d);
+}
+
+void RowStore::SetNull(size_t row, size_t col) {
+  TypeRef(row, col) = static_cast<unsigned char>(com::VarType::Null);
+  ValueRef(row, col).number = 0;
+}
+
+void RowStore::SetNumber(size_t row, size_t col, com::VarType type, double number) {
+  TypeRef(row, col) = static_cast<unsigned char>(type);
+  ValueRef(row, col).number = number;
+}
+
+void RowStore::SetText(size_t row, size_t col, std::string_view text) {
+  TypeRef(row, col) = static_cast<unsigned char>(com::VarType::String);
+  ValueRef(row, col).text = text.empty() ? nullptr : Keep(text);
+}
+
 void RowStore::Set(size_t row, size_t col, const com::Variant& v) {
-  Cell& c = At(row, col);
   switch (v.Type()) {
     case com::VarType::Empty:
     case com::VarType::Null:
-      c.type = static_cast<int>(com::VarType::Null);
-      c.number = 0;
-      return;
+      return SetNull(row, col);
     case com::VarType::String:
-      c.type = static_cast<int>(com::VarType::String);
-      c.length = static_cast<unsigned>(v.StrRef().size());
-      c.text = c.length ? Keep(v.StrRef()) : nullptr;
-      return;
+      return SetText(row, col, v.StrRef());
     case com::VarType::Boolean:
     case com::VarType::Integer:
     case com::VarType::Long:
     case com::VarType::Double:
     case com::VarType::Currency:
     case com::VarType::Date:
-      c.type = static_cast<int>(v.Type());
-      c.number = v.NumRaw();
-      return;
+      return SetNumber(row, col, v.Type(), v.NumRaw());
     default:
       com::Raise(13, "", kSource);
   }
@@ -794,12 +838,28 @@ StatementResult Connection::RunOne(const std::string& sql,
     store = options.detail->values.get();
   }
   int rc;
-  while (store && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    size_t row = store->AddRow();
-    // Hashed first: reading a column as its kind may convert the statement's copy of the value.
-    if (hashes) hashRow();
-    for (int i = 0; i < ncol; ++i)
-      store->Set(row, static_cast<size_t>(i), ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
+  if (store) {
+    // Each value read once, straight into its cell, and hashed as it is read.
+    struct Cell final : ValueSink {
+      RowStore* store;
+      size_t row = 0, col = 0;
+      void Null() override { store->SetNull(row, col); }
+      void Number(com::VarType type, double value) override { store->SetNumber(row, col, type, value); }
+      void Whole(long long value) override { store->SetWhole(row, col, value); }
+      void Text(std::string_view text) override { store->SetText(row, col, text); }
+    } cell;
+    cell.store = store;
+    std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
+    for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      cell.row = store->AddRow();
+      uint64_t h = kRowHashSeed;
+      for (int i = 0; i < ncol; ++i) {
+        cell.col = static_cast<size_t>(i);
+        ReadColumnInto(stmt, i, entry->kinds[cell.col], cell, hashes && isHashed[cell.col] ? &h : nullptr);
+      }
+      if (hashes) hashes->push_back(h & kRowHashBits);
+    }
   }
   bool probe = options.firstValues && ncol > 0;
   if (probe) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,8 +44,9 @@ void CreateDatabase(const std::string& folder, const std::string& catalog);
 // The file a catalog lives in; an existing file whose name differs only in case is found.
 std::string DatabaseFile(const std::string& folder, const std::string& catalog);
 
-// Rows of `width` values kept compactly (16 bytes a value, texts in an arena): large results cost
-// little memory, and a value becomes a Variant only when it is read.
+// Rows of `width` values kept compactly: a value is 8 bytes (a number inline, a text as the place
+// of its bytes in the store's arena, after their length) and a byte of its type, so that a large
+// result costs little more than its values; a value becomes a Variant only when it is read.
 class RowStore {
  public:
   explicit RowStore(size_t width = 0) : width_(width) {}
@@ -55,23 +57,37 @@ class RowStore {
   size_t Size() const { return size_; }
   size_t AddRow();  // a new row of Null values; returns its index
   com::Variant Get(size_t row, size_t col) const;
+  com::VarType TypeAt(size_t row, size_t col) const { return static_cast<com::VarType>(TypeRef(row, col)); }
+  // The number a numeric value (Boolean, Integer, Long, Double, Currency, Date) holds; 0 else.
+  double NumberAt(size_t row, size_t col) const;
   // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.
   void Set(size_t row, size_t col, const com::Variant& value);
+  // The same without a Variant: `type` one of the numeric types above, with its number as a
+  // Variant of that type holds it.
+  void SetNull(size_t row, size_t col);
+  void SetNumber(size_t row, size_t col, com::VarType type, double number);
+  void SetText(size_t row, size_t col, std::string_view text);
+  // A stored whole number as Variant(value) holds it: a Long when it fits, else a Double.
+  void SetWhole(size_t row, size_t col, long long value);
 
  private:
-  struct Cell {
-    int type;
-    unsigned length;
-    union {
-      double number;
-      const char* text;
-    };
+  union Value {
+    double number;
+    const char* text;  // its length (7 bits a byte, low first) then its bytes; null when empty
   };
-  Cell& At(size_t row, size_t col) { return chunks_[row / kChunkRows][(row % kChunkRows) * width_ + col]; }
-  const Cell& At(size_t row, size_t col) const {
-    return chunks_[row / kChunkRows][(row % kChunkRows) * width_ + col];
+  struct Chunk {
+    std::unique_ptr<Value[]> values;
+    std::unique_ptr<unsigned char[]> types;
+  };
+  size_t Slot(size_t row, size_t col) const { return (row % kChunkRows) * width_ + col; }
+  Value& ValueRef(size_t row, size_t col) { return chunks_[row / kChunkRows].values[Slot(row, col)]; }
+  const Value& ValueRef(size_t row, size_t col) const { return chunks_[row / kChunkRows].values[Slot(row, col)]; }
+  unsigned char& TypeRef(size_t row, size_t col) { return chunks_[row / kChunkRows].types[Slot(row, col)]; }
+  const unsigned char& TypeRef(size_t row, size_t col) const {
+    return chunks_[row / kChunkRows].types[Slot(row, col)];
   }
-  const char* Keep(const std::string& text);
+  static Chunk NewChunk(size_t cells);
+  const char* Keep(std::string_view text);
 
   // A result of a few rows (most are) stays small: the first chunk and the text blocks start
   // small and double up to their full size.
@@ -82,7 +98,7 @@ class RowStore {
   size_t width_;
   size_t size_ = 0;
   size_t firstRows_ = 0;  // rows the first chunk holds
-  std::vector<std::unique_ptr<Cell[]>> chunks_;
+  std::vector<Chunk> chunks_;
   std::vector<std::unique_ptr<char[]>> blocks_;  // small texts, the last one filling
   std::vector<std::unique_ptr<char[]>> large_;   // one block per long text
   size_t blockSize_ = 0;  // of the last block

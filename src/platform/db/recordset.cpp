@@ -89,20 +89,15 @@ bool IsBareName(const std::string& s) {
   return true;
 }
 
-struct Recordset::Row {
-  size_t slot = 0;  // row of the data's stores
-  long long rowid = 0;
-  bool deleted = false;
-};
-
 struct Recordset::Data {
   std::vector<ColumnInfo> columns;
   std::vector<ValueKind> kinds;
   std::vector<bool> base;  // column of the updatable base table
-  std::vector<Row> rows;
+  // The rows, a row's index its place in the store (AddNew appends).
   std::shared_ptr<RowStore> values;
-  // Updatable: each row's hash of its stored base values as read or last written (by slot).
+  // Updatable: each row's hash of its stored base values as read or last written.
   std::vector<uint64_t> hashes;
+  std::vector<bool> deleted;  // by row; empty until a row is deleted
   size_t offset = 0;  // store columns before the fields (the row id)
   bool updatable = false;
   std::string table;
@@ -120,23 +115,22 @@ struct Recordset::Data {
   // The texts of Update and AddNew by the columns they set (the WHERE of an update apart).
   std::unordered_map<std::string, std::string> writeTexts;
 
-  com::Variant Value(const Row& row, size_t col) const { return values->Get(row.slot, col + offset); }
-  void SetValue(const Row& row, size_t col, const com::Variant& v) { values->Set(row.slot, col + offset, v); }
+  size_t RowCount() const { return values->Size(); }
+  bool Deleted(size_t row) const { return row < deleted.size() && deleted[row]; }
+  long long RowId(size_t row) const { return static_cast<long long>(values->NumberAt(row, 0)); }
+  com::Variant Value(size_t row, size_t col) const { return values->Get(row, col + offset); }
+  void SetValue(size_t row, size_t col, const com::Variant& v) { values->Set(row, col + offset, v); }
   // Room for one more row (AddNew), Null throughout.
-  Row NewRow() {
-    Row row;
-    row.slot = values->AddRow();
-    if (updatable) hashes.resize(row.slot + 1, 0);
+  size_t NewRow() {
+    size_t row = values->AddRow();
+    if (updatable) hashes.resize(row + 1, 0);
     return row;
   }
   void TakeRows(std::vector<std::vector<com::Variant>>& source) {
     values = std::make_shared<RowStore>(columns.size());
-    rows.reserve(source.size());
     for (auto& r : source) {
-      Row row;
-      row.slot = values->AddRow();
-      for (size_t i = 0; i < columns.size() && i < r.size(); ++i) values->Set(row.slot, i, r[i]);
-      rows.push_back(row);
+      size_t row = values->AddRow();
+      for (size_t i = 0; i < columns.size() && i < r.size(); ++i) values->Set(row, i, r[i]);
     }
   }
 };
@@ -165,8 +159,6 @@ RecordsetPtr Recordset::FromStore(std::vector<ColumnInfo> columns, std::shared_p
   for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
   data->base.assign(data->columns.size(), false);
   data->values = values ? std::move(values) : std::make_shared<RowStore>(data->columns.size());
-  data->rows.resize(data->values->Size());
-  for (size_t r = 0; r < data->rows.size(); ++r) data->rows[r].slot = r;
   rs->data_ = std::move(data);
   rs->cursorType_ = adOpenStatic;
   rs->lockType_ = adLockReadOnly;
@@ -271,12 +263,6 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
     data->offset = 1;
     data->values = detail.values ? detail.values : std::make_shared<RowStore>(cols.size());
     if (data->updatable) data->hashes = std::move(detail.hashes);
-    data->rows.resize(data->values->Size());
-    for (size_t r = 0; r < data->rows.size(); ++r) {
-      Row& row = data->rows[r];
-      row.slot = r;
-      row.rowid = static_cast<long long>(data->values->Get(r, 0).NumRaw());
-    }
   } else {
     data->columns = std::move(plain.rows.columns);
     for (const auto& c : data->columns) data->kinds.push_back(ColumnTypeOf(c.table.empty() ? "" : c.declType).kind);
@@ -406,18 +392,42 @@ size_t Recordset::CurrentIndex() const {
   return view_[static_cast<size_t>(pos_)];
 }
 
-const Recordset::Row& Recordset::CurrentRow() const { return data_->rows[CurrentIndex()]; }
+void Recordset::RowView::MakeList() {
+  if (!all_) return;
+  list_.resize(count_);
+  for (size_t i = 0; i < count_; ++i) list_[i] = i;
+  all_ = false;
+}
+
+void Recordset::RowView::push_back(size_t row) {
+  if (all_ && row == count_) {
+    ++count_;
+    return;
+  }
+  MakeList();
+  list_.push_back(row);
+}
+
+void Recordset::RowView::erase(size_t at) {
+  MakeList();
+  list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 void Recordset::RebuildView() {
-  view_.clear();
   positions_.clear();
-  std::unique_ptr<internal::Criteria> criteria;
-  if (!filter_.empty()) criteria = std::make_unique<internal::Criteria>(filter_, data_->columns);
-  for (size_t i = 0; i < data_->rows.size(); ++i) {
-    const Row& r = data_->rows[i];
-    if (r.deleted) continue;
-    if (criteria && !criteria->Matches([&](size_t col) { return data_->Value(r, col); })) continue;
-    view_.push_back(i);
+  size_t n = data_->RowCount();
+  if (filter_.empty() && data_->deleted.empty()) {
+    view_.ShowAll(n);
+  } else {
+    std::unique_ptr<internal::Criteria> criteria;
+    if (!filter_.empty()) criteria = std::make_unique<internal::Criteria>(filter_, data_->columns);
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < n; ++i) {
+      if (data_->Deleted(i)) continue;
+      if (criteria && !criteria->Matches([&](size_t col) { return data_->Value(i, col); })) continue;
+      shown.push_back(i);
+    }
+    view_.Assign(std::move(shown));
   }
   if (!sort_.empty()) {
     std::vector<std::pair<size_t, bool>> keys;  // column, descending
@@ -485,7 +495,7 @@ void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
   size_t n = view_.size();
   std::vector<std::vector<SortKey>> values(keys.size(), std::vector<SortKey>(n));
   for (size_t k = 0; k < keys.size(); ++k)
-    for (size_t i = 0; i < n; ++i) values[k][i] = KeyOf(data_->Value(data_->rows[view_[i]], keys[k].first));
+    for (size_t i = 0; i < n; ++i) values[k][i] = KeyOf(data_->Value(view_[i], keys[k].first));
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -497,7 +507,7 @@ void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
   });
   std::vector<size_t> sorted(n);
   for (size_t i = 0; i < n; ++i) sorted[i] = view_[order[i]];
-  view_ = std::move(sorted);
+  view_.Assign(std::move(sorted));
 }
 
 void Recordset::FlushEdit() {
@@ -565,12 +575,18 @@ com::Variant Recordset::Bookmark() const {
 void Recordset::SetBookmark(const com::Variant& bookmark) {
   RequireOpen();
   long want = bookmark.ToLong() - 1;
-  if (positions_.size() != data_->rows.size()) {
-    // Where each row sits in the view, made once per view: a bookmark is then found at once.
-    positions_.assign(data_->rows.size(), -1);
-    for (size_t i = 0; i < view_.size(); ++i) positions_[view_[i]] = static_cast<long>(i);
+  long at = -1;
+  if (view_.ShowsAll()) {
+    // Every row in read order: a row sits at its own index.
+    if (want >= 0 && static_cast<size_t>(want) < view_.size()) at = want;
+  } else {
+    if (positions_.size() != data_->RowCount()) {
+      // Where each row sits in the view, made once per view: a bookmark is then found at once.
+      positions_.assign(data_->RowCount(), -1);
+      for (size_t i = 0; i < view_.size(); ++i) positions_[view_[i]] = static_cast<long>(i);
+    }
+    if (want >= 0 && static_cast<size_t>(want) < positions_.size()) at = positions_[static_cast<size_t>(want)];
   }
-  long at = want >= 0 && static_cast<size_t>(want) < positions_.size() ? positions_[static_cast<size_t>(want)] : -1;
   if (at < 0) com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
   FlushEdit();
   onDeleted_ = false;
@@ -598,7 +614,7 @@ void Recordset::SetSort(const std::string& fields) { ReplaceViewSetting(sort_, f
 long Recordset::FindIn(const std::string& criteria, long from, long to, long step) const {
   internal::Criteria c(criteria, data_->columns);
   for (long i = from; step > 0 ? i < to : i > to; i += step) {
-    const Row& row = data_->rows[view_[static_cast<size_t>(i)]];
+    size_t row = view_[static_cast<size_t>(i)];
     if (c.Matches([&](size_t col) { return data_->Value(row, col); })) return i;
   }
   return -2;
@@ -698,7 +714,7 @@ bool Recordset::Updatable() const {
 void Recordset::Edit() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
   if (editMode_ != adEditNone) return;
-  const Row& row = CurrentRow();
+  size_t row = CurrentIndex();
   buffer_.clear();
   for (size_t i = 0; i < data_->columns.size(); ++i) buffer_.push_back(data_->Value(row, i));
   changed_.assign(buffer_.size(), false);
@@ -726,16 +742,15 @@ std::string Recordset::QualifiedTable() const {
 
 std::string Recordset::OriginalsClause(size_t rowIndex,
                                        std::vector<std::pair<std::string, com::Variant>>* binds) const {
-  const Row& row = data_->rows[rowIndex];
   if (data_->originalsWhere.empty()) {
     data_->originalsWhere = " WHERE _rowid_ = ?";
     std::string names;
     for (size_t i : BaseColumns()) names += (names.empty() ? "" : ", ") + QuoteIdentifier(data_->columns[i].originName);
     if (!names.empty()) data_->originalsWhere += std::string(" AND ") + kRowHashFunction + "(" + names + ") = ?";
   }
-  binds->emplace_back("", com::Variant(row.rowid));
+  binds->emplace_back("", com::Variant(data_->RowId(rowIndex)));
   if (!BaseColumns().empty())
-    binds->emplace_back("", com::Variant(static_cast<long long>(data_->hashes[row.slot])));
+    binds->emplace_back("", com::Variant(static_cast<long long>(data_->hashes[rowIndex])));
   return data_->originalsWhere;
 }
 
@@ -777,14 +792,12 @@ const std::string& Recordset::WriteText(bool update) {
 
 void Recordset::TakeRow(size_t rowIndex, const Connection::QueryResult& q) {
   if (q.result.rows.rows.empty()) return;
-  Row& row = data_->rows[rowIndex];
   const auto& cols = BaseColumns();
-  for (size_t k = 0; k < cols.size(); ++k) data_->SetValue(row, cols[k], q.result.rows.rows[0][k]);
-  if (!q.hashes.empty()) data_->hashes[row.slot] = q.hashes[0];
+  for (size_t k = 0; k < cols.size(); ++k) data_->SetValue(rowIndex, cols[k], q.result.rows.rows[0][k]);
+  if (!q.hashes.empty()) data_->hashes[rowIndex] = q.hashes[0];
 }
 
 void Recordset::RereadRow(size_t rowIndex) {
-  Row& row = data_->rows[rowIndex];
   const std::vector<size_t>& cols = BaseColumns();
   if (cols.empty()) return;
   if (data_->rereadSql.empty()) {
@@ -793,7 +806,7 @@ void Recordset::RereadRow(size_t rowIndex) {
       select += (k ? ", " : "") + QuoteIdentifier(data_->columns[cols[k]].originName);
     data_->rereadSql = select + " FROM " + QualifiedTable() + " WHERE _rowid_ = ?";
   }
-  TakeRow(rowIndex, connection_->Query(data_->rereadSql, {{"", com::Variant(row.rowid)}}, true, false, false));
+  TakeRow(rowIndex, connection_->Query(data_->rereadSql, {{"", com::Variant(data_->RowId(rowIndex))}}, true, false, false));
 }
 
 void Recordset::Update() {
@@ -831,11 +844,9 @@ void Recordset::Update() {
   for (size_t i = 0; i < buffer_.size(); ++i)
     if (changed_[i]) binds.emplace_back("", StoreAs(i, buffer_[i]));
   connection_->Run(WriteText(false), binds);  // a duplicate key raises here and the new row stays pending
-  Row row = data_->NewRow();
-  row.rowid = sqlite3_last_insert_rowid(connection_->Handle());
-  for (size_t i = 0; i < buffer_.size(); ++i) data_->SetValue(row, i, buffer_[i]);
-  data_->rows.push_back(row);
-  size_t index = data_->rows.size() - 1;
+  size_t index = data_->NewRow();
+  data_->values->SetWhole(index, 0, sqlite3_last_insert_rowid(connection_->Handle()));
+  for (size_t i = 0; i < buffer_.size(); ++i) data_->SetValue(index, i, buffer_[i]);
   RereadRow(index);
   view_.push_back(index);
   positions_.clear();
@@ -862,8 +873,9 @@ void Recordset::Delete(long affect) {
                "The record was changed or deleted by another session since it was read; it was "
                "not deleted.",
                kSource);
-  data_->rows[index].deleted = true;
-  view_.erase(view_.begin() + pos_);
+  if (data_->deleted.size() < data_->RowCount()) data_->deleted.resize(data_->RowCount(), false);
+  data_->deleted[index] = true;
+  view_.erase(static_cast<size_t>(pos_));
   positions_.clear();
   onDeleted_ = true;
 }
@@ -886,12 +898,12 @@ long Field::DefinedSize() const { return Info().definedSize; }
 com::Variant Field::Value() const {
   rs_->RequireOpen();
   if (rs_->editMode_ != adEditNone) return rs_->buffer_[index_];
-  return rs_->data_->Value(rs_->CurrentRow(), index_);
+  return rs_->data_->Value(rs_->CurrentIndex(), index_);
 }
 
 com::Variant Field::OriginalValue() const {
   rs_->RequireOpen();
-  return rs_->data_->Value(rs_->CurrentRow(), index_);
+  return rs_->data_->Value(rs_->CurrentIndex(), index_);
 }
 
 long Field::ActualSize() const {

@@ -167,11 +167,37 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
  private:
   friend class Field;
   friend class db::Fields;
-  struct Row;
   struct Data;
 
+  // The rows a cursor shows, in order: every row in read order (nothing kept per row) until a
+  // filter, a sort or a delete makes a list of its own.
+  class RowView {
+   public:
+    void ShowAll(size_t rows) {
+      all_ = true;
+      count_ = rows;
+      list_ = {};
+    }
+    void Assign(std::vector<size_t> rows) {
+      all_ = false;
+      list_ = std::move(rows);
+    }
+    size_t size() const { return all_ ? count_ : list_.size(); }
+    bool empty() const { return size() == 0; }
+    size_t operator[](size_t i) const { return all_ ? i : list_[i]; }
+    bool ShowsAll() const { return all_; }
+    void push_back(size_t row);
+    void erase(size_t at);
+    void clear() { ShowAll(0); }
+
+   private:
+    void MakeList();
+    bool all_ = true;
+    size_t count_ = 0;
+    std::vector<size_t> list_;
+  };
+
   void RequireOpen() const;
-  const Row& CurrentRow() const;
   size_t CurrentIndex() const;  // into data rows; 3021 without a current row
   void RebuildView();
   void SortView(const std::vector<std::pair<size_t, bool>>& keys);  // column, descending
@@ -199,7 +225,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   long options_ = -1;
   long cursorType_ = adOpenForwardOnly;
   long lockType_ = adLockReadOnly;
-  std::vector<size_t> view_;
+  RowView view_;
   std::vector<long> positions_;  // row -> its place in view_ (-1 when hidden); made on demand
   long pos_ = 0;
   bool onDeleted_ = false;

@@ -170,72 +170,107 @@ uint64_t HashStored(uint64_t hash, sqlite3_value* v) {
 
 namespace {
 
-com::Variant TextOf(sqlite3_stmt* stmt, int i) {
-  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-  return com::Variant(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+// A column's value read once: each kind's conversion says what it becomes through `out`, which
+// takes Null(), Number(type, value) for Long/Integer/Boolean/Double, Whole(n) for a stored
+// integer, Made(variant) for a value made with its checks (currency, date) and Text(text).
+template <class Out>
+void Read(sqlite3_stmt* stmt, int i, ValueKind kind, Out& out, uint64_t* hash) {
+  int storage = sqlite3_column_type(stmt, i);
+  auto text = [&] {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+  };
+  switch (storage) {
+    case SQLITE_NULL:
+      if (hash) *hash = MixStored(*hash, storage, 0, 0, nullptr, 0);
+      out.Null();
+      return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+      bool integer = storage == SQLITE_INTEGER;
+      long long n = integer ? sqlite3_column_int64(stmt, i) : 0;
+      // SQLite's own conversion of an integer to a real is the plain cast.
+      double d = integer ? static_cast<double>(n) : sqlite3_column_double(stmt, i);
+      if (hash) *hash = MixStored(*hash, storage, n, d, nullptr, 0);
+      switch (kind) {
+        case ValueKind::Integer:
+          if (integer && n >= -32768 && n <= 32767) return out.Number(com::VarType::Integer, d);
+          [[fallthrough]];
+        case ValueKind::Long:
+        case ValueKind::ByValue:
+          if (integer) return out.Whole(n);
+          return out.Number(com::VarType::Double, d);
+        case ValueKind::Boolean: return out.Number(com::VarType::Boolean, d != 0 ? -1 : 0);
+        case ValueKind::Double: return out.Number(com::VarType::Double, d);
+        case ValueKind::Currency: return out.Made(com::Variant::Currency(d));
+        case ValueKind::Date: return out.Made(com::Variant::FromDate(d));
+        case ValueKind::String: return out.Text(text());
+      }
+      return;
+    }
+    case SQLITE_BLOB:
+      if (hash) {
+        const void* p = sqlite3_column_blob(stmt, i);
+        *hash = MixStored(*hash, storage, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+      }
+      break;
+    default:
+      break;
+  }
+  // A text (or a blob, read as the text of its bytes).
+  std::string_view sv = text();
+  if (storage != SQLITE_BLOB && hash) *hash = MixStored(*hash, storage, 0, 0, sv.data(), sv.size());
+  if (kind == ValueKind::Date && storage != SQLITE_BLOB) {
+    double serial = 0;
+    if (ParseDateText(sv, &serial)) return out.Made(com::Variant::FromDate(serial));
+  } else if (kind == ValueKind::Boolean) {
+    std::string s = com::AsciiLower(sv);
+    if (s == "true") return out.Number(com::VarType::Boolean, -1);
+    if (s == "false") return out.Number(com::VarType::Boolean, 0);
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (!s.empty() && end && *end == '\0') return out.Number(com::VarType::Boolean, d != 0 ? -1 : 0);
+    return out.Text(s);
+  }
+  out.Text(sv);
 }
 
-com::Variant Int64Variant(long long n) { return com::Variant(n); }
+struct VariantOut {
+  com::Variant value;
+  void Null() { value = com::Variant::Null(); }
+  void Number(com::VarType type, double n) {
+    switch (type) {
+      case com::VarType::Integer: value = com::Variant(static_cast<int16_t>(n)); break;
+      case com::VarType::Long: value = com::Variant(static_cast<int>(n)); break;
+      case com::VarType::Boolean: value = com::Variant(n != 0); break;
+      default: value = com::Variant(n); break;
+    }
+  }
+  void Whole(long long n) { value = com::Variant(n); }
+  void Made(com::Variant v) { value = std::move(v); }
+  void Text(std::string_view text) { value = com::Variant(std::string(text)); }
+};
+
+struct SinkOut {
+  ValueSink& sink;
+  void Null() { sink.Null(); }
+  void Number(com::VarType type, double n) { sink.Number(type, n); }
+  void Whole(long long n) { sink.Whole(n); }
+  void Made(const com::Variant& v) { sink.Number(v.Type(), v.NumRaw()); }
+  void Text(std::string_view text) { sink.Text(text); }
+};
 
 }  // namespace
 
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
-  int storage = sqlite3_column_type(stmt, i);
-  if (storage == SQLITE_NULL) return com::Variant::Null();
-  switch (kind) {
-    case ValueKind::Long:
-      if (storage == SQLITE_INTEGER) return Int64Variant(sqlite3_column_int64(stmt, i));
-      if (storage == SQLITE_FLOAT) return com::Variant(sqlite3_column_double(stmt, i));
-      return TextOf(stmt, i);
-    case ValueKind::Integer:
-      if (storage == SQLITE_INTEGER) {
-        long long n = sqlite3_column_int64(stmt, i);
-        if (n >= -32768 && n <= 32767) return com::Variant(static_cast<int16_t>(n));
-        return Int64Variant(n);
-      }
-      if (storage == SQLITE_FLOAT) return com::Variant(sqlite3_column_double(stmt, i));
-      return TextOf(stmt, i);
-    case ValueKind::Boolean:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return com::Variant(sqlite3_column_double(stmt, i) != 0);
-      {
-        std::string s = com::AsciiLower(TextOf(stmt, i).StrRef());
-        if (s == "true") return com::Variant(true);
-        if (s == "false") return com::Variant(false);
-        char* end = nullptr;
-        double d = std::strtod(s.c_str(), &end);
-        if (!s.empty() && end && *end == '\0') return com::Variant(d != 0);
-        return com::Variant(s);
-      }
-    case ValueKind::Double:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return com::Variant(sqlite3_column_double(stmt, i));
-      return TextOf(stmt, i);
-    case ValueKind::Currency:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return com::Variant::Currency(sqlite3_column_double(stmt, i));
-      return TextOf(stmt, i);
-    case ValueKind::Date:
-      if (storage == SQLITE_TEXT) {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        double serial = 0;
-        std::string_view sv(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-        if (ParseDateText(sv, &serial)) return com::Variant::FromDate(serial);
-        return com::Variant(sv);
-      }
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return com::Variant::FromDate(sqlite3_column_double(stmt, i));
-      return TextOf(stmt, i);
-    case ValueKind::String:
-      return TextOf(stmt, i);
-    case ValueKind::ByValue:
-      break;
-  }
-  switch (storage) {
-    case SQLITE_INTEGER: return Int64Variant(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return com::Variant(sqlite3_column_double(stmt, i));
-    default: return TextOf(stmt, i);
-  }
+  VariantOut out;
+  Read(stmt, i, kind, out, nullptr);
+  return std::move(out.value);
+}
+
+void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, uint64_t* hash) {
+  SinkOut out{sink};
+  Read(stmt, i, kind, out, hash);
 }
 
 void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {

@@ -54,6 +54,22 @@ int AdoTypeOfValue(const com::Variant& v);
 // Reads column `i` of the current row as `kind` says. Dates stored as text become Date Variants;
 // Null stays Null.
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind);
+// Where ReadColumnInto puts a value: a Variant, or a row store's cell without making one.
+class ValueSink {
+ public:
+  virtual void Null() = 0;
+  // A Long, Integer, Boolean (-1/0), Double, Currency (rounded) or Date with its number.
+  virtual void Number(com::VarType type, double value) = 0;
+  // A stored whole number (a Long when it fits, else a Double as a Variant holds it).
+  virtual void Whole(long long value) = 0;
+  virtual void Text(std::string_view text) = 0;
+
+ protected:
+  ~ValueSink() = default;
+};
+// ReadColumn into `sink`; with `hash`, also mixes the column's stored value into it (as HashStored
+// does), reading the value only once.
+void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, uint64_t* hash = nullptr);
 // Reads column `i` by its storage class only (integer, real, text, Null): the value as stored.
 com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
 

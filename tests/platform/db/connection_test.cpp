@@ -459,5 +459,108 @@ TEST(RowStoreTest, KeepsEveryValueAsItGrows) {
   }
 }
 
+// Texts whose length takes one, two or three bytes before them in the arena, whole numbers as a
+// Variant holds them, and values written over ones already there.
+TEST(RowStoreTest, KeepsTextsOfEveryLengthAndNumbersAsVariantsHoldThem) {
+  RowStore store(2);
+  const size_t lengths[] = {0, 1, 127, 128, 129, 16383, 16384, 16385, 70000};
+  for (size_t n : lengths) {
+    size_t r = store.AddRow();
+    store.SetText(r, 0, std::string(n, static_cast<char>('a' + n % 26)));
+    store.SetWhole(r, 1, static_cast<long long>(n) - 35000);
+  }
+  for (size_t r = 0; r < std::size(lengths); ++r) {
+    com::Variant v = store.Get(r, 0);
+    ASSERT_EQ(v.Type(), com::VarType::String) << lengths[r];
+    ASSERT_EQ(v.StrRef(), std::string(lengths[r], static_cast<char>('a' + lengths[r] % 26))) << lengths[r];
+    com::Variant w = store.Get(r, 1);
+    EXPECT_EQ(w.Type(), com::VarType::Long);
+    EXPECT_EQ(w.NumRaw(), static_cast<double>(lengths[r]) - 35000);
+  }
+  const long long wholes[] = {2147483647LL, 2147483648LL, -2147483648LL, -2147483649LL, 9007199254740993LL};
+  size_t r = store.AddRow();
+  for (long long n : wholes) {
+    store.SetWhole(r, 0, n);
+    com::Variant expected(n);
+    EXPECT_EQ(store.Get(r, 0).Type(), expected.Type()) << n;
+    EXPECT_EQ(store.Get(r, 0).NumRaw(), expected.NumRaw()) << n;
+    EXPECT_EQ(store.NumberAt(r, 0), expected.NumRaw()) << n;
+  }
+  store.SetText(r, 1, "text");
+  store.SetNull(r, 1);
+  EXPECT_TRUE(store.Get(r, 1).IsNull());
+  EXPECT_EQ(store.NumberAt(r, 1), 0);
+  store.Set(r, 1, com::Variant());  // Empty is kept as Null
+  EXPECT_TRUE(store.Get(r, 1).IsNull());
+  long error = 0;
+  try {
+    store.Set(r, 1, com::Variant::Array({}));
+  } catch (const com::Error& e) {
+    error = e.Number();
+  }
+  EXPECT_EQ(error, 13);
+}
+
+// Reading a value straight into a row store (and hashing it on the way) gives what ReadColumn and
+// HashStored give, for every kind of column and every class of stored value, errors included.
+TEST_F(ConnectionTest, ValuesReadIntoARowStoreAreThoseReadAsVariants) {
+  Ddl(*conn_, "CREATE TABLE anyv (k int, v)");
+  conn_->Execute(
+      "insert into anyv values (1, NULL), (2, 7), (3, -40000), (4, 3000000000), (5, 9007199254740993),"
+      " (6, 2.5), (7, 0.0), (8, 'TRUE'), (9, 'false'), (10, ' 12'), (11, '2026-01-05'),"
+      " (12, '2026-01-05 10:30:00'), (13, 'not a date'), (14, ''), (15, -1e300), (16, 40000.75)");
+  conn_->Run("INSERT INTO anyv VALUES (17, x'41626300'), (18, x'31'), (19, ?)", {{"", com::Variant(std::string(300, 'x'))}});
+  const ValueKind kinds[] = {ValueKind::ByValue, ValueKind::Long,     ValueKind::Integer, ValueKind::Boolean,
+                             ValueKind::Double,  ValueKind::Currency, ValueKind::Date,    ValueKind::String};
+  sqlite3* h = conn_->Handle();
+  for (ValueKind kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    struct Read {
+      com::Variant value;
+      long error = 0;
+      uint64_t hash = 0;
+    };
+    std::vector<Read> expected, got;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT v FROM anyv ORDER BY k", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Read e;
+      e.hash = HashStored(kRowHashSeed, stmt, 0);
+      e.error = ErrorOf([&] { e.value = ReadColumn(stmt, 0, kind); });
+      expected.push_back(e);
+    }
+    sqlite3_reset(stmt);
+    RowStore store(1);
+    struct Cell final : ValueSink {
+      RowStore* store;
+      size_t row = 0;
+      void Null() override { store->SetNull(row, 0); }
+      void Number(com::VarType type, double value) override { store->SetNumber(row, 0, type, value); }
+      void Whole(long long value) override { store->SetWhole(row, 0, value); }
+      void Text(std::string_view text) override { store->SetText(row, 0, text); }
+    } cell;
+    cell.store = &store;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Read g;
+      cell.row = store.AddRow();
+      g.hash = kRowHashSeed;
+      g.error = ErrorOf([&] { ReadColumnInto(stmt, 0, kind, cell, &g.hash); });
+      if (!g.error) g.value = store.Get(cell.row, 0);
+      got.push_back(g);
+    }
+    sqlite3_finalize(stmt);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(got[i].error, expected[i].error);
+      EXPECT_EQ(got[i].hash, expected[i].hash);
+      if (expected[i].error) continue;
+      EXPECT_EQ(got[i].value.Type(), expected[i].value.Type());
+      EXPECT_EQ(got[i].value.StrRef(), expected[i].value.StrRef());
+      EXPECT_EQ(got[i].value.NumRaw(), expected[i].value.NumRaw());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace db::testing

@@ -345,6 +345,38 @@ TEST_F(RecordsetTest, EachWriteSetsItsOwnFields) {
             "E01:7:0 E02:-:1 E03:7:1");
 }
 
+// Two cursors over the same rows each add a row: each shows the rows it had and its own new one,
+// in read order, with working bookmarks; a filter, a delete and clearing the filter show what the
+// rows now are.
+TEST_F(RecordsetTest, CursorsSharingRowsShowTheirOwnAddedRows) {
+  auto rs = OpenRs("select * from part order by cCode");
+  auto clone = rs->Clone();
+  rs->AddNew();
+  rs->GetField("cCode") = com::Variant("D01");
+  rs->Update();
+  com::Variant d01 = rs->Bookmark();
+  clone->AddNew();
+  clone->GetField("cCode") = com::Variant("D02");
+  clone->Update();
+  com::Variant d02 = clone->Bookmark();
+  EXPECT_EQ(Codes(*rs), "A01,A02,B01,b02,C01,D01");
+  EXPECT_EQ(Codes(*clone), "A01,A02,B01,b02,C01,D02");
+  EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(d02); }), kErrArguments);  // not among its rows
+  clone->SetBookmark(d02);
+  EXPECT_EQ(clone->Value("cCode").ToString(), "D02");
+  clone->MovePrevious();
+  EXPECT_EQ(clone->Value("cCode").ToString(), "C01");
+  rs->SetBookmark(d01);
+  rs->Delete();
+  rs->SetFilter("cCode like 'B*'");
+  EXPECT_EQ(Codes(*rs), "B01,b02");
+  rs->SetFilter("");
+  EXPECT_EQ(Codes(*rs), "A01,A02,B01,b02,C01,D02");  // the clone's row, without the deleted one
+  rs->SetBookmark(d02);
+  EXPECT_EQ(rs->AbsolutePosition(), 6);
+  EXPECT_EQ(ErrorOf([&] { rs->SetBookmark(d01); }), kErrArguments);
+}
+
 // A recordset writes values as the columns' declared types store them, and a value that does not
 // fit is refused with nothing written.
 TEST_F(RecordsetTest, WritesStoreByDeclaredType) {
