@@ -651,7 +651,8 @@ StatementResult Connection::FirstValues(const std::string& sqliteSql,
 
 Connection::QueryResult Connection::Query(const std::string& sqliteSql,
                                           const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                          bool keepRaw, bool intoStore, bool withColumns, size_t hashFrom) {
+                                          bool keepRaw, bool intoStore, bool withColumns, size_t hashFrom,
+                                          const std::string* shownAs) {
   QueryResult q;
   q.intoStore = intoStore;
   q.hashFrom = hashFrom;
@@ -659,6 +660,7 @@ Connection::QueryResult Connection::Query(const std::string& sqliteSql,
   options.keepRaw = keepRaw;
   options.columns = withColumns;
   options.detail = &q;
+  options.shownAs = shownAs;
   q.result = RunText(sqliteSql, binds, options);
   return q;
 }
@@ -734,7 +736,8 @@ StatementResult Connection::RunOne(const std::string& sql,
                                    const std::vector<std::pair<std::string, com::Variant>>& binds,
                                    const RunOptions& options, CachedStatement* cached,
                                    std::unique_ptr<CachedStatement> prepared) {
-  CheckStatementFault(sql);
+  const std::string& shown = options.shownAs ? *options.shownAs : sql;
+  CheckStatementFault(shown);
   CachedStatement* entry = cached;
   std::unique_ptr<CachedStatement> owned = std::move(prepared);
   if (!entry) {
@@ -745,7 +748,7 @@ StatementResult Connection::RunOne(const std::string& sql,
       if (!owned) {
         owned = std::make_unique<CachedStatement>();
         int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
-        if (rc != SQLITE_OK) Fail(rc, sql, sqlite3_errmsg(db_), false, false);
+        if (rc != SQLITE_OK) Fail(rc, shown, sqlite3_errmsg(db_), false, false);
         if (!owned->stmt) return StatementResult{};
       }
       entry = Keep(sql, std::move(owned), &owned);
@@ -892,7 +895,7 @@ StatementResult Connection::RunOne(const std::string& sql,
   }
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
-    Fail(sqlite3_extended_errcode(db_), sql, message, entry->klass == StatementClass::Write,
+    Fail(sqlite3_extended_errcode(db_), shown, message, entry->klass == StatementClass::Write,
          entry->klass == StatementClass::Read);
   }
   if (entry->klass == StatementClass::Other && session_ && ChangesSchema(sql)) session_->SchemaChanged();
@@ -927,8 +930,10 @@ StatementResult Connection::RunOne(const std::string& sql,
     TraceEvent e;
     e.database = catalog_;
     e.original = original_;
-    e.statement = sql;
-    if (char* expanded = sqlite3_expanded_sql(stmt)) {
+    e.statement = shown;
+    if (options.shownAs) {
+      e.expanded = shown;
+    } else if (char* expanded = sqlite3_expanded_sql(stmt)) {
       e.expanded = expanded;
       sqlite3_free(expanded);
     }

@@ -202,9 +202,12 @@ class Connection : public tsql::Executor {
     std::shared_ptr<RowStore> values;
   };
   // Without `withColumns`, result.rows.columns stays empty (a caller that knows them).
+  // `shownAs`: the statement as written when `sqliteSql` is its shape with parameters (what fault
+  // plans, errors and the trace see).
   QueryResult Query(const std::string& sqliteSql,
                     const std::vector<std::pair<std::string, com::Variant>>& binds, bool keepRaw,
-                    bool intoStore = false, bool withColumns = true, size_t hashFrom = 0);
+                    bool intoStore = false, bool withColumns = true, size_t hashFrom = 0,
+                    const std::string* shownAs = nullptr);
   // True when `sqliteSql` compiles on this connection (no statement runs, nothing is counted); the
   // compiled statement is cached for the run that follows.
   bool Compiles(const std::string& sqliteSql);
@@ -219,6 +222,7 @@ class Connection : public tsql::Executor {
     bool firstValues = false;   // one row of each column's first non-Null value (see FirstValues)
     bool columns = true;        // the result describes its columns
     QueryResult* detail = nullptr;
+    const std::string* shownAs = nullptr;  // the text for faults, errors and the trace
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached
   // statement of the text or a new one.

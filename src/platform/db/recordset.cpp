@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/com/error.h"
@@ -20,6 +22,8 @@ namespace db {
 
 namespace {
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
 
@@ -34,48 +38,194 @@ constexpr const char* kRowidAlias = "morvane_rowid_";
   com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
 }
 
-// Words of `sql` outside quotes, brackets and comments, lower-cased, with their offsets.
-std::vector<std::pair<std::string, size_t>> Words(const std::string& sql) {
-  std::vector<std::pair<std::string, size_t>> words;
-  size_t i = 0;
-  while (i < sql.size()) {
-    char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`') {
-      size_t j = i + 1;
-      while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c))) j += (sql[j] == c ? 2 : 1);
-      i = j + 1;
-    } else if (c == '[') {
-      size_t j = sql.find(']', i);
-      i = j == std::string::npos ? sql.size() : j + 1;
-    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-      size_t j = sql.find('\n', i);
-      i = j == std::string::npos ? sql.size() : j + 1;
-    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-      size_t j = sql.find("*/", i + 2);
-      i = j == std::string::npos ? sql.size() : j + 2;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-      size_t j = i;
-      while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-      words.emplace_back(com::AsciiLower(sql.substr(i, j - i)), i);
-      i = j;
-    } else {
-      ++i;
+// The words of `sql` outside quotes, brackets and comments, one at a time, with their offsets;
+// nothing is copied (the texts are scanned at every open).
+class WordScan {
+ public:
+  explicit WordScan(std::string_view sql) : sql_(sql) {}
+  bool Next(std::string_view& word, size_t& at) {
+    while (i_ < sql_.size()) {
+      char c = sql_[i_];
+      if (c == '\'' || c == '"' || c == '`') {
+        size_t j = i_ + 1;
+        while (j < sql_.size() && !(sql_[j] == c && (j + 1 >= sql_.size() || sql_[j + 1] != c)))
+          j += (sql_[j] == c ? 2 : 1);
+        i_ = j + 1;
+      } else if (c == '[') {
+        size_t j = sql_.find(']', i_);
+        i_ = j == std::string::npos ? sql_.size() : j + 1;
+      } else if (c == '-' && i_ + 1 < sql_.size() && sql_[i_ + 1] == '-') {
+        size_t j = sql_.find('\n', i_);
+        i_ = j == std::string::npos ? sql_.size() : j + 1;
+      } else if (c == '/' && i_ + 1 < sql_.size() && sql_[i_ + 1] == '*') {
+        size_t j = sql_.find("*/", i_ + 2);
+        i_ = j == std::string::npos ? sql_.size() : j + 2;
+      } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+        size_t j = i_;
+        while (j < sql_.size() && (std::isalnum(static_cast<unsigned char>(sql_[j])) || sql_[j] == '_')) ++j;
+        word = sql_.substr(i_, j - i_);
+        at = i_;
+        i_ = j;
+        return true;
+      } else {
+        ++i_;
+      }
     }
+    return false;
   }
-  return words;
+
+ private:
+  std::string_view sql_;
+  size_t i_ = 0;
+};
+
+// `word` is the lower-case keyword `lower`, in any case.
+bool IsWord(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (LowerAscii(word[i]) != lower[i]) return false;
+  return true;
+}
+
+bool StartsQuery(std::string_view sql) {
+  std::string_view word;
+  size_t at = 0;
+  return WordScan(sql).Next(word, at) && (IsWord(word, "select") || IsWord(word, "with"));
 }
 
 // A plain SELECT of one row source: a candidate for an updatable recordset. Returns the offset
 // just after its SELECT keyword, or npos.
 size_t SimpleSelectEnd(const std::string& sql) {
-  auto words = Words(sql);
-  if (words.empty() || words[0].first != "select") return std::string::npos;
-  if (words.size() > 1 && words[1].first == "distinct") return std::string::npos;
-  for (const auto& [w, at] : words) {
-    if (w == "union" || w == "intersect" || w == "except" || w == "group" || w == "having")
+  WordScan scan(sql);
+  std::string_view word;
+  size_t at = 0, first = 0;
+  if (!scan.Next(word, first) || !IsWord(word, "select")) return std::string::npos;
+  bool second = true;
+  while (scan.Next(word, at)) {
+    if (second && IsWord(word, "distinct")) return std::string::npos;
+    second = false;
+    if (IsWord(word, "union") || IsWord(word, "intersect") || IsWord(word, "except") || IsWord(word, "group") ||
+        IsWord(word, "having"))
       return std::string::npos;
   }
-  return words[0].second + 6;
+  return first + 6;
+}
+
+// A query whose WHERE clause's literals are positional parameters, with their values.
+struct Shape {
+  std::string sql;
+  std::vector<std::pair<std::string, com::Variant>> binds;
+};
+
+// The translated `sql` with the whole numbers and texts of its top-level WHERE clause as positional
+// parameters: texts that differ only there (a line's id) share one prepared statement instead of
+// each being compiled anew. A parameter compares as its literal does (neither has an affinity);
+// a clause where a literal may mean more than its value is left as it is: a subquery, LIKE and
+// the like (the plan may depend on the pattern), a blob, a parameter already there. Numbers with a
+// point or an exponent, and integers of more than 9 digits (bound they would no longer be
+// whole numbers of the runtime), stay literals (part of the shape). Nothing
+// when there is no literal to take out.
+std::optional<Shape> ParameterizeWhere(const std::string& sql) {
+  auto identChar = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+  };
+  Shape shape;
+  shape.sql.reserve(sql.size());
+  size_t copied = 0;  // sql[copied..] not yet in shape.sql
+  int depth = 0;
+  bool inWhere = false, done = false;
+  const size_t n = sql.size();
+  size_t i = 0;
+  while (i < n && !done) {
+    const char c = sql[i];
+    if (c == '\'' ) {
+      size_t j = i + 1;
+      std::string value;
+      for (;;) {
+        if (j >= n) return std::nullopt;  // unterminated: let SQLite say so
+        if (sql[j] == '\'') {
+          if (j + 1 < n && sql[j + 1] == '\'') {
+            value += '\'';
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        value += sql[j++];
+      }
+      if (i > 0 && identChar(sql[i - 1])) return std::nullopt;  // x'..': a blob
+      if (inWhere) {
+        shape.sql.append(sql, copied, i - copied);
+        shape.sql += '?';
+        shape.binds.emplace_back(std::string(), com::Variant(std::move(value)));
+        copied = j + 1;
+      }
+      i = j + 1;
+    } else if (c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t j = i + 1;
+      while (j < n && !(sql[j] == close && (close == ']' || j + 1 >= n || sql[j + 1] != close)))
+        j += (sql[j] == close ? 2 : 1);
+      if (j >= n) return std::nullopt;
+      i = j + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      i = j == std::string::npos ? n : j + 1;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t j = sql.find("*/", i + 2);
+      if (j == std::string::npos) return std::nullopt;
+      i = j + 2;
+    } else if (c == '?' || c == ':' || c == '@' || c == '$' || c == '#' || c == ';') {
+      return std::nullopt;  // parameters (or more than one statement) of its own
+    } else if (c == '(') {
+      ++depth;
+      ++i;
+    } else if (c == ')') {
+      if (--depth < 0) return std::nullopt;
+      ++i;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+      size_t j = i;
+      while (j < n && (identChar(sql[j]) || sql[j] == '.')) {
+        // an exponent's sign belongs to the number
+        if ((sql[j] == 'e' || sql[j] == 'E') && j + 1 < n && (sql[j + 1] == '+' || sql[j + 1] == '-')) ++j;
+        ++j;
+      }
+      const std::string_view number(sql.data() + i, j - i);
+      const bool whole = number.size() <= 9 && number.find_first_not_of("0123456789") == std::string_view::npos;
+      if (inWhere && whole) {
+        long long value = 0;
+        for (char d : number) value = value * 10 + (d - '0');
+        shape.sql.append(sql, copied, i - copied);
+        shape.sql += '?';
+        shape.binds.emplace_back(std::string(), com::Variant(value));
+        copied = j;
+      }
+      i = j;
+    } else if (identChar(c)) {
+      size_t j = i;
+      while (j < n && identChar(sql[j])) ++j;
+      const std::string_view word(sql.data() + i, j - i);
+      if (!inWhere) {
+        if (depth == 0 && IsWord(word, "where")) inWhere = true;
+      } else if (depth == 0 && (IsWord(word, "order") || IsWord(word, "group") || IsWord(word, "having") ||
+                                IsWord(word, "limit") || IsWord(word, "window") || IsWord(word, "union") ||
+                                IsWord(word, "intersect") || IsWord(word, "except") || IsWord(word, "returning"))) {
+        done = true;
+      } else if (IsWord(word, "select") || IsWord(word, "values") || IsWord(word, "like") || IsWord(word, "glob") ||
+                 IsWord(word, "regexp") || IsWord(word, "match") || IsWord(word, "escape") ||
+                 IsWord(word, "likelihood") || IsWord(word, "likely") || IsWord(word, "unlikely")) {
+        return std::nullopt;
+      }
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  // A clause of very many literals is not a shape worth keeping.
+  if (shape.binds.empty() || shape.binds.size() > 64 || depth < 0) return std::nullopt;
+  shape.sql.append(sql, copied, std::string::npos);
+  return shape;
 }
 
 }  // namespace
@@ -187,8 +337,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
     plain = connection->CallProcedure(text, args);
   } else {
     std::string tsqlText = isTable ? "select * from " + text : text;
-    auto words = Words(tsqlText);
-    bool isQuery = !words.empty() && (words[0].first == "select" || words[0].first == "with");
+    bool isQuery = StartsQuery(tsqlText);
     std::string sql;
     if (isQuery) {
       connection->SetOriginal(tsqlText);
@@ -220,11 +369,25 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
       } reset{connection.get()};
       size_t after = wantUpdate ? SimpleSelectEnd(sql) : std::string::npos;
       std::string withRowid;
+      std::optional<Shape> shape;
+      auto addRowid = [&](const std::string& query) {
+        return query.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + query.substr(after);
+      };
       if (after != std::string::npos) {
-        withRowid = sql.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + sql.substr(after);
-        if (!connection->Compiles(withRowid)) withRowid.clear();
+        withRowid = addRowid(sql);
+        // The shape's parameters stand after the select list: the row id goes in at the same place.
+        shape = ParameterizeWhere(sql);
+        if (shape) {
+          shape->sql = addRowid(shape->sql);
+          if (!connection->Compiles(shape->sql)) shape.reset();
+        }
+        if (!shape && !connection->Compiles(withRowid)) withRowid.clear();
       }
-      if (!withRowid.empty()) {
+      if (shape) {
+        // Faults, errors and the trace know the statement as written.
+        detail = connection->Query(shape->sql, shape->binds, true, true, true, 1, &withRowid);
+        haveDetail = true;
+      } else if (!withRowid.empty()) {
         detail = connection->Query(withRowid, {}, true, true, true, 1);
         haveDetail = true;
       } else {

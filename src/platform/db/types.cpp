@@ -21,6 +21,8 @@ using com::DaysFromCivil;
 
 namespace {
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // 1899-12-30 relative to 1970-01-01.
 constexpr long long kSerialEpoch = -25569;
 
@@ -38,18 +40,35 @@ bool ReadNumber(std::string_view s, size_t* pos, int maxDigits, int* out) {
 }  // namespace
 
 ColumnType ColumnTypeOf(std::string_view declType) {
-  std::string t = com::AsciiLower(declType);
+  // Read at every statement a recordset describes: nothing is allocated.
   long length = -1;
   bool isMax = false;
-  size_t paren = t.find('(');
-  if (paren != std::string::npos) {
-    std::string inside = t.substr(paren + 1);
-    if (inside.find("max") != std::string::npos) isMax = true;
-    else length = std::strtol(inside.c_str(), nullptr, 10);
-    t = t.substr(0, paren);
+  size_t paren = declType.find('(');
+  std::string_view base = declType.substr(0, paren);
+  if (paren != std::string_view::npos) {
+    std::string_view inside = declType.substr(paren + 1);
+    for (size_t i = 0; i + 3 <= inside.size() && !isMax; ++i)
+      isMax = LowerAscii(inside[i]) == 'm' &&
+              LowerAscii(inside[i + 1]) == 'a' &&
+              LowerAscii(inside[i + 2]) == 'x';
+    if (!isMax) {
+      char digits[64];
+      if (inside.size() < sizeof digits) {
+        std::memcpy(digits, inside.data(), inside.size());
+        digits[inside.size()] = '\0';
+        length = std::strtol(digits, nullptr, 10);
+      } else {
+        length = std::strtol(std::string(inside).c_str(), nullptr, 10);
+      }
+    }
   }
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  while (!base.empty() && base.front() == ' ') base.remove_prefix(1);
+  // Every name below is short; a longer one is none of them.
+  char lower[24];
+  if (base.size() >= sizeof lower) return {adVarWChar, 0, ValueKind::ByValue};
+  for (size_t i = 0; i < base.size(); ++i) lower[i] = LowerAscii(base[i]);
+  const std::string_view t(lower, base.size());
   auto text = [&](int ado, int longAdo, long longSize) -> ColumnType {
     if (isMax) return {longAdo, longSize, ValueKind::String};
     return {ado, length > 0 ? length : 1, ValueKind::String};

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "db_fixture.h"
 #include "platform/db/types.h"
 
@@ -527,6 +529,69 @@ TEST_F(RecordsetTest, ExecuteAndBatchResultsAreReadOnly) {
   auto closedConn = std::make_shared<Connection>();
   auto rs2 = std::make_shared<Recordset>();
   EXPECT_EQ(ErrorOf([&] { rs2->Open("part", closedConn); }), 3709);
+}
+
+// Texts that differ only by the literals of their WHERE clause share one prepared statement, and
+// each still reads, writes and fails as its own text.
+TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
+  auto statements = [&] {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(conn_->Handle(), nullptr); s; s = sqlite3_next_stmt(conn_->Handle(), s)) ++n;
+    return n;
+  };
+  OpenRs("select cCode, cName from part where id = 1");
+  const int before = statements();
+  struct Case {
+    const char* where;
+    const char* codes;
+  };
+  const Case cases[] = {
+      {"id = 2", "A02"},
+      {"id = 3", "B01"},
+      {"id = 0", ""},
+      {"id = 000000005", "C01"},
+  };
+  for (const Case& c : cases) {
+    auto rs = OpenRs(std::string("select cCode, cName from part where ") + c.where);
+    EXPECT_EQ(Codes(*rs), c.codes) << c.where;
+    EXPECT_TRUE(rs->Updatable()) << c.where;
+  }
+  EXPECT_EQ(statements(), before);
+
+  // Literals that keep their meaning as parameters, and clauses left as written.
+  const Case kept[] = {
+      {"cCode = 'B02'", "b02"},  // the column's collation
+      {"cName = 'O''Brien nut'", "A02"},
+      {"iQty > -1 and cCode <> 'A01'", "A02,b02,C01"},
+      {"iQty = '5'", "A01"},                       // a text against a number column
+      {"cCode = '0' or id = 1234567890", ""},      // past 9 digits
+      {"fPrice = 1.5", "A01"},                     // a number with a point
+      {"cName like 'Bolt%'", "A01,C01"},
+      {"id in (select id from part where iQty = 10)", "A02"},
+      {"iQty >= 0 order by cName desc", "b02,A02,C01,A01"},
+      {"dDate = '2026-01-20'", "A02"},
+  };
+  for (const Case& c : kept) EXPECT_EQ(Codes(*OpenRs(std::string("select cCode, cName from part where ") + c.where)), c.codes) << c.where;
+
+  // A write through a shared statement goes to its own row.
+  auto rs = OpenRs("select cCode, iQty from part where cCode = 'B01'");
+  rs->GetField("iQty") = com::Variant(9);
+  rs->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'B01' and iQty = 9"), 1);
+  EXPECT_EQ(Count(*conn_, "part", "iQty = 9"), 1);
+
+  // A fault plan and an error see the statement as written.
+  AddFault({"\"id\" = 4\\)", 1, kErrProvider, "planned"});
+  EXPECT_EQ(ErrorOf([&] { OpenRs("select cCode, cName from part where id = 4"); }), kErrProvider);
+  EXPECT_EQ(PendingFaults(), 0);
+  std::string message;
+  try {
+    OpenRs("select cCode, cName from part where id = 1 and abs(-9223372036854775807 - 1) > 0");
+  } catch (const com::Error& e) {
+    message = e.Description();
+  }
+  EXPECT_NE(message.find("overflow"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"id\" = 1"), std::string::npos) << message;
 }
 
 }  // namespace
