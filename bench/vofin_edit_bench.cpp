@@ -143,7 +143,7 @@ void BM_SaveEveryAmountThroughTheEditor(benchmark::State& state) {
 }
 
 // The same statements per line through the SQLite C API.
-void BM_SaveEveryAmountSqliteApi(benchmark::State& state) {
+void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
   auto& c = Demo();
   sqlite3* db = OpenDirect(c);
   std::vector<sqlite3_int64> ids;
@@ -167,11 +167,26 @@ void BM_SaveEveryAmountSqliteApi(benchmark::State& state) {
     while (sqlite3_step(st) == SQLITE_ROW) ReadRow(st);
     sqlite3_reset(st);
   };
-  // The line's query is the module's text, with the line's id written in: prepared once per line
-  // and run three times, as the data layer's statement cache runs it.
-  sqlite3_stmt* line = nullptr;
+  // The line's three queries (the row change's, the begin's, the write's) are the module's texts.
+  // `literal`: each with the line's id written in, prepared once per line; else with the id as
+  // their parameter, prepared once, as the data layer runs texts that differ only by that literal.
+  const char* texts[3] = {"select cuser from pl_CO_CA_SPDf where ID=",
+                          "select iamo, cborsjtid, cledsjtid, ccomments from pl_CO_CA_SPDf where ID=",
+                          "select * from pl_CO_CA_SPDf where ID="};
+  sqlite3_stmt* lines[3] = {};
+  auto prepareLines = [&](const std::string& id) {
+    for (int k = 0; k < 3; ++k) lines[k] = prepare((texts[k] + id).c_str());
+  };
+  auto finalizeLines = [&] {
+    for (sqlite3_stmt*& st : lines) sqlite3_finalize(st);
+  };
+  if (!literal) prepareLines("?");
   int amountCol = 0;
-  auto readLine = [&](double* amount) {
+  auto readLine = [&](int k, double* amount) {
+    sqlite3_stmt* line = lines[k];
+    if (amount)
+      for (int c = 0; c < sqlite3_column_count(line); ++c)
+        if (std::string(sqlite3_column_name(line, c)) == "iamo") amountCol = c;
     while (sqlite3_step(line) == SQLITE_ROW) {
       ReadRow(line);
       if (amount) *amount = sqlite3_column_double(line, amountCol);
@@ -183,10 +198,11 @@ void BM_SaveEveryAmountSqliteApi(benchmark::State& state) {
     ++round;
     for (size_t i = 0; i < ids.size(); ++i) {
       const sqlite3_int64 id = ids[i];
-      line = prepare(("select * from pl_CO_CA_SPDf where ID=" + std::to_string(id)).c_str());
-      for (int c = 0; c < sqlite3_column_count(line); ++c)
-        if (std::string(sqlite3_column_name(line, c)) == "iamo") amountCol = c;
-      readLine(nullptr);  // the row change
+      if (literal)
+        prepareLines(std::to_string(id));
+      else
+        for (sqlite3_stmt* st : lines) sqlite3_bind_int64(st, 1, id);
+      readLine(0, nullptr);  // the row change
       sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
       run(locks);
       sqlite3_bind_text(lock, 1, std::to_string(id).c_str(), -1, SQLITE_TRANSIENT);
@@ -194,10 +210,10 @@ void BM_SaveEveryAmountSqliteApi(benchmark::State& state) {
       sqlite3_reset(lock);
       const sqlite3_int64 lockRow = sqlite3_last_insert_rowid(db);
       sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      readLine(nullptr);  // the begin's re-read
+      readLine(1, nullptr);  // the begin's re-read
       sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
       double old = 0;
-      readLine(&old);
+      readLine(2, &old);
       sqlite3_bind_double(save, 1, static_cast<double>(i + 1 + round) + 0.25);
       sqlite3_bind_int64(save, 2, id);
       sqlite3_bind_double(save, 3, old);
@@ -210,17 +226,22 @@ void BM_SaveEveryAmountSqliteApi(benchmark::State& state) {
       sqlite3_step(unlock);
       sqlite3_reset(unlock);
       sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_finalize(line);
+      if (literal) finalizeLines();
     }
   }
+  if (!literal) finalizeLines();
   for (sqlite3_stmt* st : {locks, lock, unlock, save}) sqlite3_finalize(st);
   sqlite3_close(db);
 }
+
+void BM_SaveEveryAmountSqliteApi(benchmark::State& state) { SaveEveryAmountSqliteApi(state, false); }
+void BM_SaveEveryAmountSqliteApiTextPerLine(benchmark::State& state) { SaveEveryAmountSqliteApi(state, true); }
 
 BENCHMARK(BM_LoadThroughGRIDshow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadSelectionSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveEveryAmountThroughTheEditor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveEveryAmountSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveEveryAmountSqliteApiTextPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

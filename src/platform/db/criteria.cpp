@@ -70,7 +70,14 @@ struct Token {
 struct Criteria::Impl {
   std::string sql;
   std::string criteria;
-  std::vector<size_t> binds;  // field index per parameter
+  // Per parameter: a field's index, or a text of the criteria (texts are parameters, so that
+  // criteria that differ only by their texts, a line's id, share one compiled expression).
+  struct Bind {
+    size_t field = 0;
+    bool isText = false;
+    std::string text;
+  };
+  std::vector<Bind> binds;
 };
 
 Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& columns) : impl_(std::make_unique<Impl>()) {
@@ -200,18 +207,14 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
   for (const Token& t : tokens) {
     switch (t.kind) {
       case Tok::Field:
-        impl_->binds.push_back(t.field);
+        impl_->binds.push_back({t.field, false, {}});
         sql += " (?" + std::to_string(impl_->binds.size()) + " COLLATE SQLSRV)";
         break;
-      case Tok::String: {
-        sql += " '";
-        for (char ch : t.text) {
-          sql += ch;
-          if (ch == '\'') sql += '\'';
-        }
-        sql += "'";
+      case Tok::String:
+        // A text parameter compares as the text's literal would (neither has a collation).
+        impl_->binds.push_back({0, true, t.text});
+        sql += " ?" + std::to_string(impl_->binds.size());
         break;
-      }
       default:
         sql += " " + t.text;
     }
@@ -225,7 +228,14 @@ Criteria::~Criteria() = default;
 
 bool Criteria::Matches(const std::function<com::Variant(size_t)>& field) const {
   sqlite3_stmt* stmt = Eval().Prepare(impl_->sql, impl_->criteria);
-  for (size_t b = 0; b < impl_->binds.size(); ++b) BindVariant(stmt, static_cast<int>(b + 1), field(impl_->binds[b]));
+  for (size_t b = 0; b < impl_->binds.size(); ++b) {
+    const Impl::Bind& bind = impl_->binds[b];
+    if (bind.isText)
+      sqlite3_bind_text(stmt, static_cast<int>(b + 1), bind.text.data(), static_cast<int>(bind.text.size()),
+                        SQLITE_STATIC);
+    else
+      BindVariant(stmt, static_cast<int>(b + 1), field(bind.field));
+  }
   int rc = sqlite3_step(stmt);
   bool match = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) != 0;
   std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(Eval().db);

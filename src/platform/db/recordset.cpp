@@ -391,7 +391,10 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         detail = connection->Query(withRowid, {}, true, true, true, 1);
         haveDetail = true;
       } else {
-        detail = connection->Query(sql, {}, false, true);
+        std::optional<Shape> plain = ParameterizeWhere(sql);
+        if (plain && !connection->Compiles(plain->sql)) plain.reset();
+        detail = plain ? connection->Query(plain->sql, plain->binds, false, true, true, 0, &sql)
+                       : connection->Query(sql, {}, false, true);
         haveDetail = true;
         plainStore = true;
       }

@@ -37,13 +37,19 @@ long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, c.id))));
 }
 
-std::string LineSql(const GridProfile& p, long id) {
-  return std::string("select * from ") + p.table + " where " + p.key + "=" + std::to_string(id);
+std::string LineSql(const GridProfile& p, long id, const char* columns = "*") {
+  return std::string("select ") + columns + " from " + p.table + " where " + p.key + "=" + std::to_string(id);
 }
 
 db::SuiteDatabase& SuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
   return *G().gSuiteDb;
+}
+
+// What the row change and the edit begin read of a line: only the cells they show or test, read-only
+// (a write reads the whole line again in its own transaction).
+db::SuiteRecordsetPtr ReadLine(const GridProfile& p, long id, const char* columns) {
+  return SuiteDb().Query(LineSql(p, id, columns), com::Variant(), com::Variant(), com::Variant(db::adLockReadOnly));
 }
 
 iface::GlService& Ledger() {
@@ -186,7 +192,7 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   bool gone = false;
   const bool read = f_.RunStep(
       [&] {
-        auto rs = SuiteDb().Query(LineSql(p, LineId(grid, row, c)));
+        auto rs = ReadLine(p, LineId(grid, row, c), "iamo, cborsjtid, cledsjtid, ccomments");
         gone = rs->Eof();
         if (gone) return;
         const com::Variant amount = (*rs)("iamo");
@@ -217,7 +223,7 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
   bool gone = false;
   if (!f_.RunStep(
           [&] {
-            auto rs = SuiteDb().Query(LineSql(p, LineId(grid, row, c)));
+            auto rs = ReadLine(p, LineId(grid, row, c), "cuser");
             gone = rs->Eof();
             if (!gone) holder = (*rs)("cuser");
             rs->Close();

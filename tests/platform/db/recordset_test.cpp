@@ -571,7 +571,16 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
       {"iQty >= 0 order by cName desc", "b02,A02,C01,A01"},
       {"dDate = '2026-01-20'", "A02"},
   };
-  for (const Case& c : kept) EXPECT_EQ(Codes(*OpenRs(std::string("select cCode, cName from part where ") + c.where)), c.codes) << c.where;
+  for (const Case& c : kept) {
+    const std::string text = std::string("select cCode, cName from part where ") + c.where;
+    EXPECT_EQ(Codes(*OpenRs(text)), c.codes) << c.where;
+    EXPECT_EQ(Codes(*OpenRs(text, adLockReadOnly)), c.codes) << c.where;
+  }
+  // Read-only opens share theirs too.
+  OpenRs("select cCode from part where id = 1", adLockReadOnly);
+  const int readOnly = statements();
+  for (const Case& c : cases) EXPECT_EQ(Codes(*OpenRs(std::string("select cCode from part where ") + c.where, adLockReadOnly)), c.codes);
+  EXPECT_EQ(statements(), readOnly);
 
   // A write through a shared statement goes to its own row.
   auto rs = OpenRs("select cCode, iQty from part where cCode = 'B01'");
