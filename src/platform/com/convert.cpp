@@ -177,7 +177,10 @@ DateParts PartsFromSerial(double serial) {
 }
 
 bool SerialInRange(double serial) {
-  return serial >= SerialFromYmd(100, 1, 1) - 1 && serial < SerialFromYmd(10000, 1, 1);
+  // Every value read from a date column is checked: the bounds are worked out once.
+  static const double low = SerialFromYmd(100, 1, 1) - 1;
+  static const double high = SerialFromYmd(10000, 1, 1);
+  return serial >= low && serial < high;
 }
 
 namespace {

@@ -347,18 +347,24 @@ com::Variant RowStore::Get(size_t row, size_t col) const {
     case com::VarType::Long: return com::Variant(static_cast<int>(v.number));
     case com::VarType::Currency: return com::Variant::Currency(v.number);
     case com::VarType::Date: return com::Variant::FromDate(v.number);
-    case com::VarType::String: {
-      if (!v.text) return com::Variant(std::string());
-      const auto* p = reinterpret_cast<const unsigned char*>(v.text);
-      size_t length = 0;
-      for (int shift = 0;; shift += 7) {
-        length |= static_cast<size_t>(*p & 0x7F) << shift;
-        if (!(*p++ & 0x80)) break;
-      }
-      return com::Variant(std::string_view(reinterpret_cast<const char*>(p), length));
-    }
+    case com::VarType::String: return com::Variant(TextOf(v));
     default: return com::Variant(v.number);
   }
+}
+
+std::string_view RowStore::TextOf(const Value& v) {
+  if (!v.text) return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(v.text);
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    length |= static_cast<size_t>(*p & 0x7F) << shift;
+    if (!(*p++ & 0x80)) break;
+  }
+  return std::string_view(reinterpret_cast<const char*>(p), length);
+}
+
+size_t RowStore::TextSize(size_t row, size_t col) const {
+  return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)).size() : 0;
 }
 
 double RowStore::NumberAt(size_t row, size_t col) const {
@@ -909,8 +915,19 @@ StatementResult Connection::RunOne(const std::string& sql,
       if (entry->kinds[static_cast<size_t>(i)] != ValueKind::ByValue) continue;
       long longest = 0;
       bool typed = false;
-      for (size_t r = 0; r < count; ++r) {
-        com::Variant v = store ? store->Get(r, static_cast<size_t>(i)) : result.rows.rows[r][static_cast<size_t>(i)];
+      for (size_t r = 0; r < count && store; ++r) {
+        // Read from the cells: a Variant only for the first value.
+        com::VarType type = store->TypeAt(r, static_cast<size_t>(i));
+        if (type == com::VarType::Null) continue;
+        if (!typed) {
+          c.adoType = AdoTypeOfValue(store->Get(r, static_cast<size_t>(i)));
+          typed = true;
+        }
+        if (type == com::VarType::String)
+          longest = std::max(longest, static_cast<long>(store->TextSize(r, static_cast<size_t>(i))));
+      }
+      for (size_t r = 0; r < count && !store; ++r) {
+        const com::Variant& v = result.rows.rows[r][static_cast<size_t>(i)];
         if (v.IsNull()) continue;
         if (!typed) {
           c.adoType = AdoTypeOfValue(v);

@@ -58,6 +58,7 @@ class RowStore {
   size_t AddRow();  // a new row of Null values; returns its index
   com::Variant Get(size_t row, size_t col) const;
   com::VarType TypeAt(size_t row, size_t col) const { return static_cast<com::VarType>(TypeRef(row, col)); }
+  size_t TextSize(size_t row, size_t col) const;  // bytes of a text value; 0 else
   // The number a numeric value (Boolean, Integer, Long, Double, Currency, Date) holds; 0 else.
   double NumberAt(size_t row, size_t col) const;
   // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.
@@ -87,6 +88,7 @@ class RowStore {
     return chunks_[row / kChunkRows].types[Slot(row, col)];
   }
   static Chunk NewChunk(size_t cells);
+  static std::string_view TextOf(const Value& v);
   const char* Keep(std::string_view text);
 
   // A result of a few rows (most are) stays small: the first chunk and the text blocks start
