@@ -186,6 +186,27 @@ void CallFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
+// kRowHashAfterFunction(rowid, a, b, …): the row's hash as kRowHashFunction(a, b, …) gives it;
+// for the row an update expects (Connection::ExpectRowHash), also the hash of the row the update
+// stores.
+void RowHashAfterFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* connection = static_cast<Connection*>(sqlite3_user_data(ctx));
+  uint64_t before = kRowHashSeed;
+  for (int i = 1; i < argc; ++i) before = HashStored(before, argv[i]);
+  Connection::RowHashAfter* after = connection->ExpectedRowHash();
+  if (after && argc >= 1 && after->replace && after->replace->size() == static_cast<size_t>(argc - 1) &&
+      sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) == after->rowid) {
+    uint64_t hash = kRowHashSeed;
+    for (int i = 1; i < argc; ++i) {
+      const tsql::StoreValue* value = (*after->replace)[static_cast<size_t>(i - 1)];
+      hash = value ? HashStored(hash, *value) : HashStored(hash, argv[i]);
+    }
+    after->hash = hash & kRowHashBits;
+    after->done = true;
+  }
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(before & kRowHashBits));
+}
+
 }  // namespace
 
 // ---- public process-wide settings ----
@@ -496,6 +517,9 @@ void Connection::OpenHandle(const std::string& file, int flags) {
   try {
     RegisterCollation(db_);
     tsql::RegisterRuntime(db_);
+    // Not deterministic: it tells the recordset that asked for it the row's hash after its update.
+    sqlite3_create_function_v2(db_, kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, &RowHashAfterFunction,
+                               nullptr, nullptr, nullptr);
     SyncFunctions();
     session_ = std::make_unique<tsql::Session>(*this);
     // Reads the file's header only: a file that is no database fails here, at the open, while
@@ -565,6 +589,14 @@ void Connection::Close() {
 }
 
 void Connection::Finalize() { cache_.clear(); }
+
+std::shared_ptr<const TableWriteFacts>& Connection::WriteFacts(const std::string& key) {
+  if (factsEpoch_ != schemaEpoch_) {
+    writeFacts_.clear();
+    factsEpoch_ = schemaEpoch_;
+  }
+  return writeFacts_[key];
+}
 
 void Connection::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds;
@@ -746,11 +778,13 @@ StatementResult Connection::RunOne(const std::string& sql,
   CheckStatementFault(shown);
   CachedStatement* entry = cached;
   std::unique_ptr<CachedStatement> owned = std::move(prepared);
+  lastCompiled_ = owned != nullptr;
   if (!entry) {
     auto it = cache_.find(sql);
     if (!owned && it != cache_.end() && !it->second->inUse) {
       entry = it->second.get();
     } else {
+      lastCompiled_ = true;
       if (!owned) {
         owned = std::make_unique<CachedStatement>();
         int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
@@ -849,15 +883,7 @@ StatementResult Connection::RunOne(const std::string& sql,
   int rc;
   if (store) {
     // Each value read once, straight into its cell, and hashed as it is read.
-    struct Cell final : ValueSink {
-      RowStore* store;
-      size_t row = 0, col = 0;
-      void Null() override { store->SetNull(row, col); }
-      void Number(com::VarType type, double value) override { store->SetNumber(row, col, type, value); }
-      void Whole(long long value) override { store->SetWhole(row, col, value); }
-      void Text(std::string_view text) override { store->SetText(row, col, text); }
-    } cell;
-    cell.store = store;
+    StoreCell cell(*store, 0);
     std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
     for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -899,12 +925,20 @@ StatementResult Connection::RunOne(const std::string& sql,
     for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
     result.rows.rows.push_back(std::move(row));
   }
+  if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
+    // Compiled again: the schema changed since it was compiled, maybe by another connection.
+    lastCompiled_ = true;
+    ++schemaEpoch_;
+  }
   if (rc != SQLITE_DONE) {
     std::string message = sqlite3_errmsg(db_);
     Fail(sqlite3_extended_errcode(db_), shown, message, entry->klass == StatementClass::Write,
          entry->klass == StatementClass::Read);
   }
-  if (entry->klass == StatementClass::Other && session_ && ChangesSchema(sql)) session_->SchemaChanged();
+  if (entry->klass == StatementClass::Other && ChangesSchema(sql)) {
+    ++schemaEpoch_;
+    if (session_) session_->SchemaChanged();
+  }
   if (ncol == 0) {
     result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
   } else if (options.columns) {

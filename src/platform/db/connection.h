@@ -3,6 +3,7 @@
 // Run, which is where error numbers, the fault plan and the trace apply.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "platform/com/variant.h"
 #include "platform/db/result.h"
+#include "platform/db/tsql/storage.h"
+#include "platform/db/types.h"
 #include "platform/db/tsql/tsql.h"
 
 struct sqlite3;
@@ -22,6 +25,7 @@ namespace db {
 
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
+struct TableWriteFacts;  // what the recordsets' write path knows of a table (recordset.cpp)
 class Connection;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -105,6 +109,18 @@ class RowStore {
   std::vector<std::unique_ptr<char[]>> large_;   // one block per long text
   size_t blockSize_ = 0;  // of the last block
   size_t blockUsed_ = 0;
+};
+
+// Where ReadColumnInto and ReadStoredInto put a value: cell (`row`, `col`) of a row store, without
+// a Variant.
+struct StoreCell final : ValueSink {
+  StoreCell(RowStore& s, size_t r) : store(&s), row(r) {}
+  RowStore* store;
+  size_t row = 0, col = 0;
+  void Null() override { store->SetNull(row, col); }
+  void Number(com::VarType type, double value) override { store->SetNumber(row, col, type, value); }
+  void Whole(long long value) override { store->SetWhole(row, col, value); }
+  void Text(std::string_view text) override { store->SetText(row, col, text); }
 };
 
 // Details of the last failure on a connection (the Errors collection of ADO).
@@ -216,6 +232,29 @@ class Connection : public tsql::Executor {
   // The T-SQL text being run, for error texts and the trace.
   void SetOriginal(const std::string& text) { original_ = text; }
 
+  // Changes of the schema this connection has seen: its own CREATE, DROP and ALTER, and any other
+  // change, found when a statement had to be compiled again. What is known of a table holds while
+  // this stays the same.
+  unsigned long long SchemaEpoch() const { return schemaEpoch_; }
+  // True when the last statement run had to be compiled for that run (new, or again after a change
+  // of the schema): it may see a schema that what was learnt before did not.
+  bool LastStatementCompiled() const { return lastCompiled_; }
+  // What the recordsets' write path learnt of a table, by "schema.table" (empty until it learns
+  // it); forgotten when the schema changes.
+  std::shared_ptr<const TableWriteFacts>& WriteFacts(const std::string& key);
+  // The hash a row will have after an update, computed by kRowHashAfterFunction in the update's
+  // condition from the row's stored values (the argument after the row id is the first base
+  // column), with `replace` (by base column, null where unchanged) standing for the values the
+  // update stores. Set for the one statement that updates row `rowid`; `done` tells that it ran.
+  struct RowHashAfter {
+    long long rowid = 0;
+    const std::vector<const tsql::StoreValue*>* replace = nullptr;
+    bool done = false;
+    uint64_t hash = 0;
+  };
+  void ExpectRowHash(RowHashAfter* after) { rowHashAfter_ = after; }
+  RowHashAfter* ExpectedRowHash() const { return rowHashAfter_; }
+
  private:
   struct CachedStatement;
   struct RunOptions {
@@ -266,6 +305,11 @@ class Connection : public tsql::Executor {
   bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;
+  unsigned long long schemaEpoch_ = 0;
+  unsigned long long factsEpoch_ = 0;
+  std::unordered_map<std::string, std::shared_ptr<const TableWriteFacts>> writeFacts_;
+  RowHashAfter* rowHashAfter_ = nullptr;
+  bool lastCompiled_ = false;
   ErrorDetail lastError_;
   std::vector<std::string> attached_;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;

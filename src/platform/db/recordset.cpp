@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -239,6 +240,139 @@ bool IsBareName(const std::string& s) {
   return true;
 }
 
+// What the database does to a row written into a table beyond storing the values given, as far
+// as an updatable recordset needs it to know a written row without reading it back.
+struct TableWriteFacts {
+  struct Column {
+    Affinity affinity = Affinity::Blob;
+    bool rowid = false;            // the row id's alias: an insert gives it the new row's id
+    bool constantDefault = true;   // an insert that leaves the column out stores `dflt`
+    tsql::StoreValue dflt;         // Null when the column has no default; a text in `owned`
+  };
+  bool followed = false;  // false: the database may change a written row (triggers, …)
+  std::unordered_map<std::string, Column> columns;  // by lower-case name
+};
+
+namespace {
+
+// A default that is a constant (NULL, a number without a point, a quoted text), as the column
+// stores it. False for anything else (CURRENT_TIMESTAMP, a function, an expression).
+bool ConstantDefault(std::string_view text, Affinity affinity, tsql::StoreValue& out) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    return t;
+  };
+  text = trim(text);
+  while (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = trim(text.substr(1, text.size() - 2));
+  out = tsql::StoreValue{};
+  if (text.empty()) return false;
+  if (com::AsciiLower(text) == "null") return true;
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    std::string value;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+      if (text[i] == '\'') {
+        if (i + 2 >= text.size() || text[i + 1] != '\'') return false;
+        ++i;
+      }
+      value += text[i];
+    }
+    out.type = tsql::StoreValue::Text;
+    out.owned = std::move(value);
+    return ApplyAffinity(affinity, out);
+  }
+  size_t at = text.front() == '-' || text.front() == '+' ? 1 : 0;
+  if (at == text.size() || text.size() - at > 18) return false;
+  for (size_t i = at; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  out.type = tsql::StoreValue::Integer;
+  out.i = std::stoll(std::string(text));
+  return ApplyAffinity(affinity, out);
+}
+
+// Runs `sql` with its text parameters on the connection's handle, outside the statement cache,
+// the trace and the fault plan (the layer's own look at the schema); `row` sees each row. False on
+// any error.
+bool ReadSchema(sqlite3* db, const std::string& sql, const std::vector<std::string>& params,
+                const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return false;
+  }
+  for (size_t i = 0; i < params.size(); ++i)
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()), SQLITE_STATIC);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int i) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i))) : std::string();
+}
+
+// Learns what the database does to rows written into `schema`.`table`. Not followed: a table with
+// triggers (its own or temporary ones), generated or hidden columns, foreign keys (their actions
+// may change rows), conflict clauses (one may replace a Null or drop the row), STRICT or WITHOUT
+// ROWID, or whose definition cannot be read.
+std::shared_ptr<const TableWriteFacts> LearnTable(sqlite3* db, const std::string& schema, const std::string& table) {
+  auto facts = std::make_shared<TableWriteFacts>();
+  std::string master = QuoteIdentifier(schema.empty() ? "main" : schema) + ".sqlite_master";
+  std::string definition;
+  bool found = false;
+  if (!ReadSchema(db, "SELECT sql FROM " + master + " WHERE type = 'table' AND name = ?1", {table},
+                  [&](sqlite3_stmt* st) {
+                    found = true;
+                    definition = ColumnText(st, 0);
+                  }) ||
+      !found) {
+    return facts;
+  }
+  WordScan scan(definition);
+  std::string_view word;
+  size_t at = 0;
+  while (scan.Next(word, at)) {
+    for (std::string_view refused : {"strict", "without", "generated", "references", "conflict", "replace", "desc"})
+      if (IsWord(word, refused)) return facts;
+  }
+  bool triggers = false;
+  auto anyTrigger = [&](sqlite3_stmt*) { triggers = true; };
+  std::string ask = " WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE";
+  if (!ReadSchema(db, "SELECT 1 FROM " + master + ask, {table}, anyTrigger) ||
+      !ReadSchema(db, "SELECT 1 FROM temp.sqlite_master" + ask, {table}, anyTrigger) || triggers)
+    return facts;
+  bool hidden = false;
+  int keys = 0;
+  std::string integerKey;
+  bool read = ReadSchema(
+      db, "SELECT name, type, dflt_value, pk, hidden FROM pragma_table_xinfo(?1, ?2)",
+      {table, schema.empty() ? "main" : schema}, [&](sqlite3_stmt* st) {
+        std::string name = com::AsciiLower(ColumnText(st, 0));
+        std::string type = ColumnText(st, 1);
+        TableWriteFacts::Column c;
+        c.affinity = AffinityOf(type);
+        if (sqlite3_column_type(st, 2) != SQLITE_NULL)
+          c.constantDefault = ConstantDefault(ColumnText(st, 2), c.affinity, c.dflt);
+        if (sqlite3_column_int(st, 3) > 0) {
+          ++keys;
+          if (com::AsciiLower(type) == "integer") integerKey = name;
+        }
+        if (sqlite3_column_int(st, 4) != 0) hidden = true;
+        facts->columns[name] = std::move(c);
+      });
+  if (!read || hidden || facts->columns.empty()) {
+    facts->columns.clear();
+    return facts;
+  }
+  if (keys == 1 && !integerKey.empty()) facts->columns[integerKey].rowid = true;
+  facts->followed = true;
+  return facts;
+}
+
+}  // namespace
+
 struct Recordset::Data {
   std::vector<ColumnInfo> columns;
   std::vector<ValueKind> kinds;
@@ -262,8 +396,25 @@ struct Recordset::Data {
   // write).
   std::vector<size_t> baseCols;
   std::vector<std::unique_ptr<tsql::StoreType>> storeTypes;
-  // The texts of Update and AddNew by the columns they set (the WHERE of an update apart).
+  // The texts of Update (with its WHERE) and AddNew by the columns they set, and the last one used.
   std::unordered_map<std::string, std::string> writeTexts;
+  std::vector<bool> lastWritten;
+  bool lastUpdate = false;
+  const std::string* lastText = nullptr;
+  // What the database does to written rows (see Update): the table's facts as the connection
+  // knows them, "schema.table" to ask for them, and each base column's (by place in baseCols);
+  // empty when a written row is read back.
+  std::shared_ptr<const TableWriteFacts> facts;
+  std::string factsKey;
+  std::vector<const TableWriteFacts::Column*> baseFacts;
+  // An update's condition computes the row's hash after it (kRowHashAfterFunction): false when
+  // the base columns are too many for one more argument.
+  bool hashAfter = false;
+  // Scratch of Update, kept to spare allocations: the bound values, each base column's stored
+  // value as written and what the row holds after the write.
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  std::vector<tsql::StoreValue> written;
+  std::vector<const tsql::StoreValue*> after;
 
   size_t RowCount() const { return values->Size(); }
   bool Deleted(size_t row) const { return row < deleted.size() && deleted[row]; }
@@ -908,16 +1059,20 @@ std::string Recordset::QualifiedTable() const {
 
 std::string Recordset::OriginalsClause(size_t rowIndex,
                                        std::vector<std::pair<std::string, com::Variant>>* binds) const {
-  if (data_->originalsWhere.empty()) {
-    data_->originalsWhere = " WHERE _rowid_ = ?";
-    std::string names;
-    for (size_t i : BaseColumns()) names += (names.empty() ? "" : ", ") + QuoteIdentifier(data_->columns[i].originName);
-    if (!names.empty()) data_->originalsWhere += std::string(" AND ") + kRowHashFunction + "(" + names + ") = ?";
-  }
+  if (data_->originalsWhere.empty()) data_->originalsWhere = OriginalsCondition(false);
   binds->emplace_back("", com::Variant(data_->RowId(rowIndex)));
   if (!BaseColumns().empty())
     binds->emplace_back("", com::Variant(static_cast<long long>(data_->hashes[rowIndex])));
   return data_->originalsWhere;
+}
+
+std::string Recordset::OriginalsCondition(bool hashAfter) const {
+  std::string where = " WHERE _rowid_ = ?";
+  std::string names;
+  for (size_t i : BaseColumns()) names += (names.empty() ? "" : ", ") + QuoteIdentifier(data_->columns[i].originName);
+  if (names.empty()) return where;
+  if (hashAfter) return where + " AND " + kRowHashAfterFunction + "(_rowid_, " + names + ") = ?";
+  return where + " AND " + kRowHashFunction + "(" + names + ") = ?";
 }
 
 const std::vector<size_t>& Recordset::BaseColumns() const {
@@ -936,24 +1091,30 @@ com::Variant Recordset::StoreAs(size_t col, const com::Variant& value) const {
 }
 
 const std::string& Recordset::WriteText(bool update) {
+  if (data_->lastText && data_->lastUpdate == update && data_->lastWritten == changed_) return *data_->lastText;
   std::string key(1, update ? 'u' : 'i');
   for (bool c : changed_) key += c ? '1' : '0';
   auto known = data_->writeTexts.find(key);
-  if (known != data_->writeTexts.end()) return known->second;
-  std::string names, marks;
-  for (size_t i = 0; i < changed_.size(); ++i) {
-    if (!changed_[i]) continue;
-    if (!names.empty()) {
-      names += ", ";
-      marks += ", ";
+  if (known == data_->writeTexts.end()) {
+    std::string names, marks;
+    for (size_t i = 0; i < changed_.size(); ++i) {
+      if (!changed_[i]) continue;
+      if (!names.empty()) {
+        names += ", ";
+        marks += ", ";
+      }
+      names += QuoteIdentifier(data_->columns[i].originName) + (update ? " = ?" : "");
+      marks += "?";
     }
-    names += QuoteIdentifier(data_->columns[i].originName) + (update ? " = ?" : "");
-    marks += "?";
+    std::string sql = update          ? "UPDATE " + QualifiedTable() + " SET " + names + OriginalsCondition(data_->hashAfter)
+                      : names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
+                                      : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
+    known = data_->writeTexts.emplace(std::move(key), std::move(sql)).first;
   }
-  std::string sql = update          ? "UPDATE " + QualifiedTable() + " SET " + names
-                    : names.empty() ? "INSERT INTO " + QualifiedTable() + " DEFAULT VALUES"
-                                    : "INSERT INTO " + QualifiedTable() + " (" + names + ") VALUES (" + marks + ")";
-  return data_->writeTexts.emplace(std::move(key), std::move(sql)).first->second;
+  data_->lastWritten = changed_;
+  data_->lastUpdate = update;
+  data_->lastText = &known->second;
+  return known->second;
 }
 
 void Recordset::TakeRow(size_t rowIndex, const Connection::QueryResult& q) {
@@ -975,23 +1136,93 @@ void Recordset::RereadRow(size_t rowIndex) {
   TakeRow(rowIndex, connection_->Query(data_->rereadSql, {{"", com::Variant(data_->RowId(rowIndex))}}, true, false, false));
 }
 
+bool Recordset::FollowWrites() {
+  Data& d = *data_;
+  if (d.factsKey.empty()) {
+    d.factsKey = (d.schema.empty() ? "main" : d.schema) + "." + d.table;
+    d.hashAfter = BaseColumns().size() + 1 <= static_cast<size_t>(sqlite3_limit(connection_->Handle(), SQLITE_LIMIT_FUNCTION_ARG, -1));
+  }
+  std::shared_ptr<const TableWriteFacts>& known = connection_->WriteFacts(d.factsKey);
+  if (!known) known = LearnTable(connection_->Handle(), d.schema, d.table);
+  if (known != d.facts) {
+    d.facts = known;
+    d.baseFacts.clear();
+    // Each base column found in the table, once (a column read twice would change both ways).
+    std::vector<const TableWriteFacts::Column*> found;
+    std::unordered_map<std::string, bool> seen;
+    for (size_t i : BaseColumns()) {
+      std::string name = com::AsciiLower(d.columns[i].originName);
+      auto c = d.facts->columns.find(name);
+      if (!d.facts->followed || c == d.facts->columns.end() || !seen.emplace(name, true).second) {
+        found.clear();
+        break;
+      }
+      found.push_back(&c->second);
+    }
+    d.baseFacts = std::move(found);
+  }
+  return !d.baseFacts.empty();
+}
+
 void Recordset::Update() {
   RequireOpen();
   if (editMode_ == adEditNone) return;
-  std::vector<std::pair<std::string, com::Variant>> binds;
-  if (editMode_ == adEditInProgress) {
-    size_t index = CurrentIndex();
-    for (size_t i = 0; i < buffer_.size(); ++i)
-      if (changed_[i]) binds.emplace_back("", StoreAs(i, buffer_[i]));
-    if (binds.empty()) {
-      CancelUpdate();
-      return;
+  Data& d = *data_;
+  bool adding = editMode_ == adEditAdd;
+  size_t index = adding ? 0 : CurrentIndex();
+  auto& binds = d.binds;
+  binds.clear();
+  binds.reserve(buffer_.size() + 2);  // stored forms below point into the values: no reallocation
+  for (size_t i = 0; i < buffer_.size(); ++i)
+    if (changed_[i]) binds.emplace_back(std::string(), StoreAs(i, buffer_[i]));
+  if (!adding && binds.empty()) {
+    CancelUpdate();
+    return;
+  }
+  // When the layer can tell what the database stores (the table's facts, each written value's
+  // stored form, a constant for every column an insert leaves out), the row is not read back:
+  // `after` holds, by base column, what the row holds after the write (null: unchanged by an
+  // update; the new row id of an insert).
+  const std::vector<size_t>& cols = BaseColumns();
+  bool follow = !cols.empty() && FollowWrites() && (adding || d.hashAfter);
+  if (follow) {
+    d.written.resize(cols.size());
+    d.after.assign(cols.size(), nullptr);
+    size_t bound = 0;
+    for (size_t k = 0, i = 0; k < cols.size() && follow; ++k) {
+      const TableWriteFacts::Column& facts = *d.baseFacts[k];
+      for (; i < cols[k]; ++i) bound += changed_[i] ? 1 : 0;  // bound values of the columns before
+      if (adding && facts.rowid) continue;  // the new row's id, written or not
+      if (changed_[cols[k]]) {
+        // An update of the row id would move the row: it is read back by its old id, as before.
+        follow = !facts.rowid && StoredForm(facts.affinity, binds[bound].second, d.written[k]);
+        d.after[k] = &d.written[k];
+      } else if (adding) {
+        follow = facts.constantDefault;
+        d.after[k] = &facts.dflt;
+      }
+      follow = follow && (!d.after[k] || ReadsStored(*d.after[k], d.kinds[cols[k]]));
     }
-    const std::string& set = WriteText(true);
-    std::string where = OriginalsClause(index, &binds);
-    std::string sql;
-    sql.reserve(set.size() + where.size());
-    sql.append(set).append(where);
+  }
+
+  Connection::RowHashAfter expected;
+  if (adding) {
+    // A duplicate key raises here and the new row stays pending.
+    connection_->Run(WriteText(false), binds);
+  } else {
+    const std::string& sql = WriteText(true);
+    long long rowid = d.RowId(index);
+    binds.emplace_back(std::string(), com::Variant(rowid));
+    if (!cols.empty()) binds.emplace_back(std::string(), com::Variant(static_cast<long long>(d.hashes[index])));
+    struct Expect {
+      Connection& c;
+      ~Expect() { c.ExpectRowHash(nullptr); }
+    } expect{*connection_};
+    if (follow) {
+      expected.rowid = rowid;
+      expected.replace = &d.after;
+      connection_->ExpectRowHash(&expected);
+    }
     StatementResult r = connection_->Run(sql, binds);
     if (r.rowsAffected == 0) {
       CancelUpdate();
@@ -1000,25 +1231,62 @@ void Recordset::Update() {
                  "change was not written.",
                  kSource);
     }
-    // The row now holds what the database made of it (conversions, triggers).
-    RereadRow(index);
+  }
+  if (connection_->LastStatementCompiled()) {
+    // A statement compiled for this write may see a schema the facts did not: learn them again
+    // for the next rows, and read this one back.
+    follow = false;
+    if (!cols.empty()) {
+      connection_->WriteFacts(d.factsKey).reset();
+      FollowWrites();
+    }
+  }
+  if (!adding) {
+    if (follow && expected.done) {
+      StoreCell cell(*d.values, index);
+      for (size_t k = 0; k < cols.size(); ++k) {
+        if (!changed_[cols[k]]) continue;
+        cell.col = cols[k] + d.offset;
+        ReadStoredInto(d.written[k], d.kinds[cols[k]], cell);
+      }
+      d.hashes[index] = expected.hash;
+    } else {
+      // The row now holds what the database made of it (conversions, triggers).
+      RereadRow(index);
+    }
     lastModified_ = com::Variant(static_cast<long>(index + 1));
     CancelUpdate();
     return;
   }
-  // Adding.
-  for (size_t i = 0; i < buffer_.size(); ++i)
-    if (changed_[i]) binds.emplace_back("", StoreAs(i, buffer_[i]));
-  connection_->Run(WriteText(false), binds);  // a duplicate key raises here and the new row stays pending
-  size_t index = data_->NewRow();
-  data_->values->SetWhole(index, 0, sqlite3_last_insert_rowid(connection_->Handle()));
-  for (size_t i = 0; i < buffer_.size(); ++i) data_->SetValue(index, i, buffer_[i]);
-  RereadRow(index);
-  view_.push_back(index);
+  size_t added = d.NewRow();
+  long long rowid = sqlite3_last_insert_rowid(connection_->Handle());
+  d.values->SetWhole(added, 0, rowid);
+  if (follow) {
+    // Each field straight into its cell, the base ones hashed on the way.
+    StoreCell cell(*d.values, added);
+    uint64_t hash = kRowHashSeed;
+    tsql::StoreValue id;
+    id.type = tsql::StoreValue::Integer;
+    id.i = rowid;
+    for (size_t k = 0, i = 0; i < buffer_.size(); ++i) {
+      cell.col = i + d.offset;
+      if (k < cols.size() && cols[k] == i) {
+        ReadStoredInto(d.after[k] ? *d.after[k] : id, d.kinds[i], cell, &hash);
+        ++k;
+      } else if (!buffer_[i].IsNull() && !buffer_[i].IsEmpty()) {
+        d.SetValue(added, i, buffer_[i]);
+      }
+    }
+    d.hashes[added] = hash & kRowHashBits;
+  } else {
+    for (size_t i = 0; i < buffer_.size(); ++i) d.SetValue(added, i, buffer_[i]);
+    RereadRow(added);
+  }
+  view_.push_back(added);
   positions_.clear();
   onDeleted_ = false;
   pos_ = static_cast<long>(view_.size()) - 1;
-  lastModified_ = com::Variant(static_cast<long>(index + 1));
+  lastModified_ = com::Variant(static_cast<long>(added + 1));
   CancelUpdate();
 }
 

@@ -218,6 +218,12 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   const std::string& WriteText(bool update);
   std::string QualifiedTable() const;
   std::string OriginalsClause(size_t rowIndex, std::vector<std::pair<std::string, com::Variant>>* binds) const;
+  // " WHERE _rowid_ = ? AND <hash of the base columns> = ?", the hash by kRowHashAfterFunction
+  // when `hashAfter`.
+  std::string OriginalsCondition(bool hashAfter) const;
+  // Whether the database's handling of rows written into the table is followed (see Update);
+  // learns the table's facts when the connection does not know them.
+  bool FollowWrites();
 
   std::shared_ptr<Data> data_;
   ConnectionPtr connection_;

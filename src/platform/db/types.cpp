@@ -189,16 +189,52 @@ uint64_t HashStored(uint64_t hash, sqlite3_value* v) {
 
 namespace {
 
+// A column of the current row of a statement.
+struct ColumnSource {
+  sqlite3_stmt* stmt;
+  int i;
+  int Type() const { return sqlite3_column_type(stmt, i); }
+  long long Int() const { return sqlite3_column_int64(stmt, i); }
+  double Real() const { return sqlite3_column_double(stmt, i); }
+  std::string_view Text() const {
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+  }
+  std::string_view Blob() const {
+    const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+  }
+};
+
+// A value known to be stored as it stands (never a blob).
+struct StoredSource {
+  const tsql::StoreValue& v;
+  mutable std::string rendered;  // an integer read as a text
+  int Type() const {
+    switch (v.type) {
+      case tsql::StoreValue::Integer: return SQLITE_INTEGER;
+      case tsql::StoreValue::Real: return SQLITE_FLOAT;
+      case tsql::StoreValue::Text: return SQLITE_TEXT;
+      default: return SQLITE_NULL;
+    }
+  }
+  long long Int() const { return v.i; }
+  double Real() const { return v.d; }
+  // SQLite writes an integer as "%lld" (a real read as a text is not followed: see ReadsStored).
+  std::string_view Text() const {
+    if (v.type == tsql::StoreValue::Integer) return rendered = std::to_string(v.i);
+    return v.owned.empty() ? v.text : std::string_view(v.owned);
+  }
+  std::string_view Blob() const { return Text(); }
+};
+
 // A column's value read once: each kind's conversion says what it becomes through `out`, which
 // takes Null(), Number(type, value) for Long/Integer/Boolean/Double, Whole(n) for a stored
 // integer, Made(variant) for a value made with its checks (currency, date) and Text(text).
-template <class Out>
-void Read(sqlite3_stmt* stmt, int i, ValueKind kind, Out& out, uint64_t* hash) {
-  int storage = sqlite3_column_type(stmt, i);
-  auto text = [&] {
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-  };
+template <class Source, class Out>
+void Read(const Source& src, ValueKind kind, Out& out, uint64_t* hash) {
+  int storage = src.Type();
+  auto text = [&] { return src.Text(); };
   switch (storage) {
     case SQLITE_NULL:
       if (hash) *hash = MixStored(*hash, storage, 0, 0, nullptr, 0);
@@ -207,9 +243,9 @@ void Read(sqlite3_stmt* stmt, int i, ValueKind kind, Out& out, uint64_t* hash) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
       bool integer = storage == SQLITE_INTEGER;
-      long long n = integer ? sqlite3_column_int64(stmt, i) : 0;
+      long long n = integer ? src.Int() : 0;
       // SQLite's own conversion of an integer to a real is the plain cast.
-      double d = integer ? static_cast<double>(n) : sqlite3_column_double(stmt, i);
+      double d = integer ? static_cast<double>(n) : src.Real();
       if (hash) *hash = MixStored(*hash, storage, n, d, nullptr, 0);
       switch (kind) {
         case ValueKind::Integer:
@@ -229,8 +265,8 @@ void Read(sqlite3_stmt* stmt, int i, ValueKind kind, Out& out, uint64_t* hash) {
     }
     case SQLITE_BLOB:
       if (hash) {
-        const void* p = sqlite3_column_blob(stmt, i);
-        *hash = MixStored(*hash, storage, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        std::string_view b = src.Blob();
+        *hash = MixStored(*hash, storage, 0, 0, b.data(), b.size());
       }
       break;
     default:
@@ -283,13 +319,163 @@ struct SinkOut {
 
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
   VariantOut out;
-  Read(stmt, i, kind, out, nullptr);
+  Read(ColumnSource{stmt, i}, kind, out, nullptr);
   return std::move(out.value);
 }
 
 void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, uint64_t* hash) {
   SinkOut out{sink};
-  Read(stmt, i, kind, out, hash);
+  Read(ColumnSource{stmt, i}, kind, out, hash);
+}
+
+bool ReadsStored(const tsql::StoreValue& v, ValueKind kind) {
+  return !(v.type == tsql::StoreValue::Real && kind == ValueKind::String);
+}
+
+com::Variant ReadStored(const tsql::StoreValue& v, ValueKind kind) {
+  VariantOut out;
+  Read(StoredSource{v, {}}, kind, out, nullptr);
+  return std::move(out.value);
+}
+
+void ReadStoredInto(const tsql::StoreValue& v, ValueKind kind, ValueSink& sink, uint64_t* hash) {
+  SinkOut out{sink};
+  Read(StoredSource{v, {}}, kind, out, hash);
+}
+
+uint64_t HashStored(uint64_t hash, const tsql::StoreValue& v) {
+  StoredSource s{v, {}};
+  int type = s.Type();
+  std::string_view t = type == SQLITE_TEXT ? s.Text() : std::string_view();
+  return MixStored(hash, type, v.i, v.d, t.data(), t.size());
+}
+
+Affinity AffinityOf(std::string_view declType) {
+  // SQLite's own scan: a rolling window of the last four letters; "INT" anywhere wins.
+  if (declType.empty()) return Affinity::Blob;
+  Affinity a = Affinity::Numeric;
+  uint32_t h = 0;
+  auto word = [](char a1, char b, char c, char d) {
+    return (static_cast<uint32_t>(a1) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(c) << 8) |
+           static_cast<uint32_t>(d);
+  };
+  for (char ch : declType) {
+    h = (h << 8) + static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (h == word('c', 'h', 'a', 'r') || h == word('c', 'l', 'o', 'b') || h == word('t', 'e', 'x', 't')) {
+      a = Affinity::Text;
+    } else if (h == word('b', 'l', 'o', 'b') && (a == Affinity::Numeric || a == Affinity::Real)) {
+      a = Affinity::Blob;
+    } else if ((h == word('r', 'e', 'a', 'l') || h == word('f', 'l', 'o', 'a') || h == word('d', 'o', 'u', 'b')) &&
+               a == Affinity::Numeric) {
+      a = Affinity::Real;
+    } else if ((h & 0x00FFFFFF) == word(0, 'i', 'n', 't')) {
+      return Affinity::Integer;
+    }
+  }
+  return a;
+}
+
+namespace {
+
+// True when SQLite could take `t` for a number (blanks, a sign, digits, one point, an exponent;
+// "inf" and "nan" too, to be safe): a superset of what a numeric column converts.
+bool MayReadAsNumber(std::string_view t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+  if (t.empty()) return false;
+  if (t.front() == '+' || t.front() == '-') t.remove_prefix(1);
+  if (!t.empty() && (t.front() == 'i' || t.front() == 'I' || t.front() == 'n' || t.front() == 'N')) return true;
+  bool digits = false;
+  for (size_t k = 0; k < t.size(); ++k) {
+    char c = t[k];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == 'e' || c == 'E') {
+      if (k + 1 < t.size() && (t[k + 1] == '+' || t[k + 1] == '-')) ++k;
+    } else if (c != '.') {
+      return false;
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
+bool StoredForm(Affinity a, const com::Variant& bound, tsql::StoreValue& out) {
+  out.type = tsql::StoreValue::Null;
+  out.text = std::string_view();
+  out.owned.clear();
+  switch (bound.Type()) {  // as BindVariant binds it
+    case com::VarType::Empty:
+    case com::VarType::Null:
+      return true;
+    case com::VarType::Boolean:
+      out.type = tsql::StoreValue::Integer;
+      out.i = bound.NumRaw() != 0 ? 1 : 0;
+      break;
+    case com::VarType::Integer:
+    case com::VarType::Long:
+      out.type = tsql::StoreValue::Integer;
+      out.i = static_cast<long long>(bound.NumRaw());
+      break;
+    case com::VarType::Double:
+    case com::VarType::Currency:
+      if (!std::isfinite(bound.NumRaw())) return false;
+      out.type = tsql::StoreValue::Real;
+      out.d = bound.NumRaw();
+      break;
+    case com::VarType::Date:
+      out.type = tsql::StoreValue::Text;
+      out.owned = DateText(bound.NumRaw());
+      break;
+    case com::VarType::String:
+      out.type = tsql::StoreValue::Text;
+      out.text = bound.StrRef();
+      break;
+    default:
+      return false;
+  }
+  return ApplyAffinity(a, out);
+}
+
+bool ApplyAffinity(Affinity a, tsql::StoreValue& out) {
+  switch (a) {
+    case Affinity::Blob:
+      return true;
+    case Affinity::Text:
+      if (out.type == tsql::StoreValue::Real) return false;
+      if (out.type == tsql::StoreValue::Integer) {
+        out.type = tsql::StoreValue::Text;
+        out.owned = std::to_string(out.i);
+      }
+      return true;
+    case Affinity::Numeric:
+    case Affinity::Integer:
+    case Affinity::Real:
+      if (out.type == tsql::StoreValue::Text) {
+        std::string_view t = out.owned.empty() ? out.text : std::string_view(out.owned);
+        return !MayReadAsNumber(t);
+      }
+      if (out.type == tsql::StoreValue::Real) {
+        // A real that is a whole number is kept as an integer (read back as a real in a REAL column).
+        if (std::fabs(out.d) >= 4.0e18) return false;
+        auto whole = static_cast<long long>(out.d);
+        if (static_cast<double>(whole) == out.d) {
+          if (a == Affinity::Real) {
+            out.d = static_cast<double>(whole);
+          } else {
+            out.type = tsql::StoreValue::Integer;
+            out.i = whole;
+          }
+        }
+      } else if (out.type == tsql::StoreValue::Integer && a == Affinity::Real) {
+        out.type = tsql::StoreValue::Real;
+        out.d = static_cast<double>(out.i);
+      }
+      return true;
+  }
+  return false;
 }
 
 void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {

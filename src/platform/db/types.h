@@ -13,6 +13,10 @@ struct sqlite3_value;
 
 namespace db {
 
+namespace tsql {
+struct StoreValue;
+}
+
 // ADO type codes the layer reports.
 enum AdoType : int {
   adEmpty = 0,
@@ -70,6 +74,11 @@ class ValueSink {
 // ReadColumn into `sink`; with `hash`, also mixes the column's stored value into it (as HashStored
 // does), reading the value only once.
 void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, uint64_t* hash = nullptr);
+// The same for a value known to be stored as `v` (null, integer, real or text), where ReadsStored
+// (not for a real read as a text: SQLite's rendering of it is its own).
+bool ReadsStored(const tsql::StoreValue& v, ValueKind kind);
+com::Variant ReadStored(const tsql::StoreValue& v, ValueKind kind);
+void ReadStoredInto(const tsql::StoreValue& v, ValueKind kind, ValueSink& sink, uint64_t* hash = nullptr);
 // Reads column `i` by its storage class only (integer, real, text, Null): the value as stored.
 com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
 
@@ -80,8 +89,24 @@ com::Variant ReadRaw(sqlite3_stmt* stmt, int i);
 inline constexpr uint64_t kRowHashSeed = 0x6d6f7276616e6531ULL;
 inline constexpr uint64_t kRowHashBits = (uint64_t{1} << 53) - 1;
 inline constexpr const char* kRowHashFunction = "morvane_rowhash";
+// The same with the row id first, for an update that wants its row's hash after it (see
+// Connection::ExpectRowHash).
+inline constexpr const char* kRowHashAfterFunction = "morvane_rowhash_after";
 uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i);
 uint64_t HashStored(uint64_t hash, sqlite3_value* value);
+uint64_t HashStored(uint64_t hash, const tsql::StoreValue& value);
+
+// SQLite's affinity of a column of a declared type (its rules, with their oddities: "floating
+// point" holds integers, a column without a type holds values as given).
+enum class Affinity { Blob, Text, Numeric, Integer, Real };
+Affinity AffinityOf(std::string_view declType);
+// What a column of affinity `a` holds, as a SELECT of it reads it, after `bound` was written into
+// it through BindVariant. False where the layer does not follow SQLite's conversion (a real into a
+// text column, a text that may read as a number into a numeric one, NaN, huge reals): the caller
+// reads the row back instead. A text result may point into `bound`.
+bool StoredForm(Affinity a, const com::Variant& bound, tsql::StoreValue& out);
+// The same for a value already in SQLite's terms (a default's literal); `v` changes in place.
+bool ApplyAffinity(Affinity a, tsql::StoreValue& v);
 
 // Binds a Variant: Empty/Null as NULL, Boolean as 1/0, numbers as numbers, Date as its canonical
 // text. Objects and arrays raise error 13.

@@ -490,6 +490,136 @@ TEST_F(RecordsetTest, AnyStoredChangeByAnotherSessionIsAConflict) {
   EXPECT_EQ(Count(*conn_, "part", "cCode = 'N01' and cName = 'new' and iQty = 1"), 1);
 }
 
+// A written row is not read back when the layer can tell what the database stores: a row written
+// holds what a fresh read of it gives (types, rounding, defaults, the identity), and the next
+// write finds it current. Where the database changes a row on its own (a trigger, made by this
+// connection, a temporary one or another connection's, even after the first write; a default
+// that is no constant), the row is read back.
+TEST_F(RecordsetTest, AWrittenRowHoldsWhatAFreshReadGives) {
+  Ddl(*conn_,
+      "CREATE TABLE w (id INTEGER PRIMARY KEY AUTOINCREMENT, cText nvarchar(20) COLLATE SQLSRV, iInt int, bBit bit,"
+      " fFloat float, fReal real, mMoney money, nDec decimal(18,2), dDate datetime, xAny, cGuid uniqueidentifier,"
+      " dflInt int DEFAULT 7, dflText nvarchar(10) DEFAULT ('d''x'), dflNeg int DEFAULT -2, dflZero nvarchar(5) DEFAULT 0,"
+      " dflDate datetime DEFAULT '2099-12-31', dflNow datetime DEFAULT CURRENT_TIMESTAMP, dflNumText int DEFAULT '12',"
+      " dflBit bit NOT NULL DEFAULT 0)");
+  std::vector<TraceEvent> events;
+  SetTrace([&](const TraceEvent& e) { events.push_back(e); });
+  auto rereads = [&] {
+    long n = 0;
+    for (const auto& e : events) n += e.statement.rfind("SELECT", 0) == 0 && e.statement.find("_rowid_ = ?") != std::string::npos;
+    events.clear();
+    return n;
+  };
+  // Every field of the current row against a fresh read of it.
+  auto expectFresh = [&](Recordset& rs) {
+    auto fresh = OpenRs("select * from w where id = " + rs.Value("id").ToString(), adLockReadOnly);
+    ASSERT_EQ(fresh->RecordCount(), 1);
+    for (long i = 0; i < rs.FieldCount(); ++i) {
+      std::string name = rs.GetField(i).Name();
+      com::Variant mine = rs.GetField(i).Value(), read = fresh->GetField(name).Value();
+      SCOPED_TRACE(name);
+      EXPECT_EQ(mine.Type(), read.Type());
+      if (!read.IsNull()) {
+        EXPECT_EQ(mine, read);
+      }
+    }
+    events.clear();
+  };
+  const struct {
+    const char* field;
+    com::Variant value;
+  } writes[] = {
+      {"cText", com::Variant("Bolt")},  {"cText", com::Variant(12)},          {"cText", com::Variant(2.5)},
+      {"iInt", com::Variant(5)},        {"iInt", com::Variant("12")},         {"iInt", com::Variant(3.0)},
+      {"bBit", com::Variant(true)},     {"fFloat", com::Variant(3)},          {"fFloat", com::Variant(-0.0)},
+      {"fReal", com::Variant(2.25)},    {"mMoney", com::Variant(1.23456)},    {"mMoney", com::Variant(4.0)},
+      {"nDec", com::Variant(3.456)},    {"dDate", com::Variant::FromDate(Serial("2026-04-30 08:15:00"))},
+      {"dDate", com::Variant("2026-5-1")}, {"xAny", com::Variant(2.5)},       {"xAny", com::Variant("12")},
+      {"cGuid", com::Variant(1.5)},     {"cGuid", com::Variant("abc")},       {"iInt", com::Variant::Null()},
+  };
+  auto rs = OpenRs("select * from w where 1 = 0");
+  for (const auto& w : writes) {
+    SCOPED_TRACE(std::string(w.field) + " = " + (w.value.IsNull() ? "Null" : w.value.ToString()));
+    rs->AddNew();
+    rs->GetField(w.field) = w.value;
+    rs->Update();
+    expectFresh(*rs);
+    rs->GetField(w.field) = w.value;  // written again by an update
+    rs->Update();
+    expectFresh(*rs);
+    rs->GetField("dflInt") = com::Variant(8);  // current for the next write
+    rs->Update();
+    expectFresh(*rs);
+  }
+  // The common writes are not read back: a new row whose left-out columns have constant defaults,
+  // and updates (but for the first write by a text the connection had to compile).
+  auto plain = OpenRs("select id, cText, iInt, mMoney, dDate, dflInt, dflText from w where 1 = 0");
+  for (int i = 0; i < 4; ++i) {
+    if (i == 1) events.clear();
+    plain->AddNew();
+    plain->GetField("cText") = com::Variant("n" + std::to_string(i));
+    plain->GetField("mMoney") = com::Variant(i * 1.5);
+    plain->Update();
+    plain->GetField("iInt") = com::Variant(i);
+    plain->Update();
+  }
+  EXPECT_EQ(rereads(), 0);
+  EXPECT_EQ(plain->Value("dflText").ToString(), "d'x");
+  EXPECT_EQ(plain->Value("dflInt").ToLong(), 7);
+
+  // A trigger made after the first writes: its changes are seen after Update, by the same texts.
+  auto expectTriggered = [&](Recordset& r, const char* note) {
+    r.AddNew();
+    r.GetField("cText") = com::Variant("t");
+    r.GetField("mMoney") = com::Variant(1.5);
+    r.Update();
+    EXPECT_EQ(r.Value("iInt").ToString(), note);
+    r.GetField("iInt") = com::Variant(0);
+    r.Update();
+    EXPECT_EQ(r.Value("dflInt").ToLong(), 70);
+    expectFresh(r);
+  };
+  auto other = Open();
+  const struct {
+    const char* name;
+    ConnectionPtr by;
+    const char* create;
+    const char* note;
+  } triggers[] = {
+      {"own", conn_, "CREATE TRIGGER", "41"},
+      {"temporary", conn_, "CREATE TEMP TRIGGER", "42"},
+      {"another connection's", other, "CREATE TRIGGER", "43"},
+  };
+  for (const auto& t : triggers) {
+    SCOPED_TRACE(t.name);
+    for (int i = 0; i < 2; ++i) {  // the table as this connection knows it before the trigger
+      plain->AddNew();
+      plain->GetField("cText") = com::Variant("before");
+      plain->GetField("mMoney") = com::Variant(1.5);
+      plain->Update();
+      plain->GetField("iInt") = com::Variant(1);
+      plain->Update();
+    }
+    t.by->Run(std::string(t.create) + " w_ins AFTER INSERT ON w BEGIN UPDATE w SET iInt = " + t.note +
+                  " WHERE id = new.id; END",
+              {});
+    t.by->Run(std::string(t.create) + " w_upd AFTER UPDATE OF iInt ON w BEGIN UPDATE w SET dflInt = 70"
+                  " WHERE id = new.id; END",
+              {});
+    expectTriggered(*plain, t.note);
+    t.by->Run("DROP TRIGGER w_ins", {});
+    t.by->Run("DROP TRIGGER w_upd", {});
+  }
+  // A default that is no constant is read back.
+  events.clear();
+  auto withNow = OpenRs("select id, cText, dflNow from w where 1 = 0");
+  withNow->AddNew();
+  withNow->GetField("cText") = com::Variant("now");
+  withNow->Update();
+  EXPECT_EQ(withNow->Value("dflNow").Type(), com::VarType::Date);
+  EXPECT_EQ(rereads(), 1);
+}
+
 TEST_F(RecordsetTest, DuplicateKeyKeepsTheNewRowPending) {
   auto rs = OpenRs("part");
   rs->AddNew();
