@@ -432,6 +432,7 @@ struct Recordset::Data {
     for (auto& r : source) {
       size_t row = values->AddRow();
       for (size_t i = 0; i < columns.size() && i < r.size(); ++i) values->Set(row, i, r[i]);
+      std::vector<com::Variant>().swap(r);  // the rows are not held twice while they move
     }
   }
 };
