@@ -510,6 +510,11 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {
 }
 
 std::string DateText(double serial) {
+  // Rows written together mostly share their dates: the last one made is kept (a date is bound,
+  // then followed into the row, as the same text).
+  thread_local double lastSerial = std::numeric_limits<double>::quiet_NaN();
+  thread_local std::string lastText;
+  if (serial == lastSerial) return lastText;
   double days = std::floor(serial);
   // Time of day as the runtime keeps it: the fraction's absolute value, rounded to the second.
   long long seconds = std::llround(std::fabs(serial - days) * 86400.0);
@@ -531,7 +536,9 @@ std::string DateText(double serial) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
                   static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
   }
-  return buf;
+  lastSerial = serial;
+  lastText = buf;
+  return lastText;
 }
 
 bool ParseDateText(std::string_view s, double* serial) {
