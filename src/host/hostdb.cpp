@@ -60,8 +60,12 @@ std::shared_ptr<db::Connection> OpenModuleConnection(const std::string& connecti
 
 std::shared_ptr<db::SuiteDatabase> NewSuiteDatabase() { return std::make_shared<db::SuiteDatabase>(); }
 
-void OpenSuiteDatabase(db::SuiteDatabase& database, const std::string& connectionString) {
-  database.Open(connectionString);
+void OpenSuiteDatabase(db::SuiteDatabase& database, const std::string& connectionString,
+                       const std::shared_ptr<db::Connection>& shared) {
+  if (shared && shared->State() == db::adStateOpen && shared->ConnectionStringText() == connectionString)
+    database.Open(shared);
+  else
+    database.Open(connectionString);
 }
 
 db::Connection& AdoConnection(db::SuiteDatabase& database) {

@@ -31,7 +31,10 @@ void Execute(db::SuiteDatabase& database, const std::string& sql);
 // The module connection: client-side cursor, time-outs 0, opened on `connectionString`.
 std::shared_ptr<db::Connection> OpenModuleConnection(const std::string& connectionString);
 std::shared_ptr<db::SuiteDatabase> NewSuiteDatabase();
-void OpenSuiteDatabase(db::SuiteDatabase& database, const std::string& connectionString);
+// Opens the database object on `connectionString`; on `shared` instead when that is open on the
+// same connection string (the module's connection: see InitSystem).
+void OpenSuiteDatabase(db::SuiteDatabase& database, const std::string& connectionString,
+                       const std::shared_ptr<db::Connection>& shared = nullptr);
 db::Connection& AdoConnection(db::SuiteDatabase& database);
 
 // The scratch print database: deleted and created afresh (opened as it is when it cannot be

@@ -113,8 +113,10 @@ void InitSystem() {
   Skip([&] { g.gDeptsProp2 = NewSuite(iface::Services().costCenterList, "CostCenterList"); });
   Skip([&] { g.gSuiteDb = hostdb::NewSuiteDatabase(); });
 
-  // 2-3. The account database and tempdb.
-  Skip([&] { hostdb::OpenSuiteDatabase(SuiteDb(), Login().ConnectionString()); });
+  // 2-3. The account database and tempdb. The database object works on the module's connection:
+  // both reach the account database from this thread, and no transaction of one spans work of the
+  // other, so one session serves both and the account schema is read and parsed once for them.
+  Skip([&] { hostdb::OpenSuiteDatabase(SuiteDb(), Login().ConnectionString(), g.gConn); });
   Skip([&] {
     g.gTempDb = hostdb::NewSuiteDatabase();
     std::string cs = TempDbConnectionString(Login().ConnectionString());

@@ -2,12 +2,16 @@
 // the demo company.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/demo.h"
 #include "host/deptrights.h"
 #include "host/initsys.h"
 #include "host/startup.h"
 #include "interfaces/helpers.h"
 #include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/suite.h"
 
 namespace {
 
@@ -88,6 +92,35 @@ TEST_F(StartUpDemo, InitSystemBuildsTheGlobalState) {
   auto tables = g.gScratchDb->TableNames();
   for (const char* t : {"RepTitle", "RepTail", "DynTemplet"})
     EXPECT_NE(std::find(tables.begin(), tables.end(), t), tables.end()) << t;
+}
+
+// The database object works on the module's connection when that is open on the login's database;
+// otherwise it opens its own.
+TEST_F(StartUpDemo, TheDatabaseObjectSharesTheModuleConnection) {
+  Login();
+  ca::InitSystem();
+  auto& g = ca::G();
+  EXPECT_EQ(g.gSuiteDb->AdoConnection(), g.gConn);
+  EXPECT_NE(g.gTempDb->AdoConnection(), g.gConn);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"no module connection", [&] { g.gConn.reset(); }},
+      {"module connection closed", [&] { g.gConn->Close(); }},
+      {"module connection on another database",
+       [&] { g.gConn = db::OpenConnection(ca::TempDbConnectionString(g.gLogin->ConnectionString())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Login();
+    c.spoil();
+    ca::InitSystem();
+    ASSERT_TRUE(g.gSuiteDb->IsOpen());
+    EXPECT_NE(g.gSuiteDb->AdoConnection(), g.gConn);
+    EXPECT_EQ(g.gSuiteDb->AdoConnection()->Catalog(), "cadata_001");
+    EXPECT_EQ(g.gCAStartMonth, 1);
+  }
 }
 
 TEST_F(StartUpDemo, StaleScratchDatabaseIsReplacedByAnEmptyOne) {

@@ -70,10 +70,18 @@ void SuiteDatabase::Open(const std::string& connectionString) {
   auto c = std::make_shared<Connection>();
   c->Open(connectionString);
   connection_ = std::move(c);
+  owned_ = true;
+}
+
+void SuiteDatabase::Open(ConnectionPtr connection) {
+  if (!connection || connection->State() != adStateOpen)
+    com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+  connection_ = std::move(connection);
+  owned_ = false;
 }
 
 void SuiteDatabase::Close() {
-  if (IsOpen()) connection_->Close();
+  if (owned_ && IsOpen()) connection_->Close();
   connection_.reset();
 }
 

@@ -63,6 +63,10 @@ class SuiteDatabase {
  public:
   // Opens its own connection. Errors (missing folder or database) go to the caller.
   void Open(const std::string& connectionString);
+  // Works on `connection`, open and owned by another object: one session for both (one
+  // transaction, one set of temporary tables), and the database's schema read once. Close then
+  // leaves the connection open to its owner.
+  void Open(ConnectionPtr connection);
   bool IsOpen() const { return connection_ && connection_->State() == adStateOpen; }
   void Close();
 
@@ -86,6 +90,7 @@ class SuiteDatabase {
 
  private:
   ConnectionPtr connection_;
+  bool owned_ = true;
 };
 using SuiteDatabasePtr = std::shared_ptr<SuiteDatabase>;
 

@@ -75,6 +75,35 @@ TEST_F(SuiteTest, SuiteDatabaseTransactionsAndErrors) {
   EXPECT_EQ(ErrorOf([&] { closed.Execute("select 1"); }), kErrObjectClosed);
 }
 
+// A database object on another object's open connection is that session: its transaction is the
+// connection's (nesting with the owner's), and closing it leaves the connection to its owner.
+TEST_F(SuiteTest, SuiteDatabaseOnAnOpenConnectionSharesItsSession) {
+  ConnectionPtr owner = Open();
+  SuiteDatabase sdb;
+  sdb.Open(owner);
+  EXPECT_TRUE(sdb.IsOpen());
+  EXPECT_EQ(sdb.AdoConnection(), owner);
+  sdb.BeginTrans();
+  EXPECT_EQ(owner->TransactionLevel(), 1);
+  EXPECT_EQ(owner->BeginTrans(), 2);
+  owner->Execute("delete from CA_control");
+  owner->CommitTrans();
+  EXPECT_EQ(sdb.Query("select * from CA_control")->RecordCount(), 0);
+  sdb.Rollback();
+  EXPECT_EQ(Count(*owner, "CA_control"), 2);
+  owner->Execute("create table #work (a int)");
+  sdb.Execute("insert into #work (a) values (1)");
+  EXPECT_EQ(owner->Execute("select count(*) as n from #work")->Value("n").ToLong(), 1);
+  sdb.Close();
+  EXPECT_FALSE(sdb.IsOpen());
+  EXPECT_EQ(owner->State(), adStateOpen);
+  owner->Close();
+  SuiteDatabase onClosed;
+  EXPECT_EQ(ErrorOf([&] { onClosed.Open(owner); }), kErrObjectClosed);
+  EXPECT_EQ(ErrorOf([&] { onClosed.Open(ConnectionPtr()); }), kErrObjectClosed);
+  EXPECT_FALSE(onClosed.IsOpen());
+}
+
 // A table opened denying others (options 1, 2 or 3) takes the write lock before it is read: while
 // another session writes, that open is 3262 (the table in use) where a plain open still reads;
 // held inside a transaction, it keeps the other session's writes out until the end.
