@@ -9,6 +9,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/collation.h"
@@ -737,6 +738,17 @@ void FnToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void FnFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_int(ctx, 1);
   long long n = sqlite3_value_int64(argv[1]);
+  // Every row written into a text column passes here: a text is measured where it lies, and one
+  // no longer in bytes than the limit fits without counting its characters.
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(argv[0])) : 0);
+    if (static_cast<long long>(t.size()) > n) {
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+      if (com::utf8::Count(t) > n) return Error(ctx, "String or binary data would be truncated.");
+    }
+    return sqlite3_result_int(ctx, 1);
+  }
   std::string t = RTrimBlanks(ValueText(argv[0]));
   if (static_cast<long long>(CharCount(t)) > n) return Error(ctx, "String or binary data would be truncated.");
   sqlite3_result_int(ctx, 1);

@@ -806,7 +806,7 @@ struct Session::State {
         if (IsTextType(type)) {
           def += " COLLATE SQLSRV";
           long len = TextLength(type);
-          if (len > 0) def += " CHECK (tsql_fits(" + db::QuoteIdentifier(name) + ", " + std::to_string(len) + "))";
+          if (len > 0) def += " " + LengthCheck(name, len);
         }
         insertCols += (insertCols.empty() ? "" : ", ") + db::QuoteIdentifier(name);
         ++dataCol;

@@ -91,6 +91,10 @@ inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03'
                       kMarkScale = '\x05';
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes = "", const std::string& no = "");
 
+// The CHECK that keeps a text column of `length` characters to its length (trailing blanks not
+// counted), with SQL Server's error. `column` is the column's name as written.
+std::string LengthCheck(const std::string& column, long length);
+
 // Translates a whole batch. Raises com::Error (102/156 syntax, 40000 unsupported construct) naming
 // the construct and quoting the text.
 std::shared_ptr<const Program> TranslateBatch(const std::string& text);

@@ -1827,7 +1827,7 @@ class Translator {
     if (text) {
       sql += " COLLATE SQLSRV";
       if (t.length > 0) {
-        sql += " CHECK (tsql_fits(" + db::QuoteIdentifier(name) + ", " + std::to_string(t.length) + "))";
+        sql += " " + LengthCheck(name, t.length);
       }
     }
     return sql + tail;
@@ -2177,6 +2177,14 @@ class Translator {
 };
 
 }  // namespace
+
+// A text no longer in bytes than the limit has no more characters than that: the engine's own
+// byte length settles almost every row, and only a longer text is counted by the function (the
+// column's affinity has made every value a text by then).
+std::string LengthCheck(const std::string& column, long length) {
+  const std::string c = db::QuoteIdentifier(column), n = std::to_string(length);
+  return "CHECK (length(CAST(" + c + " AS BLOB)) <= " + n + " OR tsql_fits(" + c + ", " + n + "))";
+}
 
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes, const std::string& no) {
   std::string m;
