@@ -719,6 +719,88 @@ struct Session::State {
     return "int";
   }
 
+  // The value classes the translator found for column `col` of `count`, "?" when none.
+  static std::string ClassesOf(const Step& step, size_t col, size_t count) {
+    if (step.intoFront.size() + step.intoBack.size() > count) return "?";
+    if (col < step.intoFront.size()) return step.intoFront[col];
+    if (!step.intoStar) return "?";
+    size_t fromBack = count - col;
+    if (fromBack <= step.intoBack.size()) return step.intoBack[step.intoBack.size() - fromBack];
+    return "?";
+  }
+
+  // 'i', 'r', 't' for a declared type whose column holds only integers, reals or texts; 0 else.
+  static char ClassOfDeclared(const std::string& declared) {
+    if (IsTextType(declared)) return 't';
+    switch (StoreTypeOf(declared).kind) {
+      case StoreType::Int:
+      case StoreType::SmallInt:
+      case StoreType::TinyInt:
+      case StoreType::BigInt:
+      case StoreType::Bit:
+        return 'i';
+      case StoreType::Float:
+        return 'r';
+      default:
+        return 0;
+    }
+  }
+
+  // The type a column of select into takes from what its text tells: of the classes its values
+  // can have, a real before an integer before a text, as SQL Server ranks float, int and texts
+  // ("int", "float", "nvarchar(4000)": what the values would give); "int" when it is always Null.
+  // A column token is its probe's declared type, else the class of the probe's first value that
+  // is not Null (the probe runs only then, and stops there). "" when it cannot be told.
+  std::string TypeOfClasses(const Step& step, const std::string& classes, std::map<size_t, StatementResult>& probes) {
+    if (classes == "?") return "";
+    bool text = false, integer = false, real = false;
+    for (size_t at = 0; at < classes.size();) {
+      size_t end = std::min(classes.find('\x06', at), classes.size());
+      std::string token = classes.substr(at, end - at);
+      at = end + 1;
+      char c = token.empty() ? 0 : token[0];
+      if (c == 'p') {
+        size_t dot = token.find('.');
+        if (dot == std::string::npos) return "";
+        size_t k = std::strtoul(token.c_str() + 1, nullptr, 10), j = std::strtoul(token.c_str() + dot + 1, nullptr, 10);
+        if (k >= step.intoProbes.size()) return "";
+        auto found = probes.find(k);
+        if (found == probes.end()) {
+          try {
+            const std::string& sql = Resolve(step, step.intoProbes[k]);
+            found = probes.emplace(k, executor.FirstValues(Localize(sql), BindsFor(step, sql))).first;
+          } catch (const com::Error&) {
+            return "";  // the statement itself will say what is wrong, or the values will type it
+          }
+        }
+        const ResultSet& r = found->second.rows;
+        if (j >= r.columns.size()) return "";
+        if (!r.columns[j].declType.empty()) {
+          c = ClassOfDeclared(r.columns[j].declType);
+          if (c == 0) return "";
+        } else {
+          const com::Variant v = r.rows.empty() || j >= r.rows[0].size() ? com::Variant::Null() : r.rows[0][j];
+          switch (v.Type()) {
+            case com::VarType::Null:
+            case com::VarType::Empty: c = 0; continue;
+            case com::VarType::String: c = 't'; break;
+            case com::VarType::Integer:
+            case com::VarType::Long: c = 'i'; break;
+            case com::VarType::Double: c = 'r'; break;
+            default: return "";
+          }
+        }
+      }
+      if (c == 't') text = true;
+      else if (c == 'i') integer = true;
+      else if (c == 'r') real = true;
+      else return "";
+    }
+    if (real) return "float";
+    if (integer) return "int";
+    return text ? "nvarchar(4000)" : "int";
+  }
+
   // The rows stay in the engine: the query is described, not read. Columns that take their type
   // from their values (computed, without a type in the text) are typed by their first value that
   // is not Null, read from the query's first rows.
@@ -766,11 +848,16 @@ struct Session::State {
       defs.insert(defs.begin() + static_cast<long>(std::min(pos, defs.size())), {step.intoIdentity, "identity"});
     }
     bool staged = false;
+    std::vector<std::string> told(cols.size());  // types the text tells (see TypeOfClasses)
+    std::map<size_t, StatementResult> probes;
     {
       size_t dataCol = 0;
       for (auto& [name, hint] : defs) {
         if (hint == "identity") continue;
-        if (hint.empty() && dataCol < cols.size() && cols[dataCol].declType.empty()) staged = true;
+        if (hint.empty() && dataCol < cols.size() && cols[dataCol].declType.empty()) {
+          told[dataCol] = TypeOfClasses(step, ClassesOf(step, dataCol, cols.size()), probes);
+          if (told[dataCol].empty()) staged = true;
+        }
         ++dataCol;
       }
     }
@@ -798,6 +885,7 @@ struct Session::State {
       } else {
         std::string type = hint;
         if (type.empty() && dataCol < cols.size()) type = cols[dataCol].declType;
+        if (type.empty() && dataCol < told.size()) type = told[dataCol];
         if (type.empty()) type = TypeOfValues(data.rows, dataCol);
         std::string lowType = com::AsciiLower(type);
         size_t collate = lowType.find(" collate");

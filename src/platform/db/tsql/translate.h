@@ -71,6 +71,11 @@ struct Step {
   std::string intoIdentity;    // identity column name, "" if none
   std::string insertSql;       // "INSERT INTO table (%COLUMNS%) <query>" for select into
   bool intoTemp = false;
+  // select into: the value classes of the query's columns from the front and, after a star whose
+  // columns are not known, from the back ("t", "i", "r", "p<k>.<j>" for column j of probe k,
+  // joined by '\x06'; "" always Null; "?" unknown), and the probes (SQLite queries)
+  std::vector<std::string> intoFront, intoBack, intoProbes;
+  bool intoStar = false;
   long count = 1;
   std::vector<std::string> tables;  // base tables the text names (emitted names), for its type markers
   // If, While, Declare and single-variable Assign steps whose `sql` the interpreter can evaluate

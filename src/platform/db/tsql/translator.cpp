@@ -96,6 +96,19 @@ const std::set<std::string>& Reserved() {
   return words;
 }
 
+// The storage classes an expression's values can have, for select into: kClassSep-separated
+// tokens "t" (text), "i" (integer), "r" (real), 'c' + a column's SQL (what that column holds);
+// "" when the value is always Null, kUnknownClass when it cannot be told from the text.
+constexpr char kClassSep = '\x06';
+constexpr const char* kUnknownClass = "?";
+
+std::string ValueClasses(const std::string& a, const std::string& b) {
+  if (a == kUnknownClass || b == kUnknownClass) return kUnknownClass;
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + kClassSep + b;
+}
+
 struct Ex {
   enum Kind { StrLit, NumLit, Null, Column, Other };
   Ex() = default;
@@ -108,12 +121,22 @@ struct Ex {
   std::string name;      // column name for plain column references (lower case)
   std::string written;   // the same as written
   std::string typeColumn;  // the column whose declared type the value has (a column, isnull(column, x))
+  std::string cls = kUnknownClass;  // what select into types it by (see ValueClasses)
+};
+
+// The value classes of a query's columns, for select into: from the front up to the first star
+// whose columns are not known, and from the back after the last one. Column tokens are resolved
+// to probes: "p<k>.<j>" is column j of probe query k (the branch's own FROM and WHERE).
+struct Shape {
+  std::vector<std::string> front, back;
+  bool star = false;
 };
 
 struct TableRef {
   std::string tableSql;  // emitted name, "" for a derived table
   std::string name;      // base name as written, lower case
   std::string alias;     // lower case, "" if none
+  std::shared_ptr<const Shape> shape;  // a derived table's columns
 };
 
 struct SelectItem {
@@ -127,7 +150,9 @@ struct SelectItem {
   std::string colName;       // plain column reference name (lower case)
   std::string literal;       // the item is a text literal: its value as emitted, else ""
   std::string typeColumn;    // see Ex
+  std::string cls = kUnknownClass;  // see Ex
 };
+
 
 struct OrderItem {
   std::string sql;
@@ -538,6 +563,7 @@ class Translator {
       if (e.kind == Ex::NumLit && op != "~") {
         Ex r{op == "-" ? "-" + e.sql : e.sql, Ex::NumLit, op == "-" ? "-" + e.lit : e.lit};
         r.sql = "(" + r.sql + ")";
+        r.cls = e.cls;
         return r;
       }
       return Ex{"(" + op + e.sql + ")"};
@@ -561,6 +587,7 @@ class Translator {
         Next();
         Ex e{t.text, Ex::NumLit, t.text};
         e.typeHint = t.text.find_first_of(".eE") == std::string::npos ? "int" : "float";
+        e.cls = e.typeHint == "int" ? "i" : "r";
         return e;
       }
       case TokenKind::String: {
@@ -569,6 +596,7 @@ class Translator {
         const std::string& v = date.empty() ? t.text : date;
         Ex e{QuoteText(v), Ex::StrLit, v};
         e.typeHint = "nvarchar(" + std::to_string(std::max<size_t>(1, v.size())) + ")";
+        e.cls = "t";
         return e;
       }
       case TokenKind::Variable: {
@@ -605,7 +633,9 @@ class Translator {
     std::string w = com::AsciiLower(t.text);
     if (w == "null") {
       Next();
-      return Ex{"NULL", Ex::Null};
+      Ex e{"NULL", Ex::Null};
+      e.cls = "";
+      return e;
     }
     if (w == "case") return Case();
     if (IsSym("(", 1) && (!Reserved().count(w) || w == "left" || w == "right")) return Function();
@@ -641,6 +671,7 @@ class Translator {
     e.name = com::AsciiLower(parts.back());
     e.written = parts.back();
     e.typeColumn = e.name;
+    e.cls = "c" + sql;
     return e;
   }
 
@@ -651,18 +682,24 @@ class Translator {
       Ex subject = Expr();
       sql += " " + subject.sql + (subject.kind == Ex::Column ? "" : " COLLATE SQLSRV");
     }
-    std::string hint;
+    std::string hint, cls;
     while (Kw("when")) {
       sql += " WHEN " + Expr().sql;
       ExpectKw("then");
       Ex v = Expr();
       if (hint.empty()) hint = v.typeHint;
+      cls = ValueClasses(cls, v.cls);
       sql += " THEN " + v.sql;
     }
-    if (Kw("else")) sql += " ELSE " + Expr().sql;
+    if (Kw("else")) {
+      Ex v = Expr();
+      cls = ValueClasses(cls, v.cls);
+      sql += " ELSE " + v.sql;
+    }
     ExpectKw("end");
     Ex e{sql + " END"};
     e.typeHint = hint;
+    e.cls = cls;
     return e;
   }
 
@@ -731,9 +768,11 @@ class Translator {
       int len = t.length == -1 ? 30 : t.length == -2 ? 0 : t.length;
       if (n == "sysname") len = 128;
       e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) + ")";
+      e.cls = "t";
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       e.sql = "tsql_to_int(" + x.sql + ", '" + n + "')";
       e.typeHint = n == "integer" ? "int" : n;
+      e.cls = "i";
     } else if (n == "decimal" || n == "numeric") {
       int p = t.length < 0 ? 18 : t.length, s = t.scale < 0 ? 0 : t.scale;
       e.sql = "tsql_to_decimal(" + x.sql + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
@@ -741,6 +780,7 @@ class Translator {
       e.sql = "tsql_to_decimal(" + x.sql + ", 19, 4)";
     } else if (n == "float" || n == "real") {
       e.sql = "tsql_to_float(" + x.sql + ")";
+      e.cls = "r";
     } else if (n == "bit") {
       e.sql = "tsql_to_bit(" + x.sql + ")";
     } else if (n == "datetime" || n == "smalldatetime" || n == "date") {
@@ -844,6 +884,7 @@ class Translator {
       Arity(f, a, lo, hi);
       Ex e{std::string(name) + "(" + Join(a) + ")"};
       e.typeHint = hint;
+      if (std::string(hint).find("char") != std::string::npos) e.cls = "t";
       return e;
     };
     if (f == "isnull") {
@@ -851,6 +892,7 @@ class Translator {
       Ex e{"ifnull(" + a[0].sql + ", " + a[1].sql + ")"};
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
       e.typeColumn = a[0].typeColumn;
+      e.cls = ValueClasses(a[0].cls, a[1].cls);
       return e;
     }
     if (f == "coalesce") {
@@ -957,13 +999,16 @@ class Translator {
     if (IsSym("(")) {
       Next();
       if (IsKw("select")) {
-        std::string sub = SubquerySql();
+        Select derived = ParseSelect();
+        if (!derived.cores[0].into.empty()) SyntaxError();
+        auto shape = std::make_shared<const Shape>(ShapeOf(derived));
+        std::string sub = EmitSelect(derived);
         ExpectSym(")");
         std::string alias = OptionalAlias();
         if (alias.empty()) {
           com::Raise(102, "Incorrect syntax near ')'. A derived table needs an alias. (SQL: " + text_ + ")");
         }
-        core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
+        core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), std::move(shape)});
         return "(" + sub + ") AS " + db::QuoteIdentifier(alias);
       }
       std::string inner = JoinedTables(core);
@@ -976,14 +1021,14 @@ class Translator {
       Next();
       std::string alias = OptionalAlias();
       if (alias.empty()) alias = which == "%INSERTED%" ? "inserted" : "deleted";
-      core.refs.push_back(TableRef{"", "", com::AsciiLower(alias)});
+      core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), nullptr});
       return which + " AS " + db::QuoteIdentifier(alias);
     }
     std::string sql = TableSql(ObjectNameParts(), nullptr, &base);
     TableHints();
     std::string alias = OptionalAlias();
     TableHints();
-    core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias)});
+    core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias), nullptr});
     return alias.empty() ? sql : sql + " AS " + db::QuoteIdentifier(alias);
   }
 
@@ -1108,6 +1153,7 @@ class Translator {
   static void NoteTyping(SelectItem& it, const Ex& e) {
     if (e.kind == Ex::StrLit) it.literal = e.sql;
     it.typeColumn = e.typeColumn;
+    it.cls = e.cls;
   }
 
   // A union column takes the type of highest precedence among its branches, so a text literal
@@ -1370,6 +1416,106 @@ class Translator {
     return sql + OrderSql(UnionOrder(s));
   }
 
+  // The value classes of one branch's columns. A star over the branch's only table, when that is a
+  // derived table, brings that table's classes; any other star leaves its columns unknown. Column
+  // tokens become columns of a probe: the branch's own FROM, WHERE and grouping.
+  Shape CoreShape(const SelectCore& c) {
+    Shape sh;
+    const size_t probe = probes_.size();
+    std::vector<std::string> probeCols;
+    const bool probeable = c.from.find("%INSERTED%") == std::string::npos && c.from.find("%DELETED%") == std::string::npos;
+    auto place = [&](const std::string& cls) { (sh.star ? sh.back : sh.front).push_back(cls); };
+    for (const SelectItem& it : c.items) {
+      if (it.identity) continue;
+      if (it.star) {
+        const Shape* derived = nullptr;
+        for (const TableRef& r : c.refs) {
+          if (!r.shape) continue;
+          bool mine = it.sql == "*" ? c.refs.size() == 1
+                                    : !r.alias.empty() && com::AsciiLower(it.sql) == db::QuoteIdentifier(r.alias) + ".*";
+          if (mine) derived = r.shape.get();
+        }
+        if (!derived) {
+          sh.star = true;
+          sh.back.clear();
+          continue;
+        }
+        for (const std::string& f : derived->front) place(f);
+        if (derived->star) {
+          sh.star = true;
+          sh.back = derived->back;
+        }
+        continue;
+      }
+      if (it.cls == kUnknownClass) {
+        place(kUnknownClass);
+        continue;
+      }
+      std::string cls;
+      bool known = true;
+      for (size_t at = 0; at < it.cls.size();) {
+        size_t end = std::min(it.cls.find(kClassSep, at), it.cls.size());
+        std::string token = it.cls.substr(at, end - at);
+        at = end + 1;
+        if (!token.empty() && token[0] == 'c') {
+          if (!probeable) {
+            known = false;
+            break;
+          }
+          std::string column = token.substr(1);
+          size_t j = std::find(probeCols.begin(), probeCols.end(), column) - probeCols.begin();
+          if (j == probeCols.size()) probeCols.push_back(column);
+          token = "p" + std::to_string(probe) + "." + std::to_string(j);
+        }
+        cls = ValueClasses(cls, token);
+      }
+      place(known ? cls : kUnknownClass);
+    }
+    if (!probeCols.empty()) {
+      std::string sql = "SELECT ";
+      for (size_t j = 0; j < probeCols.size(); ++j) sql += (j ? ", " : "") + probeCols[j];
+      if (!c.from.empty()) sql += " FROM " + c.from;
+      if (!c.where.empty()) sql += " WHERE " + c.where;
+      if (!c.groupBy.empty()) sql += " GROUP BY " + c.groupBy;
+      if (!c.having.empty()) sql += " HAVING " + c.having;
+      probes_.push_back(std::move(sql));
+    }
+    return sh;
+  }
+
+  // The classes of a query's columns: a union's column holds what any of its branches gives.
+  Shape ShapeOf(const Select& s) {
+    Shape unknown;
+    unknown.star = true;
+    for (const std::string& op : s.unionOps) {
+      if (op != "UNION" && op != "UNION ALL") return unknown;
+    }
+    std::vector<Shape> shapes;
+    for (const SelectCore& c : s.cores) shapes.push_back(CoreShape(c));
+    if (shapes.size() == 1) return shapes[0];
+    Shape out;
+    size_t front = SIZE_MAX, back = SIZE_MAX;
+    for (const Shape& x : shapes) {
+      out.star = out.star || x.star;
+      front = std::min(front, x.front.size());
+      back = std::min(back, x.star ? x.back.size() : x.front.size());
+    }
+    if (!out.star) {
+      for (const Shape& x : shapes) {
+        if (x.front.size() != front) return unknown;
+      }
+      back = 0;
+    }
+    out.front.assign(front, "");
+    out.back.assign(back, "");
+    for (const Shape& x : shapes) {
+      for (size_t k = 0; k < front; ++k) out.front[k] = ValueClasses(out.front[k], x.front[k]);
+      const std::vector<std::string>& tail = x.star ? x.back : x.front;
+      for (size_t k = 0; k < back; ++k) out.back[k] = ValueClasses(out.back[k], tail[tail.size() - back + k]);
+    }
+    return out;
+  }
+
   // ---- statements
   Step SqlStep(std::string sql, bool isQuery) {
     Step st;
@@ -1512,6 +1658,7 @@ class Translator {
 
   void SelectStatement(Program& program, size_t start) {
     (void)start;
+    probes_.clear();
     Select s = ParseSelect();
     SelectCore& c0 = s.cores[0];
     bool assigns = false, plain = false;
@@ -1580,8 +1727,15 @@ class Translator {
         st.intoIdentity = it.outName;
       }
       st.intoColumns.push_back(it.outName);
-      st.intoTypes.push_back(it.identity ? "identity" : it.typeHint);
+      // isnull(column, x) has the column's type, not x's: its classes or values tell it
+      bool byColumn = !it.typeColumn.empty() && it.colName.empty();
+      st.intoTypes.push_back(it.identity ? "identity" : byColumn ? "" : it.typeHint);
     }
+    Shape shape = ShapeOf(s);
+    st.intoFront = std::move(shape.front);
+    st.intoBack = std::move(shape.back);
+    st.intoStar = shape.star;
+    st.intoProbes = probes_;
     c0.into.clear();
     std::string query = EmitSelect(s, true);
     st.sql = query;
@@ -2171,6 +2325,7 @@ class Translator {
   std::vector<std::string> attach_;
   std::vector<std::string> tables_;
   bool rowidOrdered_ = false;
+  std::vector<std::string> probes_;  // the current select's probe queries (see Shape)
   std::string fallback_;
   int depth_ = 0;
   bool inTrigger_ = false;
