@@ -92,7 +92,8 @@ void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
   for (auto _ : state) {
     auto& suiteDb = *ca::G().gSuiteDb;
     suiteDb.Execute(ca::frmvocre::GatherStatement(table, 1));
-    auto rs = suiteDb.Query(ca::frmvocre::ListQuery(table, ""));
+    auto rs = suiteDb.Query(ca::frmvocre::ListQuery(table, ""), com::Variant(), com::Variant(),
+                            com::Variant(static_cast<long>(db::adLockReadOnly)));
     auto ado = rs->AdoRecordset();
     long fields = ado->FieldCount(), rows = 0;
     for (; !rs->Eof(); rs->MoveNext(), ++rows)

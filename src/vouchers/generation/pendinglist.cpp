@@ -89,7 +89,10 @@ bool frmvocre::FillList() {
   SGD1.SetRows(1);
   if (!RunStep([&] { Db().Execute(GatherStatement(table, G().gLoginPeriod)); })) return giveUp();
   db::SuiteRecordsetPtr rs;
-  if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere)); })) return giveUp();
+  // The list only reads the work table: no key of its rows is kept for writing back.
+  const com::Variant readOnly(static_cast<long>(db::adLockReadOnly));
+  if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere), com::Variant(), com::Variant(), readOnly); }))
+    return giveUp();
   const std::string money = G().gMoneyFormat;
   for (;;) {
     bool atEnd = false;

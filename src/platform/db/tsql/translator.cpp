@@ -104,9 +104,22 @@ constexpr const char* kUnknownClass = "?";
 
 std::string ValueClasses(const std::string& a, const std::string& b) {
   if (a == kUnknownClass || b == kUnknownClass) return kUnknownClass;
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return a + kClassSep + b;
+  if (a.empty() || a == b) return b;
+  std::string out = a;
+  // each token once, so that long chains and many branches stay short
+  for (size_t at = 0; at < b.size();) {
+    size_t end = std::min(b.find(kClassSep, at), b.size());
+    std::string_view token(b.data() + at, end - at);
+    at = end + 1;
+    bool known = false;
+    for (size_t o = 0; o < out.size() && !known;) {
+      size_t oend = std::min(out.find(kClassSep, o), out.size());
+      known = std::string_view(out.data() + o, oend - o) == token;
+      o = oend + 1;
+    }
+    if (!known) (out += kClassSep) += token;
+  }
+  return out;
 }
 
 struct Ex {
