@@ -229,6 +229,80 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql) {
   return shape;
 }
 
+// `sql` with the column numbers of its top-level ORDER BY raised by `by`: an updatable open puts
+// the row id before the select list, and "order by 2" must still sort by the list's second item.
+// A term is a column number only when it is a whole number alone (an expression such as "1 + x"
+// is not one).
+std::string ShiftOrderNumbers(const std::string& sql, int by) {
+  const size_t n = sql.size();
+  int depth = 0;
+  bool inOrder = false, termStart = false;
+  std::string lastWord;
+  std::string out;
+  size_t copied = 0;
+  size_t i = 0;
+  while (i < n) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t j = i + 1;
+      while (j < n && !(sql[j] == close && (close == ']' || j + 1 >= n || sql[j + 1] != close)))
+        j += (sql[j] == close ? 2 : 1);
+      i = j + 1;
+      termStart = false;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      i = j == std::string::npos ? n : j + 1;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t j = sql.find("*/", i + 2);
+      i = j == std::string::npos ? n : j + 2;
+    } else if (c == '(' || c == ')') {
+      depth += c == '(' ? 1 : -1;
+      termStart = false;
+      ++i;
+    } else if (c == ',') {
+      termStart = inOrder && depth == 0;
+      ++i;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) && termStart) {
+      size_t j = i;
+      while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+      size_t k = j;
+      while (k < n && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+      const bool alone = k >= n || sql[k] == ',' || (k > j && std::isalpha(static_cast<unsigned char>(sql[k])));
+      if (alone && j - i <= 9) {
+        out.append(sql, copied, i - copied);
+        out += std::to_string(std::stol(sql.substr(i, j - i)) + by);
+        copied = j;
+      }
+      termStart = false;
+      i = j;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t j = i;
+      while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
+      const std::string_view word(sql.data() + i, j - i);
+      if (depth == 0) {
+        if (IsWord(word, "by") && lastWord == "order") {
+          inOrder = true;
+          termStart = true;
+        } else {
+          if (IsWord(word, "limit") || IsWord(word, "offset")) inOrder = false;
+          termStart = false;
+        }
+        lastWord = IsWord(word, "order") ? "order" : "";
+      }
+      i = j;
+    } else {
+      termStart = false;
+      ++i;
+    }
+  }
+  if (copied == 0) return sql;
+  out.append(sql, copied, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 bool IsBareName(const std::string& s) {
@@ -523,7 +597,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
       std::string withRowid;
       std::optional<Shape> shape;
       auto addRowid = [&](const std::string& query) {
-        return query.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + query.substr(after);
+        return ShiftOrderNumbers(query.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + query.substr(after), 1);
       };
       if (after != std::string::npos) {
         withRowid = addRowid(sql);

@@ -733,5 +733,26 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
   EXPECT_NE(message.find("\"id\" = 1"), std::string::npos) << message;
 }
 
+TEST_F(RecordsetTest, OrderByColumnNumberSortsByTheSelectList) {
+  struct Case {
+    const char* text;
+    const char* codes;
+  };
+  const Case cases[] = {
+      {"select cCode, cName from part order by 2", "A01,C01,A02,b02,B01"},
+      {"select cCode, cName from part order by 2 desc, 1", "B01,b02,A02,C01,A01"},
+      {"select cCode, iQty from part where iQty is not null order by 2 DESC", "A02,C01,A01,b02"},
+      {"select cCode, iQty from part where iQty is not null order by iQty + 1, 1", "b02,A01,C01,A02"},
+      {"select cCode, cName from part order by (select 1), 2", "A01,C01,A02,b02,B01"},
+      {"select top 2 cCode, cName from part where cName <> '2' order by 2", "A01,C01"},
+  };
+  for (const Case& c : cases) {
+    auto rs = OpenRs(c.text);
+    EXPECT_TRUE(rs->Updatable()) << c.text;
+    EXPECT_EQ(Codes(*rs), c.codes) << c.text;
+    EXPECT_EQ(Codes(*OpenRs(c.text, adLockReadOnly)), c.codes) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace db::testing
