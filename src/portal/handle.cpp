@@ -64,6 +64,14 @@ class LockTransaction {
   db::SuiteRecordsetPtr OpenTable() {
     return db_.Query(kTable, com::Variant(), com::Variant(kDenyWriteAndRead));
   }
+  // The write lock alone, as OpenTable takes it, for a change made by one statement.
+  void LockTable() { db_.AdoConnection()->LockTable(kTable); }
+  // Runs a statement under the lock; the number of rows it changed.
+  long Run(const std::string& sql) {
+    long affected = 0;
+    db_.AdoConnection()->Execute(sql, &affected, db::adExecuteNoRecords);
+    return affected;
+  }
   ~LockTransaction() {
     if (open_) com::Try([&] { db_.Rollback(); });
   }
@@ -133,7 +141,48 @@ bool handle::funendtask() {
   return Guarded([this] { return Release(SuiteDb()); });
 }
 
+// The kinds with an id admit one row per (kind, id), which the table's unique key keeps too: their
+// check and change touch that one row by its key instead of reading the whole table.
+static bool IsPerObjectKind(const std::string& kind) {
+  return kind == "sheet" || kind == "choose" || kind == "edit";
+}
+
+bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
+  LockTransaction tx(suiteDb);
+  tx.LockTable();
+  const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
+  const bool withAuth = gsource == "edit";
+  // Added only when no row holds the object, so a holder refuses before any check of the new row.
+  const long added = tx.Run(
+      "INSERT INTO CA_control (" + std::string(withAuth ? "cauth, " : "") + "csource, cuser, cID, ccomputer) select " +
+      (withAuth ? SqlQuote(gAuth) + ", " : "") + SqlQuote(gsource) + ", " + SqlQuote(guser) + ", " + SqlQuote(gid) +
+      ", " + SqlQuote(gcomputer) + " where not exists (select 1 from CA_control where " + key + ")");
+  if (added == 1) {
+    tx.Commit();
+    return true;
+  }
+  auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
+                          com::Variant(db::adLockReadOnly));
+  gDescription = Text(withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
+                      {FieldOf(*rs, "cuser")});
+  rs->Close();
+  return false;
+}
+
+bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
+  LockTransaction tx(suiteDb);
+  tx.LockTable();
+  if (tx.Run("delete from CA_control where csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid) +
+             " and ccomputer=" + SqlQuote(gcomputer)) == 0) {
+    gDescription = Text("Norv.ca.tekvar.handle.00889");
+    return false;
+  }
+  tx.Commit();
+  return true;
+}
+
 bool handle::Take(db::SuiteDatabase& suiteDb) {
+  if (IsPerObjectKind(gsource)) return TakeOne(suiteDb);
   LockTransaction tx(suiteDb);
   auto rs = tx.OpenTable();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
@@ -187,6 +236,7 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
 }
 
 bool handle::Release(db::SuiteDatabase& suiteDb) {
+  if (IsPerObjectKind(gsource)) return ReleaseOne(suiteDb);
   LockTransaction tx(suiteDb);
   auto rs = tx.OpenTable();
   std::string criteria = "csource='" + SqlEscape(gsource) + "'";

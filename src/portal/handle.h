@@ -34,6 +34,8 @@ class handle {
  private:
   bool Take(db::SuiteDatabase& suiteDb);
   bool Release(db::SuiteDatabase& suiteDb);
+  bool TakeOne(db::SuiteDatabase& suiteDb);
+  bool ReleaseOne(db::SuiteDatabase& suiteDb);
   template <class Step>
   bool Guarded(Step step);
 };

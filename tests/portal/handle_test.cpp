@@ -89,6 +89,23 @@ TEST_F(LockTest, PerObjectKindsAdmitOneHolderAndNameIt) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A per-object lock is checked and changed through its own row alone: ids are stored as typed
+// (quotes included), a refusal adds nothing, and a release leaves every other row of the holder.
+TEST_F(LockTest, PerObjectLockTouchesOnlyItsOwnRow) {
+  ASSERT_TRUE(Take(a_, "clear").ok);
+  ASSERT_TRUE(Take(a_, "sheet", "O'Neil 1").ok);
+  ASSERT_TRUE(Take(a_, "choose", "O'Neil 1").ok);
+  Outcome held = Take(b_, "sheet", "O'Neil 1");
+  EXPECT_FALSE(held.ok);
+  EXPECT_EQ(held.description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")}));
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"choose|O'Neil 1|demo|PC-A|", "clear||demo|PC-A|",
+                                               "sheet|O'Neil 1|demo|PC-A|"}));
+  EXPECT_TRUE(Release(a_, "sheet", "O'Neil 1").ok);
+  EXPECT_FALSE(Release(a_, "sheet", "O'Neil 1").ok);
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"choose|O'Neil 1|demo|PC-A|", "clear||demo|PC-A|"}));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
   // Two single runs of two users side by side; a user runs one at a time.
   ASSERT_TRUE(Take(a_, "create", "", "0").ok);
