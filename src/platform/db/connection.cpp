@@ -824,7 +824,8 @@ StatementResult Connection::RunOne(const std::string& sql,
         if (index) break;
       }
     }
-    if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value);
+    // `binds` outlives the statement's run: the guard above clears the bindings first.
+    if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value, true);
   }
 
   int ncol = sqlite3_column_count(stmt);

@@ -339,6 +339,12 @@ com::Variant ReadStored(const tsql::StoreValue& v, ValueKind kind) {
 }
 
 void ReadStoredInto(const tsql::StoreValue& v, ValueKind kind, ValueSink& sink, uint64_t* hash) {
+  // Most columns a new row leaves out are null: no source to build for them.
+  if (v.type == tsql::StoreValue::Null) {
+    if (hash) *hash = MixStored(*hash, SQLITE_NULL, 0, 0, nullptr, 0);
+    sink.Null();
+    return;
+  }
   SinkOut out{sink};
   Read(StoredSource{v, {}}, kind, out, hash);
 }
@@ -478,7 +484,7 @@ bool ApplyAffinity(Affinity a, tsql::StoreValue& out) {
   return false;
 }
 
-void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {
+void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool textOutlivesStep) {
   switch (v.Type()) {
     case com::VarType::Empty:
     case com::VarType::Null:
@@ -502,7 +508,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v) {
     }
     case com::VarType::String:
       sqlite3_bind_text(stmt, index, v.StrRef().data(), static_cast<int>(v.StrRef().size()),
-                        SQLITE_TRANSIENT);
+                        textOutlivesStep ? SQLITE_STATIC : SQLITE_TRANSIENT);
       return;
     default:
       com::Raise(13, "", "morvane.db");

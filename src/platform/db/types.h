@@ -110,7 +110,9 @@ bool ApplyAffinity(Affinity a, tsql::StoreValue& v);
 
 // Binds a Variant: Empty/Null as NULL, Boolean as 1/0, numbers as numbers, Date as its canonical
 // text. Objects and arrays raise error 13.
-void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v);
+// With `textOutlivesStep`, a text is bound without a copy: the caller keeps `v` unchanged until
+// the statement is reset or its bindings cleared.
+void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool textOutlivesStep = false);
 
 // Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss".
 std::string DateText(double serial);

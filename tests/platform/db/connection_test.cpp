@@ -31,6 +31,23 @@ class ConnectionTest : public DbFolder {
   ConnectionPtr conn_;
 };
 
+// Texts are bound without a copy for the statement's run only: the values written are the texts
+// bound, and a later run of the same (cached) statement never sees the earlier, freed texts.
+TEST_F(ConnectionTest, BoundTextsHoldForTheRunOnly) {
+  const std::string insert = "INSERT INTO log (cText) VALUES (?)";
+  for (std::string text : {std::string("a text longer than any short-string buffer"), std::string("short")}) {
+    std::vector<std::pair<std::string, com::Variant>> binds{{"", com::Variant(text)}};
+    conn_->Run(insert, binds);
+    binds.assign(1, {"", com::Variant("overwritten after the run")});
+  }
+  conn_->Run(insert, {});  // no value bound: null, not the last text
+  auto r = conn_->Run("SELECT ifnull(cText, '<null>') FROM log ORDER BY id", {});
+  ASSERT_EQ(r.rows.rows.size(), 3u);
+  EXPECT_EQ(r.rows.rows[0][0].ToString(), "a text longer than any short-string buffer");
+  EXPECT_EQ(r.rows.rows[1][0].ToString(), "short");
+  EXPECT_EQ(r.rows.rows[2][0].ToString(), "<null>");
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);
