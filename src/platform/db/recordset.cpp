@@ -39,6 +39,30 @@ constexpr const char* kRowidAlias = "morvane_rowid_";
   com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
 }
 
+// The end of the quoted text or name, or the comment, that starts at `i` in `sql`; `i` when none
+// starts there. An unterminated one runs to the end.
+size_t SkipQuotedOrComment(std::string_view sql, size_t i) {
+  const char c = sql[i];
+  if (c == '\'' || c == '"' || c == '`') {
+    size_t j = i + 1;
+    while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c))) j += (sql[j] == c ? 2 : 1);
+    return std::min(j + 1, sql.size());
+  }
+  if (c == '[') {
+    size_t j = sql.find(']', i);
+    return j == std::string_view::npos ? sql.size() : j + 1;
+  }
+  if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+    size_t j = sql.find('\n', i);
+    return j == std::string_view::npos ? sql.size() : j + 1;
+  }
+  if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+    size_t j = sql.find("*/", i + 2);
+    return j == std::string_view::npos ? sql.size() : j + 2;
+  }
+  return i;
+}
+
 // The words of `sql` outside quotes, brackets and comments, one at a time, with their offsets;
 // nothing is copied (the texts are scanned at every open).
 class WordScan {
@@ -47,20 +71,8 @@ class WordScan {
   bool Next(std::string_view& word, size_t& at) {
     while (i_ < sql_.size()) {
       char c = sql_[i_];
-      if (c == '\'' || c == '"' || c == '`') {
-        size_t j = i_ + 1;
-        while (j < sql_.size() && !(sql_[j] == c && (j + 1 >= sql_.size() || sql_[j + 1] != c)))
-          j += (sql_[j] == c ? 2 : 1);
-        i_ = j + 1;
-      } else if (c == '[') {
-        size_t j = sql_.find(']', i_);
-        i_ = j == std::string::npos ? sql_.size() : j + 1;
-      } else if (c == '-' && i_ + 1 < sql_.size() && sql_[i_ + 1] == '-') {
-        size_t j = sql_.find('\n', i_);
-        i_ = j == std::string::npos ? sql_.size() : j + 1;
-      } else if (c == '/' && i_ + 1 < sql_.size() && sql_[i_ + 1] == '*') {
-        size_t j = sql_.find("*/", i_ + 2);
-        i_ = j == std::string::npos ? sql_.size() : j + 2;
+      if (size_t end = SkipQuotedOrComment(sql_, i_); end != i_) {
+        i_ = end;
       } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
         size_t j = i_;
         while (j < sql_.size() && (std::isalnum(static_cast<unsigned char>(sql_[j])) || sql_[j] == '_')) ++j;
@@ -243,19 +255,10 @@ std::string ShiftOrderNumbers(const std::string& sql, int by) {
   size_t i = 0;
   while (i < n) {
     const char c = sql[i];
-    if (c == '\'' || c == '"' || c == '`' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      size_t j = i + 1;
-      while (j < n && !(sql[j] == close && (close == ']' || j + 1 >= n || sql[j + 1] != close)))
-        j += (sql[j] == close ? 2 : 1);
-      i = j + 1;
-      termStart = false;
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      size_t j = sql.find('\n', i);
-      i = j == std::string::npos ? n : j + 1;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      size_t j = sql.find("*/", i + 2);
-      i = j == std::string::npos ? n : j + 2;
+    if (size_t end = SkipQuotedOrComment(sql, i); end != i) {
+      // a comment between terms leaves the term's start as it was
+      if (c == '\'' || c == '"' || c == '`' || c == '[') termStart = false;
+      i = end;
     } else if (c == '(' || c == ')') {
       depth += c == '(' ? 1 : -1;
       termStart = false;
