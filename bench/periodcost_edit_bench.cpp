@@ -26,8 +26,8 @@ constexpr int kAmountCol = 8;
 
 // The demo company with 50,000 labour lines of the machining shop's production order 1 (amount i),
 // and the voucher line form showing them on its labour tab.
-struct Company {
-  bench::StartedDemo demo{"periodcost-bench", [](db::Connection& c) {
+struct Company : bench::DemoForm<ca::frmvofin> {
+  Company() : DemoForm("periodcost-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Execute("delete from CA_control");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
@@ -35,11 +35,7 @@ struct Company {
               "cZwVoucherType, bbuild, bdel, camoid, COVersion) "
               "select '结转本期发生人工费用', 1, 1, 0, i, '500102', '2211', '人工', '记', 0, 0, '', '202601001' from n",
           {});
-  }};
-  std::shared_ptr<ca::frmvofin> form;
-
-  Company() {
-    form = std::make_shared<ca::frmvofin>();
+  }) {
     form->Load();
     form->Show();
     form->SSTab1.OnClick = nullptr;
@@ -47,9 +43,6 @@ struct Company {
     form->GRIDshow(4);
     form->SGD4.SetVisible(true);
     ui::Interactions().Reset();
-  }
-  ~Company() {
-    if (form && form->Loaded()) form->Unload();
   }
   ui::SuperGrid& Grid() { return form->SGD4; }
   // Edit k of a pass: a row spread over the grid and a value that differs from the last pass's.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/clsinterface.h"
@@ -30,6 +31,17 @@ class StartedDemo {
   std::filesystem::path dir_, home_;
   suite::StandIns stand_;
   ca::clsInterface module_;
+};
+
+// A form of the module on a started demo company; the form is unloaded before the company goes.
+template <class Form>
+struct DemoForm {
+  DemoForm(const std::string& name, const std::function<void(db::Connection&)>& fill) : demo(name, fill) {}
+  ~DemoForm() {
+    if (form && form->Loaded()) form->Unload();
+  }
+  StartedDemo demo;
+  std::shared_ptr<Form> form = std::make_shared<Form>();
 };
 
 }  // namespace bench

@@ -43,8 +43,8 @@ std::string RawGather() {
 }
 
 // The demo company with 10,000 pending lines of January, started once as the portal starts it.
-struct Company {
-  bench::StartedDemo demo{"vocre-bench", [](db::Connection& c) {
+struct Company : bench::DemoForm<ca::frmvocre> {
+  Company() : DemoForm("vocre-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     const std::string own = c.Execute("select min(iRealCOID) from Caq_COReal")->GetField(0L).Value().ToString();
     const std::string om =
@@ -59,16 +59,9 @@ struct Company {
               "case i % 4 when 3 then 'SO' || i else null end, case i % 4 when 3 then 1 + i % 9 else null end, "
               "i, 0, 0 from n",
           {});
-  }};
-  std::shared_ptr<ca::frmvocre> form;
-
-  Company() {
-    form = std::make_shared<ca::frmvocre>();
+  }) {
     form->Load();
     ui::Interactions().Reset();
-  }
-  ~Company() {
-    if (form && form->Loaded()) form->Unload();
   }
 };
 

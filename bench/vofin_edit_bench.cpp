@@ -22,8 +22,8 @@ namespace {
 constexpr int kLines = 50000;
 
 // The demo company with 50,000 sales cost variance lines of January, the form shown on their tab.
-struct Company {
-  bench::StartedDemo demo{"vofin-bench", [](db::Connection& c) {
+struct Company : bench::DemoForm<ca::frmvofin> {
+  Company() : DemoForm("vofin-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
               ") insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, "
@@ -31,11 +31,7 @@ struct Company {
               "select '结转销售成本差异', 1, 'S' || (i / 10), i % 10, 1, i, case i % 2 when 0 then 'F001' else "
               "'S001' end, '201', i * 0.5 + 1, '140401', '1405', '销售差异', '转', 0, 0 from n",
           {});
-  }};
-  std::shared_ptr<ca::frmvofin> form;
-
-  Company() {
-    form = std::make_shared<ca::frmvofin>();
+  }) {
     for (ui::Control* c : form->Controls())
       if (auto* list = dynamic_cast<ui::SuiteComboBox*>(c)) list->OnSelChange = nullptr;
     form->OnLoad = nullptr;
@@ -49,9 +45,6 @@ struct Company {
     form->Show();
     form->SGD7.SetVisible(true);
     ui::Interactions().Reset();
-  }
-  ~Company() {
-    if (form && form->Loaded()) form->Unload();
   }
 };
 

@@ -38,8 +38,8 @@ std::string Rows(bool merge) { return std::to_string(merge ? 3 * kNumbers : 2 * 
 
 // The demo company with 10,000 complete pending lines of January and the generation form listing
 // them, all marked, one voucher per kind.
-struct Company {
-  bench::StartedDemo demo{"vouchers-bench", [](db::Connection& c) {
+struct Company : bench::DemoForm<ca::frmvocre> {
+  Company() : DemoForm("vouchers-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
               "), k(k, name) as (values (0, '结转产品出库差异'), (1, '结转产品入库差异'), (2, '结转本期发生人工费用'), "
@@ -50,12 +50,7 @@ struct Company {
               "case (i / " + std::to_string(kNumbers) + ") % 2 when 0 then '140402' else '140401' end, '500102', "
               "'转', '05', i, 0, 0, '' from n join k on k.k = i % 5",
           {});
-  }};
-  std::shared_ptr<ca::frmvocre> form;
-  std::string table;  // the interface table's own name in the account database
-
-  Company() {
-    form = std::make_shared<ca::frmvocre>();
+  }) {
     form->Load();
     form->gAutoCard = true;
     form->gDeppart = false;
@@ -63,9 +58,6 @@ struct Company {
     const std::string named = ca::G().gGLService->InterfaceTableName();
     table = named.substr(named.find("..") + 2);
     ui::Interactions().Reset();
-  }
-  ~Company() {
-    if (form && form->Loaded()) form->Unload();
   }
   // The interface table emptied, as the command does before each run.
   void Empty() { ca::G().gTempDb->Execute("DELETE from " + ca::G().gGLService->InterfaceTableName()); }
@@ -79,6 +71,7 @@ struct Company {
     const std::string want = Rows(merge) + " rows, 5 vouchers, off by 0";
     return got == want ? "" : got + " (wanted " + want + ")";
   }
+  std::string table;  // the interface table's own name in the account database
 };
 
 Company& Demo() {
