@@ -1071,6 +1071,13 @@ void FnRowHash(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(hash & db::kRowHashBits));
 }
 
+// The row hash of an update's condition with its leading row id left out, so that a statement
+// traced from a recordset runs on a bare connection too; a recordset's own connection replaces it
+// with one that also tells the row's hash after the update.
+void FnRowHashAfter(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  FnRowHash(ctx, argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+}
+
 }  // namespace
 
 void RegisterRuntime(sqlite3* db) {
@@ -1116,6 +1123,8 @@ void RegisterRuntime(sqlite3* db) {
   }
   sqlite3_create_function(db, db::kRowHashFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnRowHash, nullptr,
                           nullptr);
+  sqlite3_create_function(db, db::kRowHashAfterFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          FnRowHashAfter, nullptr, nullptr);
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
 }
