@@ -9,6 +9,7 @@
 #include "interfaces/text.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/command.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
@@ -66,12 +67,6 @@ class LockTransaction {
   }
   // The write lock alone, as OpenTable takes it, for a change made by one statement.
   void LockTable() { db_.AdoConnection()->LockTable(kTable); }
-  // Runs a statement under the lock; the number of rows it changed.
-  long Run(const std::string& sql) {
-    long affected = 0;
-    db_.AdoConnection()->Execute(sql, &affected, db::adExecuteNoRecords);
-    return affected;
-  }
   ~LockTransaction() {
     if (open_) com::Try([&] { db_.Rollback(); });
   }
@@ -147,16 +142,36 @@ static bool IsPerObjectKind(const std::string& kind) {
   return kind == "sheet" || kind == "choose" || kind == "edit";
 }
 
+long handle::RunKept(db::SuiteDatabase& suiteDb, int which, const std::string& text,
+                     const std::vector<std::string>& values) {
+  db::ConnectionPtr connection = suiteDb.AdoConnection();
+  std::shared_ptr<db::Command>& command = kept_[which];
+  if (!command || command->ActiveConnection != connection || command->CommandText != text) {
+    command = std::make_shared<db::Command>();
+    command->ActiveConnection = connection;
+    command->CommandText = text;
+    for (size_t i = 0; i < values.size(); ++i) command->GetParameters().Append(command->CreateParameter());
+  }
+  for (size_t i = 0; i < values.size(); ++i)
+    command->GetParameters().Item(static_cast<long>(i)).Value = com::Variant(values[i]);
+  long affected = 0;
+  command->Execute(&affected, db::adExecuteNoRecords);
+  return affected;
+}
+
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
   const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   const bool withAuth = gsource == "edit";
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
-  const long added = tx.Run(
-      "INSERT INTO CA_control (" + std::string(withAuth ? "cauth, " : "") + "csource, cuser, cID, ccomputer) select " +
-      (withAuth ? SqlQuote(gAuth) + ", " : "") + SqlQuote(gsource) + ", " + SqlQuote(guser) + ", " + SqlQuote(gid) +
-      ", " + SqlQuote(gcomputer) + " where not exists (select 1 from CA_control where " + key + ")");
+  std::vector<std::string> values{gsource, guser, gid, gcomputer, gsource, gid};
+  if (withAuth) values.insert(values.begin(), gAuth);
+  const long added = RunKept(suiteDb, withAuth ? 1 : 0,
+                             "INSERT INTO CA_control (" + std::string(withAuth ? "cauth, " : "") +
+                                 "csource, cuser, cID, ccomputer) select " + (withAuth ? "?, " : "") +
+                                 "?, ?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)",
+                             values);
   if (added == 1) {
     tx.Commit();
     return true;
@@ -172,8 +187,8 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
-  if (tx.Run("delete from CA_control where csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid) +
-             " and ccomputer=" + SqlQuote(gcomputer)) == 0) {
+  if (RunKept(suiteDb, 2, "delete from CA_control where csource = ? and cID = ? and ccomputer = ?",
+              {gsource, gid, gcomputer}) == 0) {
     gDescription = Text("Norv.ca.tekvar.handle.00889");
     return false;
   }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace db {
+class Command;
 class SuiteDatabase;
 }
 
@@ -38,6 +40,10 @@ class handle {
   bool ReleaseOne(db::SuiteDatabase& suiteDb);
   template <class Step>
   bool Guarded(Step step);
+  // Runs a statement of the per-object kinds with `values` for its "?": each text is translated and
+  // prepared once for all the objects this handle locks. The number of rows it changed.
+  long RunKept(db::SuiteDatabase& suiteDb, int which, const std::string& text, const std::vector<std::string>& values);
+  std::shared_ptr<db::Command> kept_[3];
 };
 
 bool IsLockKind(const std::string& kind);
