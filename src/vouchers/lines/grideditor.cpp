@@ -18,6 +18,9 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/command.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -37,19 +40,9 @@ long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, c.id))));
 }
 
-std::string LineSql(const GridProfile& p, long id, const char* columns = "*") {
-  return std::string("select ") + columns + " from " + p.table + " where " + p.key + "=" + std::to_string(id);
-}
-
 db::SuiteDatabase& SuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
   return *G().gSuiteDb;
-}
-
-// What the row change and the edit begin read of a line: only the cells they show or test, read-only
-// (a write reads the whole line again in its own transaction).
-db::SuiteRecordsetPtr ReadLine(const GridProfile& p, long id, const char* columns) {
-  return SuiteDb().Query(LineSql(p, id, columns), com::Variant(), com::Variant(), com::Variant(db::adLockReadOnly));
 }
 
 iface::GlService& Ledger() {
@@ -59,30 +52,6 @@ iface::GlService& Ledger() {
 
 std::string TextOrEmpty(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : com::CStr(v); }
 com::Variant NullIfEmpty(const std::string& s) { return s.empty() ? com::Variant::Null() : com::Variant(s); }
-
-enum class Saved { Done, Gone, Changed };
-
-// One write of a line: in one transaction the line is read again by its id, `changed` may find
-// that what is stored is no longer what the user saw (nothing is written then), and `write` sets
-// the columns for one update.
-Saved SaveLine(const GridProfile& p, long id, const std::function<bool(db::SuiteRecordset&)>& changed,
-               const std::function<void(db::SuiteRecordset&)>& write) {
-  Saved saved = Saved::Done;
-  db::InTransaction(SuiteDb(), [&] {
-    auto rs = SuiteDb().Query(LineSql(p, id));
-    if (rs->Eof()) {
-      saved = Saved::Gone;
-    } else if (changed && changed(*rs)) {
-      saved = Saved::Changed;
-    } else {
-      rs->Edit();
-      write(*rs);
-      rs->Update();
-    }
-    rs->Close();
-  });
-  return saved;
-}
 
 // A side's columns of the line: account, then department, project item, customer, person and
 // supplier.
@@ -101,10 +70,12 @@ struct CardUse {
   ~CardUse() { card.Clear(); }
 };
 
-void WriteSide(db::SuiteRecordset& rs, const SideColumns& side, const std::string& account, const clsPZcard& card) {
-  rs.Fields(side.account) = NullIfEmpty(account);
-  const std::string* values[5] = {&card.Dept, &card.Item, &card.Client, &card.Person, &card.Provider};
-  for (int i = 0; i < 5; ++i) rs.Fields(side.items[i]) = NullIfEmpty(*values[i]);
+// The side's account with its five items, for one update.
+GridEditor::Assignments SideValues(const SideColumns& side, const std::string& account, const clsPZcard& card) {
+  GridEditor::Assignments values{{side.account, NullIfEmpty(account)}};
+  const std::string* items[5] = {&card.Dept, &card.Item, &card.Client, &card.Person, &card.Provider};
+  for (int i = 0; i < 5; ++i) values.emplace_back(side.items[i], NullIfEmpty(*items[i]));
+  return values;
 }
 
 }  // namespace
@@ -156,6 +127,70 @@ void GridEditor::Step(const std::function<void()>& body) {
   if (!f_.RunStep(body, GetText(kErrorTitleKey))) throw GaveUp{};
 }
 
+// --- the line's statements ----------------------------------------------------------------------
+
+db::RecordsetPtr GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
+  db::ConnectionPtr connection = SuiteDb().AdoConnection();
+  // A text is translated for the connection it first ran on.
+  if (connection != commandsOn_) {
+    commands_.clear();
+    commandsOn_ = connection;
+  }
+  std::shared_ptr<db::Command>& known = commands_[text];
+  if (!known) {
+    known = std::make_shared<db::Command>();
+    known->ActiveConnection = connection;
+    known->CommandText = text;
+    for (size_t i = 0; i < values.size(); ++i) known->GetParameters().Append(known->CreateParameter());
+  }
+  db::Command& command = *known;
+  for (size_t i = 0; i < values.size(); ++i) {
+    db::Parameter& parameter = command.GetParameters().Item(static_cast<long>(i));
+    const com::Variant& v = values[i];
+    parameter.Type = v.IsString() || v.IsNull() ? db::adVarWChar : v.Type() == com::VarType::Double ? db::adDouble
+                                                                                                     : db::adBigInt;
+    parameter.Value = v;
+  }
+  return command.Execute(affected, affected ? static_cast<long>(db::adExecuteNoRecords) : -1L);
+}
+
+db::RecordsetPtr GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
+  return Run("select " + columns + " from " + p.table + " where " + p.key + " = ?", {com::Variant(id)});
+}
+
+GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char* compared,
+                                       const std::function<bool(const com::Variant& stored)>& changed,
+                                       const Assignments& values) {
+  std::string update = std::string("update ") + p.table + " set ";
+  std::vector<com::Variant> binds;
+  for (const auto& [column, value] : values) {
+    update += (binds.empty() ? "" : ", ") + column + " = ?";
+    binds.push_back(value);
+  }
+  update += std::string(" where ") + p.key + " = ?";
+  binds.emplace_back(id);
+  Saved saved = Saved::Done;
+  db::InTransaction(SuiteDb(), [&] {
+    // The line read again inside the write's transaction: what it holds stays so until the commit.
+    auto rs = ReadLine(p, id, compared ? compared : p.key);
+    if (rs->Eof()) {
+      saved = Saved::Gone;
+    } else if (changed && changed(rs->GetField(0L).Value())) {
+      saved = Saved::Changed;
+    } else {
+      long affected = 0;
+      Run(update, binds, &affected);
+      if (affected == 0)
+        com::Raise(db::kErrRecordChanged,
+                   "The record was changed or deleted by another session since it was read; your change was "
+                   "not written.",
+                   "frmvofin");
+    }
+    rs->Close();
+  });
+  return saved;
+}
+
 void GridEditor::LineGone() { LangMsgBox(GetText(kLineGoneKey), vbExclamation, GetText(kCheckTitleKey)); }
 
 // --- edit begin and end, row change --------------------------------------------------------------
@@ -195,14 +230,14 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
         auto rs = ReadLine(p, LineId(grid, row, c), "iamo, cborsjtid, cledsjtid, ccomments");
         gone = rs->Eof();
         if (gone) return;
-        const com::Variant amount = (*rs)("iamo");
+        const com::Variant amount = rs->GetField(0L).Value();
         const std::string before = grid.TextMatrix(row, c.amount);
         const std::string shown = amount.IsNull() ? std::string() : Money(amount);
         grid.SetTextMatrix(row, c.amount, shown);
         MoveTotal(grid, p, c, before, shown);
-        grid.SetTextMatrix(row, c.debit, TextOrEmpty((*rs)("cborsjtid")));
-        grid.SetTextMatrix(row, c.credit, TextOrEmpty((*rs)("cledsjtid")));
-        grid.SetTextMatrix(row, c.summary, TextOrEmpty((*rs)("ccomments")));
+        grid.SetTextMatrix(row, c.debit, TextOrEmpty(rs->GetField(1L).Value()));
+        grid.SetTextMatrix(row, c.credit, TextOrEmpty(rs->GetField(2L).Value()));
+        grid.SetTextMatrix(row, c.summary, TextOrEmpty(rs->GetField(3L).Value()));
         rs->Close();
       },
       GetText(kErrorTitleKey));
@@ -225,7 +260,7 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
           [&] {
             auto rs = ReadLine(p, LineId(grid, row, c), "cuser");
             gone = rs->Eof();
-            if (!gone) holder = (*rs)("cuser");
+            if (!gone) holder = rs->GetField(0L).Value();
             rs->Close();
           },
           GetText(kErrorTitleKey)) ||
@@ -291,15 +326,14 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   }
   text = Money(com::Variant(cell));
   SaveConfirmed(
-      grid, p, c, row, text,
-      [&](db::SuiteRecordset& rs, std::string& now) {
-        const com::Variant amount = rs("iamo");
+      grid, p, c, row, text, "iamo",
+      [&](const com::Variant& amount, std::string& now) {
         if (amount.IsNull()) return false;
         now = Money(amount);
         return true;
       },
       // The number itself, unrounded: the column keeps what its type keeps.
-      [&](db::SuiteRecordset& rs) { rs.Fields("iamo") = com::Variant(value); },
+      {{"iamo", com::Variant(value)}},
       [&](const std::string& now) {
         return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", now), vbOKCancel + vbInformation,
                           GetText(kCheckTitleKey)) == vbOK;
@@ -311,14 +345,13 @@ void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
   const std::string cell = grid.TextMatrix(row, c.summary);
   bool wasNull = false;
   SaveConfirmed(
-      grid, p, c, row, text,
-      [&](db::SuiteRecordset& rs, std::string& now) {
-        const com::Variant stored = rs("ccomments");
+      grid, p, c, row, text, "ccomments",
+      [&](const com::Variant& stored, std::string& now) {
         wasNull = stored.IsNull();
         now = TextOrEmpty(stored);
         return true;
       },
-      [&](db::SuiteRecordset& rs) { rs.Fields("ccomments") = NullIfEmpty(cell); },
+      {{"ccomments", NullIfEmpty(cell)}},
       [&](const std::string& now) {
         const std::string prompt =
             wasNull ? GetText("Norv.ca.tekvar.frmvofin.01926") : GetText("Norv.ca.tekvar.frmvofin.01928", now);
@@ -327,16 +360,16 @@ void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
 }
 
 void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
-                               std::string& text, const StoredText& stored,
-                               const std::function<void(db::SuiteRecordset&)>& write,
-                               const std::function<bool(const std::string& now)>& confirm) {
+                               std::string& text, const char* column, const StoredText& stored,
+                               const Assignments& write, const std::function<bool(const std::string& now)>& confirm) {
   // What the user saw: the text at edit begin, or what was stored once confirmed over it.
   std::string seen = f_.m_OldText, now;
   for (;;) {
     Saved saved = Saved::Done;
     Step([&] {
       saved = SaveLine(
-          p, LineId(grid, row, c), [&](db::SuiteRecordset& rs) { return stored(rs, now) && now != seen; }, write);
+          p, LineId(grid, row, c), column, [&](const com::Variant& v) { return stored(v, now) && now != seen; },
+          write);
     });
     if (saved == Saved::Done) return;
     if (saved == Saved::Gone) {
@@ -360,12 +393,8 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
   auto save = [&](const std::string& account, const clsPZcard* card, bool withItems) {
     Saved saved = Saved::Done;
     Step([&] {
-      saved = SaveLine(p, id, nullptr, [&](db::SuiteRecordset& rs) {
-        if (withItems)
-          WriteSide(rs, side, account, *card);
-        else
-          rs.Fields(side.account) = NullIfEmpty(account);
-      });
+      saved = SaveLine(p, id, nullptr, nullptr,
+                       withItems ? SideValues(side, account, *card) : Assignments{{side.account, NullIfEmpty(account)}});
     });
     if (saved == Saved::Gone) {
       LineGone();
@@ -450,10 +479,12 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   });
   // The dialog shows the line's stored items where the account asks for them.
   Step([&] {
-    auto rs = SuiteDb().Query(LineSql(p, id));
+    std::string items;
+    for (const char* item : side.items) items += (items.empty() ? "" : ", ") + std::string(item);
+    auto rs = ReadLine(p, id, items);
     if (!rs->Eof())
       for (int i = 0; i < 5; ++i) {
-        const com::Variant v = (*rs)(side.items[i]);
+        const com::Variant v = rs->GetField(static_cast<long>(i)).Value();
         if (!v.IsNull() && dialog->Box(kItemBoxes[i]).Enabled()) dialog->Box(kItemBoxes[i]).SetText(com::CStr(v));
       }
     rs->Close();
@@ -469,7 +500,7 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   const CardUse use{*card};
   Saved saved = Saved::Done;
   const std::string account = card->Subject;
-  Step([&] { saved = SaveLine(p, id, nullptr, [&](db::SuiteRecordset& rs) { WriteSide(rs, side, account, *card); }); });
+  Step([&] { saved = SaveLine(p, id, nullptr, nullptr, SideValues(side, account, *card)); });
   if (saved == Saved::Gone) {
     LineGone();
     text = f_.m_OldText;

@@ -25,13 +25,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "platform/com/variant.h"
 
 #include "platform/ui/ui.h"
 
 namespace db {
-class SuiteRecordset;
+class Command;
+class Connection;
+class Recordset;
 }
 
 namespace ca {
@@ -99,6 +106,9 @@ class GridEditor {
   void MouseUp(ui::SuperGrid& grid, int button);
   void AfterClick(ui::SuperGrid& grid, const GridProfile& p);
 
+  // Columns of a line and the values one update gives them.
+  using Assignments = std::vector<std::pair<std::string, com::Variant>>;
+
  private:
   struct GaveUp {};
   // Runs one step of a cell handler: a failure goes to the form's error handler (title 00705);
@@ -111,13 +121,25 @@ class GridEditor {
   void BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
                      int col, bool debit);
   void BrowseSummary(std::string& text);
+  enum class Saved { Done, Gone, Changed };
+  // Runs an SQL text with `values` for its "?" in order: each text is translated and prepared once
+  // for every line. With `affected`, a statement without rows.
+  std::shared_ptr<db::Recordset> Run(const std::string& text, const std::vector<com::Variant>& values,
+                                     long* affected = nullptr);
+  // The line's `columns`, read-only, by its numeric id.
+  std::shared_ptr<db::Recordset> ReadLine(const GridProfile& p, long id, const std::string& columns);
+  // One write of a line: in one transaction the line is read again by its id, `changed` may find
+  // that what is stored in `compared` is no longer what the user saw (nothing is written then),
+  // and `values` are written by one update.
+  Saved SaveLine(const GridProfile& p, long id, const char* compared,
+                 const std::function<bool(const com::Variant& stored)>& changed, const Assignments& values);
   // Reads what is stored of the cell into `now`; false: nothing to compare (a Null amount).
-  using StoredText = std::function<bool(db::SuiteRecordset& rs, std::string& now)>;
+  using StoredText = std::function<bool(const com::Variant& stored, std::string& now)>;
   // Writes the line when what is stored is what the user saw; another user's change is put to the
   // user first (`confirm` with what is stored now: true writes over it, false shows it). A line
   // gone is told and the cell gets its old text back.
   void SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, std::string& text,
-                     const StoredText& stored, const std::function<void(db::SuiteRecordset&)>& write,
+                     const char* column, const StoredText& stored, const Assignments& write,
                      const std::function<bool(const std::string& now)>& confirm);
   // The total row's amount moved by the change of one line's amount cell from `before` to
   // `after` (no pass over the other lines).
@@ -127,6 +149,8 @@ class GridEditor {
 
   frmvofin& f_;
   std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read)
+  std::unordered_map<std::string, std::shared_ptr<db::Command>> commands_;  // by text
+  std::shared_ptr<db::Connection> commandsOn_;
 };
 
 }  // namespace ca
