@@ -40,6 +40,9 @@ void FillScale(const std::filesystem::path& folder, const std::filesystem::path&
       "CASE WHEN x.cVouchType IN ('10', '11') AND x.cBusType <> '委外发料' THEN b.iMOSubSN END, "
       "CASE WHEN x.cBusType = '委外发料' THEN 1 + x.x % " + std::to_string(size.outsourced) + " END "
       "FROM x JOIN ca_batchmap b ON b.iPeriod = 1 AND b.iRealCOID = 1 + x.x % " + std::to_string(size.costObjects));
+  // The statistics of the month alone (one document of thousands of lines) would make the
+  // posting's join read every later line for each document instead of its own.
+  run("ANALYZE rdrecords");
   // Inventory accounting posts the documents by item, warehouse, receipt or issue type and month.
   run("INSERT INTO IA_Subsidiary (bRdFlag, cVouType, cInvCode, cWhCode, dVouDate, iMonth, cRdCode, iInQuantity, "
       "iAInPrice, iOutQuantity, iAOutPrice, bSale) "

@@ -8,7 +8,10 @@ CREATE INDEX sfc_proutingpart_part ON sfc_proutingpart (PartId);
 -- in the index, so that the sum reads no line of the table (at a million lines, half the time).
 CREATE INDEX rdrecords_order_line ON rdrecords (cmocode, imoseq, ID, iQuantity);
 CREATE INDEX rdrecords_outsourcing_line ON rdrecords (iOMoDID, ID, iQuantity);
-CREATE INDEX rdrecords_document ON rdrecords (ID);
+-- A document's lines carry in the index what the month's queries read of them (item, quantity,
+-- amount, outsourcing order line): the period's documents are spread over the whole year's lines,
+-- and a read of each line from the table costs more, the larger the table.
+CREATE INDEX rdrecords_document ON rdrecords (ID, cInvCode, iQuantity, iPrice, iOMoDID);
 CREATE INDEX pl_CO_InvStdPrice_version ON pl_CO_InvStdPrice (COVersion, cInvCode);
 CREATE INDEX pl_CO_bom_bom_version ON pl_CO_bom_bom (COVersion, bomid);
 CREATE INDEX ca_batchmap_period ON ca_batchmap (iPeriod, iRealCOID);
