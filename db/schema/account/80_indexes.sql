@@ -24,7 +24,10 @@ CREATE INDEX sfc_moroutingdetail_routing ON sfc_moroutingdetail (MoRoutingId);
 -- and cost results by version and period. Without them a lookup reads the whole table, and SQLite
 -- builds a throw-away index for every join at every run.
 CREATE INDEX rdrecord_code ON rdrecord (cCode);
-CREATE INDEX rdrecord_type_date ON rdrecord (cVouchType, dDate);
+-- The headers of a period by type and date carry receipt or issue and business type, so that a
+-- query for one business (the issues to the outsourcing orders) keeps only its own documents of the
+-- period without reading every header of the period from the table.
+CREATE INDEX rdrecord_type_date ON rdrecord (cVouchType, dDate, bRdFlag, cBusType);
 CREATE INDEX rdrecords_item ON rdrecords (cInvCode);
 CREATE INDEX mom_orderdetail_order ON mom_orderdetail (MoId);
 CREATE INDEX mom_orderdetail_item ON mom_orderdetail (InvCode);
