@@ -203,14 +203,23 @@ void Time(benchmark::State& state, size_t index) {
   if (cacheKb > 0)
     sqlite3_exec(conn->Handle(), ("PRAGMA cache_size = -" + std::to_string(cacheKb)).c_str(), nullptr, nullptr, nullptr);
   long rows = 0;
+  // The pages the engine reached for (from its cache or the file): the work, apart from how fast
+  // the machine's memory serves it.
+  int pages = 0, unused = 0, hits = 0, misses = 0;
+  sqlite3_db_status(conn->Handle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &unused, 1);
+  sqlite3_db_status(conn->Handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &unused, 1);
   for (auto _ : state) {
     if (q.procedure)
       rows = RunOnce(conn, q, [&] { state.PauseTiming(); });
     else
       rows = RunOnce(conn, q);
+    sqlite3_db_status(conn->Handle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &unused, 1);
+    sqlite3_db_status(conn->Handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &unused, 1);
+    pages = hits + misses;
     if (q.procedure) state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["pages"] = static_cast<double>(pages);
   if (rows == 0 && q.rowsExpected) state.SkipWithError("the query found no rows");
 }
 
