@@ -183,17 +183,25 @@ void FlexGrid::SetDefaultRowHeight(long h) {
 
 long FlexGrid::RowPos(int row) const {
   if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
-  auto pitch = [&](int r) {
-    long h = RowHeight(r);
-    return h > 0 ? h + GridLineHeight() : 0;
+  const long line = GridLineHeight();
+  auto pitch = [&](long h) { return h > 0 ? h + line : 0; };
+  // The pitches of rows [from, to): a run of rows at the default height counts at once, so a click
+  // far down a long grid costs a scan of the heights, not a call per row.
+  auto span = [&](int from, int to) {
+    const long* heights = rowHeight_.data();
+    const long usual = pitch(defaultRowHeight_);
+    long y = 0;
+    for (int r = from; r < to;) {
+      const int run = r;
+      while (r < to && heights[r] < 0) ++r;
+      y += usual * (r - run);
+      if (r < to) y += pitch(heights[r++]);
+    }
+    return y;
   };
-  long y = 0;
-  for (int r = 0; r < fixedRows_ && r < row; ++r) y += pitch(r);
+  long y = span(0, std::min(row, fixedRows_));
   if (row < fixedRows_) return y;
-  for (int r = topRow_; r < row; ++r) y += pitch(r);
-  if (row < topRow_)
-    for (int r = row; r < topRow_; ++r) y -= pitch(r);
-  return y;
+  return row >= topRow_ ? y + span(topRow_, row) : y - span(row, topRow_);
 }
 
 long FlexGrid::ColPos(int col) const {

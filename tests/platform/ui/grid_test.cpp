@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ui.h"
 
@@ -106,6 +109,45 @@ TEST_F(GridTest, RowPosAndMouseRowFollowHeightsAndScrolling) {
   EXPECT_EQ(g.MouseRow(), 4);
   EXPECT_EQ(y, 600 + 150);
   EXPECT_GT(x, 0);
+}
+
+// A row's position is the sum of the pitches above it (from the top row shown), whichever rows
+// carry a height of their own: given one, losing it by removal or by the grid shrinking, or all
+// set back to the default. On a plain grid and on the suite's, which draws a line below each row.
+TEST_F(GridTest, RowPosFollowsRowsGivenTheirOwnHeight) {
+  // The suite grid's line below each row: 15.
+  const std::vector<std::pair<ui::FlexGrid*, long>> grids = {{&f.MSFlexGrid1, 0L}, {&f.SGD1, 15L}};
+  for (const auto& [grid, line] : grids) {
+    ui::FlexGrid& g = *grid;
+    const long below = line;
+    auto walked = [&](int row) {
+      auto pitch = [&](int r) { return g.RowHeight(r) > 0 ? g.RowHeight(r) + below : 0L; };
+      long y = 0;
+      for (int r = 0; r < g.FixedRows() && r < row; ++r) y += pitch(r);
+      if (row < g.FixedRows()) return y;
+      for (int r = g.TopRow(); r < row; ++r) y += pitch(r);
+      for (int r = row; r < g.TopRow(); ++r) y -= pitch(r);
+      return y;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"all default", [&] { g.SetRows(30); }},
+        {"one row taller", [&] { g.SetRowHeight(7, 500); }},
+        {"the taller row removed", [&] { g.RemoveItem(7); }},
+        {"a hidden row", [&] { g.SetRowHeight(12, 0); }},
+        {"a row added above it", [&] { g.AddItem("x", 3); }},
+        {"the grid cut below it", [&] { g.SetRows(10); }},
+        {"grown again", [&] { g.SetRows(40); }},
+        {"a height back to the default", [&] { g.SetRowHeight(25, 100), g.SetRowHeight(25, -1); }},
+        {"scrolled down", [&] { g.SetTopRow(20); }},
+        {"every row set", [&] { g.SetRowHeight(-1, 260); }},
+        {"every row back", [&] { g.SetRowHeight(-1, -1); }},
+    };
+    for (const auto& [name, step] : steps) {
+      step();
+      for (int row : {0, 1, 5, 9, g.Rows() / 2, g.Rows() - 1})
+        EXPECT_EQ(g.RowPos(row), walked(row)) << g.Name() << ": " << name << ", row " << row;
+    }
+  }
 }
 
 // --- SuperGrid editing --------------------------------------------------------------------------
