@@ -14,6 +14,7 @@
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/handoff.h"
 #include "platform/db/procedures.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
@@ -483,6 +484,15 @@ void Connection::Open(const std::string& connectionString, const std::string& us
   catalog_ = cs.catalog;
   busyTimeoutMs_ = cs.busyTimeoutMs >= 0 ? cs.busyTimeoutMs : DefaultBusyTimeout();
   byFile_ = false;
+  // The folder check's connection to the file, its schema already read, when it kept one; lent to
+  // the suite's stores of the file between this connection's statements, so that they need not
+  // read the schema on a connection of their own.
+  if (sqlite3* kept = TakeHandle(file)) {
+    OpenHandle(file, SQLITE_OPEN_READWRITE, kept);
+    LendHandle(file, db_);
+    lending_ = true;
+    return;
+  }
   OpenHandle(file, SQLITE_OPEN_READWRITE);
 }
 
@@ -497,11 +507,11 @@ void Connection::OpenFile(const std::string& path, bool create) {
   OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-void Connection::OpenHandle(const std::string& file, int flags) {
-  sqlite3* h = nullptr;
+void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
+  sqlite3* h = kept;
   // A connection is used by one thread at a time (threads open their own): SQLite need not lock
   // it around every call.
-  int rc = sqlite3_open_v2(file.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = kept ? SQLITE_OK : sqlite3_open_v2(file.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = h ? sqlite3_errmsg(h) : "out of memory";
     sqlite3_close_v2(h);
@@ -581,6 +591,8 @@ sqlite3* Connection::Handle() {
 
 void Connection::Close() {
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (lending_) EndLending(db_);
+  lending_ = false;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   level_ = 0;
   session_.reset();

@@ -287,7 +287,8 @@ class Connection : public tsql::Executor {
   [[noreturn]] void Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,
                          bool isRead);
   void SyncFunctions();
-  void OpenHandle(const std::string& file, int flags);
+  // Opens `file`, or sets up `kept`, a handle open on it that the connection now owns.
+  void OpenHandle(const std::string& file, int flags, sqlite3* kept = nullptr);
   void Ready();  // the setup that reads the schema, before the first statement
   void Finalize();
 
@@ -300,6 +301,7 @@ class Connection : public tsql::Executor {
   int busyTimeoutMs_ = 5000;
   int level_ = 0;
   bool byFile_ = false;           // opened by OpenFile, outside a server folder
+  bool lending_ = false;          // the handle is lent to the stores of its file (db/handoff.h)
   bool setupPending_ = false;     // Ready has yet to run
   bool originalPending_ = false;
   bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_

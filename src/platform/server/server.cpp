@@ -137,8 +137,8 @@ fs::path DatabaseFile(const fs::path& dir, const DatabaseScripts& database) {
 
 // Every database of a company folder opens and its schema reads, so that a damaged one is refused
 // by its name before the login rather than failing in the middle of start-up. The connections,
-// their schemas read, are kept for the suite's stores of those files (db/handoff.h), which would
-// otherwise read and parse the same schemas again; the files kept are returned.
+// their schemas read, are kept for the first connection or store of each file (db/handoff.h),
+// which would otherwise read and parse the same schema again; the files kept are returned.
 std::vector<std::string> CheckDatabases(const fs::path& dir) {
   std::vector<std::pair<std::string, sqlite3*>> checked;
   struct CloseUnkept {
@@ -153,7 +153,8 @@ std::vector<std::string> CheckDatabases(const fs::path& dir) {
       throw FolderError(FolderError::kDamaged, file.string() + " is missing");
     sqlite3* db = nullptr;
     std::string message;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // Whoever takes the connection uses it from one thread at a time (db/handoff.h).
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       message = db ? sqlite3_errmsg(db) : "out of memory";
     } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
                SQLITE_OK) {

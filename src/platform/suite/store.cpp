@@ -13,6 +13,7 @@
 #include "platform/db/handoff.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/tsql/tsql.h"
 
 namespace suite {
 
@@ -109,7 +110,7 @@ std::string DateText(double serial) {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
-  const int code = sqlite3_errcode(db);
+  const int code = sqlite3_errcode(db) & 0xff;  // a lent connection reports extended codes
   long number = 5;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = 3261;
   else if (code == SQLITE_CONSTRAINT) number = 3022;
@@ -148,28 +149,44 @@ void Bind(sqlite3_stmt* st, const Binds& binds) {
 }  // namespace
 
 Store::Store(const std::filesystem::path& folder, const std::string& catalog)
-    : folder_(folder), catalog_(catalog) {
-  const auto file = folder / (catalog + ".db");
-  if (!std::filesystem::exists(file))
-    com::Raise(3704, "Cannot open database \"" + catalog + "\": no file " + file.string(), "suite");
-  // The folder check's connection to the file, its schema already read, when it kept one.
-  db_ = db::TakeHandle(file.string());
-  if (!db_ && sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    com::Raise(3704, "Cannot open database \"" + catalog + "\": " + msg, "suite");
-  }
-  sqlite3_busy_timeout(db_, 2000);
-  db::RegisterCollation(db_);
+    : folder_(folder), catalog_(catalog), file_((folder / (catalog + ".db")).string()) {
+  if (!std::filesystem::exists(file_))
+    com::Raise(3704, "Cannot open database \"" + catalog + "\": no file " + file_, "suite");
 }
 
 Store::~Store() { sqlite3_close(db_); }
 
+sqlite3* Store::Own() {
+  if (db_) return db_;
+  // The folder check's connection to the file, its schema already read, when nobody took it.
+  sqlite3* h = db::TakeHandle(file_);
+  if (!h && sqlite3_open_v2(file_.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::string msg = h ? sqlite3_errmsg(h) : "out of memory";
+    sqlite3_close(h);
+    com::Raise(3704, "Cannot open database \"" + catalog_ + "\": " + msg, "suite");
+  }
+  sqlite3_busy_timeout(h, 2000);
+  // A statement means the same here as on a lent connection: the same functions, no
+  // double-quoted texts.
+  sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  db::RegisterCollation(h);
+  db::tsql::RegisterRuntime(h);
+  db_ = h;
+  return db_;
+}
+
+sqlite3* Store::For() {
+  if (inTransaction_) return Own();
+  if (sqlite3* lent = db::BorrowHandle(file_)) return lent;
+  return Own();
+}
+
 db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
+  sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
   Bind(st, binds);
   db::ResultSet rs;
   const int cols = sqlite3_column_count(st);
@@ -198,7 +215,7 @@ db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
   }
   if (rc != SQLITE_DONE) {
     sqlite3_finalize(st);
-    Fail(db_, sql);
+    Fail(db, sql);
   }
   sqlite3_finalize(st);
   return rs;
@@ -212,15 +229,16 @@ com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
 
 long long Store::Execute(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
+  sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db_, sql);
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
   Bind(st, binds);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) Fail(db_, sql);
-  return sqlite3_changes(db_);
+  if (rc != SQLITE_DONE) Fail(db, sql);
+  return sqlite3_changes(db);
 }
 
 bool Store::TableExists(const std::string& table) { return !TableSql(table).empty(); }
@@ -231,15 +249,26 @@ std::string Store::TableSql(const std::string& table) {
   return v.IsString() ? v.StrRef() : "";
 }
 
-Store::Transaction::Transaction(Store& store) : store_(store) { store_.Execute("BEGIN IMMEDIATE"); }
+Store::Transaction::Transaction(Store& store) : store_(store) {
+  const bool outer = store_.inTransaction_;
+  store_.inTransaction_ = true;
+  try {
+    store_.Execute("BEGIN IMMEDIATE");
+  } catch (...) {
+    store_.inTransaction_ = outer;
+    throw;
+  }
+}
 
 Store::Transaction::~Transaction() {
   if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  store_.inTransaction_ = false;
 }
 
 void Store::Transaction::Commit() {
   store_.Execute("COMMIT");
   done_ = true;
+  store_.inTransaction_ = false;
 }
 
 }  // namespace suite

@@ -1,7 +1,13 @@
-// The stand-ins' own access to the server folder: one SQLite connection per database file, with
-// the text collation of the schema and a busy time-out, so that locks taken by two hosts on one
-// folder really exclude each other. The module never sees this; it goes through db::. The data
-// layer's fault plan reaches these statements too, so that a test can fail a stand-in midway.
+// The stand-ins' own access to the server folder: a session per database file, with the text
+// collation of the schema and a busy time-out, so that locks taken by two hosts on one folder
+// really exclude each other. The module never sees this; it goes through db::. The data layer's
+// fault plan reaches these statements too, so that a test can fail a stand-in midway.
+//
+// SQLite reads a file's whole schema on every connection. A statement outside the store's own
+// transactions runs on the connection the data layer lends for the file (db/handoff.h) while that
+// one is idle, and sees there what it would see on a connection of its own; the store opens one
+// of its own only for its transactions and while the lender is busy, so that neither its
+// transactions nor the lender's span the other's work.
 #pragma once
 
 #include <filesystem>
@@ -28,7 +34,8 @@ using Binds = std::vector<com::Variant>;  // positional "?" parameters
 
 class Store {
  public:
-  // Opens <folder>/<catalog>.db; a missing file is an error (the server folder is made elsewhere).
+  // A store of <folder>/<catalog>.db; a missing file is an error (the server folder is made
+  // elsewhere). Its own connection opens when a statement first needs it.
   Store(const std::filesystem::path& folder, const std::string& catalog);
   ~Store();
   Store(const Store&) = delete;
@@ -57,9 +64,16 @@ class Store {
   const std::string& Catalog() const { return catalog_; }
 
  private:
+  // The connection the next statement runs on: the store's own inside its transaction, else the
+  // lent one when idle, else its own.
+  sqlite3* For();
+  sqlite3* Own();
+
   std::filesystem::path folder_;
   std::string catalog_;
-  sqlite3* db_ = nullptr;
+  std::string file_;
+  sqlite3* db_ = nullptr;  // the store's own connection, once opened
+  bool inTransaction_ = false;
 };
 
 // Dates as the schema keeps them ("YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" text, or a serial) to a

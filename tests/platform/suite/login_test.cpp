@@ -1,7 +1,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "fixture.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/com/error.h"
 #include "platform/db/handoff.h"
 #include "platform/suite/login.h"
@@ -37,9 +41,9 @@ TEST_F(LoginTest, ReadsAccountUserAndPeriodOfTheDate) {
 TEST_F(LoginTest, StoreTakesTheFolderChecksConnection) {
   server::FolderUse use(dir_);
   suite::Store account(dir_, "cadata_001");
-  EXPECT_EQ(db::TakeHandle((dir_ / "cadata_001.db").string()), nullptr);
   // Compared by the text collation: case and trailing blanks do not count.
   EXPECT_EQ(account.Scalar("select count(*) from inventory where cInvCode = 'm001  '").ToDouble(), 1);
+  EXPECT_EQ(db::TakeHandle((dir_ / "cadata_001.db").string()), nullptr);
   // The check's connection of the system database goes to the login's store.
   Login login(Settings());
   EXPECT_EQ(db::TakeHandle((dir_ / "kitosystem.db").string()), nullptr);
@@ -53,6 +57,55 @@ TEST_F(LoginTest, StoreTakesTheFolderChecksConnection) {
     EXPECT_EQ(again.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
   }
   EXPECT_EQ(account.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
+}
+
+// A data-layer connection that took the folder check's connection lends it to the stores of the
+// file, on its thread, while nothing of its own is open there: a store's statement then runs in the
+// connection's session (a temporary table of the session shows it). Inside the connection's
+// transaction, inside the store's own transaction, on another thread and after the connection
+// closed, the store works on a connection of its own: neither sees the other's uncommitted work.
+TEST_F(LoginTest, StoreRunsOnTheLentConnectionOnlyWhileItIsIdle) {
+  server::FolderUse use(dir_);
+  db::Connection conn;
+  conn.Open(server::ConnectionString(dir_));
+  EXPECT_EQ(db::TakeHandle((dir_ / "cadata_001.db").string()), nullptr);
+  conn.Run("CREATE TEMP TABLE lent_probe (n int)", {});
+  suite::Store account(dir_, "cadata_001");
+  const std::string probe = "select count(*) from temp.lent_probe";
+  const std::string name = "select cInvName from inventory where cInvCode = 'M001'";
+  auto connName = [&] { return conn.Execute(name)->GetField(0L).Value().ToString(); };
+  EXPECT_EQ(account.Scalar(probe).ToDouble(), 0);
+  EXPECT_EQ(account.Execute("update inventory set cInvName = 'by store' where cInvCode = 'M001'"), 1);
+  EXPECT_EQ(connName(), "by store");
+  // The lent connection's errors keep their numbers.
+  try {
+    account.Execute("insert into inventory (cInvCode, cInvName) values ('M001', 'again')");
+    ADD_FAILURE() << "a duplicate key was stored";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 3022) << e.Description();
+  }
+
+  conn.BeginTrans();
+  conn.Execute("update inventory set cInvName = 'uncommitted' where cInvCode = 'M001'");
+  EXPECT_THROW(account.Scalar(probe), com::Error);
+  EXPECT_EQ(account.Scalar(name).ToString(), "by store");
+  conn.RollbackTrans();
+  EXPECT_EQ(account.Scalar(probe).ToDouble(), 0);
+
+  {
+    suite::Store::Transaction t(account);
+    EXPECT_THROW(account.Scalar(probe), com::Error);
+    account.Execute("update inventory set cInvName = 'in the store' where cInvCode = 'M001'");
+    EXPECT_EQ(account.Scalar(name).ToString(), "in the store");
+    EXPECT_EQ(connName(), "by store");
+  }
+  EXPECT_EQ(account.Scalar(name).ToString(), "by store");
+  EXPECT_EQ(account.Scalar(probe).ToDouble(), 0);
+
+  std::thread([&] { EXPECT_THROW(account.Scalar(probe), com::Error); }).join();
+  conn.Close();
+  EXPECT_THROW(account.Scalar(probe), com::Error);
+  EXPECT_EQ(account.Scalar(name).ToString(), "by store");
 }
 
 TEST_F(LoginTest, UnknownUserOrAccountIsRefused) {
