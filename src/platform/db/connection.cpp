@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -415,6 +416,63 @@ void RowStore::SetNumber(size_t row, size_t col, com::VarType type, double numbe
 void RowStore::SetText(size_t row, size_t col, std::string_view text) {
   TypeRef(row, col) = static_cast<unsigned char>(com::VarType::String);
   ValueRef(row, col).text = text.empty() ? nullptr : Keep(text);
+}
+
+tsql::StoreValue RowStore::AsStored(size_t row, size_t col, char* buf) const {
+  tsql::StoreValue s;
+  const Value& v = ValueRef(row, col);
+  switch (TypeAt(row, col)) {
+    case com::VarType::Null: break;
+    case com::VarType::String:
+      s.type = tsql::StoreValue::Text;
+      s.text = TextOf(v);
+      break;
+    case com::VarType::Boolean:
+      s.type = tsql::StoreValue::Integer;
+      s.i = v.number != 0 ? 1 : 0;
+      break;
+    case com::VarType::Integer:
+    case com::VarType::Long:
+      s.type = tsql::StoreValue::Integer;
+      s.i = static_cast<long long>(v.number);
+      break;
+    case com::VarType::Currency:
+      // A numeric column keeps a whole amount as an integer.
+      if (v.number == std::trunc(v.number) && std::fabs(v.number) < 9e15) {
+        s.type = tsql::StoreValue::Integer;
+        s.i = static_cast<long long>(v.number);
+      } else {
+        s.type = tsql::StoreValue::Real;
+        s.d = v.number;
+      }
+      break;
+    case com::VarType::Date:
+      s.type = tsql::StoreValue::Text;
+      s.text = std::string_view(buf, FormatDateText(v.number, buf));
+      break;
+    default:
+      s.type = tsql::StoreValue::Real;
+      s.d = v.number;
+      break;
+  }
+  return s;
+}
+
+bool RowStore::HoldsStored(size_t row, size_t col, const tsql::StoreValue& stored) const {
+  char buf[kDateTextMax];
+  tsql::StoreValue held = AsStored(row, col, buf);
+  if (held.type != stored.type) return false;
+  switch (held.type) {
+    case tsql::StoreValue::Integer: return held.i == stored.i;
+    case tsql::StoreValue::Real: return std::memcmp(&held.d, &stored.d, sizeof held.d) == 0;
+    case tsql::StoreValue::Text: return held.text == (stored.owned.empty() ? stored.text : std::string_view(stored.owned));
+    default: return true;
+  }
+}
+
+uint64_t RowStore::HashAsStored(uint64_t hash, size_t row, size_t col) const {
+  char buf[kDateTextMax];
+  return HashStored(hash, AsStored(row, col, buf));
 }
 
 void RowStore::Set(size_t row, size_t col, const com::Variant& v) {

@@ -74,6 +74,14 @@ class RowStore {
   void SetText(size_t row, size_t col, std::string_view text);
   // A stored whole number as Variant(value) holds it: a Long when it fits, else a Double.
   void SetWhole(size_t row, size_t col, long long value);
+  // A cell's value in the database's terms, as a read of it would have found it stored: a date as
+  // its canonical text, a Boolean as 1 or 0, a whole currency as an integer, any other number as
+  // its type says. Not always what was stored (a date's text spelt otherwise, a currency rounded
+  // when read): HoldsStored tells. A date's text is made in `buf` (kDateTextMax bytes).
+  tsql::StoreValue AsStored(size_t row, size_t col, char* buf) const;
+  bool HoldsStored(size_t row, size_t col, const tsql::StoreValue& stored) const;
+  // The row hash (HashStored) of a cell's value as AsStored gives it.
+  uint64_t HashAsStored(uint64_t hash, size_t row, size_t col) const;
 
  private:
   union Value {

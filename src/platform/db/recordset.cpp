@@ -27,6 +27,8 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
+// A row hash that is not kept: the row's cells hold what is stored (hashes keep kRowHashBits).
+constexpr uint64_t kHashFromCells = uint64_t{1} << 63;
 
 [[noreturn]] void NoCurrentRecord() {
   com::Raise(kErrNoCurrentRecord,
@@ -456,7 +458,9 @@ struct Recordset::Data {
   std::vector<bool> base;  // column of the updatable base table
   // The rows, a row's index its place in the store (AddNew appends).
   std::shared_ptr<RowStore> values;
-  // Updatable: each row's hash of its stored base values as read or last written.
+  // Updatable: each row's hash of its stored base values as read or last written, or
+  // kHashFromCells where the row's cells hold exactly what is stored (RowStore::HoldsStored): its
+  // hash is made from them when a write wants it.
   std::vector<uint64_t> hashes;
   std::vector<bool> deleted;  // by row; empty until a row is deleted
   size_t offset = 0;  // store columns before the fields (the row id)
@@ -465,6 +469,11 @@ struct Recordset::Data {
   std::string schema;
   // Field names as callers spell them, to their index: a name is folded once, not at every read.
   std::unordered_map<std::string, size_t> byName;
+  // The names asked for, in the order first asked (a few dozen at most), and the place after the
+  // last one found: code that sets or reads a row's fields by name asks for the same names in the
+  // same order row after row, and finds each at the first compare.
+  std::vector<std::pair<std::string, size_t>> recentNames;
+  size_t nextName = 0;
   // Texts that are the same for every row, made on first use: the re-read of a row and the
   // row-id-and-originals condition of Update and Delete.
   std::string rereadSql;
@@ -472,10 +481,11 @@ struct Recordset::Data {
   // The base columns (what a re-read reads back) and each column's store type (made on the first
   // write).
   std::vector<size_t> baseCols;
+  std::vector<size_t> baseIndex;  // by column, its place in baseCols (npos: not a base column)
   std::vector<std::unique_ptr<tsql::StoreType>> storeTypes;
   // The texts of Update (with its WHERE) and AddNew by the columns they set, and the last one used.
   std::unordered_map<std::string, std::string> writeTexts;
-  std::vector<bool> lastWritten;
+  std::vector<char> lastWritten;
   bool lastUpdate = false;
   const std::string* lastText = nullptr;
   // What the database does to written rows (see Update): the table's facts as the connection
@@ -484,16 +494,32 @@ struct Recordset::Data {
   std::shared_ptr<const TableWriteFacts> facts;
   std::string factsKey;
   std::vector<const TableWriteFacts::Column*> baseFacts;
+  // A new row's base columns as stored before its values are written (each default, by place in
+  // baseCols; null for the row id), and the columns whose default is not followed (the row is
+  // read back unless they are written).
+  std::vector<tsql::StoreValue> defaults;
+  std::vector<const tsql::StoreValue*> newRowAfter;
+  std::vector<size_t> unfollowedDefaults;
+  std::vector<size_t> defaultCells;  // the base columns whose default is not Null (not the row id)
+  size_t rowidBase = std::string::npos;  // the row id's base column
   // An update's condition computes the row's hash after it (kRowHashAfterFunction): false when
   // the base columns are too many for one more argument.
   bool hashAfter = false;
   // Scratch of Update, kept to spare allocations: the bound values, each base column's stored
   // value as written and what the row holds after the write.
   std::vector<std::pair<std::string, com::Variant>> binds;
+  std::vector<size_t> assigned;
   std::vector<tsql::StoreValue> written;
   std::vector<const tsql::StoreValue*> after;
 
   size_t RowCount() const { return values->Size(); }
+  // The row's hash as the write's condition wants it; `cols` are the base columns.
+  uint64_t RowHash(size_t row, const std::vector<size_t>& cols) const {
+    if (hashes[row] != kHashFromCells) return hashes[row];
+    uint64_t h = kRowHashSeed;
+    for (size_t i : cols) h = values->HashAsStored(h, row, i + offset);
+    return h & kRowHashBits;
+  }
   bool Deleted(size_t row) const { return row < deleted.size() && deleted[row]; }
   long long RowId(size_t row) const { return static_cast<long long>(values->NumberAt(row, 0)); }
   com::Variant Value(size_t row, size_t col) const { return values->Get(row, col + offset); }
@@ -752,24 +778,43 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
   return data_->columns;
 }
 
-size_t Recordset::ColumnIndex(const std::string& name) const {
-  auto known = data_->byName.find(name);
-  if (known != data_->byName.end()) return known->second;
-  std::string want = com::AsciiLower(name);
-  for (size_t i = 0; i < data_->columns.size(); ++i) {
-    if (com::AsciiLower(data_->columns[i].name) == want) {
-      if (data_->byName.size() < 4 * data_->columns.size() + 64) data_->byName.emplace(name, i);
-      return i;
+size_t Recordset::ColumnIndex(std::string_view name) const {
+  auto& recent = data_->recentNames;
+  size_t& next = data_->nextName;
+  if (next < recent.size() && recent[next].first == name) return recent[next++].second;
+  for (size_t j = 0; j < recent.size(); ++j) {
+    if (recent[j].first == name) {
+      next = j + 1;
+      return recent[j].second;
     }
   }
-  return std::string::npos;
+  std::string asked(name);
+  size_t found = std::string::npos;
+  auto known = data_->byName.find(asked);
+  if (known != data_->byName.end()) {
+    found = known->second;
+  } else {
+    std::string want = com::AsciiLower(asked);
+    for (size_t i = 0; i < data_->columns.size(); ++i) {
+      if (com::AsciiLower(data_->columns[i].name) == want) {
+        if (data_->byName.size() < 4 * data_->columns.size() + 64) data_->byName.emplace(asked, i);
+        found = i;
+        break;
+      }
+    }
+  }
+  if (found != std::string::npos && recent.size() < 64) {
+    recent.emplace_back(std::move(asked), found);
+    next = recent.size();
+  }
+  return found;
 }
 
-Field Recordset::GetField(const std::string& name) {
+Field Recordset::FieldNamed(std::string_view name) {
   RequireOpen();
   size_t i = ColumnIndex(name);
   if (i == std::string::npos)
-    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", kSource);
+    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::string(name) + ").", kSource);
   return Field(this, i);
 }
 
@@ -1109,9 +1154,9 @@ bool Recordset::Updatable() const {
 void Recordset::Edit() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
   if (editMode_ != adEditNone) return;
-  size_t row = CurrentIndex();
-  buffer_.clear();
-  for (size_t i = 0; i < data_->columns.size(); ++i) buffer_.push_back(data_->Value(row, i));
+  CurrentIndex();
+  // The buffer holds the fields assigned; the others read from the row.
+  buffer_.resize(data_->columns.size());
   changed_.assign(buffer_.size(), false);
   editMode_ = adEditInProgress;
 }
@@ -1119,15 +1164,16 @@ void Recordset::Edit() {
 void Recordset::AddNew() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
   FlushEdit();
-  buffer_.assign(data_->columns.size(), com::Variant::Null());
+  // The buffer holds the fields assigned; the others are Null.
+  buffer_.resize(data_->columns.size());
   changed_.assign(buffer_.size(), false);
   editMode_ = adEditAdd;
 }
 
 void Recordset::CancelUpdate() {
   RequireOpen();
+  // The buffer's values stay for the next edit to overwrite (not read unless assigned).
   editMode_ = adEditNone;
-  buffer_.clear();
   changed_.clear();
 }
 
@@ -1140,7 +1186,7 @@ std::string Recordset::OriginalsClause(size_t rowIndex,
   if (data_->originalsWhere.empty()) data_->originalsWhere = OriginalsCondition(false);
   binds->emplace_back("", com::Variant(data_->RowId(rowIndex)));
   if (!BaseColumns().empty())
-    binds->emplace_back("", com::Variant(static_cast<long long>(data_->hashes[rowIndex])));
+    binds->emplace_back("", com::Variant(static_cast<long long>(data_->RowHash(rowIndex, BaseColumns()))));
   return data_->originalsWhere;
 }
 
@@ -1155,17 +1201,21 @@ std::string Recordset::OriginalsCondition(bool hashAfter) const {
 
 const std::vector<size_t>& Recordset::BaseColumns() const {
   if (data_->baseCols.empty()) {
-    for (size_t i = 0; i < data_->columns.size(); ++i)
-      if (data_->base[i]) data_->baseCols.push_back(i);
+    data_->baseIndex.assign(data_->columns.size(), std::string::npos);
+    for (size_t i = 0; i < data_->columns.size(); ++i) {
+      if (!data_->base[i]) continue;
+      data_->baseIndex[i] = data_->baseCols.size();
+      data_->baseCols.push_back(i);
+    }
   }
   return data_->baseCols;
 }
 
-com::Variant Recordset::StoreAs(size_t col, const com::Variant& value) const {
+void Recordset::StoreInto(size_t col, const com::Variant& value, com::Variant& out) const {
   auto& types = data_->storeTypes;
   if (types.size() != data_->columns.size()) types.resize(data_->columns.size());
   if (!types[col]) types[col] = std::make_unique<tsql::StoreType>(tsql::StoreTypeOf(data_->columns[col].declType));
-  return tsql::StoreVariant(*types[col], value);
+  tsql::StoreVariant(*types[col], value, out);
 }
 
 const std::string& Recordset::WriteText(bool update) {
@@ -1225,6 +1275,11 @@ bool Recordset::FollowWrites() {
   if (known != d.facts) {
     d.facts = known;
     d.baseFacts.clear();
+    d.defaults.clear();
+    d.newRowAfter.clear();
+    d.unfollowedDefaults.clear();
+    d.defaultCells.clear();
+    d.rowidBase = std::string::npos;
     // Each base column found in the table, once (a column read twice would change both ways).
     std::vector<const TableWriteFacts::Column*> found;
     std::unordered_map<std::string, bool> seen;
@@ -1237,6 +1292,17 @@ bool Recordset::FollowWrites() {
       }
       found.push_back(&c->second);
     }
+    for (size_t k = 0; k < found.size(); ++k) {
+      const TableWriteFacts::Column& c = *found[k];
+      d.defaults.push_back(c.dflt);
+      if (c.rowid) {
+        d.rowidBase = k;
+        continue;
+      }
+      if (!(c.constantDefault && ReadsStored(c.dflt, d.kinds[BaseColumns()[k]]))) d.unfollowedDefaults.push_back(k);
+      if (c.dflt.type != tsql::StoreValue::Null) d.defaultCells.push_back(k);
+    }
+    for (size_t k = 0; k < found.size(); ++k) d.newRowAfter.push_back(found[k]->rowid ? nullptr : &d.defaults[k]);
     d.baseFacts = std::move(found);
   }
   return !d.baseFacts.empty();
@@ -1249,10 +1315,17 @@ void Recordset::Update() {
   bool adding = editMode_ == adEditAdd;
   size_t index = adding ? 0 : CurrentIndex();
   auto& binds = d.binds;
-  binds.clear();
-  binds.reserve(buffer_.size() + 2);  // stored forms below point into the values: no reallocation
-  for (size_t i = 0; i < buffer_.size(); ++i)
-    if (changed_[i]) binds.emplace_back(std::string(), StoreAs(i, buffer_[i]));
+  const size_t fields = buffer_.size();
+  binds.reserve(fields + 2);  // stored forms below point into the values: no reallocation
+  // The fields assigned, in order (the bound values' order).
+  std::vector<size_t>& assigned = d.assigned;
+  assigned.clear();
+  for (size_t i = 0; i < fields; ++i)
+    if (changed_[i]) assigned.push_back(i);
+  if (binds.size() < assigned.size()) binds.resize(assigned.size());
+  // Into the last write's values: a text of about the same length needs no new allocation.
+  for (size_t b = 0; b < assigned.size(); ++b) StoreInto(assigned[b], buffer_[assigned[b]], binds[b].second);
+  binds.resize(assigned.size());
   if (!adding && binds.empty()) {
     CancelUpdate();
     return;
@@ -1265,21 +1338,21 @@ void Recordset::Update() {
   bool follow = !cols.empty() && FollowWrites() && (adding || d.hashAfter);
   if (follow) {
     d.written.resize(cols.size());
-    d.after.assign(cols.size(), nullptr);
-    size_t bound = 0;
-    for (size_t k = 0, i = 0; k < cols.size() && follow; ++k) {
+    if (adding) {
+      d.after = d.newRowAfter;
+      for (size_t k : d.unfollowedDefaults) follow = follow && changed_[cols[k]];
+    } else {
+      d.after.assign(cols.size(), nullptr);
+    }
+    for (size_t b = 0; b < assigned.size() && follow; ++b) {
+      const size_t i = assigned[b];
+      const size_t k = d.baseIndex[i];
       const TableWriteFacts::Column& facts = *d.baseFacts[k];
-      for (; i < cols[k]; ++i) bound += changed_[i] ? 1 : 0;  // bound values of the columns before
       if (adding && facts.rowid) continue;  // the new row's id, written or not
-      if (changed_[cols[k]]) {
-        // An update of the row id would move the row: it is read back by its old id, as before.
-        follow = !facts.rowid && StoredForm(facts.affinity, binds[bound].second, d.written[k]);
-        d.after[k] = &d.written[k];
-      } else if (adding) {
-        follow = facts.constantDefault;
-        d.after[k] = &facts.dflt;
-      }
-      follow = follow && (!d.after[k] || ReadsStored(*d.after[k], d.kinds[cols[k]]));
+      // An update of the row id would move the row: it is read back by its old id, as before.
+      follow = !facts.rowid && StoredForm(facts.affinity, binds[b].second, d.written[k]) &&
+               ReadsStored(d.written[k], d.kinds[i]);
+      d.after[k] = &d.written[k];
     }
   }
 
@@ -1291,7 +1364,7 @@ void Recordset::Update() {
     const std::string& sql = WriteText(true);
     long long rowid = d.RowId(index);
     binds.emplace_back(std::string(), com::Variant(rowid));
-    if (!cols.empty()) binds.emplace_back(std::string(), com::Variant(static_cast<long long>(d.hashes[index])));
+    if (!cols.empty()) binds.emplace_back(std::string(), com::Variant(static_cast<long long>(d.RowHash(index, cols))));
     struct Expect {
       Connection& c;
       ~Expect() { c.ExpectRowHash(nullptr); }
@@ -1322,12 +1395,14 @@ void Recordset::Update() {
   if (!adding) {
     if (follow && expected.done) {
       StoreCell cell(*d.values, index);
-      for (size_t k = 0; k < cols.size(); ++k) {
-        if (!changed_[cols[k]]) continue;
-        cell.col = cols[k] + d.offset;
+      bool exact = d.hashes[index] == kHashFromCells;
+      for (size_t i : assigned) {
+        const size_t k = d.baseIndex[i];
+        cell.col = i + d.offset;
         ReadStoredInto(d.written[k], d.kinds[cols[k]], cell);
+        exact = exact && d.values->HoldsStored(index, cell.col, d.written[k]);
       }
-      d.hashes[index] = expected.hash;
+      d.hashes[index] = exact ? kHashFromCells : expected.hash;
     } else {
       // The row now holds what the database made of it (conversions, triggers).
       RereadRow(index);
@@ -1340,24 +1415,35 @@ void Recordset::Update() {
   long long rowid = sqlite3_last_insert_rowid(connection_->Handle());
   d.values->SetWhole(added, 0, rowid);
   if (follow) {
-    // Each field straight into its cell, the base ones hashed on the way.
+    // Each base field straight into its cell: the defaults that are not Null, the row id and the
+    // values assigned (a new row's cells are Null; its computed fields cannot be set). Its hash is
+    // kept only when a cell does not hold exactly what is stored.
     StoreCell cell(*d.values, added);
-    uint64_t hash = kRowHashSeed;
     tsql::StoreValue id;
     id.type = tsql::StoreValue::Integer;
     id.i = rowid;
-    for (size_t k = 0, i = 0; i < buffer_.size(); ++i) {
-      cell.col = i + d.offset;
-      if (k < cols.size() && cols[k] == i) {
-        ReadStoredInto(d.after[k] ? *d.after[k] : id, d.kinds[i], cell, &hash);
-        ++k;
-      } else if (!buffer_[i].IsNull() && !buffer_[i].IsEmpty()) {
-        d.SetValue(added, i, buffer_[i]);
-      }
+    bool exact = true;
+    auto put = [&](size_t k, const tsql::StoreValue& v) {
+      if (v.type == tsql::StoreValue::Null) return;
+      cell.col = cols[k] + d.offset;
+      ReadStoredInto(v, d.kinds[cols[k]], cell);
+      exact = exact && d.values->HoldsStored(added, cell.col, v);
+    };
+    for (size_t k : d.defaultCells)
+      if (!changed_[cols[k]]) put(k, d.defaults[k]);
+    for (size_t i : assigned)
+      if (d.after[d.baseIndex[i]]) put(d.baseIndex[i], *d.after[d.baseIndex[i]]);
+    if (d.rowidBase != std::string::npos) put(d.rowidBase, id);
+    if (!exact) {
+      uint64_t hash = kRowHashSeed;
+      for (size_t k = 0; k < cols.size(); ++k) hash = HashStored(hash, d.after[k] ? *d.after[k] : id);
+      d.hashes[added] = hash & kRowHashBits;
+    } else {
+      d.hashes[added] = kHashFromCells;
     }
-    d.hashes[added] = hash & kRowHashBits;
   } else {
-    for (size_t i = 0; i < buffer_.size(); ++i) d.SetValue(added, i, buffer_[i]);
+    for (size_t i = 0; i < buffer_.size(); ++i)
+      if (changed_[i]) d.SetValue(added, i, buffer_[i]);
     RereadRow(added);
   }
   view_.push_back(added);
@@ -1409,7 +1495,10 @@ long Field::DefinedSize() const { return Info().definedSize; }
 
 com::Variant Field::Value() const {
   rs_->RequireOpen();
-  if (rs_->editMode_ != adEditNone) return rs_->buffer_[index_];
+  if (rs_->editMode_ != adEditNone) {
+    if (rs_->changed_[index_]) return rs_->buffer_[index_];
+    if (rs_->editMode_ == adEditAdd) return com::Variant::Null();
+  }
   return rs_->data_->Value(rs_->CurrentIndex(), index_);
 }
 
@@ -1431,7 +1520,11 @@ void Field::SetValue(const com::Variant& value) {
   if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
   if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, "Field '" + Info().name + "' cannot be updated.", kSource);
   if (rs_->editMode_ == adEditNone) rs_->Edit();
-  rs_->buffer_[index_] = CoerceTo(rs_->data_->kinds[index_], value);
+  ValueKind kind = rs_->data_->kinds[index_];
+  if (value.IsString() && (kind == ValueKind::String || kind == ValueKind::ByValue))
+    rs_->buffer_[index_] = value;  // as it is, into the buffer's own text
+  else
+    rs_->buffer_[index_] = CoerceTo(kind, value);
   rs_->changed_[index_] = true;
 }
 

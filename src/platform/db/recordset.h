@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -95,12 +96,12 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void SetAbsolutePosition(long position);
 
   db::Fields GetFields() { return db::Fields(this); }
-  Field GetField(const std::string& name);  // 3265 when there is no such field
+  Field GetField(const std::string& name) { return FieldNamed(name); }  // 3265 when there is no such field
   Field GetField(long index);
   // The same under ADO's names: rs->Fields("cCode").Value(), rs->Fields().Count().
   db::Fields Fields() { return db::Fields(this); }
-  Field Fields(const std::string& name) { return GetField(name); }
-  Field Fields(const char* name) { return GetField(std::string(name)); }
+  Field Fields(const std::string& name) { return FieldNamed(name); }
+  Field Fields(const char* name) { return FieldNamed(name); }
   Field Fields(long index) { return GetField(index); }
   Field Fields(int index) { return GetField(static_cast<long>(index)); }
   com::Variant Value(const std::string& name) { return GetField(name).Value(); }
@@ -204,14 +205,15 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // Sets the filter or the sort and rebuilds the view; a setting the view refuses is put back.
   void ReplaceViewSetting(std::string& setting, const std::string& value);
   void FlushEdit();
-  size_t ColumnIndex(const std::string& name) const;  // npos when missing
+  Field FieldNamed(std::string_view name);
+  size_t ColumnIndex(std::string_view name) const;  // npos when missing
   bool Matches(const std::string& criteria, size_t rowIndex) const;
   long FindIn(const std::string& criteria, long from, long to, long step) const;
   void RereadRow(size_t rowIndex);
   // Writes: the base columns, a value as a column stores it, and a row read back into the row's
   // values and originals.
   const std::vector<size_t>& BaseColumns() const;
-  com::Variant StoreAs(size_t col, const com::Variant& value) const;
+  void StoreInto(size_t col, const com::Variant& value, com::Variant& out) const;
   void TakeRow(size_t rowIndex, const Connection::QueryResult& q);
   // "UPDATE … SET a = ?, …" (without its WHERE) or "INSERT INTO … (a, …) VALUES (?, …)" of the
   // changed fields.
@@ -239,7 +241,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::string sort_;
   long editMode_ = adEditNone;
   std::vector<com::Variant> buffer_;
-  std::vector<bool> changed_;
+  std::vector<char> changed_;  // by field: assigned since Edit or AddNew
   bool noMatch_ = false;
   com::Variant lastModified_;
 };

@@ -515,12 +515,7 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool text
   }
 }
 
-std::string DateText(double serial) {
-  // Rows written together mostly share their dates: the last one made is kept (a date is bound,
-  // then followed into the row, as the same text).
-  thread_local double lastSerial = std::numeric_limits<double>::quiet_NaN();
-  thread_local std::string lastText;
-  if (serial == lastSerial) return lastText;
+size_t FormatDateText(double serial, char* out) {
   double days = std::floor(serial);
   // Time of day as the runtime keeps it: the fraction's absolute value, rounded to the second.
   long long seconds = std::llround(std::fabs(serial - days) * 86400.0);
@@ -535,15 +530,43 @@ std::string DateText(double serial) {
   }
   int y, m, d;
   CivilFromDays(static_cast<long long>(days) + kSerialEpoch, y, m, d);
-  char buf[96];
-  if (seconds == 0) {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, static_cast<int>(seconds / 3600),
-                  static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+  if (y < 0 || y > 9999) {
+    if (seconds == 0) return static_cast<size_t>(std::snprintf(out, kDateTextMax, "%04d-%02d-%02d", y, m, d));
+    return static_cast<size_t>(std::snprintf(out, kDateTextMax, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d,
+                                             static_cast<int>(seconds / 3600), static_cast<int>((seconds / 60) % 60),
+                                             static_cast<int>(seconds % 60)));
   }
+  // Digits by hand: rows are read and checked a date at a time.
+  auto two = [](char* p, int v) {
+    p[0] = static_cast<char>('0' + v / 10);
+    p[1] = static_cast<char>('0' + v % 10);
+  };
+  two(out, y / 100);
+  two(out + 2, y % 100);
+  out[4] = '-';
+  two(out + 5, m);
+  out[7] = '-';
+  two(out + 8, d);
+  if (seconds == 0) return 10;
+  out[10] = ' ';
+  two(out + 11, static_cast<int>(seconds / 3600));
+  out[13] = ':';
+  two(out + 14, static_cast<int>((seconds / 60) % 60));
+  out[16] = ':';
+  two(out + 17, static_cast<int>(seconds % 60));
+  return 19;
+}
+
+std::string DateText(double serial) {
+  // Rows written together mostly share their dates: the last one made is kept (a date is bound,
+  // then followed into the row, as the same text).
+  thread_local double lastSerial = std::numeric_limits<double>::quiet_NaN();
+  thread_local std::string lastText;
+  if (serial == lastSerial) return lastText;
+  char buf[kDateTextMax];
+  size_t n = FormatDateText(serial, buf);
   lastSerial = serial;
-  lastText = buf;
+  lastText.assign(buf, n);
   return lastText;
 }
 

@@ -116,6 +116,9 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool text
 
 // Canonical stored text of a date serial: "YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss".
 std::string DateText(double serial);
+// The same into `out` (room for kDateTextMax bytes); returns its length.
+inline constexpr size_t kDateTextMax = 96;
+size_t FormatDateText(double serial, char* out);
 // Reads "YYYY-MM-DD", "YYYY/MM/DD", "YYYY-M-D", each optionally followed by " hh:mm[:ss[.fff]]"
 // (or "T" instead of the blank). False when the text is no such date.
 bool ParseDateText(std::string_view text, double* serial);

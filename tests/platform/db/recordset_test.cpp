@@ -490,6 +490,69 @@ TEST_F(RecordsetTest, AnyStoredChangeByAnotherSessionIsAConflict) {
   EXPECT_EQ(Count(*conn_, "part", "cCode = 'N01' and cName = 'new' and iQty = 1"), 1);
 }
 
+// Where a field does not show exactly what is stored (a number beyond what the field holds, a bit
+// of another value, a fifth decimal of an amount, a date spelt otherwise or stored as a number, a
+// blob), the row stays current for my own writes, and a change by another session that the field
+// would not show is still a conflict. The same for a new row whose value the field holds only as
+// another type.
+TEST_F(RecordsetTest, AChangeTheFieldsDoNotShowIsStillAConflict) {
+  Ddl(*conn_,
+      "CREATE TABLE odd (id INTEGER PRIMARY KEY, iBig bigint, bFlag bit, mAmount money, dDate datetime,"
+      " cText nvarchar(10) COLLATE SQLSRV, cNote nvarchar(10) COLLATE SQLSRV)");
+  auto other = Open();
+  const std::string sameDate = "'" + DateText(46000.5) + "'";
+  const struct {
+    const char* name;
+    const char* stored;  // before the read
+    std::string unseen;  // by the other session: the field reads as before
+  } cases[] = {
+      {"a number beyond a double's integers", "iBig = 9007199254740993", "iBig = 9007199254740992"},
+      {"a bit stored as 2", "bFlag = 2", "bFlag = 3"},
+      {"an amount's fifth decimal", "mAmount = 1.23456", "mAmount = 1.23457"},
+      {"a date spelt otherwise", "dDate = '2026-5-1'", "dDate = '2026-05-01'"},
+      {"a date stored as a number", "dDate = 46000.5", "dDate = " + sameDate},
+      {"a blob in a text column", "cText = x'41'", "cText = 'A'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn_->Execute("delete from odd");
+    conn_->Execute("insert into odd (id, cNote) values (1, 'n')");
+    conn_->Run(std::string("UPDATE odd SET ") + c.stored + " WHERE id = 1", {});  // as written, in SQLite's terms
+    auto mine = OpenRs("select * from odd where id = 1");
+    mine->GetField("cNote") = com::Variant("mine");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), 0);
+    mine->GetField("cNote") = com::Variant("again");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), 0);
+    other->Run("UPDATE odd SET " + c.unseen + " WHERE id = 1", {});
+    auto fresh = OpenRs("select * from odd where id = 1", adLockReadOnly);
+    auto text = [](const com::Variant& v) { return v.IsNull() ? std::string("Null") : v.ToString(); };
+    for (long i = 1; i < fresh->FieldCount(); ++i) {
+      if (fresh->GetField(i).Name() == "cNote") continue;
+      EXPECT_EQ(text(fresh->GetField(i).Value()), text(mine->GetField(i).Value())) << fresh->GetField(i).Name();
+    }
+    mine->GetField("cNote") = com::Variant("late");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+    EXPECT_EQ(Count(*conn_, "odd", "cNote = 'again'"), 1);
+  }
+  // New rows whose value the field keeps as another type (a whole number beyond a Long, as a
+  // Double); the first is read back as the statement is new, the second is not.
+  conn_->Execute("delete from odd");
+  auto mine = OpenRs("select * from odd where 1 = 0");
+  for (long long big : {5000000000LL, 5000000002LL}) {
+    SCOPED_TRACE(big);
+    mine->AddNew();
+    mine->GetField("iBig") = com::Variant(big);
+    mine->GetField("cNote") = com::Variant("new");
+    mine->Update();
+    mine->GetField("cNote") = com::Variant("newer");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), 0);
+    other->Run("UPDATE odd SET iBig = iBig + 1 WHERE iBig = " + std::to_string(big), {});
+    mine->GetField("cNote") = com::Variant("late");
+    EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+    EXPECT_EQ(Count(*conn_, "odd", "cNote = 'newer' and iBig = " + std::to_string(big + 1)), 1);
+  }
+}
+
 // A written row is not read back when the layer can tell what the database stores: a row written
 // holds what a fresh read of it gives (types, rounding, defaults, the identity), and the next
 // write finds it current. Where the database changes a row on its own (a trigger, made by this

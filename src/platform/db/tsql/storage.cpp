@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/com/ascii.h"
@@ -449,18 +450,20 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
   return true;
 }
 
-com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
-  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return v;
+namespace {
+
+// What StoreVariant gives; nothing when that is `v` itself.
+std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
+  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return std::nullopt;
   // what a Variant of this type always is already (the common case of a typed parameter)
   com::VarType vt = v.Type();
   bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
   if ((t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
       ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
       (t.kind == StoreType::Money && vt == com::VarType::Currency)) {
-    return v;
+    return std::nullopt;
   }
   StoreValue in;
-  std::string text;
   switch (v.Type()) {
     case com::VarType::Boolean:
       in.type = StoreValue::Integer;
@@ -485,17 +488,16 @@ com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
       break;
     case com::VarType::Date:
       // a date in datetime's range is stored as its text already (see BindVariant)
-      if (t.kind == StoreType::DateTime && v.NumRaw() >= -53690 && v.NumRaw() < 2958466) return v;
+      if (t.kind == StoreType::DateTime && v.NumRaw() >= -53690 && v.NumRaw() < 2958466) return std::nullopt;
       in.type = StoreValue::Real;
       in.d = v.NumRaw() - 2;  // days since 1899-12-30 become days since 1900-01-01
       break;
     case com::VarType::String:
-      text = v.StrRef();
       in.type = StoreValue::Text;
-      in.text = text;
+      in.text = v.StrRef();
       break;
     default:
-      return v;
+      return std::nullopt;
   }
   StoreValue out;
   std::string error;
@@ -503,7 +505,7 @@ com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
   if (out.same) {
     if (in.type == StoreValue::Integer && v.Type() == com::VarType::Boolean) return com::Variant(in.i);
     if (in.type == StoreValue::Integer && (v.Type() == com::VarType::Double)) return com::Variant(in.i);
-    return v;
+    return std::nullopt;
   }
   switch (out.type) {
     case StoreValue::Integer: return com::Variant(out.i);
@@ -512,6 +514,21 @@ com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
     case StoreValue::Null: break;
   }
   return com::Variant::Null();
+}
+
+}  // namespace
+
+com::Variant StoreVariant(const StoreType& t, const com::Variant& v) {
+  std::optional<com::Variant> stored = Stored(t, v);
+  return stored ? std::move(*stored) : v;
+}
+
+void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out) {
+  std::optional<com::Variant> stored = Stored(t, v);
+  if (stored)
+    out = std::move(*stored);
+  else
+    out = v;
 }
 
 }  // namespace db::tsql

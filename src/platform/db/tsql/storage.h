@@ -44,6 +44,8 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
 
 // The same for a Variant; raises the data layer's provider error with SQL Server's text.
 com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
+// The same into `out`, whose storage is used again (a text copied into its own buffer).
+void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out);
 
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.
