@@ -3,10 +3,13 @@
 #include "platform/com/calendar.h"
 #include "platform/com/calendar.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace com::detail {
 
@@ -295,42 +298,83 @@ bool ParseDate(std::string_view text, double& serial) {
   return false;
 }
 
+char* ScientificText(double x, char* first, char* last) {
+  // The shortest text that reads back as a normal x is within half a unit in x's last binary
+  // place, finer than half a unit in the 15th decimal digit: when it needs no more than 15 digits,
+  // they are the ones "%.14e" rounds to. Subnormal numbers are coarser and take the long way.
+  const auto shortest = std::to_chars(first, last, x, std::chars_format::scientific);
+  if (shortest.ec == std::errc() && std::fabs(x) >= std::numeric_limits<double>::min()) {
+    char* e = std::find(first, shortest.ptr, 'e');
+    const long mantissa = e - (first + (*first == '-'));  // the digits, and a point when several
+    const long digits = mantissa > 1 ? mantissa - 1 : 1;
+    if (digits <= 15 && last - shortest.ptr > 16) {
+      char exponent[8];
+      const size_t exponentSize = static_cast<size_t>(shortest.ptr - e);
+      std::memcpy(exponent, e, exponentSize);
+      if (digits == 1) *e++ = '.';
+      for (long i = digits; i < 15; ++i) *e++ = '0';
+      std::memcpy(e, exponent, exponentSize);
+      return e + exponentSize;
+    }
+  }
+  return std::to_chars(first, last, x, std::chars_format::scientific, 14).ptr;
+}
+
 std::string FormatGeneral(double x) {
   if (x == 0 || std::isnan(x)) return "0";
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", x);
+  // A whole number below 1E+15 prints every digit: ids, counts and quantities need no rounding.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    const auto whole = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    return std::string(buf, whole.ptr);
+  }
+  const char* end = std::isfinite(x) ? ScientificText(x, buf, buf + sizeof buf)
+                                     : buf + std::snprintf(buf, sizeof buf, "%.14e", x);
   // buf: [-]d.dddddddddddddde[+-]XX
   const char* p = buf;
-  bool neg = *p == '-';
+  const bool neg = *p == '-';
   if (neg) ++p;
-  std::string digits;
-  while (*p && *p != 'e') {
-    if (*p != '.') digits += *p;
-    ++p;
+  char digits[40];
+  int n = 0;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p != '.') digits[n++] = *p;
   }
-  int exp = std::atoi(p + 1);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out = neg ? "-" : "";
+  int exp = 0;
+  if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, exp);
+  while (n > 1 && digits[n - 1] == '0') --n;
+  std::string out;
+  out.reserve(24);
+  if (neg) out += '-';
   if (exp < -4 || exp >= 15) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char e[16];
-    std::snprintf(e, sizeof e, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    return out + e;
+    if (n > 1) out.append(1, '.').append(digits + 1, static_cast<size_t>(n - 1));
+    out += 'E';
+    out += exp < 0 ? '-' : '+';
+    if (std::abs(exp) < 10) out += '0';
+    char e[8];
+    return out.append(e, std::to_chars(e, e + sizeof e, std::abs(exp)).ptr);
   }
   if (exp < 0) {
-    out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
-  } else if (static_cast<int>(digits.size()) <= exp + 1) {
-    out += digits + std::string(static_cast<size_t>(exp + 1) - digits.size(), '0');
+    out.append("0.").append(static_cast<size_t>(-exp - 1), '0').append(digits, static_cast<size_t>(n));
+  } else if (n <= exp + 1) {
+    out.append(digits, static_cast<size_t>(n)).append(static_cast<size_t>(exp + 1 - n), '0');
   } else {
-    out += digits.substr(0, static_cast<size_t>(exp + 1)) + "." +
-           digits.substr(static_cast<size_t>(exp + 1));
+    out.append(digits, static_cast<size_t>(exp + 1)).append(1, '.').append(digits + exp + 1, static_cast<size_t>(n - exp - 1));
   }
   return out;
 }
 
 std::string FormatCurrency(double x) {
   char buf[64];
+  // Below 1E+11 a unit in the last binary place is finer than 1E-04: a value whose shortest text
+  // has at most four decimals is that text, as "%.4f" writes it once its trailing zeros are gone.
+  if (std::fabs(x) < 1e11) {
+    const auto shortest = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (shortest.ec == std::errc() && shortest.ptr - std::find(buf, shortest.ptr, '.') <= 5) {
+      std::string s(buf, shortest.ptr);
+      return s == "-0" ? "0" : s;
+    }
+  }
   std::snprintf(buf, sizeof buf, "%.4f", x);
   std::string s = buf;
   while (s.back() == '0') s.pop_back();

@@ -35,6 +35,9 @@ bool SerialInRange(double serial);  // years 100 to 9999
 // month), "m/d/yyyy", each optionally followed by a time "h:mm[:ss] [AM|PM]"; or a time alone.
 bool ParseDate(std::string_view s, double& serial);
 
+// Writes what "%.14e" writes for a finite x (15 significant digits, "e", sign, at least two
+// exponent digits) into [first, last), which must hold 40 characters; answers the end.
+char* ScientificText(double x, char* first, char* last);
 // CStr of a Double: at most 15 significant digits, exponent form below 1E-04 and from 1E+15.
 std::string FormatGeneral(double x);
 // CStr of a Currency: up to 4 decimals, never an exponent.

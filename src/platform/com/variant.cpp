@@ -1,5 +1,6 @@
 #include "platform/com/variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,10 @@ std::string Variant::ToString() const {
     case VarType::Integer:
     case VarType::Long: {
       char buf[24];
+      // Whole values without the printf machinery (a negative zero keeps its printed sign).
+      const auto whole = static_cast<long long>(num_);
+      if (static_cast<double>(whole) == num_ && (whole != 0 || !std::signbit(num_)))
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, whole).ptr);
       std::snprintf(buf, sizeof buf, "%.0f", num_);
       return buf;
     }

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "platform/com/convert.h"
 #include "platform/com/error.h"
 
 namespace com {
@@ -89,9 +94,50 @@ TEST(Variant, ToStringAsTheRuntimePrints) {
       {false, "False"},            {Variant(), ""},         {int16_t{-7}, "-7"},
       {Variant::Currency(12.5), "12.5"}, {Variant::FromDate(45306), "2024-01-15"},
       {Variant::FromDate(45306.5), "2024-01-15 12:00:00"}, {Variant::FromDate(0.75), "18:00:00"},
+      {999999999999999.0, "999999999999999"}, {-123456789012345.0, "-123456789012345"},
+      {123456789012345.6, "123456789012346"}, {-1e15, "-1E+15"}, {-0.0, "0"}, {40000.0, "40000"},
+      {Variant::Currency(-1234.5678), "-1234.5678"}, {Variant::Currency(-0.00001), "0"},
+      {Variant::Currency(100), "100"}, {Variant::Currency(0.0001), "0.0001"},
+      {-7.0, "-7"}, {Variant(0), "0"}, {Variant(-2147483647 - 1), "-2147483648"}, {Variant(2147483647), "2147483647"}, {1e300, "1E+300"}, {4.9e-324, "4.94065645841247E-324"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.in.ToString(), c.out);
   EXPECT_EQ(ErrorOf([] { Variant::Null().ToString(); }), 94);
+}
+
+// Doubles and Currencies print their digits without the C library's formatted output, which
+// stays the reference: every magnitude, the subnormal range, halves on the 15th digit, values whose
+// shortest text needs 15, 16 and 17 digits.
+TEST(Variant, NumberTextsAgreeWithTheFormattedOutput) {
+  std::vector<double> values = {1.0, 0.1, 0.1 + 0.2, 2.5, 1e15, 1e16, 1e-5, 1e-300, 4.9e-324,
+                                2.2250738585072014e-308, 2.2250738585072009e-308, 1.7976931348623157e308,
+                                123456789012345.5, 12345678901234.55, 1234567890123456.0, 0.30000000000000004,
+                                9.999999999999999e22, 5e-324 * 3, 1.00000000000001, 999999999999999.9};
+  for (int n = -3000; n <= 3000; ++n) {
+    values.push_back(n / 100.0);
+    values.push_back(n * 0.37);
+    values.push_back(n / 3.0 * 1e-7);
+    values.push_back(std::ldexp(1.0 + n / 4096.0, n / 6));
+  }
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 6000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    double x;
+    std::memcpy(&x, &seed, sizeof x);  // any bit pattern: every exponent and subnormal
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (double x : values) {
+    for (double v : {x, -x}) {
+      char expected[400], text[40];
+      std::snprintf(expected, sizeof expected, "%.14e", v);
+      ASSERT_EQ(std::string(text, detail::ScientificText(v, text, text + sizeof text)), expected) << v;
+      if (std::fabs(v) > 9e14) continue;
+      std::snprintf(expected, sizeof expected, "%.4f", Variant::Currency(v).NumRaw());
+      std::string currency = expected;
+      while (currency.back() == '0') currency.pop_back();
+      if (currency.back() == '.') currency.pop_back();
+      ASSERT_EQ(Variant::Currency(v).ToString(), currency == "-0" ? "0" : currency) << v;
+    }
+  }
 }
 
 TEST(Variant, BooleanAndDateConversions) {
