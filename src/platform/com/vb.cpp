@@ -1,6 +1,7 @@
 #include "platform/com/vb.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -491,6 +492,149 @@ std::string FormatNumberSection(double x, const std::string& section, bool withS
   return (withSign && x < 0 && !zero ? "-" : "") + prefix + num + suffix;
 }
 
+// A pattern of digit placeholders alone ("############0.00", "#,##0.00", "0.0000", "0"): the form
+// grids format every amount with one, so its text is built in place, with the same rounding and
+// padding as the general path above.
+struct PlainPattern {
+  int minInt = 0, minFrac = 0, maxFrac = 0;
+  bool point = false, thousands = false;
+};
+
+// False for anything the general path must read: literals, sections, percent, a leading comma (a
+// literal there), commas after the point or scaling by a thousand, a second point.
+bool ReadPlainPattern(const std::string& p, PlainPattern& out) {
+  if (p.empty() || p.front() == ',' || p.back() == ',') return false;
+  bool placeholder = false, seenZero = false;
+  PlainPattern r;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const char c = p[i];
+    if (c == '.') {
+      if (r.point || (i > 0 && p[i - 1] == ',')) return false;
+      r.point = true;
+    } else if (c == ',') {
+      if (r.point) return false;
+      r.thousands = true;
+    } else if (c == '0' || c == '#') {
+      placeholder = true;
+      if (r.point) {
+        ++r.maxFrac;
+        if (c == '0') r.minFrac = r.maxFrac;
+      } else {
+        seenZero = seenZero || c == '0';
+        if (seenZero) ++r.minInt;
+      }
+    } else {
+      return false;
+    }
+  }
+  if (!placeholder || r.maxFrac > 20) return false;
+  out = r;
+  return true;
+}
+
+// The last pattern read, for the run of cells a grid formats with one pattern.
+const PlainPattern* PlainPatternOf(const std::string& pattern) {
+  thread_local std::string last;
+  thread_local PlainPattern plain;
+  thread_local bool isPlain = false;
+  if (pattern != last) {
+    isPlain = ReadPlainPattern(pattern, plain);
+    last = pattern;
+  }
+  return isPlain ? &plain : nullptr;
+}
+
+// Amounts are mostly a whole number of ten-thousandths: x is then the double nearest to m / 10^4,
+// so its 15 significant digits are m's (below 1E+11 there are at most 15 of them) and the rounding
+// needs no decimal expansion of the double.
+bool TenThousandths(double x, long long& m) {
+  if (!(std::fabs(x) < 1e11)) return false;
+  m = std::llround(x * 1e4);
+  return static_cast<double>(m) / 1e4 == x;
+}
+
+// Only for |x| < 1e15 and finite, so that every digit fits the buffers below.
+std::string FormatPlain(double x, const PlainPattern& p) {
+  const int decimals = p.maxFrac;
+  // kept[1..]: the digits kept, zero padded so that the point falls inside; kept[0] takes a carry.
+  // The integer digits end at intEnd.
+  char kept[64];
+  int len = 0, intEnd = 0;
+  kept[len++] = '0';
+  if (long long m; TenThousandths(x, m)) {
+    unsigned long long u = static_cast<unsigned long long>(m < 0 ? -m : m);
+    int frac = 4;
+    if (decimals < 4) {
+      // Half away from zero on the first digit dropped, as below.
+      unsigned long long scale = 1;
+      for (int i = decimals; i < 4; ++i) scale *= 10;
+      u = u / scale + (u % scale >= scale / 2 ? 1 : 0);
+      frac = decimals;
+    }
+    char digits[24];
+    const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, u).ptr - digits);
+    for (int i = n; i <= frac; ++i) kept[len++] = '0';
+    for (int i = 0; i < n; ++i) kept[len++] = digits[i];
+    intEnd = len - frac;
+    for (int i = frac; i < decimals; ++i) kept[len++] = '0';
+  } else {
+    // The 15 significant digits and the exponent, as the general path reads them from "%.14e".
+    char digits[16] = "0";
+    int ndigits = 1, exp = 0;
+    if (x != 0) {
+      char buf[40];
+      const char* end = detail::ScientificText(std::fabs(x), buf, buf + sizeof buf);
+      ndigits = 0;
+      const char* q = buf;
+      for (; q < end && *q != 'e'; ++q)
+        if (*q != '.') digits[ndigits++] = *q;
+      std::from_chars(q + 1 + (q[1] == '+'), end, exp);
+    }
+    int pointPos = exp + 1;
+    const int keep = pointPos + decimals;
+    bool roundUp = false;
+    if (keep < 0) {
+      for (int i = 0; i < 1 + decimals; ++i) kept[len++] = '0';
+      pointPos = 1;
+    } else {
+      const int lead = pointPos < 1 ? 1 - pointPos : 0;
+      for (int i = 0; i < lead; ++i) kept[len++] = '0';
+      for (int i = 0; i < keep; ++i) kept[len++] = i < ndigits ? digits[i] : '0';
+      roundUp = keep < ndigits && digits[keep] >= '5';
+      pointPos += lead;
+    }
+    if (roundUp) {
+      int i = len - 1;
+      while (kept[i] == '9') kept[i--] = '0';
+      ++kept[i];  // kept[0] is '0', so the carry always stops
+    }
+    intEnd = 1 + pointPos;
+  }
+  // The integer digits without leading zeros (the carry's place included), then the fraction.
+  int intBegin = 0;
+  while (intBegin < intEnd && kept[intBegin] == '0') ++intBegin;
+  int fracEnd = len;
+  while (fracEnd - intEnd > p.minFrac && kept[fracEnd - 1] == '0') --fracEnd;
+  int intDigits = intEnd - intBegin;
+  const int pad = p.minInt > intDigits ? p.minInt - intDigits : 0;
+  bool zero = true;
+  for (int i = intBegin; i < fracEnd; ++i) zero = zero && kept[i] == '0';
+  std::string out;
+  out.reserve(static_cast<size_t>(2 + pad + intDigits + intDigits / 3 + fracEnd - intEnd));
+  if (x < 0 && !zero) out += '-';
+  intDigits += pad;
+  for (int i = 0; i < intDigits; ++i) {
+    out += i < pad ? '0' : kept[intBegin + i - pad];
+    const int left = intDigits - 1 - i;
+    if (p.thousands && left > 0 && left % 3 == 0) out += ',';
+  }
+  if (p.point) {
+    out += '.';
+    out.append(kept + intEnd, static_cast<size_t>(fracEnd - intEnd));
+  }
+  return out;
+}
+
 bool IsDatePattern(const std::string& section) {
   // Any digit placeholder makes it a number pattern, whatever letters stand beside it.
   bool quoted = false;
@@ -639,6 +783,16 @@ std::string NamedPattern(const std::string& pattern) {
 }  // namespace
 
 Variant Format(const Variant& v, const std::string& rawPattern) {
+  if (const PlainPattern* plain = v.IsObject() || v.IsArray() || v.IsNull() ? nullptr : PlainPatternOf(rawPattern)) {
+    double x;
+    if (v.IsString()) {
+      if (detail::ParseNumber(v.StrRef(), x) != detail::NumParse::Ok) return Variant(v.StrRef());
+    } else {
+      x = v.ToDouble();
+    }
+    if (std::isfinite(x) && std::fabs(x) < 1e15) return Variant(FormatPlain(x, *plain));
+    return Variant(FormatNumberSection(x, rawPattern, true));
+  }
   std::string pattern = NamedPattern(rawPattern);
   std::string upper = detail::UpperAscii(pattern);
   if (v.IsObject() || v.IsArray()) Raise(13);
@@ -676,6 +830,13 @@ Variant Format(const Variant& v, const std::string& rawPattern) {
   if (x < 0 && sec.size() >= 2 && !sec[1].empty()) return Variant(FormatNumberSection(-x, sec[1], false));
   if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return Variant(FormatNumberSection(0, sec[2], false));
   return Variant(FormatNumberSection(x, sec[0], true));
+}
+
+std::string FormatNumberGeneralForTesting(double x, const std::string& pattern) {
+  std::vector<std::string> sec = Sections(pattern);
+  if (x < 0 && sec.size() >= 2 && !sec[1].empty()) return FormatNumberSection(-x, sec[1], false);
+  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return FormatNumberSection(0, sec[2], false);
+  return FormatNumberSection(x, sec[0], true);
 }
 
 Variant Round(const Variant& v, const Variant& digits) {

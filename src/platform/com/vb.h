@@ -78,6 +78,9 @@ long AscW(const Variant& s);
 // runtime's Format does (unlike Round). A text that is not a number is returned unchanged under a
 // number pattern. Null gives the fourth section, else Null.
 Variant Format(const Variant& v, const std::string& pattern = "");
+// A number through the general path of the number patterns, which Format leaves for patterns of
+// digit placeholders alone (for checking that path against this one).
+std::string FormatNumberGeneralForTesting(double x, const std::string& pattern);
 Variant Round(const Variant& v, const Variant& digits = Variant(0));  // half-to-even, keeps Integer/Long/Currency
 Variant Abs(const Variant& v);
 Variant Int(const Variant& v);  // towards minus infinity

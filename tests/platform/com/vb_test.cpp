@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "platform/com/error.h"
 
 namespace com {
@@ -209,6 +213,43 @@ TEST(Format, NumberPatterns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " of " + c.in.ToString());
     EXPECT_EQ(Format(c.in, c.pattern).ToString(), c.out);
+  }
+}
+
+// Patterns of digit placeholders alone take their own way through Format; every value must come
+// out as the general path writes it: signs, halves on the last kept digit, carries into a new
+// digit, zero after rounding, padding, grouping, magnitudes around the 15 significant digits.
+TEST(Format, PlainPatternsAgreeWithTheGeneralPath) {
+  const char* const patterns[] = {"############0.00", "##############0.000", "############0.0000",
+                                  "#,##0.00", "#,##0", "0.0000", "0.00", "0", "#", "#.##", "##0",
+                                  "00000.0", ".00", "#0.0#", "0.00000000", "0.####################",
+                                  "#,###,##0.000", "0#.#0"};
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.005, -0.005, 0.015, 2.675, 1.005,
+                                -2.675, 0.125, 0.0049999999, 0.995, -0.995, 9.995, 99.995, 999.995,
+                                999999.995, 1e-5, -1e-5, 1e-300, 4.9e-324, 0.00005, 123456789012345.5,
+                                99999999999999.99, 999999999999999.9, -999999999999999.9, 1e15, 1e16,
+                                -1e20, 1.7976931348623157e308, 12345678.9012345, 0.1 + 0.2};
+  for (int n = -600; n <= 600; ++n) {
+    values.push_back(n / 100.0);
+    values.push_back(n / 8.0);
+    values.push_back(n * 0.37);
+    values.push_back(n + 0.005);
+    values.push_back(n * 1000.0 + 0.5);
+  }
+  uint64_t seed = 88172645463325252ull;
+  for (int i = 0; i < 3000; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    values.push_back((seed & 1 ? -1 : 1) * unit * std::pow(10.0, static_cast<int>(seed % 36) - 18));
+  }
+  for (const char* pattern : patterns) {
+    for (double x : values) {
+      const std::string general = FormatNumberGeneralForTesting(x, pattern);
+      ASSERT_EQ(Format(x, pattern).ToString(), general) << pattern << " of " << x;
+      if (std::fabs(x) > 1e300) continue;  // its text reads back above the largest Double
+      ASSERT_EQ(Format(CStr(x), pattern).ToString(), FormatNumberGeneralForTesting(CDbl(CStr(x)), pattern))
+          << pattern << " of the text " << CStr(x);
+    }
   }
 }
 
