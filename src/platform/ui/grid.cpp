@@ -97,7 +97,7 @@ const FlexGrid::Cell& FlexGrid::At(int row, int col) const {
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
 
-void FlexGrid::SetTextMatrix(int row, int col, const std::string& text) { At(row, col).text = text; }
+void FlexGrid::SetTextMatrix(int row, int col, std::string text) { At(row, col).text = std::move(text); }
 
 bool FlexGrid::MoveTo(int row, int col, bool byUser) {
   (void)byUser;

@@ -43,7 +43,7 @@ class FlexGrid : public Control {
 
   // Cells. An index out of range is error 381.
   std::string TextMatrix(int row, int col) const;
-  void SetTextMatrix(int row, int col, const std::string& text);
+  void SetTextMatrix(int row, int col, std::string text);
   std::string Text() const { return TextMatrix(row_, col_); }
   void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
 
