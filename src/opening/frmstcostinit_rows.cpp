@@ -1,6 +1,7 @@
 // The listing of the opening heads into the grid, the generation of the missing heads and the
 // standard data taken from the base cost version's bill of materials.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -134,9 +135,16 @@ void FrmStCostInit::ListVersionData() {
       double total = 0;
       for (const auto& b : bound) {
         com::Variant v = rs->GetField(b.field).Value();
+        const bool counted = b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption);
+        // A formatted amount shows the value itself: its plain text is never needed.
+        if (b.layout->formatted && b.col > 0 && v.IsNumber()) {
+          if (counted) total += com::CDbl(v);
+          grid.SetTextMatrix(row, b.col, com::Format(v, kMoneyFormat).ToString());
+          continue;
+        }
         std::string text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption)) {
+        if (counted) {
           if (v.IsNumber()) {
             total += com::CDbl(v);
           } else if (!text.empty()) {
@@ -145,7 +153,7 @@ void FrmStCostInit::ListVersionData() {
         }
         if (b.col <= 0) continue;
         if (!b.layout->formatted || text.empty()) {
-          grid.SetTextMatrix(row, b.col, text);
+          grid.SetTextMatrix(row, b.col, std::move(text));
         } else {
           grid.SetTextMatrix(row, b.col,
                              com::Format(v.IsNumber() ? v : com::Variant(text), kMoneyFormat).ToString());
