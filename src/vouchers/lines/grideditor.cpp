@@ -22,6 +22,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "platform/db/types.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
 #include "vouchers/lines/frmvofin.h"
@@ -147,8 +148,8 @@ db::RecordsetPtr GridEditor::Run(const std::string& text, const std::vector<com:
   for (size_t i = 0; i < values.size(); ++i) {
     db::Parameter& parameter = command.GetParameters().Item(static_cast<long>(i));
     const com::Variant& v = values[i];
-    parameter.Type = v.IsString() || v.IsNull() ? db::adVarWChar : v.Type() == com::VarType::Double ? db::adDouble
-                                                                                                     : db::adBigInt;
+    // Each value under its own type: a currency or a date must not be bound as a whole number.
+    parameter.Type = db::AdoTypeOfValue(v);
     parameter.Value = v;
   }
   return command.Execute(affected, affected ? static_cast<long>(db::adExecuteNoRecords) : -1L);
