@@ -8,6 +8,8 @@
 //   morvane_scale_bench --fill FOLDER LINES    fills a server folder (kept) to LINES lines
 //   morvane_scale_bench --check LINES          runs each query once on a fill of LINES lines and
 //                                              fails when one finds no rows
+//   morvane_scale_bench --plans FOLDER         runs each query once on a filled folder and prints
+//                                              the engine's plan of every statement it ran
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,6 +27,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "platform/server/server.h"
@@ -244,6 +247,35 @@ int Check(long lines) {
   return failures == 0 ? 0 : 1;
 }
 
+// The plan of each statement a query runs, as EXPLAIN QUERY PLAN gives it (one line a step,
+// indented under its parent).
+int Plans(const fs::path& folder) {
+  auto conn = db::OpenConnection(server::ConnectionString(folder));
+  for (const auto& q : Queries(conn->Execute("select count(*) from rdrecords")->Fields(0L).Value().ToLong())) {
+    std::vector<std::string> statements;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      if (e.errorNumber == 0 && e.statement.rfind("EXEC ", 0) != 0) statements.push_back(e.statement);
+    });
+    const long rows = RunOnce(conn, q);
+    db::SetTrace(nullptr);
+    std::printf("== %s (%ld rows)\n", q.name.c_str(), rows);
+    for (const auto& sql : statements) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(conn->Handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        continue;
+      std::map<int, int> depth;
+      for (bool first = true; sqlite3_step(stmt) == SQLITE_ROW; first = false) {
+        if (first) std::printf("%s\n", sql.c_str());  // a statement without a plan is transaction control
+        const int level = depth[sqlite3_column_int(stmt, 0)] = depth[sqlite3_column_int(stmt, 1)] + 1;
+        std::printf("%*s%s\n", 2 * level, "", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+      }
+      sqlite3_finalize(stmt);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +284,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::string(argv[1]) == "--check") return Check(std::atol(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--plans") return Plans(argv[2]);
   std::vector<long> sizes{100000, 1000000};
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
