@@ -153,3 +153,34 @@ TEST(IndexPlan, KeyedLookupsSearchAnIndex) {
 }
 
 }  // namespace
+
+// The calculation reads the period's documents through the headers' indexes of day and month: the
+// receipts up to the last date, the receipt types of the month. Reading each cost object's lines
+// of every date, or every header, grows with the whole year's documents.
+TEST(IndexPlan, TheCalculationReadsThePeriodsDocuments) {
+  ServerFolder folder;
+  auto conn = db::OpenConnection(server::ConnectionString(folder.dir));
+  std::vector<std::string> statements;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.errorNumber == 0 && e.statement.find("rdrecord") != std::string::npos) statements.push_back(e.statement);
+  });
+  conn->ExecuteBatch(
+      "insert into pl_CO_CalOption (iPeriod, sVersion, bCalOk) values (1, '202601001', NULL)\n"
+      "exec Sp_CO_CalPrepare @iPeriod = 1, @dMinDate = '2026-01-01', @dMaxDate = '2026-01-31', "
+      "@COVersion = '202601001'\n"
+      "exec Sp_CO_GetInStockRdCode");
+  db::SetTrace(nullptr);
+  ASSERT_EQ(statements.size(), 2u);
+  const std::pair<const char*, std::vector<std::string>> expected[] = {
+      {"Sp_CO_CalPrepare", {"SEARCH h USING COVERING INDEX rdrecord_receipt_day (<expr><?)"}},
+      {"Sp_CO_GetInStockRdCode", {"SEARCH h USING COVERING INDEX rdrecord_receipt_month (<expr>=?)"}},
+  };
+  for (size_t i = 0; i < statements.size(); ++i) {
+    std::string plan;
+    for (const auto& row : Plan(conn->Handle(), statements[i])) plan += row.detail + "\n";
+    for (const auto& step : expected[i].second)
+      EXPECT_NE(plan.find(step), std::string::npos) << expected[i].first << ": " << step << "\n" << plan;
+    for (const char* avoided : {"rdrecords_order_line", "rdrecords_outsourcing_line", "SCAN h\n"})
+      EXPECT_EQ(plan.find(avoided), std::string::npos) << expected[i].first << ": " << avoided << "\n" << plan;
+  }
+}

@@ -28,6 +28,14 @@ CREATE INDEX rdrecord_code ON rdrecord (cCode);
 -- query for one business (the issues to the outsourcing orders) keeps only its own documents of the
 -- period without reading every header of the period from the table.
 CREATE INDEX rdrecord_type_date ON rdrecord (cVouchType, dDate, bRdFlag, cBusType);
+-- The calculation compares a receipt's day as date(dDate) and its month as the month number of
+-- dDate: the receipt headers by those expressions, so that it reads the receipts up to a day, or
+-- those of a month, instead of every header or each cost object's lines of every date. The date
+-- and the flag ride along, so that the headers are not read from the table. Only receipts: a query that does
+-- not keep to them (the checks of documents of both kinds) keeps its plan.
+CREATE INDEX rdrecord_receipt_day ON rdrecord (date(dDate), cVouchType, dDate, bRdFlag) WHERE bRdFlag = 1;
+CREATE INDEX rdrecord_receipt_month ON rdrecord (CAST(strftime('%m', dDate) AS integer), cWhCode, cRdCode, dDate,
+  bRdFlag) WHERE bRdFlag = 1;
 CREATE INDEX rdrecords_item ON rdrecords (cInvCode);
 CREATE INDEX mom_orderdetail_order ON mom_orderdetail (MoId);
 CREATE INDEX mom_orderdetail_item ON mom_orderdetail (InvCode);

@@ -160,28 +160,47 @@ void CalPrepare(db::ProcedureContext& ctx) {
   const Binds b{{":p", ctx.Param("iPeriod")}, {":d1", ctx.Param("dMinDate")}, {":d2", ctx.Param("dMaxDate")},
                 {":v", ctx.Param("COVersion")}};
   Run(ctx, "DELETE FROM pl_co_temp_maincoreal", {});
-  const std::string receipts = " FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID WHERE h.bRdFlag = 1 AND ";
-  const std::string inPeriod = " AND date(h.dDate) BETWEEN date(:d1) AND date(:d2)), 0)";
-  const std::string toDate = " AND date(h.dDate) <= date(:d2)), 0)";
-  const std::string production = "h.cVouchType = '10' AND l.cmocode = b.cMOCode AND l.imoseq = b.iMOSubSN";
-  const std::string outsourced = "l.iOMoDID = o.MODetailsID";
+  // The receipts come from the documents up to the last date (by the receipt headers' index of
+  // their day), not from each object's lines of every date: each object's row meets its
+  // receipt lines in a window partitioned by the object's key (an order line, its code compared as
+  // the column compares it; an outsourcing order line), where the lines are summed in the order of
+  // document, quantity and line, as a lookup by the key sums them. A line without a key matches no
+  // object. The objects go in in the order of their tables.
+  const std::string sums =
+      "SELECT x.*, sum(x.fIn) OVER w AS fFin, sum(x.fQua) OVER w AS fToDate FROM (";
+  const std::string window =
+      ") x WINDOW w AS (PARTITION BY x.k1, x.k2 ORDER BY x.iDoc, x.fQua, x.iLine "
+      "ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)";
+  // A receipt line: its document, quantity, line and quantity in the period, after the object's
+  // columns (all Null).
+  const std::string line =
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, h.ID, l.iQuantity, l.AutoID, "
+      "CASE WHEN date(h.dDate) >= date(:d1) THEN l.iQuantity END";
+  const std::string toDate = " FROM rdrecord h JOIN rdrecords l ON l.ID = h.ID WHERE h.bRdFlag = 1 AND "
+                             "date(h.dDate) <= date(:d2) AND ";
   Run(ctx,
       "INSERT INTO pl_co_temp_maincoreal (iCalPeriod, iVouchType, iRealCoId, cInvCode, cCoDeptID, iCoBomId, iCoModId, "
       "iLevel, bCurLevel, fOrderQua, bClosed, fFinQua, fRecToDate, fEnmopQua) "
-      "SELECT :p, 0, b.iRealCOID, b.InvCode, b.cDeptID, c.bomid, c.Modid, 1, 0, d.Qty, ifnull(d.Status, 3) = 4, "
-      "ifnull((SELECT sum(l.iQuantity)" + receipts + production + inPeriod + ", "
-      "ifnull((SELECT sum(l.iQuantity)" + receipts + production + toDate + ", "
-      "(SELECT sum(e.iOnPdtAmo) FROM ca_enmop e WHERE e.iperiod = :p AND e.cPPID = CAST(b.iRealCOID AS text)) "
+      "SELECT :p, iVouchType, iRealCOID, cInvCode, cDeptID, iBomId, iModId, 1, 0, fOrderQua, bClosed, "
+      "ifnull(fFin, 0), ifnull(fToDate, 0), fEnmopQua FROM (" + sums +
+      "SELECT b.cMOCode COLLATE SQLSRV AS k1, b.iMOSubSN AS k2, 0 AS iVouchType, b.AutoId AS iOrder, b.iRealCOID, "
+      "b.InvCode AS cInvCode, b.cDeptID, c.bomid AS iBomId, c.Modid AS iModId, d.Qty AS fOrderQua, "
+      "ifnull(d.Status, 3) = 4 AS bClosed, "
+      "(SELECT sum(e.iOnPdtAmo) FROM ca_enmop e WHERE e.iperiod = :p AND e.cPPID = CAST(b.iRealCOID AS text)) AS fEnmopQua, "
+      "NULL AS iDoc, NULL AS fQua, NULL AS iLine, NULL AS fIn "
       "FROM ca_batchmap b LEFT JOIN ca_coreal c ON c.iRealCOID = b.iRealCOID "
       "LEFT JOIN mom_orderdetail d ON d.MoDId = c.Modid WHERE b.iPeriod = :p "
-      "UNION ALL "
-      "SELECT :p, 1, o.iRealCOID, o.cInvCode, o.cDeptID, "
-      "(SELECT min(bp.BomId) FROM bas_part pt JOIN bom_parent bp ON bp.ParentId = pt.PartId "
-      " JOIN bom_bom bb ON bb.BomId = bp.BomId WHERE pt.InvCode = o.cInvCode AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)), "
-      "NULL, 1, 0, m.iQuantity, 0, "
-      "ifnull((SELECT sum(l.iQuantity)" + receipts + outsourced + inPeriod + ", "
-      "ifnull((SELECT sum(l.iQuantity)" + receipts + outsourced + toDate + ", NULL "
-      "FROM pl_CO_OMCOReal o LEFT JOIN OM_MODetails m ON m.MODetailsID = o.MODetailsID WHERE o.iPeriod = :p",
+      "UNION ALL SELECT l.cmocode, l.imoseq, " + line + toDate +
+      "h.cVouchType = '10' AND l.cmocode IS NOT NULL AND l.imoseq IS NOT NULL" + window +
+      " UNION ALL " + sums +
+      "SELECT o.MODetailsID AS k1, NULL AS k2, 1 AS iVouchType, o.iRealCOID AS iOrder, o.iRealCOID, o.cInvCode, "
+      "o.cDeptID, (SELECT min(bp.BomId) FROM bas_part pt JOIN bom_parent bp ON bp.ParentId = pt.PartId "
+      " JOIN bom_bom bb ON bb.BomId = bp.BomId WHERE pt.InvCode = o.cInvCode AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)) "
+      "AS iBomId, NULL AS iModId, m.iQuantity AS fOrderQua, 0 AS bClosed, NULL AS fEnmopQua, NULL AS iDoc, NULL AS fQua, "
+      "NULL AS iLine, NULL AS fIn "
+      "FROM pl_CO_OMCOReal o LEFT JOIN OM_MODetails m ON m.MODetailsID = o.MODetailsID WHERE o.iPeriod = :p "
+      "UNION ALL SELECT l.iOMoDID, NULL, " + line + toDate + "l.iOMoDID IS NOT NULL" + window +
+      ") WHERE iLine IS NULL ORDER BY iVouchType, iOrder",
       b);
   ApplyOutput(ctx, "1 = 1", std::string("ifnull(") + kStoredCalDifOnClosed + ", 0) = 1",
                       "(SELECT ifnull(max(iPeriod), 0) FROM pl_CO_CalResult WHERE iPeriod < :p)", b);
