@@ -231,6 +231,40 @@ TEST_F(PipelineTest, OutsourcingFeeVariance) {
             (std::vector<std::string>{"1023|S004|1|1001"}));
 }
 
+// The work table's received quantities: an order line's product receipts ("10") and an outsourcing
+// order line's receipts of any kind, in the period and up to its last day. The demo gives the first
+// order's lines 150, 150, 400 and 300 (document 6), the second order's 95, 50 and 80 (document 10),
+// December's order 8 (document 15) and outsourcing order line 1 150 (document 7); the documents added
+// here fall on either side of the rule.
+TEST_F(PipelineTest, ReceivedQuantitiesInThePeriodAndToDate) {
+  Exec("INSERT INTO rdrecord (ID, bRdFlag, cVouchType, dDate, cCode) VALUES "
+       "(901, 1, '10', '2026-01-20', 'T901'), (902, 1, '10', '2025-12-20', 'T902'), "
+       "(903, 1, '10', '2026-02-02', 'T903'), (904, 1, '10', '2026-01-31 18:30:00', 'T904'), "
+       "(905, 0, '11', '2026-01-20', 'T905'), (906, 1, '01', '2026-01-20', 'T906'), "
+       "(907, 1, '10', '2026-01-20', 'T907'), (908, 1, '01', '2026-01-21', 'T908'), "
+       "(909, 1, '01', '2025-12-30', 'T909')");
+  Exec("INSERT INTO rdrecords (ID, cInvCode, iQuantity, cmocode, imoseq, iOMoDID) VALUES "
+       "(901, 'S001', 7, 'mo2026010001  ', 1, NULL), "  // the code as the column compares it: counted
+       "(902, 'S001', 3, 'MO2026010001', 1, NULL), "    // before the period: to date only
+       "(903, 'S001', 11, 'MO2026010001', 1, NULL), "   // after the period: not at all
+       "(904, 'S001', 2, 'MO2026010001', 1, NULL), "    // the last day, in the evening: counted
+       "(905, 'S001', 13, 'MO2026010001', 1, NULL), "   // an issue
+       "(906, 'S001', 17, 'MO2026010001', 1, NULL), "   // a receipt of another kind
+       "(907, 'S001', 19, NULL, 1, NULL), (907, 'S001', 23, 'MO2026010001', NULL, NULL), "  // half a key
+       "(908, 'S004', 5, NULL, NULL, 2), (909, 'S004', 4, NULL, NULL, 2)");
+  // A second object on the first order line gets the same; an object of February none of it.
+  Exec("INSERT INTO ca_batchmap (iPeriod, iRealCOID, cMOCode, iMOSubSN, InvCode) VALUES "
+       "(1, 9, 'MO2026010001', 1, 'S001'), (2, 10, 'MO2026010001', 1, 'S001')");
+  ca::G().gConn->Execute("exec Sp_CO_CalPrepare 1, '2026-01-01', '2026-01-31', '202601001'");
+  // In the order they were written: production objects by object, then the outsourced ones.
+  EXPECT_EQ(Rows("select iVouchType, iRealCoId, fFinQua, fRecToDate from pl_co_temp_maincoreal"),
+            (std::vector<std::string>{"0|1|159|162",  // 150 + 7 + 2, and 3 before the period
+                                      "0|2|150|150", "0|3|400|400", "0|4|300|300", "0|5|95|95", "0|6|50|50", "0|7|80|80",
+                                      "0|8|8|8", "0|9|159|162",
+                                      "1|1001|150|150",
+                                      "1|1002|5|9"}));  // 5 in the period, 4 in December
+}
+
 TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
   Option(0);
   cost_.CalStCost("202601001");

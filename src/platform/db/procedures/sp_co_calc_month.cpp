@@ -165,7 +165,8 @@ void CalPrepare(db::ProcedureContext& ctx) {
   // receipt lines in a window partitioned by the object's key (an order line, its code compared as
   // the column compares it; an outsourcing order line), where the lines are summed in the order of
   // document, quantity and line, as a lookup by the key sums them. A line without a key matches no
-  // object. The objects go in in the order of their tables.
+  // object. The objects go in by kind, then by object (as the period's index of the batch map
+  // gives them), then in the order of their table.
   const std::string sums =
       "SELECT x.*, sum(x.fIn) OVER w AS fFin, sum(x.fQua) OVER w AS fToDate FROM (";
   const std::string window =
@@ -174,7 +175,7 @@ void CalPrepare(db::ProcedureContext& ctx) {
   // A receipt line: its document, quantity, line and quantity in the period, after the object's
   // columns (all Null).
   const std::string line =
-      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, h.ID, l.iQuantity, l.AutoID, "
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, h.ID, l.iQuantity, l.AutoID, "
       "CASE WHEN date(h.dDate) >= date(:d1) THEN l.iQuantity END";
   const std::string toDate = " FROM rdrecord h JOIN rdrecords l ON l.ID = h.ID WHERE h.bRdFlag = 1 AND "
                              "date(h.dDate) <= date(:d2) AND ";
@@ -183,7 +184,7 @@ void CalPrepare(db::ProcedureContext& ctx) {
       "iLevel, bCurLevel, fOrderQua, bClosed, fFinQua, fRecToDate, fEnmopQua) "
       "SELECT :p, iVouchType, iRealCOID, cInvCode, cDeptID, iBomId, iModId, 1, 0, fOrderQua, bClosed, "
       "ifnull(fFin, 0), ifnull(fToDate, 0), fEnmopQua FROM (" + sums +
-      "SELECT b.cMOCode COLLATE SQLSRV AS k1, b.iMOSubSN AS k2, 0 AS iVouchType, b.AutoId AS iOrder, b.iRealCOID, "
+      "SELECT b.cMOCode COLLATE SQLSRV AS k1, b.iMOSubSN AS k2, 0 AS iVouchType, b.iRealCOID AS iOrder, b.AutoId AS iTie, b.iRealCOID, "
       "b.InvCode AS cInvCode, b.cDeptID, c.bomid AS iBomId, c.Modid AS iModId, d.Qty AS fOrderQua, "
       "ifnull(d.Status, 3) = 4 AS bClosed, "
       "(SELECT sum(e.iOnPdtAmo) FROM ca_enmop e WHERE e.iperiod = :p AND e.cPPID = CAST(b.iRealCOID AS text)) AS fEnmopQua, "
@@ -193,14 +194,14 @@ void CalPrepare(db::ProcedureContext& ctx) {
       "UNION ALL SELECT l.cmocode, l.imoseq, " + line + toDate +
       "h.cVouchType = '10' AND l.cmocode IS NOT NULL AND l.imoseq IS NOT NULL" + window +
       " UNION ALL " + sums +
-      "SELECT o.MODetailsID AS k1, NULL AS k2, 1 AS iVouchType, o.iRealCOID AS iOrder, o.iRealCOID, o.cInvCode, "
+      "SELECT o.MODetailsID AS k1, NULL AS k2, 1 AS iVouchType, o.iRealCOID AS iOrder, NULL AS iTie, o.iRealCOID, o.cInvCode, "
       "o.cDeptID, (SELECT min(bp.BomId) FROM bas_part pt JOIN bom_parent bp ON bp.ParentId = pt.PartId "
       " JOIN bom_bom bb ON bb.BomId = bp.BomId WHERE pt.InvCode = o.cInvCode AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)) "
       "AS iBomId, NULL AS iModId, m.iQuantity AS fOrderQua, 0 AS bClosed, NULL AS fEnmopQua, NULL AS iDoc, NULL AS fQua, "
       "NULL AS iLine, NULL AS fIn "
       "FROM pl_CO_OMCOReal o LEFT JOIN OM_MODetails m ON m.MODetailsID = o.MODetailsID WHERE o.iPeriod = :p "
       "UNION ALL SELECT l.iOMoDID, NULL, " + line + toDate + "l.iOMoDID IS NOT NULL" + window +
-      ") WHERE iLine IS NULL ORDER BY iVouchType, iOrder",
+      ") WHERE iLine IS NULL ORDER BY iVouchType, iOrder, iTie",
       b);
   ApplyOutput(ctx, "1 = 1", std::string("ifnull(") + kStoredCalDifOnClosed + ", 0) = 1",
                       "(SELECT ifnull(max(iPeriod), 0) FROM pl_CO_CalResult WHERE iPeriod < :p)", b);
