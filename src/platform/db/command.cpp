@@ -121,6 +121,20 @@ ParameterPtr Command::CreateParameter(const std::string& name, int type, int dir
 }
 
 RecordsetPtr Command::Execute(long* recordsAffected, long options) {
+  StatementResult result = Run(true);
+  if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
+  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+  if (result.hasRows) return Recordset::FromResult(std::move(result.rows));
+  return std::make_shared<Recordset>();
+}
+
+std::vector<std::vector<com::Variant>> Command::ExecuteValues(long* recordsAffected) {
+  StatementResult result = Run(false);
+  if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
+  return std::move(result.rows.rows);
+}
+
+StatementResult Command::Run(bool describeColumns) {
   if (!ActiveConnection || ActiveConnection->State() != adStateOpen)
     com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", "morvane.db");
   Connection& c = *ActiveConnection;
@@ -191,17 +205,14 @@ RecordsetPtr Command::Execute(long* recordsAffected, long options) {
       ++i;
     }
     try {
-      result = c.Run(translated_, binds_);
+      result = describeColumns ? c.Run(translated_, binds_) : c.RunValues(translated_, binds_);
     } catch (const com::Error& e) {
       // The module's text goes with the error (kept out of the way of the prepared fast path).
       if (e.Description().find(CommandText) != std::string::npos) throw;
       throw com::Error(e.Number(), e.Description() + "\nOriginal SQL: " + CommandText, e.Source());
     }
   }
-  if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
-  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
-  if (result.hasRows) return Recordset::FromResult(std::move(result.rows));
-  return std::make_shared<Recordset>();
+  return result;
 }
 
 }  // namespace db

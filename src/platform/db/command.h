@@ -64,8 +64,14 @@ class Command {
   // value parameter excluded) and writes output parameters back. Returns the result set, a closed
   // recordset when there is none, or nullptr with adExecuteNoRecords. No connection: 3709.
   RecordsetPtr Execute(long* recordsAffected = nullptr, long options = -1);
+  // Runs the command as Execute does and gives the rows as read, each value as a recordset's field
+  // would give it, without a recordset or a description of the columns: for a caller that reads a
+  // few values once.
+  std::vector<std::vector<com::Variant>> ExecuteValues(long* recordsAffected = nullptr);
 
  private:
+  StatementResult Run(bool describeColumns);
+
   Parameters parameters_;
   std::string translatedFor_;
   std::string translated_;

@@ -748,6 +748,13 @@ StatementResult Connection::Run(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, RunOptions{});
 }
 
+StatementResult Connection::RunValues(const std::string& sqliteSql,
+                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  RunOptions options;
+  options.columns = false;
+  return RunText(sqliteSql, binds, options);
+}
+
 StatementResult Connection::Describe(const std::string& sqliteSql,
                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
   RunOptions options;

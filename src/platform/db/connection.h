@@ -199,6 +199,9 @@ class Connection : public tsql::Executor {
   // the last result). Binds with an empty name bind by position.
   StatementResult Run(const std::string& sqliteSql,
                       const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // As Run, without describing the columns (the rows alone).
+  StatementResult RunValues(const std::string& sqliteSql,
+                            const std::vector<std::pair<std::string, com::Variant>>& binds);
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;

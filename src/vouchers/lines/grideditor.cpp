@@ -4,9 +4,12 @@
 // writes it in one transaction.
 #include "vouchers/lines/grideditor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "common/filehelpers.h"
 #include "common/texts.h"
@@ -38,7 +41,15 @@ constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
 std::string Money(const com::Variant& v) { return com::CStr(com::Format(v, G().gMoneyFormat)); }
 
 long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
-  return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, c.id))));
+  const std::string text = grid.TextMatrix(row, c.id);
+  // The loader writes the id as plain digits: their value is what Val reads, without its parser.
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char d) { return d >= '0' && d <= '9'; })) {
+    long id = 0;
+    for (char d : text) id = id * 10 + (d - '0');
+    return id;
+  }
+  return static_cast<long>(com::Val(com::Variant(text)));
 }
 
 db::SuiteDatabase& SuiteDb() {
@@ -125,12 +136,30 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
 }
 
 void GridEditor::Step(const std::function<void()>& body) {
-  if (!f_.RunStep(body, GetText(kErrorTitleKey))) throw GaveUp{};
+  if (!Guard(body)) throw GaveUp{};
+}
+
+bool GridEditor::Guard(const std::function<void()>& body) {
+  std::exception_ptr failed;
+  try {
+    body();
+    return true;
+  } catch (const com::Error&) {
+    failed = std::current_exception();
+  }
+  // The failure goes to the form's handler as if it had run the step itself: the title is looked
+  // up only now that there may be something to show under it.
+  return f_.RunStep(
+      [&] {
+        if (failed) std::rethrow_exception(std::exchange(failed, nullptr));
+        body();
+      },
+      GetText(kErrorTitleKey));
 }
 
 // --- the line's statements ----------------------------------------------------------------------
 
-db::RecordsetPtr GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
+GridEditor::Rows GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
   db::ConnectionPtr connection = SuiteDb().AdoConnection();
   // A text is translated for the connection it first ran on.
   if (connection != commandsOn_) {
@@ -152,11 +181,13 @@ db::RecordsetPtr GridEditor::Run(const std::string& text, const std::vector<com:
     parameter.Type = db::AdoTypeOfValue(v);
     parameter.Value = v;
   }
-  return command.Execute(affected, affected ? static_cast<long>(db::adExecuteNoRecords) : -1L);
+  // The few values each statement gives are read once: no recordset is made for them.
+  return command.ExecuteValues(affected);
 }
 
-db::RecordsetPtr GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
-  return Run("select " + columns + " from " + p.table + " where " + p.key + " = ?", {com::Variant(id)});
+GridEditor::LineValues GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
+  Rows rows = Run("select " + columns + " from " + p.table + " where " + p.key + " = ?", {com::Variant(id)});
+  return rows.empty() ? LineValues() : std::move(rows.front());
 }
 
 GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char* compared,
@@ -173,10 +204,10 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   Saved saved = Saved::Done;
   db::InTransaction(SuiteDb(), [&] {
     // The line read again inside the write's transaction: what it holds stays so until the commit.
-    auto rs = ReadLine(p, id, compared ? compared : p.key);
-    if (rs->Eof()) {
+    const LineValues line = ReadLine(p, id, compared ? compared : p.key);
+    if (line.empty()) {
       saved = Saved::Gone;
-    } else if (changed && changed(rs->GetField(0L).Value())) {
+    } else if (changed && changed(line[0])) {
       saved = Saved::Changed;
     } else {
       long affected = 0;
@@ -187,7 +218,6 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
                    "not written.",
                    "frmvofin");
     }
-    rs->Close();
   });
   return saved;
 }
@@ -226,22 +256,20 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   f_.m_RowLocked = true;
   // The line as stored now: another user may have changed it since the grid was filled.
   bool gone = false;
-  const bool read = f_.RunStep(
+  const bool read = Guard(
       [&] {
-        auto rs = ReadLine(p, LineId(grid, row, c), "iamo, cborsjtid, cledsjtid, ccomments");
-        gone = rs->Eof();
+        const LineValues line = ReadLine(p, LineId(grid, row, c), "iamo, cborsjtid, cledsjtid, ccomments");
+        gone = line.empty();
         if (gone) return;
-        const com::Variant amount = rs->GetField(0L).Value();
+        const com::Variant& amount = line[0];
         const std::string before = grid.TextMatrix(row, c.amount);
         const std::string shown = amount.IsNull() ? std::string() : Money(amount);
         grid.SetTextMatrix(row, c.amount, shown);
         MoveTotal(grid, p, c, before, shown);
-        grid.SetTextMatrix(row, c.debit, TextOrEmpty(rs->GetField(1L).Value()));
-        grid.SetTextMatrix(row, c.credit, TextOrEmpty(rs->GetField(2L).Value()));
-        grid.SetTextMatrix(row, c.summary, TextOrEmpty(rs->GetField(3L).Value()));
-        rs->Close();
-      },
-      GetText(kErrorTitleKey));
+        grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
+        grid.SetTextMatrix(row, c.credit, TextOrEmpty(line[2]));
+        grid.SetTextMatrix(row, c.summary, TextOrEmpty(line[3]));
+      });
   if (!read || gone) {
     f_.ReleaseRowLock();
     if (gone) LineGone();
@@ -257,14 +285,11 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
   const LineColumns c = ColumnsOf(grid, p);
   com::Variant holder;
   bool gone = false;
-  if (!f_.RunStep(
-          [&] {
-            auto rs = ReadLine(p, LineId(grid, row, c), "cuser");
-            gone = rs->Eof();
-            if (!gone) holder = rs->GetField(0L).Value();
-            rs->Close();
-          },
-          GetText(kErrorTitleKey)) ||
+  if (!Guard([&] {
+        LineValues line = ReadLine(p, LineId(grid, row, c), "cuser");
+        gone = line.empty();
+        if (!gone) holder = std::move(line[0]);
+      }) ||
       gone || holder.IsNull())
     return;
   const bool grey = grid.CurrentCellBackColor() == kHeldLineGrey;
@@ -482,13 +507,12 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   Step([&] {
     std::string items;
     for (const char* item : side.items) items += (items.empty() ? "" : ", ") + std::string(item);
-    auto rs = ReadLine(p, id, items);
-    if (!rs->Eof())
+    const LineValues line = ReadLine(p, id, items);
+    if (!line.empty())
       for (int i = 0; i < 5; ++i) {
-        const com::Variant v = rs->GetField(static_cast<long>(i)).Value();
+        const com::Variant& v = line[static_cast<size_t>(i)];
         if (!v.IsNull() && dialog->Box(kItemBoxes[i]).Enabled()) dialog->Box(kItemBoxes[i]).SetText(com::CStr(v));
       }
-    rs->Close();
   });
   card->Clear();
   Step([&] { dialog->Show(ui::kModal); });

@@ -114,6 +114,9 @@ class GridEditor {
   // Runs one step of a cell handler: a failure goes to the form's error handler (title 00705);
   // giving up throws GaveUp.
   void Step(const std::function<void()>& body);
+  // Runs a step under the form's error handler (title 00705), as RunStep does: false when the
+  // handler gave up.
+  bool Guard(const std::function<void()>& body);
   void CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
   void CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
   void CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
@@ -124,10 +127,12 @@ class GridEditor {
   enum class Saved { Done, Gone, Changed };
   // Runs an SQL text with `values` for its "?" in order: each text is translated and prepared once
   // for every line. With `affected`, a statement without rows.
-  std::shared_ptr<db::Recordset> Run(const std::string& text, const std::vector<com::Variant>& values,
-                                     long* affected = nullptr);
-  // The line's `columns`, read-only, by its numeric id.
-  std::shared_ptr<db::Recordset> ReadLine(const GridProfile& p, long id, const std::string& columns);
+  // The rows it gives, each value as a recordset's field gives it.
+  using Rows = std::vector<std::vector<com::Variant>>;
+  Rows Run(const std::string& text, const std::vector<com::Variant>& values, long* affected = nullptr);
+  // The line's `columns` by its numeric id, in their order; none when the line is gone.
+  using LineValues = std::vector<com::Variant>;
+  LineValues ReadLine(const GridProfile& p, long id, const std::string& columns);
   // One write of a line: in one transaction the line is read again by its id, `changed` may find
   // that what is stored in `compared` is no longer what the user saw (nothing is written then),
   // and `values` are written by one update.
