@@ -162,20 +162,21 @@ long handle::RunKept(db::SuiteDatabase& suiteDb, int which, const std::string& t
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
-  const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   const bool withAuth = gsource == "edit";
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
+  static const std::string kAdd[2] = {
+      "INSERT INTO CA_control (csource, cuser, cID, ccomputer) select ?, ?, ?, ? where not exists (select 1 from "
+      "CA_control where csource = ? and cID = ?)",
+      "INSERT INTO CA_control (cauth, csource, cuser, cID, ccomputer) select ?, ?, ?, ?, ? where not exists (select "
+      "1 from CA_control where csource = ? and cID = ?)"};
   std::vector<std::string> values{gsource, guser, gid, gcomputer, gsource, gid};
   if (withAuth) values.insert(values.begin(), gAuth);
-  const long added = RunKept(suiteDb, withAuth ? 1 : 0,
-                             "INSERT INTO CA_control (" + std::string(withAuth ? "cauth, " : "") +
-                                 "csource, cuser, cID, ccomputer) select " + (withAuth ? "?, " : "") +
-                                 "?, ?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)",
-                             values);
+  const long added = RunKept(suiteDb, withAuth ? 1 : 0, kAdd[withAuth ? 1 : 0], values);
   if (added == 1) {
     tx.Commit();
     return true;
   }
+  const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
                           com::Variant(db::adLockReadOnly));
   gDescription = Text(withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
