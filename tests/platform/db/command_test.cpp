@@ -211,6 +211,51 @@ TEST_F(CommandTest, ParametersAndColumnsStoreByType) {
             "Arithmetic overflow error for data type smallint, value = 40000.");
 }
 
+// The rows without a recordset hold what the recordset's fields give, type for type: declared
+// columns, a computed one and Nulls; no row is no row, and a write tells what it changed.
+TEST_F(CommandTest, ValuesWithoutARecordsetAreTheRecordsetsValues) {
+  Ddl(*conn_, "CREATE TABLE typed (k int, m money, d decimal(9,2), sm smallint, t nvarchar(10), f float)");
+  conn_->Execute("insert into typed (k, m, d, sm, t, f) values (1, 1.5, 2.25, 3, 'one', 0.125)");
+  conn_->Execute("insert into typed (k) values (2)");
+  conn_->Execute("insert into costline (cName, iPeriod, fQty, dDate, bFlag) values ('n', 1, 2.5, '2026-03-04', 1)");
+  struct Case {
+    const char* text;
+    com::Variant id;
+  };
+  for (const Case& c : {Case{"select k, m, d, sm, t, f, k * 2 + 0.5 as c from typed where k = ?", com::Variant(1)},
+                        Case{"select k, m, d, sm, t, f from typed where k = ?", com::Variant(2)},
+                        Case{"select cName, fQty, dDate, bFlag from costline where iPeriod = ?", com::Variant(1)},
+                        Case{"select k from typed where k = ?", com::Variant(3)}}) {
+    SCOPED_TRACE(c.text);
+    Command cmd;
+    cmd.ActiveConnection = conn_;
+    cmd.CommandText = c.text;
+    cmd.GetParameters().Append(cmd.CreateParameter("", adInteger, adParamInput, 4, c.id));
+    auto rs = cmd.Execute();
+    const std::vector<std::vector<com::Variant>> rows = cmd.ExecuteValues();
+    ASSERT_EQ(static_cast<long>(rows.size()), rs->RecordCount());
+    for (const auto& row : rows) {
+      ASSERT_EQ(static_cast<long>(row.size()), rs->FieldCount());
+      for (long i = 0; i < rs->FieldCount(); ++i) {
+        const com::Variant field = rs->GetField(i).Value();
+        EXPECT_EQ(row[static_cast<size_t>(i)].Type(), field.Type()) << i;
+        if (!field.IsNull()) {
+          EXPECT_EQ(row[static_cast<size_t>(i)].ToString(), field.ToString()) << i;
+        }
+      }
+      rs->MoveNext();
+    }
+  }
+  Command write;
+  write.ActiveConnection = conn_;
+  write.CommandText = "update typed set f = ? where k >= ?";
+  write.GetParameters().Append(write.CreateParameter("", adDouble, adParamInput, 8, com::Variant(1.0)));
+  write.GetParameters().Append(write.CreateParameter("", adInteger, adParamInput, 4, com::Variant(1)));
+  long affected = 0;
+  EXPECT_TRUE(write.ExecuteValues(&affected).empty());
+  EXPECT_EQ(affected, 2);
+}
+
 TEST_F(CommandTest, ScalarFunctionsAreCallableFromSql) {
   Ddl(*conn_, "CREATE TABLE gl_mend (iperiod int, bflag_ca bit)");
   conn_->Execute("insert into gl_mend values (1, 1)");
