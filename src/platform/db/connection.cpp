@@ -470,9 +470,88 @@ bool RowStore::HoldsStored(size_t row, size_t col, const tsql::StoreValue& store
   }
 }
 
+bool RowStore::HoldsStored(size_t row, size_t col, sqlite3_value* value, int type) const {
+  // Every row of a result is checked: the common cells without making their stored forms (as
+  // AsStored would make them).
+  const Value& v = ValueRef(row, col);
+  tsql::StoreValue stored;
+  switch (type) {
+    case SQLITE_NULL: return TypeAt(row, col) == com::VarType::Null;
+    case SQLITE_INTEGER:
+      switch (TypeAt(row, col)) {
+        case com::VarType::Integer:
+        case com::VarType::Long: return sqlite3_value_int64(value) == static_cast<long long>(v.number);
+        case com::VarType::Double:
+        case com::VarType::Date:
+        case com::VarType::String: return false;
+        default: break;
+      }
+      stored.type = tsql::StoreValue::Integer;
+      stored.i = sqlite3_value_int64(value);
+      break;
+    case SQLITE_FLOAT:
+      stored.type = tsql::StoreValue::Real;
+      stored.d = sqlite3_value_double(value);
+      if (TypeAt(row, col) == com::VarType::Double) return std::memcmp(&stored.d, &v.number, sizeof stored.d) == 0;
+      break;
+    case SQLITE_TEXT: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+      switch (TypeAt(row, col)) {
+        case com::VarType::String: return text == TextOf(v);
+        case com::VarType::Date: {
+          char buf[kDateTextMax];
+          return text == std::string_view(buf, FormatDateText(v.number, buf));
+        }
+        default: return false;  // a number or a Boolean is not stored as a text
+      }
+    }
+    default: return false;  // a blob: a cell holds its bytes as a text
+  }
+  return HoldsStored(row, col, stored);
+}
+
 uint64_t RowStore::HashAsStored(uint64_t hash, size_t row, size_t col) const {
   char buf[kDateTextMax];
   return HashStored(hash, AsStored(row, col, buf));
+}
+
+uint64_t RowHashes::Get(size_t row) const {
+  if (everyRow_) return row < all_.size() ? all_[row] : kNone;
+  auto it = std::lower_bound(few_.begin(), few_.end(), row, [](const auto& e, size_t r) { return e.first < r; });
+  return it != few_.end() && it->first == row ? it->second : kNone;
+}
+
+void RowHashes::Set(size_t row, uint64_t hash) {
+  if (everyRow_) {
+    if (row >= all_.size()) {
+      if (hash == kNone) return;
+      all_.resize(row + 1, kNone);
+    }
+    all_[row] = hash;
+    return;
+  }
+  if (few_.empty() || few_.back().first < row) {
+    // Rows read and rows added come in order.
+    if (hash == kNone) return;
+    few_.emplace_back(row, hash);
+  } else {
+    auto it = std::lower_bound(few_.begin(), few_.end(), row, [](const auto& e, size_t r) { return e.first < r; });
+    if (it->first == row) {
+      if (hash == kNone) few_.erase(it);
+      else it->second = hash;
+      return;
+    }
+    if (hash == kNone) return;
+    few_.insert(it, {row, hash});
+  }
+  // A row's pair takes the room of two rows' hashes: past half the rows, one for each is smaller.
+  size_t rows = few_.back().first + 1;
+  if (few_.size() < kFewAlways || few_.size() * 2 <= rows) return;
+  all_.assign(rows, kNone);
+  for (const auto& [r, h] : few_) all_[r] = h;
+  std::vector<std::pair<size_t, uint64_t>>().swap(few_);
+  everyRow_ = true;
 }
 
 void RowStore::Set(size_t row, size_t col, const com::Variant& v) {
@@ -947,16 +1026,16 @@ StatementResult Connection::RunOne(const std::string& sql,
   }
   // The columns a row's hash covers, and the hashes.
   std::vector<int> hashed;
-  std::vector<uint64_t>* hashes = nullptr;
+  RowHashes* hashes = nullptr;
   if (options.detail && options.keepRaw) {
     hashes = &options.detail->hashes;
     for (int i = static_cast<int>(options.detail->hashFrom); i < ncol; ++i)
       if (!entry->columns[static_cast<size_t>(i)].table.empty()) hashed.push_back(i);
   }
-  auto hashRow = [&] {
+  auto rowHash = [&] {
     uint64_t h = kRowHashSeed;
     for (int i : hashed) h = HashStored(h, stmt, i);
-    hashes->push_back(h & kRowHashBits);
+    return h & kRowHashBits;
   };
   RowStore* store = nullptr;
   if (options.detail && options.detail->intoStore) {
@@ -965,18 +1044,31 @@ StatementResult Connection::RunOne(const std::string& sql,
   }
   int rc;
   if (store) {
-    // Each value read once, straight into its cell, and hashed as it is read.
+    // Each value read once, straight into its cell. A row's hash is kept only when a cell it
+    // covers does not hold exactly what is stored: the others' is made from the cells.
     StoreCell cell(*store, 0);
     std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
     for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       cell.row = store->AddRow();
-      uint64_t h = kRowHashSeed;
+      bool exact = true;
+      uint64_t h = 0;
       for (int i = 0; i < ncol; ++i) {
         cell.col = static_cast<size_t>(i);
-        ReadColumnInto(stmt, i, entry->kinds[cell.col], cell, hashes && isHashed[cell.col] ? &h : nullptr);
+        if (!hashes || !isHashed[cell.col] || !exact) {
+          ReadColumnInto(stmt, i, entry->kinds[cell.col], cell);
+          continue;
+        }
+        // The row is hashed as soon as it needs a hash, before a blob is read: read as a text,
+        // a blob reports itself as one.
+        sqlite3_value* stored = sqlite3_column_value(stmt, i);
+        int type = sqlite3_value_type(stored);
+        if (type == SQLITE_BLOB) h = rowHash();
+        ReadColumnInto(stmt, i, entry->kinds[cell.col], cell);
+        exact = store->HoldsStored(cell.row, cell.col, stored, type);
+        if (!exact && type != SQLITE_BLOB) h = rowHash();
       }
-      if (hashes) hashes->push_back(h & kRowHashBits);
+      if (!exact) hashes->Set(cell.row, h);
     }
   }
   bool probe = options.firstValues && ncol > 0;
@@ -1002,7 +1094,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     store = nullptr;
   }
   while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (hashes) hashRow();
+    if (hashes) hashes->Set(result.rows.rows.size(), rowHash());
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));

@@ -20,6 +20,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace db {
 
@@ -80,6 +81,10 @@ class RowStore {
   // when read): HoldsStored tells. A date's text is made in `buf` (kDateTextMax bytes).
   tsql::StoreValue AsStored(size_t row, size_t col, char* buf) const;
   bool HoldsStored(size_t row, size_t col, const tsql::StoreValue& stored) const;
+  // The same against a column of a statement's current row (sqlite3_column_value), whose storage
+  // class is `type` as it reported before the column was read (a blob read as a text reports
+  // itself as a text after).
+  bool HoldsStored(size_t row, size_t col, sqlite3_value* stored, int type) const;
   // The row hash (HashStored) of a cell's value as AsStored gives it.
   uint64_t HashAsStored(uint64_t hash, size_t row, size_t col) const;
 
@@ -117,6 +122,24 @@ class RowStore {
   std::vector<std::unique_ptr<char[]>> large_;   // one block per long text
   size_t blockSize_ = 0;  // of the last block
   size_t blockUsed_ = 0;
+};
+
+// The row hashes (kRowHashSeed) an updatable result keeps: only for the rows whose cells do not
+// hold exactly what is stored (RowStore::HoldsStored), as the others' is made from their cells
+// when a write wants it. A few are kept by row; once they are most of the rows, one for each row.
+class RowHashes {
+ public:
+  // No hash kept: the row's is made from its cells (a hash keeps kRowHashBits).
+  static constexpr uint64_t kNone = uint64_t{1} << 63;
+  uint64_t Get(size_t row) const;
+  void Set(size_t row, uint64_t hash);  // kNone forgets the row's
+
+ private:
+  // Below this many, the hashes stay by row whatever the rows around them.
+  static constexpr size_t kFewAlways = 1024;
+  std::vector<std::pair<size_t, uint64_t>> few_;  // by row, ascending
+  std::vector<uint64_t> all_;  // by row up to the last with a hash, kNone where none
+  bool everyRow_ = false;
 };
 
 // Where ReadColumnInto and ReadStoredInto put a value: cell (`row`, `col`) of a row store, without
@@ -221,11 +244,12 @@ class Connection : public tsql::Executor {
   // For recordsets: runs one query and also reports, per column, the schema its base table lives
   // in and, when `keepRaw`, each row's hash of its stored values (HashStored) over the columns
   // from `hashFrom` on that come from a table (for the changed-row check of updates).
-  // With `intoStore`, the rows go to `values` instead of result.rows.rows.
+  // With `intoStore`, the rows go to `values` instead of result.rows.rows, and a row's hash is
+  // kept only where one of those columns' cells does not hold exactly what is stored.
   struct QueryResult {
     StatementResult result;
     std::vector<std::string> schemas;
-    std::vector<uint64_t> hashes;
+    RowHashes hashes;
     size_t hashFrom = 0;
     bool intoStore = false;
     std::shared_ptr<RowStore> values;

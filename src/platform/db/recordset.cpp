@@ -27,8 +27,6 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
-// A row hash that is not kept: the row's cells hold what is stored (hashes keep kRowHashBits).
-constexpr uint64_t kHashFromCells = uint64_t{1} << 63;
 
 [[noreturn]] void NoCurrentRecord() {
   com::Raise(kErrNoCurrentRecord,
@@ -458,10 +456,10 @@ struct Recordset::Data {
   std::vector<bool> base;  // column of the updatable base table
   // The rows, a row's index its place in the store (AddNew appends).
   std::shared_ptr<RowStore> values;
-  // Updatable: each row's hash of its stored base values as read or last written, or
-  // kHashFromCells where the row's cells hold exactly what is stored (RowStore::HoldsStored): its
-  // hash is made from them when a write wants it.
-  std::vector<uint64_t> hashes;
+  // Updatable: a row's hash of its stored base values as read or last written, kept only where
+  // its cells do not hold exactly what is stored (RowStore::HoldsStored); the others' is made
+  // from the cells when a write wants it.
+  RowHashes hashes;
   std::vector<bool> deleted;  // by row; empty until a row is deleted
   size_t offset = 0;  // store columns before the fields (the row id)
   bool updatable = false;
@@ -515,7 +513,7 @@ struct Recordset::Data {
   size_t RowCount() const { return values->Size(); }
   // The row's hash as the write's condition wants it; `cols` are the base columns.
   uint64_t RowHash(size_t row, const std::vector<size_t>& cols) const {
-    if (hashes[row] != kHashFromCells) return hashes[row];
+    if (uint64_t kept = hashes.Get(row); kept != RowHashes::kNone) return kept;
     uint64_t h = kRowHashSeed;
     for (size_t i : cols) h = values->HashAsStored(h, row, i + offset);
     return h & kRowHashBits;
@@ -526,9 +524,7 @@ struct Recordset::Data {
   void SetValue(size_t row, size_t col, const com::Variant& v) { values->Set(row, col + offset, v); }
   // Room for one more row (AddNew), Null throughout.
   size_t NewRow() {
-    size_t row = values->AddRow();
-    if (updatable) hashes.resize(row + 1, 0);
-    return row;
+    return values->AddRow();
   }
   void TakeRows(std::vector<std::vector<com::Variant>>& source) {
     values = std::make_shared<RowStore>(columns.size());
@@ -1249,7 +1245,7 @@ void Recordset::TakeRow(size_t rowIndex, const Connection::QueryResult& q) {
   if (q.result.rows.rows.empty()) return;
   const auto& cols = BaseColumns();
   for (size_t k = 0; k < cols.size(); ++k) data_->SetValue(rowIndex, cols[k], q.result.rows.rows[0][k]);
-  if (!q.hashes.empty()) data_->hashes[rowIndex] = q.hashes[0];
+  data_->hashes.Set(rowIndex, q.hashes.Get(0));
 }
 
 void Recordset::RereadRow(size_t rowIndex) {
@@ -1395,14 +1391,14 @@ void Recordset::Update() {
   if (!adding) {
     if (follow && expected.done) {
       StoreCell cell(*d.values, index);
-      bool exact = d.hashes[index] == kHashFromCells;
+      bool exact = d.hashes.Get(index) == RowHashes::kNone;
       for (size_t i : assigned) {
         const size_t k = d.baseIndex[i];
         cell.col = i + d.offset;
         ReadStoredInto(d.written[k], d.kinds[cols[k]], cell);
         exact = exact && d.values->HoldsStored(index, cell.col, d.written[k]);
       }
-      d.hashes[index] = exact ? kHashFromCells : expected.hash;
+      d.hashes.Set(index, exact ? RowHashes::kNone : expected.hash);
     } else {
       // The row now holds what the database made of it (conversions, triggers).
       RereadRow(index);
@@ -1437,13 +1433,12 @@ void Recordset::Update() {
     if (!exact) {
       uint64_t hash = kRowHashSeed;
       for (size_t k = 0; k < cols.size(); ++k) hash = HashStored(hash, d.after[k] ? *d.after[k] : id);
-      d.hashes[added] = hash & kRowHashBits;
-    } else {
-      d.hashes[added] = kHashFromCells;
+      d.hashes.Set(added, hash & kRowHashBits);
     }
   } else {
     for (size_t i = 0; i < buffer_.size(); ++i)
       if (changed_[i]) d.SetValue(added, i, buffer_[i]);
+    d.hashes.Set(added, 0);  // matches no row, unless the re-read finds it
     RereadRow(added);
   }
   view_.push_back(added);

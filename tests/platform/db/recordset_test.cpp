@@ -553,6 +553,71 @@ TEST_F(RecordsetTest, AChangeTheFieldsDoNotShowIsStillAConflict) {
   }
 }
 
+// A large result keeps the check of another session's change for the rows whose fields do not
+// show exactly what is stored (a date spelt otherwise, an amount's fifth decimal) among rows whose
+// fields do, whether such rows are a few or most of them, and whatever order the rows are walked
+// in: a change the fields would not show is a conflict on each kind of row, and an untouched row
+// of each kind is written, then written again.
+TEST_F(RecordsetTest, RowsThatDoNotShowWhatIsStoredAmongRowsThatDo) {
+  Ddl(*conn_, "CREATE TABLE many (id INTEGER PRIMARY KEY, mAmount money, dDate datetime, cNote nvarchar(10) COLLATE SQLSRV)");
+  auto other = Open();
+  const struct {
+    const char* name;
+    const char* odd;  // the rows stored otherwise than their fields show
+  } layouts[] = {
+      {"a few odd rows", "i % 500 = 0"},
+      {"most rows odd", "i % 4 <> 0"},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    conn_->Execute("delete from many");
+    conn_->Run(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO many (id, mAmount, dDate) SELECT i, "
+                           "CASE WHEN (") + layout.odd + ") AND i % 3 = 0 THEN 1.23456 ELSE 1.25 END, "
+                           "CASE WHEN (" + layout.odd + ") AND i % 3 <> 0 THEN '2026-5-1' ELSE '2026-05-01' END FROM n",
+               {});
+    // Of each kind of row, the first is changed by the other session and the last is not.
+    auto firstAndLast = [&](const std::string& where) {
+      auto ids = conn_->Run("SELECT min(id), max(id) FROM many WHERE " + where, {}).rows.rows[0];
+      EXPECT_LT(ids[0].ToLong(), ids[1].ToLong()) << where;
+      return std::make_pair(ids[0].ToLong(), ids[1].ToLong());
+    };
+    const struct {
+      const char* kind;
+      std::pair<long, long> rows;
+      const char* unseen;
+    } kinds[] = {
+        {"a date spelt otherwise", firstAndLast("dDate = '2026-5-1'"), "dDate = '2026-05-01'"},
+        {"an amount's fifth decimal", firstAndLast("mAmount = 1.23456"), "mAmount = 1.23457"},
+        {"a row stored as shown", firstAndLast("mAmount = 1.25 AND dDate = '2026-05-01'"), "dDate = '2026-5-1'"},
+    };
+    auto mine = OpenRs("select * from many");
+    mine->SetSort("id DESC");
+    for (const auto& k : kinds)
+      other->Run("UPDATE many SET " + std::string(k.unseen) + " WHERE id = " + std::to_string(k.rows.first), {});
+    auto at = [&](long id) {
+      mine->MoveFirst();
+      mine->Find("id = " + std::to_string(id));
+      ASSERT_FALSE(mine->Eof()) << id;
+    };
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(k.kind);
+      at(k.rows.first);
+      mine->GetField("cNote") = com::Variant("late");
+      EXPECT_EQ(ErrorOf([&] { mine->Update(); }), kErrRecordChanged);
+      EXPECT_EQ(ErrorOf([&] { mine->Delete(); }), kErrRecordChanged);
+      at(k.rows.second);
+      mine->GetField("cNote") = com::Variant("mine");
+      EXPECT_EQ(ErrorOf([&] { mine->Update(); }), 0);
+      mine->GetField("cNote") = com::Variant("again");
+      EXPECT_EQ(ErrorOf([&] { mine->Update(); }), 0);
+    }
+    EXPECT_EQ(Count(*conn_, "many", "cNote = 'again'"), 3);
+    EXPECT_EQ(Count(*conn_, "many", "cNote IS NOT NULL"), 3);
+    EXPECT_EQ(Count(*conn_, "many"), 3000);
+  }
+}
+
 // A written row is not read back when the layer can tell what the database stores: a row written
 // holds what a fresh read of it gives (types, rounding, defaults, the identity), and the next
 // write finds it current. Where the database changes a row on its own (a trigger, made by this
