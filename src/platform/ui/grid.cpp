@@ -33,12 +33,19 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 // --- FlexGrid -------------------------------------------------------------------------------
 
 void FlexGrid::Resize() {
-  // Every row has the same width: a grid growing by rows widens only its new rows (a load that
-  // adds its rows one by one stays linear).
-  const size_t oldRows = cells_.size(), cols = static_cast<size_t>(cols_);
-  const bool sameCols = oldRows > 0 && cells_.front().size() == cols;
-  cells_.resize(static_cast<size_t>(rows_));
-  for (size_t r = sameCols ? std::min(oldRows, cells_.size()) : 0; r < cells_.size(); ++r) cells_[r].resize(cols);
+  // The cells lie row after row in one block: a grid growing by rows only appends, and one emptied
+  // and filled again reuses its room instead of allocating row by row.
+  const size_t rows = static_cast<size_t>(rows_), cols = static_cast<size_t>(cols_);
+  if (cols == stride_) {
+    cells_.resize(rows * cols);
+  } else {
+    std::vector<Cell> laid(rows * cols);
+    const size_t oldRows = stride_ ? cells_.size() / stride_ : 0;
+    for (size_t r = 0; r < std::min(rows, oldRows); ++r)
+      for (size_t c = 0; c < std::min(cols, stride_); ++c) laid[r * cols + c] = std::move(cells_[r * stride_ + c]);
+    cells_ = std::move(laid);
+    stride_ = cols;
+  }
   colWidth_.resize(static_cast<size_t>(cols_), -1);
   colAlignment_.resize(static_cast<size_t>(cols_), 9);
   mergeCol_.resize(static_cast<size_t>(cols_), false);
@@ -87,12 +94,12 @@ void FlexGrid::CheckCell(int row, int col) const {
 
 FlexGrid::Cell& FlexGrid::At(int row, int col) {
   CheckCell(row, col);
-  return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+  return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
 }
 
 const FlexGrid::Cell& FlexGrid::At(int row, int col) const {
   CheckCell(row, col);
-  return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+  return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
 }
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
@@ -302,27 +309,27 @@ void FlexGrid::SetFormatString(const std::string& format) {
       h = h.substr(1);
     }
     if (align >= 0) colAlignment_[c] = align;
-    cells_[0][c].text = h;
+    cells_[c].text = h;
     colWidth_[c] = TextTwips(h);
   }
   if (semi != std::string::npos) {
     auto rowHeads = Split(format.substr(semi + 1), '|');
     if (static_cast<int>(rowHeads.size()) > rows_) SetRows(static_cast<int>(rowHeads.size()));
     for (size_t r = 0; r < rowHeads.size(); ++r)
-      if (!rowHeads[r].empty() || r > 0) cells_[r][0].text = rowHeads[r];
+      if (!rowHeads[r].empty() || r > 0) cells_[r * stride_].text = rowHeads[r];
   }
 }
 
 void FlexGrid::AddItem(const std::string& text, int row) {
   if (row == -1) row = rows_;
   if (row < 0 || row > rows_) com::Raise(30009, "Invalid Row value", Name());
-  cells_.insert(cells_.begin() + row, std::vector<Cell>(static_cast<size_t>(cols_)));
+  cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride_), stride_, Cell{});
   rowHeight_.insert(rowHeight_.begin() + row, -1);
   mergeRow_.insert(mergeRow_.begin() + row, false);
   ++rows_;
   auto parts = Split(text, '\t');
   for (size_t c = 0; c < parts.size() && c < static_cast<size_t>(cols_); ++c)
-    cells_[static_cast<size_t>(row)][c].text = parts[c];
+    cells_[static_cast<size_t>(row) * stride_ + c].text = parts[c];
   if (row <= row_ && row >= fixedRows_) {
     ++row_;
     rowSel_ = row_;
@@ -334,7 +341,8 @@ void FlexGrid::RemoveItem(int row) {
   if (row < 0 || row >= rows_) com::Raise(30009, "Invalid Row value", Name());
   if (rows_ - 1 < fixedRows_ || (row < fixedRows_))
     com::Raise(30015, "Can not remove last non-fixed row", Name());
-  cells_.erase(cells_.begin() + row);
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride_);
+  cells_.erase(first, first + static_cast<std::ptrdiff_t>(stride_));
   rowHeight_.erase(rowHeight_.begin() + row);
   mergeRow_.erase(mergeRow_.begin() + row);
   --rows_;
@@ -346,8 +354,7 @@ void FlexGrid::RemoveItem(int row) {
 }
 
 void FlexGrid::Clear() {
-  for (auto& r : cells_)
-    for (auto& c : r) c.text.clear();
+  for (auto& c : cells_) c.text.clear();
 }
 
 void FlexGrid::SetMouse(int row, int col) {

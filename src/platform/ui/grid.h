@@ -43,6 +43,8 @@ class FlexGrid : public Control {
 
   // Cells. An index out of range is error 381.
   std::string TextMatrix(int row, int col) const;
+  // The same without a copy; valid until the grid's cells change.
+  const std::string& TextMatrixRef(int row, int col) const { return At(row, col).text; }
   void SetTextMatrix(int row, int col, std::string text);
   std::string Text() const { return TextMatrix(row_, col_); }
   void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
@@ -208,7 +210,8 @@ class FlexGrid : public Control {
   int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
   int mouseRow_ = 0, mouseCol_ = 0;
   long defaultRowHeight_ = 240;
-  std::vector<std::vector<Cell>> cells_;
+  std::vector<Cell> cells_;  // row-major, `stride_` cells a row
+  size_t stride_ = 0;
   std::vector<long> colWidth_, rowHeight_;
   std::vector<int> colAlignment_;
   std::vector<bool> mergeRow_, mergeCol_;

@@ -65,6 +65,47 @@ TEST_F(GridTest, FormatStringAddRowAndRemoveItem) {
   EXPECT_EQ(g.Rows(), 3);  // Clear keeps the shape
 }
 
+// Every cell's text and colours stay with their row and column whatever changes the shape; rows
+// cut away and grown again come back blank.
+TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetCols(3);
+  g.SetRows(4);
+  auto mark = [&](int r, int c) { return std::to_string(r) + "," + std::to_string(c); };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, c, mark(r, c));
+  g.SetCellBackColor(2, 2, 0xC0C0C0);
+  auto rowTexts = [&](int r) {
+    std::string s;
+    for (int c = 0; c < g.Cols(); ++c) s += (c ? "|" : "") + g.TextMatrix(r, c);
+    return s;
+  };
+
+  g.SetCols(5);  // wider: the old cells in place, the new ones blank
+  EXPECT_EQ(rowTexts(2), "2,0|2,1|2,2||");
+  EXPECT_EQ(g.CellBackColorAt(2, 2), 0xC0C0C0);
+  g.SetCols(2);  // narrower: the columns beyond go
+  EXPECT_EQ(rowTexts(3), "3,0|3,1");
+  g.SetCols(3);
+  EXPECT_EQ(rowTexts(2), "2,0|2,1|");
+  EXPECT_EQ(g.CellBackColorAt(2, 2), 0);
+
+  g.AddItem("new\tline", 2);  // rows below move down with all their cells
+  EXPECT_EQ(rowTexts(1), "1,0|1,1|");
+  EXPECT_EQ(rowTexts(2), "new|line|");
+  EXPECT_EQ(rowTexts(3), "2,0|2,1|");
+  g.RemoveItem(1);
+  EXPECT_EQ(rowTexts(1), "new|line|");
+  EXPECT_EQ(rowTexts(3), "3,0|3,1|");
+
+  g.SetCellBackColor(3, 1, 0xC0C0C0);
+  g.SetRows(1);  // cut to the header and grown again: blank rows
+  g.SetRows(4);
+  EXPECT_EQ(rowTexts(0), "0,0|0,1|");
+  for (int r = 1; r < 4; ++r) EXPECT_EQ(rowTexts(r), "||") << r;
+  EXPECT_EQ(g.CellBackColorAt(3, 1), 0);
+}
+
 TEST_F(GridTest, MovingTheCurrentCellRaisesRowColChangeAlsoFromCode) {
   ui::FlexGrid& g = f.MSFlexGrid1;
   g.SetRows(4);
