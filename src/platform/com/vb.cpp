@@ -73,16 +73,24 @@ Variant CCur(const Variant& v) { return Variant::Currency(v.ToDouble()); }
 
 double Val(const Variant& v) {
   if (v.IsNull()) Raise(94);
-  std::string s;
-  for (char c : v.ToString())
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
+  return v.IsString() ? ValText(v.StrRef()) : ValText(v.ToString());
+}
+
+double ValText(std::string_view text) {
+  // Blanks anywhere are skipped: a text with none is read where it stands.
+  std::string squeezed;
+  std::string_view s = text;
+  if (s.find_first_of(" \t\n\r") != std::string_view::npos) {
+    for (char c : text)
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') squeezed += c;
+    s = squeezed;
+  }
   size_t i = 0;
   auto digit = [&](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
   if (s.size() > 1 && s[0] == '&') {
     double value = 0;
-    if (s.substr(0, 2) != "&H" && s.substr(0, 2) != "&h" && s.substr(0, 2) != "&O" &&
-        s.substr(0, 2) != "&o")
-      return 0;
+    const std::string_view radix = s.substr(0, 2);
+    if (radix != "&H" && radix != "&h" && radix != "&O" && radix != "&o") return 0;
     size_t end = 2;
     while (end < s.size() && std::isxdigit(static_cast<unsigned char>(s[end]))) ++end;
     if (s[1] == 'O' || s[1] == 'o') {
@@ -93,24 +101,24 @@ double Val(const Variant& v) {
     detail::ParseNumber(s.substr(0, end), value);
     return value;
   }
-  std::string num;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) num += s[i++];
-  while (digit(i)) num += s[i++];
+  // The number is the text's head: sign, digits, fraction, and an exponent (e, E, d or D, which
+  // the parser reads alike) only when digits follow it.
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  while (digit(i)) ++i;
   if (i < s.size() && s[i] == '.') {
-    num += s[i++];
-    while (digit(i)) num += s[i++];
+    ++i;
+    while (digit(i)) ++i;
   }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
     size_t k = i + 1;
-    std::string e = "e";
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) e += s[k++];
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
     if (digit(k)) {
-      while (digit(k)) e += s[k++];
-      num += e;
+      while (digit(k)) ++k;
+      i = k;
     }
   }
   double r = 0;
-  if (detail::ParseNumber(num, r) == detail::NumParse::Overflow) Raise(6);
+  if (detail::ParseNumber(s.substr(0, i), r) == detail::NumParse::Overflow) Raise(6);
   return r;
 }
 

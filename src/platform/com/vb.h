@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/com/variant.h"
 
@@ -23,6 +24,8 @@ Variant CCur(const Variant& v);   // a Currency
 // The leading number of a text, 0 when there is none ("12.5abc" -> 12.5); blanks anywhere are
 // skipped, commas are not read.
 double Val(const Variant& v);
+// The same of a text, without making a Variant of it.
+double ValText(std::string_view text);
 
 // ---- inspection ----
 bool IsNumeric(const Variant& v);  // Empty is numeric, Null and dates are not

@@ -43,6 +43,9 @@ TEST(Conversions, ValReadsTheLeadingNumber) {
       {"12.5abc", 12.5}, {"abc", 0},       {"", 0},       {"  1 2 3", 123}, {"-4.5e2x", -450},
       {"1,000", 1},      {"&H1F", 31},     {"&O17", 15},  {".5", 0.5},      {"1e", 1},
       {"--1", 0},        {"3.14.15", 3.14}, {"$5", 0},
+      // Exponents in the runtime's four letters; one without digits is not read, sign or not.
+      {"1D2", 100},      {"2E+3x", 2000},  {"1.5e-1", 0.15}, {"1e+x", 1},     {"7d-", 7},
+      {" - 7 .2 5", -7.25}, {"&H", 0},     {"&Hz", 0},    {"+.5e1", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -50,6 +53,8 @@ TEST(Conversions, ValReadsTheLeadingNumber) {
   }
   EXPECT_EQ(Val(12.5), 12.5);
   EXPECT_EQ(ErrorOf([] { Val(Variant::Null()); }), 94);
+  EXPECT_EQ(ErrorOf([] { Val("1e999"); }), 6);
+  EXPECT_DOUBLE_EQ(ValText(" 1 e 3 "), 1000);  // the text form reads alike
 }
 
 TEST(Inspection, IsNumericAndIsDate) {
