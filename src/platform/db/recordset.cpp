@@ -1497,6 +1497,25 @@ com::Variant Field::Value() const {
   return rs_->data_->Value(rs_->CurrentIndex(), index_);
 }
 
+bool Field::TextView(std::string_view& text) const {
+  rs_->RequireOpen();
+  if (rs_->editMode_ != adEditNone) {
+    if (rs_->changed_[index_]) {
+      const com::Variant& v = rs_->buffer_[index_];
+      if (!v.IsString()) return false;
+      text = v.StrRef();
+      return true;
+    }
+    if (rs_->editMode_ == adEditAdd) return false;
+  }
+  const RowStore& store = *rs_->data_->values;
+  const size_t row = rs_->CurrentIndex(), col = index_ + rs_->data_->offset;
+  if (store.TypeAt(row, col) != com::VarType::String) return false;
+  char unused[kDateTextMax];  // only a date's text is made there
+  text = store.AsStored(row, col, unused).text;
+  return true;
+}
+
 com::Variant Field::OriginalValue() const {
   rs_->RequireOpen();
   return rs_->data_->Value(rs_->CurrentIndex(), index_);

@@ -33,6 +33,9 @@ class Field {
   std::string Name() const;
   // The current row's value (the edit buffer while editing or adding). No current row: 3021.
   com::Variant Value() const;
+  // The same when it is a text, seen where it is kept (valid until the row changes or the
+  // recordset closes) instead of copied into a Variant; false for any other value, Null included.
+  bool TextView(std::string_view& text) const;
   // Assigns into the edit buffer (starts editing when not yet). The value is converted to the
   // field's type. Read-only recordset or computed field: 3251.
   void SetValue(const com::Variant& value);

@@ -99,6 +99,41 @@ TEST_F(RecordsetTest, FieldTypesSizesAndValues) {
   EXPECT_EQ(nulls->GetField("dDate").ActualSize(), 0);
 }
 
+// A text seen in place is the text Value gives, on every row and every field, through an edit and a
+// new row; any other value (Null, numbers, dates) is not seen as one.
+TEST_F(RecordsetTest, TextViewAgreesWithValue) {
+  auto rs = OpenRs("select * from part order by id");
+  auto agrees = [&](const std::string& where) {
+    for (long i = 0; i < rs->FieldCount(); ++i) {
+      const Field f = rs->GetField(i);
+      const com::Variant v = f.Value();
+      std::string_view text = "unset";
+      EXPECT_EQ(f.TextView(text), v.IsString()) << where << " " << f.Name();
+      if (v.IsString()) {
+        EXPECT_EQ(text, v.StrRef()) << where << " " << f.Name();
+      }
+    }
+  };
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) agrees("row " + rs->Value("cCode").ToString());
+  rs->MoveFirst();
+  rs->GetField("cNote") = com::Variant("edited");
+  rs->GetField("cName") = com::Variant::Null();
+  agrees("while editing");
+  rs->CancelUpdate();
+  agrees("after the cancel");
+  rs->AddNew();
+  rs->GetField("cCode") = com::Variant("N01");
+  agrees("a new row");
+  std::string_view text;
+  EXPECT_TRUE(rs->GetField("cCode").TextView(text));
+  EXPECT_EQ(text, "N01");
+  EXPECT_FALSE(rs->GetField("cName").TextView(text));  // not assigned: Null
+  rs->CancelUpdate();
+  rs->MoveFirst();
+  rs->MovePrevious();
+  EXPECT_EQ(ErrorOf([&] { rs->GetField("cCode").TextView(text); }), kErrNoCurrentRecord);
+}
+
 TEST_F(RecordsetTest, Navigation) {
   auto rs = OpenRs("select cCode from part order by id", adLockReadOnly);
   EXPECT_EQ(rs->RecordCount(), 5);
