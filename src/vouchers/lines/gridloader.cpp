@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -26,86 +28,126 @@ constexpr const char* kLoadTitleKey = "Norv.ca.tekvar.frmvofin.01913";
 constexpr const char* kTotalKey = "Norv.ca.tekvar.frmdefration.00642";
 constexpr const char* kBadIdsKey = "Norv.ca.tekvar.frmvofin.BadLineIds";
 
-std::string Text(db::SuiteRecordset& rs, const char* field) {
-  com::Variant v = rs(field);
-  return com::CStr(frmvofin::NullToEmpty(v));
-}
+using K = LineCellKind;
 
 // The sales cost variance lines in document order; the amount, accounts, summary and kind stand
 // at the end, the line id last.
-void FillSalesCostLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  const char* leading[] = {"AutoId", "cRdName", "cSBVCode", "iSBVSubSN", "cInvCode", "cInvName", "cInvStd"};
-  for (int c = 0; c < 7; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
-  g.SetTextMatrix(r, 7, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  g.SetTextMatrix(r, 12, com::CStr(rs("ID")));
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments", "cType"};
-  for (int c = 0; c < 4; ++c) g.SetTextMatrix(r, 8 + c, Text(rs, trailing[c]));
-}
+const std::vector<LineCell> kSalesCostCells = {
+    {0, "AutoId", K::Text},     {1, "cRdName", K::Text},    {2, "cSBVCode", K::Text},  {3, "iSBVSubSN", K::Text},
+    {4, "cInvCode", K::Text},   {5, "cInvName", K::Text},   {6, "cInvStd", K::Text},   {7, "iamo", K::Money},
+    {12, "ID", K::Plain},       {8, "cborsjtid", K::Text},  {9, "cledsjtid", K::Text}, {10, "ccomments", K::Text},
+    {11, "cType", K::Text},
+};
 
 // The lines by order (product issue and receipt variances): the order columns first, then the
 // amount, accounts and summary, the business department and the line id; the item's model text and
 // the business department are grey on every line.
-void FillOrderLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  const char* leading[] = {"iRealCOID", "crdName", "VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"};
-  for (int c = 0; c < 8; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
-  g.SetCellBackColor(r, 7, kGrey);
-  g.SetTextMatrix(r, 8, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  g.SetTextMatrix(r, 13, com::CStr(rs("id")));
-  g.SetTextMatrix(r, 12, Text(rs, "BusDepName"));
-  g.SetCellBackColor(r, 12, kGrey);
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
-  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 9 + c, Text(rs, trailing[c]));
-}
+const std::vector<LineCell> kOrderCells = {
+    {0, "iRealCOID", K::Text},  {1, "crdName", K::Text},     {2, "VoucherType", K::Text}, {3, "cMOCode", K::Text},
+    {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},     {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
+    {7, nullptr, K::Grey},      {8, "iamo", K::Money},       {13, "id", K::Plain},        {12, "BusDepName", K::Text},
+    {12, nullptr, K::Grey},     {9, "cborsjtid", K::Text},   {10, "cledsjtid", K::Text},  {11, "ccomments", K::Text},
+};
 
 // The product issue lines by process: the process and its name as they stand (a process without a
 // name is an error of the load), the amount, accounts and summary, and the grey line id.
-void FillProcessLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  g.SetTextMatrix(r, 0, com::CStr(rs("csevid")));
-  g.SetTextMatrix(r, 1, com::CStr(rs("cProcedureName")));
-  g.SetTextMatrix(r, 2, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  g.SetTextMatrix(r, 6, com::CStr(rs("id")));
-  g.SetCellBackColor(r, 6, kGrey);
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
-  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 3 + c, Text(rs, trailing[c]));
-}
+const std::vector<LineCell> kProcessCells = {
+    {0, "csevid", K::Plain},    {1, "cProcedureName", K::Plain}, {2, "iamo", K::Money},     {6, "id", K::Plain},
+    {6, nullptr, K::Grey},      {3, "cborsjtid", K::Text},       {4, "cledsjtid", K::Text}, {5, "ccomments", K::Text},
+};
 
 // The period's labour, overhead and outsourced processing lines by cost object: version, order and
 // item, the amount, accounts and summary; the item's model text and the line id are grey.
-void FillPeriodCostLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  const char* leading[] = {"iRealCOID", "COVersion", "VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"};
-  for (int c = 0; c < 8; ++c) g.SetTextMatrix(r, c, Text(rs, leading[c]));
-  g.SetCellBackColor(r, 7, kGrey);
-  g.SetTextMatrix(r, 8, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  g.SetTextMatrix(r, 12, com::CStr(rs("id")));
-  g.SetCellBackColor(r, 12, kGrey);
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
-  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 9 + c, Text(rs, trailing[c]));
-}
-
-// The descriptive cells of the update variance kinds end with one blank (the bands compare them so).
-void FillWithBlank(ui::SuperGrid& g, db::SuiteRecordset& rs, int r, int first, const std::vector<const char*>& fields) {
-  for (size_t i = 0; i < fields.size(); ++i) g.SetTextMatrix(r, first + static_cast<int>(i), Text(rs, fields[i]) + " ");
-}
+const std::vector<LineCell> kPeriodCostCells = {
+    {0, "iRealCOID", K::Text},  {1, "COVersion", K::Text},  {2, "VoucherType", K::Text}, {3, "cMOCode", K::Text},
+    {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},    {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
+    {7, nullptr, K::Grey},      {8, "iamo", K::Money},      {12, "id", K::Plain},        {12, nullptr, K::Grey},
+    {9, "cborsjtid", K::Text},  {10, "cledsjtid", K::Text}, {11, "ccomments", K::Text},
+};
 
 // The work-in-process update variance lines: order and item, amount, accounts, summary, line id.
-void FillWipLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  g.SetTextMatrix(r, 0, Text(rs, "iRealCOID"));
-  FillWithBlank(g, rs, r, 1, {"VoucherType", "cMOCode", "iMOSubSN", "InvCode", "cInvName", "cInvStd"});
-  g.SetTextMatrix(r, 7, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
-  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 8 + c, Text(rs, trailing[c]));
-  g.SetTextMatrix(r, 11, com::CStr(rs("id")));
-}
+// The descriptive cells of the update variance kinds end with one blank (the bands compare them so).
+const std::vector<LineCell> kWipCells = {
+    {0, "iRealCOID", K::Text},   {1, "VoucherType", K::Padded}, {2, "cMOCode", K::Padded}, {3, "iMOSubSN", K::Padded},
+    {4, "InvCode", K::Padded},   {5, "cInvName", K::Padded},    {6, "cInvStd", K::Padded}, {7, "iamo", K::Money},
+    {8, "cborsjtid", K::Text},   {9, "cledsjtid", K::Text},     {10, "ccomments", K::Text}, {11, "id", K::Plain},
+};
 
 // The inventory update variance lines: the item, amount, accounts, summary and line id.
-void FillInventoryLine(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
-  g.SetTextMatrix(r, 0, Text(rs, "iRealCOID"));
-  FillWithBlank(g, rs, r, 1, {"InvCode", "cInvName", "cInvStd"});
-  g.SetTextMatrix(r, 4, com::CStr(com::Format(rs("iamo"), G().gMoneyFormat)));
-  const char* trailing[] = {"cborsjtid", "cledsjtid", "ccomments"};
-  for (int c = 0; c < 3; ++c) g.SetTextMatrix(r, 5 + c, Text(rs, trailing[c]));
-  g.SetTextMatrix(r, 8, com::CStr(rs("id")));
+const std::vector<LineCell> kInventoryCells = {
+    {0, "iRealCOID", K::Text},  {1, "InvCode", K::Padded},  {2, "cInvName", K::Padded}, {3, "cInvStd", K::Padded},
+    {4, "iamo", K::Money},      {5, "cborsjtid", K::Text},  {6, "cledsjtid", K::Text},  {7, "ccomments", K::Text},
+    {8, "id", K::Plain},
+};
+
+// A field of the load's records, looked up by name at its first read and read in place after
+// (the frame reads the same fields of every record).
+class RecordField {
+ public:
+  explicit RecordField(const char* name) : name_(name) {}
+  const db::Field& Of(db::SuiteRecordset& rs) {
+    if (!field_) field_.emplace(rs.Fields(name_));
+    return *field_;
+  }
+
+ private:
+  const char* name_;
+  std::optional<db::Field> field_;
+};
+
+// The value as a cell shows it: a text as it stands, Null as empty, anything else as CStr.
+std::string Shown(const db::Field& f) {
+  std::string_view text;
+  if (f.TextView(text)) return std::string(text);
+  const com::Variant v = f.Value();
+  return v.IsNull() ? std::string() : com::CStr(v);
 }
+
+bool ShowsBlank(const db::Field& f) {
+  std::string_view text;
+  if (f.TextView(text)) return text.empty();
+  const com::Variant v = f.Value();
+  return v.IsNull() || com::CStr(v).empty();
+}
+
+bool IsNull(const db::Field& f) {
+  std::string_view text;
+  return !f.TextView(text) && f.Value().IsNull();
+}
+
+// Writes a record's cells into its row.
+class RowCells {
+ public:
+  explicit RowCells(const std::vector<LineCell>& cells) : cells_(cells) {
+    fields_.reserve(cells.size());
+    for (const LineCell& c : cells) fields_.emplace_back(c.field);
+  }
+  void Fill(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+    for (size_t i = 0; i < cells_.size(); ++i) {
+      const LineCell& c = cells_[i];
+      if (c.kind == K::Grey) {
+        g.SetCellBackColor(r, c.col, kGrey);
+        continue;
+      }
+      const db::Field& f = fields_[i].Of(rs);
+      switch (c.kind) {
+        case K::Text: g.SetTextMatrix(r, c.col, Shown(f)); break;
+        case K::Padded: g.SetTextMatrix(r, c.col, Shown(f) + " "); break;
+        case K::Money: g.SetTextMatrix(r, c.col, com::CStr(com::Format(f.Value(), G().gMoneyFormat))); break;
+        case K::Plain: {
+          std::string_view text;
+          g.SetTextMatrix(r, c.col, f.TextView(text) ? std::string(text) : com::CStr(f.Value()));
+          break;
+        }
+        case K::Grey: break;
+      }
+    }
+  }
+
+ private:
+  const std::vector<LineCell>& cells_;
+  std::vector<RecordField> fields_;
+};
 
 const std::string kLineCols =
     "pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf."
@@ -455,28 +497,28 @@ const std::vector<frmvofin::KindLoad>& KindLoads() {
   static const std::vector<frmvofin::KindLoad> loads = {
       {.state = 1, .deptCheck = true, .resetFirst = true,
        .header = [](frmvofin& f, bool base) { f.SetupSGD1Header(base); }, .sql = ProductIssueLinesSql,
-       .fill = FillOrderLine, .heldFrom = 8, .captionCol = 1,
+       .cells = kOrderCells, .heldFrom = 8, .captionCol = 1,
        .fixUp = ownOrders("pl_CO_CA_SPDf.cType='结转产品出库差异'")},
       {.state = 1, .processLayout = true, .deptCheck = true, .resetFirst = true,
        .header = [](frmvofin& f, bool base) { f.SetupSGD1Header(base); }, .sql = ProductIssueProcessLinesSql,
-       .fill = FillProcessLine, .heldFrom = 2, .captionCol = 0, .fixUp = ProductIssueProcessTypeFixUp},
-      {.state = 2, .sql = ProductReceiptLinesSql, .fill = FillOrderLine, .heldFrom = 8, .captionCol = 1,
+       .cells = kProcessCells, .heldFrom = 2, .captionCol = 0, .fixUp = ProductIssueProcessTypeFixUp},
+      {.state = 2, .sql = ProductReceiptLinesSql, .cells = kOrderCells, .heldFrom = 8, .captionCol = 1,
        .fixUp = ProductReceiptTypeFixUp},
       {.state = 4, .resetFirst = true, .header = [](frmvofin& f, bool) { f.SetupSGD4Header(); },
-       .sql = LabourLinesSql, .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 1,
+       .sql = LabourLinesSql, .cells = kPeriodCostCells, .heldFrom = 8, .captionCol = 1,
        .fixUp = ownOrders("pl_CO_CA_SPDf.cType=N'结转本期发生人工费用'")},
       {.state = 5, .deptCheck = true, .resetFirst = true, .header = [](frmvofin& f, bool) { f.SetupSGD5Header(); },
-       .sql = OverheadLinesSql, .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 1,
+       .sql = OverheadLinesSql, .cells = kPeriodCostCells, .heldFrom = 8, .captionCol = 1,
        .fixUp = ownOrders(" pl_CO_CA_SPDf.cType=N'结转本期发生制造费用'")},
       {.state = 6, .deptCheck = true, .resetFirst = true,
        .header = [](frmvofin& f, bool) { f.SetupGridOmCostHeader(); }, .sql = OmCostLinesSql,
-       .fill = FillPeriodCostLine, .heldFrom = 8, .captionCol = 2,
+       .cells = kPeriodCostCells, .heldFrom = 8, .captionCol = 2,
        .fixUp = ownOrders("pl_CO_CA_SPDf.cType=N'结转本期发生加工费'")},
-      {.state = 7, .sql = WipUpdateLinesSql, .fill = FillWipLine, .heldFrom = 7, .bandA = 6, .bandB = 2,
+      {.state = 7, .sql = WipUpdateLinesSql, .cells = kWipCells, .heldFrom = 7, .bandA = 6, .bandB = 2,
        .bandLast = 6, .captionCol = 1, .fixUp = {}},
-      {.state = 8, .pumpEvents = false, .sql = InventoryUpdateLinesSql, .fill = FillInventoryLine, .heldFrom = -1,
+      {.state = 8, .pumpEvents = false, .sql = InventoryUpdateLinesSql, .cells = kInventoryCells, .heldFrom = -1,
        .bandA = 3, .bandB = 2, .bandLast = 3, .captionCol = 1, .fixUp = {}},
-      {.state = 10, .resetFirst = true, .sql = SalesCostLinesSql, .fill = FillSalesCostLine, .heldFrom = 7,
+      {.state = 10, .resetFirst = true, .sql = SalesCostLinesSql, .cells = kSalesCostCells, .heldFrom = 7,
        .bandA = 2, .bandB = 3, .bandLast = 6, .captionCol = 2, .fixUp = {}},
   };
   return loads;
@@ -580,26 +622,29 @@ bool frmvofin::LoadKind(const KindLoad& given) {
           rs->MoveFirst();
         }))
       return false;
-    for (int r = 1; !rs->Eof(); ++r) {
-      if (!step([&] {
-            g.SetRows(r + 1);
-            load->fill(g, *rs, r);
-            com::Variant user = (*rs)("cuser");
-            if (load->heldFrom >= 0 && com::CStr(NullToEmpty(user)) != "")
-              for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGrey);
-            if ((*rs)("czwvouchertype").IsNull()) lineWithoutType = true;
-            if (load->bandA >= 0) {
-              long colour = band;
-              if (r > 1 && !(g.TextMatrix(r, load->bandA) == g.TextMatrix(r - 1, load->bandA) &&
-                             g.TextMatrix(r, load->bandB) == g.TextMatrix(r - 1, load->bandB)))
-                colour = band == kBandA ? kBandB : kBandA;
-              for (int c = 1; c <= load->bandLast; ++c) g.SetCellBackColor(r, c, colour);
-              band = colour;
-            }
-            rs->MoveNext();
-          }))
-        return false;
-    }
+    RowCells cells(load->cells);
+    RecordField user("cuser"), type("czwvouchertype");
+    int r = 1;
+    // One body for every record (the step is given the same function each time).
+    const std::function<void()> fillRow = [&] {
+      g.SetRows(r + 1);
+      cells.Fill(g, *rs, r);
+      const db::Field& holder = user.Of(*rs);
+      if (load->heldFrom >= 0 && !ShowsBlank(holder))
+        for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGrey);
+      if (IsNull(type.Of(*rs))) lineWithoutType = true;
+      if (load->bandA >= 0) {
+        long colour = band;
+        if (r > 1 && !(g.TextMatrixRef(r, load->bandA) == g.TextMatrixRef(r - 1, load->bandA) &&
+                       g.TextMatrixRef(r, load->bandB) == g.TextMatrixRef(r - 1, load->bandB)))
+          colour = band == kBandA ? kBandB : kBandA;
+        for (int c = 1; c <= load->bandLast; ++c) g.SetCellBackColor(r, c, colour);
+        band = colour;
+      }
+      rs->MoveNext();
+    };
+    for (; !rs->Eof(); ++r)
+      if (!step(fillRow)) return false;
   }
 
   // The voucher type: lines without one get the tab's type (once, and only pending lines that no
@@ -634,7 +679,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         if (g.Rows() <= 1) return;
         const int amount = g.Cols() - (load->processLayout ? kind->processOffset : kind->offset);
         double sum = 0;
-        for (int i = 1; i < g.Rows(); ++i) sum += com::Val(com::Variant(g.TextMatrix(i, amount)));
+        for (int i = 1; i < g.Rows(); ++i) sum += com::ValText(g.TextMatrixRef(i, amount));
         const std::string total = com::CStr(com::Format(com::Variant(sum), G().gMoneyFormat));
         if (load->processLayout) {
           g.AddRow(GetText(kTotalKey) + "\t\t" + total);

@@ -2,6 +2,7 @@
 // lines, bands, total row, voucher-type fix-up). One row per kind that has lines to show.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,22 @@ struct LoadSelection {
   bool base = true;      // the department is a base cost centre (or none is chosen)
 };
 
+// How a record's value becomes the text of its cell.
+enum class LineCellKind : uint8_t {
+  Text,    // as it reads, Null as empty
+  Padded,  // the same and one blank after it (the update variance kinds' bands compare them so)
+  Money,   // in the money format
+  Plain,   // as it reads; Null is an error of the load
+  Grey,    // no value: the cell is painted grey
+};
+
+// One cell of a record's row: its column, the field it shows (none for Grey) and how.
+struct LineCell {
+  int col;
+  const char* field;
+  LineCellKind kind;
+};
+
 struct frmvofin::KindLoad {
   int16_t state = 0;
   bool processLayout = false;  // the product issue lines of a department that is not a base one
@@ -29,9 +46,8 @@ struct frmvofin::KindLoad {
   // Lays out the header again before the selection (given whether the department is a base one).
   std::function<void(frmvofin&, bool base)> header = {};
   std::function<std::string(const LoadSelection&)> sql;
-  // Writes the record's cells into row `row` of the kind's grid (held lines and bands are the
-  // frame's).
-  std::function<void(ui::SuperGrid&, db::SuiteRecordset&, int row)> fill;
+  // The cells a record writes into its row, in this order (held lines and bands are the frame's).
+  std::vector<LineCell> cells;
   int heldFrom = 0;                         // a held line is grey from this column to the last (-1: never)
   int bandA = -1, bandB = -1, bandLast = 0; // rows alike in these two columns share a band colour
   int captionCol = 1;                       // the total row's caption
