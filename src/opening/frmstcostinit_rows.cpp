@@ -136,27 +136,19 @@ void FrmStCostInit::ListVersionData() {
       for (const auto& b : bound) {
         com::Variant v = rs->GetField(b.field).Value();
         const bool counted = b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption);
-        // A formatted amount shows the value itself: its plain text is never needed.
-        if (b.layout->formatted && b.col > 0 && v.IsNumber()) {
-          if (counted) total += com::CDbl(v);
-          grid.SetTextMatrix(row, b.col, com::Format(v, kMoneyFormat).ToString());
-          continue;
-        }
-        std::string text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+        // A number counts and is formatted by its value: its text is made only for a cell that
+        // shows it as it stands.
+        const bool number = v.IsNumber();
+        std::string text;
+        if (!number || (b.col > 0 && !b.layout->formatted))
+          text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (counted) {
-          if (v.IsNumber()) {
-            total += com::CDbl(v);
-          } else if (!text.empty()) {
-            total += com::Val(com::Variant(text));
-          }
-        }
+        if (counted) total += number ? com::CDbl(v) : text.empty() ? 0 : com::Val(com::Variant(text));
         if (b.col <= 0) continue;
-        if (!b.layout->formatted || text.empty()) {
+        if (!b.layout->formatted || (!number && text.empty())) {
           grid.SetTextMatrix(row, b.col, std::move(text));
         } else {
-          grid.SetTextMatrix(row, b.col,
-                             com::Format(v.IsNumber() ? v : com::Variant(text), kMoneyFormat).ToString());
+          grid.SetTextMatrix(row, b.col, com::Format(number ? v : com::Variant(text), kMoneyFormat).ToString());
         }
       }
       if (totalCol > 0) grid.SetTextMatrix(row, totalCol, Formatted(total));

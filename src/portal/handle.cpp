@@ -142,20 +142,9 @@ static bool IsPerObjectKind(const std::string& kind) {
   return kind == "sheet" || kind == "choose" || kind == "edit";
 }
 
-long handle::RunKept(db::SuiteDatabase& suiteDb, int which, const std::string& text,
-                     const std::vector<std::string>& values) {
-  db::ConnectionPtr connection = suiteDb.AdoConnection();
-  std::shared_ptr<db::Command>& command = kept_[which];
-  if (!command || command->ActiveConnection != connection || command->CommandText != text) {
-    command = std::make_shared<db::Command>();
-    command->ActiveConnection = connection;
-    command->CommandText = text;
-    for (size_t i = 0; i < values.size(); ++i) command->GetParameters().Append(command->CreateParameter());
-  }
-  for (size_t i = 0; i < values.size(); ++i)
-    command->GetParameters().Item(static_cast<long>(i)).Value = com::Variant(values[i]);
+long handle::RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const std::vector<com::Variant>& values) {
   long affected = 0;
-  command->Execute(&affected, db::adExecuteNoRecords);
+  kept_.Bound(suiteDb.AdoConnection(), text, values).Execute(&affected, db::adExecuteNoRecords);
   return affected;
 }
 
@@ -169,9 +158,9 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
       "CA_control where csource = ? and cID = ?)",
       "INSERT INTO CA_control (cauth, csource, cuser, cID, ccomputer) select ?, ?, ?, ?, ? where not exists (select "
       "1 from CA_control where csource = ? and cID = ?)"};
-  std::vector<std::string> values{gsource, guser, gid, gcomputer, gsource, gid};
+  std::vector<com::Variant> values{gsource, guser, gid, gcomputer, gsource, gid};
   if (withAuth) values.insert(values.begin(), gAuth);
-  const long added = RunKept(suiteDb, withAuth ? 1 : 0, kAdd[withAuth ? 1 : 0], values);
+  const long added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
   if (added == 1) {
     tx.Commit();
     return true;
@@ -188,7 +177,7 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
-  if (RunKept(suiteDb, 2, "delete from CA_control where csource = ? and cID = ? and ccomputer = ?",
+  if (RunKept(suiteDb, "delete from CA_control where csource = ? and cID = ? and ccomputer = ?",
               {gsource, gid, gcomputer}) == 0) {
     gDescription = Text("Norv.ca.tekvar.handle.00889");
     return false;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/command.h"
+
 namespace db {
-class Command;
 class SuiteDatabase;
 }
 
@@ -42,8 +43,8 @@ class handle {
   bool Guarded(Step step);
   // Runs a statement of the per-object kinds with `values` for its "?": each text is translated and
   // prepared once for all the objects this handle locks. The number of rows it changed.
-  long RunKept(db::SuiteDatabase& suiteDb, int which, const std::string& text, const std::vector<std::string>& values);
-  std::shared_ptr<db::Command> kept_[3];
+  long RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const std::vector<com::Variant>& values);
+  db::KeptCommands kept_;
 };
 
 bool IsLockKind(const std::string& kind);

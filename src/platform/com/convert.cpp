@@ -320,6 +320,15 @@ char* ScientificText(double x, char* first, char* last) {
   return std::to_chars(first, last, x, std::chars_format::scientific, 14).ptr;
 }
 
+int ReadScientific(const char* p, const char* last, char* digits, int& exp) {
+  int n = 0;
+  for (; p < last && *p != 'e'; ++p)
+    if (*p != '.') digits[n++] = *p;
+  exp = 0;
+  if (p < last) std::from_chars(p + 1 + (p[1] == '+'), last, exp);
+  return n;
+}
+
 std::string FormatGeneral(double x) {
   if (x == 0 || std::isnan(x)) return "0";
   char buf[40];
@@ -335,12 +344,8 @@ std::string FormatGeneral(double x) {
   const bool neg = *p == '-';
   if (neg) ++p;
   char digits[40];
-  int n = 0;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') digits[n++] = *p;
-  }
-  int exp = 0;
-  if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, exp);
+  int exp;
+  int n = ReadScientific(p, end, digits, exp);
   while (n > 1 && digits[n - 1] == '0') --n;
   std::string out;
   out.reserve(24);

@@ -38,6 +38,9 @@ bool ParseDate(std::string_view s, double& serial);
 // Writes what "%.14e" writes for a finite x (15 significant digits, "e", sign, at least two
 // exponent digits) into [first, last), which must hold 40 characters; answers the end.
 char* ScientificText(double x, char* first, char* last);
+// Reads such a text without its sign, [first, last): its digits without the point into `digits`
+// (room for as many as the text has), its exponent into `exp`; answers the count of digits.
+int ReadScientific(const char* first, const char* last, char* digits, int& exp);
 // CStr of a Double: at most 15 significant digits, exponent form below 1E-04 and from 1E+15.
 std::string FormatGeneral(double x);
 // CStr of a Currency: up to 4 decimals, never an exponent.

@@ -591,12 +591,7 @@ std::string FormatPlain(double x, const PlainPattern& p) {
     int ndigits = 1, exp = 0;
     if (x != 0) {
       char buf[40];
-      const char* end = detail::ScientificText(std::fabs(x), buf, buf + sizeof buf);
-      ndigits = 0;
-      const char* q = buf;
-      for (; q < end && *q != 'e'; ++q)
-        if (*q != '.') digits[ndigits++] = *q;
-      std::from_chars(q + 1 + (q[1] == '+'), end, exp);
+      ndigits = detail::ReadScientific(buf, detail::ScientificText(std::fabs(x), buf, buf + sizeof buf), digits, exp);
     }
     int pointPos = exp + 1;
     const int keep = pointPos + decimals;
@@ -641,6 +636,15 @@ std::string FormatPlain(double x, const PlainPattern& p) {
     out.append(kept + intEnd, static_cast<size_t>(fracEnd - intEnd));
   }
   return out;
+}
+
+// A number under the sections of a number pattern: the second for a negative, the third for zero,
+// when the pattern has them and they are not empty; else the first, with the sign.
+std::string FormatNumberBySections(double x, const std::string& pattern) {
+  std::vector<std::string> sec = Sections(pattern);
+  if (x < 0 && sec.size() >= 2 && !sec[1].empty()) return FormatNumberSection(-x, sec[1], false);
+  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return FormatNumberSection(0, sec[2], false);
+  return FormatNumberSection(x, sec[0], true);
 }
 
 bool IsDatePattern(const std::string& section) {
@@ -799,7 +803,7 @@ Variant Format(const Variant& v, const std::string& rawPattern) {
       x = v.ToDouble();
     }
     if (std::isfinite(x) && std::fabs(x) < 1e15) return Variant(FormatPlain(x, *plain));
-    return Variant(FormatNumberSection(x, rawPattern, true));
+    return Variant(FormatNumberBySections(x, rawPattern));
   }
   std::string pattern = NamedPattern(rawPattern);
   std::string upper = detail::UpperAscii(pattern);
@@ -834,17 +838,11 @@ Variant Format(const Variant& v, const std::string& rawPattern) {
   } else {
     x = v.ToDouble();
   }
-  std::vector<std::string> sec = Sections(pattern);
-  if (x < 0 && sec.size() >= 2 && !sec[1].empty()) return Variant(FormatNumberSection(-x, sec[1], false));
-  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return Variant(FormatNumberSection(0, sec[2], false));
-  return Variant(FormatNumberSection(x, sec[0], true));
+  return Variant(FormatNumberBySections(x, pattern));
 }
 
 std::string FormatNumberGeneralForTesting(double x, const std::string& pattern) {
-  std::vector<std::string> sec = Sections(pattern);
-  if (x < 0 && sec.size() >= 2 && !sec[1].empty()) return FormatNumberSection(-x, sec[1], false);
-  if (x == 0 && sec.size() >= 3 && !sec[2].empty()) return FormatNumberSection(0, sec[2], false);
-  return FormatNumberSection(x, sec[0], true);
+  return FormatNumberBySections(x, pattern);
 }
 
 Variant Round(const Variant& v, const Variant& digits) {

@@ -215,4 +215,25 @@ StatementResult Command::Run(bool describeColumns) {
   return result;
 }
 
+Command& KeptCommands::Bound(const ConnectionPtr& connection, const std::string& text,
+                            const std::vector<com::Variant>& values) {
+  if (connection != on_) {
+    byText_.clear();
+    on_ = connection;
+  }
+  std::unique_ptr<Command>& kept = byText_[text];
+  if (!kept) {
+    kept = std::make_unique<Command>();
+    kept->ActiveConnection = connection;
+    kept->CommandText = text;
+    for (size_t i = 0; i < values.size(); ++i) kept->GetParameters().Append(kept->CreateParameter());
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    Parameter& parameter = kept->GetParameters().Item(static_cast<long>(i));
+    parameter.Type = AdoTypeOfValue(values[i]);
+    parameter.Value = values[i];
+  }
+  return *kept;
+}
+
 }  // namespace db

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -78,6 +79,20 @@ class Command {
   std::vector<long long> storeCodes_;  // per parameter: the column type it is stored as, 0 none
   std::vector<tsql::StoreType> storeTypes_;
   std::vector<std::pair<std::string, com::Variant>> binds_;
+};
+
+// Commands kept by their text on one connection, for code that runs a few texts over and over with
+// other values: each text is translated once (and the connection keeps it prepared). Another
+// connection starts afresh, as a text is translated for the connection it runs on.
+class KeptCommands {
+ public:
+  // The command of `text` with `values` bound to its "?" markers in order, each under its own
+  // type (a currency or a date is not bound as a whole number).
+  Command& Bound(const ConnectionPtr& connection, const std::string& text, const std::vector<com::Variant>& values);
+
+ private:
+  ConnectionPtr on_;
+  std::unordered_map<std::string, std::unique_ptr<Command>> byText_;
 };
 
 }  // namespace db

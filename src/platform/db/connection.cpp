@@ -386,8 +386,8 @@ std::string_view RowStore::TextOf(const Value& v) {
   return std::string_view(reinterpret_cast<const char*>(p), length);
 }
 
-size_t RowStore::TextSize(size_t row, size_t col) const {
-  return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)).size() : 0;
+std::string_view RowStore::TextAt(size_t row, size_t col) const {
+  return TypeAt(row, col) == com::VarType::String ? TextOf(ValueRef(row, col)) : std::string_view();
 }
 
 double RowStore::NumberAt(size_t row, size_t col) const {

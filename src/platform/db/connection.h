@@ -63,7 +63,8 @@ class RowStore {
   size_t AddRow();  // a new row of Null values; returns its index
   com::Variant Get(size_t row, size_t col) const;
   com::VarType TypeAt(size_t row, size_t col) const { return static_cast<com::VarType>(TypeRef(row, col)); }
-  size_t TextSize(size_t row, size_t col) const;  // bytes of a text value; 0 else
+  std::string_view TextAt(size_t row, size_t col) const;  // a text value's bytes; empty else
+  size_t TextSize(size_t row, size_t col) const { return TextAt(row, col).size(); }
   // The number a numeric value (Boolean, Integer, Long, Double, Currency, Date) holds; 0 else.
   double NumberAt(size_t row, size_t col) const;
   // Stores a value (Empty is kept as Null). Objects and arrays raise error 13.

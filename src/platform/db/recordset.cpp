@@ -1488,31 +1488,29 @@ std::string Field::Name() const { return Info().name; }
 int Field::Type() const { return Info().adoType; }
 long Field::DefinedSize() const { return Info().definedSize; }
 
-com::Variant Field::Value() const {
+const com::Variant* Field::Pending() const {
   rs_->RequireOpen();
-  if (rs_->editMode_ != adEditNone) {
-    if (rs_->changed_[index_]) return rs_->buffer_[index_];
-    if (rs_->editMode_ == adEditAdd) return com::Variant::Null();
-  }
+  if (rs_->editMode_ == adEditNone) return nullptr;
+  if (rs_->changed_[index_]) return &rs_->buffer_[index_];
+  static const com::Variant kNull = com::Variant::Null();  // a new row's field not assigned
+  return rs_->editMode_ == adEditAdd ? &kNull : nullptr;
+}
+
+com::Variant Field::Value() const {
+  if (const com::Variant* pending = Pending()) return *pending;
   return rs_->data_->Value(rs_->CurrentIndex(), index_);
 }
 
 bool Field::TextView(std::string_view& text) const {
-  rs_->RequireOpen();
-  if (rs_->editMode_ != adEditNone) {
-    if (rs_->changed_[index_]) {
-      const com::Variant& v = rs_->buffer_[index_];
-      if (!v.IsString()) return false;
-      text = v.StrRef();
-      return true;
-    }
-    if (rs_->editMode_ == adEditAdd) return false;
+  if (const com::Variant* pending = Pending()) {
+    if (!pending->IsString()) return false;
+    text = pending->StrRef();
+    return true;
   }
   const RowStore& store = *rs_->data_->values;
   const size_t row = rs_->CurrentIndex(), col = index_ + rs_->data_->offset;
   if (store.TypeAt(row, col) != com::VarType::String) return false;
-  char unused[kDateTextMax];  // only a date's text is made there
-  text = store.AsStored(row, col, unused).text;
+  text = store.TextAt(row, col);
   return true;
 }
 

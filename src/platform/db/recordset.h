@@ -50,6 +50,9 @@ class Field {
   const ColumnInfo& Info() const;
 
  private:
+  // What the edit buffer gives instead of the row: an assigned value, or Null for a new row's field
+  // not assigned; nullptr when the row's value stands.
+  const com::Variant* Pending() const;
   Recordset* rs_;
   size_t index_;
 };

@@ -4,7 +4,6 @@
 // writes it in one transaction.
 #include "vouchers/lines/grideditor.h"
 
-#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -41,15 +40,7 @@ constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
 std::string Money(const com::Variant& v) { return com::CStr(com::Format(v, G().gMoneyFormat)); }
 
 long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
-  const std::string text = grid.TextMatrix(row, c.id);
-  // The loader writes the id as plain digits: their value is what Val reads, without its parser.
-  if (!text.empty() && text.size() <= 9 &&
-      std::all_of(text.begin(), text.end(), [](char d) { return d >= '0' && d <= '9'; })) {
-    long id = 0;
-    for (char d : text) id = id * 10 + (d - '0');
-    return id;
-  }
-  return static_cast<long>(com::Val(com::Variant(text)));
+  return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
 }
 
 db::SuiteDatabase& SuiteDb() {
@@ -160,29 +151,8 @@ bool GridEditor::Guard(const std::function<void()>& body) {
 // --- the line's statements ----------------------------------------------------------------------
 
 GridEditor::Rows GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
-  db::ConnectionPtr connection = SuiteDb().AdoConnection();
-  // A text is translated for the connection it first ran on.
-  if (connection != commandsOn_) {
-    commands_.clear();
-    commandsOn_ = connection;
-  }
-  std::shared_ptr<db::Command>& known = commands_[text];
-  if (!known) {
-    known = std::make_shared<db::Command>();
-    known->ActiveConnection = connection;
-    known->CommandText = text;
-    for (size_t i = 0; i < values.size(); ++i) known->GetParameters().Append(known->CreateParameter());
-  }
-  db::Command& command = *known;
-  for (size_t i = 0; i < values.size(); ++i) {
-    db::Parameter& parameter = command.GetParameters().Item(static_cast<long>(i));
-    const com::Variant& v = values[i];
-    // Each value under its own type: a currency or a date must not be bound as a whole number.
-    parameter.Type = db::AdoTypeOfValue(v);
-    parameter.Value = v;
-  }
   // The few values each statement gives are read once: no recordset is made for them.
-  return command.ExecuteValues(affected);
+  return commands_.Bound(SuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
 }
 
 GridEditor::LineValues GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {

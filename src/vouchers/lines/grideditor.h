@@ -32,14 +32,9 @@
 #include <vector>
 
 #include "platform/com/variant.h"
+#include "platform/db/command.h"
 
 #include "platform/ui/ui.h"
-
-namespace db {
-class Command;
-class Connection;
-class Recordset;
-}
 
 namespace ca {
 
@@ -154,8 +149,7 @@ class GridEditor {
 
   frmvofin& f_;
   std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read)
-  std::unordered_map<std::string, std::shared_ptr<db::Command>> commands_;  // by text
-  std::shared_ptr<db::Connection> commandsOn_;
+  db::KeptCommands commands_;
 };
 
 }  // namespace ca
