@@ -70,8 +70,10 @@ TEST_F(OmCaObj, ListsThePeriodsObjectsReadOnlyWithTheirFlag) {
 }
 
 // Kind 1 adds the cost object of the order placed after the month's objects were made; kind 2
-// only brings the existing ones up to date (the second order's department from its header).
+// only brings the existing ones up to date (the second order's department from its header, moved
+// to the purchasing department since the object was made).
 TEST_F(OmCaObj, TheRebuildAddsOrOnlyUpdatesByKind) {
+  Exec("update OM_MOMain set cDepCode = '04' where MOID = 2");
   auto* f = Open("委外成本对象(当月)");
   ASSERT_TRUE(f);
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));

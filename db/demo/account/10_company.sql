@@ -205,7 +205,8 @@ INSERT INTO pl_CO_CA_CostCDCode (cDeptID, cAmoID, cAmoName, cCode)
   FROM CA_CostCD;
 
 -- Ledger accounts per inventory class: tab 1 (profit and loss) and tab 4 (cost), production
--- ("0") and, for the semi-finished class with an outsourced part, outsourcing ("1").
+-- ("0") and, for the semi-finished class with an outsourced part, outsourcing ("1"). The
+-- overheads collected on 5101 by the cost centres move into production cost on 500103.
 INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode, cInvPrcDifCode,
     cInvVerDifCode, cLbrCode, cLbrQanDifCode, cLbrPrcDifCode, cLbrVerDifCode, fSemiLaborDif,
     cManFixCode, cManFixQanDifCode, cManFixPrcDifCode, cManFixVerDifCode, fSemiManuFixDif,
@@ -218,13 +219,13 @@ INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode
    NULL, '640102', '640102', '140403', '640102', NULL, '640102', '640102', '140403', '640102',
    NULL, '640102', '140404', '640102'),
   ('4', '02', '1405', '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
-   '510101', '140403', '140403', NULL, NULL, '510102', '140403', '140403', NULL, NULL,
+   '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL),
   ('4', '02', '1408', '1', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
-   '510101', '140403', '140403', NULL, NULL, '510102', '140403', '140403', NULL, NULL,
+   '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL),
   ('4', '03', '1405', '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
-   '510101', '140403', '140403', NULL, NULL, '510102', '140403', '140403', NULL, NULL,
+   '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL);
 
 -- Options dialog lists: receive styles treated as material / product, other styles that carry

@@ -54,7 +54,7 @@ INSERT INTO Ca_tempCO (cMOCode, iMOSubSN, iMORouteSN, iPartID, cDeptID, ompflag)
   SELECT cMOCode, iMOSubSN, iMORouteSN, iPartID, cDeptID, ompflag FROM ca_coreal;
 
 -- Outsourcing: the gear box housings are machined by a contractor from our castings.
-INSERT INTO OM_MOMain (MOID, cCode, dDate, cVenCode, cDepCode) VALUES (1, 'OM2026010001', '2026-01-04', 'V003', '04');
+INSERT INTO OM_MOMain (MOID, cCode, dDate, cVenCode, cDepCode) VALUES (1, 'OM2026010001', '2026-01-04', 'V003', '05');
 INSERT INTO OM_MODetails (MODetailsID, MOID, ivouchrowno, cInvCode, iQuantity, iUnitPrice, iMoney, cBomVer)
 VALUES (1, 1, 1, 'S004', 150, 62, 9300, '1.0');
 

@@ -1,6 +1,6 @@
 -- Outsourced processing costs: a second January outsourcing order, for assembly, whose contractor
 -- has not invoiced yet (its cost object has no cost row), and the columns of the cost table.
-INSERT INTO OM_MOMain (MOID, cCode, dDate, cVenCode, cDepCode) VALUES (2, 'OM2026010002', '2026-01-20', 'V003', '04');
+INSERT INTO OM_MOMain (MOID, cCode, dDate, cVenCode, cDepCode) VALUES (2, 'OM2026010002', '2026-01-20', 'V003', '06');
 INSERT INTO OM_MODetails (MODetailsID, MOID, ivouchrowno, cInvCode, iQuantity, iUnitPrice, iMoney, cBomVer)
 VALUES (2, 2, 1, 'S004', 40, 60, 2400, '1.0');
 INSERT INTO pl_CO_OMCOReal (iRealCOID, iPeriod, cDeptID, cInvCode, cBOMVer, cOmCode, iOmSubSN, MODetailsID, cVenCode)
