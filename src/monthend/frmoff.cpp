@@ -39,9 +39,11 @@ void StepDataMonthsBack(db::SuiteDatabase& suiteDb, int month) {
   options->Close();
 }
 
-// Takes the month's finished quantities back out of the orders' history: an order produced in the
-// month or before with a cost row of the month gets that row's finished quantity as its current one.
-void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year) {
+// An order produced in the month or before with a cost row of the month gets that row's finished
+// quantity as its current one. A closed month's close carried that quantity into the history, so
+// here it comes out of it again, and an order it completed is open once more when the rest falls
+// short; an open month was never carried, so its history and completion stay as they are.
+void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year, bool closedMonth) {
   const std::string y = std::to_string(year), m = std::to_string(month);
   auto orders = suiteDb.Query("select * from ca_pronb where (iyear<" + y + ") or (iyear=" + y +
                               " and iproductmonth<=" + m + ")");
@@ -54,8 +56,10 @@ void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year) {
     const double rest = NumberOf((*orders)("ihisqua")) - finished;
     orders->Edit();
     orders->Fields("icurqua") = com::Variant(finished);
-    if (rest < NumberOf((*orders)("iQua"))) orders->Fields("bcompmark") = com::Variant(false);
-    orders->Fields("ihisqua") = com::Variant(rest >= 0 ? rest : 0.0);
+    if (closedMonth) {
+      if (rest < NumberOf((*orders)("iQua"))) orders->Fields("bcompmark") = com::Variant(false);
+      orders->Fields("ihisqua") = com::Variant(rest >= 0 ? rest : 0.0);
+    }
     orders->Update();
   }
   orders->Close();
@@ -268,11 +272,11 @@ void frmoff::Restore() {
         state->Edit();
         state->Fields("icalculate") = com::Variant(r - 1);
         state->Update();
-        RollOrdersBack(suiteDb, r, year);
+        RollOrdersBack(suiteDb, r, year, false);
       }
       return;
     }
-    RollOrdersBack(suiteDb, r, year);
+    RollOrdersBack(suiteDb, r, year, true);
     state->Edit();
     state->Fields("icalculate") = com::Variant(r - 1);
     state->Fields("iEndMonth") = com::Variant(r - 1);

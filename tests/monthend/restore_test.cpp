@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "monthend/frmoff.h"
+#include "monthend/monthstate.h"
 #include "platform/db/diagnostics.h"
 
 namespace monthend_test {
@@ -238,15 +239,16 @@ TEST_F(RestoreRun, RefusalsWriteNothing) {
 }
 
 TEST_F(RestoreRun, AnOpenMonth) {
-  // The marker at the month: it goes back with the orders; the closed month, gl_mend and the
-  // login stay.
+  // The marker at the month: it goes back, the orders keep the month's quantity as their current
+  // one without losing it from a history that never received it; the closed month, gl_mend and
+  // the login stay.
   State(2, 3);
   const auto notices = Rows("select * from kitosystem..ua_account_sub");
   auto f = RestoreIt();
   EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
   EXPECT_EQ(Rows("select iEndMonth, icalculate from CA_cbsys"), std::vector<std::string>{"2|2"});
-  EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua from ca_pronb where cPPid = 'falls short'"),
-            std::vector<std::string>{"falls short|70|30"});
+  EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb where cPPid = 'falls short'"),
+            std::vector<std::string>{"falls short|100|30|True"});
   EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1 order by iperiod"),
             (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Rows("select * from kitosystem..ua_account_sub"), notices);
@@ -264,28 +266,100 @@ TEST_F(RestoreRun, AnOpenMonth) {
   EXPECT_EQ(Orders(), orders);
 }
 
-// A failure in the transaction leaves the options, the orders and the state as they were; the
-// button stays, and a second click restores the month once.
+// Each mode gives back exactly what the close of its month did. The orders as the calculation of
+// month 3 left them (its finished quantity current, the history without it): a closed month 3 is
+// closed from here and restored, an open month 3 (the marker at it) only restored. Either way the
+// orders end as they started; the open month's history used to lose a quantity it never got.
+TEST_F(RestoreRun, EachModeUndoesWhatTheCloseOfItsMonthDid) {
+  const char* before[] = {
+      "('falls short', 'B', 2026, 3, 100, 70, 30, 0)",    // the close completes it
+      "('stays open', 'B', 2026, 2, 100, 40, 50, 0)",     // carried, still short
+      "('earlier year', 'B', 2025, 12, 20, 0, 20, 0)",    // any month of an earlier year
+      "('done before', 'B', 2026, 1, 50, 50, 0, 1)",      // completed in an earlier month
+      "('later month', 'B', 2026, 4, 20, 0, 0, 0)",       // not produced yet in month 3
+  };
+  struct Case {
+    const char* name;
+    bool closeFirst;  // month 3 closed (then restored as the last closed month)
+    int e, c;         // the state the restore opens on
+  } cases[] = {{"closed month", true, 3, 3}, {"open month", false, 2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Exec("delete from ca_pronb");
+    Exec("delete from CA_AmoCt");
+    for (const char* order : before)
+      Exec(std::string("insert into ca_pronb (cPPid, cbatch, iyear, iproductmonth, iQua, ihisqua, icurqua, bcompmark) "
+                       "values ") + order);
+    Exec("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ifinqua) values "
+         "(3, 'falls short', 'B', '1', '', 30), (3, 'stays open', 'B', '1', '', 50), (3, 'earlier year', 'B', '1', '', 20), "
+         "(2, 'done before', 'B', '1', '', 50)");
+    const auto orders = Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid");
+    if (c.closeFirst) {
+      State(2, 2);
+      ca::CloseCostingMonth(*ca::G().gSuiteDb, 3, 2026, 3);
+      EXPECT_NE(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid"), orders);
+    } else {
+      State(c.e, c.c);
+    }
+    auto f = OpenOff();
+    ASSERT_TRUE(f->gOpen);
+    EXPECT_EQ(f->RestoresClosedMonth(), c.closeFirst);
+    f->Command3.Click();
+    f->Command3.Click();
+    EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
+    EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid"), orders);
+    EXPECT_EQ(Rows("select iEndMonth, icalculate from CA_cbsys"), std::vector<std::string>{"2|2"});
+    EXPECT_TRUE(Prompts().empty());
+  }
+}
+
+// A failure in the transaction, in the middle of the orders' rollback or after it, leaves the
+// options, the orders and the state as they were, in either mode; the button stays, and a second
+// click restores the month once.
 TEST_F(RestoreRun, AFailureRollsTheWholeRestoreBack) {
-  State(3, 3, "3", "");
-  auto f = OpenOff();
-  f->Command3.Click();
-  const auto before = All();
-  db::AddFault(db::Fault("^update\\b.*gl_mend", 1));
-  f->Command3.Click();
-  const auto prompts = Prompts();
-  ASSERT_EQ(prompts.size(), 1u);
-  EXPECT_EQ(prompts[0].rfind("Injected fault", 0), 0u);
-  EXPECT_EQ(Boxes().back().target, T("frmoff.01665"));
-  EXPECT_EQ(All(), before);
-  EXPECT_TRUE(f->Command3.Visible());
-  EXPECT_EQ(f->mStep, 3);
-  EXPECT_EQ(ca::G().gCurPeriod, 4);
-  f->Command3.Click();
-  EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua from ca_pronb where cPPid = 'falls short'"),
-            std::vector<std::string>{"falls short|70|30"});
-  EXPECT_EQ(Rows("select iEndMonth, icalculate from CA_cbsys"), std::vector<std::string>{"2|2"});
-  EXPECT_EQ(ca::G().gCurPeriod, 3);
+  struct Case {
+    const char* name;
+    int e, c;
+    const char* fault;  // the statement that fails
+    int nth;
+    const char* fallsShort;  // the order after the second click
+    std::vector<std::string> earlierYear;
+  } cases[] = {
+      {"closed month, the flag", 3, 3, "^update\\b.*gl_mend", 1, "falls short|70|30|False", {"earlier year|0|20|False"}},
+      {"closed month, the second order", 3, 3, "^update\\b.*ca_pronb", 2, "falls short|70|30|False",
+       {"earlier year|0|20|False"}},
+      {"open month, the second order", 2, 3, "^update\\b.*ca_pronb", 2, "falls short|100|30|True",
+       {"earlier year|20|20|True"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    State(c.e, c.c, "3", "");
+    auto f = OpenOff();
+    f->Command3.Click();
+    const auto before = All();
+    db::AddFault(db::Fault(c.fault, c.nth));
+    f->Command3.Click();
+    EXPECT_EQ(db::PendingFaults(), 0);
+    const auto prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].rfind("Injected fault", 0), 0u);
+    EXPECT_EQ(Boxes().back().target, T("frmoff.01665"));
+    EXPECT_EQ(All(), before);
+    EXPECT_TRUE(f->Command3.Visible());
+    EXPECT_EQ(f->mStep, 3);
+    EXPECT_EQ(ca::G().gCurPeriod, c.e + 1);
+    f->Command3.Click();
+    EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb where cPPid = 'falls short'"),
+              std::vector<std::string>{c.fallsShort});
+    EXPECT_EQ(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb where cPPid = 'earlier year'"), c.earlierYear);
+    EXPECT_EQ(Rows("select iEndMonth, icalculate from CA_cbsys"), std::vector<std::string>{"2|2"});
+    EXPECT_EQ(Rows("select cValue from accinformation where cSysID = 'CA' and cID = '11'"), std::vector<std::string>{"2"});
+    EXPECT_EQ(ca::G().gCurPeriod, 3);
+  }
 }
 
 }  // namespace

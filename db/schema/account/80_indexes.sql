@@ -69,3 +69,8 @@ CREATE INDEX CA_enmom_key ON CA_enmom (iperiod, cPPID, cBatch);
 -- The outsourced cost object of an outsourcing order line: without it the period's issues to the
 -- outsourcing orders read the month's documents once per cost object.
 CREATE INDEX pl_CO_OMCOReal_line ON pl_CO_OMCOReal (MODetailsID, iPeriod);
+
+-- The calculation writes each production object's and batch's finished quantity into its cost
+-- rows and its order: both found by object and batch.
+CREATE INDEX CA_AmoCt_object ON CA_AmoCt (cppid, cbatch, iperiod);
+CREATE INDEX ca_pronb_object ON ca_pronb (cPPid, cbatch);

@@ -9,6 +9,16 @@
 //     dates (completed), receipts up to the last date, the work-in-process quantity of p
 //     (ca_enmop.iOnPdtAmo) and the output below, taken with the stored bCalDifOnClosed option and
 //     the latest results before p, so that the fee standards of the month have their basis.
+//     Then the month's finished quantities, which the month-end close carries into the orders'
+//     history and its restore takes back: for each production object and batch of p's batch map
+//     (cppid = the object as text, cbatch = the map's, a Null batch as '') its completed quantity
+//     becomes ifinqua of every CA_AmoCt row of p, object and batch (a row of cAmotype '1', cAmoID
+//     '' is added where there is none, with the order quantity as iQua), and icurqua of its
+//     ca_pronb row (added where the order has none: the year and month of the order line's start,
+//     or of dMinDate without one, the order quantity, no history). The writes replace, so a new
+//     run counts nothing twice; a period already closed for costing (up to the last gl_mend month
+//     with bflag_ca) gets none of them, since its close has carried them and its restore takes
+//     back what CA_AmoCt held then.
 //   Sp_CO_CalOutput (@iPeriod, @iLastPeriod, @COVersion, @bCalDifOnClosed), for the level's objects:
 //     in process = ca_enmop's quantity of p, else order quantity - receipts to date (not below 0;
 //     0 for a closed line with bCalDifOnClosed); in process at the start = OnLineQuan of the
@@ -53,7 +63,9 @@
 //     item '-1'); the head's columns are the sums of its lines.
 // Clearing and quantities
 //   Sp_CO_ClearCalData (@iPeriod): p's results, its pending (unbuilt) voucher lines, the work rows
-//     and the findings the calculation itself writes (1004, 1019, 1023, 1024).
+//     and the findings the calculation itself writes (1004, 1019, 1023, 1024). The finished
+//     quantities of CA_AmoCt and ca_pronb stay: a closed month's restore needs them, and the next
+//     Sp_CO_CalPrepare of an open month replaces them.
 //   Sp_CO_SumInventoryNum (@iPeriod): quantities of p per item and warehouse (dimension 1, the
 //     closing stock of IA_Summary) and per item, warehouse and receipt-dispatch type (dimension 2,
 //     received - issued in IA_Subsidiary).
@@ -156,6 +168,45 @@ void CheckOutInQty(db::ProcedureContext& ctx) {
       b);
 }
 
+// The finished quantities of p's production objects and batches (rule in the header), from the
+// objects' completed receipts that CalPrepare has just put into pl_co_temp_maincoreal.
+void WriteFinishedQuantities(db::ProcedureContext& ctx, const Binds& b) {
+  const std::string finished =
+      "(SELECT CAST(m.iRealCOID AS text) AS cppid, ifnull(m.cbatch, '') AS cbatch, m.iRealCOID, "
+      "max(ifnull(t.fFinQua, 0)) AS fFinQua, max(ifnull(t.fOrderQua, 0)) AS fOrderQua "
+      "FROM ca_batchmap m JOIN pl_co_temp_maincoreal t ON t.iVouchType = 0 AND t.iRealCoId = m.iRealCOID "
+      "WHERE m.iPeriod = :p AND :p > (SELECT ifnull(max(iperiod), 0) FROM gl_mend WHERE bflag_ca = 1) "
+      "GROUP BY m.iRealCOID, ifnull(m.cbatch, '') COLLATE SQLSRV) f";
+  // The batch compared as the column compares it, a Null one as ''.
+  auto sameBatch = [](const std::string& table) {
+    return "ifnull(" + table + ".cbatch, '') COLLATE SQLSRV = f.cbatch";
+  };
+  Run(ctx,
+      "UPDATE CA_AmoCt SET ifinqua = f.fFinQua FROM " + finished +
+          " WHERE CA_AmoCt.iperiod = :p AND CA_AmoCt.cppid = f.cppid AND " + sameBatch("CA_AmoCt"),
+      b);
+  Run(ctx,
+      "INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua) "
+      "SELECT :p, f.cppid, f.cbatch, '1', '', f.fOrderQua, f.fFinQua FROM " + finished +
+          " WHERE NOT EXISTS (SELECT 1 FROM CA_AmoCt a WHERE a.iperiod = :p AND a.cppid = f.cppid AND " +
+          sameBatch("a") + " AND a.cAmotype = '1' AND ifnull(a.cAmoID, '') = '') ORDER BY f.iRealCOID, f.cbatch",
+      b);
+  Run(ctx,
+      "UPDATE ca_pronb SET icurqua = f.fFinQua FROM " + finished + " WHERE ca_pronb.cPPid = f.cppid AND " +
+          sameBatch("ca_pronb"),
+      b);
+  Run(ctx,
+      "INSERT INTO ca_pronb (cPPid, cbatch, iyear, iproductmonth, iQua, ihisqua, icurqua, bcompmark) "
+      "SELECT f.cppid, f.cbatch, CAST(strftime('%Y', s.dStart) AS integer), CAST(strftime('%m', s.dStart) AS integer), "
+      "f.fOrderQua, 0, f.fFinQua, 0 FROM " + finished +
+          " JOIN (SELECT m.iRealCOID, ifnull((SELECT min(d.StartDate) FROM ca_coreal c JOIN mom_orderdetail d "
+          "ON d.MoDId = c.Modid WHERE c.iRealCOID = m.iRealCOID), date(:d1)) AS dStart "
+          "FROM ca_batchmap m WHERE m.iPeriod = :p GROUP BY m.iRealCOID) s ON s.iRealCOID = f.iRealCOID "
+          "WHERE NOT EXISTS (SELECT 1 FROM ca_pronb o WHERE o.cPPid = f.cppid AND " + sameBatch("o") +
+          ") ORDER BY f.iRealCOID, f.cbatch",
+      b);
+}
+
 void CalPrepare(db::ProcedureContext& ctx) {
   const Binds b{{":p", ctx.Param("iPeriod")}, {":d1", ctx.Param("dMinDate")}, {":d2", ctx.Param("dMaxDate")},
                 {":v", ctx.Param("COVersion")}};
@@ -205,6 +256,7 @@ void CalPrepare(db::ProcedureContext& ctx) {
       b);
   ApplyOutput(ctx, "1 = 1", std::string("ifnull(") + kStoredCalDifOnClosed + ", 0) = 1",
                       "(SELECT ifnull(max(iPeriod), 0) FROM pl_CO_CalResult WHERE iPeriod < :p)", b);
+  WriteFinishedQuantities(ctx, b);
 }
 
 void FillCurLevelMainCoreal(db::ProcedureContext& ctx) {
