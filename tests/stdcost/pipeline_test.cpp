@@ -296,9 +296,14 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
   EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and copernum is null and (ccomments is null or cZwVoucherType <> '记' "
                  "or cnum <> cast(ID as text) or bbuild <> 0 or COVersion <> '202601001')"),
             (std::vector<std::string>{"0"}));
-  EXPECT_EQ(Rows("select ccomments, cledsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生人工费用' and bbuild = 0 "
-                 "order by cDeptID"),
-            (std::vector<std::string>{"结转本期发生人工费用(1期)|500102|23500", "结转本期发生人工费用(1期)|500102|12300"}));
+  // Labour by cost object (the shares of SharesAndRoundingRests), each from its cost centre's
+  // labour account; the December line has no share and no line.
+  EXPECT_EQ(Rows("select cPPid, cDeptID, ccomments, cledsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生人工费用' "
+                 "and bbuild = 0 order by cPPid"),
+            (std::vector<std::string>{"1|05|结转本期发生人工费用(1期)|500102|3204.55", "2|05|结转本期发生人工费用(1期)|500102|3845.45",
+                                      "3|05|结转本期发生人工费用(1期)|500102|13245.45", "4|05|结转本期发生人工费用(1期)|500102|3204.55",
+                                      "5|06|结转本期发生人工费用(1期)|500102|7214.07", "6|06|结转本期发生人工费用(1期)|500102|4508.8",
+                                      "7|06|结转本期发生人工费用(1期)|500102|577.13"}));
   EXPECT_EQ(Rows("select cPPid, cUsePPID, cborsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生加工费'"),
             (std::vector<std::string>{"1001|1|500104|9300"}));
   // F001's receipt variance lines: material quantity to the product class's variance account.

@@ -9,24 +9,50 @@
 //     variance without closing stock.
 //   Sp_CO_GenSpDf (@iPeriod, @cDefaultSign): the pending lines of p in pl_CO_CA_SPDf, each with the
 //     summary "<kind>(<p>期)", the voucher type @cDefaultSign (Null when empty), the period's
-//     version and cnum = its own ID; a line of amount 0 is not written. Accounts come from the
-//     item's inventory class in pl_CO_InvCCode (the longest class code that begins the item's
-//     class; tab '1' the variance accounts, tab '4' the production accounts of production ('0') or
-//     outsourcing ('1')) and from the expense item's account in pl_CO_CA_CostCDCode; an account
-//     not set there stays Null for the user to complete.
-//       结转产品入库差异: per cost object and element of its result: material quantity variance,
-//         material price variance (debit the class's variance accounts), each expense item's
-//         variance and the processing fee variance (debit the variance account of labour, fixed or
-//         variable overhead or fee, credit the production account of the same element).
-//       结转本期发生人工费用 / 结转本期发生制造费用: per cost centre and expense item the real cost
-//         allocated to the period's objects (credit the item's account).
-//       结转本期发生加工费: per outsourced object its real processing fee (debit the fee account of
-//         outsourcing).
-//       结转在产更新差异: per cost object the revaluation of its opening material to the version.
-//       结转存货更新差异: per item the cost adjustment vouchers dated in month p (base-version changes).
+//     version, iJDFlag 0 and cnum = its own ID; a line whose amount rounds to 0.00 is not written.
+//     A line must be one that the voucher line form lists on its kind's tab and that voucher
+//     generation can take once complete (both accounts, voucher type, summary, amount other than
+//     0), so each kind carries the columns its tab selects by. Accounts come from the account
+//     settings: per inventory class in pl_CO_InvCCode (the row of the longest class code that
+//     begins the item's class; tab '1' the variance accounts, tab '4' the production accounts of
+//     production, cInvType '0', or outsourcing, '1'), per cost centre and expense item in
+//     pl_CO_CA_CostCDCode (items compared as numbers, the fee item '-1' apart). An account the
+//     settings do not give (no row, Null or '') stays Null for the user to complete.
+//     A cost object is an own production object (cPPid its iRealCOID, cUsePPID 0, listed through
+//     Caq_COReal) or an outsourced one (cUsePPID 1, through pl_CO_OMCOReal_Cur_v); the tabs of
+//     these kinds filter by the name of the object's cost centre.
+//       结转产品入库差异: per cost object and element of its result: material quantity and price
+//         variance (cAmoID '', debit the class's tab-1 quantity or price variance account, no
+//         credit), each expense item's variance (rate + efficiency; cAmoID the item; debit the tab-1
+//         rate variance account of labour, fixed or variable overhead, credit the tab-4 production
+//         account of that element) and the processing fee variance (cAmoID '-1', debit the fee
+//         variance account, credit the fee production account). An overhead item is fixed when
+//         iAttribute is '1' on its cost line. iOrder: 1 quantity, 2 price, 3 labour, 4 fixed,
+//         5 variable overhead, 6 fee.
+//       结转本期发生人工费用 / 结转本期发生制造费用: per cost object and expense item (labour is
+//         item 0, overhead every other item but the fee) its real cost of the period, standard +
+//         rate + efficiency variance of its cost line; cAmoID the item, cDeptID the object's cost
+//         centre; debit the tab-4 production account of the element for the object's class and kind
+//         (cLbrCode; cManFixCode for a fixed item, else cManVarCode), credit the item's account of
+//         the object's cost centre.
+//       结转本期发生加工费: per outsourced object its real processing fee (item '-1'); cAmoID '-1',
+//         cDeptID its cost centre; debit the tab-4 fee account of outsourcing, credit the fee
+//         item's account of its cost centre.
+//       结转在产更新差异: per cost object the revaluation of its opening material to the version;
+//         debit the class's tab-1 material update variance account, no credit.
+//       结转存货更新差异: per item the cost adjustment vouchers dated in month p (base-version
+//         changes), cInvCode the item, no cost object (the tab lists the period's lines whatever
+//         their department); debit the class's material update variance account, credit the
+//         class's tab-1 inventory account.
 //       Under the option only: 结转产品出库差异 per item, the variance share of its production and
-//         other issues; 结转销售成本差异 per sales line, its variance share.
+//         other issues (cInvCode the item, no cost object and no cost centre: the tab lists them
+//         under its empty department; credit the class's price variance account); 结转销售成本差异
+//         per sales line, its variance share (cSBVCode, iSBVSubSN, AutoId and cInvCode of the line;
+//         debit the class's price variance account).
+//     The writes are one unit: the procedure runs inside its own savepoint, so a failure leaves
+//     none of the period's new lines.
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,6 +98,17 @@ std::string ClassRow(const std::string& tab, const std::string& item, const std:
          " ORDER BY length(r.cInvCCode) DESC LIMIT 1)";
 }
 
+// An account of the settings: an empty one is none.
+std::string Account(const std::string& column) { return "nullif(" + column + ", '')"; }
+
+// The account of the expense item `item` of the cost centre `centre` (the fee item '-1' only as
+// itself: as a number it would be no other item).
+std::string CentreAccount(const std::string& centre, const std::string& item) {
+  return "(SELECT min(nullif(a.cCode, '')) FROM pl_CO_CA_CostCDCode a WHERE a.cDeptID = " + centre +
+         " AND ((" + item + " = '-1' AND a.cAmoID = '-1') OR (" + item +
+         " <> '-1' AND a.cAmoID <> '-1' AND CAST(a.cAmoID AS integer) = CAST(" + item + " AS integer))))";
+}
+
 constexpr const char* kLineColumns =
     "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
     "COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) ";
@@ -81,11 +118,20 @@ constexpr const char* kObjectItems =
     "(SELECT 0 AS iVouchType, c.iRealCOID, pt.InvCode AS cInvCode FROM ca_coreal c JOIN bas_part pt ON pt.PartId = c.iPartID "
     " UNION ALL SELECT 1, iRealCOID, cInvCode FROM pl_CO_OMCOReal)";
 
+// What a cost object's expense line cost in the period.
+constexpr const char* kRealCost = "ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0) + ifnull(c.fQuanDifE, 0)";
+
 void GenSpDf(db::ProcedureContext& ctx) {
   const Binds b{{":p", ctx.Param("iPeriod")}, {":sign", ctx.Param("cDefaultSign")}};
   const std::string common = "nullif(:sign, ''), ";
   const std::string version = "(SELECT sVersion FROM pl_CO_CalOption WHERE iPeriod = :p)";
   auto summary = [](const char* kind) { return std::string("'") + kind + "(' || :p || '期)'"; };
+  // The period's expense lines of every cost object, with the object's production accounts.
+  const std::string expenseLines =
+      "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID "
+      "LEFT JOIN " + std::string(kObjectItems) + " i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
+      "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "i.cInvCode", "CAST(h.Vouchtype AS text)") +
+      " WHERE h.iPeriod = :p ";
 
   // Receipt variances per object and element; e is the element (1 material quantity, 2 material
   // price, 3 labour, 4 fixed overhead, 5 variable overhead, 6 processing fee).
@@ -97,9 +143,10 @@ void GenSpDf(db::ProcedureContext& ctx) {
       " FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID WHERE h.iPeriod = :p";
   Run(ctx,
       std::string(kLineColumns) + "SELECT '结转产品入库差异', :p, x.amo, " + summary("结转产品入库差异") + ", " + common +
-          "CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
-          " WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END, "
-          "CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode WHEN 6 THEN r4.cOMCostCode END, "
+          Account("CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
+                  " WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END") + ", " +
+          Account("CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
+                  " WHEN 6 THEN r4.cOMCostCode END") + ", "
           "x.o, x.v, " + version + ", x.a, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
           "FROM (" + elements + ") x LEFT JOIN " + kObjectItems + " i ON i.iVouchType = x.v AND i.iRealCOID = x.o "
           "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
@@ -107,35 +154,31 @@ void GenSpDf(db::ProcedureContext& ctx) {
           " WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.v, x.o, x.e, x.a",
       b);
 
-  // The period's labour and overhead per centre and item.
-  for (const auto& [kind, which] : {std::pair<const char*, const char*>{"结转本期发生人工费用", "= 0"},
-                                    std::pair<const char*, const char*>{"结转本期发生制造费用", "<> 0"}}) {
+  // The period's labour and overhead per cost object and expense item: from the object's cost
+  // centre (credit) into the object's production (debit).
+  for (const auto& [kind, which, debit] :
+       {std::tuple<const char*, const char*, const char*>{"结转本期发生人工费用", "= 0", "r4.cLbrCode"},
+        std::tuple<const char*, const char*, const char*>{
+            "结转本期发生制造费用", "<> 0", "CASE WHEN c.iAttribute = '1' THEN r4.cManFixCode ELSE r4.cManVarCode END"}}) {
     Run(ctx,
-        std::string(kLineColumns) + "SELECT '" + kind + "', :p, x.amo, " + summary(kind) + ", " + common +
-            "NULL, (SELECT min(a.cCode) FROM pl_CO_CA_CostCDCode a WHERE a.cDeptID = x.d "
-            " AND CAST(a.cAmoID AS integer) = CAST(x.a AS integer) AND a.cAmoID <> '-1'), "
-            "NULL, 0, " + version + ", x.a, x.d, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
-            "SELECT h.cDeptId AS d, c.cAmoID AS a, sum(ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0) + ifnull(c.fQuanDifE, 0)) AS amo "
-            "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID WHERE h.iPeriod = :p AND c.cAmoID <> '-1' "
-            "AND CAST(c.cAmoID AS integer) " + which + " GROUP BY h.cDeptId, c.cAmoID) x "
-            "WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.d, x.a",
+        std::string(kLineColumns) + "SELECT '" + kind + "', :p, " + kRealCost + ", " + summary(kind) + ", " + common +
+            Account(debit) + ", " + CentreAccount("h.cDeptId", "c.cAmoID") + ", h.iRealCOID, h.Vouchtype, " + version +
+            ", c.cAmoID, h.cDeptId, NULL, NULL, NULL, NULL, 0, 0, 0, 0 " + expenseLines +
+            "AND c.cAmoID <> '-1' AND CAST(c.cAmoID AS integer) " + which + " AND tsql_round(" + kRealCost +
+            ", 2) <> 0 ORDER BY h.Vouchtype, h.iRealCOID, c.cAmoID",
         b);
   }
 
   Run(ctx,
-      std::string(kLineColumns) + "SELECT '结转本期发生加工费', :p, ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0), " +
-          summary("结转本期发生加工费") + ", " + common + "r4.cOMCostCode, NULL, h.iRealCOID, 1, " + version +
-          ", '-1', NULL, NULL, NULL, NULL, NULL, 0, 0, 0, 0 "
-          "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID "
-          "LEFT JOIN pl_CO_OMCOReal o ON o.iRealCOID = h.iRealCOID "
-          "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "o.cInvCode", "'1'") +
-          " WHERE h.iPeriod = :p AND h.Vouchtype = 1 AND c.cAmoID = '-1' "
-          "AND tsql_round(ifnull(c.fStdCostE, 0) + ifnull(c.fPriceDifE, 0), 2) <> 0 ORDER BY h.iRealCOID",
+      std::string(kLineColumns) + "SELECT '结转本期发生加工费', :p, " + kRealCost + ", " + summary("结转本期发生加工费") +
+          ", " + common + Account("r4.cOMCostCode") + ", " + CentreAccount("h.cDeptId", "c.cAmoID") +
+          ", h.iRealCOID, 1, " + version + ", '-1', h.cDeptId, NULL, NULL, NULL, NULL, 0, 0, 0, 0 " + expenseLines +
+          "AND h.Vouchtype = 1 AND c.cAmoID = '-1' AND tsql_round(" + kRealCost + ", 2) <> 0 ORDER BY h.iRealCOID",
       b);
 
   Run(ctx,
       std::string(kLineColumns) + "SELECT '结转在产更新差异', :p, h.fInvVerDifE, " + summary("结转在产更新差异") + ", " + common +
-          "r1.cInvVerDifCode, NULL, h.iRealCOID, h.Vouchtype, " + version +
+          Account("r1.cInvVerDifCode") + ", NULL, h.iRealCOID, h.Vouchtype, " + version +
           ", '', NULL, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM pl_CO_CalResult h "
           "LEFT JOIN " + kObjectItems + " i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
           "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
@@ -144,7 +187,7 @@ void GenSpDf(db::ProcedureContext& ctx) {
 
   Run(ctx,
       std::string(kLineColumns) + "SELECT '结转存货更新差异', :p, x.amo, " + summary("结转存货更新差异") + ", " + common +
-          "r1.cInvVerDifCode, r1.cInvCode, NULL, 0, " + version +
+          Account("r1.cInvVerDifCode") + ", " + Account("r1.cInvCode") + ", NULL, 0, " + version +
           ", '', NULL, x.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
           "SELECT l.cInvCode, sum(ifnull(l.iPrice, 0)) AS amo FROM CostJustVouchs l JOIN CostJustVouch h ON h.ID = l.ID "
           "WHERE CAST(strftime('%m', h.dCJVDate) AS integer) = :p GROUP BY l.cInvCode) x "
@@ -154,7 +197,7 @@ void GenSpDf(db::ProcedureContext& ctx) {
 
   Run(ctx,
       std::string(kLineColumns) + "SELECT '结转产品出库差异', :p, d.fUseDif + d.fOtherDif, " + summary("结转产品出库差异") + ", " +
-          common + "NULL, r1.cInvPrcDifCode, NULL, 0, " + version +
+          common + "NULL, " + Account("r1.cInvPrcDifCode") + ", NULL, 0, " + version +
           ", '', NULL, d.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 FROM pl_co_invdif d "
           "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "d.cInvCode") +
           " WHERE d.iPeriod = :p AND tsql_round(d.fUseDif + d.fOtherDif, 2) <> 0 ORDER BY d.cInvCode",
@@ -162,7 +205,7 @@ void GenSpDf(db::ProcedureContext& ctx) {
 
   Run(ctx,
       std::string(kLineColumns) + "SELECT '结转销售成本差异', :p, s.fDifCost, " + summary("结转销售成本差异") + ", " + common +
-          "r1.cInvPrcDifCode, NULL, NULL, 0, " + version +
+          Account("r1.cInvPrcDifCode") + ", NULL, NULL, 0, " + version +
           ", '', NULL, s.cInvCode, s.cSBVCode, s.iSBVSubSN, s.AutoId, 0, 0, 0, 0 FROM pl_co_temp_sacost s "
           "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "s.cInvCode") +
           " WHERE s.iPeriod = :p AND tsql_round(s.fDifCost, 2) <> 0 ORDER BY s.AutoId",
