@@ -51,7 +51,7 @@ TEST_F(Tab0, CostCentresOfOneNameKeepTheirOwnItemsAndAccounts) {
   ASSERT_EQ(f.cmbCC.List(0), f.cmbCC.List(1));
   f.cmbCC.SelectItem(1);
   EXPECT_EQ(Sorted(GridRows(f.Grid0)),
-            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|500104|委外加工费", "01|折旧费|510101|固定制造费用",
+            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
                     "02|水电费|510102|变动制造费用"}));
   const auto centre05 = Accounts("05");
   Press(f, "edit");

@@ -46,7 +46,7 @@ TEST_F(KmSet, OpensOnTheFirstCostCentreLoadedOnceWithThreeTabs) {
   EXPECT_EQ(f.DeptIds(), (std::vector<std::string>{"05", "06", "07", "WC0501", "WC0502"}));
   EXPECT_EQ(f.cmbCC.ListIndex(), 0);
   EXPECT_EQ(Sorted(GridRows(f.Grid0)),
-            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|500104|委外加工费", "01|折旧费|510101|固定制造费用",
+            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
                     "02|水电费|510102|变动制造费用", "03|机物料消耗|510102|变动制造费用"}));
   EXPECT_TRUE(f.Grid0.Visible());
   EXPECT_FALSE(f.Grid1.Visible());

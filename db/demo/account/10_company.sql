@@ -200,7 +200,7 @@ INSERT INTO CA_CostCD (cDeptID, cAmoID, cAmoName, cAmoType, cFormula, iAttribute
 
 INSERT INTO pl_CO_CA_CostCDCode (cDeptID, cAmoID, cAmoName, cCode)
   SELECT cDeptID, CASE cAmoID WHEN '' THEN '0' ELSE cAmoID END, cAmoName,
-         CASE WHEN cAmoType = '1' THEN '500102' WHEN cAmoID = '-1' THEN '500104'
+         CASE WHEN cAmoType = '1' THEN '500102' WHEN cAmoID = '-1' THEN '2202'
               WHEN iAttribute = 1 THEN '510101' ELSE '510102' END
   FROM CA_CostCD;
 
