@@ -6,6 +6,7 @@
 #include "formservice/helperactions.h"
 #include "formservice/components/logicfactory.h"
 #include "formservice/components/pageable.h"
+#include "formservice/components/stcostlogic.h"
 #include "formservice/resizercontrol.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
@@ -41,6 +42,7 @@ void RegisterFormService(ModuleRegistry& registry) {
   RegisterHelperActions(registry);
   registry.AddProgId(kLogicFactoryProgId, [] { return std::make_shared<LogicFactory>(); });
   registry.AddProgId(kPageFactoryProgId, [] { return std::make_shared<PageableFactory>(); });
+  registry.AddProgId(kStCostLogicProgId, [] { return std::make_shared<StCostLogic>(); });
   registry.AddProgId("Morvane.Resizer", [] { return std::make_shared<Resizer>(); });
 }
 

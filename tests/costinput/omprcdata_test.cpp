@@ -15,6 +15,7 @@
 #include "costinput/frmpdtinfo.h"
 #include "fixture.h"
 #include "formservice/clscahelper.h"
+#include "formservice/components/adoconnection.h"
 #include "formservice/frmgetoption.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
@@ -267,6 +268,15 @@ class BatchMap : public Started {
                 "from ca_batchmap where iPeriod = " + std::to_string(period) + " order by iRealCOID");
   }
   void Refresh() { ca::G().gCAHelper->RefreshBatchmap(false); }
+  // The action for a period given, as the start-up of a later month runs it.
+  void Build(int period) {
+    ca::G().gCAHelper->ExecuteActionEx(
+        "proc", "refreshbatchmap",
+        {V("@Period"), V::Long(period), V("objcon"), ca::WrapConnection(ca::G().gSuiteDb->AdoConnection())});
+  }
+  std::vector<std::string> Objects(int period) {
+    return Rows("select iRealCOID from ca_batchmap where iPeriod = " + std::to_string(period) + " order by iRealCOID");
+  }
 };
 
 TEST_F(BatchMap, IsRebuiltFromThePeriodsCostObjectsAlone) {
@@ -281,6 +291,31 @@ TEST_F(BatchMap, IsRebuiltFromThePeriodsCostObjectsAlone) {
   EXPECT_EQ(Map(1), expected);
   EXPECT_EQ(expected[0], "1|05|MO2026010001|1|MO2026010001-1");
   EXPECT_EQ(Map(2), (std::vector<std::string>{"5|06|NULL|NULL|NULL"}));
+}
+
+// January closed as the month end leaves it: the seven batches that reached their quantity are
+// complete in period 1; MO2026010002-1 (95 of 100) is not.
+TEST_F(BatchMap, BatchesCompletedInAnEarlierPeriodAreLeftOut) {
+  Exec("update ca_pronb set bcompmark = 1, icompperiod = 1, iEndYear = 2026, ihisqua = ihisqua + icurqua, icurqua = 0 "
+       "where iproductmonth = 1 and ihisqua + icurqua >= iQua");
+  Exec("update ca_pronb set ihisqua = ihisqua + icurqua, icurqua = 0 where iproductmonth = 1 and bcompmark = 0");
+  Build(2);
+  // February: the unfinished reducers and February's five order lines.
+  EXPECT_EQ(Objects(2), (std::vector<std::string>{"5", "9", "10", "11", "12", "13"}));
+  EXPECT_EQ(Rows("select cbatch, InvCode from ca_batchmap where iPeriod = 2 and iRealCOID = 5"),
+            (std::vector<std::string>{"MO2026010002-1|F001"}));
+  // In the period of its completion a batch is still there.
+  Build(1);
+  EXPECT_EQ(Objects(1).size(), 8u);
+  // A batch completed in an earlier year is gone whatever its period, and so is one whose
+  // completion lacks its period; a batch open again is back.
+  Exec("update ca_pronb set iEndYear = 2025, icompperiod = 12 where cPPid = '1'");
+  Exec("update ca_pronb set icompperiod = null where cPPid = '2'");
+  Exec("update ca_pronb set bcompmark = 0 where cPPid = '3'");
+  Build(1);
+  EXPECT_EQ(Objects(1), (std::vector<std::string>{"3", "4", "5", "6", "7", "8"}));
+  Build(2);
+  EXPECT_EQ(Objects(2), (std::vector<std::string>{"3", "5", "9", "10", "11", "12", "13"}));
 }
 
 TEST_F(BatchMap, AFailingInsertLeavesTheMapAsItWas) {

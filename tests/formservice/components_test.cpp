@@ -4,6 +4,8 @@
 #include "fixture.h"
 #include "formservice/components/adoconnection.h"
 #include "formservice/components/pageable.h"
+#include "formservice/components/stcostlogic.h"
+#include "platform/db/diagnostics.h"
 #include "platform/com/error.h"
 
 namespace {
@@ -59,6 +61,76 @@ TEST(RowVisitorTotals, ExactDecimalsOfSummableColumnsOnly) {
   EXPECT_EQ(sum->GetValue("A.m"), "0.11");  // 0.1+0.2+0.11-0.3, no binary residue
   EXPECT_FALSE(sum->Exists("A.q"));
   EXPECT_FALSE(sum->Exists("A.h"));  // not shown in the column set
+}
+
+// The start-up component on the demo company after January's close as the month end leaves it:
+// the seven batches that reached their quantity complete in period 1, MO2026010002-1 (95 of 100)
+// open.
+class StCostLogicTest : public fstest::Demo {
+ protected:
+  void SetUp() override {
+    Demo::SetUp();
+    ca::Registry();  // the module's ProgIDs and actions
+    Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+    Exec("update ca_pronb set bcompmark = 1, icompperiod = 1, iEndYear = 2026, ihisqua = ihisqua + icurqua, "
+         "icurqua = 0 where iproductmonth = 1 and ihisqua + icurqua >= iQua");
+  }
+  void TearDown() override {
+    db::ClearFaults();
+    Demo::TearDown();
+  }
+  // Init as the helper calls it: the current costing period, the login's period, the connection.
+  void Init(int period, int login) {
+    auto globals = com::NewDictionary();
+    globals->Set(Variant("$gperiod$"), Variant::Long(period));
+    globals->Set(Variant("$gsysperiod$"), Variant::Integer(static_cast<int16_t>(login)));
+    globals->Set(Variant("$gcn$"), ca::WrapConnection(ca::G().gSuiteDb->AdoConnection()));
+    com::ObjectPtr logic = com::CreateObject(ca::kStCostLogicProgId);
+    com::CallMethod(Variant(logic), "Init", {Variant(com::ObjectPtr(globals))});
+  }
+  std::vector<std::string> Map(int period) {
+    auto rs = ca::G().gSuiteDb->AdoConnection()->Execute(
+        "select AutoId, iRealCOID from ca_batchmap where iPeriod = " + std::to_string(period) + " order by iRealCOID");
+    std::vector<std::string> out;
+    for (; rs && !rs->Eof(); rs->MoveNext())
+      out.push_back(rs->GetField(0L).Value().ToString() + ":" + rs->GetField(1L).Value().ToString());
+    return out;
+  }
+  static std::vector<std::string> Objects(const std::vector<std::string>& map) {
+    std::vector<std::string> out;
+    for (const auto& row : map) out.push_back(row.substr(row.find(':') + 1));
+    return out;
+  }
+};
+
+TEST_F(StCostLogicTest, TheFirstLoginIntoTheOpenedMonthBuildsItsBatchMap) {
+  const auto january = Map(1);
+  Init(2, 2);
+  EXPECT_EQ(Objects(Map(2)), (std::vector<std::string>{"5", "9", "10", "11", "12", "13"}));
+  EXPECT_EQ(Map(1), january);
+  // The next login keeps the month's lines as they are, even one gone since.
+  Exec("delete from ca_batchmap where iPeriod = 2 and iRealCOID = 12");
+  const auto february = Map(2);
+  Init(2, 3);
+  EXPECT_EQ(Map(2), february);
+}
+
+TEST_F(StCostLogicTest, ALoginBeforeTheCostingPeriodBuildsNothing) {
+  Init(2, 1);
+  EXPECT_TRUE(Map(2).empty());
+}
+
+TEST_F(StCostLogicTest, TheHelperRunsItWhenItIsCreated) {
+  // The configuration names the component: the helper's creation builds February's map.
+  auto helper = std::make_shared<ca::clsCAHelper>();
+  EXPECT_EQ(ca::G().gCurPeriod, 2);
+  EXPECT_EQ(Objects(Map(2)), (std::vector<std::string>{"5", "9", "10", "11", "12", "13"}));
+}
+
+TEST_F(StCostLogicTest, AFailingBuildFailsTheCreationAndWritesNothing) {
+  db::AddFault(db::Fault("insert into ca_batchmap", 1));
+  EXPECT_THROW(std::make_shared<ca::clsCAHelper>(), com::Error);
+  EXPECT_TRUE(Map(2).empty());
 }
 
 }  // namespace

@@ -19,10 +19,8 @@ class Finished : public MonthEnd {
  public:
   void SetUp() override {
     MonthEnd::SetUp();
-    // February: the last five F001 of order line 5 received; the line is February's only object.
-    Exec("insert into rdrecord (ID, bRdFlag, cVouchType, cBusType, cWhCode, dDate, cCode, cRdCode, cDepCode, cMPoCode) "
-         "values (950, 1, '10', N'成品入库', '03', '2026-02-10', 'CP0201', '102', '06', 'MO2026010002')");
-    Exec("insert into rdrecords (ID, cInvCode, iQuantity, cmocode, imoseq) values (950, 'F001', 5, 'MO2026010002', 1)");
+    // February: the demo's receipt of the last five F001 of order line 5; the line is the only
+    // object of February's batch map here.
     Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch) "
          "select 2, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch from ca_batchmap where iPeriod = 1 and iRealCOID = 5");
   }
@@ -68,7 +66,8 @@ TEST_F(Finished, TheCalculationFillsTheMonthTheCloseCarriesAndTheRestoreTakesItB
   Calculate(1);
   EXPECT_EQ(Quantities(1), january);
   auto expected = seed;
-  expected.back() = "8|MO2025120001-1|2025|12|8|0|8|False";
+  for (auto& order : expected)
+    if (order.rfind("8|", 0) == 0) order = "8|MO2025120001-1|2025|12|8|0|8|False";
   EXPECT_EQ(Orders(), expected);
 
   // January closed: a calculation of it again writes nothing, so the next close cannot carry it

@@ -77,13 +77,15 @@ TEST_F(Listing, ListingJoinsAndFilter) {
 TEST_F(Listing, RefreshAddsOneHeadPerQualifyingCostObjectOnce) {
   auto& f = Open();
   Key("refresh1");
-  EXPECT_EQ(HeadCount(), "8");
+  // A head for each of the company's thirteen cost objects (January's eight and February's five);
+  // the list shows those of the batch map, January's.
+  EXPECT_EQ(HeadCount(), "13");
   EXPECT_EQ(DataRows(), 8);
   EXPECT_EQ(Value("select count(*) from pl_CO_CalResult where iPeriod = 0 and Vouchtype = 0 "
                   "and Modid = iRealCOID and bomid is not null"),
-            "8");
+            "13");
   Key("refresh1");
-  EXPECT_EQ(HeadCount(), "8");
+  EXPECT_EQ(HeadCount(), "13");
   EXPECT_EQ(f.State(), "brow");
   EXPECT_TRUE(Boxes().empty());
 }
@@ -110,7 +112,7 @@ TEST_F(Listing, RefreshLeavesOutCostObjectsThatDoNotQualify) {
     Exec(c.change);
     Open();
     Key("refresh1");
-    EXPECT_EQ(HeadCount(), "7");
+    EXPECT_EQ(HeadCount(), "12");
     EXPECT_EQ(Value("select count(*) from pl_CO_CalResult where iRealCOID = 1"), "0");
     Exec(c.undo);
     Exec("delete from pl_CO_CalResult where iRealCOID <> 8");

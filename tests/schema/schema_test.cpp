@@ -617,8 +617,21 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
       {"ledger rows post to leaf accounts and carry the department their account asks for",
        "select v.i_id from GL_accvouch v left join code c on c.ccode = v.ccode "
        "where c.bend is not 1 or (c.bdept = 1 and v.cdept_id is null)"},
-      {"documents fall in the module's first period",
-       "select ID from rdrecord where dDate not between '2026-01-01' and '2026-01-31'"},
+      {"documents fall in the two months the company has lived, January and February",
+       "select ID from rdrecord where dDate not between '2026-01-01' and '2026-02-28'"},
+      {"inventory accounting has accounted every document in the month of its date",
+       "select l.AutoID from rdrecords l join rdrecord h on h.ID = l.ID where not exists (select 1 from IA_Subsidiary a "
+       "where a.ID = l.AutoID and a.iMonth = cast(strftime('%m', h.dDate) as integer) and a.cInvCode = l.cInvCode)"},
+      {"a month's summary is the running total of inventory accounting's lines",
+       "select s.cInvCode || ' ' || s.iMonth from IA_Summary s where abs(s.iNum - (select sum(ifnull(a.iInQuantity, 0)) - "
+       "sum(ifnull(a.iOutQuantity, 0)) from IA_Subsidiary a where a.cInvCode = s.cInvCode and a.cWhCode = s.cWhCode "
+       "and a.iMonth <= s.iMonth)) > 0.0001 or abs(s.iMoney - (select sum(ifnull(a.iAInPrice, 0)) - "
+       "sum(ifnull(a.iAOutPrice, 0)) from IA_Subsidiary a where a.cInvCode = s.cInvCode and a.cWhCode = s.cWhCode "
+       "and a.iMonth <= s.iMonth)) > 0.005 or abs(s.iDif - (select sum(ifnull(a.iDebitDifCost, 0)) from IA_Subsidiary a "
+       "where a.cInvCode = s.cInvCode and a.cWhCode = s.cWhCode and a.iMonth <= s.iMonth)) > 0.005"},
+      {"a production order's documents name a line of it",
+       "select l.AutoID from rdrecords l where l.cmocode is not null and not exists (select 1 from mom_order o "
+       "join mom_orderdetail d on d.MoId = o.MoId where o.MoCode = l.cmocode and d.SortSeq = l.imoseq)"},
       {"check codes have a layout and belong to a run",
        "select iErrorCode from pl_co_Error_Hint where iColumnID not in (select iColumnID from pl_CO_ErrColumnsDic)"},
       {"layouts give a width per heading",
@@ -668,19 +681,26 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
                           "join pl_CO_InvStdPrice o on o.cInvCode = n.cInvCode and o.COVersion = '202601001' "
                           "where n.COVersion = '202601002' and n.cInvCode = 'F002'"),
             "2.55");
-  // Every order of January stays open until January is closed; one of them has not reached its
-  // quantity.
+  // Every order of January stays open until January is closed; one has not reached its quantity.
+  // February's orders get their rows from February's calculation.
   EXPECT_EQ(account.Value("select count(*) from ca_pronb where bcompmark = 0"), "8");
-  EXPECT_EQ(account.Value("select count(*) from ca_pronb where icurqua < iQua"), "1");
-  // January's seven order lines and the December one finished in January.
-  EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "8");
+  EXPECT_EQ(account.Value("select count(*) from ca_pronb where icurqua < iQua and iproductmonth = 1"), "1");
+  EXPECT_EQ(account.Value("select count(*) from ca_pronb where iproductmonth = 2"), "0");
+  // January's seven order lines and the December one finished in January, and February's five; the
+  // batch map holds January's alone until February is the costing period.
+  EXPECT_EQ(account.Value("select count(*) from caq_coreal"), "13");
   EXPECT_EQ(account.Value("select count(*) from ca_batchmap_cur"), "8");
+  EXPECT_EQ(account.Value("select count(*) from ca_batchmap where iPeriod <> 1"), "0");
+  // Inventory accounting has closed January, not February; each month's cost centres have their
+  // real costs.
+  EXPECT_EQ(account.Value("select group_concat(iperiod) from gl_mend where bflag_ia = 1"), "1");
+  EXPECT_EQ(account.Value("select count(distinct iPeriod) from pl_CO_CcCostRate"), "2");
   // Its eight kits in process on 2026-01-01 are the opening balance, not yet posted.
   EXPECT_EQ(account.Value("select count(*) from pl_CO_CalResult where iPeriod = 0"), "1");
   EXPECT_EQ(account.Value("select isPosted from pl_CO_InitPost where Item = 'MO'"), "0");
   // January's outsourced cost objects: machining's, invoiced, and assembly's, not yet.
   EXPECT_EQ(account.Value("select count(*) from pl_CO_OMCOReal_Cur_v"), "2");
-  EXPECT_EQ(account.Value("select count(*) from rdrecord where cVouchType = '32'"), "3");
+  EXPECT_EQ(account.Value("select count(*) from rdrecord where cVouchType = '32'"), "6");
   // The roll-up wrote the base version into the item master: product A at its rolled-up cost.
   EXPECT_EQ(account.Value("select round(iInvRCost, 2) from inventory where cInvCode = 'F001'"), "1192.05");
 }

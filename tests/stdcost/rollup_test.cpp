@@ -549,6 +549,8 @@ TEST_F(UnitStCostQueriesTest, InventoryAccountingPeriods) {
   int16_t month = 1;
   EXPECT_TRUE(service.GetIACheckedThisMonth(month));
   month = 2;
+  EXPECT_TRUE(service.GetIACheckedThisMonth(month));
+  month = 3;  // nothing accounted yet
   EXPECT_FALSE(service.GetIACheckedThisMonth(month));
   // Not knowing is no permission for the start period's full roll-up.
   db::AddFault(db::Fault("IA_Subsidiary"));

@@ -56,6 +56,12 @@ class VersionChangeTest : public StdCostDb {
     login->month = 2;
     ca::G().gLoginPeriod = 2;
     ca::G().gLoginMonth = "202602";
+    // The change is made early in February, before inventory accounting has accounted the month:
+    // its February lines are not there yet and its summary holds January's closing balances.
+    Exec("delete from IA_Subsidiary where iMonth = 2");
+    Exec("update IA_Summary set iNum = iNum - iINum + iONum, iMoney = round(iMoney - iIMoney + iOMoney, 2), "
+         "iDif = round(iDif - iIDif + iODif, 2), iINum = 0, iIMoney = 0, iONum = 0, iOMoney = 0, iIDif = 0, "
+         "iODif = 0 where iMonth = 2");
     ui::Interactions().Reset();
   }
   void TearDown() override {

@@ -1,9 +1,10 @@
 // "proc"/"refreshbatchmap" (@Period, objcon): the batch map of a period (ca_batchmap) rebuilt from
 // the cost objects the calculation works on (CaQ_tempCO, which follows the costing option). A
-// cost object is in process in the period when it was created by the period's last day and its
-// order line was not closed before the period's first day; it gets one row, its batch being its
-// order and line ("MO2026010001-1"). The period's old rows go and the new ones come in one
-// transaction on the caller's connection; other periods are untouched.
+// cost object is in process in the period when it was created by the period's last day, its
+// order line was not closed before the period's first day and the month-end close of an earlier
+// period did not find its batch complete (ca_pronb); it gets one row, its batch being its order
+// and line ("MO2026010001-1"). The period's old rows go and the new ones come in one transaction
+// on the caller's connection; other periods are untouched.
 #include <string>
 
 #include "common/periods.h"
@@ -28,6 +29,16 @@ V RefreshBatchmapAction(com::Dictionary& request) {
   const std::string p = std::to_string(period);
   const std::string first = GetPeriodDate(V(period), true);
   const std::string last = GetPeriodDate(V(period), false);
+  // A batch completed in an earlier period is finished with, though its order line may stay open
+  // in production.
+  const std::string year = first.substr(0, 4);
+  if (year.size() != 4 || year.find_first_not_of("0123456789") != std::string::npos)
+    com::Raise(5, "Period " + p + " has no dates", "refreshbatchmap");
+  const std::string batch = "t.cMOCode + '-' + cast(t.iMOSubSN as nvarchar(10))";
+  const std::string completed =
+      "select 1 from ca_pronb n where n.cPPid = cast(t.iRealCOID as nvarchar(20)) and n.cbatch = " + batch +
+      " and n.bcompmark = 1 and isnull(n.iEndYear, " + year + ") * 100 + isnull(n.icompperiod, 0) < " + year +
+      " * 100 + " + p;
   InTransaction(conn, [&] {
     conn->Execute("delete from ca_batchmap where iPeriod = " + p);
     conn->Execute(
@@ -35,11 +46,12 @@ V RefreshBatchmapAction(com::Dictionary& request) {
         "iMORouteSN, InvCode, cInvName, cInvStd, Version, cbatch, docstatus) "
         "select distinct " + p + ", t.iRealCOID, t.cDeptID, t.cDepName, t.cMOCode, t.iMOSubSN, "
         "isnull(t.iMORouteSN, 0), t.InvCode, t.cInvName, t.cInvStd, t.Version, "
-        "t.cMOCode + '-' + cast(t.iMOSubSN as nvarchar(10)), isnull(t.docstatus, 0) "
+        + batch + ", isnull(t.docstatus, 0) "
         "from CaQ_tempCO t left join ca_coreal c on c.iRealCOID = t.iRealCOID "
         "left join mom_orderdetail d on d.MoDId = t.Modid "
         "where (c.dCreateDate is null or c.dCreateDate <= " + SqlQuote(last + " 23:59:59") + ") "
-        "and not (isnull(d.Status, 0) = 4 and d.CloseDate < " + SqlQuote(first) + ")");
+        "and not (isnull(d.Status, 0) = 4 and d.CloseDate < " + SqlQuote(first) + ") "
+        "and not exists (" + completed + ")");
   });
   return com::Nothing();
 }
