@@ -61,6 +61,20 @@ class StdCostDb : public catest::DemoDb {
                 "from pl_co_ErrDetails order by AutoId");
   }
 
+  // February as the calculation period after January's calculation, with one of January's cost
+  // objects (`object`) in its batch map and January's result marked good.
+  void StartFebruaryWith(int object) {
+    auto& g = ca::G();
+    g.gCalPeriod = 2;
+    g.gCalPrevPeriod = 1;
+    g.gCalBeginDate = com::DateSerial(2026, 2, 1);
+    g.gCalEndDate = com::DateSerial(2026, 2, 28);
+    g.gConn->Execute("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch) "
+                     "select 2, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch from ca_batchmap "
+                     "where iPeriod = 1 and iRealCOID = " + std::to_string(object));
+    g.gConn->Execute("update pl_CO_CalOption set bCalOk = 1 where iPeriod = 1");
+  }
+
   // Prompts of the message boxes shown so far.
   std::vector<std::string> Prompts() {
     std::vector<std::string> out;

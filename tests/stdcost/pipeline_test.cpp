@@ -440,14 +440,7 @@ TEST_F(PipelineTest, OpeningMaterialInProcessIsRevaluedToTheNewVersion) {
   EXPECT_EQ(Rows("select l.stdQuanED from pl_CO_CalResults l join pl_CO_CalResult h on h.ID = l.ID where h.iPeriod = 1 "
                  "and h.iRealCOID = 3"),
             (std::vector<std::string>{"16"}));
-  auto& g = ca::G();
-  g.gCalPeriod = 2;
-  g.gCalPrevPeriod = 1;
-  g.gCalBeginDate = com::DateSerial(2026, 2, 1);
-  g.gCalEndDate = com::DateSerial(2026, 2, 28);
-  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch) "
-       "select 2, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch from ca_batchmap where iPeriod = 1 and iRealCOID = 3");
-  Exec("update pl_CO_CalOption set bCalOk = 1 where iPeriod = 1");
+  StartFebruaryWith(3);
   cost_.CalStCost("202601002");
   // The 20 in process at the start come off the basis (nothing was made in February).
   EXPECT_NEAR(Num("select fLastOnLineQua from pl_co_temp_maincoreal where iRealCoId = 3"), 20, 1e-9);

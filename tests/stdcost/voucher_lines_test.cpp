@@ -156,14 +156,7 @@ TEST_F(VoucherLinesTest, TheWorkInProcessUpdateLineIsListedOnItsTab) {
   ca::G().gICYFTMethod = 0;
   Exec("insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo) values (1, '3', 'MO2026010001-3', '05', 20)");
   cost_.CalStCost("202601001");
-  auto& g = ca::G();
-  g.gCalPeriod = 2;
-  g.gCalPrevPeriod = 1;
-  g.gCalBeginDate = com::DateSerial(2026, 2, 1);
-  g.gCalEndDate = com::DateSerial(2026, 2, 28);
-  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch) "
-       "select 2, iRealCOID, cDeptID, cMOCode, iMOSubSN, InvCode, cbatch from ca_batchmap where iPeriod = 1 and iRealCOID = 3");
-  Exec("update pl_CO_CalOption set bCalOk = 1 where iPeriod = 1");
+  StartFebruaryWith(3);
   cost_.CalStCost("202601002");
   const std::set<std::string> written = Written("结转在产更新差异", "2");
   EXPECT_EQ(written.size(), 1u);
