@@ -256,6 +256,26 @@ TEST_F(Form, WithoutVoucherTypesTheFormSaysSoAndDoesNotOpen) {
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where bbuild = 0 and iamo in (800, 1200)"), "2");
 }
 
+// The form re-opens the lines of a posted reversal whose flag is Null; one of flag 2 (or a
+// deleted one, flag 1) leaves them built, unlike the voucher query and the month-end wizard.
+TEST_F(Form, OnlyAReversalOfFlagNullReopensItsLines) {
+  struct Case {
+    const char* flag;
+    const char* built;  // the reversed voucher's lines still built after the load
+  } cases[] = {{"NULL", "0"}, {"2", "2"}, {"1", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    TearDown();
+    SetUp();
+    Exec(std::string("update GL_accvouch set iflag = ") + c.flag + " where coutsign = N'冲销凭证'");
+    auto f = Open();
+    EXPECT_TRUE(f->gOpen);
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum = 'CA2026010001' and bbuild = 1"), c.built);
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf"), "2");
+    f->Unload();
+  }
+}
+
 TEST_F(Form, ARefusedClearLockSkipsTheReopeningAndTheLoadGoesOn) {
   ca::handle other;
   other.gAuth = "0";

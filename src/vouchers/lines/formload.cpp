@@ -108,7 +108,7 @@ void frmvofin::Form_Load() {
   // Lines of posted reversals become pending again; a refused lock (another re-opening, or a
   // generation run) skips this silently.
   const ReopenResult reopened = ReopenReversedVoucherLines(
-      m_RowLock, ReversalFlags::NullOr2, [&](const std::function<void()>& body) { return RunStep(body, title); });
+      m_RowLock, ReversalFlags::Null, [&](const std::function<void()>& body) { return RunStep(body, title); });
   if (reopened == ReopenResult::GivenUp) return end();
 
   if (!step([&] {
