@@ -186,6 +186,45 @@ TEST_F(Query, TheListShowsTheModulesVouchersOfThePeriodsWithTheirStatus) {
   f->Unload();
 }
 
+// A voucher whose ledger rows differ in their marks is listed once, marked as its most advanced
+// row; the commands its row offers are those its status allows (no deletion that would refuse).
+TEST_F(Query, AVoucherWhoseRowsDifferInTheirMarksIsListedOnce) {
+  const std::string posted = ca::GetText("Norv.ca.tekvar.frminitleft.01385"),
+                    checked = ca::GetText("Norv.ca.tekvar.frmvodel.02877"),
+                    cashier = ca::GetText("Norv.ca.tekvar.frmvodel.02876");
+  struct Case {
+    const char* what;
+    const char* set;  // on the voucher's three rows
+    std::string status;
+    bool edit, del, cx;
+  } cases[] = {
+      {"one row checked", "ccheck = case when inid = 2 then 'k' end", checked, false, false, false},
+      {"one row signed by the cashier", "ccashier = case when inid = 3 then 'c' end", cashier, false, false, false},
+      {"one row checked, another signed", "ccheck = case when inid = 1 then 'k' end, "
+                                          "ccashier = case when inid = 2 then 'c' end", checked, false, false, false},
+      {"one row posted, another checked", "cbook = case when inid = 1 then 'b' end, "
+                                          "ccheck = case when inid = 3 then 'k' end", posted, false, false, true},
+      {"a checked row voided", "ccheck = case when inid = 2 then 'k' end, iflag = case when inid = 2 then 1 end",
+       "", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    Voucher("V1", "标准成本结转", 1, 3);
+    Exec(std::string("update GL_accvouch set ") + c.set + " where coutsysname = 'CA'");
+    auto f = Open();
+    ASSERT_EQ(f->SGD1.Rows(), 2);
+    EXPECT_EQ(f->SGD1.TextMatrix(1, col::kNumber), "V1");
+    EXPECT_EQ(f->SGD1.TextMatrix(1, col::kLedgerNo), "转-1");
+    EXPECT_EQ(f->SGD1.TextMatrix(1, col::kStatus), c.status);
+    Select(*f, 1);
+    EXPECT_EQ(f->Toolbar3.Buttons(col::kEdit).Visible(), c.edit);
+    EXPECT_EQ(f->Toolbar3.Buttons(col::kDelete).Visible(), c.del);
+    EXPECT_EQ(f->Toolbar3.Buttons(col::kReverse).Visible(), c.cx);
+    f->Unload();
+  }
+}
+
 TEST_F(Query, TheLoadWithoutAPortalObjectCompletesWithEmptyTags) {
   ca::G().gBusiness = com::Variant();
   Voucher("V1", "标准成本结转", 1);

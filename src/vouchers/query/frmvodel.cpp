@@ -327,11 +327,16 @@ void frmvodel::SetTBStyle() {
 
 // ---- the list ----------------------------------------------------------------------------------
 
+// One row a voucher. The ledger marks a voucher's rows one by one as they are signed, checked
+// and posted, so its rows may differ in their marks; a voucher carries a mark when any of its
+// rows does, as the deletion's own checks read them (a checked row refuses the deletion). The
+// other columns are the voucher's own, the same on each of its rows.
 std::string frmvodel::ListQuery(const std::string& year, int from, int to) {
-  return "select distinct doutdate,ino_id,coutno_id,cbook,csign,ccashier,dbill_date,cbill,ccheck,coutsign from "
-         "gl_accvouch where (ioutyear =N'" + SqlEscape(year) + "') and ( ioutperiod between " +
-         std::to_string(from) + " and " + std::to_string(to) +
-         " and coutsysname=N'ca'  and (iflag=2 or iflag is null))order by doutdate ";
+  return "select doutdate,ino_id,coutno_id,max(cbook) as cbook,csign,max(ccashier) as ccashier,dbill_date,cbill,"
+         "max(ccheck) as ccheck,coutsign from gl_accvouch where (ioutyear =N'" + SqlEscape(year) +
+         "') and ( ioutperiod between " + std::to_string(from) + " and " + std::to_string(to) +
+         " and coutsysname=N'ca'  and (iflag=2 or iflag is null)) group by doutdate,ino_id,coutno_id,csign,"
+         "dbill_date,cbill,coutsign order by doutdate ";
 }
 
 void frmvodel::subshow() { FillList(); }

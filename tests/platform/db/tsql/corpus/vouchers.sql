@@ -172,8 +172,8 @@ select pl_CO_CA_SPDf.* from pl_CO_CA_SPDf INNER JOIN Caq_COReal ON Caq_COReal.iR
 ====
 UPDATE pl_CO_CA_SPDf SET czwvouchertype = '记' WHERE id = 1 
 ====
-# The voucher query's list of the module's vouchers of a period range
-select distinct doutdate,ino_id,coutno_id,cbook,csign,ccashier,dbill_date,cbill,ccheck,coutsign from gl_accvouch where (ioutyear =N'2026') and ( ioutperiod between 1 and 3 and coutsysname=N'ca'  and (iflag=2 or iflag is null))order by doutdate 
+# The voucher query's list of the module's vouchers of a period range, one row a voucher
+select doutdate,ino_id,coutno_id,max(cbook) as cbook,csign,max(ccashier) as ccashier,dbill_date,cbill,max(ccheck) as ccheck,coutsign from gl_accvouch where (ioutyear =N'2026') and ( ioutperiod between 1 and 3 and coutsysname=N'ca'  and (iflag=2 or iflag is null)) group by doutdate,ino_id,coutno_id,csign,dbill_date,cbill,coutsign order by doutdate 
 ====
 # A voucher of the list found again in the ledger (all rows, and the listed ones)
 select * from GL_accvouch where (coutsysname=N'CA' and coutno_id=N'CA''2026' and coutsign=N'标准成本结转')
