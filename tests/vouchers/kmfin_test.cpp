@@ -370,6 +370,33 @@ TEST_F(KmfinTest, ItemBoxChecksOnlyTheUsersOwnEdits) {
   EXPECT_EQ(boxes[0].prompt, ca::GetText(Key("01527")));
 }
 
+// Every leaf account of the chart typed key by key into the account box, as the portal types a
+// `set`: the box keeps each key after the ones before it, also where a prefix is itself an
+// account (5001 of 500101) and the change puts that account into the box; the account's boxes
+// open as when the opener sets it.
+TEST_F(KmfinTest, EveryLeafAccountTypedKeyByKeyIsTheAccount) {
+  const auto leaves = Rows("select ccode from code where bend = 1 order by ccode");
+  ASSERT_GE(leaves.size(), 20u);
+  Open("", [&](frmkmfin& d) {
+    for (const std::string& account : leaves) {
+      SCOPED_TRACE(account);
+      d.Text1.SetText(account);
+      const std::string enabled = Enabled(d);
+      d.Text1.SetText("");
+      d.ScriptSet("Text1", account);
+      EXPECT_EQ(d.Text1.Text(), account);
+      EXPECT_EQ(d.Text1.SelStart(), static_cast<int>(account.size()));
+      EXPECT_EQ(Enabled(d), enabled);
+    }
+    // Typed on after the box was rewritten: 5001 then 01 is 500101.
+    d.ScriptSet("Text1", "5001");
+    d.Text1.Type("01");
+    EXPECT_EQ(d.Text1.Text(), "500101");
+    d.Command2.Click();
+  });
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(KmfinTest, BoxesRefuseTheCharactersNoEditBoxTakes) {
   Open("1122", [](frmkmfin& d) {
     d.Text5.Replace("C<0>'0\"|&,1");

@@ -70,7 +70,9 @@ std::string Label::Describe() const { return Quote(Caption()); }
 void TextBox::SetText(const std::string& text) {
   bool changed = text != text_;
   text_ = text;
-  selStart_ = 0;
+  // The caret after the text: a Change handler that rewrites the box while the user types (an
+  // account put into its stored form) lets the next key go after it, not before it.
+  selStart_ = static_cast<int>(Chars(text_).size());
   selLength_ = 0;
   if (changed && OnChange) OnChange();
 }

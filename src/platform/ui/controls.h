@@ -40,7 +40,7 @@ class TextBox : public Control {
   TextBox(Form* form, std::string name, int index = -1) : TextBox(form, "TextBox", std::move(name), index) {}
 
   const std::string& Text() const { return text_; }
-  // Code sets the text: Change when it differs; the selection goes to the start.
+  // Code sets the text: Change when it differs; the caret goes to the end, nothing selected.
   void SetText(const std::string& text);
   int SelStart() const { return selStart_; }  // characters, not bytes
   void SetSelStart(int v);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "platform/ui/ui.h"
 
 namespace {
@@ -83,6 +86,51 @@ TEST_F(ControlsTest, TextBoxTypingKeepsKeyPressLengthAndLockRules) {
   f.Text1.SetLocked(false);
   f.ScriptSet("Text1", "");
   EXPECT_EQ(f.Text1.Text(), "");
+}
+
+// Where the caret stands after code set the text, and where typing goes from there; a Change
+// handler that rewrites the box while the user types (here: upper case) keeps the keys in order.
+TEST_F(ControlsTest, TextBoxCaretFollowsCodeAndTypingInsertsAtIt) {
+  auto upperCase = [&] {
+    std::string upper = f.Text1.Text();
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    f.Text1.SetText(upper);
+  };
+  struct Case {
+    const char* what;
+    const char* set;  // by code, before the typing
+    int setCaret;     // where that leaves the caret (characters)
+    int caret;        // then placed by code; -1: left there
+    bool rewrite;     // the Change handler upper-cases the box
+    const char* typed;
+    const char* text;
+    int selStart;
+  } cases[] = {
+      {"code's text then typing", "abcd", 4, -1, false, "x", "abcdx", 5},
+      {"characters, not bytes", "成本中心", 4, -1, false, "一", "成本中心一", 5},
+      {"an empty text", "", 0, -1, false, "ab", "ab", 2},
+      {"typing at a caret placed by code", "abcd", 4, 1, false, "x", "axbcd", 2},
+      {"a handler rewriting each key", "", 0, -1, true, "ab1c", "AB1C", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.Text1.OnChange = nullptr;
+    f.Text1.SetSelStart(0);
+    f.Text1.SetText(c.set);
+    EXPECT_EQ(f.Text1.SelStart(), c.setCaret);
+    EXPECT_EQ(f.Text1.SelLength(), 0);
+    if (c.caret >= 0) f.Text1.SetSelStart(c.caret);
+    if (c.rewrite) f.Text1.OnChange = upperCase;
+    f.Text1.Type(c.typed);
+    EXPECT_EQ(f.Text1.Text(), c.text);
+    EXPECT_EQ(f.Text1.SelStart(), c.selStart);
+  }
+  // The portal's `set` replaces the whole text by typing it, key by key.
+  f.Text1.OnChange = nullptr;
+  f.Text1.SetText("old");
+  f.Text1.OnChange = upperCase;
+  f.ScriptSet("Text1", "new1x");
+  EXPECT_EQ(f.Text1.Text(), "NEW1X");
 }
 
 TEST_F(ControlsTest, ComboSelectionEventFromCodeIsASettingPerControl) {
