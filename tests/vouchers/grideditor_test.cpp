@@ -616,6 +616,66 @@ TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
   EXPECT_EQ(SheetLocks(), "");
 }
 
+// Another session's generation run takes a line while it is shown: numbered (copernum) by a run
+// still writing, or built (bbuild) into a voucher. The line belongs to that voucher now; an edit
+// begun after it is refused at the begin, one begun before it at the save, as a line gone is, and
+// nothing is written.
+TEST_P(EditorTable, ALineGeneratedByAnotherSessionIsRefusedAsAGoneLine) {
+  ui::SuperGrid& g = *grid_;
+  enum Edited { Amount, Summary, Debit };
+  struct Generated {
+    const char* set;  // what the other session writes (SQL)
+    bool beforeBegin;
+    Edited cell;
+    const char* typed;
+    bool refused;
+  } cases[] = {
+      {"bbuild = 1, copernum = N'7'", false, Amount, "20", true},
+      {"bbuild = 1, copernum = N'7'", true, Amount, "20", true},
+      {"copernum = N'7'", false, Summary, "新", true},  // a run still writing its voucher
+      {"bbuild = 1", false, Debit, "1405", true},
+      {"copernum = N'7'", true, Debit, "1405", true},
+      {"copernum = N''", false, Amount, "20", false},  // a blank number is no voucher
+  };
+  const auto id = std::to_string(ids_[0]);
+  for (const Generated& x : cases) {
+    const int col = x.cell == Amount ? c_.amount : x.cell == Summary ? c_.summary : c_.debit;
+    const char* column = x.cell == Amount ? "iamo" : x.cell == Summary ? "ccomments" : "cborsjtid";
+    SCOPED_TRACE(std::string(x.set) + (x.beforeBegin ? " before the begin, " : " during the edit, ") + column);
+    Exec("update pl_CO_CA_SPDf set bbuild = 0, copernum = NULL, iamo = 10.5, ccomments = N'销售差异', cborsjtid = "
+         "'140401' where ID = " + id);
+    g.SetTextMatrix(1, c_.amount, "10.50");
+    g.SetTextMatrix(1, c_.summary, "销售差异");
+    g.SetTextMatrix(1, c_.debit, "140401");
+    g.SetTextMatrix(g.Rows() - 1, c_.amount, FullSum());
+    const std::string before = Cell(1, col), stored = Stored(1, column);
+    ASSERT_TRUE(g.ClickCell(1, col));
+    if (x.beforeBegin) {
+      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      EXPECT_FALSE(g.BeginEdit());
+    } else {
+      ASSERT_TRUE(g.BeginEdit());
+      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      g.TypeText(x.typed);
+      g.EndEdit();
+    }
+    if (x.refused) {
+      EXPECT_EQ(Cell(1, col), before);
+      EXPECT_EQ(Stored(1, column), stored);
+      auto boxes = ui::Interactions().MessageBoxes();
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.LineGone"));
+      EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
+    } else {
+      EXPECT_EQ(Stored(1, column), "20");
+      EXPECT_TRUE(Keys().empty());
+    }
+    EXPECT_EQ(Total(), FullSum());
+    EXPECT_EQ(SheetLocks(), "");
+    EXPECT_FALSE(f_->m_RowLocked);
+  }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   const GridProfile& p = ca::GridProfiles()[info.param.profile];
   return std::string(p.grid) + "_" + std::to_string(p.layouts[info.param.layout].cols) + "cols";
