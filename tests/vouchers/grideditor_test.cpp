@@ -14,7 +14,10 @@
 #include "core/globals.h"
 #include "fixture.h"
 #include "platform/com/vb.h"
+#include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
 #include "vouchers/common/kinds.h"
@@ -673,6 +676,59 @@ TEST_P(EditorTable, ALineGeneratedByAnotherSessionIsRefusedAsAGoneLine) {
     EXPECT_EQ(Total(), FullSum());
     EXPECT_EQ(SheetLocks(), "");
     EXPECT_FALSE(f_->m_RowLocked);
+  }
+}
+
+// Another session changes the line and holds the database while the user's save waits; the user
+// gives the save up, and the other session's change is committed. The cell then shows what the
+// line stores, and the total row follows it: not the text from before the edit.
+TEST_P(EditorTable, ASaveGivenUpOnALockShowsWhatIsStored) {
+  ui::SuperGrid& g = *grid_;
+  struct GivenUp {
+    const char* column;
+    const char* theirs;  // the other session's value (SQL)
+    const char* typed;
+    const char* shown;   // the cell afterwards
+    const char* stored;
+  } cases[] = {
+      {"iamo", "99", "20", "99.00", "99"},
+      {"ccomments", "N'别人的'", "新", "别人的", "别人的"},
+      {"cborsjtid", "'500101'", "1405", "500101", "500101"},
+      {"ccomments", "NULL", "新", "", "NULL"},
+  };
+  // A short wait for the lock: the user is asked at the third conflict in a row.
+  ca::G().gSuiteDb->AdoConnection()->SetBusyTimeout(20);
+  db::Connection other;
+  other.Open(server::ConnectionString(dir_, server::kAccountCatalog));
+  // The user, asked whether to go on waiting: meanwhile the other session commits; the user says
+  // no.
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.kind != "msgbox") return;
+    if (other.TransactionLevel() > 0) other.CommitTrans();
+    ui::Interactions().QueueAnswer(ca::vbNo);
+  });
+  struct AskerOff {
+    ~AskerOff() { ui::Interactions().SetAsker(nullptr); }
+  } askerOff;
+  const auto id = std::to_string(ids_[0]);
+  for (const GivenUp& x : cases) {
+    SCOPED_TRACE(std::string(x.column) + " = " + x.theirs);
+    const std::string column = x.column;
+    const int col = column == "iamo" ? c_.amount : column == "ccomments" ? c_.summary : c_.debit;
+    ASSERT_TRUE(g.ClickCell(1, col));
+    ASSERT_TRUE(g.BeginEdit());
+    const std::string began = Cell(1, col);
+    other.BeginTrans();
+    other.Execute("update pl_CO_CA_SPDf set " + column + " = " + x.theirs + " where ID = " + id);
+    g.TypeText(x.typed);
+    g.EndEdit();
+    ASSERT_EQ(other.TransactionLevel(), 0) << "the save never waited for the other session";
+    EXPECT_NE(began, x.shown);
+    EXPECT_EQ(Cell(1, col), x.shown);
+    EXPECT_EQ(Stored(1, column), x.stored);
+    EXPECT_EQ(Total(), FullSum());
+    EXPECT_EQ(SheetLocks(), "");
+    Boxes();
   }
 }
 

@@ -297,7 +297,7 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       try {
         CheckAmount(grid, p, c, text, row);
       } catch (const GaveUp&) {
-        text = f_.m_OldText;
+        text = StoredAfterGivingUp(grid, p, c, row, col);
       }
       MoveTotal(grid, p, c, m_ShownText, text);
       m_ShownText = text;
@@ -309,7 +309,26 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       CheckAccount(grid, p, c, text, row, true);
     }
   } catch (const GaveUp&) {
-    text = f_.m_OldText;
+    text = StoredAfterGivingUp(grid, p, c, row, col);
+  }
+}
+
+std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
+                                            int col) {
+  const char* column = col == c.amount    ? "iamo"
+                       : col == c.summary ? "ccomments"
+                       : col == c.debit   ? kDebit.account
+                       : col == c.credit  ? kCredit.account
+                                          : nullptr;
+  if (!column) return m_ShownText;
+  // One plain read, no retry and no question: the user has just given the write up.
+  try {
+    const LineValues line = ReadLine(p, LineId(grid, row, c), column);
+    if (line.empty()) return m_ShownText;
+    if (col != c.amount) return TextOrEmpty(line[0]);
+    return line[0].IsNull() ? std::string() : Money(line[0]);
+  } catch (const com::Error&) {
+    return m_ShownText;
   }
 }
 

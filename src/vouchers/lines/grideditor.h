@@ -147,9 +147,14 @@ class GridEditor {
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
   void LineGone();
+  // What the cell shows after a step gave up: what the line stores now (another session may have
+  // changed it while the save waited), or, when that read fails too or the line is gone, the
+  // text last read for the cell.
+  std::string StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col);
 
   frmvofin& f_;
-  std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read)
+  std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read),
+                            // and for the amount after each check
   db::KeptCommands commands_;
 };
 
