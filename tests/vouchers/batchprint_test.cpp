@@ -17,6 +17,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 #include "platform/suite/output.h"
+#include "platform/suite/text.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
 
@@ -126,16 +127,19 @@ TEST_F(BatchPrint, TitleRowFollowsTheTabAndEachPrintWritesOneRow) {
   for (auto& b : Boxes()) ADD_FAILURE() << b;
 }
 
+// Only the login period's grids can be edited, so it is the one period a batch change writes (see
+// BatchChangesWriteNothingWhereTheGridsAreReadOnly).
 TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
-  const long labour = Line(kLabour, 2);
-  const long noObject = Line(kLabour, 2, "cPPid = NULL");
-  const long numbered = Line(kLabour, 2, "copernum = 'CA-0001'");
-  const long built = Line(kLabour, 2, "bbuild = 1");
-  const long january = Line(kLabour, 1);
-  const long receipt = Line(kReceipt, 2, "cPPid = NULL");
-  Line("结转在产更新差异", 2, "bbuild = 1");  // built only: not listed
+  const long labour = Line(kLabour, 1);
+  const long noObject = Line(kLabour, 1, "cPPid = NULL");
+  const long numbered = Line(kLabour, 1, "copernum = 'CA-0001'");
+  const long built = Line(kLabour, 1, "bbuild = 1");
+  const long february = Line(kLabour, 2);
+  const long receipt = Line(kReceipt, 1, "cPPid = NULL");
+  Line("结转在产更新差异", 1, "bbuild = 1");  // built only: not listed
+  Line("结转销售成本差异", 2);                // February's only: not listed
   auto f = Open();
-  f->Combo3.SelectItem(1);  // period 2 shown in a January login
+  ASSERT_EQ(f->PeriodShown(), 1);
   std::vector<std::string> listed;
   ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [&](ca::frmBatchModify& d) {
     for (int i = 0; i < d.Combo1.ListCount(); ++i) listed.push_back(d.Combo1.List(i));
@@ -154,7 +158,7 @@ TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   EXPECT_EQ(listed, (std::vector<std::string>{kReceipt, kLabour}));
   EXPECT_EQ(Boxes(), std::vector<std::string>{"64 标准成本" + std::string(11, ' ') + ": 请输入摘要！"});
   EXPECT_EQ(Column(labour, "ccomments"), " its ok ");  // refused characters dropped, blanks kept
-  for (long id : {noObject, numbered, built, january, receipt}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
+  for (long id : {noObject, numbered, built, february, receipt}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
 
   // A kind without the cost-object condition takes every free line; the apostrophe is kept.
   ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
@@ -215,6 +219,60 @@ TEST_F(BatchPrint, BatchVoucherTypeStoresTheWholeCodeOnThePeriodsFreeLines) {
   EXPECT_EQ(Column(receipt, "cZwVoucherType"), "现收");
   EXPECT_EQ(Column(labour, "cZwVoucherType"), "现收");
   for (long id : {numbered, built, february}) EXPECT_EQ(Column(id, "cZwVoucherType"), "记") << id;
+}
+
+// Another period shown, or the login period closed for costing: every grid is read-only, and
+// neither batch change opens its dialog or writes a line; the user is told why.
+TEST_F(BatchPrint, BatchChangesWriteNothingWhereTheGridsAreReadOnly) {
+  struct ReadOnly {
+    const char* why;
+    int shown;       // the period chosen in the period list
+    int curPeriod;   // 1 + the last month closed for costing
+    const char* menu;
+  } cases[] = {
+      {"February shown", 2, 1, "batchMoComment"},
+      {"February shown", 2, 1, "batchMoType"},
+      {"January closed", 1, 2, "batchMoComment"},
+      {"January closed", 1, 2, "batchMoType"},
+  };
+  for (int period : {1, 2}) {
+    Line(kLabour, period);
+    Line(kReceipt, period, "cPPid = NULL");
+  }
+  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+  for (const ReadOnly& c : cases) {
+    SCOPED_TRACE(std::string(c.why) + " " + c.menu);
+    ca::G().gCurPeriod = c.curPeriod;
+    auto f = Open();
+    f->Combo3.SelectItem(c.shown - 1);
+    for (ui::SuperGrid* g : f->Grids()) EXPECT_TRUE(g->EditLock()) << g->Name();
+    Boxes();
+    bool shown = false;
+    ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [&](ca::frmBatchModify& d) {
+      shown = true;
+      d.Edit1.SetText("批改");
+      d.BtnOK.Click();
+    });
+    ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [&](ca::frmBatchModifyType& d) {
+      shown = true;
+      d.ComboType.SelectItem(1);
+      d.BtnOK.Click();
+    });
+    f->KITOToolbar1.ClickMenu("batchModify", c.menu);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": " +
+                                                ca::GetText("Norv.ca.tekvar.frmvofin.BatchReadOnly", c.shown)});
+    EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+    f->Unload();
+    ui::Interactions().Reset();
+  }
+  // The message in each language names the period.
+  for (const char* lang : {"zh-CN", "zh-TW", "en-US"}) {
+    suite::Texts texts(MORVANE_RES_DIR, lang);
+    EXPECT_TRUE(texts.Has("Norv.ca.tekvar.frmvofin.BatchReadOnly")) << lang;
+    EXPECT_NE(texts.Lookup("Norv.ca.tekvar.frmvofin.BatchReadOnly", 1, {com::Variant(2)}).find('2'), std::string::npos)
+        << lang;
+  }
 }
 
 TEST_F(BatchPrint, AFailingBatchStatementIsShownWithItsTextAndChangesNothing) {

@@ -165,7 +165,7 @@ TEST_F(ByLine, AFailureHalfWayLeavesNoRowAndNoChangedLine) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("Injected fault"), std::string::npos) << boxes[0];
   EXPECT_EQ(boxes[1], ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
-                          ca::GetText("Norv.ca.tekvar.frmvodel.02882"));
+                          ca::GetText("Norv.ca.tekvar.frmvocre.GenerateFailed"));
   EXPECT_EQ(Windows(), 0);
 
   // Answered for a retry, the whole run is written once.

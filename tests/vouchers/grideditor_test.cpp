@@ -14,7 +14,10 @@
 #include "core/globals.h"
 #include "fixture.h"
 #include "platform/com/vb.h"
+#include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
 #include "vouchers/common/kinds.h"
@@ -614,6 +617,119 @@ TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
   g.TypeText("关闭");
   EXPECT_TRUE(f_->Unload());
   EXPECT_EQ(SheetLocks(), "");
+}
+
+// Another session's generation run takes a line while it is shown: numbered (copernum) by a run
+// still writing, or built (bbuild) into a voucher. The line belongs to that voucher now; an edit
+// begun after it is refused at the begin, one begun before it at the save, as a line gone is, and
+// nothing is written.
+TEST_P(EditorTable, ALineGeneratedByAnotherSessionIsRefusedAsAGoneLine) {
+  ui::SuperGrid& g = *grid_;
+  enum Edited { Amount, Summary, Debit };
+  struct Generated {
+    const char* set;  // what the other session writes (SQL)
+    bool beforeBegin;
+    Edited cell;
+    const char* typed;
+    bool refused;
+  } cases[] = {
+      {"bbuild = 1, copernum = N'7'", false, Amount, "20", true},
+      {"bbuild = 1, copernum = N'7'", true, Amount, "20", true},
+      {"copernum = N'7'", false, Summary, "新", true},  // a run still writing its voucher
+      {"bbuild = 1", false, Debit, "1405", true},
+      {"copernum = N'7'", true, Debit, "1405", true},
+      {"copernum = N''", false, Amount, "20", false},  // a blank number is no voucher
+  };
+  const auto id = std::to_string(ids_[0]);
+  for (const Generated& x : cases) {
+    const int col = x.cell == Amount ? c_.amount : x.cell == Summary ? c_.summary : c_.debit;
+    const char* column = x.cell == Amount ? "iamo" : x.cell == Summary ? "ccomments" : "cborsjtid";
+    SCOPED_TRACE(std::string(x.set) + (x.beforeBegin ? " before the begin, " : " during the edit, ") + column);
+    Exec("update pl_CO_CA_SPDf set bbuild = 0, copernum = NULL, iamo = 10.5, ccomments = N'销售差异', cborsjtid = "
+         "'140401' where ID = " + id);
+    g.SetTextMatrix(1, c_.amount, "10.50");
+    g.SetTextMatrix(1, c_.summary, "销售差异");
+    g.SetTextMatrix(1, c_.debit, "140401");
+    g.SetTextMatrix(g.Rows() - 1, c_.amount, FullSum());
+    const std::string before = Cell(1, col), stored = Stored(1, column);
+    ASSERT_TRUE(g.ClickCell(1, col));
+    if (x.beforeBegin) {
+      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      EXPECT_FALSE(g.BeginEdit());
+    } else {
+      ASSERT_TRUE(g.BeginEdit());
+      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      g.TypeText(x.typed);
+      g.EndEdit();
+    }
+    if (x.refused) {
+      EXPECT_EQ(Cell(1, col), before);
+      EXPECT_EQ(Stored(1, column), stored);
+      auto boxes = ui::Interactions().MessageBoxes();
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.LineGone"));
+      EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
+    } else {
+      EXPECT_EQ(Stored(1, column), "20");
+      EXPECT_TRUE(Keys().empty());
+    }
+    EXPECT_EQ(Total(), FullSum());
+    EXPECT_EQ(SheetLocks(), "");
+    EXPECT_FALSE(f_->m_RowLocked);
+  }
+}
+
+// Another session changes the line and holds the database while the user's save waits; the user
+// gives the save up, and the other session's change is committed. The cell then shows what the
+// line stores, and the total row follows it: not the text from before the edit.
+TEST_P(EditorTable, ASaveGivenUpOnALockShowsWhatIsStored) {
+  ui::SuperGrid& g = *grid_;
+  struct GivenUp {
+    const char* column;
+    const char* theirs;  // the other session's value (SQL)
+    const char* typed;
+    const char* shown;   // the cell afterwards
+    const char* stored;
+  } cases[] = {
+      {"iamo", "99", "20", "99.00", "99"},
+      {"ccomments", "N'别人的'", "新", "别人的", "别人的"},
+      {"cborsjtid", "'500101'", "1405", "500101", "500101"},
+      {"ccomments", "NULL", "新", "", "NULL"},
+  };
+  // A short wait for the lock: the user is asked at the third conflict in a row.
+  ca::G().gSuiteDb->AdoConnection()->SetBusyTimeout(20);
+  db::Connection other;
+  other.Open(server::ConnectionString(dir_, server::kAccountCatalog));
+  // The user, asked whether to go on waiting: meanwhile the other session commits; the user says
+  // no.
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.kind != "msgbox") return;
+    if (other.TransactionLevel() > 0) other.CommitTrans();
+    ui::Interactions().QueueAnswer(ca::vbNo);
+  });
+  struct AskerOff {
+    ~AskerOff() { ui::Interactions().SetAsker(nullptr); }
+  } askerOff;
+  const auto id = std::to_string(ids_[0]);
+  for (const GivenUp& x : cases) {
+    SCOPED_TRACE(std::string(x.column) + " = " + x.theirs);
+    const std::string column = x.column;
+    const int col = column == "iamo" ? c_.amount : column == "ccomments" ? c_.summary : c_.debit;
+    ASSERT_TRUE(g.ClickCell(1, col));
+    ASSERT_TRUE(g.BeginEdit());
+    const std::string began = Cell(1, col);
+    other.BeginTrans();
+    other.Execute("update pl_CO_CA_SPDf set " + column + " = " + x.theirs + " where ID = " + id);
+    g.TypeText(x.typed);
+    g.EndEdit();
+    ASSERT_EQ(other.TransactionLevel(), 0) << "the save never waited for the other session";
+    EXPECT_NE(began, x.shown);
+    EXPECT_EQ(Cell(1, col), x.shown);
+    EXPECT_EQ(Stored(1, column), x.stored);
+    EXPECT_EQ(Total(), FullSum());
+    EXPECT_EQ(SheetLocks(), "");
+    Boxes();
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {

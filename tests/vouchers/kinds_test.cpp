@@ -176,12 +176,12 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
         "1001|委外订单 |OM2026010001 |1 |S004 |箱体 |A-04 |4.00||||" + std::to_string(ids_["w.om"]),
         "|" + Total() + "||||||10.00||||"},
        {".aaaaaa.....", ".aaaaaaggggg", ".bbbbbb.....", ".aaaaaa.....", "tttttttttttt"}},
-      // Bands by name and model text; no held line is grey.
+      // Bands by name and model text; the held line grey from its amount on.
       {8,
        {"|S001 |输入轴 |A-01 |1.00|1405|||" + std::to_string(ids_["v.1"]),
         "|S001 |输入轴 |A-01 |2.00||||" + std::to_string(ids_["v.2"]),
         "|S002 |输出轴 |A-02 |3.00||||" + std::to_string(ids_["v.3"]), "|" + Total() + "|||6.00||||"},
-       {".aaa.....", ".aaa.....", ".bbb.....", "ttttttttt"}},
+       {".aaa.....", ".aaaggggg", ".bbb.....", "ttttttttt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);

@@ -142,8 +142,8 @@ TEST_F(OmCostInventory, TheTotalRowFollowsAnAmountOnlyWhereTheLoaderMadeIt) {
   f->Unload();
 }
 
-// The loader greys no JZCHGrid cell, so a row change onto any line with a holder lets the lock go;
-// GridOmCost tells a line held at the load by its grey.
+// Both grids tell a line held at the load by its grey: a row change onto it keeps the lock. A line
+// taken since the load (a holder, no grey) lets the lock go.
 TEST_F(OmCostInventory, ARowChangeOntoALineTakenSinceTheLoadLetsTheLockGo) {
   const long free = Variance("S001", 1, 15, "''");
   Variance("S001", 2, 5, "'lee'");
@@ -157,7 +157,7 @@ TEST_F(OmCostInventory, ARowChangeOntoALineTakenSinceTheLoadLetsTheLockGo) {
     ui::SuperGrid& grid;
     int row;       // the row moved onto, from the locked row 1
     bool released;
-  } moves[] = {{kInvTab, f->JZCHGrid, 2, true},      // held at the load: not grey here
+  } moves[] = {{kInvTab, f->JZCHGrid, 2, false},     // held at the load, and grey
                {kInvTab, f->JZCHGrid, 3, false},     // no holder (Null)
                {kOmTab, f->GridOmCost, 2, false}};   // held at the load, and grey
   for (const Move& m : moves) {
@@ -185,6 +185,46 @@ TEST_F(OmCostInventory, ARowChangeOntoALineTakenSinceTheLoadLetsTheLockGo) {
   EXPECT_FALSE(f->m_RowLocked);
   EXPECT_EQ(SheetRows(), "");
   (void)feeFree;
+  f->Unload();
+}
+
+// A line another user holds for a voucher (cuser) is grey from its amount on in both grids, and
+// none of its cells can be edited; the free line beside it can.
+TEST_F(OmCostInventory, ALineHeldForAVoucherIsGreyAndRefusedInBothGrids) {
+  const long feeFree = Fee(1, 80), feeHeld = Fee(1001, 120, "'lee'");
+  const long varFree = Variance("S001", 1, 15), varHeld = Variance("S002", 2, 5, "'lee'");
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  Boxes();
+  struct Grid {
+    int tab;
+    ui::SuperGrid& grid;
+    long free, held;
+  } grids[] = {{kOmTab, f->GridOmCost, feeFree, feeHeld}, {kInvTab, f->JZCHGrid, varFree, varHeld}};
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(g.grid.Name());
+    f->SSTab1.ClickTab(g.tab);
+    ASSERT_EQ(g.grid.Rows(), 4);
+    const ca::LineColumns c = ca::ColumnsOf(g.grid, Profile(g.grid.Name().c_str()));
+    ASSERT_EQ(g.grid.TextMatrix(2, c.id), std::to_string(g.held));
+    for (int col = c.amount; col < g.grid.Cols(); ++col) EXPECT_EQ(g.grid.CellBackColorAt(2, col), ca::kHeldLineGrey) << col;
+    for (int col = c.amount; col <= c.summary; ++col) EXPECT_NE(g.grid.CellBackColorAt(1, col), ca::kHeldLineGrey) << col;
+    struct Edit {
+      int col;
+      const char* column;
+      const char* typed;
+    } edits[] = {{c.amount, "iamo", "7"}, {c.debit, "cborsjtid", "1405"}, {c.summary, "ccomments", "改"}};
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(e.column);
+      const std::string stored = Stored(g.held, e.column);
+      EXPECT_EQ(g.grid.EditCell(2, e.col, e.typed), ui::kEditNotBegun);
+      EXPECT_EQ(Stored(g.held, e.column), stored);
+      EXPECT_EQ(SheetRows(), "");
+    }
+    EXPECT_EQ(g.grid.EditCell(1, c.amount, "7"), ui::kEditEnded);
+    EXPECT_EQ(Stored(g.free, "iamo"), "7");
+  }
+  EXPECT_TRUE(Boxes().empty());
   f->Unload();
 }
 

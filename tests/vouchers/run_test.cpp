@@ -19,6 +19,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
+#include "platform/suite/text.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
 #include "vouchers/generation/voucherrows.h"
@@ -354,7 +355,8 @@ TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
   // None of these ids is a line: nothing is claimed, the run ends with its message.
   const auto boxes = Boxes();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_NE(boxes.back().find(ca::GetText("Norv.ca.tekvar.frmvodel.02882")), std::string::npos) << boxes.back();
+  EXPECT_EQ(boxes.back(), ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                             ca::GetText("Norv.ca.tekvar.frmvocre.GenerateFailed"));
 }
 
 TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
@@ -385,7 +387,7 @@ TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find("Injected fault"), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[1], ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
-                            ca::GetText("Norv.ca.tekvar.frmvodel.02882"));
+                            ca::GetText("Norv.ca.tekvar.frmvocre.GenerateFailed"));
     EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
     for (int r = 1; r < f->SGD1.Rows(); ++r) EXPECT_EQ(f->SGD1.TextMatrix(r, col::kMark), "");
     f->Unload();
@@ -450,6 +452,16 @@ TEST_F(Run, TheVoucherWindowSavesEachChosenVoucherOnceThroughItsSaveEvent) {
   EXPECT_TRUE(ca::G().gGLService->CanChangeVoucher("CA", "A", "A_1 ", message, flag));
   EXPECT_FALSE(ca::G().gGLService->CanChangeVoucher("CA", "B", "B_1", message, flag));
   EXPECT_FALSE(message.empty());
+}
+
+// A failed run says that the generation failed, in every language: not the reversal's words.
+TEST(GenerationTexts, AFailedRunIsNoFailedReversal) {
+  for (const char* lang : {"zh-CN", "zh-TW", "en-US"}) {
+    suite::Texts texts(MORVANE_RES_DIR, lang);
+    EXPECT_TRUE(texts.Has("Norv.ca.tekvar.frmvocre.GenerateFailed")) << lang;
+    EXPECT_NE(texts.Lookup("Norv.ca.tekvar.frmvocre.GenerateFailed"), texts.Lookup("Norv.ca.tekvar.frmvodel.02882"))
+        << lang;
+  }
 }
 
 }  // namespace

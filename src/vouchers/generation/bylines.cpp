@@ -26,6 +26,8 @@ using namespace vocre;
 namespace {
 
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+// What a failed generation run tells (the reversal's failure has its own text, the query's).
+constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
 constexpr long kMergeFailed = -2147220991;  // the object-error base plus 513
 
 // The kind a line's business code gives its rows in several-voucher mode.
@@ -143,7 +145,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
         const size_t from = at == std::string::npos ? 13 : at + 14;
         rest = from < source.size() ? source.substr(from) : "";
       })) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, title);
+    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
     return;
   }
   if (none) return;
@@ -159,7 +161,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
       // Rolled back: nothing of the run is left, the rows' numbering included.
       m_RowCount = countBefore;
       if (HandleDbError(e.Number(), e.Description(), title)) continue;
-      LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, title);
+      LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
       return;
     }
   }

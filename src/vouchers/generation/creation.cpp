@@ -28,6 +28,8 @@ using namespace vocre;
 namespace {
 
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+// What a failed generation run tells (the reversal's failure has its own text, the query's).
+constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
 constexpr size_t kIdsPerList = 10001;
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
 
@@ -176,7 +178,7 @@ bool frmvocre::CreateVouchers(bool merge) {
       break;
     } catch (const com::Error& e) {
       if (HandleDbError(e.Number(), e.Description(), title)) continue;
-      LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, title);
+      LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
       SetMousePointer(0);
       return true;
     }

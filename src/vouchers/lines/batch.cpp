@@ -1,5 +1,6 @@
 // The batch changes of the voucher line form: one summary for a kind's pending lines, one voucher
-// type for a period's pending lines. Lines already numbered into a voucher (copernum) keep theirs.
+// type for a period's pending lines. Lines already numbered into a voucher (copernum) keep theirs,
+// and a period whose grids are read-only (not the login period, or closed) is not changed at all.
 #include <memory>
 
 #include "common/recordset.h"
@@ -47,7 +48,16 @@ bool frmvofin::RunBatchStatement(const std::string& sql) {
   }
 }
 
+bool frmvofin::RefuseBatchOnLockedPeriod() {
+  const int period = PeriodShown();
+  if (!GridsLockedFor(period)) return false;
+  LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.BatchReadOnly", com::Variant(period)), vbExclamation,
+             GetText("Norv.ca.tekvar.frmvofin.01913"));
+  return true;
+}
+
 void frmvofin::BatchModifyComment() {
+  if (RefuseBatchOnLockedPeriod()) return;
   auto result = com::NewDictionary();
   auto dialog = std::make_shared<frmBatchModify>();
   dialog->result = com::Variant(std::static_pointer_cast<com::Object>(result));
@@ -65,6 +75,7 @@ void frmvofin::BatchModifyComment() {
 }
 
 void frmvofin::BatchModifyVoucherType() {
+  if (RefuseBatchOnLockedPeriod()) return;
   auto result = com::NewDictionary();
   auto dialog = std::make_shared<frmBatchModifyType>();
   dialog->result = com::Variant(std::static_pointer_cast<com::Object>(result));

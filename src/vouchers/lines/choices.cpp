@@ -36,10 +36,14 @@ int16_t FilterKind(const std::string& list) {
 
 }  // namespace
 
-void frmvofin::LockGridsFor(int period) {
+bool frmvofin::GridsLockedFor(int period) {
   const auto& g = G();
   const bool beforeCosting = g.gLogin && g.gLogin->LoginMonth() < g.gCurPeriod;
-  const bool locked = period != g.gLoginPeriod || beforeCosting;
+  return period != g.gLoginPeriod || beforeCosting;
+}
+
+void frmvofin::LockGridsFor(int period) {
+  const bool locked = GridsLockedFor(period);
   for (ui::SuperGrid* grid : Grids()) grid->SetEditLock(locked);
 }
 

@@ -142,6 +142,7 @@ class frmvofin : public ui::Form {
   void VoucherTypeChoice(ui::SuiteComboBox& list);
   // Every grid locked when `period` is not the login period or the login period lies before the
   // current costing period; every grid open otherwise.
+  static bool GridsLockedFor(int period);
   void LockGridsFor(int period);
 
   // The caption a kind's tab is given at load ("" for tab 2).
@@ -225,6 +226,9 @@ class frmvofin : public ui::Form {
   void FillReportTitle();
   void PrintCurrentTab(GridOutput output);
   bool RunBatchStatement(const std::string& sql);
+  // True (and the user told) when the period shown is read-only: a batch change writes nothing
+  // where the grids let no line be edited.
+  bool RefuseBatchOnLockedPeriod();
   // False when the load was given up after an error (the lists are then back where they were).
   bool LoadKind(const KindLoad& load);
   void Abandon();

@@ -12,6 +12,7 @@
 
 #include "common/filehelpers.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "interfaces/gl.h"
@@ -55,6 +56,17 @@ iface::GlService& Ledger() {
 
 std::string TextOrEmpty(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : com::CStr(v); }
 com::Variant NullIfEmpty(const std::string& s) { return s.empty() ? com::Variant::Null() : com::Variant(s); }
+
+// The columns that tell a pending line from one a generation run has taken, read after the
+// columns a statement asks for.
+constexpr const char* kPendingColumns = "bbuild, copernum";
+
+// A line that a generation run has numbered (copernum) or built into a voucher (bbuild) belongs
+// to that voucher now: an edit of it would make the line and the ledger's voucher disagree.
+bool Generated(const com::Variant& built, const com::Variant& number) {
+  const bool isBuilt = !built.IsNull() && !built.IsEmpty() && com::CBool(built);
+  return isBuilt || !text::Trim(TextOrEmpty(number)).empty();
+}
 
 // A side's columns of the line: account, then department, project item, customer, person and
 // supplier.
@@ -174,8 +186,8 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   Saved saved = Saved::Done;
   db::InTransaction(SuiteDb(), [&] {
     // The line read again inside the write's transaction: what it holds stays so until the commit.
-    const LineValues line = ReadLine(p, id, compared ? compared : p.key);
-    if (line.empty()) {
+    const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
+    if (line.empty() || Generated(line[1], line[2])) {
       saved = Saved::Gone;
     } else if (changed && changed(line[0])) {
       saved = Saved::Changed;
@@ -228,8 +240,9 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   bool gone = false;
   const bool read = Guard(
       [&] {
-        const LineValues line = ReadLine(p, LineId(grid, row, c), "iamo, cborsjtid, cledsjtid, ccomments");
-        gone = line.empty();
+        const LineValues line =
+            ReadLine(p, LineId(grid, row, c), std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns);
+        gone = line.empty() || Generated(line[4], line[5]);
         if (gone) return;
         const com::Variant& amount = line[0];
         const std::string before = grid.TextMatrix(row, c.amount);
@@ -284,7 +297,7 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       try {
         CheckAmount(grid, p, c, text, row);
       } catch (const GaveUp&) {
-        text = f_.m_OldText;
+        text = StoredAfterGivingUp(grid, p, c, row, col);
       }
       MoveTotal(grid, p, c, m_ShownText, text);
       m_ShownText = text;
@@ -296,7 +309,26 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       CheckAccount(grid, p, c, text, row, true);
     }
   } catch (const GaveUp&) {
-    text = f_.m_OldText;
+    text = StoredAfterGivingUp(grid, p, c, row, col);
+  }
+}
+
+std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
+                                            int col) {
+  const char* column = col == c.amount    ? "iamo"
+                       : col == c.summary ? "ccomments"
+                       : col == c.debit   ? kDebit.account
+                       : col == c.credit  ? kCredit.account
+                                          : nullptr;
+  if (!column) return m_ShownText;
+  // One plain read, no retry and no question: the user has just given the write up.
+  try {
+    const LineValues line = ReadLine(p, LineId(grid, row, c), column);
+    if (line.empty()) return m_ShownText;
+    if (col != c.amount) return TextOrEmpty(line[0]);
+    return line[0].IsNull() ? std::string() : Money(line[0]);
+  } catch (const com::Error&) {
+    return m_ShownText;
   }
 }
 

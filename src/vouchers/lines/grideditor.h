@@ -130,14 +130,15 @@ class GridEditor {
   LineValues ReadLine(const GridProfile& p, long id, const std::string& columns);
   // One write of a line: in one transaction the line is read again by its id, `changed` may find
   // that what is stored in `compared` is no longer what the user saw (nothing is written then),
-  // and `values` are written by one update.
+  // and `values` are written by one update. A line a generation run has numbered or built counts
+  // as gone: it belongs to its voucher.
   Saved SaveLine(const GridProfile& p, long id, const char* compared,
                  const std::function<bool(const com::Variant& stored)>& changed, const Assignments& values);
   // Reads what is stored of the cell into `now`; false: nothing to compare (a Null amount).
   using StoredText = std::function<bool(const com::Variant& stored, std::string& now)>;
   // Writes the line when what is stored is what the user saw; another user's change is put to the
   // user first (`confirm` with what is stored now: true writes over it, false shows it). A line
-  // gone is told and the cell gets its old text back.
+  // gone (or generated) is told and the cell gets its old text back.
   void SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, std::string& text,
                      const char* column, const StoredText& stored, const Assignments& write,
                      const std::function<bool(const std::string& now)>& confirm);
@@ -146,9 +147,14 @@ class GridEditor {
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
   void LineGone();
+  // What the cell shows after a step gave up: what the line stores now (another session may have
+  // changed it while the save waited), or, when that read fails too or the line is gone, the
+  // text last read for the cell.
+  std::string StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col);
 
   frmvofin& f_;
-  std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read)
+  std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read),
+                            // and for the amount after each check
   db::KeptCommands commands_;
 };
 

@@ -516,7 +516,9 @@ const std::vector<frmvofin::KindLoad>& KindLoads() {
        .fixUp = ownOrders("pl_CO_CA_SPDf.cType=N'结转本期发生加工费'")},
       {.state = 7, .sql = WipUpdateLinesSql, .cells = kWipCells, .heldFrom = 7, .bandA = 6, .bandB = 2,
        .bandLast = 6, .captionCol = 1, .fixUp = {}},
-      {.state = 8, .pumpEvents = false, .sql = InventoryUpdateLinesSql, .cells = kInventoryCells, .heldFrom = -1,
+      // A line held for a voucher is grey from its amount on, as in every other kind: grey cells are
+      // not edited.
+      {.state = 8, .pumpEvents = false, .sql = InventoryUpdateLinesSql, .cells = kInventoryCells, .heldFrom = 4,
        .bandA = 3, .bandB = 2, .bandLast = 3, .captionCol = 1, .fixUp = {}},
       {.state = 10, .resetFirst = true, .sql = SalesCostLinesSql, .cells = kSalesCostCells, .heldFrom = 7,
        .bandA = 2, .bandB = 3, .bandLast = 6, .captionCol = 2, .fixUp = {}},
