@@ -48,16 +48,17 @@ class Portal : public ::testing::Test {
 
   // Starts caportal in the test's folder with `args`, its input from `input` (a descriptor the
   // child reads), its output into files of the folder named after `tag`.
-  pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag) {
-    return spawn::Start(CAPORTAL, dir_, args, tag, input);
+  pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag, bool otherUser = false) {
+    return spawn::Start(CAPORTAL, dir_, args, tag, input, otherUser);
   }
 
-  // Runs caportal to its end with `input` as its terminal.
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+  // Runs caportal to its end with `input` as its terminal (as "nobody" when `otherUser`, see
+  // spawn::Start).
+  Result Run(const std::vector<std::string>& args, const std::string& input = "", bool otherUser = false) {
     fs::path in = dir_ / "input.txt";
     std::ofstream(in) << input;
     int fd = open(in.c_str(), O_RDONLY);
-    pid_t pid = Spawn(args, fd, "run");
+    pid_t pid = Spawn(args, fd, "run", otherUser);
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -149,6 +150,14 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        {"cannot open the company", "cadata_001.db"}, true},
       {"damaged temp database", spoil("tempdb.db"), {"--db", "CO"}, "start\n", 1,
        {"cannot open the company", "tempdb.db"}, true},
+      // Refused by name and left as it is: opening it would write a database into it.
+      {"empty account database",
+       [this] {
+         MarkedCompany();
+         fs::resize_file(Company() / "cadata_001.db", 0);
+       },
+       {"--db", "CO"}, "start\n", 1, {"cannot open the company", "cadata_001.db is empty"}, true,
+       [this] { EXPECT_EQ(fs::file_size(Company() / "cadata_001.db"), 0u); }},
       {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
        "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
   };
@@ -174,6 +183,21 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
     if (c.after) c.after();
     EXPECT_TRUE(Backups().empty());
   }
+}
+
+// A company folder the user may not write is refused with its path and the reason, before
+// anything runs.
+TEST_F(Portal, ReadOnlyCompanyIsRefusedByItsPath) {
+  MarkedCompany();
+  fs::permissions(Company(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  Result r = Run({"--db", Company().string(), "--script", Script("start\n").string()}, "", true);
+  fs::permissions(Company(), fs::perms::owner_all, fs::perm_options::add);
+  if (r.exit == spawn::kNoOtherUser) GTEST_SKIP() << "cannot run the portal as another user";
+  EXPECT_EQ(r.exit, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("cannot write in " + Company().string() + ": Permission denied"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("start-up"), std::string::npos) << r.out;
 }
 
 // The terminal session: help, a prompt that shows an open block, and a block that quit ends.

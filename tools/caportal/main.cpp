@@ -216,6 +216,10 @@ std::string Refused(const server::FolderError& e, const fs::path& folder) {
       return std::string(e.what()) + ".\nCreate one with: caportal --db " + dir + " --init";
     case server::FolderError::kDamaged:
       return "cannot open the company in " + dir + ": " + e.what();
+    case server::FolderError::kReadOnly:
+      return "cannot open the company in " + dir + ": " + e.what() +
+             ".\nA session writes in the company: give this user write access to the folder and its "
+             "databases, or copy the company to a folder of its own.";
   }
   return e.what();
 }
