@@ -136,6 +136,8 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        {"unknown language fr-FR", "zh-CN"}, false},
       {"script is a folder", nullptr, {"--db", "CO", "--init", "--script", "."}, nullptr, 2,
        {"that is a folder"}, false},
+      {"no such script", nullptr, {"--db", "CO", "--init", "--script", "none.cas"}, nullptr, 2,
+       {"no script file none.cas"}, false},
       {"company there", company, {"--db", "CO", "--init"}, nullptr, 1,
        {"already holds a company", "--replace"}, true,
        [this] { EXPECT_EQ(Mark(Company()), "MARK"); }},
@@ -182,6 +184,27 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
     EXPECT_EQ(fs::exists(Company() / "cadata_001.db"), c.companyAfter);
     if (c.after) c.after();
     EXPECT_TRUE(Backups().empty());
+  }
+}
+
+// A script is any file the portal may read, or its input ("-").
+TEST_F(Portal, ScriptsFromAnyReadableFile) {
+  MarkedCompany();
+  struct Case {
+    const char* script;
+    const char* input;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"/dev/null", "", {"start-up: user demo"}},
+      {"-", "sql select cInvName from inventory where cInvCode = 'F001'\nexpect MARK\n",
+       {"> sql select cInvName", "MARK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Result r = Run({"--db", Company().string(), "--script", c.script}, c.input);
+    EXPECT_EQ(r.exit, 0) << r.out << r.err;
+    for (const auto& text : c.says) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("caportal> "), std::string::npos) << "not a script run\n" << r.out;
   }
 }
 

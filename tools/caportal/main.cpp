@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -82,7 +84,8 @@ commands of FILE (--script) and prints a transcript, or reads commands from the 
   --date D       the login date, YYYY-MM-DD (2026-03-15)
   --lang L       the language: )"
             << Joined(Languages()) << R"( (zh-CN)
-  --script FILE  runs FILE; exit 1 when anything in it failed
+  --script FILE  runs FILE (any readable file; - reads the script from the input); exit 1
+                 when anything in it failed
   --web          serves the portal to a browser on 127.0.0.1 (the address and its session
                  token are printed at start); the page quits it
   --port N       with --web: the port (any free one)
@@ -136,9 +139,15 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
   auto languages = Languages();
   if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
     return "unknown language " + a.lang + " (known: " + Joined(languages) + ")";
-  if (!a.script.empty() && !fs::is_regular_file(a.script))
-    return "no script file " + a.script +
-           (fs::is_directory(a.script) ? " (that is a folder)" : "");
+  // Any file the portal may read is a script (a pipe, /dev/null, a terminal); "-" is the input.
+  // It is not opened here: a pipe read once has nothing left for the run.
+  if (!a.script.empty() && a.script != "-") {
+    std::error_code ec;
+    if (fs::is_directory(a.script, ec)) return "no script file " + a.script + " (that is a folder)";
+    if (!fs::exists(a.script, ec)) return "no script file " + a.script;
+    if (::access(a.script.c_str(), R_OK) != 0)
+      return "cannot read the script " + a.script + ": " + std::strerror(errno);
+  }
   return "";
 }
 
@@ -300,7 +309,7 @@ int main(int argc, char** argv) {
   // Paths are taken before the run moves to its scratch folder.
   fs::path folder = fs::absolute(a.db).lexically_normal();
   if (folder.filename().empty()) folder = folder.parent_path();
-  if (scripted) a.script = fs::absolute(a.script).string();
+  if (scripted && a.script != "-") a.script = fs::absolute(a.script).string();
   a.module = fs::absolute(a.module).string();
 
   try {
@@ -356,13 +365,14 @@ int main(int argc, char** argv) {
     com::Variant module(com::CreateObject("Morvane.clsInterface"));
 
     std::ifstream scriptFile;
-    if (scripted) {
+    if (scripted && a.script != "-") {
       scriptFile.open(a.script);
       if (!scriptFile) {
-        std::cerr << "caportal: cannot read " << a.script << "\n";
+        std::cerr << "caportal: cannot read the script " << a.script << ": " << std::strerror(errno) << "\n";
         return 2;
       }
     }
+    std::istream& script = a.script == "-" ? std::cin : scriptFile;
 
     caportal::SessionOptions so;
     so.interactive = !scripted;
@@ -405,7 +415,7 @@ int main(int argc, char** argv) {
       session.Run(std::cin, false);
       return session.Fatal() ? 1 : 0;
     }
-    session.Run(scriptFile, true);
+    session.Run(script, true);
     if (session.FailedExpects() > 0)
       std::cout << session.FailedExpects() << " expectation(s) failed\n";
     if (session.Unscripted() > 0)
