@@ -223,6 +223,25 @@ TEST_F(Portal, ReadOnlyCompanyIsRefusedByItsPath) {
   EXPECT_EQ(r.out.find("start-up"), std::string::npos) << r.out;
 }
 
+// A start-up that stops (here: no start date of the module) shows why; the session goes on, but no
+// menu code or other function is passed to the module, which has not made what they use.
+TEST_F(Portal, RefusedStartUpOpensNoFunction) {
+  MarkedCompany();
+  Result r = Run({"--db", Company().string(), "--script",
+                  Script("sql update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'\n"
+                         "answer OK\nstart\n"
+                         "menu CA0620\nexpect error the module refused to start\n"
+                         "menu CA0311\nexpect error the module refused to start\n"
+                         "hsmethod\nexpect error the module refused to start\n"
+                         "sql select cInvName from inventory where cInvCode = 'F001'\nexpect MARK\n")
+                      .string()});
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  for (const char* text : {"start-up refused: 标准成本系统尚未设置启用日期", "menu CA0620 is not opened",
+                           "menu CA0311 is not opened", "cost accounting system is not opened"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Error 91"), std::string::npos) << r.out;
+}
+
 // The terminal session: help, a prompt that shows an open block, and a block that quit ends.
 TEST_F(Portal, InteractiveSession) {
   MarkedCompany();

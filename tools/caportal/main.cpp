@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -210,6 +211,18 @@ std::vector<std::string> ModuleMenuCodes(const std::string& library) {
   return codes;
 }
 
+// Whether the loaded module's start-up completed, when the module tells (its SetInitParams
+// answers false in every case); empty when it does not.
+std::function<bool()> ModuleStartUpProbe(const std::string& library) {
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return {};
+  using Entry = int (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_startup_complete"));
+  ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  if (!entry) return {};
+  return [entry] { return entry() != 0; };
+}
+
 // What to do about a folder that was refused.
 std::string Refused(const server::FolderError& e, const fs::path& folder) {
   const std::string dir = folder.string();
@@ -378,6 +391,7 @@ int main(int argc, char** argv) {
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
     so.menuCodes = ModuleMenuCodes(a.module);
+    so.startUpComplete = ModuleStartUpProbe(a.module);
     so.launchFolder = launchFolder.string();
     caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
