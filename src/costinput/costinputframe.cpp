@@ -769,13 +769,12 @@ void ListDetailForm::MaterialCellRefer(std::string& text, int, int col) {
   }
 }
 
-// "Y" only where the reworked goods' option is set. The option's id is text: compared with a
-// number, every id of the table would be converted, and the ids that are names fail.
+// "Y" only where the reworked goods' option is set.
 void ListDetailForm::ReworkMarkList(int, int, ui::CellListItems& list) {
   list.Clear();
   list.AddItem("N");
   try {
-    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = '8717'");
+    auto rs = detail::SuiteConn()->Execute("select * from accinformation where csysid='ca' And cID = 8717");
     if (rs && !rs->Eof() && !com::TextOf(rs->GetField(std::string("cValue")).Value()).empty()) list.AddItem("Y");
     if (rs) rs->Close();
   } catch (const com::Error& e) {

@@ -11,6 +11,8 @@
 namespace ca {
 
 namespace {
+bool gStartUpComplete = false;
+
 std::string Arg(std::vector<com::Variant>& args, size_t i) {
   return i < args.size() && !args[i].IsNull() && !args[i].IsEmpty() ? args[i].ToString() : "";
 }
@@ -46,6 +48,7 @@ clsInterface::clsInterface() {
 bool clsInterface::SetInitParams(com::Variant& objParam) {
   auto& g = G();
   if (!objParam.IsObject() || !objParam.Obj()) return false;
+  gStartUpComplete = false;
   auto dict = std::dynamic_pointer_cast<com::Dictionary>(objParam.Obj());
   if (!dict) com::Raise(13, "", "clsInterface");
   if (dict->Exists(com::Variant("gbusiness"))) g.gBusiness = dict->Get(com::Variant("gbusiness"));
@@ -60,9 +63,11 @@ bool clsInterface::SetInitParams(com::Variant& objParam) {
   if (!g.gLogin) com::Raise(91, "", "clsInterface");
   HoldConnection();
   g.gToolbarStyle = com::Variant(static_cast<int16_t>(0));
-  Main();
+  gStartUpComplete = Main();
   return false;
 }
+
+bool StartUpComplete() { return gStartUpComplete; }
 
 void clsInterface::MenuOnCommand(const std::string& cMenuId, const std::string&,
                                  const std::string&) {
@@ -93,3 +98,5 @@ extern "C" int morvane_register_server(const char* registryFile, const char* lib
 extern "C" int morvane_create_object(const char* progId, void* outObject) {
   return com::ServeCreateObject(progId, outObject, ca::ServedClasses());
 }
+
+extern "C" int morvane_startup_complete() { return ca::StartUpComplete() ? 1 : 0; }

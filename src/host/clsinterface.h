@@ -30,4 +30,12 @@ class clsInterface : public com::DispatchObject {
   bool bComInited_ = false;
 };
 
+// True once the last SetInitParams that ran start-up completed it; false before any, and after
+// one that stopped (its message shown) or raised. SetInitParams answers false either way, so a
+// host asks here before it opens functions (the library's "morvane_startup_complete").
+bool StartUpComplete();
+
 }  // namespace ca
+
+// StartUpComplete for the host, looked up with dlsym beside the library's ProgID entries: 1 or 0.
+extern "C" int morvane_startup_complete();

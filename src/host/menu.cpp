@@ -34,9 +34,15 @@ const std::vector<std::pair<std::string, std::string>>& ReportCodes() {
   return reports;
 }
 
+void RequireStartedModule() {
+  auto& g = G();
+  if (!g.gCAHelper || !g.gServerData || !g.gGLService) com::Raise(91, "", "clsInterface");
+}
+
 void MenuDispatch(const std::string& cMenuId) {
   const ModuleFunction* f = MenuFunction(cMenuId);
   if (!f) return;
+  RequireStartedModule();
   // Each opener requires its function itself, after the preconditions whose messages come first.
   f->run(cMenuId);
 }

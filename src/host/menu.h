@@ -9,8 +9,14 @@ namespace ca {
 
 // Runs the function of `cMenuId` (upper-cased for the lookup, passed on as received) once its
 // forms and services are there ("not available" otherwise). An unknown code does nothing. Errors
-// go to the caller.
+// go to the caller; every known code fails with error 91 (object not set) before a start-up has
+// completed (RequireStartedModule).
 void MenuDispatch(const std::string& cMenuId);
+
+// Error 91 unless start-up has made the objects the functions' forms use: the helper service, the
+// suite's server data helper and the general-ledger service (the last thing start-up makes). A
+// start-up that stopped leaves one of them unset, so no opener reaches a form that would use it.
+void RequireStartedModule();
 
 // The codes the dispatch knows, in table order.
 std::vector<std::string> MenuCodes();

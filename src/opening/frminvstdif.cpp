@@ -34,6 +34,12 @@ const OpeningButton kButtons[] = {
     {"refresh1", "刷新", "refresh", "ICOMMON"}, {"help", "帮助", "help", "ICOMMON"},
 };
 
+// The suite's server data helper that start-up made; error 91 (object not set) when it made none.
+db::ServerDataHelper& ServerData() {
+  if (!G().gServerData) com::Raise(91, "", "FrmInvStDif");
+  return *G().gServerData;
+}
+
 enum Format { kNone, kPrice, kQuantity, kMoney };
 
 struct Column {
@@ -105,7 +111,7 @@ void FrmInvStDif::Form_Load() {
   BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
   InitGrid();
   ListVersionData(SqlWhere);
-  printStyleFile_ = text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBReportStyle.xml");
+  printStyleFile_ = text::NativePath(CurrentLogin("FrmInvStDif").BasePath() + "\\CBGL\\CBReportStyle.xml");
   SetHelpContextID(332501);
 }
 
@@ -138,7 +144,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
   try {
     if (text::Trim(where).empty()) where = " 1=1 ";
     grid.SetRows(1);
-    db::RecordsetPtr rs = G().gServerData->OpenX(
+    db::RecordsetPtr rs = ServerData().OpenX(
         "select cType=case P.cType when 1 then N'存货材料更新差异' when 2 then N'直接人工更新差异' "
         "when 3 then N'固定制造更新差异' when 4 then N'变动制造更新差异' when 5 then N'标准加工费更新差异' "
         "else N'' end,P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,"

@@ -288,8 +288,7 @@ void frmProperty::optMaterial_Click(int16_t Index) {
       lblRework.SetEnabled(true);
       cboReworkOutType.SetEnabled(true);
       FillReworkTypes();
-      // The code is compared as text: the module's rows include codes that are no numbers.
-      auto rs = G().gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
+      auto rs = G().gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = 8717");
       if (!rs->Eof()) {
         com::Variant stored = rs->Fields("cValue").Value();
         const std::string code = stored.IsNull() ? std::string() : stored.ToString();

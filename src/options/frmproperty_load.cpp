@@ -135,7 +135,7 @@ void frmProperty::LoadOptionLists() {
   // The rework combo offers the material dispatch types after an empty choice.
   com::Try([&] {
     FillReworkTypes();
-    auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = '8717'");
+    auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = 8717");
     if (!rs->Eof()) {
       const std::string code = FieldText(*rs, "cValue");
       if (code.empty()) {

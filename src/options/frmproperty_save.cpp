@@ -220,11 +220,11 @@ void frmProperty::WriteOptions(bool& assistChanged) {
   WriteOrInsert("select * from accinformation where cName='bAccPieceRate'", kH1,
                 "'CA','8703','bAccPieceRate','核算计件工资','Boolean','",
                 chkJJGZ.Value() == 1 && chkJJGZ.Enabled() ? "1" : "0");
-  WriteOrInsert("select * from accinformation where csysid='ca' And cID = '8704'", kH3,
+  WriteOrInsert("select * from accinformation where csysid='ca' And cID = 8704", kH3,
                 "'CA','8704','bUseNewReport','完工在产入库使用新报表','Boolean','", Box(chkUseNewReport));
   SetNewReportFlags();
   {
-    auto rs = db.Query("select * from accinformation where csysid='ca' And cID = '8705'");
+    auto rs = db.Query("select * from accinformation where csysid='ca' And cID = 8705");
     if (!rs->Eof()) {
       rs->Edit();
       rs->Fields("cValue").SetValue(com::Variant(Box(chkCspCreateBom)));
@@ -232,7 +232,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
     }
     rs->Close();
   }
-  WriteOrInsert("select * from accinformation where csysid='ca' And cID = '8706'", kH4,
+  WriteOrInsert("select * from accinformation where csysid='ca' And cID = 8706", kH4,
                 "    N'CA',N'8706',N'bLpShareComFee',N'主产品和联产品做为联合体计算',N'Boolean',N'",
                 Box(chkLProAllocPublic));
 
@@ -244,7 +244,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
         if (m_colAsMtl->ItemAt(i)->Name() == cboReworkOutType.Text()) code = m_colAsMtl->ItemAt(i)->Key();
     }
     const bool blank = text::Trim(cboReworkOutType.Text()).empty();
-    WriteOrInsert("select * from accinformation where csysid='ca' And cID = '8717'", kH3,
+    WriteOrInsert("select * from accinformation where csysid='ca' And cID = 8717", kH3,
                   "'CA','8717','cReworkOutType','返工返修出库类别','Text','", blank ? std::string() : code);
     db.Execute("update Ca_AllocRangeDef set iRdcode=N" + SqlQuote(code) + " where iRdcode<>''");
     if (blank) {

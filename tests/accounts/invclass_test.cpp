@@ -293,5 +293,50 @@ TEST_F(ClassTabs, ARowChangedByAnotherConnectionFailsTheWholeSave) {
   EXPECT_EQ(f.Mode(), ca::kKmEdit);
 }
 
+// Tab 4's save writes every row in one transaction: a failure at any row after the first write
+// leaves all rows as they were, and the window stays in its mode to save again.
+TEST_F(ClassTabs, AFailureMidwayThroughTab4sSaveLeavesNothingWritten) {
+  struct Case {
+    const char* name;
+    db::Fault fault;
+  } cases[] = {
+      {"the second row's update", db::Fault("^UPDATE \\S*pl_CO_InvCCode", 2)},
+      {"the new row's insert, after the updates", db::Fault("^INSERT INTO \\S*pl_CO_InvCCode")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& f = Open();
+    Tab(f, 4);
+    Press(f, "add");
+    auto& g = f.Grid4;
+    const int added = g.Rows() - 1, labour = Col(f, "cLbrCode");
+    ASSERT_GE(added, 3);
+    g.EditCell(added, 2, "0101");
+    g.EditCell(added, labour, "500102");
+    // The rows above are written back as well: two of them changed.
+    g.SetTextMatrix(1, labour, "500103");
+    g.SetTextMatrix(2, labour, "500103");
+    const auto before = Stored();
+    db::AddFault(c.fault);
+    Prompts();
+    ui::Interactions().QueueAnswer(ca::vbOK);
+    EXPECT_FALSE(f.ExecSave(g));
+    EXPECT_EQ(db::PendingFaults(), 0) << "the fault did not fire";
+    db::ClearFaults();
+    auto prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].rfind("保存失败！", 0), 0u) << prompts[0];
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(f.Mode(), ca::kKmAdd);
+    ui::Interactions().QueueAnswer(ca::vbOK, "保存成功！");
+    EXPECT_TRUE(f.ExecSave(g));
+    EXPECT_EQ(Rows("select count(*) from pl_CO_InvCCode where cType = '4' and cLbrCode = '500103'"),
+              (std::vector<std::string>{"2"}));
+    f.Unload();
+    Exec("delete from pl_CO_InvCCode where cType = '4' and cInvCCode = '0101'");
+    Exec("update pl_CO_InvCCode set cLbrCode = '500102' where cType = '4'");
+  }
+}
+
 }  // namespace
 }  // namespace accounts_test

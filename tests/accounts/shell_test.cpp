@@ -69,7 +69,7 @@ TEST_F(KmSet, OpeningReadsTheAllocationOptionAgain) {
     SCOPED_TRACE(c.value ? c.value : "(none)");
     Exec("delete from accinformation where cSysID = 'CA' and cName = 'ICYFTMethod'");
     if (c.value)
-      Exec(std::string("insert into accinformation (cSysID, cID, cName, cValue) values ('CA', 'ICYFTMethod', "
+      Exec(std::string("insert into accinformation (cSysID, cID, cName, cValue) values ('CA', '8730', "
                        "'ICYFTMethod', '") + c.value + "')");
     ca::G().gICYFTMethod = static_cast<int16_t>(1 - c.flag);
     auto& f = Open();

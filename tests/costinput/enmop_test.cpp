@@ -4,6 +4,7 @@
 // actions the option dialog and the options save run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "formservice/frmgetoption.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
 
@@ -222,6 +224,85 @@ TEST_F(Enmop, LastPeriodCarriesTheRowsOfTheCostObjectsThatContinue) {
   EXPECT_EQ(Rows("select cPPID + ':' + cMatID + ':' + cast(irestqua as nvarchar(20)) from CA_enmom where iperiod = 2 "
                  "order by cMatID"),
             (std::vector<std::string>{"7:S001:3", "7:S003:4"}));
+}
+
+// Each save of several statements is one transaction: a failure midway (the fault planned on a
+// statement after the first write) leaves both tables as they were; the same save without the
+// fault writes. The faults name statements as run (quoted names), not the module's texts.
+TEST_F(Enmop, AFailureMidwayThroughASaveLeavesNothingWritten) {
+  struct Case {
+    const char* name;
+    std::function<ca::frmEnmopNew*()> open;
+    std::function<void(ca::frmEnmopNew&)> save;
+    db::Fault fault;
+  };
+  auto january = [this] { return Open(); };
+  const std::vector<Case> cases = {
+      // The quantities of every chosen cost object: the second cost object's update fails after
+      // the first one's was written.
+      {"taking the quantities", january,
+       [](ca::frmEnmopNew& f) {
+         Confirm();
+         f.tlbTool_ButtonClick(f.tlbTool.Buttons("getdata"));
+       },
+       db::Fault("UPDATE \"ca_enmop\"", 2)},
+      // The quantities carried into February are written, then the materials' copy fails.
+      {"carrying the previous period",
+       [this]() -> ca::frmEnmopNew* {
+         Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+         Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, "
+              "cbatch) select 2, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch from "
+              "ca_batchmap where iPeriod = 1 and iRealCOID in (5, 7)");
+         suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("2")}});
+         ca::G().gRLOrST = false;
+         ca::Registry().FindFunction("CA0311")->run("CA0311");
+         for (ui::Form* form : ui::LoadedForms())
+           if (auto* w = dynamic_cast<ca::frmEnmopNew*>(form)) return w;
+         return nullptr;
+       },
+       [](ca::frmEnmopNew& f) {
+         Confirm();
+         f.tlbTool_ButtonClick(f.tlbTool.Buttons("lastperiod"));
+       },
+       db::Fault("INSERT INTO \"CA_enmom\"")},
+      // A new material line: inserted, then the read of its key fails.
+      {"a new material line", january,
+       [](ca::frmEnmopNew& f) {
+         ASSERT_TRUE(f.sgdCO.ClickCell(kTypeC, kOnp));
+         f.tlbTool_ButtonClick(f.tlbTool.Buttons("addline"));
+         const int row = f.sgdData.Rows() - 1;
+         f.sgdData.EditCell(row, 2, "M001");
+         f.sgdData.EditCell(row, 5, "3");
+         f.sgdData.ClickCell(2, 5);  // leaving the line stores it
+       },
+       db::Fault("SELECT \"AutoId\"( AS \"AutoId\")? FROM \"CA_enmom\"")},
+  };
+  auto stored = [this] {
+    auto rows = Rows("select * from ca_enmop order by iperiod, cPPID, cBatch");
+    for (const auto& row : Rows("select * from CA_enmom order by AutoId")) rows.push_back(row);
+    return rows;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Materials();
+    // Quantities that taking them again changes.
+    Exec("update ca_enmop set iFinPdtAmo = 99, iOnPdtAmo = 99 where iperiod = 1");
+    auto* f = c.open();
+    ASSERT_TRUE(f);
+    const auto before = stored();
+    db::AddFault(c.fault);
+    c.save(*f);
+    EXPECT_EQ(db::PendingFaults(), 0) << "the fault did not fire";
+    db::ClearFaults();
+    EXPECT_EQ(stored(), before);
+    c.save(*f);
+    EXPECT_NE(stored(), before) << "the save writes nothing without the fault";
+    for (ui::Form* form : ui::LoadedForms()) form->Unload();
+    Exec("delete from CA_enmom");
+    Exec("delete from ca_enmop where iperiod = 2");
+    Exec("delete from ca_batchmap where iPeriod = 2");
+    Exec("update gl_mend set bflag_ca = 0 where iperiod = 1");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // period's rates.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "fixture.h"
 #include "formservice/clscahelper.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/output.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
@@ -208,6 +210,61 @@ TEST_F(OnPce, LastPeriodCarriesTheRatesOfTheLinesThatContinue) {
                                      {V("filter"), V(filter), V("rangedef"), options->Get(V("rangedef"))});
   EXPECT_EQ(Line("MO2026010002-1", "2"), "10|12|120|");
   EXPECT_EQ(Line("MO2026010002-2", "2"), "0|15|0|");
+}
+
+// The saves that write several lines are one transaction each: a failure after the first write
+// leaves the wages as they were; the same save without the fault writes. The faults name
+// statements as run (quoted names), not the module's texts.
+TEST_F(OnPce, AFailureMidwayThroughASaveLeavesNothingWritten) {
+  struct Case {
+    const char* name;
+    const char* period;
+    std::function<void(ca::frmOnpceNew&)> save;
+    db::Fault fault;
+  };
+  const std::vector<Case> cases = {
+      // The copied line onto two lines: the second line's update fails.
+      {"pasting onto two lines", "1",
+       [this](ca::frmOnpceNew& f) {
+         const int from = RowOf(f, "MO2026010002-1");
+         ASSERT_TRUE(f.sgdData.ClickCell(from, kQua));
+         f.copy();
+         ASSERT_TRUE(f.sgdData.ClickCell(from + 1, kQua));
+         f.sgdData.SetRowSel(from + 2);
+         f.paste();
+       },
+       db::Fault("UPDATE \"ca_OnPce\"", 2)},
+      // February's lines are added and take January's rates; their amounts fail.
+      {"the previous period's rates", "2",
+       [](ca::frmOnpceNew& f) {
+         auto filter = com::ObjectPtr(f.Filter());
+         auto options = ca::G().gCAHelper->ExecuteActionEx("ed0314", "getlastoption", {V("filter"), V(filter)});
+         com::Try([&] {
+           ca::G().gCAHelper->ExecuteActionEx("ed0314", "lastperiod",
+                                              {V("filter"), V(filter), V("rangedef"), options->Get(V("rangedef"))});
+         });
+       },
+       db::Fault("UPDATE \"ca_OnPce\" SET \"imoney\"")},
+  };
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cbatch) select 2, iRealCOID, cDeptID, cbatch "
+       "from ca_batchmap where iPeriod = 1 and cDeptID = '06'");
+  Exec("insert into ca_OnPce (iPeriod, iRealCOID, cbatch, iqua) select 2, iRealCOID, cbatch, 10 from ca_OnPce "
+       "where iPeriod = 1 and cbatch = 'MO2026010002-1'");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* f = Open("按计件工资分配", c.period);
+    ASSERT_TRUE(f);
+    const auto before = Rows("select * from ca_OnPce order by iPeriod, iRealCOID, cbatch");
+    db::AddFault(c.fault);
+    c.save(*f);
+    EXPECT_EQ(db::PendingFaults(), 0) << "the fault did not fire";
+    db::ClearFaults();
+    EXPECT_EQ(Rows("select * from ca_OnPce order by iPeriod, iRealCOID, cbatch"), before);
+    c.save(*f);
+    EXPECT_NE(Rows("select * from ca_OnPce order by iPeriod, iRealCOID, cbatch"), before)
+        << "the save writes nothing without the fault";
+    f->Unload();
+  }
 }
 
 }  // namespace

@@ -48,16 +48,17 @@ class Portal : public ::testing::Test {
 
   // Starts caportal in the test's folder with `args`, its input from `input` (a descriptor the
   // child reads), its output into files of the folder named after `tag`.
-  pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag) {
-    return spawn::Start(CAPORTAL, dir_, args, tag, input);
+  pid_t Spawn(const std::vector<std::string>& args, int input, const std::string& tag, bool otherUser = false) {
+    return spawn::Start(CAPORTAL, dir_, args, tag, input, otherUser);
   }
 
-  // Runs caportal to its end with `input` as its terminal.
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+  // Runs caportal to its end with `input` as its terminal (as "nobody" when `otherUser`, see
+  // spawn::Start).
+  Result Run(const std::vector<std::string>& args, const std::string& input = "", bool otherUser = false) {
     fs::path in = dir_ / "input.txt";
     std::ofstream(in) << input;
     int fd = open(in.c_str(), O_RDONLY);
-    pid_t pid = Spawn(args, fd, "run");
+    pid_t pid = Spawn(args, fd, "run", otherUser);
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -135,6 +136,8 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        {"unknown language fr-FR", "zh-CN"}, false},
       {"script is a folder", nullptr, {"--db", "CO", "--init", "--script", "."}, nullptr, 2,
        {"that is a folder"}, false},
+      {"no such script", nullptr, {"--db", "CO", "--init", "--script", "none.cas"}, nullptr, 2,
+       {"no script file none.cas"}, false},
       {"company there", company, {"--db", "CO", "--init"}, nullptr, 1,
        {"already holds a company", "--replace"}, true,
        [this] { EXPECT_EQ(Mark(Company()), "MARK"); }},
@@ -149,6 +152,14 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        {"cannot open the company", "cadata_001.db"}, true},
       {"damaged temp database", spoil("tempdb.db"), {"--db", "CO"}, "start\n", 1,
        {"cannot open the company", "tempdb.db"}, true},
+      // Refused by name and left as it is: opening it would write a database into it.
+      {"empty account database",
+       [this] {
+         MarkedCompany();
+         fs::resize_file(Company() / "cadata_001.db", 0);
+       },
+       {"--db", "CO"}, "start\n", 1, {"cannot open the company", "cadata_001.db is empty"}, true,
+       [this] { EXPECT_EQ(fs::file_size(Company() / "cadata_001.db"), 0u); }},
       {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
        "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
   };
@@ -174,6 +185,61 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
     if (c.after) c.after();
     EXPECT_TRUE(Backups().empty());
   }
+}
+
+// A script is any file the portal may read, or its input ("-").
+TEST_F(Portal, ScriptsFromAnyReadableFile) {
+  MarkedCompany();
+  struct Case {
+    const char* script;
+    const char* input;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"/dev/null", "", {"start-up: user demo"}},
+      {"-", "sql select cInvName from inventory where cInvCode = 'F001'\nexpect MARK\n",
+       {"> sql select cInvName", "MARK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Result r = Run({"--db", Company().string(), "--script", c.script}, c.input);
+    EXPECT_EQ(r.exit, 0) << r.out << r.err;
+    for (const auto& text : c.says) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_EQ(r.out.find("caportal> "), std::string::npos) << "not a script run\n" << r.out;
+  }
+}
+
+// A company folder the user may not write is refused with its path and the reason, before
+// anything runs.
+TEST_F(Portal, ReadOnlyCompanyIsRefusedByItsPath) {
+  MarkedCompany();
+  fs::permissions(Company(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  Result r = Run({"--db", Company().string(), "--script", Script("start\n").string()}, "", true);
+  fs::permissions(Company(), fs::perms::owner_all, fs::perm_options::add);
+  if (r.exit == spawn::kNoOtherUser) GTEST_SKIP() << "cannot run the portal as another user";
+  EXPECT_EQ(r.exit, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("cannot write in " + Company().string() + ": Permission denied"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("start-up"), std::string::npos) << r.out;
+}
+
+// A start-up that stops (here: no start date of the module) shows why; the session goes on, but no
+// menu code or other function is passed to the module, which has not made what they use.
+TEST_F(Portal, RefusedStartUpOpensNoFunction) {
+  MarkedCompany();
+  Result r = Run({"--db", Company().string(), "--script",
+                  Script("sql update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'\n"
+                         "answer OK\nstart\n"
+                         "menu CA0620\nexpect error the module refused to start\n"
+                         "menu CA0311\nexpect error the module refused to start\n"
+                         "hsmethod\nexpect error the module refused to start\n"
+                         "sql select cInvName from inventory where cInvCode = 'F001'\nexpect MARK\n")
+                      .string()});
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  for (const char* text : {"start-up refused: 标准成本系统尚未设置启用日期", "menu CA0620 is not opened",
+                           "menu CA0311 is not opened", "cost accounting system is not opened"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Error 91"), std::string::npos) << r.out;
 }
 
 // The terminal session: help, a prompt that shows an open block, and a block that quit ends.

@@ -88,6 +88,16 @@ struct FakeHost {
     ca::G().gRunningFuncs = com::NewDictionary();
   }
   ~FakeHost() { ca::ResetGlobals(); }
+  // The objects a completed start-up leaves, which the dispatch requires: stand-ins that the tests
+  // of the openers never look inside.
+  void ModuleStarted() {
+    static int token = 0;
+    auto& g = ca::G();
+    g.gCAHelper = std::shared_ptr<ca::clsCAHelper>(std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token));
+    g.gServerData =
+        std::shared_ptr<db::ServerDataHelper>(std::shared_ptr<void>(), reinterpret_cast<db::ServerDataHelper*>(&token));
+    g.gGLService = std::shared_ptr<iface::GlService>(std::shared_ptr<void>(), reinterpret_cast<iface::GlService*>(&token));
+  }
   std::shared_ptr<FakeLogin> login;
   std::shared_ptr<FakeTexts> texts;
 };

@@ -144,6 +144,7 @@ TEST_F(Dispatch, EveryCodeOpensItsWindowUnderItsLock) {
   for (const auto& c : cases) {
     for (std::string code : {std::string(c.code), ca::Lower(c.code)}) {
       FakeHost h;
+      h.ModuleStarted();
       SetUp();
       ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
           std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
@@ -186,8 +187,42 @@ TEST_F(Dispatch, BlanksEmptyAndUnknownCodesOpenNothing) {
   EXPECT_TRUE(h.login->gateCalls.empty());
 }
 
+// Before a start-up has made the helper service, the suite's server data helper and the ledger
+// service (the last thing it makes), every code fails with "object not set": no lock is taken,
+// no precondition asked, no window loaded.
+TEST_F(Dispatch, EveryCodeBeforeACompletedStartUpIsObjectNotSet) {
+  struct Case {
+    const char* missing;
+    void (*unset)();
+  } cases[] = {
+      {"helper service", [] { ca::G().gCAHelper.reset(); }},
+      {"server data helper", [] { ca::G().gServerData.reset(); }},
+      {"ledger service", [] { ca::G().gGLService.reset(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    FakeHost h;
+    h.ModuleStarted();
+    c.unset();
+    ca::clsInterface module;
+    for (const auto& code : ca::MenuCodes()) {
+      try {
+        module.MenuOnCommand(code, "", "");
+        ADD_FAILURE() << code << " ran";
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), 91) << code;
+      }
+    }
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(forms_.empty());
+    EXPECT_TRUE(h.login->gateCalls.empty());
+  }
+}
+
 TEST_F(Dispatch, RefusedFunctionGateIsReleasedAndOpensNothing) {
   FakeHost h;
+  h.ModuleStarted();
   ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
       std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
   grant_ = false;
@@ -201,6 +236,7 @@ TEST_F(Dispatch, RefusedFunctionGateIsReleasedAndOpensNothing) {
 
 TEST_F(Dispatch, ResourceRatesNeedExpenseItemsBeforeAnyLock) {
   FakeHost h;
+  h.ModuleStarted();
   amoItems_ = false;
   ca::clsInterface module;
   module.MenuOnCommand("CA0116", "", "");
@@ -211,6 +247,7 @@ TEST_F(Dispatch, ResourceRatesNeedExpenseItemsBeforeAnyLock) {
 
 TEST_F(Dispatch, CalculationNeedsPostedOpeningBalancesBeforeAnyLock) {
   FakeHost h;
+  h.ModuleStarted();
   posted_ = false;
   ca::clsInterface module;
   module.MenuOnCommand("CA0411", "", "");
@@ -220,6 +257,7 @@ TEST_F(Dispatch, CalculationNeedsPostedOpeningBalancesBeforeAnyLock) {
 
 TEST_F(Dispatch, CalculationWithAFailingPeriodStepReleasesAndOpensNothing) {
   FakeHost h;  // no database: the first-calculation query fails
+  h.ModuleStarted();
   ca::clsInterface module;
   module.MenuOnCommand("CA0411", "", "");
   ASSERT_GE(calls_.size(), 2u);
@@ -232,6 +270,7 @@ TEST_F(Dispatch, CalculationWithAFailingPeriodStepReleasesAndOpensNothing) {
 
 TEST_F(Dispatch, OpeningBalancesWithoutBaseVersionReleaseWithoutFilter) {
   FakeHost h;  // no database: no base version can be read
+  h.ModuleStarted();
   ca::clsInterface module;
   module.MenuOnCommand("CA0155", "", "");
   EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA01551",
@@ -242,6 +281,7 @@ TEST_F(Dispatch, OpeningBalancesWithoutBaseVersionReleaseWithoutFilter) {
 
 TEST_F(Dispatch, MonthEndDialogWhoseLoadFailsIsClosedAndReleased) {
   FakeHost h;
+  h.ModuleStarted();
   ca::Registry().AddForm("frmoff", [this] {
     auto f = std::make_shared<StandInForm>("frmoff");
     f->gOpen = false;
@@ -257,6 +297,7 @@ TEST_F(Dispatch, MonthEndDialogWhoseLoadFailsIsClosedAndReleased) {
 
 TEST_F(Dispatch, OpenerFailingAfterItsLockGivesItBack) {
   FakeHost h;
+  h.ModuleStarted();
   ca::Registry().AddForm("frmVersionManage", []() -> std::shared_ptr<ui::Form> {
     com::Raise(7, "Out of memory");
   });
@@ -295,6 +336,7 @@ class Reports : public iface::ReportService {
 
 TEST_F(Dispatch, ReportCodesOpenTheirReportWithTheLogin) {
   FakeHost h;
+  h.ModuleStarted();
   auto reports = std::make_shared<Reports>();
   auto services = iface::Services();
   auto saved = services;
@@ -317,6 +359,7 @@ TEST_F(Dispatch, ReportCodesOpenTheirReportWithTheLogin) {
 
 TEST_F(Dispatch, AccountingSystemChoiceReleasesItsCodeAlways) {
   FakeHost h;
+  h.ModuleStarted();
   ca::Registry().AddForm("frmHSMethodSetup", [this] {
     auto f = std::make_shared<StandInForm>("frmHSMethodSetup");
     f->OnActivate = [this, raw = f.get()] { shown_.push_back({raw->Name(), "modal"}); };
@@ -369,6 +412,7 @@ class FakePortal : public iface::PortalObject {
 
 TEST_F(Dispatch, VoucherWindowsInThePortalUnderTheTaskGate) {
   FakeHost h;
+  h.ModuleStarted();
   auto portal = std::make_shared<FakePortal>();
   ca::G().gBusiness = com::Variant(std::static_pointer_cast<com::Object>(portal));
   ca::clsInterface module;
@@ -431,6 +475,7 @@ TEST_F(Dispatch, PreconditionMessagesComeBeforeTheWindowIsRequired) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     FakeHost h;
+    h.ModuleStarted();
     SetUp();
     ca::Registry().services.newUnitStCost = [] { return std::shared_ptr<ca::clsUnitStCost>(); };
     ca::Registry().services.checkiPeriod = [](ca::clsUnitStCost&, const std::string&) { return false; };

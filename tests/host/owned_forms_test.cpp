@@ -100,6 +100,7 @@ class RecordingPortal : public iface::PortalObject {
 
 TEST(OwnedForms, SamplePatternFormOpenedByItsOpenerGetsItsMembers) {
   FakeHost h;
+  h.ModuleStarted();
   ui::Interactions().Reset();
   ca::ScopedRegistry scope;
   ca::Registry().AddForm("frmvofin", [] { return std::make_shared<frmvofin>(); });

@@ -5,10 +5,13 @@
 
 #include "support/demo.h"
 #include "formservice/caconfig.h"
+#include "host/clsinterface.h"
+#include "host/menu.h"
 #include "host/startup.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
+#include "platform/ui/form.h"
 
 namespace {
 
@@ -57,6 +60,60 @@ TEST_F(CompleteStartUp, DemoCompanyStartsCompletelyAndSetInitParamsStillAnswersF
   ASSERT_TRUE(g.gDeptsAll);
   EXPECT_EQ(g.gDeptsAll->Count(), 5);
   EXPECT_TRUE(g.gDeptRight);
+  // The host asks the library whether start-up completed.
+  EXPECT_TRUE(ca::StartUpComplete());
+  EXPECT_EQ(morvane_startup_complete(), 1);
+}
+
+// A start-up that stopped, early or at its last steps: the library tells the host, and every menu
+// code fails with "object not set" before an opener takes a lock or loads a form that would use
+// what start-up did not make.
+TEST_F(CompleteStartUp, AStoppedStartUpOpensNoFunction) {
+  struct Case {
+    const char* name;
+    const char* change;      // a statement before start-up; nullptr: none
+    bool serverDataHelper;   // the factory gives one
+  } cases[] = {
+      {"no start date of the module",
+       "update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'", true},
+      {"no server data helper (the helper service made)", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ca::ResetGlobals();
+    ui::Interactions().Reset();
+    if (c.change) Exec(c.change);
+    auto s = Installed();
+    ca::SetServerDataFactory([&]() -> std::shared_ptr<db::ServerDataHelper> {
+      if (!c.serverDataHelper) return nullptr;
+      return std::make_shared<db::ServerDataHelper>();
+    });
+    EXPECT_FALSE(Start(s, true));
+    EXPECT_EQ(static_cast<bool>(ca::G().gCAHelper), !c.serverDataHelper);
+    EXPECT_FALSE(ca::StartUpComplete());
+    EXPECT_EQ(morvane_startup_complete(), 0);
+    for (const auto& code : ca::MenuCodes()) {
+      SCOPED_TRACE(code);
+      try {
+        module_.MenuOnCommand(code, "", "");
+        ADD_FAILURE() << "no error";
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), 91) << e.Description();
+      }
+      EXPECT_TRUE(ui::LoadedForms().empty());
+    }
+    EXPECT_TRUE(Locks().empty());
+    if (c.change) Exec("update accinformation set cValue = '2026-01-01' where cSysID = 'CA' and cName = 'dStartDate'");
+  }
+  // A complete start-up afterwards opens them again.
+  ca::ResetGlobals();
+  auto s = Installed();
+  ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
+  EXPECT_FALSE(Start(s, true));
+  EXPECT_TRUE(ca::StartUpComplete());
+  EXPECT_NO_THROW(module_.MenuOnCommand("CA0620", "", ""));
+  EXPECT_EQ(ui::LoadedForms().size(), 1u);
+  for (ui::Form* f : ui::LoadedForms()) f->Unload();
 }
 
 // Without the configuration the option reload fails: the error box, and nothing after it runs.

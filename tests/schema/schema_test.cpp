@@ -209,6 +209,22 @@ std::vector<fs::path> SideFolders(const fs::path& dir) {
   return out;
 }
 
+// Every file of a folder with its size and a hash of its bytes (none for a folder that is not there).
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string b = bytes.str();
+    files[fs::relative(entry.path(), dir).string()] =
+        std::to_string(b.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(b));
+  }
+  return files;
+}
+
 // The reason a folder operation refused, or -1 when it did not.
 int Refusal(const std::function<void()>& operation) {
   try {
@@ -324,6 +340,21 @@ TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
        server::FolderError::kDamaged, "tempdb.db"},
       {"system database missing", [](const fs::path& d) { fs::remove(d / "kitosystem.db"); },
        server::FolderError::kDamaged, "kitosystem.db"},
+      // SQLite would take an empty file for a new database and write one into it.
+      {"account database empty",
+       [](const fs::path& d) { fs::resize_file(d / "cadata_001.db", 0); },
+       server::FolderError::kDamaged, "cadata_001.db is empty"},
+      // What such a file becomes once something has opened it for writing: a database of no tables.
+      {"account database without tables",
+       [](const fs::path& d) {
+         fs::remove(d / "cadata_001.db");
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open((d / "cadata_001.db").c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+         ASSERT_GT(fs::file_size(d / "cadata_001.db"), 0u);
+       },
+       server::FolderError::kDamaged, "cadata_001.db holds no tables"},
       // A sound header over a schema that no longer parses.
       {"account schema damaged",
        [](const fs::path& d) {
@@ -343,6 +374,7 @@ TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
     fs::path dir = FreshDir("open");
     server::CreateServerFolder(dir, DemoOptions());
     c.spoil(dir);
+    const auto before = Contents(dir);
     try {
       server::FolderUse use(dir);
       ADD_FAILURE() << "opened";
@@ -350,9 +382,76 @@ TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {
       EXPECT_EQ(e.reason(), c.reason) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
+    // Refused untouched: no file written, grown or added.
+    EXPECT_EQ(Contents(dir), before);
     // A refused folder keeps no connection of its check open.
     for (const auto& database : server::Databases())
       EXPECT_EQ(db::TakeHandle((dir / (std::string(database.catalog) + ".db")).string()), nullptr);
+    fs::remove_all(dir);
+  }
+}
+
+// A folder or a database this process may not write is refused by its path and the system's reason.
+// The check runs in a child as another user than root, whom no permission stops.
+TEST(ServerFolder, OpeningRefusesWhatItMayNotWrite) {
+  using P = fs::perms;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> restrict;
+    std::string named;  // in the message, with the reason
+  } cases[] = {
+      {"read-only folder",
+       [](const fs::path& d) { fs::permissions(d, P::owner_read | P::owner_exec | P::group_read | P::group_exec |
+                                                       P::others_read | P::others_exec); },
+       "cannot write in "},
+      {"read-only account database",
+       [](const fs::path& d) {
+         fs::permissions(d, P::all);
+         for (const auto& database : server::Databases())
+           fs::permissions(d / (std::string(database.catalog) + ".db"),
+                           P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_read |
+                               P::others_write);
+         fs::permissions(d / "cadata_001.db", P::owner_read | P::group_read | P::others_read);
+       },
+       "cannot write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = FreshDir("readonly");
+    server::CreateServerFolder(dir, DemoOptions());
+    c.restrict(dir);
+    const auto before = Contents(dir);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      std::string report;
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        report = "no other user";
+      } else {
+        try {
+          server::FolderUse use(dir);
+          report = "opened";
+        } catch (const server::FolderError& e) {
+          report = std::to_string(e.reason()) + " " + e.what();
+        }
+      }
+      (void)!write(out[1], report.data(), report.size());
+      _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    if (report == "no other user") GTEST_SKIP() << "cannot run the check as another user";
+    EXPECT_EQ(report.rfind(std::to_string(server::FolderError::kReadOnly) + " ", 0), 0u) << report;
+    const fs::path refused = c.named == "cannot write in " ? dir : dir / "cadata_001.db";
+    EXPECT_NE(report.find(c.named + refused.string() + ": Permission denied"), std::string::npos) << report;
+    EXPECT_EQ(Contents(dir), before);
+    fs::permissions(dir, P::all);
     fs::remove_all(dir);
   }
 }

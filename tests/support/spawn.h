@@ -15,10 +15,14 @@
 
 namespace spawn {
 
+// The exit of a child that was to run as another user and could not become one.
+inline constexpr int kNoOtherUser = 122;
+
 // Starts `program` with `args` in `dir`; the child's id. The child exits 120 when it cannot enter
-// the folder and 121 when the program cannot be run.
+// the folder and 121 when the program cannot be run. `otherUser`: a process of root runs the
+// program as the user "nobody" (whom permissions stop), or exits kNoOtherUser.
 inline pid_t Start(const char* program, const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   const std::string& tag, int input = -1) {
+                   const std::string& tag, int input = -1, bool otherUser = false) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -27,6 +31,7 @@ inline pid_t Start(const char* program, const std::filesystem::path& dir, const 
     int err = open((dir / (tag + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    if (otherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoOtherUser);
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

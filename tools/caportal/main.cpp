@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -82,7 +85,8 @@ commands of FILE (--script) and prints a transcript, or reads commands from the 
   --date D       the login date, YYYY-MM-DD (2026-03-15)
   --lang L       the language: )"
             << Joined(Languages()) << R"( (zh-CN)
-  --script FILE  runs FILE; exit 1 when anything in it failed
+  --script FILE  runs FILE (any readable file; - reads the script from the input); exit 1
+                 when anything in it failed
   --web          serves the portal to a browser on 127.0.0.1 (the address and its session
                  token are printed at start); the page quits it
   --port N       with --web: the port (any free one)
@@ -136,9 +140,15 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
   auto languages = Languages();
   if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
     return "unknown language " + a.lang + " (known: " + Joined(languages) + ")";
-  if (!a.script.empty() && !fs::is_regular_file(a.script))
-    return "no script file " + a.script +
-           (fs::is_directory(a.script) ? " (that is a folder)" : "");
+  // Any file the portal may read is a script (a pipe, /dev/null, a terminal); "-" is the input.
+  // It is not opened here: a pipe read once has nothing left for the run.
+  if (!a.script.empty() && a.script != "-") {
+    std::error_code ec;
+    if (fs::is_directory(a.script, ec)) return "no script file " + a.script + " (that is a folder)";
+    if (!fs::exists(a.script, ec)) return "no script file " + a.script;
+    if (::access(a.script.c_str(), R_OK) != 0)
+      return "cannot read the script " + a.script + ": " + std::strerror(errno);
+  }
   return "";
 }
 
@@ -201,6 +211,18 @@ std::vector<std::string> ModuleMenuCodes(const std::string& library) {
   return codes;
 }
 
+// Whether the loaded module's start-up completed, when the module tells (its SetInitParams
+// answers false in every case); empty when it does not.
+std::function<bool()> ModuleStartUpProbe(const std::string& library) {
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return {};
+  using Entry = int (*)();
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_startup_complete"));
+  ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  if (!entry) return {};
+  return [entry] { return entry() != 0; };
+}
+
 // What to do about a folder that was refused.
 std::string Refused(const server::FolderError& e, const fs::path& folder) {
   const std::string dir = folder.string();
@@ -216,6 +238,10 @@ std::string Refused(const server::FolderError& e, const fs::path& folder) {
       return std::string(e.what()) + ".\nCreate one with: caportal --db " + dir + " --init";
     case server::FolderError::kDamaged:
       return "cannot open the company in " + dir + ": " + e.what();
+    case server::FolderError::kReadOnly:
+      return "cannot open the company in " + dir + ": " + e.what() +
+             ".\nA session writes in the company: give this user write access to the folder and its "
+             "databases, or copy the company to a folder of its own.";
   }
   return e.what();
 }
@@ -296,7 +322,7 @@ int main(int argc, char** argv) {
   // Paths are taken before the run moves to its scratch folder.
   fs::path folder = fs::absolute(a.db).lexically_normal();
   if (folder.filename().empty()) folder = folder.parent_path();
-  if (scripted) a.script = fs::absolute(a.script).string();
+  if (scripted && a.script != "-") a.script = fs::absolute(a.script).string();
   a.module = fs::absolute(a.module).string();
 
   try {
@@ -352,18 +378,20 @@ int main(int argc, char** argv) {
     com::Variant module(com::CreateObject("Morvane.clsInterface"));
 
     std::ifstream scriptFile;
-    if (scripted) {
+    if (scripted && a.script != "-") {
       scriptFile.open(a.script);
       if (!scriptFile) {
-        std::cerr << "caportal: cannot read " << a.script << "\n";
+        std::cerr << "caportal: cannot read the script " << a.script << ": " << std::strerror(errno) << "\n";
         return 2;
       }
     }
+    std::istream& script = a.script == "-" ? std::cin : scriptFile;
 
     caportal::SessionOptions so;
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
     so.menuCodes = ModuleMenuCodes(a.module);
+    so.startUpComplete = ModuleStartUpProbe(a.module);
     so.launchFolder = launchFolder.string();
     caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
@@ -401,7 +429,7 @@ int main(int argc, char** argv) {
       session.Run(std::cin, false);
       return session.Fatal() ? 1 : 0;
     }
-    session.Run(scriptFile, true);
+    session.Run(script, true);
     if (session.FailedExpects() > 0)
       std::cout << session.FailedExpects() << " expectation(s) failed\n";
     if (session.Unscripted() > 0)

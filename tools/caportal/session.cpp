@@ -297,6 +297,7 @@ void Session::EnsureStarted() {
   if (started_) return;
   started_ = true;
   if (!banner_.empty()) Print(banner_);
+  const size_t before = ui::Interactions().Records().size();
   try {
     if (start_) start_();
   } catch (const com::Error& e) {
@@ -306,8 +307,28 @@ void Session::EnsureStarted() {
     Error(std::string("Error: ") + e.what());
     fatal_ = true;
   }
+  // A start-up that stops shows its reason in a box and returns normally: the last box it showed
+  // says why.
+  if (!fatal_ && options_.startUpComplete && !options_.startUpComplete()) {
+    refused_ = true;
+    const auto& records = ui::Interactions().Records();
+    for (size_t i = records.size(); i > before; --i)
+      if (AsciiLower(records[i - 1].kind) == "msgbox") {
+        refusal_ = TrimSpace(records[i - 1].prompt);
+        break;
+      }
+    if (refusal_.empty()) refusal_ = "the module gave no reason";
+  }
   ReportInteractions();
   if (fatal_) Print("start-up failed: nothing else can run");
+  if (refused_)
+    Print("start-up refused: " + refusal_ + " (no function can be opened in this session)");
+}
+
+bool Session::Openable(const std::string& what) {
+  if (!refused_) return true;
+  Error("Error: " + what + " is not opened: the module refused to start (" + refusal_ + ")");
+  return false;
 }
 
 void Session::Run(std::istream& commands, bool echo) {
@@ -460,6 +481,7 @@ void Session::Menu(const std::string& code) {
     Error("Error: unknown menu code \"" + code + "\": the module has no such function (help lists its codes)");
     return;
   }
+  if (!Openable("menu " + code)) return;
   com::CallMethod(module_, "MenuOnCommand", {com::Variant(code), com::Variant(""), com::Variant("")});
 }
 
@@ -575,7 +597,7 @@ bool Session::Execute(const std::string& raw) {
     if (cmd == "menu") {
       Menu(Rest(w, 1));
     } else if (cmd == "hsmethod") {
-      com::CallMethod(module_, "ShowHSMethodSetup", {});
+      if (Openable("the choice of the cost accounting system")) com::CallMethod(module_, "ShowHSMethodSetup", {});
     } else if (cmd == "forms") {
       auto forms = ui::LoadedForms();
       if (forms.empty()) Print("(no open forms)");

@@ -26,6 +26,9 @@ struct SessionOptions {
   std::vector<std::string> menuCodes;
   // The folder the portal was started in: a file a script picks to open is found there.
   std::string launchFolder;
+  // Whether the module's start-up completed (asked once it ran); empty when the module does not
+  // tell, and then a start-up that raised nothing counts as complete.
+  std::function<bool()> startUpComplete;
 };
 
 class Session {
@@ -63,6 +66,9 @@ class Session {
     return failedExpects_ > 0 || unscripted_ > 0 || errors_ > 0 || unused_ > 0 || fatal_;
   }
   bool Fatal() const { return fatal_; }
+  // The module refused to start (its message was shown): no function is opened, and commands
+  // that only read or queue answers still run.
+  bool Refused() const { return refused_; }
   int FailedExpects() const { return failedExpects_; }
   int Unscripted() const { return unscripted_; }
   int Errors() const { return errors_; }
@@ -84,6 +90,8 @@ class Session {
   void ExpectError(const std::string& want);
   void Queue(const std::string& kind, const std::string& target, const std::string& text);
   void Menu(const std::string& code);
+  // Error unless the module started: "no function is opened" for `what`, with the refusal's reason.
+  bool Openable(const std::string& what);
   void Sql(const std::string& statement);
   void Scratch(const std::string& statement);
   void PrintRows(const std::shared_ptr<db::Recordset>& rs);
@@ -109,6 +117,8 @@ class Session {
   int errors_ = 0;
   int unused_ = 0;
   bool fatal_ = false;
+  bool refused_ = false;
+  std::string refusal_;  // the message the module gave when it refused to start
   int nested_ = 0;  // inside the driver of a modal form
   std::vector<Queued> queued_;
   // An open `modal FORM {` block: its form, the line it opened on and its lines so far.

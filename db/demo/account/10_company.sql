@@ -4,7 +4,7 @@
 UPDATE accinformation SET cValue = '2026-01-01'
   WHERE (cSysID = 'CA' AND cID IN ('601', '603'))
      OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'OM', 'HY') AND cID = '603');
-UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', 'bAccInfoAvailable');
+UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', '8744');  -- 8744: bAccInfoAvailable
 -- The restore reads option 07 as the module's start date.
 UPDATE accinformation SET cValue = '2026-01-01' WHERE cSysID = 'CA' AND cID = '07';
 

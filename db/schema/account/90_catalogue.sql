@@ -1,7 +1,9 @@
 -- Catalogue rows that come with the tables: the module reads them and never writes them (the
 -- options are the exception: they are the account's settings, created here with their defaults).
 
--- Options of the module ("CA"). Options the module finds only by name carry their name as id.
+-- Options of the module ("CA"). Every id is a number, as the suite numbers them: the module compares
+-- ids with numbers ("cID = 8717"), which converts every id of the system's rows. The options the
+-- module finds only by name have ids from 8730 on that no text of the module names.
 -- The start date is one date under three names: caption "成本系统启用日期", dStartDate and
 -- dCAStartDate; the demo company sets all three.
 INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefault) VALUES
@@ -34,22 +36,22 @@ INSERT INTO accinformation (cSysID, cID, cName, cCaption, cType, cValue, cDefaul
   ('CA', '8717',  'cReworkOutType',      '返工返修出库类别',               'Text',    '', ''),
   ('CA', '8721',  'iCalMode',            '成本计算方式',                   'Long',    '0', '0'),
   ('CA', '87253', 'bCalDifOnClosed',     '订单关闭时计算差异',             'Boolean', '0', '0'),
-  ('CA', 'ICYFTMethod',       'ICYFTMethod',       '差异处理方式',          'Long',    '0', '0'),
-  ('CA', 'bRLOrST',           'bRLOrST',           '按标准成本核算',        'Boolean', '1', '1'),
-  ('CA', 'iAmoResRateDigits', 'iAmoResRateDigits', '资源费率小数位数',      'Integer', '4', '4'),
-  ('CA', 'iCurrencyDigits',   'iCurrencyDigits',   '金额小数位数',          'Integer', '2', '4'),
-  ('CA', 'iQuantityDigits',   'iQuantityDigits',   '数量小数位数',          'Integer', '2', '2'),
-  ('CA', 'iPrnMaxNum',        'iPrnMaxNum',        '打印表最大编号',        'Long',    '0', '0'),
-  ('CA', 'iCostSourcePerson', 'iCostSourcePerson', '人工费用来源',          'Long',    '0', '0'),
-  ('CA', 'iCostSourceMake',   'iCostSourceMake',   '制造费用来源',          'Long',    '0', '0'),
-  ('CA', 'iCostSourceDepr',   'iCostSourceDepr',   '折旧费用来源',          'Long',    '0', '0'),
-  ('CA', 'iCostSourceOther',  'iCostSourceOther',  '其他费用来源',          'Long',    '0', '0'),
-  ('CA', 'cGZGradeID',        'cGZGradeID',        '工资类别',              'Text',    '', ''),
-  ('CA', 'cGZFTNum',          'cGZFTNum',          '工资分摊项目',          'Text',    '', ''),
-  ('CA', 'bNoManuDetials',    'bNoManuDetials',    '制造费用不分明细',      'Boolean', '0', '0'),
-  ('CA', 'bNoOthersDetials',  'bNoOthersDetials',  '其他费用不分明细',      'Boolean', '0', '0'),
-  ('CA', 'bAccInfoAvailable', 'bAccInfoAvailable', '选项已确认',            'Boolean', '0', '0'),
-  ('CA', 'iCompRollLevel',    'iCompRollLevel',    '成本卷积层级',          'Long',    '0', '0');
+  ('CA', '8730',  'ICYFTMethod',         '差异处理方式',                   'Long',    '0', '0'),
+  ('CA', '8731',  'bRLOrST',             '按标准成本核算',                 'Boolean', '1', '1'),
+  ('CA', '8732',  'iAmoResRateDigits',   '资源费率小数位数',               'Integer', '4', '4'),
+  ('CA', '8733',  'iCurrencyDigits',     '金额小数位数',                   'Integer', '2', '4'),
+  ('CA', '8734',  'iQuantityDigits',     '数量小数位数',                   'Integer', '2', '2'),
+  ('CA', '8735',  'iPrnMaxNum',          '打印表最大编号',                 'Long',    '0', '0'),
+  ('CA', '8736',  'iCostSourcePerson',   '人工费用来源',                   'Long',    '0', '0'),
+  ('CA', '8737',  'iCostSourceMake',     '制造费用来源',                   'Long',    '0', '0'),
+  ('CA', '8738',  'iCostSourceDepr',     '折旧费用来源',                   'Long',    '0', '0'),
+  ('CA', '8739',  'iCostSourceOther',    '其他费用来源',                   'Long',    '0', '0'),
+  ('CA', '8740',  'cGZGradeID',          '工资类别',                       'Text',    '', ''),
+  ('CA', '8741',  'cGZFTNum',            '工资分摊项目',                   'Text',    '', ''),
+  ('CA', '8742',  'bNoManuDetials',      '制造费用不分明细',               'Boolean', '0', '0'),
+  ('CA', '8743',  'bNoOthersDetials',    '其他费用不分明细',               'Boolean', '0', '0'),
+  ('CA', '8744',  'bAccInfoAvailable',   '选项已确认',                     'Boolean', '0', '0'),
+  ('CA', '8745',  'iCompRollLevel',      '成本卷积层级',                   'Long',    '0', '0');
 
 -- The order-close option is kept out of the suite's option lists, as the options save creates it.
 UPDATE accinformation SET bVisible = 0, bEnable = 0 WHERE cSysID = 'CA' AND cID = '87253';

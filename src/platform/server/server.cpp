@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -135,6 +137,18 @@ fs::path DatabaseFile(const fs::path& dir, const DatabaseScripts& database) {
   return dir / (std::string(database.catalog) + ".db");
 }
 
+// sqlite3_exec's callback for a query of one count.
+int CountOf(void* out, int columns, char** values, char**) {
+  if (columns > 0 && values[0]) *static_cast<int*>(out) = std::atoi(values[0]);
+  return 0;
+}
+
+// Why this process may not write `path` (the system's reason); "read-only" when it does not say.
+std::string WriteRefusal(const fs::path& path) {
+  if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  return "read-only";
+}
+
 // Every database of a company folder opens and its schema reads, so that a damaged one is refused
 // by its name before the login rather than failing in the middle of start-up. The connections,
 // their schemas read, are kept for the first connection or store of each file (db/handoff.h),
@@ -151,18 +165,29 @@ std::vector<std::string> CheckDatabases(const fs::path& dir) {
     fs::path file = DatabaseFile(dir, database);
     if (!fs::exists(file))
       throw FolderError(FolderError::kDamaged, file.string() + " is missing");
+    // SQLite takes an empty file for a new database and would write one into it at the first
+    // connection's set-up: refused here, before anything opens it.
+    std::error_code sizeError;
+    if (fs::file_size(file, sizeError) == 0 && !sizeError)
+      throw FolderError(FolderError::kDamaged, file.string() + " is empty (0 bytes): it holds no database");
     sqlite3* db = nullptr;
     std::string message;
+    int tables = 0;
     // Whoever takes the connection uses it from one thread at a time (db/handoff.h).
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       message = db ? sqlite3_errmsg(db) : "out of memory";
-    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
-               SQLITE_OK) {
+    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", CountOf, &tables,
+                            nullptr) != SQLITE_OK) {
       message = sqlite3_errmsg(db);
     }
     checked.emplace_back(file.string(), db);
     if (!message.empty())
       throw FolderError(FolderError::kDamaged, "cannot read " + file.string() + ": " + message);
+    // A database without tables (an empty file SQLite has written a header into) is no company's.
+    if (tables == 0)
+      throw FolderError(FolderError::kDamaged, file.string() + " holds no tables: it is no company database");
+    if (sqlite3_db_readonly(db, "main") == 1)
+      throw FolderError(FolderError::kReadOnly, "cannot write " + file.string() + ": " + WriteRefusal(file));
   }
   std::vector<std::string> kept;
   for (auto& [file, db] : checked) {
@@ -302,6 +327,10 @@ FolderUse::FolderUse(const fs::path& dir) {
       throw FolderError(FolderError::kInUse,
                         target.string() + " is being created or replaced by another process");
     if (!lock.Still(target)) continue;
+    // A session writes beside its databases (their journals, the module's files and settings):
+    // a folder it may not write is refused by its name rather than failing at the first write.
+    if (::access(target.c_str(), W_OK) != 0)
+      throw FolderError(FolderError::kReadOnly, "cannot write in " + target.string() + ": " + WriteRefusal(target));
     kept_ = CheckDatabases(target);
     fd_ = lock.Release();
     return;

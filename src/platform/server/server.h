@@ -38,7 +38,8 @@ class FolderError : public std::runtime_error {
     kNotEmpty,      // creation: the folder holds other files, no company
     kInUse,         // another process has the folder open, or is creating it
     kNoCompany,     // opening: no company in the folder (or no folder)
-    kDamaged,       // opening: a database of the folder cannot be read
+    kDamaged,       // opening: a database of the folder cannot be read, or is none
+    kReadOnly,      // opening: the folder or a database of it cannot be written by this process
   };
   FolderError(Reason reason, const std::string& what) : std::runtime_error(what), reason_(reason) {}
   Reason reason() const { return reason_; }
@@ -63,7 +64,9 @@ bool HoldsCompany(const std::filesystem::path& dir);
 
 // The use of a company folder by a process that has it open: creation and replacement refuse a
 // folder in use. Opening checks that every database can be read (kDamaged names the file and
-// SQLite's message); a missing company is kNoCompany, a folder being created or replaced kInUse.
+// SQLite's message, or says that the file is empty or holds no tables) and that the folder and its
+// databases can be written (kReadOnly names the path and the system's reason); nothing is written
+// to a refused file. A missing company is kNoCompany, a folder being created or replaced kInUse.
 // The use ends with the object (or the process); the checked connections that the suite's stores
 // did not take close with it.
 class FolderUse {

@@ -16,7 +16,7 @@ select C.cfuncid as [C.cfuncid], A.iperiod as [A.iperiod], A.irealcoid as [A.ire
 ====
 select A.autoid as [A.autoid], B.cinvcode as [B.cinvcode], B.cinvname as [B.cinvname], U.cComUnitName as [U.cComUnitName], A.iqua as [A.iqua], A.iprice as [A.iprice], A.imatqua as [A.imatqua], isnull(A.badjust,0) as [isnull(A.badjust,0)], isnull(A.irdcode,0) as [isnull(A.irdcode,0)] from (select AutoId as autoid, iPeriod as iperiod, iRealCOID as irealcoid, cInvCode as cinvcode, iOutQua as iqua, iPrice as iprice, iOutMoney as imatqua, bAdjust as badjust, iRdCode as irdcode from pl_CO_OmBSW) A left join inventory B on B.cInvCode = A.cinvcode left join ComputationUnit U on U.cComUnitCode = B.cComUnitCode where (A.iperiod = 1 and A.irealcoid = 1001) order by A.autoid
 ====
-select * from accinformation where csysid='ca' And cID = '8717'
+select * from accinformation where csysid='ca' And cID = 8717
 ====
 # A row's item, a second row of the item, the row added, changed and deleted, the amount of a
 # quantity and a price.

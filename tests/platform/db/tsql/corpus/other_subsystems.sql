@@ -102,13 +102,9 @@ SELECT top 1 1 FROM CA_OnlIA WHERE cOthAmoID = '0'
 ====
 select count(*) as icount from caq_costcenter where cproperty=1
 ====
-# A text column against a number converts every value of the rows it reads; the demo's named
-# option ids ("bAccInfoAvailable") are not numbers, as SQL Server would report them.
-#! error Conversion failed when converting the nvarchar value 'bAccInfoAvailable' to data type int.
+# A text column against a number converts every value of the rows it reads: every option id of
+# the catalogue is a number.
 select * from accinformation where csysid='ca' And cID = 8717
-====
-# The same row with its code compared as text, as the options dialog reads it.
-select * from accinformation where csysid='ca' And cID = '8717'
 ====
 #! translate-only
 declare @iPeriod int
@@ -181,13 +177,10 @@ DELETE FROM pl_CO_OrtherRdStyleToCalDif WHERE bType=0
 ====
 select * from accinformation where cName='bAccPieceRate'
 ====
-#! error Conversion failed when converting the nvarchar value 'bAccInfoAvailable' to data type int.
 select * from accinformation where csysid='ca' And cID = 8704
 ====
-#! error Conversion failed when converting the nvarchar value 'bAccInfoAvailable' to data type int.
 select * from accinformation where csysid='ca' And cID = 8705
 ====
-#! error Conversion failed when converting the nvarchar value 'bAccInfoAvailable' to data type int.
 select * from accinformation where csysid='ca' And cID = 8706
 ====
 select * from accinformation where csysid='ca' and cName='iUnit'
