@@ -60,9 +60,9 @@ void PauseBeforeRetry(int conflicts) {
 
 void EnsureHolderColumns(db::Connection& conn);
 
-// One write transaction around a lock's check and change. The table is opened denying others
-// (3), which takes the write lock before anything is read, so whatever the check reads stays true
-// until the commit.
+// One write transaction around a lock's check and change. The write lock is taken before anything
+// is read (LockTable, or the table opened denying others (3)), so whatever the check reads stays
+// true until the commit.
 class LockTransaction {
  public:
   explicit LockTransaction(db::SuiteDatabase& suiteDb) : db_(suiteDb) {
