@@ -110,7 +110,9 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
   }
   auto& db = *G().gSuiteDb;
   bool assistChanged = false;
-  for (;;) {
+  // A locked database is asked about, a few times at most: an unattended run answers Retry.
+  constexpr int kMaxRetries = 5;
+  for (int retries = 0;; ++retries) {
     com::ErrInfo failure = com::Try([&] {
       db.BeginTrans();
       try {
@@ -123,7 +125,7 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
       db.CommitTrans();
     });
     if (!failure) break;
-    if (failure.Number == db::kErrRecordLocked) {
+    if (failure.Number == db::kErrRecordLocked && retries < kMaxRetries) {
       com::Variant prompt(GetText("Norv.ca.tekvar.frmproperty.03115"));
       std::string title = GetText("Norv.ca.tekvar.frmproperty.03117");
       if (ShowMessage(prompt, 69, title) == 4) continue;

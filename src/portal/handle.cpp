@@ -1,6 +1,10 @@
 #include "portal/handle.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "common/recordset.h"
@@ -8,6 +12,7 @@
 #include "core/globals.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
+#include "platform/com/process.h"
 #include "platform/com/vb.h"
 #include "platform/db/command.h"
 #include "platform/db/diagnostics.h"
@@ -53,18 +58,23 @@ void PauseBeforeRetry(int conflicts) {
   for (long i = 1; i <= limit; ++i) counter = counter + 1;
 }
 
-// One write transaction around a lock's check and change. The table is opened denying others
-// (3), which takes the write lock before anything is read, so whatever the check reads stays true
-// until the commit.
+void EnsureHolderColumns(db::Connection& conn);
+
+// One write transaction around a lock's check and change. The write lock is taken before anything
+// is read (LockTable, or the table opened denying others (3)), so whatever the check reads stays
+// true until the commit.
 class LockTransaction {
  public:
   explicit LockTransaction(db::SuiteDatabase& suiteDb) : db_(suiteDb) {
+    EnsureHolderColumns(*db_.AdoConnection());
     db_.BeginTrans();
     open_ = true;
   }
   db::SuiteRecordsetPtr OpenTable() {
     return db_.Query(kTable, com::Variant(), com::Variant(kDenyWriteAndRead));
   }
+  // The table once LockTable has taken the write lock.
+  db::SuiteRecordsetPtr OpenLockedTable() { return db_.Query(kTable); }
   // The write lock alone, as OpenTable takes it, for a change made by one statement.
   void LockTable() { db_.AdoConnection()->LockTable(kTable); }
   ~LockTransaction() {
@@ -81,6 +91,53 @@ class LockTransaction {
 };
 
 com::Variant FieldOf(db::SuiteRecordset& rs, const char* name) { return rs(name); }
+
+// This process as the holder of the rows it adds: its machine, its id and which run of that id it
+// is. Taken again in a child process (whose id differs).
+struct Holder {
+  std::string host;
+  int pid = 0;
+  std::string tag;
+};
+
+const Holder& ThisHolder() {
+  static Holder holder;
+  const int pid = static_cast<int>(::getpid());
+  if (holder.pid != pid) holder = Holder{com::HostName(), pid, com::ProcessTag(pid)};
+  return holder;
+}
+
+// True when the holder `pid` (of run `tag`) of a row of this machine is gone: its process has
+// ended, or its id now belongs to another run (a process started since, or the machine restarted).
+// A live holder, or one that cannot be told, holds.
+bool HolderGone(int pid, const std::string& tag) {
+  const Holder& me = ThisHolder();
+  if (pid <= 0) return false;
+  if (pid == me.pid) return !tag.empty() && !me.tag.empty() && tag != me.tag;
+  if (com::ProcessEnded(pid)) return true;
+  const std::string now = com::ProcessTag(pid);
+  return !tag.empty() && !now.empty() && now != tag;
+}
+
+// A table made before the holder columns were kept gets them, checked once per database file and
+// process: outside a transaction, so that a roll-back of the lock's own does not take them away
+// again (inside a caller's transaction they are checked every time).
+void EnsureHolderColumns(db::Connection& conn) {
+  static std::mutex mutex;
+  static std::set<std::string> checked;
+  const std::string file = conn.Folder() + "/" + conn.Catalog();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (checked.count(file)) return;
+  auto has = conn.Run("SELECT 1 FROM pragma_table_info('CA_control') WHERE lower(name) = 'iprocessid'", {});
+  if (has.rows.rows.empty()) {
+    db::InTransaction(conn, [&] {
+      conn.Run("ALTER TABLE CA_control ADD COLUMN cHost nvarchar(255) COLLATE SQLSRV", {});
+      conn.Run("ALTER TABLE CA_control ADD COLUMN iProcessId int", {});
+      conn.Run("ALTER TABLE CA_control ADD COLUMN cProcessTag nvarchar(100) COLLATE SQLSRV", {});
+    });
+  }
+  if (conn.TransactionLevel() == 0) checked.insert(file);
+}
 
 }  // namespace
 
@@ -142,6 +199,27 @@ static bool IsPerObjectKind(const std::string& kind) {
   return kind == "sheet" || kind == "choose" || kind == "edit";
 }
 
+bool handle::ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& where,
+                              std::vector<com::Variant> values) {
+  const Holder& me = ThisHolder();
+  values.insert(values.begin(), com::Variant(me.host));
+  auto holders = kept_.Bound(suiteDb.AdoConnection(),
+                             "select distinct iProcessId, isnull(cProcessTag, '') from CA_control where cHost = ? and "
+                             "iProcessId is not null" + (where.empty() ? std::string() : " and " + where),
+                             values)
+                     .ExecuteValues();
+  bool cleared = false;
+  for (const auto& row : holders) {
+    const int pid = static_cast<int>(row[0].ToDouble());
+    const std::string tag = row[1].IsNull() ? "" : row[1].ToString();
+    if (!HolderGone(pid, tag)) continue;
+    RunKept(suiteDb, "delete from CA_control where cHost = ? and iProcessId = ? and isnull(cProcessTag, '') = ?",
+            {me.host, pid, tag});
+    cleared = true;
+  }
+  return cleared;
+}
+
 long handle::RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const std::vector<com::Variant>& values) {
   long affected = 0;
   kept_.Bound(suiteDb.AdoConnection(), text, values).Execute(&affected, db::adExecuteNoRecords);
@@ -151,16 +229,20 @@ long handle::RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const 
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
+  const Holder& me = ThisHolder();
   const bool withAuth = gsource == "edit";
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
   static const std::string kAdd[2] = {
-      "INSERT INTO CA_control (csource, cuser, cID, ccomputer) select ?, ?, ?, ? where not exists (select 1 from "
-      "CA_control where csource = ? and cID = ?)",
-      "INSERT INTO CA_control (cauth, csource, cuser, cID, ccomputer) select ?, ?, ?, ?, ? where not exists (select "
-      "1 from CA_control where csource = ? and cID = ?)"};
-  std::vector<com::Variant> values{gsource, guser, gid, gcomputer, gsource, gid};
+      "INSERT INTO CA_control (csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) select ?, ?, ?, ?, "
+      "?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)",
+      "INSERT INTO CA_control (cauth, csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) select ?, ?, "
+      "?, ?, ?, ?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)"};
+  std::vector<com::Variant> values{gsource, guser, gid, gcomputer, me.host, me.pid, me.tag, gsource, gid};
   if (withAuth) values.insert(values.begin(), gAuth);
-  const long added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
+  long added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
+  // The row in the way may be one a process that has ended left behind.
+  if (added == 0 && ClearGoneHolders(suiteDb, "csource = ? and cID = ?", {gsource, gid}))
+    added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
   if (added == 1) {
     tx.Commit();
     return true;
@@ -177,8 +259,11 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
-  if (RunKept(suiteDb, "delete from CA_control where csource = ? and cID = ? and ccomputer = ?",
-              {gsource, gid, gcomputer}) == 0) {
+  const Holder& me = ThisHolder();
+  if (RunKept(suiteDb,
+              "delete from CA_control where csource = ? and cID = ? and ccomputer = ? and (iProcessId is null or "
+              "(iProcessId = ? and cHost = ?))",
+              {gsource, gid, gcomputer, me.pid, me.host}) == 0) {
     gDescription = Text("Norv.ca.tekvar.handle.00889");
     return false;
   }
@@ -189,7 +274,11 @@ bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
 bool handle::Take(db::SuiteDatabase& suiteDb) {
   if (IsPerObjectKind(gsource)) return TakeOne(suiteDb);
   LockTransaction tx(suiteDb);
-  auto rs = tx.OpenTable();
+  tx.LockTable();
+  // Rows of processes of this machine that have ended hold nothing: they go before the checks.
+  ClearGoneHolders(suiteDb, "", {});
+  auto rs = tx.OpenLockedTable();
+  const Holder& me = ThisHolder();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
   auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
     std::vector<com::Variant> params;
@@ -205,6 +294,9 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
     rs->Fields("cuser") = com::Variant(guser);
     if (withId) rs->Fields("cID") = com::Variant(gid);
     rs->Fields("ccomputer") = com::Variant(gcomputer);
+    rs->Fields("cHost") = com::Variant(me.host);
+    rs->Fields("iProcessId") = com::Variant(me.pid);
+    rs->Fields("cProcessTag") = com::Variant(me.tag);
     rs->Update();
     rs->Close();
     tx.Commit();
@@ -251,6 +343,10 @@ bool handle::Release(db::SuiteDatabase& suiteDb) {
   // The kinds without an id are told apart by their holder: never release another user's row.
   if (gsource == "clear" || gsource == "create" || gsource == "auto")
     criteria += " and cuser='" + SqlEscape(guser) + "'";
+  // Nor another live process's: only a row of this process, or one that names no process.
+  const Holder& me = ThisHolder();
+  criteria += " and (iProcessId is null or (iProcessId=" + std::to_string(me.pid) + " and cHost='" +
+              SqlEscape(me.host) + "'))";
   if (!rs->FindFirst(criteria)) {
     rs->Close();
     gDescription = Text("Norv.ca.tekvar.handle.00889");

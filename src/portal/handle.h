@@ -1,6 +1,9 @@
 // Cooperative record locks between users and computers of one account set: a lock is a row of
-// CA_control and is held exactly as long as the row exists. The caller fills the public fields,
-// takes the lock with funtask, releases it with funendtask and shows gDescription on a refusal.
+// CA_control and is held as long as the row exists and its holder lives. Each row names the
+// process that added it (host, process id, which run of that id); a row of this machine whose
+// process has ended (a portal killed while it held the lock) is free and goes when a take meets
+// it. The caller fills the public fields, takes the lock with funtask, releases it with funendtask
+// and shows gDescription on a refusal.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +33,8 @@ class handle {
   // transaction that holds the database's write lock, so two clients cannot both take a lock that
   // admits one holder.
   bool funtask();
-  // Releases this caller's own lock of the kind (and id, for the per-object kinds): true when a row
-  // was deleted.
+  // Releases this caller's own lock of the kind (and id, for the per-object kinds), never a row of
+  // another live process: true when a row was deleted.
   bool funendtask();
 
  private:
@@ -39,6 +42,9 @@ class handle {
   bool Release(db::SuiteDatabase& suiteDb);
   bool TakeOne(db::SuiteDatabase& suiteDb);
   bool ReleaseOne(db::SuiteDatabase& suiteDb);
+  // Deletes the rows of this machine's holders whose process is gone, among the rows `where` (with
+  // `values` for its "?"; "" for all) selects. True when any went.
+  bool ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& where, std::vector<com::Variant> values);
   template <class Step>
   bool Guarded(Step step);
   // Runs a statement of the per-object kinds with `values` for its "?": each text is translated and

@@ -257,6 +257,22 @@ TEST_F(Save, ALockedRowAsksRetryOrCancel) {
   EXPECT_TRUE(f.cmdApply_Click());
   EXPECT_EQ(Value("select cValue from accinformation where cSysID = 'CA' and cName = 'iCostSourceOther'"), "1");
   EXPECT_FALSE(f.Dirty());
+
+  // A lock that stays, nobody answering (each question takes its default, Retry): five questions,
+  // then the lock is shown as the error it is and nothing is written.
+  const size_t seen = Boxes().size();
+  f.InCode([&] { f.optOthers[0].SetValue(true); });
+  const auto saved = Snapshot();
+  for (int i = 0; i < 7; ++i) db::AddFault(db::Fault("DELETE FROM \"?CA_IDMAC", 1, db::kErrRecordLocked, "still locked"));
+  EXPECT_FALSE(f.cmdApply_Click());
+  EXPECT_EQ(db::PendingFaults(), 1);
+  db::ClearFaults();
+  EXPECT_EQ(Snapshot(), saved);
+  const auto all = Boxes();
+  const std::vector<ui::InteractionRecord> asked(all.begin() + static_cast<long>(seen), all.end());
+  ASSERT_EQ(asked.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(asked[i].prompt, ca::GetText("Norv.ca.tekvar.frmproperty.03115")) << i;
+  EXPECT_EQ(asked[5].prompt.rfind("still locked", 0), 0u) << asked[5].prompt;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 #include <set>
 
 #include "fixture.h"
+#include "platform/com/process.h"
 #include "portal/handle.h"
 
 namespace portal_test {
@@ -52,6 +54,55 @@ class LockTest : public PortalFixture {
   std::vector<std::string> Locks() {
     return Rows("select csource, isnull(cID,''), cuser, ccomputer, isnull(cauth,'') from CA_control "
                 "order by csource, cuser, ccomputer");
+  }
+
+  // A holder in a process of its own, as another portal: it takes the lock, says whether it got
+  // it, and holds it until it is killed or let go.
+  struct Child {
+    pid_t pid = -1;
+    int letGo = -1;
+    std::string tag;  // com::ProcessTag while it lived
+  };
+  Child Hold(const std::string& user, const std::string& computer, const std::string& kind,
+             const std::string& id = "", const std::string& auth = "0") {
+    int told[2], wait[2];
+    EXPECT_EQ(::pipe(told), 0);
+    EXPECT_EQ(::pipe(wait), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(told[0]);
+      ::close(wait[1]);
+      char got = '3';
+      try {
+        Host h = Connect(user, computer);
+        got = Take(h, kind, id, auth).ok ? '1' : '0';
+      } catch (...) {
+      }
+      if (::write(told[1], &got, 1) != 1) ::_exit(4);
+      char byte;
+      if (::read(wait[0], &byte, 1) < 0) ::_exit(5);
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(wait[0]);
+    char got = 0;
+    EXPECT_EQ(::read(told[0], &got, 1), 1);
+    ::close(told[0]);
+    EXPECT_EQ(got, '1') << kind;
+    return {pid, wait[1], com::ProcessTag(pid)};
+  }
+  // Killed as a portal is killed; left a zombie, not reaped, as a parent that has not looked yet.
+  static void Kill(const Child& c) {
+    ::kill(c.pid, SIGKILL);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOWAIT);
+  }
+  static void Reap(const Child& c) {
+    ::close(c.letGo);
+    ::waitpid(c.pid, nullptr, 0);
+  }
+  std::vector<std::string> Holders() {
+    return Rows("select csource, isnull(cID,''), cuser, ccomputer, iProcessId from CA_control order by csource");
   }
 
   Host a_, b_;
@@ -168,7 +219,7 @@ TEST_F(LockTest, ReleaseTakesOnlyTheCallersOwnRow) {
   Outcome none = Release(shared, "auto");
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(none.description, Text("Norv.ca.tekvar.handle.00889"));
-  // Stale rows never expire: the row stays until its holder releases it.
+  // A live holder's row never expires: the row stays until its holder releases it.
   EXPECT_FALSE(Take(a_, "auto").ok);
   EXPECT_TRUE(Release(a_, "auto").ok);
   EXPECT_TRUE(Locks().empty());
@@ -298,7 +349,111 @@ TEST_F(LockTest, ATakeWaitsForAnotherHostsWriteAndThenSeesItsRow) {
   EXPECT_EQ(after.description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")}));
 }
 
-// Two hosts in two processes take the same lock at the same moment: exactly one gets it.
+// A portal killed while it holds a lock leaves its row; its process has ended, so the row holds
+// nothing: the next take of the lock on this machine clears it, for its own user as for another.
+// While the holder lives its row refuses as ever, and no release by another process takes it.
+TEST_F(LockTest, ARowWhoseProcessEndedIsFreeAndALiveHoldersRowHolds) {
+  struct Case {
+    const char* kind;
+    const char* id;
+    const char* auth;
+    std::string refusal;  // of the same user on the same computer while the holder lives
+  };
+  const Case cases[] = {
+      {"sheet", "17", "0", Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")})},
+      {"edit", "V1", "1", Text("Norv.ca.tekvar.handle.00863", {com::Variant("demo")})},
+      {"auto", "", "0", Text("Norv.ca.tekvar.handle.00880", {com::Variant("PC-A")})},
+      {"create", "", "0", Text("Norv.ca.tekvar.handle.00873", {com::Variant("PC-A")})},
+      {"create", "0", "1", Text("Norv.ca.tekvar.handle.00879", {com::Variant("demo"), com::Variant("PC-A")})},
+      {"clear", "", "0", ""},
+  };
+  const std::string self = std::to_string(::getpid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.auth);
+    Exec("delete from CA_control");
+    Child holder = Hold("demo", "PC-A", c.kind, c.id, c.auth);
+    const std::vector<std::string> held = Holders();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0], std::string(c.kind) + "|" + c.id + "|demo|PC-A|" + std::to_string(holder.pid));
+    Outcome refused = Take(a_, c.kind, c.id, c.auth);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.description, c.refusal);
+    EXPECT_FALSE(Release(a_, c.kind, c.id).ok);
+    EXPECT_EQ(Holders(), held);
+
+    Kill(holder);
+    Outcome again = Take(a_, c.kind, c.id, c.auth);
+    EXPECT_TRUE(again.ok) << again.description;
+    EXPECT_EQ(Holders(), std::vector<std::string>{std::string(c.kind) + "|" + c.id + "|demo|PC-A|" + self});
+    EXPECT_TRUE(Release(a_, c.kind, c.id).ok);
+    Reap(holder);
+
+    // Another user on another computer finds the row of a killed holder free too.
+    Child other = Hold("demo", "PC-A", c.kind, c.id, c.auth);
+    Kill(other);
+    Reap(other);
+    EXPECT_TRUE(Take(b_, c.kind, c.id, c.auth).ok);
+    EXPECT_EQ(Holders(), std::vector<std::string>{std::string(c.kind) + "|" + c.id + "|cost|PC-B|" + self});
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Only a holder this process can judge is cleared: one of this machine whose process has ended,
+// or whose process id now belongs to another run (a process started since, or a restart). A row
+// of another machine, or one that names no process, holds until it is released.
+TEST_F(LockTest, OnlyThisMachinesEndedHoldersAreCleared) {
+  Child gone = Hold("demo", "PC-A", "sheet", "900");
+  Kill(gone);
+  Reap(gone);
+  const std::string host = com::HostName(), self = std::to_string(::getpid());
+  const std::string alive = com::ProcessTag(::getpid());
+  ASSERT_FALSE(alive.empty());
+  ASSERT_FALSE(gone.tag.empty());
+  struct Case {
+    const char* name;
+    std::string host, pid, tag;  // SQL values
+    bool free;
+  };
+  const Case cases[] = {
+      {"ended, this machine", "'" + host + "'", std::to_string(gone.pid), "'" + gone.tag + "'", true},
+      {"ended, no run recorded", "'" + host + "'", std::to_string(gone.pid), "NULL", true},
+      {"ended, another machine", "'elsewhere'", std::to_string(gone.pid), "'" + gone.tag + "'", false},
+      {"this process's id, an earlier run", "'" + host + "'", self, "'another-boot 12'", true},
+      {"this process, live", "'" + host + "'", self, "'" + alive + "'", false},
+      {"no process named", "NULL", "NULL", "NULL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* kind : {"sheet", "auto"}) {
+      Exec("delete from CA_control");
+      Exec(std::string("insert into CA_control (csource, cID, cuser, ccomputer, cauth, cHost, iProcessId, "
+                       "cProcessTag) values ('") +
+           kind + "', " + (std::string(kind) == "sheet" ? "'5'" : "NULL") + ", 'cost', 'PC-B', 'old', " + c.host +
+           ", " + c.pid + ", " + c.tag + ")");
+      EXPECT_EQ(Take(b_, kind, std::string(kind) == "sheet" ? "5" : "").ok, c.free) << kind;
+      EXPECT_EQ(Rows("select count(*) from CA_control where cauth = 'old'"), std::vector<std::string>{c.free ? "0" : "1"})
+          << kind;
+      EXPECT_EQ(Rows("select count(*) from CA_control"), std::vector<std::string>{"1"}) << kind;
+    }
+  }
+}
+
+// A lock table made before the holder columns were kept gets them at the first lock; its rows keep
+// holding.
+TEST_F(LockTest, AnOlderTableGetsTheHolderColumns) {
+  ExecSqlite("DROP TABLE CA_control");
+  ExecSqlite("CREATE TABLE CA_control (csource nvarchar(20) COLLATE SQLSRV NOT NULL, cID nvarchar(100) COLLATE SQLSRV, "
+             "cuser nvarchar(20) COLLATE SQLSRV, ccomputer nvarchar(100) COLLATE SQLSRV, cauth nvarchar(10) COLLATE "
+             "SQLSRV)");
+  ExecSqlite("INSERT INTO CA_control (csource, cuser, ccomputer) VALUES ('auto', 'demo', 'PC-A')");
+  EXPECT_FALSE(Take(a_, "auto").ok);
+  EXPECT_TRUE(Take(a_, "sheet", "3").ok);
+  EXPECT_EQ(Holders(), (std::vector<std::string>{"auto||demo|PC-A|NULL",
+                                                 "sheet|3|demo|PC-A|" + std::to_string(::getpid())}));
+}
+
+// Two hosts in two processes take the same lock at the same moment: exactly one gets it. Both
+// live on until both have tried (a holder that has ended holds nothing).
 TEST_F(LockTest, RaceOfTwoTakesHasOneWinner) {
   struct Case {
     const char* kind;
@@ -311,42 +466,57 @@ TEST_F(LockTest, RaceOfTwoTakesHasOneWinner) {
                         {"create", "0", {"demo", "cost"}}};
   for (const Case& c : cases) {
     Exec("delete from CA_control");
-    int go[2];
+    int go[2], told[2], letGo[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(letGo), 0);
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
       pids[i] = ::fork();
       ASSERT_GE(pids[i], 0);
       if (pids[i] == 0) {
         ::close(go[1]);
-        int code = 3;
+        ::close(told[0]);
+        ::close(letGo[1]);
+        char code = '3';
         try {
           Host h = Connect(c.users[i], i == 0 ? "PC-A" : "PC-B");
           char byte;
           if (::read(go[0], &byte, 1) != 1) ::_exit(4);
           Outcome o = Take(h, c.kind, c.id, std::string(c.kind) == "create" ? "1" : "0");
-          code = o.ok ? 0 : (ui::Interactions().MessageBoxes().empty() ? 1 : 2);
+          code = o.ok ? '0' : (ui::Interactions().MessageBoxes().empty() ? '1' : '2');
         } catch (...) {
-          code = 3;
+          code = '3';
         }
-        ::_exit(code);
+        if (::write(told[1], &code, 1) != 1) ::_exit(5);
+        char byte;
+        if (::read(letGo[0], &byte, 1) < 0) ::_exit(6);
+        ::_exit(0);
       }
     }
     ::close(go[0]);
+    ::close(told[1]);
+    ::close(letGo[0]);
     const char bytes[2] = {'x', 'x'};
     ASSERT_EQ(::write(go[1], bytes, 2), 2);
     ::close(go[1]);
     int winners = 0, refused = 0;
-    for (pid_t p : pids) {
-      int status = 0;
-      ::waitpid(p, &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      if (WEXITSTATUS(status) == 0) ++winners;
-      if (WEXITSTATUS(status) == 1) ++refused;
+    for (int i = 0; i < 2; ++i) {
+      char code = 0;
+      ASSERT_EQ(::read(told[0], &code, 1), 1);
+      if (code == '0') ++winners;
+      if (code == '1') ++refused;
     }
     EXPECT_EQ(winners, 1) << c.kind;
     EXPECT_EQ(refused, 1) << c.kind;
     EXPECT_EQ(Rows("select count(*) from CA_control").at(0), "1") << c.kind;
+    ::close(told[0]);
+    ::close(letGo[1]);
+    for (pid_t p : pids) {
+      int status = 0;
+      ::waitpid(p, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.kind;
+    }
   }
 }
 

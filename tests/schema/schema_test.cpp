@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/collation.h"
@@ -316,6 +317,27 @@ TEST(ServerFolder, CreationRefusesAndLeavesTheFolderAsItWas) {
     EXPECT_TRUE(siblings.empty()) << siblings[0];
     fs::remove_all(dir);
   }
+}
+
+// A database another portal holds a moment (here: exclusively, as a checkpoint of its log may) is
+// waited for at the opening, not refused as damaged.
+TEST(ServerFolder, OpeningWaitsForADatabaseHeldAMoment) {
+  fs::path dir = FreshDir("held");
+  server::CreateServerFolder(dir, DemoOptions());
+  auto holder = std::make_unique<Conn>(dir / "cadata_001.db");
+  ASSERT_EQ(sqlite3_exec(holder->get(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; "
+                                        "UPDATE CA_cbsys SET iStep = iStep; COMMIT",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.reset();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(server::FolderUse use(dir));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+  release.join();
+  fs::remove_all(dir);
 }
 
 TEST(ServerFolder, OpeningRefusesAMissingOrDamagedCompany) {

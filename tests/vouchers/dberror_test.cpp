@@ -113,6 +113,46 @@ TEST_F(DbErrors, TheRunnerRetriesTheStepAndTheCountOutlivesASuccess) {
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
+// Nobody answers (every question takes its default, Yes) and the step never succeeds: the retries
+// end at their bound with the error shown. A step that ran starts the count of questions afresh.
+TEST_F(DbErrors, EveryRetryStopsAtItsBound) {
+  const std::string changed = ca::GetText("Norv.ca.tekvar.frmvofin.02096");
+  const std::string locked = ca::GetText("Norv.ca.tekvar.handle.00882");
+  struct Case {
+    long number;
+    int runs;        // two silent retries of a lock, then two runs for each Yes
+    size_t questions;
+  } cases[] = {{db::kErrRecordLocked, 13, 5}, {db::kErrTableInUse, 13, 5}, {db::kErrRecordChanged, 6, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    ui::Interactions().Reset();
+    seen_ = 0;
+    ca::DbErrorHandler h({[](microseconds) {}, [] { return 0.0; }});
+    int runs = 0;
+    EXPECT_FALSE(h.RunStep([&] { ++runs, com::Raise(c.number, "still failing"); }, "T"));
+    EXPECT_EQ(runs, c.runs);
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), c.questions + 1);
+    for (size_t i = 0; i < c.questions; ++i)
+      EXPECT_EQ(boxes[i], "52 T: " + (c.number == db::kErrRecordChanged ? changed : locked)) << i;
+    EXPECT_EQ(boxes.back(), "48 T: still failing");
+    EXPECT_EQ(h.Questions(), 0);
+    EXPECT_EQ(h.LockRetries(), 0);
+  }
+
+  // Each operation has its own bound: after a step that ran, five questions again.
+  ui::Interactions().Reset();
+  seen_ = 0;
+  ca::DbErrorHandler h({[](microseconds) {}, [] { return 0.0; }});
+  int runs = 0;
+  EXPECT_TRUE(h.RunStep([&] { if (++runs < 12) com::Raise(db::kErrRecordLocked, "locked"); }, "T"));
+  EXPECT_EQ(Boxes().size(), 5u);
+  EXPECT_EQ(h.Questions(), 0);
+  runs = 0;
+  EXPECT_TRUE(h.RunStep([&] { if (++runs < 6) com::Raise(db::kErrRecordChanged, "changed"); }, "T"));
+  EXPECT_EQ(Boxes().size(), 5u);
+}
+
 TEST_F(DbErrors, AWindowsOwnAnswerComesFirst) {
   std::vector<long> asked;
   handler_.SetAnswer(6, [&](long n, const std::string&, const std::string&) {

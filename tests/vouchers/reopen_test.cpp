@@ -2,12 +2,20 @@
 // "clear" lock, and the one transaction.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/suite.h"
+#include "platform/server/server.h"
 #include "portal/handle.h"
+#include "vouchers/common/dberror.h"
 #include "vouchers/common/reopen.h"
 
 namespace vouchers_test {
@@ -174,6 +182,68 @@ TEST_F(Reopen, AFailureInTheSecondCopyLeavesEverythingAsItWas) {
   EXPECT_EQ(Run(ReversalFlags::NullOr2, retry), ReopenResult::Done);
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum is null and bbuild = 0"), "3");
   EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf"), std::to_string(before.size()));
+}
+
+// Another session writes while the voucher windows re-open lines, as a second portal opening
+// at the same moment does. Its write waits for the re-opening (which reads before it writes and
+// must find its reads still true at its writes), and a re-opening that finds the other's write
+// going on begins once that has ended: the runner's retry succeeds, nothing is retried for good.
+TEST_F(Reopen, AnotherSessionsWriteNeitherSpoilsNorBlocksTheRetry) {
+  auto other = db::OpenConnection(ConnectionString());
+  other->SetBusyTimeout(20);
+  auto& own = *ca::G().gSuiteDb->AdoConnection();
+  own.SetBusyTimeout(20);
+  auto otherWrites = [&] {
+    try {
+      other->Execute("update CA_cbsys set iStep = iStep");
+      return true;
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), db::kErrRecordLocked);
+      return false;
+    }
+  };
+
+  // Between every two steps of the re-opening the other session tries to write: it is kept out.
+  int steps = 0, othersWrote = 0;
+  auto between = [&](const std::function<void()>& step) {
+    step();
+    ++steps;
+    if (otherWrites()) ++othersWrote;
+    return true;
+  };
+  EXPECT_EQ(Run(ReversalFlags::Null, between), ReopenResult::Done);
+  EXPECT_GT(steps, 6);
+  EXPECT_EQ(othersWrote, 2);  // before the transaction, and once it committed
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum is null and bbuild = 0"), "2");
+
+  // The other session's transaction opens once the re-opening holds its "clear" lock, before its
+  // transaction begins: the start is refused as the table in use, the handler pauses, the other
+  // commits meanwhile, and the retry runs on.
+  TearDown();
+  SetUp();
+  other = db::OpenConnection(ConnectionString());
+  ca::G().gSuiteDb->AdoConnection()->SetBusyTimeout(20);
+  int pauses = 0;
+  ca::DbErrorHandler handler({[&](std::chrono::microseconds) {
+                                ++pauses;
+                                if (other->TransactionLevel() > 0) other->CommitTrans();
+                              },
+                              [] { return 0.0; }});
+  bool first = true;
+  auto run = [&](const std::function<void()>& step) {
+    const bool ran = handler.RunStep(step, "T");
+    if (std::exchange(first, false)) {
+      other->BeginTrans();
+      other->Execute("update CA_cbsys set iStep = iStep");
+    }
+    return ran;
+  };
+  EXPECT_EQ(Run(ReversalFlags::NullOr2, run), ReopenResult::Done);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(other->TransactionLevel(), 0);
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum is null and bbuild = 0"), "3");
+  EXPECT_TRUE(Locks().empty());
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // The demo company's reversed labour voucher of January comes back as two pending lines of the

@@ -394,6 +394,31 @@ TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
   }
 }
 
+// A run that meets a lock each time runs again as a whole, to its bound (nobody answers: each
+// question takes its default, Yes), then gives up with nothing of it left.
+TEST_F(Run, ARunThatStaysLockedGivesUpAtItsBound) {
+  Exec("delete from pl_CO_CA_SPDf");
+  const long a = Line("A", 10);
+  auto f = Open();
+  Mark(*f, {a});
+  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+  seenBoxes_ = ui::Interactions().MessageBoxes().size();
+  for (int i = 0; i < 14; ++i) db::AddFault(db::Fault("insert into .*GL_CAInterface", 1, db::kErrRecordLocked, "locked"));
+  Press(*f, "vouch");
+  EXPECT_EQ(db::PendingFaults(), 1);
+  db::ClearFaults();
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 7u);
+  const std::string title = ca::GetText("Norv.ca.tekvar.frmbackground.00706");
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(boxes[i], title + ": " + ca::GetText("Norv.ca.tekvar.handle.00882")) << i;
+  EXPECT_NE(boxes[5].find("locked"), std::string::npos) << boxes[5];
+  EXPECT_EQ(boxes[6], title + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.GenerateFailed"));
+  EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+  f->Unload();
+}
+
 TEST_F(Run, AVoucherThatDoesNotBalanceIsNotKept) {
   const long a = Line("A", 10);
   auto f = Open();

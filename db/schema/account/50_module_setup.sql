@@ -1,13 +1,19 @@
 -- The module's own set-up tables: locks, calendar, cost centres and processes, expense items,
 -- account settings and options kept outside accinformation.
 
--- Cooperative record locks between users and computers: a lock is held while its row exists.
+-- Cooperative record locks between users and computers: a lock is held while its row exists and
+-- its holder lives. The holder's process is its machine's host name, its process id and which run
+-- of that id it is (boot id and start time): a row whose process has ended on this machine is
+-- free. A row without them (written by hand, or before they were kept) is held until released.
 CREATE TABLE CA_control (
-  csource   nvarchar(20)  COLLATE SQLSRV NOT NULL,
-  cID       nvarchar(100) COLLATE SQLSRV,
-  cuser     nvarchar(20)  COLLATE SQLSRV,
-  ccomputer nvarchar(100) COLLATE SQLSRV,
-  cauth     nvarchar(10)  COLLATE SQLSRV
+  csource     nvarchar(20)  COLLATE SQLSRV NOT NULL,
+  cID         nvarchar(100) COLLATE SQLSRV,
+  cuser       nvarchar(20)  COLLATE SQLSRV,
+  ccomputer   nvarchar(100) COLLATE SQLSRV,
+  cauth       nvarchar(10)  COLLATE SQLSRV,
+  cHost       nvarchar(255) COLLATE SQLSRV,
+  iProcessId  int,
+  cProcessTag nvarchar(100) COLLATE SQLSRV
 );
 -- One holder per locked object of a kind; kinds without an id ("clear", "auto") repeat freely.
 CREATE UNIQUE INDEX CA_control_key ON CA_control (csource, cID) WHERE cID IS NOT NULL;

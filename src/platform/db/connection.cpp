@@ -1247,11 +1247,60 @@ void Connection::LockTable(const std::string& table) {
   Execute("delete from " + table + " where 1=0", nullptr, adExecuteNoRecords);
 }
 
-long Connection::BeginTrans() {
+std::string Connection::WriteLockStatement() {
+  if (writeLockEpoch_ == schemaEpoch_) return writeLockStatement_;
+  auto r = Run("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+               "ORDER BY rowid LIMIT 1",
+               {});
+  writeLockStatement_ = r.rows.rows.empty()
+                            ? std::string()
+                            : "DELETE FROM main." + QuoteIdentifier(r.rows.rows[0][0].ToString()) + " WHERE 0";
+  writeLockEpoch_ = schemaEpoch_;
+  return writeLockStatement_;
+}
+
+void Connection::TakeWriteLock(const std::string& statement) {
+  struct Locking {
+    bool& flag;
+    explicit Locking(bool& f) : flag(f) { flag = true; }
+    ~Locking() { flag = false; }
+  } locking(lockingTable_);
+  Control(statement);
+}
+
+long Connection::BeginTrans(TransactionMode mode) {
   if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
-  if (level_ == 0) Control("BEGIN");
-  else Control("SAVEPOINT morvane_tran_" + std::to_string(level_ + 1));
+  const bool write = mode == TransactionMode::Write;
+  if (level_ == 0) {
+    // Found before the transaction starts: reading the schema inside it would be a read first.
+    const std::string lock = write ? WriteLockStatement() : std::string();
+    Control("BEGIN");
+    if (!lock.empty()) {
+      try {
+        TakeWriteLock(lock);
+      } catch (...) {
+        com::Try([&] { Control("ROLLBACK"); });
+        throw;
+      }
+    }
+  } else {
+    const std::string name = "morvane_tran_" + std::to_string(level_ + 1);
+    const bool take = write && sqlite3_txn_state(db_, "main") != SQLITE_TXN_WRITE;
+    const std::string lock = take ? WriteLockStatement() : std::string();
+    Control("SAVEPOINT " + name);
+    if (!lock.empty()) {
+      try {
+        TakeWriteLock(lock);
+      } catch (...) {
+        com::Try([&] {
+          Control("ROLLBACK TO " + name);
+          Control("RELEASE " + name);
+        });
+        throw;
+      }
+    }
+  }
   return ++level_;
 }
 
@@ -1406,8 +1455,8 @@ StatementResult Connection::CallProcedure(const std::string& name,
   return context.Result();
 }
 
-void InTransaction(Connection& conn, const std::function<void()>& work) {
-  conn.BeginTrans();
+void InTransaction(Connection& conn, const std::function<void()>& work, TransactionMode mode) {
+  conn.BeginTrans(mode);
   try {
     work();
   } catch (...) {

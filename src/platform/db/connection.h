@@ -164,6 +164,14 @@ struct ErrorDetail {
   std::string original;    // the module's text it came from
 };
 
+// How an outer transaction starts. Deferred takes the database's write lock at the first write. A
+// deferred transaction that has read cannot write once another session committed in between: its
+// reads no longer hold, SQLite refuses the write as busy at once, and no wait or retry of the
+// statement cures it (only a new transaction does). Write takes the write lock of the connection's
+// own database at the start, waiting for it up to the busy time-out, so that every step inside can
+// be retried where it failed; attached databases (tempdb, the system database) are not locked.
+enum class TransactionMode { Deferred, Write };
+
 class Connection : public tsql::Executor {
  public:
   Connection();
@@ -193,8 +201,10 @@ class Connection : public tsql::Executor {
 
   // Transactions nest: the outer one is a transaction, inner ones are savepoints. BeginTrans
   // returns the new level (1 for the outer one); CommitTrans/RollbackTrans end the innermost and
-  // return nothing. Either without a transaction is kErrNoTransaction.
-  long BeginTrans();
+  // return nothing. Either without a transaction is kErrNoTransaction. With Write the write lock is
+  // held when it returns (an inner one takes it if the outer one did not yet); when it cannot be
+  // had, the error is 3262 (the table in use) and no transaction or savepoint was left open.
+  long BeginTrans(TransactionMode mode = TransactionMode::Deferred);
   void CommitTrans();
   void RollbackTrans();
   int TransactionLevel() const { return level_; }
@@ -319,6 +329,10 @@ class Connection : public tsql::Executor {
   // an error names the statement and the text that failed.
   void RunBatchStep(const std::string& sql, const std::function<void()>& run);
   void Control(const std::string& sql);
+  // The statement that takes the write lock of the main database and changes nothing (an empty
+  // delete from its first table); "" when it has no table. Read outside any transaction.
+  std::string WriteLockStatement();
+  void TakeWriteLock(const std::string& statement);
   void CheckStatementFault(const std::string& statement);  // transaction control through the same checks
   [[noreturn]] void Fail(int rc, const std::string& sql, const std::string& message, bool isWrite,
                          bool isRead);
@@ -345,6 +359,8 @@ class Connection : public tsql::Executor {
   unsigned functionGeneration_ = 0;
   unsigned long long schemaEpoch_ = 0;
   unsigned long long factsEpoch_ = 0;
+  std::string writeLockStatement_;          // WriteLockStatement, as of writeLockEpoch_
+  unsigned long long writeLockEpoch_ = ~0ULL;
   std::unordered_map<std::string, std::shared_ptr<const TableWriteFacts>> writeFacts_;
   RowHashAfter* rowHashAfter_ = nullptr;
   bool lastCompiled_ = false;
@@ -357,7 +373,8 @@ class Connection : public tsql::Executor {
 
 // Runs `work` as one transaction on `conn`: committed when it returns; when it raises, rolled back
 // (a failing rollback does not hide the first error) and the error passed on.
-void InTransaction(Connection& conn, const std::function<void()>& work);
+void InTransaction(Connection& conn, const std::function<void()>& work,
+                   TransactionMode mode = TransactionMode::Deferred);
 
 // Opens a connection (make_shared + Open).
 ConnectionPtr OpenConnection(const std::string& connectionString);

@@ -111,7 +111,7 @@ void SuiteDatabase::Execute(const std::string& sql, long options) {
   AdoConnection()->ExecuteBatch(sql);
 }
 
-void SuiteDatabase::BeginTrans() { AdoConnection()->BeginTrans(); }
+void SuiteDatabase::BeginTrans(TransactionMode mode) { AdoConnection()->BeginTrans(mode); }
 void SuiteDatabase::CommitTrans() { AdoConnection()->CommitTrans(); }
 void SuiteDatabase::Rollback() { AdoConnection()->RollbackTrans(); }
 
@@ -241,8 +241,8 @@ void ScratchDatabase::Close() {
   if (connection_ && connection_->State() == adStateOpen) connection_->Close();
 }
 
-void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work) {
-  suiteDb.BeginTrans();
+void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work, TransactionMode mode) {
+  suiteDb.BeginTrans(mode);
   try {
     work();
   } catch (...) {

@@ -81,8 +81,9 @@ class SuiteDatabase {
                           const com::Variant& extra = com::Variant());
   // Runs a statement or batch; no result. Failures raise.
   void Execute(const std::string& sql, long options = -1);
-  // One transaction over everything run through this object (nesting as the connection's).
-  void BeginTrans();
+  // One transaction over everything run through this object (nesting as the connection's; Write
+  // takes the write lock at the start, see TransactionMode).
+  void BeginTrans(TransactionMode mode = TransactionMode::Deferred);
   void CommitTrans();
   void Rollback();
   // The connection underneath (3704 when not open).
@@ -95,7 +96,8 @@ class SuiteDatabase {
 using SuiteDatabasePtr = std::shared_ptr<SuiteDatabase>;
 
 // One transaction through the suite database: see InTransaction on a connection.
-void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work);
+void InTransaction(SuiteDatabase& suiteDb, const std::function<void()>& work,
+                   TransactionMode mode = TransactionMode::Deferred);
 
 class ServerDataHelper {
  public:

@@ -18,6 +18,7 @@
 
 #include "platform/com/process.h"
 #include "platform/db/collation.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
 
 namespace server {
@@ -176,9 +177,13 @@ std::vector<std::string> CheckDatabases(const fs::path& dir) {
     // Whoever takes the connection uses it from one thread at a time (db/handoff.h).
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       message = db ? sqlite3_errmsg(db) : "out of memory";
-    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", CountOf, &tables,
-                            nullptr) != SQLITE_OK) {
-      message = sqlite3_errmsg(db);
+    } else {
+      // Another portal at work on the company may hold the file a moment (a checkpoint of its
+      // log): that is waited for as any statement waits, not taken for damage.
+      sqlite3_busy_timeout(db, db::DefaultBusyTimeout());
+      if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", CountOf, &tables, nullptr) !=
+          SQLITE_OK)
+        message = sqlite3_errmsg(db);
     }
     checked.emplace_back(file.string(), db);
     if (!message.empty())

@@ -19,11 +19,7 @@ int NextSessionNumber() {
 
 }  // namespace
 
-std::string HostName() {
-  char buf[256] = {0};
-  if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "localhost";
-  return buf;
-}
+std::string HostName() { return com::HostName(); }
 
 Login::Login(LoginSettings settings) : s_(std::move(settings)) {
   sys_ = std::make_unique<Store>(s_.folder, "kitosystem");

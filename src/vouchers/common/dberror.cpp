@@ -16,20 +16,33 @@ RetryClock RetryClock::Real() {
           [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
 }
 
+bool DbErrorHandler::AskToRetry(const std::string& question, const std::string& message, const std::string& title) {
+  if (m_Questions >= kMaxQuestions) {
+    LangMsgBox(message, vbExclamation, title);
+    m_Questions = 0;
+    return false;
+  }
+  ++m_Questions;
+  if (LangMsgBox(question, vbYesNo + vbExclamation, title) == vbYes) return true;
+  m_Questions = 0;
+  return false;
+}
+
 bool DbErrorHandler::HandleDbError(long number, const std::string& message, const std::string& title) {
   auto own = answers_.find(number);
   if (own != answers_.end()) {
     m_LockRetries = 0;
+    m_Questions = 0;
     return own->second(number, message, title);
   }
   if (number == db::kErrRecordChanged) {
     m_LockRetries = 0;
-    return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.02096"), vbYesNo + vbExclamation, title) == vbYes;
+    return AskToRetry(GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
   }
   if (number >= db::kErrRecordLocked && number <= db::kErrTableInUse) {
     ++m_LockRetries;
     if (m_LockRetries >= 3) {
-      if (LangMsgBox(GetText("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, title) != vbYes) {
+      if (!AskToRetry(GetText("Norv.ca.tekvar.handle.00882"), message, title)) {
         m_LockRetries = 0;
         return false;
       }
@@ -42,6 +55,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
   }
   LangMsgBox(message, vbExclamation, title);
   m_LockRetries = 0;
+  m_Questions = 0;
   return false;
 }
 
@@ -57,6 +71,7 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
   for (;;) {
     try {
       step();
+      m_Questions = 0;
       return true;
     } catch (const com::Error& e) {
       if (!HandleDbError(e.Number(), e.Description(), title)) return false;

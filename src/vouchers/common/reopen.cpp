@@ -96,7 +96,9 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
   try {
     const int loginPeriod = G().gLoginPeriod;
     if (!step([&] { suiteDb = &SuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
-    if (!step([&] { suiteDb->BeginTrans(); })) return cleanUp(), ReopenResult::GivenUp;
+    // The write lock from the start: the steps below read before they write, and a step retried
+    // where it failed must find its reads still true (see db::TransactionMode).
+    if (!step([&] { suiteDb->BeginTrans(db::TransactionMode::Write); })) return cleanUp(), ReopenResult::GivenUp;
     inTransaction = true;
 
     std::vector<std::string> vouchers;

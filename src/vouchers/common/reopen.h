@@ -25,7 +25,8 @@ using StepRunner = std::function<bool(const std::function<void()>& step)>;
 
 // Takes the "clear" lock through the caller's lock object (the login's user), copies the lines of
 // every posted reversed voucher to new pending lines and deletes them, in one transaction on
-// gSuiteDb, and releases the lock.
+// gSuiteDb that holds the database's write lock from its start (so that a step the runner retries
+// can succeed once another session's write has ended), and releases the lock.
 ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run = {});
 
 // The statements of the step, as run.

@@ -152,18 +152,17 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
 
   const int32_t countBefore = m_RowCount;
   bool show = false;
-  for (;;) {
-    try {
-      m_RowCount = countBefore;
-      db::InTransaction(Conn(), [&] { show = WriteByLine(merge, rest, voucherType); });
-      break;
-    } catch (const com::Error& e) {
-      // Rolled back: nothing of the run is left, the rows' numbering included.
-      m_RowCount = countBefore;
-      if (HandleDbError(e.Number(), e.Description(), title)) continue;
-      LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
-      return;
-    }
+  // A retry runs the whole transaction again, with the handler's bound; a failure rolls it back,
+  // so that nothing of the run is left, the rows' numbering included. The run number is read
+  // first: the write lock is taken at the start so that it still holds at the writes.
+  const bool written = RunStep([&] {
+    m_RowCount = countBefore;
+    db::InTransaction(Conn(), [&] { show = WriteByLine(merge, rest, voucherType); }, db::TransactionMode::Write);
+  });
+  if (!written) {
+    m_RowCount = countBefore;
+    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    return;
   }
   if (!show) return;
   RunStep([&] {

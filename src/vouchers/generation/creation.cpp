@@ -115,8 +115,6 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::string userId;
   if (!RunStep([&] {
         AssignVoucherGroups();
-        if (!G().gHoldConn) com::Raise(91, "", "frmvocre");
-        run = NextRunNumber(*G().gHoldConn);
         auto& login = Login();
         userId = login.UserId();
         rows.merge = merge;
@@ -129,16 +127,16 @@ bool frmvocre::CreateVouchers(bool merge) {
       }))
     return false;
 
-  // Each marked line's voucher (the first row of an id wins) and the id lists of the run.
+  // Each marked line's voucher (the first row of an id wins, numbered once the run has its
+  // number) and the id lists of the run.
+  std::vector<std::pair<long, std::string>> kinds;
   std::vector<std::string> lists;
   m_LineIdList.clear();
   size_t inList = 0;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, kMark).empty()) continue;
     const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, kId))));
-    const std::string kind = SGD1.TextMatrix(r, kType);
-    rows.vouchers.emplace(id, gAutoCard ? std::make_pair(kind + "_" + std::to_string(run), kind)
-                                        : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
+    kinds.emplace_back(id, SGD1.TextMatrix(r, kType));
     if (SGD1.TextMatrix(r, kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
@@ -151,11 +149,18 @@ bool frmvocre::CreateVouchers(bool merge) {
   // Only a line that gets rows gets the run's number: a number without rows would be marked built
   // when the ledger saves the voucher.
   rows.condition = marked + " and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' ";
-  for (;;) {
-    try {
+  // A retry runs the whole transaction again: one statement cannot run on its own after the
+  // rollback. The retries have the handler's bound.
+  const bool written = RunStep([&] {
       auto& conn = Conn();
-      // A retry runs the whole transaction again: one statement cannot run on its own after the rollback.
       db::InTransaction(conn, [&] {
+        // Numbered under the write lock: a run of another user that ends meanwhile has its number
+        // on its lines by now, and none is given twice.
+        run = NextRunNumber(conn);
+        rows.vouchers.clear();
+        for (const auto& [id, kind] : kinds)
+          rows.vouchers.emplace(id, gAutoCard ? std::make_pair(kind + "_" + std::to_string(run), kind)
+                                              : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
         conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
         conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
         auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
@@ -174,14 +179,12 @@ bool frmvocre::CreateVouchers(bool merge) {
         auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
         if (unbalanced && !unbalanced->Eof())
           com::Raise(5, "凭证 " + unbalanced->Fields(0L).Value().ToString() + " 借贷不平衡。", "frmvocre");
-      });
-      break;
-    } catch (const com::Error& e) {
-      if (HandleDbError(e.Number(), e.Description(), title)) continue;
-      LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
-      SetMousePointer(0);
-      return true;
-    }
+      }, db::TransactionMode::Write);
+  });
+  if (!written) {
+    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    SetMousePointer(0);
+    return true;
   }
   RunStep([&] {
     gg->SetGlService(G().gGLService);

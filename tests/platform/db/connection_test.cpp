@@ -307,6 +307,80 @@ TEST_F(ConnectionTest, WriterHoldingATransactionLocksOutTheOther) {
   EXPECT_EQ(Count(*conn_, "item", "iQty = 2"), 1);
 }
 
+// A deferred transaction that has read cannot write once another connection committed: the write
+// is refused as locked at once, and running it again inside the same transaction never succeeds;
+// only a new transaction does. A transaction begun for writing holds the write lock from its
+// start, so that the other connection waits (and is refused) instead, and every step inside can
+// be retried where it failed.
+TEST_F(ConnectionTest, AWriteTransactionKeepsItsReadsTrueUntilItWrites) {
+  auto other = Open("acc", 50);
+  conn_->BeginTrans();
+  EXPECT_EQ(Count(*conn_, "item"), 1);
+  other->Execute("insert into log (cText) values ('meanwhile')");
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into log (cText) values ('mine')"); }), kErrRecordLocked)
+        << attempt;
+  conn_->RollbackTrans();
+  conn_->BeginTrans();
+  conn_->Execute("insert into log (cText) values ('mine')");
+  conn_->CommitTrans();
+  EXPECT_EQ(Count(*other, "log"), 2);
+
+  EXPECT_EQ(conn_->BeginTrans(TransactionMode::Write), 1);
+  EXPECT_EQ(Count(*conn_, "log"), 2);
+  EXPECT_EQ(ErrorOf([&] { other->Execute("insert into log (cText) values ('refused')"); }), kErrRecordLocked);
+  conn_->Execute("insert into log (cText) values ('after the read')");
+  conn_->CommitTrans();
+  other->Execute("insert into log (cText) values ('once it ended')");
+  EXPECT_EQ(Count(*conn_, "log"), 4);
+  EXPECT_EQ(Count(*conn_, "log", "cText = 'refused'"), 0);
+
+  // The same through the one-transaction runner.
+  InTransaction(*conn_, [&] {
+    EXPECT_EQ(ErrorOf([&] { other->Execute("delete from log"); }), kErrRecordLocked);
+    conn_->Execute("delete from log where cText = 'mine'");
+  }, TransactionMode::Write);
+  EXPECT_EQ(Count(*other, "log"), 3);
+}
+
+// Beginning for writing while another connection writes waits its busy time-out and is refused as
+// the table in use, leaving no transaction open; once the other has ended it begins. An inner
+// level takes the lock where the outer one has not yet; attached databases stay free to others.
+TEST_F(ConnectionTest, BeginningForWritingWaitsForTheWriterAndLeavesNothingOpen) {
+  auto writer = Open("acc", 50);
+  auto slow = Open("acc", 60);
+  writer->BeginTrans();
+  writer->Execute("insert into log (cText) values ('writer')");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(ErrorOf([&] { slow->BeginTrans(TransactionMode::Write); }), kErrTableInUse);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));
+  EXPECT_EQ(slow->TransactionLevel(), 0);
+  EXPECT_EQ(ErrorOf([&] { slow->RollbackTrans(); }), kErrNoTransaction);
+  // Nested: the savepoint is given back with the refusal, the outer level stays.
+  slow->BeginTrans();
+  EXPECT_EQ(ErrorOf([&] { slow->BeginTrans(TransactionMode::Write); }), kErrTableInUse);
+  EXPECT_EQ(slow->TransactionLevel(), 1);
+  slow->RollbackTrans();
+  writer->CommitTrans();
+
+  slow->BeginTrans();
+  EXPECT_EQ(slow->BeginTrans(TransactionMode::Write), 2);
+  EXPECT_EQ(ErrorOf([&] { writer->Execute("insert into log (cText) values ('x')"); }), kErrRecordLocked);
+  // tempdb, attached to both, is not locked by the account database's write transaction.
+  Ddl(*writer, "CREATE TABLE tempdb.t_free (x int)");
+  Ddl(*writer, "INSERT INTO tempdb.t_free VALUES (1)");
+  EXPECT_EQ(Count(*slow, "tempdb.t_free"), 1);
+  slow->CommitTrans();
+  slow->CommitTrans();
+  EXPECT_EQ(slow->TransactionLevel(), 0);
+
+  // A database without a table has nothing to lock: the transaction begins as it would deferred.
+  CreateDatabase(folder_, "bare");
+  auto bare = Open("bare");
+  EXPECT_EQ(bare->BeginTrans(TransactionMode::Write), 1);
+  bare->CommitTrans();
+}
+
 TEST_F(ConnectionTest, TraceSeesStatementsWhenSwitchedOn) {
   std::vector<TraceEvent> events;
   conn_->Execute("select 1");

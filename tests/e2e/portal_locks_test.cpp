@@ -1,0 +1,451 @@
+// Two portals on one company, as two users at two terminals: the same function started at once
+// never waits for good, the second is refused clearly or runs after the first, and the vouchers
+// balance; a portal killed while it holds a lock leaves nothing that locks anyone out, while a live
+// holder's lock still refuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/com/error.h"
+#include "platform/com/process.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "support/spawn.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kDate = "2026-01-31";
+// The function gate's refusal: another portal has the function open.
+constexpr const char* kFunctionInUse = "此功能正在被其他用户使用或您没有使用此功能的权限！";
+// What a wait for a lock that never ends, or a lock error, shows: none of it may appear.
+const char* const kLockFaults[] = {"数据库记录被锁定", "Error 3260", "Error 3261", "Error 3262", "locked",
+                                   "start-up failed"};
+
+// January calculated; the complete lines with a negative amount set aside, so that every generated
+// voucher can be reversed; a sales cost line without debit account or summary, which no run takes
+// and the voucher line form edits.
+constexpr const char* kPrepare = R"(sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'
+modal frmStCost {
+  answer OK 检查通过,符合计算条件。
+  click ChkCmd
+  answer OK 计算成功！但是发现有 7 个警告,详细请查看检查报告！
+  click CmpCmd
+  click CancelCmd
+}
+menu CA0411
+sql update pl_CO_CA_SPDf set bdel = 1 where iamo < 0
+sql insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, cRdCode, iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bdel, bbuild) values (N'结转销售成本差异', 1, 'S-1', 1, 1, 11, 'F001', '201', 100.5, NULL, '1405', NULL, N'转', 0, 0)
+)";
+
+// Every complete pending line into one voucher; the ledger saves it.
+constexpr const char* kGenerate = R"(filter *
+menu CA0618
+toolbar KITOToolbar1 deselall
+pick voucher CA0602 *
+toolbar KITOToolbar1 vouch
+pick pagesetup ReportPrinter 9
+close
+)";
+// The vouchers the ledger posted and the query reversed are voided once their lines came back, so
+// that the query lists the newest voucher alone.
+constexpr const char* kVoidPosted = "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and cbook is not null\n";
+constexpr const char* kPost =
+    "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
+
+constexpr const char* kDelete =
+    "menu CA0617\ngoto SGD1 1 1\ntoolbar KITOToolbar1 delete1\npick pagesetup ReportPrinter 9\nclose\n";
+// The reversal of the posted voucher, which the ledger then posts: the next opening of a voucher
+// window (the line form, the close, the generation) re-opens the voucher's lines, a write that
+// meets the other portal's.
+constexpr const char* kReverse =
+    "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\ntoolbar KITOToolbar1 cx\npick pagesetup ReportPrinter 9\n"
+    "close\n";
+
+struct Round {
+  const char* name;
+  std::string script;
+  std::vector<std::string> menus;  // the functions it opens
+};
+
+const std::vector<Round>& Rounds() {
+  static const std::vector<Round> rounds = {
+      {"generation, then the query deletes the voucher", std::string(kGenerate) + kVoidPosted + kDelete,
+       {"CA0618", "CA0617"}},
+      {"generation, the ledger posts, the query reverses and the ledger posts the reversal",
+       std::string(kGenerate) + kVoidPosted + kPost + kReverse + kPost, {"CA0618", "CA0617"}},
+      {"the voucher line form edits an amount",
+       "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 123.45\ncell SGD7 1 7 100.5\npick pagesetup ReportPrinter 9\nclose\n",
+       {"CA0619"}},
+      {"generation, the ledger posts, the query reverses and the ledger posts the reversal",
+       std::string(kGenerate) + kVoidPosted + kPost + kReverse + kPost, {"CA0618", "CA0617"}},
+      {"the month-end close checks and is cancelled",
+       "modal frmchout {\n  click Command3\n  click Command2\n}\nmenu CA0615\n", {"CA0615"}},
+  };
+  return rounds;
+}
+
+struct Ended {
+  int exit = -1;        // 128 + signal when killed
+  bool hung = false;    // still running at the limit (then killed)
+  std::string out;
+};
+
+class PortalLocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = fs::temp_directory_path() / ("morvane-locks-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (pid_t p : running_) {
+      ::kill(p, SIGKILL);
+      ::waitpid(p, nullptr, 0);
+    }
+    db_.reset();
+    fs::remove_all(dir_);
+  }
+
+  fs::path Company() const { return dir_ / "co"; }
+
+  fs::path Script(const std::string& text) {
+    static int n = 0;
+    fs::path file = dir_ / ("script" + std::to_string(++n) + ".cas");
+    std::ofstream(file) << text;
+    return file;
+  }
+
+  // A portal on the company logged in as `user`: scripted when `script` is given, else reading its
+  // terminal from `input` (a descriptor).
+  pid_t Start(const std::string& tag, const std::string& user, const std::string& script, int input = -1,
+              bool init = false) {
+    std::vector<std::string> args{"--db", Company().string(), "--date", kDate, "--user", user};
+    if (init) args.push_back("--init");
+    if (!script.empty()) {
+      args.push_back("--script");
+      args.push_back(Script(script).string());
+    }
+    pid_t pid = spawn::Start(CAPORTAL, dir_, args, tag, input);
+    running_.push_back(pid);
+    return pid;
+  }
+  Ended Wait(pid_t pid, const std::string& tag, std::chrono::seconds limit = 30s) {
+    Ended e;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        e.hung = true;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    std::erase(running_, pid);
+    e.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    e.out = spawn::ReadAll(dir_ / (tag + ".out")) + spawn::ReadAll(dir_ / (tag + ".err"));
+    return e;
+  }
+  Ended Run(const std::string& tag, const std::string& user, const std::string& script) {
+    return Wait(Start(tag, user, script), tag);
+  }
+
+  void Prepare() {
+    Ended made = Wait(Start("prepare", "demo", kPrepare, -1, true), "prepare", 60s);
+    ASSERT_EQ(made.exit, 0) << made.out;
+  }
+
+  // The account database, read as the test's own session.
+  db::Connection& Db() {
+    if (!db_) {
+      db_ = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
+                               ";Initial Catalog=cadata_001;User ID=sa");
+    }
+    return *db_;
+  }
+  std::vector<std::string> Rows(const std::string& sql) {
+    std::vector<std::string> out;
+    auto rs = Db().Execute(sql);
+    for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+      std::string row;
+      for (long i = 0; i < rs->FieldCount(); ++i) {
+        com::Variant v = rs->GetField(i).Value();
+        row += (i ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+  std::string Scalar(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() ? "" : rows.front();
+  }
+  // Vouchers of the module in the ledger whose debit and credit differ.
+  std::vector<std::string> Unbalanced() {
+    return Rows("select iperiod, csign, ino_id, sum(md), sum(mc) from GL_accvouch where coutsysname = N'CA' "
+                "group by iperiod, csign, ino_id having abs(sum(md) - sum(mc)) > 0.005");
+  }
+
+  // The transcript's output of the command `menu CODE` (up to the next command).
+  static std::string Opening(const std::string& out, const std::string& code) {
+    const std::string command = "> menu " + code + "\n";
+    const auto at = out.find(command);
+    if (at == std::string::npos) return "(not run)";
+    const auto from = at + command.size();
+    const auto next = out.find("\n> ", from - 1);
+    return out.substr(from, next == std::string::npos ? std::string::npos : next + 1 - from);
+  }
+  static bool Refused(const std::string& opening) { return opening.find(kFunctionInUse) != std::string::npos; }
+  static bool OpenedCleanly(const std::string& opening) {
+    return opening.find("[box]") == std::string::npos && opening.find("Error") == std::string::npos;
+  }
+
+  // Waits until the terminal portal's output holds `text` `times` times.
+  bool WaitForOutput(const std::string& tag, const std::string& text, size_t times = 1,
+                     std::chrono::seconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const std::string out = spawn::ReadAll(dir_ / (tag + ".out"));
+      size_t n = 0;
+      for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+      if (n >= times) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  fs::path dir_;
+  std::vector<pid_t> running_;
+  db::ConnectionPtr db_;
+};
+
+// Twenty rounds of two portals started together on the same function, while a third session
+// commits a small write every few milliseconds (users at work elsewhere in the suite): neither
+// portal waits for good; each opening is refused with the function gate's text or opens cleanly,
+// and at least one opens; afterwards no lock is left and every voucher balances.
+TEST_F(PortalLocks, TwoPortalsDoTheSameFunctionAtOnce) {
+  const auto started = std::chrono::steady_clock::now();
+  Prepare();
+  std::atomic<bool> stop{false};
+  std::thread elsewhere([&] {
+    auto conn = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
+                                   ";Initial Catalog=cadata_001;User ID=sa;Busy Timeout=20");
+    while (!stop) {
+      try {
+        conn->Execute("update CA_cbsys set iStep = iStep");
+      } catch (const com::Error&) {
+      }
+      std::this_thread::sleep_for(3ms);
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    ~Join() {
+      stop = true;
+      t.join();
+    }
+  } join{stop, elsewhere};
+  int refusals = 0, bothOpened = 0;
+  for (int r = 0; r < 20; ++r) {
+    const Round& round = Rounds()[static_cast<size_t>(r) % Rounds().size()];
+    SCOPED_TRACE("round " + std::to_string(r) + ": " + round.name);
+    const std::string a = "a" + std::to_string(r), b = "b" + std::to_string(r);
+    // The second starts a little later from round to round, so that the two meet at other steps.
+    const pid_t pa = Start(a, "demo", round.script);
+    std::this_thread::sleep_for(std::chrono::milliseconds(r * 37 % 200));
+    const pid_t pb = Start(b, "demo", round.script);
+    const Ended ea = Wait(pa, a), eb = Wait(pb, b);
+    for (const Ended* e : {&ea, &eb}) {
+      EXPECT_FALSE(e->hung) << e->out;
+      EXPECT_TRUE(e->exit == 0 || e->exit == 1) << e->exit << "\n" << e->out;
+      for (const char* fault : kLockFaults) EXPECT_EQ(e->out.find(fault), std::string::npos) << fault << "\n" << e->out;
+    }
+    for (const std::string& code : round.menus) {
+      const std::string oa = Opening(ea.out, code), ob = Opening(eb.out, code);
+      EXPECT_TRUE(Refused(oa) || OpenedCleanly(oa)) << code << "\n" << ea.out;
+      EXPECT_TRUE(Refused(ob) || OpenedCleanly(ob)) << code << "\n" << eb.out;
+      EXPECT_FALSE(Refused(oa) && Refused(ob)) << code << "\n" << ea.out << eb.out;
+      refusals += Refused(oa) + Refused(ob);
+      bothOpened += !Refused(oa) && !Refused(ob);
+    }
+    EXPECT_EQ(Rows("select csource, cuser, ccomputer from CA_control"), std::vector<std::string>{});
+    EXPECT_EQ(Scalar("select count(*) from kitosystem..ua_task"), "0");
+    EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+  // The rounds met each other and did their work: generated vouchers were deleted (voided
+  // unposted) and reversed, the reversed lines came back, and the line form stored its edits.
+  EXPECT_GT(refusals, 0);
+  EXPECT_GT(bothOpened, 0);
+  EXPECT_NE(Scalar("select count(*) from GL_accvouch where coutsysname = N'CA' and iflag = 1 and cbook is null"), "0");
+  EXPECT_NE(Scalar("select count(*) from GL_accvouch where coutsysname = N'CA' and coutsign = N'冲销凭证'"), "0");
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where cSBVCode = 'S-1' and iSBVSubSN = 1"), "100.5");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 100s);
+}
+
+// A portal killed while a locking form holds its lock, and the same function opened afterwards by
+// the same user and by another: it opens, and the work the killed one held goes through. While the
+// holder lives, the function is refused; a lock held by a live process of this machine refuses.
+TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
+  Prepare();
+  // The ledger's interface table exists once a voucher was generated.
+  ASSERT_EQ(Run("first", "demo", kGenerate).exit, 0);
+  const std::string table = Scalar("select name from sqlite_master where name like 'GL_CAInterface_%'");
+  ASSERT_FALSE(table.empty());
+  // A write into the interface table fails while this trigger is there: the run or the reversal
+  // shows the failure in a box, which the terminal portal asks about, holding its locks.
+  const std::string hold = "CREATE TRIGGER hold_for_test BEFORE INSERT ON \"" + table +
+                           "\" BEGIN SELECT RAISE(ABORT, 'held for the test'); END";
+  // The generated vouchers voided and their lines pending again.
+  const std::string regenerate =
+      "sql update GL_accvouch set iflag = 1 where coutsysname = N'CA' and coutno_id not like 'CA%'\n"
+      "sql update pl_CO_CA_SPDf set copernum = NULL, bbuild = 0, cuser = '' where bbuild = 1 and bdel = 0 and "
+      "copernum not like 'CA%'\n";
+  // A posted voucher, the only one the query lists.
+  const std::string posted = regenerate + kGenerate + kVoidPosted + kPost;
+  // The last reversal posted: its voucher's lines come back at the next opening and go into a new
+  // voucher, which the ledger posts; the query lists it alone.
+  const std::string repost = std::string(kPost) + kGenerate + kVoidPosted + kPost;
+  const std::string reverse = std::string(kReverse);
+
+  struct Case {
+    const char* name;
+    std::string before;    // a script that gives the holder its work
+    bool trigger;          // the interface table refuses its rows while the holder waits
+    std::string commands;  // typed at the holder's terminal
+    std::string change;    // a statement of another session before the last command ("" none)
+    std::string waitFor;   // the output that shows the holder waits holding its locks
+    size_t times;
+    std::vector<std::string> held;       // the lock kinds it holds then
+    std::string prepare[2];              // a script before the work of "demo", then of "cost"
+    std::string again;                   // the same work, scripted
+    std::string done;                    // what its transcript shows once the work went through
+  };
+  const Case cases[] = {
+      {"the generation form open", "", false, "filter *\nmenu CA0618\n", "", "caportal> ", 3, {"auto"},
+       {regenerate, regenerate}, kGenerate, "[voucher] CA0602 -> "},
+      {"a generation run", regenerate, true,
+       "filter *\nmenu CA0618\ntoolbar KITOToolbar1 deselall\npick voucher CA0602 *\ntoolbar KITOToolbar1 vouch\n", "",
+       "answer (", 1, {"auto", "create"}, {"", regenerate}, kGenerate, "[voucher] CA0602 -> "},
+      {"a reversal in the voucher query", posted, true, "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\n"
+       "toolbar KITOToolbar1 cx\n", "", "answer (", 1, {"edit"}, {"", repost}, reverse, "[voucher] CA0603 -> "},
+      {"an edit in the voucher line form", "", false, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 55\n",
+       "update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1' and iSBVSubSN = 1", "answer (", 1, {"sheet"},
+       {"", ""}, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 66\nshow\npick pagesetup ReportPrinter 9\nclose\n", "66.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = "held" + std::to_string(&c - cases);
+    if (!c.before.empty()) {
+      Ended before = Run(tag + "-before", "demo", c.before);
+      ASSERT_EQ(before.exit, 0) << before.out;
+    }
+    if (c.trigger) Db().Run(hold, {});
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t holder = Start(tag, "demo", "", pipe[0]);
+    ::close(pipe[0]);
+    auto type = [&](const std::string& text) {
+      ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    if (!c.change.empty()) {
+      // The form opens first; another session changes the line; then the edit meets the change.
+      const auto last = c.commands.rfind('\n', c.commands.size() - 2) + 1;
+      type(c.commands.substr(0, last));
+      ASSERT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
+      Db().Execute(c.change);
+      type(c.commands.substr(last));
+    } else {
+      type(c.commands);
+    }
+    ASSERT_TRUE(WaitForOutput(tag, c.waitFor, c.times)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    const std::string pid = std::to_string(holder);
+    for (const std::string& kind : c.held)
+      EXPECT_EQ(Scalar("select count(*) from CA_control where csource = '" + kind + "' and iProcessId = " + pid), "1")
+          << kind;
+    Ended refused = Run(tag + "-refused", "cost", c.again);
+    EXPECT_NE(refused.out.find(kFunctionInUse), std::string::npos) << refused.out;
+
+    ::kill(holder, SIGKILL);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT);  // a zombie, not reaped
+    ::close(pipe[1]);
+    if (c.trigger) Db().Run("DROP TRIGGER hold_for_test", {});
+    EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + pid), std::to_string(c.held.size()));
+
+    for (int u = 0; u < 2; ++u) {
+      const char* user = u == 0 ? "demo" : "cost";
+      SCOPED_TRACE(user);
+      if (!c.prepare[u].empty()) {
+        Ended prepared = Run(tag + "-prepare-" + user, "demo", c.prepare[u]);
+        ASSERT_EQ(prepared.exit, 0) << prepared.out;
+      }
+      Ended e = Run(tag + "-" + user, user, c.again);
+      EXPECT_FALSE(e.hung);
+      EXPECT_EQ(e.out.find("[box]"), std::string::npos) << e.out;
+      EXPECT_EQ(e.out.find("Error"), std::string::npos) << e.out;
+      EXPECT_NE(e.out.find(c.done), std::string::npos) << e.out;
+      EXPECT_EQ(Rows("select csource, cuser, iProcessId from CA_control"), std::vector<std::string>{});
+    }
+    ::waitpid(holder, nullptr, 0);
+    std::erase(running_, holder);
+    EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+  }
+
+  // A lock row held by a live process of this machine (this test's own) refuses each kind.
+  const std::string self = std::to_string(::getpid()), host = com::HostName(), run = com::ProcessTag(::getpid());
+  auto plant = [&](const std::string& kind, const std::string& id) {
+    Db().Execute("insert into CA_control (csource, cID, cuser, ccomputer, cauth, cHost, iProcessId, cProcessTag) "
+                 "select '" + kind + "', " + id + ", 'demo', 'PC-LIVE', '0', '" + host + "', " + self + ", '" + run +
+                 "'");
+  };
+  struct Live {
+    const char* kind;
+    std::string id;      // SQL value
+    std::string before;  // a script that gives the work
+    const char* user;
+    std::string work;
+    const char* refusal;
+  };
+  const Live live[] = {
+      {"auto", "NULL", "", "demo", kGenerate, "您已在计算机 PC-LIVE 上打开了生成凭证窗口！"},
+      {"create", "NULL", regenerate, "demo", kGenerate, "计算机 PC-LIVE 正在生成凭证，请稍后再试！"},
+      {"edit", "(select top 1 coutno_id + coutsign from GL_accvouch where coutsysname = N'CA' and iflag is null)",
+       regenerate + kGenerate + kVoidPosted + kPost, "cost", reverse, "记录正在被用户 demo 编辑，请稍后再试！"},
+      {"sheet", "(select cast(ID as nvarchar(20)) from pl_CO_CA_SPDf where cSBVCode = 'S-1' and iSBVSubSN = 1)", "",
+       "cost", "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 88\npick pagesetup ReportPrinter 9\nclose\n",
+       "单据正在被用户 demo 使用，请稍后再试！"},
+  };
+  for (const Live& l : live) {
+    SCOPED_TRACE(l.kind);
+    Db().Execute("delete from CA_control");
+    if (!l.before.empty()) {
+      Ended before = Run(std::string("live-before-") + l.kind, "demo", l.before);
+      ASSERT_EQ(before.exit, 0) << before.out;
+    }
+    plant(l.kind, l.id);
+    Ended refused = Run(std::string("live-") + l.kind, l.user, l.work);
+    EXPECT_FALSE(refused.hung);
+    EXPECT_NE(refused.out.find(l.refusal), std::string::npos) << refused.out;
+    EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + self), "1");
+  }
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where cSBVCode = 'S-1' and iSBVSubSN = 1"), "66");
+  EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
+}  // namespace
