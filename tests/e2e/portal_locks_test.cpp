@@ -19,6 +19,7 @@
 #include "platform/com/process.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "support/rows.h"
 #include "support/spawn.h"
 
 namespace fs = std::filesystem;
@@ -177,19 +178,7 @@ class PortalLocks : public ::testing::Test {
     }
     return *db_;
   }
-  std::vector<std::string> Rows(const std::string& sql) {
-    std::vector<std::string> out;
-    auto rs = Db().Execute(sql);
-    for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
-      std::string row;
-      for (long i = 0; i < rs->FieldCount(); ++i) {
-        com::Variant v = rs->GetField(i).Value();
-        row += (i ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
-      }
-      out.push_back(row);
-    }
-    return out;
-  }
+  std::vector<std::string> Rows(const std::string& sql) { return testsupport::JoinedRows(Db(), sql); }
   std::string Scalar(const std::string& sql) {
     auto rows = Rows(sql);
     return rows.empty() ? "" : rows.front();

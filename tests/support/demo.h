@@ -31,6 +31,7 @@
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
+#include "support/rows.h"
 
 namespace host_test {
 
@@ -98,18 +99,7 @@ class DemoCompany : public ::testing::Test {
 
   // Rows of a query on the account database, each row's columns joined by "|", Null as "NULL".
   std::vector<std::string> Rows(const std::string& sql) {
-    auto c = Open(server::kAccountCatalog);
-    auto rs = c->Execute(sql);
-    std::vector<std::string> out;
-    for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
-      std::string row;
-      for (long i = 0; i < rs->FieldCount(); ++i) {
-        com::Variant v = rs->GetField(i).Value();
-        row += (i ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
-      }
-      out.push_back(row);
-    }
-    return out;
+    return testsupport::JoinedRows(*Open(server::kAccountCatalog), sql);
   }
   // The first row of a query, "(none)" when it gives none.
   std::string Value(const std::string& sql) {

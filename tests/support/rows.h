@@ -1,0 +1,28 @@
+// A query's rows as text, for tests that compare what a statement finds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+namespace testsupport {
+
+// Each row's columns joined by "|", Null as "NULL".
+inline std::vector<std::string> JoinedRows(db::Connection& conn, const std::string& sql) {
+  std::vector<std::string> out;
+  auto rs = conn.Execute(sql);
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+    std::string row;
+    for (long i = 0; i < rs->FieldCount(); ++i) {
+      com::Variant v = rs->GetField(i).Value();
+      row += (i ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+}  // namespace testsupport
