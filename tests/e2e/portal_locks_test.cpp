@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kDate = "2026-01-31";
 // The function gate's refusal: another portal has the function open.
 constexpr const char* kFunctionInUse = "此功能正在被其他用户使用或您没有使用此功能的权限！";
+constexpr const char* kTakenMeanwhile = " is in use by user demo (";
 // What a wait for a lock that never ends, or a lock error, shows: none of it may appear.
 const char* const kLockFaults[] = {"数据库记录被锁定", "Error 3260", "Error 3261", "Error 3262", "locked",
                                    "start-up failed"};
@@ -198,7 +199,11 @@ class PortalLocks : public ::testing::Test {
     const auto next = out.find("\n> ", from - 1);
     return out.substr(from, next == std::string::npos ? std::string::npos : next + 1 - from);
   }
-  static bool Refused(const std::string& opening) { return opening.find(kFunctionInUse) != std::string::npos; }
+  // The gate refuses at its check, or at its taking when the other portal took the function in
+  // between (then with the login's own words).
+  static bool Refused(const std::string& opening) {
+    return opening.find(kFunctionInUse) != std::string::npos || opening.find(kTakenMeanwhile) != std::string::npos;
+  }
   static bool OpenedCleanly(const std::string& opening) {
     return opening.find("[box]") == std::string::npos && opening.find("Error") == std::string::npos;
   }
