@@ -26,8 +26,6 @@ using namespace vocre;
 namespace {
 
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
-// What a failed generation run tells (the reversal's failure has its own text, the query's).
-constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
 constexpr long kMergeFailed = -2147220991;  // the object-error base plus 513
 
 // The kind a line's business code gives its rows in several-voucher mode.

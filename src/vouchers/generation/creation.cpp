@@ -28,8 +28,6 @@ using namespace vocre;
 namespace {
 
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
-// What a failed generation run tells (the reversal's failure has its own text, the query's).
-constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
 constexpr size_t kIdsPerList = 10001;
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
 

@@ -44,6 +44,8 @@ struct Column {
   int alignment;
 };
 extern const Column kColumns[kColCount];
+// What a failed generation run tells (the voucher query's reversal has its own text).
+constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
 }  // namespace vocre
 
 class frmvocre : public ui::Form {
