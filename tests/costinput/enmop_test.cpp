@@ -33,13 +33,22 @@ constexpr int kOld = 2, kTypeA = 3, kTypeB = 4, kTypeC = 5, kBlank = 6;
 
 class Enmop : public Started {
  public:
-  ca::frmEnmopNew* Open(bool actualCost = true) {
+  ca::frmEnmopNew* Open(bool actualCost = true, int period = 1) {
     ca::G().gRLOrST = !actualCost;
-    suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("1")}});
+    suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V(std::to_string(period))}});
     ca::Registry().FindFunction("CA0311")->run("CA0311");
     for (ui::Form* f : ui::LoadedForms())
       if (auto* form = dynamic_cast<ca::frmEnmopNew*>(f)) return form;
     return nullptr;
+  }
+  // February's table after January's close, its batch map continuing two of January's cost
+  // objects (5 and 7) and adding nothing else.
+  ca::frmEnmopNew* OpenFebruary() {
+    Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
+    Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, "
+         "cbatch) select 2, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch from "
+         "ca_batchmap where iPeriod = 1 and iRealCOID in (5, 7)");
+    return Open(true, 2);
   }
   static bool Locked(ca::frmEnmopNew& f, int row, int col) {
     f.sgdCO.ClickCell(row, col);
@@ -203,17 +212,7 @@ TEST_F(Enmop, CopyGivesTheMaterialsToTheSameItemsCostObjectsWithoutAny) {
 TEST_F(Enmop, LastPeriodCarriesTheRowsOfTheCostObjectsThatContinue) {
   Materials();
   Exec("update ca_enmop set iLaborHour = 6, irate = 0.4 where iperiod = 1 and cPPID = '5'");
-  Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
-  // February's batch map continues type A's line and adds nothing else.
-  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch) "
-       "select 2, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch from ca_batchmap "
-       "where iPeriod = 1 and iRealCOID in (5, 7)");
-  suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("2")}});
-  ca::G().gRLOrST = false;
-  ca::Registry().FindFunction("CA0311")->run("CA0311");
-  ca::frmEnmopNew* f = nullptr;
-  for (ui::Form* form : ui::LoadedForms())
-    if (auto* w = dynamic_cast<ca::frmEnmopNew*>(form)) f = w;
+  ca::frmEnmopNew* f = OpenFebruary();
   ASSERT_TRUE(f);
   Confirm();
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("lastperiod"));
@@ -248,18 +247,7 @@ TEST_F(Enmop, AFailureMidwayThroughASaveLeavesNothingWritten) {
        db::Fault("UPDATE \"ca_enmop\"", 2)},
       // The quantities carried into February are written, then the materials' copy fails.
       {"carrying the previous period",
-       [this]() -> ca::frmEnmopNew* {
-         Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
-         Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, "
-              "cbatch) select 2, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, cbatch from "
-              "ca_batchmap where iPeriod = 1 and iRealCOID in (5, 7)");
-         suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V("2")}});
-         ca::G().gRLOrST = false;
-         ca::Registry().FindFunction("CA0311")->run("CA0311");
-         for (ui::Form* form : ui::LoadedForms())
-           if (auto* w = dynamic_cast<ca::frmEnmopNew*>(form)) return w;
-         return nullptr;
-       },
+       [this] { return OpenFebruary(); },
        [](ca::frmEnmopNew& f) {
          Confirm();
          f.tlbTool_ButtonClick(f.tlbTool.Buttons("lastperiod"));
