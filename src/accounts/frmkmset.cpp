@@ -267,7 +267,7 @@ void frmKMSet::SetTabEnabled(long mode) {
     }
   } catch (const com::Error& e) {
     const bool named = e.Source().rfind("***", 0) == 0;
-    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub SetTabEnabled of Form frmKMSet");
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub SetTabEnabled of Form frmKMSet", e.Sql());
   }
 }
 

@@ -12,7 +12,7 @@ void HoldConnection() {
     if (g.gHoldConn) return;
     g.gHoldConn = g.gConn;
   } catch (const com::Error& e) {
-    com::Raise(e.Number(), e.Description(), "Sub HoldConnection of Module modFuncL");
+    throw com::Error(e.Number(), e.Description(), "Sub HoldConnection of Module modFuncL", e.Sql());
   }
 }
 

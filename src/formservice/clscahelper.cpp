@@ -316,7 +316,7 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteAction(const std::string& f
     return dict;
   } catch (const com::Error& e) {
     if (e.Number() == 8888) throw;
-    com::Raise(8888, GetText(e.Description()), "clsCAHelper");
+    throw com::Error(8888, GetText(e.Description()), "clsCAHelper", e.Sql());
   } catch (const std::exception& e) {
     com::Raise(8888, GetText(e.what()), "clsCAHelper");
   }

@@ -12,6 +12,7 @@
 #include "interfaces/services.h"
 #include "monthend/monthstate.h"
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
@@ -266,7 +267,7 @@ void frmoff::Restore() {
   db::InTransaction(suiteDb, [&] {
     StepDataMonthsBack(suiteDb, r);
     auto state = suiteDb.Query("select * from CA_cbsys");
-    if (state->Eof()) com::Raise(3021, "No current record.", "CA_cbsys");
+    if (state->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
     if (!closed) {
       if (NumberOf((*state)("icalculate")) > r - 1) {
         state->Edit();
@@ -282,7 +283,7 @@ void frmoff::Restore() {
     state->Fields("iEndMonth") = com::Variant(r - 1);
     state->Update();
     auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
-    if (flags->Eof()) com::Raise(3021, "No current record.", "gl_mend");
+    if (flags->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "gl_mend");
     flags->Edit();
     flags->Fields("bflag_ca") = com::Variant(false);
     flags->Update();

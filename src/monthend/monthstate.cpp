@@ -4,6 +4,7 @@
 #include "common/recordset.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/diagnostics.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
@@ -26,14 +27,14 @@ void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int
   db::InTransaction(suiteDb, [&] {
     suiteDb.Execute(CarryOrdersSql(loginYear, month, loginPeriod));
     auto state = suiteDb.Query("select * from CA_cbsys");
-    if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, "No current record.", "CA_cbsys");
+    if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
     state->Edit();
     state->Fields("icalculate") = com::Variant(month);
     state->Fields("iEndMonth") = com::Variant(month);
     state->Update();
     state->Close();
     auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(month));
-    if (flags->Eof()) com::Raise(db::kErrNoCurrentRecord, "No current record.", "gl_mend");
+    if (flags->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "gl_mend");
     flags->Edit();
     flags->Fields("bflag_ca") = com::Variant(true);
     flags->Update();

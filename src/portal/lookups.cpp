@@ -87,7 +87,7 @@ bool CheckKm(const std::string& code) {
     return false;
   } catch (const com::Error& e) {
     const bool named = e.Source().rfind("***", 0) == 0;
-    throw com::Error(e.Number(), e.Description(), named ? e.Source() : kCheckKmSource);
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : kCheckKmSource, e.Sql());
   }
 }
 

@@ -347,7 +347,7 @@ TEST_F(Query, TheDeletionsChecksRefuseInTheirOrder) {
     auto boxes = Boxes();
     if (std::string(c.what) == "the ledger refuses") {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].rfind("0 : Voucher ", 0), 0u) << boxes[0];
+      EXPECT_EQ(boxes[0], "0 : 凭证 转-1（第 3 期）已审核或已签字，不能修改。");
     } else if (!c.lockHolder.empty()) {
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].rfind("64 " + Title() + ": ", 0), 0u) << boxes[0];

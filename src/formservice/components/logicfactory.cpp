@@ -52,7 +52,23 @@ BusinessAction::BusinessAction(std::string funcId, std::string action, ActionBod
 com::Variant BusinessAction::Execute(com::Variant& request) {
   auto dict = request.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(request.Obj()) : nullptr;
   if (!dict) com::Raise(13, "Type mismatch", "BusinessAction");
-  return body_(*dict);
+  try {
+    return body_(*dict);
+  } catch (const com::Error& e) {
+    // A failed statement's SQL is kept out of what the user sees: it goes to the module's log,
+    // through the logger the helper service handed in, and the error goes on unchanged.
+    if (!e.Sql().empty()) {
+      const V logger = dict->Exists(V("logger")) ? dict->Get(V("logger")) : V();
+      if (logger.IsObject() && logger.Obj()) {
+        auto entry = com::NewDictionary();
+        entry->Set(V("module"), V(funcId_));
+        entry->Set(V("action"), V(action_));
+        entry->Set(V("info"), V(e.Description() + "\n" + e.Sql()));
+        com::Try([&] { com::CallMethod(logger, "Log", {V(com::ObjectPtr(entry))}); });
+      }
+    }
+    throw;
+  }
 }
 
 BusinessLogic::BusinessLogic(std::string funcId) : funcId_(std::move(funcId)) {

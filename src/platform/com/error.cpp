@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "platform/com/messages.h"
+
 namespace com {
 
-Error::Error(long number, std::string description, std::string source)
-    : number_(number), description_(std::move(description)), source_(std::move(source)) {
-  if (description_.empty()) description_ = StandardErrorText(number_);
+Error::Error(long number, std::string description, std::string source, std::string sql)
+    : number_(number), description_(std::move(description)), source_(std::move(source)),
+      sql_(std::move(sql)) {
+  if (description_.empty() || (number_ != 0 && description_ == EnglishErrorText(number_)))
+    description_ = StandardErrorText(number_);
   what_ = description_;
 }
 
@@ -15,6 +19,14 @@ void Raise(long number, std::string description, std::string source) {
 }
 
 std::string StandardErrorText(long number) {
+  if (number == 0) return "";
+  const std::string english = EnglishErrorText(number);
+  if (english.empty())
+    return Message("Norv.rt.err.other", "Application-defined or object-defined error");
+  return Message(RuntimeErrorId(number), english);
+}
+
+std::string EnglishErrorText(long number) {
   switch (number) {
     case 0: return "";
     case 3: return "Return without GoSub";
@@ -68,7 +80,10 @@ std::string StandardErrorText(long number) {
     case 458: return "Variable uses an Automation type not supported in Visual Basic";
     case 9999: return "Application-defined or object-defined error";
     case 32811: return "Element not found";
-    default: return "Application-defined or object-defined error";
+    case 35600: return "Index out of bounds";
+    case 35601: return "Element not found";
+    case 35602: return "Key is not unique in collection";
+    default: return "";
   }
 }
 
@@ -80,6 +95,7 @@ ErrInfo Try(const std::function<void()>& statement) {
     info.Number = e.Number();
     info.Description = e.Description();
     info.Source = e.Source();
+    info.Sql = e.Sql();
   } catch (const std::exception& e) {
     info.Number = 5;
     info.Description = e.what();

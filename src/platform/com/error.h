@@ -1,4 +1,6 @@
 // One error type for the whole system: number, description, source, as the runtime's Err object.
+// The description is what a user may see; a failed statement's SQL travels beside it, for logs and
+// tests, never inside it.
 #pragma once
 
 #include <exception>
@@ -9,29 +11,39 @@ namespace com {
 
 class Error : public std::exception {
  public:
-  Error(long number, std::string description, std::string source = "");
+  // An empty description, or the runtime's standard English text of `number`, becomes the standard
+  // text in the login's language.
+  Error(long number, std::string description, std::string source = "", std::string sql = "");
   long Number() const { return number_; }
   const std::string& Description() const { return description_; }
   const std::string& Source() const { return source_; }
+  // The SQL that failed ("" when the error is not a statement's): the statement as run and the
+  // module's text it came from, one per line.
+  const std::string& Sql() const { return sql_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:
   long number_;
   std::string description_;
   std::string source_;
+  std::string sql_;
   std::string what_;
 };
 
 // Raises error `number`; an empty description takes the runtime's standard text for that number
 // ("Type mismatch" for 13, "Overflow" for 6, ...).
 [[noreturn]] void Raise(long number, std::string description = "", std::string source = "");
+// The standard text of run-time error `number` in the login's language.
 std::string StandardErrorText(long number);
+// The same in English, as the runtime wrote it; "" for a number without a text of its own.
+std::string EnglishErrorText(long number);
 
 // The runtime's Err object as one value, for code that inspects the last error after a step.
 struct ErrInfo {
   long Number = 0;
   std::string Description;
   std::string Source;
+  std::string Sql;
   void Clear() { *this = ErrInfo{}; }
   explicit operator bool() const { return Number != 0; }
 };

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/tsql/storage.h"
@@ -85,11 +86,11 @@ std::string TakeStorage(const std::string& sql, size_t count, std::vector<long l
 }  // namespace
 
 void Parameters::Append(ParameterPtr parameter) {
-  if (!parameter) com::Raise(kErrArguments, "No parameter to append.", "morvane.db");
+  if (!parameter) com::Raise(kErrArguments, com::Message("Norv.db.3001.noparameter", "No parameter to append."), "morvane.db");
   if (!parameter->Name.empty()) {
     for (const auto& p : items_)
       if (Bare(p->Name) == Bare(parameter->Name))
-        com::Raise(3367, "Cannot append. An object with that name is already in the collection.", "morvane.db");
+        com::Raise(3367, com::Message("Norv.db.3367", "Cannot append. An object with that name is already in the collection."), "morvane.db");
   }
   items_.push_back(std::move(parameter));
 }
@@ -100,18 +101,18 @@ void Parameters::Delete(const std::string& name) {
       items_.erase(it);
       return;
     }
-  com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", "morvane.db");
+  com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {name}), "morvane.db");
 }
 
 Parameter& Parameters::Item(const std::string& name) {
   for (auto& p : items_)
     if (Bare(p->Name) == Bare(name)) return *p;
-  com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + name + ").", "morvane.db");
+  com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {name}), "morvane.db");
 }
 
 Parameter& Parameters::Item(long index) {
   if (index < 0 || index >= Count())
-    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::to_string(index) + ").", "morvane.db");
+    com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {std::to_string(index)}), "morvane.db");
   return *items_[static_cast<size_t>(index)];
 }
 
@@ -136,7 +137,7 @@ std::vector<std::vector<com::Variant>> Command::ExecuteValues(long* recordsAffec
 
 StatementResult Command::Run(bool describeColumns) {
   if (!ActiveConnection || ActiveConnection->State() != adStateOpen)
-    com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", "morvane.db");
+    com::Raise(3709, com::Message("Norv.db.3709", "The connection cannot be used to perform this operation. It is either closed or invalid in this context."), "morvane.db");
   Connection& c = *ActiveConnection;
   StatementResult result;
   if (CommandType == adCmdTypeStoredProc) {
@@ -186,11 +187,11 @@ StatementResult Command::Run(bool describeColumns) {
         std::string m = Marker(n);
         size_t at = sql.find(m);
         if (at == std::string::npos || sql.find(m, at + 1) != std::string::npos)
-          com::Raise(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.\nSQL: " + sql + "\nOriginal SQL: " + CommandText, "morvane.db");
+          throw com::Error(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.", "morvane.db", "SQL: " + sql + "\nOriginal SQL: " + CommandText);
         sql.replace(at, m.size(), "?" + std::to_string(n));
       }
       if (static_cast<long>(markers) != parameters_.Count())
-        com::Raise(kErrArguments, "The command text has " + std::to_string(markers) + " parameter markers but " + std::to_string(parameters_.Count()) + " parameters were appended.", "morvane.db");
+        com::Raise(kErrArguments, com::Message("Norv.db.3001.markers", "The command text has {0} parameter markers but {1} parameters were appended.", {std::to_string(markers), std::to_string(parameters_.Count())}), "morvane.db");
       translated_ = TakeStorage(sql, markers, &storeCodes_);
       storeTypes_.clear();
       for (long long code : storeCodes_) storeTypes_.push_back(tsql::StoreTypeFromCode(code));
@@ -208,8 +209,9 @@ StatementResult Command::Run(bool describeColumns) {
       result = describeColumns ? c.Run(translated_, binds_) : c.RunValues(translated_, binds_);
     } catch (const com::Error& e) {
       // The module's text goes with the error (kept out of the way of the prepared fast path).
-      if (e.Description().find(CommandText) != std::string::npos) throw;
-      throw com::Error(e.Number(), e.Description() + "\nOriginal SQL: " + CommandText, e.Source());
+      if (e.Sql().find(CommandText) != std::string::npos) throw;
+      throw com::Error(e.Number(), e.Description(), e.Source(),
+                       (e.Sql().empty() ? "" : e.Sql() + "\n") + "Original SQL: " + CommandText);
     }
   }
   return result;

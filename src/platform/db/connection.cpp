@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
@@ -294,7 +295,7 @@ void CreateDatabase(const std::string& folder, const std::string& catalog) {
   if (rc == SQLITE_OK) rc = sqlite3_exec(h, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && h) message = sqlite3_errmsg(h);
   sqlite3_close_v2(h);
-  if (rc != SQLITE_OK) com::Raise(kErrConnect, "Cannot create database '" + catalog + "': " + message, kSource);
+  if (rc != SQLITE_OK) com::Raise(kErrConnect, com::Message("Norv.db.connect.create", "Cannot create database '{0}': {1}", {catalog, message}), kSource);
 }
 
 ConnectionPtr OpenConnection(const std::string& connectionString) {
@@ -593,7 +594,7 @@ Connection::~Connection() {
 }
 
 tsql::Session& Connection::Session() {
-  if (!session_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!session_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   return *session_;
 }
 
@@ -602,18 +603,18 @@ void Connection::Open(const std::string& connectionString, const std::string& us
   (void)user;
   (void)password;
   (void)options;
-  if (db_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  if (db_) com::Raise(kErrObjectOpen, com::Message("Norv.db.3705", "Operation is not allowed when the object is open."), kSource);
   ConnectionString cs = ConnectionString::Parse(connectionString);
   std::error_code ec;
   if (cs.folder.empty() || !fs::is_directory(cs.folder, ec))
-    com::Raise(kErrConnect, "Server folder '" + cs.folder + "' does not exist or cannot be reached.", kSource);
+    com::Raise(kErrConnect, com::Message("Norv.db.connect.folder", "Server folder '{0}' does not exist or cannot be reached.", {cs.folder}), kSource);
   if (cs.catalog.empty())
-    com::Raise(kErrConnect, "The connection string names no database (Initial Catalog).", kSource);
+    com::Raise(kErrConnect, com::Message("Norv.db.connect.nocatalog", "The connection string names no database (Initial Catalog)."), kSource);
   std::string file = DatabaseFile(cs.folder, cs.catalog);
   bool isTemp = com::AsciiLower(cs.catalog) == "tempdb";
   if (!fs::exists(file, ec)) {
     if (!isTemp)
-      com::Raise(kErrConnect, "Cannot open database \"" + cs.catalog + "\" requested by the login. The login failed.", kSource);
+      com::Raise(kErrConnect, com::Message("Norv.db.connect.login", "Cannot open database \"{0}\" requested by the login. The login failed.", {cs.catalog}), kSource);
     CreateDatabase(cs.folder, cs.catalog);
   }
   connectionString_ = connectionString;
@@ -634,7 +635,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
 }
 
 void Connection::OpenFile(const std::string& path, bool create) {
-  if (db_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  if (db_) com::Raise(kErrObjectOpen, com::Message("Norv.db.3705", "Operation is not allowed when the object is open."), kSource);
   fs::path p(path);
   connectionString_ = "Data Source=" + path;
   folder_ = p.has_parent_path() ? p.parent_path().string() : ".";
@@ -652,7 +653,7 @@ void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
   if (rc != SQLITE_OK) {
     std::string message = h ? sqlite3_errmsg(h) : "out of memory";
     sqlite3_close_v2(h);
-    com::Raise(kErrConnect, "Cannot open database \"" + catalog_ + "\": " + message, kSource);
+    com::Raise(kErrConnect, com::Message("Norv.db.connect.open", "Cannot open database \"{0}\": {1}", {catalog_, message}), kSource);
   }
   db_ = h;
   level_ = 0;
@@ -727,7 +728,7 @@ sqlite3* Connection::Handle() {
 }
 
 void Connection::Close() {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   if (lending_) EndLending(db_);
   lending_ = false;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -776,25 +777,36 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
   std::string text;
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
     number = kErrDuplicateKey;
-    text = "The changes were not made because they would create a duplicate value in a unique "
-           "index or primary key (" + message + ").";
+    text = com::Message("Norv.db.3022",
+                        "The changes were not made because they would create a duplicate value in "
+                        "a unique index or primary key ({0}).",
+                        {message});
   } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-    std::string wait = " (the database stayed locked for " + std::to_string(busyTimeoutMs_) + " ms)";
+    const std::vector<std::string> wait{std::to_string(busyTimeoutMs_)};
     if (isWrite && !lockingTable_) {
       number = kErrRecordLocked;
-      text = "Could not update; the record is currently locked by another session" + wait + ".";
+      text = com::Message("Norv.db.3260",
+                          "Could not update; the record is currently locked by another session "
+                          "(the database stayed locked for {0} ms).",
+                          wait);
     } else if (isRead && !lockingTable_) {
       number = kErrTableExclusive;
-      text = "Could not read; the table is exclusively locked by another session" + wait + ".";
+      text = com::Message("Norv.db.3261",
+                          "Could not read; the table is exclusively locked by another session "
+                          "(the database stayed locked for {0} ms).",
+                          wait);
     } else {
       number = kErrTableInUse;
-      text = "Could not lock the table; it is currently in use by another session" + wait + ".";
+      text = com::Message("Norv.db.3262",
+                          "Could not lock the table; it is currently in use by another session "
+                          "(the database stayed locked for {0} ms).",
+                          wait);
     }
   } else {
     text = message;
   }
-  std::string description = text + "\nSQL: " + sql;
-  if (!original_.empty() && original_ != sql) description += "\nOriginal SQL: " + original_;
+  std::string failed = "SQL: " + sql;
+  if (!original_.empty() && original_ != sql) failed += "\nOriginal SQL: " + original_;
   lastError_ = ErrorDetail{number, rc, message, sql, original_};
   ++failures_;
   if (TraceEnabled()) {
@@ -806,7 +818,7 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
     e.error = message;
     Emit(e);
   }
-  throw com::Error(number, description, kSource);
+  throw com::Error(number, text, kSource, failed);
 }
 
 void Connection::CheckStatementFault(const std::string& statement) {
@@ -884,7 +896,7 @@ bool Connection::Compiles(const std::string& sqliteSql) {
 StatementResult Connection::RunText(const std::string& sql,
                                     const std::vector<std::pair<std::string, com::Variant>>& binds,
                                     const RunOptions& options) {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   Ready();
   SyncFunctions();
   auto it = cache_.find(sql);
@@ -1224,13 +1236,15 @@ void Connection::RunBatchStep(const std::string& sql, const std::function<void()
     run();
   } catch (const com::Error& e) {
     originalPending_ = false;
-    // The dialect layer may reword an engine error; the texts that failed go with it always.
-    std::string description = e.Description();
-    if (failures_ != failuresBefore && description.find(lastError_.statement) == std::string::npos)
-      description += "\nSQL: " + lastError_.statement;
-    if (description.find(sql) == std::string::npos) description += "\nOriginal SQL: " + sql;
+    // The dialect layer may reword an engine error; the texts that failed go with it always,
+    // beside its description.
+    std::string failed = e.Sql();
+    auto add = [&failed](const std::string& line) { failed += (failed.empty() ? "" : "\n") + line; };
+    if (failures_ != failuresBefore && failed.find(lastError_.statement) == std::string::npos)
+      add("SQL: " + lastError_.statement);
+    if (failed.find(sql) == std::string::npos) add("Original SQL: " + sql);
     if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
-    throw com::Error(e.Number(), description, e.Source().empty() ? kSource : e.Source());
+    throw com::Error(e.Number(), e.Description(), e.Source().empty() ? kSource : e.Source(), failed);
   }
   originalPending_ = false;
   // A batch may end a transaction itself ("commit" in the text).
@@ -1269,7 +1283,7 @@ void Connection::TakeWriteLock(const std::string& statement) {
 }
 
 long Connection::BeginTrans(TransactionMode mode) {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
   const bool write = mode == TransactionMode::Write;
   if (level_ == 0) {
@@ -1305,18 +1319,18 @@ long Connection::BeginTrans(TransactionMode mode) {
 }
 
 void Connection::CommitTrans() {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
-  if (level_ == 0) com::Raise(kErrNoTransaction, "No transaction is active.", kSource);
+  if (level_ == 0) com::Raise(kErrNoTransaction, com::Message("Norv.db.notransaction", "No transaction is active."), kSource);
   if (level_ == 1) Control("COMMIT");
   else Control("RELEASE morvane_tran_" + std::to_string(level_));
   --level_;
 }
 
 void Connection::RollbackTrans() {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
-  if (level_ == 0) com::Raise(kErrNoTransaction, "No transaction is active.", kSource);
+  if (level_ == 0) com::Raise(kErrNoTransaction, com::Message("Norv.db.notransaction", "No transaction is active."), kSource);
   if (level_ == 1) {
     Control("ROLLBACK");
   } else {
@@ -1328,7 +1342,7 @@ void Connection::RollbackTrans() {
 }
 
 void Connection::Attach(const std::string& database) {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   Ready();
   std::string key = com::AsciiLower(database);
   if (key == com::AsciiLower(catalog_) || key == "main" || key == "temp") return;
@@ -1353,16 +1367,15 @@ StatementResult Connection::CallProcedure(const std::string& name,
 StatementResult Connection::CallProcedure(const std::string& name,
                                           std::vector<std::pair<std::string, com::Variant>>& args,
                                           com::Variant* returnValue) {
-  if (!db_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   std::string display = internal::NormalizeRoutineName(name);
   std::string callText = "EXEC " + display;
   CheckStatementFault(callText);
   auto entry = internal::FindProcedure(name);
   auto providerError = [&](int native, const std::string& message) {
     lastError_ = ErrorDetail{kErrProvider, native, message, callText, original_};
-    std::string description = message;
-    if (!original_.empty()) description += "\nOriginal SQL: " + original_;
-    throw com::Error(kErrProvider, description, kSource);
+    throw com::Error(kErrProvider, message, kSource,
+                     "SQL: " + callText + (original_.empty() ? "" : "\nOriginal SQL: " + original_));
   };
   if (!entry) {
     // A scalar function of the database reached as "dbo.f(args)": one row, one value.

@@ -41,7 +41,7 @@ struct Evaluator {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
       std::string message = sqlite3_errmsg(db);
       sqlite3_finalize(stmt);
-      com::Raise(kErrProvider, "Invalid criteria: " + message + "\nCriteria: " + criteria, "morvane.db");
+      throw com::Error(kErrProvider, "Invalid criteria: " + message, "morvane.db", "Criteria: " + criteria);
     }
     if (statements.size() > 64) {
       for (auto& [s, st] : statements) sqlite3_finalize(st);
@@ -242,7 +242,7 @@ bool Criteria::Matches(const std::function<com::Variant(size_t)>& field) const {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (!message.empty())
-    com::Raise(kErrProvider, "Invalid criteria: " + message + "\nCriteria: " + impl_->criteria, "morvane.db");
+    throw com::Error(kErrProvider, "Invalid criteria: " + message, "morvane.db", "Criteria: " + impl_->criteria);
   return match;
 }
 

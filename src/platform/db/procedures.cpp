@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
 #include "platform/com/ascii.h"
@@ -131,12 +132,12 @@ com::Variant& ProcedureContext::Param(const std::string& name) {
   std::string want = Bare(name);
   for (size_t i = 0; i < declared_.size(); ++i)
     if (Bare(declared_[i].name) == want) return values_[i];
-  com::Raise(kErrItemNotFound, "Procedure parameter '" + name + "' does not exist.", "morvane.db");
+  com::Raise(kErrItemNotFound, com::Message("Norv.db.3265.parameter", "Procedure parameter '{0}' does not exist.", {name}), "morvane.db");
 }
 
 com::Variant& ProcedureContext::Param(size_t index) {
   if (index >= values_.size())
-    com::Raise(kErrItemNotFound, "Procedure parameter " + std::to_string(index) + " does not exist.", "morvane.db");
+    com::Raise(kErrItemNotFound, com::Message("Norv.db.3265.parameter", "Procedure parameter '{0}' does not exist.", {std::to_string(index)}), "morvane.db");
   return values_[index];
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/collation.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
@@ -30,13 +31,14 @@ constexpr const char* kRowidAlias = "morvane_rowid_";
 
 [[noreturn]] void NoCurrentRecord() {
   com::Raise(kErrNoCurrentRecord,
-             "Either BOF or EOF is True, or the current record has been deleted. Requested "
-             "operation requires a current record.",
+             com::Message("Norv.db.3021",
+                          "Either BOF or EOF is True, or the current record has been deleted. "
+                          "Requested operation requires a current record."),
              kSource);
 }
 
 [[noreturn]] void Closed() {
-  com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", kSource);
+  com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
 }
 
 // The end of the quoted text or name, or the comment, that starts at `i` in `sql`; `i` when none
@@ -569,9 +571,9 @@ RecordsetPtr Recordset::FromStore(std::vector<ColumnInfo> columns, std::shared_p
 
 void Recordset::Open(const std::string& source, const ConnectionPtr& connection, long cursorType,
                      long lockType, long options) {
-  if (data_) com::Raise(kErrObjectOpen, "Operation is not allowed when the object is open.", kSource);
+  if (data_) com::Raise(kErrObjectOpen, com::Message("Norv.db.3705", "Operation is not allowed when the object is open."), kSource);
   if (!connection || connection->State() != adStateOpen)
-    com::Raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.", kSource);
+    com::Raise(3709, com::Message("Norv.db.3709", "The connection cannot be used to perform this operation. It is either closed or invalid in this context."), kSource);
   std::string text = com::TrimSpace(source);
   auto data = std::make_shared<Data>();
   bool wantUpdate = lockType != adLockReadOnly && lockType != adLockUnspecified;
@@ -701,7 +703,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
 
 void Recordset::Requery() {
   RequireOpen();
-  if (!connection_) com::Raise(3709, "The recordset has no connection to run its source again.", kSource);
+  if (!connection_) com::Raise(3709, com::Message("Norv.db.3709.requery", "The recordset has no connection to run its source again."), kSource);
   std::string filter = filter_, sort = sort_;
   ConnectionPtr c = connection_;
   std::string source = source_;
@@ -758,7 +760,7 @@ long Recordset::AbsolutePosition() const {
 void Recordset::SetAbsolutePosition(long position) {
   RequireOpen();
   if (position < 1 || position > static_cast<long>(view_.size()))
-    com::Raise(kErrArguments, "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another.", kSource);
+    com::Raise(kErrArguments, com::Message("Norv.db.3001", "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."), kSource);
   FlushEdit();
   onDeleted_ = false;
   pos_ = position - 1;
@@ -810,20 +812,20 @@ Field Recordset::FieldNamed(std::string_view name) {
   RequireOpen();
   size_t i = ColumnIndex(name);
   if (i == std::string::npos)
-    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::string(name) + ").", kSource);
+    com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {std::string(name)}), kSource);
   return Field(this, i);
 }
 
 Field Recordset::GetField(long index) {
   RequireOpen();
   if (index < 0 || index >= static_cast<long>(data_->columns.size()))
-    com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + std::to_string(index) + ").", kSource);
+    com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {std::to_string(index)}), kSource);
   return Field(this, static_cast<size_t>(index));
 }
 
 size_t Recordset::CurrentIndex() const {
   RequireOpen();
-  if (onDeleted_) com::Raise(kErrRecordDeleted, "Record is deleted.", kSource);
+  if (onDeleted_) com::Raise(kErrRecordDeleted, com::Message("Norv.db.3167", "Record is deleted."), kSource);
   if (view_.empty() || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) NoCurrentRecord();
   return view_[static_cast<size_t>(pos_)];
 }
@@ -885,7 +887,7 @@ void Recordset::RebuildView() {
       if (part.size() > 1 && part.front() == '[' && part.back() == ']') part = part.substr(1, part.size() - 2);
       size_t col = ColumnIndex(part);
       if (col == std::string::npos)
-        com::Raise(kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal (" + part + ").", kSource);
+        com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {part}), kSource);
       keys.emplace_back(col, desc);
     }
     SortView(keys);
@@ -1023,7 +1025,7 @@ void Recordset::SetBookmark(const com::Variant& bookmark) {
     }
     if (want >= 0 && static_cast<size_t>(want) < positions_.size()) at = positions_[static_cast<size_t>(want)];
   }
-  if (at < 0) com::Raise(kErrArguments, "The bookmark names no row of this recordset.", kSource);
+  if (at < 0) com::Raise(kErrArguments, com::Message("Norv.db.3001.bookmark", "The bookmark names no row of this recordset."), kSource);
   FlushEdit();
   onDeleted_ = false;
   pos_ = at;
@@ -1148,7 +1150,7 @@ bool Recordset::Updatable() const {
 }
 
 void Recordset::Edit() {
-  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (!Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (editMode_ != adEditNone) return;
   CurrentIndex();
   // The buffer holds the fields assigned; the others read from the row.
@@ -1158,7 +1160,7 @@ void Recordset::Edit() {
 }
 
 void Recordset::AddNew() {
-  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (!Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   FlushEdit();
   // The buffer holds the fields assigned; the others are Null.
   buffer_.resize(data_->columns.size());
@@ -1374,8 +1376,9 @@ void Recordset::Update() {
     if (r.rowsAffected == 0) {
       CancelUpdate();
       com::Raise(kErrRecordChanged,
-                 "The record was changed or deleted by another session since it was read; your "
-                 "change was not written.",
+                 com::Message("Norv.db.3197",
+                              "The record was changed or deleted by another session since it was "
+                              "read; your change was not written."),
                  kSource);
     }
   }
@@ -1451,7 +1454,7 @@ void Recordset::Update() {
 
 void Recordset::Delete(long affect) {
   (void)affect;
-  if (!Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
+  if (!Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (editMode_ == adEditAdd) {
     CancelUpdate();
     return;
@@ -1463,8 +1466,9 @@ void Recordset::Delete(long affect) {
   StatementResult r = connection_->Run(sql, binds);
   if (r.rowsAffected == 0)
     com::Raise(kErrRecordChanged,
-               "The record was changed or deleted by another session since it was read; it was "
-               "not deleted.",
+               com::Message("Norv.db.3197.delete",
+                            "The record was changed or deleted by another session since it was "
+                            "read; it was not deleted."),
                kSource);
   if (data_->deleted.size() < data_->RowCount()) data_->deleted.resize(data_->RowCount(), false);
   data_->deleted[index] = true;
@@ -1529,8 +1533,8 @@ long Field::ActualSize() const {
 
 void Field::SetValue(const com::Variant& value) {
   rs_->RequireOpen();
-  if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.", kSource);
-  if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, "Field '" + Info().name + "' cannot be updated.", kSource);
+  if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
+  if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251.field", "Field '{0}' cannot be updated.", {Info().name}), kSource);
   if (rs_->editMode_ == adEditNone) rs_->Edit();
   ValueKind kind = rs_->data_->kinds[index_];
   if (value.IsString() && (kind == ValueKind::String || kind == ValueKind::ByValue))

@@ -5,6 +5,7 @@
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/diagnostics.h"
 
 namespace db {
@@ -48,7 +49,7 @@ void SuiteRecordset::AddNew() {
 
 void SuiteRecordset::Update() {
   if (rs_->EditMode() == adEditNone)
-    com::Raise(kErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.", "morvane.db");
+    com::Raise(kErrUpdateWithoutEdit, com::Message("Norv.db.3020", "Update or CancelUpdate without AddNew or Edit."), "morvane.db");
   bool adding = rs_->EditMode() == adEditAdd;
   rs_->Update();
   if (adding && !beforeAdd_.IsEmpty()) rs_->SetBookmark(beforeAdd_);
@@ -75,7 +76,7 @@ void SuiteDatabase::Open(const std::string& connectionString) {
 
 void SuiteDatabase::Open(ConnectionPtr connection) {
   if (!connection || connection->State() != adStateOpen)
-    com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+    com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), "morvane.db");
   connection_ = std::move(connection);
   owned_ = false;
 }
@@ -86,7 +87,7 @@ void SuiteDatabase::Close() {
 }
 
 ConnectionPtr SuiteDatabase::AdoConnection() const {
-  if (!connection_) com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+  if (!connection_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), "morvane.db");
   return connection_;
 }
 
@@ -133,14 +134,14 @@ bool ServerDataHelper::Init(const std::string& connectionString) {
 bool ServerDataHelper::Status() const { return connection_ && connection_->State() == adStateOpen; }
 
 RecordsetPtr ServerDataHelper::OpenX(const std::string& sql) {
-  if (!Status()) com::Raise(kErrObjectClosed, "The server data helper is not connected.", "morvane.db");
+  if (!Status()) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704.helper", "The server data helper is not connected."), "morvane.db");
   auto rs = std::make_shared<Recordset>();
   rs->Open(sql, connection_, adOpenStatic, adLockReadOnly);
   return rs;
 }
 
 bool ServerDataHelper::ExecuteX(const std::string& sql) {
-  if (!Status()) com::Raise(kErrObjectClosed, "The server data helper is not connected.", "morvane.db");
+  if (!Status()) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704.helper", "The server data helper is not connected."), "morvane.db");
   connection_->ExecuteBatch(sql);
   return true;
 }
@@ -214,7 +215,7 @@ std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
 
 void ScratchDatabase::Execute(const std::string& sql) {
   if (!connection_ || connection_->State() != adStateOpen)
-    com::Raise(kErrObjectClosed, "Operation is not allowed when the object is closed.", "morvane.db");
+    com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), "morvane.db");
   connection_->SetOriginal(sql);
   struct Reset {
     Connection& c;

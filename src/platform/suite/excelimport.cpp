@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/types.h"
@@ -48,7 +49,7 @@ void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
 }
 
 [[noreturn]] void Unreadable(const std::string& path, const std::string& why) {
-  com::Raise(5, "不是可读的电子表格文件: " + path + (why.empty() ? "" : " (" + why + ")"), "ExcelImport");
+  com::Raise(5, com::Message("Norv.suite.excel.unreadable", "Not a readable spreadsheet file: {0}", {path}) + (why.empty() ? "" : " (" + why + ")"), "ExcelImport");
 }
 
 // --- .xlsx: liborcus hands every cell to the sheets of this factory ---------------------------
@@ -504,11 +505,12 @@ class Import {
     }
     const size_t keyCol = cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode");
     if (found.size() != 1) {
-      Problem(sheet, r, keyCol, found.empty() ? "本期没有这个成本对象" : "成本对象不唯一，请给出批号");
+      Problem(sheet, r, keyCol, found.empty() ? com::Message("Norv.suite.excel.nocostobject", "No such cost object in this period")
+                                                : com::Message("Norv.suite.excel.ambiguous", "The cost object is not unique; give the batch number"));
       return nullptr;
     }
     if (found[0]->readOnly) {
-      Problem(sheet, r, keyCol, "没有该部门的修改权限");
+      Problem(sheet, r, keyCol, com::Message("Norv.suite.excel.noright", "No right to change this department's data"));
       return nullptr;
     }
     return found[0];
@@ -516,7 +518,7 @@ class Import {
 
   bool KeyColumns(const Sheet& sheet, const std::map<std::string, size_t>& cols) {
     if (cols.count("B.irealcoid") || (cols.count("B.cMOCode") && cols.count("B.iMOSubSN"))) return true;
-    problems_.push_back(sheet.name + "!1: 缺少关键列（成本对象，或生产订单号和行号）");
+    problems_.push_back(sheet.name + "!1: " + com::Message("Norv.suite.excel.nokey", "The key columns are missing (cost object, or production order number and line number)"));
     return false;
   }
 
@@ -533,10 +535,10 @@ class Import {
     // A number cell holds its number's text already.
     const std::string n = cell->number ? cell->text : NumberLiteral(cell->text);
     if (n.empty()) {
-      Problem(sheet, r, c, "不是数字");
+      Problem(sheet, r, c, com::Message("Norv.suite.excel.nonumber", "Not a number"));
       ok = false;
     } else if (std::strtod(n.c_str(), nullptr) < 0) {
-      Problem(sheet, r, c, "不能小于零");
+      Problem(sheet, r, c, com::Message("Norv.suite.excel.negative", "Cannot be less than zero"));
       ok = false;
     }
     return n;
@@ -560,7 +562,7 @@ class Import {
       const Line* line = Find(sheet, r, cols);
       if (!line) continue;
       if (!seen.insert(line).second) {
-        Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), "同一成本对象出现多次");
+        Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), com::Message("Norv.suite.excel.repeated", "The same cost object appears more than once"));
         continue;
       }
       unsigned mask = 0;  // the columns written: bit i kTargets[i], bit 9 the close date
@@ -573,7 +575,7 @@ class Import {
         const std::string n = Number(sheet, r, it->second, ok);
         if (n.empty()) continue;
         if (t.finished && routingSteps_ && line->beforeLastStep) {
-          Problem(sheet, r, it->second, "不是最后一道工序，完工数量不能修改");
+          Problem(sheet, r, it->second, com::Message("Norv.suite.excel.notlast", "Not the last operation: the finished quantity cannot be changed"));
           ok = false;
           continue;
         }
@@ -588,7 +590,7 @@ class Import {
           char tail = 0;
           if (std::sscanf(d.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3 || m < 1 || m > 12 || day < 1 ||
               day > 31) {
-            Problem(sheet, r, it->second, "不是日期");
+            Problem(sheet, r, it->second, com::Message("Norv.suite.excel.nodate", "Not a date"));
             ok = false;
           } else {
             mask |= 1u << std::size(kTargets);
@@ -607,7 +609,7 @@ class Import {
     const auto cols = Header(sheet, "CA_ED0311_", fields);
     if (!KeyColumns(sheet, cols)) return;
     if (!cols.count("B.cinvcode") || !cols.count("A.irestqua")) {
-      problems_.push_back(sheet.name + "!1: 缺少材料编码或在产数量列");
+      problems_.push_back(sheet.name + "!1: " + com::Message("Norv.suite.excel.nomaterialcols", "The material code or work-in-process quantity column is missing"));
       return;
     }
     std::set<std::pair<const Line*, std::string>> seen;
@@ -619,11 +621,11 @@ class Import {
       const std::string code = codeCell ? Trim(codeCell->text) : std::string();
       auto known = conn_->Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
       if (code.empty() || !known || known->Eof()) {
-        Problem(sheet, r, cols.at("B.cinvcode"), "存货不存在");
+        Problem(sheet, r, cols.at("B.cinvcode"), com::Message("Norv.suite.excel.noitem", "The item does not exist"));
         continue;
       }
       if (!seen.insert({line, code}).second) {
-        Problem(sheet, r, cols.at("B.cinvcode"), "同一成本对象的材料出现多次");
+        Problem(sheet, r, cols.at("B.cinvcode"), com::Message("Norv.suite.excel.repeatedmaterial", "A material of the same cost object appears more than once"));
         continue;
       }
       bool ok = true;
@@ -634,7 +636,7 @@ class Import {
         const std::string v = Lower(c ? Trim(c->text) : std::string());
         if (v == "y" || v == "1" || v == "true") rework = "1";
         else if (!(v.empty() || v == "n" || v == "0" || v == "false")) {
-          Problem(sheet, r, it->second, "标志只能是Y或N");
+          Problem(sheet, r, it->second, com::Message("Norv.suite.excel.flag", "The flag can only be Y or N"));
           ok = false;
         }
       }
@@ -750,18 +752,18 @@ long RequestPeriod(const std::string& request) {
 
 void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string& path, long mode,
                          const std::string& request) {
-  if (mode != 1) com::Raise(5, "电子表格导入不支持此方式: " + std::to_string(mode), "ExcelImport");
+  if (mode != 1) com::Raise(5, com::Message("Norv.suite.excel.mode", "The spreadsheet import does not support this mode: {0}", {std::to_string(mode)}), "ExcelImport");
   const long period = RequestPeriod(request);
-  if (period < 1) com::Raise(5, "导入请求没有当前成本期间", "ExcelImport");
+  if (period < 1) com::Raise(5, com::Message("Norv.suite.excel.noperiod", "The import request has no current costing period"), "ExcelImport");
   const auto book = ReadWorkbook(path);
-  if (book.empty() || book[0].rows.empty()) com::Raise(5, "电子表格没有数据: " + path, "ExcelImport");
+  if (book.empty() || book[0].rows.empty()) com::Raise(5, com::Message("Norv.suite.excel.empty", "The spreadsheet has no data: {0}", {path}), "ExcelImport");
   if (!ctx_->connection) ctx_->connection = db::OpenConnection(ctx_->login->ConnectionString());
   Import import(ctx_->connection, period);
   import.LoadLines();
   import.CostObjects(book[0]);
   if (book.size() > 1 && !book[1].rows.empty()) import.Materials(book[1]);
   if (!import.problems_.empty()) {
-    std::string text = "电子表格有错误，没有导入任何数据：";
+    std::string text = com::Message("Norv.suite.excel.failed", "The spreadsheet has errors; no data was imported:");
     for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += "\r\n" + import.problems_[i];
     if (import.problems_.size() > 20)
       text += "\r\n… (" + std::to_string(import.problems_.size()) + ")";
@@ -769,7 +771,7 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
     return;
   }
   import.Write();
-  ui::MsgBox("导入完成：" + std::to_string(import.writes_.size()) + " 行", 64, "ExcelImport");
+  ui::MsgBox(com::Message("Norv.suite.excel.done", "Import finished: {0} rows", {std::to_string(import.writes_.size())}), 64, "ExcelImport");
 }
 
 }  // namespace suite

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 
 namespace suite {
 
@@ -95,13 +96,13 @@ void Ledger::SetLogin(iface::LoginPtr login) { login_ = std::move(login); }
 
 void Ledger::Init(const std::string& sys, const com::Variant&, const com::Variant&, const std::string& accountId,
                   int16_t year, const std::string& userId, const com::Variant&, const std::string&) {
-  if (!login_) com::Raise(91, "The ledger service has no login", "GlService.Init");
+  if (!login_) com::Raise(91, com::Message("Norv.suite.gl.nologin", "The ledger service has no login"), "GlService.Init");
   if (!SameText(Trim(accountId), login_->AccountId()))
-    com::Raise(5, "Account set " + accountId + " is not the login's", "GlService.Init");
+    com::Raise(5, com::Message("Norv.suite.gl.accountset", "Account set {0} is not the login's", {accountId}), "GlService.Init");
   if (year != 0 && std::to_string(year) != login_->LoginYear())
-    com::Raise(5, "Year " + std::to_string(year) + " is not the login's", "GlService.Init");
+    com::Raise(5, com::Message("Norv.suite.gl.year", "Year {0} is not the login's", {std::to_string(year)}), "GlService.Init");
   if (!SameText(Trim(userId), login_->UserId()))
-    com::Raise(5, "User " + userId + " is not the login's", "GlService.Init");
+    com::Raise(5, com::Message("Norv.suite.gl.user", "User {0} is not the login's", {userId}), "GlService.Init");
   // The ledger must be readable: its chart of accounts and voucher types.
   ctx_->Account().Scalar("select count(*) from code");
   ctx_->Account().Scalar("select count(*) from dSign");
@@ -216,7 +217,7 @@ bool Ledger::LoadDepartment(const std::string& code, iface::GlDepartmentPtr& dep
 
 double Ledger::AccountBalance(int16_t period, const std::string& account) {
   std::string code = Trim(account);
-  if (NormalizeAccount(code).empty()) com::Raise(5, "Account " + account + " does not exist", "GlService.AccountBalance");
+  if (NormalizeAccount(code).empty()) com::Raise(5, com::Message("Norv.suite.gl.noaccount", "Account {0} does not exist", {account}), "GlService.AccountBalance");
   // The account and its sub-accounts, live vouchers (iflag Null or 2) up to the period.
   auto v = ctx_->Account().Scalar(
       "select ifnull(sum(ifnull(md, 0) - ifnull(mc, 0)), 0) from GL_accvouch where "
@@ -233,29 +234,30 @@ bool Ledger::CanChangeVoucher(const std::string& sys, const std::string& kind, c
       "coutsign = ? and coutno_id = ? and ifnull(iflag, 2) <> 1 order by i_id",
       {com::Variant(sys), com::Variant(kind), com::Variant(Trim(number))});
   if (rs.rows.empty()) {
-    message = "Voucher " + Trim(number) + " of " + sys + " does not exist in the ledger.";
+    message = com::Message("Norv.suite.gl.novoucher", "Voucher {0} of {1} does not exist in the ledger.", {Trim(number), sys});
     return false;
   }
   auto& r = rs.rows[0];
-  const std::string voucher = com::TextOf(r[1]) + "-" + com::TextOf(r[2]) + " (period " + com::TextOf(r[0]) + ")";
+  const std::string voucher = com::Message("Norv.suite.gl.vouchername", "{0}-{1} (period {2})",
+                                            {com::TextOf(r[1]), com::TextOf(r[2]), com::TextOf(r[0])});
   const bool posted = !Trim(com::TextOf(r[3])).empty();
   if (posted && !reversal) {
-    message = "Voucher " + voucher + " is posted and cannot be changed.";
+    message = com::Message("Norv.suite.gl.posted", "Voucher {0} is posted and cannot be changed.", {voucher});
     return false;
   }
   if (!reversal && (!Trim(com::TextOf(r[4])).empty() || !Trim(com::TextOf(r[5])).empty())) {
-    message = "Voucher " + voucher + " is checked or signed and cannot be changed.";
+    message = com::Message("Norv.suite.gl.checked", "Voucher {0} is checked or signed and cannot be changed.", {voucher});
     return false;
   }
   auto locked = ctx_->Account().Query(
       "select cuser, cmachine from GL_mvcontrol where iperiod = ? and csign = ? and ino_id = ?", {r[0], r[1], r[2]});
   if (!locked.rows.empty()) {
-    message = "Voucher " + voucher + " is in use by user " + com::TextOf(locked.rows[0][0]) + " on " +
-              com::TextOf(locked.rows[0][1]) + ".";
+    message = com::Message("Norv.suite.gl.inuse", "Voucher {0} is in use by user {1} on {2}.",
+                           {voucher, com::TextOf(locked.rows[0][0]), com::TextOf(locked.rows[0][1])});
     return false;
   }
   if (reversal && !posted) {
-    message = "Voucher " + voucher + " is not posted: delete it instead of reversing it.";
+    message = com::Message("Norv.suite.gl.notposted", "Voucher {0} is not posted: delete it instead of reversing it.", {voucher});
     return false;
   }
   return true;
@@ -278,7 +280,7 @@ std::string Ledger::InterfaceTableName() {
     const std::string ddl = ctx_->Temp().TableSql("GL_CAInterface");
     const auto open = ddl.find('(');
     if (ddl.empty() || open == std::string::npos)
-      com::Raise(3704, "tempdb has no voucher interface table GL_CAInterface", "GlService");
+      com::Raise(3704, com::Message("Norv.suite.gl.nointerface", "tempdb has no voucher interface table GL_CAInterface"), "GlService");
     acc.Execute("CREATE TABLE IF NOT EXISTS " + table + " " + ddl.substr(open));
   }
   interfaceTable_ = acc.Catalog() + ".." + table;

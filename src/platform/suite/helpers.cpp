@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/form.h"
@@ -208,7 +209,7 @@ void DataRights::Init(const std::string&, const std::string& userId, long, long)
 }
 
 std::string DataRights::RightsSql(const std::string& businessObject, long, long) {
-  if (!ready_) com::Raise(91, "The data rights service was not initialised", "DataRightsService");
+  if (!ready_) com::Raise(91, com::Message("Norv.suite.rights.notready", "The data rights service was not initialised"), "DataRightsService");
   // A complete statement whose first 40 characters are the select list and table, so that a caller
   // can continue its own join with the condition from the 41st character on.
   std::string head = "select cACCode from aa_holdauth";
@@ -228,7 +229,7 @@ void RequireName(const std::string& name, const char* what) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#' || c == '[' || c == ']' ||
           static_cast<unsigned char>(c) >= 0x80))
       ok = false;
-  if (!ok) com::Raise(5, std::string("Invalid ") + what + ": " + name, "FormHelper");
+  if (!ok) com::Raise(5, com::Message("Norv.suite.forms.badname", "Invalid {0}: {1}", {what, name}), "FormHelper");
 }
 
 std::string Literal(const com::Variant& v) {

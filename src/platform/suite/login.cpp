@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/com/process.h"
 
 namespace suite {
@@ -29,14 +30,14 @@ Login::Login(LoginSettings settings) : s_(std::move(settings)) {
 
   auto acc = sys_->Query("select cAcc_Name, cDatabase from ua_account where cAcc_Id = ?",
                          {com::Variant(s_.accountId)});
-  if (acc.rows.empty()) com::Raise(5, "Account set " + s_.accountId + " does not exist", "LoginObject");
+  if (acc.rows.empty()) com::Raise(5, com::Message("Norv.suite.login.noaccountset", "Account set {0} does not exist", {s_.accountId}), "LoginObject");
   accountName_ = com::TextOf(acc.rows[0][0]);
   std::string catalog = com::TextOf(acc.rows[0][1]);
   if (catalog.empty()) catalog = "cadata_" + s_.accountId;
 
   auto user = sys_->Query("select cUser_Name, bAdmin from ua_user where cUser_Id = ?",
                           {com::Variant(s_.userId)});
-  if (user.rows.empty()) com::Raise(5, "User " + s_.userId + " does not exist", "LoginObject");
+  if (user.rows.empty()) com::Raise(5, com::Message("Norv.suite.login.nouser", "User {0} does not exist", {s_.userId}), "LoginObject");
   userName_ = com::TextOf(user.rows[0][0]);
   admin_ = !user.rows[0][1].IsNull() && user.rows[0][1].ToDouble() != 0;
 
@@ -166,7 +167,7 @@ void Login::RemoveStaleLocks() {
 bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
   const std::string code = UpperTrim(rawCode);
   if (code.empty()) {
-    lastError_ = "No function code was given.";
+    lastError_ = com::Message("Norv.suite.login.nocode", "No function code was given.");
     return false;
   }
   // Year 0 takes under the login year; on release it means any year.
@@ -187,7 +188,7 @@ bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
     return true;
   }
   if (mode != 1 && mode != -1) {
-    lastError_ = "Unknown request " + std::to_string(mode) + " for function " + code + ".";
+    lastError_ = com::Message("Norv.suite.login.badrequest", "Unknown request {0} for function {1}.", {std::to_string(mode), code});
     return false;
   }
 
@@ -208,8 +209,11 @@ bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
     const auto hash = station.rfind('#');
     if (hash != std::string::npos) station = station.substr(0, hash);
     const std::string held = UpperTrim(com::TextOf(h[0]));
-    lastError_ = "Function " + code + (held == code ? "" : " (excluded by " + held + ")") +
-                 " is in use by user " + com::TextOf(h[1]) + " (" + com::TextOf(h[2]) + ") on " + station + ".";
+    const std::vector<std::string> who{code, com::TextOf(h[1]), com::TextOf(h[2]), station, held};
+    lastError_ = held == code
+                     ? com::Message("Norv.suite.login.inuse", "Function {0} is in use by user {1} ({2}) on {3}.", who)
+                     : com::Message("Norv.suite.login.excluded",
+                                    "Function {0} (excluded by {4}) is in use by user {1} ({2}) on {3}.", who);
     return false;
   }
   if (mode == 1) return true;
@@ -241,7 +245,7 @@ void Login::ReleaseAll() {
 
 std::shared_ptr<db::SuiteDatabase> Login::OwnDatabase() {
   if (!ownDb_) {
-    if (!s_.openDatabase) com::Raise(429, "No database object is available to the login", "LoginObject");
+    if (!s_.openDatabase) com::Raise(429, com::Message("Norv.suite.login.nodatabase", "No database object is available to the login"), "LoginObject");
     ownDb_ = s_.openDatabase(connectionString_);
   }
   return ownDb_;

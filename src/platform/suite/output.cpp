@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "interfaces/windows.h"
@@ -40,7 +41,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& content) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << content;
   out.close();
-  if (!out) com::Raise(75, "Path/File access error: " + file.string(), "suite");
+  if (!out) com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
 }
 
 void AddJob(const std::string& service, const std::string& kind, const std::string& title,
@@ -179,7 +180,7 @@ void Printing::AddData(const com::Variant& item, const com::Variant&) {
 }
 
 void Printing::Prepare() {
-  if (!grid_) com::Raise(91, "The print service has no grid", "PrintService.Prepare");
+  if (!grid_) com::Raise(91, com::Message("Norv.suite.print.nogrid", "The print service has no grid"), "PrintService.Prepare");
   prepared_ = true;
 }
 
@@ -235,7 +236,7 @@ std::vector<std::string> RtPrinter::TemplateLines(const std::string& table) {
 }
 
 long RtPrinter::Render(const std::string& kind) {
-  if (!Grid) com::Raise(91, "The report print control has no grid", "ReportPrinter");
+  if (!Grid) com::Raise(91, com::Message("Norv.suite.print.nogrid", "The print service has no grid"), "ReportPrinter");
   std::string out;
   std::vector<std::string> title, tail;
   if (TemplateMode == 1) {
@@ -275,7 +276,7 @@ long RtPrinter::ExportColumn(long index, const std::string& caption, long type, 
   }
   // index -2: write the file.
   exporting_ = false;
-  if (!Grid) com::Raise(91, "The report print control has no grid", "ReportPrinter");
+  if (!Grid) com::Raise(91, com::Message("Norv.suite.print.nogrid", "The print service has no grid"), "ReportPrinter");
   std::vector<std::string> header;
   for (auto& c : exportColumns_) header.push_back(c.first);
   std::string csv = CsvLine(header);
@@ -363,9 +364,9 @@ std::string GridReader::ColumnFormat(ui::FlexGrid& grid) {
 
 std::string GridReader::ErrorText(long number) {
   switch (number) {
-    case 1: return "打印数据无法读取！";
-    case 2: return "打印格式无法读取！";
-    default: return "打印控件错误 " + std::to_string(number);
+    case 1: return com::Message("Norv.suite.print.err.1", "The print data cannot be read!");
+    case 2: return com::Message("Norv.suite.print.err.2", "The print format cannot be read!");
+    default: return com::Message("Norv.suite.print.err", "Print control error {0}", {std::to_string(number)});
   }
 }
 

@@ -114,7 +114,7 @@ namespace {
   long number = 5;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = 3261;
   else if (code == SQLITE_CONSTRAINT) number = 3022;
-  com::Raise(number, std::string(sqlite3_errmsg(db)) + " [" + sql + "]", "suite");
+  throw com::Error(number, sqlite3_errmsg(db), "suite", "SQL: " + sql);
 }
 
 void Bind(sqlite3_stmt* st, const Binds& binds) {

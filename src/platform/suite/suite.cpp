@@ -4,6 +4,7 @@
 
 #include "interfaces/services.h"
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/suite.h"
 #include "platform/suite/excelimport.h"
 #include "platform/suite/gl.h"
@@ -70,13 +71,18 @@ StandIns Wire(const WiringOptions& o) {
     };
 
   auto ctx = std::make_shared<Context>();
+  ctx->resDir = o.resDir.empty() ? DefaultResDir() : o.resDir;
+  ctx->texts = std::make_shared<Texts>(ctx->resDir, o.language);
+  // The platform's own messages (run-time and data errors, the stand-ins' refusals) speak the
+  // login's language from the same files, the login's own refusals included.
+  com::SetMessageSource([texts = ctx->texts](const std::string& id, std::string& text) {
+    return texts->Find(id, text);
+  });
   ctx->login = std::make_shared<Login>(ls);
   const auto cs = ParseConnectionString(ctx->login->ConnectionString());
   ctx->account = std::make_unique<Store>(cs.folder, cs.catalog);
   ctx->temp = std::make_unique<Store>(cs.folder, "tempdb");
-  ctx->resDir = o.resDir.empty() ? DefaultResDir() : o.resDir;
   ctx->outputDir = o.outputDir.empty() ? o.folder / "output" : o.outputDir;
-  ctx->texts = std::make_shared<Texts>(ctx->resDir, o.language);
 
   StandIns s;
   s.context = ctx;

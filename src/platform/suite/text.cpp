@@ -99,6 +99,13 @@ Texts::Texts(const std::filesystem::path& resDir, std::string language)
 
 bool Texts::Has(const std::string& key) const { return texts_.count(UpperTrim(key)) > 0; }
 
+bool Texts::Find(const std::string& key, std::string& text) const {
+  auto it = texts_.find(UpperTrim(key));
+  if (it == texts_.end()) return false;
+  text = it->second;
+  return true;
+}
+
 std::string Texts::Raw(const std::string& key) const {
   auto it = texts_.find(UpperTrim(key));
   return it == texts_.end() ? key : it->second;

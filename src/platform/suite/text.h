@@ -31,6 +31,8 @@ class Texts : public iface::TextService {
                       std::vector<com::Variant>& args) override;
 
   bool Has(const std::string& key) const;
+  // The text of `key`, if the file has one.
+  bool Find(const std::string& key, std::string& text) const;
   const std::string& System() const { return system_; }
 
  private:

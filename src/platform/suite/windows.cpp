@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/db/sqltext.h"
 #include "platform/suite/gl.h"
 #include "platform/ui/interactions.h"
@@ -391,7 +392,7 @@ std::string Refer::Target() const {
 void Refer::Show() {
   picked_ = std::make_shared<iface::RowCursor>();
   const std::string run = Sql();
-  if (run.empty()) com::Raise(5, "The reference does not know what to list (kind " + std::to_string(kind_) + ")",
+  if (run.empty()) com::Raise(5, com::Message("Norv.suite.refer.nokind", "The reference does not know what to list (kind {0})", {std::to_string(kind_)}),
                               "KITOReferClient.Show");
   const db::ResultSet all = ctx_->Select(run);
   ui::Scripted answer;
@@ -445,7 +446,7 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   const TypeDef* def = nullptr;
   for (auto& t : types)
     if (SameText(Trim(ReferType), t.type)) def = &t;
-  if (!def) com::Raise(5, "Unknown reference type " + ReferType, "ReferDialog.Show");
+  if (!def) com::Raise(5, com::Message("Norv.suite.refer.badtype", "Unknown reference type {0}", {ReferType}), "ReferDialog.Show");
   std::string sql = def->sql;
   if (std::string(def->type) == "inventory")
     sql = "select i.cInvCode as cinvcode, i.cInvName as cinvname, i.cInvStd as cinvstd, p.PartId as iPartID "
@@ -573,7 +574,7 @@ com::Variant AccountReferList::Invoke(const std::string& name, com::CallKind kin
 }
 
 void Summary::Show() {
-  if (!gl_) com::Raise(91, "The summary reference has no ledger service", "SummaryRefer.Show");
+  if (!gl_) com::Raise(91, com::Message("Norv.suite.refer.nogl", "The summary reference has no ledger service"), "SummaryRefer.Show");
   auto params = gl_->ReferParams();
   params->Clear();
   ui::Scripted answer;
@@ -819,7 +820,7 @@ bool VoucherWindow::SaveExisting(const std::string& sys, int period, const std::
 
 void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func, long mode,
                                  const std::vector<com::Variant>& more) {
-  if (!gl_) com::Raise(91, "The voucher window has no ledger service", "GlVoucherService.ShowVouchers");
+  if (!gl_) com::Raise(91, com::Message("Norv.suite.voucher.nogl", "The voucher window has no ledger service"), "GlVoucherService.ShowVouchers");
   const std::string what = "mode " + std::to_string(mode) + " " + sys;
   if (mode == 0) {
     const std::string table = InterfaceTableOf(gl_->InterfaceTableName());

@@ -91,7 +91,7 @@ std::string frmvocre::GetcDeptID(const std::string& id) {
     return "";
   } catch (const com::Error& e) {
     const bool named = e.Source().rfind("***", 0) == 0;
-    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Function GetcDeptID of Form frmvocre");
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Function GetcDeptID of Form frmvocre", e.Sql());
   }
 }
 

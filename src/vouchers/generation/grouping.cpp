@@ -69,7 +69,7 @@ std::string frmvocre::GetIdsByGroup(int row, std::string& rows) {
     return ids;
   } catch (const com::Error& e) {
     const bool named = e.Source().rfind("***", 0) == 0;
-    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub GetIdsByGroup of Form frmvocre");
+    throw com::Error(e.Number(), e.Description(), named ? e.Source() : "***Sub GetIdsByGroup of Form frmvocre", e.Sql());
   }
 }
 

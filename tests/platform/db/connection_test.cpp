@@ -189,21 +189,27 @@ TEST_F(ConnectionTest, ExecuteReturnsLastResultAndRecordsAffected) {
   EXPECT_FALSE(rs->Updatable());
 }
 
-TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatement) {
+TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
   try {
     conn_->Execute("select nosuchcolumn from item");
     FAIL() << "no error";
   } catch (const com::Error& e) {
     EXPECT_NE(e.Number(), 0);
-    EXPECT_NE(e.Description().find("nosuchcolumn"), std::string::npos) << e.Description();
-    EXPECT_NE(e.Description().find("select nosuchcolumn from item"), std::string::npos) << e.Description();
+    // What a user sees is the engine's message alone; the SQL goes beside it, for the log.
+    EXPECT_EQ(e.Description(), "no such column: nosuchcolumn");
+    EXPECT_NE(e.Sql().find("Original SQL: select nosuchcolumn from item"), std::string::npos) << e.Sql();
+    EXPECT_NE(e.Sql().find("SQL: SELECT"), std::string::npos) << e.Sql();
   }
   EXPECT_EQ(conn_->LastError().number, kErrProvider);
   EXPECT_EQ(conn_->LastError().original, "select nosuchcolumn from item");
-  // Statements run as given (Run) report the engine's text and the statement.
-  std::string text = ErrorText([&] { conn_->Run("SELECT \"nosuch\" FROM item", {}); });
-  EXPECT_NE(text.find("no such column"), std::string::npos) << text;
-  EXPECT_NE(text.find("SELECT \"nosuch\" FROM item"), std::string::npos) << text;
+  // Statements run as given (Run) report the engine's text, and the statement beside it.
+  try {
+    conn_->Run("SELECT \"nosuch\" FROM item", {});
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Description(), "no such column: nosuch");
+    EXPECT_EQ(e.Sql(), "SQL: SELECT \"nosuch\" FROM item");
+  }
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('A01')"); }), kErrDuplicateKey);
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('a01 ')"); }), kErrDuplicateKey);
 }

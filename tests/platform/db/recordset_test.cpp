@@ -886,14 +886,15 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
   AddFault({"\"id\" = 4\\)", 1, kErrProvider, "planned"});
   EXPECT_EQ(ErrorOf([&] { OpenRs("select cCode, cName from part where id = 4"); }), kErrProvider);
   EXPECT_EQ(PendingFaults(), 0);
-  std::string message;
+  std::string message, sql;
   try {
     OpenRs("select cCode, cName from part where id = 1 and abs(-9223372036854775807 - 1) > 0");
   } catch (const com::Error& e) {
     message = e.Description();
+    sql = e.Sql();
   }
   EXPECT_NE(message.find("overflow"), std::string::npos) << message;
-  EXPECT_NE(message.find("\"id\" = 1"), std::string::npos) << message;
+  EXPECT_NE(sql.find("\"id\" = 1"), std::string::npos) << sql;
 }
 
 TEST_F(RecordsetTest, OrderByColumnNumberSortsByTheSelectList) {

@@ -191,7 +191,7 @@ TEST_F(GlTest, BalancesAndVoucherChangesFromTheLedger) {
   int16_t reversal = 0;
   EXPECT_TRUE(gl_->CanChangeVoucher("CA", "X", "N1 ", msg, reversal));
   EXPECT_FALSE(gl_->CanChangeVoucher("CA", "X", "N2", msg, reversal));  // posted
-  EXPECT_NE(msg.find("posted"), std::string::npos);
+  EXPECT_EQ(msg, "凭证 转-2（第 3 期）已记账，不能修改。");  // in the login's language
   EXPECT_FALSE(gl_->CanChangeVoucher("CA", "X", "N3", msg, reversal));  // deleted
   reversal = -1;
   EXPECT_TRUE(gl_->CanChangeVoucher("CA", "X", "N2", msg, reversal));

@@ -336,7 +336,7 @@ struct Session::State {
   }
 
   [[noreturn]] void Rethrow(const com::Error& e, const std::string& text) {
-    throw com::Error(e.Number(), text, e.Source());
+    throw com::Error(e.Number(), text, e.Source(), e.Sql());
   }
 
   // SQLite's words for a missing object or column become SQL Server's.
@@ -961,12 +961,12 @@ std::string Session::TranslateQuery(const std::string& tsql) {
       continue;
     }
     if (query || s.kind != Step::Kind::Sql || !s.params.empty()) {
-      com::Raise(40000, "The SQL Server translator can give a single statement only for a plain query. (SQL: " +
-                            tsql + ")");
+      throw com::Error(40000, "The SQL Server translator can give a single statement only for a plain query.",
+                       "", "SQL: " + tsql);
     }
     query = &s;
   }
-  if (!query) com::Raise(40000, "The text holds no statement. (SQL: " + tsql + ")");
+  if (!query) throw com::Error(40000, "The text holds no statement.", "", "SQL: " + tsql);
   return state_->Localize(state_->Resolve(*query, query->sql));
 }
 

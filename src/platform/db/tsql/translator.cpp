@@ -13,6 +13,11 @@
 namespace db::tsql {
 namespace {
 
+// SQL Server's message for the user; the text that failed goes beside it, for the log.
+[[noreturn]] void FailWithSql(long number, const std::string& message, const std::string& text) {
+  throw com::Error(number, message, "", "SQL: " + text);
+}
+
 bool IEq(const std::string& a, const char* b) {
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
@@ -281,10 +286,10 @@ class Translator {
     std::string near = t.kind == TokenKind::End ? std::string("end of text")
                        : t.kind == TokenKind::String ? "'" + t.text + "'"
                                                      : t.text;
-    com::Raise(102, "Incorrect syntax near '" + near + "'. (SQL: " + text_ + ")");
+    FailWithSql(102, "Incorrect syntax near '" + near + "'.", text_);
   }
   [[noreturn]] void Unsupported(const std::string& construct) const {
-    com::Raise(40000, "The SQL Server translator does not support " + construct + ". (SQL: " + text_ + ")");
+    FailWithSql(40000, "The SQL Server translator does not support " + construct + ".", text_);
   }
   void ExpectKw(const char* kw) {
     if (!Kw(kw)) SyntaxError();
@@ -719,7 +724,7 @@ class Translator {
   // A length, precision or scale: digits only and at most SQL Server's largest.
   int SmallNumber(const std::string& digits) const {
     if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
-      com::Raise(102, "Incorrect syntax near '" + digits + "'. (SQL: " + text_ + ")");
+      FailWithSql(102, "Incorrect syntax near '" + digits + "'.", text_);
     }
     return std::stoi(digits);
   }
@@ -728,8 +733,8 @@ class Translator {
   struct Depth {
     explicit Depth(Translator& t) : t_(t) {
       if (++t_.depth_ > 150) {
-        com::Raise(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
-                        "into smaller queries. (SQL: " + t_.text_.substr(0, 200) + ")");
+        FailWithSql(191, "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                        "into smaller queries.", t_.text_.substr(0, 200));
       }
     }
     ~Depth() { --t_.depth_; }
@@ -826,9 +831,9 @@ class Translator {
 
   void Arity(const std::string& f, const std::vector<Ex>& args, size_t lo, size_t hi) const {
     if (args.size() < lo || args.size() > hi) {
-      com::Raise(174, "The " + f + " function requires " +
+      FailWithSql(174, "The " + f + " function requires " +
                           (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
-                          " argument(s). (SQL: " + text_ + ")");
+                          " argument(s).", text_);
     }
   }
 
@@ -1019,7 +1024,7 @@ class Translator {
         ExpectSym(")");
         std::string alias = OptionalAlias();
         if (alias.empty()) {
-          com::Raise(102, "Incorrect syntax near ')'. A derived table needs an alias. (SQL: " + text_ + ")");
+          FailWithSql(102, "Incorrect syntax near ')'. A derived table needs an alias.", text_);
         }
         core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), std::move(shape)});
         return "(" + sub + ") AS " + db::QuoteIdentifier(alias);
@@ -1387,8 +1392,8 @@ class Translator {
           for (auto& r : core.refs) known = known || r.alias == o.qualifier || (r.alias.empty() && r.name == o.qualifier);
         }
         if (!known) {
-          com::Raise(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
-                               "\" could not be bound. (SQL: " + text_ + ")");
+          FailWithSql(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
+                               "\" could not be bound.", text_);
         }
       }
       if (!position) {
@@ -1404,8 +1409,8 @@ class Translator {
       if (position) {
         o.sql = std::to_string(position);
       } else if (!o.qualifier.empty()) {
-        com::Raise(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
-                             "\" could not be bound. (SQL: " + text_ + ")");
+        FailWithSql(4104, "The multi-part identifier \"" + o.qualifier + "." + o.column +
+                             "\" could not be bound.", text_);
       }
     }
     return out;
@@ -1680,8 +1685,8 @@ class Translator {
     }
     if (assigns) {
       if (plain) {
-        com::Raise(141, "A SELECT statement that assigns a value to a variable must not be combined "
-                        "with data-retrieval operations. (SQL: " + text_ + ")");
+        FailWithSql(141, "A SELECT statement that assigns a value to a variable must not be combined "
+                        "with data-retrieval operations.", text_);
       }
       Step st;
       st.kind = Step::Kind::Assign;
@@ -1730,8 +1735,8 @@ class Translator {
         continue;
       }
       if (it.outName.empty()) {
-        com::Raise(1038, "An object or column name is missing or empty. For SELECT INTO statements, "
-                         "verify each column has a name. (SQL: " + text_ + ")");
+        FailWithSql(1038, "An object or column name is missing or empty. For SELECT INTO statements, "
+                         "verify each column has a name.", text_);
       }
       if (it.identity) {
         if (++identityCount > 1) {

@@ -82,7 +82,8 @@ TEST(TranslateBatch, ReportsUnknownConstructsByName) {
     } catch (const com::Error& e) {
       EXPECT_EQ(40000, e.Number()) << r.sql;
       EXPECT_NE(std::string::npos, e.Description().find(r.names)) << e.Description();
-      EXPECT_NE(std::string::npos, e.Description().find(r.sql)) << e.Description();
+      EXPECT_EQ(std::string::npos, e.Description().find(r.sql)) << e.Description();
+      EXPECT_EQ("SQL: " + std::string(r.sql), e.Sql());
     }
   }
 }
