@@ -3,6 +3,7 @@
 #include "core/registry.h"
 #include "fixture.h"
 #include "formservice/components/adoconnection.h"
+#include "formservice/components/logicfactory.h"
 #include "formservice/components/pageable.h"
 #include "formservice/components/stcostlogic.h"
 #include "platform/db/diagnostics.h"
@@ -40,6 +41,47 @@ TEST_F(Pages, PagesRealQueryResults) {
   EXPECT_THROW(com::CallMethod(pager, "SetPage", {Variant(4)}), com::Error);
   com::CallMethod(pager, "SetPageSize", {com::GetProperty(pager, "RecordCount")});
   EXPECT_EQ(com::GetProperty(pager, "PageCount").ToLong(), 1);
+}
+
+// The logger a configured action is handed: keeps each entry's module, action and text.
+class KeptLog : public com::DispatchObject {
+ public:
+  KeptLog() {
+    Define("Log", [this](com::CallKind, std::vector<Variant>& a) {
+      auto entry = std::dynamic_pointer_cast<com::Dictionary>(a.at(0).ToObject());
+      entries.push_back(entry->Get(Variant("module")).ToString() + "/" + entry->Get(Variant("action")).ToString() +
+                        ": " + entry->Get(Variant("info")).ToString());
+      return Variant();
+    });
+  }
+  std::vector<std::string> entries;
+};
+
+TEST_F(Pages, AFailedStatementOfAnActionGoesToTheLogAndNotIntoItsDescription) {
+  auto log = std::make_shared<KeptLog>();
+  auto run = [&](ca::ActionBody body) {
+    ca::BusinessAction action("logtest", "run", std::move(body));
+    auto request = com::NewDictionary();
+    request->Set(Variant("logger"), Variant(com::ObjectPtr(log)));
+    Variant r{com::ObjectPtr(request)};
+    try {
+      action.Execute(r);
+    } catch (const com::Error& e) {
+      return e;
+    }
+    return com::Error(0, "nothing raised");
+  };
+  const com::Error failed = run([](com::Dictionary&) {
+    ca::G().gSuiteDb->AdoConnection()->Execute("select nosuchcolumn from gl_mend");
+    return Variant();
+  });
+  EXPECT_EQ(failed.Description().find("select"), std::string::npos) << failed.Description();
+  EXPECT_NE(failed.Sql().find("Original SQL: select nosuchcolumn from gl_mend"), std::string::npos) << failed.Sql();
+  ASSERT_EQ(log->entries.size(), 1u);
+  EXPECT_EQ(log->entries[0], "logtest/run: " + failed.Description() + "\n" + failed.Sql());
+  // An error that is no statement's writes nothing.
+  EXPECT_EQ(run([](com::Dictionary&) -> Variant { com::Raise(5); }).Number(), 5);
+  EXPECT_EQ(log->entries.size(), 1u);
 }
 
 TEST(RowVisitorTotals, ExactDecimalsOfSummableColumnsOnly) {
