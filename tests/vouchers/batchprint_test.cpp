@@ -275,7 +275,7 @@ TEST_F(BatchPrint, BatchChangesWriteNothingWhereTheGridsAreReadOnly) {
   }
 }
 
-TEST_F(BatchPrint, AFailingBatchStatementIsShownWithItsTextAndChangesNothing) {
+TEST_F(BatchPrint, AFailingBatchStatementIsShownByItsDescriptionAndChangesNothing) {
   const long a = Line(kReceipt, 1);
   const long b = Line(kReceipt, 1);
   auto f = Open();
@@ -288,7 +288,7 @@ TEST_F(BatchPrint, AFailingBatchStatementIsShownWithItsTextAndChangesNothing) {
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("locked"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("update pl_co_ca_spdf set cZWVoucherType = N'转'"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("update"), std::string::npos) << boxes[0];  // no SQL for the user
   EXPECT_EQ(Column(a, "cZwVoucherType") + Column(b, "cZwVoucherType"), "记记");
 }
 

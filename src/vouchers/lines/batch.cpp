@@ -36,14 +36,15 @@ void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
 
 int frmvofin::PeriodShown() const { return Combo3.ListIndex() + 1; }
 
-// One statement: it changes every line it names or none. A failure is shown with its text.
+// One statement: it changes every line it names or none. A failure is shown by its description
+// alone; the statement is no text for the user.
 bool frmvofin::RunBatchStatement(const std::string& sql) {
   try {
     if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
     G().gSuiteDb->Execute(sql);
     return true;
   } catch (const com::Error& e) {
-    LangMsgBox(e.Description() + "\n" + sql, vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
+    LangMsgBox(e.Description(), vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
     return false;
   }
 }
