@@ -223,13 +223,17 @@ std::string DataRights::RightsSql(const std::string& businessObject, long, long)
 namespace {
 
 // Table and column names are the callers' own texts: only names pass, never SQL.
-void RequireName(const std::string& name, const char* what) {
+void RequireName(const std::string& name, bool table) {
   bool ok = !name.empty();
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#' || c == '[' || c == ']' ||
           static_cast<unsigned char>(c) >= 0x80))
       ok = false;
-  if (!ok) com::Raise(5, com::Message("Norv.suite.forms.badname", "Invalid {0}: {1}", {what, name}), "FormHelper");
+  if (ok) return;
+  com::Raise(5,
+             table ? com::Message("Norv.suite.forms.badtable", "Invalid table: {0}", {name})
+                   : com::Message("Norv.suite.forms.badcolumn", "Invalid column: {0}", {name}),
+             "FormHelper");
 }
 
 std::string Literal(const com::Variant& v) {
@@ -241,7 +245,7 @@ std::string Literal(const com::Variant& v) {
 }  // namespace
 
 bool Forms::Exists(db::Connection& conn, const std::string& table, const std::string& condition) {
-  RequireName(table, "table");
+  RequireName(table, true);
   const std::string sql =
       "select top 1 1 as found from " + table + (Trim(condition).empty() ? "" : " where " + condition);
   auto rs = conn.Execute(sql);
@@ -250,9 +254,9 @@ bool Forms::Exists(db::Connection& conn, const std::string& table, const std::st
 
 com::Variant Forms::Lookup(db::Connection& conn, const std::string& table, const std::string& valueColumn,
                            const std::string& keyColumn, const com::Variant& key, const std::string& condition) {
-  RequireName(table, "table");
-  RequireName(valueColumn, "column");
-  RequireName(keyColumn, "column");
+  RequireName(table, true);
+  RequireName(valueColumn, false);
+  RequireName(keyColumn, false);
   const std::string sql = "select top 1 " + valueColumn + " from " + table + " where " + keyColumn + " = " +
                           Literal(key) + (Trim(condition).empty() ? "" : " and (" + condition + ")");
   auto rs = conn.Execute(sql);
