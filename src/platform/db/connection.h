@@ -326,7 +326,7 @@ class Connection : public tsql::Executor {
                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                           const RunOptions& options);
   // Runs the module's text `sql` by `run`: the text is the original of the statements it runs, and
-  // an error names the statement and the text that failed.
+  // an error carries the statement and the text that failed in its SQL, beside its description.
   void RunBatchStep(const std::string& sql, const std::function<void()>& run);
   void Control(const std::string& sql);
   // The statement that takes the write lock of the main database and changes nothing (an empty

@@ -202,6 +202,10 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
   }
   EXPECT_EQ(conn_->LastError().number, kErrProvider);
   EXPECT_EQ(conn_->LastError().original, "select nosuchcolumn from item");
+  // The step style of the module sees both apart as well.
+  const com::ErrInfo info = com::Try([&] { conn_->Execute("select nosuchcolumn from item"); });
+  EXPECT_EQ(info.Description, "no such column: nosuchcolumn");
+  EXPECT_NE(info.Sql.find("Original SQL: select nosuchcolumn from item"), std::string::npos) << info.Sql;
   // Statements run as given (Run) report the engine's text, and the statement beside it.
   try {
     conn_->Run("SELECT \"nosuch\" FROM item", {});
