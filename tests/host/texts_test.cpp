@@ -1,6 +1,7 @@
 // Every text a user of the module can be shown has its text in the three languages: the keys the
-// forms look up while every menu code's windows and every registered form load and show, the keys
-// left in what they render or in their message boxes, and every key written in the sources.
+// forms look up while every menu code's windows, what their toolbar buttons open and every
+// registered form load and show, the keys left in what they render or in their message boxes,
+// and every key written in the sources.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "host/menu.h"
 #include "platform/suite/store.h"
 #include "platform/suite/text.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
 #include "support/started.h"
@@ -92,6 +94,37 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
       KeysShownIn(f->Name(), ui::render(*f), shown_);
     }
   }
+  // A user who tries each button of each window's toolbars (all but the ones that close the
+  // window), looking at what each opens. A toolbar shown on the portal is pressed there.
+  void PressEveryToolbarButton() {
+    auto closes = [](const std::string& key) {
+      const std::string k = suite::UpperTrim(key);
+      return k.empty() || k.find("EXIT") != std::string::npos || k.find("CLOSE") != std::string::npos;
+    };
+    for (ui::Form* form : ui::LoadedForms()) {
+      std::vector<std::pair<ui::Control*, std::string>> buttons;
+      for (ui::Control* c : form->Controls()) {
+        if (auto* suiteBar = dynamic_cast<ui::SuiteToolbar*>(c)) {
+          for (const auto& e : suiteBar->Entries())
+            if (!e.separator && e.visible && e.enabled && !closes(e.key)) buttons.emplace_back(c, e.key);
+        } else if (auto* bar = dynamic_cast<ui::Toolbar*>(c); bar && bar->Visible()) {
+          for (int i = 1; i <= bar->ButtonCount(); ++i) {
+            const auto& b = bar->Buttons(i);
+            if (b.Style() == 0 && b.Visible() && b.Enabled() && !closes(b.Key())) buttons.emplace_back(c, b.Key());
+          }
+        }
+      }
+      for (const auto& [control, key] : buttons) {
+        const auto loaded = ui::LoadedForms();
+        if (std::find(loaded.begin(), loaded.end(), form) == loaded.end()) break;
+        SCOPED_TRACE(form->Name() + " " + key);
+        com::Try([&] { form->ScriptToolbar(control->Name(), key); });
+        RenderLoadedForms();
+        CollectBoxes();
+        LookAtEverything();
+      }
+    }
+  }
   void CloseLoadedForms() {
     for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
   }
@@ -128,6 +161,7 @@ TEST_P(EveryWindow, ShowsTextsNotKeys) {
       com::Try([&] { module_.MenuOnCommand(code, "", ""); });
       RenderLoadedForms();
       if (windows_ > before) opened.insert(code);
+      PressEveryToolbarButton();
       CloseLoadedForms();
       CollectBoxes();
       LookAtEverything();
