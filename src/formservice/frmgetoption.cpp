@@ -316,8 +316,9 @@ void frmGetOption::RunChecked() {
     if (!sgdStyle.TextMatrix(row, 3).empty()) continue;
     stTab.SetTab(0);
     xml::Node choice = ChoiceByName(sgdStyle.TextMatrix(row, 1));
+    // The choice is named as its row shows it: by the text of its caption key.
     com::Raise(8888, GetText("Norv.AA.ARCHIVE.COMMON.mustselect",
-                             choice ? choice.GetAttribute("caption") : std::string()),
+                             choice ? GetText(choice.GetAttribute("caption")) : std::string()),
                "frmGetOption");
   }
 

@@ -500,14 +500,12 @@ void frmProperty::cmdHelp_Click() { ui::SendKeys("{F1}", false); }
 
 namespace {
 
-std::string T(const std::string& key) { return GetText("Norv.ca.tekvar." + key); }
-
 // "A、B、<and>C": the items in order, the last one after the text of "and".
 std::string ListOf(const ui::ListControl& list) {
   std::string out;
   const int n = list.ListCount();
   for (int i = 0; i + 1 < n; ++i) out += list.List(i) + "、";
-  if (n >= 2) out += T("frmproperty.03147");
+  if (n >= 2) out += GetText("Norv.ca.tekvar.frmproperty.03147");
   if (n >= 1) out += list.List(n - 1);
   return out;
 }
@@ -516,39 +514,40 @@ std::string ListOf(const ui::ListControl& list) {
 
 std::string frmProperty::BuildSummary() {
   const std::string BR = "\r\n";
-  std::string s = T("frmproperty.03125") + BR + BR;
-  s += "(" + T("frmotherdetails.00006") + "：" + T("frmproperty.03128") + "，" + T("frmproperty.03129") + "、" +
-       T("frminitleft.01411") + "、" + T("frmproperty.03131") + ")" + BR + BR + BR;
+  std::string s = GetText("Norv.ca.tekvar.frmproperty.03125") + BR + BR;
+  s += "(" + GetText("Norv.ca.tekvar.frmotherdetails.00006") + "：" + GetText("Norv.ca.tekvar.frmproperty.03128") +
+       "，" + GetText("Norv.ca.tekvar.frmproperty.03129") + "、" + GetText("Norv.ca.tekvar.frminitleft.01411") + "、" +
+       GetText("Norv.ca.tekvar.frmproperty.03131") + ")" + BR + BR + BR;
   if (optMode[0].Value()) {
-    s += T("Norv72.00158") + BR;
+    s += GetText("Norv.ca.tekvar.Norv72.00158") + BR;
     const std::string caption = m_iMethod >= 0 && m_iMethod <= 3 ? optMethod[m_iMethod].Caption() : std::string();
     s += GetTextWith("Norv.ca.tekvar.frmproperty.03137", {com::Variant(caption)}) + BR + BR;
     if (chkSCZZ.Value() == 1) {
-      s += T("frmproperty.03136");
-      if (chkGXCP.Value() == 1) s += T("frmproperty.03138");
+      s += GetText("Norv.ca.tekvar.frmproperty.03136");
+      if (chkGXCP.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03138");
       s += BR + BR;
     }
   } else {
-    s += T("Norv72.00159") + BR + BR;
+    s += GetText("Norv.ca.tekvar.Norv72.00159") + BR + BR;
     for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {
-      s += T("frmdatashow.00039") + sgdMethod.TextMatrix(row, 1) + "：" +
-           (text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? T("Norv72.00162") : T("Norv72.00163")) + BR + BR;
+      s += GetText("Norv.ca.tekvar.frmdatashow.00039") + sgdMethod.TextMatrix(row, 1) + "：" +
+           (text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? GetText("Norv.ca.tekvar.Norv72.00162") : GetText("Norv.ca.tekvar.Norv72.00163")) + BR + BR;
     }
   }
-  if (chkFZJL.Value() == 1) s += T("frmproperty.03139") + BR + BR;
+  if (chkFZJL.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03139") + BR + BR;
   s += GetTextWith("Norv.ca.tekvar.frmproperty.03140", {com::Variant(edDigits[0].Text()), com::Variant(edDigits[1].Text())}) +
        BR + BR;
   if (m_iMaterialSrc == 0) {
-    s += T("frmproperty.03144") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03144") + BR + BR;
   } else {
-    s += T("frmproperty.03145") + BR + BR;
-    if (lstAsMtl.ListCount() > 0) s += T("frmproperty.03146") + ListOf(lstAsMtl) + BR + BR;
-    if (lstAsProd.ListCount() > 0) s += T("frmproperty.03148") + ListOf(lstAsProd) + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03145") + BR + BR;
+    if (lstAsMtl.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03146") + ListOf(lstAsMtl) + BR + BR;
+    if (lstAsProd.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03148") + ListOf(lstAsProd) + BR + BR;
   }
   if (m_iPersonSrc == 0) {
-    s += T("frmproperty.03150") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03150") + BR + BR;
   } else if (m_iPersonSrc == 1) {
-    s += T("frmproperty.03151") + BR + BR + T("frmproperty.03152") + cboWageType.Text() + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03151") + BR + BR + GetText("Norv.ca.tekvar.frmproperty.03152") + cboWageType.Text() + BR + BR;
     std::vector<std::string> ticked;
     for (int i = 0; i < lstScotType.ListCount(); ++i)
       if (lstScotType.Selected(i)) ticked.push_back(lstScotType.List(i));
@@ -561,28 +560,28 @@ std::string frmProperty::BuildSummary() {
         line = ticked[0] + "、";
       } else {
         for (size_t i = 0; i + 1 < n; ++i) line += ticked[i] + "、";
-        line += T("frmproperty.03147") + ticked[n - 1];
+        line += GetText("Norv.ca.tekvar.frmproperty.03147") + ticked[n - 1];
       }
-      s += T("frmproperty.03153") + line + BR + BR;
+      s += GetText("Norv.ca.tekvar.frmproperty.03153") + line + BR + BR;
     }
   } else if (m_iPersonSrc == 2) {
-    s += T("frmproperty.03155") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03155") + BR + BR;
   }
   if (m_bNoManuDetails) {
-    s += (m_iMakeSrc != 0 ? T("frmproperty.03157") : T("frmproperty.03159")) + BR + BR;
+    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03157") : GetText("Norv.ca.tekvar.frmproperty.03159")) + BR + BR;
   } else {
-    s += (m_iMakeSrc != 0 ? T("frmproperty.03160") : T("frmproperty.03161")) + BR + BR;
-    if (m_iDeprSrc == 0) s += T("frmproperty.03162") + BR + BR;
-    if (m_iDeprSrc == 1) s += T("frmproperty.03163") + BR + BR;
-    if (m_iDeprSrc == 2) s += T("frmproperty.03164") + BR + BR;
-    if (lstAsManu.ListCount() > 0) s += T("frmproperty.03165") + ListOf(lstAsManu) + BR + BR;
+    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03160") : GetText("Norv.ca.tekvar.frmproperty.03161")) + BR + BR;
+    if (m_iDeprSrc == 0) s += GetText("Norv.ca.tekvar.frmproperty.03162") + BR + BR;
+    if (m_iDeprSrc == 1) s += GetText("Norv.ca.tekvar.frmproperty.03163") + BR + BR;
+    if (m_iDeprSrc == 2) s += GetText("Norv.ca.tekvar.frmproperty.03164") + BR + BR;
+    if (lstAsManu.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03165") + ListOf(lstAsManu) + BR + BR;
   }
   if (m_iOtherSrc == 0) {
-    s += T("frmproperty.03167") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03167") + BR + BR;
   } else if (m_iOtherSrc == 1) {
-    s += (m_bNoOthersDetails ? T("frmproperty.03173") : T("frmproperty.03174")) + BR + BR;
+    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03173") : GetText("Norv.ca.tekvar.frmproperty.03174")) + BR + BR;
   } else if (m_iOtherSrc == 2) {
-    s += (m_bNoOthersDetails ? T("frmproperty.03176") : T("frmproperty.03160")) + BR;
+    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03176") : GetText("Norv.ca.tekvar.frmproperty.03160")) + BR;
   }
   return s;
 }

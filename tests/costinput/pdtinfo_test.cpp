@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "costinput/frmpdtinfo.h"
 #include "support/demo.h"
 #include "platform/ui/interactions.h"
@@ -107,7 +108,7 @@ TEST_F(PdtInfo, HintComesOnceBeforeTheList) {
   EXPECT_TRUE(Prompts().empty());  // no rows: no hint
   f.SetNeedHint(true);
   EXPECT_EQ(ShowWith("", kThreeRows), 0);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Norv.ca.tekvar.frmpronb.07237"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmpronb.07237")}));
   EXPECT_EQ(ShowWith("", kThreeRows), 0);
   EXPECT_TRUE(Prompts().empty());
 }

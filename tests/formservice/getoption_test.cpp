@@ -85,7 +85,8 @@ TEST_F(GetOption, MustSelectStopsOkAndCancelAnswersFalse) {
   EXPECT_EQ(afterRuns_, 0);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].find("Norv.AA.ARCHIVE.COMMON.mustselect"), std::string::npos);
-  EXPECT_NE(Boxes()[0].find("CapC"), std::string::npos);
+  // The choice is named by its caption's text, not by the key.
+  EXPECT_NE(Boxes()[0].find("<CapC>"), std::string::npos);
   // Closing removed the elements marked for removal.
   EXPECT_FALSE(style_.SelectSingleNode("//temp"));
   EXPECT_TRUE(style_.SelectSingleNode("//conflict"));

@@ -236,6 +236,9 @@ TEST_F(Helper, DefaultFilterCheckRefusesASplicedStatement) {
   iface::FilterServicePtr filter;
   EXPECT_FALSE(helper->Query("ca0390", filter, 1));  // refused, then cancelled
   EXPECT_EQ(FakeFilter::Shown(), 2);
+  // The refusal is said in the login's words, not by its key.
+  ASSERT_EQ(texts_->boxes.size(), 1u);
+  EXPECT_EQ(texts_->boxes[0].prompt, "<Norv.ca.tekvar.clsCAHelper.badfilter>");
   FakeFilter::Condition_() = "cInvCode='A;B'";
   FakeFilter::Answers() = {true};
   EXPECT_TRUE(helper->Query("ca0390", filter, 1));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/outsourced.h"
+#include "common/texts.h"
 #include "fixture.h"
 #include "platform/server/server.h"
 
@@ -177,7 +178,9 @@ TEST_F(Post, UnpostingIsRefusedOnlyOutsideTheFirstOpenMonthOfTheStartYear) {
     auto boxes = Boxes();
     if (*c.refusal) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].prompt, c.refusal);
+      // The reason in the login's words, not the key.
+      EXPECT_EQ(boxes[0].prompt, ca::GetText(c.refusal));
+      EXPECT_NE(boxes[0].prompt, c.refusal);
     } else {
       EXPECT_TRUE(boxes.empty());
     }

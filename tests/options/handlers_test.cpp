@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/taskgate.h"
+#include "common/texts.h"
 #include "fixture.h"
 #include "platform/com/error.h"
 
@@ -188,10 +189,10 @@ TEST_F(Handlers, PerCostCentreModeFallsBackWithoutOrdersOrCostCentres) {
   auto& f = F();
   f.InitMethodGrid();
   f.m_bMOInUse = false;
-  ui::Interactions().QueueAnswer(1, "Norv.ca.tekvar.frmproperty.03220");
-  ui::Interactions().QueueAnswer(1, "Norv.ca.tekvar.frmproperty.03221");
+  ui::Interactions().QueueAnswer(1, ca::GetText("Norv.ca.tekvar.frmproperty.03220"));
+  ui::Interactions().QueueAnswer(1, ca::GetText("Norv.ca.tekvar.frmproperty.03221"));
   f.optMode_Click(1);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Norv.ca.tekvar.frmproperty.03220"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmproperty.03220")}));
   EXPECT_EQ(ui::Interactions().MessageBoxes().back().flags, 64);
   EXPECT_EQ(f.m_iCalMode, 0);
   EXPECT_TRUE(f.fraMethod.Visible());
@@ -203,7 +204,7 @@ TEST_F(Handlers, PerCostCentreModeFallsBackWithoutOrdersOrCostCentres) {
   f.m_bMOInUse = true;
   Exec("update ca_depdf set cProperty = 2");
   f.optMode_Click(1);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"Norv.ca.tekvar.frmproperty.03221"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmproperty.03221")}));
   EXPECT_EQ(f.m_iCalMode, 0);
   EXPECT_TRUE(f.fraMethod.Visible());
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "core/registry.h"
 #include "fixture.h"
 #include "platform/com/error.h"
@@ -321,7 +322,7 @@ TEST_F(Method, TheMaterialSourceNeedsTheItemTableWhereCostingWorksWithoutManufac
     auto error = com::Try([&] { f.ValidateMaterialSource(); });
     EXPECT_EQ(error.Number, c.raised ? 8888 : 0);
     if (c.raised) {
-      EXPECT_EQ(error.Description, c.raised);
+      EXPECT_EQ(error.Description, ca::GetText(c.raised));
     }
   }
   // A view of that name is no user table.

@@ -7,6 +7,7 @@
 #include "core/registry.h"
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/suite/text.h"
 
 namespace options_test {
 namespace {
@@ -207,6 +208,35 @@ TEST_F(Save, TheScrapItemKeepsItsNameForEveryProductionCostCentre) {
   f.InCode([&] { f.chkWaste.SetValue(0); });
   ASSERT_TRUE(f.cmdApply_Click());
   EXPECT_EQ(Value("select count(*) from ca_costcd where cAmoType = '3' and cAmoID = '0'"), "0");
+}
+
+// The two expense items the save creates are data every list of expense items shows: they are
+// named by their keys' texts in the login's language, never by the keys.
+TEST_F(Save, TheExpenseItemsItCreatesAreNamedInTheLoginsLanguage) {
+  const struct {
+    const char* language;
+    const char* outsourced;  // type 4, option 8601 on while "HY" is started
+    const char* scrap;       // type 3, the scrap box ticked
+  } cases[] = {{"zh-CN", "委外加工费", "废品损失"},
+               {"zh-TW", "委外加工費", "廢品損失"},
+               {"en-US", "Outsourced processing", "Scrap loss"}};
+  ASSERT_EQ(Value("select count(*) from accinformation where cSysID = 'HY' and cID = '603'"), "1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Exec("delete from ca_costcd where cAmoID = '0' and cAmoType in ('3', '4')");
+    ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
+    form_ = std::make_shared<ca::frmProperty>();
+    auto& f = Editing();
+    ASSERT_EQ(f.chkSCZZ.Value(), 1);
+    f.InCode([&] { f.chkWaste.SetValue(1); });
+    ASSERT_TRUE(f.cmdApply_Click());
+    EXPECT_EQ(Option("8601"), "1");
+    EXPECT_EQ(Rows("select distinct camoname from ca_costcd where cAmoType = '4' and cAmoID = '0'"),
+              std::vector<std::string>{c.outsourced});
+    EXPECT_EQ(Rows("select distinct camoname from ca_costcd where cAmoType = '3' and cAmoID = '0'"),
+              std::vector<std::string>{c.scrap});
+    f.Unload();
+  }
 }
 
 TEST_F(Save, AFailureAnywhereLeavesEveryTableAsItWas) {

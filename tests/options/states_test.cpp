@@ -7,6 +7,7 @@
 #include "common/taskgate.h"
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/suite/text.h"
 #include "platform/ui/render.h"
 
 namespace options_test {
@@ -109,22 +110,28 @@ TEST_F(States, TheCaptionsComeFromTheirKeysAndTheTabTitlesBecomePictures) {
   ASSERT_EQ(texts->keys.size(), 61u);
   EXPECT_EQ(texts->keys.front(), "Norv.CA.tekvar.frmProperty.Caption");
   EXPECT_EQ(texts->keys.back(), "Norv.ca.tekvar.frmproperty.03222");
-  // Each key's text is the caption of its control, hidden controls and buttons included.
+  // Each key's text is the caption of its control, hidden controls and buttons included: the
+  // login's text, never the key.
+  suite::Texts login(MORVANE_RES_DIR, "zh-CN");
+  auto text = [&](const std::string& key) {
+    EXPECT_TRUE(login.Has(key)) << key;
+    return login.Lookup(key);
+  };
   const struct {
     std::string caption;
-    std::string key;
+    std::string expected;
   } cases[] = {
-      {f.KITOFrmCaptionMgr.Caption(), "Norv.CA.tekvar.frmProperty.Caption"},
-      {f.optMethod[2].Caption(), "Norv.CA.tekvar.frmProperty.sstbProp.fraMethod.optMethod_2.Caption"},
-      {f.fraPrecision.Caption(), "Norv.CA.tekvar.frmProperty.sstbProp.fraPrecision.Caption"},
-      {f.optMode[1].Caption(), "Norv.ca.tekvar.frmdefration.00594"},
-      {f.optDepre[1].Caption(), "Norv.CA.tekvar.frmProperty.sstbProp.picProperty_3.optDepre_1.Caption"},
+      {f.KITOFrmCaptionMgr.Caption(), text("Norv.CA.tekvar.frmProperty.Caption")},
+      {f.optMethod[2].Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.fraMethod.optMethod_2.Caption")},
+      {f.fraPrecision.Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.fraPrecision.Caption")},
+      {f.optMode[1].Caption(), text("Norv.ca.tekvar.frmdefration.00594")},
+      {f.optDepre[1].Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.picProperty_3.optDepre_1.Caption")},
       {f.chkCountOM.Caption(), "T Norv.ca.tekvar.Norv71.00028"},
-      {f.cmdApply.Caption(), "Norv.CA.tekvar.frmDefUserTools.cmdApply.Caption"},
-      {f.cmdNo.Caption(), "Norv.CA.tekvar.frmProperty.cmdNo.Caption"},
-      {f.chkCspCreateBom.Caption(), "Norv.ca.tekvar.frmproperty.03222"},
+      {f.cmdApply.Caption(), text("Norv.CA.tekvar.frmDefUserTools.cmdApply.Caption")},
+      {f.cmdNo.Caption(), text("Norv.CA.tekvar.frmProperty.cmdNo.Caption")},
+      {f.chkCspCreateBom.Caption(), text("Norv.ca.tekvar.frmproperty.03222")},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.caption, c.key);
+  for (const auto& c : cases) EXPECT_EQ(c.caption, c.expected);
   // The cost sources share the labour group's texts.
   for (ui::OptionButton* o : {&f.optManpower[0], &f.optManu[0], &f.optDepre[0], &f.optOthers[1]})
     EXPECT_EQ(o->Caption(), "T Norv.CA.tekvar.frmProperty.sstbProp.picProperty_1.optManpower_0.Caption") << o->FullName();
@@ -154,7 +161,8 @@ TEST_F(States, APictureThatCannotBeMadeStopsTheCaptions) {
   iface::InstallServices(services);
   EXPECT_EQ(com::Try([&] { F().LoadCaptions(); }).Number, 429);
   // The texts were set before the pictures were asked for.
-  EXPECT_EQ(F().sstbProp.TabCaption(6), "Norv.ca.tekvar.Norv71.00005");
+  EXPECT_EQ(F().sstbProp.TabCaption(6), suite::Texts(MORVANE_RES_DIR, "zh-CN").Lookup("Norv.ca.tekvar.Norv71.00005"));
+  EXPECT_NE(F().sstbProp.TabCaption(6), "Norv.ca.tekvar.Norv71.00005");
 }
 
 // Controls the read-only view disables, with whether the edit state enables them given the general

@@ -1,6 +1,9 @@
 #include "platform/suite/text.h"
 
+#include <cctype>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "platform/com/error.h"
 #include "platform/suite/store.h"
@@ -48,7 +51,37 @@ std::vector<std::string> CollectionValues(const com::Variant& c) {
   return out;
 }
 
+struct MissingLog {
+  std::mutex lock;
+  std::set<std::string> seen;
+  std::vector<std::string> order;
+};
+// Some callers look up a text that may already be a message (an error's description): only what
+// has the shape of a key ("Norv.ca.tekvar.frmoff.01683") counts as a key without its text.
+bool LooksLikeKey(const std::string& key) {
+  if (key.find('.') == std::string::npos) return false;
+  for (unsigned char c : key)
+    if (!std::isalnum(c) && c != '.' && c != '_') return false;
+  return true;
+}
+
+MissingLog& Missing() {
+  static MissingLog log;
+  return log;
+}
+
 }  // namespace
+
+std::vector<std::string> KeysWithoutText() {
+  std::lock_guard<std::mutex> hold(Missing().lock);
+  return Missing().order;
+}
+
+void ClearKeysWithoutText() {
+  std::lock_guard<std::mutex> hold(Missing().lock);
+  Missing().seen.clear();
+  Missing().order.clear();
+}
 
 std::string FillParameters(const std::string& text, const std::vector<std::string>& values) {
   if (values.empty()) return text;
@@ -108,7 +141,12 @@ bool Texts::Find(const std::string& key, std::string& text) const {
 
 std::string Texts::Raw(const std::string& key) const {
   auto it = texts_.find(UpperTrim(key));
-  return it == texts_.end() ? key : it->second;
+  if (it != texts_.end()) return it->second;
+  if (!LooksLikeKey(Trim(key))) return key;
+  std::lock_guard<std::mutex> hold(Missing().lock);
+  if (Missing().seen.insert(language_ + "\t" + UpperTrim(key)).second)
+    Missing().order.push_back(language_ + "\t" + Trim(key));
+  return key;
 }
 
 std::string Texts::Lookup(const std::string& key, long mode, const std::vector<com::Variant>& params) {

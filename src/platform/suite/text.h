@@ -46,6 +46,11 @@ class Texts : public iface::TextService {
 // Fills "{0}", "{1}", ... with the values; without such markers, "%s" markers in order.
 std::string FillParameters(const std::string& text, const std::vector<std::string>& values);
 
+// Every key a text service of this process was asked for (modes 0 to 2) and had no text for, as
+// "language<TAB>key", each once: what a user was shown as a bare key. Tests clear and read it.
+std::vector<std::string> KeysWithoutText();
+void ClearKeysWithoutText();
+
 // The key of the caption the portal's menu shows beside a function's menu code ("CA0311").
 std::string MenuCaptionKey(const std::string& menuCode);
 

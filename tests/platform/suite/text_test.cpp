@@ -54,6 +54,25 @@ TEST_F(TextTest, LookupModes) {
   EXPECT_THROW(t.Lookup("K.plain", 9), com::Error);
 }
 
+// What a user was shown as a bare key is kept, per language, once each: keys asked in every mode
+// with parameters, not the keys that have a text, nor a message handed over in place of a key.
+TEST_F(TextTest, KeysWithoutTextAreRecordedOncePerLanguage) {
+  suite::ClearKeysWithoutText();
+  suite::Texts t(dir_, "xx-XX"), other(dir_, "yy-YY");
+  EXPECT_EQ(t.Lookup("K.plain"), "Plain text");
+  EXPECT_EQ(t.Lookup("K.gone"), "K.gone");
+  EXPECT_EQ(t.Lookup("k.GONE", 1, {com::Variant("x")}), "k.GONE");
+  EXPECT_EQ(t.Lookup("Norv.x_1.y", 2, {com::Variant::Array({com::Variant(1)}, 1)}), "Norv.x_1.y");
+  EXPECT_EQ(other.Lookup("K.plain"), "K.plain");
+  for (const char* message : {"", "Type mismatch", "没有查询条件！", "Error 3022."})
+    EXPECT_EQ(t.Lookup(message), message);
+  EXPECT_EQ(t.Lookup("enum", 3, {com::Variant("enum_ca_coutsign"), com::Variant("Other")}), "Other");
+  EXPECT_EQ(suite::KeysWithoutText(),
+            (std::vector<std::string>{"xx-XX\tK.gone", "xx-XX\tNorv.x_1.y", "yy-YY\tK.plain"}));
+  suite::ClearKeysWithoutText();
+  EXPECT_TRUE(suite::KeysWithoutText().empty());
+}
+
 TEST_F(TextTest, MissingLanguageFileShowsKeys) {
   suite::Texts t(dir_, "yy-YY");
   EXPECT_EQ(t.Lookup("K.plain"), "K.plain");
