@@ -18,6 +18,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
 #include "platform/com/utf8.h"
+#include "platform/com/vb.h"
 
 namespace suite {
 
@@ -308,7 +309,16 @@ void RtPrinter::SetMargins(long left, long top, long right, long bottom) {
 void RtPrinter::SetCustomSize(long a, long b) { custom_ = {a, b}; }
 
 long RtPrinter::PageSetup(long& a, long& b, std::string&) {
-  // Answer: a paper code, or a dictionary with "paper", "orientation", "width", "height".
+  // Mode 0 hands back the control's own settings without a window. The size comes back height
+  // first: a stored row keeps the second value first, so it holds width then height, and applying
+  // it (SetCustomSize(width, height)) gives the same control again.
+  if (a == 0) {
+    a = custom_.second;
+    b = custom_.first;
+    return PaperSize + 65536L * Orientation;
+  }
+  // Mode 1 asks. Answer: a paper code (also as text), or a dictionary with "paper",
+  // "orientation", "width", "height"; the control takes what was chosen.
   ui::Scripted answer;
   if (!ui::Interactions().Take("pagesetup", "ReportPrinter", answer)) {
     ui::InteractionRecord rec;
@@ -319,14 +329,14 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
     ui::Interactions().Record(rec);
     return 0;
   }
-  long paper = 0, orientation = 0;
+  long paper = 0, orientation = Orientation, width = custom_.first, height = custom_.second;
   if (auto d = answer.value.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(answer.value.Obj()) : nullptr) {
     paper = d->Get(com::Variant("paper")).IsEmpty() ? PaperSize : d->Get(com::Variant("paper")).ToLong();
-    orientation = d->Get(com::Variant("orientation")).IsEmpty() ? 0 : d->Get(com::Variant("orientation")).ToLong();
-    if (!d->Get(com::Variant("width")).IsEmpty()) a = d->Get(com::Variant("width")).ToLong();
-    if (!d->Get(com::Variant("height")).IsEmpty()) b = d->Get(com::Variant("height")).ToLong();
-  } else if (answer.value.IsNumber()) {
-    paper = answer.value.ToLong();
+    if (!d->Get(com::Variant("orientation")).IsEmpty()) orientation = d->Get(com::Variant("orientation")).ToLong();
+    if (!d->Get(com::Variant("width")).IsEmpty()) width = d->Get(com::Variant("width")).ToLong();
+    if (!d->Get(com::Variant("height")).IsEmpty()) height = d->Get(com::Variant("height")).ToLong();
+  } else if (answer.value.IsNumber() || (answer.value.IsString() && com::IsNumeric(answer.value))) {
+    paper = com::CLng(answer.value);
   }
   ui::InteractionRecord rec;
   rec.kind = "pagesetup";
@@ -334,6 +344,11 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
   rec.answer = com::Variant(paper);
   ui::Interactions().Record(rec);
   if (paper <= 0) return 0;
+  PaperSize = paper;
+  Orientation = orientation;
+  custom_ = {width, height};
+  a = width;
+  b = height;
   return paper + 65536L * orientation;
 }
 
