@@ -93,7 +93,7 @@ size_t Chars(const std::string& s) { return static_cast<size_t>(com::utf8::Count
 std::vector<std::string> RowCells(ui::FlexGrid& grid, int row) {
   std::vector<std::string> cells;
   for (int c = 0; c < grid.cols(); ++c)
-    if (grid.ColWidth(c) != 0) cells.push_back(Trim(grid.TextMatrix(row, c)));
+    if (grid.ColWidth(c) != 0) cells.push_back(Trim(grid.ShownText(row, c)));
   return cells;
 }
 
@@ -365,7 +365,7 @@ std::string GridReader::GridFormat(ui::FlexGrid& grid) {
 std::vector<std::string> GridReader::RowTexts(ui::FlexGrid& grid, long row) {
   if (row < 0 || row >= grid.Rows()) com::Raise(381, "Subscript out of range", "PrintGridReader.RowTexts");
   std::vector<std::string> out;
-  for (int c = 0; c < grid.cols(); ++c) out.push_back(grid.TextMatrix(static_cast<int>(row), c));
+  for (int c = 0; c < grid.cols(); ++c) out.push_back(grid.ShownText(static_cast<int>(row), c));
   return out;
 }
 
