@@ -22,6 +22,7 @@ namespace {
 
 constexpr long kShade = 0xE8E8E8;
 constexpr int kColId = 0, kColCode = 1, kColName = 2, kColType = 3, kColRate = 4;
+constexpr const char* kRateFormat = "###0.000000";
 
 struct ButtonDef {
   const char* key;
@@ -132,6 +133,8 @@ void frmAmoResRate::InitsgdResList() {
   g.SetColProperty(kColName, 12, 0, 1, 0);
   g.SetColProperty(kColType, 80, 0, 1, 0);
   g.SetColProperty(kColRate, 20, 0, 4, G().gAmoResRateDigits);
+  // The rate shows by its display pattern, a typed rate too, whatever decimals it may be typed with.
+  g.SetColFormat(kColRate, kRateFormat);
   g.SetRow(0);
   for (int c = 0; c < 5; ++c) {
     g.SetCol(c);
@@ -190,7 +193,7 @@ void frmAmoResRate::LoadResList() {
       sgdResList.SetTextMatrix(row, kColName, FieldText(*rs, "Description"));
       sgdResList.SetTextMatrix(row, kColType, FieldText(*rs, "ResType"));
       const com::Variant rate = rs->Value("fResCostRate");
-      sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, "###0.000000").ToString());
+      sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, kRateFormat).ToString());
       ShadeRow(row);
     }
     sgdResList.SetRow(1);

@@ -73,8 +73,9 @@ class ReportPrinter : public com::Object {
   virtual void GetMargins(long& left, long& top, long& right, long& bottom) const = 0;
   virtual void SetMargins(long left, long top, long right, long bottom) = 0;
   virtual void SetCustomSize(long a, long b) = 0;
-  // The page set-up dialog: <= 0 when nothing was chosen, else paper + 65536 * orientation; a and
-  // b receive the custom size.
+  // The page set-up: with a = 1 the dialog asks the user, with a = 0 the control hands back its
+  // current settings without asking. <= 0 when nothing was chosen, else paper + 65536 *
+  // orientation; a and b receive the custom size.
   virtual long PageSetup(long& a, long& b, std::string& text) = 0;
 };
 using ReportPrinterPtr = std::shared_ptr<ReportPrinter>;

@@ -122,10 +122,13 @@ class frmchout : public ui::Form {
   void CheckVoucherLines();
   void ShowReconciliationPage();
   void Reconcile();
+  void ShowReconciliationResult(bool result);
   void CloseMonth();
   void BackBesideNext();
   void BackAlone();
   void ShowStageMarker(ui::PictureBox& picture, int resource);
+
+  bool reconciliationShown_ = false;  // the reconciliation page shows its result, not its inputs
 };
 
 }  // namespace ca

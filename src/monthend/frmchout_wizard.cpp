@@ -188,11 +188,6 @@ void frmchout::Reconcile() {
     LangMsgBox(GetText("Norv.ca.tekvar.frmchout.04291"), vbExclamation, GetText(kTitle));
     return;
   }
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
-    c->SetVisible(false);
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(true);
-  Label15.SetTop(Label15.Top() + 300);
-
   const std::string month = std::to_string(gCloseMonth);
   auto total = [&](const std::string& sql) {
     g.gRst = MonthEndDb("frmchout").Query(sql);
@@ -213,6 +208,11 @@ void frmchout::Reconcile() {
     balance = g.gGLService->AccountBalance(gCloseMonth, Text1.Text());
   }
 
+  if (!g.gTextService) com::Raise(91, "Object variable or With block variable not set", Name());
+  // The page turns to the result only once both amounts are known: an account the ledger refuses
+  // leaves the inputs on screen to be corrected.
+  ShowReconciliationResult(true);
+
   // Both sides at whole cents: the amount's formatted text would read back by the locale's
   // separators.
   const bool agree = Cents(wip) == Cents(balance);
@@ -230,12 +230,22 @@ void frmchout::Reconcile() {
     BackAlone();
     Label16.SetCaption(GetText("Norv.ca.tekvar.frmchout.04299"));
   }
-  if (!g.gTextService) com::Raise(91, "Object variable or With block variable not set", Name());
-  Label18.SetCaption(g.gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
-                                            {com::Variant(Text1.Text()), com::Variant(balance)}));
+  // The ledger's balance in the same money format as the work in process beside it.
+  Label18.SetCaption(g.gTextService->Lookup(
+      "Norv.ca.tekvar.frmchout.04296", 1,
+      {com::Variant(Text1.Text()), com::Format(com::Variant(balance), g.gMoneyFormat)}));
   Label19.SetCaption(GetText("Norv.ca.tekvar.frmchout.04298") + "   " +
                      com::Format(com::Variant(wip), g.gMoneyFormat).ToString());
   gStep = 6;
+}
+
+// Inputs or result of the reconciliation page; the title moves down over the hidden inputs.
+void frmchout::ShowReconciliationResult(bool result) {
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
+    c->SetVisible(!result);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(result);
+  if (result != reconciliationShown_) Label15.SetTop(Label15.Top() + (result ? 300 : -300));
+  reconciliationShown_ = result;
 }
 
 void frmchout::Command5_Click() {
@@ -304,11 +314,7 @@ void frmchout::Command4_Click() {
       break;
     case 6:
       if (G().gGLInUse) {
-        for (ui::Control* c :
-             std::initializer_list<ui::Control*>{&Frame5, &Text1, &Combo1, &Command5, &Label11, &Label12})
-          c->SetVisible(true);
-        for (ui::Control* c : std::initializer_list<ui::Control*>{&Label16, &Label18, &Label19}) c->SetVisible(false);
-        Label15.SetTop(Label15.Top() - 300);
+        ShowReconciliationResult(false);
         ShowStageMarker(Picture3, kStage3Current);
         ShowStageMarker(Picture4, kStage4Pending);
         Command1.SetVisible(false);

@@ -469,8 +469,10 @@ void frmProperty::cmdOk_Click() {
 void frmProperty::cmdYes_Click() {
   com::ErrInfo failure = com::Try([&] {
     // The read-only view confirms and writes nothing: the options may be changed only in edit mode.
+    // The user is told so and taken back to the pages, where the edit button is.
     if (!m_bEditMode) {
-      ClosePortalForm(*this, false);
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmProperty.ConfirmReadOnly")), 64);
+      cmdNo_Click();
       return;
     }
     if (Dirty()) ValidateMaterialSource();

@@ -57,7 +57,6 @@ menu CA0618
 toolbar KITOToolbar1 deselall
 pick voucher CA0602 *
 toolbar KITOToolbar1 vouch
-pick pagesetup ReportPrinter 9
 close
 )";
 // The vouchers the ledger posted and the query reversed are voided once their lines came back, so
@@ -67,12 +66,12 @@ constexpr const char* kPost =
     "sql update GL_accvouch set cbook = N'demo' where coutsysname = N'CA' and cbook is null and iflag is null\n";
 
 constexpr const char* kDelete =
-    "menu CA0617\ngoto SGD1 1 1\ntoolbar KITOToolbar1 delete1\npick pagesetup ReportPrinter 9\nclose\n";
+    "menu CA0617\ngoto SGD1 1 1\ntoolbar KITOToolbar1 delete1\nclose\n";
 // The reversal of the posted voucher, which the ledger then posts: the next opening of a voucher
 // window (the line form, the close, the generation) re-opens the voucher's lines, a write that
 // meets the other portal's.
 constexpr const char* kReverse =
-    "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\ntoolbar KITOToolbar1 cx\npick pagesetup ReportPrinter 9\n"
+    "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\ntoolbar KITOToolbar1 cx\n"
     "close\n";
 
 struct Round {
@@ -88,7 +87,7 @@ const std::vector<Round>& Rounds() {
       {"generation, the ledger posts, the query reverses and the ledger posts the reversal",
        std::string(kGenerate) + kVoidPosted + kPost + kReverse + kPost, {"CA0618", "CA0617"}},
       {"the voucher line form edits an amount",
-       "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 123.45\ncell SGD7 1 7 100.5\npick pagesetup ReportPrinter 9\nclose\n",
+       "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 123.45\ncell SGD7 1 7 100.5\nclose\n",
        {"CA0619"}},
       {"generation, the ledger posts, the query reverses and the ledger posts the reversal",
        std::string(kGenerate) + kVoidPosted + kPost + kReverse + kPost, {"CA0618", "CA0617"}},
@@ -340,7 +339,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
        "toolbar KITOToolbar1 cx\n", "", "answer (", 1, {"edit"}, {"", repost}, reverse, "[voucher] CA0603 -> "},
       {"an edit in the voucher line form", "", false, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 55\n",
        "update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1' and iSBVSubSN = 1", "answer (", 1, {"sheet"},
-       {"", ""}, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 66\nshow\npick pagesetup ReportPrinter 9\nclose\n", "66.00"},
+       {"", ""}, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 66\nshow\nclose\n", "66.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,7 +421,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
       {"edit", "(select top 1 coutno_id + coutsign from GL_accvouch where coutsysname = N'CA' and iflag is null)",
        regenerate + kGenerate + kVoidPosted + kPost, "cost", reverse, "记录正在被用户 demo 编辑，请稍后再试！"},
       {"sheet", "(select cast(ID as nvarchar(20)) from pl_CO_CA_SPDf where cSBVCode = 'S-1' and iSBVSubSN = 1)", "",
-       "cost", "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 88\npick pagesetup ReportPrinter 9\nclose\n",
+       "cost", "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 88\nclose\n",
        "单据正在被用户 demo 使用，请稍后再试！"},
   };
   for (const Live& l : live) {

@@ -152,9 +152,34 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
   f->Command3.Click();
   f->Command1.Click();
   f->Text1.SetText("9999");
+  const long title = f->Label15.Top();
   f->Command3.Click();
   EXPECT_EQ(Prompts().size(), 1u);
   EXPECT_EQ(f->gStep, 5);
+  // The page keeps its inputs, also after Back and forward, so the account can be corrected.
+  auto inputsShown = [&] {
+    for (ui::Control* c : std::vector<ui::Control*>{&f->Frame5, &f->Text1, &f->Combo1, &f->Command5, &f->Label11,
+                                                    &f->Label12})
+      EXPECT_TRUE(c->Visible()) << c->Name();
+    EXPECT_FALSE(f->Label16.Visible());
+    EXPECT_EQ(f->Label15.Top(), title);
+  };
+  inputsShown();
+  f->Command4.Click();
+  f->Command3.Click();
+  f->Command1.Click();
+  EXPECT_EQ(f->gStep, 5);
+  inputsShown();
+  EXPECT_EQ(f->Text1.Text(), "9999");
+  f->Text1.SetText("1122");
+  f->Command3.Click();
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_EQ(f->gStep, 6);
+  EXPECT_TRUE(f->Label18.Visible());
+  EXPECT_FALSE(f->Text1.Visible());
+  EXPECT_EQ(f->Label15.Top(), title + 300);
+  f->Command4.Click();
+  inputsShown();
 }
 
 // One pending line of each kind: only a complete, unbuilt, undeleted line up to the login period
@@ -209,13 +234,14 @@ TEST_F(Wizard, TheReconciliation) {
     bool refuse;          // "不可以结账"
     const char* result;   // Label16's key
     bool offered;
+    const char* shown;    // the balance as Label18 shows it
   } cases[] = {
-      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true},
-      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true},
-      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true},
-      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true},
-      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false},
-      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true},
+      {"no work in process, no balance", nullptr, "", 0, true, "frmchout.04295", true, "0.00"},
+      {"below a cent", "0.004", "", 0, true, "frmchout.04295", true, "0.00"},
+      {"thousands", "1234.5", "1234.5", 0, true, "frmchout.04295", true, "1234.50"},
+      {"a cent apart, allowed", "1234.5", "1234.51", 0, false, "frmchout.04294", true, "1234.51"},
+      {"a cent apart, refused", "1234.5", "1234.51", 0, true, "frmchout.04299", false, "1234.51"},
+      {"another balance kind counts 0", "0", "1234.5", -1, true, "frmchout.04295", true, "0.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,6 +268,8 @@ TEST_F(Wizard, TheReconciliation) {
     }
     EXPECT_FALSE(f->Frame5.Visible());
     EXPECT_TRUE(f->Label18.Visible());
+    EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
+                                                                  {com::Variant("1405"), com::Variant(c.shown)}));
     EXPECT_EQ(f->Label15.Top(), 300);
     f->Unload();
   }
@@ -270,8 +298,9 @@ TEST_F(Wizard, TheReconciliationsTexts) {
   f->Command5.Click();
   EXPECT_EQ(f->Text1.Text(), "1122");
   f->Command3.Click();
+  // Both amounts in the money format.
   EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
-                                                                {com::Variant("1122"), com::Variant(0.0)}));
+                                                                {com::Variant("1122"), com::Variant("0.00")}));
   EXPECT_EQ(f->Label19.Caption(), T("frmchout.04298") + "   1234.50");
 }
 

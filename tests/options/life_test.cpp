@@ -71,15 +71,24 @@ TEST_F(Life, YesConfirmsRewritesTheMethodsAndSavesOnlyInEditMode) {
   Exec("delete from ca_depmethod");
   const auto options = Rows("select cID, cValue from accinformation where cSysID = 'CA' and cName <> 'bAccInfoAvailable' "
                             "order by cID");
-  // Read-only: the summary shows, Yes writes nothing.
+  // Read-only: the summary shows; Yes writes nothing, says why and goes back to the pages, where
+  // the edit button leads on.
   {
     auto f = std::make_shared<ca::frmProperty>();
     f->Load();
     f->cmdOk_Click();
     EXPECT_TRUE(f->picIssue.Visible());
+    Prompts();
     f->cmdYes_Click();
     EXPECT_EQ(Value("select cValue from accinformation where cSysID = 'CA' and cName = 'bAccInfoAvailable'"), "0");
     EXPECT_EQ(Value("select count(*) from ca_depmethod"), "0");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{T("frmProperty.ConfirmReadOnly")});
+    EXPECT_NE(T("frmProperty.ConfirmReadOnly"), "Norv.ca.tekvar.frmProperty.ConfirmReadOnly");
+    EXPECT_TRUE(f->Loaded());
+    EXPECT_TRUE(f->sstbProp.Visible());
+    EXPECT_FALSE(f->picIssue.Visible());
+    EXPECT_TRUE(f->Command1.Enabled());
+    f->cmdCancel_Click();
   }
   // Edit mode without a change: confirmed, the methods rewritten, no option saved.
   auto& f = F();

@@ -16,6 +16,7 @@
 #include "host/openers.h"
 #include "interfaces/helpers.h"
 #include "platform/com/error.h"
+#include "platform/com/object.h"
 #include "platform/db/diagnostics.h"
 #include "portal/handle.h"
 #include "vouchers/lines/frmvofin.h"
@@ -391,12 +392,52 @@ TEST_F(Form, AnUnloadIsRefusedWhileAnyGridEditsAndKeepsTheLockAndThePortal) {
     refuse_ = false;
     EXPECT_EQ(g->EndEdit(), ui::kEditEnded);
   }
-  ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(9L), {}});
   EXPECT_TRUE(f->Unload());
   EXPECT_TRUE(f->gExit);
   EXPECT_FALSE(f->KITOToolbar1.Business());
   EXPECT_TRUE(Locks().empty());
   EXPECT_EQ(Scalar("select cTableName from PrintEx where cSystemName = 'CA' and cTableCode = '64'"), "cavofin");
+}
+
+// The page set-up asks only when the user chooses it; a close reads the control's settings without
+// asking and stores them, so the choice survives every close and opening, a custom size included.
+// A form that failed to open has no settings of the user's and overwrites nothing.
+TEST_F(Form, ThePageSetUpChosenIsTheOneStoredAtCloseAndAFailedOpenKeepsIt) {
+  const std::string row = "select cPaperType + ';' + convert(varchar(1), bOrientation) from PrintEx where cSystemName = 'CA' and cTableCode = '64'";
+  auto choose = [](long paper, long orientation, long width = -1, long height = -1) {
+    auto d = com::NewDictionary();
+    d->Add(com::Variant("paper"), com::Variant(paper));
+    d->Add(com::Variant("orientation"), com::Variant(orientation));
+    if (width >= 0) d->Add(com::Variant("width"), com::Variant(width));
+    if (height >= 0) d->Add(com::Variant("height"), com::Variant(height));
+    ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(std::static_pointer_cast<com::Object>(d)), {}});
+  };
+  auto f = Open();
+  choose(8, 1);
+  f->SetupPrint();
+  ASSERT_TRUE(f->Unload());
+  EXPECT_EQ(Scalar(row), "8|0|200|200|200|200|;1");
+  // Opened again, the control takes the stored settings and the close stores them unchanged.
+  f = Open();
+  EXPECT_EQ(f->RTPrn().PaperSize, 8);
+  EXPECT_EQ(f->RTPrn().Orientation, 1);
+  ASSERT_TRUE(f->Unload());
+  EXPECT_EQ(Scalar(row), "8|0|200|200|200|200|;1");
+  choose(256, 0, 2100, 1400);
+  f = Open();
+  f->SetupPrint();
+  ASSERT_TRUE(f->Unload());
+  EXPECT_EQ(Scalar(row), "256|0|200|200|200|200|2100|1400|;0");
+  f = Open();
+  ASSERT_TRUE(f->Unload());
+  EXPECT_EQ(Scalar(row), "256|0|200|200|200|200|2100|1400|;0");
+  for (const auto& r : ui::Interactions().Unscripted()) EXPECT_NE(r.kind, "pagesetup");
+  // Without voucher types the form does not open; its unload leaves the row alone.
+  Exec("delete from dSign");
+  f = Open(false);
+  EXPECT_FALSE(f->gOpen);
+  f->Unload();
+  EXPECT_EQ(Scalar(row), "256|0|200|200|200|200|2100|1400|;0");
 }
 
 TEST_F(Form, KeysPrintOnCtrlPAndAskForHelpOnF1Only) {
@@ -450,7 +491,6 @@ TEST_F(Form, TheToolbarActsByIndexAndThePortalToolbarsByKey) {
   ui::Interactions().Reset();
   f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(8));
   EXPECT_EQ(ui::Interactions().SentKeys(), std::vector<std::string>{"{F1}"});
-  ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(9L), {}});
   f->KITOToolbar1.SendKey(0, "Exit");
   EXPECT_FALSE(f->Loaded());
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
 #include "platform/com/utf8.h"
+#include "platform/com/vb.h"
 
 namespace suite {
 
@@ -93,7 +94,7 @@ size_t Chars(const std::string& s) { return static_cast<size_t>(com::utf8::Count
 std::vector<std::string> RowCells(ui::FlexGrid& grid, int row) {
   std::vector<std::string> cells;
   for (int c = 0; c < grid.cols(); ++c)
-    if (grid.ColWidth(c) != 0) cells.push_back(Trim(grid.TextMatrix(row, c)));
+    if (grid.ColWidth(c) != 0) cells.push_back(Trim(grid.ShownText(row, c)));
   return cells;
 }
 
@@ -309,7 +310,16 @@ void RtPrinter::SetMargins(long left, long top, long right, long bottom) {
 void RtPrinter::SetCustomSize(long a, long b) { custom_ = {a, b}; }
 
 long RtPrinter::PageSetup(long& a, long& b, std::string&) {
-  // Answer: a paper code, or a dictionary with "paper", "orientation", "width", "height".
+  // Mode 0 hands back the control's own settings without a window. The size comes back height
+  // first: a stored row keeps the second value first, so it holds width then height, and applying
+  // it (SetCustomSize(width, height)) gives the same control again.
+  if (a == 0) {
+    a = custom_.second;
+    b = custom_.first;
+    return PaperSize + 65536L * Orientation;
+  }
+  // Mode 1 asks. Answer: a paper code (also as text), or a dictionary with "paper",
+  // "orientation", "width", "height"; the control takes what was chosen.
   ui::Scripted answer;
   if (!ui::Interactions().Take("pagesetup", "ReportPrinter", answer)) {
     ui::InteractionRecord rec;
@@ -320,14 +330,14 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
     ui::Interactions().Record(rec);
     return 0;
   }
-  long paper = 0, orientation = 0;
+  long paper = 0, orientation = Orientation, width = custom_.first, height = custom_.second;
   if (auto d = answer.value.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(answer.value.Obj()) : nullptr) {
     paper = d->Get(com::Variant("paper")).IsEmpty() ? PaperSize : d->Get(com::Variant("paper")).ToLong();
-    orientation = d->Get(com::Variant("orientation")).IsEmpty() ? 0 : d->Get(com::Variant("orientation")).ToLong();
-    if (!d->Get(com::Variant("width")).IsEmpty()) a = d->Get(com::Variant("width")).ToLong();
-    if (!d->Get(com::Variant("height")).IsEmpty()) b = d->Get(com::Variant("height")).ToLong();
-  } else if (answer.value.IsNumber()) {
-    paper = answer.value.ToLong();
+    if (!d->Get(com::Variant("orientation")).IsEmpty()) orientation = d->Get(com::Variant("orientation")).ToLong();
+    if (!d->Get(com::Variant("width")).IsEmpty()) width = d->Get(com::Variant("width")).ToLong();
+    if (!d->Get(com::Variant("height")).IsEmpty()) height = d->Get(com::Variant("height")).ToLong();
+  } else if (answer.value.IsNumber() || (answer.value.IsString() && com::IsNumeric(answer.value))) {
+    paper = com::CLng(answer.value);
   }
   ui::InteractionRecord rec;
   rec.kind = "pagesetup";
@@ -335,6 +345,11 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
   rec.answer = com::Variant(paper);
   ui::Interactions().Record(rec);
   if (paper <= 0) return 0;
+  PaperSize = paper;
+  Orientation = orientation;
+  custom_ = {width, height};
+  a = width;
+  b = height;
   return paper + 65536L * orientation;
 }
 
@@ -351,7 +366,7 @@ std::string GridReader::GridFormat(ui::FlexGrid& grid) {
 std::vector<std::string> GridReader::RowTexts(ui::FlexGrid& grid, long row) {
   if (row < 0 || row >= grid.Rows()) com::Raise(381, "Subscript out of range", "PrintGridReader.RowTexts");
   std::vector<std::string> out;
-  for (int c = 0; c < grid.cols(); ++c) out.push_back(grid.TextMatrix(static_cast<int>(row), c));
+  for (int c = 0; c < grid.cols(); ++c) out.push_back(grid.ShownText(static_cast<int>(row), c));
   return out;
 }
 

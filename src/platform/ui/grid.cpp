@@ -4,6 +4,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/com/utf8.h"
+#include "platform/com/vb.h"
 
 namespace ui {
 
@@ -454,6 +455,8 @@ int SuperGrid::ColDecimals(int col) const {
   return p ? p->decimals : 0;
 }
 
+void SuperGrid::SetColFormat(int col, const std::string& pattern) { Props(col).format = pattern; }
+
 void SuperGrid::AddLockColor(long colour) {
   if (std::find(lockColours_.begin(), lockColours_.end(), colour) == lockColours_.end())
     lockColours_.push_back(colour);
@@ -478,6 +481,49 @@ void SuperGrid::SetTextMatrixTotal(int col, const std::string& text) {
 }
 
 void SuperGrid::ApplyBackColor(long colour) { AddLockColor(colour); }
+
+namespace {
+
+constexpr int kTextData = 1, kDateData = 3;
+
+// A number as the module writes one: an optional minus, digits and at most one point. Texts
+// already dressed (thousands separators, signs of other kinds) are left alone.
+bool PlainNumber(const std::string& text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch >= '0' && ch <= '9') {
+      digit = true;
+    } else if (ch == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
+std::string SuperGrid::DressNumber(int col, const std::string& text) const {
+  const ColProps* p = FindProps(col);
+  if (!p || (p->decimals < 0 && p->format.empty()) || p->dataType == kTextData || p->dataType == kDateData ||
+      !PlainNumber(text))
+    return text;
+  const std::string pattern = !p->format.empty() ? p->format
+                              : p->decimals == 0 ? "0"
+                                                 : "0." + std::string(static_cast<size_t>(p->decimals), '0');
+  return com::Format(com::Variant(text), pattern).ToString();
+}
+
+std::string SuperGrid::ShownText(int row, int col) const {
+  const std::string& text = TextMatrixRef(row, col);
+  if (row == 0 || (editing_ && row == editRow_ && col == editCol_)) return text;
+  return DressNumber(col, text);
+}
+
+std::string SuperGrid::ShownTotal(int col) const { return DressNumber(col, TextMatrixTotal(col)); }
 
 void SuperGrid::AdJustGridWidth() {
   long used = 0;

@@ -48,6 +48,9 @@ class FlexGrid : public Control {
   void SetTextMatrix(int row, int col, std::string text);
   std::string Text() const { return TextMatrix(row_, col_); }
   void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
+  // What the cell shows on screen, in print and in an export: its text, dressed by the editing
+  // grids' number formats. The text itself stays as written.
+  virtual std::string ShownText(int row, int col) const { return TextMatrix(row, col); }
 
   // Current cell and selection. Moving the current cell (also from code) raises LeaveCell,
   // RowColChange and EnterCell, and resets the selection to the cell.
@@ -254,6 +257,9 @@ class SuperGrid : public FlexGrid {
   int ColDataType(int col) const;
   void SetColDataType(int col, int dataType);
   int ColDecimals(int col) const;
+  // A display pattern of the column's own ("###0.000000"), shown in place of the one its decimals
+  // give; "" goes back to the decimals.
+  void SetColFormat(int col, const std::string& pattern);
 
   // EditLock: no cell may be typed into. Cells showing a lock colour may not be either.
   UI_PROPERTY(bool, EditLock, false)
@@ -267,6 +273,11 @@ class SuperGrid : public FlexGrid {
   // The total line below the rows.
   std::string TextMatrixTotal(int col) const;
   void SetTextMatrixTotal(int col, const std::string& text);
+  // A number column (one with decimals or a display pattern of its own that is neither text nor
+  // date) shows every plain number below the caption row, the total line included, by its pattern
+  // or with its decimals; other texts and a cell being typed into show as they are.
+  std::string ShownText(int row, int col) const override;
+  std::string ShownTotal(int col) const;
   UI_PROPERTY(long, BackColorTotal, 0xFFE3C6)
   // Takes the colour as the grid's read-only colour: cells painted with it are not editable
   // (the cells themselves are coloured by the caller).
@@ -350,9 +361,11 @@ class SuperGrid : public FlexGrid {
  private:
   struct ColProps {
     int length = 0, refType = 0, dataType = 1, decimals = 0;
+    std::string format;
   };
   ColProps& Props(int col);
   const ColProps* FindProps(int col) const;
+  std::string DressNumber(int col, const std::string& text) const;
   std::vector<ColProps> props_;
   std::vector<long> lockColours_;
   std::vector<std::string> total_;

@@ -73,7 +73,7 @@ std::string Grid(const FlexGrid& g, int maxRows) {
     out += fixedRow ? "<tr class=\"fixed\">" : "<tr>";
     for (int c : cols) {
       const bool fixed = fixedRow || c < g.FixedCols();
-      const std::string text = g.TextMatrix(r, c);
+      const std::string text = g.ShownText(r, c);
       std::string style = "background:" + CssColor(g.ShownBackColor(r, c)) + ";text-align:" +
                           Align(g.ColAlignment(c));
       std::string cell = std::string(fixed ? "<th" : "<td") + Attr("style", style) +
@@ -106,7 +106,7 @@ std::string Grid(const FlexGrid& g, int maxRows) {
       out += "<tr class=\"total\">";
       for (int c : cols)
         out += "<td" + Attr("style", "background:" + CssColor(super->BackColorTotal()) + ";text-align:" + Align(g.ColAlignment(c))) +
-               ">" + HtmlEscape(super->TextMatrixTotal(c)) + "</td>";
+               ">" + HtmlEscape(super->ShownTotal(c)) + "</td>";
       out += "</tr>";
     }
   }

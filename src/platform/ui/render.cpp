@@ -41,8 +41,8 @@ std::string RenderGrid(const FlexGrid& grid) {
 
   std::vector<size_t> width(cols.size(), 0);
   for (size_t i = 0; i < cols.size(); ++i) {
-    for (int r = 0; r < grid.Rows(); ++r) width[i] = std::max(width[i], DisplayWidth(grid.TextMatrix(r, cols[i])));
-    if (total) width[i] = std::max(width[i], DisplayWidth(super->TextMatrixTotal(cols[i])));
+    for (int r = 0; r < grid.Rows(); ++r) width[i] = std::max(width[i], DisplayWidth(grid.ShownText(r, cols[i])));
+    if (total) width[i] = std::max(width[i], DisplayWidth(super->ShownTotal(cols[i])));
   }
   auto line = [&](auto cell) {
     std::string out = "    |";
@@ -58,11 +58,11 @@ std::string RenderGrid(const FlexGrid& grid) {
   std::string out;
   for (int r = 0; r < grid.Rows(); ++r) {
     if (r == grid.FixedRows() && r > 0) out += rule();
-    out += line([&](int c) { return grid.TextMatrix(r, c); });
+    out += line([&](int c) { return grid.ShownText(r, c); });
   }
   if (total) {
     out += rule();
-    out += line([&](int c) { return super->TextMatrixTotal(c); });
+    out += line([&](int c) { return super->ShownTotal(c); });
   }
   return out;
 }

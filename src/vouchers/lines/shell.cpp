@@ -177,7 +177,11 @@ void frmvofin::Form_Unload(int& cancel) {
   cancel = 0;
   com::Try([&] { ReleaseRowLock(); });
   com::Try([&] { KITOToolbar1.SetBusiness(nullptr); });
-  com::Try([&] { SavePrintSettings(RTPrn(), "64", "cavofin"); });
+  // A form that never reached its print settings has none of the user's to keep: the stored row
+  // stays as it is.
+  com::Try([&] {
+    if (m_Printer) SavePrintSettings(*m_Printer, "64", "cavofin");
+  });
   com::Try([&] { ReleaseTask("CA0601"); });
 }
 

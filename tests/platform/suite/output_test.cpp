@@ -105,8 +105,9 @@ TEST_F(OutputTest, NoPrinterAndPageSetup) {
   auto s = suite::Wire(o);
   auto rt = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
   EXPECT_EQ(rt->PrinterName(), "");
-  long a = 0, b = 0;
   std::string t;
+  // Mode 1 asks: the control takes the choice and hands it back.
+  long a = 1, b = 0;
   auto d = com::NewDictionary();
   d->Add(com::Variant("paper"), com::Variant(256));
   d->Add(com::Variant("orientation"), com::Variant(1));
@@ -118,7 +119,29 @@ TEST_F(OutputTest, NoPrinterAndPageSetup) {
   EXPECT_EQ(r / 65536, 1);
   EXPECT_EQ(a, 2100);
   EXPECT_EQ(b, 1400);
-  EXPECT_EQ(rt->PageSetup(a, b, t), 0);  // unscripted: nothing chosen
+  EXPECT_EQ(rt->PaperSize, 256);
+  EXPECT_EQ(rt->Orientation, 1);
+  // Mode 0 reads the settings without a window, nothing queued, nothing recorded; the size comes
+  // back height first, as a stored row then keeps it width first.
+  const size_t asked = ui::Interactions().Records().size();
+  a = 0, b = 0;
+  EXPECT_EQ(rt->PageSetup(a, b, t), 256 + 65536);
+  EXPECT_EQ(a, 1400);
+  EXPECT_EQ(b, 2100);
+  EXPECT_EQ(ui::Interactions().Records().size(), asked);
+  // A paper code given as the script's text; the orientation stays.
+  a = 1;
+  ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant("9"), {}});
+  EXPECT_EQ(rt->PageSetup(a, b, t), 9 + 65536);
+  EXPECT_EQ(rt->PaperSize, 9);
+  // Unscripted, cancelled or no paper: nothing chosen, the control unchanged.
+  a = 1;
+  EXPECT_EQ(rt->PageSetup(a, b, t), 0);
+  a = 1;
+  ui::Interactions().Queue(ui::Scripted{"pagesetup", "", com::Variant(false), {}});
+  EXPECT_EQ(rt->PageSetup(a, b, t), 0);
+  EXPECT_EQ(rt->PaperSize, 9);
+  EXPECT_EQ(rt->Orientation, 1);
   long m[4];
   rt->SetMargins(1, 2, 3, 4);
   rt->GetMargins(m[0], m[1], m[2], m[3]);

@@ -356,6 +356,61 @@ TEST_F(SuperGridTest, TotalLineAndWidthAdjustment) {
   EXPECT_EQ(g.ColWidth(2), 1000 + 6000 - 60 - 3000);
 }
 
+// A number column shows its plain numbers with its decimals, in the rows, the total line and a
+// rendering; captions, other texts, text and date columns, and a cell being typed into show as they
+// are. The cells keep their texts.
+TEST_F(SuperGridTest, NumberColumnsShowTheirDecimals) {
+  g.SetRows(4);
+  g.SetColProperty(1, 15, 0, 4, 2);   // amounts
+  g.SetColProperty(2, 15, 0, 0, 6);   // a configured number column: no data type, a format
+  g.SetColProperty(3, 15, 0, 1, 2);   // text, whatever its decimals
+  g.SetTextMatrix(0, 1, "12");       // a caption that reads as a number
+  struct Case {
+    int col;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {1, "5.5", "5.50"},     {1, "23", "23.00"},       {1, "-0.125", "-0.13"}, {1, "2.675", "2.68"},
+      {1, "", ""},            {1, "1,234.5", "1,234.5"}, {1, "abc", "abc"},    {1, "1e3", "1e3"},
+      {1, "-", "-"},          {1, ".5", "0.50"},        {2, "180", "180.000000"}, {3, "007", "007"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    g.SetTextMatrix(2, c.col, c.text);
+    EXPECT_EQ(g.ShownText(2, c.col), c.shown);
+    EXPECT_EQ(g.TextMatrix(2, c.col), c.text);
+    g.SetTextMatrixTotal(c.col, c.text);
+    EXPECT_EQ(g.ShownTotal(c.col), c.shown);
+  }
+  EXPECT_EQ(g.ShownText(0, 1), "12");
+  // Without decimals of its own (-2: no format) a number column shows the text.
+  g.SetColProperty(1, 15, 0, 4, -2);
+  g.SetTextMatrix(2, 1, "5.5");
+  EXPECT_EQ(g.ShownText(2, 1), "5.5");
+  g.SetColProperty(1, 15, 0, 4, 0);
+  EXPECT_EQ(g.ShownText(2, 1), "6");
+  // A pattern of the column's own stands before its decimals.
+  g.SetColFormat(1, "###0.000000");
+  g.SetTextMatrix(2, 1, "12.3456789");
+  EXPECT_EQ(g.ShownText(2, 1), "12.345679");
+  g.SetColFormat(1, "");
+  EXPECT_EQ(g.ShownText(2, 1), "12");
+  // What is being typed shows as typed until the edit ends.
+  g.SetColProperty(1, 15, 0, 4, 2);
+  g.OnCellDataCheck = nullptr;
+  g.ClickCell(3, 1);
+  g.TypeText("8");
+  g.SetTextMatrix(3, 1, "8");
+  EXPECT_EQ(g.ShownText(3, 1), "8");
+  EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
+  EXPECT_EQ(g.ShownText(3, 1), "8.00");
+  g.SetTextMatrixTotal(1, "20");
+  const std::string shown = ui::RenderGrid(g);
+  EXPECT_NE(shown.find("| 12.35 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("| 20.00 "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("| 12 "), std::string::npos) << shown;
+}
+
 TEST_F(SuperGridTest, CellPositionsCurrentTextAndReset) {
   EXPECT_EQ(g.CellTextAt(1 * 4 + 2), "5101");
   EXPECT_EQ(ErrorOf([&] { g.CellTextAt(12); }), 381);
