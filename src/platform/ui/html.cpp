@@ -12,6 +12,9 @@ namespace ui {
 namespace {
 
 constexpr long kTwipsPerPixel = 15;
+// The caption bar the page draws above a form's inside (22 pixels, as .form .caption is styled):
+// the inside keeps the form's whole ScaleHeight below it.
+constexpr long kCaptionTwips = 22 * kTwipsPerPixel;
 
 std::string Px(long twips) { return std::to_string(twips / kTwipsPerPixel) + "px"; }
 
@@ -343,7 +346,7 @@ std::string CssColor(long ole) {
 
 std::string RenderHtml(const Form& form, int maxGridRows) {
   std::string out = "<div class=\"form\"" + Attr("data-form", form.Name()) +
-                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight()) +
+                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight() + kCaptionTwips) +
                                       ";background:" + CssColor(form.BackColor())) + ">";
   out += "<div class=\"caption\">" + HtmlEscape(form.Caption()) + "</div><div class=\"inside\">";
   out += Children(form, nullptr, maxGridRows);
