@@ -781,7 +781,8 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .label{overflow:hidden;white-space:pre-wrap}
 fieldset.frame{border:1px solid #999;padding:0}
 fieldset.frame legend{font-size:12px}
-.tabs .tabrow{height:20px}
+.tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
+.tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
 .tabs .tab.current{font-weight:bold;background:#fff}
 .grid table{border-collapse:collapse;table-layout:fixed}
 .grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
@@ -828,12 +829,17 @@ function refused(t){
   if(!el){el=document.createElement('div');el.className='refused';const m=app.querySelector('main');if(m)m.prepend(el);else app.prepend(el);}
   el.textContent=REFUSED.replace('{0}',t);
 }
+// A gesture while the page's size is on its way waits for it; one while a gesture runs is dropped.
+let sizing=false,waiting=null;
 function send(cmd){
-  if(busy||cmd===null)return;busy=true;document.body.style.cursor='wait';
+  if(cmd===null)return;
+  if(busy){if(sizing)waiting=cmd;return;}
+  busy=true;sizing=cmd.indexOf('area ')===0;document.body.style.cursor='wait';
   fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
     .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
       return r.text().then(t=>{if(html)app.innerHTML=t;else refused(r.status+' '+t);});})
-    .finally(()=>{busy=false;document.body.style.cursor='';});
+    .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
+      if(waiting!==null){const next=waiting;waiting=null;send(next);}});
 }
 // The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as wide
 // as the main column. Sent when it changes; the forms lay themselves out in it.

@@ -287,10 +287,18 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
 }
 
+// A suite toolbar mirroring no form toolbar has no buttons: there is nothing of it to draw.
+bool EmptySuiteToolbar(const Control& c) {
+  auto* bar = dynamic_cast<const SuiteToolbar*>(&c);
+  return bar && bar->Entries().empty();
+}
+
 std::string Children(const Form& form, const Control* container, int maxRows) {
   std::string out;
   for (const Control* c : form.Controls()) {
-    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c)) continue;
+    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c) || EmptySuiteToolbar(*c)) continue;
+    // Nothing of a control without width or height shows (not even its border).
+    if (c->Width() <= 0 || c->Height() <= 0) continue;
     out += One(form, *c, maxRows);
     // Frames, picture boxes and tabbed dialogs hold their controls; any other container's sit
     // over it, placed within it.
