@@ -466,6 +466,57 @@ TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 
+// The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
+// with its paper, orientation and margins, and its answer, the script's command, is what the
+// print settings keep.
+TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
+  Script("", true);
+  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
+  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_EQ(Command("area 18000 12000")->status, 200);
+  auto r = Command("menu CA0619");
+  ASSERT_TRUE(r);
+  // The inside, 18000 less the borders' 120 twips, is 1192 pixels; the tabs keep 60 twips aside.
+  EXPECT_NE(r->body.find("<div class=\"form\" data-form=\"frmvofin\" style=\"width:1192px;"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:1184px;height:703px;"),
+            std::string::npos)
+      << r->body.substr(r->body.find("data-name=\"SSTab1\""), 200);
+  // A new size while the form is up lays it out again.
+  r = Command("area 12000 9000");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:784px;"), std::string::npos)
+      << r->body;
+  r = Command("area 0 9000");
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("the area of the page is two numbers of twips"), std::string::npos);
+
+  r = Command("close");
+  ASSERT_TRUE(r);
+  for (const char* shown : {"data-kind=\"pagesetup\"", "<select data-key=\"paper\">", "<option value=\"9\" selected>A4</option>",
+                            "<option value=\"1\">横向</option>", "<input data-key=\"left\" value=\"200\">",
+                            "data-answer=\"pick pagesetup *\" data-style=\"pairs\"",
+                            "data-cmd=\"pick pagesetup * cancel\">取消</button>"})
+    EXPECT_NE(r->body.find(shown), std::string::npos) << shown << "\n" << r->body;
+  // The page's size is taken while the window asks; a gesture is not.
+  EXPECT_EQ(Command("area 18000 12000")->status, 200);
+  EXPECT_EQ(Command("menu CA0619")->status, 409);
+  r = Command("pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
+  auto script = Client().Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  // Of the sizes one after another only the last is kept; the answer stands before the close.
+  EXPECT_NE(script->body.find("area 18000 12000\nmenu CA0619\narea 12000 9000\narea 18000 12000\n"
+                              "pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250\nclose\n"),
+            std::string::npos)
+      << script->body;
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  const std::string check = Script(
+      "sql select cPaperType, cast(bOrientation as int) as landscape from PrintEx where cSystemName = 'CA' and cTableCode = '64'\n");
+  EXPECT_NE(check.find("8|0|300|200|200|250| | 1"), std::string::npos) << check;
+}
+
 TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {
   Script("", true);
   // A port another program listens on: the portal says so and ends.

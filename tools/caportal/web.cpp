@@ -405,6 +405,14 @@ std::string WebSession::Post(const std::string& raw) {
   if (words.empty()) return "no command";
   const std::string verb = com::AsciiLower(words[0]);
   if (verb == "sql") return "the sql command is not offered in the page";
+  if (verb == "area") {
+    // Only a size the portal takes is kept in the script, where it stands for the sizes before it.
+    auto twips = [](const std::string& w) {
+      return !w.empty() && w.size() <= 7 && w.find_first_not_of("0123456789") == std::string::npos &&
+             std::stol(w) > 0 && std::stol(w) <= 1000000;
+    };
+    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return "the area of the page is two numbers of twips";
+  }
   if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
     return "the " + verb + " command belongs to scripts";
   std::unique_lock<std::mutex> lock(m_);
