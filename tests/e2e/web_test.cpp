@@ -238,11 +238,14 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   r = Command("click radMethodSetup(0)");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
+  // A new size of the page is no gesture of the dialog: it waits for the first command after it.
+  ASSERT_EQ(Command("area 15000 9000")->status, 200);
   r = Command("click cmdOK");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("data-cmd=\"answer Yes\""), std::string::npos);
   EXPECT_NE(r->body.find("data-cmd=\"answer No\""), std::string::npos);
+  ASSERT_EQ(Command("area 16000 9000")->status, 200);
   r = Command("answer Yes");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
@@ -253,6 +256,11 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   EXPECT_NE(script->body.find("modal frmHSMethodSetup {\n  click radMethodSetup(0)\n  answer Yes\n  click cmdOK\n}\nhsmethod\n"),
             std::string::npos)
       << script->body;
+  EXPECT_EQ(script->body.find("area"), std::string::npos) << script->body;
+  ASSERT_EQ(Command("forms")->status, 200);
+  script = c.Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("hsmethod\narea 16000 9000\nforms\n"), std::string::npos) << script->body;
   EXPECT_EQ(Quit(), 0);
   const std::string check = Script("sql select cValue from accinformation where cSysID = 'CA' and cName = 'bRLORST'\n");
   EXPECT_NE(check.find("\n0\n"), std::string::npos) << check;

@@ -285,6 +285,7 @@ class WebSession {
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
   std::string output_;  // what the last command printed
+  std::string deferredArea_;  // the page's size sent while a modal dialog was up
 
   // The commands as a script that replays them: answers and modal blocks come before the command
   // that asked for them, as a script queues them.
@@ -421,8 +422,20 @@ std::string WebSession::Post(const std::string& raw) {
   const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
   // The page's size is no gesture on a form: it is taken while a window asks too.
   if (question && !IsAnswer(verb) && verb != "area") return "answer the open window first";
+  // Inside a modal dialog (even under a box it asks) every command is one of the dialog's own
+  // gestures, in its block of the script: the size waits for the first command after it.
+  const bool modal = std::any_of(asking_.begin(), asking_.end(),
+                                 [](const auto& q) { return com::AsciiLower(q.kind) == "modal"; });
+  if (verb == "area" && modal) {
+    deferredArea_ = line;
+    return "";
+  }
   if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
   Tee().Take();
+  if (!modal && !deferredArea_.empty()) {
+    if (verb != "area") inbox_.push_back(deferredArea_);
+    deferredArea_.clear();
+  }
   inbox_.push_back(line);
   cv_.notify_all();
   WaitParked(lock);
@@ -845,9 +858,11 @@ function send(cmd){
   busy=true;sizing=cmd.indexOf('area ')===0;document.body.style.cursor='wait';
   fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
     .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
+      if(sizing&&!r.ok)areaSent='';
       return r.text().then(t=>{if(html)app.innerHTML=t;else refused(r.status+' '+t);});})
     .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
-      if(waiting!==null){const next=waiting;waiting=null;send(next);}});
+      if(waiting!==null){const next=waiting;waiting=null;send(next);}
+    });
 }
 // The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as wide
 // as the main column. Sent when it changes; the forms lay themselves out in it.
@@ -868,7 +883,7 @@ function answerOf(f){
   const a=f.dataset.answer,st=f.dataset.style;
   if(st==='rows'){
     const picks=[...f.querySelectorAll('input[name=pick]')];
-    if(!picks.length)return a+' '+(f.dataset.all||'*');
+    if(!picks.length)return a+' '+(f.dataset.all||'cancel');
     const v=picks.filter(p=>p.checked).map(p=>p.value);
     return v.length?a+' '+word(v.join(',')):null;
   }
