@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The portal in a real browser: headless Chromium, driven through chromedriver, loads the page of
 `caportal --web`, opens a function from the menu and finds the form's caption and a grid cell in the
-DOM; a screenshot of the page is kept. Everything listens on 127.0.0.1 only.
+DOM. It opens the voucher line form, which fills the page's area without two visible controls lying
+on each other (their boxes as the page lays them out), and closes it through the page set-up drawn
+as its form; it answers a filter window through its fields. Screenshots of the page, the voucher
+line form and the filter window are kept. Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77) rather than failing
 it; anything the page does wrong fails it.
@@ -116,6 +119,56 @@ class Browser:
     def text(self, element):
         return self.s("GET", f"/element/{element}/text")
 
+    def script(self, body, *args):
+        return self.s("POST", "/execute/sync", {"script": body, "args": list(args)})
+
+    def until(self, body, what):
+        """Waits until the page's script `body` returns a true value; that value, or None."""
+        deadline = time.time() + STEP_TIMEOUT
+        while time.time() < deadline:
+            value = self.script(body)
+            if value:
+                return value
+            time.sleep(0.2)
+        print(f"waited in vain for {what}", file=sys.stderr)
+        return None
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.s("GET", "/screenshot")))
+        print(f"screenshot: {path}")
+
+    def type_into(self, element, text):
+        self.s("POST", f"/element/{element}/clear", {})
+        self.s("POST", f"/element/{element}/value", {"text": text})
+
+
+# The visible controls of a form that lie on each other, neither holding the other, by the boxes the
+# page gives them; and the form's box beside the area it is drawn in.
+OVERLAPS = """
+const form = document.querySelector('div.form[data-form="' + arguments[0] + '"]');
+if (!form) return null;
+const shown = [...form.querySelectorAll('.ctl')].filter(e => {
+  const r = e.getBoundingClientRect(), cs = getComputedStyle(e);
+  return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden' && cs.display !== 'none' && e.offsetParent !== null;
+});
+const bad = [];
+for (let i = 0; i < shown.length; ++i)
+  for (let j = i + 1; j < shown.length; ++j) {
+    const a = shown[i], b = shown[j];
+    if (a.contains(b) || b.contains(a)) continue;
+    const ra = a.getBoundingClientRect(), rb = b.getBoundingClientRect();
+    const w = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left);
+    const h = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top);
+    if (w > 1 && h > 1)
+      bad.push(a.dataset.name + ' [' + [ra.left, ra.top, ra.width, ra.height].map(Math.round) + '] over ' +
+               b.dataset.name + ' [' + [rb.left, rb.top, rb.width, rb.height].map(Math.round) + ']');
+  }
+const main = document.querySelector('main');
+return {controls: shown.length, overlaps: bad, width: form.getBoundingClientRect().width, area: main.clientWidth};
+"""
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -181,14 +234,81 @@ def main():
             failures.append("no grid cell Grid0 row 3 col 2")
         elif browser.text(cell) != "510101":
             failures.append(f"grid cell: {browser.text(cell)!r}")
-        shot = browser.s("GET", "/screenshot")
-        os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
-        with open(args.screenshot, "wb") as f:
-            f.write(base64.b64decode(shot))
-        print(f"screenshot: {args.screenshot}")
+        browser.screenshot(args.screenshot)
+        artifacts = os.path.dirname(os.path.abspath(args.screenshot))
+        checks = 3
+
+        # The voucher line form fills the page's area, its own Form_Resize laying it out; no two of
+        # its visible controls lie on each other.
+        checks += 2
+        close = browser.find('button[data-cmd="close frmKMSet"]')
+        if close:
+            browser.s("POST", f"/element/{close}/click", {})
+            browser.until("return !document.querySelector('div.form[data-form=\"frmKMSet\"]');", "frmKMSet to close")
+        item = browser.find('nav.menu button[data-cmd="menu CA0619"]')
+        if not item:
+            failures.append("no menu entry CA0619")
+        else:
+            browser.s("POST", f"/element/{item}/click", {})
+            opened = browser.find('div.form[data-form="frmvofin"]')
+            # The page sends its area once it is drawn: wait for the form to take it.
+            layout = browser.until(
+                "const l = (function(){" + OVERLAPS.replace("arguments[0]", "'frmvofin'") + "})();"
+                " return l && l.width >= 0.9 * l.area ? l : null;", "the voucher line form at the page's size")
+            if opened and not layout:
+                layout = browser.script("return (function(){" + OVERLAPS.replace("arguments[0]", "'frmvofin'") + "})();")
+            browser.screenshot(os.path.join(artifacts, "portal-voucher-lines.png"))
+            if not layout:
+                failures.append("the voucher line form did not open")
+            else:
+                if layout["width"] < 0.9 * layout["area"]:
+                    failures.append(f"the voucher line form is {layout['width']}px wide in an area of {layout['area']}px")
+                if layout["controls"] < 5 or layout["overlaps"]:
+                    failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
+                                    + "; ".join(layout["overlaps"]))
+            # Closing keeps the print settings: the page set-up, drawn as its form, takes its OK.
+            close = browser.find('button[data-cmd="close frmvofin"]')
+            if close:
+                browser.s("POST", f"/element/{close}/click", {})
+                ok = browser.find('.dialog[data-kind="pagesetup"] select[data-key="paper"]')
+                if ok:
+                    browser.s("POST", f"/element/{browser.find('.dialog[data-kind=pagesetup] button[type=submit]')}/click", {})
+                browser.until("return !document.querySelector('.overlay') && !document.querySelector('div.form');",
+                              "the voucher line form to close")
+
+        # A filter window shows its fields with their defaults; the person answers through them.
+        checks += 3
+        item = browser.find('nav.menu button[data-cmd="menu CA0115"]')
+        period = None
+        if item:
+            browser.s("POST", f"/element/{item}/click", {})
+            period = browser.find('.dialog[data-kind="filter"] input[data-key="A.iperiod"]')
+        if not period:
+            failures.append("the filter window of CA0115 shows no period field")
+        else:
+            kind = browser.find('.dialog[data-kind="filter"] input[data-key="cotype"]')
+            default = browser.script(
+                "const i = document.querySelector('.dialog[data-kind=\"filter\"] input[data-key=\"cotype\"]');"
+                " return i ? i.value : null;")
+            if default != "委外成本对象(当月)":
+                failures.append(f"the filter's default cost object type: {default!r}")
+            browser.screenshot(os.path.join(artifacts, "portal-filter.png"))
+            browser.type_into(period, "1")
+            browser.type_into(kind, "委外成本对象")
+            browser.s("POST", f"/element/{browser.find('.dialog[data-kind=filter] button[type=submit]')}/click", {})
+            if not browser.until("return !document.querySelector('.overlay') && document.querySelector('div.form');",
+                                 "the function after its filter"):
+                failures.append("the filter's answer opened no form")
+            with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=STEP_TIMEOUT) as r:
+                script = r.read().decode()
+            if "filter * A.iperiod=1 cotype=委外成本对象\nmenu CA0115\n" not in script:
+                failures.append("the session's script lacks the filter's answer:\n" + script)
+            if "pick pagesetup * paper=9 orientation=0 left=200 top=200 right=200 bottom=200\n" not in script:
+                failures.append("the session's script lacks the page set-up's answer:\n" + script)
+
         for f in failures:
             print("FAIL: " + f)
-        print(f"{3 - len(failures)} passed, {len(failures)} failed")
+        print(f"{checks - len(failures)} passed, {len(failures)} failed")
         return 1 if failures else 0
     finally:
         browser.stop()

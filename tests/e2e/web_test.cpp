@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -236,11 +238,14 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   r = Command("click radMethodSetup(0)");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
+  // A new size of the page is no gesture of the dialog: it waits for the first command after it.
+  ASSERT_EQ(Command("area 15000 9000")->status, 200);
   r = Command("click cmdOK");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("data-cmd=\"answer Yes\""), std::string::npos);
   EXPECT_NE(r->body.find("data-cmd=\"answer No\""), std::string::npos);
+  ASSERT_EQ(Command("area 16000 9000")->status, 200);
   r = Command("answer Yes");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
@@ -251,6 +256,11 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   EXPECT_NE(script->body.find("modal frmHSMethodSetup {\n  click radMethodSetup(0)\n  answer Yes\n  click cmdOK\n}\nhsmethod\n"),
             std::string::npos)
       << script->body;
+  EXPECT_EQ(script->body.find("area"), std::string::npos) << script->body;
+  ASSERT_EQ(Command("forms")->status, 200);
+  script = c.Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("hsmethod\narea 16000 9000\nforms\n"), std::string::npos) << script->body;
   EXPECT_EQ(Quit(), 0);
   const std::string check = Script("sql select cValue from accinformation where cSysID = 'CA' and cName = 'bRLORST'\n");
   EXPECT_NE(check.find("\n0\n"), std::string::npos) << check;
@@ -308,6 +318,211 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
       << script->body;
   ASSERT_TRUE(Command("close"));
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// Opens a connection to the portal's port; -1 when it cannot.
+int Connect(int port) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(s);
+    return -1;
+  }
+  timeval wait{3, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  return s;
+}
+
+// What the server sends on `s` until it closes or is silent for the socket's wait.
+std::string Answer(int s) {
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(s, buffer, sizeof buffer, 0)) > 0) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// Clients that dawdle, flood or come from another name: the session's own page is still served in
+// time, a flood is refused unread and leaves the process as it was, a foreign name gets nothing.
+TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
+
+  // Sixteen connections that send a header line every second and never end their request.
+  std::vector<int> slow;
+  for (int i = 0; i < 16; ++i) {
+    int s = Connect(port_);
+    ASSERT_GE(s, 0);
+    ASSERT_GT(::send(s, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 0);
+    slow.push_back(s);
+  }
+  std::atomic<bool> dawdling{true};
+  std::thread dawdler([&] {
+    for (int tick = 0; tick < 8 && dawdling; ++tick) {
+      for (int s : slow) ::send(s, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const char* path : {"/state", "/", "/transcript.cas"}) {
+    auto c = Client();
+    const auto start = std::chrono::steady_clock::now();
+    auto r = c.Get(path, httplib::Headers{{"X-Caportal-Token", token_}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_LT(took, std::chrono::seconds(1)) << path;
+  }
+  // Each dawdler is cut off once its time to send the request is over (a few seconds), though it
+  // still sends.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (int s : slow) {
+    // Closed by the portal: readable at once (its end, or a reset), where an open one would wait.
+    pollfd p{s, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 1);
+  }
+  dawdling = false;
+  dawdler.join();
+  for (int s : slow) ::close(s);
+
+  // A body of 64 MB with the token: 413 as soon as its length is announced; the process keeps its
+  // size, and the session never sees the body.
+  const long before = ResidentKb(pid_);
+  ASSERT_GT(before, 0);
+  {
+    int s = Connect(port_);
+    ASSERT_GE(s, 0);
+    const size_t size = 64u << 20;
+    const std::string head = "POST /command HTTP/1.1\r\n" + host + "X-Caportal-Token: " + token_ +
+                             "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+    ASSERT_EQ(::send(s, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    const std::string chunk(1 << 20, 'x');
+    size_t sent = 0;
+    std::string answer;
+    while (sent < size) {
+      const ssize_t n = ::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+      pollfd p{s, POLLIN, 0};
+      if (answer.empty() && ::poll(&p, 1, 0) > 0) answer = Answer(s);
+      if (!answer.empty()) break;
+    }
+    if (answer.empty()) answer = Answer(s);
+    ::close(s);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 200);
+    EXPECT_LT(sent, size);
+  }
+  const long after = ResidentKb(pid_);
+  EXPECT_LT(after, before + 8 * 1024) << before << " kB before, " << after << " kB after";
+  auto script = Client().Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->body.find("xxxx"), std::string::npos);
+
+  // Only the portal's two names are answered; a foreign origin changes nothing.
+  struct HostCase {
+    std::string host;
+    int status;
+  } hosts[] = {
+      {"127.0.0.1:" + std::to_string(port_), 200}, {"localhost:" + std::to_string(port_), 200},
+      {"evil.example", 403}, {"evil.example:" + std::to_string(port_), 403},
+      {"127.0.0.1", 403}, {"127.0.0.1:" + std::to_string(port_ + 1), 403},
+  };
+  for (const auto& h : hosts) {
+    int s = Connect(port_);
+    ASSERT_GE(s, 0);
+    const std::string req = "GET /?token=" + token_ + " HTTP/1.1\r\nHost: " + h.host + "\r\n\r\n";
+    ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+    const std::string answer = Answer(s);
+    ::close(s);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(h.status), 0), 0u) << h.host << "\n" << answer.substr(0, 200);
+    if (h.status == 403) {
+      EXPECT_EQ(answer.find("data-cmd"), std::string::npos) << h.host;
+    }
+  }
+  struct OriginCase {
+    std::string origin;
+    int status;
+  } origins[] = {
+      {"http://evil.example", 403}, {"null", 403}, {"http://127.0.0.1:" + std::to_string(port_) + ".evil.example", 403},
+      {"https://127.0.0.1:" + std::to_string(port_), 403}, {"http://127.0.0.1:" + std::to_string(port_), 200},
+  };
+  for (const auto& o : origins) {
+    auto c = Client();
+    auto r = c.Post("/command", httplib::Headers{{"X-Caportal-Token", token_}, {"Origin", o.origin}}, "menu CA010901",
+                    "text/plain");
+    ASSERT_TRUE(r) << o.origin;
+    EXPECT_EQ(r->status, o.status) << o.origin;
+    EXPECT_EQ(r->body.find("data-form=\"frmKMSet\"") != std::string::npos, o.status == 200) << o.origin;
+    if (o.status == 200) {
+      ASSERT_TRUE(Command("close"));
+    }
+  }
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
+// with its paper, orientation and margins, and its answer, the script's command, is what the
+// print settings keep.
+TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
+  Script("", true);
+  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
+  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_EQ(Command("area 18000 12000")->status, 200);
+  auto r = Command("menu CA0619");
+  ASSERT_TRUE(r);
+  // The inside, 18000 less the borders' 120 twips, is 1192 pixels; the tabs keep 60 twips aside.
+  EXPECT_NE(r->body.find("<div class=\"form\" data-form=\"frmvofin\" style=\"width:1192px;"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:1184px;height:703px;"),
+            std::string::npos)
+      << r->body.substr(r->body.find("data-name=\"SSTab1\""), 200);
+  // A new size while the form is up lays it out again.
+  r = Command("area 12000 9000");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:784px;"), std::string::npos)
+      << r->body;
+  r = Command("area 0 9000");
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("the area of the page is two numbers of twips"), std::string::npos);
+
+  r = Command("close");
+  ASSERT_TRUE(r);
+  for (const char* shown : {"data-kind=\"pagesetup\"", "<select data-key=\"paper\">", "<option value=\"9\" selected>A4</option>",
+                            "<option value=\"1\">横向</option>", "<input data-key=\"left\" value=\"200\">",
+                            "data-answer=\"pick pagesetup *\" data-style=\"pairs\"",
+                            "data-cmd=\"pick pagesetup * cancel\">取消</button>"})
+    EXPECT_NE(r->body.find(shown), std::string::npos) << shown << "\n" << r->body;
+  // The page's size is taken while the window asks; a gesture is not.
+  EXPECT_EQ(Command("area 18000 12000")->status, 200);
+  EXPECT_EQ(Command("menu CA0619")->status, 409);
+  r = Command("pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
+  auto script = Client().Get(("/transcript.cas?token=" + token_).c_str());
+  ASSERT_TRUE(script);
+  // Of the sizes one after another only the last is kept; the answer stands before the close.
+  EXPECT_NE(script->body.find("area 18000 12000\nmenu CA0619\narea 12000 9000\narea 18000 12000\n"
+                              "pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250\nclose\n"),
+            std::string::npos)
+      << script->body;
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  const std::string check = Script(
+      "sql select cPaperType, cast(bOrientation as int) as landscape from PrintEx where cSystemName = 'CA' and cTableCode = '64'\n");
+  EXPECT_NE(check.find("8|0|300|200|200|250| | 1"), std::string::npos) << check;
 }
 
 TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {

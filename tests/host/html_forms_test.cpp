@@ -1,6 +1,7 @@
 // Every form the module registers shows in the browser with no code of its own: made, loaded on
 // the demo company (as its opener would, without the opener's parameters) and rendered as HTML,
-// with its caption and every visible control in the page.
+// with its caption and every visible control in the page (but one without width or height, and a
+// suite toolbar that mirrors no buttons: nothing of them shows).
 #include <gtest/gtest.h>
 
 #include "core/registry.h"
@@ -27,7 +28,9 @@ TEST_F(EveryForm, RendersAsHtml) {
     EXPECT_NE(html.find("<div class=\"caption\">" + ui::HtmlEscape(form->Caption()) + "</div>"), std::string::npos);
     EXPECT_EQ(html.find("<script"), std::string::npos);
     for (const ui::Control* c : form->Controls()) {
-      if (c->EffectiveVisible() && !dynamic_cast<const ui::Timer*>(c) && !dynamic_cast<const ui::ImageList*>(c) &&
+      auto* bar = dynamic_cast<const ui::SuiteToolbar*>(c);
+      const bool nothing = c->Width() <= 0 || c->Height() <= 0 || (bar && bar->Entries().empty());
+      if (c->EffectiveVisible() && !nothing && !dynamic_cast<const ui::Timer*>(c) && !dynamic_cast<const ui::ImageList*>(c) &&
           !dynamic_cast<const ui::CommonDialog*>(c) && !dynamic_cast<const ui::CaptionManager*>(c)) {
         EXPECT_NE(html.find("data-name=\"" + ui::HtmlEscape(c->FullName()) + "\""), std::string::npos) << c->FullName();
       }

@@ -25,6 +25,7 @@
 #include "platform/com/process.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
+#include "platform/suite/portal.h"
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
 #include "platform/suite/text.h"
@@ -393,6 +394,8 @@ int main(int argc, char** argv) {
     so.menuCodes = ModuleMenuCodes(a.module);
     so.startUpComplete = ModuleStartUpProbe(a.module);
     so.launchFolder = launchFolder.string();
+    if (auto portal = standIns.portal)
+      so.setArea = [portal](long width, long height) { portal->SetClientSize(width, height); };
     caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
 
@@ -420,6 +423,7 @@ int main(int argc, char** argv) {
         const std::string caption = texts ? texts->Lookup(key) : key;
         if (caption != key) wo.menuCaptions[code] = caption;
       }
+      if (texts) wo.text = [texts](const std::string& key) { return texts->Lookup(key); };
       return caportal::RunWeb(session, wo);
     }
     if (!scripted) {

@@ -42,6 +42,8 @@ const Command kCommands[] = {
     {"hsmethod", 1, "hsmethod",
      "opens the choice of the cost accounting system (the module's ShowHSMethodSetup)", false},
     {"forms", 1, "forms", "lists the open forms", false},
+    {"area", 3, "area WIDTH HEIGHT",
+     "the portal's client area in twips: the forms it hosts take that size and lay themselves out", false},
     {"show", 1, "show [FORM]", "prints a form (the active one) as text", false},
     {"close", 1, "close [FORM]", "closes a form (the active one)", false},
     {"set", 2, "set CONTROL VALUE", "a user's edit of a control of the active form", false},
@@ -70,7 +72,8 @@ const Command kCommands[] = {
      true},
     {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
     {"pick", 4, "pick KIND TARGET|* VALUE|cancel",
-     "answers the next window of another kind (a column set: ok, or FIELD=true|false|WIDTH|CAPTION ...)",
+     "answers the next window of another kind (a column set: ok, or FIELD=true|false|WIDTH|CAPTION ...; "
+     "the page set-up: a paper code, or paper=N orientation=0|1 left=N top=N right=N bottom=N)",
      true},
     {"modal", 3, "modal FORM { cmd; cmd }",
      "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
@@ -598,6 +601,18 @@ bool Session::Execute(const std::string& raw) {
       Menu(Rest(w, 1));
     } else if (cmd == "hsmethod") {
       if (Openable("the choice of the cost accounting system")) com::CallMethod(module_, "ShowHSMethodSetup", {});
+    } else if (cmd == "area") {
+      long width = 0, height = 0;
+      try {
+        width = std::stol(w[1]);
+        height = std::stol(w[2]);
+      } catch (const std::exception&) {
+        width = height = -1;
+      }
+      if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000)
+        Error("Error: usage: area WIDTH HEIGHT (twips, from 1 to 1000000)");
+      else if (options_.setArea)
+        options_.setArea(width, height);
     } else if (cmd == "forms") {
       auto forms = ui::LoadedForms();
       if (forms.empty()) Print("(no open forms)");
@@ -623,7 +638,8 @@ bool Session::Execute(const std::string& raw) {
       std::string target = w[at] == "*" ? "" : w[at];
       std::string value = Rest(w, at + 1);
       com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
-      if (kind == "columnset" && value.find('=') != std::string::npos) v = ColumnChoices(w, at + 1);
+      if ((kind == "columnset" || kind == "pagesetup") && value.find('=') != std::string::npos)
+        v = ColumnChoices(w, at + 1);
       // A file to open named relative to where the portal was started (the module works in a
       // scratch folder of its own).
       if (kind == "filedialog" && v.IsString() && !options_.launchFolder.empty() && !value.empty() &&

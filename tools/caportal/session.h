@@ -29,6 +29,8 @@ struct SessionOptions {
   // Whether the module's start-up completed (asked once it ran); empty when the module does not
   // tell, and then a start-up that raised nothing counts as complete.
   std::function<bool()> startUpComplete;
+  // Gives the portal's client area (twips) to the forms it hosts; unset without a portal.
+  std::function<void(long, long)> setArea;
 };
 
 class Session {

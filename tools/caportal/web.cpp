@@ -1,8 +1,16 @@
 #include "web.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -74,6 +82,137 @@ std::string NewToken() {
   return token;
 }
 
+// A client gets this long to send its whole request, and each piece of it must come within the
+// shorter wait; a page's request takes milliseconds on the loopback.
+constexpr auto kRequestTime = std::chrono::seconds(5);
+constexpr int kPieceWaitMs = 2000;
+constexpr int kWriteWaitMs = 5000;
+// A command is one line: a body beyond this is refused (413) unread.
+constexpr size_t kBodyLimit = 16 * 1024;
+// What one connection may send in all, head and body: nothing more is held for it.
+constexpr size_t kRequestBytes = 64 * 1024 + kBodyLimit;
+// Workers for connections: enough that clients dawdling up to kRequestTime leave room for the page.
+constexpr size_t kWorkers = 32;
+
+// One request per connection, read within kRequestTime and kRequestBytes: a client that dawdles
+// or floods holds a worker for seconds and a few kilobytes, not for ever.
+class BoundedStream : public httplib::Stream {
+ public:
+  explicit BoundedStream(int sock) : sock_(sock), deadline_(std::chrono::steady_clock::now() + kRequestTime) {}
+
+  bool is_readable() const override { return at_ < end_ || Wait(POLLIN, ReadWait()) ; }
+  bool is_writable() const override { return Wait(POLLOUT, kWriteWaitMs); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (at_ == end_) {
+      if (taken_ >= kRequestBytes || !Wait(POLLIN, ReadWait())) return -1;
+      const ssize_t n = ::recv(sock_, buffer_, std::min(sizeof buffer_, kRequestBytes - taken_), 0);
+      if (n <= 0) return n;
+      taken_ += static_cast<size_t>(n);
+      at_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, end_ - at_);
+    std::memcpy(ptr, buffer_ + at_, n);
+    at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!Wait(POLLOUT, kWriteWaitMs)) return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { Address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { Address(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  int ReadWait() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), kPieceWaitMs)));
+  }
+  bool Wait(short event, int ms) const {
+    if (ms <= 0) return false;
+    pollfd p{sock_, event, 0};
+    int n;
+    while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    return n > 0;
+  }
+  template <class Get>
+  void Address(Get get, std::string& ip, int& port) const {
+    sockaddr_storage at{};
+    socklen_t size = sizeof at;
+    ip.clear();
+    port = 0;
+    if (get(sock_, reinterpret_cast<sockaddr*>(&at), &size) != 0) return;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (at.ss_family == AF_INET) {
+      auto* a = reinterpret_cast<sockaddr_in*>(&at);
+      inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+      port = ntohs(a->sin_port);
+    } else if (at.ss_family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&at);
+      inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+      port = ntohs(a->sin6_port);
+    }
+    ip = text;
+  }
+
+  int sock_;
+  std::chrono::steady_clock::time_point deadline_;
+  size_t taken_ = 0;
+  char buffer_[4096];
+  size_t at_ = 0, end_ = 0;
+};
+
+class GuardedServer : public httplib::Server {
+ public:
+  GuardedServer() {
+    new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    set_payload_max_length(kBodyLimit);
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    bool closed = false;
+    bool ok = false;
+    {
+      BoundedStream stream(sock);
+      ok = process_request(stream, true, closed, nullptr);
+    }
+    // The answer is sent; what the client still sends (a refused body) is drained for a moment
+    // and dropped, so that the close does not reset the connection before the client reads it.
+    ::shutdown(sock, SHUT_WR);
+    char sink[4096];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    size_t drained = 0;
+    while (drained < (1u << 20) && std::chrono::steady_clock::now() < until) {
+      pollfd p{sock, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(sock, sink, sizeof sink, 0);
+      if (n <= 0) break;
+      drained += static_cast<size_t>(n);
+    }
+    ::close(sock);
+    return ok;
+  }
+};
+
+// A text as a literal of the page's script: nothing in it can end the string or the script.
+std::string JsString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
 bool SameToken(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
@@ -112,21 +251,30 @@ class WebSession {
   void Ask(const ui::InteractionLog::Question& q);
   void ServeModal(ui::Form& form);
   void Inside(ui::Form* form, const std::string& line);
+  static void AddLine(std::vector<std::string>& into, const std::string& line);
 
   // --- the server's threads ---
   void Routes(httplib::Server& server);
   bool Authorized(const httplib::Request& req) const;
+  bool OwnName(const std::string& host) const;
+  bool OwnOrigin(const std::string& origin) const;
   // Hands a command to the module and waits until it ran or asks something; "" when accepted.
   std::string Post(const std::string& line);
   void WaitParked(std::unique_lock<std::mutex>& lock);
   std::string Page(const std::string& nonce);
   std::string Fragment(const std::string& refusal);
   std::string Question(const ui::InteractionLog::Question& q);
+  // A suite's window drawn as the window it stands for.
+  std::string Window(const ui::InteractionLog::Question& q) const;
+  // A text of the login's language by key; a caption "@key" is the text of that key.
+  std::string Text(const std::string& key) const;
+  std::string Caption(const std::string& caption) const;
   std::string Transcript();
 
   Session& session_;
   WebOptions options_;
   std::string token_;
+  int port_ = 0;  // known before the first request is served
 
   std::mutex requests_;  // one request at a time reaches the module
   std::mutex m_;
@@ -137,6 +285,7 @@ class WebSession {
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
   std::string output_;  // what the last command printed
+  std::string deferredArea_;  // the page's size sent while a modal dialog was up
 
   // The commands as a script that replays them: answers and modal blocks come before the command
   // that asked for them, as a script queues them.
@@ -163,7 +312,14 @@ void WebSession::Inside(ui::Form* form, const std::string& line) {
   frames_.pop_back();
   auto& into = frames_.empty() ? script_ : frames_.back();
   into.insert(into.end(), pre.begin(), pre.end());
-  into.push_back(line);
+  AddLine(into, line);
+}
+
+void WebSession::AddLine(std::vector<std::string>& into, const std::string& line) {
+  // Of the sizes a page takes one after another, the last one counts.
+  auto isArea = [](const std::string& l) { return l.rfind("area ", 0) == 0; };
+  if (isArea(line) && !into.empty() && isArea(into.back())) into.back() = line;
+  else into.push_back(line);
 }
 
 void WebSession::Ask(const ui::InteractionLog::Question& q) {
@@ -193,7 +349,7 @@ void WebSession::Ask(const ui::InteractionLog::Question& q) {
 void WebSession::ServeModal(ui::Form& form) {
   {
     std::lock_guard<std::mutex> lock(m_);
-    asking_.push_back({"modal", form.Name(), "", 0});
+    asking_.push_back({"modal", form.Name(), "", 0, nullptr});
     modalForms_.push_back(&form);
   }
   frames_.emplace_back();
@@ -229,6 +385,16 @@ bool WebSession::Authorized(const httplib::Request& req) const {
   return SameToken(given, token_);
 }
 
+bool WebSession::OwnName(const std::string& host) const {
+  const std::string port = ":" + std::to_string(port_);
+  return host == "127.0.0.1" + port || com::AsciiLower(host) == "localhost" + port;
+}
+
+bool WebSession::OwnOrigin(const std::string& origin) const {
+  const std::string scheme = "http://";
+  return origin.rfind(scheme, 0) == 0 && OwnName(origin.substr(scheme.size()));
+}
+
 void WebSession::WaitParked(std::unique_lock<std::mutex>& lock) {
   cv_.wait(lock, [&] { return (parked_ && inbox_.empty()) || stopping_; });
 }
@@ -240,20 +406,122 @@ std::string WebSession::Post(const std::string& raw) {
   if (words.empty()) return "no command";
   const std::string verb = com::AsciiLower(words[0]);
   if (verb == "sql") return "the sql command is not offered in the page";
+  if (verb == "area") {
+    // Only a size the portal takes is kept in the script, where it stands for the sizes before it.
+    auto twips = [](const std::string& w) {
+      return !w.empty() && w.size() <= 7 && w.find_first_not_of("0123456789") == std::string::npos &&
+             std::stol(w) > 0 && std::stol(w) <= 1000000;
+    };
+    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return "the area of the page is two numbers of twips";
+  }
   if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
     return "the " + verb + " command belongs to scripts";
   std::unique_lock<std::mutex> lock(m_);
   WaitParked(lock);
   if (stopping_) return "the portal has ended";
   const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
-  if (question && !IsAnswer(verb)) return "answer the open window first";
+  // The page's size is no gesture on a form: it is taken while a window asks too.
+  if (question && !IsAnswer(verb) && verb != "area") return "answer the open window first";
+  // Inside a modal dialog (even under a box it asks) every command is one of the dialog's own
+  // gestures, in its block of the script: the size waits for the first command after it.
+  const bool modal = std::any_of(asking_.begin(), asking_.end(),
+                                 [](const auto& q) { return com::AsciiLower(q.kind) == "modal"; });
+  if (verb == "area" && modal) {
+    deferredArea_ = line;
+    return "";
+  }
   if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
   Tee().Take();
+  if (!modal && !deferredArea_.empty()) {
+    if (verb != "area") inbox_.push_back(deferredArea_);
+    deferredArea_.clear();
+  }
   inbox_.push_back(line);
   cv_.notify_all();
   WaitParked(lock);
-  output_ = Tee().Take();
+  std::string printed = Tee().Take();
+  // A new size of the page prints nothing: what the last command printed stays shown.
+  if (verb != "area" || !printed.empty()) output_ = std::move(printed);
   return "";
+}
+
+std::string WebSession::Text(const std::string& key) const {
+  const std::string text = options_.text ? options_.text(key) : key;
+  return text.empty() ? key : text;
+}
+
+std::string WebSession::Caption(const std::string& caption) const {
+  return caption.rfind('@', 0) == 0 ? Text(caption.substr(1)) : caption;
+}
+
+std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
+  const ui::WindowView& v = *q.view;
+  const std::string kind = com::AsciiLower(q.kind);
+  const std::string cmd = AnswerCommand(q.kind);
+  std::string out = "<div class=\"title\">" + HtmlEscape(Text("Norv.portal.web.window." + kind)) +
+                    (v.title.empty() ? "" : ": " + HtmlEscape(Caption(v.title))) + "</div>";
+  // How the page turns the window into its command: key=value words, one value, or picked rows.
+  const char* style = !v.rows.empty() || v.pickRows ? "rows"
+                      : (kind == "filedialog" || kind == "savefile") ? "value"
+                                                                   : "pairs";
+  out += "<form class=\"window\" data-answer=\"" + HtmlEscape(cmd) + "\" data-style=\"" + style + "\"" +
+         (v.pickRows ? "" : " data-all=\"*\"") + "><div class=\"fields\">";
+  for (const auto& f : v.fields) {
+    out += "<label class=\"field\"><span>" + HtmlEscape(Caption(f.caption)) + "</span>";
+    auto input = [&](const std::string& value, const char* part) {
+      const std::string attrs = " data-key=\"" + HtmlEscape(f.key) + "\"" + (part ? std::string(" data-part=\"") + part + "\"" : "");
+      if (f.choices.empty()) return "<input" + attrs + " value=\"" + HtmlEscape(value) + "\">";
+      std::string select = "<select" + attrs + "><option value=\"\"></option>";
+      for (size_t i = 0; i < f.choices.size(); ++i) {
+        const std::string shown = i < f.choiceCaptions.size() ? Caption(f.choiceCaptions[i]) : f.choices[i];
+        select += "<option value=\"" + HtmlEscape(f.choices[i]) + "\"" + (f.choices[i] == value ? " selected" : "") + ">" +
+                  HtmlEscape(shown) + "</option>";
+      }
+      return select + "</select>";
+    };
+    if (f.range)
+      out += input(f.value, "lo") + "<span class=\"to\">" + HtmlEscape(Text("Norv.portal.web.to")) + "</span>" + input(f.value2, "hi");
+    else
+      out += input(f.value, nullptr);
+    out += "</label>";
+  }
+  out += "</div>";
+  if (!v.columns.empty()) {
+    out += "<div class=\"rows\"><table><tr>";
+    if (v.pickRows) out += "<th></th>";
+    for (const auto& c : v.columns) out += "<th>" + HtmlEscape(c) + "</th>";
+    out += "</tr>";
+    std::string previous;
+    for (size_t r = 0; r < v.rows.size(); ++r) {
+      const auto& row = v.rows[r];
+      const std::string code = row.empty() ? "" : row[0];
+      out += "<tr data-r=\"" + std::to_string(r + 1) + "\">";
+      if (v.pickRows) {
+        // A row is picked by its first column; lines of one voucher are picked together.
+        const bool first = r == 0 || code != previous;
+        out += "<td>";
+        if (first)
+          out += std::string("<input type=\"") + (v.multi ? "checkbox" : "radio") + "\" name=\"pick\" value=\"" +
+                 HtmlEscape(code) + "\">";
+        out += "</td>";
+      }
+      previous = code;
+      for (const auto& cell : row) out += "<td>" + HtmlEscape(cell) + "</td>";
+      out += "</tr>";
+    }
+    out += "</table>";
+    if (v.moreRows > 0) {
+      std::string more = Text("Norv.portal.web.more");
+      const auto at = more.find("{0}");
+      if (at != std::string::npos) more.replace(at, 3, std::to_string(v.moreRows));
+      out += "<div class=\"more\">" + HtmlEscape(more) + "</div>";
+    }
+    out += "</div>";
+  }
+  out += "<div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
+         "</button><button type=\"button\" data-cmd=\"" + HtmlEscape(cmd + " cancel") + "\">" +
+         HtmlEscape(Text("Norv.portal.web.cancel")) + "</button></div></form>";
+  return out;
 }
 
 std::string WebSession::Question(const ui::InteractionLog::Question& q) {
@@ -267,6 +535,7 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
              (b == ui::MessageBoxDefault(q.flags) ? " class=\"default\"" : "") + ">" + kButtonNames[b] + "</button>";
     return out + "</div></div></div>";
   }
+  if (q.view) return out + Window(q) + "</div></div>";
   const std::string cmd = AnswerCommand(q.kind);
   const std::string hint = com::AsciiLower(q.kind) == "filter" ? "key=value key=low..high ..."
                            : com::AsciiLower(q.kind) == "refer" ? "the value chosen"
@@ -337,7 +606,7 @@ std::string WebSession::Fragment(const std::string& refusal) {
 std::string WebSession::Page(const std::string& nonce) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
          std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
-         "\">const TOKEN=\"" + token_ + "\";" + kScript + "</script></body></html>";
+         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) + ";" + kScript + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
@@ -355,6 +624,35 @@ void WebSession::Routes(httplib::Server& server) {
       res.status = 403;
       res.set_content("refused: not from this machine", "text/plain");
       return httplib::Server::HandlerResponse::Handled;
+    }
+    // A page of another name (a rebinding of some name to this address) shares nothing with the
+    // portal's own: only its two names are answered, and a change comes only from its own page.
+    if (!OwnName(req.get_header_value("Host"))) {
+      res.status = 403;
+      res.set_content("refused: not addressed to this portal", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method != "GET" && req.method != "HEAD" && req.has_header("Origin") &&
+        !OwnOrigin(req.get_header_value("Origin"))) {
+      res.status = 403;
+      res.set_content("refused: sent from another site", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A body is refused by its announced length, before any of it is read; one without a length
+    // would have to be read to be measured.
+    if (req.has_header("Transfer-Encoding")) {
+      res.status = 411;
+      res.set_content("refused: a body needs its length", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Content-Length")) {
+      const std::string length = req.get_header_value("Content-Length");
+      if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoull(length) > kBodyLimit) {
+        res.status = 413;
+        res.set_content("refused: a command is one line", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
     }
     if (!Authorized(req)) {
       res.status = 403;
@@ -438,9 +736,8 @@ void WebSession::Routes(httplib::Server& server) {
 }
 
 int WebSession::Run() {
-  httplib::Server server;
+  GuardedServer server;
   Routes(server);
-  server.set_keep_alive_max_count(20);
   const char* host = "127.0.0.1";
   int port = options_.port;
   bool bound = port == 0 ? (port = server.bind_to_any_port(host)) > 0 : server.bind_to_port(host, port);
@@ -448,6 +745,7 @@ int WebSession::Run() {
     std::cerr << "caportal: cannot listen on " << host << ":" << options_.port << "\n";
     return 1;
   }
+  port_ = port;
   std::thread listener([&] { server.listen_after_bind(); });
   std::cout << "The portal is at http://" << host << ":" << port << "/?token=" << token_ << std::endl;
 
@@ -468,7 +766,7 @@ int WebSession::Run() {
     auto lines = std::move(frames_.back());
     frames_.pop_back();
     script_.insert(script_.end(), lines.begin(), lines.end());
-    script_.push_back(*line);
+    AddLine(script_, *line);
     if (!goOn) break;
   }
   {
@@ -504,7 +802,8 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .label{overflow:hidden;white-space:pre-wrap}
 fieldset.frame{border:1px solid #999;padding:0}
 fieldset.frame legend{font-size:12px}
-.tabs .tabrow{height:20px}
+.tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
+.tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
 .tabs .tab.current{font-weight:bold;background:#fff}
 .grid table{border-collapse:collapse;table-layout:fixed}
 .grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
@@ -528,6 +827,15 @@ fieldset.frame legend{font-size:12px}
 form.command input{width:60%;margin-top:6px}
 pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;overflow:auto}
 .downloads a{display:block}
+.dialog form.window .fields{padding:6px 12px}
+.dialog form.window label.field{display:flex;gap:6px;align-items:center;margin:4px 0}
+.dialog form.window label.field>span:first-child{min-width:140px}
+.dialog form.window input,.dialog form.window select{margin:0;width:auto}
+.dialog form.window .to{padding:0 4px}
+.dialog form.window .rows{max-height:50vh;overflow:auto;margin:8px 12px}
+.dialog form.window table{border-collapse:collapse}
+.dialog form.window th,.dialog form.window td{border:1px solid #bbb;padding:1px 4px;white-space:nowrap}
+.dialog form.window .more{color:#666;padding:2px 0}
 .pager{display:flex;gap:2px;align-items:center}
 .pager input.page{width:48px}
 )CSS";
@@ -537,11 +845,58 @@ const char* kScript = R"JS(
 const app=document.getElementById('app');
 function word(v){return (v===''||/\s/.test(v))?'"'+v+'"':v;}
 let busy=false;
+function refused(t){
+  let el=app.querySelector('.refused');
+  if(!el){el=document.createElement('div');el.className='refused';const m=app.querySelector('main');if(m)m.prepend(el);else app.prepend(el);}
+  el.textContent=REFUSED.replace('{0}',t);
+}
+// A gesture while the page's size is on its way waits for it; one while a gesture runs is dropped.
+let sizing=false,waiting=null;
 function send(cmd){
-  if(busy)return;busy=true;document.body.style.cursor='wait';
+  if(cmd===null)return;
+  if(busy){if(sizing)waiting=cmd;return;}
+  busy=true;sizing=cmd.indexOf('area ')===0;document.body.style.cursor='wait';
   fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
-    .then(r=>r.text()).then(t=>{app.innerHTML=t;})
-    .finally(()=>{busy=false;document.body.style.cursor='';});
+    .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
+      if(sizing&&!r.ok)areaSent='';
+      return r.text().then(t=>{if(html)app.innerHTML=t;else refused(r.status+' '+t);});})
+    .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
+      if(waiting!==null){const next=waiting;waiting=null;send(next);}
+    });
+}
+// The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as wide
+// as the main column. Sent when it changes; the forms lay themselves out in it.
+let areaSent='',areaTimer=null;
+function area(){
+  const m=app.querySelector('main');if(!m)return;
+  const strip=app.querySelector('.forms');
+  const top=(strip?strip.getBoundingClientRect().bottom:m.getBoundingClientRect().top)+window.scrollY;
+  const w=Math.max(320,m.clientWidth-16),h=Math.max(240,window.innerHeight-top-16);
+  const cmd='area '+Math.round(w)*15+' '+Math.round(h)*15;
+  if(cmd===areaSent)return;
+  if(busy){clearTimeout(areaTimer);areaTimer=setTimeout(area,300);return;}
+  areaSent=cmd;send(cmd);
+}
+window.addEventListener('resize',()=>{clearTimeout(areaTimer);areaTimer=setTimeout(area,250);});
+// A window's answer as the script command it stands for.
+function answerOf(f){
+  const a=f.dataset.answer,st=f.dataset.style;
+  if(st==='rows'){
+    const picks=[...f.querySelectorAll('input[name=pick]')];
+    if(!picks.length)return a+' '+(f.dataset.all||'cancel');
+    const v=picks.filter(p=>p.checked).map(p=>p.value);
+    return v.length?a+' '+word(v.join(',')):null;
+  }
+  const fields=[...f.querySelectorAll('[data-key]')];
+  if(st==='value')return a+' '+word(fields.length?fields[0].value:'');
+  const words=[];
+  fields.forEach(el=>{
+    if(el.dataset.part==='hi')return;
+    let v=el.value;
+    if(el.dataset.part==='lo'){const hi=fields.find(x=>x.dataset.key===el.dataset.key&&x.dataset.part==='hi');v+='..'+(hi?hi.value:'');}
+    words.push(word(el.dataset.key+'='+v));
+  });
+  return a+(words.length?' '+words.join(' '):'');
 }
 let clickTimer=null;
 app.addEventListener('click',e=>{
@@ -564,9 +919,11 @@ app.addEventListener('change',e=>{
 });
 app.addEventListener('submit',e=>{
   e.preventDefault();
+  if(e.target.classList.contains('window')){send(answerOf(e.target));return;}
   const f=e.target,v=f.elements.value.value;
   send(f.dataset.set===''?v:f.dataset.set+' '+v);
 });
+area();
 })();
 )JS";
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@ struct WebOptions {
   // The caption the menu shows beside each menu code, in the login's language (a code without one
   // shows alone).
   std::map<std::string, std::string> menuCaptions;
+  // The text of a key in the login's language (the key itself when it has none).
+  std::function<std::string(const std::string&)> text;
 };
 
 // What print, preview and export wrote, in order.

@@ -60,7 +60,16 @@ void AddJob(const std::string& service, const std::string& kind, const std::stri
 // The save-file question: the path the script answers; empty when cancelled or unscripted.
 std::filesystem::path AskSaveFile(const std::string& service, const std::string& title) {
   ui::Scripted answer;
-  if (!ui::Interactions().Take("savefile", service, answer)) {
+  auto view = [&] {
+    ui::WindowView v;
+    v.title = title;
+    ui::WindowView::Field f;
+    f.key = "save";
+    f.caption = "@Norv.portal.web.file.save";
+    v.fields.push_back(f);
+    return v;
+  };
+  if (!ui::Interactions().Take("savefile", service, answer, view)) {
     ui::InteractionRecord rec;
     rec.kind = "savefile";
     rec.target = service;
@@ -321,7 +330,32 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
   // Mode 1 asks. Answer: a paper code (also as text), or a dictionary with "paper",
   // "orientation", "width", "height"; the control takes what was chosen.
   ui::Scripted answer;
-  if (!ui::Interactions().Take("pagesetup", "ReportPrinter", answer)) {
+  auto view = [this] {
+    ui::WindowView v;
+    auto field = [&](const std::string& key, long value) {
+      ui::WindowView::Field f;
+      f.key = key;
+      f.caption = "@Norv.portal.web.pagesetup." + key;
+      f.value = std::to_string(value);
+      v.fields.push_back(f);
+      return &v.fields.back();
+    };
+    auto* paper = field("paper", PaperSize);
+    for (const auto& [code, name] : std::vector<std::pair<long, const char*>>{
+             {9, "A4"}, {8, "A3"}, {11, "A5"}, {13, "B5"}, {1, "Letter"}, {5, "Legal"}}) {
+      paper->choices.push_back(std::to_string(code));
+      paper->choiceCaptions.push_back(name);
+    }
+    auto* orientation = field("orientation", Orientation);
+    orientation->choices = {"0", "1"};
+    orientation->choiceCaptions = {"@Norv.portal.web.pagesetup.portrait", "@Norv.portal.web.pagesetup.landscape"};
+    field("left", margins_[0]);
+    field("top", margins_[1]);
+    field("right", margins_[2]);
+    field("bottom", margins_[3]);
+    return v;
+  };
+  if (!ui::Interactions().Take("pagesetup", "ReportPrinter", answer, view)) {
     ui::InteractionRecord rec;
     rec.kind = "pagesetup";
     rec.target = "ReportPrinter";
@@ -336,6 +370,11 @@ long RtPrinter::PageSetup(long& a, long& b, std::string&) {
     if (!d->Get(com::Variant("orientation")).IsEmpty()) orientation = d->Get(com::Variant("orientation")).ToLong();
     if (!d->Get(com::Variant("width")).IsEmpty()) width = d->Get(com::Variant("width")).ToLong();
     if (!d->Get(com::Variant("height")).IsEmpty()) height = d->Get(com::Variant("height")).ToLong();
+    long margins[4] = {margins_[0], margins_[1], margins_[2], margins_[3]};
+    const char* names[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i)
+      if (!d->Get(com::Variant(names[i])).IsEmpty()) margins[i] = std::max<long>(0, d->Get(com::Variant(names[i])).ToLong());
+    SetMargins(margins[0], margins[1], margins[2], margins[3]);
   } else if (answer.value.IsNumber() || (answer.value.IsString() && com::IsNumeric(answer.value))) {
     paper = com::CLng(answer.value);
   }

@@ -71,6 +71,19 @@ void Portal::ShowForm(ui::Form* form, const std::string& sys, const std::string&
   if (it == open_.end()) open_.push_back(Hosted{key, sys, form, hold});
   else it->key = key;
   form->Show(ui::kModeless);
+  Fit(*form);
+}
+
+void Portal::Fit(ui::Form& form) const {
+  if (clientWidth_ <= 0 || clientHeight_ <= 0 || !form.Loaded()) return;
+  form.Move(0, 0, clientWidth_, clientHeight_);
+}
+
+void Portal::SetClientSize(long width, long height) {
+  clientWidth_ = std::max(0L, width);
+  clientHeight_ = std::max(0L, height);
+  for (const auto& h : OpenForms())
+    if (h.form && IsLoaded(h.form) && !h.form->Modal()) Fit(*h.form);
 }
 
 void Portal::closeform(const std::string& key, ui::Form* form) {

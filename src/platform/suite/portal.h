@@ -39,11 +39,18 @@ class Portal : public iface::PortalObject {
   Tag TagInfo(const std::string& tag) const;
   // Closes every hosted form (as the portal does when it exits).
   void CloseAll();
+  // The portal's client area in twips. Every form it hosts (modeless) takes that size, now and when
+  // shown, and lays itself out in its Resize; 0 by 0 (the default) leaves forms at their own size.
+  void SetClientSize(long width, long height);
+  long ClientWidth() const { return clientWidth_; }
+  long ClientHeight() const { return clientHeight_; }
 
  private:
   void Prune();
+  void Fit(ui::Form& form) const;
   std::vector<Hosted> open_;
   std::vector<Tag> tags_;
+  long clientWidth_ = 0, clientHeight_ = 0;
 };
 
 }  // namespace suite

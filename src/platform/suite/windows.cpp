@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 #include "platform/com/error.h"
@@ -21,9 +22,11 @@ com::Variant ObjVar(const std::shared_ptr<T>& p) {
   return com::Variant(std::static_pointer_cast<com::Object>(p));
 }
 
-// Takes the script's answer for a window, or records the window as unscripted.
-bool Ask(const std::string& kind, const std::string& target, ui::Scripted& out, const std::string& prompt = "") {
-  if (ui::Interactions().Take(kind, target, out)) return true;
+// Takes the script's answer for a window, or records the window as unscripted. `view` draws the
+// window for a person who answers it.
+bool Ask(const std::string& kind, const std::string& target, ui::Scripted& out, const std::string& prompt = "",
+         const std::function<ui::WindowView()>& view = nullptr) {
+  if (ui::Interactions().Take(kind, target, out, view)) return true;
   ui::InteractionRecord rec;
   rec.kind = kind;
   rec.target = target;
@@ -135,6 +138,22 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
   return out;
 }
 
+// A listing as a window shows it to pick from: its columns and the first rows as text.
+constexpr size_t kShownRows = 500;
+ui::WindowView Listing(const db::ResultSet& all, bool multi, bool pick) {
+  ui::WindowView v;
+  v.multi = multi;
+  v.pickRows = pick;
+  for (const auto& c : all.columns) v.columns.push_back(c.name);
+  for (size_t i = 0; i < all.rows.size() && i < kShownRows; ++i) {
+    std::vector<std::string> row;
+    for (const auto& cell : all.rows[i]) row.push_back(cell.IsNull() ? "" : Trim(com::TextOf(cell)));
+    v.rows.push_back(std::move(row));
+  }
+  v.moreRows = all.rows.size() > kShownRows ? all.rows.size() - kShownRows : 0;
+  return v;
+}
+
 std::string Codes(const db::ResultSet& rs) {
   std::string s;
   for (auto& r : rs.rows) s += (s.empty() ? "" : ",") + (r.empty() ? std::string() : Trim(com::TextOf(r[0])));
@@ -199,7 +218,22 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
   }
   for (;;) {
     ui::Scripted answer;
-    if (!Ask("filter", id_, answer)) return false;
+    if (!Ask("filter", id_, answer, "", [this] {
+          ui::WindowView v;
+          for (const auto& item : items_->All()) {
+            if (item->OutOfUse) continue;
+            ui::WindowView::Field f;
+            f.key = item->Key;
+            f.caption = item->Caption.empty() ? item->Key : item->Caption;
+            f.value = Trim(com::TextOf(item->Value));
+            f.value2 = Trim(com::TextOf(item->Value2));
+            f.range = !item->IsSingle;
+            f.choices = item->ValueList;
+            v.fields.push_back(std::move(f));
+          }
+          return v;
+        }))
+      return false;
     if (IsCancel(answer.value)) {
       Record("filter", id_, com::Variant(false), "", "cancelled by the script");
       return false;
@@ -396,7 +430,7 @@ void Refer::Show() {
                               "KITOReferClient.Show");
   const db::ResultSet all = ctx_->Select(run);
   ui::Scripted answer;
-  if (!Ask("refer", Target(), answer, run)) return;
+  if (!Ask("refer", Target(), answer, run, [&] { return Listing(all, multi_, true); })) return;
   if (IsCancel(answer.value)) {
     Record("refer", Target(), com::Variant(false), run, "cancelled by the script");
     return;
@@ -462,14 +496,14 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   classRows = std::make_shared<iface::RowCursor>();
   gridRows = std::make_shared<iface::RowCursor>();
   ui::Scripted answer;
-  if (!Ask("refer", ReferType, answer, run)) return false;
+  const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
+  if (!Ask("refer", ReferType, answer, run, [&] { return Listing(all, multi, true); })) return false;
   if (IsCancel(answer.value)) {
     Record("refer", ReferType, com::Variant(false), run, "cancelled by the script");
     return false;
   }
   std::string note;
   db::ResultSet chosen = Pick(all, answer.value, note);
-  const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
   if (!multi && chosen.rows.size() > 1) chosen.rows.resize(1);
   gridRows = std::make_shared<iface::RowCursor>(chosen);
   text = chosen.rows.empty() ? "" : Trim(com::TextOf(chosen.rows[0][0]));
@@ -828,14 +862,26 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
                                           " where coutsysname = ? group by coutno_id order by min(rowid)",
                                       {com::Variant(sys)});
     ui::Scripted answer;
-    if (!Ask("voucher", func, answer, what)) return;
+    if (!Ask("voucher", func, answer, what, [&] {
+          return Listing(ctx_->Account().Query("select coutno_id, csign, cdigest, cCode, md, mc from " + table +
+                                                   " where coutsysname = ? order by rowid",
+                                               {com::Variant(sys)}),
+                         true, true);
+        }))
+      return;
     std::vector<std::string> chosen;
     if (answer.value.IsArray()) {
       for (auto& v : answer.value.Items()) chosen.push_back(Trim(com::TextOf(v)));
     } else if (!IsCancel(answer.value) && Trim(com::TextOf(answer.value)) == "*") {
       for (auto& r : numbers.rows) chosen.push_back(Trim(com::TextOf(r[0])));
     } else if (!IsCancel(answer.value)) {
-      chosen.push_back(Trim(com::TextOf(answer.value)));
+      // Several numbers, as a person picks them in the window, are separated by commas.
+      std::string list = com::TextOf(answer.value) + ",";
+      for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
+        const std::string number = Trim(list.substr(0, at));
+        list.erase(0, at + 1);
+        if (!number.empty() && std::find(chosen.begin(), chosen.end(), number) == chosen.end()) chosen.push_back(number);
+      }
     }
     std::string note, done;
     for (auto& n : chosen)
@@ -845,7 +891,17 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
   }
   // One voucher to edit (mode 2) or to look at (mode 3); mode 2 with "CN" alone is the query.
   ui::Scripted answer;
-  if (!Ask("voucher", func, answer, what)) return;
+  if (!Ask("voucher", func, answer, what, [&] {
+        if (more.size() < 5) return ui::WindowView{};
+        return Listing(ctx_->Account().Query(
+                           "select ino_id, csign, cdigest, ccode, md, mc from GL_accvouch where coutsysname = ? and "
+                           "iperiod = ? and coutsign = ? and coutno_id = ? and ifnull(iflag, 2) <> 1 order by i_id",
+                           {com::Variant(com::TextOf(more[1]).empty() ? sys : com::TextOf(more[1])),
+                            com::Variant(static_cast<int>(more[2].ToDouble())), com::Variant(com::TextOf(more[3])),
+                            com::Variant(Trim(com::TextOf(more[4])))}),
+                       false, false);
+      }))
+    return;
   if (mode == 2 && more.size() >= 5 && !IsCancel(answer.value)) {
     std::string note;
     const std::string number = Trim(com::TextOf(more[4]));

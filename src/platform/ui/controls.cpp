@@ -824,7 +824,25 @@ void CommonDialog::Ask(const std::string& what) {
   rec.prompt = what + (DialogTitle().empty() ? "" : ": " + DialogTitle());
   Scripted answer;
   std::string file;
-  if (Interactions().Take("filedialog", Name(), answer)) {
+  auto view = [&] {
+    WindowView v;
+    v.title = DialogTitle();
+    WindowView::Field f;
+    f.key = what;  // "open" or "save"
+    f.caption = "@Norv.portal.web.file." + what;
+    f.value = FileName();
+    // The types the dialog offers, "Text (*.txt)|*.txt|...": their descriptions are shown.
+    const std::string types = Filter();
+    for (size_t at = 0, n = 0; at <= types.size(); ++n) {
+      size_t bar = types.find('|', at);
+      if (bar == std::string::npos) bar = types.size();
+      if (n % 2 == 0 && bar > at) v.title += (v.title.empty() ? "" : n ? ", " : " - ") + types.substr(at, bar - at);
+      at = bar + 1;
+    }
+    v.fields.push_back(f);
+    return v;
+  };
+  if (Interactions().Take("filedialog", Name(), answer, view)) {
     // A script's "cancel" answers False: the dialog was closed without a file.
     file = answer.value.IsEmpty() || !answer.value.IsString() ? "" : answer.value.ToString();
   } else {

@@ -12,6 +12,9 @@ namespace ui {
 namespace {
 
 constexpr long kTwipsPerPixel = 15;
+// The caption bar the page draws above a form's inside (22 pixels, as .form .caption is styled):
+// the inside keeps the form's whole ScaleHeight below it.
+constexpr long kCaptionTwips = 22 * kTwipsPerPixel;
 
 std::string Px(long twips) { return std::to_string(twips / kTwipsPerPixel) + "px"; }
 
@@ -284,10 +287,18 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
 }
 
+// A suite toolbar mirroring no form toolbar has no buttons: there is nothing of it to draw.
+bool EmptySuiteToolbar(const Control& c) {
+  auto* bar = dynamic_cast<const SuiteToolbar*>(&c);
+  return bar && bar->Entries().empty();
+}
+
 std::string Children(const Form& form, const Control* container, int maxRows) {
   std::string out;
   for (const Control* c : form.Controls()) {
-    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c)) continue;
+    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c) || EmptySuiteToolbar(*c)) continue;
+    // Nothing of a control without width or height shows (not even its border).
+    if (c->Width() <= 0 || c->Height() <= 0) continue;
     out += One(form, *c, maxRows);
     // Frames, picture boxes and tabbed dialogs hold their controls; any other container's sit
     // over it, placed within it.
@@ -343,7 +354,7 @@ std::string CssColor(long ole) {
 
 std::string RenderHtml(const Form& form, int maxGridRows) {
   std::string out = "<div class=\"form\"" + Attr("data-form", form.Name()) +
-                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight()) +
+                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight() + kCaptionTwips) +
                                       ";background:" + CssColor(form.BackColor())) + ">";
   out += "<div class=\"caption\">" + HtmlEscape(form.Caption()) + "</div><div class=\"inside\">";
   out += Children(form, nullptr, maxGridRows);

@@ -25,6 +25,11 @@ void InteractionLog::QueueModal(std::string formName, std::function<void(Form&)>
 }
 
 bool InteractionLog::Take(const std::string& kind, const std::string& target, Scripted& out) {
+  return Take(kind, target, out, nullptr);
+}
+
+bool InteractionLog::Take(const std::string& kind, const std::string& target, Scripted& out,
+                          const std::function<WindowView()>& view) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
       if (!SameText(it->kind, kind)) continue;
@@ -33,7 +38,18 @@ bool InteractionLog::Take(const std::string& kind, const std::string& target, Sc
       queue_.erase(it);
       return true;
     }
-    if (attempt == 0 && asker_) asker_({kind, target, "", 0});
+    if (attempt == 0 && asker_) {
+      // A window that cannot be drawn is still asked, as a bare question.
+      std::shared_ptr<const WindowView> drawn;
+      if (view) {
+        try {
+          drawn = std::make_shared<const WindowView>(view());
+        } catch (const std::exception&) {
+          drawn = nullptr;
+        }
+      }
+      asker_({kind, target, "", 0, drawn});
+    }
   }
   return false;
 }
@@ -71,7 +87,7 @@ int InteractionLog::MessageBox(const std::string& prompt, long flags, const std:
   auto isBox = [](const Scripted& s) { return SameText(s.kind, "msgbox"); };
   auto it = std::find_if(queue_.begin(), queue_.end(), isBox);
   if (it == queue_.end() && asker_) {
-    asker_({"msgbox", title, prompt, flags});
+    asker_({"msgbox", title, prompt, flags, nullptr});
     it = std::find_if(queue_.begin(), queue_.end(), isBox);
   }
   if (it == queue_.end()) {

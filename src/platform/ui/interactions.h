@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ struct InteractionRecord {
   std::string note;      // why it was not scripted (no answer queued, prompt mismatch, ...)
 };
 
+// What a window of the suite shows, for a person to answer it as that window: its fields (a
+// filter's items, the page set-up's settings, a file name) or the rows it lists to pick from (a
+// reference, the voucher window's lines). Only a person's asker looks at it; scripts answer
+// without it.
+struct WindowView {
+  struct Field {
+    std::string key, caption;
+    std::string value, value2;  // as shown now; value2 the upper end of a range
+    bool range = false;
+    std::vector<std::string> choices;  // a choice among these (a list), or any text when empty
+    std::vector<std::string> choiceCaptions;  // what each choice shows, when it differs from its value
+  };
+  std::string title;
+  std::vector<Field> fields;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  bool multi = false;      // several rows may be picked
+  bool pickRows = false;   // a row is the answer (by its first column); else the rows are shown
+  size_t moreRows = 0;     // rows the window holds beyond those listed
+};
+
 class InteractionLog {
  public:
   // Queueing, for tests and the portal's script.
@@ -64,6 +86,9 @@ class InteractionLog {
   // equals `target` (without regard to case); false when there is none. Entries of other kinds
   // keep their place.
   bool Take(const std::string& kind, const std::string& target, Scripted& out);
+  // The same for a window a person can be shown: `view` draws it when the asker is asked.
+  bool Take(const std::string& kind, const std::string& target, Scripted& out,
+            const std::function<WindowView()>& view);
   void Record(InteractionRecord rec);
 
   // The message box: records it and answers from the queue, or takes its default button.
@@ -93,6 +118,7 @@ class InteractionLog {
   struct Question {
     std::string kind, target, prompt;
     long flags = 0;
+    std::shared_ptr<const WindowView> view;  // the window as the suite draws it; null for a box or a bare question
   };
   void SetAsker(std::function<void(const Question&)> asker) { asker_ = std::move(asker); }
 

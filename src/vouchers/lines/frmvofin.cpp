@@ -62,6 +62,28 @@ frmvofin::frmvofin() : Form("frmvofin") {
                                                             &ComboOmCost3, &JZRGCombox1, &Combo11, &Combo12})
     c->SetVisible(false);
 
+  // The design's geometry (twips): the toolbar along the top (the portal's toolbar takes its
+  // place); the top panel under it holds the title, the period's
+  // square mark, caption and list; each tab page holds its lists in one row under the tabs, its
+  // grid below them (placed by Form_Resize).
+  Toolbar1.Move(0, 0, 7632, 375);
+  Picture1.Move(0, 0, 7632, 600);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Label14, &Shape1, &Label1, &Combo3}) c->SetContainer(&Picture1);
+  Label14.Move(120, 90, 3000, 420);
+  Shape1.Move(0, 210, 180, 180);  // beside Label14, placed by Form_Load
+  Label1.Move(0, 180, 840, 255);
+  Combo3.Move(7920, 135, 900, 300);
+  for (const Page& p : pages) {
+    long left = 120;
+    for (ui::Control* c : p.controls) {
+      if (dynamic_cast<ui::FlexGrid*>(c) || !c->Visible()) continue;
+      const bool label = dynamic_cast<ui::Label*>(c) != nullptr;
+      const long width = label ? 840 : 2100;
+      c->Move(left, label ? 480 : 420, width, label ? 255 : 300);
+      left += width + (label ? 60 : 240);
+    }
+  }
+
   OnLoad = [this] { Form_Load(); };
   OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
   OnResize = [this] { Form_Resize(); };

@@ -36,6 +36,38 @@ TEST_F(PortalTest, HostsModelessFormsUntilClosed) {
   portal.closeform("k2", &b);
 }
 
+// The portal's client area: every hosted form takes it, when shown and when the area changes, and
+// lays itself out in its Resize; a form the portal does not host keeps its own size.
+TEST_F(PortalTest, HostedFormsTakeTheClientAreaAndResize) {
+  suite::Portal portal;
+  ui::Form a("FrmA"), b("FrmB"), loose("FrmLoose");
+  std::vector<std::string> resized;
+  for (ui::Form* f : {&a, &b, &loose}) {
+    f->Move(0, 0, 4000, 3000);
+    f->OnResize = [&resized, f] {
+      resized.push_back(f->Name() + " " + std::to_string(f->Width()) + "x" + std::to_string(f->Height()));
+    };
+  }
+  // No area yet: a form keeps its own size.
+  portal.ShowForm(&a, "CA", "k1", false, true, {});
+  EXPECT_EQ(a.Width(), 4000);
+  loose.Show();
+  resized.clear();
+  portal.SetClientSize(18000, 12000);
+  // A form shown lays itself out at its own size first (its Load may set it), then at the area.
+  portal.ShowForm(&b, "CA", "k2", false, true, {});
+  EXPECT_EQ(resized, (std::vector<std::string>{"FrmA 18000x12000", "FrmB 4000x3000", "FrmB 18000x12000"}));
+  EXPECT_EQ(loose.Width(), 4000);
+  // The same area again raises nothing; a new one reaches every hosted form once.
+  resized.clear();
+  portal.SetClientSize(18000, 12000);
+  EXPECT_TRUE(resized.empty());
+  portal.SetClientSize(12000, 9000);
+  EXPECT_EQ(resized, (std::vector<std::string>{"FrmA 12000x9000", "FrmB 12000x9000"}));
+  EXPECT_EQ(a.Left(), 0);
+  EXPECT_EQ(b.Height(), 9000);
+}
+
 TEST_F(PortalTest, ModalFormsAreNotKept) {
   suite::Portal portal;
   ui::Form dlg("FrmDlg");

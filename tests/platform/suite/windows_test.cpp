@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -372,6 +373,73 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   w.ShowVouchers("CA", "CA0602", 0);
   EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);
   EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
+}
+
+// A person in front of the screen: each window is drawn as the window it stands for (a filter's
+// fields with their defaults, ranges and lists; a listing's rows to pick, one or several; the
+// vouchers' lines), and the person's answer is the one a script gives.
+TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
+  std::vector<ui::InteractionLog::Question> asked;
+  std::function<void()> answer;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    asked.push_back(q);
+    if (answer) answer();
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+
+  suite::DefineFilter("A70F0230", {{"iperiod", "期间", false, "1", "12"}, {"sDimen", "维度", true, "", "", {"甲", "乙"}}});
+  suite::Filter f(s_.context);
+  int16_t flag = 0;
+  answer = [] { suite::QueueFilter("", {{"sDimen", com::Variant("乙")}}); };
+  ASSERT_TRUE(f.Show(s_.login, "A70F0230", "", "CA", "", flag));
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(asked[0].view);
+  const auto& fields = asked[0].view->fields;
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].key, "iperiod");
+  EXPECT_EQ(fields[0].caption, "期间");
+  EXPECT_TRUE(fields[0].range);
+  EXPECT_EQ(fields[0].value + ".." + fields[0].value2, "1..12");
+  EXPECT_FALSE(fields[1].range);
+  EXPECT_EQ(fields[1].choices, (std::vector<std::string>{"甲", "乙"}));
+  EXPECT_EQ(f.Condition(), "iperiod >= N'1' and iperiod <= N'12' and sDimen = N'乙'");
+
+  // A reference lists the rows of its query to pick one from, by its first column.
+  suite::Refer r(s_.context);
+  long kind = 1;
+  r.SetLogin(s_.login);
+  r.SetReferDataType(kind);
+  const long departments = s_.context->Account().Scalar("select count(*) from department").ToLong();
+  ASSERT_GE(departments, 2);
+  answer = [] { suite::QueueRefer("", com::Variant("05")); };
+  r.Show();
+  ASSERT_EQ(asked.size(), 2u);
+  ASSERT_TRUE(asked[1].view);
+  EXPECT_TRUE(asked[1].view->pickRows);
+  EXPECT_FALSE(asked[1].view->multi);
+  EXPECT_EQ(asked[1].view->columns, (std::vector<std::string>{"cdepcode", "cdepname"}));
+  EXPECT_EQ(static_cast<long>(asked[1].view->rows.size()), departments);
+  EXPECT_EQ(r.recmx()->Field("cdepcode").ToString(), "05");
+
+  // The voucher window lists the lines of its vouchers; the numbers ticked, comma-separated, are
+  // saved.
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  answer = [] { suite::QueueVoucherSave("", com::Variant("V3, V1")); };
+  w.ShowVouchers("CA", "CA0602", 0);
+  ASSERT_EQ(asked.size(), 3u);
+  ASSERT_TRUE(asked[2].view);
+  const auto& lines = *asked[2].view;
+  EXPECT_TRUE(lines.multi && lines.pickRows);
+  ASSERT_EQ(lines.rows.size(), 6u);
+  EXPECT_EQ(lines.columns.front(), "coutno_id");
+  EXPECT_EQ(lines.rows[0][0] + lines.rows[2][0] + lines.rows[4][0], "V1V2V3");
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V1', 'V3')"), 4);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V2'"), 0);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
 // Two portals post vouchers of one type and period at once: the second waits for the first's

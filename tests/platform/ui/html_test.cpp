@@ -96,8 +96,8 @@ TEST(Html, PlacesControlsByTheirTwips) {
   frmHtml f;
   f.Show();
   const std::string html = ui::RenderHtml(f);
-  // The inside of the form: 9000 x 6000 twips.
-  EXPECT_NE(html.find("width:600px;height:400px"), std::string::npos);
+  // The inside of the form, 9000 x 6000 twips, below the caption bar's 22 pixels.
+  EXPECT_NE(html.find("width:600px;height:422px"), std::string::npos);
   EXPECT_NE(html.find("data-name=\"Label1\" data-type=\"Label\" style=\"left:10px;top:20px;width:100px;height:20px;"),
             std::string::npos)
       << html;
