@@ -298,7 +298,8 @@ struct Session::State {
     return executor.Run(Localize(sql), binds);
   }
 
-  StatementResult RunStep(const Step& step, const std::string& text) {
+  // `valuesOnly`: the caller reads the rows alone, not the columns' description.
+  StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
     if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
       auto it = prepared.find(&text);
       if (it == prepared.end()) {
@@ -309,14 +310,29 @@ struct Session::State {
         it = prepared.emplace(&text, std::move(p)).first;
       }
       std::shared_ptr<const Prepared> p = it->second;  // alive even if a nested batch forgets it
-      return executor.Run(p->sql, BindsOf(step, p->names));
+      return valuesOnly ? executor.RunValues(p->sql, BindsOf(step, p->names))
+                        : executor.Run(p->sql, BindsOf(step, p->names));
     }
     const std::string& sql = Resolve(step, text);
-    return RunRaw(sql, BindsFor(step, sql));
+    return valuesOnly ? executor.RunValues(Localize(sql), BindsFor(step, sql)) : RunRaw(sql, BindsFor(step, sql));
+  }
+
+  // Adds a statement's result. In a loop, the result before it goes when no caller can read it
+  // any more (see Session::Execute): it has no rows, and the new one changes a count of rows or
+  // the one before changed none. Kept, a loop of many passes held every pass's results.
+  void Keep(std::vector<StatementResult>& results, StatementResult r) {
+    if (loopDepth > 0 && !results.empty()) {
+      const StatementResult& before = results.back();
+      if (!before.hasRows && (r.rowsAffected >= 0 || before.rowsAffected < 0)) {
+        results.back() = std::move(r);
+        return;
+      }
+    }
+    results.push_back(std::move(r));
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    StatementResult r = RunStep(step, sql);
+    StatementResult r = RunStep(step, sql, true);
     if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
     return r.rows.rows[0][0];
   }
@@ -444,7 +460,7 @@ struct Session::State {
         rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size())
                    : step.ddl      ? 0
                                    : std::max(0LL, r.rowsAffected);
-        results.push_back(std::move(r));
+        Keep(results, std::move(r));
         break;
       }
       case Step::Kind::Assign: {
@@ -461,7 +477,7 @@ struct Session::State {
         }
         StatementResult r;
         try {
-          r = RunStep(step, step.sql);
+          r = RunStep(step, step.sql, true);
         } catch (const com::Error& e) {
           Translate(e);
         }
@@ -516,7 +532,7 @@ struct Session::State {
           Translate(e);
         }
         rowcount = std::max(0LL, r.rowsAffected);
-        results.push_back(std::move(r));
+        Keep(results, std::move(r));
         break;
       }
       case Step::Kind::Exec: {
@@ -538,7 +554,7 @@ struct Session::State {
         }
         if (r.hasRows) {
           rowcount = static_cast<long long>(r.rows.rows.size());
-          results.push_back(std::move(r));
+          Keep(results, std::move(r));
         } else {
           rowcount = std::max(0LL, r.rowsAffected);
         }
@@ -929,7 +945,7 @@ struct Session::State {
     rowcount = r.rowsAffected >= 0 ? r.rowsAffected : 0;
     StatementResult done;
     done.rowsAffected = rowcount;
-    results.push_back(std::move(done));
+    Keep(results, std::move(done));
   }
 };
 
