@@ -230,6 +230,7 @@ struct Session::State {
   // Which of the step's variables (indexes into its params) and whether @@rowcount the text binds.
   struct BoundNames {
     std::vector<size_t> params;
+    std::vector<std::string> names;  // each one's parameter (":v_name"), made once
     bool rowcount = false;
   };
 
@@ -250,7 +251,10 @@ struct Session::State {
         }
         at = sql.find(name, at + 1);
       }
-      if (found) names.params.push_back(k);
+      if (found) {
+        names.params.push_back(k);
+        names.names.push_back(std::move(name));
+      }
     }
     names.rowcount = Contains(sql, ":g_rowcount");
     return names;
@@ -259,12 +263,13 @@ struct Session::State {
   Binds BindsOf(const Step& step, const BoundNames& names) {
     Binds binds;
     binds.reserve(names.params.size() + (names.rowcount ? 1 : 0));
-    for (size_t k : names.params) {
+    for (size_t n = 0; n < names.params.size(); ++n) {
+      const size_t k = names.params[n];
       auto it = vars.find(step.params[k]);
       if (it == vars.end()) {
         com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
       }
-      binds.push_back({":v_" + step.params[k], it->second});
+      binds.emplace_back(names.names[n], it->second);
     }
     if (names.rowcount) binds.push_back({":g_rowcount", com::Variant(rowcount)});
     return binds;
