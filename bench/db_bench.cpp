@@ -19,10 +19,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::Sized(100000, 2000);
 constexpr const char* kTable =
     "CREATE TABLE t (id int, cName nvarchar(40) COLLATE SQLSRV, fQty float, dDate datetime)";
 constexpr double kFirstDay = 46023;  // 2026-01-01
@@ -45,13 +47,7 @@ struct Folder {
 
 std::string Name(int i) { return "Item " + std::to_string(i); }
 
-sqlite3* OpenRaw(const std::string& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  db::RegisterCollation(db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  return db;
-}
+sqlite3* OpenRaw(const std::string& file) { return bench::OpenLikeTheLayer(file); }
 
 void Fill(sqlite3* db) {
   sqlite3_exec(db, "DROP TABLE IF EXISTS t", nullptr, nullptr, nullptr);
@@ -227,7 +223,7 @@ BENCHMARK(BM_ReadSqliteApi)->Unit(benchmark::kMillisecond);
 
 // 10,000 selects whose texts differ by a literal, as the module builds them: each is translated
 // and prepared once, through an updatable Recordset.Open.
-constexpr int kSelects = 10000;
+const int kSelects = bench::Sized(10000, 200);
 
 void BM_DistinctSelectsRecordset(benchmark::State& state) {
   Folder folder;
@@ -263,20 +259,19 @@ void BM_DistinctSelectsSqliteApi(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSelects);
 }
 
-// Edit and Update of 10,000 rows in one transaction (the layer checks each row against the values
-// it read); the C API updates by row id.
-constexpr int kEdits = 10000;
+// The read of 10,000 rows and the Edit and Update of each in one transaction (the layer checks each
+// row against the values it read); the C API reads the same rows and updates them by row id. Both
+// sides time the read and the writes.
+const int kEdits = bench::Sized(10000, 200);
 
 void BM_EditUpdateRecordset(benchmark::State& state) {
   Folder folder;
   Prefill(folder);
   auto conn = db::OpenConnection(folder.ConnStr());
   for (auto _ : state) {
-    state.PauseTiming();
     auto rs = std::make_shared<db::Recordset>();
     rs->Open("select id, fQty from t where id < " + std::to_string(kEdits), conn, db::adOpenStatic,
              db::adLockOptimistic);
-    state.ResumeTiming();
     conn->BeginTrans();
     for (; !rs->Eof(); rs->MoveNext()) {
       rs->Fields("fQty") = com::Variant(rs->Fields("fQty").Value().NumRaw() + 1);
@@ -401,7 +396,7 @@ BENCHMARK(BM_SortStd)->Unit(benchmark::kMillisecond);
 // A T-SQL batch of 20,000 iterations in one transaction: a WHILE loop whose body asks IF EXISTS
 // and then updates the row or inserts it (5,000 keys, so each is inserted once and updated three
 // times). The C API does the same with three prepared statements in a C loop.
-constexpr int kLoops = 20000;
+const int kLoops = bench::Sized(20000, 400);
 constexpr const char* kCounters = "CREATE TABLE k (id int PRIMARY KEY, n int)";
 
 void BM_WhileBatchExecute(benchmark::State& state) {
@@ -468,7 +463,7 @@ void BM_WhileBatchSqliteApi(benchmark::State& state) {
 // AddNew of 10,000 voucher lines into the module's pending voucher line table (its own schema,
 // indexes included), ten fields a line, in one transaction; the layer reads back each new line's
 // identity as ADO does. The C API inserts the same ten values through one prepared statement.
-constexpr int kLines = 10000;
+const int kLines = bench::Sized(10000, 200);
 
 std::string VoucherLineTable() {
   std::ifstream in(std::string(MORVANE_DB_DIR) + "/schema/account/60_module_costing.sql");
@@ -570,7 +565,7 @@ BENCHMARK(BM_AddNewVoucherLinesSqliteApi)->Unit(benchmark::kMillisecond);
 // 1,000,000 rows of the four columns read at once, and the memory the result holds: bytes in
 // use on the heap while the result lives, against the bytes of its values (4 an int, 8 a float
 // or date, a text's length), as counters "MB" and "x_values".
-constexpr int kMillion = 1000000;
+const int kMillion = bench::Sized(1000000, 2000);
 
 const Folder& MillionRows() {
   static Folder folder;  // removed at exit

@@ -15,10 +15,12 @@
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 
 namespace {
 
-constexpr int kHeads = 40000;
+const int kHeads = bench::Sized(40000, 500);
 
 // The listing's query as SQLite runs it, written for the C API.
 constexpr const char* kRawSql =
@@ -60,7 +62,7 @@ struct Company {
 };
 
 Company& Demo() {
-  static Company company;
+  static Company& company = bench::Keep(std::make_unique<Company>());
   return company;
 }
 
@@ -87,9 +89,7 @@ void BM_ListingQueryThroughTheLayer(benchmark::State& state) {
 
 void BM_ListingQuerySqliteApi(benchmark::State& state) {
   auto& c = Demo();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((c.demo.Folder() / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  db::RegisterCollation(db);
+  sqlite3* db = bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READONLY);
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kRawSql, -1, &st, nullptr);
@@ -120,4 +120,4 @@ BENCHMARK(BM_ListingQuerySqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -17,11 +17,13 @@
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
 #include "vouchers/lines/frmvofin.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 
 namespace {
 
-constexpr int kLines = 50000;
-constexpr int kEdits = 2000;  // per iteration, spread over the grid
+const int kLines = bench::Sized(50000, 1000);
+const int kEdits = bench::Sized(2000, 40);  // per iteration, spread over the grid
 constexpr int kAmountCol = 8;
 
 // The demo company with 50,000 labour lines of the machining shop's production order 1 (amount i),
@@ -72,7 +74,7 @@ struct Company : bench::DemoForm<ca::frmvofin> {
 };
 
 Company& Demo() {
-  static Company company;
+  static Company& company = bench::Keep(std::make_unique<Company>());
   return company;
 }
 
@@ -90,9 +92,8 @@ void BM_SameStatementsSqliteApi(benchmark::State& state) {
   auto& c = Demo();
   const int traced = ++pass;
   std::vector<std::string> statements = bench::TraceStatements([&] { c.EditPass(traced); }, false);
-  sqlite3* db = bench::OpenAccount(c.demo.Folder());
   // The settings of the module's own connection: each edit commits as it does there.
-  sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+  sqlite3* db = bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
   for (auto _ : state) {
     const std::string failed = bench::RunStatements(db, statements);
     if (!failed.empty()) {
@@ -112,4 +113,4 @@ BENCHMARK(BM_SameStatementsSqliteApi)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

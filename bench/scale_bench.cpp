@@ -32,6 +32,7 @@
 #include "platform/db/types.h"
 #include "platform/server/server.h"
 #include "scale_fill.h"
+#include "smoke_mode.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::string(argv[1]) == "--check") return Check(std::atol(argv[2]));
   if (argc == 3 && std::string(argv[1]) == "--plans") return Plans(argv[2]);
-  std::vector<long> sizes{100000, 1000000};
+  std::vector<long> sizes = bench::Smoke() ? std::vector<long>{3000} : std::vector<long>{100000, 1000000};
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];

@@ -1,5 +1,7 @@
 #include "started_demo.h"
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <random>
 
@@ -42,6 +44,21 @@ StartedDemo::~StartedDemo() {
   std::error_code ec;
   std::filesystem::current_path(home_, ec);
   std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<std::shared_ptr<void>>& Kept() {
+  static std::vector<std::shared_ptr<void>> kept;
+  return kept;
+}
+
+int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The last made goes first, as statics would.
+  while (!Kept().empty()) Kept().pop_back();
+  return 0;
 }
 
 }  // namespace bench

@@ -1,12 +1,13 @@
 // The demo company in a temporary server folder, filled further by a benchmark, with the module
 // started on it as the portal starts it (user "demo", logged in on 2026-01-31). The folder goes
-// at exit.
+// with it.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/clsinterface.h"
 #include "demo_wiring.h"
@@ -32,6 +33,23 @@ class StartedDemo {
   suite::StandIns stand_;
   ca::clsInterface module_;
 };
+
+// Holds `made` until RunBenchmarks has run the benchmarks. A company kept in a function's static
+// would go at exit, after the thread's own objects that unloading its form still reaches (the
+// print settings' lookup).
+template <class T>
+T& Keep(std::unique_ptr<T> made);
+// The benches' main: runs the benchmarks, then lets go of what Keep holds.
+int RunBenchmarks(int argc, char** argv);
+
+std::vector<std::shared_ptr<void>>& Kept();
+
+template <class T>
+T& Keep(std::unique_ptr<T> made) {
+  T& held = *made;
+  Kept().push_back(std::shared_ptr<T>(std::move(made)));
+  return held;
+}
 
 // A form of the module on a started demo company; the form is unloaded before the company goes.
 template <class Form>

@@ -15,10 +15,12 @@
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
 #include "vouchers/generation/frmvocre.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 
 namespace {
 
-constexpr int kLines = 10000;
+const int kLines = bench::Sized(10000, 200);
 
 // The gathering statement as SQLite runs it, and the read of its table.
 std::string RawGather() {
@@ -66,7 +68,7 @@ struct Company : bench::DemoForm<ca::frmvocre> {
 };
 
 Company& Demo() {
-  static Company company;
+  static Company& company = bench::Keep(std::make_unique<Company>());
   return company;
 }
 
@@ -100,9 +102,7 @@ void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
 
 void BM_ListStatementsSqliteApi(benchmark::State& state) {
   auto& c = Demo();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((c.demo.Folder() / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  db::RegisterCollation(db);
+  sqlite3* db = bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string());
   const std::string gather = RawGather();
   for (auto _ : state) {
     sqlite3_exec(db, gather.c_str(), nullptr, nullptr, nullptr);
@@ -136,4 +136,4 @@ BENCHMARK(BM_ListStatementsSqliteApi)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -16,10 +16,12 @@
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
 #include "vouchers/lines/frmvofin.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 
 namespace {
 
-constexpr int kLines = 50000;
+const int kLines = bench::Sized(50000, 500);
 
 // The demo company with 50,000 sales cost variance lines of January, the form shown on their tab.
 struct Company : bench::DemoForm<ca::frmvofin> {
@@ -49,19 +51,12 @@ struct Company : bench::DemoForm<ca::frmvofin> {
 };
 
 Company& Demo() {
-  static Company company;
+  static Company& company = bench::Keep(std::make_unique<Company>());
   return company;
 }
 
 sqlite3* OpenDirect(Company& c) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((c.demo.Folder() / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  db::RegisterCollation(db);
-  sqlite3_busy_timeout(db, 5000);
-  // As the data layer opens its connections.
-  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-  return db;
+  return bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string());
 }
 
 // Every column of the current row read as the layer reads it.
@@ -238,4 +233,4 @@ BENCHMARK(BM_SaveEveryAmountSqliteApiTextPerLine)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -1,7 +1,8 @@
 // The generation run (CreateVouchers) on 10,000 marked pending lines of five kinds, one voucher per
 // kind, without and with the merge of rows of one account: the run's transaction through the
 // module (claims, numbers, the ledger's interface rows, the lines' vouchers, the balance check),
-// against the statements of a traced run replayed through the SQLite C API in one transaction.
+// against the statements of a traced run replayed through the SQLite C API in one transaction, on a
+// connection with the module's settings.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,12 +12,14 @@
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "month_generator.h"
+#include "reference_db.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
 #include "vouchers/generation/frmvocre.h"
+#include "smoke_mode.h"
 
 namespace ca {
 // The private run of the form, for the bench.
@@ -29,10 +32,10 @@ class VocreProbe {
 
 namespace {
 
-constexpr int kLines = 10000;
+const int kLines = bench::Sized(10000, 200);
 // Lines share their line number (cnum) twenty at a time, each number within one kind, with two
 // debit accounts: merged, a number gives two debit rows and one credit row.
-constexpr int kNumbers = 500;
+const int kNumbers = bench::Sized(500, 10);
 
 std::string Rows(bool merge) { return std::to_string(merge ? 3 * kNumbers : 2 * kLines); }
 
@@ -75,7 +78,7 @@ struct Company : bench::DemoForm<ca::frmvocre> {
 };
 
 Company& Demo() {
-  static Company company;
+  static Company& company = bench::Keep(std::make_unique<Company>());
   return company;
 }
 
@@ -107,11 +110,25 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   const std::string drop = "DROP TABLE ";
   for (auto& sql : statements)
     if (sql.rfind(drop, 0) == 0) sql.insert(drop.size(), "IF EXISTS ");
-  if (!bench::ReplayInTransaction(state, statements, [&] {
-        c.Empty();
-        return c.demo.Folder();
-      }))
-    return;
+  // Replayed in one transaction on a connection opened as the module's own is (its synchronous
+  // mode and cache among them), opened and closed outside the timing.
+  const std::string file = (c.demo.Folder() / "cadata_001.db").string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Empty();
+    sqlite3* db = bench::OpenLikeTheLayer(file, SQLITE_OPEN_READWRITE, true);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const std::string failed = bench::RunStatements(db, statements);
+    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close_v2(db);
+    state.ResumeTiming();
+    if (!failed.empty()) {
+      state.SkipWithError(failed.c_str());
+      return;
+    }
+  }
   state.counters["statements"] = static_cast<double>(statements.size());
   const std::string fault = c.Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
@@ -122,4 +139,4 @@ BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -1,8 +1,11 @@
 // The work-in-process import of 5,000 cost-object rows from a generated .xlsx: reading the workbook
 // alone, the whole import through the suite's ExcelImport (reading, the checks of every row, the
-// writes in one transaction), and the same SQL (the cost objects of the period read, each row's
-// update or insert in one transaction) through the SQLite C API.
+// writes in one transaction), and the same work by hand: the workbook read with liborcus, the same
+// SQL (the cost objects of the period read, each row's update or insert in one transaction) through
+// the SQLite C API.
 #include <benchmark/benchmark.h>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -22,11 +25,13 @@
 #include "platform/suite/excelimport.h"
 #include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
+#include "reference_db.h"
+#include "smoke_mode.h"
 #include "support/xlsxbook.h"
 
 namespace {
 
-constexpr int kRows = 5000;
+const int kRows = bench::Sized(5000, 200);
 constexpr int kFirstId = 100001;
 
 std::string Number(double v) {
@@ -82,6 +87,102 @@ struct Company {
   }
 };
 
+// The sheet as a hand-written liborcus reader keeps it: numbers as numbers, texts by their index
+// in the shared strings, every other kind of cell left out.
+namespace ss = orcus::spreadsheet;
+struct HandCell {
+  double number = 0;
+  long text = -1;  // index into the shared strings, -1 for a number
+};
+struct HandSheet : ss::iface::import_sheet {
+  std::vector<std::vector<HandCell>> rows;
+  HandCell& At(ss::row_t r, ss::col_t c) {
+    if (rows.size() <= static_cast<size_t>(r)) rows.resize(static_cast<size_t>(r) + 1);
+    auto& row = rows[static_cast<size_t>(r)];
+    if (row.size() <= static_cast<size_t>(c)) row.resize(static_cast<size_t>(c) + 1);
+    return row[static_cast<size_t>(c)];
+  }
+  void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
+  void set_string(ss::row_t r, ss::col_t c, ss::string_id_t id) override { At(r, c).text = static_cast<long>(id); }
+  void set_value(ss::row_t r, ss::col_t c, double v) override { At(r, c).number = v; }
+  void set_bool(ss::row_t, ss::col_t, bool) override {}
+  void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
+  void set_format(ss::row_t, ss::col_t, size_t) override {}
+  void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+  void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
+  ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+};
+struct HandStrings : ss::iface::import_shared_strings {
+  std::vector<std::string> all;
+  size_t append(std::string_view s) override {
+    all.emplace_back(s);
+    return all.size() - 1;
+  }
+  size_t add(std::string_view s) override { return append(s); }
+  void set_segment_font(size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { segment += s; }
+  size_t commit_segments() override {
+    const size_t id = append(segment);
+    segment.clear();
+    return id;
+  }
+  std::string segment;
+};
+// Cell addresses ("B7", "A1:C5"): liborcus asks for the sheet's dimension.
+struct HandResolver : ss::iface::import_reference_resolver {
+  ss::src_address_t resolve_address(std::string_view text) override {
+    ss::src_address_t a{0, 0, 0};
+    long col = 0, row = 0;
+    for (char ch : text) {
+      if (ch >= 'A' && ch <= 'Z') col = col * 26 + (ch - 'A' + 1);
+      else if (ch >= '0' && ch <= '9') row = row * 10 + (ch - '0');
+    }
+    a.row = static_cast<ss::row_t>(row - 1);
+    a.column = static_cast<ss::col_t>(col - 1);
+    return a;
+  }
+  ss::src_range_t resolve_range(std::string_view text) override {
+    const auto colon = text.find(':');
+    ss::src_range_t r;
+    r.first = resolve_address(text.substr(0, colon));
+    r.last = colon == std::string_view::npos ? r.first : resolve_address(text.substr(colon + 1));
+    return r;
+  }
+};
+
+struct HandBook : ss::iface::import_factory {
+  HandStrings strings;
+  HandResolver resolver;
+  ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+    return &resolver;
+  }
+  std::vector<std::unique_ptr<HandSheet>> sheets;
+  ss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
+  std::vector<std::string> names;
+  ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
+    while (sheets.size() <= static_cast<size_t>(index)) {
+      sheets.push_back(std::make_unique<HandSheet>());
+      names.emplace_back();
+    }
+    names[static_cast<size_t>(index)] = std::string(name);
+    return sheets[static_cast<size_t>(index)].get();
+  }
+  ss::iface::import_sheet* get_sheet(std::string_view name) override {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return sheets[i].get();
+    return nullptr;
+  }
+  ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
+    return static_cast<size_t>(index) < sheets.size() ? sheets[static_cast<size_t>(index)].get() : nullptr;
+  }
+  void finalize() override {}
+};
+
 Company& Demo() {
   static Company company;
   return company;
@@ -91,7 +192,7 @@ void BM_ReadWorkbook(benchmark::State& state) {
   auto& c = Demo();
   for (auto _ : state) {
     auto sheets = suite::ReadWorkbook(c.book.string());
-    if (sheets.empty() || sheets[0].rows.size() != kRows + 1) state.SkipWithError("not every row was read");
+    if (sheets.empty() || sheets[0].rows.size() != static_cast<size_t>(kRows) + 1) state.SkipWithError("not every row was read");
     benchmark::DoNotOptimize(sheets);
   }
 }
@@ -116,9 +217,7 @@ void BM_ImportThroughExcelImport(benchmark::State& state) {
 // per row the update, and the insert where it changed nothing, in one transaction.
 void BM_SameSqlSqliteApi(benchmark::State& state) {
   auto& c = Demo();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((c.dir / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  db::RegisterCollation(db);
+  sqlite3* db = bench::OpenLikeTheLayer((c.dir / "cadata_001.db").string());
   const char* lines =
       "select b.iRealCOID, b.cbatch, b.cMOCode, b.iMOSubSN, b.iMORouteSN, b.cDeptID, (select count(*) from "
       "CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R'), (select count(*) from "
@@ -148,6 +247,13 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
     state.PauseTiming();
     c.Clear();
     state.ResumeTiming();
+    HandBook book;
+    orcus::orcus_xlsx reader(&book);
+    reader.read_file(c.book.string());
+    if (book.sheets.empty() || book.sheets[0]->rows.size() != static_cast<size_t>(kRows) + 1) {
+      state.SkipWithError("the workbook was not read");
+      break;
+    }
     std::map<std::string, Line> found;  // by cost object id, as the import finds a row's
     while (sqlite3_step(read) == SQLITE_ROW) {
       Line l;
@@ -158,17 +264,26 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
       found[l.id] = l;
     }
     sqlite3_reset(read);
-    if (found.size() < kRows) {
+    if (found.size() < static_cast<size_t>(kRows)) {
       state.SkipWithError("the cost objects were not read");
       break;
     }
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kRows; ++i) {
-      const Line& l = found.at(std::to_string(kFirstId + i));
+    const auto& rows = book.sheets[0]->rows;
+    for (size_t r = 1; r < rows.size(); ++r) {
+      const auto& cells = rows[r];
+      if (cells.size() < 4) {
+        state.SkipWithError("a row without its figures");
+        break;
+      }
+      // The cost object as the sheet holds it: a whole number, or a text.
+      const std::string id = cells[0].text < 0 ? std::to_string(static_cast<long long>(cells[0].number))
+                                               : book.strings.all[static_cast<size_t>(cells[0].text)];
+      const Line& l = found.at(id);
       for (sqlite3_stmt* s : {update, insert}) {
-        sqlite3_bind_double(s, 1, InProcess(i));
-        sqlite3_bind_double(s, 2, Finished(i));
-        sqlite3_bind_double(s, 3, Labour(i));
+        sqlite3_bind_double(s, 1, cells[1].number);
+        sqlite3_bind_double(s, 2, cells[2].number);
+        sqlite3_bind_double(s, 3, cells[3].number);
         sqlite3_bind_text(s, 4, l.id.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 5, l.batch.c_str(), -1, SQLITE_STATIC);
       }

@@ -14,6 +14,7 @@
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
+#include "reference_db.h"
 
 namespace {
 
@@ -71,9 +72,8 @@ struct Prepared {
     options.dbDir = MORVANE_DB_DIR;
     options.demo = false;
     server::CreateServerFolder(dir, options);
-    sqlite3_open((dir / (std::string(server::kAccountCatalog) + ".db")).c_str(), &db);
-    db::RegisterCollation(db);
-    db::tsql::RegisterRuntime(db);
+    db = bench::OpenLikeTheLayer((dir / (std::string(server::kAccountCatalog) + ".db")).string(), SQLITE_OPEN_READWRITE,
+                                 true);
     for (const auto& t : Corpus()) {
       auto program = db::tsql::CachedTranslation(t);
       if (program->size() != 1 || (*program)[0].kind != db::tsql::Step::Kind::Sql) continue;

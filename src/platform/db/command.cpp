@@ -24,6 +24,34 @@ com::Variant Converted(const Parameter& p) {
   return StoreAsAdoType(p.Type, p.Value, p.Precision, p.NumericScale);
 }
 
+// True when Converted gives the parameter's value as it is: a value already of its type's kind,
+// which that type does not round or range-check.
+bool AsItIs(const Parameter& p) {
+  const com::VarType t = p.Value.Type();
+  switch (p.Type) {
+    case adDouble:
+    case adSingle:
+      return t == com::VarType::Double;
+    case adNumeric:
+    case 14 /* adDecimal */:
+      return t == com::VarType::Double && p.Precision <= 0;
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adVarWChar:
+    case adLongVarChar:
+    case adLongVarWChar:
+      return t == com::VarType::String;
+    case adDate:
+    case adDBTimeStamp:
+      return t == com::VarType::Date;
+    case adInteger:
+      return t == com::VarType::Long;
+    default:
+      return false;
+  }
+}
+
 std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n) + "}'"; }
 
 // The "?" markers of a text, outside quotes, brackets and comments, become text literals that the
@@ -201,8 +229,12 @@ StatementResult Command::Run(bool describeColumns) {
     size_t i = 0;
     for (auto& p : parameters_.All()) {
       binds_[i].first.clear();
-      binds_[i].second = Converted(*p);
-      if (storeCodes_[i] != 0) binds_[i].second = tsql::StoreVariant(storeTypes_[i], binds_[i].second);
+      // A value taken as it is is copied into the last row's bind, whose text buffer serves again.
+      if (AsItIs(*p))
+        binds_[i].second = p->Value;
+      else
+        binds_[i].second = Converted(*p);
+      if (storeCodes_[i] != 0) tsql::StoreVariantInPlace(storeTypes_[i], binds_[i].second);
       ++i;
     }
     try {

@@ -19,6 +19,7 @@
 #include "platform/db/handoff.h"
 #include "platform/db/procedures.h"
 #include "platform/db/recordset.h"
+#include "platform/db/settings.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
@@ -700,14 +701,7 @@ void Connection::Ready() {
   } pending{originalPending_, originalPending_};
   originalPending_ = false;
   try {
-    Control("PRAGMA journal_mode=WAL");
-    Control("PRAGMA synchronous=NORMAL");
-    Control("PRAGMA foreign_keys=ON");
-    // A database server keeps the company's pages in memory; SQLite's default 2 MB cache does not
-    // hold even a year's document headers of a large company, so that every lookup of a header
-    // becomes a read from the operating system. 256 MB holds the whole company at a million
-    // inventory lines; it is a limit, not an allocation: pages are kept only as they are read.
-    Control("PRAGMA cache_size=-262144");
+    for (const char* pragma : kConnectionPragmas) Control(pragma);
     // The system database and tempdb are reached from every account database; attaching them
     // before the first statement keeps their first use inside a transaction possible (SQLite
     // attaches only outside one).

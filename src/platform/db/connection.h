@@ -235,7 +235,7 @@ class Connection : public tsql::Executor {
                       const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   // As Run, without describing the columns (the rows alone).
   StatementResult RunValues(const std::string& sqliteSql,
-                            const std::vector<std::pair<std::string, com::Variant>>& binds);
+                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "db_fixture.h"
 #include "platform/db/command.h"
 #include "platform/db/types.h"
@@ -163,6 +165,55 @@ TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
   auto rs = query.Execute();
   EXPECT_EQ(rs->RecordCount(), 2);
   EXPECT_EQ(rs->Value("cName").ToString(), "n1");
+}
+
+// A prepared command binds each row's values into the buffers of the row before: a shorter text
+// after a longer one, a Null after a value, a value of another type than the parameter's (then
+// converted) after one taken as it is, and back, each row stored as its own values alone.
+TEST_F(CommandTest, RowAfterRowEachStoresItsOwnValues) {
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "insert into costline (cName, iPeriod, fQty, dDate) values (?, ?, ?, ?)";
+  cmd.Prepared = true;
+  auto& ps = cmd.GetParameters();
+  ps.Append(cmd.CreateParameter("n", adVarWChar, adParamInput, 20));
+  ps.Append(cmd.CreateParameter("p", adInteger));
+  ps.Append(cmd.CreateParameter("q", adDouble));
+  ps.Append(cmd.CreateParameter("d", adDBTimeStamp));
+  const com::Variant null = com::Variant::Null();
+  struct Row {
+    com::Variant name, period, qty, date;
+    const char* stored;  // as read back: name|period|qty|date
+  };
+  const Row rows[] = {
+      {com::Variant("a rather long name"), com::Variant(1), com::Variant(1.5), com::Variant::FromDate(46054),
+       "a rather long name|1|1.5|2026-02-01"},
+      {com::Variant("b"), com::Variant(2), com::Variant(2.25), com::Variant::FromDate(46055), "b|2|2.25|2026-02-02"},
+      {null, null, null, null, "|||"},
+      {com::Variant("c"), com::Variant("12"), com::Variant(3), com::Variant("2026-02-03"), "c|12|3.0|2026-02-03"},
+      {com::Variant("d"), com::Variant(4), com::Variant(4.75), com::Variant::FromDate(46057), "d|4|4.75|2026-02-04"},
+  };
+  for (const Row& r : rows) {
+    ps(0L).Value = r.name;
+    ps(1L).Value = r.period;
+    ps(2L).Value = r.qty;
+    ps(3L).Value = r.date;
+    cmd.Execute(nullptr, adExecuteNoRecords);
+  }
+  // a row that fails (an integer out of range) leaves the next row whole
+  ps(1L).Value = com::Variant(3e9);
+  EXPECT_EQ(ErrorText([&] { cmd.Execute(nullptr, adExecuteNoRecords); }),
+            "Arithmetic overflow error converting expression to data type int.");
+  ps(0L).Value = com::Variant("e");
+  ps(1L).Value = com::Variant(4);
+  cmd.Execute(nullptr, adExecuteNoRecords);
+  auto got = conn_->Run(
+      "SELECT coalesce(cName, '') || '|' || coalesce(iPeriod, '') || '|' || coalesce(fQty, '') || '|' || "
+      "coalesce(dDate, '') FROM costline ORDER BY rowid",
+      {});
+  ASSERT_EQ(got.rows.rows.size(), std::size(rows) + 1);
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(got.rows.rows[i][0].ToString(), rows[i].stored) << i;
+  EXPECT_EQ(got.rows.rows.back()[0].ToString(), "e|4|4.75|2026-02-04");
 }
 
 // Parameters convert to their ADO types as SQL Server converts (numeric to its scale, integers

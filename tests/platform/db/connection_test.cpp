@@ -6,6 +6,7 @@
 
 #include "db_fixture.h"
 #include "platform/com/ascii.h"
+#include "platform/db/command.h"
 #include "platform/db/types.h"
 
 namespace db::testing {
@@ -187,6 +188,57 @@ TEST_F(ConnectionTest, ExecuteReturnsLastResultAndRecordsAffected) {
   ASSERT_EQ(rs->State(), adStateOpen);
   EXPECT_EQ(rs->GetField("iQty").Value().ToLong(), 7);
   EXPECT_FALSE(rs->Updatable());
+}
+
+// A loop's results are not kept pass by pass, yet callers read what they read of the whole batch:
+// the count of its last write, its last result set (and every result set, for a client that shows
+// them all), and a command's count after its last result set.
+TEST_F(ConnectionTest, ALoopKeepsWhatCallersReadOfItsResults) {
+  const std::string loop = "declare @i int = 0\nwhile @i < 300\nbegin\n";
+  const std::string end = "  set @i = @i + 1\nend";
+  struct Case {
+    const char* name;
+    std::string batch;
+    long affected;       // Connection::Execute's count
+    long commandCount;   // a command's count (none once a result set came)
+    long rowSets;        // result sets among the results
+    const char* lastSet;  // the last result set's first value, "" for none
+    size_t atMost;       // results kept
+  };
+  const Case cases[] = {
+      {"writes only", loop + "  insert into log (cText) values ('x')\n" + end, 1, 1, 0, "", 1},
+      {"a write that changes nothing last", loop + "  insert into log (cText) values ('x')\n  update item set iQty = 1 where cCode = 'none'\n" + end,
+       0, 0, 0, "", 1},
+      {"a result set each pass", loop + "  insert into log (cText) values ('x')\n  select @i as i\n" + end, 1, -1, 300, "299", 600},
+      {"a write after the loop's result sets", loop + "  select @i as i\n" + end + "\nupdate item set iQty = 8 where cCode = 'A01'", 1, -1, 300,
+       "299", 301},
+      {"a write before the loop", "update item set iQty = 9 where cCode = 'A01'\n" + loop + end, 1, 1, 0, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    conn_->Execute("delete from log");
+    std::vector<StatementResult> results = conn_->ExecuteBatch(c.batch);
+    EXPECT_LE(results.size(), c.atMost);
+    long sets = 0;
+    std::string last;
+    for (const auto& r : results)
+      if (r.hasRows) {
+        ++sets;
+        last = r.rows.rows.at(0).at(0).ToString();
+      }
+    EXPECT_EQ(sets, c.rowSets);
+    EXPECT_EQ(last, c.lastSet);
+    long affected = -2;
+    auto rs = conn_->Execute(c.batch, &affected);
+    EXPECT_EQ(affected, c.affected);
+    EXPECT_EQ(rs->State() == adStateOpen ? rs->GetField(0L).Value().ToString() : "", c.lastSet);
+    Command cmd;
+    cmd.ActiveConnection = conn_;
+    cmd.CommandText = c.batch;
+    long count = -2;
+    cmd.Execute(&count);
+    EXPECT_EQ(count, c.commandCount);
+  }
 }
 
 TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {

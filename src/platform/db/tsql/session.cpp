@@ -230,6 +230,7 @@ struct Session::State {
   // Which of the step's variables (indexes into its params) and whether @@rowcount the text binds.
   struct BoundNames {
     std::vector<size_t> params;
+    std::vector<std::string> names;  // each one's parameter (":v_name"), made once
     bool rowcount = false;
   };
 
@@ -250,7 +251,10 @@ struct Session::State {
         }
         at = sql.find(name, at + 1);
       }
-      if (found) names.params.push_back(k);
+      if (found) {
+        names.params.push_back(k);
+        names.names.push_back(std::move(name));
+      }
     }
     names.rowcount = Contains(sql, ":g_rowcount");
     return names;
@@ -259,12 +263,13 @@ struct Session::State {
   Binds BindsOf(const Step& step, const BoundNames& names) {
     Binds binds;
     binds.reserve(names.params.size() + (names.rowcount ? 1 : 0));
-    for (size_t k : names.params) {
+    for (size_t n = 0; n < names.params.size(); ++n) {
+      const size_t k = names.params[n];
       auto it = vars.find(step.params[k]);
       if (it == vars.end()) {
         com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
       }
-      binds.push_back({":v_" + step.params[k], it->second});
+      binds.emplace_back(names.names[n], it->second);
     }
     if (names.rowcount) binds.push_back({":g_rowcount", com::Variant(rowcount)});
     return binds;
@@ -298,7 +303,8 @@ struct Session::State {
     return executor.Run(Localize(sql), binds);
   }
 
-  StatementResult RunStep(const Step& step, const std::string& text) {
+  // `valuesOnly`: the caller reads the rows alone, not the columns' description.
+  StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
     if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
       auto it = prepared.find(&text);
       if (it == prepared.end()) {
@@ -309,14 +315,29 @@ struct Session::State {
         it = prepared.emplace(&text, std::move(p)).first;
       }
       std::shared_ptr<const Prepared> p = it->second;  // alive even if a nested batch forgets it
-      return executor.Run(p->sql, BindsOf(step, p->names));
+      return valuesOnly ? executor.RunValues(p->sql, BindsOf(step, p->names))
+                        : executor.Run(p->sql, BindsOf(step, p->names));
     }
     const std::string& sql = Resolve(step, text);
-    return RunRaw(sql, BindsFor(step, sql));
+    return valuesOnly ? executor.RunValues(Localize(sql), BindsFor(step, sql)) : RunRaw(sql, BindsFor(step, sql));
+  }
+
+  // Adds a statement's result. In a loop, the result before it goes when no caller can read it
+  // any more (see Session::Execute): it has no rows, and the new one changes a count of rows or
+  // the one before changed none. Kept, a loop of many passes held every pass's results.
+  void Keep(std::vector<StatementResult>& results, StatementResult r) {
+    if (loopDepth > 0 && !results.empty()) {
+      const StatementResult& before = results.back();
+      if (!before.hasRows && (r.rowsAffected >= 0 || before.rowsAffected < 0)) {
+        results.back() = std::move(r);
+        return;
+      }
+    }
+    results.push_back(std::move(r));
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    StatementResult r = RunStep(step, sql);
+    StatementResult r = RunStep(step, sql, true);
     if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
     return r.rows.rows[0][0];
   }
@@ -444,7 +465,7 @@ struct Session::State {
         rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size())
                    : step.ddl      ? 0
                                    : std::max(0LL, r.rowsAffected);
-        results.push_back(std::move(r));
+        Keep(results, std::move(r));
         break;
       }
       case Step::Kind::Assign: {
@@ -461,7 +482,7 @@ struct Session::State {
         }
         StatementResult r;
         try {
-          r = RunStep(step, step.sql);
+          r = RunStep(step, step.sql, true);
         } catch (const com::Error& e) {
           Translate(e);
         }
@@ -516,7 +537,7 @@ struct Session::State {
           Translate(e);
         }
         rowcount = std::max(0LL, r.rowsAffected);
-        results.push_back(std::move(r));
+        Keep(results, std::move(r));
         break;
       }
       case Step::Kind::Exec: {
@@ -538,7 +559,7 @@ struct Session::State {
         }
         if (r.hasRows) {
           rowcount = static_cast<long long>(r.rows.rows.size());
-          results.push_back(std::move(r));
+          Keep(results, std::move(r));
         } else {
           rowcount = std::max(0LL, r.rowsAffected);
         }
@@ -929,7 +950,7 @@ struct Session::State {
     rowcount = r.rowsAffected >= 0 ? r.rowsAffected : 0;
     StatementResult done;
     done.rowsAffected = rowcount;
-    results.push_back(std::move(done));
+    Keep(results, std::move(done));
   }
 };
 

@@ -531,4 +531,9 @@ void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out) 
     out = v;
 }
 
+void StoreVariantInPlace(const StoreType& t, com::Variant& v) {
+  std::optional<com::Variant> stored = Stored(t, v);
+  if (stored) v = std::move(*stored);
+}
+
 }  // namespace db::tsql

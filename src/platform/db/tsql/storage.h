@@ -46,6 +46,8 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
 com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
 // The same into `out`, whose storage is used again (a text copied into its own buffer).
 void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out);
+// The same in place: `v` is assigned only when the column holds it otherwise.
+void StoreVariantInPlace(const StoreType& t, com::Variant& v);
 
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.

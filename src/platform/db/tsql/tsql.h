@@ -24,6 +24,12 @@ class Executor {
   // Runs one SQLite statement. `binds` are named parameters (":name" in the SQL).
   virtual StatementResult Run(const std::string& sqliteSql,
                               const std::vector<std::pair<std::string, com::Variant>>& binds) = 0;
+  // As Run, where the caller reads the rows alone (a condition's or an assignment's value): the
+  // executor need not describe the columns.
+  virtual StatementResult RunValues(const std::string& sqliteSql,
+                                    const std::vector<std::pair<std::string, com::Variant>>& binds) {
+    return Run(sqliteSql, binds);
+  }
   // The columns one SQLite query gives (names, declared types), without its rows where the
   // executor can tell them without running it.
   virtual StatementResult Describe(const std::string& sqliteSql,
@@ -62,7 +68,9 @@ class Session {
   explicit Session(Executor& executor);
   ~Session();
   // Runs a batch; returns every statement's result in order (results of control-flow steps
-  // are not included). Errors are com::Error with SQL Server's numbers and texts where the module
+  // are not included), except that within a loop a result without rows is left out once a later
+  // one stands for it: every result set is kept, and so are the last result, the last count of
+  // rows changed and the last count after the last result set, all that callers read. Errors are com::Error with SQL Server's numbers and texts where the module
   // tests them; a construct the translator does not know is an error that names it.
   std::vector<StatementResult> Execute(const std::string& tsql);
   // Translates a single query (no control flow) to SQLite SQL, for callers that prepare it
