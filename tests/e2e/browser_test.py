@@ -266,13 +266,19 @@ def main():
                 if layout["controls"] < 5 or layout["overlaps"]:
                     failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
                                     + "; ".join(layout["overlaps"]))
-            # Closing keeps the print settings: the page set-up, drawn as its form, takes its OK.
+            # The form's page set-up (a public operation, called from the command line) is drawn as
+            # its form and takes its OK; the close then keeps those settings without asking.
+            command = browser.find('form.command input[name="value"]')
+            if command:
+                browser.type_into(command, "call SetupPrint\ue007")
+                if browser.find('.dialog[data-kind="pagesetup"] select[data-key="paper"]'):
+                    browser.s("POST", f"/element/{browser.find('.dialog[data-kind=pagesetup] button[type=submit]')}/click", {})
+                else:
+                    failures.append("the voucher line form's page set-up was not drawn as a form")
+                browser.until("return !document.querySelector('.overlay');", "the page set-up to close")
             close = browser.find('button[data-cmd="close frmvofin"]')
             if close:
                 browser.s("POST", f"/element/{close}/click", {})
-                ok = browser.find('.dialog[data-kind="pagesetup"] select[data-key="paper"]')
-                if ok:
-                    browser.s("POST", f"/element/{browser.find('.dialog[data-kind=pagesetup] button[type=submit]')}/click", {})
                 browser.until("return !document.querySelector('.overlay') && !document.querySelector('div.form');",
                               "the voucher line form to close")
 

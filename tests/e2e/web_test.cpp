@@ -498,7 +498,8 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   EXPECT_EQ(r->status, 409);
   EXPECT_NE(r->body.find("the area of the page is two numbers of twips"), std::string::npos);
 
-  r = Command("close");
+  // The form's page set-up, a public operation the portal calls, shows the print control's window.
+  r = Command("call SetupPrint");
   ASSERT_TRUE(r);
   for (const char* shown : {"data-kind=\"pagesetup\"", "<select data-key=\"paper\">", "<option value=\"9\" selected>A4</option>",
                             "<option value=\"1\">横向</option>", "<input data-key=\"left\" value=\"200\">",
@@ -512,11 +513,16 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
+  // The close stores what was chosen, asking nothing.
+  r = Command("close");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->body.find("data-kind=\"pagesetup\""), std::string::npos) << r->body;
   auto script = Client().Get(("/transcript.cas?token=" + token_).c_str());
   ASSERT_TRUE(script);
   // Of the sizes one after another only the last is kept; the answer stands before the close.
   EXPECT_NE(script->body.find("area 18000 12000\nmenu CA0619\narea 12000 9000\narea 18000 12000\n"
-                              "pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250\nclose\n"),
+                              "pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250\ncall SetupPrint\nclose\n"),
             std::string::npos)
       << script->body;
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");

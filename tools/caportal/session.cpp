@@ -46,6 +46,9 @@ const Command kCommands[] = {
      "the portal's client area in twips: the forms it hosts take that size and lay themselves out", false},
     {"show", 1, "show [FORM]", "prints a form (the active one) as text", false},
     {"close", 1, "close [FORM]", "closes a form (the active one)", false},
+    {"call", 2, "call OPERATION",
+     "calls a public operation of the active form that takes no arguments (as the voucher line form's SetupPrint)",
+     false},
     {"set", 2, "set CONTROL VALUE", "a user's edit of a control of the active form", false},
     {"click", 2, "click CONTROL", "a click on a control", false},
     {"select", 3, "select COMBO TEXT", "a choice in a combo box", false},
@@ -423,6 +426,9 @@ void Session::RunOn(ui::Form& form, const std::string& line) {
     Print(ui::render(form));
   } else if (cmd == "close") {
     form.Close();
+  } else if (cmd == "call") {
+    std::vector<com::Variant> args;
+    form.Invoke(w[1], com::CallKind::Method, args);
   } else {
     Execute(line);
   }
