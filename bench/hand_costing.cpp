@@ -235,6 +235,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       "(SELECT CASE WHEN lower(trim(ifnull(cValue, ''))) = 'true' THEN 1 WHEN lower(trim(ifnull(cValue, ''))) = 'false' "
       "THEN 0 WHEN trim(ifnull(cValue, '')) GLOB '*[0-9]*' THEN CAST(trim(cValue) AS REAL) <> 0 ELSE 0 END "
       "FROM accinformation WHERE cSysID = 'ca' AND cName = 'bCalDifOnClosed' LIMIT 1)";
+  const std::string sign = "(SELECT csign FROM dSign ORDER BY isignseq LIMIT 1)";
   const std::vector<std::string> steps = {
       "CREATE TEMP TABLE IF NOT EXISTS h_obj (kind int, id int, item text, dept text, bom int, modid int, batch text, "
       " ord REAL, closed int, fin REAL, todate REAL, enmop REAL, online REAL, last REAL, basis REAL, PRIMARY KEY (kind, id)); "
@@ -363,6 +364,82 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       " WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo "
       "UNION ALL SELECT r.ID, 1, '-1', om.std, om.dif, 0, NULL, r.Modid FROM h_om om "
       "CROSS JOIN pl_CO_CalResult r ON r.iPeriod = 1 AND r.Vouchtype = 1 AND r.iRealCOID = om.id",
+      // The period's quantities per item and warehouse, and documents against inventory accounting.
+      "DELETE FROM pl_co_inventorynum_details WHERE iPeriod = 1; "
+      "INSERT INTO pl_co_inventorynum_details (iPeriod, cInvCode, iDimension, cWarhouse, cRdCode, iNum) "
+      "SELECT 1, cInvCode, 1, cWhCode, NULL, sum(ifnull(iNum, 0)) FROM IA_Summary WHERE iMonth = 1 GROUP BY cInvCode, cWhCode; "
+      "INSERT INTO pl_co_inventorynum_details (iPeriod, cInvCode, iDimension, cWarhouse, cRdCode, iNum) "
+      "SELECT 1, cInvCode, 2, cWhCode, cRdCode, sum(ifnull(iInQuantity, 0)) - sum(ifnull(iOutQuantity, 0)) FROM IA_Subsidiary "
+      "WHERE iMonth = 1 AND cRdCode IS NOT NULL GROUP BY cInvCode, cWhCode, cRdCode; "
+      // Items received this month that inventory accounting has not, with nothing.
+      "INSERT INTO pl_co_inventorynum_details (iPeriod, cInvCode, iDimension, cWarhouse, cRdCode, iNum) "
+      "SELECT 1, i, 2, w, r, 0 FROM (SELECT l.cInvCode AS i, h.cWhCode AS w, h.cRdCode AS r FROM rdrecord h "
+      " JOIN rdrecords l ON l.ID = h.ID WHERE h.bRdFlag = 1 AND h.dDate >= '2026-01-01' AND h.dDate < '2026-02-01' "
+      " AND ifnull(h.cWhCode, '') <> '' EXCEPT SELECT cInvCode, cWarhouse, cRdCode FROM pl_co_inventorynum_details "
+      " WHERE iPeriod = 1 AND iDimension = 2)",
+      "DELETE FROM pl_co_ErrDetails WHERE iErrorCode = 1004; "
+      "INSERT INTO pl_co_ErrDetails (iErrorCode, cInvCode, cRdCode, cMemo) SELECT 1004, cInvCode, cRdCode, cWhCode FROM ("
+      " SELECT cInvCode, cWhCode, cRdCode, sum(doc) AS doc, sum(acc) AS acc FROM ("
+      "  SELECT l.cInvCode, h.cWhCode, h.cRdCode, l.iQuantity AS doc, 0 AS acc FROM rdrecord h JOIN rdrecords l ON l.ID = h.ID "
+      "  WHERE h.dDate >= '2026-01-01' AND h.dDate < '2026-02-01' "
+      "  UNION ALL SELECT cInvCode, cWhCode, cRdCode, 0, ifnull(iInQuantity, 0) + ifnull(iOutQuantity, 0) FROM IA_Subsidiary "
+      "  WHERE iMonth = 1) GROUP BY cInvCode, cWhCode, cRdCode) WHERE tsql_round(doc, 2) <> tsql_round(acc, 2) "
+      "ORDER BY cInvCode, cWhCode, cRdCode",
+      // Cost of sales at standard.
+      "DELETE FROM pl_co_temp_sacost WHERE iPeriod = 1; "
+      "INSERT INTO pl_co_temp_sacost (iPeriod, AutoId, cSBVCode, iSBVSubSN, cInvCode, cWhCode, fQua, fStdPrice, fStdCost) "
+      "SELECT 1, s.AutoID, h.cSBVCode, s.iSBVSubSN, s.cInvCode, s.cWhCode, tsql_round(ifnull(s.iQuantity, 0), 2), "
+      " tsql_round(ifnull(p.price, 0), 4), tsql_round(tsql_round(ifnull(s.iQuantity, 0), 2) * tsql_round(ifnull(p.price, 0), 4), 2) "
+      "FROM SaleBillVouch h JOIN SaleBillVouchs s ON s.SBVID = h.SBVID LEFT JOIN (SELECT cInvCode, max(fInvStdCost) AS price "
+      " FROM pl_CO_InvStdPrice WHERE COVersion = " + v + " GROUP BY cInvCode) p ON p.cInvCode = s.cInvCode "
+      "WHERE date(h.dDate) BETWEEN '2026-01-01' AND '2026-01-31' ORDER BY s.AutoID",
+      // The pending voucher lines: each object's class rows of the account settings (the longest
+      // class code that begins the item's class), then its receipt variances per element, its labour
+      // and overheads per expense item and its processing fee.
+      "CREATE TEMP TABLE IF NOT EXISTS h_class (kind int, id int, r1 int, r4 int, PRIMARY KEY (kind, id)); "
+      "DELETE FROM h_class; "
+      "WITH cls AS (SELECT DISTINCT i.cInvCCode AS cls, o.kind FROM h_obj o JOIN inventory i ON i.cInvCode = o.item), "
+      "best AS (SELECT c.cls, c.kind, (SELECT r.AutoId FROM pl_CO_InvCCode r WHERE r.cType = '1' AND c.cls LIKE r.cInvCCode || '%' "
+      "  ORDER BY length(r.cInvCCode) DESC LIMIT 1) AS r1, (SELECT r.AutoId FROM pl_CO_InvCCode r WHERE r.cType = '4' "
+      "  AND c.cls LIKE r.cInvCCode || '%' AND ifnull(r.cInvType, '0') = CAST(c.kind AS text) "
+      "  ORDER BY length(r.cInvCCode) DESC LIMIT 1) AS r4 FROM cls c) "
+      "INSERT INTO h_class SELECT o.kind, o.id, b.r1, b.r4 FROM h_obj o JOIN inventory i ON i.cInvCode = o.item "
+      "JOIN best b ON b.cls = i.cInvCCode AND b.kind = o.kind",
+      "DELETE FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND ifnull(bbuild, 0) = 0; "
+      "CREATE TEMP TABLE IF NOT EXISTS h_line (kind int, id int, e int, amo text, amount REAL, dept text); DELETE FROM h_line; "
+      "INSERT INTO h_line SELECT 0, m.id, 1, '', sum(m.qdif), NULL FROM h_mat m WHERE m.kind = 0 GROUP BY m.id "
+      "UNION ALL SELECT 1, m.id, 1, '', sum(m.qdif), NULL FROM h_mat m WHERE m.kind = 1 GROUP BY m.id "
+      "UNION ALL SELECT m.kind, m.id, 2, '', sum(m.pdif), NULL FROM h_mat m GROUP BY m.kind, m.id "
+      "UNION ALL SELECT 0, f.id, CASE WHEN f.amoNo = 0 THEN 3 WHEN k.attr = '1' THEN 4 ELSE 5 END, f.amo, f.dif, f.dept "
+      " FROM h_fee f LEFT JOIN (SELECT cDeptID, CAST(cAmoID AS integer) AS amoNo, CAST(min(iAttribute) AS text) AS attr "
+      " FROM CA_CostCD WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo "
+      "UNION ALL SELECT 1, id, 6, '-1', dif, dept FROM h_om",
+      "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
+      " COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) "
+      "SELECT '结转产品入库差异', 1, x.amount, '结转产品入库差异(1期)', nullif(" + sign + ", ''), "
+      " nullif(CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
+      "  WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END, ''), "
+      " nullif(CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
+      "  WHEN 6 THEN r4.cOMCostCode END, ''), x.id, x.kind, " + v + ", x.amo, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
+      "FROM h_line x LEFT JOIN h_class c ON c.kind = x.kind AND c.id = x.id LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = c.r1 "
+      "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = c.r4 WHERE tsql_round(x.amount, 2) <> 0 ORDER BY x.kind, x.id, x.e, x.amo",
+      "CREATE TEMP TABLE IF NOT EXISTS h_centre (dept text, amoNo int, fee int, code text); DELETE FROM h_centre; "
+      "INSERT INTO h_centre SELECT cDeptID, CASE WHEN cAmoID = '-1' THEN NULL ELSE CAST(cAmoID AS integer) END, "
+      " cAmoID = '-1', min(nullif(cCode, '')) FROM pl_CO_CA_CostCDCode GROUP BY 1, 2, 3; "
+      "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
+      " COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) "
+      "SELECT CASE WHEN x.e = 3 THEN '结转本期发生人工费用' WHEN x.e = 6 THEN '结转本期发生加工费' ELSE '结转本期发生制造费用' END, "
+      " 1, x.amount, CASE WHEN x.e = 3 THEN '结转本期发生人工费用(1期)' WHEN x.e = 6 THEN '结转本期发生加工费(1期)' "
+      " ELSE '结转本期发生制造费用(1期)' END, nullif(" + sign + ", ''), "
+      " nullif(CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode ELSE r4.cOMCostCode END, ''), "
+      " a.code, x.id, x.kind, " + v + ", x.amo, x.dept, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
+      " SELECT 0 AS kind, f.id, l.e, f.amo, f.share AS amount, f.dept, f.amoNo, 0 AS fee FROM h_fee f "
+      " JOIN h_line l ON l.kind = 0 AND l.id = f.id AND l.amo = f.amo AND l.e BETWEEN 3 AND 5 "
+      " UNION ALL SELECT 1, id, 6, '-1', real, dept, NULL, 1 FROM h_om) x "
+      "LEFT JOIN h_class c ON c.kind = x.kind AND c.id = x.id LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = c.r4 "
+      "LEFT JOIN h_centre a ON a.dept = x.dept AND a.fee = x.fee AND (x.fee = 1 OR a.amoNo = x.amoNo) "
+      "WHERE tsql_round(x.amount, 2) <> 0 ORDER BY x.e = 6, x.e <> 3, x.kind, x.id, x.amo; "
+      "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = 1 AND cnum IS NULL",
       "UPDATE pl_CO_CalOption SET bCalOk = 1 WHERE iPeriod = 1",
   };
   return InTransaction(db, steps);
@@ -382,12 +459,26 @@ std::string SameResults(sqlite3* a, sqlite3* b) {
                            "rate of centre");
   if (diff.empty())
     diff = FirstDifference(a, b,
-                           "SELECT iErrorCode || '/' || iVouchType || '/' || iRealCOID, 1 FROM pl_co_ErrDetails "
-                           "WHERE iErrorCode IN (1019, 1023)",
+                           "SELECT iErrorCode || '/' || ifnull(iVouchType, '') || '/' || ifnull(iRealCOID, '') || '/' || "
+                           "ifnull(cInvCode, '') || '/' || ifnull(cRdCode, ''), count(*), sum(CAST(cMemo AS REAL)) "
+                           "FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023) GROUP BY 1",
                            "finding");
   if (diff.empty())
     diff = FirstDifference(a, b, "SELECT cppid || '/' || cbatch, iQua, ifinqua FROM CA_AmoCt WHERE iperiod = 1",
                            "finished quantity");
+  if (diff.empty())
+    diff = FirstDifference(a, b,
+                           "SELECT cType || '/' || cUsePPID || '/' || cPPid || '/' || cAmoID || '/' || iOrder, iamo, "
+                           "cborsjtid, cledsjtid FROM pl_CO_CA_SPDf WHERE iPeriod = 1",
+                           "voucher line");
+  if (diff.empty())
+    diff = FirstDifference(a, b, "SELECT AutoId, fQua, fStdPrice, fStdCost FROM pl_co_temp_sacost WHERE iPeriod = 1",
+                           "cost of sales of line");
+  if (diff.empty())
+    diff = FirstDifference(a, b,
+                           "SELECT iDimension || '/' || cInvCode || '/' || cWarhouse || '/' || ifnull(cRdCode, ''), iNum "
+                           "FROM pl_co_inventorynum_details WHERE iPeriod = 1",
+                           "quantity of item");
   return diff;
 }
 
