@@ -236,6 +236,8 @@ void WriteCompany(const std::filesystem::path& folder, const std::filesystem::pa
           "OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'OM', 'HY') AND cID = '603')", {});
     c.Run("UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', '8744')", {});
     c.Run("UPDATE pl_CO_InitPost SET isPosted = '1'", {});
+    // Inventory accounting has closed January: the calculation waits for that.
+    c.Run("UPDATE gl_mend SET bflag_ia = 1 WHERE iperiod = 1", {});
   });
 }
 

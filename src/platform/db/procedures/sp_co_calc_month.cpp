@@ -375,11 +375,15 @@ void SiStCcCostRate(db::ProcedureContext& ctx) {
       "FROM pl_co_temp_maincoreal t JOIN pl_CO_bom_AmoCosts a ON a.bomid = t.iCoBomId AND a.COVersion = :v "
       "WHERE t.iVouchType = 0 AND ifnull(a.cAmoID, '') <> '-1'",
       b);
+  // The standards summed once per centre and item: a sum for each centre's row would read every
+  // object's standards once per centre.
+  Run(ctx, "UPDATE pl_CO_CcCostRate SET fRate = 0 WHERE iPeriod = :p", b);
   Run(ctx,
-      "UPDATE pl_CO_CcCostRate SET fRate = ifnull((SELECT CASE WHEN sum(f.fStdCost) <> 0 "
-      "THEN pl_CO_CcCostRate.fRlCost * 1.0 / sum(f.fStdCost) END FROM pl_co_temp_feerealcost f "
-      "WHERE f.cDeptID = pl_CO_CcCostRate.cDeptId AND CAST(f.cAmoID AS integer) = CAST(pl_CO_CcCostRate.cAmoId AS integer)), 0) "
-      "WHERE iPeriod = :p",
+      "UPDATE pl_CO_CcCostRate SET fRate = ifnull(CASE WHEN s.fStd <> 0 THEN pl_CO_CcCostRate.fRlCost * 1.0 / s.fStd END, 0) "
+      "FROM (SELECT cDeptID, CAST(cAmoID AS integer) AS iAmo, sum(fStdCost) AS fStd FROM pl_co_temp_feerealcost "
+      " GROUP BY cDeptID, CAST(cAmoID AS integer)) s "
+      "WHERE pl_CO_CcCostRate.iPeriod = :p AND s.cDeptID = pl_CO_CcCostRate.cDeptId "
+      "AND s.iAmo = CAST(pl_CO_CcCostRate.cAmoId AS integer)",
       b);
 }
 
