@@ -96,7 +96,9 @@ void BM_CalStCost(benchmark::State& state) {
     Globals(moduleCopy, 0);
     if (std::getenv("MORVANE_BENCH_PROFILE"))
       db::SetTrace([](const db::TraceEvent& e) {
-        if (e.milliseconds > 8) std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
+        if (e.milliseconds > 100)
+          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: "
+                    << (std::string(std::getenv("MORVANE_BENCH_PROFILE")) == "2" ? e.statement : e.statement.substr(0, 160)) << "\n";
       });
     {
       ca::clsStCost cost;
