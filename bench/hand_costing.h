@@ -1,6 +1,7 @@
 // The roll-up and the monthly calculation written by hand as set-based SQL on the SQLite C API: the
 // yardstick of the module's time and, on the same generated month, of its figures. Each works in
-// one transaction on a connection opened as the data layer opens it (OpenLikeTheLayer).
+// one transaction on a connection opened as the data layer opens it (OpenLikeTheLayer), and rounds
+// as the dialect rounds (tsql_round).
 #pragma once
 
 #include <string>
@@ -25,11 +26,14 @@ std::string SameVersion(sqlite3* a, sqlite3* b, const std::string& version);
 // allocation) in `version`: the cost objects' output, their material lines with standard use and
 // variances, the cost centres' rates and each object's share with the rounding rests, the
 // outsourcing fees, the findings over standard and on fees, the finished quantities, and the result
-// heads with their lines. "" or the first failure.
+// heads with their lines; the period's quantities per item, the documents checked against
+// inventory accounting, the cost of sales at standard and the pending voucher lines of the
+// receipt variances, labour, overheads and processing fees. "" or the first failure.
 std::string HandCalculation(sqlite3* db, const std::string& version);
 
 // The first difference between the results of period 1 in two databases (every figure of each
-// object's head, the count and sums of its lines); "" when none.
+// object's head, the count and sums of its lines, the rates, findings, finished quantities, voucher
+// lines, cost of sales and quantities); "" when none.
 std::string SameResults(sqlite3* a, sqlite3* b);
 
 }  // namespace bench

@@ -68,8 +68,8 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
 
 // The generated month as a company that caportal opens: account set 001 of 2026 with the demo's
 // logins and periods, the module started in January, its opening balances posted and inventory
-// accounting's January closed; for timing the
-// roll-up (CA0410) and the calculation (CA0411) through their menu codes.
+// accounting's January closed; for timing the roll-up (CA0410) and the calculation (CA0411)
+// through their menu codes.
 void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
                   const MonthSize& size = MonthSize());
 

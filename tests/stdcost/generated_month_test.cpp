@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../../bench/hand_costing.h"
 #include "../../bench/month_generator.h"
 #include "core/globals.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/server/server.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
@@ -72,6 +74,12 @@ TEST_F(GeneratedMonthTest, RollUpGivesTheHandWrittenUnitCosts) {
   const fs::path module = Month().FreshCopy(1), hand = Month().FreshCopy(2);
   Open(module);
   db::Connection& conn = *ca::G().gConn;
+  std::vector<std::string> sums;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    const bool perParent = e.statement.find("WHERE c.ParentId") != std::string::npos ||
+                           e.statement.find("FROM rollup_own o") != std::string::npos;
+    if (e.statement.rfind("UPDATE rollup_parent SET", 0) == 0 && perParent && sums.size() < 3) sums.push_back(e.expanded);
+  });
   bool ok = true;
   db::InTransaction(conn, [&] {
     conn.Execute("exec Sp_CO_SiUnitStCostCalBefore N'202602001', N'2026-02-26', 0");
@@ -81,7 +89,16 @@ TEST_F(GeneratedMonthTest, RollUpGivesTheHandWrittenUnitCosts) {
       ok = ca::UnitStCost().CalUnitStCost("202602001", "t", "2026-02-26", scratch, "1", static_cast<int16_t>(llc), false);
     conn.Execute("exec Sp_CO_SiUnitStCostCalAfter N'202602001', N't', N'2026-02-26', N'1', 0");
   });
+  db::SetTrace({});
   ASSERT_TRUE(ok);
+  // Each parent's sums find its own rows of the work tables by key, never by reading them whole.
+  ASSERT_EQ(sums.size(), 3u);
+  for (const auto& sql : sums) {
+    std::string plan;
+    for (const auto& row : conn.Run("EXPLAIN QUERY PLAN " + sql, {}).rows.rows) plan += row.back().ToString() + "\n";
+    EXPECT_EQ(plan.find("SCAN c"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN o"), std::string::npos) << plan;
+  }
   ca::ResetGlobals();
   sqlite3* db = bench::OpenLikeTheLayer(hand);
   ASSERT_EQ(bench::HandRollUp(db, "202602001", "t", "2026-02-26", 4), "");
@@ -92,7 +109,22 @@ TEST_F(GeneratedMonthTest, RollUpGivesTheHandWrittenUnitCosts) {
 TEST_F(GeneratedMonthTest, CalculationGivesTheHandWrittenResults) {
   const fs::path module = Month().FreshCopy(1), hand = Month().FreshCopy(2);
   Open(module);
+  std::string gather;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.statement.rfind("INSERT INTO pl_co_temp_usemat (iVouchType, iRealCoId, cInvCode, fBaseQty", 0) == 0)
+      gather = e.expanded;
+  });
   ca::clsStCost().CalStCost("202601001");
+  db::SetTrace({});
+  // Whatever the statistics, the objects of the work table are read first and their bills' parts
+  // found by key: no plan that reads the parts or the bills whole.
+  ASSERT_FALSE(gather.empty());
+  std::string plan;
+  for (const auto& row : ca::G().gConn->Run("EXPLAIN QUERY PLAN " + gather, {}).rows.rows)
+    plan += row.back().ToString() + "\n";
+  EXPECT_EQ(plan.find("SCAN pt"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN o"), std::string::npos) << plan;
+  EXPECT_LT(plan.find("SCAN t"), plan.find("SEARCH o")) << plan;
   // The material of the objects as the statement gathered it with the items scanned first.
   auto old = ca::G().gConn->Run(
       "SELECT count(*), sum(a.q), sum(a.aq), sum(a.am), sum(abs(a.q - u.fBaseQty) + abs(a.aq - u.fActQua) "
