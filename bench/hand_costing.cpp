@@ -122,20 +122,26 @@ std::string HandRollUp(sqlite3* db, const std::string& version, const std::strin
       "FROM h_part h JOIN bom_opcomponent o ON o.BomId = h.bomid WHERE h.bomid IS NOT NULL AND ifnull(o.BaseQtyD, 0) <> 0 "
       " AND date(ifnull(o.EffBegDate, '1900-01-01')) <= " + d + " AND date(ifnull(o.EffEndDate, '9999-12-31')) >= " + d,
       // The own level: labour and overheads over the newest routing in force.
-      "WITH route AS (SELECT PartId, PRoutingId FROM (SELECT rp.PartId, r.PRoutingId, row_number() OVER ("
+      "CREATE TEMP TABLE IF NOT EXISTS h_route (PartId INTEGER PRIMARY KEY, PRoutingId int); "
+      "CREATE TEMP TABLE IF NOT EXISTS h_step (PartId int, ResId int, t REAL, rate REAL, wc int); "
+      "DELETE FROM h_route; DELETE FROM h_step; "
+      "INSERT INTO h_route SELECT PartId, PRoutingId FROM (SELECT rp.PartId, r.PRoutingId, row_number() OVER ("
       " PARTITION BY rp.PartId ORDER BY date(r.VersionEffDate) DESC, r.PRoutingId DESC) AS rn "
       " FROM h_part h JOIN sfc_proutingpart rp ON rp.PartId = h.PartId JOIN sfc_prouting r ON r.PRoutingId = rp.PRoutingId "
-      " WHERE h.bomid IS NOT NULL AND " + inForce("r") + ") WHERE rn = 1), "
-      "step AS (SELECT route.PartId, d.ResId, ifnull(d.RunTime, 0) AS t, ifnull(s.CostRate, 0) AS rate, "
-      " coalesce(s.WcId, d.WcId) AS wc FROM route JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
-      " JOIN sfc_resource s ON s.ResId = d.ResId) "
+      " WHERE h.bomid IS NOT NULL AND " + inForce("r") + ") WHERE rn = 1; "
+      "INSERT INTO h_step SELECT route.PartId, d.ResId, ifnull(d.RunTime, 0), ifnull(s.CostRate, 0), "
+      " coalesce(s.WcId, d.WcId) FROM h_route route JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
+      " JOIN sfc_resource s ON s.ResId = d.ResId",
+      // Each resource's overhead rates in each work centre's cost centre, once.
+      "CREATE TEMP TABLE IF NOT EXISTS h_rate (ResId int, wc int, cAmoID text, kind int, rate REAL); "
+      "CREATE INDEX IF NOT EXISTS temp.h_rate_resource ON h_rate (ResId, wc); DELETE FROM h_rate; "
+      "INSERT INTO h_rate SELECT a.ResId, w.WcId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END, "
+      " ifnull(a.fResCostRate, 0) FROM pl_CO_AmoResRate a "
+      " JOIN CA_CostCD c ON c.cAmoID = a.cAmoID AND c.cAmoType = '3' JOIN sfc_workcenter w ON w.DeptCode = c.cDeptID",
       "INSERT INTO h_own (PartId, cAmoID, kind, amount) "
-      "SELECT PartId, '0', 0, sum(t * rate) FROM step GROUP BY PartId "
-      "UNION ALL SELECT step.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END, "
-      " sum(step.t * ifnull(a.fResCostRate, 0)) FROM step JOIN sfc_workcenter w ON w.WcId = step.wc "
-      " JOIN pl_CO_AmoResRate a ON a.ResId = step.ResId "
-      " JOIN CA_CostCD c ON c.cDeptID = w.DeptCode AND c.cAmoID = a.cAmoID AND c.cAmoType = '3' "
-      " GROUP BY step.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END",
+      "SELECT PartId, '0', 0, sum(t * rate) FROM h_step GROUP BY PartId "
+      "UNION ALL SELECT step.PartId, r.cAmoID, r.kind, sum(step.t * r.rate) FROM h_step step "
+      " JOIN h_rate r ON r.ResId = step.ResId AND r.wc = step.wc GROUP BY step.PartId, r.cAmoID, r.kind",
       "UPDATE h_part SET labB = x.labB, fixB = x.fixB, varB = x.varB FROM (SELECT PartId, "
       " sum(CASE WHEN kind = 0 THEN amount ELSE 0 END) AS labB, sum(CASE WHEN kind = 1 THEN amount ELSE 0 END) AS fixB, "
       " sum(CASE WHEN kind = 2 THEN amount ELSE 0 END) AS varB FROM h_own GROUP BY PartId) x WHERE h_part.PartId = x.PartId",

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "hand_costing.h"
 #include "month_generator.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/server/server.h"
 #include "stdcost/versions/clsunitstcost.h"
 
@@ -154,9 +156,16 @@ void BM_RollUp(benchmark::State& state) {
   for (auto _ : state) {
     moduleCopy = bom.FreshCopy(1);
     Globals(moduleCopy);
+    // MORVANE_BENCH_PROFILE=MS: the module's statements over MS milliseconds on the error output.
+    if (std::getenv("MORVANE_BENCH_PROFILE"))
+      db::SetTrace([](const db::TraceEvent& e) {
+        if (e.milliseconds > std::atof(std::getenv("MORVANE_BENCH_PROFILE")))
+          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
+      });
     auto start = Clock::now();
     const bool ok = RollUp();
     const double m = Seconds(start);
+    db::SetTrace({});
     ca::ResetGlobals();
     if (!ok) {
       bench::Fail(state, "a level refused the roll-up");
