@@ -1,28 +1,60 @@
-// The monthly calculation on a generated month (see month_generator.h), without and with the
-// variance allocation by level, against the same SQL run through the SQLite C API: the statements
-// a traced run made, with their bound values written in, replayed on a fresh copy of the month.
+// The monthly calculation of a generated month (see month_generator.h) through clsStCost, without
+// the variance allocation by level. Against it, in the same iterations and on another copy of the
+// same data, the calculation written by hand as set-based SQL (hand_costing.h) on a connection
+// with the data layer's settings. Each size reports the module's time; the counters say the
+// hand-written time, vs_hand (module / hand) and, at ten times the items and objects, growth10
+// (module time at 10x / at 1x). The bench fails when the results of the two differ. The variance
+// allocation by level is timed alone at 1x.
+//
+//   morvane_calc_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
+//   morvane_calc_bench --company DIR [--times N]   writes the bench's month (N times the items
+//     and objects) as a company folder that caportal opens, and exits
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/globals.h"
+#include "hand_costing.h"
 #include "month_generator.h"
 #include "platform/com/variant.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/server/server.h"
 #include "stdcost/calculation/clsstcost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-bench::GeneratedMonth& Generated() {
-  static bench::GeneratedMonth month("calc-bench", MORVANE_DB_DIR, bench::MonthSize());
-  return month;
+constexpr const char* kVersion = "202601001";
+
+bench::MonthSize Size(int factor) {
+  bench::MonthSize s;
+  if (bench::Smoke()) {
+    s.items = 500;
+    s.boughtItems = 200;
+    s.costObjects = 100;
+    s.issueLines = 2500;
+    s.outsourced = 10;
+    s.salesLines = 100;
+  }
+  return bench::Times(s, factor);
+}
+
+bench::GeneratedMonth& Generated(int factor) {
+  static std::map<int, std::unique_ptr<bench::GeneratedMonth>> months;
+  auto& m = months[factor];
+  if (!m) m = std::make_unique<bench::GeneratedMonth>("calc-bench-" + std::to_string(factor), MORVANE_DB_DIR, Size(factor));
+  return *m;
 }
 
 void Globals(const fs::path& folder, int option) {
@@ -45,57 +77,106 @@ long long Results(const fs::path& folder) {
   return c.Run("SELECT count(*) FROM pl_CO_CalResult WHERE iPeriod = 1", {}).rows.rows.at(0).at(0).ToLong();
 }
 
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+std::map<int, double>& ModuleSeconds() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+// Each iteration: the module on one copy, then the hand-written calculation on another; the
+// iteration's time is the module's.
 void BM_CalStCost(benchmark::State& state) {
-  auto& m = Generated();
-  const int option = static_cast<int>(state.range(0));
+  const int factor = static_cast<int>(state.range(0));
+  auto& m = Generated(factor);
+  double module = 0, hand = 0;
+  fs::path moduleCopy, handCopy;
   for (auto _ : state) {
-    state.PauseTiming();
-    m.Fresh();
-    Globals(m.Work(), option);
-    ca::clsStCost cost;
-    state.ResumeTiming();
-    cost.CalStCost("202601001");
-    state.PauseTiming();
+    moduleCopy = m.FreshCopy(1);
+    Globals(moduleCopy, 0);
+    if (std::getenv("MORVANE_BENCH_PROFILE"))
+      db::SetTrace([](const db::TraceEvent& e) {
+        if (e.milliseconds > 100)
+          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: "
+                    << (std::string(std::getenv("MORVANE_BENCH_PROFILE")) == "2" ? e.statement : e.statement.substr(0, 160)) << "\n";
+      });
+    {
+      ca::clsStCost cost;
+      auto start = Clock::now();
+      cost.CalStCost(kVersion);
+      const double seconds = Seconds(start);
+      module += seconds;
+      state.SetIterationTime(seconds);
+    }
+    db::SetTrace({});
     ca::ResetGlobals();
-    state.ResumeTiming();
-  }
-  if (Results(m.Work()) != 2100) state.SkipWithError("not every cost object has its result");
-}
-
-// The statements of one traced run, as SQLite ran them with their values.
-std::vector<std::string> Statements(int option) {
-  auto& m = Generated();
-  m.Fresh();
-  Globals(m.Work(), option);
-  auto out = bench::TraceStatements([] { ca::clsStCost().CalStCost("202601001"); }, false);
-  ca::ResetGlobals();
-  return out;
-}
-
-void BM_SameSqlSqliteApi(benchmark::State& state) {
-  auto& m = Generated();
-  const std::vector<std::string> statements = Statements(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    m.Fresh();
-    sqlite3* db = bench::OpenAccount(m.Work());
-    state.ResumeTiming();
-    const std::string failed = bench::RunStatements(db, statements);
-    state.PauseTiming();
+    handCopy = m.FreshCopy(2);
+    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
+    auto start = Clock::now();
+    const std::string failed = db ? bench::HandCalculation(db, kVersion) : "cannot open";
+    hand += Seconds(start);
     sqlite3_close(db);
-    state.ResumeTiming();
     if (!failed.empty()) {
-      state.SkipWithError(failed.c_str());
-      break;
+      bench::Fail(state, "the hand-written calculation failed: " + failed);
+      return;
     }
   }
-  state.counters["statements"] = static_cast<double>(statements.size());
-  if (!state.error_occurred() && Results(m.Work()) != 2100) state.SkipWithError("the replay left other results");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["hand_ms"] = 1000 * hand / n;
+  state.counters["vs_hand"] = module / hand;
+  ModuleSeconds()[factor] = module / n;
+  if (factor != 1 && ModuleSeconds().count(1)) state.counters["growth10"] = ModuleSeconds()[factor] / ModuleSeconds()[1];
+  const auto size = Size(factor);
+  state.counters["objects"] = size.costObjects + size.outsourced;
+  if (Results(moduleCopy) != size.costObjects + size.outsourced) {
+    bench::Fail(state, "not every cost object has its result");
+    return;
+  }
+  sqlite3* a = bench::OpenLikeTheLayer(moduleCopy);
+  sqlite3* b = bench::OpenLikeTheLayer(handCopy);
+  const std::string fault = a && b ? bench::SameResults(a, b) : "cannot open the copies";
+  sqlite3_close(a);
+  sqlite3_close(b);
+  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
 
-BENCHMARK(BM_CalStCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SameSqlSqliteApi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// With the variance allocation by level (the inventory variances carried into the consumers).
+void BM_CalStCostAllocatingVariances(benchmark::State& state) {
+  auto& m = Generated(1);
+  fs::path copy;
+  for (auto _ : state) {
+    copy = m.FreshCopy(1);
+    Globals(copy, 1);
+    ca::clsStCost cost;
+    auto start = Clock::now();
+    cost.CalStCost(kVersion);
+    state.SetIterationTime(Seconds(start));
+    ca::ResetGlobals();
+  }
+  const auto size = Size(1);
+  if (Results(copy) != size.costObjects + size.outsourced) bench::Fail(state, "not every cost object has its result");
+}
+
+BENCHMARK(BM_CalStCost)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() || std::getenv("MORVANE_BENCH_PROFILE") ? 1 : 3);
+BENCHMARK(BM_CalStCostAllocatingVariances)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--company") == 0) {
+    const int times = argc >= 5 && std::strcmp(argv[3], "--times") == 0 ? std::atoi(argv[4]) : 1;
+    try {
+      bench::WriteCompany(argv[2], MORVANE_DB_DIR, Size(times < 1 ? 1 : times));
+    } catch (const std::exception& e) {
+      std::cerr << "morvane_calc_bench: " << e.what() << "\n";
+      return 1;
+    }
+    std::cout << argv[2] << "\n";
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::Failed() ? 1 : 0;
+}

@@ -3,6 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <random>
 #include <string>
 
@@ -25,6 +30,27 @@ std::string Count(int n) {
 
 }  // namespace
 
+MonthSize Times(MonthSize s, int factor) {
+  for (int* n : {&s.items, &s.boughtItems, &s.costObjects, &s.issueLines, &s.outsourced, &s.salesLines}) *n *= factor;
+  return s;
+}
+
+bool Smoke() {
+  const char* v = std::getenv("MORVANE_BENCH_SMOKE");
+  return v && std::string(v) == "1";
+}
+
+namespace {
+bool failed = false;
+}
+
+void Fail(benchmark::State& state, const std::string& message) {
+  failed = true;
+  state.SkipWithError(message.c_str());
+}
+
+bool Failed() { return failed; }
+
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& s) {
   server::ServerOptions o;
   o.dbDir = dbDir;
@@ -42,18 +68,20 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
   run("CREATE TEMP TABLE gen_item (i INTEGER PRIMARY KEY, lvl int, lo int, cnt int)");
   run(Count(s.items) + "INSERT INTO gen_item SELECT i, CASE WHEN i <= " + N(s.boughtItems) + " THEN 0 ELSE 1 + (i - " +
       N(s.boughtItems + 1) + ") / " + N(perLevel) + " END, 0, 0 FROM n");
-  run("UPDATE gen_item SET lo = (SELECT min(g.i) FROM gen_item g WHERE g.lvl = gen_item.lvl), "
-      "cnt = (SELECT count(*) FROM gen_item g WHERE g.lvl = gen_item.lvl)");
+  run("CREATE TEMP TABLE gen_level (lvl INTEGER PRIMARY KEY, lo int, cnt int)");
+  run("INSERT INTO gen_level SELECT lvl, min(i), count(*) FROM gen_item GROUP BY lvl");
+  run("UPDATE gen_item SET lo = l.lo, cnt = l.cnt FROM gen_level l WHERE l.lvl = gen_item.lvl");
   run("INSERT INTO inventory (cInvCode, cInvName, cInvCCode, bPurchase, bSelf, bProxyForeign, iInvRCost, cDefWareHouse) "
       "SELECT printf('I%05d', i), 'Item ' || i, CASE WHEN lvl = 0 THEN '01' ELSE '02' END, lvl = 0, lvl > 0, 0, "
       "CASE WHEN lvl = 0 THEN 1 + i % 50 ELSE 100 + i % 300 END, CASE WHEN lvl = 0 THEN '01' ELSE '02' END FROM gen_item");
   run("INSERT INTO bas_part (PartId, InvCode, LLC) SELECT i, printf('I%05d', i), " + N(s.levels - 1) + " - lvl FROM gen_item");
 
-  // Bills: four components, the first from the level just below, the others from any lower level.
+  // Bills: four different components, the first from the level just below, the others a quarter
+  // of the lower items apart from it (so from any lower level).
   run("CREATE TEMP TABLE gen_bom (parent int, k int, comp int)");
-  run("WITH k(k) AS (VALUES (0), (1), (2), (3)) INSERT INTO gen_bom "
-      "SELECT p.i, k.k, CASE WHEN k.k = 0 THEN b.lo + (p.i * 7) % b.cnt ELSE 1 + (p.i * 31 + k.k * 977) % (p.lo - 1) END "
-      "FROM gen_item p JOIN k JOIN gen_item b ON b.i = (SELECT min(i) FROM gen_item WHERE lvl = p.lvl - 1) WHERE p.lvl > 0");
+  run("WITH k(k) AS (VALUES (0), (1), (2), (3)), f AS (SELECT p.i, p.lo, b.lo + (p.i * 7) % b.cnt AS first, "
+      " max(1, (p.lo - 1) / 4) AS step FROM gen_item p JOIN gen_level b ON b.lvl = p.lvl - 1 WHERE p.lvl > 0) "
+      "INSERT INTO gen_bom SELECT f.i, k.k, 1 + (f.first - 1 + k.k * f.step) % (f.lo - 1) FROM f JOIN k");
   run("INSERT INTO bom_bom (BomId, Version, Status) SELECT i, '1.0', 3 FROM gen_item WHERE lvl > 0");
   run("INSERT INTO bom_parent (BomId, ParentId) SELECT i, i FROM gen_item WHERE lvl > 0");
   run("INSERT INTO pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) "
@@ -137,7 +165,7 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
   run(Count(perObject) + "INSERT INTO ca_mabsw (iPeriod, cDeptID, iRealCOID, cInvCode, iRdCode, iQua, iMoney) "
       "SELECT 1, c.dept, c.j, printf('I%05d', b.comp), '202', (1 + b.k % 3) * 100.0 / " + N(perObject / 4) +
       " + (n.i + c.j) % 3, ((1 + b.k % 3) * 100.0 / " + N(perObject / 4) + " + (n.i + c.j) % 3) * "
-      "(SELECT fInvStdCost FROM pl_CO_InvStdPrice s WHERE s.PartId = b.comp) "
+      "(SELECT fInvStdCost FROM pl_CO_InvStdPrice s WHERE s.PartId = b.comp AND s.COVersion = '202601001') "
       "FROM gen_co c JOIN n JOIN gen_bom b ON b.parent = c.item AND b.k = (n.i - 1) % 4");
 
   // Outsourced objects on made items, received whole, with their fee and material.
@@ -151,7 +179,7 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
   run("INSERT INTO pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iOutMoney) "
       "SELECT 1, 100000 + d.MODetailsID, printf('I%05d', b.comp), 50 * (1 + b.k % 3), 50 * (1 + b.k % 3) * s.fInvStdCost "
       "FROM OM_MODetails d JOIN inventory i ON i.cInvCode = d.cInvCode JOIN bas_part p ON p.InvCode = i.cInvCode "
-      "JOIN gen_bom b ON b.parent = p.PartId JOIN pl_CO_InvStdPrice s ON s.PartId = b.comp");
+      "JOIN gen_bom b ON b.parent = p.PartId JOIN pl_CO_InvStdPrice s ON s.PartId = b.comp AND s.COVersion = '202601001'");
 
   // Inventory accounting: opening stock and purchases of the bought items, production issues and
   // receipts of the made ones, and the sales of made items.
@@ -175,6 +203,44 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
   c.Run("ANALYZE", {});
 }
 
+void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& size) {
+  GenerateMonth(folder, dbDir, size);
+  auto runFiles = [&](const char* scripts, const char* catalog) {
+    sqlite3* db = nullptr;
+    const std::string file = (folder / (std::string(catalog) + ".db")).string();
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      throw std::runtime_error("cannot open " + file);
+    }
+    db::RegisterCollation(db);
+    try {
+      for (const auto& path : server::ScriptFiles(dbDir, "demo", scripts)) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        server::RunScript(db, text.str(), path.string());
+      }
+    } catch (...) {
+      sqlite3_close(db);
+      throw;
+    }
+    sqlite3_close(db);
+  };
+  // The demo's account set, logins and periods; the column captions of the forms.
+  runFiles("kitosystem", server::kSystemCatalog);
+  runFiles("kitometa", server::kMetaCatalog);
+  db::Connection c;
+  c.Open(server::ConnectionString(folder));
+  db::InTransaction(c, [&] {
+    c.Run("UPDATE accinformation SET cValue = '2026-01-01' WHERE (cSysID = 'CA' AND cID IN ('601', '603', '07')) "
+          "OR (cSysID IN ('IA', 'GL', 'MO', 'BO', 'OM', 'HY') AND cID = '603')", {});
+    c.Run("UPDATE accinformation SET cValue = '1' WHERE cSysID = 'CA' AND cID IN ('09', '8744')", {});
+    c.Run("UPDATE pl_CO_InitPost SET isPosted = '1'", {});
+    // Inventory accounting has closed January: the calculation waits for that.
+    c.Run("UPDATE gl_mend SET bflag_ia = 1 WHERE iperiod = 1", {});
+  });
+}
+
 GeneratedMonth::GeneratedMonth(const std::string& name, const std::filesystem::path& dbDir, const MonthSize& size) {
   std::random_device rd;
   const std::string tag = std::to_string(rd());
@@ -187,12 +253,23 @@ GeneratedMonth::~GeneratedMonth() {
   std::error_code ec;
   std::filesystem::remove_all(pristine_, ec);
   std::filesystem::remove_all(work_, ec);
+  for (const auto& c : copies_) std::filesystem::remove_all(c, ec);
 }
 
 void GeneratedMonth::Fresh() {
   std::error_code ec;
   std::filesystem::remove_all(work_, ec);
   std::filesystem::copy(pristine_, work_, std::filesystem::copy_options::recursive);
+}
+
+std::filesystem::path GeneratedMonth::FreshCopy(int slot) {
+  std::filesystem::path copy = work_;
+  copy += "-" + std::to_string(slot);
+  std::error_code ec;
+  std::filesystem::remove_all(copy, ec);
+  std::filesystem::copy(pristine_, copy, std::filesystem::copy_options::recursive);
+  if (std::find(copies_.begin(), copies_.end(), copy) == copies_.end()) copies_.push_back(copy);
+  return copy;
 }
 
 std::vector<std::string> TraceStatements(const std::function<void()>& run, bool withoutTransactions) {
@@ -215,6 +292,23 @@ sqlite3* OpenAccount(const std::filesystem::path& folder) {
   sqlite3_open_v2((folder / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   db::RegisterCollation(db);
   db::tsql::RegisterRuntime(db);
+  return db;
+}
+
+sqlite3* OpenLikeTheLayer(const std::filesystem::path& folder) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((folder / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  db::RegisterCollation(db);
+  db::tsql::RegisterRuntime(db);
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                       "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
   return db;
 }
 

@@ -49,9 +49,29 @@ inline MonthSize RollUpSize() {
   return s;
 }
 
+// `s` with its items and objects (bought, made, production and outsourced objects, issue and sales
+// lines) `factor` times as many; the levels and the cost centres stay.
+MonthSize Times(MonthSize s, int factor);
+
+// True when MORVANE_BENCH_SMOKE=1: a bench then runs its smallest sizes once, in seconds, so that a
+// bench that no longer runs is seen at once.
+bool Smoke();
+
+// Ends the benchmark with `message` and marks the run failed: the bench's main then exits 1, so
+// that a smoke run sees it.
+void Fail(benchmark::State& state, const std::string& message);
+bool Failed();
+
 // Creates `folder` as a server folder without the demo company and fills its account database.
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
                    const MonthSize& size = MonthSize());
+
+// The generated month as a company that caportal opens: account set 001 of 2026 with the demo's
+// logins and periods, the module started in January, its opening balances posted and inventory
+// accounting's January closed; for timing the roll-up (CA0410) and the calculation (CA0411)
+// through their menu codes.
+void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
+                  const MonthSize& size = MonthSize());
 
 // A generated month kept pristine in a temporary folder, with a work copy each run starts from.
 class GeneratedMonth {
@@ -63,9 +83,13 @@ class GeneratedMonth {
   // The work copy made again from the pristine month.
   void Fresh();
   const std::filesystem::path& Work() const { return work_; }
+  // Another work copy, `slot` (1, 2, ...), made again from the pristine month: for a second run on
+  // the same data beside the first.
+  std::filesystem::path FreshCopy(int slot);
 
  private:
   std::filesystem::path pristine_, work_;
+  std::vector<std::filesystem::path> copies_;
 };
 
 // The statements `run` made on the account database, as SQLite ran them with their values written
@@ -76,6 +100,9 @@ std::vector<std::string> TraceStatements(const std::function<void()>& run, bool 
 // The account database of a server folder through the SQLite C API, with the collation and the
 // dialect's runtime functions the module's SQL needs.
 sqlite3* OpenAccount(const std::filesystem::path& folder);
+// The account database as the data layer opens it (no mutex, WAL, synchronous NORMAL, foreign
+// keys, a 256 MB cache), with the collation and the dialect's runtime functions; null on failure.
+sqlite3* OpenLikeTheLayer(const std::filesystem::path& folder);
 // Runs each text (a text of several statements whole), reading every row; "" or the first failure.
 std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements);
 // The benchmark's loop over the statements in one transaction on the account database of the

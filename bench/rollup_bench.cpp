@@ -1,34 +1,64 @@
-// The full unit standard cost roll-up of a generated bill of materials (ten levels of 500 items,
-// four components a parent, routings and rates: see month_generator.h) as the roll-up window runs
-// it: the procedure before, clsUnitStCost's level step from the deepest level up, the procedure
-// after, in one transaction on gConn. Against it, the statements a traced run made (with their
-// bound values written in) replayed through the SQLite C API in one transaction on a fresh copy.
-// Both check the rule on sampled parents of the new version.
+// The full unit standard cost roll-up of a generated bill of materials (ten levels, four
+// components a parent, routings and rates: see month_generator.h) as the roll-up window runs it:
+// the procedure before, clsUnitStCost's level step from the deepest level up, the procedure after,
+// in one transaction on gConn. Against it, in the same iterations and on another copy of the same
+// data, the roll-up written by hand as set-based SQL (hand_costing.h) on a connection with the
+// data layer's settings. Each size reports the module's time; the counters say the hand-written
+// time, vs_hand (module / hand) and, at ten times the items and objects, growth10 (module time at
+// 10x / at 1x). The bench fails when the two versions' unit costs differ or the module's break the
+// rule on sampled parents.
+//
+//   morvane_rollup_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
+//   morvane_rollup_bench --company DIR [--times N]   writes the bench's month (N times the
+//     items and objects) as a company folder that caportal opens, and exits
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/globals.h"
+#include "hand_costing.h"
 #include "month_generator.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/server/server.h"
 #include "stdcost/versions/clsunitstcost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kVersion = "202602001";
 constexpr const char* kDate = "2026-02-26";
 constexpr int kPriceDec = 4;
 
-bench::GeneratedMonth& Generated() {
-  static bench::GeneratedMonth bom("rollup-bench", MORVANE_DB_DIR, bench::RollUpSize());
-  return bom;
+bench::MonthSize Size(int factor) {
+  bench::MonthSize s = bench::RollUpSize();
+  if (bench::Smoke()) {
+    s.items = 500;
+    s.boughtItems = 50;
+    s.costObjects = 10;
+    s.issueLines = 40;
+    s.outsourced = 2;
+    s.salesLines = 2;
+  }
+  return bench::Times(s, factor);
+}
+
+bench::GeneratedMonth& Generated(int factor) {
+  static std::map<int, std::unique_ptr<bench::GeneratedMonth>> months;
+  auto& m = months[factor];
+  if (!m) m = std::make_unique<bench::GeneratedMonth>("rollup-bench-" + std::to_string(factor), MORVANE_DB_DIR, Size(factor));
+  return *m;
 }
 
 void Globals(const fs::path& folder) {
@@ -105,55 +135,89 @@ std::string CheckRule(const fs::path& folder) {
       return "part " + id + ": unit cost " + std::to_string(stored) + ", by the rule " + std::to_string(expected);
     ++checked;
   }
-  return checked < 50 ? "too few parents sampled" : "";
+  return checked < (bench::Smoke() ? 5 : 50) ? "too few parents sampled" : "";
 }
 
-void BM_RollUpThroughTheModule(benchmark::State& state) {
-  auto& bom = Generated();
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The module's mean seconds per size, for growth10.
+std::map<int, double>& ModuleSeconds() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+// Each iteration: the module on one copy, then the hand-written roll-up on another; the iteration's
+// time is the module's.
+void BM_RollUp(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  auto& bom = Generated(factor);
+  double module = 0, hand = 0;
+  fs::path moduleCopy, handCopy;
   for (auto _ : state) {
-    state.PauseTiming();
-    bom.Fresh();
-    Globals(bom.Work());
-    state.ResumeTiming();
+    moduleCopy = bom.FreshCopy(1);
+    Globals(moduleCopy);
+    // MORVANE_BENCH_PROFILE=MS: the module's statements over MS milliseconds on the error output.
+    if (std::getenv("MORVANE_BENCH_PROFILE"))
+      db::SetTrace([](const db::TraceEvent& e) {
+        if (e.milliseconds > std::atof(std::getenv("MORVANE_BENCH_PROFILE")))
+          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
+      });
+    auto start = Clock::now();
     const bool ok = RollUp();
-    state.PauseTiming();
+    const double m = Seconds(start);
+    db::SetTrace({});
     ca::ResetGlobals();
-    state.ResumeTiming();
     if (!ok) {
-      state.SkipWithError("a level refused the roll-up");
+      bench::Fail(state, "a level refused the roll-up");
       return;
     }
+    handCopy = bom.FreshCopy(2);
+    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
+    start = Clock::now();
+    const std::string failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
+    hand += Seconds(start);
+    sqlite3_close(db);
+    if (!failed.empty()) {
+      bench::Fail(state, "the hand-written roll-up failed: " + failed);
+      return;
+    }
+    module += m;
+    state.SetIterationTime(m);
   }
-  const std::string fault = CheckRule(bom.Work());
-  if (!fault.empty()) state.SkipWithError(fault.c_str());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["hand_ms"] = 1000 * hand / n;
+  state.counters["vs_hand"] = module / hand;
+  ModuleSeconds()[factor] = module / n;
+  if (factor != 1 && ModuleSeconds().count(1)) state.counters["growth10"] = ModuleSeconds()[factor] / ModuleSeconds()[1];
+  state.counters["items"] = Size(factor).items;
+  sqlite3* a = bench::OpenLikeTheLayer(moduleCopy);
+  sqlite3* b = bench::OpenLikeTheLayer(handCopy);
+  std::string fault = a && b ? bench::SameVersion(a, b, kVersion) : "cannot open the copies";
+  sqlite3_close(a);
+  sqlite3_close(b);
+  if (fault.empty()) fault = CheckRule(moduleCopy);
+  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
 
-// The statements of one traced roll-up, as SQLite ran them with their values.
-std::vector<std::string> Statements() {
-  auto& bom = Generated();
-  bom.Fresh();
-  Globals(bom.Work());
-  auto out = bench::TraceStatements([] { RollUp(); }, true);
-  ca::ResetGlobals();
-  return out;
-}
-
-void BM_SameSqlSqliteApi(benchmark::State& state) {
-  auto& bom = Generated();
-  const std::vector<std::string> statements = Statements();
-  if (!bench::ReplayInTransaction(state, statements, [&] {
-        bom.Fresh();
-        return bom.Work();
-      }))
-    return;
-  state.counters["statements"] = static_cast<double>(statements.size());
-  const std::string fault = CheckRule(bom.Work());
-  if (!fault.empty()) state.SkipWithError(fault.c_str());
-}
-
-BENCHMARK(BM_RollUpThroughTheModule)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SameSqlSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RollUp)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--company") == 0) {
+    const int times = argc >= 5 && std::strcmp(argv[3], "--times") == 0 ? std::atoi(argv[4]) : 1;
+    try {
+      bench::WriteCompany(argv[2], MORVANE_DB_DIR, Size(times < 1 ? 1 : times));
+    } catch (const std::exception& e) {
+      std::cerr << "morvane_rollup_bench: " << e.what() << "\n";
+      return 1;
+    }
+    std::cout << argv[2] << "\n";
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::Failed() ? 1 : 0;
+}

@@ -74,3 +74,7 @@ CREATE INDEX pl_CO_OMCOReal_line ON pl_CO_OMCOReal (MODetailsID, iPeriod);
 -- rows and its order: both found by object and batch.
 CREATE INDEX CA_AmoCt_object ON CA_AmoCt (cppid, cbatch, iperiod);
 CREATE INDEX ca_pronb_object ON ca_pronb (cPPid, cbatch);
+
+-- A resource's rates of the overhead items: the roll-up's own level reads them for every step of
+-- every routing.
+CREATE INDEX pl_CO_AmoResRate_resource ON pl_CO_AmoResRate (ResId, cAmoID);

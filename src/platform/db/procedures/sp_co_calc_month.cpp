@@ -294,12 +294,15 @@ std::string PriceIn(const std::string& version, const std::string& item) {
 void GatherCurUseMat(db::ProcedureContext& ctx) {
   const Binds v{{":v", ctx.Param("CoVersion")}};
   Run(ctx, std::string("DELETE FROM pl_co_temp_usemat WHERE (iVouchType, iRealCoId) IN ") + kLevelObjects, {});
+  // The work table first, then each object's bill, then the bill's parts by key (CROSS JOIN keeps
+  // that order): the work table has no statistics, and an engine that starts from the items and
+  // probes the objects for each runs items x objects.
   Run(ctx,
       "INSERT INTO pl_co_temp_usemat (iVouchType, iRealCoId, cInvCode, fBaseQty, fActQua, fActMoney) "
       "SELECT iVouchType, iRealCoId, cInvCode, sum(q), sum(aq), sum(am) FROM ("
       " SELECT t.iVouchType, t.iRealCoId, pt.InvCode AS cInvCode, ifnull(o.BaseQty, 0) AS q, 0 AS aq, 0 AS am "
-      " FROM pl_co_temp_maincoreal t JOIN pl_CO_bom_opcomponent o ON o.bomid = t.iCoBomId AND o.COVersion = :v "
-      " AND ifnull(o.ByproductFlag, 0) = 0 JOIN bas_part pt ON pt.PartId = o.ComponentId WHERE t.bCurLevel = 1 "
+      " FROM pl_co_temp_maincoreal t CROSS JOIN pl_CO_bom_opcomponent o ON o.bomid = t.iCoBomId AND o.COVersion = :v "
+      " AND ifnull(o.ByproductFlag, 0) = 0 CROSS JOIN bas_part pt ON pt.PartId = o.ComponentId WHERE t.bCurLevel = 1 "
       " UNION ALL SELECT m.iVouchType, m.iRealCoId, m.cInvCode, 0, m.fQua, m.fMoney FROM pl_co_temp_mabsw m "
       " JOIN pl_co_temp_maincoreal t ON t.iVouchType = m.iVouchType AND t.iRealCoId = m.iRealCoId WHERE t.bCurLevel = 1"
       ") GROUP BY iVouchType, iRealCoId, cInvCode",
@@ -372,11 +375,15 @@ void SiStCcCostRate(db::ProcedureContext& ctx) {
       "FROM pl_co_temp_maincoreal t JOIN pl_CO_bom_AmoCosts a ON a.bomid = t.iCoBomId AND a.COVersion = :v "
       "WHERE t.iVouchType = 0 AND ifnull(a.cAmoID, '') <> '-1'",
       b);
+  // The standards summed once per centre and item: a sum for each centre's row would read every
+  // object's standards once per centre.
+  Run(ctx, "UPDATE pl_CO_CcCostRate SET fRate = 0 WHERE iPeriod = :p", b);
   Run(ctx,
-      "UPDATE pl_CO_CcCostRate SET fRate = ifnull((SELECT CASE WHEN sum(f.fStdCost) <> 0 "
-      "THEN pl_CO_CcCostRate.fRlCost * 1.0 / sum(f.fStdCost) END FROM pl_co_temp_feerealcost f "
-      "WHERE f.cDeptID = pl_CO_CcCostRate.cDeptId AND CAST(f.cAmoID AS integer) = CAST(pl_CO_CcCostRate.cAmoId AS integer)), 0) "
-      "WHERE iPeriod = :p",
+      "UPDATE pl_CO_CcCostRate SET fRate = ifnull(CASE WHEN s.fStd <> 0 THEN pl_CO_CcCostRate.fRlCost * 1.0 / s.fStd END, 0) "
+      "FROM (SELECT cDeptID, CAST(cAmoID AS integer) AS iAmo, sum(fStdCost) AS fStd FROM pl_co_temp_feerealcost "
+      " GROUP BY cDeptID, CAST(cAmoID AS integer)) s "
+      "WHERE pl_CO_CcCostRate.iPeriod = :p AND s.cDeptID = pl_CO_CcCostRate.cDeptId "
+      "AND s.iAmo = CAST(pl_CO_CcCostRate.cAmoId AS integer)",
       b);
 }
 

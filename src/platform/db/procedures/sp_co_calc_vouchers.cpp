@@ -126,12 +126,23 @@ void GenSpDf(db::ProcedureContext& ctx) {
   const std::string common = "nullif(:sign, ''), ";
   const std::string version = "(SELECT sVersion FROM pl_CO_CalOption WHERE iPeriod = :p)";
   auto summary = [](const char* kind) { return std::string("'") + kind + "(' || :p || '期)'"; };
+  // Each cost object's rows of the account settings, looked up once per object rather than once
+  // for each of its lines.
+  Run(ctx,
+      "CREATE TEMP TABLE IF NOT EXISTS spdf_object (iVouchType int, iRealCOID int, r1 int, r4 int);"
+      "CREATE INDEX IF NOT EXISTS temp.spdf_object_key ON spdf_object (iRealCOID, iVouchType);"
+      "DELETE FROM spdf_object",
+      {});
+  Run(ctx,
+      "INSERT INTO spdf_object (iVouchType, iRealCOID, r1, r4) SELECT i.iVouchType, i.iRealCOID, " +
+          ClassRow("1", "i.cInvCode") + ", " + ClassRow("4", "i.cInvCode", "CAST(i.iVouchType AS text)") + " FROM " +
+          kObjectItems + " i",
+      {});
   // The period's expense lines of every cost object, with the object's production accounts.
   const std::string expenseLines =
       "FROM pl_CO_CalResultCost c JOIN pl_CO_CalResult h ON h.ID = c.ID "
-      "LEFT JOIN " + std::string(kObjectItems) + " i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
-      "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "i.cInvCode", "CAST(h.Vouchtype AS text)") +
-      " WHERE h.iPeriod = :p ";
+      "LEFT JOIN spdf_object i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
+      "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = i.r4 WHERE h.iPeriod = :p ";
 
   // Receipt variances per object and element; e is the element (1 material quantity, 2 material
   // price, 3 labour, 4 fixed overhead, 5 variable overhead, 6 processing fee).
@@ -148,10 +159,9 @@ void GenSpDf(db::ProcedureContext& ctx) {
           Account("CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
                   " WHEN 6 THEN r4.cOMCostCode END") + ", "
           "x.o, x.v, " + version + ", x.a, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
-          "FROM (" + elements + ") x LEFT JOIN " + kObjectItems + " i ON i.iVouchType = x.v AND i.iRealCOID = x.o "
-          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
-          " LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = " + ClassRow("4", "i.cInvCode", "CAST(x.v AS text)") +
-          " WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.v, x.o, x.e, x.a",
+          "FROM (" + elements + ") x LEFT JOIN spdf_object i ON i.iVouchType = x.v AND i.iRealCOID = x.o "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = i.r1 LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = i.r4 "
+          "WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.v, x.o, x.e, x.a",
       b);
 
   // The period's labour and overhead per cost object and expense item: from the object's cost
@@ -180,9 +190,9 @@ void GenSpDf(db::ProcedureContext& ctx) {
       std::string(kLineColumns) + "SELECT '结转在产更新差异', :p, h.fInvVerDifE, " + summary("结转在产更新差异") + ", " + common +
           Account("r1.cInvVerDifCode") + ", NULL, h.iRealCOID, h.Vouchtype, " + version +
           ", '', NULL, NULL, NULL, NULL, NULL, 0, 0, 0, 0 FROM pl_CO_CalResult h "
-          "LEFT JOIN " + kObjectItems + " i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
-          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "i.cInvCode") +
-          " WHERE h.iPeriod = :p AND tsql_round(ifnull(h.fInvVerDifE, 0), 2) <> 0 ORDER BY h.Vouchtype, h.iRealCOID",
+          "LEFT JOIN spdf_object i ON i.iVouchType = h.Vouchtype AND i.iRealCOID = h.iRealCOID "
+          "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = i.r1 "
+          "WHERE h.iPeriod = :p AND tsql_round(ifnull(h.fInvVerDifE, 0), 2) <> 0 ORDER BY h.Vouchtype, h.iRealCOID",
       b);
 
   Run(ctx,

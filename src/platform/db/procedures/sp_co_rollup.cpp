@@ -130,6 +130,9 @@ constexpr const char* kLevelTables =
     "CREATE TEMP TABLE IF NOT EXISTS rollup_component (ParentId int, bomid int, OpComponentId int, "
     " ComponentId int, qty float, byproduct int, cost float);"
     "CREATE TEMP TABLE IF NOT EXISTS rollup_own (ParentId int, cAmoID text, kind int, amount float);"
+    // Each parent's sums find its own rows: without these a level costs parents x rows.
+    "CREATE INDEX IF NOT EXISTS temp.rollup_component_parent ON rollup_component (ParentId);"
+    "CREATE INDEX IF NOT EXISTS temp.rollup_own_parent ON rollup_own (ParentId, kind);"
     "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own;";
 
 void Level(db::ProcedureContext& ctx) {

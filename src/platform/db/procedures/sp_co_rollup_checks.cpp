@@ -82,11 +82,28 @@ void CheckInvBom(db::ProcedureContext& ctx) {
 }
 
 void CheckLoopRef(db::ProcedureContext& ctx) {
+  // Only the bill's edges between parts that have both a parent and a component can lie on a loop:
+  // the others are peeled off, a layer a pass, before the parts' reach is worked out. The whole
+  // reach of a deep bill grows with items x the parts below each; a bill without a loop peels to
+  // nothing. A pass that peels nothing ends it (at most one pass per edge).
+  Run(ctx,
+      "CREATE TEMP TABLE IF NOT EXISTS loop_edge (parent int, child int);"
+      "CREATE INDEX IF NOT EXISTS temp.loop_edge_parent ON loop_edge (parent);"
+      "CREATE INDEX IF NOT EXISTS temp.loop_edge_child ON loop_edge (child);"
+      "DELETE FROM loop_edge;"
+      "INSERT INTO loop_edge SELECT DISTINCT bp.ParentId, o.ComponentId FROM bom_parent bp "
+      " JOIN bom_opcomponent o ON o.BomId = bp.BomId");
+  db::Connection& conn = ctx.GetConnection();
+  const long long edges = conn.Run("SELECT count(*) FROM loop_edge", {}).rows.rows.at(0).at(0).ToLong();
+  for (long long pass = 0; pass <= edges; ++pass)
+    if (conn.Run("DELETE FROM loop_edge WHERE NOT EXISTS (SELECT 1 FROM loop_edge c WHERE c.parent = loop_edge.child) "
+                 "OR NOT EXISTS (SELECT 1 FROM loop_edge p WHERE p.child = loop_edge.parent)",
+                 {}).rowsAffected <= 0)
+      break;
   // reach(a, b): part b lies somewhere below part a. A part on a loop reaches itself; the parts of
   // one loop reach each other, and the loop is reported once, by its smallest item code.
   Run(ctx,
-      "WITH RECURSIVE edge(parent, child) AS ("
-      "  SELECT DISTINCT bp.ParentId, o.ComponentId FROM bom_parent bp JOIN bom_opcomponent o ON o.BomId = bp.BomId),"
+      "WITH RECURSIVE edge(parent, child) AS (SELECT parent, child FROM loop_edge),"
       " reach(a, b) AS (SELECT parent, child FROM edge UNION SELECT r.a, e.child FROM reach r JOIN edge e ON e.parent = r.b),"
       " looped(part, code) AS (SELECT r.a, p.InvCode FROM reach r JOIN bas_part p ON p.PartId = r.a WHERE r.a = r.b) "
       "INSERT INTO pl_co_ErrDetails (iErrorCode, cInvCode) "

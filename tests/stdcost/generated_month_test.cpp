@@ -1,0 +1,152 @@
+// The roll-up and the monthly calculation on a generated month (the benches' generator, small)
+// against the same work written by hand as set-based SQL: the same unit costs, the same results.
+// And the material of the cost objects as the statement gathered it before its joins were ordered.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../bench/hand_costing.h"
+#include "../../bench/month_generator.h"
+#include "core/globals.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/server/server.h"
+#include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bench::MonthSize Small() {
+  bench::MonthSize s;
+  s.items = 400;
+  s.boughtItems = 60;
+  s.costObjects = 80;
+  s.issueLines = 960;
+  s.outsourced = 12;
+  s.salesLines = 20;
+  s.rollUpInputs = true;
+  return s;
+}
+
+bench::GeneratedMonth& Month() {
+  static bench::GeneratedMonth month("generated-month-test", MORVANE_DB_DIR, Small());
+  return month;
+}
+
+class GeneratedMonthTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ca::ResetGlobals(); }
+
+  static void Open(const fs::path& folder) {
+    ca::ResetGlobals();
+    auto& g = ca::G();
+    g.gConn = db::OpenConnection(server::ConnectionString(folder));
+    g.gMoneyDec = 2;
+    g.gPriceDec = "4";
+    g.gQuanDec = 2;
+    g.gRateDec = 4;
+    g.gCalPeriod = 1;
+    g.gCalPrevPeriod = 0;
+    g.gCalBeginDate = com::DateSerial(2026, 1, 1);
+    g.gCalEndDate = com::DateSerial(2026, 1, 31);
+    g.gICYFTMethod = 0;
+  }
+
+  // Both copies' databases for a comparison.
+  static std::string Compare(const fs::path& a, const fs::path& b,
+                             std::string (*same)(sqlite3*, sqlite3*, const std::string&), const std::string& version) {
+    sqlite3* x = bench::OpenLikeTheLayer(a);
+    sqlite3* y = bench::OpenLikeTheLayer(b);
+    std::string out = x && y ? same(x, y, version) : "cannot open";
+    sqlite3_close(x);
+    sqlite3_close(y);
+    return out;
+  }
+};
+
+TEST_F(GeneratedMonthTest, RollUpGivesTheHandWrittenUnitCosts) {
+  const fs::path module = Month().FreshCopy(1), hand = Month().FreshCopy(2);
+  Open(module);
+  db::Connection& conn = *ca::G().gConn;
+  std::vector<std::string> sums;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    const bool perParent = e.statement.find("WHERE c.ParentId") != std::string::npos ||
+                           e.statement.find("FROM rollup_own o") != std::string::npos;
+    if (e.statement.rfind("UPDATE rollup_parent SET", 0) == 0 && perParent && sums.size() < 3) sums.push_back(e.expanded);
+  });
+  bool ok = true;
+  db::InTransaction(conn, [&] {
+    conn.Execute("exec Sp_CO_SiUnitStCostCalBefore N'202602001', N'2026-02-26', 0");
+    const long top = conn.Run("SELECT max(llc) FROM pl_co_temp_ParentToCal", {}).rows.rows.at(0).at(0).ToLong();
+    std::string scratch = "########";
+    for (long llc = top; ok && llc >= 0; --llc)
+      ok = ca::UnitStCost().CalUnitStCost("202602001", "t", "2026-02-26", scratch, "1", static_cast<int16_t>(llc), false);
+    conn.Execute("exec Sp_CO_SiUnitStCostCalAfter N'202602001', N't', N'2026-02-26', N'1', 0");
+  });
+  db::SetTrace({});
+  ASSERT_TRUE(ok);
+  // Each parent's sums find its own rows of the work tables by key, never by reading them whole.
+  ASSERT_EQ(sums.size(), 3u);
+  for (const auto& sql : sums) {
+    std::string plan;
+    for (const auto& row : conn.Run("EXPLAIN QUERY PLAN " + sql, {}).rows.rows) plan += row.back().ToString() + "\n";
+    EXPECT_EQ(plan.find("SCAN c"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN o"), std::string::npos) << plan;
+  }
+  ca::ResetGlobals();
+  sqlite3* db = bench::OpenLikeTheLayer(hand);
+  ASSERT_EQ(bench::HandRollUp(db, "202602001", "t", "2026-02-26", 4), "");
+  sqlite3_close(db);
+  EXPECT_EQ(Compare(module, hand, bench::SameVersion, "202602001"), "");
+}
+
+TEST_F(GeneratedMonthTest, CalculationGivesTheHandWrittenResults) {
+  const fs::path module = Month().FreshCopy(1), hand = Month().FreshCopy(2);
+  Open(module);
+  std::string gather;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.statement.rfind("INSERT INTO pl_co_temp_usemat (iVouchType, iRealCoId, cInvCode, fBaseQty", 0) == 0)
+      gather = e.expanded;
+  });
+  ca::clsStCost().CalStCost("202601001");
+  db::SetTrace({});
+  // Whatever the statistics, the objects of the work table are read first and their bills' parts
+  // found by key: no plan that reads the parts or the bills whole.
+  ASSERT_FALSE(gather.empty());
+  std::string plan;
+  for (const auto& row : ca::G().gConn->Run("EXPLAIN QUERY PLAN " + gather, {}).rows.rows)
+    plan += row.back().ToString() + "\n";
+  EXPECT_EQ(plan.find("SCAN pt"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("SCAN o"), std::string::npos) << plan;
+  EXPECT_LT(plan.find("SCAN t"), plan.find("SEARCH o")) << plan;
+  // The material of the objects as the statement gathered it with the items scanned first.
+  auto old = ca::G().gConn->Run(
+      "SELECT count(*), sum(a.q), sum(a.aq), sum(a.am), sum(abs(a.q - u.fBaseQty) + abs(a.aq - u.fActQua) "
+      " + abs(a.am - u.fActMoney)) FROM (SELECT iVouchType, iRealCoId, cInvCode, sum(q) AS q, sum(aq) AS aq, sum(am) AS am "
+      "FROM (SELECT t.iVouchType, t.iRealCoId, pt.InvCode AS cInvCode, ifnull(o.BaseQty, 0) AS q, 0 AS aq, 0 AS am "
+      " FROM pl_co_temp_maincoreal t JOIN pl_CO_bom_opcomponent o ON o.bomid = t.iCoBomId AND o.COVersion = '202601001' "
+      " AND ifnull(o.ByproductFlag, 0) = 0 JOIN bas_part pt ON pt.PartId = o.ComponentId WHERE t.bCurLevel = 1 "
+      " UNION ALL SELECT m.iVouchType, m.iRealCoId, m.cInvCode, 0, m.fQua, m.fMoney FROM pl_co_temp_mabsw m "
+      " JOIN pl_co_temp_maincoreal t ON t.iVouchType = m.iVouchType AND t.iRealCoId = m.iRealCoId WHERE t.bCurLevel = 1"
+      ") GROUP BY iVouchType, iRealCoId, cInvCode) a JOIN pl_co_temp_usemat u ON u.iVouchType = a.iVouchType "
+      " AND u.iRealCoId = a.iRealCoId AND u.cInvCode = a.cInvCode", {}).rows.rows.at(0);
+  const long rows = ca::G().gConn->Run("SELECT count(*) FROM pl_co_temp_usemat", {}).rows.rows.at(0).at(0).ToLong();
+  EXPECT_EQ(old[0].ToLong(), rows);
+  EXPECT_GT(rows, 4 * 80);
+  EXPECT_NEAR(old[4].ToDouble(), 0, 1e-6);
+  ca::ResetGlobals();
+
+  sqlite3* db = bench::OpenLikeTheLayer(hand);
+  ASSERT_EQ(bench::HandCalculation(db, "202601001"), "");
+  sqlite3_close(db);
+  EXPECT_EQ(Compare(module, hand, [](sqlite3* a, sqlite3* b, const std::string&) { return bench::SameResults(a, b); }, ""),
+            "");
+}
+
+}  // namespace
