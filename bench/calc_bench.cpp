@@ -13,7 +13,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -162,21 +161,4 @@ BENCHMARK(BM_CalStCostAllocatingVariances)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--company") == 0) {
-    const int times = argc >= 5 && std::strcmp(argv[3], "--times") == 0 ? std::atoi(argv[4]) : 1;
-    try {
-      bench::WriteCompany(argv[2], MORVANE_DB_DIR, Size(times < 1 ? 1 : times));
-    } catch (const std::exception& e) {
-      std::cerr << "morvane_calc_bench: " << e.what() << "\n";
-      return 1;
-    }
-    std::cout << argv[2] << "\n";
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return bench::Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, "morvane_calc_bench", Size, MORVANE_DB_DIR); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <random>
@@ -50,6 +51,25 @@ void Fail(benchmark::State& state, const std::string& message) {
 }
 
 bool Failed() { return failed; }
+
+int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size, const std::filesystem::path& dbDir) {
+  if (argc >= 3 && std::string(argv[1]) == "--company") {
+    const int times = argc >= 5 && std::string(argv[3]) == "--times" ? std::atoi(argv[4]) : 1;
+    try {
+      WriteCompany(argv[2], dbDir, size(times < 1 ? 1 : times));
+    } catch (const std::exception& e) {
+      std::cerr << name << ": " << e.what() << "\n";
+      return 1;
+    }
+    std::cout << argv[2] << "\n";
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return Failed() ? 1 : 0;
+}
 
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& s) {
   server::ServerOptions o;

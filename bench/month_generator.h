@@ -62,6 +62,11 @@ bool Smoke();
 void Fail(benchmark::State& state, const std::string& message);
 bool Failed();
 
+// A bench's main: "--company DIR [--times N]" writes the generated month of `size(N)` as a company
+// (see WriteCompany) and ends; anything else runs the benchmarks. 1 when a run failed.
+int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size,
+         const std::filesystem::path& dbDir);
+
 // Creates `folder` as a server folder without the demo company and fills its account database.
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
                    const MonthSize& size = MonthSize());

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -203,21 +202,4 @@ BENCHMARK(BM_RollUp)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--company") == 0) {
-    const int times = argc >= 5 && std::strcmp(argv[3], "--times") == 0 ? std::atoi(argv[4]) : 1;
-    try {
-      bench::WriteCompany(argv[2], MORVANE_DB_DIR, Size(times < 1 ? 1 : times));
-    } catch (const std::exception& e) {
-      std::cerr << "morvane_rollup_bench: " << e.what() << "\n";
-      return 1;
-    }
-    std::cout << argv[2] << "\n";
-    return 0;
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return bench::Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, "morvane_rollup_bench", Size, MORVANE_DB_DIR); }

@@ -18,25 +18,6 @@ std::shared_ptr<const MessageSource>& Source() {
   return source;
 }
 
-std::string Fill(const std::string& text, const std::vector<std::string>& params) {
-  if (params.empty()) return text;
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{') {
-      size_t j = i + 1;
-      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-      if (j > i + 1 && j < text.size() && text[j] == '}') {
-        const size_t n = std::stoul(text.substr(i + 1, j - i - 1));
-        if (n < params.size()) out += params[n];
-        i = j;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 void SetMessageSource(MessageSource source) {
@@ -54,9 +35,30 @@ std::string Message(const std::string& id, const std::string& english,
   }
   std::string text;
   if (!source || !(*source)(id, text)) text = english;
-  return Fill(text, params);
+  return FillBraces(text, params);
 }
 
 std::string RuntimeErrorId(long number) { return "Norv.rt.err." + std::to_string(number); }
+
+std::string FillBraces(const std::string& text, const std::vector<std::string>& values, bool* found) {
+  if (found) *found = false;
+  if (values.empty()) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      size_t j = i + 1;
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+      if (j > i + 1 && j < text.size() && text[j] == '}') {
+        const size_t n = std::stoul(text.substr(i + 1, j - i - 1));
+        if (n < values.size()) out += values[n];
+        if (found) *found = true;
+        i = j;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
 
 }  // namespace com

@@ -24,4 +24,8 @@ std::string Message(const std::string& id, const std::string& english,
 // The message id of run-time error `number` ("Norv.rt.err.13").
 std::string RuntimeErrorId(long number);
 
+// `text` with each "{n}" replaced by the n-th value (a missing value by nothing); `found` tells
+// whether the text had any such place.
+std::string FillBraces(const std::string& text, const std::vector<std::string>& values, bool* found = nullptr);
+
 }  // namespace com

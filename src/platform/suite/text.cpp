@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/suite/store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -86,21 +87,7 @@ void ClearKeysWithoutText() {
 std::string FillParameters(const std::string& text, const std::vector<std::string>& values) {
   if (values.empty()) return text;
   bool braces = false;
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{') {
-      size_t j = i + 1;
-      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-      if (j > i + 1 && j < text.size() && text[j] == '}') {
-        size_t n = std::stoul(text.substr(i + 1, j - i - 1));
-        out += n < values.size() ? values[n] : "";
-        braces = true;
-        i = j;
-        continue;
-      }
-    }
-    out += text[i];
-  }
+  std::string out = com::FillBraces(text, values, &braces);
   if (braces) return out;
   out.clear();
   size_t next = 0;
