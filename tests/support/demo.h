@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "host/clsinterface.h"
 #include "host/startup.h"
+#include "platform/com/messages.h"
 #include "interfaces/services.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
@@ -71,6 +72,8 @@ class DemoCompany : public ::testing::Test {
   }
 
   void SetUp() override {
+    // A login wired by an earlier test left its language's messages installed.
+    com::SetMessageSource({});
     static int n = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("morvane-demo-" + std::to_string(::getpid()) + "-" + std::to_string(++n));

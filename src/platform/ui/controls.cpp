@@ -488,11 +488,19 @@ void TabControl::ScriptSet(const std::string& text) {
   com::Raise(380, "No tab " + Quote(text) + " in " + Name(), Name());
 }
 
+std::string TabControl::TabShownText(int tab) const {
+  std::string caption = TabCaption(tab);
+  if (!caption.empty()) return caption;
+  const std::string picture = TabPicture(tab);
+  return picture.substr(0, picture.find('|'));
+}
+
 std::string TabControl::Describe() const {
   std::string d;
   for (int i = 0; i < Tabs(); ++i) {
     if (!tabs_[i].visible) continue;
-    std::string caption = tabs_[i].caption.empty() ? "#" + std::to_string(i) : tabs_[i].caption;
+    std::string caption = TabShownText(i);
+    if (caption.empty()) caption = "#" + std::to_string(i);
     if (!tabs_[i].enabled) caption = "(" + caption + ")";
     d += i == tab_ ? "<" + caption + "> " : caption + " ";
   }

@@ -347,6 +347,8 @@ class TabControl : public Control {
   bool TabEnabled(int tab) const;
   void SetTabEnabled(int tab, bool v);
   std::string TabPicture(int tab) const;
+  // What the tab shows: its caption, else the text its picture was drawn from ("text|font").
+  std::string TabShownText(int tab) const;
   void SetTabPicture(int tab, const std::string& picture);
   UI_PROPERTY(int, TabsPerRow, 3)
 

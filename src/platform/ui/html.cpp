@@ -205,7 +205,7 @@ std::string One(const Form& form, const Control& c, int maxRows) {
       if (!tab->TabVisible(i)) continue;
       out += "<button class=\"tab" + std::string(i == tab->Tab() ? " current" : "") + "\"" +
              (tab->TabEnabled(i) && c.EffectiveEnabled() ? "" : " disabled") + Cmd({"tab", name, std::to_string(i)}) +
-             (tab->TabPicture(i).empty() ? "" : Attr("title", tab->TabPicture(i))) + ">" + HtmlEscape(tab->TabCaption(i)) + "</button>";
+             (tab->TabPicture(i).empty() ? "" : Attr("title", tab->TabPicture(i))) + ">" + HtmlEscape(tab->TabShownText(i)) + "</button>";
     }
     return out + "</div>" + Children(form, &c, maxRows) + "</div>";
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/com/messages.h"
 #include "platform/server/server.h"
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
@@ -26,6 +27,8 @@ class DemoFolder : public ::testing::Test {
     opt.dbDir = MORVANE_DB_DIR;
     server::CreateServerFolder(dir_, opt);
     ui::Interactions().Reset();
+    // A login wired by an earlier test left its language's messages installed.
+    com::SetMessageSource({});
   }
   void TearDown() override {
     ui::Interactions().Reset();
