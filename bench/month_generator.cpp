@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +53,15 @@ void Fail(benchmark::State& state, const std::string& message) {
 }
 
 bool Failed() { return failed; }
+
+GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
+                          const std::filesystem::path& dbDir) {
+  static std::map<std::string, std::unique_ptr<GeneratedMonth>> months;
+  const std::string key = name + "-" + std::to_string(factor);
+  auto& m = months[key];
+  if (!m) m = std::make_unique<GeneratedMonth>(key, dbDir, size(factor));
+  return *m;
+}
 
 int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size, const std::filesystem::path& dbDir) {
   if (argc >= 3 && std::string(argv[1]) == "--company") {

@@ -97,6 +97,10 @@ class GeneratedMonth {
   std::vector<std::filesystem::path> copies_;
 };
 
+// The generated month `name`-`factor` of `size(factor)`, made once per process and kept.
+GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
+                          const std::filesystem::path& dbDir);
+
 // The statements `run` made on the account database, as SQLite ran them with their values written
 // in, without the procedure calls (traced before the statements of their bodies); without the
 // transactions' own statements too when the replay runs in a transaction of its own.

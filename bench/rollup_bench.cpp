@@ -53,12 +53,7 @@ bench::MonthSize Size(int factor) {
   return bench::Times(s, factor);
 }
 
-bench::GeneratedMonth& Generated(int factor) {
-  static std::map<int, std::unique_ptr<bench::GeneratedMonth>> months;
-  auto& m = months[factor];
-  if (!m) m = std::make_unique<bench::GeneratedMonth>("rollup-bench-" + std::to_string(factor), MORVANE_DB_DIR, Size(factor));
-  return *m;
-}
+bench::GeneratedMonth& Generated(int factor) { return bench::Generated("rollup-bench", factor, Size, MORVANE_DB_DIR); }
 
 void Globals(const fs::path& folder) {
   ca::ResetGlobals();
