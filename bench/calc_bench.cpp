@@ -73,11 +73,6 @@ long long Results(const fs::path& folder) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-std::map<int, double>& ModuleSeconds() {
-  static std::map<int, double> seconds;
-  return seconds;
-}
-
 // Each iteration: the module on one copy, then the hand-written calculation on another; the
 // iteration's time is the module's.
 void BM_CalStCost(benchmark::State& state) {
@@ -88,12 +83,7 @@ void BM_CalStCost(benchmark::State& state) {
   for (auto _ : state) {
     moduleCopy = m.FreshCopy(1);
     Globals(moduleCopy, 0);
-    if (std::getenv("MORVANE_BENCH_PROFILE"))
-      db::SetTrace([](const db::TraceEvent& e) {
-        if (e.milliseconds > 100)
-          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: "
-                    << (std::string(std::getenv("MORVANE_BENCH_PROFILE")) == "2" ? e.statement : e.statement.substr(0, 160)) << "\n";
-      });
+    bench::ProfileSlowStatements();
     {
       ca::clsStCost cost;
       auto start = Clock::now();
@@ -102,7 +92,7 @@ void BM_CalStCost(benchmark::State& state) {
       module += seconds;
       state.SetIterationTime(seconds);
     }
-    db::SetTrace({});
+    bench::StopProfile();
     ca::ResetGlobals();
     handCopy = m.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
@@ -115,22 +105,14 @@ void BM_CalStCost(benchmark::State& state) {
       return;
     }
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["hand_ms"] = 1000 * hand / n;
-  state.counters["vs_hand"] = module / hand;
-  ModuleSeconds()[factor] = module / n;
-  if (factor != 1 && ModuleSeconds().count(1)) state.counters["growth10"] = ModuleSeconds()[factor] / ModuleSeconds()[1];
+  bench::CountAgainstHand(state, factor, module, hand);
   const auto size = Size(factor);
   state.counters["objects"] = size.costObjects + size.outsourced;
   if (Results(moduleCopy) != size.costObjects + size.outsourced) {
     bench::Fail(state, "not every cost object has its result");
     return;
   }
-  sqlite3* a = bench::OpenLikeTheLayer(moduleCopy);
-  sqlite3* b = bench::OpenLikeTheLayer(handCopy);
-  const std::string fault = a && b ? bench::SameResults(a, b) : "cannot open the copies";
-  sqlite3_close(a);
-  sqlite3_close(b);
+  const std::string fault = bench::CompareCopies(moduleCopy, handCopy, bench::SameResults);
   if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
 

@@ -20,11 +20,10 @@ std::string Q(const std::string& text) {
   return out + "'";
 }
 
-// MORVANE_BENCH_PROFILE=1: each step that takes longer than 100 ms is told on the error output.
-const bool profile = [] {
-  const char* v = std::getenv("MORVANE_BENCH_PROFILE");
-  return v && std::string(v) == "1";
-}();
+// MORVANE_BENCH_PROFILE=MS: each step that takes longer than MS milliseconds is told on the error
+// output, as the module's statements are (month_generator.h).
+const char* const profile = std::getenv("MORVANE_BENCH_PROFILE");
+const double profileMs = profile ? std::atof(profile) : 0;
 
 // Runs a text of statements; "" or the failure with the start of the statement.
 std::string Exec(sqlite3* db, const std::string& sql) {
@@ -32,7 +31,7 @@ std::string Exec(sqlite3* db, const std::string& sql) {
   const auto start = std::chrono::steady_clock::now();
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (profile && ms > 100) std::cerr << "hand " << static_cast<long>(ms) << " ms: " << sql.substr(0, 160) << "\n";
+  if (profile && ms > profileMs) std::cerr << "hand " << static_cast<long>(ms) << " ms: " << sql.substr(0, 160) << "\n";
   if (rc == SQLITE_OK) return "";
   std::string out = std::string(message ? message : "failed") + ": " + sql.substr(0, 200);
   sqlite3_free(message);

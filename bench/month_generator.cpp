@@ -54,6 +54,37 @@ void Fail(benchmark::State& state, const std::string& message) {
 
 bool Failed() { return failed; }
 
+void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds) {
+  static std::map<int, double> meanModuleSeconds;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["hand_ms"] = 1000 * handSeconds / n;
+  state.counters["vs_hand"] = moduleSeconds / handSeconds;
+  meanModuleSeconds[factor] = moduleSeconds / n;
+  if (factor != 1 && meanModuleSeconds.count(1)) state.counters["growth10"] = meanModuleSeconds[factor] / meanModuleSeconds[1];
+}
+
+std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
+                          const std::function<std::string(sqlite3*, sqlite3*)>& compare) {
+  sqlite3* x = OpenLikeTheLayer(a);
+  sqlite3* y = OpenLikeTheLayer(b);
+  const std::string fault = x && y ? compare(x, y) : "cannot open the copies";
+  sqlite3_close(x);
+  sqlite3_close(y);
+  return fault;
+}
+
+void ProfileSlowStatements() {
+  const char* over = std::getenv("MORVANE_BENCH_PROFILE");
+  if (!over) return;
+  const double ms = std::atof(over);
+  db::SetTrace([ms](const db::TraceEvent& e) {
+    if (e.milliseconds > ms)
+      std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
+  });
+}
+
+void StopProfile() { db::SetTrace({}); }
+
 GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
                           const std::filesystem::path& dbDir) {
   static std::map<std::string, std::unique_ptr<GeneratedMonth>> months;

@@ -62,6 +62,19 @@ bool Smoke();
 void Fail(benchmark::State& state, const std::string& message);
 bool Failed();
 
+// Against the hand-written reference: the counters hand_ms, vs_hand (module / hand, both summed
+// over the iterations) and, for a factor other than 1 once 1 was measured, growth10 (the module's
+// mean time at `factor` over its mean at 1).
+void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds);
+// What `compare` finds between the account databases of two folders (each opened as the layer
+// opens it); "" when they agree.
+std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
+                          const std::function<std::string(sqlite3*, sqlite3*)>& compare);
+// MORVANE_BENCH_PROFILE=MS: the statements over MS milliseconds go to the error output while the
+// module runs (a no-op without it). StopProfile ends it.
+void ProfileSlowStatements();
+void StopProfile();
+
 // A bench's main: "--company DIR [--times N]" writes the generated month of `size(N)` as a company
 // (see WriteCompany) and ends; anything else runs the benchmarks. 1 when a run failed.
 int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size,

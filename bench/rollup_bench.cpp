@@ -134,12 +134,6 @@ std::string CheckRule(const fs::path& folder) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// The module's mean seconds per size, for growth10.
-std::map<int, double>& ModuleSeconds() {
-  static std::map<int, double> seconds;
-  return seconds;
-}
-
 // Each iteration: the module on one copy, then the hand-written roll-up on another; the iteration's
 // time is the module's.
 void BM_RollUp(benchmark::State& state) {
@@ -150,16 +144,11 @@ void BM_RollUp(benchmark::State& state) {
   for (auto _ : state) {
     moduleCopy = bom.FreshCopy(1);
     Globals(moduleCopy);
-    // MORVANE_BENCH_PROFILE=MS: the module's statements over MS milliseconds on the error output.
-    if (std::getenv("MORVANE_BENCH_PROFILE"))
-      db::SetTrace([](const db::TraceEvent& e) {
-        if (e.milliseconds > std::atof(std::getenv("MORVANE_BENCH_PROFILE")))
-          std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
-      });
+    bench::ProfileSlowStatements();
     auto start = Clock::now();
     const bool ok = RollUp();
     const double m = Seconds(start);
-    db::SetTrace({});
+    bench::StopProfile();
     ca::ResetGlobals();
     if (!ok) {
       bench::Fail(state, "a level refused the roll-up");
@@ -178,17 +167,9 @@ void BM_RollUp(benchmark::State& state) {
     module += m;
     state.SetIterationTime(m);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["hand_ms"] = 1000 * hand / n;
-  state.counters["vs_hand"] = module / hand;
-  ModuleSeconds()[factor] = module / n;
-  if (factor != 1 && ModuleSeconds().count(1)) state.counters["growth10"] = ModuleSeconds()[factor] / ModuleSeconds()[1];
+  bench::CountAgainstHand(state, factor, module, hand);
   state.counters["items"] = Size(factor).items;
-  sqlite3* a = bench::OpenLikeTheLayer(moduleCopy);
-  sqlite3* b = bench::OpenLikeTheLayer(handCopy);
-  std::string fault = a && b ? bench::SameVersion(a, b, kVersion) : "cannot open the copies";
-  sqlite3_close(a);
-  sqlite3_close(b);
+  std::string fault = bench::CompareCopies(moduleCopy, handCopy, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
   if (fault.empty()) fault = CheckRule(moduleCopy);
   if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
