@@ -1245,12 +1245,17 @@ void Connection::RunBatchStep(const std::string& sql, const std::function<void()
   if (level_ > 0 && sqlite3_get_autocommit(db_)) level_ = 0;
 }
 
+namespace {
+// Raises a flag for the scope's lifetime (the statement that takes a lock, not the user's work).
+struct FlagWhile {
+  bool& flag;
+  explicit FlagWhile(bool& f) : flag(f) { flag = true; }
+  ~FlagWhile() { flag = false; }
+};
+}  // namespace
+
 void Connection::LockTable(const std::string& table) {
-  struct Locking {
-    bool& flag;
-    explicit Locking(bool& f) : flag(f) { flag = true; }
-    ~Locking() { flag = false; }
-  } locking(lockingTable_);
+  const FlagWhile locking(lockingTable_);
   // An empty delete is the one statement that takes the write lock and changes nothing.
   Execute("delete from " + table + " where 1=0", nullptr, adExecuteNoRecords);
 }
@@ -1268,11 +1273,7 @@ std::string Connection::WriteLockStatement() {
 }
 
 void Connection::TakeWriteLock(const std::string& statement) {
-  struct Locking {
-    bool& flag;
-    explicit Locking(bool& f) : flag(f) { flag = true; }
-    ~Locking() { flag = false; }
-  } locking(lockingTable_);
+  const FlagWhile locking(lockingTable_);
   Control(statement);
 }
 
