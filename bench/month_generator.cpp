@@ -54,13 +54,11 @@ void Fail(benchmark::State& state, const std::string& message) {
 
 bool Failed() { return failed; }
 
-void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds) {
-  static std::map<int, double> meanModuleSeconds;
+void CountAgainstHand(benchmark::State& state, double moduleSeconds, double handSeconds, double moduleAt1Seconds) {
   const double n = static_cast<double>(state.iterations());
   state.counters["hand_ms"] = 1000 * handSeconds / n;
   state.counters["vs_hand"] = moduleSeconds / handSeconds;
-  meanModuleSeconds[factor] = moduleSeconds / n;
-  if (factor != 1 && meanModuleSeconds.count(1)) state.counters["growth10"] = meanModuleSeconds[factor] / meanModuleSeconds[1];
+  if (moduleAt1Seconds > 0) state.counters["growth10"] = moduleSeconds / moduleAt1Seconds;
 }
 
 std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,

@@ -63,9 +63,10 @@ void Fail(benchmark::State& state, const std::string& message);
 bool Failed();
 
 // Against the hand-written reference: the counters hand_ms, vs_hand (module / hand, both summed
-// over the iterations) and, for a factor other than 1 once 1 was measured, growth10 (the module's
-// mean time at `factor` over its mean at 1).
-void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds);
+// over the iterations) and, when the iterations also ran the module on the data at 1x
+// (`moduleAt1Seconds` other than 0, taken in turn with the larger runs, so that both meet the same
+// load), growth10 (the module's time over its time at 1x).
+void CountAgainstHand(benchmark::State& state, double moduleSeconds, double handSeconds, double moduleAt1Seconds = 0);
 // What `compare` finds between the account databases of two folders (each opened as the layer
 // opens it); "" when they agree.
 std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
