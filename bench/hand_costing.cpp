@@ -170,29 +170,37 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
                   "JOIN h_level c ON c.item = e.comp GROUP BY e.parent) x WHERE h_level.item = x.item AND x.lvl > h_level.lvl");
     if (sqlite3_changes(db) == 0) break;
   }
+  // Each object's level and the variances of its expense lines, which the levels do not change.
+  failed = Exec(
+      db,
+      "CREATE TEMP TABLE IF NOT EXISTS h_objlevel (kind int, id int, item text, lvl int, fin REAL, lab REAL, fix REAL, "
+      " var REAL, om REAL); CREATE INDEX IF NOT EXISTS temp.h_objlevel_level ON h_objlevel (lvl); DELETE FROM h_objlevel; "
+      "INSERT INTO h_objlevel SELECT o.kind, o.id, o.item, l.lvl, o.fin, f.lab, f.fix, f.var, om.dif FROM h_obj o "
+      "JOIN h_level l ON l.item = o.item "
+      "LEFT JOIN (SELECT f.id, sum(CASE WHEN f.amoNo = 0 THEN f.dif END) AS lab, "
+      " sum(CASE WHEN f.amoNo <> 0 AND k.attr = '1' THEN f.dif END) AS fix, "
+      " sum(CASE WHEN f.amoNo <> 0 AND ifnull(k.attr, '0') <> '1' THEN f.dif END) AS var FROM h_fee f "
+      " LEFT JOIN (SELECT cDeptID, CAST(cAmoID AS integer) AS amoNo, CAST(min(iAttribute) AS text) AS attr FROM CA_CostCD "
+      " WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo GROUP BY f.id) f "
+      " ON o.kind = 0 AND f.id = o.id "
+      "LEFT JOIN h_om om ON o.kind = 1 AND om.id = o.id");
   const long long top = Number(db, "SELECT max(lvl) FROM h_level");
   for (long long level = 0; failed.empty() && level <= top; ++level) {
     const std::string l = std::to_string(level);
-    const std::string objects = "(SELECT o.kind, o.id FROM h_obj o JOIN h_level l ON l.item = o.item WHERE l.lvl = " + l + ")";
     failed = Exec(
         db,
         "UPDATE h_mat SET pdif = tsql_round(am - aq * price + aq * price * ifnull((SELECT d.fRate FROM pl_co_invdif d "
-        " WHERE d.iPeriod = 1 AND d.cInvCode = h_mat.item), 0), 2) WHERE (kind, id) IN " + objects + "; "
-        "INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, o.item FROM h_obj o JOIN h_level l ON l.item = o.item "
-        " WHERE l.lvl = " + l + " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
+        " WHERE d.iPeriod = 1 AND d.cInvCode = h_mat.item), 0), 2) FROM h_objlevel o "
+        "WHERE o.lvl = " + l + " AND h_mat.kind = o.kind AND h_mat.id = o.id; "
+        "INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, item FROM h_objlevel WHERE lvl = " + l +
+        " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
         "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT o.item, tsql_round(sum(o.fin) * ifnull((SELECT "
         " max(s.fInvStdCost) FROM pl_CO_InvStdPrice s WHERE s.COVersion = " + v + " AND s.cInvCode = o.item), 0), 2) AS std, "
-        " ifnull(sum(ifnull(m.qdif, 0) + ifnull(m.pdif, 0) + 0 + ifnull(f.lab, 0) + 0 + ifnull(f.fix, 0) + 0 + ifnull(f.var, 0) "
-        " + 0 + ifnull(om.dif, 0)), 0) AS dif FROM h_obj o JOIN h_level l ON l.item = o.item "
-        " LEFT JOIN (SELECT kind, id, sum(qdif) AS qdif, sum(pdif) AS pdif FROM h_mat GROUP BY kind, id) m "
-        "  ON m.kind = o.kind AND m.id = o.id "
-        " LEFT JOIN (SELECT f.id, sum(CASE WHEN f.amoNo = 0 THEN f.dif END) AS lab, "
-        "  sum(CASE WHEN f.amoNo <> 0 AND k.attr = '1' THEN f.dif END) AS fix, "
-        "  sum(CASE WHEN f.amoNo <> 0 AND ifnull(k.attr, '0') <> '1' THEN f.dif END) AS var FROM h_fee f "
-        "  LEFT JOIN (SELECT cDeptID, CAST(cAmoID AS integer) AS amoNo, CAST(min(iAttribute) AS text) AS attr FROM CA_CostCD "
-        "  WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo GROUP BY f.id) f "
-        "  ON o.kind = 0 AND f.id = o.id "
-        " LEFT JOIN h_om om ON o.kind = 1 AND om.id = o.id WHERE l.lvl = " + l + " GROUP BY o.item) x "
+        " ifnull(sum(ifnull(m.qdif, 0) + ifnull(m.pdif, 0) + 0 + ifnull(o.lab, 0) + 0 + ifnull(o.fix, 0) + 0 + ifnull(o.var, 0) "
+        " + 0 + ifnull(o.om, 0)), 0) AS dif FROM h_objlevel o "
+        " LEFT JOIN (SELECT m.kind, m.id, sum(m.qdif) AS qdif, sum(m.pdif) AS pdif FROM h_objlevel o JOIN h_mat m "
+        "  ON m.kind = o.kind AND m.id = o.id WHERE o.lvl = " + l + " GROUP BY m.kind, m.id) m ON m.kind = o.kind AND m.id = o.id "
+        " WHERE o.lvl = " + l + " GROUP BY o.item) x "
         "WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.item; "
         "UPDATE pl_co_invdif SET fRate = CASE WHEN fOpenStd + fInStd <> 0 THEN (fOpenDif + fInDif) * 1.0 / (fOpenStd + fInStd) "
         " ELSE 0 END WHERE iPeriod = 1 AND cInvCode IN (SELECT item FROM h_level WHERE lvl = " + l + ")");

@@ -86,3 +86,5 @@ CREATE INDEX pl_co_temp_maincoreal_level ON pl_co_temp_maincoreal (iLevel, cInvC
 CREATE INDEX pl_co_temp_usemat_item ON pl_co_temp_usemat (cInvCode);
 CREATE INDEX pl_co_temp_issuedif_item ON pl_co_temp_issuedif (iPeriod, cInvCode);
 CREATE INDEX pl_co_temp_sacost_item ON pl_co_temp_sacost (iPeriod, cInvCode);
+-- The bill's levels are reached one after the other: the items of a level are found by it.
+CREATE INDEX ca_costbom_inv_level ON ca_costbom_inv (iLevel, cInvCode);

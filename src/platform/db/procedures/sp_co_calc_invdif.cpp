@@ -54,10 +54,11 @@ constexpr const char* kEdges =
 
 void CostBom(db::ProcedureContext& ctx) {
   const Binds b{{":p", ctx.Param("iPeriod")}};
-  // The edges once, by parent and by component: each pass below reads them all.
+  // The edges once, by parent and by component: the levels below walk them both ways.
   Run(ctx,
       "CREATE TEMP TABLE IF NOT EXISTS costbom_edge (parent nvarchar(20) COLLATE SQLSRV, comp nvarchar(20) COLLATE SQLSRV);"
       "CREATE INDEX IF NOT EXISTS temp.costbom_edge_parent ON costbom_edge (parent, comp);"
+      "CREATE INDEX IF NOT EXISTS temp.costbom_edge_comp ON costbom_edge (comp, parent);"
       "DELETE FROM costbom_edge",
       {});
   Run(ctx, std::string("INSERT INTO costbom_edge (parent, comp) ") + kEdges, b);
@@ -67,15 +68,17 @@ void CostBom(db::ProcedureContext& ctx) {
       "UNION SELECT e.comp FROM costbom_edge e JOIN r ON e.parent = r.item) SELECT item, 0 FROM r",
       {});
   const long long items = ctx.GetConnection().Run("SELECT count(*) FROM ca_costbom_inv", {}).rows.rows.at(0).at(0).ToLong();
-  // One pass per level of depth, every parent at once; a bill deeper than the number of items has
-  // a loop.
+  // Level by level from 0: whatever uses an item of the level is at least one above it, so that each
+  // item ends one above its deepest component. Only the parents of the level just reached are
+  // read; a level that raises nothing is the last. A bill deeper than the number of items has a
+  // loop.
   const std::string raise =
-      "UPDATE ca_costbom_inv SET iLevel = x.iLevel FROM (SELECT e.parent, 1 + max(c.iLevel) AS iLevel FROM costbom_edge e "
-      "JOIN ca_costbom_inv c ON c.cInvCode = e.comp GROUP BY e.parent) x "
-      "WHERE ca_costbom_inv.cInvCode = x.parent AND x.iLevel > ca_costbom_inv.iLevel";
-  for (long long pass = 0;; ++pass) {
-    if (pass > items) com::Raise(50000, "物料清单存在循环引用，不能计算成本阶层！", "Cap_CostBom");
-    if (ctx.GetConnection().Run(raise, {}).rowsAffected <= 0) break;
+      "UPDATE ca_costbom_inv SET iLevel = :next WHERE iLevel < :next AND cInvCode IN (SELECT e.parent FROM ca_costbom_inv c "
+      "JOIN costbom_edge e ON e.comp = c.cInvCode WHERE c.iLevel = :level)";
+  for (long long level = 0;; ++level) {
+    if (level > items) com::Raise(50000, "物料清单存在循环引用，不能计算成本阶层！", "Cap_CostBom");
+    const Binds at{{":level", com::Variant(static_cast<int32_t>(level))}, {":next", com::Variant(static_cast<int32_t>(level + 1))}};
+    if (ctx.GetConnection().Run(raise, at).rowsAffected <= 0) break;
   }
 }
 
