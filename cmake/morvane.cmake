@@ -12,10 +12,18 @@ function(morvane_test name)
   target_compile_definitions(${name} PRIVATE
     MORVANE_DB_DIR="${MORVANE_DB_DIR}" MORVANE_RES_DIR="${MORVANE_RES_DIR}"
     MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  # scripts/test also runs each binary whole and shuffled (build/gtest_binaries.txt), so that a
-  # test depending on another's leftovers fails.
-  set_property(GLOBAL APPEND PROPERTY MORVANE_GTEST_BINARIES "$<TARGET_FILE:${name}>")
+  if(MORVANE_SANITIZE)
+    # Under the sanitizers each binary runs whole, once, in a shuffled order: there a process's
+    # start costs more than most tests, and the Release tree runs each test alone and each binary
+    # shuffled besides.
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # scripts/test also runs each binary whole and shuffled (build/gtest_binaries.txt), so that a
+    # test depending on another's leftovers fails.
+    set_property(GLOBAL APPEND PROPERTY MORVANE_GTEST_BINARIES "$<TARGET_FILE:${name}>")
+  endif()
 endfunction()
 
 # morvane_link_platform_for_host(TARGET [LIBS...]): links a program that loads libmorvane_ca.so (the
