@@ -1,9 +1,14 @@
 # morvane_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
 function(morvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  # A test of the module starts every test from the module as freshly loaded.
+  # A test of the module starts every test from the module as freshly loaded (the reset's object,
+  # compiled once for all of them).
   if("morvane_ca_static" IN_LIST T_LIBS)
-    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+    if(NOT TARGET morvane_test_reset)
+      add_library(morvane_test_reset OBJECT ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+      target_link_libraries(morvane_test_reset PRIVATE morvane_platform GTest::gtest)
+    endif()
+    list(APPEND T_SOURCES $<TARGET_OBJECTS:morvane_test_reset>)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
