@@ -1,10 +1,11 @@
-// The monthly calculation of a generated month (see month_generator.h) through clsStCost, without
-// the variance allocation by level. Against it, in the same iterations and on another copy of the
-// same data, the calculation written by hand as set-based SQL (hand_costing.h) on a connection
-// with the data layer's settings. Each size reports the module's time; the counters say the
-// hand-written time, vs_hand (module / hand) and, at ten times the items and objects, growth10
-// (module time at 10x / at 1x). The bench fails when the results of the two differ. The variance
-// allocation by level is timed alone at 1x.
+// The monthly calculation of a generated month (see month_generator.h) through clsStCost, with each
+// value of the option that changes its statements (ICYFTMethod 0, and 1: the inventory variances
+// allocated by level). Against it, in the same iterations and on another copy of the same data, the
+// calculation written by hand as set-based SQL (hand_costing.h) on a connection with the data
+// layer's settings. Each size reports the module's time; the counters say the hand-written time,
+// vs_hand (module / hand) and, at ten times the items and objects, growth10 (module time at 10x /
+// at 1x, the 1x run taken in the same iterations). The bench fails when the results of the two
+// differ.
 //
 //   morvane_calc_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
 //   morvane_calc_bench --company DIR [--times N]   writes the bench's month (N times the items
@@ -73,31 +74,42 @@ long long Results(const fs::path& folder) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// Each iteration: the module on one copy, then the hand-written calculation on another; the
-// iteration's time is the module's.
+// The module's calculation on a fresh copy of the month at `factor` with the option; its seconds.
+double Module(int factor, int option, fs::path& copy, bool profile) {
+  copy = Generated(factor).FreshCopy(1);
+  Globals(copy, option);
+  if (profile) bench::ProfileSlowStatements();
+  double seconds = 0;
+  {
+    ca::clsStCost cost;
+    auto start = Clock::now();
+    cost.CalStCost(kVersion);
+    seconds = Seconds(start);
+  }
+  if (profile) bench::StopProfile();
+  ca::ResetGlobals();
+  return seconds;
+}
+
+// Each iteration: the module on one copy, then the hand-written calculation on another; at ten
+// times the data also the module at 1x, in turn with the larger runs, for growth10. The
+// iteration's time is the module's. The option ICYFTMethod (0, or 1: the variances allocated by
+// level) is the second argument: it changes the calculation's statements.
 void BM_CalStCost(benchmark::State& state) {
-  const int factor = static_cast<int>(state.range(0));
+  const int factor = static_cast<int>(state.range(0)), option = static_cast<int>(state.range(1));
   auto& m = Generated(factor);
-  double module = 0, hand = 0;
-  fs::path moduleCopy, handCopy;
+  if (factor != 1) Generated(1);
+  double module = 0, hand = 0, moduleAt1 = 0;
+  fs::path moduleCopy, handCopy, small;
   for (auto _ : state) {
-    moduleCopy = m.FreshCopy(1);
-    Globals(moduleCopy, 0);
-    bench::ProfileSlowStatements();
-    {
-      ca::clsStCost cost;
-      auto start = Clock::now();
-      cost.CalStCost(kVersion);
-      const double seconds = Seconds(start);
-      module += seconds;
-      state.SetIterationTime(seconds);
-    }
-    bench::StopProfile();
-    ca::ResetGlobals();
+    if (factor != 1) moduleAt1 += Module(1, option, small, false);
+    const double seconds = Module(factor, option, moduleCopy, true);
+    module += seconds;
+    state.SetIterationTime(seconds);
     handCopy = m.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
     auto start = Clock::now();
-    const std::string failed = db ? bench::HandCalculation(db, kVersion) : "cannot open";
+    const std::string failed = db ? bench::HandCalculation(db, kVersion, option == 1) : "cannot open";
     hand += Seconds(start);
     sqlite3_close(db);
     if (!failed.empty()) {
@@ -105,7 +117,7 @@ void BM_CalStCost(benchmark::State& state) {
       return;
     }
   }
-  bench::CountAgainstHand(state, factor, module, hand);
+  bench::CountAgainstHand(state, module, hand, moduleAt1);
   const auto size = Size(factor);
   state.counters["objects"] = size.costObjects + size.outsourced;
   if (Results(moduleCopy) != size.costObjects + size.outsourced) {
@@ -116,25 +128,12 @@ void BM_CalStCost(benchmark::State& state) {
   if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
 }
 
-// With the variance allocation by level (the inventory variances carried into the consumers).
-void BM_CalStCostAllocatingVariances(benchmark::State& state) {
-  auto& m = Generated(1);
-  fs::path copy;
-  for (auto _ : state) {
-    copy = m.FreshCopy(1);
-    Globals(copy, 1);
-    ca::clsStCost cost;
-    auto start = Clock::now();
-    cost.CalStCost(kVersion);
-    state.SetIterationTime(Seconds(start));
-    ca::ResetGlobals();
-  }
-  const auto size = Size(1);
-  if (Results(copy) != size.costObjects + size.outsourced) bench::Fail(state, "not every cost object has its result");
-}
-
-BENCHMARK(BM_CalStCost)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() || std::getenv("MORVANE_BENCH_PROFILE") ? 1 : 3);
-BENCHMARK(BM_CalStCostAllocatingVariances)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
+BENCHMARK(BM_CalStCost)
+    ->ArgNames({"times", "ICYFTMethod"})
+    ->ArgsProduct({{1, 10}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Smoke() || std::getenv("MORVANE_BENCH_PROFILE") ? 1 : 3);
 
 }  // namespace
 

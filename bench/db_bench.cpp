@@ -112,7 +112,10 @@ void InsertCommand(benchmark::State& state, const Table& table) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void InsertSqliteApi(benchmark::State& state, const Table& table) {
+// `rounded`: each number goes in as the layer stores it in its declared column (money to four
+// places, decimal(18,2) to two, as SQL Server rounds), through the layer's own conversion: what the
+// guarantee of SQL Server's values costs on its own.
+void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded = false) {
   Folder folder;
   sqlite3* db = OpenRaw(folder.File());
   std::string insert = std::string("INSERT INTO ") + table.name + " (" + table.Columns() + ") VALUES (" + table.Marks() + ")";
@@ -130,7 +133,11 @@ void InsertSqliteApi(benchmark::State& state, const Table& table) {
       std::string date = db::DateText(kFirstDay + i % 365);
       sqlite3_bind_int(stmt, 1, i);
       sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-      for (size_t k = 0; k < table.numbers.size(); ++k) sqlite3_bind_double(stmt, static_cast<int>(k) + 3, table.number(i, k));
+      for (size_t k = 0; k < table.numbers.size(); ++k) {
+        double value = table.number(i, k);
+        if (rounded) value = db::StoreAsDeclared(k == 0 ? "money" : "decimal(18,2)", com::Variant(value)).ToDouble();
+        sqlite3_bind_double(stmt, static_cast<int>(k) + 3, value);
+      }
       sqlite3_bind_text(stmt, last, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
       sqlite3_step(stmt);
       sqlite3_reset(stmt);
@@ -146,6 +153,7 @@ void BM_InsertCommand(benchmark::State& state) { InsertCommand(state, kPlain); }
 void BM_InsertSqliteApi(benchmark::State& state) { InsertSqliteApi(state, kPlain); }
 void BM_InsertMoneyCommand(benchmark::State& state) { InsertCommand(state, kMoney); }
 void BM_InsertMoneySqliteApi(benchmark::State& state) { InsertSqliteApi(state, kMoney); }
+void BM_InsertMoneySqliteApiRounded(benchmark::State& state) { InsertSqliteApi(state, kMoney, true); }
 
 void Prefill(const Folder& folder, int rows = kRows) {
   sqlite3* db = OpenRaw(folder.File());
@@ -218,6 +226,7 @@ BENCHMARK(BM_InsertCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertSqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertMoneyCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertMoneySqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertMoneySqliteApiRounded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSqliteApi)->Unit(benchmark::kMillisecond);
 
@@ -282,23 +291,38 @@ void BM_EditUpdateRecordset(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
 
-void BM_EditUpdateSqliteApi(benchmark::State& state) {
+// `checked`: each update also finds the row as it was read (every column read, compared in the
+// WHERE clause) and counts the row it changed, as the layer's check against a lost update does:
+// what that guarantee costs on its own.
+void EditUpdateSqliteApi(benchmark::State& state, bool checked) {
   Folder folder;
   Prefill(folder);
   sqlite3* db = OpenRaw(folder.File());
   for (auto _ : state) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, fQty FROM t WHERE id < ?", -1, &read, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE t SET fQty = ? WHERE rowid = ?", -1, &write, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid, fQty, id FROM t WHERE id < ?", -1, &read, nullptr);
+    sqlite3_prepare_v2(db, checked ? "UPDATE t SET fQty = ? WHERE rowid = ? AND fQty IS ? AND id IS ?"
+                                   : "UPDATE t SET fQty = ? WHERE rowid = ?", -1, &write, nullptr);
     sqlite3_bind_int(read, 1, kEdits);
-    std::vector<std::pair<sqlite3_int64, double>> rows;
-    while (sqlite3_step(read) == SQLITE_ROW) rows.emplace_back(sqlite3_column_int64(read, 0), sqlite3_column_double(read, 1));
+    struct Row {
+      sqlite3_int64 rowid;
+      double qty;
+      int id;
+    };
+    std::vector<Row> rows;
+    while (sqlite3_step(read) == SQLITE_ROW)
+      rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_double(read, 1), sqlite3_column_int(read, 2)});
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (auto& [rowid, qty] : rows) {
-      sqlite3_bind_double(write, 1, qty + 1);
-      sqlite3_bind_int64(write, 2, rowid);
+    for (auto& row : rows) {
+      sqlite3_bind_double(write, 1, row.qty + 1);
+      sqlite3_bind_int64(write, 2, row.rowid);
+      if (checked) {
+        sqlite3_bind_double(write, 3, row.qty);
+        sqlite3_bind_int(write, 4, row.id);
+      }
       sqlite3_step(write);
+      if (checked && sqlite3_changes(db) != 1) state.SkipWithError("a row changed since it was read");
       sqlite3_reset(write);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -308,6 +332,9 @@ void BM_EditUpdateSqliteApi(benchmark::State& state) {
   sqlite3_close_v2(db);
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
+
+void BM_EditUpdateSqliteApi(benchmark::State& state) { EditUpdateSqliteApi(state, false); }
+void BM_EditUpdateSqliteApiChecked(benchmark::State& state) { EditUpdateSqliteApi(state, true); }
 
 // select … into a temporary table, 100,000 rows.
 void BM_SelectIntoExecute(benchmark::State& state) {
@@ -387,6 +414,7 @@ BENCHMARK(BM_DistinctSelectsRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistinctSelectsSqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditUpdateRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditUpdateSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditUpdateSqliteApiChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectIntoExecute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectIntoSqliteApi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadExecute)->Unit(benchmark::kMillisecond);

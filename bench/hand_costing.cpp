@@ -38,14 +38,6 @@ std::string Exec(sqlite3* db, const std::string& sql) {
   return out;
 }
 
-// Runs the steps in one transaction, rolled back at the first failure.
-std::string InTransaction(sqlite3* db, const std::vector<std::string>& steps) {
-  std::string failed = Exec(db, "BEGIN");
-  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = Exec(db, steps[i]);
-  Exec(db, failed.empty() ? "COMMIT" : "ROLLBACK");
-  return failed;
-}
-
 using Rows = std::map<std::string, std::vector<double>>;
 
 // The rows of `sql` keyed by their first column (as text), the others as numbers (Null as 0).
@@ -84,6 +76,206 @@ std::string FirstDifference(sqlite3* a, sqlite3* b, const std::string& sql, cons
   return "";
 }
 
+
+// One number of the first row of `sql`; -1 when there is none.
+long long Number(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  long long out = -1;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+      sqlite3_column_type(st, 0) != SQLITE_NULL)
+    out = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return out;
+}
+
+// The period's item variances of `source` laid on the item's warehouses (target) by `weight`, to
+// 2 decimals, the rest on the warehouse of the largest weight (then the lowest code), for the items
+// of pl_co_invdif that `items` selects (a condition on d).
+std::string SpreadOverWarehouses(const std::string& source, const std::string& target, const std::string& weight,
+                                 const std::string& items) {
+  return "UPDATE pl_co_invdif_details SET " + target + " = x.share FROM (SELECT w.rowid AS rid, "
+         " ifnull(CASE WHEN t.total <> 0 THEN tsql_round(d." + source + " * w." + weight + " * 1.0 / t.total, 2) ELSE 0 END, 0) "
+         " AS share FROM pl_co_invdif_details w JOIN pl_co_invdif d ON d.iPeriod = 1 AND d.cInvCode = w.cInvCode "
+         " JOIN (SELECT cInvCode, sum(" + weight + ") AS total FROM pl_co_invdif_details WHERE iPeriod = 1 GROUP BY cInvCode) t "
+         "  ON t.cInvCode = w.cInvCode WHERE w.iPeriod = 1 AND " + items + ") x WHERE pl_co_invdif_details.rowid = x.rid; "
+         "UPDATE pl_co_invdif_details SET " + target + " = " + target + " + x.source - x.total FROM (SELECT f.rid, d." +
+         source + " AS source, f.total FROM (SELECT rowid AS rid, cInvCode, sum(" + target + ") OVER (PARTITION BY cInvCode) "
+         " AS total, row_number() OVER (PARTITION BY cInvCode ORDER BY abs(" + weight + ") DESC, cWhCode) AS rn "
+         " FROM pl_co_invdif_details WHERE iPeriod = 1) f JOIN pl_co_invdif d ON d.iPeriod = 1 AND d.cInvCode = f.cInvCode "
+         " WHERE f.rn = 1 AND " + items + ") x WHERE pl_co_invdif_details.rowid = x.rid";
+}
+
+constexpr const char* kPurchases =
+    "FROM IA_Subsidiary WHERE bRdFlag = 1 AND cVouType = '01' AND date(dVouDate) BETWEEN '2026-01-01' AND '2026-01-31'";
+
+// The variance allocation by level (option ICYFTMethod 1), from the opening to the last level: the
+// items' opening stock and variance (no earlier period: the opening variances of
+// pl_CO_InvPriceDif), per warehouse too; the purchases of the month at standard and their
+// variance; each item's level (0 without a bill in the version, else one above its deepest
+// component); then from the lowest level up, the price variance of the level's objects takes the
+// component's rate x what they used at standard, and the made items of the level receive their
+// objects' completed quantity at standard and all their variances. Rate = (opening + received
+// variance) / (opening + received standard). Works on the hand calculation's objects (h_obj,
+// h_mat, h_fee, h_om).
+std::string AllocateByLevel(sqlite3* db, const std::string& v) {
+  const std::vector<std::string> opening = {
+      "DELETE FROM pl_co_invdif WHERE iPeriod = 1; DELETE FROM pl_co_invdif_details WHERE iPeriod = 1; "
+      "INSERT INTO pl_co_invdif (iPeriod, cInvCode, fOpenQua, fOpenStd, fOpenDif) "
+      "SELECT 1, x.item, sum(x.q), 0, sum(x.d) FROM (SELECT cInvCode AS item, ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0) "
+      " AS q, 0 AS d FROM IA_Subsidiary WHERE iMonth < 1 UNION ALL SELECT cInvCode, 0, ifnull(fInvPriceDifE, 0) "
+      " + ifnull(fInvQuanDifE, 0) + ifnull(fLaborPriceDifE, 0) + ifnull(fLaborQuanDifE, 0) + ifnull(fManuFixPriceDifE, 0) "
+      " + ifnull(fManuFixQuanDifE, 0) + ifnull(fManuVarPriceDifE, 0) + ifnull(fManuVarQuanDifE, 0) FROM pl_CO_InvPriceDif "
+      " WHERE iPeriod = 0) x GROUP BY x.item; "
+      "UPDATE pl_co_invdif SET fOpenStd = tsql_round(fOpenQua * p.price, 2) FROM (SELECT cInvCode, max(fInvStdCost) AS price "
+      " FROM pl_CO_InvStdPrice WHERE COVersion = " + v + " GROUP BY cInvCode) p WHERE iPeriod = 1 "
+      " AND p.cInvCode = pl_co_invdif.cInvCode AND p.price IS NOT NULL",
+      "INSERT INTO pl_co_invdif_details (iPeriod, cInvCode, cWhCode, fOpenQua, fOpenDif) "
+      "SELECT 1, cInvCode, cWhCode, sum(ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0)), 0 FROM IA_Subsidiary "
+      "WHERE iMonth < 1 GROUP BY cInvCode, cWhCode",
+      SpreadOverWarehouses("fOpenDif", "fOpenDif", "fOpenQua",
+                           "d.fOpenDif <> 0 AND NOT EXISTS (SELECT 1 FROM pl_co_invdif_details o WHERE o.iPeriod = 1 "
+                           "AND o.cInvCode = d.cInvCode AND o.fOpenDif <> 0)"),
+      std::string("INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, cInvCode ") + kPurchases +
+          " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
+          "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT cInvCode, sum(ifnull(iAInPrice, 0)) AS std, "
+          " sum(ifnull(iDebitDifCost, 0)) AS dif " + kPurchases + " GROUP BY cInvCode) x "
+          "WHERE iPeriod = 1 AND x.cInvCode = pl_co_invdif.cInvCode; "
+          "UPDATE pl_co_invdif SET fRate = CASE WHEN fOpenStd + fInStd <> 0 THEN (fOpenDif + fInDif) * 1.0 / (fOpenStd + fInStd) "
+          " ELSE 0 END WHERE iPeriod = 1",
+      std::string("INSERT INTO pl_co_invdif_details (iPeriod, cInvCode, cWhCode) SELECT DISTINCT 1, cInvCode, cWhCode ") +
+          kPurchases + " EXCEPT SELECT 1, cInvCode, cWhCode FROM pl_co_invdif_details WHERE iPeriod = 1; "
+          "UPDATE pl_co_invdif_details SET fInStd = x.std, fInDif = x.dif FROM (SELECT cInvCode, cWhCode, "
+          " sum(ifnull(iAInPrice, 0)) AS std, sum(ifnull(iDebitDifCost, 0)) AS dif " + kPurchases + " GROUP BY cInvCode, cWhCode) x "
+          "WHERE iPeriod = 1 AND x.cInvCode = pl_co_invdif_details.cInvCode AND x.cWhCode = pl_co_invdif_details.cWhCode",
+      // The items of the objects and all their components in the version, each at level 0.
+      "CREATE TEMP TABLE IF NOT EXISTS h_edge (parent text, comp text); "
+      "CREATE INDEX IF NOT EXISTS temp.h_edge_parent ON h_edge (parent); "
+      "CREATE TEMP TABLE IF NOT EXISTS h_level (item text PRIMARY KEY, lvl int); "
+      "CREATE INDEX IF NOT EXISTS temp.h_level_level ON h_level (lvl, item); DELETE FROM h_edge; DELETE FROM h_level; "
+      "INSERT INTO h_edge SELECT pp.InvCode, pc.InvCode FROM pl_CO_bom_opcomponent o JOIN pl_CO_Bom_Parent bp "
+      " ON bp.bomid = o.bomid AND bp.CoVersion = o.COVersion JOIN bas_part pp ON pp.PartId = bp.ParentId "
+      " JOIN bas_part pc ON pc.PartId = o.ComponentId WHERE o.COVersion = " + v + "; "
+      "INSERT INTO h_level WITH RECURSIVE r(item) AS (SELECT item FROM h_obj UNION SELECT e.comp FROM h_edge e "
+      " JOIN r ON e.parent = r.item) SELECT item, 0 FROM r",
+  };
+  std::string failed;
+  for (size_t i = 0; failed.empty() && i < opening.size(); ++i) failed = Exec(db, opening[i]);
+  if (!failed.empty()) return failed;
+  // One above the deepest component, until nothing rises; a bill deeper than its items loops.
+  const long long items = Number(db, "SELECT count(*) FROM h_level");
+  for (long long pass = 0; failed.empty(); ++pass) {
+    if (pass > items) return "the bill of materials has a loop";
+    failed = Exec(db,
+                  "UPDATE h_level SET lvl = x.lvl FROM (SELECT e.parent AS item, 1 + max(c.lvl) AS lvl FROM h_edge e "
+                  "JOIN h_level c ON c.item = e.comp GROUP BY e.parent) x WHERE h_level.item = x.item AND x.lvl > h_level.lvl");
+    if (sqlite3_changes(db) == 0) break;
+  }
+  // Each object's level and the variances of its expense lines, which the levels do not change.
+  failed = Exec(
+      db,
+      "CREATE TEMP TABLE IF NOT EXISTS h_objlevel (kind int, id int, item text, lvl int, fin REAL, lab REAL, fix REAL, "
+      " var REAL, om REAL); CREATE INDEX IF NOT EXISTS temp.h_objlevel_level ON h_objlevel (lvl); DELETE FROM h_objlevel; "
+      "INSERT INTO h_objlevel SELECT o.kind, o.id, o.item, l.lvl, o.fin, f.lab, f.fix, f.var, om.dif FROM h_obj o "
+      "JOIN h_level l ON l.item = o.item "
+      "LEFT JOIN (SELECT f.id, sum(CASE WHEN f.amoNo = 0 THEN f.dif END) AS lab, "
+      " sum(CASE WHEN f.amoNo <> 0 AND k.attr = '1' THEN f.dif END) AS fix, "
+      " sum(CASE WHEN f.amoNo <> 0 AND ifnull(k.attr, '0') <> '1' THEN f.dif END) AS var FROM h_fee f "
+      " LEFT JOIN (SELECT cDeptID, CAST(cAmoID AS integer) AS amoNo, CAST(min(iAttribute) AS text) AS attr FROM CA_CostCD "
+      " WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo GROUP BY f.id) f "
+      " ON o.kind = 0 AND f.id = o.id "
+      "LEFT JOIN h_om om ON o.kind = 1 AND om.id = o.id");
+  const long long top = Number(db, "SELECT max(lvl) FROM h_level");
+  for (long long level = 0; failed.empty() && level <= top; ++level) {
+    const std::string l = std::to_string(level);
+    failed = Exec(
+        db,
+        "UPDATE h_mat SET pdif = tsql_round(am - aq * price + aq * price * ifnull((SELECT d.fRate FROM pl_co_invdif d "
+        " WHERE d.iPeriod = 1 AND d.cInvCode = h_mat.item), 0), 2) FROM h_objlevel o "
+        "WHERE o.lvl = " + l + " AND h_mat.kind = o.kind AND h_mat.id = o.id; "
+        "INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, item FROM h_objlevel WHERE lvl = " + l +
+        " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
+        "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT o.item, tsql_round(sum(o.fin) * ifnull((SELECT "
+        " max(s.fInvStdCost) FROM pl_CO_InvStdPrice s WHERE s.COVersion = " + v + " AND s.cInvCode = o.item), 0), 2) AS std, "
+        " ifnull(sum(ifnull(m.qdif, 0) + ifnull(m.pdif, 0) + 0 + ifnull(o.lab, 0) + 0 + ifnull(o.fix, 0) + 0 + ifnull(o.var, 0) "
+        " + 0 + ifnull(o.om, 0)), 0) AS dif FROM h_objlevel o "
+        " LEFT JOIN (SELECT m.kind, m.id, sum(m.qdif) AS qdif, sum(m.pdif) AS pdif FROM h_objlevel o JOIN h_mat m "
+        "  ON m.kind = o.kind AND m.id = o.id WHERE o.lvl = " + l + " GROUP BY m.kind, m.id) m ON m.kind = o.kind AND m.id = o.id "
+        " WHERE o.lvl = " + l + " GROUP BY o.item) x "
+        "WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.item; "
+        "UPDATE pl_co_invdif SET fRate = CASE WHEN fOpenStd + fInStd <> 0 THEN (fOpenDif + fInDif) * 1.0 / (fOpenStd + fInStd) "
+        " ELSE 0 END WHERE iPeriod = 1 AND cInvCode IN (SELECT item FROM h_level WHERE lvl = " + l + ")");
+  }
+  return failed;
+}
+
+// The variances that leave the stock and what stays (option ICYFTMethod 1), once the levels are
+// done and the cost of sales is at standard: each other issue's share (neither production, nor
+// outsourcing, nor sales) and each sales line's share = standard x the item's rate; the
+// production's shares per item from the objects' use at standard; the closing = opening +
+// received - the shares, per warehouse by closing quantity; the items that keep a variance
+// without stock (finding 1024), and the voucher lines of the issue and sales variances.
+std::string InTheStock(sqlite3* db, const std::string& sign, const std::string& v) {
+  const std::string rateOf = "ifnull((SELECT d.fRate FROM pl_co_invdif d WHERE d.iPeriod = 1 AND d.cInvCode = %s), 0)";
+  auto rate = [&](const std::string& item) {
+    std::string s = rateOf;
+    return s.replace(s.find("%s"), 2, item);
+  };
+  const std::string priceClass =
+      "(SELECT r.cInvPrcDifCode FROM pl_CO_InvCCode r JOIN inventory i ON i.cInvCode = %s WHERE r.cType = '1' "
+      "AND i.cInvCCode LIKE r.cInvCCode || '%' ORDER BY length(r.cInvCCode) DESC LIMIT 1)";
+  auto account = [&](const std::string& item) {
+    std::string s = priceClass;
+    return "nullif(" + s.replace(s.find("%s"), 2, item) + ", '')";
+  };
+  const std::vector<std::string> steps = {
+      "DELETE FROM pl_co_temp_issuedif WHERE iPeriod = 1; "
+      "INSERT INTO pl_co_temp_issuedif (iPeriod, AutoID, cInvCode, cWhCode, cRdCode, cDepCode, fStd, fDif) "
+      "SELECT 1, a.AutoID, a.cInvCode, a.cWhCode, a.cRdCode, a.cDepCode, ifnull(a.iAOutPrice, 0), "
+      " tsql_round(ifnull(a.iAOutPrice, 0) * " + rate("a.cInvCode") + ", 2) FROM IA_Subsidiary a "
+      "WHERE a.iMonth = 1 AND a.bRdFlag = 0 AND ifnull(a.bSale, 0) = 0 AND ifnull(a.cVouType, '') <> '32' "
+      " AND ifnull(a.cRdCode, '') NOT IN (SELECT cOutID FROM CA_IDMAC WHERE bType = 0)",
+      "UPDATE pl_co_temp_sacost SET fDifCost = tsql_round(fStdCost * " + rate("pl_co_temp_sacost.cInvCode") +
+          ", 2) WHERE iPeriod = 1",
+      "UPDATE pl_co_invdif SET fOtherStd = 0, fOtherDif = 0, fUseStd = 0, fUseDif = 0, fSaleStd = 0, fSaleDif = 0, "
+      " fCloseQua = 0 WHERE iPeriod = 1; "
+      "UPDATE pl_co_invdif SET fOtherStd = x.std, fOtherDif = x.dif FROM (SELECT cInvCode, sum(fStd) AS std, sum(fDif) AS dif "
+      " FROM pl_co_temp_issuedif WHERE iPeriod = 1 GROUP BY cInvCode) x WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.cInvCode; "
+      "UPDATE pl_co_invdif SET fUseStd = x.std, fUseDif = x.dif FROM (SELECT d.rowid AS rid, "
+      " ifnull(tsql_round(sum(m.aq * m.price), 2), 0) AS std, ifnull(sum(tsql_round(m.aq * m.price * d.fRate, 2)), 0) AS dif "
+      " FROM pl_co_invdif d JOIN h_mat m ON m.item = d.cInvCode WHERE d.iPeriod = 1 GROUP BY d.rowid) x "
+      "WHERE pl_co_invdif.rowid = x.rid; "
+      "UPDATE pl_co_invdif SET fSaleStd = x.std, fSaleDif = x.dif FROM (SELECT cInvCode, sum(fStdCost) AS std, "
+      " sum(fDifCost) AS dif FROM pl_co_temp_sacost WHERE iPeriod = 1 GROUP BY cInvCode) x "
+      "WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.cInvCode; "
+      "UPDATE pl_co_invdif SET fCloseQua = x.q FROM (SELECT cInvCode, sum(ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0)) AS q "
+      " FROM IA_Subsidiary WHERE iMonth <= 1 GROUP BY cInvCode) x WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.cInvCode; "
+      "UPDATE pl_co_invdif SET fCloseDif = tsql_round(fOpenDif + fInDif - fUseDif - fOtherDif - fSaleDif, 2) WHERE iPeriod = 1",
+      "INSERT INTO pl_co_invdif_details (iPeriod, cInvCode, cWhCode) SELECT DISTINCT 1, a.cInvCode, a.cWhCode FROM IA_Subsidiary a "
+      " JOIN pl_co_invdif d ON d.iPeriod = 1 AND d.cInvCode = a.cInvCode WHERE a.iMonth <= 1 "
+      " EXCEPT SELECT 1, cInvCode, cWhCode FROM pl_co_invdif_details WHERE iPeriod = 1; "
+      "UPDATE pl_co_invdif_details SET fCloseQua = 0 WHERE iPeriod = 1; "
+      "UPDATE pl_co_invdif_details SET fCloseQua = x.q FROM (SELECT cInvCode, cWhCode, "
+      " sum(ifnull(iInQuantity, 0) - ifnull(iOutQuantity, 0)) AS q FROM IA_Subsidiary WHERE iMonth <= 1 GROUP BY cInvCode, cWhCode) x "
+      "WHERE iPeriod = 1 AND pl_co_invdif_details.cInvCode = x.cInvCode AND pl_co_invdif_details.cWhCode = x.cWhCode",
+      SpreadOverWarehouses("fCloseDif", "fCloseDif", "fCloseQua", "1 = 1"),
+      "INSERT INTO pl_co_ErrDetails (iErrorCode, cInvCode, cMemo) SELECT 1024, cInvCode, CAST(fCloseDif AS text) "
+      "FROM pl_co_invdif WHERE iPeriod = 1 AND fCloseDif <> 0 AND round(fCloseQua, 6) = 0",
+      "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
+      " COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) "
+      "SELECT '结转产品出库差异', 1, fUseDif + fOtherDif, '结转产品出库差异(1期)', nullif(" + sign + ", ''), NULL, " +
+          account("d.cInvCode") + ", NULL, 0, " + v + ", '', NULL, d.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 "
+          "FROM pl_co_invdif d WHERE d.iPeriod = 1 AND tsql_round(fUseDif + fOtherDif, 2) <> 0; "
+          "INSERT INTO pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, cPPid, cUsePPID, "
+          " COVersion, cAmoID, cDeptID, cInvCode, cSBVCode, iSBVSubSN, AutoId, iJDFlag, iOrder, bbuild, bdel) "
+          "SELECT '结转销售成本差异', 1, s.fDifCost, '结转销售成本差异(1期)', nullif(" + sign + ", ''), " + account("s.cInvCode") +
+          ", NULL, NULL, 0, " + v + ", '', NULL, s.cInvCode, s.cSBVCode, s.iSBVSubSN, s.AutoId, 0, 0, 0, 0 "
+          "FROM pl_co_temp_sacost s WHERE s.iPeriod = 1 AND tsql_round(s.fDifCost, 2) <> 0; "
+          "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = 1 AND cnum IS NULL",
+  };
+  std::string failed;
+  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = Exec(db, steps[i]);
+  return failed;
+}
 }  // namespace
 
 std::string HandRollUp(sqlite3* db, const std::string& version, const std::string& description,
@@ -222,7 +414,7 @@ std::string SameVersion(sqlite3* a, sqlite3* b, const std::string& version) {
   return diff;
 }
 
-std::string HandCalculation(sqlite3* db, const std::string& version) {
+std::string HandCalculation(sqlite3* db, const std::string& version, bool byLevel) {
   const std::string v = Q(version);
   // Receipts of a document up to the month's last day, those of the month apart.
   const std::string receipts =
@@ -241,7 +433,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       "THEN 0 WHEN trim(ifnull(cValue, '')) GLOB '*[0-9]*' THEN CAST(trim(cValue) AS REAL) <> 0 ELSE 0 END "
       "FROM accinformation WHERE cSysID = 'ca' AND cName = 'bCalDifOnClosed' LIMIT 1)";
   const std::string sign = "(SELECT csign FROM dSign ORDER BY isignseq LIMIT 1)";
-  const std::vector<std::string> steps = {
+  const std::vector<std::string> objects = {
       "CREATE TEMP TABLE IF NOT EXISTS h_obj (kind int, id int, item text, dept text, bom int, modid int, batch text, "
       " ord REAL, closed int, fin REAL, todate REAL, enmop REAL, online REAL, last REAL, basis REAL, PRIMARY KEY (kind, id)); "
       "CREATE TEMP TABLE IF NOT EXISTS h_mat (kind int, id int, item text, bq REAL, aq REAL, am REAL, price REAL, std REAL, "
@@ -254,7 +446,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       "DELETE FROM h_obj; DELETE FROM h_mat; DELETE FROM h_fee; DELETE FROM h_om",
       // The period's results start afresh.
       "DELETE FROM pl_CO_CalResults WHERE iPeriod = 1; DELETE FROM pl_CO_CalResultCost WHERE iPeriod = 1; "
-      "DELETE FROM pl_CO_CalResult WHERE iPeriod = 1; DELETE FROM pl_co_ErrDetails WHERE iErrorCode IN (1019, 1023); "
+      "DELETE FROM pl_CO_CalResult WHERE iPeriod = 1; DELETE FROM pl_co_ErrDetails WHERE iErrorCode IN (1019, 1023, 1024); "
       "DELETE FROM pl_CO_CalOption WHERE iPeriod = 1; "
       "INSERT INTO pl_CO_CalOption (iPeriod, sVersion) VALUES (1, " + v + ")",
       // The cost objects with their output.
@@ -325,6 +517,8 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       "LEFT JOIN (SELECT cInvCode, max(fOmCostB) AS fee FROM pl_CO_InvStdPrice WHERE COVersion = " + v +
           " GROUP BY cInvCode) s ON s.cInvCode = o.item WHERE o.kind = 1; "
           "UPDATE h_om SET std = tsql_round(fin * price, 2), dif = tsql_round(real - fin * price, 2)",
+  };
+  const std::vector<std::string> results = {
       // Findings: objects over their material standard, outsourcing fees off standard.
       "INSERT INTO pl_co_ErrDetails (iErrorCode, cInvCode, iVouchType, iRealCOID, cDeptID) "
       "SELECT 1019, o.item, o.kind, o.id, o.dept FROM h_obj o WHERE EXISTS (SELECT 1 FROM h_mat m "
@@ -447,8 +641,21 @@ std::string HandCalculation(sqlite3* db, const std::string& version) {
       "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = 1 AND cnum IS NULL",
       "UPDATE pl_CO_CalOption SET bCalOk = 1 WHERE iPeriod = 1",
   };
-  return InTransaction(db, steps);
+  std::string failed = Exec(db, "BEGIN");
+  for (size_t i = 0; failed.empty() && i < objects.size(); ++i) failed = Exec(db, objects[i]);
+  if (failed.empty() && byLevel) failed = AllocateByLevel(db, v);
+  for (size_t i = 0; failed.empty() && i < results.size(); ++i) failed = Exec(db, results[i]);
+  if (failed.empty() && byLevel) failed = InTheStock(db, sign, v);
+  Exec(db, failed.empty() ? "COMMIT" : "ROLLBACK");
+  return failed;
 }
+
+namespace {
+
+// The rows of `sql`.
+long long Count(sqlite3* db, const std::string& sql) { return Number(db, "SELECT count(*) FROM (" + sql + ")"); }
+
+}  // namespace
 
 std::string SameResults(sqlite3* a, sqlite3* b) {
   std::string diff = FirstDifference(
@@ -466,7 +673,7 @@ std::string SameResults(sqlite3* a, sqlite3* b) {
     diff = FirstDifference(a, b,
                            "SELECT iErrorCode || '/' || ifnull(iVouchType, '') || '/' || ifnull(iRealCOID, '') || '/' || "
                            "ifnull(cInvCode, '') || '/' || ifnull(cRdCode, ''), count(*), sum(CAST(cMemo AS REAL)) "
-                           "FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023) GROUP BY 1",
+                           "FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023, 1024) GROUP BY 1",
                            "finding");
   if (diff.empty())
     diff = FirstDifference(a, b, "SELECT cppid || '/' || cbatch, iQua, ifinqua FROM CA_AmoCt WHERE iperiod = 1",
@@ -474,16 +681,33 @@ std::string SameResults(sqlite3* a, sqlite3* b) {
   if (diff.empty())
     diff = FirstDifference(a, b,
                            "SELECT cType || '/' || cUsePPID || '/' || cPPid || '/' || cAmoID || '/' || iOrder, iamo, "
-                           "cborsjtid, cledsjtid FROM pl_CO_CA_SPDf WHERE iPeriod = 1",
+                           "cborsjtid, cledsjtid FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cPPid IS NOT NULL",
                            "voucher line");
+  // The lines of items (inventory variances): none on either side without the allocation by level.
+  const char* itemLines =
+      "SELECT cType || '/' || ifnull(cInvCode, '') || '/' || ifnull(AutoId, ''), count(*), sum(iamo), "
+      "max(ifnull(cborsjtid, '')), max(ifnull(cledsjtid, '')) FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cPPid IS NULL GROUP BY 1";
+  if (diff.empty() && Count(a, itemLines) + Count(b, itemLines) > 0)
+    diff = FirstDifference(a, b, itemLines, "voucher line of item");
   if (diff.empty())
-    diff = FirstDifference(a, b, "SELECT AutoId, fQua, fStdPrice, fStdCost FROM pl_co_temp_sacost WHERE iPeriod = 1",
+    diff = FirstDifference(a, b, "SELECT AutoId, fQua, fStdPrice, fStdCost, fDifCost FROM pl_co_temp_sacost WHERE iPeriod = 1",
                            "cost of sales of line");
   if (diff.empty())
     diff = FirstDifference(a, b,
                            "SELECT iDimension || '/' || cInvCode || '/' || cWarhouse || '/' || ifnull(cRdCode, ''), iNum "
                            "FROM pl_co_inventorynum_details WHERE iPeriod = 1",
                            "quantity of item");
+  const char* variances =
+      "SELECT cInvCode, count(*), sum(fOpenQua), sum(fOpenStd), sum(fOpenDif), sum(fInStd), sum(fInDif), sum(fRate), "
+      "sum(fUseStd), sum(fUseDif), sum(fOtherStd), sum(fOtherDif), sum(fSaleStd), sum(fSaleDif), sum(fCloseQua), "
+      "sum(fCloseDif) FROM pl_co_invdif WHERE iPeriod = 1 GROUP BY cInvCode";
+  if (diff.empty() && Count(a, variances) + Count(b, variances) > 0)
+    diff = FirstDifference(a, b, variances, "inventory variance of item");
+  const char* warehouses =
+      "SELECT cInvCode || '/' || cWhCode, count(*), sum(fOpenQua), sum(fOpenDif), sum(fInStd), sum(fInDif), sum(fCloseQua), "
+      "sum(fCloseDif) FROM pl_co_invdif_details WHERE iPeriod = 1 GROUP BY 1";
+  if (diff.empty() && Count(a, warehouses) + Count(b, warehouses) > 0)
+    diff = FirstDifference(a, b, warehouses, "inventory variance of item and warehouse");
   return diff;
 }
 

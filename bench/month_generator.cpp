@@ -54,13 +54,11 @@ void Fail(benchmark::State& state, const std::string& message) {
 
 bool Failed() { return failed; }
 
-void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds) {
-  static std::map<int, double> meanModuleSeconds;
+void CountAgainstHand(benchmark::State& state, double moduleSeconds, double handSeconds, double moduleAt1Seconds) {
   const double n = static_cast<double>(state.iterations());
   state.counters["hand_ms"] = 1000 * handSeconds / n;
   state.counters["vs_hand"] = moduleSeconds / handSeconds;
-  meanModuleSeconds[factor] = moduleSeconds / n;
-  if (factor != 1 && meanModuleSeconds.count(1)) state.counters["growth10"] = meanModuleSeconds[factor] / meanModuleSeconds[1];
+  if (moduleAt1Seconds > 0) state.counters["growth10"] = moduleSeconds / moduleAt1Seconds;
 }
 
 std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
@@ -96,9 +94,22 @@ GeneratedMonth& Generated(const std::string& name, int factor, const std::functi
 
 int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size, const std::filesystem::path& dbDir) {
   if (argc >= 3 && std::string(argv[1]) == "--company") {
-    const int times = argc >= 5 && std::string(argv[3]) == "--times" ? std::atoi(argv[4]) : 1;
+    int times = 1;
+    std::map<std::string, std::string> options;
+    for (int i = 3; i + 1 < argc; i += 2) {
+      const std::string flag = argv[i], value = argv[i + 1];
+      const size_t eq = value.find('=');
+      if (flag == "--times") {
+        times = std::atoi(value.c_str());
+      } else if (flag == "--option" && eq != std::string::npos) {
+        options[value.substr(0, eq)] = value.substr(eq + 1);
+      } else {
+        std::cerr << name << ": --company DIR [--times N] [--option NAME=VALUE]...\n";
+        return 2;
+      }
+    }
     try {
-      WriteCompany(argv[2], dbDir, size(times < 1 ? 1 : times));
+      WriteCompany(argv[2], dbDir, size(times < 1 ? 1 : times), options);
     } catch (const std::exception& e) {
       std::cerr << name << ": " << e.what() << "\n";
       return 1;
@@ -265,7 +276,8 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
   c.Run("ANALYZE", {});
 }
 
-void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& size) {
+void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& size,
+                  const std::map<std::string, std::string>& options) {
   GenerateMonth(folder, dbDir, size);
   auto runFiles = [&](const char* scripts, const char* catalog) {
     sqlite3* db = nullptr;
@@ -300,6 +312,11 @@ void WriteCompany(const std::filesystem::path& folder, const std::filesystem::pa
     c.Run("UPDATE pl_CO_InitPost SET isPosted = '1'", {});
     // Inventory accounting has closed January: the calculation waits for that.
     c.Run("UPDATE gl_mend SET bflag_ia = 1 WHERE iperiod = 1", {});
+    for (const auto& [option, value] : options)
+      if (c.Run("UPDATE accinformation SET cValue = :v WHERE cSysID = 'CA' AND cName = :n", {{":v", com::Variant(value)},
+                                                                                            {":n", com::Variant(option)}})
+              .rowsAffected != 1)
+        throw std::runtime_error("no option " + option);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,10 @@ void Fail(benchmark::State& state, const std::string& message);
 bool Failed();
 
 // Against the hand-written reference: the counters hand_ms, vs_hand (module / hand, both summed
-// over the iterations) and, for a factor other than 1 once 1 was measured, growth10 (the module's
-// mean time at `factor` over its mean at 1).
-void CountAgainstHand(benchmark::State& state, int factor, double moduleSeconds, double handSeconds);
+// over the iterations) and, when the iterations also ran the module on the data at 1x
+// (`moduleAt1Seconds` other than 0, taken in turn with the larger runs, so that both meet the same
+// load), growth10 (the module's time over its time at 1x).
+void CountAgainstHand(benchmark::State& state, double moduleSeconds, double handSeconds, double moduleAt1Seconds = 0);
 // What `compare` finds between the account databases of two folders (each opened as the layer
 // opens it); "" when they agree.
 std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
@@ -75,8 +77,9 @@ std::string CompareCopies(const std::filesystem::path& a, const std::filesystem:
 void ProfileSlowStatements();
 void StopProfile();
 
-// A bench's main: "--company DIR [--times N]" writes the generated month of `size(N)` as a company
-// (see WriteCompany) and ends; anything else runs the benchmarks. 1 when a run failed.
+// A bench's main: "--company DIR [--times N] [--option NAME=VALUE]..." writes the generated month of
+// `size(N)` as a company (see WriteCompany) with the module's options given, and ends; anything
+// else runs the benchmarks. 1 when a run failed.
 int Main(int argc, char** argv, const char* name, const std::function<MonthSize(int)>& size,
          const std::filesystem::path& dbDir);
 
@@ -86,10 +89,11 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
 
 // The generated month as a company that caportal opens: account set 001 of 2026 with the demo's
 // logins and periods, the module started in January, its opening balances posted and inventory
-// accounting's January closed; for timing the roll-up (CA0410) and the calculation (CA0411)
-// through their menu codes.
+// accounting's January closed, and the module's `options` (its accinformation rows by name, e.g.
+// ICYFTMethod = 1) set; for timing the roll-up (CA0410) and the calculation (CA0411) through their
+// menu codes (bench/calculation.cas).
 void WriteCompany(const std::filesystem::path& folder, const std::filesystem::path& dbDir,
-                  const MonthSize& size = MonthSize());
+                  const MonthSize& size = MonthSize(), const std::map<std::string, std::string>& options = {});
 
 // A generated month kept pristine in a temporary folder, with a work copy each run starts from.
 class GeneratedMonth {

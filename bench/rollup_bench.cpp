@@ -5,8 +5,8 @@
 // data, the roll-up written by hand as set-based SQL (hand_costing.h) on a connection with the
 // data layer's settings. Each size reports the module's time; the counters say the hand-written
 // time, vs_hand (module / hand) and, at ten times the items and objects, growth10 (module time at
-// 10x / at 1x). The bench fails when the two versions' unit costs differ or the module's break the
-// rule on sampled parents.
+// 10x / at 1x, the 1x run taken in the same iterations). The bench fails when the two versions'
+// unit costs differ or the module's break the rule on sampled parents.
 //
 //   morvane_rollup_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
 //   morvane_rollup_bench --company DIR [--times N]   writes the bench's month (N times the
@@ -134,29 +134,38 @@ std::string CheckRule(const fs::path& folder) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// Each iteration: the module on one copy, then the hand-written roll-up on another; the iteration's
-// time is the module's.
+// The module's roll-up on a fresh copy of the bill at `factor`; its seconds, -1 when a level refused.
+double Module(int factor, fs::path& copy, bool profile) {
+  copy = Generated(factor).FreshCopy(1);
+  Globals(copy);
+  if (profile) bench::ProfileSlowStatements();
+  auto start = Clock::now();
+  const bool ok = RollUp();
+  const double seconds = Seconds(start);
+  if (profile) bench::StopProfile();
+  ca::ResetGlobals();
+  return ok ? seconds : -1;
+}
+
+// Each iteration: the module on one copy, then the hand-written roll-up on another; at ten times
+// the data also the module at 1x, in turn with the larger runs, for growth10. The iteration's time
+// is the module's.
 void BM_RollUp(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
   auto& bom = Generated(factor);
-  double module = 0, hand = 0;
-  fs::path moduleCopy, handCopy;
+  if (factor != 1) Generated(1);
+  double module = 0, hand = 0, moduleAt1 = 0;
+  fs::path moduleCopy, handCopy, small;
   for (auto _ : state) {
-    moduleCopy = bom.FreshCopy(1);
-    Globals(moduleCopy);
-    bench::ProfileSlowStatements();
-    auto start = Clock::now();
-    const bool ok = RollUp();
-    const double m = Seconds(start);
-    bench::StopProfile();
-    ca::ResetGlobals();
-    if (!ok) {
+    const double at1 = factor != 1 ? Module(1, small, false) : 0;
+    const double m = Module(factor, moduleCopy, true);
+    if (m < 0 || at1 < 0) {
       bench::Fail(state, "a level refused the roll-up");
       return;
     }
     handCopy = bom.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
-    start = Clock::now();
+    auto start = Clock::now();
     const std::string failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
     hand += Seconds(start);
     sqlite3_close(db);
@@ -165,9 +174,10 @@ void BM_RollUp(benchmark::State& state) {
       return;
     }
     module += m;
+    moduleAt1 += at1;
     state.SetIterationTime(m);
   }
-  bench::CountAgainstHand(state, factor, module, hand);
+  bench::CountAgainstHand(state, module, hand, moduleAt1);
   state.counters["items"] = Size(factor).items;
   std::string fault = bench::CompareCopies(moduleCopy, handCopy, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
   if (fault.empty()) fault = CheckRule(moduleCopy);

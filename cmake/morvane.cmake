@@ -1,9 +1,14 @@
 # morvane_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
 function(morvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  # A test of the module starts every test from the module as freshly loaded.
+  # A test of the module starts every test from the module as freshly loaded (the reset's object,
+  # compiled once for all of them).
   if("morvane_ca_static" IN_LIST T_LIBS)
-    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+    if(NOT TARGET morvane_test_reset)
+      add_library(morvane_test_reset OBJECT ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+      target_link_libraries(morvane_test_reset PRIVATE morvane_platform GTest::gtest)
+    endif()
+    list(APPEND T_SOURCES $<TARGET_OBJECTS:morvane_test_reset>)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
@@ -12,10 +17,18 @@ function(morvane_test name)
   target_compile_definitions(${name} PRIVATE
     MORVANE_DB_DIR="${MORVANE_DB_DIR}" MORVANE_RES_DIR="${MORVANE_RES_DIR}"
     MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  # scripts/test also runs each binary whole and shuffled (build/gtest_binaries.txt), so that a
-  # test depending on another's leftovers fails.
-  set_property(GLOBAL APPEND PROPERTY MORVANE_GTEST_BINARIES "$<TARGET_FILE:${name}>")
+  if(MORVANE_SANITIZE)
+    # Under the sanitizers each binary runs whole, once, in a shuffled order: there a process's
+    # start costs more than most tests, and the Release tree runs each test alone and each binary
+    # shuffled besides.
+    add_test(NAME ${name} COMMAND ${name} --gtest_shuffle --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # scripts/test also runs each binary whole and shuffled (build/gtest_binaries.txt), so that a
+    # test depending on another's leftovers fails.
+    set_property(GLOBAL APPEND PROPERTY MORVANE_GTEST_BINARIES "$<TARGET_FILE:${name}>")
+  endif()
 endfunction()
 
 # morvane_link_platform_for_host(TARGET [LIBS...]): links a program that loads libmorvane_ca.so (the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corpus.h"
+#include "support/query_plan.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
@@ -25,73 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tables declared by the schema files of the inventory/production and costing groups.
-std::set<std::string> GroupTables() {
-  std::set<std::string> tables;
-  std::regex create(R"(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?\[?(\w+))", std::regex::icase);
-  for (const char* file : {"40_suite_inventory.sql", "60_module_costing.sql"}) {
-    std::ifstream in(fs::path(MORVANE_DB_DIR) / "schema/account" / file);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-      if (std::regex_search(line, m, create)) tables.insert(com::AsciiLower(m[1].str()));
-  }
-  return tables;
-}
-
-struct PlanRow {
-  int id = 0;
-  int parent = 0;
-  std::string detail;
-};
-
-std::vector<PlanRow> Plan(sqlite3* db, const std::string& sql) {
-  std::vector<PlanRow> rows;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK) return rows;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    const char* d = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
-    rows.push_back({sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1), d ? d : ""});
-  }
-  sqlite3_finalize(stmt);
-  return rows;
-}
-
-// The base table a plan's name stands for: itself, or the table the statement gives that alias.
-std::string TableOf(const std::string& name, const std::string& sql, const std::set<std::string>& tables) {
-  std::string low = com::AsciiLower(name);
-  if (tables.count(low)) return low;
-  std::regex alias(R"(["\[]?(\w+)["\]]?\s+(?:AS\s+)?["\[]?)" + low + R"(["\]]?(?=[\s,)]|$))", std::regex::icase);
-  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), alias); it != std::sregex_iterator(); ++it) {
-    std::string t = com::AsciiLower((*it)[1].str());
-    if (tables.count(t)) return t;
-  }
-  return "";
-}
-
-// What is wrong with a plan, "" when nothing.
-std::string Fault(const std::vector<PlanRow>& plan, const std::string& sql, const std::set<std::string>& tables) {
-  std::map<int, const PlanRow*> byId;
-  for (const auto& r : plan) byId[r.id] = &r;
-  auto correlated = [&](const PlanRow& r) {
-    for (int p = r.parent; byId.count(p); p = byId[p]->parent)
-      if (byId[p]->detail.rfind("CORRELATED", 0) == 0) return true;
-    return false;
-  };
-  std::map<int, int> loopsSeen;  // parent -> loops before this one
-  for (const auto& r : plan) {
-    if (r.detail.find("AUTOMATIC") != std::string::npos) return r.detail;
-    bool scan = r.detail.rfind("SCAN ", 0) == 0;
-    bool loop = scan || r.detail.rfind("SEARCH ", 0) == 0;
-    if (!loop) continue;
-    bool inner = loopsSeen[r.parent]++ > 0 || correlated(r);
-    if (!scan || !inner) continue;
-    std::string name = r.detail.substr(5, r.detail.find(' ', 5) == std::string::npos ? std::string::npos : r.detail.find(' ', 5) - 5);
-    std::string table = TableOf(name, sql, tables);
-    if (!table.empty()) return r.detail + " (" + table + ", an inner loop)";
-  }
-  return "";
-}
+using support::GroupTables;
+using support::Plan;
+using support::PlanRow;
 
 struct ServerFolder {
   fs::path dir;
@@ -107,14 +44,14 @@ struct ServerFolder {
 
 TEST(IndexPlan, TheModuleTextsNeedNoAutomaticIndexAndNoInnerScan) {
   ServerFolder folder;
-  std::set<std::string> tables = GroupTables();
+  std::set<std::string> tables = GroupTables(MORVANE_DB_DIR);
   ASSERT_TRUE(tables.count("rdrecords") && tables.count("pl_co_calresult"));
   auto conn = db::OpenConnection(server::ConnectionString(folder.dir));
   std::vector<std::string> faults;
   std::set<std::string> planned;
   db::SetTrace([&](const db::TraceEvent& e) {
     if (e.errorNumber != 0 || !planned.insert(e.statement).second) return;
-    std::string fault = Fault(Plan(conn->Handle(), e.statement), e.statement, tables);
+    std::string fault = support::PlanFault(Plan(conn->Handle(), e.statement), e.statement, tables);
     if (!fault.empty()) faults.push_back(fault + "\n  " + e.statement);
   });
   size_t ran = 0;

@@ -1,10 +1,12 @@
-// The roll-up and the monthly calculation on a generated month (the benches' generator, small)
-// against the same work written by hand as set-based SQL: the same unit costs, the same results.
-// And the material of the cost objects as the statement gathered it before its joins were ordered.
+// The roll-up and the monthly calculation, without and with the variances allocated by level, on a
+// generated month (the benches' generator, small) against the same work written by hand as
+// set-based SQL: the same unit costs, the same results. And the material of the cost objects as the
+// statement gathered it before its joins were ordered, and the plans of the allocation's statements.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/server/server.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "support/query_plan.h"
 
 namespace {
 
@@ -144,6 +147,48 @@ TEST_F(GeneratedMonthTest, CalculationGivesTheHandWrittenResults) {
 
   sqlite3* db = bench::OpenLikeTheLayer(hand);
   ASSERT_EQ(bench::HandCalculation(db, "202601001"), "");
+  sqlite3_close(db);
+  EXPECT_EQ(Compare(module, hand, [](sqlite3* a, sqlite3* b, const std::string&) { return bench::SameResults(a, b); }, ""),
+            "");
+}
+
+// The variances allocated by level (option ICYFTMethod 1): ten levels of bills, purchases with a
+// price variance, issues to production and elsewhere, sales. Every statement that works on the
+// inventory variances or their work rows reaches the rows of an item through an index (no whole
+// work table read per item, no index built for the run), and the results are the hand-written ones:
+// the objects' material price variances with their components' rates, the items' variances
+// received, issued and kept, per warehouse too, and their voucher lines.
+TEST_F(GeneratedMonthTest, CalculationAllocatingByLevelUsesIndexesAndGivesTheHandWrittenResults) {
+  const fs::path module = Month().FreshCopy(1), hand = Month().FreshCopy(2);
+  Open(module);
+  ca::G().gICYFTMethod = 1;
+  // The allocation's statements: those on the variances and their work rows (the sales lines'
+  // shares, not their cost at standard, which both options write).
+  std::set<std::string> statements;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    for (const char* table : {"pl_co_invdif", "ca_costbom_inv", "costbom_edge", "pl_co_temp_issuedif", "UPDATE pl_co_temp_sacost"})
+      if (e.errorNumber == 0 && e.statement.find(table) != std::string::npos) statements.insert(e.statement);
+  });
+  ca::clsStCost().CalStCost("202601001");
+  db::SetTrace({});
+  const auto tables = support::GroupTables(MORVANE_DB_DIR);
+  ASSERT_TRUE(tables.count("pl_co_temp_usemat") && tables.count("pl_co_temp_maincoreal"));
+  EXPECT_GT(statements.size(), 20u);
+  for (const auto& sql : statements) {
+    EXPECT_EQ(support::PlanFault(support::Plan(ca::G().gConn->Handle(), sql), sql, tables), "") << sql;
+  }
+  // The month carries variances up the levels: made items above the lowest receive some, and
+  // some consumers' price variances take a rate.
+  auto figure = [&](const std::string& sql) { return ca::G().gConn->Run(sql, {}).rows.rows.at(0).at(0).ToDouble(); };
+  EXPECT_GT(figure("SELECT count(*) FROM pl_co_invdif d JOIN ca_costbom_inv c ON c.cInvCode = d.cInvCode "
+                   "WHERE d.iPeriod = 1 AND c.iLevel >= 2 AND d.fInDif <> 0 AND d.fRate <> 0"), 10);
+  EXPECT_GT(figure("SELECT max(iLevel) FROM ca_costbom_inv"), 5);
+  EXPECT_GT(figure("SELECT count(*) FROM pl_co_invdif WHERE iPeriod = 1 AND fUseDif <> 0"), 10);
+  EXPECT_GT(figure("SELECT count(*) FROM pl_co_invdif_details WHERE iPeriod = 1 AND fCloseDif <> 0"), 10);
+  ca::ResetGlobals();
+
+  sqlite3* db = bench::OpenLikeTheLayer(hand);
+  ASSERT_EQ(bench::HandCalculation(db, "202601001", true), "");
   sqlite3_close(db);
   EXPECT_EQ(Compare(module, hand, [](sqlite3* a, sqlite3* b, const std::string&) { return bench::SameResults(a, b); }, ""),
             "");

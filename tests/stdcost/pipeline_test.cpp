@@ -461,3 +461,26 @@ TEST_F(PipelineTest, ProgressGoesToTheDialogsBar) {
 }
 
 }  // namespace
+
+// The bill's levels that the option's calculation goes through: a bought item at 0, a made one
+// one above its deepest component; a bill that contains itself stops the step with its message.
+TEST_F(PipelineTest, TheBillsLevelsAndABillThatContainsItself) {
+  Option(1);
+  cost_.CalStCost("202601001");
+  // The demo's bills: F003 of packaging P001, P003, P008 (bought); the parts S001-S005 of materials
+  // M001-M004 (bought); F001 and F002 of the parts and packaging.
+  EXPECT_EQ(Rows("select cInvCode, iLevel from ca_costbom_inv order by iLevel, cInvCode"),
+            (std::vector<std::string>{"M001|0", "M002|0", "M003|0", "M004|0", "P001|0", "P002|0", "P003|0", "P004|0",
+                                      "P005|0", "P006|0", "P007|0", "P008|0", "F003|1", "S001|1", "S002|1", "S003|1",
+                                      "S004|1", "S005|1", "F001|2", "F002|2"}));
+  // S005 made of F001 in the version: F001 -> S005 -> F001.
+  ca::G().gConn->Execute("insert into pl_CO_bom_opcomponent (bomid, OpComponentId, ComponentId, COVersion, BaseQty, ByproductFlag) "
+                         "select 8, 999, PartId, '202601001', 1, 0 from bas_part where InvCode = 'F001'");
+  try {
+    ca::G().gConn->Execute("exec Cap_CostBom 1, 1");
+    ADD_FAILURE() << "a bill that contains itself was given levels";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 50000);
+    EXPECT_NE(e.Description().find("物料清单存在循环引用"), std::string::npos) << e.Description();
+  }
+}

@@ -78,3 +78,13 @@ CREATE INDEX ca_pronb_object ON ca_pronb (cPPid, cbatch);
 -- A resource's rates of the overhead items: the roll-up's own level reads them for every step of
 -- every routing.
 CREATE INDEX pl_CO_AmoResRate_resource ON pl_CO_AmoResRate (ResId, cAmoID);
+
+-- The variance allocation by level sums the work rows of one item at a time: the completed cost
+-- objects of a level, the material the objects used, the period's other issues and its sales.
+-- Without these each item reads the whole work table.
+CREATE INDEX pl_co_temp_maincoreal_level ON pl_co_temp_maincoreal (iLevel, cInvCode);
+CREATE INDEX pl_co_temp_usemat_item ON pl_co_temp_usemat (cInvCode);
+CREATE INDEX pl_co_temp_issuedif_item ON pl_co_temp_issuedif (iPeriod, cInvCode);
+CREATE INDEX pl_co_temp_sacost_item ON pl_co_temp_sacost (iPeriod, cInvCode);
+-- The bill's levels are reached one after the other: the items of a level are found by it.
+CREATE INDEX ca_costbom_inv_level ON ca_costbom_inv (iLevel, cInvCode);

@@ -54,21 +54,31 @@ constexpr const char* kEdges =
 
 void CostBom(db::ProcedureContext& ctx) {
   const Binds b{{":p", ctx.Param("iPeriod")}};
+  // The edges once, by parent and by component: the levels below walk them both ways.
+  Run(ctx,
+      "CREATE TEMP TABLE IF NOT EXISTS costbom_edge (parent nvarchar(20) COLLATE SQLSRV, comp nvarchar(20) COLLATE SQLSRV);"
+      "CREATE INDEX IF NOT EXISTS temp.costbom_edge_parent ON costbom_edge (parent, comp);"
+      "CREATE INDEX IF NOT EXISTS temp.costbom_edge_comp ON costbom_edge (comp, parent);"
+      "DELETE FROM costbom_edge",
+      {});
+  Run(ctx, std::string("INSERT INTO costbom_edge (parent, comp) ") + kEdges, b);
   Run(ctx, "DELETE FROM ca_costbom_inv", {});
   Run(ctx,
-      std::string("INSERT INTO ca_costbom_inv (cInvCode, iLevel) WITH RECURSIVE e AS (") + kEdges +
-          "), r(item) AS (SELECT cInvCode FROM pl_co_temp_maincoreal UNION SELECT e.comp FROM e JOIN r ON e.parent = r.item) "
-          "SELECT item, 0 FROM r",
-      b);
+      "INSERT INTO ca_costbom_inv (cInvCode, iLevel) WITH RECURSIVE r(item) AS (SELECT cInvCode FROM pl_co_temp_maincoreal "
+      "UNION SELECT e.comp FROM costbom_edge e JOIN r ON e.parent = r.item) SELECT item, 0 FROM r",
+      {});
   const long long items = ctx.GetConnection().Run("SELECT count(*) FROM ca_costbom_inv", {}).rows.rows.at(0).at(0).ToLong();
-  // One pass per level of depth; a bill deeper than the number of items has a loop.
-  const std::string raise = std::string("UPDATE ca_costbom_inv SET iLevel = (SELECT 1 + max(c.iLevel) FROM (") + kEdges +
-                            ") e JOIN ca_costbom_inv c ON c.cInvCode = e.comp WHERE e.parent = ca_costbom_inv.cInvCode) "
-                            "WHERE (SELECT 1 + max(c.iLevel) FROM (" + kEdges +
-                            ") e JOIN ca_costbom_inv c ON c.cInvCode = e.comp WHERE e.parent = ca_costbom_inv.cInvCode) > iLevel";
-  for (long long pass = 0;; ++pass) {
-    if (pass > items) com::Raise(50000, "物料清单存在循环引用，不能计算成本阶层！", "Cap_CostBom");
-    if (ctx.GetConnection().Run(raise, b).rowsAffected <= 0) break;
+  // Level by level from 0: whatever uses an item of the level is at least one above it, so that each
+  // item ends one above its deepest component. Only the parents of the level just reached are
+  // read; a level that raises nothing is the last. A bill deeper than the number of items has a
+  // loop.
+  const std::string raise =
+      "UPDATE ca_costbom_inv SET iLevel = :next WHERE iLevel < :next AND cInvCode IN (SELECT e.parent FROM ca_costbom_inv c "
+      "JOIN costbom_edge e ON e.comp = c.cInvCode WHERE c.iLevel = :level)";
+  for (long long level = 0;; ++level) {
+    if (level > items) com::Raise(50000, "物料清单存在循环引用，不能计算成本阶层！", "Cap_CostBom");
+    const Binds at{{":level", com::Variant(static_cast<int32_t>(level))}, {":next", com::Variant(static_cast<int32_t>(level + 1))}};
+    if (ctx.GetConnection().Run(raise, at).rowsAffected <= 0) break;
   }
 }
 
@@ -112,7 +122,8 @@ void Spread(db::ProcedureContext& ctx, const Binds& b, const std::string& source
                             "AND w.cInvCode = pl_co_invdif_details.cInvCode)";
   Run(ctx,
       "UPDATE pl_co_invdif_details SET " + target + " = ifnull((SELECT CASE WHEN " + total + " <> 0 THEN tsql_round(d." +
-          source + " * " + weight + " * 1.0 / " + total + ", 2) ELSE 0 END FROM pl_co_invdif d WHERE " + item + "), 0) "
+          source + " * pl_co_invdif_details." + weight + " * 1.0 / " + total + ", 2) ELSE 0 END FROM pl_co_invdif d WHERE " +
+          item + "), 0) "
           "WHERE iPeriod = :p AND cInvCode IN (SELECT d.cInvCode FROM pl_co_invdif d WHERE d.iPeriod = :p AND " + where + ")",
       b);
   Run(ctx,
@@ -151,9 +162,8 @@ void CalPurchasePriceDifRate(db::ProcedureContext& ctx) {
           " AND cInvCode NOT IN (SELECT cInvCode FROM pl_co_invdif WHERE iPeriod = :p)",
       b);
   Run(ctx,
-      "UPDATE pl_co_invdif SET fInStd = ifnull((SELECT sum(ifnull(iAInPrice, 0)) " + kPurchases +
-          " AND cInvCode = pl_co_invdif.cInvCode), 0), fInDif = ifnull((SELECT sum(ifnull(iDebitDifCost, 0)) " + kPurchases +
-          " AND cInvCode = pl_co_invdif.cInvCode), 0) WHERE iPeriod = :p",
+      "UPDATE pl_co_invdif SET (fInStd, fInDif) = (SELECT ifnull(sum(ifnull(iAInPrice, 0)), 0), "
+      "ifnull(sum(ifnull(iDebitDifCost, 0)), 0) " + kPurchases + " AND cInvCode = pl_co_invdif.cInvCode) WHERE iPeriod = :p",
       b);
   Rates(ctx, b, "1 = 1");
 }
@@ -166,10 +176,9 @@ void CalPurchasePriceDifRateDetails(db::ProcedureContext& ctx) {
           "AND w.cWhCode = IA_Subsidiary.cWhCode)",
       b);
   Run(ctx,
-      "UPDATE pl_co_invdif_details SET fInStd = ifnull((SELECT sum(ifnull(iAInPrice, 0)) " + kPurchases +
-          " AND cInvCode = pl_co_invdif_details.cInvCode AND cWhCode = pl_co_invdif_details.cWhCode), 0), "
-          "fInDif = ifnull((SELECT sum(ifnull(iDebitDifCost, 0)) " + kPurchases +
-          " AND cInvCode = pl_co_invdif_details.cInvCode AND cWhCode = pl_co_invdif_details.cWhCode), 0) WHERE iPeriod = :p",
+      "UPDATE pl_co_invdif_details SET (fInStd, fInDif) = (SELECT ifnull(sum(ifnull(iAInPrice, 0)), 0), "
+      "ifnull(sum(ifnull(iDebitDifCost, 0)), 0) " + kPurchases +
+          " AND cInvCode = pl_co_invdif_details.cInvCode AND cWhCode = pl_co_invdif_details.cWhCode) WHERE iPeriod = :p",
       b);
 }
 
@@ -207,11 +216,11 @@ void HandleOrtherOutMat(db::ProcedureContext& ctx) {
       b);
   Run(ctx,
       "UPDATE pl_co_invdif SET "
-      "fOtherStd = ifnull((SELECT sum(fStd) FROM pl_co_temp_issuedif i WHERE i.iPeriod = :p AND i.cInvCode = pl_co_invdif.cInvCode), 0), "
-      "fOtherDif = ifnull((SELECT sum(fDif) FROM pl_co_temp_issuedif i WHERE i.iPeriod = :p AND i.cInvCode = pl_co_invdif.cInvCode), 0), "
-      "fUseStd = ifnull((SELECT tsql_round(sum(u.fActQua * u.fPrice), 2) FROM pl_co_temp_usemat u WHERE u.cInvCode = pl_co_invdif.cInvCode), 0), "
-      "fUseDif = ifnull((SELECT sum(tsql_round(u.fActQua * u.fPrice * pl_co_invdif.fRate, 2)) FROM pl_co_temp_usemat u "
-      " WHERE u.cInvCode = pl_co_invdif.cInvCode), 0) WHERE iPeriod = :p",
+      "(fOtherStd, fOtherDif) = (SELECT ifnull(sum(i.fStd), 0), ifnull(sum(i.fDif), 0) FROM pl_co_temp_issuedif i "
+      " WHERE i.iPeriod = :p AND i.cInvCode = pl_co_invdif.cInvCode), "
+      "(fUseStd, fUseDif) = (SELECT ifnull(tsql_round(sum(u.fActQua * u.fPrice), 2), 0), "
+      " ifnull(sum(tsql_round(u.fActQua * u.fPrice * pl_co_invdif.fRate, 2)), 0) FROM pl_co_temp_usemat u "
+      " WHERE u.cInvCode = pl_co_invdif.cInvCode) WHERE iPeriod = :p",
       b);
 }
 
@@ -222,9 +231,8 @@ void SaCostCalDetails(db::ProcedureContext& ctx) {
       "WHERE d.iPeriod = :p AND d.cInvCode = pl_co_temp_sacost.cInvCode), 0), :m) WHERE iPeriod = :p",
       b);
   Run(ctx,
-      "UPDATE pl_co_invdif SET fSaleStd = ifnull((SELECT sum(s.fStdCost) FROM pl_co_temp_sacost s WHERE s.iPeriod = :p "
-      "AND s.cInvCode = pl_co_invdif.cInvCode), 0), fSaleDif = ifnull((SELECT sum(s.fDifCost) FROM pl_co_temp_sacost s "
-      "WHERE s.iPeriod = :p AND s.cInvCode = pl_co_invdif.cInvCode), 0) WHERE iPeriod = :p",
+      "UPDATE pl_co_invdif SET (fSaleStd, fSaleDif) = (SELECT ifnull(sum(s.fStdCost), 0), ifnull(sum(s.fDifCost), 0) "
+      "FROM pl_co_temp_sacost s WHERE s.iPeriod = :p AND s.cInvCode = pl_co_invdif.cInvCode) WHERE iPeriod = :p",
       b);
 }
 

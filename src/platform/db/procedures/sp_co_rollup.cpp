@@ -130,10 +130,11 @@ constexpr const char* kLevelTables =
     "CREATE TEMP TABLE IF NOT EXISTS rollup_component (ParentId int, bomid int, OpComponentId int, "
     " ComponentId int, qty float, byproduct int, cost float);"
     "CREATE TEMP TABLE IF NOT EXISTS rollup_own (ParentId int, cAmoID text, kind int, amount float);"
+    "CREATE TEMP TABLE IF NOT EXISTS rollup_route (PartId int PRIMARY KEY, PRoutingId int);"
     // Each parent's sums find its own rows: without these a level costs parents x rows.
     "CREATE INDEX IF NOT EXISTS temp.rollup_component_parent ON rollup_component (ParentId);"
     "CREATE INDEX IF NOT EXISTS temp.rollup_own_parent ON rollup_own (ParentId, kind);"
-    "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own;";
+    "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own; DELETE FROM rollup_route;";
 
 void Level(db::ProcedureContext& ctx) {
   const Binds b{{":v", ctx.Param("COVersion")},   {":d", ctx.Param("curDate")},
@@ -174,30 +175,32 @@ void Level(db::ProcedureContext& ctx) {
       "UPDATE rollup_component SET cost = tsql_round(qty * ifnull((SELECT s.fInvStdCost FROM pl_CO_InvStdPrice s "
       " WHERE s.PartId = rollup_component.ComponentId AND s.COVersion = :v), 0), :pd)",
       b);
-  // Own level from the routing in force: labour ('0') and the overhead items with their kind.
-  const std::string routing =
-      "WITH route AS (SELECT PartId, PRoutingId FROM (SELECT rp.PartId, r.PRoutingId, row_number() OVER ("
-      " PARTITION BY rp.PartId ORDER BY date(r.VersionEffDate) DESC, r.PRoutingId DESC) AS rn"
-      " FROM rollup_parent x JOIN sfc_proutingpart rp ON rp.PartId = x.ParentId"
-      " JOIN sfc_prouting r ON r.PRoutingId = rp.PRoutingId WHERE " + InForce("r") + ") WHERE rn = 1) ";
+  // Own level from the routing in force (found once for both sums): labour ('0') and the overhead
+  // items with their kind. The level's routings first, then each step's rows by key (CROSS JOIN
+  // keeps that order): the work table has no statistics, and a plan that starts from the rates
+  // reads every routing step once per rate.
   Run(ctx,
-      routing +
-          "INSERT INTO rollup_own (ParentId, cAmoID, kind, amount) "
-          "SELECT route.PartId, '0', 0, sum(ifnull(d.RunTime, 0) * ifnull(s.CostRate, 0)) "
-          "FROM route JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
-          "JOIN sfc_resource s ON s.ResId = d.ResId GROUP BY route.PartId",
+      "INSERT INTO rollup_route (PartId, PRoutingId) SELECT PartId, PRoutingId FROM (SELECT rp.PartId, r.PRoutingId, "
+      " row_number() OVER (PARTITION BY rp.PartId ORDER BY date(r.VersionEffDate) DESC, r.PRoutingId DESC) AS rn"
+      " FROM rollup_parent x JOIN sfc_proutingpart rp ON rp.PartId = x.ParentId"
+      " JOIN sfc_prouting r ON r.PRoutingId = rp.PRoutingId WHERE " + InForce("r") + ") WHERE rn = 1",
       b);
   Run(ctx,
-      routing +
-          "INSERT INTO rollup_own (ParentId, cAmoID, kind, amount) "
-          "SELECT route.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END, "
-          " sum(ifnull(d.RunTime, 0) * ifnull(a.fResCostRate, 0)) "
-          "FROM route JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
-          "JOIN sfc_resource s ON s.ResId = d.ResId "
-          "JOIN sfc_workcenter w ON w.WcId = coalesce(s.WcId, d.WcId) "
-          "JOIN pl_CO_AmoResRate a ON a.ResId = d.ResId "
-          "JOIN CA_CostCD c ON c.cDeptID = w.DeptCode AND c.cAmoID = a.cAmoID AND c.cAmoType = '3' "
-          "GROUP BY route.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END",
+      "INSERT INTO rollup_own (ParentId, cAmoID, kind, amount) "
+      "SELECT route.PartId, '0', 0, sum(ifnull(d.RunTime, 0) * ifnull(s.CostRate, 0)) "
+      "FROM rollup_route route CROSS JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
+      "CROSS JOIN sfc_resource s ON s.ResId = d.ResId GROUP BY route.PartId",
+      b);
+  Run(ctx,
+      "INSERT INTO rollup_own (ParentId, cAmoID, kind, amount) "
+      "SELECT route.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END, "
+      " sum(ifnull(d.RunTime, 0) * ifnull(a.fResCostRate, 0)) "
+      "FROM rollup_route route CROSS JOIN sfc_proutingdetail d ON d.PRoutingId = route.PRoutingId "
+      "CROSS JOIN sfc_resource s ON s.ResId = d.ResId "
+      "CROSS JOIN sfc_workcenter w ON w.WcId = coalesce(s.WcId, d.WcId) "
+      "CROSS JOIN pl_CO_AmoResRate a ON a.ResId = d.ResId "
+      "CROSS JOIN CA_CostCD c ON c.cDeptID = w.DeptCode AND c.cAmoID = a.cAmoID AND c.cAmoType = '3' "
+      "GROUP BY route.PartId, a.cAmoID, CASE WHEN c.iAttribute = 1 THEN 1 ELSE 2 END",
       b);
   Run(ctx,
       "UPDATE rollup_parent SET "
