@@ -30,7 +30,9 @@ namespace {
 constexpr const char* kDate = "2026-01-31";
 // The function gate's refusal: another portal has the function open.
 constexpr const char* kFunctionInUse = "此功能正在被其他用户使用或您没有使用此功能的权限！";
-constexpr const char* kTakenMeanwhile = " is in use by user demo (";
+// The login's own refusal when the other portal took the function in between, in the session's
+// language (the portals run in Chinese).
+constexpr const char* kTakenMeanwhile = " 正被用户 demo（";
 // What a wait for a lock that never ends, or a lock error, shows: none of it may appear.
 const char* const kLockFaults[] = {"数据库记录被锁定", "Error 3260", "Error 3261", "Error 3262", "locked",
                                    "start-up failed"};
