@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,7 @@
 namespace {
 
 using stdcost_test::StdCostDb;
-
-// The calculation with a hook at each of its progress points.
-class Hooked : public ca::clsStCost {
- public:
-  std::function<void(float)> hook;
-
- protected:
-  void SetProgress(float value) override {
-    clsStCost::SetProgress(value);
-    if (hook) hook(value);
-  }
-};
+using Hooked = stdcost_test::HookedStCost;
 
 class AtomicTest : public StdCostDb {
  protected:
@@ -184,13 +172,8 @@ TEST(AtomicChild, DISABLED_TheRunThatIsKilled) {
   // and decimals of the fixture's January.
   auto& g = ca::G();
   g.gConn = db::OpenConnection(server::ConnectionString(dir));
-  g.gCalPeriod = 1;
+  stdcost_test::CalculateJanuary();
   g.gCalPrevPeriod = 0;
-  g.gCalBeginDate = com::DateSerial(2026, 1, 1);
-  g.gCalEndDate = com::DateSerial(2026, 1, 31);
-  g.gMoneyDec = 2;
-  g.gPriceDec = "4";
-  g.gQuanDec = 2;
   g.gICYFTMethod = 0;
   const float point = static_cast<float>(std::atof(at));
   Hooked run;

@@ -16,19 +16,8 @@
 namespace {
 
 using stdcost_test::GateLogin;
+using stdcost_test::HookedStCost;
 using stdcost_test::StdCostDb;
-
-// The calculation service with a hook at each of its progress points.
-class HookedStCost : public ca::clsStCost {
- public:
-  std::function<void(float)> hook;
-
- protected:
-  void SetProgress(float value) override {
-    clsStCost::SetProgress(value);
-    if (hook) hook(value);
-  }
-};
 
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
