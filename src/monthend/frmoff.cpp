@@ -40,31 +40,25 @@ void StepDataMonthsBack(db::SuiteDatabase& suiteDb, int month) {
   options->Close();
 }
 
-// An order produced in the month or before with a cost row of the month gets that row's finished
-// quantity as its current one. A closed month's close carried that quantity into the history, so
-// here it comes out of it again, and an order it completed is open once more when the rest falls
-// short; an open month was never carried, so its history and completion stay as they are.
+// The orders produced in the month or before (any month of an earlier year) take what they
+// finished in the month, as its calculation recorded it, back as their current quantity. A closed
+// month's close carried that quantity into the history, so here it comes out of it again, and an
+// order it completed is open once more when the rest falls short; an open month was never
+// carried, so its history and completion stay as they are. An order the month's calculation did
+// not record finished nothing in it: its current quantity becomes 0, since what a later month's
+// calculation left there belongs to that month, whose close brings it back.
 void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year, bool closedMonth) {
   const std::string y = std::to_string(year), m = std::to_string(month);
-  auto orders = suiteDb.Query("select * from ca_pronb where (iyear<" + y + ") or (iyear=" + y +
-                              " and iproductmonth<=" + m + ")");
-  auto costs = suiteDb.Query("select * from ca_amoct where iperiod=" + m);
-  for (; !orders->Eof(); orders->MoveNext()) {
-    const std::string criteria = "cppid='" + SqlEscape(com::TextOf((*orders)("cPPid"))) + "' and cbatch='" +
-                                 SqlEscape(com::TextOf((*orders)("cbatch"))) + "'";
-    if (!costs->FindFirst(criteria)) continue;
-    const double finished = NumberOf((*costs)("ifinqua"));
-    const double rest = NumberOf((*orders)("ihisqua")) - finished;
-    orders->Edit();
-    orders->Fields("icurqua") = com::Variant(finished);
-    if (closedMonth) {
-      if (rest < NumberOf((*orders)("iQua"))) orders->Fields("bcompmark") = com::Variant(false);
-      orders->Fields("ihisqua") = com::Variant(rest >= 0 ? rest : 0.0);
-    }
-    orders->Update();
-  }
-  orders->Close();
-  costs->Close();
+  const std::string finished = FinishedInMonthSql(month, "ca_pronb");
+  const std::string rest = "isnull(ihisqua,0) - " + finished;
+  std::string set = "icurqua = isnull(" + finished + ",0)";
+  if (closedMonth)
+    set += ", bcompmark = case when " + finished + " is not null and " + rest +
+           " < isnull(iQua,0) then 0 else bcompmark end"
+           ", ihisqua = case when " + finished + " is null then ihisqua when " + rest + " >= 0 then " + rest +
+           " else 0 end";
+  suiteDb.Execute("update ca_pronb set " + set + " where (iyear<" + y + ") or (iyear=" + y + " and iproductmonth<=" +
+                  m + ")");
 }
 
 }  // namespace

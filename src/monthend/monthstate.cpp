@@ -12,6 +12,12 @@
 
 namespace ca {
 
+std::string FinishedInMonthSql(int month, const std::string& orders) {
+  return "(select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=" + std::to_string(month) +
+         " and a.cppid=" + orders + ".cPPid and isnull(a.cbatch,'')=isnull(" + orders +
+         ".cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end)";
+}
+
 std::string CarryOrdersSql(int loginYear, int month, int loginPeriod) {
   const std::string y = std::to_string(loginYear), m = std::to_string(month), p = std::to_string(loginPeriod);
   const std::string reached = "isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0)";
@@ -19,7 +25,8 @@ std::string CarryOrdersSql(int loginYear, int month, int loginPeriod) {
          "bcompmark = case when " + reached + " then 1 else bcompmark end, "
          "icompperiod = case when " + reached + " then " + p + " else icompperiod end, "
          "iEndYear = case when " + reached + " then " + y + " else iEndYear end, "
-         "ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), icurqua = 0 "
+         "ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), "
+         "icurqua = isnull(" + FinishedInMonthSql(month + 1, "ca_pronb") + ",0) "
          "where bcompmark = 0 and ((iyear<" + y + ") or (iyear=" + y + " and iproductmonth<=" + m + "))";
 }
 

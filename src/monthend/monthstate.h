@@ -21,9 +21,17 @@ class Line;
 
 namespace ca {
 
+// What an order (a row of ca_pronb, named `orders` in the statement) finished in `month`, as the
+// calculation of that month recorded it in CA_AmoCt (every row of the month, object and batch
+// carries it; the row of kind '1' without an expense item is the one the calculation always
+// writes); Null when the month has no row for the order.
+std::string FinishedInMonthSql(int month, const std::string& orders);
+
 // The open orders of earlier years and of the login year up to `month`: each carries its current
 // quantity into its history, and one that reaches its quantity is marked complete in the login
-// period and year.
+// period and year. The current quantity then becomes what the next month's calculation recorded
+// (0 when it has not run): after a restore of two months that month is open and calculated, and
+// its quantities are the open month's now.
 std::string CarryOrdersSql(int loginYear, int month, int loginPeriod);
 
 // Closes `month` for costing in one transaction on `suiteDb`: the orders carried, CA_cbsys'

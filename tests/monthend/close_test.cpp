@@ -107,7 +107,7 @@ TEST_F(Close, AMonthWithoutItsLedgerRowStaysOpen) {
 }
 
 TEST_F(Close, TheOrdersStatementSelectsByYearAndMonth) {
-  EXPECT_EQ(ca::CarryOrdersSql(2026, 3, 5).substr(ca::CarryOrdersSql(2026, 3, 5).find(" where ")),
+  EXPECT_EQ(ca::CarryOrdersSql(2026, 3, 5).substr(ca::CarryOrdersSql(2026, 3, 5).rfind(" where ")),
             " where bcompmark = 0 and ((iyear<2026) or (iyear=2026 and iproductmonth<=3))");
   // Closing March while logged in to period 5: completed orders take period 5.
   Exec("update ca_pronb set iproductmonth = 3 where cPPid = 'later month'");

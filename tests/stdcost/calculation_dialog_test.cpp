@@ -16,19 +16,8 @@
 namespace {
 
 using stdcost_test::GateLogin;
+using stdcost_test::HookedStCost;
 using stdcost_test::StdCostDb;
-
-// The calculation service with a hook at each of its progress points.
-class HookedStCost : public ca::clsStCost {
- public:
-  std::function<void(float)> hook;
-
- protected:
-  void SetProgress(float value) override {
-    clsStCost::SetProgress(value);
-    if (hook) hook(value);
-  }
-};
 
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
@@ -196,11 +185,12 @@ TEST_F(CalculationDialogTest, TheCalculationRecordsItsResult) {
   EXPECT_EQ(Buttons(), "KPX");
 
   // A calculation that leaves errors among its findings fails: three errors, one more warning.
+  // (Written as the run's own procedures write, on its connection: the run holds the database.)
   cost->hook = [&](float value) {
     if (value == 99)
-      Exec("insert into pl_co_ErrDetails(iErrorCode) values(1031); insert into pl_co_ErrDetails(iErrorCode) "
-           "values(1031); insert into pl_co_ErrDetails(iErrorCode) values(1015); "
-           "insert into pl_co_ErrDetails(iErrorCode) values(1030)");
+      ca::G().gConn->Execute("insert into pl_co_ErrDetails(iErrorCode) values(1031); insert into pl_co_ErrDetails(iErrorCode) "
+                             "values(1031); insert into pl_co_ErrDetails(iErrorCode) values(1015); "
+                             "insert into pl_co_ErrDetails(iErrorCode) values(1030)");
   };
   form->CmpCmd.Click();
   EXPECT_EQ(LastBox(), "计算失败！发现有 3 个错误,详细请查看检查报告！");
@@ -242,22 +232,116 @@ TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {
   }
 }
 
-TEST_F(CalculationDialogTest, AFailingProcedureEndsTheCalculationAsFailed) {
-  Open();
-  form->ChkCmd.Click();
-  std::vector<float> points;
-  cost->hook = [&](float value) { points.push_back(value); };
-  db::AddFault(db::Fault("EXEC Sp_CO_CalMatDif", 1, 50000, "material variance failed"));
-  form->CmpCmd.Click();
-  EXPECT_NE(LastBox().find("material variance failed"), std::string::npos) << LastBox();
-  EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
-  EXPECT_EQ(Rows("select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1"), (std::vector<std::string>{"0"}));
-  EXPECT_EQ(form->lblCalculated.Caption(), "计算失败");
-  EXPECT_EQ(Buttons(), "K-X");
-  // The bar keeps the last point reached.
-  ASSERT_FALSE(points.empty());
-  EXPECT_EQ(form->ProgBar.Value(), points.back());
-  EXPECT_GT(form->ProgBar.Value(), 0);
+// A run that fails keeps nothing: the month keeps the results, the lines, the findings and the
+// status of the run before it, and the box says so before the engine's own message. It fails in a
+// procedure, in the recording of its result, or on a result out of range.
+TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
+  struct Case {
+    const char* fault;  // a statement that fails, or ""
+    const char* entry;  // an entry changed after the first run, or ""
+    const char* box;
+  } cases[] = {
+      {"EXEC Sp_CO_CalMatDif", "", "<Norv.ca.tekvar.frmStCost.failed>\r\nthe step failed"},
+      {"^UPDATE \"pl_co_caloption\" SET", "", "<Norv.ca.tekvar.frmStCost.failed>\r\nthe step failed"},
+      {"", "update ca_enmop set iOnPdtAmo = 1e308 where iperiod = 1 and cPPID = '5'",
+       "<Norv.ca.tekvar.frmStCost.failed>\r\n<Norv.ca.tekvar.clsStCost.outofrange>(5,,OnLineQuan,pl_CO_CalResult,1e+308)"},
+  };
+  const auto month = [&] {
+    std::vector<std::string> out;
+    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
+                            "select iRealCOID, fInvQuanDifE, fLaborPriceDifE from pl_CO_CalResult order by ID",
+                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID",
+                            "select iErrorCode, iRealCOID from pl_co_ErrDetails order by AutoId",
+                            "select cPPid, icurqua from ca_pronb order by cPPid"})
+      for (auto& r : Rows(sql)) out.push_back(r);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    TearDown();
+    SetUp();
+    Open();
+    form->ChkCmd.Click();
+    form->CmpCmd.Click();
+    if (*c.entry) {
+      Exec("insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) select 1, '5', "
+           "'MO2026010002-1', '06', 5, 95 where not exists (select 1 from ca_enmop where iperiod = 1 and cPPID = '5')");
+      Exec(c.entry);
+    }
+    form->ChkCmd.Click();
+    const auto before = month();
+    ASSERT_EQ(before.front(), "1|202601001|1");
+    std::vector<float> points;
+    cost->hook = [&](float value) { points.push_back(value); };
+    if (*c.fault) db::AddFault(db::Fault(c.fault, 1, 50000, "the step failed"));
+    form->CmpCmd.Click();
+    EXPECT_EQ(db::PendingFaults(), 0);
+    EXPECT_EQ(LastBox(), c.box);
+    EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
+    EXPECT_EQ(month(), before);
+    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    EXPECT_EQ(Buttons(), "K-X");
+    // The bar keeps the last point reached.
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(form->ProgBar.Value(), points.back());
+    EXPECT_GT(form->ProgBar.Value(), 0);
+  }
+}
+
+// A month after one still open is refused, naming the month to close first; vouchers already made
+// from the month's lines are named with where to delete them, as the ledger numbers them where it
+// holds them (CA9 is the ledger's 记-5), else by their run number. Each line follows the refusal.
+TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDeleteFirst) {
+  struct Case {
+    int closed;           // months 1..closed closed for costing
+    int period;           // the month calculated
+    const char* vouchers;  // built lines of the month, by voucher ("" none)
+    std::vector<std::string> memos;  // the findings 1032 and 1031
+    const char* steps;    // what the box adds after the refusal ("" not refused by these two)
+  } cases[] = {
+      {0, 1, "", {}, ""},
+      {0, 2, "", {"1032|1"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,2)"},
+      {1, 2, "", {}, ""},
+      {0, 3, "", {"1032|1"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,3)"},
+      {1, 3, "", {"1032|2"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(2,3)"},
+      {0, 1, "CA7,CA8", {"1031|CA7", "1031|CA8"}, "\r\n<Norv.ca.tekvar.frmStCost.vouchersfirst>(CA7, CA8)"},
+      {0, 2, "CA9", {"1031|CA9", "1032|1"},
+       "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,2)\r\n<Norv.ca.tekvar.frmStCost.vouchersfirst>(记-5)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.closed) + " closed, calculating " + std::to_string(c.period) + " " + c.vouchers);
+    TearDown();
+    SetUp();
+    auto& g = ca::G();
+    gate->month = c.period;
+    gate->loginDate = com::DateSerial(2026, c.period + 1, 0);
+    g.gCalPeriod = static_cast<int16_t>(c.period);
+    g.gCalBeginDate = com::DateSerial(2026, c.period, 1);
+    g.gCalEndDate = com::DateSerial(2026, c.period + 1, 0);
+    Exec("update gl_mend set bflag_ca = case when iperiod <= " + std::to_string(c.closed) + " then 1 else 0 end, "
+         "bflag_ia = 1");
+    std::string list = c.vouchers;
+    for (size_t at = 0; !list.empty(); list = at == std::string::npos ? "" : list.substr(at + 1)) {
+      at = list.find(',');
+      Exec("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, bbuild, bdel, copernum) values ('结转本期发生人工费用', " +
+           std::to_string(c.period) + ", 100, 1, 0, '" + list.substr(0, at) + "')");
+    }
+    Exec("insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, ccode, md, mc, coutsysname, "
+         "ioutperiod, coutsign, coutno_id) values (2, N'记', 1, 5, 1, '2026-02-28', '500102', 100, 0, 'CA', 2, "
+         "N'标准成本结转', 'CA9')");
+    Open();
+    form->ChkCmd.Click();
+    EXPECT_EQ(Rows("select iErrorCode, cMemo from pl_co_ErrDetails where iErrorCode in (1031, 1032) "
+                   "order by iErrorCode, cMemo"),
+              c.memos);
+    if (*c.steps) {
+      EXPECT_EQ(LastBox(), kRefused + std::string(c.steps));
+      EXPECT_EQ(Buttons(), "K-X");
+    } else {
+      EXPECT_EQ(LastBox().find("frmStCost."), std::string::npos) << LastBox();
+    }
+    form->Unload();
+  }
 }
 
 TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {

@@ -2,12 +2,14 @@
 // the calculation period (January 2026) and the decimals.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../common/demodb.h"
 #include "platform/db/procedures.h"
+#include "stdcost/calculation/clsstcost.h"
 
 namespace stdcost_test {
 
@@ -23,6 +25,30 @@ class GateLoginOn : public Login {
 };
 using GateLogin = GateLoginOn<>;
 
+// The calculation service with a hook at each of its progress points.
+class HookedStCost : public ca::clsStCost {
+ public:
+  std::function<void(float)> hook;
+
+ protected:
+  void SetProgress(float value) override {
+    clsStCost::SetProgress(value);
+    if (hook) hook(value);
+  }
+};
+
+// January 2026 as the calculation period, with the demo's decimals.
+inline void CalculateJanuary() {
+  auto& g = ca::G();
+  g.gLoginMonth = "202601";
+  g.gCalPeriod = 1;
+  g.gCalBeginDate = com::DateSerial(2026, 1, 1);
+  g.gCalEndDate = com::DateSerial(2026, 1, 31);
+  g.gMoneyDec = 2;
+  g.gPriceDec = "4";
+  g.gQuanDec = 2;
+}
+
 class StdCostDb : public catest::DemoDb {
  protected:
   void SetUp() override {
@@ -30,13 +56,7 @@ class StdCostDb : public catest::DemoDb {
     auto& g = ca::G();
     g.gServerData = std::make_shared<db::ServerDataHelper>();
     ASSERT_TRUE(g.gServerData->Init(login->connectionString)) << g.gServerData->LastError();
-    g.gLoginMonth = "202601";
-    g.gCalPeriod = 1;
-    g.gCalBeginDate = com::DateSerial(2026, 1, 1);
-    g.gCalEndDate = com::DateSerial(2026, 1, 31);
-    g.gMoneyDec = 2;
-    g.gPriceDec = "4";
-    g.gQuanDec = 2;
+    CalculateJanuary();
     db::ClearProcedureCalls();
   }
 

@@ -356,8 +356,11 @@ TEST_F(PipelineTest, AFaultInTheMaterialVarianceStopsTheRunAndANewRunStartsClean
   const auto lines = Rows("select cType, cPPid, cDeptID, cAmoID, iOrder, iamo from pl_CO_CA_SPDf order by cType, cPPid, cDeptID, cAmoID, iOrder");
   const auto findings = Rows("select iErrorCode, iRealCOID from pl_co_ErrDetails order by iErrorCode, iRealCOID");
 
-  // The over-use warning statement of the material step fails: the step's own update goes back,
-  // nothing after it runs.
+  const auto usemat = Rows("select iVouchType, iRealCoId, cInvCode, fQuanDif from pl_co_temp_usemat "
+                           "order by iVouchType, iRealCoId, cInvCode");
+
+  // The over-use warning statement of the material step fails: nothing after it runs, and the whole
+  // run goes back, the work tables too: the month keeps the first run's results.
   db::AddFault(db::Fault("INSERT INTO pl_co_ErrDetails .*1019", 1, 50000, "material variance failed"));
   db::ClearProcedureCalls();
   com::ErrInfo e = com::Try([&] { cost_.CalStCost("202601001"); });
@@ -366,8 +369,14 @@ TEST_F(PipelineTest, AFaultInTheMaterialVarianceStopsTheRunAndANewRunStartsClean
   EXPECT_NE(e.Description.find("material variance failed"), std::string::npos);
   EXPECT_EQ(Names().back(), "Sp_CO_CalMatDif");
   EXPECT_EQ(cost_.points.back(), 37);
-  EXPECT_EQ(Rows("select count(*) from pl_co_temp_usemat where fQuanDif <> 0"), (std::vector<std::string>{"0"}));
-  EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Rows("select iVouchType, iRealCoId, cInvCode, fQuanDif from pl_co_temp_usemat "
+                 "order by iVouchType, iRealCoId, cInvCode"),
+            usemat);
+  EXPECT_EQ(Rows("select Vouchtype, iRealCOID, fInvQuanDifE, fLaborPriceDifE, fOmCostDifE from pl_CO_CalResult "
+                 "where iPeriod = 1 order by Vouchtype, iRealCOID"),
+            heads);
+  EXPECT_EQ(Rows("select cType, cPPid, cDeptID, cAmoID, iOrder, iamo from pl_CO_CA_SPDf order by cType, cPPid, cDeptID, cAmoID, iOrder"), lines);
+  EXPECT_EQ(Rows("select iErrorCode, iRealCOID from pl_co_ErrDetails order by iErrorCode, iRealCOID"), findings);
 
   cost_.CalStCost("202601001");
   EXPECT_EQ(Rows("select Vouchtype, iRealCOID, fInvQuanDifE, fLaborPriceDifE, fOmCostDifE from pl_CO_CalResult "

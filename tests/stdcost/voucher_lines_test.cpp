@@ -172,15 +172,17 @@ TEST_F(VoucherLinesTest, AFailureWhileWritingLeavesNoneOfThePeriodsNewLines) {
   ASSERT_FALSE(kept.empty());
 
   // The third kind's statement (overhead) fails after the receipt variances and the labour are
-  // written: the run stops with its error, and January keeps no new line.
+  // written: the run stops with its error, and January keeps the first run's lines, none of the
+  // new ones.
   db::AddFault(db::Fault("INSERT INTO pl_CO_CA_SPDf", 3, 50001, "voucher lines failed"));
+  const auto ids = Rows("select ID, cType, cPPid, cAmoID, iamo from pl_CO_CA_SPDf order by ID");
   com::ErrInfo e = com::Try([&] { cost_.CalStCost("202601001"); });
   const int pending = db::PendingFaults();
   db::ClearFaults();
   EXPECT_EQ(pending, 0);
   EXPECT_EQ(e.Number, 50001);
   EXPECT_NE(e.Description.find("voucher lines failed"), std::string::npos);
-  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Rows("select ID, cType, cPPid, cAmoID, iamo from pl_CO_CA_SPDf order by ID"), ids);
   EXPECT_EQ(Rows("select ID, cType, iamo, copernum from pl_CO_CA_SPDf where bbuild = 1 order by ID"), kept);
 
   // A new run writes them all again.

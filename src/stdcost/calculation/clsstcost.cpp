@@ -1,12 +1,14 @@
 #include "stdcost/calculation/clsstcost.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
@@ -120,6 +122,13 @@ std::string clsStCost::CheckMoOp() {
 }
 
 void clsStCost::CheckPz() { RunProcedure("Sp_CO_CheckSpDf", {{"iPeriod", db::adInteger, 0, Period()}}); }
+
+void clsStCost::CheckEarlierMonths() {
+  Conn().Execute("insert into pl_co_ErrDetails(iErrorCode,cMemo) select 1032,cast(iPeriod as nvarchar(10)) from "
+                 "(select isnull(max(iperiod),0)+1 as iPeriod from gl_mend where bflag_ca=1) t where iPeriod<" +
+                     std::to_string(G().gCalPeriod),
+                 nullptr, db::adExecuteNoRecords);
+}
 
 std::string clsStCost::GetMonthOFDefaultVer(const std::string& version) {
   std::string month;
@@ -414,6 +423,89 @@ void clsStCost::GenerateVoucherLines() {
   SetProgress(99);
 }
 
+namespace {
+
+// The largest amount the books hold (a money column's range); a quantity beyond it is no quantity
+// either.
+constexpr double kLargestAmount = 922337203685477.5807;
+constexpr const char* kLargestAmountText = "922337203685477.5807";
+
+// A table of the period's results, with what names one of its rows to a user: the cost object and
+// a detail (the item of a material line, the expense item of a cost line, the kind of a pending
+// line), and its numbers.
+struct ResultTable {
+  const char* name;
+  const char* from;
+  const char* period;
+  const char* object;
+  const char* detail;
+  std::vector<const char*> numbers;
+};
+
+const std::vector<ResultTable>& ResultTables() {
+  static const std::vector<ResultTable> tables = {
+      {"pl_CO_CalResult", "pl_CO_CalResult h", "h.iPeriod", "h.iRealCOID", "''",
+       {"OnLineQuan", "fInvStdCostE", "fInvPriceDifE", "fInvQuanDifE", "fInvQuanDifLE", "fLaborStdCostE",
+        "fLaborPriceDifE", "fLaborQuanDifE", "fLaborPriceDifLE", "fLaborQuanDifLE", "fManuFixStdCostE",
+        "fManuFixPriceDifE", "fManuFixQuanDifE", "fManuFixPriceDifLE", "fManuFixQuanDifLE", "fManuVarStdCostE",
+        "fManuVarPriceDifE", "fManuVarQuanDifE", "fManuVarPriceDifLE", "fManuVarQuanDifLE", "fOmCostE",
+        "fOmCostDifE", "fOmCostDifLE", "fInvVerDifE"}},
+      {"pl_CO_CalResults", "pl_CO_CalResults h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod",
+       "o.iRealCOID", "h.cInvCode",
+       {"stdQuanES", "stdQuanED", "StdCostE", "QuanDifE", "quanDifLE", "prcDifE", "fLaborPriceDifLE",
+        "fLaborQuanDifLE", "fVerDifE"}},
+      {"pl_CO_CalResultCost", "pl_CO_CalResultCost h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod",
+       "o.iRealCOID", "h.cAmoID", {"fStdCostE", "fPriceDifE", "fQuanDifE"}},
+      {"pl_CO_CA_SPDf", "pl_CO_CA_SPDf h", "h.iPeriod", "h.cPPid", "h.cType", {"iamo"}},
+  };
+  return tables;
+}
+
+std::string NumberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+∞" : "-∞";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+}  // namespace
+
+// One statement per table finds the first row holding a number out of range; the numbers are read
+// as floats, since an infinite amount cannot be read as money.
+void clsStCost::CheckResultsInRange() {
+  const std::string period = std::to_string(G().gCalPeriod);
+  for (const ResultTable& t : ResultTables()) {
+    std::string select = std::string("select top 1 ") + t.object + " as cObject," + t.detail + " as cDetail";
+    std::string inRange;
+    for (const char* column : t.numbers) {
+      select += std::string(",cast(h.") + column + " as float) as " + column;
+      inRange += std::string(inRange.empty() ? "" : " and ") + "abs(isnull(h." + column + ",0))<=" + kLargestAmountText;
+    }
+    auto rs = OpenOnConn(select + " from " + t.from + " where " + t.period + "=" + period + " and not (" + inRange + ")");
+    if (rs->Eof()) {
+      rs->Close();
+      continue;
+    }
+    const char* column = t.numbers.front();
+    double value = rs->Value(column).ToDouble();
+    for (const char* c : t.numbers) {
+      const double v = rs->Value(c).ToDouble();
+      if (!(std::fabs(v) <= kLargestAmount)) {
+        column = c;
+        value = v;
+        break;
+      }
+    }
+    const std::string object = NullToDefault(rs->Value("cObject"), "");
+    const std::string detail = NullToDefault(rs->Value("cDetail"), "");
+    rs->Close();
+    com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", object, detail.empty() ? "" : " / " + detail, column,
+                          t.name, NumberText(value)),
+               "clsStCost");
+  }
+}
+
 void clsStCost::InitWareHouseQcDif() {
   if (G().gICYFTMethod != 0) RunProcedure("Sp_CO_InitWareHouseQcDif", {{"iPeriod", db::adInteger, 0, CalPeriod()}});
 }
@@ -432,12 +524,18 @@ void clsStCost::CalStCost(const std::string& version) {
     ~Done() { running = false; }
   } done{m_Running};
 
-  auto& g = G();
   m_Version = version;
   detail::ModuleConn()->CursorLocation = db::adUseClient;
   m_CurLevel = 0;
   if (m_ProgBar) m_ProgBar->SetMax(100);
 
+  // All of the run or nothing of it: a failure, or a process that ends, leaves the month as the
+  // run found it.
+  db::InTransaction(Conn(), [this] { RunSteps(); }, db::TransactionMode::Write);
+}
+
+void clsStCost::RunSteps() {
+  auto& g = G();
   const com::Variant period = CalPeriod(), ver(m_Version);
   const com::Variant option = Short(g.gICYFTMethod);
   const std::vector<ProcedureArgument> onePeriod{{"iPeriod", db::adInteger, 0, period}};
@@ -514,6 +612,7 @@ void clsStCost::CalStCost(const std::string& version) {
   UpdateTempResultIds();
   RunProcedure("Sp_Co_CheckJcCostDif", {});
   GenerateVoucherLines();
+  CheckResultsInRange();
   SetProgress(m_ProgBar ? static_cast<float>(m_ProgBar->Max()) : 100.0f);
 }
 

@@ -37,6 +37,10 @@ class clsStCost {
   // Production order lines whose own routing has another number of steps than the item's routing.
   std::string CheckMoOp();
   void CheckPz();
+  // Code 1032 (an error): a month before gCalPeriod is still open for costing. Its month is not
+  // settled yet (the orders' finished quantities, the work in process carried, the next batch
+  // map), so this month cannot be calculated until it is closed; cMemo holds that month.
+  void CheckEarlierMonths();
   // Month ("YYYYMM") of a version; "" when unknown or on a failure (which shows its message).
   std::string GetMonthOFDefaultVer(const std::string& version);
   // "version | description" of the base version, its number into `baseVersion` ("-1" and "" without
@@ -47,9 +51,11 @@ class clsStCost {
   std::string GetVerList(std::string& baseVersion);
 
   // The monthly calculation of gCalPeriod in `version`: the fixed chain of the account database's
-  // procedures on gConn, without a transaction (each procedure keeps its own writes whole); the
-  // first failure ends the run with its error. Progress 1..100 goes to the bar set below. A second
-  // run while one is under way is refused.
+  // procedures on gConn, in one transaction (inside the caller's, when it has one): the first
+  // failure ends the run with its error and leaves the database as it was before the run, and so
+  // does a run whose results hold a number out of range (not finite, or beyond what an amount can
+  // hold), the error naming it. Progress 1..100 goes to the bar set below. A second run while one
+  // is under way is refused.
   void CalStCost(const std::string& version);
   // The calculation dialog's progress bar; none (or a closed dialog) shows nothing.
   void SetProgressBar(ui::ProgressBar* bar) { m_ProgBar = bar; }
@@ -76,6 +82,8 @@ class clsStCost {
   virtual void SetProgress(float value);
 
  private:
+  // The run's steps, in the transaction CalStCost opens.
+  void RunSteps();
   bool ReadCalDifOnClosed();
   std::string GetPreviousPeriodVersion();
   void WriteCalOption(const std::string& version);
@@ -86,6 +94,9 @@ class clsStCost {
   void UpdateTempResultIds();
   std::string GetDefaultSign();
   void GenerateVoucherLines();
+  // Raises (error 6, the overflow) naming the first value of the period's results and pending
+  // lines that is out of range.
+  void CheckResultsInRange();
 
   std::string m_Version;
   std::string m_OldVersion;

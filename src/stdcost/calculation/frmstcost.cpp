@@ -1,5 +1,6 @@
 #include "stdcost/calculation/frmstcost.h"
 
+#include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -7,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "portal/gate.h"
 #include "portal/hosting.h"
@@ -83,6 +85,7 @@ void frmStCost::RunChecks(const std::string& version) {
   clsStCost& cost = StCost();
   cost.Init(version);
   ExecOnConn("truncate table pl_co_errdetails");
+  cost.CheckEarlierMonths();
   unit.CheckIaSummary(kCalculationMenu);
   ProgBar.SetValue(20);
   cost.CheckUnitCost(version);
@@ -105,7 +108,7 @@ void frmStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = "检查不通过,不符合计算条件,详细请查看检查报告！";
+      message = "检查不通过,不符合计算条件,详细请查看检查报告！" + RefusalSteps();
       CmpCmd.SetEnabled(false);
     } else {
       message = "检查通过,符合计算条件。";
@@ -145,15 +148,20 @@ void frmStCost::RunCalculation() {
   lblCalculated.SetCaption("");
   com::ErrInfo e = com::Try([&] {
     ExecOnConn("set nocount on");
-    StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
     int32_t warnings = 0, errors = 0;
-    CountCheckErrors(warnings, errors);
+    // The run, the verdict of its findings and the recorded result are kept together or not at all.
+    db::InTransaction(
+        *G().gConn,
+        [&] {
+          StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
+          CountCheckErrors(warnings, errors);
+          StCost().UpdateCalStatus(errors == 0);
+        },
+        db::TransactionMode::Write);
     std::string message;
     if (errors > 0) {
-      StCost().UpdateCalStatus(false);
       message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！";
     } else {
-      StCost().UpdateCalStatus(true);
       message = "计算成功！";
       if (warnings > 0) message += WarningsText(warnings);
     }
@@ -163,17 +171,50 @@ void frmStCost::RunCalculation() {
     CancelCmd.SetEnabled(true);
   });
   if (e) {
-    ShowInfo(e.Description);
+    // Nothing of the run stayed: the month keeps its earlier results and status.
+    ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
-    com::ErrInfo status = com::Try([&] {
-      StCost().UpdateCalStatus(false);
-      ShowCalStatus();
-    });
+    com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);
   }
   m_Calculating = false;
   ChkCmd.SetEnabled(true);
   ComboSelVer.SetEnabled(true);
+}
+
+namespace {
+
+// A voucher of the module as the ledger and the voucher query show it ("记-3"), by the run number
+// its lines carry; the run number when the ledger has no row of it.
+std::string LedgerNumber(const std::string& run) {
+  auto rs = G().gConn->Execute("select top 1 csign,ino_id from GL_accvouch where coutsysname='CA' and coutno_id=" +
+                               SqlQuote(run) + " and coutsign<>N'冲销凭证' order by i_id");
+  std::string number = run;
+  if (rs && rs->State() == db::adStateOpen && !rs->Eof())
+    number = NullToDefault(rs->Value("csign"), "") + "-" + NullToDefault(rs->Value("ino_id"), "");
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return number;
+}
+
+}  // namespace
+
+// What the user does about the refusals that name their remedy: an earlier month to close, the
+// period's vouchers to delete.
+std::string frmStCost::RefusalSteps() {
+  std::string steps, vouchers;
+  auto rs = G().gConn->Execute(
+      "select iErrorCode,cMemo from pl_co_ErrDetails where iErrorCode in (1031,1032) order by iErrorCode desc,AutoId");
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+    const std::string memo = NullToDefault(rs->Value("cMemo"), "");
+    if (rs->Value("iErrorCode").ToLong() == 1032) {
+      steps += kCrLf + GetText("Norv.ca.tekvar.frmStCost.closefirst", memo, static_cast<int>(G().gCalPeriod));
+    } else if (!memo.empty()) {
+      vouchers += (vouchers.empty() ? "" : ", ") + LedgerNumber(memo);
+    }
+  }
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  if (!vouchers.empty()) steps += kCrLf + GetText("Norv.ca.tekvar.frmStCost.vouchersfirst", vouchers);
+  return steps;
 }
 
 void frmStCost::CmpCmd_Click() {

@@ -38,6 +38,8 @@ class frmStCost : public ui::Form {
   void ChkCmd_Click();
   void RunCalculation();
   void CmpCmd_Click();
+  // One line per refusal of the check that says what to do first, each after a line break.
+  std::string RefusalSteps();
   void Form_Load();
   void Form_QueryUnload(int& cancel, int mode);
   void ShowCalStatus();

@@ -13,7 +13,7 @@ select sum(irestqua*iprice) as total from CA_enmmc where iperiod = 1
 ====
 select sum(irestqua*iprice) as total from CA_enmom where iperiod = 1
 ====
-update ca_pronb set bcompmark = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 1 else bcompmark end, icompperiod = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 3 else icompperiod end, iEndYear = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 2026 else iEndYear end, ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), icurqua = 0 where bcompmark = 0 and ((iyear<2026) or (iyear=2026 and iproductmonth<=1))
+update ca_pronb set bcompmark = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 1 else bcompmark end, icompperiod = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 3 else icompperiod end, iEndYear = case when isnull(ihisqua,0) + isnull(icurqua,0) >= isnull(iQua,0) then 2026 else iEndYear end, ihisqua = isnull(ihisqua,0) + isnull(icurqua,0), icurqua = isnull((select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=2 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end),0) where bcompmark = 0 and ((iyear<2026) or (iyear=2026 and iproductmonth<=1))
 ====
 select * from gl_mend  where iperiod=1
 ====
@@ -34,10 +34,10 @@ select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop  where cppid=N'5' 
 ====
 Insert into  ca_moveamoct(iType,iPeriod,cDeptID,cPPID,cBatch,iCount,              cAmotype,cAmoID,iQuo,iRestQua,iOnpTotalAmo)  select 0,iPeriod,N'06',cppid,cbatch,1,         cAmotype, cAmoID, iQua*OnpRation* 0.3,30,iOnpTotalAmo*0.3 From ca_Amoct  where iOnpTotalAmo<>0 and cppid=N'5' and cbatch=N'MO2026010002-1'      and iperiod=3
 ====
-# The restore of January.
-select * from ca_pronb where (iyear<2026) or (iyear=2026 and iproductmonth<=1)
+# The restore of January, closed and open.
+update ca_pronb set icurqua = isnull((select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end),0), bcompmark = case when (select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end) is not null and isnull(ihisqua,0) - (select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end) < isnull(iQua,0) then 0 else bcompmark end, ihisqua = case when (select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end) is null then ihisqua when isnull(ihisqua,0) - (select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end) >= 0 then isnull(ihisqua,0) - (select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end) else 0 end where (iyear<2026) or (iyear=2026 and iproductmonth<=1)
 ====
-select * from ca_amoct where iperiod=1
+update ca_pronb set icurqua = isnull((select top 1 isnull(a.ifinqua,0) from CA_AmoCt a where a.iperiod=1 and a.cppid=ca_pronb.cPPid and isnull(a.cbatch,'')=isnull(ca_pronb.cbatch,'') order by case when a.cAmotype='1' and isnull(a.cAmoID,'')='' then 0 else 1 end),0) where (iyear<2026) or (iyear=2026 and iproductmonth<=1)
 ====
 # The restore form's reversal run of period 1: the module's vouchers, a posted one's kinds, lines
 # and ledger rows, an unposted one's supervisor check and its voiding, and the saved voucher's lines.
