@@ -56,7 +56,8 @@ void frmvocre::ReportLeftOut() {
   int count = 0;
   std::string list;
   for (int r = 1; r < SGD1.Rows(); ++r) {
-    if (!SGD1.TextMatrix(r, kMark).empty()) continue;
+    // A line set aside was left out on purpose.
+    if (!SGD1.TextMatrix(r, kMark).empty() || SGD1.CellBackColorAt(r, kMark) == kDeletedLineColor) continue;
     if (++count <= kShown) list += "\r\n" + LineLabel(r) + ": " + MissingParts(r);
   }
   if (count == 0) return;
