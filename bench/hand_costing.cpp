@@ -461,7 +461,8 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       "INSERT INTO h_obj (kind, id, item, dept, bom, ord, closed, fin, todate) "
       "SELECT 1, o.iRealCOID, o.cInvCode, o.cDeptID, (SELECT min(bp.BomId) FROM bas_part pt JOIN bom_parent bp "
       " ON bp.ParentId = pt.PartId JOIN bom_bom bb ON bb.BomId = bp.BomId WHERE pt.InvCode = o.cInvCode "
-      " AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)), m.iQuantity, 0, ifnull(r.fin, 0), ifnull(r.todate, 0) "
+      " AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)), m.iQuantity, ifnull(date(m.dCloseDate) <= date('2026-01-31'), 0), "
+      " ifnull(r.fin, 0), ifnull(r.todate, 0) "
       "FROM pl_CO_OMCOReal o LEFT JOIN OM_MODetails m ON m.MODetailsID = o.MODetailsID "
       "LEFT JOIN (" + fill("l.iOMoDID", "NULL", "l.iOMoDID IS NOT NULL") + ") r ON r.k1 = o.MODetailsID WHERE o.iPeriod = 1",
       "UPDATE h_obj SET online = CASE WHEN enmop IS NOT NULL THEN enmop WHEN closed = 1 AND ifnull(" + closedKeepsNothing +
@@ -483,6 +484,11 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       " WHERE COVersion = " + v + " GROUP BY cInvCode) p WHERE p.cInvCode = h_mat.item; "
       "UPDATE h_mat SET price = ifnull(price, 0), std = bq * o.basis, endq = bq * o.online FROM h_obj o "
       " WHERE o.kind = h_mat.kind AND o.id = h_mat.id; "
+      // An outsourced object keeps in process what was sent and not used by its receipts, while its
+      // line is open (the first month: nothing was there before).
+      "UPDATE h_mat SET endq = CASE WHEN o.closed = 0 AND o.todate < ifnull(o.ord, 0) THEN max(0, h_mat.aq - h_mat.bq * o.fin) "
+      " ELSE 0 END, std = h_mat.bq * o.fin + CASE WHEN o.closed = 0 AND o.todate < ifnull(o.ord, 0) "
+      " THEN max(0, h_mat.aq - h_mat.bq * o.fin) ELSE 0 END FROM h_obj o WHERE o.kind = 1 AND h_mat.kind = 1 AND o.id = h_mat.id; "
       "UPDATE h_mat SET qdif = tsql_round((aq - std) * price, 2), pdif = tsql_round(am - aq * price, 2)",
       // Labour and overheads: each production object's standard, the centre's rate, the shares.
       "INSERT INTO h_fee (dept, amo, amoNo, id, std) "
@@ -563,6 +569,30 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       " WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo "
       "UNION ALL SELECT r.ID, 1, '-1', om.std, om.dif, 0, NULL, r.Modid FROM h_om om "
       "CROSS JOIN pl_CO_CalResult r ON r.iPeriod = 1 AND r.Vouchtype = 1 AND r.iRealCOID = om.id",
+      // The closing work in process of the production objects: labour and each overhead item at the
+      // bill's own-level standard per unit in process, the materials left in process at their price.
+      "CREATE TEMP TABLE IF NOT EXISTS h_wip (id text, batch text, kind text, amo text, amoNo int, ord REAL, fin REAL, "
+      " online REAL, unit REAL); DELETE FROM h_wip; "
+      "INSERT INTO h_wip SELECT CAST(o.id AS text), o.batch, CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '1' ELSE '3' END, "
+      " CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '' ELSE a.cAmoID END, CAST(a.cAmoID AS integer), ifnull(o.ord, 0), "
+      " o.fin, o.online, sum(ifnull(a.fStdCostB, 0)) FROM h_obj o JOIN pl_CO_bom_AmoCosts a ON a.bomid = o.bom "
+      " AND a.COVersion = " + v + " WHERE o.kind = 0 AND ifnull(a.cAmoID, '') <> '-1' GROUP BY o.id, CAST(a.cAmoID AS integer); "
+      "UPDATE CA_AmoCt SET ionptotalamo = 0, OnpRation = 0 WHERE iperiod = 1 "
+      " AND cppid IN (SELECT CAST(id AS text) FROM h_obj WHERE kind = 0); "
+      "UPDATE CA_AmoCt SET ionptotalamo = tsql_round(w.online * w.unit, 2), itotalamo = tsql_round((w.fin + w.online) * w.unit, 2), "
+      " ifinpdtunitamo = w.unit, OnpRation = CASE WHEN w.fin + w.online <> 0 THEN w.online / (w.fin + w.online) ELSE 0 END "
+      " FROM h_wip w WHERE CA_AmoCt.iperiod = 1 AND CA_AmoCt.cppid = w.id AND ifnull(CA_AmoCt.cbatch, '') = w.batch "
+      " AND CA_AmoCt.cAmotype = w.kind AND CAST(ifnull(CA_AmoCt.cAmoID, '0') AS integer) = w.amoNo; "
+      "INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, itotalamo, ionptotalamo, ifinpdtunitamo, "
+      " OnpRation) SELECT 1, w.id, w.batch, w.kind, w.amo, w.ord, w.fin, tsql_round((w.fin + w.online) * w.unit, 2), "
+      " tsql_round(w.online * w.unit, 2), w.unit, CASE WHEN w.fin + w.online <> 0 THEN w.online / (w.fin + w.online) ELSE 0 END "
+      " FROM h_wip w WHERE w.online <> 0 AND NOT EXISTS (SELECT 1 FROM CA_AmoCt c WHERE c.iperiod = 1 AND c.cppid = w.id "
+      " AND ifnull(c.cbatch, '') = w.batch AND c.cAmotype = w.kind AND CAST(ifnull(c.cAmoID, '0') AS integer) = w.amoNo); "
+      "DELETE FROM CA_enmom WHERE iperiod = 1 AND cPPID IN (SELECT CAST(id AS text) FROM h_obj WHERE kind = 0); "
+      "INSERT INTO CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, cUnit, iRdCode, irestqua, iprice) "
+      "SELECT 1, CAST(o.id AS text), o.dept, o.batch, m.item, i.cComUnitCode, '0', m.endq, m.price FROM h_mat m "
+      " JOIN h_obj o ON o.kind = 0 AND o.id = m.id LEFT JOIN inventory i ON i.cInvCode = m.item "
+      " WHERE m.kind = 0 AND m.endq <> 0 ORDER BY o.id, m.item",
       // The period's quantities per item and warehouse, and documents against inventory accounting.
       "DELETE FROM pl_co_inventorynum_details WHERE iPeriod = 1; "
       "INSERT INTO pl_co_inventorynum_details (iPeriod, cInvCode, iDimension, cWarhouse, cRdCode, iNum) "
@@ -618,8 +648,8 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       "SELECT '结转产品入库差异', 1, x.amount, '结转产品入库差异(1期)', nullif(" + sign + ", ''), "
       " nullif(CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
       "  WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END, ''), "
-      " nullif(CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
-      "  WHEN 6 THEN r4.cOMCostCode END, ''), x.id, x.kind, " + v + ", x.amo, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
+      " nullif(CASE x.e WHEN 1 THEN r4.cInvCode WHEN 2 THEN r4.cInvCode WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode "
+      "  WHEN 5 THEN r4.cManVarCode WHEN 6 THEN r4.cOMCostCode END, ''), x.id, x.kind, " + v + ", x.amo, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
       "FROM h_line x LEFT JOIN h_class c ON c.kind = x.kind AND c.id = x.id LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = c.r1 "
       "LEFT JOIN pl_CO_InvCCode r4 ON r4.AutoId = c.r4 WHERE tsql_round(x.amount, 2) <> 0 ORDER BY x.kind, x.id, x.e, x.amo",
       "CREATE TEMP TABLE IF NOT EXISTS h_centre (dept text, amoNo int, fee int, code text); DELETE FROM h_centre; "
@@ -676,8 +706,13 @@ std::string SameResults(sqlite3* a, sqlite3* b) {
                            "FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023, 1024) GROUP BY 1",
                            "finding");
   if (diff.empty())
-    diff = FirstDifference(a, b, "SELECT cppid || '/' || cbatch, iQua, ifinqua FROM CA_AmoCt WHERE iperiod = 1",
-                           "finished quantity");
+    diff = FirstDifference(a, b,
+                           "SELECT cppid || '/' || cbatch || '/' || cAmotype || '/' || ifnull(cAmoID, ''), iQua, ifinqua, "
+                           "ionptotalamo, itotalamo FROM CA_AmoCt WHERE iperiod = 1",
+                           "finished quantity and work in process");
+  if (diff.empty())
+    diff = FirstDifference(a, b, "SELECT cPPID || '/' || cMatID, irestqua, iprice FROM CA_enmom WHERE iperiod = 1",
+                           "material in process");
   if (diff.empty())
     diff = FirstDifference(a, b,
                            "SELECT cType || '/' || cUsePPID || '/' || cPPid || '/' || cAmoID || '/' || iOrder, iamo, "

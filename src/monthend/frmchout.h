@@ -120,6 +120,7 @@ class frmchout : public ui::Form {
   void CheckModules();
   void ShowVoucherLinePage();
   void CheckVoucherLines();
+  bool CloseWithoutIncompleteLines();
   void ShowReconciliationPage();
   void Reconcile();
   void ShowReconciliationResult(bool result);

@@ -152,6 +152,13 @@ void frmchout::CheckVoucherLines() {
     gStep = 4;
     return;
   }
+  if (!CloseWithoutIncompleteLines()) {
+    Command3.SetVisible(false);
+    BackAlone();
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.IncompleteKept"));
+    gStep = 4;
+    return;
+  }
   Command1.SetVisible(true);
   Command3.SetVisible(false);
   BackBesideNext();
@@ -167,6 +174,37 @@ void frmchout::CheckVoucherLines() {
   Command4.SetLeft(Command1.Left() - 1080);
   Command4.SetVisible(true);
   gStep = 6;
+}
+
+// Incomplete lines never stop the close, but what they carry would never reach the ledger: the
+// user sees them (kind, product, cost centre, amount) and decides. A line of no amount carries
+// nothing and is not asked about. No, the default, keeps the month open.
+bool frmchout::CloseWithoutIncompleteLines() {
+  auto& g = G();
+  auto rs = MonthEndDb("frmchout").Query(
+      "select cType, cInvCode, cDeptID, iamo from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod <=" +
+      std::to_string(g.gLoginPeriod) +
+      " and isnull(iamo,0)<>0 and (isnull(cborsjtid,N'')=N'' or isnull(cledsjtid,N'')=N'' or cZWVoucherType is null"
+      " or isnull(ccomments,N'')=N'') order by iPeriod, ID");
+  constexpr int kShown = 20;
+  int count = 0;
+  std::string list;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    if (++count > kShown) continue;
+    auto text = [&](const char* field) {
+      const com::Variant v = (*rs)(field);
+      return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+    };
+    list += "\r\n" + text("cType");
+    for (const char* field : {"cInvCode", "cDeptID"})
+      if (!text(field).empty()) list += " " + text(field);
+    list += " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString();
+  }
+  if (count == 0) return true;
+  if (count > kShown) list += "\r\n...";
+  return LangMsgBox(GetText("Norv.ca.tekvar.frmchout.IncompleteLines", count) + list + "\r\n" +
+                        GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
+                    vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }
 
 // --- Steps 4 to 6: the work in process against the ledger ---------------------------------------

@@ -47,11 +47,11 @@ TEST_F(Tab0, CostCentresOfOneNameKeepTheirOwnItemsAndAccounts) {
   // The lists of start-up are empty: the window fills them again.
   ca::G().gDeptsAll->Clear();
   auto& f = Open();
-  EXPECT_EQ(ca::G().gDeptsAll->Count(), 5);
+  EXPECT_EQ(ca::G().gDeptsAll->Count(), 3);
   ASSERT_EQ(f.cmbCC.List(0), f.cmbCC.List(1));
   f.cmbCC.SelectItem(1);
   EXPECT_EQ(Sorted(GridRows(f.Grid0)),
-            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
+            Sorted({"0|直接人工|510103|生产工人薪酬", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
                     "02|水电费|510102|变动制造费用"}));
   const auto centre05 = Accounts("05");
   Press(f, "edit");
@@ -68,6 +68,9 @@ TEST_F(Tab0, CostCentresOfOneNameKeepTheirOwnItemsAndAccounts) {
 }
 
 TEST_F(Tab0, EmptyItemIdIsShownAndStoredAsZeroAndACentreWithoutItemsIsSaid) {
+  // Machining's work centres as cost centres without expense items; the window fills its lists.
+  AddMachiningWorkCentres();
+  ca::G().gDeptsAll->Clear();
   auto& f = Open();
   const int labour = ItemRow(f, "0");
   EXPECT_EQ(f.Grid0.TextMatrix(labour, 1), "直接人工");

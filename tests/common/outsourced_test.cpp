@@ -37,12 +37,14 @@ TEST_F(OutsourcedTest, RefreshRunsTheProcedureWithIsoDates) {
   EXPECT_EQ(calls[0].parameters[1].second.ToLong(), 3);
   EXPECT_EQ(calls[0].parameters[2].second.ToString(), "2026-03-01");
   EXPECT_EQ(calls[0].parameters[3].second.ToString(), "2026-03-31");
-  // The period's outsourced cost objects are the lines of the period's orders.
-  EXPECT_EQ(Count("select count(*) from pl_CO_OMCOReal where iPeriod=3"), 1);
-  EXPECT_EQ(Scalar("select cOmCode from pl_CO_OMCOReal where iPeriod=3").ToString(), "WW001");
+  // The period's outsourced cost objects are the lines of the period's orders, then the lines of
+  // earlier orders still open when it begins: the demo's 20 housings ordered on 27 January, none
+  // received (February's were received in full, assembly's 40 closed on 20 February).
+  const std::vector<std::string> objects{"WW001|1", "OM2026010003|1"};
+  EXPECT_EQ(Rows("select cOmCode, iOmSubSN from pl_CO_OMCOReal where iPeriod=3 order by iRealCOID"), objects);
   // Again: nothing doubles.
   ca::RefreshOutsourcedCostObjects(opt);
-  EXPECT_EQ(Count("select count(*) from pl_CO_OMCOReal where iPeriod=3"), 1);
+  EXPECT_EQ(Rows("select cOmCode, iOmSubSN from pl_CO_OMCOReal where iPeriod=3 order by iRealCOID"), objects);
 }
 
 // Dropping the work tables of an earlier run may only fail because they are not there.

@@ -33,6 +33,11 @@ constexpr int kOld = 2, kTypeA = 3, kTypeB = 4, kTypeC = 5, kBlank = 6;
 
 class Enmop : public Started {
  public:
+  void SetUp() override {
+    Started::SetUp();
+    // A user of assembly and maintenance only: machining's cost objects are not his.
+    Exec("delete from CA_ManuDepts where cDepCode = '05'");
+  }
   ca::frmEnmopNew* Open(bool actualCost = true, int period = 1) {
     ca::G().gRLOrST = !actualCost;
     suite::QueueFilter("CA[__]ca_query_ed0311", {{"A.iperiod", V(std::to_string(period))}});

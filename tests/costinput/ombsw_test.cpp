@@ -33,6 +33,11 @@ constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 
 class OmBsw : public Started {
  public:
+  void SetUp() override {
+    Started::SetUp();
+    // A user of assembly and maintenance only: machining's cost objects are not his.
+    Exec("delete from CA_ManuDepts where cDepCode = '05'");
+  }
   ca::frmOmBSW* Open(const std::string& period = "1", const std::string& mattype = "") {
     suite::QueueFilter("CA[__]pl_query_mabsw", {{"A.iperiod", V(period)}, {"mattype", V(mattype)}});
     ca::Registry().FindFunction("CA0390")->run("CA0390");

@@ -140,8 +140,15 @@ TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {
   }
 }
 
+// The cost taken is what the contractor charges for the month's work: the housings received
+// against the line in the period at the line's price. Assembly's line (60 a housing) has ten back
+// on 25 January and five more on 2 February: 10 x 60 = 600 for January.
 TEST_F(OmPrcData, GetDataTakesTheOrderLinesAmountsForTheChosenDepartments) {
   Exec("update pl_CO_OmCost set fRelCost = 1 where iRealCOID = 1001");
+  Exec("insert into rdrecord (bRdFlag, cVouchType, cBusType, cWhCode, cCode, dDate) values "
+       "(1, '01', N'委外加工', '02', 'WW9001', '2026-01-25'), (1, '01', N'委外加工', '02', 'WW9002', '2026-02-02')");
+  Exec("insert into rdrecords (ID, cInvCode, iQuantity, iOMoDID) select ID, 'S004', case cCode when 'WW9001' then 10 "
+       "else 5 end, 2 from rdrecord where cCode in ('WW9001', 'WW9002')");
   auto* f = Open();
   ASSERT_TRUE(f);
   // Only assembly chosen: machining keeps its cost.
@@ -155,10 +162,10 @@ TEST_F(OmPrcData, GetDataTakesTheOrderLinesAmountsForTheChosenDepartments) {
   });
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("getdata"));
   EXPECT_EQ(Cost("1001"), "1");
-  EXPECT_EQ(Cost("1002"), "2400");
+  EXPECT_EQ(Cost("1002"), "600");
   // The page shows what the action wrote.
-  EXPECT_EQ(Row(*f, 3), "06|OM2026010002|1|S004|2400");
-  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "2401.00");
+  EXPECT_EQ(Row(*f, 3), "06|OM2026010002|1|S004|600");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "601.00");
 }
 
 // February continues January's first outsourcing line and starts a new one: "lastperiod" carries

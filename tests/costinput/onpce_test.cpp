@@ -30,6 +30,11 @@ constexpr int kFlag = 1, kBatch = 5, kQua = 7, kPrice = 8, kMoney = 9, kAux = 10
 
 class OnPce : public Started {
  public:
+  void SetUp() override {
+    Started::SetUp();
+    // A user of assembly and maintenance only: machining's cost objects are not his.
+    Exec("delete from CA_ManuDepts where cDepCode = '05'");
+  }
   double LoginDate() const override { return host_test::Day(2026, 1, 20); }
   ca::frmOnpceNew* Open(const std::string& type = "按计件工资分配", const std::string& period = "1") {
     suite::QueueFilter("CA[__]ca_query_ed0314", {{"A.iperiod", V(period)}, {"distrtype", V(type)}});

@@ -53,9 +53,11 @@ sql update pl_CO_CA_SPDf set bdel = 1 where iamo < 0
 sql insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, cRdCode, iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bdel, bbuild) values (N'结转销售成本差异', 1, 'S-1', 1, 1, 11, 'F001', '201', 100.5, NULL, '1405', NULL, N'转', 0, 0)
 )";
 
-// Every complete pending line into one voucher; the ledger saves it.
+// Every complete pending line into one voucher (select all tells which lines it left out: the
+// sales cost line and the lines the settings leave incomplete); the ledger saves it.
 constexpr const char* kGenerate = R"(filter *
 menu CA0618
+answer OK
 toolbar KITOToolbar1 deselall
 pick voucher CA0602 *
 toolbar KITOToolbar1 vouch
@@ -335,7 +337,8 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
       {"the generation form open", "", false, "filter *\nmenu CA0618\n", "", "caportal> ", 3, {"auto"},
        {regenerate, regenerate}, kGenerate, "[voucher] CA0602 -> "},
       {"a generation run", regenerate, true,
-       "filter *\nmenu CA0618\ntoolbar KITOToolbar1 deselall\npick voucher CA0602 *\ntoolbar KITOToolbar1 vouch\n", "",
+       "filter *\nmenu CA0618\nanswer OK\ntoolbar KITOToolbar1 deselall\npick voucher CA0602 *\n"
+       "toolbar KITOToolbar1 vouch\n", "",
        "answer (", 1, {"auto", "create"}, {"", regenerate}, kGenerate, "[voucher] CA0602 -> "},
       {"a reversal in the voucher query", posted, true, "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\n"
        "toolbar KITOToolbar1 cx\n", "", "answer (", 1, {"edit"}, {"", repost}, reverse, "[voucher] CA0603 -> "},
@@ -392,7 +395,11 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
       }
       Ended e = Run(tag + "-" + user, user, c.again);
       EXPECT_FALSE(e.hung);
-      EXPECT_EQ(e.out.find("[box]"), std::string::npos) << e.out;
+      // No box but select-all's report of the lines it left out.
+      const std::string leftOut = "[box] \"生成凭证\" 以下 ";
+      auto box = e.out.find("[box]");
+      if (box != std::string::npos && e.out.compare(box, leftOut.size(), leftOut) == 0) box = e.out.find("[box]", box + 1);
+      EXPECT_EQ(box, std::string::npos) << e.out;
       EXPECT_EQ(e.out.find("Error"), std::string::npos) << e.out;
       EXPECT_NE(e.out.find(c.done), std::string::npos) << e.out;
       EXPECT_EQ(Rows("select csource, cuser, iProcessId from CA_control"), std::vector<std::string>{});

@@ -51,14 +51,14 @@ TEST_F(CompleteStartUp, DemoCompanyStartsCompletelyAndSetInitParamsStillAnswersF
   EXPECT_TRUE(g.gServerData->Status());
   // The helper is connected to the login's company.
   auto rs = g.gServerData->OpenX("select count(*) from caq_costcenter");
-  EXPECT_EQ(rs->GetField(0L).Value().ToLong(), 5);
+  EXPECT_EQ(rs->GetField(0L).Value().ToLong(), 3);
   EXPECT_EQ(g.gLoginMonth, "202603");
   EXPECT_TRUE(g.gGLService);
   EXPECT_EQ(g.gCurPeriod, 1);
   EXPECT_EQ(g.gPeriodStartDate, "2026-03-01");
   EXPECT_EQ(g.gPeriodEndDate, "2026-03-31");
   ASSERT_TRUE(g.gDeptsAll);
-  EXPECT_EQ(g.gDeptsAll->Count(), 5);
+  EXPECT_EQ(g.gDeptsAll->Count(), 3);
   EXPECT_TRUE(g.gDeptRight);
   // The host asks the library whether start-up completed.
   EXPECT_TRUE(ca::StartUpComplete());

@@ -221,6 +221,7 @@ TEST_F(StartUpDemo, OptionOneOrZero) {
 }
 
 TEST_F(StartUpDemo, CostCentreLists) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Login();
   ca::InitSystem();
   ca::InitDepts();
@@ -250,6 +251,7 @@ const std::vector<std::string> kAllRows = {"06|装配车间|1|RW|", "07|机修�
 // Machining (05) has two work centres that are cost centres: they take its place, and their own
 // rows as cost centres are not written twice.
 TEST_F(StartUpDemo, AdministratorGetsEveryCostCentreWithWorkCentresInPlace) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Login("demo");
   ca::InitSystem();
   ca::InitDeptRights();
@@ -266,6 +268,7 @@ TEST_F(StartUpDemo, AdministratorGetsEveryCostCentreWithWorkCentresInPlace) {
 }
 
 TEST_F(StartUpDemo, UserWithoutRightsControlGetsTheSameRows) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Login("cost");
   ca::InitSystem();
   ca::InitDeptRights();
@@ -274,6 +277,7 @@ TEST_F(StartUpDemo, UserWithoutRightsControlGetsTheSameRows) {
 }
 
 TEST_F(StartUpDemo, RightsControlTakesThePropertyOfTheCostCentreRow) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   RightsControl(*this);
   Exec("update ca_depdf set cProperty = 1 where cDeptID = '07'");
   Login("demo");
@@ -286,6 +290,7 @@ TEST_F(StartUpDemo, RightsControlTakesThePropertyOfTheCostCentreRow) {
 }
 
 TEST_F(StartUpDemo, RightsControlForAUserByHisRights) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   RightsControl(*this);
   Exec("insert into aa_holdauth (cACCode, cBusObId, cUserId, cFuncID) values "
        "('05', 'department', 'cost', 'W'), ('06', 'department', 'cost', 'R'), "
@@ -303,6 +308,7 @@ TEST_F(StartUpDemo, RightsControlForAUserByHisRights) {
 }
 
 TEST_F(StartUpDemo, NamesWithApostrophesAreWritten) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Exec("update department set cDepName = 'O''Neil''s shop' where cDepCode = '07'");
   Login("demo");
   ca::InitSystem();

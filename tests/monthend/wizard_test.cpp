@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "platform/db/diagnostics.h"
+#include "platform/ui/interactions.h"
 
 namespace monthend_test {
 namespace {
@@ -183,25 +184,27 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
 }
 
 // One pending line of each kind: only a complete, unbuilt, undeleted line up to the login period
-// blocks, whatever its period against the month being closed.
+// blocks, whatever its period against the month being closed. An incomplete one with an amount is
+// listed in a question, answered Yes here (the close may go on without it).
 TEST_F(Wizard, TheVoucherLineCondition) {
   struct Case {
     const char* name;
     const char* values;  // iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, bdel
     bool blocks;
+    bool asks;
   } cases[] = {
-      {"complete, login period", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", true},
-      {"complete, earlier period", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true},
-      {"complete, negative amount", "2, -4, N'摘要', N'转', '140402', '500102', 0, 0", true},
-      {"empty summary", "3, 10, N'', N'转', '140402', '500102', 0, 0", false},
-      {"no summary", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false},
-      {"no debit account", "3, 10, N'摘要', N'转', N'', '500102', 0, 0", false},
-      {"no credit account", "3, 10, N'摘要', N'转', '140402', NULL, 0, 0", false},
-      {"no voucher type", "3, 10, N'摘要', NULL, '140402', '500102', 0, 0", false},
-      {"zero amount", "3, 0, N'摘要', N'转', '140402', '500102', 0, 0", false},
-      {"built", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", false},
-      {"deleted", "3, 10, N'摘要', N'转', '140402', '500102', 0, 1", false},
-      {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false},
+      {"complete, login period", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
+      {"complete, earlier period", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
+      {"complete, negative amount", "2, -4, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
+      {"empty summary", "3, 10, N'', N'转', '140402', '500102', 0, 0", false, true},
+      {"no summary", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false, true},
+      {"no debit account", "3, 10, N'摘要', N'转', N'', '500102', 0, 0", false, true},
+      {"no credit account", "3, 10, N'摘要', N'转', '140402', NULL, 0, 0", false, true},
+      {"no voucher type", "3, 10, N'摘要', NULL, '140402', '500102', 0, 0", false, true},
+      {"zero amount", "3, 0, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"built", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", false, false},
+      {"deleted", "3, 10, N'摘要', N'转', '140402', '500102', 0, 1", false, false},
+      {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,10 +214,60 @@ TEST_F(Wizard, TheVoucherLineCondition) {
     auto f = Open();
     f->Command3.Click();
     f->Command1.Click();
+    Prompts();
+    if (c.asks) ui::Interactions().QueueAnswer(ca::vbYes);
     f->Command3.Click();
+    const auto asked = Prompts();
+    EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+    if (c.asks && !asked.empty()) {
+      EXPECT_NE(asked[0].find(T("frmchout.CloseWithout")), std::string::npos);
+    }
     EXPECT_EQ(f->gStep, 4);
     EXPECT_EQ(f->Label8.Caption(), T(c.blocks ? "frmchout.04290" : "frmchout.04288"));
     EXPECT_EQ(Page(*f), c.blocks ? "step 4 | back | 208 209 216 217" : "step 4 | back next1 | 208 210 216 217");
+    f->Unload();
+  }
+}
+
+// The incomplete lines of the month are listed (kind, product, cost centre, amount) before the
+// close; No, also the default of a box nobody answers, keeps the month open with its reason.
+TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
+  Exec("delete from pl_CO_CA_SPDf");
+  Exec("insert into pl_CO_CA_SPDf (iPeriod, cType, cInvCode, cDeptID, iamo, ccomments, cZWVoucherType, cborsjtid, "
+       "cledsjtid, bbuild, bdel) values "
+       "(1, N'材料数量差异', 'S001', '05', 32.5, N'摘要', N'转', '140401', NULL, 0, 0), "
+       "(3, N'人工费用', NULL, '06', -1200, N'摘要', NULL, '500102', '2211', 0, 0), "
+       "(3, N'人工费用', 'F001', '06', 0, NULL, NULL, NULL, NULL, 0, 0), "
+       "(2, N'材料数量差异', 'S002', '05', 13, N'摘要', N'转', '140401', NULL, 1, 0), "
+       "(2, N'材料数量差异', 'S003', '05', 13, N'摘要', N'转', '140401', NULL, 0, 1), "
+       "(4, N'材料数量差异', 'S005', '05', 13, N'摘要', N'转', '140401', NULL, 0, 0)");
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // queued; none: the box takes its default
+    const char* label8;
+    const char* page;
+  } cases[] = {
+      {"yes", {ca::vbYes}, "frmchout.04288", "step 4 | back next1 | 208 210 216 217"},
+      {"no", {ca::vbNo}, "frmchout.IncompleteKept", "step 4 | back | 208 209 216 217"},
+      {"unanswered", {}, "frmchout.IncompleteKept", "step 4 | back | 208 209 216 217"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = Open();
+    f->Command3.Click();
+    f->Command1.Click();
+    Prompts();
+    for (int a : c.answers) ui::Interactions().QueueAnswer(a);
+    f->Command3.Click();
+    const auto asked = Prompts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], ca::GetText("Norv.ca.tekvar.frmchout.IncompleteLines", 2) +
+                            "\r\n材料数量差异 S001 05 32.50\r\n人工费用 06 -1200.00\r\n" +
+                            T("frmchout.CloseWithout"));
+    EXPECT_EQ(Boxes().back().flags, ca::vbYesNo + ca::vbQuestion + ca::vbDefaultButton2);
+    EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
+    EXPECT_EQ(f->Label8.Caption(), T(c.label8));
+    EXPECT_EQ(Page(*f), c.page);
     f->Unload();
   }
 }

@@ -186,6 +186,7 @@ TEST_F(Handlers, PayrollWithoutWageCategoriesLeavesTheComboEmpty) {
 }
 
 TEST_F(Handlers, PerCostCentreModeFallsBackWithoutOrdersOrCostCentres) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   auto& f = F();
   f.InitMethodGrid();
   f.m_bMOInUse = false;

@@ -67,6 +67,7 @@ TEST_F(Life, EditModeHoldsOnlyTheEditLockAndCancelGivesItBack) {
 }
 
 TEST_F(Life, YesConfirmsRewritesTheMethodsAndSavesOnlyInEditMode) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Exec("update accinformation set cValue = '0' where cSysID = 'CA' and cName = 'bAccInfoAvailable'");
   Exec("delete from ca_depmethod");
   const auto options = Rows("select cID, cValue from accinformation where cSysID = 'CA' and cName <> 'bAccInfoAvailable' "

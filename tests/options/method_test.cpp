@@ -16,6 +16,7 @@ namespace {
 using Method = OptionsFixture;
 
 TEST_F(Method, TheGridListsEveryProductionCostCentreMarkedWithoutManufacturingData) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   auto& f = F();
   f.fraMethod.SetHeight(2400);
   f.InitMethodGrid();
@@ -41,6 +42,7 @@ TEST_F(Method, TheGridListsEveryProductionCostCentreMarkedWithoutManufacturingDa
 }
 
 TEST_F(Method, LoadingAddsTheMissingCostCentresAndShowsTheStoredMarks) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   auto& f = F();
   f.InitMethodGrid();
   Exec("update ca_depmethod set iOption = 1 where cDeptid = '06'");
@@ -56,6 +58,7 @@ TEST_F(Method, LoadingAddsTheMissingCostCentresAndShowsTheStoredMarks) {
 }
 
 TEST_F(Method, APickMovesTheMarkOfACostCentreWithoutCostObjects) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   auto& f = F();
   f.InCode([&] { f.optMode[1].SetValue(true); });
   f.InitMethodGrid();
@@ -161,6 +164,7 @@ TEST_F(Method, SavingTheGridRewritesTheTableInOneTransaction) {
 }
 
 TEST_F(Method, TheUniformSaveGivesEveryProductionCostCentreOneMethodAndChoice) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   auto& f = F();
   const struct {
     int method;  // -1: none selected

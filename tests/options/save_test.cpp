@@ -198,6 +198,7 @@ TEST_F(Save, TheReworkTypeChangesOnlyByTheUsersPick) {
 }
 
 TEST_F(Save, TheScrapItemKeepsItsNameForEveryProductionCostCentre) {
+  AddMachiningWorkCentres();  // the cost centres this test was written for
   Exec("insert into ca_costcd (cDeptID, cAmoID, camoname, cAmoType, cFormula, iAttribute) values ('05', '0', '废品''损失', '3', '', 0)");
   auto& f = Editing();
   f.InCode([&] { f.chkWaste.SetValue(1); });

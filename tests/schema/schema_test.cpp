@@ -785,13 +785,16 @@ TEST_F(DemoFolder, DemoCompanyKeepsItsInvariants) {
 
   // The shape the functions rely on.
   EXPECT_EQ(account.Value("select count(*) from inventory"), "20");
-  // Three departments are cost centres; one of them has its work centres as cost centres too,
-  // found as the start-up finds them.
+  // Three departments are the cost centres; machining's work centres are not: its orders carry
+  // the department, so the start-up keeps 05 among the user's cost centres.
+  EXPECT_EQ(account.Value("select count(*) from caq_costcenter"), "3");
   EXPECT_EQ(account.Value("select count(*) from caq_costcenter where bIsWCid = 0"), "3");
-  EXPECT_EQ(account.Value("SELECT count(*) FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
-                          "a.WcCode = b.cDeptID WHERE (a.DeptCode = '05') AND (b.bIsWCID = 1)"),
-            "2");
-  EXPECT_EQ(account.Value("select cDepName from caq_costcenter where cDeptID = 'wc0501'"), "车削中心");
+  EXPECT_EQ(account.Value("SELECT count(*) FROM sfc_workcenter WHERE DeptCode = '05'"), "2");
+  // Production cost in the ledger holds the opening work in process: the eight December kits.
+  EXPECT_EQ(account.Value("select round(sum(md) - sum(mc), 2) = (select round(fInvStdCostE + fLaborStdCostE + "
+                          "fManuFixStdCostE + fManuVarStdCostE, 2) from pl_CO_CalResult where iPeriod = 0) "
+                          "from GL_accvouch where iperiod = 0 and ccode like '5001%'"),
+            "1");
   // Two levels: a finished product's bill holds parts that have bills of their own.
   EXPECT_EQ(account.Value("select count(*) from bom_opcomponent o join bom_parent b on b.ParentId = o.ComponentId"),
             "10");

@@ -26,6 +26,10 @@ class FebruaryTest : public StdCostDb {
     StdCostDb::SetUp();
     auto& g = ca::G();
     g.gICYFTMethod = 0;
+    // January's outsourced material as CA0390 takes it from the issues: the ten castings sent for
+    // assembly's housings besides machining's 150.
+    Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+         "values (1, 1002, 'M003', 10, 180, 1800, 0, 0)");
     ca::clsStCost january;
     january.CalStCost("202601001");
     january.UpdateCalStatus(true);
@@ -45,7 +49,7 @@ class FebruaryTest : public StdCostDb {
     // The outsourced cost objects of February (CA0115), the castings issued to the contractor
     // (CA0390) and his fee from the order line (CA0391).
     g.gConn->Execute("exec CaP_RefreshCO_OM 1, 2, '2026-02-01', '2026-02-28'");
-    om_ = Scalar("select iRealCOID from pl_CO_OMCOReal where iPeriod = 2").ToString();
+    om_ = Scalar("select iRealCOID from pl_CO_OMCOReal where iPeriod = 2 and cOmCode = 'OM2026020001'").ToString();
     Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
          "values (2, " + om_ + ", 'M003', 100, 180, 18000, 0, 0)");
     Exec("insert into pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) values (2, " + om_ + ", 6100, 0)");
@@ -73,16 +77,47 @@ class FebruaryTest : public StdCostDb {
 TEST_F(FebruaryTest, CostObjectsAndTheirQuantities) {
   EXPECT_EQ(Rows("select iPeriod, iRealCOID from ca_batchmap where iPeriod = 2 order by iRealCOID"),
             (std::vector<std::string>{"2|5", "2|9", "2|10", "2|11", "2|12", "2|13"}));
-  EXPECT_EQ(om_, "1003");
+  // February's own outsourcing order first, then January's two still open when February began
+  // (assembly's 40 housings, none received; the 20 ordered on the 27th); machining's 150 of
+  // January were all received and stay behind.
+  EXPECT_EQ(Rows("select iRealCOID, cOmCode, MODetailsID from pl_CO_OMCOReal where iPeriod = 2 order by iRealCOID"),
+            (std::vector<std::string>{"1003|OM2026020001|10", "1004|OM2026010002|2", "1005|OM2026010003|9"}));
   // January's reducers: their last 5 received, 5 in process at the start: nothing left to cost.
   // The parts: 100, 100, 200 (+ 50 in process, 250 ordered) and 200 received. February's reducers:
-  // 90 received, 10 in process. The housings: 100 received from the contractor.
+  // 90 received, 10 in process. The housings: 100 received from the contractor; the open orders
+  // nothing received, their ordered quantity in process.
   EXPECT_EQ(Rows("select iVouchType, iRealCoId, fFinQua, fOnLineQua, fLastOnLineQua, fBaseQua from pl_co_temp_maincoreal "
                  "order by iVouchType, iRealCoId"),
             (std::vector<std::string>{"0|5|5|0|5|0", "0|9|100|0|0|100", "0|10|100|0|0|100", "0|11|200|50|0|250",
-                                      "0|12|200|0|0|200", "0|13|90|10|0|100", "1|1003|100|0|0|100"}));
+                                      "0|12|200|0|0|200", "0|13|90|10|0|100", "1|1003|100|0|0|100", "1|1004|0|40|0|40",
+                                      "1|1005|0|20|0|20"}));
   EXPECT_EQ(Rows("select Vouchtype, iRealCOID, OnLineQuan from pl_CO_CalResult where iPeriod = 2 order by Vouchtype, iRealCOID"),
-            (std::vector<std::string>{"0|5|0", "0|9|0", "0|10|0", "0|11|50", "0|12|0", "0|13|10", "1|1003|0"}));
+            (std::vector<std::string>{"0|5|0", "0|9|0", "0|10|0", "0|11|50", "0|12|0", "0|13|10", "1|1003|0", "1|1004|40",
+                                      "1|1005|20"}));
+}
+
+// An outsourced object carries the material sent, not its order at standard. Assembly's order
+// (40 housings of one casting each, 10 castings sent on 22 January, nothing received): January's
+// object 1002 keeps the 10 castings in process (0 + 10 sent - 0 received x 1), so its standard use
+// is 0 + 10 - 0 = 10 and its quantity variance (10 - 10) x 180 = 0, where the order at standard
+// would have given (10 - 40) x 180 = -5,400. In February the line is carried (object 1004) with
+// those 10 castings at the start; it is closed on 20 February with nothing received: nothing is
+// left in process, standard use = 0 + 0 - 10 = -10, and the castings never turned into housings
+// are a variance of (0 - -10) x 180 = 1,800, with the over-use warning. The 20 ordered on the
+// 27th got no castings: no material at all.
+TEST_F(FebruaryTest, OutsourcedMaterialInProcessIsWhatWasSentUntilTheLineEnds) {
+  EXPECT_EQ(Rows("select h.iPeriod, h.iRealCOID, l.cInvCode, l.stdQuanES, l.stdQuanED, l.StdCostE, l.QuanDifE "
+                 "from pl_CO_CalResults l join pl_CO_CalResult h on h.ID = l.ID where h.Vouchtype = 1 "
+                 "and h.iRealCOID in (1002, 1004, 1005) order by h.iPeriod, h.iRealCOID, l.cInvCode"),
+            (std::vector<std::string>{"1|1002|M003|10|10|1800|0", "2|1004|M003|-10|0|-1800|1800",
+                                      "2|1005|M003|0|0|0|0"}));
+  EXPECT_EQ(Head("1004", "fInvStdCostE, fInvQuanDifE"), "-1800|1800");
+  EXPECT_EQ(Head("1005", "fInvStdCostE, fInvQuanDifE, fOmCostE"), "0|0|0");
+  // The variance line: the semi-finished class's quantity variance account against the materials
+  // at the contractor's, where the castings were charged.
+  EXPECT_EQ(Rows("select cPPid, iamo, cborsjtid, cledsjtid from pl_CO_CA_SPDf where iPeriod = 2 and cUsePPID = 1 "
+                 "and cType = '结转产品入库差异' and iOrder = 1"),
+            std::vector<std::string>{"1004|1800|140401|1408"});
 }
 
 TEST_F(FebruaryTest, MaterialAtStandardAndItsVariances) {
@@ -104,10 +139,11 @@ TEST_F(FebruaryTest, MaterialAtStandardAndItsVariances) {
                  "on h.ID = l.ID where h.iPeriod = 2 and ((h.iRealCOID = 11) or (h.iRealCOID = 13 and l.cInvCode = 'P004')) "
                  "order by h.iRealCOID"),
             (std::vector<std::string>{"11|M001|200|40", "13|P004|800|80"}));
-  // Over-use warnings for the shafts and the reducers, the fee warning for the housings; nothing
-  // else: the documents agree with inventory accounting, every object has February documents.
+  // Over-use warnings for the shafts, the reducers and the closed outsourcing order (below), the
+  // fee warning for the housings; nothing else: the documents agree with inventory accounting, every object has February documents.
   EXPECT_EQ(Rows("select iErrorCode, cInvCode, iVouchType, iRealCOID, cMemo from pl_co_ErrDetails order by iErrorCode, iRealCOID"),
-            (std::vector<std::string>{"1019|S002|0|10|", "1019|F001|0|13|", "1023|S004|1|1003|100"}));
+            (std::vector<std::string>{"1019|S002|0|10|", "1019|F001|0|13|", "1019|S004|1|1004|",
+                                      "1023|S004|1|1003|100"}));
 }
 
 TEST_F(FebruaryTest, LabourAndOverheadSharedByStandard) {
@@ -142,6 +178,38 @@ TEST_F(FebruaryTest, LabourAndOverheadSharedByStandard) {
   // The repair shop has no cost object: its real costs stay unshared.
   EXPECT_EQ(Rows("select cAmoId, fRate from pl_CO_CcCostRate where iPeriod = 2 and cDeptId = '07' order by cAmoId"),
             (std::vector<std::string>{"0|0", "02|0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The closing work in process at standard, which the month-end close reconciles with production
+// cost: per production object its units in process at the bill's own-level standard per item
+// (labour as kind 1, each overhead as kind 3 with its item) and its materials left in process at
+// their unit standard cost. January: the five reducers of type A, each 2 assembly hours at 40
+// (labour 80), 8 (depreciation) and 4 (utilities): 400, 80 and 40, with their components at
+// 1,088.05 a reducer, 5,440.25. February: they are finished and hold nothing; the gears keep 50
+// in process (46.50 labour, 15.20, 4.80 and 2.80 overhead, 0.8 kg of steel at 6.50 each: 2,325,
+// 760, 240, 140 and 260); February's reducers 10 (800, 160, 80 and 10,880.50). The close reads
+// them as W = sum(ionptotalamo) + sum(irestqua x iprice): 5,960.25 and 15,645.50.
+TEST_F(FebruaryTest, TheClosingWorkInProcessIsWrittenForTheClose) {
+  EXPECT_EQ(Rows("select iperiod, cppid, cAmotype, isnull(cAmoID, ''), ionptotalamo from CA_AmoCt where ionptotalamo <> 0 "
+                 "order by iperiod, cast(cppid as int), cAmotype, cAmoID"),
+            (std::vector<std::string>{"1|5|1||400", "1|5|3|01|80", "1|5|3|02|40", "2|11|1||2325", "2|11|3|01|760",
+                                      "2|11|3|02|240", "2|11|3|03|140", "2|13|1||800", "2|13|3|01|160", "2|13|3|02|80"}));
+  EXPECT_EQ(Rows("select iperiod, cPPID, count(*), round(sum(irestqua * iprice), 2) from CA_enmom group by iperiod, cPPID "
+                 "order by iperiod, cast(cPPID as int)"),
+            (std::vector<std::string>{"1|5|13|5440.25", "2|11|1|260", "2|13|13|10880.5"}));
+  for (const char* p : {"1", "2"}) {
+    SCOPED_TRACE(p);
+    const std::string w = Rows(std::string("select round((select isnull(sum(ionptotalamo), 0) from CA_amoct where iperiod = ") +
+                                p + ") + (select isnull(sum(irestqua*iprice), 0) from CA_enmom where iperiod = " + p + "), 2)")[0];
+    EXPECT_EQ(w, std::string(p) == "1" ? "5960.25" : "15645.5");
+  }
+  // The finished quantities the close carries keep to every row of an object's period.
+  EXPECT_EQ(Rows("select distinct cppid, ifinqua from CA_AmoCt where iperiod = 2 and cppid in ('11', '13') order by cppid"),
+            (std::vector<std::string>{"11|200", "13|90"}));
 }
 
 }  // namespace

@@ -297,13 +297,14 @@ TEST_F(PipelineTest, HeadsAreTheirLinesAndVoucherLinesTheResults) {
                  "or cnum <> cast(ID as text) or bbuild <> 0 or COVersion <> '202601001')"),
             (std::vector<std::string>{"0"}));
   // Labour by cost object (the shares of SharesAndRoundingRests), each from its cost centre's
-  // labour account; the December line has no share and no line.
+  // labour account, where the payroll posts the shops' wages; the December line has no share and
+  // no line.
   EXPECT_EQ(Rows("select cPPid, cDeptID, ccomments, cledsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生人工费用' "
                  "and bbuild = 0 order by cPPid"),
-            (std::vector<std::string>{"1|05|结转本期发生人工费用(1期)|500102|3204.55", "2|05|结转本期发生人工费用(1期)|500102|3845.45",
-                                      "3|05|结转本期发生人工费用(1期)|500102|13245.45", "4|05|结转本期发生人工费用(1期)|500102|3204.55",
-                                      "5|06|结转本期发生人工费用(1期)|500102|7214.07", "6|06|结转本期发生人工费用(1期)|500102|4508.8",
-                                      "7|06|结转本期发生人工费用(1期)|500102|577.13"}));
+            (std::vector<std::string>{"1|05|结转本期发生人工费用(1期)|510103|3204.55", "2|05|结转本期发生人工费用(1期)|510103|3845.45",
+                                      "3|05|结转本期发生人工费用(1期)|510103|13245.45", "4|05|结转本期发生人工费用(1期)|510103|3204.55",
+                                      "5|06|结转本期发生人工费用(1期)|510103|7214.07", "6|06|结转本期发生人工费用(1期)|510103|4508.8",
+                                      "7|06|结转本期发生人工费用(1期)|510103|577.13"}));
   EXPECT_EQ(Rows("select cPPid, cUsePPID, cborsjtid, iamo from pl_CO_CA_SPDf where cType = '结转本期发生加工费'"),
             (std::vector<std::string>{"1001|1|500104|9300"}));
   // F001's receipt variance lines: material quantity to the product class's variance account.

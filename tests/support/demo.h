@@ -117,6 +117,11 @@ class DemoCompany : public ::testing::Test {
     return out;
   }
   std::vector<ui::InteractionRecord> Boxes() { return ui::Interactions().MessageBoxes(); }
+  // Machining's turning and milling centres as cost centres of their own, as a company that keeps
+  // its machining costs by work centre sets them up (the demo keeps them by department).
+  void AddMachiningWorkCentres() {
+    Exec("insert into ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) values ('WC0501', 1, 1, 1), ('WC0502', 1, 1, 1)");
+  }
   // Prompts of the message boxes shown since the last call.
   std::vector<std::string> Prompts() {
     std::vector<std::string> out;

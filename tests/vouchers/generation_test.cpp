@@ -306,7 +306,37 @@ TEST_F(Generation, AMarkedLineIsClearedByTheNextClickAndDeletedRowsCannotBeMarke
     f->SGD1.ClickCell(row, col::kMark);
     EXPECT_EQ(f->SGD1.TextMatrix(row, col::kMark), "") << row;
   }
+  // The line without a credit account says why it stays unmarked; the deleted one says nothing.
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + Title() + ": " +
+                                               ca::GetText("Norv.ca.tekvar.frmvocre.NotChosen",
+                                                           "结转本期发生人工费用 机加工车间 11.00",
+                                                           ca::GetText("Norv.ca.tekvar.frmvocre.MissingCredit"))});
+}
+
+// Select all marks the lines complete in their four columns and tells, in one box, which rows it
+// left unmarked and what each lacks; clearing says nothing.
+TEST_F(Generation, SelectAllTellsWhichLinesItLeftOutAndWhy) {
+  const long complete = Line(10);
+  const long noCredit = Line(11, "cledsjtid = NULL");
+  const long bare = Line(12, "ccomments = NULL, cborsjtid = '', cZwVoucherType = NULL");
+  auto f = Open();
+  Boxes();
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons("deselall"));
+  const std::string machining = " 机加工车间 ";
+  struct Row {
+    long id;
+    const char* mark;
+  } rows[] = {{complete, "Y"}, {noCredit, ""}, {bare, ""}};
+  for (const auto& r : rows) EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, r.id), col::kMark), r.mark) << r.id;
+  auto missing = [](const char* key) { return ca::GetText(std::string("Norv.ca.tekvar.frmvocre.Missing") + key); };
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.LeftOut", 2) +
+                         "\r\n结转本期发生人工费用" + machining + "11.00: " + missing("Credit") +
+                         "\r\n结转本期发生人工费用" + machining + "12.00: " + missing("Summary") + " / " +
+                         missing("Debit") + " / " + missing("VoucherType")});
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons("deselall"));
   EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, complete), col::kMark), "");
 }
 
 TEST_F(Generation, ALineDeletedAfterTheListIsColouredAndFreedWhenClicked) {

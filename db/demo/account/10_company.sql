@@ -17,8 +17,11 @@ INSERT INTO department (cDepCode, cDepName, iDepGrade, bDepEnd, cDepProp) VALUES
   ('06', '装配车间',     1, 1, '生产'),
   ('07', '机修车间',     1, 1, '辅助生产');
 
--- Cost centres: two base production departments (machining, whose turning and milling work
--- centres are cost centres of their own, and assembly) and one auxiliary department (maintenance).
+-- Cost centres: two base production departments (machining and assembly) and one auxiliary
+-- department (maintenance). Production orders carry their department, so each shop keeps its
+-- costs as a department: machining's turning and milling centres are work centres of its
+-- routings, not cost centres (a department whose work centres are cost centres is replaced by
+-- them in the user's cost centres, and its orders would belong to none of them).
 INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
   ('05', 1, 0, 1),
   ('06', 1, 0, 1),
@@ -35,9 +38,6 @@ INSERT INTO sfc_workcenter (WcId, WcCode, Description, DeptCode) VALUES
   (2, 'WC0502', '铣削中心', '05'),
   (3, 'WC0601', '装配线',   '06');
 
-INSERT INTO ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) VALUES
-  ('WC0501', 1, 1, 1),
-  ('WC0502', 1, 1, 1);
 
 INSERT INTO sfc_resource (ResId, ResCode, Description, ResType, WcId, CostRate) VALUES
   (1, 'R01', '车床工时', 1, 1, 60),
@@ -159,6 +159,7 @@ INSERT INTO code (ccode, ccode_name, cclass, igrade, bend, bproperty, bdept, bpe
   ('1408',   '委托加工物资',       '资产', 1, 1, 1, 0, 0, 0, 0, 0, NULL, 2026),
   ('2202',   '应付账款',           '负债', 1, 1, 0, 0, 0, 0, 1, 0, NULL, 2026),
   ('2211',   '应付职工薪酬',       '负债', 1, 1, 0, 0, 0, 0, 0, 0, NULL, 2026),
+  ('4001',   '实收资本',           '权益', 1, 1, 0, 0, 0, 0, 0, 0, NULL, 2026),
   ('5001',   '生产成本',           '成本', 1, 0, 1, 0, 0, 0, 0, 0, NULL, 2026),
   ('500101', '直接材料',           '成本', 2, 1, 1, 1, 0, 0, 0, 0, NULL, 2026),
   ('500102', '直接人工',           '成本', 2, 1, 1, 1, 0, 0, 0, 0, NULL, 2026),
@@ -167,6 +168,7 @@ INSERT INTO code (ccode, ccode_name, cclass, igrade, bend, bproperty, bdept, bpe
   ('5101',   '制造费用',           '成本', 1, 0, 1, 0, 0, 0, 0, 0, NULL, 2026),
   ('510101', '固定制造费用',       '成本', 2, 1, 1, 1, 0, 0, 0, 0, NULL, 2026),
   ('510102', '变动制造费用',       '成本', 2, 1, 1, 1, 0, 0, 0, 0, NULL, 2026),
+  ('510103', '生产工人薪酬',       '成本', 2, 1, 1, 1, 0, 0, 0, 0, NULL, 2026),
   ('6001',   '主营业务收入',       '损益', 1, 1, 0, 0, 0, 1, 0, 0, NULL, 2026),
   ('6401',   '主营业务成本',       '损益', 1, 0, 1, 0, 0, 0, 0, 0, NULL, 2026),
   ('640101', '标准成本',           '损益', 2, 1, 1, 0, 0, 0, 0, 1, '99', 2026),
@@ -198,15 +200,21 @@ INSERT INTO CA_CostCD (cDeptID, cAmoID, cAmoName, cAmoType, cFormula, iAttribute
   ('07', '-1', '委外加工费', '',  NULL, NULL),
   ('07', '02', '水电费',     '3', NULL, 0);
 
+-- The account of each expense item of a cost centre, the one its real cost is collected on and
+-- the carry-forward credits: the payroll posts the shops' wages to 510103, the overheads go to
+-- 5101, the contractors' invoices to 2202.
 INSERT INTO pl_CO_CA_CostCDCode (cDeptID, cAmoID, cAmoName, cCode)
   SELECT cDeptID, CASE cAmoID WHEN '' THEN '0' ELSE cAmoID END, cAmoName,
-         CASE WHEN cAmoType = '1' THEN '500102' WHEN cAmoID = '-1' THEN '2202'
+         CASE WHEN cAmoType = '1' THEN '510103' WHEN cAmoID = '-1' THEN '2202'
               WHEN iAttribute = 1 THEN '510101' ELSE '510102' END
   FROM CA_CostCD;
 
 -- Ledger accounts per inventory class: tab 1 (profit and loss) and tab 4 (cost), production
 -- ("0") and, for the semi-finished class with an outsourced part, outsourcing ("1"). The
--- overheads collected on 5101 by the cost centres move into production cost on 500103.
+-- overheads collected on 5101 by the cost centres move into production cost on 500103. Tab 4's
+-- standard material account is where the material was charged: direct material 500101 for the
+-- parts, the materials at the contractor's 1408 for the outsourced housings; the finished goods'
+-- (class 03) is left for the user, so their material variances come without a credit account.
 INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode, cInvPrcDifCode,
     cInvVerDifCode, cLbrCode, cLbrQanDifCode, cLbrPrcDifCode, cLbrVerDifCode, fSemiLaborDif,
     cManFixCode, cManFixQanDifCode, cManFixPrcDifCode, cManFixVerDifCode, fSemiManuFixDif,
@@ -218,13 +226,13 @@ INSERT INTO pl_CO_InvCCode (cType, cInvCCode, cInvCode, cInvType, cInvQanDifCode
   ('1', '03', '1405', '0', '640102', '640102', '140401', NULL, '640102', '640102', '140402', '640102',
    NULL, '640102', '640102', '140403', '640102', NULL, '640102', '640102', '140403', '640102',
    NULL, '640102', '140404', '640102'),
-  ('4', '02', '1405', '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
+  ('4', '02', '500101', '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
    '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL),
   ('4', '02', '1408', '1', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
    '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL),
-  ('4', '03', '1405', '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
+  ('4', '03', NULL, '0', NULL, NULL, NULL, '500102', '140402', '140402', NULL, NULL,
    '500103', '140403', '140403', NULL, NULL, '500103', '140403', '140403', NULL, NULL,
    '500104', '140404', NULL, NULL);
 

@@ -216,8 +216,8 @@ INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, i
 -- centres, and the material issued to production as inventory accounting booked it.
 CREATE TEMP TABLE demo_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
 INSERT INTO demo_gl VALUES
-  (1, '转', '分配一月工资', '500102', '05', 23500, 0, 'WA'),
-  (1, '转', '分配一月工资', '500102', '06', 12300, 0, 'WA'),
+  (1, '转', '分配一月工资', '510103', '05', 23500, 0, 'WA'),
+  (1, '转', '分配一月工资', '510103', '06', 12300, 0, 'WA'),
   (1, '转', '分配一月工资', '6602',   '07', 4200,  0, 'WA'),
   (1, '转', '分配一月工资', '2211',   NULL, 0, 40000, 'WA'),
   (2, '记', '支付一月水电费', '510102', '05', 2650, 0, 'GL'),
@@ -230,7 +230,7 @@ INSERT INTO demo_gl VALUES
   (4, '转', '一月生产领料', '1403',   NULL, 0, 0, 'IA');
 
 UPDATE demo_gl SET md = (SELECT round(sum(l.iPrice), 2) FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
-                         WHERE h.cVouchType = '11' AND h.cWhCode = '01')
+                         WHERE h.cVouchType = '11' AND h.cWhCode = '01' AND h.cRdCode = '202')
   WHERE ino = 4 AND code = '500101';
 UPDATE demo_gl SET mc = (SELECT md FROM demo_gl WHERE ino = 4 AND code = '500101')
   WHERE ino = 4 AND code = '1403';

@@ -182,8 +182,8 @@ INSERT INTO ca_onlia (iperiod, cDeptID, cothamoid, iMoney) VALUES (2, '07', '02'
 -- The ledger's February vouchers of the other modules, posted.
 CREATE TEMP TABLE feb_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
 INSERT INTO feb_gl VALUES
-  (1, '转', '分配二月工资', '500102', '05', 21800, 0, 'WA'),
-  (1, '转', '分配二月工资', '500102', '06', 8600,  0, 'WA'),
+  (1, '转', '分配二月工资', '510103', '05', 21800, 0, 'WA'),
+  (1, '转', '分配二月工资', '510103', '06', 8600,  0, 'WA'),
   (1, '转', '分配二月工资', '6602',   '07', 4300,  0, 'WA'),
   (1, '转', '分配二月工资', '2211',   NULL, 0, 34700, 'WA'),
   (2, '记', '支付二月水电费', '510102', '05', 2400, 0, 'GL'),
@@ -196,7 +196,7 @@ INSERT INTO feb_gl VALUES
   (4, '转', '二月生产领料', '1403',   NULL, 0, 0, 'IA');
 
 UPDATE feb_gl SET md = (SELECT round(sum(l.iPrice), 2) FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
-                        WHERE h.cVouchType = '11' AND h.cWhCode = '01' AND h.ID IN (SELECT id FROM feb_doc))
+                        WHERE h.cVouchType = '11' AND h.cWhCode = '01' AND h.cRdCode = '202' AND h.ID IN (SELECT id FROM feb_doc))
   WHERE ino = 4 AND code = '500101';
 UPDATE feb_gl SET mc = (SELECT md FROM feb_gl WHERE ino = 4 AND code = '500101')
   WHERE ino = 4 AND code = '1403';

@@ -226,7 +226,8 @@ CREATE TABLE OM_MODetails (
   iQuantity float,
   iUnitPrice float,
   iMoney   money,
-  cBomVer  nvarchar(10) COLLATE SQLSRV
+  cBomVer  nvarchar(10) COLLATE SQLSRV,
+  dCloseDate datetime  -- the day the line was closed; Null while open
 );
 
 -- Receipts and issues: header (rdrecord) and lines (rdrecords). cVouchType '10' product receipt,

@@ -15,7 +15,10 @@
 //   "getoption"  / "getlastoption": the departments of the filter's period that have cost objects,
 //                all chosen, for the action-runner dialog.
 //   "getdata"    for the chosen departments: every cost object of the period whose order line
-//                exists takes the line's amount (OM_MODetails.iMoney) as its cost.
+//                exists takes as its cost what the contractor charges for the period's work: the
+//                line's unit price (OM_MODetails.iUnitPrice) x the quantity received against the
+//                line in the period, to the cent. An order open across months is charged month by
+//                month as its housings come back, never twice.
 //   "lastperiod" for the chosen departments: every cost object of the period whose order line had
 //                a cost object in the period before takes that one's cost.
 // Each write of several statements is one transaction; texts from rows and requests are quoted.
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "common/dbaccess.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/actions/actions.h"
@@ -155,12 +160,17 @@ V TakeCosts(com::Dictionary& request, const std::string& objectsOf, const std::s
   return Dictionary(result);
 }
 
-// "getdata": the order line's amount of each cost object.
+// "getdata": the period's receipts of each cost object's order line at the line's unit price.
 V GetData(com::Dictionary& request) {
+  const V period(WritablePeriod(request));
+  const std::string received =
+      "isnull((select sum(l.iQuantity) from rdrecords l join rdrecord h on h.ID = l.ID where h.bRdFlag = 1 and "
+      "l.iOMoDID = m.MODetailsID and h.dDate >= " + SqlQuote(GetPeriodDate(period, true)) + " and h.dDate <= " +
+      SqlQuote(GetPeriodDate(period, false)) + "), 0)";
   return TakeCosts(request,
                    "exists (select 1 from OM_MODetails m where m.MODetailsID = o.MODetailsID)",
-                   "isnull((select m.iMoney from pl_CO_OMCOReal o join OM_MODetails m on "
-                   "m.MODetailsID = o.MODetailsID where o.iRealCOID = pl_CO_OmCost.iRealCOID and "
+                   "isnull((select round(isnull(m.iUnitPrice, 0) * " + received + ", 2) from pl_CO_OMCOReal o "
+                   "join OM_MODetails m on m.MODetailsID = o.MODetailsID where o.iRealCOID = pl_CO_OmCost.iRealCOID and "
                    "o.iPeriod = pl_CO_OmCost.iPeriod), 0)");
 }
 

@@ -173,6 +173,11 @@ class frmvocre : public ui::Form {
   void SelectAllLines();
   void ClearSelection();
   bool HasSelectedLine() const;
+  // A row as the user knows it (kind, cost centre, amount) and what it lacks to be chosen.
+  std::string LineLabel(int row);
+  std::string MissingParts(int row);
+  // Tells which rows select-all left unmarked, and why.
+  void ReportLeftOut();
   void AssignVoucherGroups();
   // The "vouch" and "deselall" commands.
   void Vouch();

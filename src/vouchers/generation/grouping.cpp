@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
+#include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
@@ -24,6 +25,45 @@ void frmvocre::SelectAllLines() {
 void frmvocre::ClearSelection() {
   for (int r = 1; r < SGD1.Rows(); ++r)
     if (!SGD1.TextMatrix(r, kMark).empty()) SGD1.SetTextMatrix(r, kMark, "");
+}
+
+std::string frmvocre::LineLabel(int r) {
+  std::string label = SGD1.TextMatrix(r, kType);
+  for (int col : {kCostCentre, kAmount})
+    if (!SGD1.TextMatrix(r, col).empty()) label += " " + SGD1.TextMatrix(r, col);
+  return label;
+}
+
+std::string frmvocre::MissingParts(int r) {
+  std::string parts;
+  auto need = [&](bool missing, const char* key) {
+    if (!missing) return;
+    if (!parts.empty()) parts += " / ";
+    parts += GetText(key);
+  };
+  need(SGD1.TextMatrix(r, kType).empty(), "Norv.ca.tekvar.frmvocre.MissingKind");
+  need(SGD1.TextMatrix(r, kSummary).empty(), "Norv.ca.tekvar.frmvocre.MissingSummary");
+  need(SGD1.TextMatrix(r, kDebit).empty(), "Norv.ca.tekvar.frmvocre.MissingDebit");
+  need(SGD1.TextMatrix(r, kCredit).empty(), "Norv.ca.tekvar.frmvocre.MissingCredit");
+  need(SGD1.TextMatrix(r, kVoucherType).empty(), "Norv.ca.tekvar.frmvocre.MissingVoucherType");
+  need(com::Val(com::Variant(SGD1.TextMatrix(r, kAmount))) == 0, "Norv.ca.tekvar.frmvocre.MissingAmount");
+  return parts;
+}
+
+// A long list is cut after a screenful: the count says how many there are.
+void frmvocre::ReportLeftOut() {
+  constexpr int kShown = 20;
+  int count = 0;
+  std::string list;
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    // A line set aside was left out on purpose.
+    if (!SGD1.TextMatrix(r, kMark).empty() || SGD1.CellBackColorAt(r, kMark) == kDeletedLineColor) continue;
+    if (++count <= kShown) list += "\r\n" + LineLabel(r) + ": " + MissingParts(r);
+  }
+  if (count == 0) return;
+  if (count > kShown) list += "\r\n...";
+  LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.LeftOut", count) + list, vbInformation,
+             GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
 
 bool frmvocre::HasSelectedLine() const {
@@ -79,6 +119,7 @@ void frmvocre::ToggleSelectAll() {
     button.SetCaption(GetText("全消"));
     button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
     SelectAllLines();
+    ReportLeftOut();
   } else {
     RestoreSelectCaption();
     ClearSelection();

@@ -49,9 +49,13 @@ void frmvocre::SGD1_RowChange() {
   using namespace vocre;
   const int r = SGD1.Row(), c = SGD1.Col();
   if (r < SGD1.FixedRows() || r >= SGD1.Rows()) return;  // the header keeps its caption
-  if (!(SGD1.Rows() > 1 && c == kMark && SGD1.CellBackColorAt(r, c) != kDeletedLineColor &&
-        SGD1.TextMatrix(r, kMark).empty() && !SGD1.TextMatrix(r, kCredit).empty())) {
+  const bool onFreeMark = SGD1.Rows() > 1 && c == kMark && SGD1.CellBackColorAt(r, c) != kDeletedLineColor &&
+                          SGD1.TextMatrix(r, kMark).empty();
+  if (!(onFreeMark && !SGD1.TextMatrix(r, kCredit).empty())) {
     SGD1.SetTextMatrix(r, kMark, "");
+    // A click on the mark of a line without a credit account says why nothing happens.
+    if (onFreeMark && !m_MarkingAll)
+      Inform(GetText("Norv.ca.tekvar.frmvocre.NotChosen", LineLabel(r), MissingParts(r)));
     return;
   }
   const long id = LineId(SGD1.TextMatrix(r, kId));

@@ -62,6 +62,9 @@ TEST_F(HelpersTest, KeyedCollectionKeepsOrderAndRefusesDuplicates) {
 
 TEST_F(HelpersTest, CostCentersAndRights) {
   auto s = Wire("cost");
+  // Machining's work centres as cost centres of their own, beside their department.
+  s.context->Account().Execute(
+      "insert into ca_depdf (cDeptID, cProperty, bIsWCid, bIsBaseDep) values ('WC0501', 1, 1, 1), ('WC0502', 1, 1, 1)");
   suite::CostCenters list(s.context);
   list.Load();
   auto view = s.context->Account().Query(

@@ -1,8 +1,12 @@
 // CaP_RefreshCO_OM (iOpt, iMonth, dBeginDate, dEndDate): rebuilds the outsourced cost objects of a
 // period (pl_CO_OMCOReal) from the outsourcing order lines (OM_MOMain, OM_MODetails).
 //   iOpt 1: every order line of an order dated inside the period becomes a cost object of the
-//           period (one row per line); cost objects of the period whose line is gone, and that
-//           carry no cost or issue rows, are removed.
+//           period (one row per line), and so does every line of an earlier order still open
+//           when the period begins: received (receipts naming the line, dated before dBeginDate)
+//           less than its quantity and not closed before dBeginDate (OM_MODetails.dCloseDate),
+//           so that its material at the contractor's is costed until the line ends. Cost objects
+//           of the period whose line is neither, and that carry no cost or issue rows, are
+//           removed.
 //   iOpt 2: the existing cost objects of the period are brought up to date with their lines
 //           (department, item, bill version, order code, vendor); none is added or removed.
 // Dates come as "YYYY-MM-DD".
@@ -30,9 +34,12 @@ void RefreshCoOm(db::ProcedureContext& ctx) {
   std::string end = CheckedDate(ctx.Param("dEndDate"), "dEndDate");
   std::string period = std::to_string(month);
   std::string lines =
-      "select d.MODetailsID, m.cCode, d.ivouchrowno, d.cInvCode, d.cBomVer, m.cVenCode, m.cDepCode "
+      "select d.MODetailsID, m.cCode, m.dDate, d.ivouchrowno, d.cInvCode, d.cBomVer, m.cVenCode, m.cDepCode "
       "from OM_MOMain m join OM_MODetails d on d.MOID = m.MOID "
-      "where m.dDate >= '" + begin + "' and m.dDate < dateadd(day, 1, '" + end + "')";
+      "where m.dDate >= '" + begin + "' and m.dDate < dateadd(day, 1, '" + end + "') "
+      "or m.dDate < '" + begin + "' and (d.dCloseDate is null or d.dCloseDate >= '" + begin + "') "
+      "and isnull(d.iQuantity, 0) > isnull((select sum(l.iQuantity) from rdrecords l join rdrecord h on h.ID = l.ID "
+      "where h.bRdFlag = 1 and l.iOMoDID = d.MODetailsID and h.dDate < '" + begin + "'), 0)";
   if (opt == 2) {
     ctx.Execute(
         "update o set cDeptID = l.cDepCode, cInvCode = l.cInvCode, cBOMVer = l.cBomVer, "
@@ -52,7 +59,9 @@ void RefreshCoOm(db::ProcedureContext& ctx) {
       "select " + period + ", l.cDepCode, l.cInvCode, l.cBomVer, l.cCode, l.ivouchrowno, "
       "l.MODetailsID, l.cVenCode from (" + lines + ") l "
       "where l.MODetailsID not in (select MODetailsID from pl_CO_OMCOReal where iPeriod = " +
-      period + " and MODetailsID is not null)");
+      period + " and MODetailsID is not null) "
+      // The period's own orders first, then the open ones carried in, each by date and line.
+      "order by case when l.dDate >= '" + begin + "' then 0 else 1 end, l.dDate, l.cCode, l.ivouchrowno");
 }
 
 const bool registered = [] {

@@ -36,6 +36,14 @@
 //     opening balance of period 0 holds it in stdQuanES) and, when the
 //     version changed since (OldCoVersion not empty and not v), its revaluation: quantity x
 //     (price in v - price in OldCoVersion).
+//     An outsourced object's material is what was sent to the contractor, not its order at
+//     standard: in process at the start = the closing in-process quantity of the latest earlier
+//     result of any outsourced object of the same order line (each period's object of a line has
+//     its own id); in process at the end, while the line is open (received to date below the
+//     ordered quantity, not closed) = in process at the start + sent in p - received in p x
+//     BaseQty, not below 0, and 0 once it is received in full or closed; standard use = received
+//     x BaseQty + in process at the end - in process at the start. So material sent and not yet
+//     used is in process, not a variance, until the line ends.
 //   Sp_CO_CalMatDif (same parameters): QuanDifE = (actual - standard) quantity x price, prcDifE =
 //     actual money - actual quantity x price, both to 2 decimals; under the option (@iCyFtMethod)
 //     prcDifE also takes the component's variance rate of p (pl_co_invdif.fRate) x actual quantity
@@ -60,7 +68,17 @@
 // Results
 //   Sp_CO_SumToCalResult: for the level's objects a pl_CO_CalResult head (OnLineQuan = in process),
 //     material lines (pl_CO_CalResults) and expense lines (pl_CO_CalResultCost; outsourcing fee as
-//     item '-1'); the head's columns are the sums of its lines.
+//     item '-1'); the head's columns are the sums of its lines. Then the month's closing work in
+//     process of the level's production objects at standard, which the month-end close reconciles
+//     with the ledger and carries over: the object's (first) batch in CA_AmoCt, labour as kind '1'
+//     without an item and each overhead as kind '3' with its item, ionptotalamo = in process x the
+//     item's own-level unit standard (pl_CO_bom_AmoCosts in the period's version), itotalamo =
+//     (completed + in process) x it, OnpRation = in process / (completed + in process) (rows added
+//     where missing, other rows of the object's period set to nothing in process); its materials
+//     in CA_enmom, one row per item left in process (quantity = in process x BaseQty, price = the
+//     item's unit standard cost), replacing the object's rows of the period. Outsourced objects
+//     write none: their material at the contractor's is not production cost. A period already
+//     closed for costing is left as its close saw it.
 // Clearing and quantities
 //   Sp_CO_ClearCalData (@iPeriod): p's results, its pending (unbuilt) voucher lines, the work rows
 //     and the findings the calculation itself writes (1004, 1019, 1023, 1024). The finished
@@ -248,7 +266,8 @@ void CalPrepare(db::ProcedureContext& ctx) {
       "SELECT o.MODetailsID AS k1, NULL AS k2, 1 AS iVouchType, o.iRealCOID AS iOrder, NULL AS iTie, o.iRealCOID, o.cInvCode, "
       "o.cDeptID, (SELECT min(bp.BomId) FROM bas_part pt JOIN bom_parent bp ON bp.ParentId = pt.PartId "
       " JOIN bom_bom bb ON bb.BomId = bp.BomId WHERE pt.InvCode = o.cInvCode AND (o.cBOMVer IS NULL OR bb.Version = o.cBOMVer)) "
-      "AS iBomId, NULL AS iModId, m.iQuantity AS fOrderQua, 0 AS bClosed, NULL AS fEnmopQua, NULL AS iDoc, NULL AS fQua, "
+      "AS iBomId, NULL AS iModId, m.iQuantity AS fOrderQua, "
+      "ifnull(date(m.dCloseDate) <= date(:d2), 0) AS bClosed, NULL AS fEnmopQua, NULL AS iDoc, NULL AS fQua, "
       "NULL AS iLine, NULL AS fIn "
       "FROM pl_CO_OMCOReal o LEFT JOIN OM_MODetails m ON m.MODetailsID = o.MODetailsID WHERE o.iPeriod = :p "
       "UNION ALL SELECT l.iOMoDID, NULL, " + line + toDate + "l.iOMoDID IS NOT NULL" + window +
@@ -317,6 +336,32 @@ void GatherCurUseMat(db::ProcedureContext& ctx) {
       v);
 }
 
+// The outsourced objects of the level (rule in the header): an order line's history is that of
+// every outsourced object of the line, since each period's object of a line has its own id.
+void OutsourcedMaterialInProcess(db::ProcedureContext& ctx) {
+  const std::string line = "(SELECT o.MODetailsID FROM pl_CO_OMCOReal o WHERE o.iRealCOID = pl_co_temp_usemat.iRealCoId)";
+  Run(ctx,
+      "UPDATE pl_co_temp_usemat SET fLastQua = ifnull((SELECT sum(CASE WHEN h.iPeriod = 0 THEN ifnull(l.stdQuanES, 0) "
+      "ELSE ifnull(l.stdQuanED, 0) END) FROM pl_CO_CalResult h JOIN pl_CO_CalResults l ON l.ID = h.ID "
+      "JOIN pl_CO_OMCOReal o ON o.iRealCOID = h.iRealCOID WHERE h.Vouchtype = 1 AND o.MODetailsID = " + line +
+          " AND l.cInvCode = pl_co_temp_usemat.cInvCode AND h.iPeriod = (SELECT max(h2.iPeriod) FROM pl_CO_CalResult h2 "
+          " JOIN pl_CO_OMCOReal o2 ON o2.iRealCOID = h2.iRealCOID WHERE h2.Vouchtype = 1 AND o2.MODetailsID = o.MODetailsID "
+          " AND h2.iPeriod < (SELECT max(iCalPeriod) FROM pl_co_temp_maincoreal))), 0) "
+          "WHERE iVouchType = 1 AND (iVouchType, iRealCoId) IN " + std::string(kLevelObjects),
+      {});
+  // Left at the contractor's: what was there and was sent, less what the receipts used at standard,
+  // while the line is open; nothing once it is received in full or closed.
+  const std::string left =
+      "CASE WHEN t.bClosed = 0 AND t.fRecToDate < ifnull(t.fOrderQua, 0) "
+      "THEN max(0, pl_co_temp_usemat.fLastQua + pl_co_temp_usemat.fActQua - pl_co_temp_usemat.fBaseQty * t.fFinQua) "
+      "ELSE 0 END";
+  Run(ctx,
+      "UPDATE pl_co_temp_usemat SET fEndQua = " + left + ", fStdQua = pl_co_temp_usemat.fBaseQty * t.fFinQua + " + left +
+          " - pl_co_temp_usemat.fLastQua FROM pl_co_temp_maincoreal t WHERE t.bCurLevel = 1 AND t.iVouchType = 1 "
+          "AND pl_co_temp_usemat.iVouchType = 1 AND pl_co_temp_usemat.iRealCoId = t.iRealCoId",
+      {});
+}
+
 void MoveLastUseMat(db::ProcedureContext& ctx) {
   const Binds b{{":v", ctx.Param("CoVersion")}, {":old", ctx.Param("OldCoVersion")}};
   // The object's latest lines before the period being calculated.
@@ -340,6 +385,7 @@ void MoveLastUseMat(db::ProcedureContext& ctx) {
           "AND x.cInvCode = pl_co_temp_usemat.cInvCode), 0) WHERE (iVouchType, iRealCoId) IN " +
           kLevelObjects,
       b);
+  OutsourcedMaterialInProcess(ctx);
   Run(ctx,
       "UPDATE pl_co_temp_usemat SET fVerDif = CASE WHEN ifnull(:old, '') = '' OR :old = :v THEN 0 "
       "ELSE tsql_round(fLastQua * (fPrice - ifnull(" + PriceIn(":old", "pl_co_temp_usemat.cInvCode") + ", fPrice)), 2) END "
@@ -432,6 +478,8 @@ void CalOmJustDif(db::ProcedureContext& ctx) {
       {});
 }
 
+void WriteWorkInProcess(db::ProcedureContext& ctx);
+
 void SumToCalResult(db::ProcedureContext& ctx) {
   const std::string heads = "(SELECT h.ID FROM pl_CO_CalResult h JOIN pl_co_temp_maincoreal t ON t.bCurLevel = 1 "
                             "AND h.iPeriod = t.iCalPeriod AND h.Vouchtype = t.iVouchType AND h.iRealCOID = t.iRealCoId)";
@@ -481,6 +529,59 @@ void SumToCalResult(db::ProcedureContext& ctx) {
           ", fManuVarStdCostE = " + cost("fStdCostE", variable) + ", fManuVarPriceDifE = " + cost("fPriceDifE", variable) +
           ", fManuVarQuanDifE = " + cost("fQuanDifE", variable) + ", fOmCostE = " + cost("fStdCostE", fee) +
           ", fOmCostDifE = " + cost("fPriceDifE", fee) + " WHERE ID IN " + heads,
+      {});
+  WriteWorkInProcess(ctx);
+}
+
+// The closing work in process of the level's production objects (rule in the header).
+void WriteWorkInProcess(db::ProcedureContext& ctx) {
+  const std::string objects =
+      "(SELECT t.iCalPeriod AS iPeriod, t.iRealCoId, CAST(t.iRealCoId AS text) AS cppid, t.cCoDeptID, t.iCoBomId, "
+      "t.fOnLineQua, t.fFinQua, ifnull(t.fOrderQua, 0) AS fOrderQua, "
+      "ifnull((SELECT min(ifnull(m.cbatch, '')) FROM ca_batchmap m WHERE m.iPeriod = t.iCalPeriod "
+      " AND m.iRealCOID = t.iRealCoId), '') AS cbatch "
+      "FROM pl_co_temp_maincoreal t WHERE t.bCurLevel = 1 AND t.iVouchType = 0 "
+      "AND t.iCalPeriod > (SELECT ifnull(max(iperiod), 0) FROM gl_mend WHERE bflag_ca = 1))";
+  Run(ctx,
+      "UPDATE CA_AmoCt SET ionptotalamo = 0, OnpRation = 0 FROM " + objects +
+          " o WHERE CA_AmoCt.iperiod = o.iPeriod AND CA_AmoCt.cppid = o.cppid",
+      {});
+  Run(ctx,
+      "DELETE FROM CA_enmom WHERE (iperiod, cPPID) IN (SELECT o.iPeriod, o.cppid FROM " + objects + " o)", {});
+  // Labour (item 0) as kind '1' without an item, each overhead as kind '3' with its item: the
+  // own-level standard of the item for each unit in process.
+  const std::string amounts =
+      "(SELECT o.iPeriod, o.cppid, o.cbatch, o.fOrderQua, o.fFinQua, o.fOnLineQua, "
+      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '1' ELSE '3' END AS cAmotype, "
+      "CASE WHEN CAST(a.cAmoID AS integer) = 0 THEN '' ELSE a.cAmoID END AS cAmoID, "
+      "sum(ifnull(a.fStdCostB, 0)) AS fUnit FROM " + objects + " o "
+      "JOIN pl_CO_bom_AmoCosts a ON a.bomid = o.iCoBomId AND a.COVersion = (SELECT sVersion FROM pl_CO_CalOption "
+      " WHERE iPeriod = o.iPeriod) WHERE ifnull(a.cAmoID, '') <> '-1' "
+      "GROUP BY o.iPeriod, o.cppid, o.cbatch, CAST(a.cAmoID AS integer))";
+  Run(ctx,
+      "UPDATE CA_AmoCt SET ionptotalamo = tsql_round(x.fOnLineQua * x.fUnit, 2), "
+      "itotalamo = tsql_round((x.fFinQua + x.fOnLineQua) * x.fUnit, 2), ifinpdtunitamo = x.fUnit, "
+      "OnpRation = CASE WHEN x.fFinQua + x.fOnLineQua <> 0 THEN x.fOnLineQua / (x.fFinQua + x.fOnLineQua) ELSE 0 END "
+      "FROM " + amounts + " x WHERE CA_AmoCt.iperiod = x.iPeriod AND CA_AmoCt.cppid = x.cppid "
+      "AND ifnull(CA_AmoCt.cbatch, '') COLLATE SQLSRV = x.cbatch AND CA_AmoCt.cAmotype = x.cAmotype "
+      "AND CAST(ifnull(CA_AmoCt.cAmoID, '0') AS integer) = CAST(CASE WHEN x.cAmoID = '' THEN '0' ELSE x.cAmoID END AS integer)",
+      {});
+  Run(ctx,
+      "INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, itotalamo, ionptotalamo, "
+      "ifinpdtunitamo, OnpRation) SELECT x.iPeriod, x.cppid, x.cbatch, x.cAmotype, x.cAmoID, x.fOrderQua, x.fFinQua, "
+      "tsql_round((x.fFinQua + x.fOnLineQua) * x.fUnit, 2), tsql_round(x.fOnLineQua * x.fUnit, 2), x.fUnit, "
+      "CASE WHEN x.fFinQua + x.fOnLineQua <> 0 THEN x.fOnLineQua / (x.fFinQua + x.fOnLineQua) ELSE 0 END FROM " + amounts +
+          " x WHERE x.fOnLineQua <> 0 AND NOT EXISTS (SELECT 1 FROM CA_AmoCt c WHERE c.iperiod = x.iPeriod "
+          "AND c.cppid = x.cppid AND ifnull(c.cbatch, '') COLLATE SQLSRV = x.cbatch AND c.cAmotype = x.cAmotype "
+          "AND CAST(ifnull(c.cAmoID, '0') AS integer) = CAST(CASE WHEN x.cAmoID = '' THEN '0' ELSE x.cAmoID END AS integer)) "
+          "ORDER BY x.cppid, x.cAmotype, x.cAmoID",
+      {});
+  Run(ctx,
+      "INSERT INTO CA_enmom (iperiod, cPPID, cDeptID, cBatch, cMatID, cUnit, iRdCode, irestqua, iprice) "
+      "SELECT o.iPeriod, o.cppid, o.cCoDeptID, o.cbatch, u.cInvCode, (SELECT i.cComUnitCode FROM inventory i "
+      " WHERE i.cInvCode = u.cInvCode), '0', u.fEndQua, u.fPrice FROM " + objects +
+          " o JOIN pl_co_temp_usemat u ON u.iVouchType = 0 AND u.iRealCoId = o.iRealCoId WHERE u.fEndQua <> 0 "
+          "ORDER BY o.iRealCoId, u.cInvCode",
       {});
 }
 

@@ -22,8 +22,9 @@
 //     Caq_COReal) or an outsourced one (cUsePPID 1, through pl_CO_OMCOReal_Cur_v); the tabs of
 //     these kinds filter by the name of the object's cost centre.
 //       结转产品入库差异: per cost object and element of its result: material quantity and price
-//         variance (cAmoID '', debit the class's tab-1 quantity or price variance account, no
-//         credit), each expense item's variance (rate + efficiency; cAmoID the item; debit the tab-1
+//         variance (cAmoID '', debit the class's tab-1 quantity or price variance account, credit
+//         the tab-4 standard material account cInvCode of production or outsourcing, where the
+//         material was charged), each expense item's variance (rate + efficiency; cAmoID the item; debit the tab-1
 //         rate variance account of labour, fixed or variable overhead, credit the tab-4 production
 //         account of that element) and the processing fee variance (cAmoID '-1', debit the fee
 //         variance account, credit the fee production account). An overhead item is fixed when
@@ -156,7 +157,8 @@ void GenSpDf(db::ProcedureContext& ctx) {
       std::string(kLineColumns) + "SELECT '结转产品入库差异', :p, x.amo, " + summary("结转产品入库差异") + ", " + common +
           Account("CASE x.e WHEN 1 THEN r1.cInvQanDifCode WHEN 2 THEN r1.cInvPrcDifCode WHEN 3 THEN r1.cLbrPrcDifCode "
                   " WHEN 4 THEN r1.cManFixPrcDifCode WHEN 5 THEN r1.cManVarPrcDifCode ELSE r1.cOMCostDifCode END") + ", " +
-          Account("CASE x.e WHEN 3 THEN r4.cLbrCode WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
+          Account("CASE x.e WHEN 1 THEN r4.cInvCode WHEN 2 THEN r4.cInvCode WHEN 3 THEN r4.cLbrCode "
+                  " WHEN 4 THEN r4.cManFixCode WHEN 5 THEN r4.cManVarCode "
                   " WHEN 6 THEN r4.cOMCostCode END") + ", "
           "x.o, x.v, " + version + ", x.a, NULL, NULL, NULL, NULL, NULL, 0, x.e, 0, 0 "
           "FROM (" + elements + ") x LEFT JOIN spdf_object i ON i.iVouchType = x.v AND i.iRealCOID = x.o "
