@@ -105,7 +105,7 @@ void frmStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = "检查不通过,不符合计算条件,详细请查看检查报告！";
+      message = "检查不通过,不符合计算条件,详细请查看检查报告！" + CheckReportHint();
       CmpCmd.SetEnabled(false);
     } else {
       message = "检查通过,符合计算条件。";
@@ -151,7 +151,7 @@ void frmStCost::RunCalculation() {
     std::string message;
     if (errors > 0) {
       StCost().UpdateCalStatus(false);
-      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！";
+      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！" + CheckReportHint();
     } else {
       StCost().UpdateCalStatus(true);
       message = "计算成功！";
