@@ -508,6 +508,31 @@ TEST_F(Run, TheVoucherWindowSavesEachChosenVoucherOnceThroughItsSaveEvent) {
   EXPECT_FALSE(message.empty());
 }
 
+// A save the module cannot record (its lines not marked built) is refused and said at once: the
+// voucher stays out of the ledger, its lines stay pending and a later run makes it again.
+TEST_F(Run, AFailedSaveSaysWhyAndTheLinesAreGeneratedAgain) {
+  const long a = Line("A", 10);
+  auto f = Open();
+  f->gAutoCard = false;
+  Mark(*f, {a});
+  db::AddFault(db::Fault("set bBuild = '1'", 1, db::kErrProvider, "disk full"));
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                                              ca::GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant("1"),
+                                                          com::Variant("disk full"))});
+  EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Line(a, "copernum, cuser, cast(bbuild as int)"), "1||0");
+  EXPECT_NE(RowOf(*f, a), -1);
+  // Marked again, the next run saves it.
+  Mark(*f, {a});
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "2|1");
+  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"2"});
+}
+
 // A failed run says that the generation failed, in every language: not the reversal's words.
 TEST(GenerationTexts, AFailedRunIsNoFailedReversal) {
   for (const char* lang : {"zh-CN", "zh-TW", "en-US"}) {
