@@ -75,6 +75,7 @@ frmKMSet::frmKMSet() : ui::Form("frmKMSet") {
   stb.SetHeight(300);
 
   OnLoad = [this] { Form_Load(); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   OnResize = [this] { ArrangeControls(); };
   OnActivate = [this] { ArrangeControls(); };
@@ -239,7 +240,9 @@ void frmKMSet::ShowTabGrid() {
 void frmKMSet::SetButtonState() {
   const bool browse = m_Mode == kKmBrowse, add = m_Mode == kKmAdd;
   auto enable = [&](const char* key, bool on) { com::Try([&] { Toolbar1.Buttons(key).SetEnabled(on); }); };
-  for (const char* key : {"print", "preview", "output", "add", "edit", "refresh"}) enable(key, browse);
+  for (const char* key : {"print", "preview", "output", "edit", "refresh"}) enable(key, browse);
+  // Rows are added one after another until the save stores them together.
+  enable("add", browse || add);
   enable("delete", browse || add);
   enable("save", !browse);
   enable("help", true);
@@ -303,7 +306,25 @@ void frmKMSet::ReleaseEditLock() {
 
 void frmKMSet::ToBrowse() {
   m_Mode = kKmBrowse;
+  m_Snapshot.clear();
   if (m_EditLockHeld) ReleaseEditLock();
+}
+
+std::vector<std::string> frmKMSet::GridCells() const {
+  std::vector<std::string> cells;
+  if (!m_CurrentGrid) return cells;
+  const ui::SuperGrid& g = *m_CurrentGrid;
+  cells.push_back(std::to_string(g.Rows()));
+  for (int r = 1; r < g.Rows(); ++r)
+    for (int c = 0; c < g.Cols(); ++c) cells.push_back(g.TextMatrix(r, c));
+  return cells;
+}
+
+void frmKMSet::TakeSnapshot() { m_Snapshot = GridCells(); }
+
+bool frmKMSet::HasUnsavedEdits() const {
+  if (m_Mode == kKmBrowse) return false;
+  return m_Mode == kKmAdd || GridCells() != m_Snapshot;
 }
 
 // ---- toolbar and keys ----
@@ -313,7 +334,8 @@ void frmKMSet::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
   if (key == "print" || key == "preview" || key == "output") {
     PrintCurrent(key);
   } else if (key == "add") {
-    if (TakeEditLock()) AddGridRow();
+    // A further row in add mode works under the lock the first one took.
+    if (m_EditLockHeld || TakeEditLock()) AddGridRow();
   } else if (key == "edit") {
     if (TakeEditLock()) BeginEdit();
   } else if (key == "delete") {
@@ -323,11 +345,7 @@ void frmKMSet::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
     DeleteGridRow();
     if (m_Mode == kKmBrowse && m_EditLockHeld) ReleaseEditLock();
   } else if (key == "save") {
-    if (SSTab1.Tab() == 0) {
-      ExecSave0();
-    } else if (m_CurrentGrid) {
-      ExecSave(*m_CurrentGrid);
-    }
+    Save();
   } else if (key == "refresh") {
     RefreshGrid();
   } else if (key == "help") {
@@ -335,6 +353,14 @@ void frmKMSet::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
       if (ui::Control* c = ActiveControl()) c->SetFocus();
     });
     ui::SendKeys("{F1}");
+  }
+}
+
+void frmKMSet::Save() {
+  if (SSTab1.Tab() == 0) {
+    ExecSave0();
+  } else if (m_CurrentGrid) {
+    ExecSave(*m_CurrentGrid);
   }
 }
 
@@ -381,6 +407,7 @@ void frmKMSet::PrintCurrent(const std::string& key) {
 void frmKMSet::AddGridRow() {
   if (!m_CurrentGrid) return;
   auto& grid = *m_CurrentGrid;
+  if (m_Mode == kKmBrowse) TakeSnapshot();
   const int n = grid.Rows();
   grid.AddRow(std::to_string(n));
   grid.SetRow(n);
@@ -393,6 +420,7 @@ void frmKMSet::AddGridRow() {
 }
 
 void frmKMSet::BeginEdit() {
+  TakeSnapshot();
   m_Mode = kKmEdit;
   SetButtonState();
   SetTabEnabled(kKmEdit);
@@ -419,6 +447,13 @@ void frmKMSet::DeleteGridRow() {
     if (r - 1 >= 0 && r - 1 < grid.Rows()) grid.SetRow(r - 1);
     for (int row = 1; row < grid.Rows(); ++row) grid.SetTextMatrix(row, 0, std::to_string(row));
   }
+  // Other rows added and not saved yet stay, and so does add mode; a reload would drop them.
+  if (m_Mode == kKmAdd)
+    for (int row = 1; row < grid.Rows(); ++row)
+      if (text::Trim(grid.TextMatrix(row, grid.Cols() - 1)).empty()) {
+        SetButtonState();
+        return;
+      }
   m_Mode = kKmBrowse;
   RefreshGrid();
   SetButtonState();
@@ -455,6 +490,29 @@ void frmKMSet::ArrangeControls() {
   });
 }
 
+// The user's close box asks; the portal's close asks in ExitForm; an unload in code does not.
+void frmKMSet::Form_QueryUnload(int& Cancel, int UnloadMode) {
+  if (UnloadMode == ui::vbFormControlMenu && !ConfirmClose()) Cancel = 1;
+}
+
+bool frmKMSet::ConfirmClose() {
+  if (m_CloseConfirmed || m_Mode == kKmBrowse) return true;
+  // A cell still in edit ends first, so that its text counts; one that cannot end keeps the window.
+  if (m_CurrentGrid && m_CurrentGrid->EndEdit() == ui::kEditPending) return false;
+  if (!HasUnsavedEdits()) return true;
+  switch (LangMsgBox(GetText("Norv.ca.frmKMSet.SaveBeforeClose"), vbYesNoCancel + vbQuestion,
+                     GetText("Norv.ca.menu.CA010901"))) {
+    case vbYes:
+      Save();
+      // Stored: back in browse mode. Refused or failed: the rows stay and so does the window.
+      return m_Mode == kKmBrowse;
+    case vbNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void frmKMSet::Form_Unload(int&) {
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
   ReleaseFunction(m_FuncCode);
@@ -463,7 +521,14 @@ void frmKMSet::Form_Unload(int&) {
 }
 
 void frmKMSet::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
+  if (!ConfirmClose()) {
+    Cancel = 1;
+    UnloadMode = 1;
+    return;
+  }
+  m_CloseConfirmed = true;
   ClosePortalForm(*this, false);
+  m_CloseConfirmed = false;
   Cancel = 0;
   UnloadMode = 0;
 }

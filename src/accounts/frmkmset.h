@@ -58,8 +58,16 @@ class frmKMSet : public ui::Form {
   ui::SuperGrid Grid4{this, "Grid4"};
   ui::StatusBar stb{this, "stb"};
 
-  // The close entry the portal calls by name: closes through the portal, never refused.
+  // The close entry the portal calls by name: closes through the portal unless the user keeps the
+  // window for its unsaved rows.
   void ExitForm(int16_t& Cancel, int16_t& UnloadMode);
+  // Whether the window may close: without unsaved rows at once; with them, after the question
+  // whether to save them (a save that does not go through keeps the window), drop them or go back.
+  bool ConfirmClose();
+  // The save of the current tab (the toolbar's "save").
+  void Save();
+  // Rows added or cells changed since add or edit mode began.
+  bool HasUnsavedEdits() const;
 
   // Routines of the shell.
   void SetButtonState();
@@ -97,6 +105,7 @@ class frmKMSet : public ui::Form {
 
  private:
   void Form_Load();
+  void Form_QueryUnload(int& Cancel, int UnloadMode);
   void Form_Unload(int& Cancel);
   void Form_KeyDown(int& KeyCode, int Shift);
   void SSTab1_Click(int PreviousTab);
@@ -113,6 +122,9 @@ class frmKMSet : public ui::Form {
 
   // Leaving add or edit mode gives the edit lock back.
   void ToBrowse();
+  // Keeps the current grid's cells as they are when add or edit mode begins.
+  void TakeSnapshot();
+  std::vector<std::string> GridCells() const;
   bool TakeEditLock();
   void ReleaseEditLock();
 
@@ -137,6 +149,10 @@ class frmKMSet : public ui::Form {
   std::string m_EditCode;
   std::string m_ColumnKeys;
   bool m_EditLockHeld = false;
+  // The current grid's cells as add or edit mode found them, and whether the close was already
+  // confirmed (the portal's close unloads the window after asking).
+  std::vector<std::string> m_Snapshot;
+  bool m_CloseConfirmed = false;
   std::vector<std::string> m_DeptIds;
   std::shared_ptr<iface::PrintControl> m_PrtCtrl;
 };

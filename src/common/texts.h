@@ -10,7 +10,7 @@
 namespace ca {
 
 // Message box flags and answers used by the module.
-constexpr long vbOKOnly = 0, vbOKCancel = 1, vbRetryCancel = 5, vbYesNo = 4, vbCritical = 16,
+constexpr long vbOKOnly = 0, vbOKCancel = 1, vbYesNoCancel = 3, vbRetryCancel = 5, vbYesNo = 4, vbCritical = 16,
                vbQuestion = 32, vbExclamation = 48, vbInformation = 64, vbDefaultButton2 = 256;
 constexpr long vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7;
 

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
+#include "costinput/actions/actions.h"
 #include "formservice/clscahelper.h"
 #include "formservice/frmgetoption.h"
 #include "formservice/frmwait.h"
@@ -425,6 +426,20 @@ bool CostInputForm::LoadData() {
 }
 
 void CostInputForm::ShowError(const com::Error& e) { ShowFrameError(e); }
+
+void CostInputForm::TellWhenNoOutsourcedCostObjects() {
+  const long period = WholeNumber(m_Filter ? m_Filter->ItemValue("A.iperiod") : std::string());
+  if (period <= 0 || period != G().gCurPeriod) return;
+  try {
+    V any = OpenRecordset(V("select 1 from pl_CO_OMCOReal where iPeriod = " + std::to_string(period)),
+                          detail::SuiteConn(), 1);
+    if (!any.IsNull() && !any.IsEmpty()) return;
+    LangMsgBox(GetText("Norv.ca.costinput.NoOutsourcedCostObjects", V(period), V(GetText("Norv.ca.menu.CA0115"))),
+               vbInformation, KITOFrmCaptionMgr.Caption());
+  } catch (const com::Error& e) {
+    ShowError(e);
+  }
+}
 
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
   try {

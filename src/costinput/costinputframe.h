@@ -181,6 +181,9 @@ class CostInputForm : public ui::Form {
                        const std::vector<com::Variant>& more = {}, ConfiguredGrid* shown = nullptr);
   // The frame's error box: the error's text, information icon, the default title.
   static void ShowError(const com::Error& e);
+  // The outsourced forms list the period's outsourced cost objects, which a new month has only once
+  // CA0115 refreshed them: without any for the current costing period, says so.
+  void TellWhenNoOutsourcedCostObjects();
   void SetTitleAndTotalLabels();
 
   FramePoints points_;

@@ -107,7 +107,10 @@ bool frmOmBSW::CommonMaterials() const {
   return m_Filter && m_Filter->ItemValue("mattype") == GetText(kCommonMaterials);
 }
 
-void frmOmBSW::AfterLoad() { SetHelpContextID(324001); }
+void frmOmBSW::AfterLoad() {
+  SetHelpContextID(324001);
+  TellWhenNoOutsourcedCostObjects();
+}
 
 void frmOmBSW::Help() { HelpOfActiveControl(); }
 

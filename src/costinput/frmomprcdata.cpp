@@ -53,7 +53,10 @@ void frmOmPrcData::BeforeFormStyle() { ApplyColumnSet(false); }
 
 void frmOmPrcData::BeforeFirstLoad() { EnsureCAHelper().ExecuteActionEx(points_.funcId, "init"); }
 
-void frmOmPrcData::AfterLoad() { SetHelpContextID(324501); }
+void frmOmPrcData::AfterLoad() {
+  SetHelpContextID(324501);
+  TellWhenNoOutsourcedCostObjects();
+}
 
 // Each edited cell is saved at once. A text that is no number is refused before anything is
 // saved; the number the save leaves in the row is tested again, as the action may change it.

@@ -124,6 +124,9 @@ void frmchout::Form_Load() {
     gOpen = true;
     SetMousePointer(0);
     SetFormStyle(*this);
+    // The button the month page's instruction names: it runs the system check, as after Back
+    // (after the form's texts, which give it the caption of a plain "next").
+    Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04281"));
     SetHelpContextID(333501);
   } catch (const com::Error& e) {
     ShowLoadError(e.Description());

@@ -111,6 +111,9 @@ frmProperty::frmProperty() : Form("frmProperty") {
   CYFTOpt[0].SetCaption("结转本期损益");
   CYFTOpt[1].SetCaption("调整销货与存货成本");
   CYFTOpt[2].SetCaption("结转本期损益");
+  // The difference handling has two choices; the third button of the group offers none of its
+  // own and is never shown.
+  CYFTOpt[2].SetVisible(false);
   chkCaldifOnClosed.SetCaption("订单关闭时计算完工差异");
   chkLProAllocPublic.SetCaption("联产品产量参与公共料费的分摊");
   Label18.SetCaption("计算差异的杂项出库类别");

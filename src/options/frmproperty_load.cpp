@@ -248,10 +248,11 @@ void frmProperty::LoadOptionValues() {
     if (o.ByName("bNoManuDetials")) AsFlag(o.Value(), m_bNoManuDetails);
     if (m_bNoManuDetails) chkNoDetails[0].SetValue(1);
   });
+  // Every reader takes a value other than 0 as the adjustment of sales and inventory cost: the
+  // dialog shows it as that choice, so that what it offers is what the calculation does.
   step([&] {
     int16_t method = -1;
-    if (o.ByName("ICYFTMethod") && AsNumber(o.Value(), method) && method >= 0 && method < 3)
-      CYFTOpt[method].SetValue(true);
+    if (o.ByName("ICYFTMethod") && AsNumber(o.Value(), method)) CYFTOpt[method == 0 ? 0 : 1].SetValue(true);
   });
   // The stored wage category must still be one of the categories or classes offered.
   step([&] {

@@ -77,7 +77,22 @@ void BuildFilterWhere(iface::FilterService& filter, const std::string& specialLi
   }
 }
 
-void FilterCallback::CallBack_FilterClick(iface::FilterService& flt, bool&) { (void)flt.FilterId(); }
+void FilterCallback::CallBack_FilterClick(iface::FilterService& flt, bool& Cancel) {
+  // The structured query shows one product in one cost version: without either there is nothing to
+  // show, so the window stays open and says which is missing.
+  if (flt.FilterId() != "ED[__]StructedQuery") return;
+  auto blank = [&](const char* key) {
+    auto item = flt.Items() ? flt.Items()->Find(key) : nullptr;
+    return !item || text::Trim(Blank(item->Value) ? std::string() : item->Value.ToString()).empty();
+  };
+  const bool noItem = blank("cinvcode"), noVersion = blank("coversion");
+  if (!noItem && !noVersion) return;
+  const char* key = noItem && noVersion ? "Norv.ca.StructuredQuery.NoItemNoVersion"
+                    : noItem            ? "Norv.ca.StructuredQuery.NoItem"
+                                        : "Norv.ca.StructuredQuery.NoVersion";
+  LangMsgBox(GetText(key), vbInformation, GetText("Norv.ca.menu.CA0621"));
+  Cancel = true;
+}
 
 void FilterCallback::CallBack_FilterInit(iface::FilterService& flt) {
   std::string id;
@@ -194,6 +209,7 @@ com::Variant FilterCallback::Invoke(const std::string& name, com::CallKind kind,
   if (n == "CALLBACK_FILTERCLICK" && !args.empty()) {
     bool cancel = args.size() >= 2 && !Blank(args[1]) && args[1].ToBool();
     CallBack_FilterClick(AsFilter(args[0]), cancel);
+    if (args.size() >= 2) args[1] = com::Variant(cancel);
     return {};
   }
   if (n == "APPLYVALUECHANGE" && args.size() >= 2) {

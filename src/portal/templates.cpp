@@ -96,6 +96,10 @@ void CountCheckErrors(int32_t& warnings, int32_t& errors) {
   if (anyWarning) warnings = warningSum;
 }
 
+std::string CheckReportHint() {
+  return GetText("Norv.ca.CheckReportWhere", com::Variant(GetText("Norv.ca.menu.CA0413")));
+}
+
 void ShowInfo(const std::string& text) { LangMsgBox(text, vbInformation, kInfoTitle); }
 
 std::string NullToDefault(const com::Variant& value, const std::string& defaultText) {

@@ -35,6 +35,9 @@ void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& contro
 // Findings of the checks by the catalogue's level: errors (level 1) and warnings (every other
 // level, added up). An output whose levels have no findings keeps the caller's value.
 void CountCheckErrors(int32_t& warnings, int32_t& errors);
+// Where the findings are read (the check report's function and menu code), as a sentence that
+// follows a message sending the user to the check report.
+std::string CheckReportHint();
 
 // Information box titled kInfoTitle.
 void ShowInfo(const std::string& text);

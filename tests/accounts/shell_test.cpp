@@ -42,11 +42,11 @@ TEST_F(KmSet, OpensOnTheFirstCostCentreLoadedOnceWithThreeTabs) {
   // The cost centres of caq_costcenter in cDeptID order, each entry keeping its id.
   std::vector<std::string> names;
   for (int i = 0; i < f.cmbCC.ListCount(); ++i) names.push_back(f.cmbCC.List(i));
-  EXPECT_EQ(names, (std::vector<std::string>{"机加工车间", "装配车间", "机修车间"}));
-  EXPECT_EQ(f.DeptIds(), (std::vector<std::string>{"05", "06", "07"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"机加工车间", "装配车间", "机修车间", "车削中心", "铣削中心"}));
+  EXPECT_EQ(f.DeptIds(), (std::vector<std::string>{"05", "06", "07", "WC0501", "WC0502"}));
   EXPECT_EQ(f.cmbCC.ListIndex(), 0);
   EXPECT_EQ(Sorted(GridRows(f.Grid0)),
-            Sorted({"0|直接人工|510103|生产工人薪酬", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
+            Sorted({"0|直接人工|500102|直接人工", "-1|委外加工费|2202|应付账款", "01|折旧费|510101|固定制造费用",
                     "02|水电费|510102|变动制造费用", "03|机物料消耗|510102|变动制造费用"}));
   EXPECT_TRUE(f.Grid0.Visible());
   EXPECT_FALSE(f.Grid1.Visible());
@@ -101,8 +101,8 @@ TEST_F(KmSet, ButtonsTabsAndComboFollowModeAndTab) {
                                                       "refresh", "help"}));
   Press(g, "add");
   EXPECT_EQ(g.Mode(), ca::kKmAdd);
-  // Deleting stays possible in add mode; adding a second row does not.
-  EXPECT_EQ(EnabledButtons(g), (std::set<std::string>{"delete", "save", "help"}));
+  // Deleting and adding a further row stay possible in add mode.
+  EXPECT_EQ(EnabledButtons(g), (std::set<std::string>{"add", "delete", "save", "help"}));
   EXPECT_FALSE(g.SSTab1.TabEnabled(0));
   EXPECT_TRUE(g.SSTab1.TabEnabled(4));
   EXPECT_FALSE(g.cmbCC.Enabled());
@@ -246,18 +246,117 @@ TEST_F(KmSet, PrintPreviewAndExportRecordTheirJobs) {
   EXPECT_TRUE(suite::PrintJobs().empty());
 }
 
-TEST_F(KmSet, ClosingWhileEditingReleasesBothLocksAndIsNeverRefused) {
+// Closing with unsaved edits asks: Yes saves and closes (a refused save keeps the window and its
+// edits), No drops them and closes, Cancel goes back to editing. Without edits nothing is asked.
+TEST_F(KmSet, ClosingWithUnsavedEditsAsksWhetherToSaveThem) {
+  const std::string question = ca::GetText("Norv.ca.frmKMSet.SaveBeforeClose");
+  struct Case {
+    const char* typed;     // the account typed into the first row of tab 0, "" none
+    long answer;           // the answer to the question, 0 when none is asked
+    bool viaPortal;        // closed through the portal's ExitForm, else by the window's close box
+    bool closed;
+    const char* stored;    // the first row's account afterwards
+  } cases[] = {
+      {"510101", ca::vbYes, true, true, "510101"},
+      {"510101", ca::vbNo, true, true, "500102"},
+      {"510101", ca::vbCancel, true, false, "500102"},
+      {"510101", ca::vbNo, false, true, "500102"},
+      {"510101", ca::vbCancel, false, false, "500102"},
+      {"", 0, true, true, "500102"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.answer) + (c.viaPortal ? " portal" : " box"));
+    Exec("update pl_CO_CA_CostCDCode set cCode = '500102' where cDeptID = '05' and cAmoID = '0'");
+    auto& f = Open();
+    Press(f, "edit");
+    if (*c.typed) f.Grid0.EditCell(1, 2, c.typed);
+    const size_t seen = Boxes().size();
+    if (c.answer) ui::Interactions().QueueAnswer(static_cast<int>(c.answer), question);
+    if (c.answer == ca::vbYes) ui::Interactions().QueueAnswer(ca::vbOK, "保存成功!");
+    int16_t cancel = 5, mode = 5;
+    if (c.viaPortal) {
+      f.ExitForm(cancel, mode);
+      EXPECT_EQ(cancel, c.closed ? 0 : 1);
+      EXPECT_EQ(mode, c.closed ? 0 : 1);
+    } else {
+      EXPECT_EQ(f.Close(), c.closed);
+    }
+    const auto all = Boxes();
+    const std::vector<ui::InteractionRecord> boxes(all.begin() + static_cast<long>(seen), all.end());
+    ASSERT_EQ(boxes.size(), c.answer ? (c.answer == ca::vbYes ? 2u : 1u) : 0u);
+    if (c.answer) {
+      EXPECT_EQ(boxes[0].prompt, question);
+      EXPECT_EQ(boxes[0].flags, ca::vbYesNoCancel + ca::vbQuestion);
+      EXPECT_EQ(boxes[0].target, ca::GetText("Norv.ca.menu.CA010901"));
+    }
+    EXPECT_EQ(f.Loaded(), !c.closed);
+    EXPECT_EQ(Rows("select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '0'"),
+              (std::vector<std::string>{c.stored}));
+    if (c.closed) {
+      EXPECT_TRUE(Locks().empty());
+    } else {
+      // Back to editing: the typed account still shown, both locks still held.
+      EXPECT_EQ(f.Mode(), ca::kKmEdit);
+      EXPECT_EQ(f.Grid0.TextMatrix(1, 2), c.typed);
+      EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101", "CA018102"}));
+      ui::Interactions().QueueAnswer(ca::vbNo, question);
+      f.Close();
+      EXPECT_TRUE(Locks().empty());
+    }
+  }
+}
+
+// A save its checks refuse keeps the window open with the rows the user typed.
+TEST_F(KmSet, ARefusedSaveAtTheCloseKeepsTheWindowAndItsRows) {
   auto& f = Open();
-  Press(f, "edit");
-  f.Grid0.EditCell(1, 2, "510101");
-  int16_t cancel = 5, mode = 5;
-  f.ExitForm(cancel, mode);
-  EXPECT_EQ(cancel, 0);
-  EXPECT_EQ(mode, 0);
-  EXPECT_FALSE(f.Loaded());
-  EXPECT_TRUE(Locks().empty());
-  EXPECT_EQ(Rows("select cCode from pl_CO_CA_CostCDCode where cDeptID = '05' and cAmoID = '0'"),
-            (std::vector<std::string>{"510103"}));
+  Tab(f, 1);
+  Press(f, "add");
+  const int row = f.Grid1.Rows() - 1;  // the class code left empty: the save refuses the row
+  f.Grid1.EditCell(row, 4, "500102");
+  Prompts();
+  ui::Interactions().QueueAnswer(ca::vbYes, ca::GetText("Norv.ca.frmKMSet.SaveBeforeClose"));
+  ui::Interactions().QueueAnswer(ca::vbOK);
+  EXPECT_FALSE(f.Close());
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{ca::GetText("Norv.ca.frmKMSet.SaveBeforeClose"),
+                                                 "第" + std::to_string(row) + "行存货分类编码不能为空！"}));
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_EQ(f.Mode(), ca::kKmAdd);
+  EXPECT_EQ(f.Grid1.Rows(), row + 1);
+  EXPECT_EQ(f.Grid1.TextMatrix(row, 4), "500102");
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101", "CA018102"}));
+}
+
+// Several rows are added before one save stores them all; deleting one of them keeps the others.
+TEST_F(KmSet, SeveralRowsAreAddedBeforeOneSave) {
+  auto& f = Open();
+  Tab(f, 1);
+  auto& g = f.Grid1;
+  const int first = g.Rows();
+  Prompts();
+  for (const char* code : {"0101", "0102", "01"}) {
+    f.PressKey(kF5, 0);
+    const int row = g.Rows() - 1;
+    EXPECT_EQ(g.TextMatrix(row, 0), std::to_string(row));
+    EXPECT_EQ(g.EditCell(row, 2, code), ui::kEditEnded);
+  }
+  EXPECT_EQ(g.Rows(), first + 3);
+  EXPECT_EQ(f.Mode(), ca::kKmAdd);
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101", "CA018102"}));
+  // The second new row goes: the others stay, still in add mode.
+  g.SetRow(first + 1);
+  ui::Interactions().QueueAnswer(ca::vbYes);
+  f.PressKey(kDelete, 0);
+  EXPECT_EQ(f.Mode(), ca::kKmAdd);
+  EXPECT_EQ(GridRows(g, 0, 2).back(), std::to_string(first + 1) + "|生产|01");
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101", "CA018102"}));
+  ui::Interactions().QueueAnswer(ca::vbOK, "保存成功！");
+  f.PressKey(kF6, 0);
+  EXPECT_EQ(f.Mode(), ca::kKmBrowse);
+  EXPECT_EQ(Rows("select cInvCCode from pl_CO_InvCCode where cType = '1' and cInvCCode in ('0101', '0102', '01') "
+                 "order by cInvCCode"),
+            (std::vector<std::string>{"01", "0101"}));
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"确定删除第" + std::to_string(first + 1) + "行信息吗?", "保存成功！"}));
 }
 
 }  // namespace

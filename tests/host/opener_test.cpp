@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "support/demo.h"
+#include "common/texts.h"
 #include "formservice/caconfig.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/windows.h"
@@ -45,26 +46,27 @@ class Openers : public DemoFolder {
   suite::StandIns s_;
 };
 
-// The structured query's filter confirmed without any condition: the count of costed products
-// still reads as a whole statement (an always-true condition), finds the demo's products and opens
-// the window on one of them (whose own loading then finds no bill in the empty version).
-TEST_F(Openers, StructuredQueryWithAnEmptyFilterCountsEveryCostedProduct) {
+// The structured query's filter confirmed without any condition says what it lacks and stays
+// open: no statement runs on the empty choice, and the window opens on the product and version
+// chosen next, its count a whole statement of that condition.
+TEST_F(Openers, StructuredQueryWithAnEmptyFilterAsksForProductAndVersion) {
   suite::QueueFilter("ED[__]StructedQuery", {});
+  ui::Interactions().QueueAnswer(1);
+  suite::QueueFilter("ED[__]StructedQuery", {{"cinvcode", com::Variant("F001")}, {"coversion", com::Variant("202601001")}});
   auto events = Traced([&] { module_.MenuOnCommand("CA0621", "", ""); });
-  const db::TraceEvent* count = nullptr;
+  std::vector<std::string> counts;
   for (const auto& e : events) {
     EXPECT_EQ(e.errorNumber, 0) << e.original << "\n" << e.error;
-    if (e.original.rfind("select count(1) from bas_part", 0) == 0) count = &e;
+    if (e.original.rfind("select count(1) from bas_part", 0) == 0) counts.push_back(e.original);
   }
-  ASSERT_NE(count, nullptr);
-  const std::string& text = count->original;
-  EXPECT_TRUE(text.size() > 7 && text.compare(text.size() - 7, 7, "and 1=1") == 0) << text;
-  // Every product with a main bill of materials and a costed parent counts.
-  const auto costed = Rows(
-      "select count(*) from bas_part B join inventory I on B.invCode = I.cInvCode "
-      "join pl_co_bom_parent P on P.parentid = B.partid where I.bBomMain = '1'");
-  ASSERT_EQ(costed.size(), 1u);
-  EXPECT_NE(costed[0], "0");
+  ASSERT_EQ(counts.size(), 1u);
+  const std::string condition = " and cinvcode = N'F001' and coversion = N'202601001'";
+  EXPECT_TRUE(counts[0].size() > condition.size() &&
+              counts[0].compare(counts[0].size() - condition.size(), condition.size(), condition) == 0)
+      << counts[0];
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, ca::GetText("Norv.ca.StructuredQuery.NoItemNoVersion"));
   EXPECT_TRUE(ca::G().gFrmMutiRpt);
   EXPECT_EQ(Rows("select count(*) from kitosystem..ua_task where cTaskCode = 'CA0621'"),
             std::vector<std::string>{"1"});

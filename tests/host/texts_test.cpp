@@ -71,8 +71,8 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
   }
 
   // A user who looks at every window as it comes: a modal dialog is rendered and closed, a filter
-  // is confirmed as it stands (a few times at most, then cancelled), every other question takes
-  // its default.
+  // is confirmed as it stands (a few times at most, then cancelled; one that says what it lacks
+  // gets it the second time), every other question takes its default.
   void LookAtEverything() {
     ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
       if (q.kind == "modal") {
@@ -82,10 +82,15 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
           f.Close();
         });
       } else if (q.kind == "filter") {
-        const bool confirm = ++filters_[q.target] <= 3;
+        const int tries = ++filters_[q.target];
+        auto values = com::NewDictionary();
+        if (tries >= 2 && suite::UpperTrim(q.target) == "ED[__]STRUCTEDQUERY") {
+          values->Add(com::Variant("cinvcode"), com::Variant("F001"));
+          values->Add(com::Variant("coversion"), com::Variant("202601001"));
+        }
         ui::Interactions().Queue({"filter", q.target,
-                                  confirm ? com::Variant(std::static_pointer_cast<com::Object>(com::NewDictionary()))
-                                          : com::Variant(false),
+                                  tries <= 3 ? com::Variant(std::static_pointer_cast<com::Object>(values))
+                                             : com::Variant(false),
                                   nullptr});
       }
     });

@@ -72,6 +72,9 @@ TEST_F(Load, TheFirstPageAndItsGrid) {
   EXPECT_EQ(f->MSFlexGrid1.TextMatrix(0, 1), T("frmProperty.13797"));
   EXPECT_EQ(f->MSFlexGrid1.TextMatrix(12, 0), "2026.12");
   EXPECT_EQ(f->Label17.Caption(), T("frmchout.04324"));
+  // The instruction names the button the page shows, as the page after Back does.
+  EXPECT_EQ(f->Command3.Caption(), T("frmchout.04281"));
+  EXPECT_NE(f->Label17.Caption().find(f->Command3.Caption()), std::string::npos) << f->Label17.Caption();
   EXPECT_EQ(f->Combo1.ListCount(), 1);
   EXPECT_EQ(f->Combo1.ListIndex(), 0);
   EXPECT_EQ(f->Combo1.List(0), T("frmzzdy2.00491"));

@@ -88,8 +88,8 @@ TEST_F(Handlers, TheReworkComboIsOfferedByModeAndShowsTheStoredType) {
     f.InCode([&] { f.chkSCZZ.SetValue(c.sczz); });
     f.cboReworkOutType.Clear();
     f.optMaterial_Click(1);
-    EXPECT_TRUE(f.cboReworkOutType.Enabled());
-    EXPECT_TRUE(f.lblRework.Enabled());
+    EXPECT_EQ(f.cboReworkOutType.Enabled(), c.offered);
+    EXPECT_EQ(f.lblRework.Enabled(), c.offered);
     EXPECT_EQ(ListItems(f.cboReworkOutType), (std::vector<std::string>{"", "领料出库", "返工出库"}));
     EXPECT_EQ(f.cboReworkOutType.Text(), c.text);
   }

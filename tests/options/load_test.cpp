@@ -177,6 +177,25 @@ TEST_F(Loading, AnUnknownWageCategoryIsClearedAndAKnownOneKept) {
   }
 }
 
+// The difference handling offers its two choices, and shows a stored value as the choice every
+// reader makes of it (any value but 0 adjusts sales and inventory cost).
+TEST_F(Loading, TheDifferenceHandlingShowsTheChoiceTheCalculationMakes) {
+  const struct {
+    const char* stored;  // null: no value
+    int selected;        // -1: neither
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 1}, {"-1", 1}, {"x", -1}, {nullptr, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(null)");
+    Exec(std::string("update accinformation set cValue = ") + (c.stored ? "'" + std::string(c.stored) + "'" : "NULL") +
+         " where cSysID = 'CA' and cName = 'ICYFTMethod'");
+    auto f = std::make_shared<ca::frmProperty>();
+    f->LoadOptions();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f->CYFTOpt[i].Value(), i == c.selected) << i;
+    EXPECT_FALSE(f->CYFTOpt[2].Visible());
+    EXPECT_NE(f->CYFTOpt[0].Caption(), f->CYFTOpt[1].Caption());
+  }
+}
+
 TEST_F(Loading, CheckBoxesAndTheUnitBasisFollowTheirRows) {
   using Box = ui::SuiteCheckBox ca::frmProperty::*;
   const struct {

@@ -73,12 +73,51 @@ TEST_F(FilterTest, DefaultsOfTheNamedFilters) {
   EXPECT_EQ(V2("iperiod"), "3");
 
   Show("ED[__]StructedQuery", {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}},
-       {{"cinvcode", com::Variant("P'01")}});
+       {{"cinvcode", com::Variant("P'01")}, {"coversion", com::Variant("202601001")}});
   EXPECT_EQ(flt_->Items()->Item("cinvcode")->ReferCondition,
             "InventoryEntity_Inventory.cInvCode in (select cinvcode from inventory where bBomMain='1' )");
   EXPECT_EQ(flt_->Items()->Item("coversion")->ReferCondition,
             "fld1 in (select distinct coversion from pl_co_bom_parent inner join bas_part on parentid=partid "
             "where invcode='P''01' )");
+}
+
+// The structured query needs a product and a version: a confirmation without either says which is
+// missing and keeps the window open for the next answer.
+TEST_F(FilterTest, TheStructuredQueryAsksForTheMissingProductOrVersion) {
+  struct Case {
+    const char* item;
+    const char* version;
+    const char* question;  // the key of the box, "" none
+  } cases[] = {
+      {"", "", "Norv.ca.StructuredQuery.NoItemNoVersion"},
+      {"F001", " ", "Norv.ca.StructuredQuery.NoVersion"},
+      {"", "202601001", "Norv.ca.StructuredQuery.NoItem"},
+      {"F001", "202601001", ""},
+  };
+  const std::string id = "ED[__]StructedQuery";
+  suite::DefineFilter(id, {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + "/" + c.version);
+    ui::Interactions().Reset();
+    suite::QueueFilter(id, {{"cinvcode", com::Variant(c.item)}, {"coversion", com::Variant(c.version)}});
+    if (*c.question) {
+      ui::Interactions().QueueAnswer(1);
+      suite::QueueFilter(id, {{"cinvcode", com::Variant("F001")}, {"coversion", com::Variant("202601001")}});
+    }
+    int16_t flag = 0;
+    ASSERT_TRUE(flt_->Show(host_.s.login, "", "StructedQuery", "ED", "", flag));
+    auto boxes = ui::Interactions().MessageBoxes();
+    if (*c.question) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, host_.s.texts->Lookup(c.question));
+      EXPECT_EQ(boxes[0].target, host_.s.texts->Lookup("Norv.ca.menu.CA0621"));
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_EQ(V("cinvcode"), "F001");
+    EXPECT_EQ(flt_->Condition(), "cinvcode = N'F001' and coversion = N'202601001'");
+    EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  }
 }
 
 TEST_F(FilterTest, CostTypeChangesPutTheCostItemsInAndOutOfUse) {

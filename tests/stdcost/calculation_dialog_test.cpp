@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/calculation/frmstcost.h"
 
@@ -132,7 +133,7 @@ TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
   Exec("insert into pl_co_ErrDetails(iErrorCode) values(1031)");
   Exec("update IA_Subsidiary set iOutCost = 6.6 where cInvCode = 'M001' and iMonth = 1 and bRdFlag = 0");
   form->ChkCmd.Click();
-  EXPECT_EQ(LastBox(), kRefused);
+  EXPECT_EQ(LastBox(), kRefused + ca::CheckReportHint());
   EXPECT_EQ(Buttons(), "K-X");
   EXPECT_EQ(Rows("select iErrorCode from pl_co_ErrDetails order by iErrorCode"),
             (std::vector<std::string>{"1002", "1005", "1006"}));
@@ -193,7 +194,8 @@ TEST_F(CalculationDialogTest, TheCalculationRecordsItsResult) {
                              "insert into pl_co_ErrDetails(iErrorCode) values(1030)");
   };
   form->CmpCmd.Click();
-  EXPECT_EQ(LastBox(), "计算失败！发现有 3 个错误,详细请查看检查报告！");
+  // The refusal says where the findings are.
+  EXPECT_EQ(LastBox(), "计算失败！发现有 3 个错误,详细请查看检查报告！" + ca::CheckReportHint());
   EXPECT_EQ(form->lblCalculated.Caption(), "计算失败");
   EXPECT_EQ(Buttons(), "K-X");
   EXPECT_EQ(Rows("select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1"), (std::vector<std::string>{"0"}));

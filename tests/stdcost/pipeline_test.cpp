@@ -405,11 +405,14 @@ TEST_F(PipelineTest, OptionReadingVersionsAndDefaultVoucherType) {
       {"insert into pl_CO_CA_SPDf (iPeriod, cType, cZwVoucherType) values (0, 'x', '')", "False", "", ""},
       {"update dSign set iAdjustFlag = 1", "False", "", ""},
       {"update dSign set isignseq = 5 where csign = '记'", "False", "", "转"},
+      // The previous period's calculated version is the old one the level steps revalue from.
+      {"insert into pl_CO_CalOption (iPeriod, sVersion, bCalOk) values (0, '202512003', 1)", "False", "202512003", "记"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup);
     Exec("delete from accinformation where cName = 'bCalDifOnClosed'");
     Exec("delete from pl_CO_CA_SPDf where cType = 'x'");
+    Exec("delete from pl_CO_CalOption where iPeriod = 0");
     Exec("update dSign set iAdjustFlag = case csign when '调' then 1 else 0 end, isignseq = case csign when '记' then 1 "
          "when '转' then 2 else 3 end");
     if (*c.setup) Exec(c.setup);
@@ -423,6 +426,8 @@ TEST_F(PipelineTest, OptionReadingVersionsAndDefaultVoucherType) {
     ASSERT_FALSE(e) << e.Description;
     EXPECT_NE(Params("Sp_CO_CalOutput").find("bCalDifOnClosed=" + std::string(c.onClosed)), std::string::npos);
     EXPECT_EQ(Params("Sp_CO_GenSpDf"), "iPeriod=1,cDefaultSign=" + std::string(c.sign));
+    EXPECT_NE(Params("Sp_CO_MoveLastUseMat").find(",OldCoVersion=" + std::string(c.oldVersion) + ","), std::string::npos)
+        << Params("Sp_CO_MoveLastUseMat");
   }
 }
 

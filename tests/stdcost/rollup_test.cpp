@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
 #include "platform/db/diagnostics.h"
+#include "portal/templates.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/frmunitstcost.h"
 
@@ -157,8 +159,13 @@ TEST_F(RollUpTest, FullRollUpReproducesTheBaseVersion) {
   }
   EXPECT_EQ(Rows("select count(*) from pl_CO_InvStdPrice where COVersion = '########'"),
             (std::vector<std::string>{"0"}));
-  // The box still shows the number just used; a second roll-up under it is refused.
-  EXPECT_EQ(form->EditVersion.Text(), "202602001");
+  // The box proposes the next number, as on opening: a second roll-up needs no number typed.
+  EXPECT_EQ(form->EditVersion.Text(), "202602002");
+  Check();
+  FullRollUp(form->EditVersion.Text(), "二月第二版");
+  EXPECT_EQ(LastPrompt(), "计算完成!");
+  EXPECT_EQ(Costs("202602002"), Costs("202601001"));
+  EXPECT_EQ(form->EditVersion.Text(), "202602003");
 }
 
 // With round steel at 7.00 instead of 6.50 the roll-up gives the dearer-steel version.
@@ -250,7 +257,7 @@ TEST_F(RollUpTest, TheCheckDecidesWhichRollUpsAreAllowed) {
     int month, day;
     int16_t startMonth;
     const char* setup;
-    const char* message;
+    std::string message;
     bool full, incremental;
     std::vector<std::string> findings;
   };
@@ -264,7 +271,7 @@ TEST_F(RollUpTest, TheCheckDecidesWhichRollUpsAreAllowed) {
        "where iMonth = 1",
        "检查通过,符合计算条件。", true, true, {}},
       {"an error finding", 2, 26, 1, "update bom_bom set VersionEndDate = '2026-01-15' where BomId = 7",
-       "检查不通过,不符合计算条件,详细请查看检查报告！", false, false, {"2|S004|||||"}},
+       "检查不通过,不符合计算条件,详细请查看检查报告！" + ca::CheckReportHint(), false, false, {"2|S004|||||"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,13 +425,13 @@ TEST_F(RollUpTest, IncrementalRollUpRefusals) {
     const char* combo;  // "" clears the list
     const char* setup;
     std::vector<long> answers;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"no version", "", "", {}, "请选择增量计算对应的单位成本版本！"},
       {"no bar", "202601001", "", {}, "卷算过程发生异常：Subscript out of range"},
       {"prices differ", "202601001 | 2026年1月基础版本", "update inventory set iInvRCost = 6.6 where cInvCode = 'M001'",
-       {kOk}, "检查不通过,不符合计算条件,详细请查看检查报告！"},
+       {kOk}, "检查不通过,不符合计算条件,详细请查看检查报告！" + ca::CheckReportHint()},
       {"second question", "202601001 | 2026年1月基础版本", "", {kYes, kNo},
        "本次增量计算对应的单位成本版本为[202601001], 是否开始增量计算?"},
   };
@@ -522,6 +529,12 @@ TEST_F(RollUpTest, TheCheckRepairsEmptyCostsAndUnaccountedPrices) {
   // An unaccounted issue loses its cost; an unaccounted purchase receipt and an accounted line keep theirs.
   EXPECT_EQ(Rows("select AutoID, iUnitCost, iPrice from rdrecords where AutoID in (8, 9, 10) order by AutoID"),
             (std::vector<std::string>{"8|6.5|9750", "9||", "10|6.5|1495"}));
+  // The check's message says what lost its price: line 9, of one document.
+  EXPECT_EQ(LastPrompt(), "检查通过,符合计算条件。" +
+                              ca::GetText("Norv.ca.frmUnitStCost.PricesCleared", com::Variant(1), com::Variant(1)));
+  // Cleared already: a second check clears nothing and says nothing of it.
+  Check();
+  EXPECT_EQ(LastPrompt(), "检查通过,符合计算条件。");
 }
 
 // A closed login period: the check cannot be started; a failing closed-period test counts as closed.

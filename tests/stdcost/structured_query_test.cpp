@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
 #include "interfaces/services.h"
@@ -262,17 +263,22 @@ TEST_F(StructuredQueryTest, ActivationPutsTheTreeBackToItsWidth) {
   EXPECT_EQ(f.ComTemplatePRN.Top(), f.ctlVoucher1.Top() + 20);
 }
 
-TEST_F(StructuredQueryTest, FindWithoutConditionsTakesACostedProduct) {
+TEST_F(StructuredQueryTest, FindAsksAgainUntilAProductMatches) {
   auto& f = Open("18", "202601001", "F001", "减速机");
-  // Nothing matches first: told, and asked again; then no condition at all.
+  // Nothing matches first: told, and asked again; without a product the filter says so itself;
+  // then the second reducer.
   suite::QueueFilter("", {{"cinvcode", com::Variant("F001'")}, {"coversion", com::Variant("202601001")}});
   ui::Interactions().QueueAnswer(1);
-  suite::QueueFilter("", {});
+  suite::QueueFilter("", {{"cinvcode", com::Variant("")}, {"coversion", com::Variant("202601001")}});
+  ui::Interactions().QueueAnswer(1);
+  suite::QueueFilter("", {{"cinvcode", com::Variant("F002")}});
   ASSERT_TRUE(f.RunFilter());
-  ASSERT_EQ(texts->boxes.size(), 1u);
+  ASSERT_EQ(texts->boxes.size(), 2u);
   EXPECT_EQ(texts->boxes[0].prompt, "找不到匹配的成本数据");
+  EXPECT_EQ(texts->boxes[1].prompt, ca::GetText("Norv.ca.StructuredQuery.NoItem"));
   EXPECT_FALSE(f.m_PartId.empty());
-  EXPECT_EQ(f.m_InvCode, "");
+  EXPECT_EQ(f.m_InvCode, "F002");
+  EXPECT_EQ(f.m_CoVersion, "202601001");
   suite::QueueCancel("filter", "");
   EXPECT_FALSE(f.RunFilter());
 }

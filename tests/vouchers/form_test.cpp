@@ -627,6 +627,44 @@ TEST_F(Form, AVoucherTypeChoiceWritesTheKindsFreePendingLinesOfThePeriod) {
   f->Unload();
 }
 
+// A period the form shows read-only is never written: not by a tab's load (the types it would give
+// lines without one, the type its list forces on the kind's lines) nor by a choice of voucher type,
+// which is refused. Read-only: the login period closed, or another period shown.
+TEST_F(Form, AReadOnlyPeriodIsNeverWrittenByALoadOrAVoucherTypeChoice) {
+  struct Case {
+    int curPeriod;    // the current costing period (the login period is 1)
+    int periodShown;  // the period chosen in the form
+  } cases[] = {{2, 1}, {1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.curPeriod) + "/" + std::to_string(c.periodShown));
+    Exec("delete from pl_CO_CA_SPDf where bbuild = 0");
+    ca::G().gCurPeriod = c.curPeriod;
+    const std::string period = "iPeriod = " + std::to_string(c.periodShown);
+    const long receipt = Receipt(1, 3, period + ", cZwVoucherType = N'转'");
+    const long untyped = Receipt(1, 2, period + ", cZwVoucherType = NULL");
+    const long labour = AddLine("cType, iPeriod, iamo, cZwVoucherType, cPPid, bbuild, bdel",
+                                "N'结转本期发生人工费用', " + std::to_string(c.periodShown) + ", 4, N'转', 1, 0, 0");
+    auto f = Open();
+    ASSERT_TRUE(f->gOpen);
+    if (c.periodShown != 1) f->Combo3.SelectItem(c.periodShown - 1);
+    f->SSTab1.SetTab(3);
+    EXPECT_EQ(LocksOf(*f), std::vector<bool>(8, true));
+    EXPECT_EQ(Type(receipt), "转");
+    EXPECT_EQ(Type(untyped), "none");
+    EXPECT_EQ(Type(labour), "转");
+    Prompts();
+    // The user's own choice: refused, the list back on what it showed.
+    const int shown = f->Combo9.ListIndex();
+    ui::Interactions().QueueAnswer(ca::vbOK);
+    Choose(*f, f->Combo9, (shown + 1) % 3);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmvofin.TypeReadOnly",
+                                                              com::Variant(c.periodShown))});
+    EXPECT_EQ(f->Combo9.ListIndex(), shown);
+    EXPECT_EQ(Type(labour), "转");
+    f->Unload();
+  }
+}
+
 TEST_F(Form, AFailedVoucherTypeChoiceBringsThePreviousChoiceBack) {
   const long line = Receipt(1, 3);
   auto f = Open();

@@ -314,12 +314,13 @@ TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
     const char* shown;
     const char* stored;
     const char* key;  // the question, "" none
+    const char* asked;  // the stored summary the question names, "" none
   } cases[] = {
-      {"N'销售差异'", ca::vbOK, "新", "新", ""},
-      {"N'别人的'", ca::vbCancel, "别人的", "别人的", "01928"},
-      {"N'别人的'", ca::vbOK, "新", "新", "01928"},
-      {"NULL", ca::vbCancel, "", "NULL", "01926"},
-      {"NULL", ca::vbOK, "新", "新", "01926"},
+      {"N'销售差异'", ca::vbOK, "新", "新", "", ""},
+      {"N'别人的'", ca::vbCancel, "别人的", "别人的", "01928", "别人的"},
+      {"N'别人的'", ca::vbOK, "新", "新", "01928", "别人的"},
+      {"NULL", ca::vbCancel, "", "NULL", "01926", ""},
+      {"NULL", ca::vbOK, "新", "新", "01926", ""},
   };
   for (const Summary& s : cases) {
     SCOPED_TRACE(s.storedAfterBegin);
@@ -335,10 +336,13 @@ TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
     EXPECT_EQ(Cell(1, c_.summary), s.shown);
     EXPECT_EQ(Stored(1, "ccomments"), s.stored);
     auto keys = Keys();
-    if (*s.key)
+    if (*s.key) {
       EXPECT_EQ(keys, (std::vector<std::string>{Box(65, Key("01913"))}));
-    else
+      const std::string question = *s.asked ? ca::GetText(Key(s.key), s.asked) : ca::GetText(Key(s.key));
+      EXPECT_EQ(ui::Interactions().MessageBoxes().back().prompt, question);
+    } else {
       EXPECT_TRUE(keys.empty());
+    }
   }
   // A Null summary with an empty cell at begin asks nothing; emptied: Null.
   g.SetRow(2);

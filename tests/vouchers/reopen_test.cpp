@@ -110,6 +110,31 @@ TEST_F(Reopen, CopiesCarryEveryColumnAndStartPending) {
   EXPECT_EQ(Table(), after);
 }
 
+// No closed period is written: with the login period closed, the copies go to the current costing
+// period (a later line keeps its own); with every period of the year closed, nothing moves.
+TEST_F(Reopen, TheCopiesGoToAnOpenPeriod) {
+  struct Case {
+    int curPeriod;                    // the current costing period (the login period is 3)
+    std::vector<std::string> copies;  // the periods of V-1's copies, once copied
+  } cases[] = {
+      {2, {"3", "5"}},
+      {4, {"4", "5"}},
+      {6, {"6", "6"}},
+      {13, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.curPeriod);
+    TearDown();
+    SetUp();
+    const long last = std::stol(Scalar("select max(ID) from pl_CO_CA_SPDf"));
+    ca::G().gCurPeriod = c.curPeriod;
+    EXPECT_EQ(Run(ReversalFlags::Null), ReopenResult::Done);
+    EXPECT_EQ(Rows("select iPeriod from pl_CO_CA_SPDf where ID > " + std::to_string(last) + " order by ID"), c.copies);
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where copernum = 'V-1'"), c.copies.empty() ? "2" : "0");
+    EXPECT_TRUE(Locks().empty());
+  }
+}
+
 TEST_F(Reopen, WhichReversalsCount) {
   struct Case {
     ReversalFlags flags;

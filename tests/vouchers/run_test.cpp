@@ -333,6 +333,37 @@ TEST_F(Run, ARunRefusedByAnotherUsersBatchRunKeepsTableAndMarks) {
   EXPECT_EQ(Line(a, "isnull(copernum, 'none')"), "none");
 }
 
+// The marked lines were taken since they were marked: the run says by whom (or that none is left)
+// in one box, writes nothing and keeps the lines as they are.
+TEST_F(Run, ARunWhoseMarkedLinesWereTakenSaysByWhom) {
+  struct Case {
+    const char* since;  // what happened to the lines after they were marked
+    std::string box;
+    const char* kept;  // copernum, cuser, bbuild of the first line afterwards
+  } cases[] = {
+      {"cuser = 'zhang'", ca::GetText("Norv.ca.tekvar.frmvocre.ClaimedByOthers", com::Variant("li, zhang")), "none|zhang|0"},
+      {"bbuild = 1", ca::GetText("Norv.ca.tekvar.frmvocre.NoLineLeft"), "none||1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.since);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long a = Line("A", 10), b = Line("B", 20);
+    auto f = Open();
+    f->gAutoCard = false;
+    Mark(*f, {a, b});
+    Exec(std::string("update pl_CO_CA_SPDf set ") + c.since + " where ID = " + std::to_string(a));
+    Exec(std::string("update pl_CO_CA_SPDf set ") + (std::string(c.since).find("cuser") != std::string::npos
+                                                         ? "cuser = 'li'" : c.since) +
+         " where ID = " + std::to_string(b));
+    Press(*f, "vouch");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + c.box});
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    EXPECT_EQ(Line(a, "isnull(copernum, 'none'), cuser, cast(bbuild as int)"), c.kept);
+    EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+    f->Close();
+  }
+}
+
 TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
   auto f = Open();
   f->SGD1.SetRows(25001);
@@ -352,11 +383,9 @@ TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
   Press(*f, "vouch");
   db::SetTrace({});
   EXPECT_EQ(lists, (std::vector<size_t>{10001, 10001, 4998}));
-  // None of these ids is a line: nothing is claimed, the run ends with its message.
-  const auto boxes = Boxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back(), ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
-                             ca::GetText("Norv.ca.tekvar.frmvocre.GenerateFailed"));
+  // None of these ids is a line: nothing is claimed, and the one box says that no line is left.
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                                              ca::GetText("Norv.ca.tekvar.frmvocre.NoLineLeft")});
 }
 
 TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
@@ -477,6 +506,31 @@ TEST_F(Run, TheVoucherWindowSavesEachChosenVoucherOnceThroughItsSaveEvent) {
   EXPECT_TRUE(ca::G().gGLService->CanChangeVoucher("CA", "A", "A_1 ", message, flag));
   EXPECT_FALSE(ca::G().gGLService->CanChangeVoucher("CA", "B", "B_1", message, flag));
   EXPECT_FALSE(message.empty());
+}
+
+// A save the module cannot record (its lines not marked built) is refused and said at once: the
+// voucher stays out of the ledger, its lines stay pending and a later run makes it again.
+TEST_F(Run, AFailedSaveSaysWhyAndTheLinesAreGeneratedAgain) {
+  const long a = Line("A", 10);
+  auto f = Open();
+  f->gAutoCard = false;
+  Mark(*f, {a});
+  db::AddFault(db::Fault("set bBuild = '1'", 1, db::kErrProvider, "disk full"));
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                                              ca::GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant("1"),
+                                                          com::Variant("disk full"))});
+  EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Line(a, "copernum, cuser, cast(bbuild as int)"), "1||0");
+  EXPECT_NE(RowOf(*f, a), -1);
+  // Marked again, the next run saves it.
+  Mark(*f, {a});
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "2|1");
+  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"2"});
 }
 
 // A failed run says that the generation failed, in every language: not the reversal's words.

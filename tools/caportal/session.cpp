@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -75,8 +76,12 @@ const Command kCommands[] = {
      true},
     {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
     {"pick", 4, "pick KIND TARGET|* VALUE|cancel",
-     "answers the next window of another kind (a column set: ok, or FIELD=true|false|WIDTH|CAPTION ...; "
-     "the page set-up: a paper code, or paper=N orientation=0|1 left=N top=N right=N bottom=N)",
+     "answers the next window of another kind. KIND: savefile (where an export, print or preview "
+     "file is saved: its name), filedialog (a file to open, as a spreadsheet to import: its name), "
+     "columnset (ok, or FIELD=true|false|WIDTH|CAPTION ...), pagesetup (a paper code, or paper=N "
+     "orientation=0|1 left=N top=N right=N bottom=N), voucher (the ledger's voucher window: the "
+     "numbers to save, or *), glaccount (the account dialog), summary (the summary reference), "
+     "texteditor",
      true},
     {"modal", 3, "modal FORM { cmd; cmd }",
      "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
@@ -89,6 +94,15 @@ const Command kCommands[] = {
     {"help", 1, "help", "this table, and the menu codes of the module", true},
     {"quit", 1, "quit", "ends (also: exit)", true},
 };
+
+// The windows `pick` answers; the others have commands of their own (answer, filter, refer, modal).
+const char* const kPickKinds[] = {"savefile", "filedialog", "columnset", "pagesetup",
+                                  "voucher",  "glaccount",  "summary",   "texteditor"};
+
+bool IsPickKind(const std::string& kind) {
+  return std::any_of(std::begin(kPickKinds), std::end(kPickKinds),
+                     [&](const char* k) { return AsciiLower(kind) == k; });
+}
 
 const Command* FindCommand(const std::string& name) {
   for (const auto& c : kCommands)
@@ -640,6 +654,11 @@ bool Session::Execute(const std::string& raw) {
     } else if (cmd == "refer" || cmd == "pick") {
       // refer TARGET VALUE|cancel ; pick KIND TARGET VALUE|cancel
       std::string kind = cmd == "refer" ? "refer" : w[1];
+      if (cmd == "pick" && !IsPickKind(kind)) {
+        std::string kinds;
+        for (const char* k : kPickKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k);
+        throw std::runtime_error("pick: no window of kind \"" + kind + "\" (the kinds: " + kinds + ")");
+      }
       size_t at = cmd == "refer" ? 1 : 2;
       std::string target = w[at] == "*" ? "" : w[at];
       std::string value = Rest(w, at + 1);

@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
   options.dbDir = MORVANE_DB_DIR;
   const char* dir = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      std::cout << "usage: mkcadb DIR [--empty] [--replace] [--db DBDIR]\n";
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--empty")) {
       options.demo = false;
     } else if (!std::strcmp(argv[i], "--replace")) {

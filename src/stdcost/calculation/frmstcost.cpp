@@ -108,7 +108,7 @@ void frmStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = "检查不通过,不符合计算条件,详细请查看检查报告！" + RefusalSteps();
+      message = "检查不通过,不符合计算条件,详细请查看检查报告！" + CheckReportHint() + RefusalSteps();
       CmpCmd.SetEnabled(false);
     } else {
       message = "检查通过,符合计算条件。";
@@ -160,7 +160,7 @@ void frmStCost::RunCalculation() {
         db::TransactionMode::Write);
     std::string message;
     if (errors > 0) {
-      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！";
+      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！" + CheckReportHint();
     } else {
       message = "计算成功！";
       if (warnings > 0) message += WarningsText(warnings);

@@ -142,16 +142,32 @@ std::string frmUnitStCost::VersionDate() const { return FormatValidDate(com::Var
 
 bool frmUnitStCost::IsStartPeriod() const { return IsCAStartInYear() && G().gCAStartMonth == G().gLoginPeriod; }
 
-void frmUnitStCost::ClearUnaccountedPrices() {
+std::string frmUnitStCost::ClearUnaccountedPrices() {
+  // What is about to lose its price is counted first, so that the user is told what was cleared.
+  auto counted = Conn().Execute(
+      "select count(distinct a.id) as docs, count(*) as lines\r\n"
+      "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
+      "where isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')\r\n"
+      "and (b.iUnitCost is not null or b.iPrice is not null)");
+  long docs = 0, lines = 0;
+  if (counted && counted->State() == db::adStateOpen && !counted->Eof()) {
+    docs = counted->Value("docs").ToLong();
+    lines = counted->Value("lines").ToLong();
+  }
+  if (counted && counted->State() == db::adStateOpen) counted->Close();
   Conn().Execute(
       "update b set b.iUnitCost=NULL,b.iPrice=NULL\r\n"
       "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
       "and isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')");
+  if (lines == 0) return "";
+  return GetText("Norv.ca.frmUnitStCost.PricesCleared", com::Variant(docs), com::Variant(lines));
 }
 
 void frmUnitStCost::ChkCmd_Click() {
   // A failing step ends the check where it stands, but not silently: the buttons keep their state.
-  com::ErrInfo e = com::Try([this] {
+  // The prices cleared on the way are told either way.
+  std::string cleared;
+  com::ErrInfo e = com::Try([&] {
     auto& g = G();
     if (!g.gCheckResult && Registry().services.newCheckResult) g.gCheckResult = Registry().services.newCheckResult();
     clsUnitStCost& service = UnitStCost();
@@ -159,7 +175,7 @@ void frmUnitStCost::ChkCmd_Click() {
     ProgBar.SetMax(100);
     Conn().Execute("truncate table pl_co_errdetails");
     service.UpdatInvRcostNullToZero();
-    ClearUnaccountedPrices();
+    cleared = ClearUnaccountedPrices();
     ProgBar.SetValue(10);
     service.CheckIaSummary("UnitSTCAL");
     ProgBar.SetValue(20);
@@ -195,11 +211,12 @@ void frmUnitStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = kCheckFailed;
+      message = kCheckFailed + CheckReportHint();
     } else {
       message = "检查通过,符合计算条件。";
       if (warnings > 0) message += "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
     }
+    message += cleared;
     std::string title;
     com::Variant prompt(message);
     ShowMessage(prompt, 64, title);
@@ -207,7 +224,7 @@ void frmUnitStCost::ChkCmd_Click() {
     CmpAddCmd.SetEnabled(errors == 0);
     ProgBar.SetValue(0);
   });
-  if (e) ShowInfo("检查过程中发生异常：" + e.Description);
+  if (e) ShowInfo("检查过程中发生异常：" + e.Description + cleared);
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
@@ -217,7 +234,7 @@ bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
   CountCheckErrors(warnings, errors);
   if (errors == 0) return true;
   std::string title;
-  com::Variant prompt(kCheckFailed);
+  com::Variant prompt(kCheckFailed + CheckReportHint());
   ShowMessage(prompt, 64, title);
   return false;
 }
@@ -294,7 +311,7 @@ void frmUnitStCost::CmpCmd_Click() {
     CountCheckErrors(warnings, errors);
     if (errors > 0) {
       std::string title;
-      com::Variant prompt("计算出错,详细请查看检查报告！");
+      com::Variant prompt("计算出错,详细请查看检查报告！" + CheckReportHint());
       ShowMessage(prompt, 64, title);
       return;
     }
@@ -310,6 +327,9 @@ void frmUnitStCost::CmpCmd_Click() {
                      SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
     }
     Finish(began, "计算完成!");
+    // The number just used is taken: the next run is offered the next free one, as at opening.
+    std::string month = com::TrimBlanks(G().gLoginMonth);
+    EditVersion.SetText(UnitStCost().GetNewVerNo(month));
   });
   if (e) Abandon(began, e);
 }

@@ -58,8 +58,9 @@ class frmUnitStCost : public ui::Form {
   void Form_Unload(int& cancel);
 
   // Unaccounted document lines lose their cost before the roll-up's checks (ordinary purchase
-  // receipts excepted).
-  void ClearUnaccountedPrices();
+  // receipts excepted). The sentence that tells how many documents and lines lost theirs; empty
+  // when none had one.
+  std::string ClearUnaccountedPrices();
   // The gate of the incremental roll-up: the version's prices of purchased items agree with the
   // item master.
   bool CheckVersionPrices(const std::string& version);

@@ -1,5 +1,6 @@
 #include "vouchers/common/reopen.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/recordset.h"
@@ -27,8 +28,8 @@ constexpr const char* kColumns =
 
 constexpr const char* kLastIdQuery = "select isnull(max(ID), 0) as LastId from pl_CO_CA_SPDf";
 
-std::string CopiedValues(int loginPeriod) {
-  const std::string p = std::to_string(loginPeriod);
+std::string CopiedValues(int targetPeriod) {
+  const std::string p = std::to_string(targetPeriod);
   return "AutoId, cnum, cType, case when iPeriod < " + p + " then " + p + " else iPeriod end, iamo, "
          "ccomments, cZwVoucherType, "
          "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
@@ -62,8 +63,13 @@ std::string ReversedLinesQuery(const std::string& voucher) {
   return "select * from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "'";
 }
 
-std::string CopyReversedLines(const std::string& voucher, int loginPeriod) {
-  return std::string("insert into pl_CO_CA_SPDf (") + kColumns + ") select " + CopiedValues(loginPeriod) +
+int ReopenTargetPeriod() {
+  const auto& g = G();
+  return std::max<int>(g.gLoginPeriod, g.gCurPeriod);
+}
+
+std::string CopyReversedLines(const std::string& voucher, int targetPeriod) {
+  return std::string("insert into pl_CO_CA_SPDf (") + kColumns + ") select " + CopiedValues(targetPeriod) +
          " from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "' order by ID";
 }
 
@@ -94,16 +100,27 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
   auto step = [&](const std::function<void()>& body) { return run ? run(body) : (body(), true); };
 
   try {
-    const int loginPeriod = G().gLoginPeriod;
+    const int target = ReopenTargetPeriod();
     if (!step([&] { suiteDb = &SuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
     // The write lock from the start: the steps below read before they write, and a step retried
     // where it failed must find its reads still true (see db::TransactionMode).
     if (!step([&] { suiteDb->BeginTrans(db::TransactionMode::Write); })) return cleanUp(), ReopenResult::GivenUp;
     inTransaction = true;
 
+    // With every period of the year closed there is no period to re-open into: the lines stay in
+    // their voucher until a restored month opens one.
+    bool open = true;
+    if (!step([&] {
+          auto rs = suiteDb->Query("select count(*) as Periods from gl_mend where iperiod = " + std::to_string(target));
+          open = com::CDbl((*rs)("Periods")) > 0;
+          rs->Close();
+        }))
+      return cleanUp(), ReopenResult::GivenUp;
+
     std::vector<std::string> vouchers;
     if (!step([&] {
           vouchers.clear();
+          if (!open) return;
           auto rs = suiteDb->Query(ReversalQuery(flags));
           for (; !rs->Eof(); rs->MoveNext()) vouchers.push_back(FieldText(*rs, "coutno_id"));
           rs->Close();
@@ -123,7 +140,7 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
           }))
         return cleanUp(), ReopenResult::GivenUp;
       if (!hasLines) continue;
-      if (!step([&] { suiteDb->Execute(CopyReversedLines(voucher, loginPeriod), 128); }))
+      if (!step([&] { suiteDb->Execute(CopyReversedLines(voucher, target), 128); }))
         return cleanUp(), ReopenResult::GivenUp;
       if (!step([&] { suiteDb->Execute(NumberCopiedLines(lastId), 128); }))
         return cleanUp(), ReopenResult::GivenUp;

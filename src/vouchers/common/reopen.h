@@ -32,7 +32,10 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
 // The statements of the step, as run.
 std::string ReversalQuery(ReversalFlags flags);
 std::string ReversedLinesQuery(const std::string& voucher);
-std::string CopyReversedLines(const std::string& voucher, int loginPeriod);
+// The period re-opened lines go to (at least): the login period, or the current costing period
+// when the login period is closed, so that no closed period is written and the lines stay editable.
+int ReopenTargetPeriod();
+std::string CopyReversedLines(const std::string& voucher, int targetPeriod);
 std::string NumberCopiedLines(long long lastIdBefore);
 std::string DeleteReversedLines(const std::string& voucher);
 

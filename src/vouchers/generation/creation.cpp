@@ -59,6 +59,24 @@ std::string frmvocre::ClaimStatements(const std::vector<std::string>& lists, con
   return sql;
 }
 
+std::string frmvocre::NoLineOfRunText(db::Connection& conn, const std::vector<std::string>& lists,
+                                      const std::string& userId) {
+  // The marked lines the run could not claim: taken by other users since they were marked, or
+  // built or set aside meanwhile.
+  std::string users;
+  for (const std::string& list : lists) {
+    auto rs = conn.Execute("select distinct cuser from pl_CO_CA_SPDf where id in (" + list +
+                           ") and isnull(cuser, '') <> '' and cuser <> N'" + SqlEscape(userId) + "' order by cuser");
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      const std::string user = com::CStr(NormalizeValue(rs->Fields(0L).Value()));
+      if (!user.empty() && (", " + users + ", ").find(", " + user + ", ") == std::string::npos)
+        users += (users.empty() ? "" : ", ") + user;
+    }
+  }
+  return users.empty() ? GetText("Norv.ca.tekvar.frmvocre.NoLineLeft")
+                       : GetText("Norv.ca.tekvar.frmvocre.ClaimedByOthers", com::Variant(users));
+}
+
 std::string frmvocre::UnbalancedQuery(const std::string& table) {
   return "select coutno_id from " + table +
          " where coutsysname = N'CA' group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
@@ -149,7 +167,9 @@ bool frmvocre::CreateVouchers(bool merge) {
   rows.condition = marked + " and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' ";
   // A retry runs the whole transaction again: one statement cannot run on its own after the
   // rollback. The retries have the handler's bound.
+  std::string refusal;
   const bool written = RunStep([&] {
+      refusal.clear();
       auto& conn = Conn();
       db::InTransaction(conn, [&] {
         // Numbered under the write lock: a run of another user that ends meanwhile has its number
@@ -162,7 +182,10 @@ bool frmvocre::CreateVouchers(bool merge) {
         conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
         conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
         auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
-        if (!first || first->Eof()) com::Raise(db::kErrNoCurrentRecord, "", "frmvocre");
+        if (!first || first->Eof()) {
+          refusal = NoLineOfRunText(conn, lists, userId);
+          com::Raise(db::kErrNoCurrentRecord, refusal, "frmvocre");
+        }
         const com::Variant type = first->Fields(0L).Value();
         rows.voucherType = type.IsNull() ? "" : type.ToString();
         conn.Execute("update pl_CO_CA_SPDf set copernum=N'" + std::to_string(run) + "',czwvouchertype=N'" +
@@ -180,7 +203,8 @@ bool frmvocre::CreateVouchers(bool merge) {
       }, db::TransactionMode::Write);
   });
   if (!written) {
-    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    // A run refused for want of lines has said why; any other failure is told here.
+    if (refusal.empty()) LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
     SetMousePointer(0);
     return true;
   }

@@ -375,22 +375,30 @@ std::string frmvocre::BuiltUpdate(const std::string& sign, const std::string& nu
 
 void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
   IsSuccess = false;
+  std::string number;
   try {
     if (rstCurrentVouch && !rstCurrentVouch->EOF_()) {
       const com::Variant sign = rstCurrentVouch->Field("csign");
-      const com::Variant number = rstCurrentVouch->Field("coutno_id");
-      Db().Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number.IsNull() ? "" : number.ToString()));
+      const com::Variant voucher = rstCurrentVouch->Field("coutno_id");
+      number = voucher.IsNull() ? "" : voucher.ToString();
+      Db().Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
     }
     IsSuccess = true;
   } catch (const com::Error& e) {
     IsSuccess = false;
-    auto& conn = G().gConn;
-    if (!conn) throw;
-    conn->Execute(
-        "if exists (select * from sysobjects where id = object_id(N'[_DEBUG]') and OBJECTPROPERTY(id, "
-        "N'IsUserTable') = 1) \r\n    drop table [_DEBUG] ");
-    conn->Execute("SELECT '" + SqlEscape(com::CStr(com::Now())) + "|ERR|" + SqlEscape(e.Description()) +
-                  "' AS [DEBUG_LINE] INTO [_DEBUG] ");
+    // The debug table keeps the cause as it always did; the user is told at once that the voucher
+    // was not saved and that its lines wait to be generated again.
+    com::Try([&] {
+      auto& conn = G().gConn;
+      if (!conn) return;
+      conn->Execute(
+          "if exists (select * from sysobjects where id = object_id(N'[_DEBUG]') and OBJECTPROPERTY(id, "
+          "N'IsUserTable') = 1) \r\n    drop table [_DEBUG] ");
+      conn->Execute("SELECT '" + SqlEscape(com::CStr(com::Now())) + "|ERR|" + SqlEscape(e.Description()) +
+                    "' AS [DEBUG_LINE] INTO [_DEBUG] ");
+    });
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant(number), com::Variant(e.Description())),
+               vbExclamation, Title());
   }
 }
 

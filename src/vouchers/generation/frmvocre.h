@@ -19,6 +19,7 @@
 #include "vouchers/common/dberror.h"
 
 namespace db {
+class Connection;
 class SuiteDatabase;
 class SuiteRecordset;
 }
@@ -139,6 +140,10 @@ class frmvocre : public ui::Form {
   // interface table balances.
   static std::string ClaimStatements(const std::vector<std::string>& lists, const std::string& userId);
   static std::string UnbalancedQuery(const std::string& table);
+  // Why a run found none of its marked lines to claim: the other users holding them, or that
+  // none is left.
+  static std::string NoLineOfRunText(db::Connection& conn, const std::vector<std::string>& lists,
+                                     const std::string& userId);
   // The module's suite database (error 91 without one), and a field as a cell shows it.
   static db::SuiteDatabase& Db();
   static std::string CellText(const com::Variant& value);

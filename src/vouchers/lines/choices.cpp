@@ -110,6 +110,17 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
     list.SetTag(IndexText(list));
     return;
   }
+  // A period shown read-only is never written: the choice forced after a load leaves the lines'
+  // types as stored, and the user's own choice is refused as a batch change is.
+  if (GridsLockedFor(PeriodShown())) {
+    if (text::Trim(list.Tag()) != "-1") {
+      LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.TypeReadOnly", com::Variant(PeriodShown())), vbExclamation,
+                 GetText("Norv.ca.tekvar.frmvofin.01913"));
+      FromTag(list);
+    }
+    list.SetTag(IndexText(list));
+    return;
+  }
 
   // Only pending lines that are not part of a voucher take the type.
   std::string code, sql;

@@ -655,7 +655,8 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   ui::SuiteComboBox& types = ComboByName(kind->voucherTypeCombo);
   if (hasRecords && !step([&] {
         if (lineWithoutType) {
-          if (!load->fixUp || sel.built) return;
+          // A period shown read-only keeps its lines as stored.
+          if (!load->fixUp || sel.built || GridsLockedFor(PeriodShown())) return;
           bool free = false;
           for (rs->MoveFirst(); !rs->Eof() && !free; rs->MoveNext())
             free = com::CStr(NormalizeValue((*rs)("cuser"))).empty() && !com::CBool((*rs)("bdel"));
