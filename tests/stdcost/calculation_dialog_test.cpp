@@ -337,7 +337,7 @@ TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDel
                    "order by iErrorCode, cMemo"),
               c.memos);
     if (*c.steps) {
-      EXPECT_EQ(LastBox(), kRefused + std::string(c.steps));
+      EXPECT_EQ(LastBox(), kRefused + ca::CheckReportHint() + c.steps);
       EXPECT_EQ(Buttons(), "K-X");
     } else {
       EXPECT_EQ(LastBox().find("frmStCost."), std::string::npos) << LastBox();
