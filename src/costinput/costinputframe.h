@@ -181,6 +181,8 @@ class CostInputForm : public ui::Form {
                        const std::vector<com::Variant>& more = {}, ConfiguredGrid* shown = nullptr);
   // The frame's error box: the error's text, information icon, the default title.
   static void ShowError(const com::Error& e);
+  // The same for an error of a cell's edit: a refused number names the row and the field.
+  static void ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col);
   void SetTitleAndTotalLabels();
 
   FramePoints points_;
