@@ -16,7 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
 #include "platform/db/handoff.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
@@ -735,6 +739,48 @@ TEST_F(DemoFolder, EveryTextColumnRefusesALongerValue) {
   // Only columns limited to a list of values, or on a row nothing else can take, are left out.
   EXPECT_GT(checked, 500u);
   EXPECT_LE(untried.size(), 10u) << ::testing::PrintToString(untried);
+}
+
+// Through the module's own connection, as the module writes: a statement of several rows with one
+// too long fails whole with SQL Server's error, an insert as an update; nothing of it is kept.
+TEST_F(DemoFolder, AStatementWithOneTooLongValueFailsWhole) {
+  db::Connection c;
+  c.Open(server::ConnectionString(*dir_));
+  c.BeginTrans();
+  auto count = [&] { return c.Execute("select count(*) as n from pl_CO_CA_SPDf")->GetField(0L).Value().ToLong(); };
+  const long before = count();
+  const struct {
+    const char* what;
+    const char* sql;
+  } statements[] = {
+      {"insert",
+       "insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) select N'结转本期发生加工费', 1, 5 union all "
+       "select replicate('k', 101), 1, 6"},
+      {"update",
+       "update pl_CO_CA_SPDf set cType = cType + N'（已调整）' where iPeriod = 1 or cType = N'结转本期发生加工费'"},
+  };
+  c.Execute("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) values (N'结转本期发生加工费', 1, 5)");
+  c.Execute("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) values (N'结转产品入库差异结转产品入库差异结转产品入库差异结转', 1, 7)");
+  const std::string kinds = "select cType from pl_CO_CA_SPDf order by ID";
+  auto rows = [&] {
+    std::string out;
+    for (auto rs = c.Execute(kinds); !rs->Eof(); rs->MoveNext()) out += rs->GetField(0L).Value().ToString() + "|";
+    return out;
+  };
+  const std::string kept = rows();
+  for (const auto& s : statements) {
+    SCOPED_TRACE(s.what);
+    try {
+      c.Execute(s.sql);
+      ADD_FAILURE() << "not refused";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), db::kErrProvider);
+      EXPECT_NE(e.Description().find("String or binary data would be truncated."), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(rows(), kept);
+    EXPECT_EQ(count(), before + 2);
+  }
+  c.RollbackTrans();
 }
 
 // Invariants of the demo company and of the catalogue: each query lists the rows that break one.
