@@ -257,6 +257,7 @@ TEST_P(EditorTable, AmountCases) {
       {"-1234567890123456", "10.50", "10.5", {fault("05784"), invalid}, false},
       {"1E+20", "10.50", "10.5", {fault("05784"), invalid}, false},
       {"1e308", "10.50", "10.5", {fault("05784"), invalid}, false},
+      {"-1e99999", "10.50", "10.5", {fault("05788"), invalid}, false},  // no digits to write out
       // A text that is no number: an amount is asked for, with its limits.
       {"abc", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},
       {"12x", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},

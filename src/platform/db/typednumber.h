@@ -46,7 +46,8 @@ struct TypedNumber {
   NumberFault fault = NumberFault::kNone;
   double value = 0;
   // The number as a SQL literal, as exact as typed ("-12.5", "1500" for "1.5E+3"); "" for a text
-  // that is no number. A number the rule refuses has it too (its digits, for a message).
+  // that is no number, and for an exponent beyond any column (1e500). A number the rule refuses
+  // otherwise has it too (its digits, for a message).
   std::string literal;
   bool ok() const { return fault == NumberFault::kNone; }
 };

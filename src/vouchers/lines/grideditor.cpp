@@ -354,7 +354,9 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
     return;
   }
   const double value = typed.value;
-  const std::string digits = typed.literal[0] == '-' ? typed.literal.substr(1) : typed.literal;
+  // An exponent too large to write out keeps its text: the check names its letter.
+  std::string digits = typed.literal.empty() ? text::Trim(cell) : typed.literal;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
   bool accepted = true;
   Step([&] { accepted = CheckNumberText(digits); });
   if (!accepted) {
