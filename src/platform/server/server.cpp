@@ -134,8 +134,14 @@ std::string WithLengthChecks(const std::string& script) {
       out += script[i++];
       continue;
     }
+    // The name up to the definitions: a table made "AS SELECT" has none of its own.
     const size_t open = script.find('(', j);
-    if (open == std::string::npos) break;
+    bool asSelect = false;
+    for (size_t w = j + 5; w < open && open != std::string::npos; ++w) asSelect = asSelect || StartsWordAt(script, w, "AS");
+    if (open == std::string::npos || asSelect) {
+      out += script[i++];
+      continue;
+    }
     out.append(script, i, open + 1 - i);
     // The definitions: split at the commas outside parentheses, quotes and comments.
     size_t from = open + 1, k = from;
@@ -159,6 +165,7 @@ std::string WithLengthChecks(const std::string& script) {
         if (c == ')') break;
       }
     }
+    if (k >= script.size()) out.append(script, from, std::string::npos);  // unclosed: SQLite says so
     i = k + 1;
   }
   return out;
