@@ -151,33 +151,33 @@ bool frmvocre::FillList() {
             row = SGD1.Rows() - 1;
           }
           try {
-          // A Null shows as an empty cell: one incomplete line must not end the list.
-          SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
-          SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
-          SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
-          const com::Variant amount = r("iamo");
-          SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
-          const com::Variant lineId = r("ID");
-          SGD1.SetTextMatrix(row, kId, CellText(lineId));
-          SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
-          SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
-          SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
-          SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
-          SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
-          SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
-          SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
-          SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
-          SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
-          const com::Variant rdCode = r("cRdCode");
-          const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
-                             CellText(rdCode).find_first_not_of(' ') != std::string::npos;
-          SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
-          const com::Variant del = r("bdel");
-          deleted = !del.IsNull() && com::CBool(del);
-          id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
+            // A Null shows as an empty cell: one incomplete line must not end the list.
+            SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
+            SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
+            SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
+            const com::Variant amount = r("iamo");
+            SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
+            const com::Variant lineId = r("ID");
+            SGD1.SetTextMatrix(row, kId, CellText(lineId));
+            SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
+            SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
+            SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
+            SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
+            SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
+            SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
+            SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
+            SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
+            SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
+            const com::Variant rdCode = r("cRdCode");
+            const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
+                               CellText(rdCode).find_first_not_of(' ') != std::string::npos;
+            SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
+            const com::Variant del = r("bdel");
+            deleted = !del.IsNull() && com::CBool(del);
+            id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
           } catch (const com::Error& e) {
-            // One line that cannot be shown (an amount no number format takes) leaves the list,
-            // named; the others stay.
+            // One line that cannot be shown (a deletion mark that is no truth value) leaves the
+            // list, named; the others stay.
             failed = GetText("Norv.ca.tekvar.frmvocre.unshown", CellText(r("ID")), e.Description());
           }
         }))
