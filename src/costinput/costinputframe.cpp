@@ -5,6 +5,7 @@
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/taskgate.h"
 #include "common/recordset.h"
@@ -441,6 +442,17 @@ void CostInputForm::TellWhenNoOutsourcedCostObjects() {
   }
 }
 
+void CostInputForm::ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col) {
+  if (!IsTypedNumberError(e)) return ShowFrameError(e);
+  // The row as the grid numbers it in its first column, else counted from the first data row.
+  std::string number = text::Trim(side.grid.TextMatrix(row, 0));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+    number = std::to_string(row - side.grid.FixedRows() + 1);
+  auto item = side.ItemOfColumn(col);
+  const std::string caption = item && !item->Caption.empty() ? item->Caption : side.grid.TextMatrix(0, col);
+  ShowMessage(V(RowFieldRefusal(number, caption, e.Description())), 64);
+}
+
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
   try {
     RowObject& vo = data_.CurrentRow();
@@ -456,7 +468,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
     helper.AdjustSum(points_.funcId, vo, *item, sgdData);
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    ShowCellError(e, data_, row, col);
   }
 }
 
@@ -746,7 +758,7 @@ void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& actio
       if (auto item = side.m_ColSet->Item(name)) helper.AdjustSum(points_.funcId, vo, *item, side.grid);
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    ShowCellError(e, side, row, col);
   }
 }
 

@@ -843,7 +843,7 @@ pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;ov
 const char* kScript = R"JS(
 (function(){
 const app=document.getElementById('app');
-function word(v){return (v===''||/\s/.test(v))?'"'+v+'"':v;}
+function word(v){return (v===''||/[\s"]/.test(v))?'"'+v.replace(/"/g,'""')+'"':v;}
 let busy=false;
 function refused(t){
   let el=app.querySelector('.refused');

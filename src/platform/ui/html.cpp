@@ -329,8 +329,10 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string CommandWord(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t") == std::string::npos) return text;
-  return "\"" + text + "\"";
+  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
+  std::string word = "\"";
+  for (char c : text) word += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return word + "\"";
 }
 
 std::string CssColor(long ole) {

@@ -15,7 +15,8 @@ namespace ui {
 
 // Text made safe inside HTML elements and quoted attributes.
 std::string HtmlEscape(std::string_view text);
-// A word of a portal command: quoted when it holds blanks or is empty.
+// A word of a portal command: quoted when it holds blanks or double quotes or is empty, a double
+// quote inside written twice.
 std::string CommandWord(const std::string& text);
 // An OLE colour (system colours included) as a CSS colour.
 std::string CssColor(long oleColor);

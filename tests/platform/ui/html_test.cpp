@@ -181,6 +181,9 @@ TEST(Html, ColoursAndCommandWords) {
   EXPECT_EQ(ui::CommandWord("abc"), "abc");
   EXPECT_EQ(ui::CommandWord("a b"), "\"a b\"");
   EXPECT_EQ(ui::CommandWord(""), "\"\"");
+  // A double quote of the text is kept: the word is quoted and the quote written twice.
+  EXPECT_EQ(ui::CommandWord("say \"yes\""), "\"say \"\"yes\"\"\"");
+  EXPECT_EQ(ui::CommandWord("\""), "\"\"\"\"");
 }
 
 }  // namespace
