@@ -251,6 +251,7 @@ TEST_F(Wizard, TheReconciliation) {
                        "'1', '', ") + c.wip + ")");
     balance(c.balance);
     auto f = Open();
+    const long titleTop = f->Label15.Top();
     f->Command3.Click();
     f->Command1.Click();
     f->Command3.Click();
@@ -270,7 +271,9 @@ TEST_F(Wizard, TheReconciliation) {
     EXPECT_TRUE(f->Label18.Visible());
     EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
                                                                   {com::Variant("1405"), com::Variant(c.shown)}));
-    EXPECT_EQ(f->Label15.Top(), 300);
+    // The title moves down 300 twips over the result's lines, clear of them.
+    EXPECT_EQ(f->Label15.Top(), titleTop + 300);
+    EXPECT_LE(f->Label15.Top() + f->Label15.Height(), f->Label16.Top());
     f->Unload();
   }
   EXPECT_TRUE(Prompts().empty());

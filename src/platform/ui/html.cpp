@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/com/error.h"
@@ -50,15 +51,45 @@ std::string Disabled(const Control& c) { return c.EffectiveEnabled() ? "" : " di
 
 // A control inside another names its container (data-in): the page's checks tell a control lying
 // within its container from two lying on each other.
-std::string Open(const Control& c, const char* tag, const std::string& cls, const std::string& style = "") {
+std::string OpenAt(const Control& c, const char* tag, const std::string& cls, const std::string& style) {
   return std::string("<") + tag + " class=\"ctl " + cls + "\"" + Attr("data-name", c.FullName()) +
-         Attr("data-type", c.TypeName()) + Attr("style", Placed(c) + style) +
+         Attr("data-type", c.TypeName()) + Attr("style", style) +
          (c.Container() ? Attr("data-in", c.Container()->FullName()) : std::string());
 }
 
+std::string Open(const Control& c, const char* tag, const std::string& cls, const std::string& style = "") {
+  return OpenAt(c, tag, cls, Placed(c) + style);
+}
+
+// A line runs from (X1, Y1) to (X2, Y2): a rule of one pixel, turned when it slants.
+std::string LineStyle(const Line& l) {
+  const double dx = static_cast<double>(l.X2() - l.X1()), dy = static_cast<double>(l.Y2() - l.Y1());
+  const long length = std::lround(std::sqrt(dx * dx + dy * dy));
+  std::string style = "left:" + Px(l.X1()) + ";top:" + Px(l.Y1()) + ";width:" + Px(std::max(length, kTwipsPerPixel)) +
+                      ";height:0;border-top:1px solid " + CssColor(l.BorderColor()) + ";";
+  if (dy != 0) {
+    char turn[64];
+    std::snprintf(turn, sizeof turn, "transform-origin:0 0;transform:rotate(%.2fdeg);", std::atan2(dy, dx) * 180 / 3.14159265358979);
+    style += turn;
+  }
+  return style;
+}
+
+// Controls with nothing to show at run time (the suite's key hook among them).
 bool HasNoFace(const Control& c) {
   return dynamic_cast<const Timer*>(&c) || dynamic_cast<const ImageList*>(&c) ||
-         dynamic_cast<const CommonDialog*>(&c) || dynamic_cast<const CaptionManager*>(&c);
+         dynamic_cast<const CommonDialog*>(&c) || dynamic_cast<const CaptionManager*>(&c) ||
+         c.TypeName() == "KITOKeyHookCtrl";
+}
+
+// A command's caption as shown: "&" marks the access key and is not shown ("&&" shows one).
+std::string Shown(const std::string& caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
 }
 
 std::string Align(int alignment) {
@@ -205,9 +236,14 @@ std::string Tools(const std::string& name, const std::vector<Tool>& tools, bool 
       out += "</select>";
       continue;
     }
+    // A button with a picture and no caption (a reference button) shows a glyph, its picture's
+    // name in its tip.
+    const bool glyph = t.caption.empty() && !t.picture.empty();
     out += "<button class=\"tool" + std::string(t.pressed ? " pressed" : "") + "\"" + (enabled ? "" : " disabled") +
-           Cmd({"toolbar", name, t.key}) + Attr("data-key", t.key) + Attr("title", t.tip.empty() ? caption : t.tip) + ">" +
-           (t.picture.empty() ? "" : "<span class=\"pic\">[" + HtmlEscape(t.picture) + "]</span> ") + HtmlEscape(caption) +
+           Cmd({"toolbar", name, t.key}) + Attr("data-key", t.key) +
+           Attr("title", !t.tip.empty() ? t.tip : glyph ? t.picture : caption) + ">" +
+           (glyph ? std::string("&hellip;")
+                  : (t.picture.empty() ? "" : "<span class=\"pic\">[" + HtmlEscape(t.picture) + "]</span> ") + HtmlEscape(caption)) +
            "</button>";
   }
   return out;
@@ -227,6 +263,7 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   const std::string name = c.FullName();
   const std::string colours = "background:" + CssColor(c.BackColor()) + ";color:" + CssColor(c.ForeColor()) + ";";
   if (auto* g = dynamic_cast<const FlexGrid*>(&c)) return Grid(*g, maxRows);
+  if (auto* l = dynamic_cast<const Line*>(&c)) return OpenAt(c, "div", "line", LineStyle(*l)) + "></div>";
   if (auto* t = dynamic_cast<const TextBox*>(&c)) {
     std::string attrs = Disabled(c) + (t->Locked() ? " readonly" : "") + SetCmd({"set", name});
     if (t->MultiLine())
@@ -239,13 +276,13 @@ std::string One(const Form& form, const Control& c, int maxRows) {
            ">" + HtmlEscape(l->Caption()) + "</div>";
   if (auto* b = dynamic_cast<const CommandButton*>(&c))
     return Open(c, "button", std::string("button") + (b->Default() ? " default" : "")) + Disabled(c) +
-           Cmd({"click", name}) + ">" + HtmlEscape(b->Caption()) + "</button>";
+           Cmd({"click", name}) + ">" + HtmlEscape(Shown(b->Caption())) + "</button>";
   if (auto* k = dynamic_cast<const CheckBox*>(&c))
     return Open(c, "label", std::string("check") + (k->Value() == 2 ? " grey" : "")) + "><input type=\"checkbox\"" +
-           Disabled(c) + (k->Value() ? " checked" : "") + Cmd({"click", name}) + "> " + HtmlEscape(k->Caption()) + "</label>";
+           Disabled(c) + (k->Value() ? " checked" : "") + Cmd({"click", name}) + "> " + HtmlEscape(Shown(k->Caption())) + "</label>";
   if (auto* o = dynamic_cast<const OptionButton*>(&c))
     return Open(c, "label", "option") + "><input type=\"radio\"" + Disabled(c) + (o->Value() ? " checked" : "") +
-           Cmd({"click", name}) + "> " + HtmlEscape(o->Caption()) + "</label>";
+           Cmd({"click", name}) + "> " + HtmlEscape(Shown(o->Caption())) + "</label>";
   if (auto* cb = dynamic_cast<const ComboBox*>(&c)) {
     std::string out = Open(c, "select", "combo") + Disabled(c) + (cb->Locked() ? " disabled" : "") + SetCmd({"select", name}) + ">";
     bool chosen = false;
@@ -265,7 +302,7 @@ std::string One(const Form& form, const Control& c, int maxRows) {
     return out + "</select>";
   }
   if (auto* f = dynamic_cast<const Frame*>(&c))
-    return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(f->Caption()) + "</legend>" +
+    return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(Shown(f->Caption())) + "</legend>" +
            Children(form, &c, maxRows) + "</fieldset>";
   if (auto* p = dynamic_cast<const PictureBox*>(&c))
     return Open(c, "div", "picture", colours + (p->BorderStyle() ? "border:1px solid #888;" : "")) + Attr("title", p->Picture()) +
@@ -341,18 +378,24 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
 }
 
-// A suite toolbar mirroring no form toolbar has no buttons: there is nothing of it to draw.
-bool EmptySuiteToolbar(const Control& c) {
+// A suite toolbar mirroring no form toolbar has no buttons, and a page control bound to nothing
+// has no pages: there is nothing of them to draw.
+bool NothingToDraw(const Control& c) {
   auto* bar = dynamic_cast<const SuiteToolbar*>(&c);
-  return bar && bar->Entries().empty();
+  auto* pager = dynamic_cast<const PageControl*>(&c);
+  return (bar && bar->Entries().empty()) || (pager && !pager->Pageable());
+}
+
+// Whether the page draws the control (its container drawn): nothing of one without width or height
+// shows, not even its border.
+bool Drawn(const Control& c) {
+  return c.EffectiveVisible() && !HasNoFace(c) && !NothingToDraw(c) && c.Width() > 0 && c.Height() > 0;
 }
 
 std::string Children(const Form& form, const Control* container, int maxRows) {
   std::string out;
   for (const Control* c : form.Controls()) {
-    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c) || EmptySuiteToolbar(*c)) continue;
-    // Nothing of a control without width or height shows (not even its border).
-    if (c->Width() <= 0 || c->Height() <= 0) continue;
+    if (c->Container() != container || !Drawn(*c)) continue;
     out += One(form, *c, maxRows);
     // Frames, picture boxes and tabbed dialogs hold their controls; any other container's sit
     // over it, placed within it.
@@ -404,6 +447,53 @@ std::string CssColor(long ole) {
   char out[8];
   std::snprintf(out, sizeof out, "#%02x%02x%02x", static_cast<unsigned>(ole & 0xFF),
                 static_cast<unsigned>((ole >> 8) & 0xFF), static_cast<unsigned>((ole >> 16) & 0xFF));
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form) {
+  struct Box {
+    const Control* control;
+    long left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  // Placed within its container, as the page places it.
+  auto collect = [&](auto&& self, const Control* container, long left, long top) -> void {
+    for (const Control* c : form.Controls()) {
+      if (c->Container() != container || !Drawn(*c)) continue;
+      long l = left + c->Left(), t = top + c->Top();
+      // A status bar sits along the bottom of the form, whatever its own geometry says.
+      if (dynamic_cast<const StatusBar*>(c) && !container) {
+        l = 0;
+        t = form.ScaleHeight() - c->Height();
+      }
+      auto* label = dynamic_cast<const Label*>(c);
+      const bool covers = !dynamic_cast<const Line*>(c) && !(label && label->Caption().empty());
+      if (covers) boxes.push_back({c, l, t, l + c->Width(), t + c->Height()});
+      self(self, c, l, t);
+    }
+  };
+  collect(collect, nullptr, 0, 0);
+  auto holds = [](const Control* outer, const Control* inner) {
+    for (const Control* c = inner->Container(); c; c = c->Container())
+      if (c == outer) return true;
+    return false;
+  };
+  // A frame is its border and caption: a control wholly within its inside lies on nothing of it.
+  auto inside = [](const Box& frame, const Box& b) {
+    return dynamic_cast<const Frame*>(frame.control) && b.left >= frame.left + kTwipsPerPixel &&
+           b.right <= frame.right - kTwipsPerPixel && b.top >= frame.top + 12 * kTwipsPerPixel &&
+           b.bottom <= frame.bottom - kTwipsPerPixel;
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box& a = boxes[i];
+      const Box& b = boxes[j];
+      if (holds(a.control, b.control) || holds(b.control, a.control) || inside(a, b) || inside(b, a)) continue;
+      const long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (w > kTwipsPerPixel && h > kTwipsPerPixel) out.emplace_back(a.control->FullName(), b.control->FullName());
+    }
   return out;
 }
 
