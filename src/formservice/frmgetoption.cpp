@@ -261,6 +261,8 @@ void frmGetOption::FillOptionGrids() {
       sgdRange.SetTextMatrix(row, 3, CostCenterName(depts[i].GetAttribute("id")));
     }
     stTab.SetTabVisible(1, !depts.empty());
+    // The tab in front is one that shows: the departments' when no choice is used.
+    if (!stTab.TabVisible(stTab.Tab()) && stTab.TabVisible(1)) stTab.SetTab(1);
   } catch (const com::Error& e) {
     ShowInformation(e.Description());
   }
