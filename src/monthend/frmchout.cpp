@@ -96,7 +96,9 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Label19.Move(240, 1440, 3720, 255);
   Label13.Move(240, 2700, 3720, 255);
   Label14.Move(240, 3060, 3720, 255);
-  Command4.Move(2880, 4140, 1125, 300);
+  // Back is 1020 wide, not the design's 1125: placed 1080 twips left of Next it would reach under
+  // Next's left edge.
+  Command4.Move(2880, 4140, 1020, 300);
   Command1.Move(3900, 4140, 1125, 300);
   Command3.Move(4020, 4140, 1125, 300);
   Command2.Move(5160, 4140, 1125, 300);

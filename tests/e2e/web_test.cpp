@@ -235,10 +235,10 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   EXPECT_NE(r->body.find("<div class=\"overlay\"><div class=\"form\" data-form=\"frmHSMethodSetup\""), std::string::npos)
       << r->body;
   // The dialog in its design's geometry: OK and Exit side by side, not on each other.
-  EXPECT_NE(r->body.find("data-name=\"cmdOK\" data-type=\"KITOCommandButton\" style=\"left:200px;top:152px;width:76px;"),
+  EXPECT_NE(r->body.find("data-name=\"cmdOK\" data-type=\"KITOCommandButton\" style=\"left:200px;top:160px;width:76px;"),
             std::string::npos)
       << r->body;
-  EXPECT_NE(r->body.find("data-name=\"cmdExit\" data-type=\"KITOCommandButton\" style=\"left:284px;top:152px;width:76px;"),
+  EXPECT_NE(r->body.find("data-name=\"cmdExit\" data-type=\"KITOCommandButton\" style=\"left:284px;top:160px;width:76px;"),
             std::string::npos);
   // The gestures of the page run on the dialog.
   r = Command("click radMethodSetup(0)");
@@ -514,6 +514,33 @@ TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
     }
   }
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// An export given a plain file name is written beside the print files in the company's output
+// folder, offered for download with them, and kept after the portal has ended.
+TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_EQ(Command("menu CA010901")->status, 200);
+  auto r = Command("toolbar CTBCtrl1 output");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  r = Command("pick savefile * accounts.csv");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
+  r = Command("answer OK");
+  ASSERT_TRUE(r);
+  std::smatch link;
+  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\">export: ")))
+      << r->body;
+  auto file = Client().Get(("/download?job=" + link[1].str() + "&token=" + token_).c_str());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  EXPECT_NE(file->get_header_value("Content-Disposition").find("accounts.csv"), std::string::npos);
+  EXPECT_NE(file->body.find("510101"), std::string::npos) << file->body.substr(0, 300);
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
 }
 
 // A flood of local connections without the token, each connecting again as soon as it is

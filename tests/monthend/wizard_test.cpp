@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "platform/db/diagnostics.h"
+#include "platform/ui/html.h"
 
 namespace monthend_test {
 namespace {
@@ -256,6 +257,8 @@ TEST_F(Wizard, TheReconciliation) {
     f->Command1.Click();
     f->Command3.Click();
     f->Command1.Click();
+    // Each page of the wizard lies out without two of its controls on each other.
+    for (const auto& [a, b] : ui::OverlappingControls(*f)) ADD_FAILURE() << a << " lies on " << b;
     f->Text1.SetText("1405");
     f->Combo1.SetListIndex(c.comboIndex);
     f->Option2.SetValue(c.refuse);
@@ -274,6 +277,7 @@ TEST_F(Wizard, TheReconciliation) {
     // The title moves down 300 twips over the result's lines, clear of them.
     EXPECT_EQ(f->Label15.Top(), titleTop + 300);
     EXPECT_LE(f->Label15.Top() + f->Label15.Height(), f->Label16.Top());
+    for (const auto& [a, b] : ui::OverlappingControls(*f)) ADD_FAILURE() << a << " lies on " << b;
     f->Unload();
   }
   EXPECT_TRUE(Prompts().empty());

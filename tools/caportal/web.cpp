@@ -1045,8 +1045,8 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .ctl{position:absolute;box-sizing:border-box;margin:0;font:12px sans-serif}
 .ctl .ctl{position:absolute}
 .label{overflow:hidden;white-space:pre-wrap}
-fieldset.frame{border:1px solid #999;padding:0}
-fieldset.frame legend{font-size:12px}
+fieldset.frame{border:1px solid #999;padding:0;margin:0;min-width:0}
+fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit}
 .tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
 .tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
 .tabs .tab.current{font-weight:bold;background:#fff}
@@ -1058,8 +1058,11 @@ fieldset.frame legend{font-size:12px}
 .tree ul{list-style:none;margin:0;padding-left:14px}
 .tree .node.selected{background:#36c;color:#fff}
 .toolbar{display:flex;gap:2px;align-items:center;overflow:hidden}
-.toolbar button,.toolbar select{flex:0 0 auto;white-space:nowrap}
-.toolbar .place{width:90px}
+.ctl button,.ctl select,.ctl input,.portalbar button,.portalbar select{font:inherit}
+.portalbar{font:12px sans-serif}
+.toolbar button,.toolbar select{flex:0 0 auto;white-space:nowrap;padding:1px 4px}
+.toolbar .place{width:56px}
+.tabs .tabrow .tab{padding:1px 4px}
 .form .portalbar{position:relative;height:26px;box-sizing:border-box;padding:1px 4px;background:#e4e8f0;border-bottom:1px solid #99a}
 button.ctl{white-space:nowrap;overflow:hidden}
 .toolbar .sep{width:8px}
