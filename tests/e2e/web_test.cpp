@@ -334,6 +334,14 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   r = Command("filter * A.iperiod=1 cotype=委外成本对象");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
+  // The function's toolbar shows on the portal's toolbar above the form, in English, each button
+  // pressed by its key.
+  const std::string bar = r->body.substr(r->body.find("<div class=\"portalbar toolbar\" data-name=\"CTBCtrl1\">"),
+                                         r->body.find("<div class=\"inside\"") - r->body.find("<div class=\"portalbar"));
+  for (const char* button : {"data-cmd=\"toolbar CTBCtrl1 refresh\" data-key=\"refresh\" title=\"Refresh\">Refresh</button>",
+                             ">Locate</button>", ">Export</button>"})
+    EXPECT_NE(bar.find(button), std::string::npos) << button << "\n" << bar;
+  for (const char* chinese : {"刷新", "定位", "输出"}) EXPECT_EQ(bar.find(chinese), std::string::npos) << chinese;
   // Page 1 of 2: first and previous are off, next and last send their page.
   EXPECT_NE(r->body.find("<div class=\"ctl pager\" data-name=\"pageCtrl\""), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("<button disabled title=\"first page\">"), std::string::npos);

@@ -214,30 +214,25 @@ class ConnectionGate : public httplib::TaskQueue {
     for (auto& c : draining_) ::close(c.sock);
     for (auto& r : ready_) ::close(r.sock);
     for (int s : adopted_) ::close(s);
+    for (int s : answered_) ::close(s);
   }
 
-  void Adopt(int sock) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      if (!stopping_ && adopted_.size() + held_ < kPending) {
-        adopted_.push_back(sock);
-        sock = -1;
-      }
-    }
-    if (sock >= 0) {
-      ::close(sock);
-      return;
-    }
-    Wake();
-  }
+  // A new connection, to wait for its request.
+  void Adopt(int sock) { Hand(adopted_, sock); }
 
   // An answered connection: its sending side is closed; it is drained a moment, then closed.
   void Answered(int sock) {
     ::shutdown(sock, SHUT_WR);
+    Hand(answered_, sock);
+  }
+
+ private:
+  // Hands a connection to the watcher; beyond the bound (or once stopping) it is closed at once.
+  void Hand(std::vector<int>& to, int sock) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      if (!stopping_ && answered_.size() + held_ < kPending) {
-        answered_.push_back(sock);
+      if (!stopping_ && to.size() + held_ < kPending) {
+        to.push_back(sock);
         sock = -1;
       }
     }
@@ -248,7 +243,6 @@ class ConnectionGate : public httplib::TaskQueue {
     Wake();
   }
 
- private:
   struct Waiting {
     int sock;
     Clock::time_point deadline;
