@@ -352,6 +352,13 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   sgdData.Setbadstr("<>'\"|&,");
   sgdData.Move(150, 600, 11000, 5200);
   pageCtrl.Move(150, 6000, 11000, 360);
+  // As designed: the title label is hidden (it carries the print title; the portal's caption
+  // shows the function), the information line sits above the grid, and the page control of the
+  // footer row is hidden (the grid's total line shows the footer).
+  lbTitle.SetVisible(false);
+  lbTitle.Move(150, 50, 6000, 375);
+  lbInfo.Move(240, 200, 6000, 255);
+  pageCrlSum.SetVisible(false);
 
   OnLoad = [this] { Form_Load(); };
   OnActivate = [this] { Form_Activate(); };

@@ -135,6 +135,10 @@ FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
   LabelInvClass.SetCaption("存货分类");
   ComboInvClass.SetContainer(&PictureTop);
   ComboInvClass.SetStyle(2);
+  // Under the centred title, at the left of the panel: the inventory class to list.
+  LabelTitle.SetTop(120);
+  LabelInvClass.Move(240, 540, 960, 255);
+  ComboInvClass.Move(1260, 510, 3000, 300);
 
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
     ListVersionData(args.empty() ? std::string() : args[0].ToString());

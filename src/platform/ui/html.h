@@ -8,6 +8,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/form.h"
 
@@ -22,5 +24,8 @@ std::string CommandWord(const std::string& text);
 std::string CssColor(long oleColor);
 // The form as an HTML fragment; grids show at most `maxGridRows` rows below their fixed ones.
 std::string RenderHtml(const Form& form, int maxGridRows = 2000);
+// The controls the page draws that lie on each other by the form's geometry, neither holding the
+// other (an empty label or a line covers nothing): pairs of full names, for a form's layout tests.
+std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form);
 
 }  // namespace ui
