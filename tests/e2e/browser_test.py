@@ -238,10 +238,10 @@ def settle(browser):
     browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
 
 
-def answer_questions(browser, where, failures, screenshots=None):
-    """Answers what the module asks, as a person accepting what is offered: a window by its OK, a
-    box by its default button. The texts of the boxes' buttons are checked for the login's
-    language on the way."""
+def answer_questions(browser, where, failures, screenshots=None, entries=None):
+    """Answers what the module asks, as a person accepting what is offered: a window by its OK
+    (after typing the entries given for fields that offer nothing), a box by its default button.
+    The texts of the boxes' buttons are checked for the login's language on the way."""
     for _ in range(6):
         kind = browser.script(ASKING)
         if not kind:
@@ -260,6 +260,9 @@ def answer_questions(browser, where, failures, screenshots=None):
             for key, caption in labels or []:
                 if caption == key:
                     failures.append(f"{where}: the {kind} window shows the field {key} by its name")
+            for key, value in (entries or {}).items():
+                browser.script("const i = document.querySelector('.overlay .dialog [data-key=\"' + arguments[0] + '\"]');"
+                               " if (i && !i.value) i.value = arguments[1];", key, value)
             browser.script("document.querySelector('.overlay .dialog button[type=submit]').click();")
         settle(browser)
 
@@ -330,12 +333,14 @@ def walk_every_function(browser, url, artifacts, failures):
         failures.append(f"the page of a Chinese session shows {english}")
     # Toolbar presses that open a dialog, each after its function opened.
     dialogs = {"CA0311": "getdata", "CA0618": "setup"}
+    # A filter that offers no default, as a person fills it: the structured query's product and version.
+    entries = {"CA0621": {"cinvcode": "F001", "coversion": "202601001"}}
     checked = 0
     for code in codes:
         where = f"menu {code}"
         browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
         settle(browser)
-        answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{code}-asked.png"))
+        answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{code}-asked.png"), entries.get(code))
         forms = browser.script(FORMS)
         if forms:
             browser.screenshot(os.path.join(artifacts, f"walk-{code}.png"))
