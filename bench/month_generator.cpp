@@ -287,6 +287,7 @@ void WriteCompany(const std::filesystem::path& folder, const std::filesystem::pa
       throw std::runtime_error("cannot open " + file);
     }
     db::RegisterCollation(db);
+    db::tsql::RegisterRuntime(db);  // the tables' length CHECKs call it
     try {
       for (const auto& path : server::ScriptFiles(dbDir, "demo", scripts)) {
         std::ifstream in(path);

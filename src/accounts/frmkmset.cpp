@@ -2,6 +2,8 @@
 // deletion of a class row, layout, status bar and closing.
 #include "accounts/frmkmset.h"
 
+#include <algorithm>
+
 #include "common/formhelpers.h"
 #include "common/funcl.h"
 #include "common/recordset.h"
@@ -73,6 +75,8 @@ frmKMSet::frmKMSet() : ui::Form("frmKMSet") {
   cmbCC.SetStyle(2);
   cmbCC.Move(1150, 360, 3000, 300);
   stb.SetHeight(300);
+  // Each tab page holds its grid (the layout places them within the tabs).
+  for (int t = 0; t < 5; ++t) GridOfTab(t).SetContainer(&SSTab1, t);
 
   OnLoad = [this] { Form_Load(); };
   OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
@@ -474,9 +478,13 @@ void frmKMSet::ArrangeControls() {
     const long top = LabTitle.Top() + LabTitle.Height() + 100;
     SSTab1.Move(0, top, w, h < top ? 0 : h - top - stb.Height());
   });
-  com::Try([&] { Grid0.Move(0, cmbCC.Top() + cmbCC.Height() + 30, SSTab1.Width(), SSTab1.Height() - 280); });
+  // Each grid ends within its tab (from its own top), not over the status bar below the tabs.
   com::Try([&] {
-    Grid1.Move(0, 500, SSTab1.Width(), SSTab1.Height() - 480);
+    const long top = cmbCC.Top() + cmbCC.Height() + 30;
+    Grid0.Move(0, top, SSTab1.Width(), std::max(0L, SSTab1.Height() - top - 30));
+  });
+  com::Try([&] {
+    Grid1.Move(0, 500, SSTab1.Width(), std::max(0L, SSTab1.Height() - 530));
     for (ui::SuperGrid* g : {&Grid2, &Grid3, &Grid4})
       g->Move(Grid1.Left(), Grid1.Top(), Grid1.Width(), Grid1.Height());
   });

@@ -232,8 +232,8 @@ void LoadToolbarImages(ui::Control& imageListControl, ui::Control& toolbarContro
 
 void SetToolbarStyle(ui::Control* titleLabel, ui::Form*) {
   if (!titleLabel) return;
-  // The suite label's look: shown, enabled, bold, at size 14.
-  titleLabel->SetVisible(true);
+  // The suite label's title look: enabled, bold, at size 14; a label designed hidden (one that
+  // only carries the print title) stays hidden.
   titleLabel->SetEnabled(true);
   titleLabel->GetFont().Bold = true;
   titleLabel->GetFont().Size = 14;

@@ -1,6 +1,11 @@
+#include "common/numbercheck.h"
+
+#include "common/dbaccess.h"
 #include "common/filehelpers.h"
 #include "common/texts.h"
 #include "common/textutil.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
 
 namespace ca {
 
@@ -30,5 +35,25 @@ bool CheckNumberText(const std::string& s) {
   }
   return true;
 }
+
+std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule, const char* negativeKey) {
+  if (number.fault == db::NumberFault::kNotNumber) return GetText("Norv.ca.tekvar.frmdepcs.06211");
+  if (number.fault == db::NumberFault::kNegative && negativeKey) return GetText(negativeKey);
+  return GetText("Norv.ca.tekvar.costinput.badnumber", db::NumberFaultText(number.fault, rule));
+}
+
+std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal) {
+  return GetText("Norv.ca.tekvar.costinput.rowfield", row, text::Trim(field), refusal);
+}
+
+std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
+                              bool negative, const char* negativeKey) {
+  const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, negative);
+  const db::TypedNumber number = db::ReadTypedNumber(text::Trim(typed).empty() ? "0" : typed, rule);
+  if (!number.ok()) com::Raise(kErrTypedNumber, NumberRefusalText(number, rule, negativeKey), kTypedNumberSource);
+  return number.literal;
+}
+
+bool IsTypedNumberError(const com::Error& e) { return e.Source() == kTypedNumberSource; }
 
 }  // namespace ca

@@ -5,6 +5,7 @@
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/taskgate.h"
 #include "common/recordset.h"
@@ -351,6 +352,13 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   sgdData.Setbadstr("<>'\"|&,");
   sgdData.Move(150, 600, 11000, 5200);
   pageCtrl.Move(150, 6000, 11000, 360);
+  // As designed: the title label is hidden (it carries the print title; the portal's caption
+  // shows the function), the information line sits above the grid, and the page control of the
+  // footer row is hidden (the grid's total line shows the footer).
+  lbTitle.SetVisible(false);
+  lbTitle.Move(150, 50, 6000, 375);
+  lbInfo.Move(240, 200, 6000, 255);
+  pageCrlSum.SetVisible(false);
 
   OnLoad = [this] { Form_Load(); };
   OnActivate = [this] { Form_Activate(); };
@@ -441,6 +449,17 @@ void CostInputForm::TellWhenNoOutsourcedCostObjects() {
   }
 }
 
+void CostInputForm::ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col) {
+  if (!IsTypedNumberError(e)) return ShowFrameError(e);
+  // The row as the grid numbers it in its first column, else counted from the first data row.
+  std::string number = text::Trim(side.grid.TextMatrix(row, 0));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+    number = std::to_string(row - side.grid.FixedRows() + 1);
+  auto item = side.ItemOfColumn(col);
+  const std::string caption = item && !item->Caption.empty() ? item->Caption : side.grid.TextMatrix(0, col);
+  ShowMessage(V(RowFieldRefusal(number, caption, e.Description())), 64);
+}
+
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
   try {
     RowObject& vo = data_.CurrentRow();
@@ -456,7 +475,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
     helper.AdjustSum(points_.funcId, vo, *item, sgdData);
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    ShowCellError(e, data_, row, col);
   }
 }
 
@@ -746,7 +765,7 @@ void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& actio
       if (auto item = side.m_ColSet->Item(name)) helper.AdjustSum(points_.funcId, vo, *item, side.grid);
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    ShowCellError(e, side, row, col);
   }
 }
 

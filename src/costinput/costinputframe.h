@@ -184,6 +184,8 @@ class CostInputForm : public ui::Form {
   // The outsourced forms list the period's outsourced cost objects, which a new month has only once
   // CA0115 refreshed them: without any for the current costing period, says so.
   void TellWhenNoOutsourcedCostObjects();
+  // The same for an error of a cell's edit: a refused number names the row and the field.
+  static void ShowCellError(const com::Error& e, const ConfiguredGrid& side, int row, int col);
   void SetTitleAndTotalLabels();
 
   FramePoints points_;

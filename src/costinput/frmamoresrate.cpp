@@ -1,6 +1,8 @@
 #include "costinput/frmamoresrate.h"
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -330,11 +332,21 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
     FillResRow(Row, *res);
     Text = FieldText(*res, "ResCode");
   } else if (Col == kColRate) {
+    // A rate is a number the rate column holds, not below 0; anything else is refused with a word
+    // (an empty cell quietly, as it always was).
     const std::string rate = text::Trim(Text);
-    if (rate.empty() || !com::IsNumeric(com::Variant(rate))) {
+    if (rate.empty()) {
       Answer = 0;
-    } else if (com::CDbl(com::Variant(rate)) < 0) {
+      return;
+    }
+    const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false);
+    const db::TypedNumber number = db::ReadTypedNumber(rate, rule);
+    if (number.fault == db::NumberFault::kNegative) {
       ShowMessage(com::Variant("资源费率数据必须大于等于0,请重新输入"));
+      Answer = 0;
+    } else if (!number.ok()) {
+      ShowMessage(com::Variant(RowFieldRefusal(std::to_string(Row), sgdResList.TextMatrix(0, kColRate),
+                                               NumberRefusalText(number, rule))));
       Answer = 0;
     }
   }

@@ -3,6 +3,7 @@
 #include "common/cahelper.h"
 #include "common/recordset.h"
 #include "common/dbaccess.h"
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -58,19 +59,17 @@ void frmOmPrcData::AfterLoad() {
   TellWhenNoOutsourcedCostObjects();
 }
 
-// Each edited cell is saved at once. A text that is no number is refused before anything is
-// saved; the number the save leaves in the row is tested again, as the action may change it.
+// Each edited cell is saved at once. A text that is no number the cost's column can hold is
+// refused before anything is saved (naming the row and the field, the edit kept for a correction);
+// the number the save leaves in the row is tested again, as the action may change it.
 void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
   try {
     RowObject& vo = data_.CurrentRow();
     auto& helper = EnsureCAHelper();
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
-    if (!com::IsNumeric(V(text::Trim(text))) || text::Trim(text).empty()) {
-      Box(kNotNumber);
-      result = 1;
-      return;
-    }
+    if (text::Trim(text).empty()) com::Raise(kErrTypedNumber, GetText(kNotNumber), kTypedNumberSource);
+    TypedColumnNumber(text, "pl_CO_OmCost", "fRelCost", true);
     vo.SetValue(item->Field, text);
     if (sgdData.Rows() > sgdData.FixedRows())
       helper.ExecuteActionEx(points_.funcId, "savedata",
@@ -85,7 +84,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
     }
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    ShowCellError(e, data_, row, col);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/commonlogger.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/taskgate.h"
@@ -316,7 +317,9 @@ std::shared_ptr<com::Dictionary> clsCAHelper::ExecuteAction(const std::string& f
     return dict;
   } catch (const com::Error& e) {
     if (e.Number() == 8888) throw;
-    throw com::Error(8888, GetText(e.Description()), "clsCAHelper", e.Sql());
+    // A refused number keeps its source: the form names the cell's row and field in front of it.
+    throw com::Error(8888, GetText(e.Description()), IsTypedNumberError(e) ? kTypedNumberSource : "clsCAHelper",
+                     e.Sql());
   } catch (const std::exception& e) {
     com::Raise(8888, GetText(e.what()), "clsCAHelper");
   }

@@ -69,9 +69,28 @@ frmGetOption::frmGetOption()
   sink_ = std::make_shared<GetOptionFeedback>(this);
   SetBorderStyle(3);
   SetKeyPreview(true);
-  SetWidth(9285);
-  SetHeight(6885);
+  // The design's 9285 x 6885 twips are the inside; the border and the title bar come on top.
+  SetWidth(9285 + 120);
+  SetHeight(6885 + 450);
   lbTitle.SetVisible(false);
+  // The design's geometry (twips): the tabs above, each holding its grid (the range's tab also
+  // its two marking buttons, the hidden tab the hint); the progress text and the buttons below.
+  stTab.SetTabs(3);
+  stTab.Move(120, 120, 9045, 5460);
+  sgdStyle.SetContainer(&stTab, 0);
+  sgdStyle.Move(120, 420, 8805, 4920);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&sgdRange, &cmdSelAll, &cmdSelNone})
+    c->SetContainer(&stTab, 1);
+  sgdRange.Move(120, 420, 8805, 4440);
+  cmdSelAll.Move(120, 4950, 1200, 375);
+  cmdSelNone.Move(1440, 4950, 1200, 375);
+  lbInfo.SetContainer(&stTab, 2);
+  lbInfo.Move(120, 420, 8805, 1200);
+  lbFeedback.Move(120, 5730, 9045, 255);
+  cmdExport.Move(120, 6300, 1200, 375);
+  cmdRollback.Move(5400, 6300, 1200, 375);
+  cmdOK.Move(6720, 6300, 1200, 375);
+  cmdCancel.Move(8040, 6300, 1200, 375);
 
   OnLoad = [this] {
     SetFormFont(*this);
@@ -242,6 +261,8 @@ void frmGetOption::FillOptionGrids() {
       sgdRange.SetTextMatrix(row, 3, CostCenterName(depts[i].GetAttribute("id")));
     }
     stTab.SetTabVisible(1, !depts.empty());
+    // The tab in front is one that shows: the departments' when no choice is used.
+    if (!stTab.TabVisible(stTab.Tab()) && stTab.TabVisible(1)) stTab.SetTab(1);
   } catch (const com::Error& e) {
     ShowInformation(e.Description());
   }

@@ -33,8 +33,9 @@ std::string MarkerPicture(int resource) {
 frmchout::frmchout() : ui::Form("frmchout") {
   SetCaption("月末处理");
   SetBorderStyle(3);
-  SetWidth(6390);
-  SetHeight(4665);
+  // The design's 6390 x 4665 twips are the inside; the border and the title bar come on top.
+  SetWidth(6390 + 120);
+  SetHeight(4665 + 450);
   Frame1.Move(120, 60, 1695, 4455);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Picture1, &Picture2, &Picture3, &Picture4, &label2,
                                                             &Label3, &Label4, &Label5})
@@ -43,16 +44,16 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Picture2.Move(120, 1680, 375, 375);
   Picture3.Move(120, 2640, 375, 375);
   Picture4.Move(120, 3480, 375, 375);
-  label2.Move(600, 840);
-  Label3.Move(600, 1800);
-  Label4.Move(600, 2760);
-  Label5.Move(600, 3600);
+  label2.Move(600, 840, 1000, 255);
+  Label3.Move(600, 1800, 1000, 255);
+  Label4.Move(600, 2760, 1000, 255);
+  Label5.Move(600, 3600, 1000, 255);
   MSFlexGrid1.Move(2040, 180, 1935, 4335);
   MSFlexGrid1.SetAllowUserResizing(3);
   Frame2.Move(4200, 60, 1935, 3855);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Line1, &Line2, &Label17})
     c->SetContainer(&Frame2);
-  Label1.Move(120, 240);
+  Label1.Move(120, 240, 1695, 225);
   Label1.SetCaption("月末结账");
   Line1.SetY1(480);
   Line1.SetY2(480);
@@ -60,6 +61,12 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Frame3.SetVisible(false);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label6, &Label7, &Label8, &Label9, &Label10})
     c->SetContainer(&Frame3);
+  // The check page: its title, what is checked, and what the check found, one under the other.
+  Label6.Move(240, 300, 3720, 255);
+  Label7.Move(240, 780, 3720, 540);
+  Label8.Move(240, 1440, 3720, 1080);
+  Label9.Move(240, 2640, 3720, 480);
+  Label10.Move(240, 3180, 3720, 480);
   KITOFrmCaptionMgr.SetCaption("月末处理");
   Frame4.Move(2040, 60, 4215, 3915);
   Frame4.SetVisible(false);
@@ -73,7 +80,25 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Option2.SetCaption("不可以结账");
   Option1.SetValue(true);
   Label16.SetVisible(false);
-  Command4.Move(2880, 4140, 1125, 300);
+  // The reconciliation page: its title, the choice when the amounts disagree, the account and the
+  // kind of balance; the result's lines take the place of the choice once it has run.
+  Label15.Move(240, 120, 3720, 255);
+  Frame5.Move(240, 600, 3720, 1020);
+  Option1.Move(240, 300, 3240, 300);
+  Option2.Move(240, 630, 3240, 300);
+  Label11.Move(240, 1830, 960, 255);
+  Text1.Move(1260, 1800, 1860, 300);
+  Command5.Move(3180, 1800, 420, 300);
+  Label12.Move(240, 2250, 960, 255);
+  Combo1.Move(1260, 2220, 2340, 300);
+  Label16.Move(240, 720, 3720, 255);
+  Label18.Move(240, 1080, 3720, 255);
+  Label19.Move(240, 1440, 3720, 255);
+  Label13.Move(240, 2700, 3720, 255);
+  Label14.Move(240, 3060, 3720, 255);
+  // Back is 1020 wide, not the design's 1125: placed 1080 twips left of Next it would reach under
+  // Next's left edge.
+  Command4.Move(2880, 4140, 1020, 300);
   Command1.Move(3900, 4140, 1125, 300);
   Command3.Move(4020, 4140, 1125, 300);
   Command2.Move(5160, 4140, 1125, 300);

@@ -66,25 +66,27 @@ void RollOrdersBack(db::SuiteDatabase& suiteDb, int month, int year, bool closed
 frmoff::frmoff() : ui::Form("frmoff") {
   SetCaption("恢复月初");
   SetBorderStyle(3);
-  SetWidth(6240);
-  SetHeight(4650);
+  // The design's 6240 x 4650 twips are the inside; the border and the title bar come on top.
+  SetWidth(6240 + 120);
+  SetHeight(4650 + 450);
   SetTag("Norv.CA.tekvar.frmoff.Frame1.Label2.Caption");
   KITOFrmCaptionMgr.SetCaption("恢复月初");
   MSFlexGrid1.Move(120, 180, 2655, 4335);
   MSFlexGrid1.SetAllowUserResizing(3);
   Frame2.Move(2880, 60, 2055, 4455);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Label5, &Line1, &Line2}) c->SetContainer(&Frame2);
-  Label1.Move(120, 240);
+  Label1.Move(120, 240, 1815, 225);
   Label1.SetCaption("恢复月份");
-  Label5.Move(240, 720);
+  Label5.Move(240, 720, 1695, 2400);
   Line1.SetY1(480);
   Line1.SetY2(480);
   Line1.SetX2(1920);
   Frame1.Move(120, 60, 4815, 4455);
   Frame1.SetVisible(false);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label2, &Label3, &Label4, &Text1}) c->SetContainer(&Frame1);
-  Label3.Move(600, 1320);
-  Label4.Move(1200, 3240);
+  Label2.Move(600, 480, 3975, 480);
+  Label3.Move(600, 1320, 3975, 1680);
+  Label4.Move(1200, 3240, 3375, 480);
   Text1.SetVisible(false);
   Command3.Move(5040, 3780, 1125, 300);
   Command2.Move(5040, 4200, 1125, 300);
@@ -218,7 +220,10 @@ void frmoff::Command2_Click() {
 
 void frmoff::Command3_Click() {
   if (mStep == 1) {
+    // The confirmation page takes the place of the grid and the panel it lies over.
     Frame1.SetVisible(true);
+    MSFlexGrid1.SetVisible(false);
+    Frame2.SetVisible(false);
     Command3.SetCaption(GetText("Norv.ca.tekvar.frmdefclass.00931"));
     mStep = 3;
     Label3.SetCaption(GetText(G().gGLInUse ? "Norv.ca.tekvar.frmoff.01640" : "Norv.ca.tekvar.frmoff.01650"));

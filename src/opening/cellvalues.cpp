@@ -1,5 +1,6 @@
 #include "opening/cellvalues.h"
 
+#include "common/numbercheck.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
@@ -44,14 +45,23 @@ std::string SqlNumber(const std::string& text) {
   return v;
 }
 
-bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<int>& cols) {
+bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols) {
+  std::vector<db::NumberRule> rules;
+  for (const NumberColumn& c : cols)
+    rules.push_back(db::ColumnNumberRule(*G().gConn, c.table, c.column, c.negative));
   for (int row = 1; row < grid.Rows(); ++row) {
-    for (int col : cols) {
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const int col = cols[i].col;
       if (col <= 0 || col >= grid.Cols()) continue;
       const std::string& cell = grid.TextMatrix(row, col);
-      if (IsPlainNumber(CellValue(cell))) continue;
-      ShowInfo("第" + std::to_string(row) + "行“" + text::Trim(grid.TextMatrix(0, col)) + "”的“" +
-               text::Trim(cell) + "”不是有效的数字，未保存。");
+      if (!IsPlainNumber(CellValue(cell))) {
+        ShowInfo("第" + std::to_string(row) + "行“" + text::Trim(grid.TextMatrix(0, col)) + "”的“" +
+                 text::Trim(cell) + "”不是有效的数字，未保存。");
+        return false;
+      }
+      const db::TypedNumber number = db::ReadTypedNumber(CellValue(cell), rules[i]);
+      if (number.ok()) continue;
+      ShowInfo(RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rules[i])));
       return false;
     }
   }

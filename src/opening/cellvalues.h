@@ -26,10 +26,19 @@ bool IsPlainNumber(const std::string& text);
 // 8888 naming the text (a value that is not a number never reaches SQL).
 std::string SqlNumber(const std::string& text);
 
+// A grid column of numbers and the database column it is saved into.
+struct NumberColumn {
+  int col;
+  const char* table;
+  const char* column;
+  bool negative;  // a value below 0 is taken (amounts and variances; not quantities)
+};
+
 // Checks the given columns of every data row (1 to Rows - 1); a blank cell counts as 0. The first
-// cell that is not a number is refused with a message naming its row and column caption (row 0),
-// shown through ShowInfo; the answer is then false.
-bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<int>& cols);
+// cell that is not a number, or one its database column cannot hold as typed (too many digits, below
+// 0 where the column takes none), is refused with a message naming its row and column caption
+// (row 0), shown through ShowInfo; the answer is then false.
+bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols);
 
 // Runs a save's statements on the module connection as one transaction: any failure rolls all of
 // them back and shows "保存过程中发生异常:" with the error's description; the answer is then false.

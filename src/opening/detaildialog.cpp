@@ -13,13 +13,23 @@ OpeningDetailDialog::OpeningDetailDialog(const std::string& name, const std::str
     : Form(name) {
   SetCaption(caption);
   SetBorderStyle(3);  // fixed dialog, no minimise or maximise box
-  SetWidth(width);
-  SetHeight(height);
+  // The design's size is the inside; the border and the title bar come on top. The label above
+  // the grid, the five buttons in a row at the foot, right-aligned.
+  SetWidth(width + 120);
+  SetHeight(height + 450);
   CmdAdd.SetCaption("增加");
   CmdModi.SetCaption("修改");
   CmdSave.SetCaption("保存");
   CmdDel.SetCaption("删除");
   CmdOk.SetCaption("确定");
+  Label1.Move(120, 120, width - 240, 255);
+  SuperGridVouch.Move(0, 420, width, height - 420 - 615);
+  long left = width - 120;
+  for (ui::CommandButton* b : {&CmdOk, &CmdDel, &CmdSave, &CmdModi, &CmdAdd}) {
+    left -= 1000;
+    b->Move(left, height - 495, 1000, 375);
+    left -= 120;
+  }
   Expose("m_FatherStatus", m_FatherStatus);
   Expose("SetMainID", [this](std::vector<com::Variant>& args) {
     SetMainID(args.empty() ? std::string() : args[0].ToString());

@@ -67,7 +67,10 @@ const Column kColumns[kColCount] = {
 };
 
 // The columns a save writes, in the order of the insert's column list after the code.
-const int kSavedNumbers[] = {kStdQuan, kExcessQuan, kStdCost, kQuanDif, kQuanDifLE, kPriceDif};
+const NumberColumn kSavedNumbers[] = {
+    {kStdQuan, "pl_CO_CalResults", "stdQuanES", false}, {kExcessQuan, "pl_CO_CalResults", "stdQuanED", true},
+    {kStdCost, "pl_CO_CalResults", "StdCostE", true},   {kQuanDif, "pl_CO_CalResults", "QuanDifE", true},
+    {kQuanDifLE, "pl_CO_CalResults", "quanDifLE", true}, {kPriceDif, "pl_CO_CalResults", "prcDifE", true}};
 
 constexpr const char* kNotFound = "未找到录入的存货，请检查是否录入正确！";
 
@@ -266,14 +269,14 @@ bool FrmInvInitDetail::SaveData() {
       return false;
     }
   }
-  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
   return SaveInOneTransaction([&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quoted = SqlQuote(id);
     conn.Execute(" delete pl_CO_CalResults where ID=" + quoted);
     for (int r = 1; r < grid.Rows(); ++r) {
       std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
-      for (int c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c));
+      for (const auto& c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
       conn.Execute(" insert into pl_CO_CalResults(iPeriod,ID,cInvCode,stdQuanES,stdQuanED,StdCostE,QuanDifE,"
                    "quanDifLE,prcDifE) values(" + values + ")");
     }

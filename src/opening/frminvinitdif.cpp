@@ -108,6 +108,13 @@ const Column kColumns[kColCount] = {
 // The insert's columns after iPeriod and cInvCode, and the grid columns their values come from.
 const int kSavedCols[] = {kQuan,       kInvPriceDif, kInvQuanDif, kFixStd,   kFixPriceDif,   kFixQuanDif,
                           kVarStd,     kVarPriceDif, kVarQuanDif, kLaborStd, kLaborPriceDif, kLaborQuanDif};
+// The saved columns as numbers of their table's columns (the grid's fields): only the quantity
+// is never below 0.
+std::vector<NumberColumn> SavedNumbers() {
+  std::vector<NumberColumn> numbers;
+  for (int c : kSavedCols) numbers.push_back({c, "pl_CO_InvPriceDif", kColumns[c].field, c != kQuan});
+  return numbers;
+}
 
 bool Typed(int col) { return col == kCode || (col >= kQuan && col <= kVarQuanDif); }
 
@@ -128,6 +135,10 @@ FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
   LabelInvClass.SetCaption("存货分类");
   ComboInvClass.SetContainer(&PictureTop);
   ComboInvClass.SetStyle(2);
+  // Under the centred title, at the left of the panel: the inventory class to list.
+  LabelTitle.SetTop(120);
+  LabelInvClass.Move(240, 540, 960, 255);
+  ComboInvClass.Move(1260, 510, 3000, 300);
 
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
     ListVersionData(args.empty() ? std::string() : args[0].ToString());
@@ -436,7 +447,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
     ShowInfo(std::string("保存过程中发生异常:") + e.Description());
     return false;
   }
-  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedCols), std::end(kSavedCols)))) return false;
+  if (!CheckNumberCells(grid, SavedNumbers())) return false;
   return SaveInOneTransaction([&](db::Connection& conn) {
     if (classCode.empty()) {
       conn.Execute("delete pl_CO_InvPriceDif where iperiod=0 ");

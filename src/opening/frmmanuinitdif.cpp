@@ -33,7 +33,9 @@ const Column kColumns[kColCount] = {
     {"AutoId", 0, false, 1, 10, 0},
 };
 
-const int kSavedNumbers[] = {kStdCost, kPriceDif, kQuanDif};
+const NumberColumn kSavedNumbers[] = {{kStdCost, "pl_CO_CalResultCost", "fStdCostE", true},
+                                      {kPriceDif, "pl_CO_CalResultCost", "fPriceDifE", true},
+                                      {kQuanDif, "pl_CO_CalResultCost", "fQuanDifE", true}};
 
 }  // namespace
 
@@ -137,7 +139,7 @@ void FrmManuInitDif::LockCurrentCell() {
 
 bool FrmManuInitDif::SaveData() {
   auto& grid = SuperGridVouch;
-  if (!CheckNumberCells(grid, std::vector<int>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
   return SaveInOneTransaction([&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quotedId = SqlQuote(id);
@@ -154,7 +156,7 @@ bool FrmManuInitDif::SaveData() {
     conn.Execute(" delete pl_CO_CalResultCost where ID=" + quotedId + " and iperiod=0 and iAttribute=" + kind);
     for (int r = 1; r < grid.Rows(); ++r) {
       std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
-      for (int c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c));
+      for (const auto& c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
       conn.Execute(" insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,"
                    "iAttribute) values(" + values + "," + kind + ")\r\n"
                    " update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M "

@@ -38,7 +38,13 @@ bool FrmStCostInit::SaveOpeningRows() {
   const int n = FieldCol("OnLineQuan"), l = FieldCol("fLaborStdCostE"), lp = FieldCol("fLaborPriceDifE"),
             lq = FieldCol("fLaborQuanDifE"), o = FieldCol("cOmCostDifE");
   // Every cell that goes into a statement unquoted is a number, or nothing is written.
-  if (!CheckNumberCells(grid, {idCol, n, l, lp, lq, o})) return false;
+  if (!CheckNumberCells(grid, {{idCol, "pl_CO_CalResult", "ID", false},
+                               {n, "pl_CO_CalResult", "OnLineQuan", false},
+                               {l, "pl_CO_CalResult", "fLaborStdCostE", true},
+                               {lp, "pl_CO_CalResult", "fLaborPriceDifE", true},
+                               {lq, "pl_CO_CalResult", "fLaborQuanDifE", true},
+                               {o, "pl_CO_CalResultCost", "fQuanDifE", true}}))
+    return false;
   auto cell = [&](int row, int col) { return col > 0 ? CellValue(grid.TextMatrix(row, col)) : std::string("0"); };
   auto statements = [&](db::Connection& conn) {
     for (int i = 1; i < grid.Rows(); ++i) {

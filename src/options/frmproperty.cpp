@@ -1,6 +1,7 @@
 // The options dialog: its controls, captions and the handlers of the source and other options.
 #include "options/frmproperty.h"
 
+#include <functional>
 #include <string>
 
 #include "common/formhelpers.h"
@@ -133,6 +134,8 @@ frmProperty::frmProperty() : Form("frmProperty") {
     cmdToManu[i].SetCaption(toManu[i]);
     cmdToMp[i].SetCaption(toMp[i]);
   }
+
+  Layout();
 
   // Handlers.
   OnResize = [this] { Form_Resize(); };
@@ -452,6 +455,121 @@ void frmProperty::sstbProp_Click(int) {
 }
 
 void frmProperty::Form_Resize() { cboReworkOutType.SetVisible(false); }
+
+// The design's geometry (twips): the pages in the tab control above the row of buttons; on each
+// page its source choice along the top and its lists side by side with their move buttons
+// between them; the confirmation panel takes the tab control's place.
+void frmProperty::Layout() {
+  SetWidth(8400 + 120);
+  SetHeight(7380 + 450);
+  sstbProp.Move(120, 120, 8160, 6540);
+  picIssue.Move(120, 120, 8160, 6540);
+  txtIssue.Move(120, 120, 7920, 5760);
+  cmdYes.Move(5520, 6030, 1125, 330);
+  cmdNo.Move(6840, 6030, 1125, 330);
+  cmdApply.Move(1500, 6840, 1125, 330);
+  Command1.Move(2760, 6840, 1125, 330);
+  cmdOk.Move(4020, 6840, 1125, 330);
+  cmdCancel.Move(5280, 6840, 1125, 330);
+  cmdHelp.Move(6540, 6840, 1125, 330);
+
+  // Page 0: the method, per cost centre or for all, and the decimals.
+  lblMode.Move(240, 510, 1800, 255);
+  optMode[0].Move(2160, 480, 1560, 300);
+  optMode[1].Move(3840, 480, 1800, 300);
+  fraMethod.Move(240, 900, 3600, 2940);
+  for (int i = 0; i < 4; ++i) optMethod[i].Move(180, 300 + 360 * i, 3240, 300);
+  chkSCZZ.Move(180, 1800, 3240, 300);
+  chkGXCP.Move(180, 2160, 3240, 300);
+  chkFZJL.Move(180, 2520, 3240, 300);
+  sgdMethod.Move(3960, 900, 3960, 2940);
+  fraPrecision.Move(240, 3960, 7680, 840);
+  for (int i = 0; i < 2; ++i) {
+    const long left = 180 + 3840 * i;
+    lblDigits[i].Move(left, 390, 1800, 255);
+    edDigits[i].Move(left + 1860, 360, 600, 300);
+    updDigits[i].Move(left + 2460, 360, 300, 300);
+  }
+  lblDirection[0].Move(240, 4980, 7680, 720);
+
+  // Pages 1 to 5: the source of the costs in a box of their own along the top.
+  for (int i = 0; i < 5; ++i) picProperty[i].Move(240, 420, 7680, 420);
+  auto row = [](auto& options, long width) {
+    for (int i = 0; i < options.Count(); ++i) options[i].Move(60 + i * width, 60, width - 120, 300);
+  };
+  row(optMaterial, 3000);
+  row(optManpower, 2520);
+  row(optManu, 2520);
+  row(optDepre, 2520);
+  row(optOthers, 2520);
+  // Three lists in a row, each with its label above, and a column of four move buttons between
+  // neighbours; `buttons` names the first of each column's four.
+  auto lists = [this](std::initializer_list<std::pair<ui::Control*, ui::Control*>> columns, long top,
+                      std::initializer_list<ui::Control*> firstButtons, std::function<ui::Control&(ui::Control*, int)> button) {
+    long left = 240;
+    auto b = firstButtons.begin();
+    for (auto [label, list] : columns) {
+      label->Move(left, top, 2100, 480);
+      list->Move(left, top + 510, 2100, 1500);
+      left += 2100 + 120;
+      if (b == firstButtons.end()) break;
+      for (int k = 0; k < 4; ++k) button(*b, k).Move(left, top + 510 + 375 * k, 480, 330);
+      left += 480 + 120;
+      ++b;
+    }
+  };
+  auto operate = [this](ui::Control* first, int k) -> ui::Control& {
+    for (int i = 0; i < 16; ++i)
+      if (&cmdOperate[i] == first) return cmdOperate[i + k];
+    return *first;
+  };
+  lists({{&Label18, &OtherOutType}, {&Label1, &lstOutType}, {&Label2, &lstAsMtl}}, 960, {&cmdOperate[8], &cmdOperate[0]},
+        operate);
+  lists({{&Label19, &OtherInType}, {&Label8, &lstInType}, {&Label9, &lstAsProd}}, 3000, {&cmdOperate[12], &cmdOperate[4]},
+        operate);
+  lblRework.Move(240, 5100, 1800, 255);
+  cboReworkOutType.Move(2100, 5070, 2400, 300);
+  KITOLabel1.Move(240, 5460, 7680, 255);
+  lblDirection[1].Move(240, 5820, 7680, 480);
+
+  Label6.Move(240, 990, 1200, 255);
+  cboWageType.Move(1500, 960, 2400, 300);
+  chkJJGZ.Move(4140, 960, 3600, 300);
+  Label7.Move(240, 1380, 2400, 255);
+  lstScotType.Move(240, 1650, 7680, 1140);
+  auto labour = [this](ui::Control* first, int k) -> ui::Control& {
+    for (int i = 0; i < 4; ++i) {
+      if (&cmdToManu[i] == first) return cmdToManu[k];
+      if (&cmdToMp[i] == first) return cmdToMp[k];
+    }
+    return *first;
+  };
+  lists({{&Label3, &lstAsManu}, {&Label4, &lstMpType}, {&Label5, &lstAsMp}}, 3000, {&cmdToManu[0], &cmdToMp[0]}, labour);
+  lblDirection[2].Move(240, 5820, 7680, 480);
+
+  chkNoDetails[0].Move(240, 990, 4200, 300);
+  chkWaste.Move(240, 1350, 4200, 300);
+  lblDirection[3].Move(240, 5820, 7680, 480);
+  lblDirection[4].Move(240, 5820, 7680, 480);
+  chkNoDetails[1].Move(240, 990, 4200, 300);
+  lblDirection[5].Move(240, 5820, 7680, 480);
+
+  // Page 6: the further options and the calculation's options.
+  chkUseNewReport.Move(240, 480, 5400, 300);
+  chkCountOM.Move(240, 840, 5400, 300);
+  lblUnit.Move(240, 1230, 1800, 255);
+  optUnit[0].Move(2100, 1200, 1800, 300);
+  optUnit[1].Move(4020, 1200, 1800, 300);
+  chkCspCreateBom.Move(240, 1620, 5400, 300);
+  chkLProAllocPublic.Move(240, 1980, 5400, 300);
+  fraDirection[0].Move(240, 2400, 7680, 1680);
+  CyFtframe.Move(120, 300, 7440, 780);
+  CYFTMLabel.Move(120, 300, 1680, 255);
+  CYFTOpt[0].Move(1860, 270, 1800, 300);
+  CYFTOpt[1].Move(3720, 270, 2280, 300);
+  CYFTOpt[2].Move(6060, 270, 1320, 300);
+  chkCaldifOnClosed.Move(120, 1200, 5400, 300);
+}
 
 void frmProperty::Form_Unload(int&) {
   ReleaseResourceLog();

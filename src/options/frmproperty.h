@@ -242,6 +242,8 @@ class frmProperty : public ui::Form {
   // An emptied digit box takes its default, a number beyond 0-8 the nearer bound.
   void CorrectDigits(int16_t Index);
   void MoveLabour(int16_t Index, ui::ListBox& list, iface::KeyedCollectionPtr& items);
+  // The design's geometry of every control.
+  void Layout();
   // The rework combo offers an empty choice and the material dispatch types of lstAsMtl.
   void FillReworkTypes();
   // The untick of a guarded box refused while its special cost item is in use.

@@ -168,7 +168,7 @@ TEST_F(OmBsw, ChoosingACostObjectAndTheToolbarWaitForAPendingEdit) {
   EXPECT_EQ(reads, 3);
   Prompts();
   EXPECT_EQ(f->sgdData.EditCell(2, kQty, "-5"), ui::kEditPending);
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"数量、单价和金额不能小于零！"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"第1行“数量”：数量、单价和金额不能小于零！"}));
   f->sgdCO.SetRow(2);
   f->sgdCO.SetCol(4);
   EXPECT_EQ(reads, 3);
@@ -211,9 +211,10 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
     const char* text;
     const char* prompt;
   } refused[] = {
-      {kQty, "abc", "输入的数据不是数字，请重新输入！"},
-      {kQty, "-1", "数量、单价和金额不能小于零！"},
-      {kPrice, "-0.5", "数量、单价和金额不能小于零！"},
+      {kQty, "abc", "第1行“数量”：输入的数据不是数字，请重新输入！"},
+      {kQty, "-1", "第1行“数量”：数量、单价和金额不能小于零！"},
+      {kPrice, "-0.5", "第1行“单价”：数量、单价和金额不能小于零！"},
+      {kQty, "1E+20", "第1行“数量”：输入的数字整数部分最多15位，请重新输入！"},
       {kCode, "XYZ", "存货不存在！"},
       {kCode, "P004", "该成本对象本期已有此存货的耗用！"},
       {kName, "轴承", "有多个同名存货，请参照选择或输入编码！"},

@@ -84,7 +84,8 @@ TEST_F(OmPrcData, CancellingTheFilterLeavesNoFormAndNoLock) {
   EXPECT_TRUE(Locks().empty());
 }
 
-// Each cell is saved at once. A text that is no number is refused before anything is written.
+// Each cell is saved at once. A text that is no number, or one the cost column cannot hold, is
+// refused before anything is written, naming the row and the field.
 TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   auto* f = Open();
   ASSERT_TRUE(f);
@@ -94,10 +95,20 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(f->sgdData.TextMatrix(3, kCost), "2400.5");
   EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "11700.5");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
-  for (const char* text : {"12x", "abc", ""}) {
+  const struct {
+    const char* typed;
+    const char* prompt;
+  } refused[] = {
+      {"12x", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"abc", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"1e308", "第1行“加工费”：输入的数字整数部分最多15位，请重新输入！"},
+      {"999999999999999", "第1行“加工费”：输入的数字绝对值不能超过922337203685477，请重新输入！"},
+  };
+  for (const auto& [text, prompt] : refused) {
     SCOPED_TRACE(text);
     EXPECT_EQ(f->sgdData.EditCell(2, kCost, text), ui::kEditPending);
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"输入的数据不是数字，请重新输入！"}));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{prompt}));
     EXPECT_EQ(Cost("1001"), "9300");
     f->sgdData.CancelEdit();
     EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");

@@ -2,9 +2,15 @@
 """The portal in a real browser: headless Chromium, driven through chromedriver, loads the page of
 `caportal --web`, opens a function from the menu and finds the form's caption and a grid cell in the
 DOM. It opens the voucher line form, which fills the page's area without two visible controls lying
-on each other (their boxes as the page lays them out), and closes it through the page set-up drawn
-as its form; it answers a filter window through its fields. Screenshots of the page, the voucher
-line form and the filter window are kept. Everything listens on 127.0.0.1 only.
+on each other (their boxes as the page lays them out) and with its toolbar's places drawn as a text
+box and a list, and closes it through the page set-up drawn as its form; it answers a filter window
+through its captioned fields; it presses a button of the portal's toolbar above the work in
+process. Then, on a company whose January is closed, it opens every function of the menu by a click,
+answers what each asks as a person accepting what is offered, opens the dialogs of two toolbars and
+the choice of the cost accounting system, and checks every hosted form and dialog: no two visible
+controls on each other, no caption wrapping or cut in its button, no toolbar cutting buttons off, no
+English on the buttons of the Chinese session, no filter field shown by its name. Screenshots of each
+are kept. Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77) rather than failing
 it; anything the page does wrong fails it.
@@ -144,20 +150,29 @@ class Browser:
         self.s("POST", f"/element/{element}/value", {"text": text})
 
 
-# The visible controls of a form that lie on each other, neither holding the other, by the boxes the
-# page gives them; and the form's box beside the area it is drawn in.
-OVERLAPS = """
+# The visible controls of a form that lie on each other, neither holding the other (a control within
+# a frame's inside lies on nothing of it; an empty label covers nothing), by the boxes the page
+# gives them; the buttons whose caption wraps or does not fit; the toolbars that cut buttons off;
+# and the form's box beside the area it is drawn in.
+LAYOUT = """
 const form = document.querySelector('div.form[data-form="' + arguments[0] + '"]');
 if (!form) return null;
-const shown = [...form.querySelectorAll('.ctl')].filter(e => {
-  const r = e.getBoundingClientRect(), cs = getComputedStyle(e);
-  return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden' && cs.display !== 'none' && e.offsetParent !== null;
-});
+const visible = e => { const r = e.getBoundingClientRect(), cs = getComputedStyle(e);
+  return r.width > 0 && r.height > 0 && cs.visibility !== 'hidden' && cs.display !== 'none' && e.offsetParent !== null; };
+const container = {};
+for (const e of form.querySelectorAll('[data-name]')) if (e.dataset.in) container[e.dataset.name] = e.dataset.in;
+const within = (a, b) => { for (let n = container[a], i = 0; n && i < 50; n = container[n], ++i) if (n === b) return true; return false; };
+const insideFrame = (f, e) => { if (f.tagName !== 'FIELDSET') return false;
+  const rf = f.getBoundingClientRect(), r = e.getBoundingClientRect();
+  return r.left >= rf.left && r.right <= rf.right && r.top >= rf.top + 8 && r.bottom <= rf.bottom; };
+const shown = [...form.querySelectorAll('.ctl:not(.holder)')].filter(visible)
+  .filter(e => !(e.classList.contains('label') && e.textContent.trim() === '') && !e.classList.contains('line'));
 const bad = [];
 for (let i = 0; i < shown.length; ++i)
   for (let j = i + 1; j < shown.length; ++j) {
     const a = shown[i], b = shown[j];
-    if (a.contains(b) || b.contains(a)) continue;
+    if (a.contains(b) || b.contains(a) || within(a.dataset.name, b.dataset.name) || within(b.dataset.name, a.dataset.name) ||
+        insideFrame(a, b) || insideFrame(b, a)) continue;
     const ra = a.getBoundingClientRect(), rb = b.getBoundingClientRect();
     const w = Math.min(ra.right, rb.right) - Math.max(ra.left, rb.left);
     const h = Math.min(ra.bottom, rb.bottom) - Math.max(ra.top, rb.top);
@@ -165,9 +180,201 @@ for (let i = 0; i < shown.length; ++i)
       bad.push(a.dataset.name + ' [' + [ra.left, ra.top, ra.width, ra.height].map(Math.round) + '] over ' +
                b.dataset.name + ' [' + [rb.left, rb.top, rb.width, rb.height].map(Math.round) + ']');
   }
+const cramped = [];
+for (const b of form.querySelectorAll('button, select.tool')) {
+  if (!visible(b)) continue;
+  const lines = new Set(), range = document.createRange();
+  range.selectNodeContents(b);
+  for (const r of range.getClientRects()) if (r.width > 0) lines.add(Math.round(r.top));
+  if (lines.size > 1 || b.scrollWidth > b.clientWidth + 1)
+    cramped.push((b.closest('[data-name]') || b).dataset.name + ' "' + b.textContent.trim() + '"');
+}
+for (const t of form.querySelectorAll('.toolbar'))
+  if (visible(t) && t.scrollWidth > t.clientWidth + 1) cramped.push('the toolbar ' + t.dataset.name + ' cuts buttons off');
+// A control a user acts on, reaching out of its frame, picture or tab page, or out of the form, is
+// cut off there.
+const inside = form.querySelector('.inside').getBoundingClientRect();
+for (const e of shown.filter(e => e.matches('button, input, select, textarea, label.check, label.option'))) {
+  const r = e.getBoundingClientRect();
+  const holder = e.dataset.in && form.querySelector('[data-name="' + e.dataset.in + '"]:not(.holder)');
+  const box = holder && ['FIELDSET'].includes(holder.tagName) || (holder && /picture|tabs/.test(holder.className))
+              ? holder.getBoundingClientRect() : inside;
+  if (r.right > box.right + 1 || r.bottom > box.bottom + 1 || r.left < box.left - 1 || r.top < box.top - 1)
+    cramped.push(e.dataset.name + ' is cut off by ' + (box === inside ? 'the form' : e.dataset.in));
+}
 const main = document.querySelector('main');
-return {controls: shown.length, overlaps: bad, width: form.getBoundingClientRect().width, area: main.clientWidth};
+return {controls: shown.length, overlaps: bad, cramped: cramped, width: form.getBoundingClientRect().width,
+        area: main.clientWidth};
 """
+
+# The forms the page shows now: the hosted ones and a modal dialog over them.
+FORMS = "return [...document.querySelectorAll('div.form')].map(f => f.dataset.form);"
+# The open question's kind, when one is open.
+ASKING = "const d = document.querySelector('.overlay .dialog'); return d ? d.dataset.kind : null;"
+# English words on the buttons of the page, outside the forms' own data.
+ENGLISH_BUTTONS = """
+return [...document.querySelectorAll('button, a, .dialog .title, nav .head')]
+  .map(e => e.textContent.trim()).filter(t => /^(OK|Cancel|Yes|No|Abort|Retry|Ignore|quit|menu|close|outputs)$/i.test(t) ||
+                                              /session as a script/.test(t));
+"""
+
+
+def layout_failures(browser, name, where):
+    """The layout faults of the form `name` as the page draws it."""
+    layout = browser.script("return (function(){" + LAYOUT.replace("arguments[0]", json.dumps(name)) + "})();")
+    if not layout:
+        return [f"{where}: {name} is not drawn"]
+    out = []
+    if layout["overlaps"]:
+        out.append(f"{where}: controls of {name} lying on each other: " + "; ".join(layout["overlaps"]))
+    if layout["cramped"]:
+        out.append(f"{where}: captions of {name} that wrap or do not fit: " + "; ".join(layout["cramped"]))
+    return out
+
+
+def settle(browser):
+    """Waits until the page has the answer of the last gesture."""
+    time.sleep(0.3)
+    browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
+
+
+def answer_questions(browser, where, failures, screenshots=None, entries=None):
+    """Answers what the module asks, as a person accepting what is offered: a window by its OK
+    (after typing the entries given for fields that offer nothing), a box by its default button.
+    The texts of the boxes' buttons are checked for the login's language on the way."""
+    for _ in range(6):
+        kind = browser.script(ASKING)
+        if not kind:
+            return
+        if screenshots:
+            browser.screenshot(screenshots)
+        if kind == "msgbox":
+            english = browser.script(ENGLISH_BUTTONS)
+            if english:
+                failures.append(f"{where}: a box of a Chinese session with the buttons {english}")
+            browser.script("(document.querySelector('.overlay .dialog button.default') || "
+                           "document.querySelector('.overlay .dialog button')).click();")
+        else:
+            labels = browser.script("return [...document.querySelectorAll('.dialog label.field')].map("
+                                    "l => [l.querySelector('[data-key]').dataset.key, l.firstChild.textContent]);")
+            for key, caption in labels or []:
+                if caption == key:
+                    failures.append(f"{where}: the {kind} window shows the field {key} by its name")
+            for key, value in (entries or {}).items():
+                browser.script("const i = document.querySelector('.overlay .dialog [data-key=\"' + arguments[0] + '\"]');"
+                               " if (i && !i.value) i.value = arguments[1];", key, value)
+            browser.script("document.querySelector('.overlay .dialog button[type=submit]').click();")
+        settle(browser)
+
+
+def close_everything(browser):
+    """Closes the dialog over the page and the open forms, as a person does."""
+    for _ in range(8):
+        if browser.script("return !!document.querySelector('.overlay');"):
+            # The window's cancel, the box's default button, else the dialog's exit or cancel button.
+            browser.script("""
+const o = document.querySelector('.overlay');
+for (const pick of ['.dialog button[data-cmd$=" cancel"]', '.dialog button.default', '.dialog button',
+                    '[data-name=cmdExit]', '[data-name=CancelCmd]', '[data-name=cmdCancel]', '[data-name=Command2]',
+                    '[data-name=Command1]']) {
+  const b = o.querySelector(pick);
+  if (b && !b.disabled) { b.click(); break; }
+}""")
+        elif browser.script("return !!document.querySelector('.forms button[data-cmd^=close]');"):
+            browser.script("document.querySelector('.forms button[data-cmd^=close]').click();")
+        else:
+            return
+        settle(browser)
+
+
+def start_portal(portal, work, folder, args):
+    """Starts the portal in a browser on the company in `folder`; its process and address."""
+    out = open(os.path.join(work, folder + ".out"), "w+")
+    proc = subprocess.Popen([portal, "--db", os.path.join(work, folder), "--web", "--port", "0"] + args,
+                            stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, cwd=work)
+    deadline = time.time() + 60
+    while time.time() < deadline and proc.poll() is None:
+        out.seek(0)
+        m = re.search(r"http://127\.0\.0\.1:\d+/\?token=[0-9a-f]{32}", out.read())
+        if m:
+            return proc, m.group(0)
+        time.sleep(0.1)
+    out.seek(0)
+    print("FAIL: the portal did not show its address\n" + out.read())
+    return proc, None
+
+
+def stop_portal(proc):
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def walk_every_function(browser, url, artifacts, failures):
+    """Every function of the menu, opened by a click on a company whose January is closed, logged
+    in on the last day of February: each hosted form and each dialog it shows lies out at the
+    page's size, its filter window shows captions, its boxes speak Chinese. The dialogs a toolbar
+    opens are opened by a click on the toolbar as drawn (the portal's toolbar above the form)."""
+    browser.s("POST", "/url", {"url": url})
+    codes = None
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline and not codes:
+        codes = browser.script("return [...document.querySelectorAll('nav.menu button[data-cmd]')].map(b => b.dataset.cmd.slice(5));")
+        time.sleep(0.2)
+    if not codes:
+        failures.append("the menu of the second session did not show")
+        return 0
+    english = browser.script(ENGLISH_BUTTONS)
+    if english:
+        failures.append(f"the page of a Chinese session shows {english}")
+    # Toolbar presses that open a dialog, each after its function opened.
+    dialogs = {"CA0311": "getdata", "CA0618": "setup"}
+    # A filter that offers no default, as a person fills it: the structured query's product and version.
+    entries = {"CA0621": {"cinvcode": "F001", "coversion": "202601001"}}
+    checked = 0
+    for code in codes:
+        where = f"menu {code}"
+        browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
+        settle(browser)
+        answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{code}-asked.png"), entries.get(code))
+        forms = browser.script(FORMS)
+        if forms:
+            browser.screenshot(os.path.join(artifacts, f"walk-{code}.png"))
+        for name in forms:
+            failures.extend(layout_failures(browser, name, where))
+            checked += 1
+        key = dialogs.get(code)
+        if key and forms:
+            button = browser.script("const b = document.querySelector('.toolbar button[data-key=\"' + arguments[0] + '\"]');"
+                                    " if (!b) return null; b.click(); return b.textContent;", key)
+            if not button:
+                failures.append(f"{where}: no toolbar button {key} drawn")
+            settle(browser)
+            answer_questions(browser, where + " " + key, failures)
+            dialog = browser.script("const f = document.querySelector('.overlay div.form'); return f ? f.dataset.form : null;")
+            if not dialog:
+                failures.append(f"{where}: the button {key} ({button}) opened no dialog")
+            else:
+                browser.screenshot(os.path.join(artifacts, f"walk-{code}-{key}.png"))
+                failures.extend(layout_failures(browser, dialog, f"{where} {key}"))
+                checked += 1
+        close_everything(browser)
+    # The choice of the cost accounting system has no menu entry: the portal command opens it.
+    command = browser.find('form.command input[name="value"]')
+    if command:
+        browser.type_into(command, "hsmethod\ue007")
+        if browser.until("return document.querySelector('.overlay div.form[data-form=\"frmHSMethodSetup\"]');", "the dialog"):
+            browser.screenshot(os.path.join(artifacts, "walk-hsmethod.png"))
+            failures.extend(layout_failures(browser, "frmHSMethodSetup", "hsmethod"))
+            checked += 1
+        else:
+            failures.append("hsmethod opened no dialog")
+        close_everything(browser)
+    return checked
 
 
 def main():
@@ -187,21 +394,8 @@ def main():
     portal = None
     browser = Browser(driver, chromium, work)
     try:
-        out = open(os.path.join(work, "portal.out"), "w+")
-        portal = subprocess.Popen([args.portal, "--db", os.path.join(work, "co"), "--init", "--web", "--port", "0"],
-                                  stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, cwd=work)
-        url = None
-        deadline = time.time() + 60
-        while time.time() < deadline and portal.poll() is None:
-            out.seek(0)
-            m = re.search(r"http://127\.0\.0\.1:\d+/\?token=[0-9a-f]{32}", out.read())
-            if m:
-                url = m.group(0)
-                break
-            time.sleep(0.1)
+        portal, url = start_portal(args.portal, work, "co", ["--init"])
         if not url:
-            out.seek(0)
-            print("FAIL: the portal did not show its address\n" + out.read())
             return 1
 
         for attempt in range(1, STARTS + 1):
@@ -253,19 +447,29 @@ def main():
             opened = browser.find('div.form[data-form="frmvofin"]')
             # The page sends its area once it is drawn: wait for the form to take it.
             layout = browser.until(
-                "const l = (function(){" + OVERLAPS.replace("arguments[0]", "'frmvofin'") + "})();"
+                "const l = (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();"
                 " return l && l.width >= 0.9 * l.area ? l : null;", "the voucher line form at the page's size")
             if opened and not layout:
-                layout = browser.script("return (function(){" + OVERLAPS.replace("arguments[0]", "'frmvofin'") + "})();")
+                layout = browser.script("return (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();")
             browser.screenshot(os.path.join(artifacts, "portal-voucher-lines.png"))
             if not layout:
                 failures.append("the voucher line form did not open")
             else:
                 if layout["width"] < 0.9 * layout["area"]:
                     failures.append(f"the voucher line form is {layout['width']}px wide in an area of {layout['area']}px")
-                if layout["controls"] < 5 or layout["overlaps"]:
+                if layout["controls"] < 5 or layout["overlaps"] or layout["cramped"]:
                     failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
-                                    + "; ".join(layout["overlaps"]))
+                                    + "; ".join(layout["overlaps"] + layout["cramped"]))
+            # The toolbar's places for a text box and a list show as those, and no button bears their keys.
+            places = browser.script(
+                "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar .place')].map(e => e.tagName + ':' + e.dataset.key);")
+            if places != ["INPUT:txt", "SELECT:combol"]:
+                failures.append(f"the voucher line form's toolbar places: {places}")
+            keyed = browser.script(
+                "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar button')].map(b => b.textContent.trim())"
+                ".filter(t => t === 'txt' || t === 'combol');")
+            if keyed:
+                failures.append(f"buttons reading {keyed} in the voucher line form's toolbar")
             # The form's page set-up (a public operation, called from the command line) is drawn as
             # its form and takes its OK; the close then keeps those settings without asking.
             command = browser.find('form.command input[name="value"]')
@@ -282,8 +486,9 @@ def main():
                 browser.until("return !document.querySelector('.overlay') && !document.querySelector('div.form');",
                               "the voucher line form to close")
 
-        # A filter window shows its fields with their defaults; the person answers through them.
-        checks += 3
+        # A filter window shows its fields by their captions, with their defaults, a list by its
+        # values' names; the person answers through them.
+        checks += 4
         item = browser.find('nav.menu button[data-cmd="menu CA0115"]')
         period = None
         if item:
@@ -292,15 +497,17 @@ def main():
         if not period:
             failures.append("the filter window of CA0115 shows no period field")
         else:
-            kind = browser.find('.dialog[data-kind="filter"] input[data-key="cotype"]')
+            labels = browser.script("return [...document.querySelectorAll('.dialog label.field > span:first-child')].map(s => s.textContent);")
+            if labels != ["会计期间", "成本对象类型"]:
+                failures.append(f"the filter's fields: {labels}")
             default = browser.script(
-                "const i = document.querySelector('.dialog[data-kind=\"filter\"] input[data-key=\"cotype\"]');"
-                " return i ? i.value : null;")
-            if default != "委外成本对象(当月)":
+                "const i = document.querySelector('.dialog[data-kind=\"filter\"] select[data-key=\"cotype\"]');"
+                " return i ? [i.value, i.selectedOptions[0].textContent] : null;")
+            if default != ["委外成本对象(当月)", "委外成本对象(当月)"]:
                 failures.append(f"the filter's default cost object type: {default!r}")
             browser.screenshot(os.path.join(artifacts, "portal-filter.png"))
             browser.type_into(period, "1")
-            browser.type_into(kind, "委外成本对象")
+            browser.script("document.querySelector('.dialog select[data-key=\"cotype\"]').value = '委外成本对象';")
             browser.s("POST", f"/element/{browser.find('.dialog[data-kind=filter] button[type=submit]')}/click", {})
             if not browser.until("return !document.querySelector('.overlay') && document.querySelector('div.form');",
                                  "the function after its filter"):
@@ -312,19 +519,51 @@ def main():
             if "pick pagesetup * paper=9 orientation=0 left=200 top=200 right=200 bottom=200\n" not in script:
                 failures.append("the session's script lacks the page set-up's answer:\n" + script)
 
+        # The portal's toolbar of the work in process, drawn above the form with its captions;
+        # a click on "取数" opens the action runner.
+        checks += 1
+        close_everything(browser)
+        item = browser.find('nav.menu button[data-cmd="menu CA0311"]')
+        if item:
+            browser.s("POST", f"/element/{item}/click", {})
+            settle(browser)
+            answer_questions(browser, "menu CA0311", failures)
+        getdata = browser.find('div.form[data-form="frmenmopnew"] > .portalbar button[data-key="getdata"]')
+        if not getdata or browser.text(getdata) != "取数":
+            failures.append("the work in process shows no toolbar button 取数 above the form")
+        else:
+            browser.s("POST", f"/element/{getdata}/click", {})
+            if not browser.find('.overlay div.form[data-form="frmGetOption"]'):
+                failures.append("取数 opened no action runner")
+            browser.screenshot(os.path.join(artifacts, "portal-toolbar.png"))
+        close_everything(browser)
+        stop_portal(portal)
+
+        # Every function and its dialogs on a company whose January is closed (the January of the
+        # month's script), the session logged in on the last day of February.
+        checks += 1
+        cycle = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "month_cycle.cas")).read()
+        january = cycle[:cycle.index("\n#! ") + 1]
+        with open(os.path.join(work, "january.cas"), "w") as f:
+            f.write(january)
+        made = subprocess.run([args.portal, "--db", os.path.join(work, "closed"), "--init", "--script", "january.cas"],
+                              cwd=work, capture_output=True, text=True, timeout=240)
+        if made.returncode != 0:
+            failures.append("January could not be closed:\n" + made.stdout[-2000:] + made.stderr[-2000:])
+        else:
+            portal, url = start_portal(args.portal, work, "closed", ["--date", "2026-02-28"])
+            walked = walk_every_function(browser, url, artifacts, failures) if url else 0
+            # Twenty functions show a form or dialog, two toolbars a dialog, and the portal command one.
+            if walked < 23:
+                failures.append(f"only {walked} forms and dialogs were drawn in the walk through the menu")
+
         for f in failures:
             print("FAIL: " + f)
         print(f"{checks - len(failures)} passed, {len(failures)} failed")
         return 1 if failures else 0
     finally:
         browser.stop()
-        if portal and portal.poll() is None:
-            portal.terminate()
-            try:
-                portal.wait(20)
-            except subprocess.TimeoutExpired:
-                portal.kill()
-                portal.wait()
+        stop_portal(portal)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -208,6 +208,62 @@ TEST_F(Portal, ScriptsFromAnyReadableFile) {
   }
 }
 
+// A script's login lines: the first gives the login where the command line does not; each later
+// one logs in again on the company with the command line's options and its own, and runs as a
+// portal of its own (its start-up shows the new date); line numbers are the script's; a failing
+// login ends the run; a line with anything but login options is refused before anything runs.
+TEST_F(Portal, ScriptLoginLines) {
+  MarkedCompany();
+  const std::string twoLogins =
+      "#! --date 2026-01-31\n"
+      "sql update inventory set cInvName = 'JAN' where cInvCode = 'F001'\n"
+      "#! --date 2026-02-28 --lang en-US\n"
+      "sql select cInvName from inventory where cInvCode = 'F001'\n"
+      "expect JAN\n"
+      "modal frmFind {\n"
+      "}\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> args;  // besides --db and --script
+    int exit;
+    std::vector<std::string> says;     // in the output or the error output, in this order
+    std::vector<std::string> saysNot;
+  } cases[] = {
+      {"the first line's login", "#! --date 2026-01-31 --user wage\nstart\n", {}, 0,
+       {"start-up: user wage, date 2026-01-31, language zh-CN"}, {"#! "}},
+      {"the command line wins", "#! --date 2026-01-31 --user wage\nstart\n", {"--date", "2026-02-10"}, 0,
+       {"start-up: user wage, date 2026-02-10"}, {"2026-01-31"}},
+      // The block queued in the second login and never used fails it, named by its line in the script.
+      {"a login at each later line", twoLogins, {"--user", "wage"}, 1,
+       {"> sql update inventory", "start-up: user wage, date 2026-01-31, language zh-CN",
+        "#! --date 2026-02-28 --lang en-US", "> sql select cInvName", "JAN",
+        "start-up: user wage, date 2026-02-28, language en-US", "queued and never used: line 7: modal frmFind"},
+       {"2026-03-15"}},
+      {"a failing login ends the run", "#! --date 2026-01-31\nexpect nothing printed this\n#! --date 2026-02-28\nstart\n",
+       {}, 1, {"EXPECT FAILED: nothing printed this"}, {"2026-02-28"}},
+      {"only login options", "#! --date 2026-01-31\nstart\n#! --db elsewhere\nstart\n", {}, 2,
+       {"line 3 of the script", "--user, --date and --lang only, not --db"}, {"start-up"}},
+      {"a day of the calendar", "#! --date 2026-02-30\nstart\n", {}, 2, {"line 1 of the script", "2026-02-30"},
+       {"start-up"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--db", Company().string(), "--script", Script(c.script).string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    const std::string all = r.out + r.err;
+    size_t at = 0;
+    for (const auto& text : c.says) {
+      at = all.find(text, at);
+      EXPECT_NE(at, std::string::npos) << text << "\n" << all;
+      if (at == std::string::npos) break;
+    }
+    for (const auto& text : c.saysNot) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
+  }
+}
+
 // A company folder the user may not write is refused with its path and the reason, before
 // anything runs.
 TEST_F(Portal, ReadOnlyCompanyIsRefusedByItsPath) {

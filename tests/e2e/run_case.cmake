@@ -3,85 +3,24 @@
 # BOOKS writes the spreadsheets a script imports into its folder first.
 # With -DEXIT_ONLY=1 it only requires the script to pass (exit 0): for a script whose transcript
 # names files of the run.
-# The first line of a script may hold the portal's arguments: "#! --date 2025-06-01". A later line
-# "#! ARGS" ends that login and starts another on the same company with those arguments, as a user
-# who logs out and in again on another day: each part runs as its own portal, the first creating
-# the company, and the transcript holds each part's output and exit code in turn.
+# The portal itself takes the script's login lines ("#! --date 2025-06-01" first, and a later one
+# for each new login on the same company), as it does for a user's script.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${CASE} NAME_WE)
 get_filename_component(dir ${CASE} DIRECTORY)
 set(expected ${dir}/${name}.expected)
-file(READ ${CASE} script)
-string(REGEX MATCHALL "(^|\n)#! [^\n]*" logins "${script}")
-list(LENGTH logins parts)
 if(BOOKS)
   execute_process(COMMAND ${BOOKS} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE booksrc)
   if(NOT booksrc EQUAL 0)
     message(FATAL_ERROR "the spreadsheets of ${name} could not be written")
   endif()
 endif()
-set(transcript "")
-set(err "")
-set(rc 0)
-if(parts LESS 2)
-  set(cases ${CASE})
-  set(argsets "")
-  if(script MATCHES "^#! ([^\n]*)")
-    set(argsets "${CMAKE_MATCH_1}")
-  endif()
-else()
-  # One file per login: its "#!" line first. Cut at each "\n#! " by position, so that nothing in
-  # the script is read as a list.
-  set(cases "")
-  set(argsets "")
-  set(rest "${script}")
-  set(i 0)
-  while(NOT rest STREQUAL "")
-    string(FIND "${rest}" "\n#! " cut)
-    if(cut EQUAL -1)
-      set(piece "${rest}")
-      set(rest "")
-    else()
-      math(EXPR next "${cut} + 1")
-      string(SUBSTRING "${rest}" 0 ${next} piece)
-      string(SUBSTRING "${rest}" ${next} -1 rest)
-    endif()
-    if(NOT piece MATCHES "^#! ([^\n]*)")
-      message(FATAL_ERROR "${CASE}: a script of several logins starts with its first \"#!\" line")
-    endif()
-    list(APPEND argsets "${CMAKE_MATCH_1}")
-    file(WRITE ${WORK}/${name}.login${i}.cas "${piece}")
-    list(APPEND cases ${WORK}/${name}.login${i}.cas)
-    math(EXPR i "${i} + 1")
-  endwhile()
-endif()
-set(i 0)
-foreach(part IN LISTS cases)
-  set(argline "")
-  if(argsets)
-    list(GET argsets ${i} argline)
-  endif()
-  separate_arguments(args UNIX_COMMAND "${argline}")
-  set(init --init)
-  if(i GREATER 0)
-    set(init "")
-  endif()
-  execute_process(
-    COMMAND ${PORTAL} --db ${WORK}/db ${init} --script ${part} ${args}
-    WORKING_DIRECTORY ${WORK}
-    OUTPUT_VARIABLE out ERROR_VARIABLE parterr RESULT_VARIABLE partrc)
-  if(parts GREATER 1)
-    string(APPEND transcript "#! ${argline}\n")
-  endif()
-  string(APPEND transcript "${out}exit ${partrc}\n")
-  string(APPEND err "${parterr}")
-  if(NOT partrc EQUAL 0)
-    set(rc ${partrc})
-    break()
-  endif()
-  math(EXPR i "${i} + 1")
-endforeach()
+execute_process(
+  COMMAND ${PORTAL} --db ${WORK}/db --init --script ${CASE}
+  WORKING_DIRECTORY ${WORK}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+set(transcript "${out}exit ${rc}\n")
 # Files the suite's services write are named by the run's folder and process: the transcript keeps
 # their kind and sequence only.
 string(REPLACE "${WORK}/" "<work>/" transcript "${transcript}")

@@ -234,6 +234,12 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("<div class=\"overlay\"><div class=\"form\" data-form=\"frmHSMethodSetup\""), std::string::npos)
       << r->body;
+  // The dialog in its design's geometry: OK and Exit side by side, not on each other.
+  EXPECT_NE(r->body.find("data-name=\"cmdOK\" data-type=\"KITOCommandButton\" style=\"left:200px;top:160px;width:76px;"),
+            std::string::npos)
+      << r->body;
+  EXPECT_NE(r->body.find("data-name=\"cmdExit\" data-type=\"KITOCommandButton\" style=\"left:284px;top:160px;width:76px;"),
+            std::string::npos);
   // The gestures of the page run on the dialog.
   r = Command("click radMethodSetup(0)");
   ASSERT_TRUE(r);
@@ -243,8 +249,10 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   r = Command("click cmdOK");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
-  EXPECT_NE(r->body.find("data-cmd=\"answer Yes\""), std::string::npos);
-  EXPECT_NE(r->body.find("data-cmd=\"answer No\""), std::string::npos);
+  // The box's buttons speak the login's language; each sends the script's answer.
+  EXPECT_TRUE(std::regex_search(r->body, std::regex("data-cmd=\"answer Yes\"[^>]*>是</button>"))) << r->body;
+  EXPECT_TRUE(std::regex_search(r->body, std::regex("data-cmd=\"answer No\"[^>]*>否</button>"))) << r->body;
+  EXPECT_FALSE(std::regex_search(r->body, std::regex(">(Yes|No|OK|Cancel|quit|menu)</")));
   ASSERT_EQ(Command("area 16000 9000")->status, 200);
   r = Command("answer Yes");
   ASSERT_TRUE(r);
@@ -253,6 +261,8 @@ TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   auto c = Client();
   auto script = c.Get(("/transcript.cas?token=" + token_).c_str());
   ASSERT_TRUE(script);
+  // The script logs in as the session did.
+  EXPECT_EQ(script->body.rfind("#! --user demo --date 2026-01-31 --lang zh-CN\n", 0), 0u) << script->body;
   EXPECT_NE(script->body.find("modal frmHSMethodSetup {\n  click radMethodSetup(0)\n  answer Yes\n  click cmdOK\n}\nhsmethod\n"),
             std::string::npos)
       << script->body;
@@ -283,8 +293,40 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   ASSERT_TRUE(page);
   for (const char* entry : {"<span class=\"code\">CA0311</span> <span class=\"caption\">Work in process</span>",
                             "<span class=\"code\">CA010901</span> <span class=\"caption\">Account settings</span>",
-                            "<span class=\"code\">CA451</span> <span class=\"caption\">Report</span>"})
+                            "<span class=\"code\">CA451</span> <span class=\"caption\">Report CA451</span>",
+                            "<span class=\"code\">CA453</span> <span class=\"caption\">Production order cost report</span>"})
     EXPECT_NE(page->body.find(entry), std::string::npos) << entry;
+  // The menu runs as a month does: each group under its heading, in this order, each code in its
+  // group in the order the month takes it.
+  struct Group {
+    const char* head;
+    std::vector<const char*> codes;
+  } groups[] = {
+      {"Settings", {"CA010101", "CA010901", "CA0116"}},
+      {"Cost inputs", {"CA0155", "CA0115", "CA0390", "CA0391", "CA0314", "CA0311"}},
+      {"Versions and calculation", {"CA0410", "CA0412", "CA0411", "CA0413", "CA0621", "CA0620"}},
+      {"Voucher lines and vouchers", {"CA0619", "CA0618", "CA0617"}},
+      {"Month end", {"CA0615", "CA0616"}},
+      {"Reports", {"CA0253", "CA0254", "CA451", "CA452", "CA453", "CA454", "CA455", "CA456", "CA457", "CA458", "CA459",
+                   "CA460", "CA461"}},
+  };
+  const std::string menu = page->body.substr(0, page->body.find("</nav>"));
+  size_t at = 0;
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.head);
+    at = menu.find(std::string("<div class=\"head\">") + g.head + "</div>", at);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* code : g.codes) {
+      const size_t entry = menu.find(std::string("data-cmd=\"menu ") + code + "\"", at);
+      ASSERT_NE(entry, std::string::npos) << code;
+      EXPECT_EQ(menu.find("<div class=\"head\">", at + 1) < entry, false) << code << " is not under " << g.head;
+      at = entry;
+    }
+  }
+  EXPECT_EQ(menu.find("<div class=\"head\">Other</div>"), std::string::npos);
+  // The page's own buttons and links speak the login's language too.
+  for (const char* own : {">session as a script</a>", "<button data-quit>quit</button>"})
+    EXPECT_NE(page->body.find(own), std::string::npos) << own;
 
   auto r = Command("menu CA0115");
   ASSERT_TRUE(r);
@@ -292,6 +334,14 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   r = Command("filter * A.iperiod=1 cotype=委外成本对象");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
+  // The function's toolbar shows on the portal's toolbar above the form, in English, each button
+  // pressed by its key.
+  const std::string bar = r->body.substr(r->body.find("<div class=\"portalbar toolbar\" data-name=\"CTBCtrl1\">"),
+                                         r->body.find("<div class=\"inside\"") - r->body.find("<div class=\"portalbar"));
+  for (const char* button : {"data-cmd=\"toolbar CTBCtrl1 refresh\" data-key=\"refresh\" title=\"Refresh\">Refresh</button>",
+                             ">Locate</button>", ">Export</button>"})
+    EXPECT_NE(bar.find(button), std::string::npos) << button << "\n" << bar;
+  for (const char* chinese : {"刷新", "定位", "输出"}) EXPECT_EQ(bar.find(chinese), std::string::npos) << chinese;
   // Page 1 of 2: first and previous are off, next and last send their page.
   EXPECT_NE(r->body.find("<div class=\"ctl pager\" data-name=\"pageCtrl\""), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("<button disabled title=\"first page\">"), std::string::npos);
@@ -471,6 +521,94 @@ TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
       ASSERT_TRUE(Command("close"));
     }
   }
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// An export given a plain file name is written beside the print files in the company's output
+// folder, offered for download with them, and kept after the portal has ended.
+TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_EQ(Command("menu CA010901")->status, 200);
+  auto r = Command("toolbar CTBCtrl1 output");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  r = Command("pick savefile * accounts.csv");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
+  r = Command("answer OK");
+  ASSERT_TRUE(r);
+  std::smatch link;
+  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\">export: ")))
+      << r->body;
+  auto file = Client().Get(("/download?job=" + link[1].str() + "&token=" + token_).c_str());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  EXPECT_NE(file->get_header_value("Content-Disposition").find("accounts.csv"), std::string::npos);
+  EXPECT_NE(file->body.find("510101"), std::string::npos) << file->body.substr(0, 300);
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
+}
+
+// A flood of local connections without the token, each connecting again as soon as it is
+// dropped, some sending nothing and some a request: the session's own requests are still answered
+// within a second. Beyond the bound of connections waiting for their request, a new one is closed
+// at once, and the page is answered again once they are gone.
+TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
+  const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+  std::atomic<bool> flooding{true};
+  std::atomic<long> refused{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < 160; ++i)
+    flood.emplace_back([&, talks = i % 2 == 0] {
+      while (flooding) {
+        int s = Connect(port_);
+        if (s < 0) continue;
+        if (talks) ::send(s, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[512];
+        ssize_t n;
+        while (flooding && ((n = ::recv(s, buffer, sizeof buffer, 0)) > 0 || (n < 0 && errno == EAGAIN))) {
+          if (n > 0 && std::string(buffer, static_cast<size_t>(n)).find(" 403 ") != std::string::npos) ++refused;
+        }
+        ::close(s);
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 5; ++i) {
+    auto c = Client();
+    const auto start = std::chrono::steady_clock::now();
+    auto r = c.Get("/state", httplib::Headers{{"X-Caportal-Token", token_}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200) << i;
+    EXPECT_LT(took, std::chrono::seconds(1)) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  flooding = false;
+  for (auto& t : flood) t.join();
+  EXPECT_GT(refused.load(), 0);
+
+  // Idle connections beyond the bound: the ones past it are closed at once, the rest wait.
+  std::vector<int> idle;
+  for (int i = 0; i < 700; ++i)
+    if (int s = Connect(port_); s >= 0) idle.push_back(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  size_t closed = 0;
+  for (int s : idle) {
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1) ++closed;
+  }
+  EXPECT_GE(closed, 100u);
+  EXPECT_LT(closed, idle.size());
+  for (int s : idle) ::close(s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto r = Client().Get("/state", httplib::Headers{{"X-Caportal-Token", token_}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 

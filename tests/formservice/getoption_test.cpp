@@ -162,6 +162,8 @@ TEST_F(GetOption, DepartmentResultsStopButtonAndQuotedIds) {
     EXPECT_EQ(f.sgdRange.TextMatrix(1, 3), "Press shop");
     EXPECT_EQ(f.sgdRange.TextMatrix(2, 3), "Paint shop");  // the quote in the id is escaped
     EXPECT_TRUE(f.stTab.TabVisible(1));
+    // The range and its marking buttons are on their tab.
+    f.stTab.SetTab(1);
     f.sgdRange.SetRow(2);
     f.sgdRange.OnDblClick();
     EXPECT_EQ(f.sgdRange.TextMatrix(2, 1), "Y");

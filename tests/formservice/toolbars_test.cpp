@@ -203,7 +203,7 @@ TEST_F(Toolbars, InitToolBarSkipsWhatFails) {
   auto helper = std::make_shared<ca::clsCAHelper>();
   xml::Node def = helper->GetCAConfig().SelectSingleNode("//buttondef");
   xml::Node named = def.AppendElement("button");
-  named.SetAttribute("key", "locate");
+  named.SetAttribute("key", "seek");
   named.SetAttribute("ico", "FIND");
   named.SetAttribute("icotype", "1");
   named.SetAttribute("caption", "Norv.ca.tekvar.toolbar.find");
@@ -216,7 +216,7 @@ TEST_F(Toolbars, InitToolBarSkipsWhatFails) {
   ui::Toolbar tlb(&form, "tlbMain");
   ui::ImageList images(&form, "imgList");
   tlb.AddButton(-1, "odd", "");
-  tlb.AddButton(-1, "Locate", "");
+  tlb.AddButton(-1, "Seek", "");
   helper->InitToolBar(tlb, &images, true, false);
   ASSERT_EQ(images.Count(), 1) << "an entry of no known kind loads no picture";
   EXPECT_EQ(images.Item(1).Picture, "icon:FIND");

@@ -1,7 +1,8 @@
 // Every form the module registers shows in the browser with no code of its own: made, loaded on
 // the demo company (as its opener would, without the opener's parameters) and rendered as HTML,
-// with its caption and every visible control in the page (but one without width or height, and a
-// suite toolbar that mirrors no buttons: nothing of them shows).
+// with its caption and every visible control in the page (but one without width or height, a
+// suite toolbar that mirrors no buttons and a page control bound to nothing: nothing of them
+// shows); at the design's size no two visible controls lie on each other.
 #include <gtest/gtest.h>
 
 #include "core/registry.h"
@@ -29,12 +30,17 @@ TEST_F(EveryForm, RendersAsHtml) {
     EXPECT_EQ(html.find("<script"), std::string::npos);
     for (const ui::Control* c : form->Controls()) {
       auto* bar = dynamic_cast<const ui::SuiteToolbar*>(c);
-      const bool nothing = c->Width() <= 0 || c->Height() <= 0 || (bar && bar->Entries().empty());
+      auto* pager = dynamic_cast<const ui::PageControl*>(c);
+      const bool nothing = c->Width() <= 0 || c->Height() <= 0 || (bar && bar->Entries().empty()) ||
+                           (pager && !pager->Pageable());
       if (c->EffectiveVisible() && !nothing && !dynamic_cast<const ui::Timer*>(c) && !dynamic_cast<const ui::ImageList*>(c) &&
-          !dynamic_cast<const ui::CommonDialog*>(c) && !dynamic_cast<const ui::CaptionManager*>(c)) {
+          !dynamic_cast<const ui::CommonDialog*>(c) && !dynamic_cast<const ui::CaptionManager*>(c) &&
+          c->TypeName() != "KITOKeyHookCtrl") {
         EXPECT_NE(html.find("data-name=\"" + ui::HtmlEscape(c->FullName()) + "\""), std::string::npos) << c->FullName();
       }
     }
+    // At the design's size no two of its visible controls lie on each other.
+    for (const auto& [a, b] : ui::OverlappingControls(*form)) ADD_FAILURE() << name << ": " << a << " lies on " << b;
     if (form->Loaded()) com::Try([&] { form->Unload(); });
   }
 }

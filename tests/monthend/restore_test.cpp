@@ -7,6 +7,7 @@
 #include "monthend/frmoff.h"
 #include "monthend/monthstate.h"
 #include "platform/db/diagnostics.h"
+#include "platform/ui/html.h"
 
 namespace monthend_test {
 namespace {
@@ -182,6 +183,9 @@ TEST_F(RestoreRun, AClosedMonthComesBack) {
   EXPECT_EQ(f->Label3.Caption(), T("frmoff.01640"));
   EXPECT_EQ(f->Command3.Caption(), T("frmdefclass.00931"));
   EXPECT_TRUE(f->Frame1.Visible());
+  // The confirmation page takes the place of the grid and the panel: nothing lies on it.
+  EXPECT_FALSE(f->MSFlexGrid1.EffectiveVisible());
+  for (const auto& [a, b] : ui::OverlappingControls(*f)) ADD_FAILURE() << a << " lies on " << b;
   f->Command3.Click();
   EXPECT_EQ(f->Label4.Caption(), T("frmoff.01663"));
   EXPECT_FALSE(f->Command3.Visible());

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/db/diagnostics.h"
 #include "platform/ui/interactions.h"
+#include "platform/ui/html.h"
 
 namespace monthend_test {
 namespace {
@@ -304,10 +305,13 @@ TEST_F(Wizard, TheReconciliation) {
                        "'1', '', ") + c.wip + ")");
     balance(c.balance);
     auto f = Open();
+    const long titleTop = f->Label15.Top();
     f->Command3.Click();
     f->Command1.Click();
     f->Command3.Click();
     f->Command1.Click();
+    // Each page of the wizard lies out without two of its controls on each other.
+    for (const auto& [a, b] : ui::OverlappingControls(*f)) ADD_FAILURE() << a << " lies on " << b;
     f->Text1.SetText("1405");
     f->Combo1.SetListIndex(c.comboIndex);
     f->Option2.SetValue(c.refuse);
@@ -323,7 +327,10 @@ TEST_F(Wizard, TheReconciliation) {
     EXPECT_TRUE(f->Label18.Visible());
     EXPECT_EQ(f->Label18.Caption(), ca::G().gTextService->Lookup("Norv.ca.tekvar.frmchout.04296", 1,
                                                                   {com::Variant("1405"), com::Variant(c.shown)}));
-    EXPECT_EQ(f->Label15.Top(), 300);
+    // The title moves down 300 twips over the result's lines, clear of them.
+    EXPECT_EQ(f->Label15.Top(), titleTop + 300);
+    EXPECT_LE(f->Label15.Top() + f->Label15.Height(), f->Label16.Top());
+    for (const auto& [a, b] : ui::OverlappingControls(*f)) ADD_FAILURE() << a << " lies on " << b;
     f->Unload();
   }
   EXPECT_TRUE(Prompts().empty());

@@ -16,8 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
 #include "platform/db/handoff.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +50,8 @@ class Conn {
     EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK)
         << file;
     db::RegisterCollation(db_);
+    // The length CHECKs call the dialect's functions, as on every connection of the system.
+    db::tsql::RegisterRuntime(db_);
   }
   ~Conn() { sqlite3_close(db_); }
   Conn(const Conn&) = delete;
@@ -668,6 +675,112 @@ TEST_F(DemoFolder, LengthLimitsAreRefused) {
   EXPECT_EQ(temp.Exec("insert into GL_CAInterface (coutno_id) values ('" + longText.substr(1) + "')"),
             SQLITE_OK);
   EXPECT_EQ(temp.Exec("delete from GL_CAInterface"), SQLITE_OK);
+}
+
+// Every text column of a fixed length in every database refuses a longer value at the insert or
+// update, with SQL Server's error, as the dialect's own tables do; a value of the length fits, and so
+// does one with trailing blanks beyond it. Each column is tried on a row of its table (an existing one
+// when there is one, else one inserted), inside a transaction rolled back.
+TEST_F(DemoFolder, EveryTextColumnRefusesALongerValue) {
+  size_t checked = 0;
+  std::vector<std::string> untried;
+  for (const auto& database : server::Databases()) {
+    Conn conn(File(database.catalog));
+    ASSERT_EQ(conn.Exec("BEGIN"), SQLITE_OK);
+    for (const auto& table : conn.Rows("select name from sqlite_master where type = 'table' and name not like 'sqlite_%'")) {
+      const std::string t = "\"" + table[0] + "\"";
+      // A row to try the values on, and the NOT NULL columns without a default a new row needs.
+      std::string needed, values;
+      for (const auto& col : conn.Rows("select name, \"notnull\", dflt_value, pk, type from pragma_table_info('" + table[0] + "')"))
+        if (col[1] == "1" && col[2] == "NULL" && !(col[3] == "1" && Lower(col[4]) == "integer")) {
+          needed += ", \"" + col[0] + "\"";
+          values += ", '1'";
+        }
+      const bool empty = conn.Value("select count(*) from " + t) == "0";
+      for (const auto& col : conn.Rows("select name, type from pragma_table_info('" + table[0] + "')")) {
+        const std::string type = Lower(col[1]);
+        const size_t open = type.find('(');
+        if (type.find("char") == std::string::npos || open == std::string::npos) continue;
+        const int length = std::stoi(type.substr(open + 1));
+        const std::string name = table[0] + "." + col[0], c = "\"" + col[0] + "\"";
+        auto write = [&](const std::string& value) {
+          const std::string literal = "'" + value + "'";
+          if (!empty)
+            return conn.Exec("update " + t + " set " + c + " = " + literal + " where rowid = (select min(rowid) from " + t + ")");
+          std::string cols = c, vals = literal;
+          if (needed.find(c) == std::string::npos) cols += needed, vals += values;
+          else
+            for (const auto& col2 : conn.Rows("select name from pragma_table_info('" + table[0] + "') where \"notnull\" = 1 and dflt_value is null and name <> '" + col[0] + "' and not (pk = 1 and lower(type) = 'integer')"))
+              cols += ", \"" + col2[0] + "\"", vals += ", '1'";
+          return conn.Exec("insert into " + t + " (" + cols + ") values (" + vals + ")");
+        };
+        ASSERT_EQ(conn.Exec("SAVEPOINT col"), SQLITE_OK);
+        // A value of the column's length (in characters, not bytes) must be one the row takes, or the
+        // column's other rules (a list of values, a key) decide and the column is not tried here.
+        std::string fits;
+        for (int i = 0; i < length; ++i) fits += i % 2 ? "x" : "成";
+        auto undo = [&] { ASSERT_EQ(conn.Exec("ROLLBACK TO col"), SQLITE_OK); };
+        if (write(fits) != SQLITE_OK) {
+          untried.push_back(name + " (" + sqlite3_errmsg(conn.get()) + ")");
+        } else {
+          ++checked;
+          undo();
+          EXPECT_NE(write(std::string(static_cast<size_t>(length) + 1, 'y')), SQLITE_OK) << name;
+          EXPECT_STREQ(sqlite3_errmsg(conn.get()), "String or binary data would be truncated.") << name;
+          undo();
+          EXPECT_EQ(write(std::string(static_cast<size_t>(length), 'z') + "   "), SQLITE_OK)
+              << name << ": " << sqlite3_errmsg(conn.get());
+        }
+        ASSERT_EQ(conn.Exec("ROLLBACK TO col; RELEASE col"), SQLITE_OK);
+      }
+    }
+    ASSERT_EQ(conn.Exec("ROLLBACK"), SQLITE_OK);
+  }
+  // Only columns limited to a list of values, or on a row nothing else can take, are left out.
+  EXPECT_GT(checked, 500u);
+  EXPECT_LE(untried.size(), 10u) << ::testing::PrintToString(untried);
+}
+
+// Through the module's own connection, as the module writes: a statement of several rows with one
+// too long fails whole with SQL Server's error, an insert as an update; nothing of it is kept.
+TEST_F(DemoFolder, AStatementWithOneTooLongValueFailsWhole) {
+  db::Connection c;
+  c.Open(server::ConnectionString(*dir_));
+  c.BeginTrans();
+  auto count = [&] { return c.Execute("select count(*) as n from pl_CO_CA_SPDf")->GetField(0L).Value().ToLong(); };
+  const long before = count();
+  const struct {
+    const char* what;
+    const char* sql;
+  } statements[] = {
+      {"insert",
+       "insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) select N'结转本期发生加工费', 1, 5 union all "
+       "select replicate('k', 101), 1, 6"},
+      {"update",
+       "update pl_CO_CA_SPDf set cType = cType + N'（已调整）' where iPeriod = 1 or cType = N'结转本期发生加工费'"},
+  };
+  c.Execute("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) values (N'结转本期发生加工费', 1, 5)");
+  c.Execute("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo) values (N'结转产品入库差异结转产品入库差异结转产品入库差异结转', 1, 7)");
+  const std::string kinds = "select cType from pl_CO_CA_SPDf order by ID";
+  auto rows = [&] {
+    std::string out;
+    for (auto rs = c.Execute(kinds); !rs->Eof(); rs->MoveNext()) out += rs->GetField(0L).Value().ToString() + "|";
+    return out;
+  };
+  const std::string kept = rows();
+  for (const auto& s : statements) {
+    SCOPED_TRACE(s.what);
+    try {
+      c.Execute(s.sql);
+      ADD_FAILURE() << "not refused";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), db::kErrProvider);
+      EXPECT_NE(e.Description().find("String or binary data would be truncated."), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(rows(), kept);
+    EXPECT_EQ(count(), before + 2);
+  }
+  c.RollbackTrans();
 }
 
 // Invariants of the demo company and of the catalogue: each query lists the rows that break one.

@@ -426,14 +426,19 @@ TEST_F(CheckReportTest, ResizeAndSplitterArithmetic) {
   EXPECT_EQ(form->pageCtrl.Width(), sw - bar - 200);
   const long pageTop = sh - 200 - form->pageCtrl.Height();
   EXPECT_EQ(form->pageCtrl.Top(), pageTop);
-  EXPECT_EQ(form->treErrPos.Height(), pageTop - 200);
+  // The tree and the grid run from their top to 200 twips above the page control, never over it.
+  const long top = form->sgdData.Top();
+  EXPECT_EQ(form->sgdData.Top(), form->treErrPos.Top());
+  EXPECT_EQ(form->treErrPos.Height(), pageTop - 200 - top);
+  EXPECT_LE(form->treErrPos.Top() + form->treErrPos.Height(), form->pageCtrl.Top());
   EXPECT_EQ(form->CTBCtrl1.Width(), sw);
   EXPECT_EQ(form->edtSolution.Top(), pageTop - form->edtSolution.Height() - 50);
   EXPECT_EQ(form->lbSolution.Top(), form->edtSolution.Top() - form->lbSolution.Height() - 50);
   EXPECT_EQ(form->edtReason.Top(), form->lbSolution.Top() - form->edtReason.Height() - 100);
   EXPECT_EQ(form->lbReason.Top(), form->edtReason.Top() - form->lbReason.Height() - 50);
-  EXPECT_EQ(form->sgdData.Height(), pageTop - 200 - (form->edtReason.Height() + form->lbReason.Height() +
-                                                     form->lbSolution.Height() + form->edtSolution.Height() + 250));
+  EXPECT_EQ(form->sgdData.Height(), pageTop - 200 - top - (form->edtReason.Height() + form->lbReason.Height() +
+                                                           form->lbSolution.Height() + form->edtSolution.Height() + 250));
+  EXPECT_LE(form->sgdData.Top() + form->sgdData.Height(), form->lbReason.Top());
 
   struct Case {
     long drag, left;

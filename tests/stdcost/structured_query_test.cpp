@@ -260,7 +260,8 @@ TEST_F(StructuredQueryTest, ActivationPutsTheTreeBackToItsWidth) {
   f.Show();
   EXPECT_EQ(f.TreeViewInv.Width(), 2565);
   EXPECT_EQ(f.ComTemplatePRN.Left(), f.ctlVoucher1.Left() + f.ctlVoucher1.Width() - f.ComTemplatePRN.Width() - 150);
-  EXPECT_EQ(f.ComTemplatePRN.Top(), f.ctlVoucher1.Top() + 20);
+  // The template combo stands in its row above the voucher control, not over the voucher's head.
+  EXPECT_LE(f.ComTemplatePRN.Top() + f.ComTemplatePRN.Height(), f.ctlVoucher1.Top());
 }
 
 TEST_F(StructuredQueryTest, FindAsksAgainUntilAProductMatches) {

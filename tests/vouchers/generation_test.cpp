@@ -2,6 +2,7 @@
 // lines, the marking of a line under its lock, the ledger's save, closing, resizing, printing and
 // its answers to failed steps.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -14,8 +15,10 @@
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/ui/render.h"
 #include "vouchers/common/voucherprint.h"
 #include "vocre_fixture.h"
@@ -204,6 +207,48 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
   EXPECT_FALSE(f->SGD1.TextMatrix(RowOf(*f, ids[5]), col::kCostCentre).empty());
   // The work table is gone once the list is read.
   EXPECT_THROW(ca::G().gSuiteDb->Query("select * from " + f->WorkTable()), com::Error);
+}
+
+// Lines written before their columns refused such values (a kind of 101 characters in a column of
+// 30, an amount no number format shows, a deletion mark that is no truth value): the list names
+// them and lists the others, which can still be made into vouchers; the form stays open.
+TEST_F(Generation, LinesTheListCannotTakeAreNamedAndTheOthersListed) {
+  const long good = Line(10), longKind = Line(11), infinite = Line(12), both = Line(13), mark = Line(14);
+  // Another program wrote them past the columns' checks.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  db::RegisterCollation(raw);
+  db::tsql::RegisterRuntime(raw);
+  const std::string kind(101, 'k');
+  ASSERT_EQ(sqlite3_exec(raw,
+                         ("PRAGMA ignore_check_constraints = 1; update pl_CO_CA_SPDf set cType = '" + kind +
+                          "' where ID in (" + std::to_string(longKind) + ", " + std::to_string(both) +
+                          "); update pl_CO_CA_SPDf set iamo = 9e999 where ID in (" + std::to_string(infinite) + ", " +
+                          std::to_string(both) + "); update pl_CO_CA_SPDf set bdel = 'maybe' where ID = " +
+                          std::to_string(mark))
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  EXPECT_GT(RowOf(*f, good), 0);
+  for (long id : {longKind, infinite, both, mark}) EXPECT_EQ(RowOf(*f, id), -1) << id;
+  EXPECT_EQ(f->SGD1.Rows(), 2);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  // The lines no work table takes, by their columns; then the line the list could not show, with why.
+  const std::string named = "64 " + Title() + ": " +
+                            ca::GetText("Norv.ca.tekvar.frmvocre.unlisted",
+                                        "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.unfit", longKind, "cType") +
+                                            "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.unfit", infinite, "iamo") +
+                                            "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.unfit", both, "cType iamo") +
+                                            "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.unshown", mark, ""));
+  EXPECT_EQ(boxes[0].substr(0, named.size()), named);
+  EXPECT_GT(boxes[0].size(), named.size());  // the reason follows
+  // The listed line is marked and made into a voucher as ever.
+  Mark(*f, {good});
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, good), col::kMark), "Y");
 }
 
 TEST_F(Generation, ADeletedLineIsColouredAndFreed) {

@@ -241,7 +241,10 @@ TEST_P(EditorTable, AmountCases) {
     std::vector<std::string> boxes;
     bool exit;  // gExit afterwards (it starts true)
   };
-  const std::string check = Box(64, Key("01913")), number = std::to_string(ca::vbOKOnly) + " ";
+  // Each box as "flags title: prompt": the number check's own message (no title), then the amount's.
+  const std::string check = Box(64, Key("01913")) + ": ", number = std::to_string(ca::vbOKOnly) + " : ";
+  const std::string invalid = check + ca::GetText(Key("01924"));
+  auto fault = [&](const char* key) { return number + ca::GetText("Norv.ca.tekvar.mdlfuncs." + std::string(key)); };
   const Amount cases[] = {
       {"", "0.00", "0", {}, true},
       {".", "0.00", "0", {}, true},
@@ -249,9 +252,15 @@ TEST_P(EditorTable, AmountCases) {
       {"45.6789", "45.68", "45.6789", {}, true},  // stored unrounded to the column's scale
       {"-3.5", "-3.50", "-3.5", {}, true},
       {"1,234.5", "1234.50", "1234.5", {}, true},
-      {"0.123456789", "10.50", "10.5", {number, check}, false},       // nine decimals
-      {"1234567890123456", "10.50", "10.5", {number, check}, false},  // sixteen digits
-      {"abc", "10.50", "10.5", {Box(48, "Norv.ca.tekvar.frmbackground.00705")}, true},
+      {"0.123456789", "10.50", "10.5", {fault("05783"), invalid}, false},       // nine decimals
+      {"1234567890123456", "10.50", "10.5", {fault("05784"), invalid}, false},  // sixteen digits
+      {"-1234567890123456", "10.50", "10.5", {fault("05784"), invalid}, false},
+      {"1E+20", "10.50", "10.5", {fault("05784"), invalid}, false},
+      {"1e308", "10.50", "10.5", {fault("05784"), invalid}, false},
+      {"-1e99999", "10.50", "10.5", {fault("05788"), invalid}, false},  // no digits to write out
+      // A text that is no number: an amount is asked for, with its limits.
+      {"abc", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},
+      {"12x", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},
   };
   for (const Amount& a : cases) {
     SCOPED_TRACE(a.typed);
@@ -262,9 +271,7 @@ TEST_P(EditorTable, AmountCases) {
     grid_->EditCell(1, c_.amount, a.typed);
     EXPECT_EQ(Cell(1, c_.amount), a.shown);
     EXPECT_EQ(Stored(1, "iamo"), a.stored);
-    std::vector<std::string> keys = Keys();
-    ASSERT_EQ(keys.size(), a.boxes.size());
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i].substr(0, a.boxes[i].size()), a.boxes[i]);
+    EXPECT_EQ(Boxes(), a.boxes);
     EXPECT_EQ(f_->gExit, a.exit);
     EXPECT_EQ(Total(), FullSum());
     EXPECT_EQ(SheetLocks(), "");

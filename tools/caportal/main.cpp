@@ -2,22 +2,27 @@
 // a company folder, logs in, loads the module library, creates Morvane.clsInterface by ProgID,
 // starts it with SetInitParams and reads commands from the terminal or a script.
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "interfaces/services.h"
+#include "platform/com/ascii.h"
 #include "platform/com/calendar.h"
 #include "platform/com/error.h"
 #include "platform/com/module_library.h"
@@ -29,6 +34,7 @@
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
 #include "platform/suite/text.h"
+#include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
 #include "session.h"
 #include "web.h"
@@ -49,6 +55,8 @@ struct Args {
   std::string module;
   bool web = false;
   int port = 0;
+  // The login options the command line gave: a script's "#!" line does not override them.
+  std::set<std::string> given;
 };
 
 const char* kUsage =
@@ -87,7 +95,10 @@ commands of FILE (--script) and prints a transcript, or reads commands from the 
   --lang L       the language: )"
             << Joined(Languages()) << R"( (zh-CN)
   --script FILE  runs FILE (any readable file; - reads the script from the input); exit 1
-                 when anything in it failed
+                 when anything in it failed. A first line "#! --date 2026-01-31" gives the
+                 login (--user, --date, --lang) where the command line does not; each later
+                 line of that form ends the login and logs in again on the company with the
+                 command line's login options and its own
   --web          serves the portal to a browser on 127.0.0.1 (the address and its session
                  token are printed at start); the page quits it
   --port N       with --web: the port (any free one)
@@ -115,9 +126,10 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
     else if (k == "--replace") a.replace = true;
     else if (k == "--help" || k == "-h") a.help = true;
     else if (k == "--db") ok = value(a.db);
-    else if (k == "--user") ok = value(a.user);
-    else if (k == "--date") ok = value(a.date);
-    else if (k == "--lang") ok = value(a.lang);
+    else if (k == "--user" || k == "--date" || k == "--lang") {
+      ok = value(k == "--user" ? a.user : k == "--date" ? a.date : a.lang);
+      a.given.insert(k);
+    }
     else if (k == "--script") ok = value(a.script);
     else if (k == "--module") ok = value(a.module);
     else if (k == "--web") a.web = true;
@@ -142,7 +154,7 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
   if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
     return "unknown language " + a.lang + " (known: " + Joined(languages) + ")";
   // Any file the portal may read is a script (a pipe, /dev/null, a terminal); "-" is the input.
-  // It is not opened here: a pipe read once has nothing left for the run.
+  // It is read once, by main: a pipe read here would have nothing left for the run.
   if (!a.script.empty() && a.script != "-") {
     std::error_code ec;
     if (fs::is_directory(a.script, ec)) return "no script file " + a.script + " (that is a folder)";
@@ -167,6 +179,139 @@ bool ParseDate(const std::string& text, double& serial) {
   if (yy != y || mm != m || dd != d) return false;  // 2026-02-30 is no day
   serial = suite::SerialFromYmd(y, m, d);
   return true;
+}
+
+// A script's logins. The first line "#! OPTIONS" gives the script's login where the command line
+// gives none; each later line "#! OPTIONS" ends the login before it and logs in again on the same
+// company, as a user who logs out and in on another day: the command line's login options, its
+// own over them. Each later login runs as a portal of its own, so that nothing of the module's
+// state passes from one login to the next.
+struct Login {
+  size_t line = 0;      // where it starts (0-based): its "#!" line, or the script's first line
+  std::string options;  // what follows "#!"
+  std::string user, date, lang;  // as the line gives them; empty where it gives none
+};
+
+bool IsLoginLine(const std::string& line, bool first) {
+  return line.rfind(first ? "#!" : "#! ", 0) == 0;
+}
+
+std::vector<Login> Logins(const std::vector<std::string>& lines) {
+  std::vector<Login> out{Login{}};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!IsLoginLine(lines[i], i == 0)) continue;
+    if (i > 0) out.push_back(Login{});
+    out.back().line = i;
+    out.back().options = com::TrimSpace(lines[i].substr(2));
+  }
+  return out;
+}
+
+// Empty when the line gives login options only; otherwise what is wrong with it.
+std::string ReadLoginOptions(Login& login) {
+  const auto words = caportal::Words(login.options);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& k = words[i];
+    std::string* into = k == "--user" ? &login.user : k == "--date" ? &login.date : k == "--lang" ? &login.lang : nullptr;
+    if (!into) return "a login line takes --user, --date and --lang only, not " + k;
+    if (i + 1 >= words.size()) return k + " needs a value";
+    *into = words[++i];
+  }
+  return "";
+}
+
+// The arguments a login runs with: the first login's line fills what the command line left to
+// the defaults; a later login's line wins over the command line.
+Args LoginArgs(const Args& a, const Login& login, bool first) {
+  Args out = a;
+  auto take = [&](const char* option, const std::string& value, std::string& into) {
+    if (!value.empty() && (!first || !a.given.count(option))) into = value;
+  };
+  take("--user", login.user, out.user);
+  take("--date", login.date, out.date);
+  take("--lang", login.lang, out.lang);
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Runs each login of the script as a portal of its own on the company, one after the other; the
+// first one that fails ends the run with its exit code. Each portal reads its own lines, the
+// others' blanked, so that line numbers are those of the script; a later login's line is printed
+// in the transcript where it stands.
+int RunLogins(const Args& a, const std::vector<std::string>& lines, const std::vector<Login>& logins,
+              const fs::path& folder) {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) {
+    std::cerr << "caportal: cannot find its own program to log in again: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  self.resize(static_cast<size_t>(n));
+  // A login that ends early must not end this run with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  for (size_t i = 0; i < logins.size(); ++i) {
+    const size_t from = logins[i].line, to = i + 1 < logins.size() ? logins[i + 1].line : lines.size();
+    std::string text;
+    for (size_t l = 0; l < lines.size(); ++l)
+      text += (l >= from && l < to && !(i > 0 && l == from) ? lines[l] : std::string()) + "\n";
+    const Args run = LoginArgs(a, logins[i], i == 0);
+    std::vector<std::string> args{self, "--db", folder.string()};
+    if (i == 0 && a.init) args.push_back("--init");
+    if (i == 0 && a.replace) args.push_back("--replace");
+    for (const auto& [k, v] : {std::pair<const char*, std::string>{"--user", run.user}, {"--date", run.date},
+                               {"--lang", run.lang}}) {
+      args.push_back(k);
+      args.push_back(v);
+    }
+    if (!a.module.empty()) {
+      args.push_back("--module");
+      args.push_back(a.module);
+    }
+    args.push_back("--script");
+    args.push_back("-");
+    if (i > 0) std::cout << lines[from] << "\n";
+    std::cout.flush();
+    std::cerr.flush();
+    int input[2];
+    if (::pipe(input) != 0) {
+      std::cerr << "caportal: cannot start the login of line " << from + 1 << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(input[0], 0);
+      ::close(input[0]);
+      ::close(input[1]);
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(self.c_str(), argv.data());
+      _exit(127);
+    }
+    ::close(input[0]);
+    bool written = child > 0;
+    for (size_t at = 0; written && at < text.size();) {
+      const ssize_t w = ::write(input[1], text.data() + at, text.size() - at);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) written = false;
+      else at += static_cast<size_t>(w);
+    }
+    ::close(input[1]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+      std::cerr << "caportal: cannot start the login of line " << from + 1 << "\n";
+      return 1;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (code != 0) return code;
+  }
+  return 0;
 }
 
 // The module's scratch files are made in the current folder: each run works in a folder of its
@@ -312,19 +457,51 @@ int main(int argc, char** argv) {
     Help();
     return 0;
   }
+  if (a.module.empty()) a.module = MORVANE_MODULE_LIBRARY;
+  const bool scripted = !a.script.empty();
+  // Paths are taken before the run moves to its scratch folder.
+  fs::path folder = fs::absolute(a.db).lexically_normal();
+  if (folder.filename().empty()) folder = folder.parent_path();
+  a.module = fs::absolute(a.module).string();
+  // The script is read whole before anything runs: its login lines decide how the run logs in.
+  std::string scriptText;
+  if (scripted) {
+    std::ifstream file;
+    if (a.script != "-") {
+      file.open(a.script, std::ios::binary);
+      if (!file) {
+        std::cerr << "caportal: cannot read the script " << a.script << ": " << std::strerror(errno) << "\n";
+        return 2;
+      }
+    }
+    std::istream& in = a.script == "-" ? std::cin : file;
+    scriptText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto lines = Lines(scriptText);
+    auto logins = Logins(lines);
+    for (size_t i = 0; i < logins.size(); ++i) {
+      std::string wrong = ReadLoginOptions(logins[i]);
+      const Args run = LoginArgs(a, logins[i], i == 0);
+      double day = 0;
+      const auto languages = Languages();
+      if (wrong.empty() && std::find(languages.begin(), languages.end(), run.lang) == languages.end())
+        wrong = "unknown language " + run.lang + " (known: " + Joined(languages) + ")";
+      if (wrong.empty() && !ParseDate(run.date, day))
+        wrong = "--date " + run.date + " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)";
+      if (!wrong.empty()) {
+        std::cerr << "caportal: line " << logins[i].line + 1 << " of the script, \"#! " << logins[i].options
+                  << "\": " << wrong << "\n";
+        return 2;
+      }
+    }
+    if (logins.size() > 1) return RunLogins(a, lines, logins, folder);
+    a = LoginArgs(a, logins[0], true);
+  }
   double date = 0;
   if (!ParseDate(a.date, date)) {
     std::cerr << "caportal: --date " << a.date
               << " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)\n";
     return 2;
   }
-  if (a.module.empty()) a.module = MORVANE_MODULE_LIBRARY;
-  const bool scripted = !a.script.empty();
-  // Paths are taken before the run moves to its scratch folder.
-  fs::path folder = fs::absolute(a.db).lexically_normal();
-  if (folder.filename().empty()) folder = folder.parent_path();
-  if (scripted && a.script != "-") a.script = fs::absolute(a.script).string();
-  a.module = fs::absolute(a.module).string();
 
   try {
     std::unique_ptr<server::FolderUse> use;
@@ -378,15 +555,7 @@ int main(int argc, char** argv) {
     com::SetRegistryFile(registry);
     com::Variant module(com::CreateObject("Morvane.clsInterface"));
 
-    std::ifstream scriptFile;
-    if (scripted && a.script != "-") {
-      scriptFile.open(a.script);
-      if (!scriptFile) {
-        std::cerr << "caportal: cannot read the script " << a.script << ": " << std::strerror(errno) << "\n";
-        return 2;
-      }
-    }
-    std::istream& script = a.script == "-" ? std::cin : scriptFile;
+    std::istringstream script(scriptText);
 
     caportal::SessionOptions so;
     so.interactive = !scripted;
@@ -416,6 +585,7 @@ int main(int argc, char** argv) {
       caportal::WebOptions wo;
       wo.port = a.port;
       wo.banner = "user " + a.user + ", date " + a.date + ", " + folder.string();
+      wo.login = "--user " + ui::CommandWord(a.user) + " --date " + a.date + " --lang " + a.lang;
       // The menu shows each function's caption from the texts of the login's language.
       auto texts = iface::Services().textService();
       for (const auto& code : so.menuCodes) {

@@ -199,8 +199,12 @@ std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+      cur += '"';  // a doubled quote inside a quoted word is one quote of the text
+      ++i;
+    } else if (c == '"') {
       quoted = !quoted;
       any = true;
     } else if ((c == ' ' || c == '\t') && !quoted) {
@@ -228,6 +232,8 @@ std::string CommandHelp() {
     out += "  " + std::string(c.does) + "\n";
   }
   out +=
+      "A word in double quotes may hold blanks; a double quote inside it is written twice\n"
+      "(cell SGD1 1 11 \"say \"\"yes\"\"\" types: say \"yes\").\n"
       "Lines starting with # are comments. A script fails (exit 1) when an expect fails, an error\n"
       "is printed that no `expect error` right after it accepts, a box or window appears that\n"
       "nobody answered, an answer queued is never used, or a block is left open; start-up that\n"

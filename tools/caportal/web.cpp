@@ -1,6 +1,7 @@
 #include "web.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -82,40 +83,53 @@ std::string NewToken() {
   return token;
 }
 
-// A client gets this long to send its whole request, and each piece of it must come within the
-// shorter wait; a page's request takes milliseconds on the loopback.
+// A client gets this long to send its whole request, and each piece of its body must come within
+// the shorter wait; a page's request takes milliseconds on the loopback.
 constexpr auto kRequestTime = std::chrono::seconds(5);
 constexpr int kPieceWaitMs = 2000;
 constexpr int kWriteWaitMs = 5000;
 // A command is one line: a body beyond this is refused (413) unread.
 constexpr size_t kBodyLimit = 16 * 1024;
+// A request's head (its line and headers) within this; a page's is well under a kilobyte.
+constexpr size_t kHeadBytes = 16 * 1024;
 // What one connection may send in all, head and body: nothing more is held for it.
-constexpr size_t kRequestBytes = 64 * 1024 + kBodyLimit;
-// Workers for connections: enough that clients dawdling up to kRequestTime leave room for the page.
-constexpr size_t kWorkers = 32;
+constexpr size_t kRequestBytes = kHeadBytes + kBodyLimit;
+// Connections still sending their head, and requests whose head has come, waiting for a worker:
+// beyond these a new connection is closed at once. Waiting for a head costs a descriptor and a
+// buffer, not a worker, so that clients that connect and dawdle cannot keep the page waiting.
+constexpr size_t kPending = 512;
+constexpr size_t kReady = 256;
+constexpr int kBacklog = 1024;
+// Workers answer requests whose head has come.
+constexpr size_t kWorkers = 8;
+// After its answer a connection is drained this long, so that the close does not reset it before
+// the client reads the answer.
+constexpr auto kDrainTime = std::chrono::milliseconds(500);
+constexpr size_t kDrainBytes = 1u << 20;
 
-// One request per connection, read within kRequestTime and kRequestBytes: a client that dawdles
-// or floods holds a worker for seconds and a few kilobytes, not for ever.
+using Clock = std::chrono::steady_clock;
+
+// One request per connection, read within its deadline and kRequestBytes: what the gate read of
+// it first (its head) is read again here.
 class BoundedStream : public httplib::Stream {
  public:
-  explicit BoundedStream(int sock) : sock_(sock), deadline_(std::chrono::steady_clock::now() + kRequestTime) {}
+  BoundedStream(int sock, std::string head, Clock::time_point deadline)
+      : sock_(sock), deadline_(deadline), head_(std::move(head)), taken_(head_.size()) {}
 
-  bool is_readable() const override { return at_ < end_ || Wait(POLLIN, ReadWait()) ; }
+  bool is_readable() const override { return at_ < head_.size() || Wait(POLLIN, ReadWait()); }
   bool is_writable() const override { return Wait(POLLOUT, kWriteWaitMs); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (at_ == end_) {
-      if (taken_ >= kRequestBytes || !Wait(POLLIN, ReadWait())) return -1;
-      const ssize_t n = ::recv(sock_, buffer_, std::min(sizeof buffer_, kRequestBytes - taken_), 0);
-      if (n <= 0) return n;
-      taken_ += static_cast<size_t>(n);
-      at_ = 0;
-      end_ = static_cast<size_t>(n);
+    if (at_ < head_.size()) {
+      const size_t n = std::min(size, head_.size() - at_);
+      std::memcpy(ptr, head_.data() + at_, n);
+      at_ += n;
+      return static_cast<ssize_t>(n);
     }
-    const size_t n = std::min(size, end_ - at_);
-    std::memcpy(ptr, buffer_ + at_, n);
-    at_ += n;
-    return static_cast<ssize_t>(n);
+    if (taken_ >= kRequestBytes || !Wait(POLLIN, ReadWait())) return -1;
+    const ssize_t n = ::recv(sock_, ptr, std::min(size, kRequestBytes - taken_), 0);
+    if (n > 0) taken_ += static_cast<size_t>(n);
+    return n;
   }
   ssize_t write(const char* ptr, size_t size) override {
     if (!Wait(POLLOUT, kWriteWaitMs)) return -1;
@@ -127,7 +141,7 @@ class BoundedStream : public httplib::Stream {
 
  private:
   int ReadWait() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
     return static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), kPieceWaitMs)));
   }
   bool Wait(short event, int ms) const {
@@ -159,43 +173,211 @@ class BoundedStream : public httplib::Stream {
   }
 
   int sock_;
-  std::chrono::steady_clock::time_point deadline_;
-  size_t taken_ = 0;
-  char buffer_[4096];
-  size_t at_ = 0, end_ = 0;
+  Clock::time_point deadline_;
+  std::string head_;
+  size_t at_ = 0;
+  size_t taken_;
+};
+
+// The server's connections: one thread watches every connection that is still sending its head
+// (and every answered one being drained), and hands a connection to a worker only once its head
+// has come. A connection beyond the bounds is closed as soon as it is accepted.
+class ConnectionGate : public httplib::TaskQueue {
+ public:
+  using Serve = std::function<void(int sock, std::string head, Clock::time_point deadline)>;
+
+  explicit ConnectionGate(Serve serve) : serve_(std::move(serve)) {
+    if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    for (int fd : wake_)
+      if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    watcher_ = std::thread([this] { Watch(); });
+    for (size_t i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~ConnectionGate() override {
+    for (int fd : wake_)
+      if (fd >= 0) ::close(fd);
+  }
+
+  // The accepting thread's job for a new connection: it only calls Adopt, at once.
+  void enqueue(std::function<void()> fn) override { fn(); }
+
+  void shutdown() override {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopping_ = true;
+    }
+    Wake();
+    ready_cv_.notify_all();
+    watcher_.join();
+    for (auto& w : workers_) w.join();
+    for (auto& c : waiting_) ::close(c.sock);
+    for (auto& c : draining_) ::close(c.sock);
+    for (auto& r : ready_) ::close(r.sock);
+    for (int s : adopted_) ::close(s);
+    for (int s : answered_) ::close(s);
+  }
+
+  // A new connection, to wait for its request.
+  void Adopt(int sock) { Hand(adopted_, sock); }
+
+  // An answered connection: its sending side is closed; it is drained a moment, then closed.
+  void Answered(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    Hand(answered_, sock);
+  }
+
+ private:
+  // Hands a connection to the watcher; beyond the bound (or once stopping) it is closed at once.
+  void Hand(std::vector<int>& to, int sock) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      if (!stopping_ && to.size() + held_ < kPending) {
+        to.push_back(sock);
+        sock = -1;
+      }
+    }
+    if (sock >= 0) {
+      ::close(sock);
+      return;
+    }
+    Wake();
+  }
+
+  struct Waiting {
+    int sock;
+    Clock::time_point deadline;
+    std::string head;
+    size_t drained = 0;
+  };
+
+  void Wake() {
+    const char one = 1;
+    // A full pipe already wakes the watcher.
+    if (wake_[1] >= 0 && ::write(wake_[1], &one, 1) < 0) {
+    }
+  }
+
+  static bool HeadComplete(const std::string& head) { return head.find("\r\n\r\n") != std::string::npos; }
+
+  void Watch() {
+    std::vector<pollfd> fds;
+    char buffer[4096];
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stopping_) return;
+        const auto now = Clock::now();
+        for (int s : adopted_) waiting_.push_back({s, now + kRequestTime, {}});
+        for (int s : answered_) draining_.push_back({s, now + kDrainTime, {}});
+        adopted_.clear();
+        answered_.clear();
+        held_ = waiting_.size() + draining_.size();
+      }
+      fds.clear();
+      fds.push_back({wake_[0], POLLIN, 0});
+      for (const auto& c : waiting_) fds.push_back({c.sock, POLLIN, 0});
+      for (const auto& c : draining_) fds.push_back({c.sock, POLLIN, 0});
+      auto next = Clock::now() + std::chrono::milliseconds(200);
+      for (const auto& c : waiting_) next = std::min(next, c.deadline);
+      for (const auto& c : draining_) next = std::min(next, c.deadline);
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+      if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait) + 1)) < 0 && errno != EINTR) return;
+      if (fds[0].revents & POLLIN)
+        while (::read(wake_[0], buffer, sizeof buffer) > 0) {
+        }
+      const auto now = Clock::now();
+      std::vector<Waiting> stillWaiting, stillDraining, heads;
+      for (size_t i = 0; i < waiting_.size(); ++i) {
+        Waiting& c = waiting_[i];
+        bool closed = false;
+        if (fds[1 + i].revents) {
+          const ssize_t n = ::recv(c.sock, buffer, std::min(sizeof buffer, kHeadBytes - c.head.size()), 0);
+          if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) closed = true;
+          else if (n > 0) c.head.append(buffer, static_cast<size_t>(n));
+        }
+        if (!closed && HeadComplete(c.head)) heads.push_back(std::move(c));
+        else if (closed || now >= c.deadline || c.head.size() >= kHeadBytes) ::close(c.sock);
+        else stillWaiting.push_back(std::move(c));
+      }
+      for (size_t i = 0; i < draining_.size(); ++i) {
+        Waiting& c = draining_[i];
+        bool done = now >= c.deadline || c.drained >= kDrainBytes;
+        if (!done && fds[1 + waiting_.size() + i].revents) {
+          const ssize_t n = ::recv(c.sock, buffer, sizeof buffer, 0);
+          if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) done = true;
+          else if (n > 0) c.drained += static_cast<size_t>(n);
+        }
+        if (done) ::close(c.sock);
+        else stillDraining.push_back(std::move(c));
+      }
+      waiting_ = std::move(stillWaiting);
+      draining_ = std::move(stillDraining);
+      if (!heads.empty()) {
+        std::lock_guard<std::mutex> lock(m_);
+        for (auto& h : heads) {
+          if (ready_.size() < kReady) ready_.push_back(std::move(h));
+          else ::close(h.sock);
+        }
+        ready_cv_.notify_all();
+      }
+    }
+  }
+
+  void Work() {
+    for (;;) {
+      Waiting next;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        ready_cv_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
+        if (stopping_) return;
+        next = std::move(ready_.front());
+        ready_.pop_front();
+      }
+      serve_(next.sock, std::move(next.head), next.deadline);
+      Answered(next.sock);
+    }
+  }
+
+  Serve serve_;
+  int wake_[2] = {-1, -1};
+  std::thread watcher_;
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable ready_cv_;
+  bool stopping_ = false;
+  std::vector<int> adopted_, answered_;  // handed over, not yet watched
+  size_t held_ = 0;                      // connections the watcher holds
+  std::deque<Waiting> ready_;
+  // The watcher's own.
+  std::vector<Waiting> waiting_, draining_;
 };
 
 class GuardedServer : public httplib::Server {
  public:
   GuardedServer() {
-    new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    new_task_queue = [this] {
+      gate_ = new ConnectionGate([this](int sock, std::string head, Clock::time_point deadline) {
+        BoundedStream stream(sock, std::move(head), deadline);
+        bool closed = false;
+        process_request(stream, true, closed, nullptr);
+      });
+      return gate_;
+    };
     set_payload_max_length(kBodyLimit);
   }
 
+  // Once bound: the kernel keeps this many connections for the accepting thread (the library's
+  // five would make a burst of connections wait for the client's retry, a second later).
+  void WidenBacklog() { ::listen(svr_sock_, kBacklog); }
+
  private:
+  // Called by the accepting thread for each new connection (through the gate's enqueue).
   bool process_and_close_socket(socket_t sock) override {
-    bool closed = false;
-    bool ok = false;
-    {
-      BoundedStream stream(sock);
-      ok = process_request(stream, true, closed, nullptr);
-    }
-    // The answer is sent; what the client still sends (a refused body) is drained for a moment
-    // and dropped, so that the close does not reset the connection before the client reads it.
-    ::shutdown(sock, SHUT_WR);
-    char sink[4096];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    size_t drained = 0;
-    while (drained < (1u << 20) && std::chrono::steady_clock::now() < until) {
-      pollfd p{sock, POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = ::recv(sock, sink, sizeof sink, 0);
-      if (n <= 0) break;
-      drained += static_cast<size_t>(n);
-    }
-    ::close(sock);
-    return ok;
+    gate_->Adopt(sock);
+    return true;
   }
+
+  ConnectionGate* gate_ = nullptr;  // owned by the server's listening loop
 };
 
 // A text as a literal of the page's script: nothing in it can end the string or the script.
@@ -234,6 +416,31 @@ bool IsAnswer(const std::string& verb) {
 }
 
 const char* kButtonNames[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+const char* kButtonKeys[] = {"",
+                             "Norv.portal.web.ok",
+                             "Norv.portal.web.cancel",
+                             "Norv.portal.web.button.abort",
+                             "Norv.portal.web.button.retry",
+                             "Norv.portal.web.button.ignore",
+                             "Norv.portal.web.button.yes",
+                             "Norv.portal.web.button.no"};
+
+// The menu as a month runs: each group's caption (a key of the texts) with its menu codes in the
+// order a month takes them. A code of the module that no group names is listed last.
+struct MenuGroup {
+  const char* key;
+  std::vector<std::string> codes;
+};
+const MenuGroup kMenuGroups[] = {
+    {"Norv.portal.web.menu.settings", {"CA010101", "CA010901", "CA0116"}},
+    {"Norv.portal.web.menu.inputs", {"CA0155", "CA0115", "CA0390", "CA0391", "CA0314", "CA0311"}},
+    {"Norv.portal.web.menu.calculation", {"CA0410", "CA0412", "CA0411", "CA0413", "CA0621", "CA0620"}},
+    {"Norv.portal.web.menu.vouchers", {"CA0619", "CA0618", "CA0617"}},
+    {"Norv.portal.web.menu.monthend", {"CA0615", "CA0616"}},
+    {"Norv.portal.web.menu.reports",
+     {"CA0253", "CA0254", "CA451", "CA452", "CA453", "CA454", "CA455", "CA456", "CA457", "CA458", "CA459", "CA460",
+      "CA461"}},
+};
 
 extern const char* kStyle;
 extern const char* kScript;
@@ -263,6 +470,8 @@ class WebSession {
   void WaitParked(std::unique_lock<std::mutex>& lock);
   std::string Page(const std::string& nonce);
   std::string Fragment(const std::string& refusal);
+  // The module's menu, grouped as a month runs.
+  std::string Menu() const;
   std::string Question(const ui::InteractionLog::Question& q);
   // A suite's window drawn as the window it stands for.
   std::string Window(const ui::InteractionLog::Question& q) const;
@@ -530,9 +739,11 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
     std::string prompt = HtmlEscape(q.prompt);
     for (size_t at = 0; (at = prompt.find('\n', at)) != std::string::npos; at += 4) prompt.replace(at, 1, "<br>");
     out += "<div class=\"title\">" + HtmlEscape(q.target) + "</div><div class=\"prompt\">" + prompt + "</div><div class=\"buttons\">";
+    // The buttons speak the login's language; the answer is the script's word for the button.
     for (int b : ui::MessageBoxButtons(q.flags))
       out += "<button data-cmd=\"answer " + std::string(kButtonNames[b]) + "\"" +
-             (b == ui::MessageBoxDefault(q.flags) ? " class=\"default\"" : "") + ">" + kButtonNames[b] + "</button>";
+             (b == ui::MessageBoxDefault(q.flags) ? " class=\"default\"" : "") + ">" +
+             HtmlEscape(Text(kButtonKeys[b])) + "</button>";
     return out + "</div></div></div>";
   }
   if (q.view) return out + Window(q) + "</div></div>";
@@ -542,23 +753,45 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
                                                                  : "the answer (a file name, a value, or FIELD=value ...)";
   out += "<div class=\"title\">" + HtmlEscape(q.kind + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
   out += "<form class=\"answer\" data-set=\"" + HtmlEscape(cmd) + "\"><input name=\"value\" placeholder=\"" + HtmlEscape(hint) +
-         "\" autofocus><div class=\"buttons\"><button type=\"submit\">OK</button><button type=\"button\" data-cmd=\"" +
-         HtmlEscape(cmd + " cancel") + "\">Cancel</button></div></form>";
+         "\" autofocus><div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
+         "</button><button type=\"button\" data-cmd=\"" + HtmlEscape(cmd + " cancel") + "\">" +
+         HtmlEscape(Text("Norv.portal.web.cancel")) + "</button></div></form>";
   return out + "</div></div>";
+}
+
+std::string WebSession::Menu() const {
+  const auto& codes = session_.MenuCodes();
+  std::string out = "<nav class=\"menu\">";
+  std::vector<std::string> listed;
+  auto entry = [&](const std::string& code) {
+    listed.push_back(code);
+    const auto caption = options_.menuCaptions.find(code);
+    std::string item = "<button data-cmd=\"menu " + HtmlEscape(code) + "\"><span class=\"code\">" + HtmlEscape(code) + "</span>";
+    if (caption != options_.menuCaptions.end()) item += " <span class=\"caption\">" + HtmlEscape(caption->second) + "</span>";
+    return item + "</button>";
+  };
+  auto group = [&](const char* key, const std::string& items) {
+    if (!items.empty()) out += "<div class=\"group\"><div class=\"head\">" + HtmlEscape(Text(key)) + "</div>" + items + "</div>";
+  };
+  for (const auto& g : kMenuGroups) {
+    std::string items;
+    for (const auto& code : g.codes)
+      if (std::find(codes.begin(), codes.end(), code) != codes.end()) items += entry(code);
+    group(g.key, items);
+  }
+  std::string others;
+  for (const auto& code : codes)
+    if (std::find(listed.begin(), listed.end(), code) == listed.end()) others += entry(code);
+  group("Norv.portal.web.menu.other", others);
+  return out + "</nav>";
 }
 
 std::string WebSession::Fragment(const std::string& refusal) {
   // Runs while the module's thread is parked: the forms do not change under the render.
   std::string out = "<header><b>" + HtmlEscape(options_.banner) + "</b>" +
-                    "<a href=\"transcript.cas?token=" + token_ + "\" download=\"session.cas\">session as a script</a>" +
-                    "<button data-quit>quit</button></header><nav class=\"menu\"><div class=\"head\">menu</div>";
-  for (const auto& code : session_.MenuCodes()) {
-    const auto caption = options_.menuCaptions.find(code);
-    out += "<button data-cmd=\"menu " + HtmlEscape(code) + "\"><span class=\"code\">" + HtmlEscape(code) + "</span>";
-    if (caption != options_.menuCaptions.end()) out += " <span class=\"caption\">" + HtmlEscape(caption->second) + "</span>";
-    out += "</button>";
-  }
-  out += "</nav><main>";
+                    "<a href=\"transcript.cas?token=" + token_ + "\" download=\"session.cas\">" +
+                    HtmlEscape(Text("Norv.portal.web.script")) + "</a>" + "<button data-quit>" +
+                    HtmlEscape(Text("Norv.portal.web.quit")) + "</button></header>" + Menu() + "<main>";
   std::vector<ui::Form*> modal;
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -574,7 +807,8 @@ std::string WebSession::Fragment(const std::string& refusal) {
   for (ui::Form* f : ui::LoadedForms()) {
     if (!f->Visible() || isModal(f)) continue;
     out += std::string("<span class=\"open") + (f == front ? " front" : "") + "\">" + HtmlEscape(f->Caption().empty() ? f->Name() : f->Caption()) +
-           " <button data-cmd=\"close " + HtmlEscape(ui::CommandWord(f->Name())) + "\" title=\"close\">&times;</button></span>";
+           " <button data-cmd=\"close " + HtmlEscape(ui::CommandWord(f->Name())) + "\" title=\"" +
+           HtmlEscape(Text("Norv.portal.web.close")) + "\">&times;</button></span>";
   }
   out += "</div>";
   if (!refusal.empty()) out += "<div class=\"refused\">" + HtmlEscape(refusal) + "</div>";
@@ -591,11 +825,12 @@ std::string WebSession::Fragment(const std::string& refusal) {
     else if (com::AsciiLower(q.kind) != "modal")
       out += Question(q);
   }
-  out += "<form class=\"command\" data-set=\"\"><input name=\"value\" placeholder=\"a portal command (help lists them)\"></form>";
+  out += "<form class=\"command\" data-set=\"\"><input name=\"value\" placeholder=\"" + HtmlEscape(Text("Norv.portal.web.command")) +
+         "\"></form>";
   out += "<pre class=\"output\">" + HtmlEscape(output_) + "</pre>";
   const auto jobs = OutputFiles();
   if (!jobs.empty()) {
-    out += "<div class=\"downloads\"><div class=\"head\">outputs</div>";
+    out += "<div class=\"downloads\"><div class=\"head\">" + HtmlEscape(Text("Norv.portal.web.outputs")) + "</div>";
     for (size_t i = 0; i < jobs.size(); ++i)
       out += "<a href=\"download?job=" + std::to_string(i) + "&amp;token=" + token_ + "\">" + HtmlEscape(jobs[i].label) + "</a>";
     out += "</div>";
@@ -606,11 +841,13 @@ std::string WebSession::Fragment(const std::string& refusal) {
 std::string WebSession::Page(const std::string& nonce) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
          std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
-         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) + ";" + kScript + "</script></body></html>";
+         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) + ";const ENDED=" +
+         JsString(Text("Norv.portal.web.ended")) + ";" + kScript + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
   std::string out =
+      "#! " + options_.login + "\n"
       "# The commands of a session in the browser; answers and modal blocks stand before the command that\n"
       "# asked for them. Replay: caportal --db DIR --script FILE\n";
   for (const auto& l : script_) out += l + "\n";
@@ -746,6 +983,7 @@ int WebSession::Run() {
     return 1;
   }
   port_ = port;
+  server.WidenBacklog();
   std::thread listener([&] { server.listen_after_bind(); });
   std::cout << "The portal is at http://" << host << ":" << port << "/?token=" << token_ << std::endl;
 
@@ -789,6 +1027,7 @@ nav.menu{position:fixed;top:30px;left:0;bottom:0;width:250px;overflow:auto;backg
 nav.menu button{display:block;width:100%;text-align:left;border:0;background:none;padding:2px 6px;cursor:pointer}
 nav.menu button:hover{background:#dde}
 .head{font-weight:bold;padding:2px 6px}
+nav.menu .group{margin-bottom:6px}
 main{margin-left:258px;padding:6px}
 nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .forms .open{display:inline-block;margin:0 4px 4px 0;padding:2px 6px;background:#ccd;border-radius:3px}
@@ -800,8 +1039,8 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .ctl{position:absolute;box-sizing:border-box;margin:0;font:12px sans-serif}
 .ctl .ctl{position:absolute}
 .label{overflow:hidden;white-space:pre-wrap}
-fieldset.frame{border:1px solid #999;padding:0}
-fieldset.frame legend{font-size:12px}
+fieldset.frame{border:1px solid #999;padding:0;margin:0;min-width:0}
+fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit}
 .tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
 .tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
 .tabs .tab.current{font-weight:bold;background:#fff}
@@ -812,7 +1051,14 @@ fieldset.frame legend{font-size:12px}
 .grid tr.total td{font-weight:bold}
 .tree ul{list-style:none;margin:0;padding-left:14px}
 .tree .node.selected{background:#36c;color:#fff}
-.toolbar{display:flex;gap:2px;align-items:center}
+.toolbar{display:flex;gap:2px;align-items:center;overflow:hidden}
+.ctl button,.ctl select,.ctl input,.portalbar button,.portalbar select{font:inherit}
+.portalbar{font:12px sans-serif}
+.toolbar button,.toolbar select{flex:0 0 auto;white-space:nowrap;padding:1px 4px}
+.toolbar .place{width:56px}
+.tabs .tabrow .tab{padding:1px 4px}
+.form .portalbar{position:relative;height:26px;box-sizing:border-box;padding:1px 4px;background:#e4e8f0;border-bottom:1px solid #99a}
+button.ctl{white-space:nowrap;overflow:hidden}
 .toolbar .sep{width:8px}
 .toolbar .pic{color:#666;font-size:10px}
 .status{display:flex;gap:4px;border-top:1px solid #999}
@@ -843,7 +1089,7 @@ pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;ov
 const char* kScript = R"JS(
 (function(){
 const app=document.getElementById('app');
-function word(v){return (v===''||/\s/.test(v))?'"'+v+'"':v;}
+function word(v){return (v===''||/[\s"]/.test(v))?'"'+v.replace(/"/g,'""')+'"':v;}
 let busy=false;
 function refused(t){
   let el=app.querySelector('.refused');
@@ -865,13 +1111,14 @@ function send(cmd){
     });
 }
 // The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as wide
-// as the main column. Sent when it changes; the forms lay themselves out in it.
+// as the main column, less a form's caption and the portal's toolbar above it. Sent when it
+// changes; the forms lay themselves out in it.
 let areaSent='',areaTimer=null;
 function area(){
   const m=app.querySelector('main');if(!m)return;
   const strip=app.querySelector('.forms');
   const top=(strip?strip.getBoundingClientRect().bottom:m.getBoundingClientRect().top)+window.scrollY;
-  const w=Math.max(320,m.clientWidth-16),h=Math.max(240,window.innerHeight-top-16);
+  const w=Math.max(320,m.clientWidth-16),h=Math.max(240,window.innerHeight-top-16-50);
   const cmd='area '+Math.round(w)*15+' '+Math.round(h)*15;
   if(cmd===areaSent)return;
   if(busy){clearTimeout(areaTimer);areaTimer=setTimeout(area,300);return;}
@@ -901,7 +1148,7 @@ function answerOf(f){
 let clickTimer=null;
 app.addEventListener('click',e=>{
   const q=e.target.closest('[data-quit]');
-  if(q){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{app.innerHTML='<p>The portal has ended.</p>';});return;}
+  if(q){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{const p=document.createElement('p');p.textContent=ENDED;app.replaceChildren(p);});return;}
   const el=e.target.closest('[data-cmd]');
   if(!el||el.disabled)return;
   e.preventDefault();

@@ -21,6 +21,9 @@ struct WebOptions {
   // The caption the menu shows beside each menu code, in the login's language (a code without one
   // shows alone).
   std::map<std::string, std::string> menuCaptions;
+  // The session's login as the options of a script's first line ("--user demo --date 2026-01-31
+  // --lang zh-CN"): the session's script replays on the same login.
+  std::string login;
   // The text of a key in the login's language (the key itself when it has none).
   std::function<std::string(const std::string&)> text;
 };

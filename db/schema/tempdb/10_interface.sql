@@ -2,7 +2,7 @@
 -- entries of the vouchers to be made; the ledger's voucher window reads them.
 CREATE TABLE GL_CAInterface (
   ioutperiod      tinyint,
-  coutno_id       nvarchar(100) COLLATE SQLSRV CHECK (length(coutno_id) <= 100),
+  coutno_id       nvarchar(100) COLLATE SQLSRV,
   coutid          nvarchar(51)  COLLATE SQLSRV,
   coutsysname     nvarchar(50)  COLLATE SQLSRV,
   coutsysver      nvarchar(50)  COLLATE SQLSRV,
@@ -10,7 +10,7 @@ CREATE TABLE GL_CAInterface (
   doutbilldate    datetime,
   idoc            smallint,
   cbill           nvarchar(20)  COLLATE SQLSRV,
-  coutsign        nvarchar(100) COLLATE SQLSRV CHECK (length(coutsign) <= 100),
+  coutsign        nvarchar(100) COLLATE SQLSRV,
   cdigest         nvarchar(120) COLLATE SQLSRV,
   cCode           nvarchar(15)  COLLATE SQLSRV,
   md              money,

@@ -84,9 +84,10 @@ std::string Mark(const char* funcId, const std::string& value);
 void TakeItem(RowObject& mat, const std::string& value, bool byName, const char* funcId);
 // The whole number a text holds ("12", " 3 "); 0 when it holds anything else.
 long WholeNumber(const std::string& text);
-// A number typed into a row as its SQL literal: empty reads as 0; refused for `funcId` when it is no
-// number (error 13) or below 0 (error 5 with the text key `negativeKey`).
-std::string TypedAmount(const std::string& value, const char* funcId, const char* negativeKey);
+// A number typed into a row for `table`.`column` as its SQL literal: empty reads as 0; refused
+// (TypedColumnNumber) when it is no number, does not fit the column or is below 0 (the text of
+// `negativeKey`).
+std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey);
 // "delete" of the material row "mat" of a request: a row never saved only leaves the page; else
 // `statement` (which checks first that the row's cost object may be written) gives the delete of
 // the row with the id it is handed, run when that id is a whole number. The result holds "abort"

@@ -150,7 +150,9 @@ CostObject WritableObject(com::Dictionary& request) {
   return o;
 }
 
-std::string Amount(const std::string& value) { return TypedAmount(value, kFuncId, kNegative); }
+std::string Amount(const std::string& value, const char* table, const char* column) {
+  return TypedAmount(value, table, column, kNegative);
+}
 
 // A close date as "YYYY-MM-DD", "" for none; refused when it is no date.
 std::string CloseDate(const std::string& value) {
@@ -199,12 +201,12 @@ V CheckCoField(com::Dictionary& request) {
   }
   if (field == kRate) {
     if (o.defaultRateFixed) com::Raise(5, kNotWritable, kFuncId);
-    vo->SetValue(field, Amount(vo->GetValue(field)));
+    vo->SetValue(field, Amount(vo->GetValue(field), "ca_enmop", "irate"));
     return com::Nothing();
   }
   for (const auto& c : kNumbers) {
     if (field != c.field) continue;
-    const std::string value = Amount(vo->GetValue(field));
+    const std::string value = Amount(vo->GetValue(field), "ca_enmop", c.column);
     vo->SetValue(field, value);
     if (c.auxiliary && G().gAssMode) vo->SetValue(c.auxiliary, Auxiliary(o.item, value));
     return com::Nothing();
@@ -219,10 +221,10 @@ V SaveCoData(com::Dictionary& request) {
   // Only the columns the row carries are written; the others keep what is stored.
   std::vector<std::pair<std::string, std::string>> values;
   for (const auto& c : kNumbers)
-    if (vo->Exists(c.field)) values.emplace_back(c.column, Amount(vo->GetValue(c.field)));
+    if (vo->Exists(c.field)) values.emplace_back(c.column, Amount(vo->GetValue(c.field), "ca_enmop", c.column));
   // The rate shown is the department's while the row has none: stored only once it was changed.
   if (vo->Exists(kRate) && !o.defaultRateFixed && vo->GetValue(kRate) != vo->GetValue(std::string(kRate) + "_old"))
-    values.emplace_back("irate", Amount(vo->GetValue(kRate)));
+    values.emplace_back("irate", Amount(vo->GetValue(kRate), "ca_enmop", "irate"));
   if (vo->Exists("A.closedate")) {
     const std::string date = CloseDate(vo->GetValue("A.closedate"));
     values.emplace_back("closedate", date.empty() ? "NULL" : SqlQuote(date));
@@ -244,7 +246,7 @@ V SaveCoData(com::Dictionary& request) {
                   ", N" + SqlQuote(o.dept) + literals + ")");
   });
   for (const auto& c : kNumbers)
-    if (vo->Exists(c.field)) vo->SetValue(c.field, Amount(vo->GetValue(c.field)));
+    if (vo->Exists(c.field)) vo->SetValue(c.field, Amount(vo->GetValue(c.field), "ca_enmop", c.column));
   return com::Nothing();
 }
 
@@ -264,7 +266,7 @@ V CheckField(com::Dictionary& request) {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
     CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.irestqua") {
-    mat->SetValue(field, Amount(mat->GetValue(field)));
+    mat->SetValue(field, Amount(mat->GetValue(field), "CA_enmom", "irestqua"));
   } else if (field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kFuncId, mat->GetValue(field)));
   } else {
@@ -281,7 +283,7 @@ V SaveData(com::Dictionary& request) {
   const bool added = mat->GetValue("isnew") == "1";
   const long autoId = WholeNumber(mat->GetValue("A.autoid"));
   if (!added && autoId < 1) com::Raise(5, kNoRow, kFuncId);
-  const std::string quantity = Amount(mat->GetValue("A.irestqua"));
+  const std::string quantity = Amount(mat->GetValue("A.irestqua"), "CA_enmom", "irestqua");
   const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   CheckUnique(o, code, added ? 0 : autoId);
   auto conn = detail::SuiteConn();

@@ -114,7 +114,9 @@ CostObject WritableObject(com::Dictionary& request) {
   return o;
 }
 
-std::string Amount(const std::string& value) { return TypedAmount(value, kFuncId, kNegative); }
+std::string Amount(const std::string& value, const char* column) {
+  return TypedAmount(value, "pl_CO_OmBSW", column, kNegative);
+}
 
 std::string Rounded(const std::string& expression, int decimals) {
   auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
@@ -155,11 +157,11 @@ V CheckField(com::Dictionary& request) {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
     CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
-    const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice"));
+    const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), p = Amount(mat->GetValue("A.iprice"), "iPrice");
     mat->SetValue(field, field == "A.iqua" ? q : p);
     mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
   } else if (field == "A.imatqua") {
-    const std::string q = Amount(mat->GetValue("A.iqua")), m = Amount(mat->GetValue("A.imatqua"));
+    const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), m = Amount(mat->GetValue("A.imatqua"), "iOutMoney");
     mat->SetValue("A.imatqua", m);
     if (com::CDbl(V(q)) != 0) mat->SetValue("A.iprice", Rounded(m + " / " + q, 6));
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
@@ -177,8 +179,8 @@ V SaveData(com::Dictionary& request) {
   const std::string code = mat->GetValue("B.cinvcode");
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  const std::string q = Amount(mat->GetValue("A.iqua")), p = Amount(mat->GetValue("A.iprice")),
-                    m = Amount(mat->GetValue("A.imatqua"));
+  const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), p = Amount(mat->GetValue("A.iprice"), "iPrice"),
+                    m = Amount(mat->GetValue("A.imatqua"), "iOutMoney");
   const std::string adjust = Mark(kFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
   const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   const std::string key = " iPeriod = " + std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);

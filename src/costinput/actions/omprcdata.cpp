@@ -27,6 +27,7 @@
 
 #include "common/dbaccess.h"
 #include "common/periods.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -49,7 +50,6 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kFuncId = "ca0391";
-constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kReadOnly = "Norv.ca.tekvar.costinput.readonly";
 constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
 constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
@@ -109,8 +109,7 @@ V SaveData(com::Dictionary& request) {
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
   if (period < 1 || object < 1) com::Raise(5, kNoPeriod, kFuncId);
   if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kReadOnly, kFuncId);
-  const std::string value = NumberLiteral(row->GetValue(field));
-  if (value.empty()) com::Raise(13, kNotNumber, kFuncId);
+  const std::string value = TypedColumnNumber(row->GetValue(field), "pl_CO_OmCost", column, true);
 
   auto conn = detail::SuiteConn();
   const std::string key = " where iPeriod = " + std::to_string(period) + " and iRealCOID = " + std::to_string(object);

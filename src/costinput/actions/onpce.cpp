@@ -76,13 +76,10 @@ std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() 
 
 // A field's value as the literal its column takes; raises the field's refusal.
 std::string Literal(const Column& c, const std::string& value) {
-  std::string text = NumberLiteral(value.empty() && c.flag ? "1" : value.empty() ? "0" : value);
+  if (!c.flag) return TypedAmount(value, "ca_OnPce", c.column, kNegative);
+  std::string text = NumberLiteral(value.empty() ? "1" : value);
   if (text.empty()) com::Raise(13, kNotNumber, kFuncId);
-  if (c.flag) {
-    if (text != "0" && text != "1") com::Raise(5, kNotFlag, kFuncId);
-  } else if (text[0] == '-' && com::CDbl(V(text)) != 0) {
-    com::Raise(5, kNegative, kFuncId);
-  }
+  if (text != "0" && text != "1") com::Raise(5, kNotFlag, kFuncId);
   return text;
 }
 

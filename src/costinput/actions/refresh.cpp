@@ -6,6 +6,7 @@
 
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -248,11 +249,8 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
   return V(com::ObjectPtr(result));
 }
 
-std::string TypedAmount(const std::string& value, const char* funcId, const char* negativeKey) {
-  std::string text = NumberLiteral(text::Trim(value).empty() ? "0" : value);
-  if (text.empty()) com::Raise(13, "Norv.ca.tekvar.frmdepcs.06211", funcId);
-  if (com::CDbl(V(text)) < 0) com::Raise(5, negativeKey, funcId);
-  return text;
+std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey) {
+  return TypedColumnNumber(value, table, column, false, negativeKey);
 }
 
 V DeleteMaterialRow(com::Dictionary& request, const std::function<std::string(long autoId)>& statement) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
+#include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/tsql.h"
 
 namespace server {
 
@@ -35,6 +38,139 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#'; }
+
+bool StartsWordAt(const std::string& s, size_t at, const char* word) {
+  const size_t n = std::strlen(word);
+  if (at + n > s.size() || (at > 0 && IsWordChar(s[at - 1])) || (at + n < s.size() && IsWordChar(s[at + n])))
+    return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(s[at + i])) != word[i]) return false;
+  return true;
+}
+
+// Where the comment, quoted text or name starting at `at` ends (`at` itself when none starts).
+size_t SkipQuoted(const std::string& s, size_t at) {
+  if (s.compare(at, 2, "--") == 0) {
+    const size_t eol = s.find('\n', at);
+    return eol == std::string::npos ? s.size() : eol;
+  }
+  if (s.compare(at, 2, "/*") == 0) {
+    const size_t end = s.find("*/", at + 2);
+    return end == std::string::npos ? s.size() : end + 2;
+  }
+  const char open = s[at];
+  const char close = open == '[' ? ']' : open;
+  if (open != '\'' && open != '"' && open != '[') return at;
+  for (size_t i = at + 1; i < s.size(); ++i)
+    if (s[i] == close) {
+      if (close != ']' && i + 1 < s.size() && s[i + 1] == close) {
+        ++i;  // a doubled quote inside
+        continue;
+      }
+      return i + 1;
+    }
+  return s.size();
+}
+
+// Past the blanks and comments from `at`.
+size_t SkipBlanks(const std::string& s, size_t at) {
+  for (;;) {
+    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+    if (s.compare(at, 2, "--") != 0 && s.compare(at, 2, "/*") != 0) return at;
+    at = SkipQuoted(s, at);
+  }
+}
+
+// Past the name (plain, "quoted" or [bracketed]) at `at`.
+size_t SkipName(const std::string& s, size_t at) {
+  if (at < s.size() && (s[at] == '"' || s[at] == '[')) return SkipQuoted(s, at);
+  while (at < s.size() && IsWordChar(s[at])) ++at;
+  return at;
+}
+
+// The column's name as its definition writes it, without its quotes.
+std::string ColumnName(const std::string& definition) {
+  const size_t b = SkipBlanks(definition, 0), e = SkipName(definition, b);
+  const bool quoted = b < definition.size() && (definition[b] == '"' || definition[b] == '[');
+  return quoted ? definition.substr(b + 1, e - b - 2) : definition.substr(b, e - b);
+}
+
+// The length of a column definition's text type ("cType nvarchar(30) COLLATE ..."): 0 when the
+// definition is no column of char, nchar, varchar or nvarchar with a length.
+long DeclaredTextLength(const std::string& definition) {
+  size_t i = SkipBlanks(definition, SkipName(definition, SkipBlanks(definition, 0)));
+  const size_t type = i;
+  while (i < definition.size() && std::isalpha(static_cast<unsigned char>(definition[i]))) ++i;
+  std::string name = definition.substr(type, i - type);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name != "char" && name != "nchar" && name != "varchar" && name != "nvarchar") return 0;
+  i = SkipBlanks(definition, i);
+  if (i >= definition.size() || definition[i] != '(') return 0;
+  return std::atol(definition.c_str() + i + 1);
+}
+
+// The script with each text column of a fixed length of its CREATE TABLE statements given the
+// dialect's length CHECK, so that a longer value is refused at the insert or update as SQL Server
+// refuses it (tables the dialect creates get the same CHECK).
+std::string WithLengthChecks(const std::string& script) {
+  std::string out;
+  out.reserve(script.size() + script.size() / 2);
+  size_t i = 0;
+  while (i < script.size()) {
+    const size_t quoted = SkipQuoted(script, i);
+    if (quoted != i) {
+      out.append(script, i, quoted - i);
+      i = quoted;
+      continue;
+    }
+    if (!StartsWordAt(script, i, "CREATE")) {
+      out += script[i++];
+      continue;
+    }
+    size_t j = i + 6;
+    while (j < script.size() && std::isspace(static_cast<unsigned char>(script[j]))) ++j;
+    if (!StartsWordAt(script, j, "TABLE")) {
+      out += script[i++];
+      continue;
+    }
+    // The name up to the definitions: a table made "AS SELECT" has none of its own.
+    const size_t open = script.find('(', j);
+    bool asSelect = false;
+    for (size_t w = j + 5; w < open && open != std::string::npos; ++w) asSelect = asSelect || StartsWordAt(script, w, "AS");
+    if (open == std::string::npos || asSelect) {
+      out += script[i++];
+      continue;
+    }
+    out.append(script, i, open + 1 - i);
+    // The definitions: split at the commas outside parentheses, quotes and comments.
+    size_t from = open + 1, k = from;
+    int depth = 0;
+    for (; k < script.size(); ++k) {
+      const size_t skipped = SkipQuoted(script, k);
+      if (skipped != k) {
+        k = skipped - 1;
+        continue;
+      }
+      const char c = script[k];
+      if (c == '(') {
+        ++depth;
+      } else if ((c == ',' && depth == 0) || (c == ')' && depth-- == 0)) {
+        const std::string definition = script.substr(from, k - from);
+        out += definition;
+        if (const long length = DeclaredTextLength(definition); length > 0)
+          out += " " + db::tsql::LengthCheck(ColumnName(definition), length);
+        out += c;
+        from = k + 1;
+        if (c == ')') break;
+      }
+    }
+    if (k >= script.size()) out.append(script, from, std::string::npos);  // unclosed: SQLite says so
+    i = k + 1;
+  }
+  return out;
+}
+
 class Db {
  public:
   explicit Db(const fs::path& file) {
@@ -45,6 +181,8 @@ class Db {
       throw std::runtime_error("cannot create " + file.string() + ": " + message);
     }
     db::RegisterCollation(db_);
+    // The length CHECKs call the dialect's functions as soon as the demo rows go in.
+    db::tsql::RegisterRuntime(db_);
   }
   ~Db() { sqlite3_close(db_); }
   Db(const Db&) = delete;
@@ -61,7 +199,7 @@ void BuildDatabase(const fs::path& file, const std::string& scripts, const Serve
   // A throw-away folder being filled: nothing to protect until it is renamed into place.
   RunScript(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;", "set-up");
   for (const auto& file : ScriptFiles(options.dbDir, "schema", scripts))
-    RunScript(db.get(), ReadFile(file), file.string());
+    RunScript(db.get(), WithLengthChecks(ReadFile(file)), file.string());
   if (options.demo)
     for (const auto& file : ScriptFiles(options.dbDir, "demo", scripts))
       RunScript(db.get(), ReadFile(file), file.string());

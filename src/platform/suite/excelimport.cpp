@@ -23,6 +23,7 @@
 #include "platform/com/messages.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
+#include "platform/db/typednumber.h"
 #include "platform/db/types.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqltext.h"
@@ -528,20 +529,22 @@ class Import {
                         (head && !head->text.empty() ? " (" + head->text + ")" : "") + ": " + what);
   }
 
-  // A number cell: "" when empty, else its literal; a problem when no number or below 0.
-  std::string Number(const Sheet& sheet, size_t r, size_t c, bool& ok) {
+  // A number cell for `column` of `table`: "" when empty, else its literal; a problem when it is
+  // no number, below 0 or more than the column holds.
+  std::string Number(const Sheet& sheet, size_t r, size_t c, const char* table, const char* column, bool& ok) {
     const SheetCell* cell = sheet.Cell(r, c);
     if (!cell || Trim(cell->text).empty()) return "";
-    // A number cell holds its number's text already.
-    const std::string n = cell->number ? cell->text : NumberLiteral(cell->text);
-    if (n.empty()) {
-      Problem(sheet, r, c, com::Message("Norv.suite.excel.nonumber", "Not a number"));
+    const std::string key = std::string(table) + "." + column;
+    auto rule = rules_.find(key);
+    if (rule == rules_.end()) rule = rules_.emplace(key, db::ColumnNumberRule(*conn_, table, column, false)).first;
+    // A number cell holds its number's shortest text already.
+    const db::TypedNumber n = db::ReadTypedNumber(cell->text, rule->second);
+    if (!n.ok()) {
+      Problem(sheet, r, c, db::NumberFaultText(n.fault, rule->second));
       ok = false;
-    } else if (std::strtod(n.c_str(), nullptr) < 0) {
-      Problem(sheet, r, c, com::Message("Norv.suite.excel.negative", "Cannot be less than zero"));
-      ok = false;
+      return "";
     }
-    return n;
+    return n.literal;
   }
 
   bool EmptyRow(const Sheet& sheet, size_t r) {
@@ -572,7 +575,7 @@ class Import {
         const Target& t = kTargets[i];
         auto it = cols.find(t.field);
         if (it == cols.end()) continue;
-        const std::string n = Number(sheet, r, it->second, ok);
+        const std::string n = Number(sheet, r, it->second, "ca_enmop", t.column, ok);
         if (n.empty()) continue;
         if (t.finished && routingSteps_ && line->beforeLastStep) {
           Problem(sheet, r, it->second, com::Message("Norv.suite.excel.notlast", "Not the last operation: the finished quantity cannot be changed"));
@@ -629,7 +632,7 @@ class Import {
         continue;
       }
       bool ok = true;
-      std::string quantity = Number(sheet, r, cols.at("A.irestqua"), ok);
+      std::string quantity = Number(sheet, r, cols.at("A.irestqua"), "CA_enmom", "irestqua", ok);
       std::string rework = "0";
       if (auto it = cols.find("isnull(A.irdcode,0)"); it != cols.end()) {
         const SheetCell* c = sheet.Cell(r, it->second);
@@ -708,6 +711,7 @@ class Import {
   long period_;
   std::vector<Line> lines_;
   std::map<std::string, std::vector<size_t>> byId_, byOrder_;  // lines_ by their keys
+  std::map<std::string, db::NumberRule> rules_;                 // by "table.column"
   static constexpr size_t kNone = static_cast<size_t>(-1);
   std::vector<std::pair<std::string, std::string>> statements_;  // update and insert texts
   std::map<unsigned, size_t> objectStatements_;  // by the cost-object columns written

@@ -57,8 +57,10 @@ void AddJob(const std::string& service, const std::string& kind, const std::stri
   ui::Interactions().Record(rec);
 }
 
-// The save-file question: the path the script answers; empty when cancelled or unscripted.
-std::filesystem::path AskSaveFile(const std::string& service, const std::string& title) {
+// The save-file question: the path the script answers; empty when cancelled or unscripted. A
+// name without a folder (or a relative path) is written where print and preview write, in the
+// company's output folder, not in the run's scratch folder that goes with the run.
+std::filesystem::path AskSaveFile(const ContextPtr& ctx, const std::string& service, const std::string& title) {
   ui::Scripted answer;
   auto view = [&] {
     ui::WindowView v;
@@ -81,7 +83,8 @@ std::filesystem::path AskSaveFile(const std::string& service, const std::string&
   }
   const std::string path = Trim(com::TextOf(answer.value));
   if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
-  return path;
+  const std::filesystem::path file(path);
+  return file.is_relative() && ctx && !ctx->outputDir.empty() ? ctx->outputDir / file : file;
 }
 
 std::string Escape(const std::string& s) {
@@ -221,7 +224,7 @@ long Printing::Render(const std::string& kind) {
 
 long Printing::Output() {
   if (!prepared_) Prepare();
-  const auto path = AskSaveFile("PrintService", formName_);
+  const auto path = AskSaveFile(ctx_, "PrintService", formName_);
   if (path.empty()) return 3999;
   std::string csv;
   for (auto& row : GridTable(*grid_)) csv += CsvLine(row);
@@ -274,7 +277,7 @@ long RtPrinter::Print() {
 long RtPrinter::ExportColumn(long index, const std::string& caption, long type, long) {
   if (index == -1) {
     exportColumns_.clear();
-    exportPath_ = AskSaveFile("ReportPrinter", caption);
+    exportPath_ = AskSaveFile(ctx_, "ReportPrinter", caption);
     exporting_ = !exportPath_.empty();
     return exporting_ ? 0 : 1003;
   }
@@ -544,7 +547,7 @@ long XmlPrinter::ExportToFile(long, const std::string&, const std::string&, cons
                               const std::string&) {
   if (!ready_) return 2;
   if (!EnableSave) return 3;
-  const auto path = AskSaveFile("PrintControl", title_);
+  const auto path = AskSaveFile(ctx_, "PrintControl", title_);
   if (path.empty()) return 3999;
   // The listed captions, in order, from the header (points dropped as the list drops them).
   std::vector<std::string> wanted;
@@ -644,7 +647,7 @@ long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, ifac
 
 long VoucherCtl::ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
   if (!templateRows || templateRows->EOF_()) return 1;
-  const auto path = AskSaveFile("VoucherControl", com::TextOf(templateRows->Field("VT_Name")));
+  const auto path = AskSaveFile(ctx_, "VoucherControl", com::TextOf(templateRows->Field("VT_Name")));
   if (path.empty()) return 3999;
   WriteFile(path, Rendering(fixed, templateRows));
   AddJob("VoucherControl", "export", com::TextOf(templateRows->Field("VT_Name")), path, static_cast<long>(data_.size()));

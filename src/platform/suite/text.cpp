@@ -178,6 +178,13 @@ void Texts::TranslateForm(ui::Form& form, const std::string& prefix, const std::
   for (ui::Control* c : form.Controls()) {
     std::string path = c->Name() + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "");
     for (ui::Control* k = c->Container(); k; k = k->Container()) path = k->Name() + "." + path;
+    // A toolbar's buttons by their keys: "<prefix><form>.<toolbar path>.<button key>.Caption".
+    if (auto* bar = dynamic_cast<ui::Toolbar*>(c))
+      for (int i = 1; i <= bar->ButtonCount(); ++i) {
+        ui::ToolbarButton& b = bar->Buttons(i);
+        const std::string buttonKey = base + path + "." + b.Key() + ".Caption";
+        if (!b.Key().empty() && Has(buttonKey)) b.SetCaption(Raw(buttonKey));
+      }
     const std::string key = base + path + ".Caption";
     if (!Has(key)) continue;
     const std::string text = Raw(key);

@@ -60,24 +60,76 @@ std::shared_ptr<com::Dictionary> AsDictionary(const com::Variant& v) {
   return v.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(v.Obj()) : nullptr;
 }
 
+// The pending voucher lines' filter: the kind of line (its number; 8 all kinds), the incomplete
+// lines alone (1) or all (2), and the periods.
+std::vector<FilterItemDef> VoucherLineItems() {
+  std::vector<std::string> kinds, kindNames;
+  for (const char* k : {"8", "0", "1", "2", "3", "4", "5", "6", "7"}) {
+    kinds.push_back(k);
+    kindNames.push_back(std::string("@Norv.suite.filter.linekind.") + k);
+  }
+  return {{"T1.ywType", "@Norv.suite.filter.linekind", true, "", "", kinds, kindNames},
+          {"iShowType", "@Norv.suite.filter.lines", true, "", "", {"1", "2"},
+           {"@Norv.suite.filter.lines.1", "@Norv.suite.filter.lines.2"}},
+          {"iperiod", "@String.Norv.AA.Admin.6260", false, "", ""}};
+}
+
 std::map<std::string, std::vector<FilterItemDef>>& Definitions() {
-  // The suite's definitions the module's scripts rely on; tests and scripts register others.
+  // The suite's definitions of the module's filters, each item captioned in the login's language;
+  // tests and scripts register others. A list the module compares by its stored values offers
+  // them by name.
+  const std::string period = "@String.Norv.AA.Admin.6260";
   static std::map<std::string, std::vector<FilterItemDef>> defs = {
       // The opening balances' filter: columns of ca_batchmap.
       {"CA[__]CA_QUERY_INITLEFT",
-       {{"cDeptID", "部门", true, "", ""},
-        {"cMOCode", "生产订单号", true, "", ""},
-        {"InvCode", "产品编码", true, "", ""},
-        {"cbatch", "批号", true, "", ""}}},
+       {{"cDeptID", "@Norv.suite.filter.dept", true, "", ""},
+        {"cMOCode", "@Norv.suite.filter.mocode", true, "", ""},
+        {"InvCode", "@Norv.suite.filter.product", true, "", ""},
+        {"cbatch", "@Norv.suite.filter.batch", true, "", ""}}},
       // The outsourced processing costs' filter: the period of pl_CO_OmCost.
-      {"CA[__]CA_QUERY_CA0391", {{"A.iperiod", "会计期间", true, "", ""}}},
+      {"CA[__]CA_QUERY_CA0391", {{"A.iperiod", period, true, "", ""}}},
       // The piece-rate wages' filter: the period of the batch map and the distribution type.
       {"CA[__]CA_QUERY_ED0314",
-       {{"A.iperiod", "会计期间", true, "", ""},
-        {"distrtype", "分配类型", true, "", "",
+       {{"A.iperiod", period, true, "", ""},
+        {"distrtype", "@Norv.suite.filter.distrtype", true, "", "",
          {"@Norv.ca.tekvar.NorvCostProject.pelkor.00041", "@Norv.ca.tekvar.costinput.distrtype.hours"}}}},
       // The outsourced cost objects' filter: the period of pl_CO_OMCOReal and the rebuild's kind.
-      {"CA[__]CA_QUERY_OMCAOBJ", {{"A.iperiod", "会计期间", true, "", ""}, {"cotype", "成本对象类型", true, "", ""}}},
+      {"CA[__]CA_QUERY_OMCAOBJ",
+       {{"A.iperiod", period, true, "", ""},
+        {"cotype", "@Norv.suite.filter.cotype", true, "", "", {"委外成本对象", "委外成本对象(当月)"},
+         {"@Norv.suite.filter.cotype.all", "@Norv.suite.filter.cotype.month"}}}},
+      // The work in process: the period, the documents' dates and their status.
+      {"CA[__]CA_QUERY_ED0311",
+       {{"A.iperiod", period, true, "", ""},
+        {"A.ddate", "@Norv.suite.filter.date", false, "", ""},
+        {"status", "@Norv.suite.filter.status", true, "", ""}}},
+      // The outsourced material consumption: as the work in process, with the material type and
+      // whether every cost object is listed.
+      {"CA[__]PL_QUERY_MABSW",
+       {{"mattype", "@Norv.suite.filter.mattype", true, "", ""},
+        {"showall", "@Norv.suite.filter.showall", true, "", "", {"@Norv.suite.filter.yes", "@String.Norv.AA.Admin.9943"}},
+        {"A.iperiod", period, true, "", ""},
+        {"A.ddate", "@Norv.suite.filter.date", false, "", ""},
+        {"status", "@Norv.suite.filter.status", true, "", ""}}},
+      // The voucher generation's pending lines: their kind, the incomplete ones or all, the periods.
+      {"AE1BDBB2-E216-4B89-8C9F-07356DDCF815", VoucherLineItems()},
+      {"C36AC536-A750-454E-A15C-F8EAC1150EF5", VoucherLineItems()},
+      // The structured unit cost query: the product and its cost version.
+      {"ED[__]STRUCTEDQUERY",
+       {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
+        {"coversion", "@Norv.suite.filter.version", true, "", ""}}},
+      // The update variance query: the kind of variance (compared by its name) and the item.
+      {"[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0",
+       {{"cType", "@Norv.suite.filter.variance", true, "", "",
+         {"全部", "存货材料更新差异", "直接人工更新差异", "固定制造更新差异", "变动制造更新差异", "标准加工费更新差异"},
+         {"@Norv.suite.filter.variance.all", "@Norv.suite.filter.variance.1", "@Norv.suite.filter.variance.2",
+          "@Norv.suite.filter.variance.3", "@Norv.suite.filter.variance.4", "@Norv.suite.filter.variance.5"}},
+        {"cInvCode", "@Norv.suite.filter.item", true, "", ""}}},
+      // The orders' cost report of the check report's drill-down.
+      {"A70F0229-B954-4966-934C-24B7EA670593",
+       {{"iperiod", period, false, "", ""},
+        {"sDimen", "@Norv.suite.filter.dimension", true, "", ""},
+        {"iRealCOID", "@Norv.suite.filter.costobjects", true, "", ""}}},
   };
   return defs;
 }
@@ -197,18 +249,18 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
   items_->Clear();
   auto def = Definitions().find(UpperTrim(id_));
   items_->SetClosed(false);
+  names_.clear();
   if (def != Definitions().end())
     for (auto& d : def->second) {
       auto item = std::make_shared<iface::FilterItem>();
       item->Key = d.key;
-      item->Caption = d.caption;
+      item->Caption = Text(d.caption);
       item->IsSingle = d.single;
       item->Value = com::Variant(d.value);
       item->Value2 = com::Variant(d.value2);
-      for (const auto& v : d.values) {
-        if (v.rfind('@', 0) != 0) item->ValueList.push_back(v);
-        else item->ValueList.push_back(ctx_ && ctx_->texts ? ctx_->texts->Lookup(v.substr(1)) : v.substr(1));
-      }
+      for (const auto& v : d.values) item->ValueList.push_back(Text(v));
+      auto& names = names_[UpperTrim(d.key)];
+      for (const auto& n : d.names) names.push_back(Text(n));
       items_->Add(item);
     }
   items_->SetClosed(def != Definitions().end());
@@ -229,6 +281,8 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
             f.value2 = Trim(com::TextOf(item->Value2));
             f.range = !item->IsSingle;
             f.choices = item->ValueList;
+            const auto names = names_.find(UpperTrim(item->Key));
+            if (names != names_.end() && names->second.size() == f.choices.size()) f.choiceCaptions = names->second;
             v.fields.push_back(std::move(f));
           }
           return v;
@@ -281,6 +335,11 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
     Record("filter", id_, com::Variant(condition_));
     return true;
   }
+}
+
+std::string Filter::Text(const std::string& text) const {
+  if (text.rfind('@', 0) != 0) return text;
+  return ctx_ && ctx_->texts ? ctx_->texts->Lookup(text.substr(1)) : text.substr(1);
 }
 
 std::string Filter::BuildCondition() const {

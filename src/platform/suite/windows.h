@@ -28,7 +28,8 @@
 namespace suite {
 
 // Filter definitions known to the stand-in: the items a filter shows before any script. Items
-// that no definition names are made on first use.
+// that no definition names are made on first use. A caption given as "@key" is the text of that
+// key in the login's language.
 struct FilterItemDef {
   std::string key;
   std::string caption;
@@ -37,6 +38,9 @@ struct FilterItemDef {
   // The values the item's list offers; a value given as "@key" is the text of that key in the
   // login's language. An item with a list takes only its values (or none); without one, any text.
   std::vector<std::string> values = {};
+  // What the window shows for each value, where it is not the value itself ("@key" as above): a
+  // value the module compares as stored is offered by its name in the login's language.
+  std::vector<std::string> names = {};
 };
 void DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items);
 
@@ -73,6 +77,10 @@ class Filter : public iface::FilterService {
   com::ObjectPtr callback_;
   iface::FilterItemsPtr items_ = std::make_shared<iface::FilterItems>();
   std::string id_, condition_;
+  // The names the window shows for the values of an item's list, by the item's key (upper case).
+  std::map<std::string, std::vector<std::string>> names_;
+  // The text of "@key" in the login's language; any other text as it stands.
+  std::string Text(const std::string& text) const;
 };
 
 class Refer : public iface::ReferClient {

@@ -76,6 +76,7 @@ void Control::PressKey(int keyCode, int shift) {
   int key = keyCode;
   if (OnKeyDown) OnKeyDown(key, shift);
   if (key == 0) return;
+  KeyDefault(key, shift);
   if (OnKeyUp) OnKeyUp(key, shift);
 }
 

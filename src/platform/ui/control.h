@@ -140,6 +140,9 @@ class Control : public com::Object {
 
   // A key pressed while this control has the focus (after the form's key preview).
   void PressKey(int keyCode, int shift = 0);
+  // What the control itself does with a key its KeyDown handlers left alone (Escape in a grid
+  // cancels the cell being edited); the form's PressKey calls it too.
+  virtual void KeyDefault(int keyCode, int shift) { (void)keyCode, (void)shift; }
 
   // Raised before the focus leaves the control; a handler setting cancel keeps the focus here.
   // Controls without a Validate event answer false.

@@ -992,6 +992,8 @@ void SuiteToolbar::Sync(bool visibility, bool enabled) {
     e.key = b.Key();
     e.caption = b.Caption();
     e.separator = b.Style() == 3;
+    e.placeholder = b.Style() == 4;
+    if (b.Style() == 5) e.menus = b.ButtonMenus();
     // Keep what was not asked to refresh.
     auto old = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.key == e.key; });
     e.visible = visibility || old == entries_.end() ? b.Visible() : old->visible;
@@ -1017,7 +1019,7 @@ void SuiteToolbar::RequirePressable() const {
 void SuiteToolbar::ClickButton(const std::string& key) {
   RequirePressable();
   auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.key == key; });
-  if (e == entries_.end() || e->separator || !e->visible || !e->enabled)
+  if (e == entries_.end() || e->separator || e->placeholder || !e->visible || !e->enabled)
     com::Raise(5, "Button " + Quote(key) + " of " + Name() + " is not shown or not enabled", Name());
   SendKey(0, key);
 }

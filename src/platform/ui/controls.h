@@ -710,8 +710,13 @@ class SuiteToolbar : public Control {
     bool visible = true;
     bool enabled = true;
     bool separator = false;
+    bool placeholder = false;  // a place that holds another control (a text box, a combo)
+    std::vector<ButtonMenu> menus;  // a drop-down button's entries
   };
   const std::vector<Entry>& Entries() const { return entries_; }
+  // Bound to the portal and hidden itself: its buttons show on the portal's toolbar, above the
+  // form.
+  bool OnPortal() const { return business_ && !Visible(); }
 
   std::function<void(int kind, const std::string& key, const std::string& menuKey)> OnButtonKey;
 

@@ -268,6 +268,7 @@ void Form::PressKey(int keyCode, int shift) {
   if ((KeyPreview() || !active_) && OnKeyDown) OnKeyDown(key, shift);
   if (key != 0 && active_ && active_->OnKeyDown) active_->OnKeyDown(key, shift);
   if (key == 0) return;
+  if (active_) active_->KeyDefault(key, shift);
   int up = keyCode;
   if ((KeyPreview() || !active_) && OnKeyUp) OnKeyUp(up, shift);
   if (up != 0 && active_ && active_->OnKeyUp) active_->OnKeyUp(up, shift);

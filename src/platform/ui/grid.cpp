@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/form.h"
+#include "platform/ui/interactions.h"
+#include "platform/com/messages.h"
 #include "platform/com/utf8.h"
 #include "platform/com/vb.h"
 
@@ -670,6 +672,13 @@ int SuperGrid::EditCell(int row, int col, const std::string& text) {
   if (!ClickCell(row, col) || Row() != row || Col() != col) return kEditNotBegun;
   if (!BeginEdit()) return kEditNotBegun;
   TypeText(text);
+  // The control stops the keys at the column's length; a text given whole is cut there, and the
+  // user is told so before the check.
+  const int max = ColMaxLength(editCol_);
+  if (editing_ && max > 0 && static_cast<int>(CharCount(FilterTyped(text))) > max)
+    MsgBox(com::Message("Norv.ui.grid.cut", "This column takes at most {0} characters; the text typed was cut to: {1}",
+                        {std::to_string(max), editText_}),
+           64, Parent() ? Parent()->Caption() : std::string());
   return EndEdit();
 }
 
@@ -705,6 +714,8 @@ bool SuperGrid::RaiseRowLeave(int row) {
 }
 
 bool SuperGrid::MoveTo(int row, int col, bool byUser) {
+  // A click into the cell being edited stays in its edit: a refused text can be typed over there.
+  if (editing_ && byUser && row == editRow_ && col == editCol_ && row == Row() && col == Col()) return true;
   if (editing_) {
     int ended = EndEdit();
     if (ended == kEditPending) {
@@ -745,6 +756,12 @@ void SuperGrid::RowRemoved(int row) {
 
 void SuperGrid::ShapeShrunk() {
   if (editing_ && (editRow_ >= rows_ || editCol_ >= cols_)) AbandonEdit();
+}
+
+void SuperGrid::KeyDefault(int keyCode, int shift) {
+  (void)shift;
+  // Escape leaves a pending edit, refused or not, and the cell shows its stored text again.
+  if (keyCode == kKeyEscape && editing_) CancelEdit();
 }
 
 void SuperGrid::AfterClick() {

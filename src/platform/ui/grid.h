@@ -2,8 +2,10 @@
 // flex grid. Cells hold text and colours; nothing is drawn.
 //
 // Editing a cell from a test or a script follows the order of the real control:
-//   EditCell(r, c, text): the current cell moves to (r, c) as by a click (a pending edit is
-//   committed first, a dirty row is checked by RowCheck / RowCommit), the edit begins
+//   EditCell(r, c, text): the current cell moves to (r, c) as by a click (a pending edit of another
+//   cell is committed first, a dirty row is checked by RowCheck / RowCommit; a click into the cell
+//   of a pending edit, one the check refused, stays in that edit and the new text replaces the
+//   refused one), the edit begins
 //   (EditBeginEnd(True)), the text is typed, then the edit is committed: the cell already holds the
 //   new text when CellDataCheck / CellCheck is raised, the text argument becomes the cell's text when
 //   the event returns, and EditBeginEnd(False) ends the edit.
@@ -332,6 +334,9 @@ class SuperGrid : public FlexGrid {
 
   std::string Describe() const override;
   com::Variant Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) override;
+  // Escape cancels a pending edit (the cell keeps its stored text).
+  void KeyDefault(int keyCode, int shift) override;
+  static constexpr int kKeyEscape = 27;
 
  protected:
   SuperGrid(Form* form, std::string type, std::string name, int index)

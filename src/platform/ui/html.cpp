@@ -1,9 +1,12 @@
 #include "platform/ui/html.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 
@@ -15,6 +18,9 @@ constexpr long kTwipsPerPixel = 15;
 // The caption bar the page draws above a form's inside (22 pixels, as .form .caption is styled):
 // the inside keeps the form's whole ScaleHeight below it.
 constexpr long kCaptionTwips = 22 * kTwipsPerPixel;
+// The portal's toolbar strip (26 pixels, as .form .portalbar is styled) above a form that shows its
+// buttons there.
+constexpr long kPortalBarTwips = 26 * kTwipsPerPixel;
 
 std::string Px(long twips) { return std::to_string(twips / kTwipsPerPixel) + "px"; }
 
@@ -43,14 +49,47 @@ std::string Placed(const Control& c) {
 
 std::string Disabled(const Control& c) { return c.EffectiveEnabled() ? "" : " disabled"; }
 
-std::string Open(const Control& c, const char* tag, const std::string& cls, const std::string& style = "") {
+// A control inside another names its container (data-in): the page's checks tell a control lying
+// within its container from two lying on each other.
+std::string OpenAt(const Control& c, const char* tag, const std::string& cls, const std::string& style) {
   return std::string("<") + tag + " class=\"ctl " + cls + "\"" + Attr("data-name", c.FullName()) +
-         Attr("data-type", c.TypeName()) + Attr("style", Placed(c) + style);
+         Attr("data-type", c.TypeName()) + Attr("style", style) +
+         (c.Container() ? Attr("data-in", c.Container()->FullName()) : std::string());
 }
 
+std::string Open(const Control& c, const char* tag, const std::string& cls, const std::string& style = "") {
+  return OpenAt(c, tag, cls, Placed(c) + style);
+}
+
+// A line runs from (X1, Y1) to (X2, Y2): a rule of one pixel, turned when it slants.
+std::string LineStyle(const Line& l) {
+  const double dx = static_cast<double>(l.X2() - l.X1()), dy = static_cast<double>(l.Y2() - l.Y1());
+  const long length = std::lround(std::sqrt(dx * dx + dy * dy));
+  std::string style = "left:" + Px(l.X1()) + ";top:" + Px(l.Y1()) + ";width:" + Px(std::max(length, kTwipsPerPixel)) +
+                      ";height:0;border-top:1px solid " + CssColor(l.BorderColor()) + ";";
+  if (dy != 0) {
+    char turn[64];
+    std::snprintf(turn, sizeof turn, "transform-origin:0 0;transform:rotate(%.2fdeg);", std::atan2(dy, dx) * 180 / 3.14159265358979);
+    style += turn;
+  }
+  return style;
+}
+
+// Controls with nothing to show at run time (the suite's key hook among them).
 bool HasNoFace(const Control& c) {
   return dynamic_cast<const Timer*>(&c) || dynamic_cast<const ImageList*>(&c) ||
-         dynamic_cast<const CommonDialog*>(&c) || dynamic_cast<const CaptionManager*>(&c);
+         dynamic_cast<const CommonDialog*>(&c) || dynamic_cast<const CaptionManager*>(&c) ||
+         c.TypeName() == "KITOKeyHookCtrl";
+}
+
+// A command's caption as shown: "&" marks the access key and is not shown ("&&" shows one).
+std::string Shown(const std::string& caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
 }
 
 std::string Align(int alignment) {
@@ -115,8 +154,10 @@ std::string Grid(const FlexGrid& g, int maxRows) {
   }
   out += "</table>";
   if (last < g.Rows())
-    out += "<div class=\"more\">" + std::to_string(last - g.FixedRows()) + " of " +
-           std::to_string(g.Rows() - g.FixedRows()) + " rows shown</div>";
+    out += "<div class=\"more\">" +
+           HtmlEscape(com::Message("Norv.portal.web.grid.shown", "{0} of {1} rows shown",
+                                   {std::to_string(last - g.FixedRows()), std::to_string(g.Rows() - g.FixedRows())})) +
+           "</div>";
   return out + "</div>";
 }
 
@@ -150,12 +191,79 @@ std::string PictureName(const Toolbar& t, const ToolbarButton& b) {
   return picture;
 }
 
+// A toolbar's button as the page draws it, from the form's toolbar or the suite's mirror of one.
+struct Tool {
+  std::string key, caption, picture, tip;
+  bool visible = true, enabled = true, pressed = false, separator = false, placeholder = false;
+  std::vector<ButtonMenu> menus;  // a drop-down button's entries
+};
+
+// A placeholder holds another control in the toolbar; its key tells which: "txt…" a text box,
+// "combo…" a list. Nothing is placed in one here, so it shows as that control, empty and inert.
+std::string Placeholder(const std::string& key) {
+  std::string k = key;
+  for (auto& ch : k) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (k.rfind("txt", 0) == 0 || k.rfind("text", 0) == 0)
+    return "<input class=\"tool place\" disabled" + Attr("data-key", key) + ">";
+  if (k.rfind("combo", 0) == 0 || k.rfind("cbo", 0) == 0 || k.rfind("cmb", 0) == 0)
+    return "<select class=\"tool place\" disabled" + Attr("data-key", key) + "></select>";
+  return "<span class=\"sep\"></span>";
+}
+
+// The buttons: each a `toolbar` command; a drop-down button a list of its entries, each a
+// `toolbar NAME KEY ENTRY` command.
+std::string Tools(const std::string& name, const std::vector<Tool>& tools, bool usable) {
+  std::string out;
+  for (const Tool& t : tools) {
+    if (!t.visible) continue;
+    if (t.separator) {
+      out += "<span class=\"sep\"></span>";
+      continue;
+    }
+    if (t.placeholder) {
+      out += Placeholder(t.key);
+      continue;
+    }
+    const std::string caption = t.caption.empty() ? t.key : t.caption;
+    const bool enabled = t.enabled && usable;
+    if (!t.menus.empty()) {
+      out += "<select class=\"tool drop\"" + std::string(enabled ? "" : " disabled") + SetCmd({"toolbar", name, t.key}) +
+             Attr("data-key", t.key) + "><option value=\"\" selected disabled>" + HtmlEscape(caption) + "</option>";
+      for (const ButtonMenu& m : t.menus)
+        if (m.Visible)
+          out += "<option" + Attr("value", m.Key) + (m.Enabled ? "" : " disabled") + ">" +
+                 HtmlEscape(m.Text.empty() ? m.Key : m.Text) + "</option>";
+      out += "</select>";
+      continue;
+    }
+    // A button with a picture and no caption (a reference button) shows a glyph, its picture's
+    // name in its tip.
+    const bool glyph = t.caption.empty() && !t.picture.empty();
+    out += "<button class=\"tool" + std::string(t.pressed ? " pressed" : "") + "\"" + (enabled ? "" : " disabled") +
+           Cmd({"toolbar", name, t.key}) + Attr("data-key", t.key) +
+           Attr("title", !t.tip.empty() ? t.tip : glyph ? t.picture : caption) + ">" +
+           (glyph ? std::string("&hellip;")
+                  : (t.picture.empty() ? "" : "<span class=\"pic\">[" + HtmlEscape(t.picture) + "]</span> ") + HtmlEscape(caption)) +
+           "</button>";
+  }
+  return out;
+}
+
+std::string SuiteTools(const SuiteToolbar& s) {
+  std::vector<Tool> tools;
+  for (const auto& e : s.Entries())
+    tools.push_back(Tool{e.key, e.caption, "", "", e.visible, e.enabled, false, e.separator, e.placeholder, e.menus});
+  // On the portal the buttons are pressed while the control itself stays hidden.
+  return Tools(s.FullName(), tools, s.OnPortal() ? s.Parent() && s.Parent()->Enabled() : s.EffectiveEnabled());
+}
+
 std::string Children(const Form& form, const Control* container, int maxRows);
 
 std::string One(const Form& form, const Control& c, int maxRows) {
   const std::string name = c.FullName();
   const std::string colours = "background:" + CssColor(c.BackColor()) + ";color:" + CssColor(c.ForeColor()) + ";";
   if (auto* g = dynamic_cast<const FlexGrid*>(&c)) return Grid(*g, maxRows);
+  if (auto* l = dynamic_cast<const Line*>(&c)) return OpenAt(c, "div", "line", LineStyle(*l)) + "></div>";
   if (auto* t = dynamic_cast<const TextBox*>(&c)) {
     std::string attrs = Disabled(c) + (t->Locked() ? " readonly" : "") + SetCmd({"set", name});
     if (t->MultiLine())
@@ -168,13 +276,13 @@ std::string One(const Form& form, const Control& c, int maxRows) {
            ">" + HtmlEscape(l->Caption()) + "</div>";
   if (auto* b = dynamic_cast<const CommandButton*>(&c))
     return Open(c, "button", std::string("button") + (b->Default() ? " default" : "")) + Disabled(c) +
-           Cmd({"click", name}) + ">" + HtmlEscape(b->Caption()) + "</button>";
+           Cmd({"click", name}) + ">" + HtmlEscape(Shown(b->Caption())) + "</button>";
   if (auto* k = dynamic_cast<const CheckBox*>(&c))
     return Open(c, "label", std::string("check") + (k->Value() == 2 ? " grey" : "")) + "><input type=\"checkbox\"" +
-           Disabled(c) + (k->Value() ? " checked" : "") + Cmd({"click", name}) + "> " + HtmlEscape(k->Caption()) + "</label>";
+           Disabled(c) + (k->Value() ? " checked" : "") + Cmd({"click", name}) + "> " + HtmlEscape(Shown(k->Caption())) + "</label>";
   if (auto* o = dynamic_cast<const OptionButton*>(&c))
     return Open(c, "label", "option") + "><input type=\"radio\"" + Disabled(c) + (o->Value() ? " checked" : "") +
-           Cmd({"click", name}) + "> " + HtmlEscape(o->Caption()) + "</label>";
+           Cmd({"click", name}) + "> " + HtmlEscape(Shown(o->Caption())) + "</label>";
   if (auto* cb = dynamic_cast<const ComboBox*>(&c)) {
     std::string out = Open(c, "select", "combo") + Disabled(c) + (cb->Locked() ? " disabled" : "") + SetCmd({"select", name}) + ">";
     bool chosen = false;
@@ -194,7 +302,7 @@ std::string One(const Form& form, const Control& c, int maxRows) {
     return out + "</select>";
   }
   if (auto* f = dynamic_cast<const Frame*>(&c))
-    return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(f->Caption()) + "</legend>" +
+    return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(Shown(f->Caption())) + "</legend>" +
            Children(form, &c, maxRows) + "</fieldset>";
   if (auto* p = dynamic_cast<const PictureBox*>(&c))
     return Open(c, "div", "picture", colours + (p->BorderStyle() ? "border:1px solid #888;" : "")) + Attr("title", p->Picture()) +
@@ -233,37 +341,18 @@ std::string One(const Form& form, const Control& c, int maxRows) {
            Attr("min", std::to_string(u->Min())) + Attr("max", std::to_string(u->Max())) +
            Attr("step", std::to_string(u->Increment())) + Attr("value", std::to_string(u->Value())) + ">";
   if (auto* t = dynamic_cast<const Toolbar*>(&c)) {
-    std::string out = Open(c, "div", "toolbar") + ">";
+    std::vector<Tool> tools;
     for (int i = 1; i <= t->ButtonCount(); ++i) {
       const ToolbarButton& b = const_cast<Toolbar*>(t)->Buttons(i);
-      if (!b.Visible()) continue;
-      if (b.Style() == 3 || b.Style() == 4) {
-        out += "<span class=\"sep\"></span>";
-        continue;
-      }
-      const std::string picture = PictureName(*t, b);
-      out += "<button class=\"tool" + std::string(b.Value() ? " pressed" : "") + "\"" +
-             (b.Enabled() && c.EffectiveEnabled() ? "" : " disabled") + Cmd({"toolbar", name, b.Key()}) +
-             Attr("data-key", b.Key()) + Attr("title", b.ToolTipText().empty() ? b.Key() : b.ToolTipText()) + ">" +
-             (picture.empty() ? "" : "<span class=\"pic\">[" + HtmlEscape(picture) + "]</span> ") +
-             HtmlEscape(b.Caption().empty() ? b.Key() : b.Caption()) + "</button>";
+      Tool tool{b.Key(), b.Caption(), PictureName(*t, b), b.ToolTipText(), b.Visible(), b.Enabled(), b.Value() != 0,
+                b.Style() == 3, b.Style() == 4, {}};
+      if (b.Style() == 5) tool.menus = b.ButtonMenus();
+      tools.push_back(std::move(tool));
     }
-    return out + "</div>";
+    return Open(c, "div", "toolbar") + ">" + Tools(name, tools, c.EffectiveEnabled()) + "</div>";
   }
-  if (auto* s = dynamic_cast<const SuiteToolbar*>(&c)) {
-    std::string out = Open(c, "div", "toolbar") + ">";
-    for (const auto& e : s->Entries()) {
-      if (!e.visible) continue;
-      if (e.separator) {
-        out += "<span class=\"sep\"></span>";
-        continue;
-      }
-      out += "<button class=\"tool\"" + std::string(e.enabled && c.EffectiveEnabled() ? "" : " disabled") +
-             Cmd({"toolbar", name, e.key}) + Attr("data-key", e.key) + Attr("title", e.key) + ">" +
-             HtmlEscape(e.caption.empty() ? e.key : e.caption) + "</button>";
-    }
-    return out + "</div>";
-  }
+  if (auto* s = dynamic_cast<const SuiteToolbar*>(&c))
+    return Open(c, "div", "toolbar") + ">" + SuiteTools(*s) + "</div>";
   if (auto* p = dynamic_cast<const PageControl*>(&c)) {
     // The suite's pager: first, previous, the page typed, next, last; each a `page` command.
     std::string out = Open(c, "div", "pager") + ">";
@@ -271,15 +360,17 @@ std::string One(const Form& form, const Control& c, int maxRows) {
     const int page = p->Page();
     if (count <= 0 || page <= 0) return out + "<span class=\"pages\">" + HtmlEscape(c.Describe()) + "</span></div>";
     const bool usable = c.EffectiveEnabled();
-    auto go = [&](const char* face, const char* title, long to, bool enabled) {
+    auto go = [&](const char* face, const std::string& title, long to, bool enabled) {
       return "<button" + std::string(usable && enabled ? Cmd({"page", name, std::to_string(to)}) : " disabled") +
              Attr("title", title) + ">" + face + "</button>";
     };
-    out += go("&laquo;", "first page", 1, page > 1) + go("&lsaquo;", "previous page", page - 1, page > 1);
+    out += go("&laquo;", com::Message("Norv.portal.web.pager.first", "first page"), 1, page > 1) +
+           go("&lsaquo;", com::Message("Norv.portal.web.pager.previous", "previous page"), page - 1, page > 1);
     out += "<input type=\"number\" class=\"page\"" + std::string(usable ? "" : " disabled") + SetCmd({"page", name}) +
            Attr("min", "1") + Attr("max", std::to_string(count)) + Attr("value", std::to_string(page)) + ">";
     out += "<span class=\"pages\">/ " + std::to_string(count) + "</span>";
-    out += go("&rsaquo;", "next page", page + 1, page < count) + go("&raquo;", "last page", count, page < count);
+    out += go("&rsaquo;", com::Message("Norv.portal.web.pager.next", "next page"), page + 1, page < count) +
+           go("&raquo;", com::Message("Norv.portal.web.pager.last", "last page"), count, page < count);
     return out + "</div>";
   }
   // Anything else shows its type and state.
@@ -287,25 +378,32 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";
 }
 
-// A suite toolbar mirroring no form toolbar has no buttons: there is nothing of it to draw.
-bool EmptySuiteToolbar(const Control& c) {
+// A suite toolbar mirroring no form toolbar has no buttons, and a page control bound to nothing
+// has no pages: there is nothing of them to draw.
+bool NothingToDraw(const Control& c) {
   auto* bar = dynamic_cast<const SuiteToolbar*>(&c);
-  return bar && bar->Entries().empty();
+  auto* pager = dynamic_cast<const PageControl*>(&c);
+  return (bar && bar->Entries().empty()) || (pager && !pager->Pageable());
+}
+
+// Whether the page draws the control (its container drawn): nothing of one without width or height
+// shows, not even its border.
+bool Drawn(const Control& c) {
+  return c.EffectiveVisible() && !HasNoFace(c) && !NothingToDraw(c) && c.Width() > 0 && c.Height() > 0;
 }
 
 std::string Children(const Form& form, const Control* container, int maxRows) {
   std::string out;
   for (const Control* c : form.Controls()) {
-    if (c->Container() != container || !c->EffectiveVisible() || HasNoFace(*c) || EmptySuiteToolbar(*c)) continue;
-    // Nothing of a control without width or height shows (not even its border).
-    if (c->Width() <= 0 || c->Height() <= 0) continue;
+    if (c->Container() != container || !Drawn(*c)) continue;
     out += One(form, *c, maxRows);
     // Frames, picture boxes and tabbed dialogs hold their controls; any other container's sit
     // over it, placed within it.
     if (dynamic_cast<const Frame*>(c) || dynamic_cast<const PictureBox*>(c) || dynamic_cast<const TabControl*>(c))
       continue;
     const std::string inner = Children(form, c, maxRows);
-    if (!inner.empty()) out += "<div class=\"ctl holder\"" + Attr("style", Placed(*c)) + ">" + inner + "</div>";
+    if (!inner.empty())
+      out += "<div class=\"ctl holder\"" + Attr("data-holder", c->FullName()) + Attr("style", Placed(*c)) + ">" + inner + "</div>";
   }
   return out;
 }
@@ -329,8 +427,10 @@ std::string HtmlEscape(std::string_view text) {
 }
 
 std::string CommandWord(const std::string& text) {
-  if (!text.empty() && text.find_first_of(" \t") == std::string::npos) return text;
-  return "\"" + text + "\"";
+  if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
+  std::string word = "\"";
+  for (char c : text) word += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return word + "\"";
 }
 
 std::string CssColor(long ole) {
@@ -352,11 +452,67 @@ std::string CssColor(long ole) {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form) {
+  struct Box {
+    const Control* control;
+    long left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  // Placed within its container, as the page places it.
+  auto collect = [&](auto&& self, const Control* container, long left, long top) -> void {
+    for (const Control* c : form.Controls()) {
+      if (c->Container() != container || !Drawn(*c)) continue;
+      long l = left + c->Left(), t = top + c->Top();
+      // A status bar sits along the bottom of the form, whatever its own geometry says.
+      if (dynamic_cast<const StatusBar*>(c) && !container) {
+        l = 0;
+        t = form.ScaleHeight() - c->Height();
+      }
+      auto* label = dynamic_cast<const Label*>(c);
+      const bool covers = !dynamic_cast<const Line*>(c) && !(label && label->Caption().empty());
+      if (covers) boxes.push_back({c, l, t, l + c->Width(), t + c->Height()});
+      self(self, c, l, t);
+    }
+  };
+  collect(collect, nullptr, 0, 0);
+  auto holds = [](const Control* outer, const Control* inner) {
+    for (const Control* c = inner->Container(); c; c = c->Container())
+      if (c == outer) return true;
+    return false;
+  };
+  // A frame is its border and caption: a control wholly within its inside lies on nothing of it.
+  auto inside = [](const Box& frame, const Box& b) {
+    return dynamic_cast<const Frame*>(frame.control) && b.left >= frame.left + kTwipsPerPixel &&
+           b.right <= frame.right - kTwipsPerPixel && b.top >= frame.top + 12 * kTwipsPerPixel &&
+           b.bottom <= frame.bottom - kTwipsPerPixel;
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Box& a = boxes[i];
+      const Box& b = boxes[j];
+      if (holds(a.control, b.control) || holds(b.control, a.control) || inside(a, b) || inside(b, a)) continue;
+      const long w = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const long h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      if (w > kTwipsPerPixel && h > kTwipsPerPixel) out.emplace_back(a.control->FullName(), b.control->FullName());
+    }
+  return out;
+}
+
 std::string RenderHtml(const Form& form, int maxGridRows) {
+  // The toolbars the form shows on the portal's toolbar: a strip under the caption, above the
+  // form's inside.
+  std::string bar;
+  for (const Control* c : form.Controls())
+    if (auto* s = dynamic_cast<const SuiteToolbar*>(c); s && s->OnPortal() && !s->Entries().empty())
+      bar += "<div class=\"portalbar toolbar\"" + Attr("data-name", s->FullName()) + ">" + SuiteTools(*s) + "</div>";
+  const long barTwips = bar.empty() ? 0 : kPortalBarTwips;
   std::string out = "<div class=\"form\"" + Attr("data-form", form.Name()) +
-                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" + Px(form.ScaleHeight() + kCaptionTwips) +
+                    Attr("style", "width:" + Px(form.ScaleWidth()) + ";height:" +
+                                      Px(form.ScaleHeight() + kCaptionTwips + barTwips) +
                                       ";background:" + CssColor(form.BackColor())) + ">";
-  out += "<div class=\"caption\">" + HtmlEscape(form.Caption()) + "</div><div class=\"inside\">";
+  out += "<div class=\"caption\">" + HtmlEscape(form.Caption()) + "</div>" + bar + "<div class=\"inside\"" +
+         (bar.empty() ? "" : Attr("style", "top:" + Px(kCaptionTwips + barTwips))) + ">";
   out += Children(form, nullptr, maxGridRows);
   return out + "</div></div>";
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/form.h"
 
@@ -15,11 +17,15 @@ namespace ui {
 
 // Text made safe inside HTML elements and quoted attributes.
 std::string HtmlEscape(std::string_view text);
-// A word of a portal command: quoted when it holds blanks or is empty.
+// A word of a portal command: quoted when it holds blanks or double quotes or is empty, a double
+// quote inside written twice.
 std::string CommandWord(const std::string& text);
 // An OLE colour (system colours included) as a CSS colour.
 std::string CssColor(long oleColor);
 // The form as an HTML fragment; grids show at most `maxGridRows` rows below their fixed ones.
 std::string RenderHtml(const Form& form, int maxGridRows = 2000);
+// The controls the page draws that lie on each other by the form's geometry, neither holding the
+// other (an empty label or a line covers nothing): pairs of full names, for a form's layout tests.
+std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form);
 
 }  // namespace ui

@@ -70,6 +70,11 @@ std::string RenderGrid(const FlexGrid& grid) {
 std::string render(const Form& form) {
   std::string out = "== " + form.Caption() + " (" + form.Name() + ")" + (form.Visible() ? "" : " hidden") + "\n";
   for (const Control* c : form.Controls()) {
+    // A toolbar shown on the portal's toolbar is pressed there, though the control is hidden.
+    if (auto* bar = dynamic_cast<const SuiteToolbar*>(c); bar && bar->OnPortal() && !bar->Entries().empty()) {
+      out += "  " + c->FullName() + " " + c->TypeName() + " on the portal: " + c->Describe() + "\n";
+      continue;
+    }
     if (!c->EffectiveVisible() || HasNoFace(*c)) continue;
     std::string line = "  " + c->FullName() + " " + c->TypeName();
     if (!c->EffectiveEnabled()) line += " disabled";

@@ -98,6 +98,17 @@ frmHSMethodSetup::frmHSMethodSetup() : Form("frmHSMethodSetup") {
   Label1.SetCaption("注意:成本核算体系一旦选择确定将不能修改.");
   cmdOK.SetCaption("确定");
   cmdExit.SetCaption("退出");
+  // The design's geometry (twips): the frame with the two choices one under the other, the
+  // warning under it, the thin line above the buttons, OK and Exit side by side at the right.
+  SetWidth(5760);
+  SetHeight(3570);
+  KITOFrame1.Move(240, 180, 5160, 1320);
+  radMethodSetup[0].Move(360, 240, 4560, 300);
+  radMethodSetup[1].Move(360, 660, 4560, 300);
+  Label1.Move(240, 1620, 5160, 480);
+  Frame1.Move(240, 2220, 5160, 30);
+  cmdOK.Move(3000, 2400, 1140, 375);
+  cmdExit.Move(4260, 2400, 1140, 375);
   OnLoad = [this] { Form_Load(); };
   cmdOK.OnClick = [this] { cmdOK_Click(); };
   cmdExit.OnClick = [this] { cmdExit_Click(); };

@@ -525,7 +525,8 @@ void frmReport::Form_Resize() {
   Step([&] { sgdData.SetWidth(sw - treErrPos.Width() - splitBar.Width() - 200); });
   Step([&] { pageCtrl.SetWidth(sw - splitBar.Width() - 200); });
   Step([&] { pageCtrl.SetTop(sh - 200 - pageCtrl.Height()); });
-  Step([&] { sgdData.SetHeight(pageCtrl.Top() - 200); });
+  // From the grid's own top: a grid below the toolbar would otherwise reach over the page control.
+  Step([&] { sgdData.SetHeight(pageCtrl.Top() - 200 - sgdData.Top()); });
   Step([&] { treErrPos.SetHeight(sgdData.Height()); });
   Step([&] { splitBar.SetHeight(sgdData.Height()); });
   Step([&] { CTBCtrl1.SetWidth(sw); });

@@ -36,8 +36,9 @@ std::string WarningsText(int32_t warnings) {
 
 frmStCost::frmStCost() : Form("frmStCost") {
   SetCaption("标准成本计算");
-  SetWidth(7260);
-  SetHeight(5040);
+  // The three panels fill the inside from the top; the border and the title bar come on top.
+  SetWidth(7260 + 120);
+  SetHeight(510 + 2535 + 2130 + 450);
   SetBorderStyle(3);
   PanalCheck.SetHeight(510);
   PicCheckCon.SetHeight(2535);
@@ -63,6 +64,18 @@ frmStCost::frmStCost() : Form("frmStCost") {
   CmpCmd.SetCaption("计算(&P)");
   CmpCmd.SetEnabled(false);
   CancelCmd.SetCaption("退出");
+  // The design's geometry within the panels (twips): the step's title, the list of checks, and
+  // the work panel with the version, the progress, the status and the buttons.
+  LabelTitle.Move(240, 150, 6000, 255);
+  LabelCheckCon.Move(480, 120, 6480, 2295);
+  Label1.Move(480, 270, 1680, 255);
+  ComboSelVer.Move(2220, 240, 3600, 300);
+  Label6.Move(480, 750, 1680, 255);
+  ProgBar.Move(2220, 720, 4500, 300);
+  lblCalculated.Move(2220, 1140, 3000, 255);
+  ChkCmd.Move(2640, 1560, 1260, 375);
+  CmpCmd.Move(4020, 1560, 1260, 375);
+  CancelCmd.Move(5400, 1560, 1260, 375);
 
   OnLoad = [this] { Form_Load(); };
   OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };

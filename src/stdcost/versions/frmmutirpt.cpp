@@ -1,5 +1,6 @@
 #include "stdcost/versions/frmmutirpt.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -27,6 +28,8 @@ namespace {
 constexpr const char* kFuncCode = "CA0621";
 constexpr const char* kCard = "CA50";
 constexpr long kTreeWidth = 2565;
+// The template combo's row above the voucher control.
+constexpr long kComboTop = 90;
 
 struct ButtonDef {
   const char* key;
@@ -419,14 +422,17 @@ void FrmMutiRpt::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
 
 // ---- layout and life ----
 
+// The template combo sits at the right of the row above the voucher control, not over the
+// voucher's head.
 void FrmMutiRpt::PlaceTemplateCombo() {
   ComTemplatePRN.SetLeft(ctlVoucher1.Left() + ctlVoucher1.Width() - ComTemplatePRN.Width() - 150);
-  ComTemplatePRN.SetTop(ctlVoucher1.Top() + 20);
+  ComTemplatePRN.SetTop(kComboTop);
 }
 
 void FrmMutiRpt::PictureRight_Resize() {
   PictureRight.SetHeight(TreeViewInv.Height());
-  ctlVoucher1.Move(0, 150, PictureRight.Width(), PictureRight.Height() - 150);
+  const long top = kComboTop + ComTemplatePRN.Height() + 60;
+  ctlVoucher1.Move(0, top, PictureRight.Width(), std::max(0L, PictureRight.Height() - top));
 }
 
 void FrmMutiRpt::Form_Activate() {
@@ -438,7 +444,9 @@ void FrmMutiRpt::Form_Activate() {
 
 void FrmMutiRpt::Form_Resize() {
   CTBCtrl1.SetWidth(Width());
-  Resizer1.Move(Resizer1.Left(), 0, Width() - 50, Height());
+  // Under the toolbar the form shows, not under its buttons.
+  const long top = CTBCtrl1.Visible() ? CTBCtrl1.Top() + CTBCtrl1.Height() : 0;
+  Resizer1.Move(Resizer1.Left(), top, Width() - 50, std::max(0L, ScaleHeight() - top));
   Resizer1.Layout();
   PictureRight_Resize();
   PlaceTemplateCombo();

@@ -59,8 +59,21 @@ FrmRptFilter::FrmRptFilter()
       cmdCancel(this, "cmdCancel") {
   SetCaption("筛选条件");
   SetBorderStyle(3);
-  SetWidth(6765);
-  SetHeight(3915);
+  // The design's 6765 x 3915 twips are the inside; the border and the title bar come on top.
+  SetWidth(6765 + 120);
+  SetHeight(3915 + 450);
+  // The design's geometry (twips): the item with its lookup and the version on the first line,
+  // the name on the second, the free items below, the buttons at the foot.
+  LabelInvCode.Move(240, 270, 960, 255);
+  TextcInvCode.Move(1260, 240, 1800, 300);
+  CmdDdbh.Move(3060, 240, 300, 300);
+  CmdDdbh.SetCaption("...");
+  LabelVersion.Move(3480, 270, 900, 255);
+  ComboVersion.Move(4440, 240, 2040, 300);
+  Label1.Move(240, 750, 960, 255);
+  TextcInvName.Move(1260, 720, 5220, 300);
+  cmdOk.Move(4080, 3450, 1140, 375);
+  cmdCancel.Move(5340, 3450, 1140, 375);
   LabelInvCode.SetCaption("母件编码");
   TextcInvCode.SetMaxLength(20);
   LabelVersion.SetCaption("版    本");

@@ -96,6 +96,27 @@ frmUnitStCost::frmUnitStCost()
   CmpAddCmd.SetCaption("增量计算(&A)");
   CmpAddCmd.SetEnabled(false);
   CancelCmd.SetCaption("退出");
+  // The design's geometry (twips): one labelled row for each value, the progress under them, the
+  // buttons along the foot.
+  const long rows[] = {240, 660, 1080, 1500, 1920, 2340};
+  Label1.Move(240, rows[0] + 30, 1560, 255);
+  CurMonthEdit.Move(1860, rows[0], 1500, 300);
+  Label2.Move(240, rows[1] + 30, 1560, 255);
+  EditVersion.Move(1860, rows[1], 1500, 300);
+  Label3.Move(240, rows[2] + 30, 1560, 255);
+  EditVersionDesc.Move(1860, rows[2], 4260, 300);
+  Label4.Move(240, rows[3] + 30, 1560, 255);
+  DTPicker.Move(1860, rows[3], 1500, 300);
+  Label5.Move(3480, rows[3] + 30, 2640, 255);
+  KITOLabel1.Move(240, rows[4] + 30, 1560, 255);
+  ComboSelVer.Move(1860, rows[4], 1500, 300);
+  CheckScrap.Move(3480, rows[4], 2640, 300);
+  Label6.Move(240, rows[5] + 30, 1560, 255);
+  ProgBar.Move(1860, rows[5], 4260, 300);
+  ChkCmd.Move(240, 3060, 1260, 375);
+  CmpCmd.Move(1620, 3060, 1260, 375);
+  CmpAddCmd.Move(3000, 3060, 1620, 375);
+  CancelCmd.Move(4860, 3060, 1260, 375);
 
   OnLoad = [this] { Form_Load(); };
   OnActivate = [this] { Form_Activate(); };

@@ -64,6 +64,13 @@ frmVersionManage::frmVersionManage()
   VerChangeCmd.SetCaption("核算版本变更");
   Command1.SetCaption("退出");
   Command1.SetDefault(true);
+  // The design's geometry (twips): the separator under the grid, then one row with the year
+  // filter at the left, the progress text beside it and the two buttons at the right.
+  Frame1.Move(0, 4905, 8805, 75);
+  chkDisplayCurYear.Move(120, 5040, 2160, 300);
+  lblCaption.Move(2400, 5070, 3300, 255);
+  VerChangeCmd.Move(5880, 5010, 1440, 375);
+  Command1.Move(7440, 5010, 1200, 375);
 
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
     std::string year = args.empty() ? std::string() : args[0].ToString();

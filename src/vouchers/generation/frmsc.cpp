@@ -34,7 +34,17 @@ frmsc::frmsc() : Form("frmsc") {
   SetCaption("生成凭证方式");
   KITOFrmCaptionMgr.SetCaption("生成凭证方式");
   SetBorderStyle(3);
-  Move(0, 0, 5400, 2415);
+  // The design's 5400 x 2415 twips are the inside; the border and the title bar come on top.
+  Move(0, 0, 5400 + 120, 2415 + 450);
+  // The design's geometry (twips): the choice in its frame, the two boxes under it, the buttons
+  // at the right.
+  Frame1.Move(120, 60, 3840, 1020);
+  Option1.Move(180, 270, 3540, 300);
+  Option2.Move(180, 600, 3540, 300);
+  Check1.Move(240, 1200, 3720, 300);
+  Check2.Move(240, 1560, 3720, 300);
+  Command1.Move(4140, 240, 1140, 375);
+  Command2.Move(4140, 720, 1140, 375);
   Frame1.SetCaption("请选择:");
   Option1.SetContainer(&Frame1);
   Option2.SetContainer(&Frame1);

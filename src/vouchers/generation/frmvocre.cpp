@@ -114,6 +114,8 @@ frmvocre::frmvocre() : Form("frmvocre") {
   Label14.SetContainer(&Picture1);
   Label14.SetCaption("自动生成凭证");
   Picture1.SetHeight(600);
+  // The design's toolbar along the top, over the title panel that the layout puts under it.
+  KITOToolbar1.Move(0, 0, kVoucherListMinWidth, 375);
   for (const Button& b : kButtons) {
     if (!b.key) {
       Toolbar1.AddButton(-1, "", "", 3);
@@ -346,6 +348,8 @@ void frmvocre::Form_Resize() {
                               const bool suiteBar = G().gToolbarStyle.IsEmpty() || com::CDbl(G().gToolbarStyle) == 0;
                               return suiteBar ? CTBCtrl1.Height() : Toolbar1.Height();
                             }});
+  // The toolbar the form shows spans it, so that every button stays in reach.
+  com::Try([&] { KITOToolbar1.SetWidth(ScaleWidth()); });
 }
 
 void frmvocre::Form_Unload(int&) {

@@ -129,7 +129,13 @@ class frmvocre : public ui::Form {
   const std::string& WorkTable() const { return m_WorkTable; }
 
   // The statements of the list, as run.
-  static std::string GatherStatement(const std::string& workTable, int loginPeriod);
+  // `setAside`: line ids the list leaves out (a list of numbers), "" for none.
+  static std::string GatherStatement(const std::string& workTable, int loginPeriod,
+                                     const std::string& setAside = "");
+  // The pending lines up to `loginPeriod` holding a value their column cannot (a text longer than
+  // the column, an amount beyond money's range): no work table takes them. Each line's id and the
+  // columns at fault.
+  static std::vector<std::pair<long, std::string>> UnfitLines(int loginPeriod);
   static std::string ListQuery(const std::string& workTable, const std::string& where);
   static std::string CheckLineQuery(long id);
   static std::string LineQuery(long id);

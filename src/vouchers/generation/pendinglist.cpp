@@ -5,16 +5,21 @@
 
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace ca {
 
-std::string frmvocre::GatherStatement(const std::string& workTable, int loginPeriod) {
+std::string frmvocre::GatherStatement(const std::string& workTable, int loginPeriod, const std::string& setAside) {
   const std::string p = std::to_string(loginPeriod);
+  const std::string amount =
+      "     (pl_CO_CA_SPDf.iamo<>0)" + (setAside.empty() ? "" : " AND pl_CO_CA_SPDf.ID NOT IN (" + setAside + ")");
   const std::string otherFrom =
       "FROM pl_CO_CA_SPDf  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = Rd_Style.crdcode left join "
       "Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid left join department T on T.cDepCode = "
@@ -29,7 +34,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "     pl_CO_CA_SPDf.cppid = Caq_COReal.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = "
       "Rd_Style.crdcode  left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode ",
       "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
-      "     (pl_CO_CA_SPDf.iamo<>0) AND   ",
+      amount + " AND   ",
       "    cUsePPID = 0",
       " UNION  ",
       " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName,  ",
@@ -40,7 +45,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "     pl_CO_CA_SPDf.cppid = pl_CO_OMCOReal_Cur_v.iRealCOID  left join Rd_Style on   pl_CO_CA_SPDf.cRdCode = "
       "Rd_Style.crdcode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  ",
       "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
-      "     (pl_CO_CA_SPDf.iamo<>0) AND   ",
+      amount + " AND   ",
       "     cUsePPID= 1 ) TableCache  ",
       "UNION  ",
       " SELECT pl_CO_CA_SPDf.*,T.cDepName as BusDepName, Rd_Style.cRdName, ",
@@ -49,7 +54,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "     '' AS iMOSubSN ",
       otherFrom,
       "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
-      "     (pl_CO_CA_SPDf.iamo<>0) AND    ",
+      amount + " AND    ",
       "      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and "
       "isnull(pl_CO_CA_SPDf.iSBVSubSN,0)=0 ",
       "UNION  ",
@@ -59,7 +64,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "     pl_CO_CA_SPDf.iSBVSubSN  AS iMOSubSN ",
       otherFrom,
       "WHERE pl_CO_CA_SPDf.iperiod <= " + p + " AND bbuild=0 AND   ",
-      "     (pl_CO_CA_SPDf.iamo<>0) AND    ",
+      amount + " AND    ",
       "      isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 and "
       "isnull(pl_CO_CA_SPDf.iSBVSubSN,0) <> 0 ",
       "ORDER BY cMOCode, iMOSubSN, cSBVCode, iSBVSubSn, iOrder",
@@ -67,6 +72,32 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
   std::string sql;
   for (size_t i = 0; i < lines.size(); ++i) sql += (i ? "\r\n" : "") + lines[i];
   return sql;
+}
+
+std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) {
+  // The line table's own columns say what they hold: each text its length, the amount money's range.
+  db::RecordsetPtr shape = Db().Query("select * from pl_CO_CA_SPDf where 1 = 0")->AdoRecordset();
+  std::string columns, any;
+  for (long i = 0; i < shape->FieldCount(); ++i) {
+    const db::ColumnInfo& info = shape->GetField(i).Info();
+    const std::string type = com::AsciiLower(info.declType);
+    std::string unfit;
+    if (type.find("char") != std::string::npos && info.definedSize > 0)
+      unfit = "len(" + info.name + ") > " + std::to_string(info.definedSize);
+    else if (type == "money")
+      unfit = "abs(" + info.name + ") > 922337203685477";
+    if (unfit.empty()) continue;
+    columns += std::string(columns.empty() ? "" : " + ") + "case when " + unfit + " then '" + info.name +
+               " ' else '' end";
+    any += std::string(any.empty() ? "" : " or ") + unfit;
+  }
+  std::vector<std::pair<long, std::string>> lines;
+  if (any.empty()) return lines;
+  auto rs = Db().Query("select ID, " + columns + " as unfit from pl_CO_CA_SPDf where iperiod <= " +
+                       std::to_string(loginPeriod) + " and bbuild = 0 and (" + any + ") order by ID");
+  for (; !rs->Eof(); rs->MoveNext())
+    lines.emplace_back(rs->Fields("ID").Value().ToLong(), text::Trim(CellText(rs->Fields("unfit").Value())));
+  return lines;
 }
 
 std::string frmvocre::ListQuery(const std::string& workTable, const std::string& where) {
@@ -87,7 +118,18 @@ bool frmvocre::FillList() {
   auto dropTable = [&] { com::Try([&] { Db().Execute("DROP TABLE " + table); }); };
   dropTable();
   SGD1.SetRows(1);
-  if (!RunStep([&] { Db().Execute(GatherStatement(table, G().gLoginPeriod)); })) return giveUp();
+  // A line holding a value its column cannot keep (written before the columns refused it) would
+  // fail the whole gathering: such lines are named and left out, the others listed.
+  std::vector<std::string> unlisted;
+  std::string setAside;
+  if (!RunStep([&] {
+        for (const auto& [id, columns] : UnfitLines(G().gLoginPeriod)) {
+          setAside += (setAside.empty() ? "" : ",") + std::to_string(id);
+          unlisted.push_back(GetText("Norv.ca.tekvar.frmvocre.unfit", id, columns));
+        }
+      }))
+    return giveUp();
+  if (!RunStep([&] { Db().Execute(GatherStatement(table, G().gLoginPeriod, setAside)); })) return giveUp();
   db::SuiteRecordsetPtr rs;
   // The list only reads the work table: no key of its rows is kept for writing back.
   const com::Variant readOnly(static_cast<long>(db::adLockReadOnly));
@@ -101,38 +143,51 @@ bool frmvocre::FillList() {
     int row = 0;
     long id = 0;
     bool deleted = false;
+    std::string failed;  // why the row cannot be shown
     if (!RunStep([&] {
           auto& r = *rs;
           if (!row) {
             SGD1.SetRows(SGD1.Rows() + 1);
             row = SGD1.Rows() - 1;
           }
-          // A Null shows as an empty cell: one incomplete line must not end the list.
-          SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
-          SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
-          SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
-          const com::Variant amount = r("iamo");
-          SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
-          const com::Variant lineId = r("ID");
-          SGD1.SetTextMatrix(row, kId, CellText(lineId));
-          SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
-          SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
-          SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
-          SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
-          SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
-          SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
-          SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
-          SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
-          SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
-          const com::Variant rdCode = r("cRdCode");
-          const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
-                             CellText(rdCode).find_first_not_of(' ') != std::string::npos;
-          SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
-          const com::Variant del = r("bdel");
-          deleted = !del.IsNull() && com::CBool(del);
-          id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
+          try {
+            // A Null shows as an empty cell: one incomplete line must not end the list.
+            SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
+            SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
+            SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
+            const com::Variant amount = r("iamo");
+            SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
+            const com::Variant lineId = r("ID");
+            SGD1.SetTextMatrix(row, kId, CellText(lineId));
+            SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
+            SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
+            SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
+            SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
+            SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
+            SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
+            SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
+            SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
+            SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
+            const com::Variant rdCode = r("cRdCode");
+            const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
+                               CellText(rdCode).find_first_not_of(' ') != std::string::npos;
+            SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
+            const com::Variant del = r("bdel");
+            deleted = !del.IsNull() && com::CBool(del);
+            id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
+          } catch (const com::Error& e) {
+            // One line that cannot be shown (a deletion mark that is no truth value) leaves the
+            // list, named; the others stay.
+            failed = GetText("Norv.ca.tekvar.frmvocre.unshown", CellText(r("ID")), e.Description());
+          }
         }))
       return giveUp();
+    if (!failed.empty()) {
+      unlisted.push_back(failed);
+      SGD1.SetRows(row);
+      if (!RunStep([&] { rs->MoveNext(); })) return giveUp();
+      continue;
+    }
     if (deleted) {
       if (!RunStep([&] { FreeDeletedLine(id); })) return giveUp();
       PaintDeleted(row);
@@ -141,6 +196,11 @@ bool frmvocre::FillList() {
   }
   com::Try([&] { rs->Close(); });
   dropTable();
+  if (!unlisted.empty()) {
+    std::string lines;
+    for (const auto& l : unlisted) lines += "\r\n" + l;
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.unlisted", lines), vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
+  }
   bool anyOther = false;
   for (int r = SGD1.FixedRows(); r < SGD1.Rows(); ++r)
     if (SGD1.TextMatrix(r, kMark) != "Y") anyOther = true;

@@ -42,6 +42,15 @@ frmBatchModify::frmBatchModify() : Form("frmBatchModify") {
   Label2.SetCaption("摘要");
   BtnOK.SetCaption("确定");
   BtnCancel.SetCaption("取消");
+  // The design's geometry (twips): the kind and the summary, each with its label, the buttons
+  // below them.
+  Move(0, 0, 4800 + 120, 1860 + 450);
+  Label1.Move(240, 270, 960, 255);
+  Combo1.Move(1260, 240, 3300, 300);
+  Label2.Move(240, 750, 960, 255);
+  Edit1.Move(1260, 720, 3300, 300);
+  BtnOK.Move(2100, 1320, 1140, 375);
+  BtnCancel.Move(3420, 1320, 1140, 375);
   Expose("result", result);
   Expose("iPeriod", iPeriod);
 }
@@ -87,6 +96,12 @@ frmBatchModifyType::frmBatchModifyType() : Form("frmBatchModifyType") {
   Label1.SetCaption("凭证类别");
   BtnOK.SetCaption("确定");
   BtnCancel.SetCaption("取消");
+  // The design's geometry (twips): the voucher type with its label, the buttons below it.
+  Move(0, 0, 4800 + 120, 1380 + 450);
+  Label1.Move(240, 270, 960, 255);
+  ComboType.Move(1260, 240, 3300, 300);
+  BtnOK.Move(2100, 840, 1140, 375);
+  BtnCancel.Move(3420, 840, 1140, 375);
   Expose("result", result);
 }
 

@@ -61,9 +61,27 @@ frmkmfin::frmkmfin() : Form("frmkmfin") {
     c->SetContainer(&Frame1);
   SetBorderStyle(3);
   SetKeyPreview(true);
-  SetWidth(3900);
-  SetHeight(4020);
+  // The design's 3900 x 4020 twips are the inside; the border and the title bar come on top.
+  SetWidth(3900 + 120);
+  SetHeight(4020 + 450);
   KITOFrmCaptionMgr.SetCaption("定义科目");
+  // The design's geometry (twips): six rows of label, box and reference button in the frame (the
+  // account's button on the form, at the end of the first row), the buttons under the frame.
+  Frame1.Move(120, 60, 3660, 3180);
+  {
+    ui::Label* rowLabels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    ui::SuiteEdit* boxes[] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6};
+    ui::Toolbar* buttons[] = {&Toolbar1, &Toolbar2, &Toolbar3, &Toolbar4, &Toolbar5, &Toolbar6};
+    for (int i = 0; i < 6; ++i) {
+      const long top = 300 + 480 * i;
+      rowLabels[i]->Move(120, top + 30, 900, 255);
+      boxes[i]->Move(1020, top, 2040, 300);
+      buttons[i]->Move(3120, top, 360, 300);
+    }
+    Toolbar1.Move(120 + 3120, 60 + 300, 360, 300);
+  }
+  Command1.Move(1200, 3420, 1140, 375);
+  Command2.Move(2460, 3420, 1140, 375);
   const char* labels[] = {"科目：", "部门：", "个人：", "项目：", "客户：", "供应商："};
   ui::Label* labelControls[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
   for (int i = 0; i < 6; ++i) labelControls[i]->SetCaption(labels[i]);

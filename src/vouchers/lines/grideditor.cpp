@@ -25,6 +25,7 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "platform/db/typednumber.h"
 #include "platform/db/types.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -340,12 +341,24 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
     grid.SetTextMatrix(row, c.amount, cell);
     text = Money(com::Variant(cell));
   }
-  double value = 0;
+  // An amount: at most 15 digits before the point and 8 after it, a minus sign in front when
+  // negative. A text that is no number is told so with those limits; a number beyond them gets the
+  // message of its first fault, from its digits as typed (not from a double's 15 digits).
+  db::NumberRule amount;
+  amount.decimals = 8;
+  const db::TypedNumber typed = db::ReadTypedNumber(cell, amount);
+  if (typed.fault == db::NumberFault::kNotNumber) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amount"), vbInformation, GetText(kCheckTitleKey));
+    text = f_.m_OldText;
+    f_.gExit = false;
+    return;
+  }
+  const double value = typed.value;
+  // An exponent too large to write out keeps its text: the check names its letter.
+  std::string digits = typed.literal.empty() ? text::Trim(cell) : typed.literal;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
   bool accepted = true;
-  Step([&] {
-    value = com::CDbl(com::Variant(cell));
-    accepted = CheckNumberText(com::CStr(com::Variant(std::fabs(value))));
-  });
+  Step([&] { accepted = CheckNumberText(digits); });
   if (!accepted) {
     LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01924"), vbInformation, GetText(kCheckTitleKey));
     text = f_.m_OldText;

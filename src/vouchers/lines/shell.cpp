@@ -147,6 +147,8 @@ void frmvofin::Form_Resize() {
   com::Try([&] { Picture1.SetTop(toolbarHeight); });
   com::Try([&] { Picture1.SetWidth(Width()); });
   com::Try([&] { CTBCtrl1.SetWidth(ScaleWidth()); });
+  // The toolbar the form shows spans it, so that every button stays in reach.
+  com::Try([&] { KITOToolbar1.SetWidth(ScaleWidth()); });
   if (!gOpen) return;
   com::Try([&] {
     SSTab1.SetLeft(60);

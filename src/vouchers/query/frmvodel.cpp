@@ -146,6 +146,13 @@ frmvodel::frmvodel() : Form("frmvodel") {
   Combo1.SetStyle(2);
   Combo2.SetStyle(2);
   Picture1.SetHeight(600);
+  // The design's geometry (twips): the period range at the left of the panel under the toolbar,
+  // the title centred in it (by the layout), the separator along its foot.
+  Combo1.Move(240, 150, 900, 300);
+  Text3.Move(1200, 180, 240, 255);
+  Combo2.Move(1500, 150, 900, 300);
+  Label14.Move(2616, 90, 2400, 420);
+  Frame1.Move(0, 555, kVoucherListMinWidth, 30);
   ConfigureDbErrors(m_DbErrors, QueryWindowSettings());
   for (const ButtonDef& b : kButtons) {
     if (!b.key) {

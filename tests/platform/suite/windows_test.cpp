@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -52,13 +53,15 @@ TEST_F(WindowsTest, FilterFollowsItsScriptAndCallsBackAsTheDialogDoes) {
   auto cb = std::make_shared<Callback>();
   cb->refuse = 1;
   flt->SetCallback(cb);
-  suite::QueueFilter("ED[__]StructedQuery", {{"cinvcode", com::Variant("P'01")},
-                                             {"B.ddate", com::Variant::Array({com::Variant("2026-03-01"), com::Variant("")})}});
-  suite::QueueFilter("ED[__]StructedQuery", {{"T.cdeptid", com::Variant("05")}});
+  // A filter the stand-in has no definition of: its items are made as the callback and the
+  // answers name them.
+  suite::QueueFilter("ED[__]AnyQuery", {{"cinvcode", com::Variant("P'01")},
+                                        {"B.ddate", com::Variant::Array({com::Variant("2026-03-01"), com::Variant("")})}});
+  suite::QueueFilter("ED[__]AnyQuery", {{"T.cdeptid", com::Variant("05")}});
   int16_t flag = 0;
-  ASSERT_TRUE(flt->Show(s_.login, "", "StructedQuery", "ED", "", flag));
-  EXPECT_EQ(flt->FilterId(), "ED[__]StructedQuery");
-  std::vector<std::string> expected = {"init ED[__]StructedQuery", "change cinvcode", "change B.ddate", "click",
+  ASSERT_TRUE(flt->Show(s_.login, "", "AnyQuery", "ED", "", flag));
+  EXPECT_EQ(flt->FilterId(), "ED[__]AnyQuery");
+  std::vector<std::string> expected = {"init ED[__]AnyQuery", "change cinvcode", "change B.ddate", "click",
                                        "change T.cdeptid", "click"};
   EXPECT_EQ(cb->calls, expected);
   // Items out of use take no part; quotes are doubled; a range with one bound gives one term.
@@ -123,6 +126,65 @@ TEST_F(WindowsTest, FilterItemWithAValueListTakesOnlyItsValues) {
   int16_t flag = 0;
   ASSERT_TRUE(bare.Show(s_.login, "", "ca_query_ed0314", "CA", "", flag));
   EXPECT_EQ(bare.Items()->Item("distrtype")->ValueList[0], "Norv.ca.tekvar.NorvCostProject.pelkor.00041");
+}
+
+// The module's filters show each field by its caption in the login's language, never by the
+// field's name or a text key; a list the module compares by its stored values offers them by name,
+// and the value kept is the stored one.
+TEST_F(WindowsTest, ModuleFiltersShowCaptionsInTheLoginsLanguage) {
+  struct Case {
+    std::string language, filter, key, caption;
+    std::string value, shown;  // a value of the item's list and its name ("" when it has no list)
+  } cases[] = {
+      {"zh-CN", "CA[__]ca_query_ed0311", "A.ddate", "单据日期", "", ""},
+      {"zh-TW", "CA[__]ca_query_ed0311", "A.iperiod", "會計期間", "", ""},
+      {"en-US", "CA[__]ca_query_ed0311", "status", "Status", "", ""},
+      {"en-US", "CA[__]pl_query_mabsw", "showall", "Show all", "No", "No"},
+      {"zh-CN", "C36AC536-A750-454E-A15C-F8EAC1150EF5", "T1.ywType", "结转类型", "3", "结转本期发生制造费用"},
+      {"en-US", "AE1BDBB2-E216-4B89-8C9F-07356DDCF815", "iShowType", "Lines shown", "1", "Lines without both accounts"},
+      {"en-US", "CA[__]ca_query_OmCaObj", "cotype", "Cost objects", "委外成本对象(当月)",
+       "Outsourced cost objects of the month"},
+      {"zh-TW", "[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0", "cType", "差異類型", "直接人工更新差异", "直接人工更新差異"},
+      {"en-US", "ED[__]StructedQuery", "cinvcode", "Product code", "", ""},
+      {"en-US", "CA[__]ca_query_initleft", "cMOCode", "Production order", "", ""},
+      {"zh-TW", "CA[__]ca_query_ed0314", "distrtype", "分配類型", "按計件工資分配", "按計件工資分配"},
+  };
+  std::shared_ptr<const ui::WindowView> shown;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    shown = q.view;
+    suite::QueueCancel("filter");
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.filter + " " + c.key);
+    auto options = Options();
+    options.language = c.language;
+    auto login = suite::Wire(options);
+    suite::Filter f(login.context);
+    shown.reset();
+    int16_t flag = 0;
+    EXPECT_FALSE(f.Show(login.login, c.filter, "", "", "", flag));
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->fields.empty());
+    for (const auto& field : shown->fields) {
+      EXPECT_NE(field.caption, field.key);
+      EXPECT_EQ(field.caption.find("Norv."), std::string::npos) << field.caption;
+      EXPECT_TRUE(field.choiceCaptions.empty() || field.choiceCaptions.size() == field.choices.size()) << field.key;
+    }
+    auto field = std::find_if(shown->fields.begin(), shown->fields.end(), [&](const auto& x) { return x.key == c.key; });
+    ASSERT_NE(field, shown->fields.end());
+    EXPECT_EQ(field->caption, c.caption);
+    if (c.value.empty()) {
+      EXPECT_TRUE(field->choices.empty());
+      continue;
+    }
+    auto at = std::find(field->choices.begin(), field->choices.end(), c.value);
+    ASSERT_NE(at, field->choices.end());
+    const size_t i = static_cast<size_t>(at - field->choices.begin());
+    EXPECT_EQ(i < field->choiceCaptions.size() ? field->choiceCaptions[i] : field->choices[i], c.shown);
+  }
 }
 
 TEST_F(WindowsTest, FilterByDefinitionIdCancelledOrUnscripted) {

@@ -294,8 +294,16 @@ TEST_F(SuperGridTest, LockedCellsCannotBeEdited) {
 
 TEST_F(SuperGridTest, InputLengthOfTheColumnApplies) {
   g.OnCellDataCheck = nullptr;
+  f.SetCaption("Lines");
   g.EditCell(1, 3, "成本中心A");
   EXPECT_EQ(g.TextMatrix(1, 3), "成本中心");
+  // The user typed more than the column takes and is told what was kept; a text that fits, none.
+  g.EditCell(1, 3, "费用");
+  const auto& boxes = ui::Interactions().Records();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, "This column takes at most 4 characters; the text typed was cut to: 成本中心");
+  EXPECT_EQ(boxes[0].target, "Lines");
+  EXPECT_EQ(g.TextMatrix(1, 3), "费用");
 }
 
 TEST_F(SuperGridTest, LeavingAnEditedRowAsksRowCheckAndMayBeRefused) {
@@ -343,6 +351,47 @@ TEST_F(SuperGridTest, RowsChangingUnderAPendingEdit) {
   g.OnCellDataCheck = [&](std::string&, int&, int, int) { nested = g.EndEdit(); };
   EXPECT_EQ(g.EditCell(1, 1, "5"), ui::kEditEnded);
   EXPECT_EQ(nested, ui::kEditPending);
+}
+
+// After a refusal that keeps the edit open, the user types over the refused text in the same cell,
+// or presses Escape to leave the edit with the stored text; both editing grids, from the user's
+// gestures only (a click, typing, a key on the form).
+TEST_F(GridTest, ARefusedEditIsTypedOverOrLeftWithEscape) {
+  f.SGD1.SetRows(3), f.SGD1.SetCols(3);
+  f.sgdData.SetRows(3), f.sgdData.SetCols(3);
+  std::vector<std::string> checked;
+  auto refuseLetters = [&](const std::string& text) {
+    checked.push_back(text);
+    return text.find_first_not_of("0123456789.") == std::string::npos ? 2 : 1;
+  };
+  f.SGD1.OnCellDataCheck = [&](std::string& text, int& result, int, int) { result = refuseLetters(text); };
+  f.sgdData.OnCellCheck = [&](std::string& text, int& result, int, int) { result = refuseLetters(text); };
+  int cancels = 0;
+  f.sgdData.OnEditCancel = [&] { ++cancels; };
+  for (ui::SuperGrid* g : {static_cast<ui::SuperGrid*>(&f.SGD1), static_cast<ui::SuperGrid*>(&f.sgdData)}) {
+    SCOPED_TRACE(g->Name());
+    checked.clear();
+    g->SetTextMatrix(1, 1, "10");
+    ASSERT_EQ(g->EditCell(1, 1, "12x"), ui::kEditPending);
+    // Typed over in the same cell: the new text is checked, not the refused one again.
+    EXPECT_EQ(g->EditCell(1, 1, "12"), ui::kEditEnded);
+    EXPECT_EQ(checked, (std::vector<std::string>{"12x", "12"}));
+    EXPECT_EQ(g->TextMatrix(1, 1), "12");
+    EXPECT_FALSE(g->Editing());
+    // Refused again, then Escape: the stored text is back and the other cells take edits.
+    ASSERT_EQ(g->EditCell(1, 1, "abc"), ui::kEditPending);
+    EXPECT_FALSE(g->ClickCell(2, 1));  // the refused edit holds the user in its cell
+    f.PressKey(ui::SuperGrid::kKeyEscape);
+    EXPECT_FALSE(g->Editing());
+    EXPECT_EQ(g->TextMatrix(1, 1), "12");
+    EXPECT_EQ(g->ShownText(1, 1), "12");
+    EXPECT_EQ(g->EditCell(2, 1, "3"), ui::kEditEnded);
+    EXPECT_EQ(g->TextMatrix(2, 1), "3");
+    // Escape with nothing in edit changes nothing.
+    f.PressKey(ui::SuperGrid::kKeyEscape);
+    EXPECT_EQ(g->TextMatrix(2, 1), "3");
+  }
+  EXPECT_EQ(cancels, 1);  // the cost-input grid tells its form that the edit was cancelled
 }
 
 TEST_F(SuperGridTest, TotalLineAndWidthAdjustment) {

@@ -170,6 +170,81 @@ TEST(Html, GridRowsBeyondTheLimitAreCounted) {
   EXPECT_EQ(html.find("data-r=\"7\""), std::string::npos);
 }
 
+// A form whose toolbar shows on the portal's toolbar, one showing its own with a drop-down button
+// and the places of a text box and a list, a button with an access key, a line and a page control
+// bound to nothing.
+class frmBars : public ui::Form {
+ public:
+  ui::Toolbar Toolbar1{this, "Toolbar1"};
+  ui::SuiteToolbar CTBCtrl1{this, "CTBCtrl1"};
+  ui::Toolbar Toolbar2{this, "Toolbar2"};
+  ui::SuiteToolbar KITOToolbar1{this, "KITOToolbar1"};
+  ui::CommandButton cmdCheck{this, "cmdCheck"};
+  ui::Line Line1{this, "Line1"};
+  ui::PageControl pager{this, "pager"};
+
+  frmBars() : Form("frmBars") {
+    Move(0, 0, 9000, 6000);
+    Toolbar1.AddButton(-1, "getdata", "取数");
+    Toolbar1.AddButton(-1, "", "", 3);
+    Toolbar1.AddButton(-1, "help", "帮助").SetEnabled(false);
+    Toolbar1.SetVisible(false);
+    CTBCtrl1.SetToolbar(&Toolbar1);
+    CTBCtrl1.SetBusiness(std::make_shared<com::Object>());
+    CTBCtrl1.SetVisible(false);
+    Toolbar2.AddButton(-1, "Print", "打印");
+    auto& batch = Toolbar2.AddButton(-1, "batch", "批改", 5);
+    batch.AddMenu("m1", "摘要");
+    batch.AddMenu("m2", "凭证类别");
+    Toolbar2.AddButton(-1, "txt", "", 4);
+    Toolbar2.AddButton(-1, "combol", "", 4);
+    Toolbar2.SetVisible(false);
+    KITOToolbar1.SetToolbar(&Toolbar2);
+    KITOToolbar1.Move(0, 0, 9000, 375);
+    cmdCheck.SetCaption("检查(&K) && 计算");
+    cmdCheck.Move(120, 600, 1800, 375);
+    Line1.SetX1(120);
+    Line1.SetY1(1200);
+    Line1.SetX2(3120);
+    Line1.SetY2(1200);
+    pager.Move(120, 1500, 3000, 375);
+  }
+};
+
+TEST(Html, ToolbarsShowWhereTheyArePressedAndAsWhatTheyHold) {
+  frmBars f;
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  for (const char* part : {
+           // The portal's toolbar: a strip above the form's inside, its buttons pressed by key.
+           "<div class=\"portalbar toolbar\" data-name=\"CTBCtrl1\">",
+           "data-cmd=\"toolbar CTBCtrl1 getdata\" data-key=\"getdata\" title=\"取数\">取数</button>",
+           " disabled data-cmd=\"toolbar CTBCtrl1 help\"",
+           "<div class=\"inside\" style=\"top:48px\">",
+           // A drop-down button lists its entries, each sent with the button's key.
+           "<select class=\"tool drop\" data-set=\"toolbar KITOToolbar1 batch\" data-key=\"batch\"><option value=\"\" "
+           "selected disabled>批改</option><option value=\"m1\">摘要</option><option value=\"m2\">凭证类别</option></select>",
+           // The places of a text box and a list show as those, inert.
+           "<input class=\"tool place\" disabled data-key=\"txt\">",
+           "<select class=\"tool place\" disabled data-key=\"combol\"></select>",
+           // The access key's mark is not shown; a doubled one shows once.
+           ">检查(K) &amp; 计算</button>",
+           "<div class=\"ctl line\" data-name=\"Line1\" data-type=\"Line\" style=\"left:8px;top:80px;width:200px;height:0;",
+       })
+    EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+  EXPECT_EQ(html.find(">txt</button>"), std::string::npos);
+  EXPECT_EQ(html.find("data-name=\"pager\""), std::string::npos);
+  EXPECT_EQ(html.find("data-name=\"Toolbar1\""), std::string::npos);
+  // `show` lists the portal's toolbar as the script presses it; a place cannot be pressed.
+  EXPECT_NE(ui::render(f).find("  CTBCtrl1 KITOToolbar on the portal: [getdata] (help)\n"), std::string::npos) << ui::render(f);
+  try {
+    f.KITOToolbar1.ClickButton("txt");
+    ADD_FAILURE() << "a place was pressed";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 5);
+  }
+}
+
 TEST(Html, ColoursAndCommandWords) {
   struct Case {
     long colour;
@@ -181,6 +256,9 @@ TEST(Html, ColoursAndCommandWords) {
   EXPECT_EQ(ui::CommandWord("abc"), "abc");
   EXPECT_EQ(ui::CommandWord("a b"), "\"a b\"");
   EXPECT_EQ(ui::CommandWord(""), "\"\"");
+  // A double quote of the text is kept: the word is quoted and the quote written twice.
+  EXPECT_EQ(ui::CommandWord("say \"yes\""), "\"say \"\"yes\"\"\"");
+  EXPECT_EQ(ui::CommandWord("\""), "\"\"\"\"");
 }
 
 }  // namespace
