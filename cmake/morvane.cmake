@@ -6,11 +6,15 @@ function(morvane_test name)
   if("morvane_ca_static" IN_LIST T_LIBS)
     if(NOT TARGET morvane_test_reset)
       add_library(morvane_test_reset OBJECT ${CMAKE_SOURCE_DIR}/tests/support/reset.cpp)
+      target_compile_options(morvane_test_reset PRIVATE $<$<CONFIG:Release>:-O1>)
       target_link_libraries(morvane_test_reset PRIVATE morvane_platform GTest::gtest)
     endif()
     list(APPEND T_SOURCES $<TARGET_OBJECTS:morvane_test_reset>)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # The tests are not shipped: the code they test is optimised as shipped, their own at -O1, which
+  # compiles in about half the time of -O3 on CI's small machines.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   # The shared fixtures are included as "support/...".
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
