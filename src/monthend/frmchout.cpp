@@ -140,8 +140,8 @@ void frmchout::Form_Load() {
     Label17.SetCaption(GetText("Norv.ca.tekvar.frmchout.04324"));
     MSFlexGrid1.SetCol(0);
     MSFlexGrid1.SetCol(1);
-    Label1.SetCaption(Label1.Caption() + " " + CurrentLogin("frmchout").LoginYear() + "." +
-                      std::to_string(gCloseMonth));
+    Label1.SetCaption(GetText("Norv.ca.tekvar.frmchout.closemonth", CurrentLogin("frmchout").LoginYear(),
+                              std::to_string(gCloseMonth)));
     Command1.SetVisible(false);
     Command4.SetVisible(false);
     Combo1.AddItem(GetText("Norv.ca.tekvar.frmzzdy2.00491"));

@@ -198,7 +198,7 @@ bool frmoff::OpenOn() {
   grid.SetCol(0);
   grid.SetCol(1);
   grid.SetCol(2);
-  Label1.SetCaption(Label1.Caption() + std::to_string(year) + "." + std::to_string(c));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmoff.restoremonth", std::to_string(year), std::to_string(c)));
   grid.SetRowHeight(0, 500);
   grid.SetColWidth(0, 1000);
   grid.SetColWidth(1, 855);
