@@ -54,7 +54,6 @@ frmchout::frmchout() : ui::Form("frmchout") {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Line1, &Line2, &Label17})
     c->SetContainer(&Frame2);
   Label1.Move(120, 240, 1695, 225);
-  Label1.SetCaption("月末结账");
   Line1.SetY1(480);
   Line1.SetY2(480);
   Frame3.Move(2070, 60, 4215, 3855);
@@ -119,6 +118,8 @@ void frmchout::Form_Load() {
   std::string prefix;
   InitFormText(self, prefix, "");
   try {
+    // The month follows once it is known.
+    Label1.SetCaption(GetText("Norv.ca.tekvar.frmchout.monthlabel"));
     gOpen = false;
     SetMousePointer(11);
     ReopenLines();
