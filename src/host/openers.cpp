@@ -149,7 +149,7 @@ void ShowMutiRpt() {
               "inner join pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
               cond);
           if (!n.IsNull() && n.ToDouble() != 0) break;
-          S().showInfo("找不到匹配的成本数据");
+          S().showInfo(TextOf("Norv.ca.tekvar.host.nocostdata"));
         }
         com::Variant part = OneValue(
             "select top 1 partid from bas_part B inner join inventory I on B.invCode=I.cInvCode"
@@ -190,7 +190,7 @@ void ShowStCostInit() {
                           .empty();
         });
         if (!haveBase) {
-          S().showInfo("未进行单位标准成本计算，不允许进入此功能");
+          S().showInfo(TextOf("Norv.ca.tekvar.host.nounitcost"));
           S().releaseFunction(code);
           return;
         }
@@ -414,12 +414,12 @@ void ShowChOut() {
     if (calls.newUnitStCost && calls.checkiPeriod && calls.showInfo) {
       if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
       if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
-        S().showInfo("当前期间已结账,无法执行月结!");
+        S().showInfo(TextOf("Norv.ca.tekvar.host.closeclosed"));
         return;
       }
     }
     if (calls.isMOOpeningPosted && calls.showInfo && !S().isMOOpeningPosted()) {
-      S().showInfo("期初建帐余额没有记帐,无法执行月结!");
+      S().showInfo(TextOf("Norv.ca.tekvar.host.closeopening"));
       return;
     }
     std::string m = std::to_string(Login().LoginMonth());
@@ -430,7 +430,7 @@ void ShowChOut() {
       auto results = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
                                    "select iRealCOID from pl_co_calresult  where iPeriod = " + m);
       if (results.empty()) {
-        S().showInfo("本期间没有进行标准成本计算,无法执行月结!");
+        S().showInfo(TextOf("Norv.ca.tekvar.host.closenocalc"));
         return;
       }
     }
@@ -483,7 +483,7 @@ void ShowProperty() {
 
 void ShowAmoResRate(const std::string& received) {
   if (S().existAmoItems && S().showInfo && !S().existAmoItems()) {
-    S().showInfo("请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能");
+    S().showInfo(TextOf("Norv.ca.tekvar.host.noamoitems"));
     return;
   }
   Registry().Require(received);
@@ -508,7 +508,7 @@ void ShowAmoResRate(const std::string& received) {
 
 void ShowCalculation() {
   if (S().isMOOpeningPosted && S().showInfo && !S().isMOOpeningPosted()) {
-    S().showInfo("期初建帐余额没有记帐，无法执行标准成本计算");
+    S().showInfo(TextOf("Norv.ca.tekvar.host.calcopening"));
     return;
   }
   ShowStCost();

@@ -110,7 +110,7 @@ bool Main() {
       });
       if (!g.gServerData) {
         Login().ClearTaskState();
-        Message("没有找到连接数据库的动态库！", 64, "");
+        Message(TextOf("Norv.ca.tekvar.host.nodblibrary"), 64, "");
         return false;
       }
       Step([&] { Obj(g.gServerData).Init(Login().ConnectionString()); });
@@ -118,7 +118,7 @@ bool Main() {
       Step([&] { connected = Obj(g.gServerData).Status(); });
       if (!connected) {
         Login().ClearTaskState();
-        Message("请检查数据库连接！\r\n数据库连接失败！", 64, "");
+        Message(TextOf("Norv.ca.tekvar.host.nodbconnection"), 64, "");
         return false;
       }
     }

@@ -54,7 +54,6 @@ frmchout::frmchout() : ui::Form("frmchout") {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Line1, &Line2, &Label17})
     c->SetContainer(&Frame2);
   Label1.Move(120, 240, 1695, 225);
-  Label1.SetCaption("月末结账");
   Line1.SetY1(480);
   Line1.SetY2(480);
   Frame3.Move(2070, 60, 4215, 3855);
@@ -119,6 +118,8 @@ void frmchout::Form_Load() {
   std::string prefix;
   InitFormText(self, prefix, "");
   try {
+    // The month follows once it is known.
+    Label1.SetCaption(GetText("Norv.ca.tekvar.frmchout.monthlabel"));
     gOpen = false;
     SetMousePointer(11);
     ReopenLines();
@@ -140,8 +141,8 @@ void frmchout::Form_Load() {
     Label17.SetCaption(GetText("Norv.ca.tekvar.frmchout.04324"));
     MSFlexGrid1.SetCol(0);
     MSFlexGrid1.SetCol(1);
-    Label1.SetCaption(Label1.Caption() + " " + CurrentLogin("frmchout").LoginYear() + "." +
-                      std::to_string(gCloseMonth));
+    Label1.SetCaption(GetText("Norv.ca.tekvar.frmchout.closemonth", CurrentLogin("frmchout").LoginYear(),
+                              std::to_string(gCloseMonth)));
     Command1.SetVisible(false);
     Command4.SetVisible(false);
     Combo1.AddItem(GetText("Norv.ca.tekvar.frmzzdy2.00491"));

@@ -76,7 +76,6 @@ frmoff::frmoff() : ui::Form("frmoff") {
   Frame2.Move(2880, 60, 2055, 4455);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Label5, &Line1, &Line2}) c->SetContainer(&Frame2);
   Label1.Move(120, 240, 1815, 225);
-  Label1.SetCaption("恢复月份");
   Label5.Move(240, 720, 1695, 2400);
   Line1.SetY1(480);
   Line1.SetY2(480);
@@ -102,6 +101,8 @@ void frmoff::Form_Load() {
   std::string prefix;
   InitFormText(self, prefix, "");
   try {
+    // The month follows once it is known.
+    Label1.SetCaption(GetText("Norv.ca.tekvar.frmoff.monthlabel"));
     gOpen = false;
     mStep = 1;
     if (!OpenOn()) return;
@@ -198,7 +199,7 @@ bool frmoff::OpenOn() {
   grid.SetCol(0);
   grid.SetCol(1);
   grid.SetCol(2);
-  Label1.SetCaption(Label1.Caption() + std::to_string(year) + "." + std::to_string(c));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmoff.restoremonth", std::to_string(year), std::to_string(c)));
   grid.SetRowHeight(0, 500);
   grid.SetColWidth(0, 1000);
   grid.SetColWidth(1, 855);

@@ -5,6 +5,7 @@
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
+#include "portal/templates.h"
 
 namespace ca {
 
@@ -15,10 +16,12 @@ constexpr long kDbConflict = static_cast<long>(static_cast<int32_t>(0x80040E31u)
 
 }  // namespace
 
+std::string GateTitle() { return ModuleTitle(3); }
+
 bool ApplyFunction(const std::string& code) {
   auto login = G().gLogin;
   if (!login) {
-    LangMsgBox("系统功能服务不可用，无法申请此功能，请检查网络！", vbCritical, kGateTitle);
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.gateapply"), vbCritical, GateTitle());
     return false;
   }
   try {
@@ -26,14 +29,14 @@ bool ApplyFunction(const std::string& code) {
     const int16_t year = com::Variant(login->LoginYear()).ToInteger();
     if (login->TaskGate(code, -1, year)) return true;
     const std::string reason = login->LastError();
-    LangMsgBox(reason.empty() ? "共享(网络)冲突或没有此项操作的权限，请稍后再试。" : reason,
-               vbInformation, kGateTitle);
+    LangMsgBox(reason.empty() ? GetText("Norv.ca.tekvar.portal.gaterefused") : reason,
+               vbInformation, GateTitle());
     login->ClearTaskState();
     return false;
   } catch (const com::Error& e) {
     const bool conflict = e.Number() == kEFail || e.Number() == kDbConflict;
-    LangMsgBox(conflict ? "因数据库操作出现冲突，请重试此操作！" : e.Description(), vbExclamation,
-               kGateTitle);
+    LangMsgBox(conflict ? GetText("Norv.ca.tekvar.portal.gateconflict") : e.Description(), vbExclamation,
+               GateTitle());
     return false;
   }
 }
@@ -41,7 +44,7 @@ bool ApplyFunction(const std::string& code) {
 bool ReleaseFunction(const std::string& code) {
   auto login = G().gLogin;
   if (!login) {
-    LangMsgBox("系统功能服务不可用，无法释放此功能，请检查网络！", vbCritical, kGateTitle);
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.gaterelease"), vbCritical, GateTitle());
     return false;
   }
   try {
@@ -51,8 +54,8 @@ bool ReleaseFunction(const std::string& code) {
     login->ClearTaskState();
     return false;
   } catch (const com::Error& e) {
-    LangMsgBox(e.Number() == kEFail ? "保存成功，但释放功能失败！" : e.Description(), vbInformation,
-               kGateTitle);
+    LangMsgBox(e.Number() == kEFail ? GetText("Norv.ca.tekvar.portal.gatesaved") : e.Description(), vbInformation,
+               GateTitle());
     return false;
   }
 }

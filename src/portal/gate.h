@@ -6,8 +6,8 @@
 
 namespace ca {
 
-// Title of every box of the gate: "标准成本" and three blanks.
-inline constexpr const char* kGateTitle = "标准成本   ";
+// Title of every box of the gate: the module's name (in Simplified Chinese with three blanks).
+std::string GateTitle();
 
 // True when the service granted the code (passed unchanged) for the login year.
 bool ApplyFunction(const std::string& code);

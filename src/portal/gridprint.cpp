@@ -16,6 +16,9 @@ namespace {
 
 std::string Today() { return com::Format(com::Date(), "yyyy.mm.dd").ToString(); }
 
+// The suite's "hint", the title of the print and export boxes.
+constexpr const char* kHintTitle = "String.Norv.AA.Admin.10377";
+
 }  // namespace
 
 std::string GridFormatText(ui::FlexGrid& grid) {
@@ -34,7 +37,7 @@ bool PrintGridCore(iface::PrintControl& control, ui::FlexGrid& grid, const std::
                    const com::Variant& preparer, const std::string& styleFile,
                    const std::string&, const std::string& dateText) {
   if (grid.Rows() <= 1) {
-    LangMsgBox("没有数据！", vbInformation, "提示");
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.nodata"), vbInformation, GetText(kHintTitle));
     return false;
   }
   auto& services = iface::Services();
@@ -57,7 +60,9 @@ bool PrintGridCore(iface::PrintControl& control, ui::FlexGrid& grid, const std::
     table->AddRow(reader->RowTexts(grid, row), columns);
   }
   if (defaultLayout) style->SetColumnFormat(reader->ColumnFormat(grid), 0);
-  const std::vector<std::string> labels = {"单位", "制表人", "打印日期"};
+  const std::vector<std::string> labels = {GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00026"),
+                                           GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00027"),
+                                           GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00028")};
   auto text = [](const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); };
   table->AddTextItems({text(unitName), text(preparer), dateText}, labels, 3);
   if (defaultLayout) {
@@ -68,7 +73,7 @@ bool PrintGridCore(iface::PrintControl& control, ui::FlexGrid& grid, const std::
   style->Finish();
   const long result = control.SetDataStyleXML(data->DataXml(), false, style->StyleXml(), false, "Default");
   if (result == 0) return true;
-  LangMsgBox(reader->ErrorText(result), vbInformation, "提示");
+  LangMsgBox(reader->ErrorText(result), vbInformation, GetText(kHintTitle));
   return false;
 }
 
@@ -85,9 +90,9 @@ void ExportGrid(iface::PrintControl& control, ui::FlexGrid& grid, const std::str
   list = text::ReplaceAll(list, ".", "");
   const long result = control.ExportToFile(0, "10", "255", list, "");
   if (result == 0)
-    LangMsgBox("成功输出到文件！", vbInformation, "提示");
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.exported"), vbInformation, GetText(kHintTitle));
   else if (result != 3999)
-    LangMsgBox("输出到文件失败！", vbInformation, "提示");
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.exportfailed"), vbInformation, GetText(kHintTitle));
 }
 
 }  // namespace ca

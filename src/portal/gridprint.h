@@ -15,9 +15,9 @@ class FlexGrid;
 
 namespace ca {
 
-// Prepares the control for the grid's header and shown rows with the heading items "单位",
-// "制表人" and "打印日期"; true when the control accepted data and style. A grid without data rows
-// shows "没有数据！" and gives false.
+// Prepares the control for the grid's header and shown rows with the heading items unit, preparer
+// and print date in the login's language; true when the control accepted data and style. A grid
+// without data rows says there is nothing to print and gives false.
 bool PrintGrid(iface::PrintControl& control, ui::FlexGrid& grid, const std::string& funcCode,
                const std::string& title, const com::Variant& unitName, const com::Variant& preparer,
                const std::string& styleFile, const com::Variant& a = com::Variant(),

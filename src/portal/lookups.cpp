@@ -76,14 +76,14 @@ bool CheckKm(const std::string& code) {
     if (!G().gGLService) com::Raise(91, "", "");
     std::string typed = code;
     if (G().gGLService->NormalizeAccount(typed).empty()) {
-      LangMsgBox("科目" + code + "非法,请使用科目参照!", vbExclamation, "");
+      LangMsgBox(GetText("Norv.ca.tekvar.portal.badaccount", code), vbExclamation, "");
       return false;
     }
     std::string load = code;
     iface::GlAccountPtr account;
     G().gGLService->LoadAccount(load, account);
     if (account && account->IsLeaf()) return true;
-    LangMsgBox("科目非末级, 请重新定义科目!", vbExclamation, "");
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.notleaf"), vbExclamation, "");
     return false;
   } catch (const com::Error& e) {
     const bool named = e.Source().rfind("***", 0) == 0;

@@ -3,6 +3,7 @@
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
+#include "interfaces/text.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
 #include "platform/db/connection.h"
@@ -27,7 +28,7 @@ std::shared_ptr<iface::VoucherTemplateServer> CreateTemplateServer() {
 std::shared_ptr<iface::VoucherTemplateServer> NewTemplateServer() {
   std::shared_ptr<iface::VoucherTemplateServer> server;
   if (com::Try([&] { server = CreateTemplateServer(); })) {
-    LangMsgBox("创建模板对象失败。", vbCritical, "提示");
+    LangMsgBox(GetText("Norv.ca.tekvar.portal.notemplate"), vbCritical, GetText("String.Norv.AA.Admin.10377"));
     return nullptr;
   }
   return server;
@@ -100,7 +101,13 @@ std::string CheckReportHint() {
   return GetText("Norv.ca.CheckReportWhere", com::Variant(GetText("Norv.ca.menu.CA0413")));
 }
 
-void ShowInfo(const std::string& text) { LangMsgBox(text, vbInformation, kInfoTitle); }
+std::string ModuleTitle(int blanks) {
+  const auto& texts = G().gTextService;
+  if (!texts || texts->LanguageCode() == "zh-CN") return "标准成本" + std::string(blanks, ' ');
+  return GetText("Norv.ca.tekvar.frmabout.00935");
+}
+
+void ShowInfo(const std::string& text) { LangMsgBox(text, vbInformation, ModuleTitle(11)); }
 
 std::string NullToDefault(const com::Variant& value, const std::string& defaultText) {
   if (value.IsNull()) return defaultText;

@@ -18,8 +18,10 @@ namespace ca {
 
 // ProgID of the suite's voucher-template server.
 inline constexpr const char* kVoucherTemplateProgId = "KITOVoucherServer85.clsVoucherTemplate";
-// "标准成本" and eleven blanks.
-inline constexpr const char* kInfoTitle = "标准成本           ";
+// The title of the module's boxes: its name in the login's language. In Simplified Chinese the
+// name keeps the `blanks` the system always padded it with, as its callers and transcripts have
+// it; a box shows its title trimmed.
+std::string ModuleTitle(int blanks);
 
 // DEF_ID (mode 0) or DEF_ID_PRN (mode 1) of the bill's row of `vouchers` on gConn; "" without one.
 std::string GetVoucherTemplateId(const std::string& cardNumber, int16_t mode);
@@ -39,7 +41,7 @@ void CountCheckErrors(int32_t& warnings, int32_t& errors);
 // follows a message sending the user to the check report.
 std::string CheckReportHint();
 
-// Information box titled kInfoTitle.
+// Information box titled with the module's name and eleven blanks.
 void ShowInfo(const std::string& text);
 
 // `defaultText` for Null, else the value as text.

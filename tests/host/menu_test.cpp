@@ -241,7 +241,7 @@ TEST_F(Dispatch, ResourceRatesNeedExpenseItemsBeforeAnyLock) {
   ca::clsInterface module;
   module.MenuOnCommand("CA0116", "", "");
   EXPECT_EQ(calls_, (std::vector<std::string>{
-                        "info 请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能"}));
+                        "info <Norv.ca.tekvar.host.noamoitems>"}));
   EXPECT_TRUE(shown_.empty());
 }
 
@@ -251,7 +251,7 @@ TEST_F(Dispatch, CalculationNeedsPostedOpeningBalancesBeforeAnyLock) {
   posted_ = false;
   ca::clsInterface module;
   module.MenuOnCommand("CA0411", "", "");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"info 期初建帐余额没有记帐，无法执行标准成本计算"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"info <Norv.ca.tekvar.host.calcopening>"}));
   EXPECT_TRUE(shown_.empty());
 }
 
@@ -274,7 +274,7 @@ TEST_F(Dispatch, OpeningBalancesWithoutBaseVersionReleaseWithoutFilter) {
   ca::clsInterface module;
   module.MenuOnCommand("CA0155", "", "");
   EXPECT_EQ(calls_, (std::vector<std::string>{"apply CA01551",
-                                              "info 未进行单位标准成本计算，不允许进入此功能",
+                                              "info <Norv.ca.tekvar.host.nounitcost>",
                                               "release CA01551"}));
   EXPECT_TRUE(shown_.empty());
 }
@@ -468,9 +468,9 @@ TEST_F(Dispatch, PreconditionMessagesComeBeforeTheWindowIsRequired) {
   };
   const Case cases[] = {
       {"CA0116", "frmAmoResRate", true,
-       "info 请先在[定义费用明细与总账接口]中定义费用项目,才能执行本功能", true},
-      {"CA0411", "frmStCost", false, "info 期初建帐余额没有记帐，无法执行标准成本计算", true},
-      {"CA0615", "frmchout", false, "info 期初建帐余额没有记帐,无法执行月结!", false},
+       "info <Norv.ca.tekvar.host.noamoitems>", true},
+      {"CA0411", "frmStCost", false, "info <Norv.ca.tekvar.host.calcopening>", true},
+      {"CA0615", "frmchout", false, "info <Norv.ca.tekvar.host.closeopening>", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -1,11 +1,15 @@
 // Every text a user of the module can be shown has its text in the three languages: the keys the
 // forms look up while every menu code's windows, what their toolbar buttons open and every
 // registered form load and show, the keys left in what they render or in their message boxes,
-// and every key written in the sources.
+// and every key written in the sources. In a session of another language than Simplified Chinese,
+// what the same windows render and ask speaks that language, the company's stored data excepted.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/registry.h"
+#include "common/texts.h"
+#include "portal/gate.h"
+#include "portal/lookups.h"
 #include "host/menu.h"
 #include "platform/suite/store.h"
 #include "platform/suite/text.h"
@@ -78,7 +86,7 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
       if (q.kind == "modal") {
         ui::Interactions().QueueModal(q.target, [this](ui::Form& f) {
           ++windows_;
-          KeysShownIn(f.Name(), ui::render(f), shown_);
+          Seen(f.Name(), ui::render(f));
           f.Close();
         });
       } else if (q.kind == "filter") {
@@ -99,8 +107,13 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
   void RenderLoadedForms() {
     for (ui::Form* f : ui::LoadedForms()) {
       ++windows_;
-      KeysShownIn(f->Name(), ui::render(*f), shown_);
+      Seen(f->Name(), ui::render(*f));
     }
+  }
+  // What a window showed: the keys in it, and the text itself for the language scan.
+  void Seen(const std::string& form, const std::string& text) {
+    KeysShownIn(form, text, shown_);
+    rendered_.emplace_back(form, text);
   }
   // A user who tries each button of each window's toolbars (all but the ones that close the
   // window), looking at what each opens. A toolbar shown on the portal is pressed there.
@@ -140,41 +153,69 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     for (const auto& box : ui::Interactions().MessageBoxes()) {
       KeysShownIn("message box", box.prompt, shown_);
       KeysShownIn("message box title", box.target, shown_);
+      boxes_.push_back({where_, box.prompt, box.target});
     }
     ui::Interactions().Reset();
   }
 
-  suite::StandIns s_;
-  std::set<std::string> shown_;
-  std::map<std::string, int> filters_;
-  size_t windows_ = 0;  // windows rendered
-};
-
-TEST_P(EveryWindow, ShowsTextsNotKeys) {
-  LookAtEverything();
   // Every menu code on the company as delivered (opening balances not yet posted), then again with
-  // the opening posted and the months before the login's closed, as a company in use has them.
-  const auto unavailable = ca::UnavailableMenuCodes();
-  std::set<std::string> opened;  // menu codes that showed a window
-  for (const bool inUse : {false, true}) {
-    if (inUse) {
-      Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
-      Exec("update gl_mend set bflag_ca = 1 where iperiod <= 2");
+  // the opening posted and the months before the login's closed, as a company in use has them;
+  // then the dialogs the windows open, each made and shown as its opener would, without the
+  // opener's parameters. Returns the menu codes that showed a window.
+  std::set<std::string> LookAtEveryWindow() {
+    LookAtEverything();
+    const auto unavailable = ca::UnavailableMenuCodes();
+    std::set<std::string> opened;
+    for (const bool inUse : {false, true}) {
+      if (inUse) {
+        Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+        Exec("update gl_mend set bflag_ca = 1 where iperiod <= 2");
+      }
+      for (const auto& code : ca::MenuCodes()) {
+        if (std::find(unavailable.begin(), unavailable.end(), code) != unavailable.end()) continue;
+        SCOPED_TRACE(code);
+        where_ = code;
+        filters_.clear();
+        const size_t before = windows_;
+        com::Try([&] { module_.MenuOnCommand(code, "", ""); });
+        RenderLoadedForms();
+        if (windows_ > before) opened.insert(code);
+        PressEveryToolbarButton();
+        CloseLoadedForms();
+        CollectBoxes();
+        LookAtEverything();
+      }
     }
-    for (const auto& code : ca::MenuCodes()) {
-      if (std::find(unavailable.begin(), unavailable.end(), code) != unavailable.end()) continue;
-      SCOPED_TRACE(code);
-      filters_.clear();
-      const size_t before = windows_;
-      com::Try([&] { module_.MenuOnCommand(code, "", ""); });
-      RenderLoadedForms();
-      if (windows_ > before) opened.insert(code);
-      PressEveryToolbarButton();
+    for (const auto& name : ca::Registry().FormNames()) {
+      SCOPED_TRACE(name);
+      where_ = name;
+      std::shared_ptr<ui::Form> form;
+      com::Try([&] { form = ca::Registry().NewForm(name, "CA"); });
+      if (!form) continue;
+      com::Try([&] { form->Show(); });
+      if (form->Loaded()) Seen(name, ui::render(*form));
       CloseLoadedForms();
       CollectBoxes();
       LookAtEverything();
     }
+    return opened;
   }
+
+  struct Box {
+    std::string where, prompt, title;
+  };
+  suite::StandIns s_;
+  std::set<std::string> shown_;
+  std::map<std::string, int> filters_;
+  size_t windows_ = 0;  // windows rendered
+  std::string where_;   // the menu code or form being looked at
+  std::vector<std::pair<std::string, std::string>> rendered_;  // form, what it rendered
+  std::vector<Box> boxes_;
+};
+
+TEST_P(EveryWindow, ShowsTextsNotKeys) {
+  const auto opened = LookAtEveryWindow();
+  const auto unavailable = ca::UnavailableMenuCodes();
   // Each function with a window of its own showed it; the reports go to the suite's report service,
   // and the restore of a month needs a month the module closed itself (its window is made below).
   for (const auto& code : ca::MenuCodes()) {
@@ -184,19 +225,6 @@ TEST_P(EveryWindow, ShowsTextsNotKeys) {
       EXPECT_TRUE(opened.count(code)) << code << " showed no window";
     }
   }
-  // The dialogs the windows open, each made and shown as its opener would, without the opener's
-  // parameters.
-  for (const auto& name : ca::Registry().FormNames()) {
-    SCOPED_TRACE(name);
-    std::shared_ptr<ui::Form> form;
-    com::Try([&] { form = ca::Registry().NewForm(name, "CA"); });
-    if (!form) continue;
-    com::Try([&] { form->Show(); });
-    if (form->Loaded()) KeysShownIn(name, ui::render(*form), shown_);
-    CloseLoadedForms();
-    CollectBoxes();
-    LookAtEverything();
-  }
   std::ostringstream missing;
   for (const auto& entry : suite::KeysWithoutText()) missing << "  looked up: " << entry << "\n";
   for (const auto& entry : shown_) missing << "  shown: " << entry << "\n";
@@ -204,6 +232,270 @@ TEST_P(EveryWindow, ShowsTextsNotKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EveryWindow, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                           return n;
+                         });
+
+// The characters a text of a language must not hold: in English any Chinese character or Chinese
+// punctuation; in Traditional Chinese a character that Big5 has not, a Simplified-only one.
+class ForeignCharacters {
+ public:
+  explicit ForeignCharacters(std::string language) : english_(language == "en-US") {}
+  ForeignCharacters(const ForeignCharacters&) = delete;
+  ForeignCharacters& operator=(const ForeignCharacters&) = delete;
+  ~ForeignCharacters() {
+    if (big5_ != reinterpret_cast<iconv_t>(-1)) iconv_close(big5_);
+  }
+
+  bool In(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+      const size_t from = at;
+      const char32_t c = Next(text, at);
+      if (Foreign(c, text.substr(from, at - from))) return true;
+    }
+    return false;
+  }
+
+ private:
+  static char32_t Next(const std::string& s, size_t& at) {
+    const auto b = static_cast<unsigned char>(s[at]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int i = 1; i < n && at + i < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+    at += n;
+    return c;
+  }
+  static bool Ideograph(char32_t c) {
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
+  }
+  bool Foreign(char32_t c, const std::string& bytes) {
+    if (english_)
+      return Ideograph(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60) ||
+             (c >= 0xFFE0 && c <= 0xFFE6);
+    if (!Ideograph(c)) return false;
+    auto known = big5Has_.find(c);
+    if (known != big5Has_.end()) return !known->second;
+    if (big5_ == reinterpret_cast<iconv_t>(-1)) big5_ = iconv_open("BIG5", "UTF-8");
+    EXPECT_NE(big5_, reinterpret_cast<iconv_t>(-1)) << "iconv cannot convert to BIG5";
+    std::string in = bytes;
+    char out[8];
+    char* inp = in.data();
+    char* outp = out;
+    size_t inLeft = in.size(), outLeft = sizeof out;
+    iconv(big5_, nullptr, nullptr, nullptr, nullptr);
+    const bool has = iconv(big5_, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
+    big5Has_[c] = has;
+    return !has;
+  }
+
+  bool english_;
+  iconv_t big5_ = reinterpret_cast<iconv_t>(-1);
+  std::map<char32_t, bool> big5Has_;
+};
+
+// The texts the company keeps: every text value of every table of the databases in the folder.
+std::set<std::string> StoredTexts(const std::filesystem::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() != ".db") continue;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(e.path().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << "cannot read " << e.path();
+      sqlite3_close(h);
+      continue;
+    }
+    auto each = [&](const std::string& sql, auto&& row) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(h);
+        return;
+      }
+      while (sqlite3_step(st) == SQLITE_ROW) row(st);
+      sqlite3_finalize(st);
+    };
+    std::vector<std::string> tables;
+    each("select name from sqlite_master where type = 'table' and name not like 'sqlite%'",
+         [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
+    for (const auto& table : tables)
+      each("select * from \"" + table + "\"", [&](sqlite3_stmt* st) {
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+          if (sqlite3_column_type(st, i) != SQLITE_TEXT) continue;
+          const std::string v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+          const auto first = v.find_first_not_of(' '), last = v.find_last_not_of(' ');
+          if (first != std::string::npos && std::any_of(v.begin(), v.end(), [](char c) { return c & 0x80; }))
+            out.insert(v.substr(first, last - first + 1));
+        }
+      });
+    sqlite3_close(h);
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
+  return first == std::string::npos ? "" : s.substr(first, last - first + 1);
+}
+
+// The same windows in a language other than the company's: what they render and the boxes they
+// show hold no text of the module in another language.
+class EveryWindowSpeaks : public EveryWindow {
+ public:
+  // One line of what was shown, less the company's stored texts: a cell, a caption or a line that
+  // is a stored text is the company's; a stored text of two characters or more is taken out of a
+  // longer one (a single character would excuse every word it is in), and a word left that is a
+  // stored text on its own is the company's too.
+  bool Foreign(const std::string& line) {
+    if (!foreign_.In(line)) return false;
+    std::string rest;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '|');) {
+      std::string t = Trimmed(cell);
+      const auto colon = t.find(": \"");
+      if (colon != std::string::npos && t.back() == '"') t = t.substr(colon + 3, t.size() - colon - 4);
+      if (stored_.count(Trimmed(t))) continue;
+      rest += t + "|";
+    }
+    if (!foreign_.In(rest)) return false;
+    for (const auto& v : longStored_)
+      for (auto at = rest.find(v); at != std::string::npos; at = rest.find(v, at)) rest.replace(at, v.size(), "|");
+    // What is left, word by word: a stored word on its own (a voucher type's code before its name).
+    std::string words;
+    std::stringstream left(rest);
+    for (std::string word; left >> word;) {
+      const auto first = word.find_first_not_of("\"'()[]<>:,|"), last = word.find_last_not_of("\"'()[]<>:,|");
+      if (first == std::string::npos || !stored_.count(word.substr(first, last - first + 1))) words += word + " ";
+    }
+    return foreign_.In(words);
+  }
+
+  void TakeStoredTexts() {
+    for (const auto& v : StoredTexts(dir_)) {
+      if (!foreign_.In(v)) continue;
+      stored_.insert(v);
+      if (std::count_if(v.begin(), v.end(), [](char c) { return (c & 0xC0) != 0x80; }) >= 2)
+        longStored_.push_back(v);
+    }
+    // The longest first, so that a stored text inside another does not cut the other apart.
+    std::sort(longStored_.begin(), longStored_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  }
+
+  ForeignCharacters foreign_{GetParam()};
+  std::set<std::string> stored_;
+  std::vector<std::string> longStored_;
+};
+
+TEST_P(EveryWindowSpeaks, TheLoginsLanguage) {
+  TakeStoredTexts();  // as the company was delivered
+  LookAtEveryWindow();
+  TakeStoredTexts();  // with what the functions wrote while they were looked at
+  // form -> control -> texts; a control is the line's own ("Label1 Label disabled: ...") or the
+  // one whose grid or text the line continues; "(caption)" the window's title line, "(box)" a box
+  // the window showed while it was rendered. A form opened by its menu code and by its name is one.
+  std::map<std::string, std::map<std::string, std::set<std::string>>> hits;
+  std::map<std::string, std::string> formNames;  // upper-cased -> as first seen
+  auto formName = [&](const std::string& name) { return formNames.emplace(suite::UpperTrim(name), name).first->second; };
+  static const std::regex control(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(\(\d+\))?) [A-Za-z]+( [a-z]+)*:)");
+  for (const auto& [form, text] : rendered_) {
+    std::stringstream lines(text);
+    std::string current = "(caption)";
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (line.rfind("==", 0) == 0) current = "(caption)";
+      else if (Trimmed(line).rfind("[box]", 0) == 0) current = "(box)";
+      else if (std::regex_search(line, m, control)) current = m[1].str();
+      if (Foreign(line)) hits[formName(form)][current].insert(Trimmed(line));
+    }
+  }
+  for (const auto& box : boxes_) {
+    std::stringstream lines(box.prompt);
+    for (std::string line; std::getline(lines, line);)
+      if (Foreign(line)) hits["message box in " + formName(box.where)]["prompt"].insert(Trimmed(line));
+    if (Foreign(box.title)) hits["message box in " + formName(box.where)]["title"].insert(Trimmed(box.title));
+  }
+  EXPECT_GT(rendered_.size(), 100u) << "the sweep rendered too few windows to be looking at them";
+  std::ostringstream report;
+  size_t count = 0;
+  for (const auto& [form, controls] : hits)
+    for (const auto& [name, texts] : controls)
+      for (const auto& t : texts) {
+        report << "  " << form << " / " << name << ": " << t << "\n";
+        ++count;
+      }
+  EXPECT_EQ(count, 0u) << "texts of the module not in " << GetParam() << ":\n" << report.str();
+}
+
+// The month-end windows, the refusals before them and the gate's and account lookup's boxes, each
+// shown as a user meets it: the box asked is the one meant, in the login's language, titled in it.
+TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
+  TakeStoredTexts();
+  struct Case {
+    const char* what;
+    const char* setup;               // on the account database, before the action
+    std::function<void()> action;
+    const char* key;                 // the box's text, "" for none
+    std::vector<std::string> params;
+    const char* form;                // a window left open and rendered, "" for none
+  };
+  auto menu = [this](const char* code) { return [this, code] { com::Try([&] { module_.MenuOnCommand(code, "", ""); }); }; };
+  auto show = [](const char* name) {
+    return [name] {
+      auto form = ca::Registry().NewForm(name, "CA");
+      com::Try([&] { form->Show(); });
+    };
+  };
+  const Case cases[] = {
+      {"close, opening not posted", "", menu("CA0615"), "Norv.ca.tekvar.host.closeopening", {}, ""},
+      {"close, month closed", "update gl_mend set bflag_ca = 1 where iperiod <= 3", menu("CA0615"),
+       "Norv.ca.tekvar.host.closeclosed", {}, ""},
+      {"calculation, opening not posted", "", menu("CA0411"), "Norv.ca.tekvar.host.calcopening", {}, ""},
+      {"close wizard", "update pl_CO_InitPost set isPosted = '1' where Item = 'MO'", show("frmchout"), "", {}, "frmchout"},
+      {"restore, no month the module closed", "", show("frmoff"), "Norv.ca.tekvar.frmoff.01666", {}, ""},
+      {"gate without the login's service", "",
+       [] {
+         auto login = ca::G().gLogin;
+         ca::G().gLogin = nullptr;
+         ca::ApplyFunction("CA0615");
+         ca::G().gLogin = login;
+       },
+       "Norv.ca.tekvar.portal.gateapply", {}, ""},
+      {"account not in the chart", "", [] { com::Try([] { ca::CheckKm("9999"); }); },
+       "Norv.ca.tekvar.portal.badaccount", {"9999"}, ""},
+      {"account not a last level", "", [] { com::Try([] { ca::CheckKm("5101"); }); }, "Norv.ca.tekvar.portal.notleaf", {},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.setup) Exec(c.setup);
+    ui::Interactions().Reset();
+    c.action();
+    const auto boxes = ui::Interactions().MessageBoxes();
+    if (*c.key) {
+      std::string expected = c.params.empty() ? ca::GetText(c.key) : ca::GetText(c.key, c.params[0]);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, expected);
+      EXPECT_FALSE(Foreign(boxes[0].prompt)) << boxes[0].prompt;
+      EXPECT_FALSE(Foreign(boxes[0].target)) << boxes[0].target;
+      EXPECT_EQ(boxes[0].target, Trimmed(boxes[0].target)) << "a title padded with blanks";
+    } else {
+      for (const auto& b : boxes) ADD_FAILURE() << "unexpected box: " << b.prompt;
+    }
+    if (*c.form) {
+      ui::Form* shown = nullptr;
+      for (ui::Form* f : ui::LoadedForms())
+        if (f->Name() == c.form) shown = f;
+      ASSERT_TRUE(shown) << c.form << " did not open";
+      std::stringstream lines(ui::render(*shown));
+      for (std::string line; std::getline(lines, line);) EXPECT_FALSE(Foreign(line)) << line;
+    }
+    CloseLoadedForms();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, EveryWindowSpeaks, ::testing::Values("zh-TW", "en-US"),
                          [](const auto& info) {
                            std::string n = info.param;
                            n.erase(std::remove(n.begin(), n.end(), '-'), n.end());

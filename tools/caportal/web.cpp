@@ -738,7 +738,9 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
   if (com::AsciiLower(q.kind) == "msgbox") {
     std::string prompt = HtmlEscape(q.prompt);
     for (size_t at = 0; (at = prompt.find('\n', at)) != std::string::npos; at += 4) prompt.replace(at, 1, "<br>");
-    out += "<div class=\"title\">" + HtmlEscape(q.target) + "</div><div class=\"prompt\">" + prompt + "</div><div class=\"buttons\">";
+    // A title the module pads with blanks shows trimmed.
+    out += "<div class=\"title\">" + HtmlEscape(com::TrimSpace(q.target)) + "</div><div class=\"prompt\">" + prompt +
+           "</div><div class=\"buttons\">";
     // The buttons speak the login's language; the answer is the script's word for the button.
     for (int b : ui::MessageBoxButtons(q.flags))
       out += "<button data-cmd=\"answer " + std::string(kButtonNames[b]) + "\"" +
