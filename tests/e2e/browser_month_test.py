@@ -96,7 +96,8 @@ class Month:
     def screen(self, name):
         """Keeps the screen and lists the module's Chinese on it."""
         self.screens += 1
-        self.b.screenshot(os.path.join(self.artifacts, f"month-{self.screens:02d}-{name}.png"))
+        slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+        self.b.screenshot(os.path.join(self.artifacts, f"month-{self.screens:02d}-{slug}.png"))
         for form, control, text in self.b.script(PAGE_TEXTS) or []:
             if not CHINESE.search(text):
                 continue
@@ -120,7 +121,7 @@ class Month:
         except RuntimeError as error:
             self.fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
             return False
-        settle(self.b)
+        self.answered(what)
         return True
 
     def shift_click(self, css, what):
@@ -137,7 +138,7 @@ class Month:
                 {"type": "pause", "duration": 0}, {"type": "pointerMove", "origin": "viewport", "x": round(r[0]), "y": round(r[1])},
                 {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
         self.b.s("DELETE", "/actions")
-        settle(self.b)
+        self.answered(what)
         return True
 
     def type_in(self, css, text, what):
@@ -145,7 +146,7 @@ class Month:
         e = self.element(css, what)
         if e:
             self.b.type_into(e, text + "\ue004")
-            settle(self.b)
+            self.answered(what)
         return bool(e)
 
     def choose(self, css, option, what):
@@ -158,7 +159,7 @@ class Month:
             ref = list(o.values())[0]
             if self.b.text(ref).strip() == option:
                 self.b.s("POST", f"/element/{ref}/click", {})
-                settle(self.b)
+                self.answered(what)
                 return True
         self.fail(f"{what}: the list offers no {option!r}")
         return False
@@ -168,7 +169,7 @@ class Month:
         if not self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]'); return !!d;", what):
             self.fail(f"{what}: no message box")
             return
-        self.screen(what.replace(" ", "-"))
+        self.screen(what)
         shown = self.b.script("return document.querySelector('.overlay .dialog .prompt').textContent;")
         if prompt not in shown:
             self.fail(f"{what}: the box says {shown!r}, not {prompt!r}")
@@ -178,12 +179,14 @@ class Month:
         """Nothing asks: a question left open here is one the month's script does not answer."""
         kind = self.b.script("const d = document.querySelector('.overlay .dialog'); return d ? d.dataset.kind + ': ' + d.textContent : null;")
         if kind:
-            self.screen(what.replace(" ", "-") + "-unexpected")
+            self.screen(what + " unexpected")
             self.fail(f"{what}: an unexpected question is open: {kind[:300]}")
             return False
         return True
 
-    def refused(self, what):
+    def answered(self, what):
+        """Waits for the page's answer to a gesture; a gesture the page refused fails."""
+        settle(self.b)
         text = self.b.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
         if text:
             self.fail(f"{what}: the page refused: {text}")
@@ -198,7 +201,7 @@ class Month:
             return
         for key, value in fields.items():
             self.type_in(f'.overlay .dialog[data-kind="filter"] [data-key="{key}"]', value, f"{what}: the field {key}")
-        self.screen(what.replace(" ", "-") + "-filter")
+        self.screen(what + " filter")
         self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', f"{what}: the filter's OK")
 
     def form(self, name, what):
@@ -218,9 +221,6 @@ class Month:
         scope = f'div.form[data-form="{form}"] ' if form else ""
         self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
 
-    def control(self, form, name, what):
-        self.click(f'div.form[data-form="{form}"] [data-name="{name}"]', what)
-
     def close(self, form):
         self.click(f'.forms button[data-cmd="close {form}"]', f"closing {form}")
         if not self.b.until(f"return !document.querySelector('div.form[data-form=\"{form}\"]');", f"{form} to close"):
@@ -231,7 +231,7 @@ class Month:
         if not self.b.find('.overlay .dialog[data-kind="voucher"] form.window'):
             self.fail(f"{what}: no voucher window")
             return
-        self.screen(what.replace(" ", "-") + "-voucher")
+        self.screen(what + " voucher")
         picks = self.b.s("POST", "/elements", {"using": "css selector", "value": '.overlay .dialog[data-kind="voucher"] input[name="pick"]'})
         if not picks:
             self.fail(f"{what}: the voucher window offers no voucher")
@@ -264,15 +264,15 @@ def january(m):
         m.filter(what, **{key: "1"})
         if not m.form(form, what):
             continue
-        m.screen(what.replace(" ", "-"))
+        m.screen(what)
         m.tool("getdata", f"{what}: get data", form)
         if m.modal("frmGetOption", f"{what}: the action runner"):
-            m.screen(what.replace(" ", "-") + "-runner")
+            m.screen(what + " runner")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdOK"]', f"{what}: the runner's OK")
             m.box("OK", "", f"{what}: done")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdCancel"]', f"{what}: the runner closed")
         m.no_question(f"{what} taken")
-        m.screen(what.replace(" ", "-") + "-taken")
+        m.screen(what + " taken")
         m.close(form)
 
     # The calculation (CA0411): its checks, then the run, its warnings acknowledged; the dialog
@@ -462,7 +462,10 @@ def main():
             print("FAIL: the page shows no menu")
             return 1
         m.screen("start")
-        january(m)
+        try:
+            january(m)
+        except RuntimeError as error:  # the browser refused a step: the month stops there
+            m.fail(f"the month stopped: {error}")
         transcript = os.path.join(work, "session.cas")
         with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
             open(transcript, "wb").write(r.read())
