@@ -25,6 +25,8 @@ import tempfile
 import time
 import urllib.request
 
+# The helpers come from the other browser test, imported without leaving compiled files in the tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_test import SKIP, STARTS, Browser, settle, start_portal, stop_portal  # noqa: E402
 
