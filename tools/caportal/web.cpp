@@ -1154,6 +1154,7 @@ app.addEventListener('click',e=>{
   const el=e.target.closest('[data-cmd]');
   if(!el||el.disabled)return;
   e.preventDefault();
+  if(e.shiftKey&&el.dataset.shiftcmd){send(el.dataset.shiftcmd);return;}
   if(el.dataset.dblcmd){
     if(clickTimer){clearTimeout(clickTimer);clickTimer=null;send(el.dataset.dblcmd);return;}
     clickTimer=setTimeout(()=>{clickTimer=null;send(el.dataset.cmd);},250);

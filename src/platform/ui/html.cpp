@@ -134,7 +134,10 @@ std::string Grid(const FlexGrid& g, int maxRows) {
         out += "</td>";
       } else {
         out += cell + (current ? " class=\"ro current\"" : " class=\"ro\"");
-        if (usable) out += Cmd({"goto", name, rs, cs}) + Attr("data-dblcmd", "dblclick " + CommandWord(name) + " " + rs + " " + cs);
+        // A shift-click reaches the row selection from the current row to this one.
+        if (usable)
+          out += Cmd({"goto", name, rs, cs}) + Attr("data-dblcmd", "dblclick " + CommandWord(name) + " " + rs + " " + cs) +
+                 Attr("data-shiftcmd", "rowsel " + CommandWord(name) + " " + rs);
         out += ">" + HtmlEscape(text) + "</td>";
       }
     }

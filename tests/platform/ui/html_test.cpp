@@ -142,6 +142,8 @@ TEST(Html, GridShowsFixedRowsHiddenColumnsReadOnlyCellsAndTotals) {
   EXPECT_NE(html.find("background:#c0c0c0;text-align:left\" data-r=\"1\" data-c=\"1\" class=\"ro current\" data-cmd=\"goto SGD1 1 1\""),
             std::string::npos)
       << html;
+  // A shift-click on it reaches the row selection there.
+  EXPECT_NE(html.find("data-dblcmd=\"dblclick SGD1 1 1\" data-shiftcmd=\"rowsel SGD1 1\""), std::string::npos) << html;
   // An editable cell is an input completing the cell command, with the browse button of its
   // reference column.
   EXPECT_NE(html.find("<input value=\"12.50\" data-set=\"cell SGD1 2 3\">"), std::string::npos) << html;

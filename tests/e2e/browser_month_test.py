@@ -1,0 +1,507 @@
+#!/usr/bin/env python3
+"""January of the demo company worked in the browser by a person of an English session, by clicks
+on what the page draws alone: the menu, the filter windows through their fields, the toolbars, the
+dialogs' own buttons, grid cells and the suite's windows; nothing is typed into the page's command
+line. It runs what the month's script (month_cycle.cas) runs for January: the opening balances
+posted, the work in process and the outsourced material taken, the calculation and its checks, the
+first vouchers generated and saved, a first close refused over two incomplete lines, those lines
+completed in the voucher line form through its grid and its account dialog, a second voucher, the
+month closed. Every screen is kept as a screenshot, and its texts are searched for Chinese: a text
+that is not the company's own stored data (its names, codes, documents) is a text of the module
+left untranslated, and each one is listed with its screen and control. Once the portal has ended,
+the closed month is read back by a script of the portal with that script's own figures.
+
+A browser that cannot be started (after a few tries) skips the test (exit 77).
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+# The helpers come from the other browser test, imported without leaving compiled files in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser_test import SKIP, STARTS, Browser, settle, start_portal, stop_portal  # noqa: E402
+
+# Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
+CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
+
+# Tables of the company's database whose texts are the module's own words (captions, hints, option
+# names, report definitions), not the company's data: their texts count as the module's.
+MODULE_TABLES = {"aa_columnset", "aa_columndic", "aa_busobject", "accinformation", "pl_co_error_hint",
+                 "pl_co_errcolumnsdic", "pl_co_checkrptkmdic", "rpt_glbdef_base", "vouchers", "vouchertemplates",
+                 "ua_caption", "userdef"}
+
+
+def stored_texts(folder):
+    """The texts the company keeps in its databases (names, codes, documents), read before any
+    work of the session, as stored: what the page shows of them is data, not the module's text."""
+    texts = set()
+    for path in glob.glob(os.path.join(folder, "*.db")):
+        db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+        # The schema names the server-like collation; reading needs only its name.
+        db.create_collation("SQLSRV", lambda a, b: (a.lower() > b.lower()) - (a.lower() < b.lower()))
+        for (table,) in db.execute("select name from sqlite_master where type = 'table'").fetchall():
+            if table.lower() in MODULE_TABLES:
+                continue
+            for row in db.execute(f'select * from "{table}"'):
+                for value in row:
+                    if isinstance(value, str) and CHINESE.search(value):
+                        texts.add(value.strip())
+        db.close()
+    return texts
+
+
+# Every text the page shows: text nodes, the values of inputs, the options of lists, tips and
+# placeholders, each with the control (or part of the page) that shows it.
+PAGE_TEXTS = """
+const out = [], seen = new Set();
+const where = e => { const c = e.closest('[data-name]'); if (c) return c.dataset.name;
+  const d = e.closest('.dialog'); if (d) return 'window ' + d.dataset.kind;
+  const p = e.closest('nav, header, .forms, pre.output, .downloads, .refused, .caption');
+  return p ? (p.className || p.tagName.toLowerCase()) : e.tagName.toLowerCase(); };
+const form = e => { const f = e.closest('div.form'); return f ? f.dataset.form : ''; };
+const add = (e, t) => { t = (t || '').trim(); if (!t) return; const k = form(e) + '|' + where(e) + '|' + t;
+  if (!seen.has(k)) { seen.add(k); out.push([form(e), where(e), t]); } };
+const walker = document.createTreeWalker(document.getElementById('app'), NodeFilter.SHOW_TEXT);
+for (let n = walker.nextNode(); n; n = walker.nextNode())
+  if (n.parentElement && n.parentElement.tagName !== 'OPTION') add(n.parentElement, n.textContent);
+for (const e of document.querySelectorAll('#app input, #app textarea')) if (e.type !== 'checkbox' && e.type !== 'radio') add(e, e.value);
+for (const e of document.querySelectorAll('#app option')) add(e.parentElement, e.textContent);
+for (const e of document.querySelectorAll('#app [title], #app [placeholder]')) { add(e, e.title); add(e, e.placeholder); }
+return out;
+"""
+
+
+class Month:
+    """A person's gestures on the page, each waited for, and what each screen showed."""
+
+    def __init__(self, browser, artifacts, stored):
+        self.b, self.artifacts = browser, artifacts
+        self.failures = []
+        self.hits = {}  # (screen, form, control, text) in the order found
+        # Longest first, so that a name holding another is taken whole.
+        self.data = re.compile("|".join(re.escape(t) for t in sorted(stored, key=len, reverse=True))) if stored else None
+        self.screens = 0
+
+    def fail(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures.append(what)
+
+    def screen(self, name):
+        """Keeps the screen and lists the module's Chinese on it."""
+        self.screens += 1
+        slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+        self.b.screenshot(os.path.join(self.artifacts, f"month-{self.screens:02d}-{slug}.png"))
+        for form, control, text in self.b.script(PAGE_TEXTS) or []:
+            if not CHINESE.search(text):
+                continue
+            rest = self.data.sub("", text) if self.data else text
+            if CHINESE.search(rest):
+                self.hits.setdefault((name, form, control, text), None)
+
+    def element(self, css, what):
+        e = self.b.find(css)
+        if not e:
+            self.fail(f"{what}: nothing drawn for {css}")
+        return e
+
+    def click(self, css, what):
+        """A click on what the page draws, then the page's answer waited for."""
+        e = self.element(css, what)
+        if not e:
+            return False
+        try:
+            self.b.s("POST", f"/element/{e}/click", {})
+        except RuntimeError as error:
+            self.fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
+            return False
+        self.answered(what)
+        return True
+
+    def shift_click(self, css, what):
+        """A click with the shift key held, as the browser's input sends it."""
+        e = self.element(css, what)
+        if not e:
+            return False
+        r = self.b.script("const e = document.querySelector(arguments[0]); e.scrollIntoView({block: 'center'});"
+                          " const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];", css)
+        self.b.s("POST", "/actions", {"actions": [
+            {"type": "key", "id": "keys", "actions": [{"type": "keyDown", "value": "\ue008"}] +
+             [{"type": "pause", "duration": 0}] * 3 + [{"type": "keyUp", "value": "\ue008"}]},
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+                {"type": "pause", "duration": 0}, {"type": "pointerMove", "origin": "viewport", "x": round(r[0]), "y": round(r[1])},
+                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+        self.b.s("DELETE", "/actions")
+        self.answered(what)
+        return True
+
+    def type_in(self, css, text, what):
+        """Types into a field drawn on the page and leaves it, as a person tabs on."""
+        e = self.element(css, what)
+        if e:
+            self.b.type_into(e, text + "\ue004")
+            self.answered(what)
+        return bool(e)
+
+    def choose(self, css, option, what):
+        """Picks an entry of a list drawn on the page by its shown text."""
+        e = self.element(css, what)
+        if not e:
+            return False
+        found = self.b.s("POST", f"/element/{e}/elements", {"using": "css selector", "value": "option"})
+        for o in found or []:
+            ref = list(o.values())[0]
+            if self.b.text(ref).strip() == option:
+                self.b.s("POST", f"/element/{ref}/click", {})
+                self.answered(what)
+                return True
+        self.fail(f"{what}: the list offers no {option!r}")
+        return False
+
+    def box(self, button, prompt, what):
+        """Answers the message box on the page by its drawn button; its text must hold `prompt`."""
+        if not self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]'); return !!d;", what):
+            self.fail(f"{what}: no message box")
+            return
+        self.screen(what)
+        shown = self.b.script("return document.querySelector('.overlay .dialog .prompt').textContent;")
+        if prompt not in shown:
+            self.fail(f"{what}: the box says {shown!r}, not {prompt!r}")
+        self.click(f'.overlay .dialog button[data-cmd="answer {button}"]', what)
+
+    def no_question(self, what):
+        """Nothing asks: a question left open here is one the month's script does not answer."""
+        kind = self.b.script("const d = document.querySelector('.overlay .dialog'); return d ? d.dataset.kind + ': ' + d.textContent : null;")
+        if kind:
+            self.screen(what + " unexpected")
+            self.fail(f"{what}: an unexpected question is open: {kind[:300]}")
+            return False
+        return True
+
+    def answered(self, what):
+        """Waits for the page's answer to a gesture; a gesture the page refused fails."""
+        settle(self.b)
+        text = self.b.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
+        if text:
+            self.fail(f"{what}: the page refused: {text}")
+
+    def menu(self, code):
+        self.click(f'nav.menu button[data-cmd="menu {code}"]', f"menu {code}")
+
+    def filter(self, what, **fields):
+        """Answers the filter window through its fields: the values given, the rest as offered."""
+        if not self.b.find('.overlay .dialog[data-kind="filter"] form.window'):
+            self.fail(f"{what}: no filter window")
+            return
+        for key, value in fields.items():
+            self.type_in(f'.overlay .dialog[data-kind="filter"] [data-key="{key}"]', value, f"{what}: the field {key}")
+        self.screen(what + " filter")
+        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', f"{what}: the filter's OK")
+
+    def form(self, name, what):
+        if not self.b.until(f"return !!document.querySelector('div.form[data-form=\"{name}\"]');", what):
+            self.fail(f"{what}: the form {name} is not shown")
+            return False
+        return True
+
+    def modal(self, name, what):
+        if not self.b.until(f"return !!document.querySelector('.overlay div.form[data-form=\"{name}\"]');", what):
+            self.fail(f"{what}: the dialog {name} is not shown")
+            return False
+        return True
+
+    def tool(self, key, what, form=None):
+        """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
+        scope = f'div.form[data-form="{form}"] ' if form else ""
+        self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
+
+    def close(self, form):
+        self.click(f'.forms button[data-cmd="close {form}"]', f"closing {form}")
+        if not self.b.until(f"return !document.querySelector('div.form[data-form=\"{form}\"]');", f"{form} to close"):
+            self.fail(f"{form} did not close")
+
+    def voucher_window(self, what):
+        """The ledger's voucher window: every voucher ticked and saved by its OK."""
+        if not self.b.find('.overlay .dialog[data-kind="voucher"] form.window'):
+            self.fail(f"{what}: no voucher window")
+            return
+        self.screen(what + " voucher")
+        picks = self.b.s("POST", "/elements", {"using": "css selector", "value": '.overlay .dialog[data-kind="voucher"] input[name="pick"]'})
+        if not picks:
+            self.fail(f"{what}: the voucher window offers no voucher")
+        for p in picks or []:
+            ref = list(p.values())[0]
+            if not self.b.s("GET", f"/element/{ref}/selected"):
+                self.b.s("POST", f"/element/{ref}/click", {})
+        self.click('.overlay .dialog[data-kind="voucher"] button[type="submit"]', f"{what}: the voucher window's OK")
+
+
+def january(m):
+    """The month as month_cycle.cas runs January, by clicks."""
+    # The opening balances (CA0155): the filter as offered; refresh, then post, confirmed.
+    m.menu("CA0155")
+    m.filter("opening balances")
+    if m.form("FrmStCostInit", "opening balances"):
+        m.screen("opening-balances")
+        m.tool("refresh1", "opening balances: refresh")
+        m.tool("Post", "opening balances: post")
+        m.box("Yes", "", "opening balances: post confirmed")
+        m.no_question("opening balances posted")
+        m.screen("opening-balances-posted")
+        m.close("FrmStCostInit")
+
+    # The work in process (CA0311) and the outsourced material (CA0390) of period 1: "Get data"
+    # runs through the action runner, its OK then its close.
+    for code, key, form, what in (("CA0311", "A.iperiod", "frmenmopnew", "work in process"),
+                                  ("CA0390", "A.iperiod", "frmOmBSW", "outsourced material")):
+        m.menu(code)
+        m.filter(what, **{key: "1"})
+        if not m.form(form, what):
+            continue
+        m.screen(what)
+        m.tool("getdata", f"{what}: get data", form)
+        if m.modal("frmGetOption", f"{what}: the action runner"):
+            m.screen(what + " runner")
+            m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdOK"]', f"{what}: the runner's OK")
+            m.box("OK", "", f"{what}: done")
+            m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdCancel"]', f"{what}: the runner closed")
+        m.no_question(f"{what} taken")
+        m.screen(what + " taken")
+        m.close(form)
+
+    # The calculation (CA0411): its checks, then the run, its warnings acknowledged; the dialog
+    # closed by its own button.
+    m.menu("CA0411")
+    if m.modal("frmStCost", "calculation"):
+        m.screen("calculation")
+        m.click('.overlay div.form[data-form="frmStCost"] [data-name="ChkCmd"]', "calculation: check")
+        m.box("OK", "", "calculation: checks passed")
+        m.click('.overlay div.form[data-form="frmStCost"] [data-name="CmpCmd"]', "calculation: run")
+        m.box("OK", "", "calculation: done")
+        m.no_question("calculation")
+        m.screen("calculation-done")
+        m.click('.overlay div.form[data-form="frmStCost"] [data-name="CancelCmd"]', "calculation: closed")
+
+    # The voucher generation (CA0618): the reversed labour voucher's two lines at the top set
+    # aside (a click on the first, a shift-click on the second, "delete"); a click on the mark of
+    # the reducers' incomplete material variance says what it lacks; select all says which lines
+    # it left out; one voucher of the rest, saved in the ledger's voucher window.
+    m.menu("CA0618")
+    m.filter("voucher generation")
+    if m.form("frmvocre", "voucher generation"):
+        m.screen("voucher-generation")
+        m.click('div[data-name="SGD1"] td[data-r="1"][data-c="1"]', "generation: the first reversed line")
+        m.shift_click('div[data-name="SGD1"] td[data-r="2"][data-c="1"]', "generation: the second reversed line")
+        m.tool("delete", "generation: set aside", "frmvocre")
+        m.no_question("generation: set aside")
+        m.click('div[data-name="SGD1"] td[data-r="42"][data-c="8"]', "generation: the mark of an incomplete line")
+        m.box("OK", "CA0619", "generation: an incomplete line")
+        m.tool("deselall", "generation: select all", "frmvocre")
+        m.box("OK", "", "generation: lines left out")
+        m.screen("voucher-generation-marked")
+        m.tool("vouch", "generation: vouch", "frmvocre")
+        m.voucher_window("generation")
+        m.no_question("generation: saved")
+        m.screen("voucher-generation-saved")
+        m.close("frmvocre")
+
+    # The first close (CA0615): the checks list the two incomplete lines and ask; No keeps the
+    # month open.
+    m.menu("CA0615")
+    close_form = '.overlay div.form[data-form="frmchout"] '
+    if m.modal("frmchout", "month end"):
+        m.screen("month-end")
+        m.click(close_form + '[data-name="Command3"]', "month end: next")
+        m.click(close_form + '[data-name="Command1"]', "month end: check")
+        m.click(close_form + '[data-name="Command3"]', "month end: next")
+        m.box("No", "", "month end: close without the incomplete lines")
+        m.screen("month-end-refused")
+        m.click(close_form + '[data-name="Command2"]', "month end: cancel")
+        m.no_question("month end refused")
+
+    # The voucher line form (CA0619): the receipt variances of assembly, each line's credit
+    # account typed in its cell, the account dialog asking for the department.
+    m.menu("CA0619")
+    if m.form("frmvofin", "voucher lines"):
+        m.click('div.form[data-form="frmvofin"] button[data-cmd="tab SSTab1 1"]', "voucher lines: receipt variances")
+        m.choose('div.form[data-form="frmvofin"] [data-name="Combo4"]', "装配车间", "voucher lines: assembly")
+        m.screen("voucher-lines")
+        for row in (1, 2):
+            what = f"voucher lines: line {row}'s credit account"
+            m.type_in(f'div[data-name="SGD2"] td[data-r="{row}"][data-c="10"] input', "500101", what)
+            if m.modal("frmkmfin", what + " completed"):
+                m.screen(f"account-dialog-{row}")
+                m.type_in('.overlay div.form[data-form="frmkmfin"] [data-name="Text2"]', "06", what + ": the department")
+                m.click('.overlay div.form[data-form="frmkmfin"] [data-name="Command1"]', what + ": the dialog's OK")
+            m.no_question(what)
+        m.screen("voucher-lines-completed")
+        m.close("frmvofin")
+
+    # The second voucher: the completed lines.
+    m.menu("CA0618")
+    m.filter("second generation")
+    if m.form("frmvocre", "second generation"):
+        m.tool("deselall", "second generation: select all", "frmvocre")
+        m.no_question("second generation: select all")
+        m.tool("vouch", "second generation: vouch", "frmvocre")
+        m.voucher_window("second generation")
+        m.no_question("second generation: saved")
+        m.close("frmvocre")
+
+    # The close: checks, the reconciliation of production cost 5001 with the work in process,
+    # the month closed.
+    m.menu("CA0615")
+    if m.modal("frmchout", "the close"):
+        m.click(close_form + '[data-name="Command3"]', "close: next")
+        m.click(close_form + '[data-name="Command1"]', "close: check")
+        m.click(close_form + '[data-name="Command3"]', "close: next")
+        m.click(close_form + '[data-name="Command1"]', "close: check")
+        m.type_in(close_form + '[data-name="Text1"]', "5001", "close: the production cost account")
+        m.click(close_form + '[data-name="Command3"]', "close: reconcile")
+        m.screen("month-end-reconciled")
+        m.click(close_form + '[data-name="Command3"]', "close: close the month")
+        m.no_question("the close")
+        m.screen("month-closed")
+
+
+# The closed month read back by the portal's own script, with month_cycle.cas' figures for
+# January (derived there): the first voucher balances at 45,153.90 in 112 entries and carries the
+# calculation's figures per account; the second one the reducers' material variances, 33; of the
+# month's lines only the reversed labour voucher's two (1,200 and 800), set aside, are unbuilt;
+# January is closed, February open; the orders carried.
+CHECKS = """\
+sql select iPeriod, sVersion, cast(bCalOk as int) as ok from pl_CO_CalOption
+expect 1 | 202601001 | 1
+sql select Item, isPosted from pl_CO_InitPost order by Item
+expect MO | 1
+sql select cPPID, iOnPdtAmo, iFinPdtAmo from ca_enmop where iperiod = 1 order by cPPID
+expect 5 | 5 | 95
+sql select iRealCOID, cInvCode, iOutQua, iOutMoney from pl_CO_OmBSW where iPeriod = 1 order by iRealCOID, cInvCode
+expect 1002 | M003 | 10 | 1800
+sql select coutno_id, count(*) as entries, sum(md) as debit, sum(mc) as credit from GL_accvouch where coutsysname = 'CA' and iperiod = 1 and coutno_id <> 'CA2026010001' group by coutno_id order by coutno_id
+expect 1 | 112 | 45153.9 | 45153.9
+expect 2 | 4 | 33 | 33
+sql select ccode, sum(md) as debit, sum(mc) as credit from GL_accvouch where coutsysname = 'CA' and iperiod = 1 and coutno_id = '1' group by ccode order by ccode
+expect 140401 | 135.9 | 0
+expect 140402 | -9500 | 0
+expect 140403 | -3900 | 0
+expect 140404 | 300 | 0
+expect 2202 | 0 | 9300
+expect 500101 | 0 | 135.9
+expect 500102 | 35800 | -10840
+expect 500103 | 15390 | -4932
+expect 500104 | 9300 | 300
+expect 510101 | 0 | 10250
+expect 510102 | 0 | 5140
+expect 510103 | 0 | 35800
+expect 640102 | -2372 | 0
+sql select ccode, sum(md) as debit, sum(mc) as credit from GL_accvouch where coutsysname = 'CA' and iperiod = 1 and coutno_id = '2' group by ccode order by ccode
+expect 500101 | 0 | 33
+expect 640102 | 33 | 0
+sql select count(*) as unbuilt, sum(cast(bdel as int)) as aside, sum(iamo) as amount from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0
+expect 2 | 2 | 2000
+sql select round(sum(md) - sum(mc), 2) as balance from GL_accvouch where ccode like '5001%' and iperiod <= 1 and isnull(iflag, 2) <> 1
+expect 5960.25
+sql select iperiod, bflag_ca from gl_mend where iperiod <= 2 order by iperiod
+expect 1 | True
+expect 2 | False
+sql select iStep, icalculate, iEndMonth from CA_cbsys
+expect 0 | 1 | 1
+sql select cPPid, iQua, ihisqua, icurqua, cast(bcompmark as int) as complete, icompperiod from ca_pronb order by cast(cPPid as int)
+expect 1 | 150 | 150 | 0 | 1 | 1
+expect 5 | 100 | 95 | 0 | 0 | NULL
+"""
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--portal", required=True)
+    ap.add_argument("--artifacts", required=True)
+    args = ap.parse_args()
+    args.portal = os.path.abspath(args.portal)
+    artifacts = os.path.abspath(args.artifacts)
+
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    driver = shutil.which("chromedriver")
+    if not chromium or not driver:
+        print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
+        return SKIP
+
+    work = tempfile.mkdtemp(prefix="morvane-month-")
+    portal = None
+    browser = Browser(driver, chromium, work)
+    try:
+        made = subprocess.run([args.portal, "--db", os.path.join(work, "co"), "--init", "--script", "/dev/null"],
+                              cwd=work, capture_output=True, text=True, timeout=120)
+        if made.returncode != 0:
+            print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
+            return 1
+        stored = stored_texts(os.path.join(work, "co"))
+        portal, url = start_portal(args.portal, work, "co", ["--date", "2026-01-31", "--lang", "en-US"])
+        if not url:
+            return 1
+        for attempt in range(1, STARTS + 1):
+            if browser.start():
+                break
+            print(f"the browser did not start (try {attempt} of {STARTS})", file=sys.stderr)
+            browser.stop()
+            time.sleep(2)
+        else:
+            print("SKIP: the browser could not be started; see chromedriver.log")
+            return SKIP
+
+        browser.s("POST", "/url", {"url": url})
+        m = Month(browser, artifacts, stored)
+        if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
+            print("FAIL: the page shows no menu")
+            return 1
+        m.screen("start")
+        try:
+            january(m)
+        except RuntimeError as error:  # the browser refused a step: the month stops there
+            m.fail(f"the month stopped: {error}")
+        transcript = os.path.join(work, "session.cas")
+        with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
+            open(transcript, "wb").write(r.read())
+        browser.stop()
+        stop_portal(portal)
+        portal = None
+
+        # The closed month, read by the portal's own script after the browser's portal ended.
+        with open(os.path.join(work, "checks.cas"), "w", encoding="utf-8") as f:
+            f.write("#! --date 2026-01-31 --lang en-US\n" + CHECKS)
+        read = subprocess.run([args.portal, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
+                              cwd=work, capture_output=True, text=True, timeout=120)
+        if read.returncode != 0:
+            m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
+            print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
+
+        for screen, form, control, text in m.hits:
+            print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+        distinct = sorted({text for _, _, _, text in m.hits})
+        if distinct:
+            print(f"{len(distinct)} distinct texts:")
+            for text in distinct:
+                print("  " + " / ".join(text.split("\n")))
+        if m.hits:
+            m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
+        for f in m.failures:
+            print("FAIL: " + f)
+        print(f"{m.screens} screens; {len(m.failures)} failures")
+        return 1 if m.failures else 0
+    finally:
+        browser.stop()
+        stop_portal(portal)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
