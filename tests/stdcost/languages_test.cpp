@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
 #include "formservice/frmcheckresult.h"
@@ -215,11 +216,28 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.EditVersion.SetText("1");
          f.CmpCmd.Click();
        }},
-      {"versions: no version chosen",
+      {"versions: no version chosen, then the base version's row and another one",
        [&] {
          auto& f = Show<ca::frmVersionManage>();
          Look(f);
          f.VerChangeCmd.Click();
+         // The base version is known by its row's text in the login's language: its row is never
+         // marked, and a change to the other one finds it.
+         auto& grid = f.SuperGridVouch;
+         ASSERT_EQ(grid.Rows(), 3);
+         ASSERT_EQ(grid.TextMatrix(1, 2), "202601001");
+         grid.SetRow(1);
+         f.SuperGridVouch_DblClick();
+         EXPECT_EQ(grid.TextMatrix(1, 0), "");
+         grid.SetRow(2);
+         f.SuperGridVouch_DblClick();
+         EXPECT_EQ(grid.TextMatrix(2, 0), "Y");
+         // Past the lookup of the base version, the demo's posted inventory documents refuse.
+         texts->boxes.clear();
+         f.VerChangeCmd.Click();
+         ASSERT_EQ(texts->boxes.size(), 1u);
+         EXPECT_EQ(texts->boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
+         LookAtBoxes("versions: the change refused");
        }},
       {"structured query: the filter without a parent, then the query",
        [&] {
