@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/formhelpers.h"
+#include "common/texts.h"
 #include "core/registry.h"
 #include "platform/ui/interactions.h"
 
@@ -11,14 +12,14 @@ namespace ca {
 
 frmCheckresult::frmCheckresult()
     : ui::Form("frmCheckresult"), EditResult(this, "EditResult"), OkCmd(this, "OkCmd") {
-  SetCaption("检查结果");
   SetWidth(9465);
   SetHeight(6420);
   EditResult.Move(135, 180, 9195, 5625);
   EditResult.SetMultiLine(true);
-  OkCmd.SetCaption("确定");
   OkCmd.Move(8280, 6000, 1095, 375);
   OnLoad = [this] {
+    SetCaption(GetText("Norv.ca.tekvar.frmCheckresult.caption"));
+    OkCmd.SetCaption(GetText("Norv.portal.web.ok"));
     EditResult.SetText("");
     CenterForm(*this);
   };

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "formservice/frmcheckresult.h"
+#include "platform/suite/text.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
 
@@ -18,10 +19,12 @@ class Windows : public ::testing::Test {
   void SetUp() override {
     ui::Interactions().Reset();
     ca::ResetRegistry();
+    ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, "zh-CN");
   }
   void TearDown() override {
     ui::Interactions().Reset();
     ca::ResetRegistry();
+    ca::G().gTextService.reset();
   }
 };
 

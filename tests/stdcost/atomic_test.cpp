@@ -106,13 +106,13 @@ TEST_F(AtomicTest, AResultOutOfRangeFailsTheRunNamingIt) {
     const char* error;
   } cases[] = {
       {"update ca_enmop set iOnPdtAmo = 1e308 where iperiod = 1 and cPPID = '5'",
-       "<Norv.ca.tekvar.clsStCost.outofrange>(5,,OnLineQuan,pl_CO_CalResult,1e+308)"},
+       "计算结果超出范围：成本对象 5 的 OnLineQuan（pl_CO_CalResult）为 1e+308，"},
       // Finite, but beyond the largest amount: 5e14 in process, at the reducer's material standard.
       {"update ca_enmop set iOnPdtAmo = 5e14 where iperiod = 1 and cPPID = '5'",
-       "<Norv.ca.tekvar.clsStCost.outofrange>(5,,fInvStdCostE,pl_CO_CalResult,"},
+       "计算结果超出范围：成本对象 5 的 fInvStdCostE（pl_CO_CalResult）为 "},
       // An issue of 1e20 kilograms of steel: its price variance passes it before any other figure.
       {"update ca_mabsw set iQua = 1e20 where iPeriod = 1 and iRealCOID = 5 and cInvCode = 'S001'",
-       "<Norv.ca.tekvar.clsStCost.outofrange>(5,,fInvPriceDifE,pl_CO_CalResult,-"},
+       "计算结果超出范围：成本对象 5 的 fInvPriceDifE（pl_CO_CalResult）为 -"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);

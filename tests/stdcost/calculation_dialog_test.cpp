@@ -23,6 +23,17 @@ using stdcost_test::StdCostDb;
 constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
 constexpr const char* kEntry = "202601001 | 2026年1月基础版本";
+constexpr const char* kFailed = "成本计算失败，本次计算的结果一概没有保留，本月的数据与计算前相同。\r\n";
+
+// The refusal naming the month to close before `period`, and the one naming the vouchers.
+std::string CloseFirst(int month, int period) {
+  const std::string m = std::to_string(month);
+  return m + "月尚未结账：请先在月末处理（CA0615）中结账" + m + "月，再计算" + std::to_string(period) + "月。";
+}
+std::string VouchersFirst(const std::string& vouchers) {
+  return "本月已由成本计算生成凭证（" + vouchers +
+         "）：请先在凭证查询（CA0617）中删除这些凭证（已记账的凭证请冲销，并将冲销凭证记账），再重新计算。";
+}
 
 class CalculationDialogTest : public StdCostDb {
  protected:
@@ -116,7 +127,7 @@ TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
   form->ChkCmd.Click();
   EXPECT_EQ(LastBox(), kClean);
   EXPECT_EQ(texts->boxes.back().flags, 64);
-  EXPECT_EQ(texts->boxes.back().title, "<Norv.ca.tekvar.frmabout.00935>");
+  EXPECT_EQ(texts->boxes.back().title, "标准成本");
   EXPECT_EQ(Buttons(), "KPX");
   EXPECT_EQ(form->ProgBar.Value(), 0);
   EXPECT_EQ(form->ProgBar.Max(), 100);
@@ -241,12 +252,13 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
   struct Case {
     const char* fault;  // a statement that fails, or ""
     const char* entry;  // an entry changed after the first run, or ""
-    const char* box;
+    std::string box;
   } cases[] = {
-      {"EXEC Sp_CO_CalMatDif", "", "<Norv.ca.tekvar.frmStCost.failed>\r\nthe step failed"},
-      {"^UPDATE \"pl_co_caloption\" SET", "", "<Norv.ca.tekvar.frmStCost.failed>\r\nthe step failed"},
+      {"EXEC Sp_CO_CalMatDif", "", kFailed + std::string("the step failed")},
+      {"^UPDATE \"pl_co_caloption\" SET", "", kFailed + std::string("the step failed")},
       {"", "update ca_enmop set iOnPdtAmo = 1e308 where iperiod = 1 and cPPID = '5'",
-       "<Norv.ca.tekvar.frmStCost.failed>\r\n<Norv.ca.tekvar.clsStCost.outofrange>(5,,OnLineQuan,pl_CO_CalResult,1e+308)"},
+       kFailed + std::string("计算结果超出范围：成本对象 5 的 OnLineQuan（pl_CO_CalResult）为 1e+308，超出了金额和数量能容纳的"
+                             "范围。请检查该成本对象的录入数据（例如在产品数量）后重新计算。")},
   };
   const auto month = [&] {
     std::vector<std::string> out;
@@ -299,16 +311,15 @@ TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDel
     int period;           // the month calculated
     const char* vouchers;  // built lines of the month, by voucher ("" none)
     std::vector<std::string> memos;  // the findings 1032 and 1031
-    const char* steps;    // what the box adds after the refusal ("" not refused by these two)
+    std::string steps;    // what the box adds after the refusal ("" not refused by these two)
   } cases[] = {
       {0, 1, "", {}, ""},
-      {0, 2, "", {"1032|1"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,2)"},
+      {0, 2, "", {"1032|1"}, "\r\n" + CloseFirst(1, 2)},
       {1, 2, "", {}, ""},
-      {0, 3, "", {"1032|1"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,3)"},
-      {1, 3, "", {"1032|2"}, "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(2,3)"},
-      {0, 1, "CA7,CA8", {"1031|CA7", "1031|CA8"}, "\r\n<Norv.ca.tekvar.frmStCost.vouchersfirst>(CA7, CA8)"},
-      {0, 2, "CA9", {"1031|CA9", "1032|1"},
-       "\r\n<Norv.ca.tekvar.frmStCost.closefirst>(1,2)\r\n<Norv.ca.tekvar.frmStCost.vouchersfirst>(记-5)"},
+      {0, 3, "", {"1032|1"}, "\r\n" + CloseFirst(1, 3)},
+      {1, 3, "", {"1032|2"}, "\r\n" + CloseFirst(2, 3)},
+      {0, 1, "CA7,CA8", {"1031|CA7", "1031|CA8"}, "\r\n" + VouchersFirst("CA7, CA8")},
+      {0, 2, "CA9", {"1031|CA9", "1032|1"}, "\r\n" + CloseFirst(1, 2) + "\r\n" + VouchersFirst("记-5")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.closed) + " closed, calculating " + std::to_string(c.period) + " " + c.vouchers);
@@ -336,11 +347,13 @@ TEST_F(CalculationDialogTest, TheCheckSaysWhichMonthToCloseAndWhichVouchersToDel
     EXPECT_EQ(Rows("select iErrorCode, cMemo from pl_co_ErrDetails where iErrorCode in (1031, 1032) "
                    "order by iErrorCode, cMemo"),
               c.memos);
-    if (*c.steps) {
+    if (!c.steps.empty()) {
       EXPECT_EQ(LastBox(), kRefused + ca::CheckReportHint() + c.steps);
       EXPECT_EQ(Buttons(), "K-X");
     } else {
-      EXPECT_EQ(LastBox().find("frmStCost."), std::string::npos) << LastBox();
+      // Neither remedy is named.
+      EXPECT_EQ(LastBox().find("CA0615"), std::string::npos) << LastBox();
+      EXPECT_EQ(LastBox().find("CA0617"), std::string::npos) << LastBox();
     }
     form->Unload();
   }

@@ -18,8 +18,8 @@ namespace {
 using stdcost_test::GateLogin;
 using stdcost_test::StdCostDb;
 
-// The row-number heading as the test's text service gives it.
-const std::string kNo = "<String.Norv.AA.Admin.6492>";
+// The row-number heading in a Chinese login.
+const std::string kNo = "序号";
 
 // What the services were asked.
 struct Log {
@@ -145,12 +145,12 @@ TEST_F(CheckReportTest, TheTreeHoldsTheGroupsThatHaveFindings) {
       {"insert into pl_co_ErrDetails(iErrorCode, cInvCode) values(2, 'S004'); "
        "insert into pl_co_ErrDetails(iErrorCode, cInvCode) values(6, 'S004'); "
        "insert into pl_co_ErrDetails(iErrorCode, cInvCode) values(6, 'S001')",
-       {"UnitSTCAL:单位标准成本计算", "UnitSTCAL/UnitSTHint:<String.Norv.AA.Admin.10377>", "UnitSTCAL/UnitSTError:<String.Norv.AA.Admin.4783>",
+       {"UnitSTCAL:单位标准成本计算", "UnitSTCAL/UnitSTHint:提示", "UnitSTCAL/UnitSTError:错误",
         "UnitSTHint/6:委外存货没有标准加工费", "UnitSTError/2:自制存货没有物料清单"}},
       // Hints of the calculation only: the hint group alone.
       {"insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 5); "
        "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1023, 1, 1001)",
-       {"STCAL:标准成本计算", "STCAL/STHint:<String.Norv.AA.Admin.10377>", "STHint/1019:生产订单材料耗用异常",
+       {"STCAL:标准成本计算", "STCAL/STHint:提示", "STHint/1019:生产订单材料耗用异常",
         "STHint/1023:委外订单加工费异常"}},
       {"", {}},
   };
@@ -164,10 +164,10 @@ TEST_F(CheckReportTest, TheTreeHoldsTheGroupsThatHaveFindings) {
     EXPECT_EQ(form->LastRow(), -1);
     EXPECT_EQ(GridRow(0), kNo);
     EXPECT_FALSE(QueryEnabled());
-    EXPECT_EQ(form->Caption(), "<Norv.Ca.CalCheck.clsmanudept.00438>");
-    // The solution label takes its text from the fifth character.
-    EXPECT_EQ(form->lbSolution.Caption(), "v.PO.KITOWebLogin.weblogin.00021>:");
-    EXPECT_EQ(form->lbReason.Caption(), "<Norv.ca.tekvar.Norv71.00078>:");
+    EXPECT_EQ(form->Caption(), "计算检查错误报告");
+    // The solution label takes its text from the fifth character ("错误原因解决方案").
+    EXPECT_EQ(form->lbSolution.Caption(), "解决方案:");
+    EXPECT_EQ(form->lbReason.Caption(), "错误原因:");
     form->Unload();
   }
   // Every unload gave the function back, also without any use.
@@ -305,7 +305,7 @@ TEST_F(CheckReportTest, PagesPrintingAndThePrintAllQuestion) {
   texts->answers = {7};
   form->CTBCtrl1.ClickButton("print");
   ASSERT_EQ(texts->boxes.size(), 1u);
-  EXPECT_EQ(texts->boxes[0].prompt, "<Norv.ca.tekvar.NorvCostProject.pelkor.00047>");
+  EXPECT_EQ(texts->boxes[0].prompt, "要打印全部页的数据吗？");
   EXPECT_EQ(texts->boxes[0].flags, 4);
   EXPECT_EQ(texts->boxes[0].title, "");
   // Yes: every row, kept on one page afterwards.
@@ -319,10 +319,9 @@ TEST_F(CheckReportTest, PagesPrintingAndThePrintAllQuestion) {
   EXPECT_EQ(texts->boxes.size(), 2u);
   EXPECT_EQ(TheLog().printed.back(), "preview:45");
   // The printer was set up once, with the window's title and the login's values.
-  EXPECT_EQ(TheLog().printerSetUp[0], "Init:<Norv.Ca.CalCheck.clsmanudept.00438>:sgdData");
+  EXPECT_EQ(TheLog().printerSetUp[0], "Init:计算检查错误报告:sgdData");
   EXPECT_EQ(TheLog().printerSetUp[1], "Form:frmReport");
-  EXPECT_EQ(TheLog().printerSetUp[3], "<Norv.ca.tekvar.NorvCostRollup.frmreport.00026>=莫尔凡精密机械有限公司|"
-            "<Norv.ca.tekvar.NorvCostRollup.frmreport.00027>=演示|<Norv.ca.tekvar.NorvCostRollup.frmreport.00028>");
+  EXPECT_EQ(TheLog().printerSetUp[3], "单位=莫尔凡精密机械有限公司|制表人=演示|打印日期");
   EXPECT_EQ(std::count(TheLog().printerSetUp.begin(), TheLog().printerSetUp.end(), "Prepare"), 1);
   // Another code starts again in pages of 20.
   form->treErrPos.ClickNode("1023");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/demodb.h"
+#include "language_texts.h"
 #include "platform/db/procedures.h"
 #include "stdcost/calculation/clsstcost.h"
 
@@ -53,11 +54,18 @@ class StdCostDb : public catest::DemoDb {
  protected:
   void SetUp() override {
     DemoDb::SetUp();
+    UseLanguage("zh-CN");
     auto& g = ca::G();
     g.gServerData = std::make_shared<db::ServerDataHelper>();
     ASSERT_TRUE(g.gServerData->Init(login->connectionString)) << g.gServerData->LastError();
     CalculateJanuary();
     db::ClearProcedureCalls();
+  }
+
+  // The texts of a login in `language` ("zh-CN", "zh-TW", "en-US"), boxes recorded as before.
+  void UseLanguage(const std::string& language) {
+    texts = std::make_shared<LanguageTexts>(language);
+    ca::G().gTextService = texts;
   }
 
   // Rows of a query on the module connection, columns joined by "|", Null as "".

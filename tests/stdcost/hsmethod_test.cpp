@@ -178,7 +178,7 @@ TEST_F(HSMethodTest, AFailureInTheInventoryOptionsUndoesTheChoice) {
   ASSERT_EQ(texts->boxes.size(), 2u);
   EXPECT_NE(texts->boxes[1].prompt.find("option write failed"), std::string::npos) << texts->boxes[1].prompt;
   EXPECT_EQ(texts->boxes[1].flags, 49);
-  EXPECT_EQ(texts->boxes[1].title, "<Norv.ca.tekvar.frmabout.00935>");
+  EXPECT_EQ(texts->boxes[1].title, "标准成本");
   EXPECT_EQ(Options(), before);
   EXPECT_FALSE(ca::G().gRLOrST);
   EXPECT_TRUE(form->Loaded());
@@ -186,37 +186,36 @@ TEST_F(HSMethodTest, AFailureInTheInventoryOptionsUndoesTheChoice) {
 
 TEST_F(HSMethodTest, TextsOfTheOtherLanguages) {
   Exec("update accinformation set cValue = NULL where cSysID = 'MO' and cID = '603'");
-  ca::G().gLanguage = 1;
+  UseLanguage("zh-TW");
   Open();
-  EXPECT_EQ(form->KITOFrame1.Caption(), "成本核算體系選擇");
+  EXPECT_EQ(form->KITOFrame1.Caption(), "請選擇成本核算體系");
   EXPECT_EQ(form->KITOFrmCaption1.Caption(), "成本核算體系選擇");
   EXPECT_EQ(form->radMethodSetup[1].Caption(), "標準成本核算體系");
   EXPECT_EQ(form->cmdOK.Caption(), "確定");
   form->radMethodSetup[1].Click();
   form->cmdOK.Click();
-  EXPECT_EQ(texts->boxes.back().prompt, "物料清單、生産訂單、存貨核算産品其中之一未啓用,不允許啓用標準成本核算體系");
+  EXPECT_EQ(texts->boxes.back().prompt, "物料清單、生產訂單、存貨核算產品其中之一未啟用,不允許啟用標準成本核算體系");
   form->Unload();
 
-  ca::G().gLanguage = 2;
+  UseLanguage("en-US");
   Exec("update accinformation set cValue = '2026-01-01' where cSysID = 'MO' and cID = '603'");
   Exec("delete from IA_Subsidiary");
   Open();
-  EXPECT_EQ(form->KITOFrmCaption1.Caption(), "Cost Calculate Method Option");
-  EXPECT_EQ(form->Label1.Caption(),
-            "Attention: Once Cost Calculate Method selected, it will not be Allowed to Modify in this Year!");
-  EXPECT_EQ(form->radMethodSetup[0].Caption(), "Real Cost Calculate Method");
+  EXPECT_EQ(form->KITOFrmCaption1.Caption(), "Cost accounting system");
+  EXPECT_EQ(form->Label1.Caption(), "Note: once confirmed, the cost accounting system cannot be changed.");
+  EXPECT_EQ(form->radMethodSetup[0].Caption(), "Actual cost system");
   EXPECT_EQ(form->cmdExit.Caption(), "Exit");
   form->radMethodSetup[1].Click();
   form->cmdOK.Click();
   EXPECT_EQ(texts->boxes.back().prompt,
-            "Prerequisite of Start-up [Standard Cost Calculate Method]:\r\n[Inventory Accounting] is set to accounting "
-            "by inventory;Estimated method is set to adjust upon receiving invoice");
+            "Before [Standard cost system] can be chosen, inventory accounting must cost by item and adjust its "
+            "estimates by the difference when the invoice arrives.");
   form->radMethodSetup[0].Click();
   texts->answers = {7};
   form->cmdOK.Click();
   EXPECT_EQ(texts->boxes.back().prompt,
-            "Attention: Once Cost Calculate Method selected, it will not be Allowed to Modify it in this Year,\r\n"
-            "Confirm this account Use [Real Cost Calculate Method]?");
+            "Note: once confirmed, the cost accounting system cannot be changed. Use [Actual cost system] for this "
+            "account set?");
 }
 
 }  // namespace

@@ -55,10 +55,12 @@ std::string clsStCost::CheckUnitCostLF(const std::string& version) {
         " and Bomid in (select distinct bomid from pl_CO_bom_opcomponent where COVersion=" + v +
         " and ByproductFlag=1) and (" + negative + ")");
     for (; !rs->Eof(); rs->MoveNext())
-      report += "存货编码:[" + NullToDefault(rs->Value("cInvCode"), "") + "] BOMID:[" + NullToDefault(rs->Value("bomid"), "") + "]" + kCrLf;
+      report += GetText("Norv.ca.tekvar.clsStCost.negativeitem", NullToDefault(rs->Value("cInvCode"), ""),
+                        NullToDefault(rs->Value("bomid"), "")) +
+                kCrLf;
     rs->Close();
   });
-  if (e) report += "检查单位版本的LF是否存在负数标准成本数据时发生异常：" + e.Description;
+  if (e) report += GetText("Norv.ca.tekvar.clsStCost.negativefailed", e.Description);
   return report + kCrLf;
 }
 
@@ -112,12 +114,11 @@ std::string clsStCost::CheckMoOp() {
     for (; !rs->Eof(); rs->MoveNext()) {
       com::Variant line = rs->Value("SortSeq");
       if (line.IsNull()) continue;
-      report += "生产订单：" + NullToDefault(rs->Value("MoCode"), "") + " 第 " + line.ToString() +
-                "行产品的生产订单工艺路线与物料工艺路线不一致！" + kCrLf;
+      report += GetText("Norv.ca.tekvar.clsStCost.routingdiffers", NullToDefault(rs->Value("MoCode"), ""), line) + kCrLf;
     }
     rs->Close();
   });
-  if (e) ShowInfo("检查生产订单实际工艺路线时发生异常：" + e.Description);
+  if (e) ShowInfo(GetText("Norv.ca.tekvar.clsStCost.routingfailed", e.Description));
   return report;
 }
 
@@ -138,7 +139,7 @@ std::string clsStCost::GetMonthOFDefaultVer(const std::string& version) {
     rs->Close();
   });
   if (e) {
-    ShowInfo("获取单位成本版本号的发生月份时发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsStCost.versionmonthfailed", e.Description));
     return "";
   }
   return month;
@@ -169,7 +170,7 @@ std::string clsStCost::GetVerList(std::string& baseVersion) {
     }
     rs->Close();
   });
-  if (e) ShowInfo("获取单位版本号列表时发生异常：" + e.Description);
+  if (e) ShowInfo(GetText("Norv.ca.tekvar.clsStCost.versionlistfailed", e.Description));
   return list;
 }
 
@@ -177,9 +178,9 @@ std::string clsStCost::RefusalMessage(long partId, const std::string& code) {
   auto rs = OpenOnConn("select invcode from bas_part where partid=" + std::to_string(partId));
   const std::string item = rs->Eof() ? "" : NullToDefault(rs->Fields(0L).Value(), "");
   rs->Close();
-  if (code == "91000") return "产品[" + item + "]没有定义有效的物料清单，不能计算！";
-  if (code == "91001") return "产品[" + item + "]没有单位标准成本，不能计算！";
-  if (code == "91002") return "委外产品[" + item + "]没有本期实际成本对象，不能计算，请刷新委外成本对象！";
+  if (code == "91000") return GetText("Norv.ca.tekvar.clsStCost.nobom", item);
+  if (code == "91001") return GetText("Norv.ca.tekvar.clsStCost.nounitcost", item);
+  if (code == "91002") return GetText("Norv.ca.tekvar.clsStCost.nooutsourcedobject", item);
   return "";
 }
 
@@ -194,7 +195,7 @@ bool clsStCost::CollectMoOperationCosts(const std::string& scope, std::string& m
   // No answer row is no confirmation either.
   const bool ok = rs->State() == db::adStateOpen && !rs->Eof() && NullToDefault(rs->Fields(0L).Value(), "") == "0";
   if (rs->State() == db::adStateOpen) rs->Close();
-  message = ok ? "" : "收集生产订单工序实际成本数据时发生异常！";
+  message = ok ? "" : GetText("Norv.ca.tekvar.clsStCost.operationcostsfailed");
   return ok;
 }
 
@@ -220,7 +221,7 @@ bool clsStCost::CopyBasePrices() {
     }
   });
   if (e) {
-    ShowInfo("复制直接材料成本时发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsStCost.copypricesfailed", e.Description));
     return false;
   }
   return done;
@@ -517,7 +518,7 @@ void clsStCost::CalMaterialPriceRate_Details() {
 }
 
 void clsStCost::CalStCost(const std::string& version) {
-  if (m_Running) com::Raise(5, "月末标准成本计算正在进行中，不能再次开始。", "clsStCost");
+  if (m_Running) com::Raise(5, GetText("Norv.ca.tekvar.clsStCost.running"), "clsStCost");
   m_Running = true;
   struct Done {
     bool& running;

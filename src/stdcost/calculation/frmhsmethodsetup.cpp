@@ -17,87 +17,14 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// Texts per language index: 0 "zh-CN", 1 "zh-TW", 2 any other.
-int Lang() {
-  const int32_t language = G().gLanguage;
-  return language == 0 || language == 1 ? language : 2;
-}
-
-const char* const kActual[] = {"实际成本核算体系", "實際成本核算體系", "Real Cost Calculate Method"};
-const char* const kStandard[] = {"标准成本核算体系", "標準成本核算體系", "Standard Cost Calculate Method"};
-
-std::string NotStarted(const std::string& name) {
-  switch (Lang()) {
-    case 0: return "物料清单、生产订单、存货核算产品其中之一未启用,不允许启用" + name;
-    case 1: return "物料清單、生産訂單、存貨核算産品其中之一未啓用,不允許啓用" + name;
-    default:
-      return "One product of [Bill of material]、[Manufacturing Order]、[Inventory Accounting] will still not "
-             "start-up, you can not start-up [" + name + "]";
-  }
-}
-
-std::string NotPlannedPrice(const std::string& name) {
-  switch (Lang()) {
-    case 0: return "存货档案中存在计价方式不是计划价法的存货,不能启用" + name;
-    case 1: return "存货档案中存在計價方式不是計劃價法的存貨,不能啓用" + name;
-    default:
-      return "There are Inventorys with pricing mothod of non-[planned price mothod] in [Inventory file], you can "
-             "not start-up [" + name + "]";
-  }
-}
-
-std::string Posted(const std::string& name) {
-  switch (Lang()) {
-    case 0: return "存货核算系统已经有业务单据记帐,不能启用" + name;
-    case 1: return "存貨核算系統已經有業務單據記帳,不能啓用" + name;
-    default:
-      return "There are accounted vouchers in [Inventory Accounting] product,you can not start-up [" + name + "]";
-  }
-}
-
-std::string Options(const std::string& name) {
-  switch (Lang()) {
-    case 0: return "标准成本核算体系启用的前提条件: 存货核算系统的选项设置为按存货核算;暂估处理方式设置为单到补差";
-    case 1: return "標準成本核算體系啓用的前提條件: 存貨核算系統的選項設置爲按存貨核算;暫估處理方式設置爲單到補差";
-    default:
-      return "Prerequisite of Start-up [" + name + "]:" + kCrLf +
-             "[Inventory Accounting] is set to accounting by inventory;Estimated method is set to adjust upon "
-             "receiving invoice";
-  }
-}
-
-std::string Confirmation(const std::string& chosen) {
-  switch (Lang()) {
-    case 0: return "注意:成本核算体系一旦选择确定将不能修改,确认本帐套使用[" + chosen + "]?";
-    case 1: return "注意:成本核算體系一旦選擇確定將不能修改,確認本帳套使用[" + chosen + "]?";
-    default:
-      return std::string("Attention: Once Cost Calculate Method selected, it will not be Allowed to Modify it in this "
-                         "Year,") + kCrLf + "Confirm this account Use [" + chosen + "]?";
-  }
-}
-
-// The update of a missing option row changes nothing: the choice would be lost at the next start.
-std::string MissingOption() {
-  switch (Lang()) {
-    case 0: return "选项表中没有成本核算体系的选项(CA/bRLORST),选择未能保存。";
-    case 1: return "選項表中沒有成本核算體系的選項(CA/bRLORST),選擇未能保存。";
-    default: return "The option of the cost calculate method (CA/bRLORST) does not exist, the choice was not saved.";
-  }
-}
+constexpr const char* kActual = "Norv.ca.tekvar.frmHSMethodSetup.actual";
+constexpr const char* kStandard = "Norv.ca.tekvar.frmHSMethodSetup.standard";
 
 }  // namespace
 
 frmHSMethodSetup::frmHSMethodSetup() : Form("frmHSMethodSetup") {
   SetBorderStyle(3);
-  KITOFrmCaption1.SetCaption("成本核算体系选择");
-  KITOFrame1.SetCaption("请选择成本核算体系");
-  for (int i = 0; i < 2; ++i) {
-    radMethodSetup[i].SetContainer(&KITOFrame1);
-    radMethodSetup[i].SetCaption(i == 0 ? kActual[0] : kStandard[0]);
-  }
-  Label1.SetCaption("注意:成本核算体系一旦选择确定将不能修改.");
-  cmdOK.SetCaption("确定");
-  cmdExit.SetCaption("退出");
+  for (int i = 0; i < 2; ++i) radMethodSetup[i].SetContainer(&KITOFrame1);
   // The design's geometry (twips): the frame with the two choices one under the other, the
   // warning under it, the thin line above the buttons, OK and Exit side by side at the right.
   SetWidth(5760);
@@ -115,22 +42,13 @@ frmHSMethodSetup::frmHSMethodSetup() : Form("frmHSMethodSetup") {
 }
 
 void frmHSMethodSetup::Form_Load() {
-  const int lang = Lang();
-  if (lang == 1) {
-    KITOFrmCaption1.SetCaption("成本核算體系選擇");
-    KITOFrame1.SetCaption("成本核算體系選擇");
-    Label1.SetCaption("注意:成本核算體系一旦選擇確定將不能修改.");
-    cmdOK.SetCaption("確定");
-    cmdExit.SetCaption("退出");
-  } else if (lang == 2) {
-    KITOFrame1.SetCaption("Cost Calculate Method Option");
-    KITOFrmCaption1.SetCaption(KITOFrame1.Caption());
-    Label1.SetCaption("Attention: Once Cost Calculate Method selected, it will not be Allowed to Modify in this Year!");
-    cmdOK.SetCaption("OK");
-    cmdExit.SetCaption("Exit");
-  }
-  radMethodSetup[0].SetCaption(kActual[lang]);
-  radMethodSetup[1].SetCaption(kStandard[lang]);
+  // The texts in the login's language.
+  KITOFrmCaption1.SetCaption(GetText("Norv.ca.tekvar.frmHSMethodSetup.caption"));
+  KITOFrame1.SetCaption(GetText("Norv.ca.tekvar.frmHSMethodSetup.frame"));
+  for (int i = 0; i < 2; ++i) radMethodSetup[i].SetCaption(GetText(i == 0 ? kActual : kStandard));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmHSMethodSetup.note"));
+  cmdOK.SetCaption(GetText("Norv.portal.web.ok"));
+  cmdExit.SetCaption(GetText("Norv.ca.tekvar.toolbar.exit"));
   radMethodSetup[G().gRLOrST ? 1 : 0].SetValue(true);
   CenterForm(*this);
 }
@@ -141,11 +59,11 @@ bool frmHSMethodSetup::RefuseStandard(const std::string& name) {
   const bool mo = IsSysStarted("MO");
   const bool bo = IsSysStarted("BO");
   if (!(ia && mo && bo)) {
-    ShowInfo(NotStarted(name));
+    ShowInfo(GetText("Norv.ca.tekvar.frmHSMethodSetup.notstarted", name));
     return true;
   }
   if (!IsAllInvPlanPrice()) {
-    ShowInfo(NotPlannedPrice(name));
+    ShowInfo(GetText("Norv.ca.tekvar.frmHSMethodSetup.notplannedprice", name));
     return true;
   }
   bool failed = false;
@@ -153,11 +71,11 @@ bool frmHSMethodSetup::RefuseStandard(const std::string& name) {
   // A query that failed (its error already shown) proves nothing posted: refused as well.
   if (failed) return true;
   if (posted) {
-    ShowInfo(Posted(name));
+    ShowInfo(GetText("Norv.ca.tekvar.frmHSMethodSetup.posted", name));
     return true;
   }
   if (!(IsIAEstimateByInvoice() && IsIAByInventory())) {
-    ShowInfo(Options(name));
+    ShowInfo(GetText("Norv.ca.tekvar.frmHSMethodSetup.options", name));
     return true;
   }
   return false;
@@ -174,7 +92,7 @@ bool frmHSMethodSetup::SaveChoice(bool standard) {
                   &rows, -1);
     if (rows == 0) {
       conn->RollbackTrans();
-      ShowInfo(MissingOption());
+      ShowInfo(GetText("Norv.ca.tekvar.frmHSMethodSetup.missingoption"));
       return false;
     }
     if (standard)
@@ -190,12 +108,11 @@ bool frmHSMethodSetup::SaveChoice(bool standard) {
 
 void frmHSMethodSetup::cmdOK_Click() {
   const bool standard = !radMethodSetup[0].Value();
-  const int lang = Lang();
-  const std::string name = kStandard[lang];
-  const std::string chosen = standard ? kStandard[lang] : kActual[lang];
+  const std::string name = GetText(kStandard);
+  const std::string chosen = standard ? name : GetText(kActual);
   com::ErrInfo e = com::Try([&] {
     if (standard && RefuseStandard(name)) return;
-    if (LangMsgBox(Confirmation(chosen), 36, "") == vbNo) return;
+    if (LangMsgBox(GetText("Norv.ca.tekvar.frmHSMethodSetup.confirm", chosen), 36, "") == vbNo) return;
     if (!SaveChoice(standard)) return;
     G().gRLOrST = standard;
     ClosePortalForm(*this, false);

@@ -14,6 +14,7 @@
 #include "interfaces/login.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"
+#include "interfaces/text.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
@@ -65,7 +66,6 @@ constexpr const char* kC0 = "SELECT ";
 constexpr const char* kC1 = "  A.iRealCOID as iRealCOID, ";
 constexpr const char* kC2 = "  case A.iVouchType when 0 then R.cDeptID else RO.cDeptID end  AS cDeptID, ";
 constexpr const char* kC3 = "  case A.iVouchType when 0 then R.cDepName else RO.cDepName end AS cDepName, ";
-constexpr const char* kC4 = "  case A.iVouchType when 0 then '生产订单' else '委外订单' end  AS VouchType, ";
 constexpr const char* kC5 = "  case A.iVouchType when 0 then R.cmocode else RO.cOmCode end  AS cOmCode, ";
 constexpr const char* kC6 = "  case A.iVouchType when 0 then R.iMOsubSn else Ro.iOmSubSN end  AS iOmSubSN, ";
 constexpr const char* kC7 = "  case A.iVouchType when 0 then R.InvCode else Ro.cinvcode end  AS cInvCode, ";
@@ -88,7 +88,7 @@ constexpr const char* kOrderCostFilter = "A70F0229-B954-4966-934C-24B7EA670593";
 constexpr const char* kOrderCostReport = "CA[__]24c7201f-aa58-4fd4-8412-352bc98deb33";
 constexpr const char* kFuncCode = "CA0413";
 
-// The group nodes: key, parent, caption (a text key when it starts with "String."), criteria.
+// The group nodes: key, parent, the key of the caption, criteria.
 struct Group {
   const char* key;
   const char* parent;
@@ -96,10 +96,10 @@ struct Group {
   const char* criteria;
 };
 const Group kGroups[] = {
-    {"UnitSTCAL", "", "单位标准成本计算", " cMenu = 'UnitSTCAL' "},
+    {"UnitSTCAL", "", "Norv.ca.tekvar.frmReport.rollup", " cMenu = 'UnitSTCAL' "},
     {"UnitSTHint", "UnitSTCAL", "String.Norv.AA.Admin.10377", "cMenu = 'UnitSTCAL' and  iErrLevel = 0 "},
     {"UnitSTError", "UnitSTCAL", "String.Norv.AA.Admin.4783", "cMenu = 'UnitSTCAL' and  iErrLevel = 1 "},
-    {"STCAL", "", "标准成本计算", " cMenu = 'STCAL' "},
+    {"STCAL", "", "Norv.ca.tekvar.frmStCost.caption", " cMenu = 'STCAL' "},
     {"STHint", "STCAL", "String.Norv.AA.Admin.10377", "cMenu = 'STCAL' and  iErrLevel = 0 "},
     {"STError", "STCAL", "String.Norv.AA.Admin.4783", "cMenu = 'STCAL' and  iErrLevel = 1 "},
 };
@@ -139,13 +139,32 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+// The kind of a finding's order, as the layout of cost objects shows it.
+std::string VouchTypeColumn() {
+  return "  case A.iVouchType when 0 then " + SqlQuote(GetText("Norv.ca.tekvar.frmReport.productionorder")) +
+         " else " + SqlQuote(GetText("Norv.ca.tekvar.frmReport.outsourcingorder")) + " end  AS VouchType, ";
+}
+
+// The check catalogue's texts are the module's: each is shown in the login's language through the
+// enumeration of its kind ("ca_checktype" by code, "ca_checkcolumns" by layout, ...), the row as
+// stored where the texts have none (a code a company added). The rows stay as they are, so that
+// what reads them by code or text finds what it always found.
+std::string CatalogueText(const char* enumeration, const std::string& key, const std::string& stored) {
+  if (!G().gTextService || key.empty()) return stored;
+  const std::string shown = G().gTextService->Lookup("", 3, {com::Variant(enumeration), com::Variant(key)});
+  return shown == text::Trim(key) ? stored : shown;
+}
+
+[[noreturn]] void RaiseNotACode(const std::string& code) {
+  com::Raise(5, GetText("Norv.ca.tekvar.frmReport.notacode", code), "frmReport");
+}
+
 // Runs each step on its own: a failing step is skipped.
 void Step(const std::function<void()>& step) { com::Try(step); }
 
 }  // namespace
 
 frmReport::frmReport() : Form("frmReport") {
-  SetCaption("计算检查错误报告");
   lbTitle.SetVisible(false);
   sgdData.SetAllowUserResizing(1);
   sgdData.SetEditLock(true);
@@ -154,10 +173,7 @@ frmReport::frmReport() : Form("frmReport") {
   treErrPos.SetHeight(5000);
   sgdData.SetTop(600);
   sgdData.SetHeight(5000);
-  for (const auto& [key, caption] : {std::pair{"print", "打印"}, std::pair{"preview", "预览"},
-                                      std::pair{"output", "输出"}, std::pair{"query", "联查"},
-                                      std::pair{"help", "帮助"}})
-    tlbMain.AddButton(-1, key, caption);
+  for (const char* key : {"print", "preview", "output", "query", "help"}) tlbMain.AddButton(-1, key, "");
 
   OnLoad = [this] { Form_Load(); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
@@ -182,6 +198,13 @@ frmReport::~frmReport() = default;
 
 void frmReport::Form_Load() {
   Step([&] { m_LastRow = -1; });
+  Step([&] {
+    SetCaption(GetText("Norv.Ca.CalCheck.clsmanudept.00438"));
+    for (const char* key : {"print", "preview", "output", "help"})
+      tlbMain.Buttons(key).SetCaption(GetText(std::string("Norv.ca.tekvar.toolbar.") + key));
+    tlbMain.Buttons("query").SetCaption(GetText("Norv.ca.tekvar.frmReport.query"));
+  });
+  Step([&] { LoadShownTexts(); });
   Step([&] {
     KITOFrmCaptionMgr.SetCaption(GetText("Norv.Ca.CalCheck.clsmanudept.00438"));
     lbTitle.SetCaption(KITOFrmCaptionMgr.Caption());
@@ -236,15 +259,15 @@ void frmReport::BuildErrorTree() {
   for (const Group& g : kGroups) {
     rs->FindFirst(g.criteria);
     if (rs->NoMatch()) continue;
-    const std::string caption = std::string(g.caption).rfind("String.", 0) == 0 ? GetText(g.caption) : g.caption;
-    add(g.parent, g.key, caption);
+    add(g.parent, g.key, GetText(g.caption));
   }
   if (!rs->Bof() || !rs->Eof()) rs->MoveFirst();
   for (; !rs->Eof(); rs->MoveNext()) {
     const bool rollUp = Text((*rs)("cMenu")) == "UnitSTCAL";
     const bool hint = (*rs)("iErrLevel").IsNull() ? false : (*rs)("iErrLevel").ToLong() == 0;
     const std::string parent = rollUp ? (hint ? "UnitSTHint" : "UnitSTError") : (hint ? "STHint" : "STError");
-    add(parent, Text((*rs)("iErrorCode")), Text((*rs)("cErrorType")));
+    const std::string code = Text((*rs)("iErrorCode"));
+    add(parent, code, CatalogueText("ca_checktype", code, Text((*rs)("cErrorType"))));
   }
   rs->Close();
 }
@@ -281,16 +304,16 @@ void frmReport::treErrPos_LostFocus() {
 
 void frmReport::LoadErrorDetails(const std::string& code) {
   if (IsGroupKey(code)) return;
-  if (!IsCode(code)) com::Raise(5, "无效的检查代码：" + code, "frmReport");
+  if (!IsCode(code)) RaiseNotACode(code);
   auto rs = Open(
       "select HeadColumns,ColumnWidth ,pl_CO_ErrColumnsDic.iColumnID from pl_CO_ErrColumnsDic inner join "
       "pl_co_Error_Hint on pl_CO_ErrColumnsDic.iColumnID = pl_co_Error_Hint.iColumnID where "
       "pl_co_Error_Hint.iErrorCode =  " + code + " ");
   std::string headings, widths, sql;
   if (!rs->Eof()) {
-    headings = Text(rs->GetField("HeadColumns").Value());
-    widths = Text(rs->GetField("ColumnWidth").Value());
     m_ColumnId = Text(rs->GetField("iColumnID").Value());
+    headings = CatalogueText("ca_checkcolumns", m_ColumnId, Text(rs->GetField("HeadColumns").Value()));
+    widths = Text(rs->GetField("ColumnWidth").Value());
     sql = GetDetailSql(m_ColumnId, code);
   } else {
     // No layout: no columns, no rows, and nothing of the previous code's layout kept.
@@ -350,7 +373,8 @@ void frmReport::pageCtrl_PageReady(const com::ObjectPtr& rows, const com::Object
       sgdData.SetTextMatrix(r, 0, std::to_string(r));
       const long count = com::GetProperty(row, "Count").ToLong();
       for (long i = 1; i <= count; ++i)
-        sgdData.SetTextMatrix(r, static_cast<int>(i), Text(com::CallMethod(row, "Item", {com::Variant(i - 1)})));
+        sgdData.SetTextMatrix(r, static_cast<int>(i),
+                              ShownCell(i, count, Text(com::CallMethod(row, "Item", {com::Variant(i - 1)}))));
       ++r;
     }
   });
@@ -362,6 +386,31 @@ void frmReport::sgdData_EnterCell() {
   if (sgdData.Row() != m_LastRow) m_LastRow = sgdData.Row();
 }
 
+void frmReport::LoadShownTexts() {
+  m_ShownTypes.clear();
+  m_ShownAccounts.clear();
+  auto rs = Open("select iErrorCode,cErrorType from pl_co_Error_Hint");
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string stored = Text(rs->GetField("cErrorType").Value());
+    m_ShownTypes[stored] = CatalogueText("ca_checktype", Text(rs->GetField("iErrorCode").Value()), stored);
+  }
+  rs->Close();
+  rs = Open("select KMCode,KMName from pl_co_checkRptKMDic");
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const std::string stored = Text(rs->GetField("KMName").Value());
+    m_ShownAccounts[stored] = CatalogueText("ca_checkaccount", Text(rs->GetField("KMCode").Value()), stored);
+  }
+  rs->Close();
+}
+
+std::string frmReport::ShownCell(long column, long columns, const std::string& value) const {
+  // Every layout ends with the finding's kind; layouts 5 and 6 name the account item before it.
+  const bool account = column == columns - 1 && (m_ColumnId == "5" || m_ColumnId == "6");
+  const auto& shown = column == columns ? m_ShownTypes : account ? m_ShownAccounts : m_NoTexts;
+  auto it = shown.find(value);
+  return it == shown.end() ? value : it->second;
+}
+
 std::string frmReport::GetDetailSql(const std::string& columnId, const std::string& code) {
   const std::string c = text::ReplaceAll(code, "'", "''");
   const std::string orderColumns = std::string(kC0) + kC1 + kC2 + kC3;
@@ -370,7 +419,7 @@ std::string frmReport::GetDetailSql(const std::string& columnId, const std::stri
   if (columnId == "1") return std::string(kS1) + kF1 + kR1 + kO1 + kRO + kIJ + kHW + c + kQ;
   if (columnId == "2") return std::string(kS2) + kF1 + kR1 + kO1 + kRO + kIJ + kHW + c + kQ;
   if (columnId == "3")
-    return orderColumns + kC4 + objectColumns + kE3 + kF2 + kR2 + kLJ + kO3 + kRO + kIJ + kHW + c + kQ;
+    return orderColumns + VouchTypeColumn() + objectColumns + kE3 + kF2 + kR2 + kLJ + kO3 + kRO + kIJ + kHW + c + kQ;
   if (columnId == "4") return kT4 + c + kQ;
   if (columnId == "5") return kT5 + c + kQ;
   if (columnId == "6") return kT6 + c + kQ;
@@ -378,19 +427,19 @@ std::string frmReport::GetDetailSql(const std::string& columnId, const std::stri
     return orderColumns + objectColumns + kE8 + kF2 + kR2 + kLJ + kO8 + kRO + kIJ + kHV + c + kQ;
   if (columnId == "9") return kT9 + c + kQ;
   // Layout 7 and any other: the catalogue's row alone; the code is a number here.
-  if (!IsCode(code)) com::Raise(5, "无效的检查代码：" + code, "frmReport");
+  if (!IsCode(code)) RaiseNotACode(code);
   return kT7 + code;
 }
 
 void frmReport::ShowReasonAndSolution(const std::string& code) {
   if (IsGroupKey(code)) return;
-  if (!IsCode(code)) com::Raise(5, "无效的检查代码：" + code, "frmReport");
+  if (!IsCode(code)) RaiseNotACode(code);
   auto rs = Open(
       "select distinct cMenu,iErrLevel,iErrorCode,cErrorType,cErrorReason,cErrorSolution  from pl_co_Error_Hint  "
       "where iErrorCode = " + code + " ");
   if (!rs->Eof()) {
-    edtReason.SetText(Text(rs->GetField("cErrorReason").Value()));
-    edtSolution.SetText(Text(rs->GetField("cErrorSolution").Value()));
+    edtReason.SetText(CatalogueText("ca_checkreason", code, Text(rs->GetField("cErrorReason").Value())));
+    edtSolution.SetText(CatalogueText("ca_checksolution", code, Text(rs->GetField("cErrorSolution").Value())));
   }
   rs->Close();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ class frmReport : public ui::Form {
 
   void BuildErrorTree();
   void LoadErrorDetails(const std::string& code);
+  void LoadShownTexts();
+  // A cell of the detail grid (column 1-based of `columns`) as the login's language shows it.
+  std::string ShownCell(long column, long columns, const std::string& value) const;
   void SetGridColumns(const std::string& headings, const std::string& widths);
   void ShowReasonAndSolution(const std::string& code);
   void SetQueryEnabled(bool enabled);
@@ -95,6 +99,10 @@ class frmReport : public ui::Form {
 
   std::string m_SelectedKey;
   std::string m_ColumnId;
+  // Catalogue texts as stored -> as shown in the login's language: the findings' kinds and the
+  // account items, which the detail queries return as stored.
+  std::map<std::string, std::string> m_ShownTypes, m_ShownAccounts;
+  const std::map<std::string, std::string> m_NoTexts;
   long m_LastRow = -1;
   com::ObjectPtr m_Pager;
   std::shared_ptr<iface::PrintService> m_Printer;

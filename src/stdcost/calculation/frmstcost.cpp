@@ -21,21 +21,17 @@ namespace ca {
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-constexpr const char* kStepOneTitle = "步骤一：成本计算前检查";
 constexpr const char* kCalculationMenu = "STCAL";
 
 iface::LoginObject& Login() { return CurrentLogin("frmStCost"); }
 
 void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
 
-std::string WarningsText(int32_t warnings) {
-  return "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
-}
+std::string WarningsText(int32_t warnings) { return GetText("Norv.ca.tekvar.frmStCost.warnings", warnings); }
 
 }  // namespace
 
 frmStCost::frmStCost() : Form("frmStCost") {
-  SetCaption("标准成本计算");
   // The three panels fill the inside from the top; the border and the title bar come on top.
   SetWidth(7260 + 120);
   SetHeight(510 + 2535 + 2130 + 450);
@@ -51,19 +47,8 @@ frmStCost::frmStCost() : Form("frmStCost") {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &ComboSelVer, &Label6, &ProgBar, &lblCalculated,
                                                             &ChkCmd, &CmpCmd, &CancelCmd})
     c->SetContainer(&PictMain);
-  LabelCheckCon.SetCaption(std::string("1. 是否存在有效的单位标准成本版本。(严格控制)") + kCrLf + kCrLf +
-                           "2. 本期间是否结帐。(严格控制)" + kCrLf + kCrLf +
-                           "3. 自制品是否定义了有效的单位标准成本BOM。(提示)" + kCrLf + kCrLf +
-                           "4. 各成本中心是否录入了本期的人工费用。(提示)" + kCrLf + kCrLf +
-                           "5. 各成本中心是否录入了本期的制造费用。(提示)" + kCrLf + kCrLf +
-                           "6. 本期是否已经生成了成本凭证。(严格控制)");
-  Label1.SetCaption("单位标准成本版本");
   ComboSelVer.SetStyle(2);
-  Label6.SetCaption("进度提示");
-  ChkCmd.SetCaption("检查(&K)");
-  CmpCmd.SetCaption("计算(&P)");
   CmpCmd.SetEnabled(false);
-  CancelCmd.SetCaption("退出");
   // The design's geometry within the panels (twips): the step's title, the list of checks, and
   // the work panel with the version, the progress, the status and the buttons.
   LabelTitle.Move(240, 150, 6000, 255);
@@ -121,10 +106,10 @@ void frmStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = "检查不通过,不符合计算条件,详细请查看检查报告！" + CheckReportHint() + RefusalSteps();
+      message = GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint() + RefusalSteps();
       CmpCmd.SetEnabled(false);
     } else {
-      message = "检查通过,符合计算条件。";
+      message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
       if (warnings > 0) message += WarningsText(warnings);
       CmpCmd.SetEnabled(true);
     }
@@ -147,7 +132,8 @@ void frmStCost::RunCalculation() {
     const std::string year = com::Left(com::Variant(month), com::Variant(4)).ToString();
     const double period = com::Val(com::Right(com::Variant(month), com::Variant(2)));
     if (year != Login().LoginYear() || period != Login().LoginMonth()) {
-      if (LangMsgBox("当前单位标准成本的基础核算版本不是本期间的核算版本,是否继续?", 36, "标准成本计算") == vbNo)
+      if (LangMsgBox(GetText("Norv.ca.tekvar.frmStCost.notthisperiod"), 36,
+                     GetText("Norv.ca.tekvar.frmStCost.caption")) == vbNo)
         return;
     }
   }
@@ -173,9 +159,9 @@ void frmStCost::RunCalculation() {
         db::TransactionMode::Write);
     std::string message;
     if (errors > 0) {
-      message = "计算失败！发现有 " + std::to_string(errors) + " 个错误,详细请查看检查报告！" + CheckReportHint();
+      message = GetText("Norv.ca.tekvar.frmStCost.errors", errors) + CheckReportHint();
     } else {
-      message = "计算成功！";
+      message = GetText("Norv.ca.tekvar.frmStCost.succeeded");
       if (warnings > 0) message += WarningsText(warnings);
     }
     ShowInfo(message);
@@ -236,6 +222,7 @@ void frmStCost::CmpCmd_Click() {
 }
 
 void frmStCost::Form_Load() {
+  SetTexts();
   SetStepView();
   com::ErrInfo e = com::Try([&] {
     clsStCost& cost = StCost();
@@ -264,12 +251,27 @@ void frmStCost::Form_QueryUnload(int& cancel, int) {
 void frmStCost::ShowCalStatus() {
   bool calculated = false, succeeded = false;
   StCost().CheckCalculated(calculated, succeeded);
-  lblCalculated.SetCaption(calculated ? (succeeded ? "计算成功" : "计算失败") : "");
+  lblCalculated.SetCaption(
+      calculated ? GetText(succeeded ? "Norv.ca.tekvar.frmStCost.statusok" : "Norv.ca.tekvar.frmStCost.statusfailed") : "");
+}
+
+void frmStCost::SetTexts() {
+  SetCaption(GetText("Norv.ca.tekvar.frmStCost.caption"));
+  // The six checks, one line each with a blank line between.
+  std::string checks;
+  for (int i = 1; i <= 6; ++i)
+    checks += (i > 1 ? std::string(kCrLf) + kCrLf : "") + GetText("Norv.ca.tekvar.frmStCost.check" + std::to_string(i));
+  LabelCheckCon.SetCaption(checks);
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmStCost.version"));
+  Label6.SetCaption(GetText("Norv.ca.tekvar.frmStCost.progress"));
+  ChkCmd.SetCaption(GetText("Norv.ca.tekvar.frmStCost.ChkCmd"));
+  CmpCmd.SetCaption(GetText("Norv.ca.tekvar.frmStCost.CmpCmd"));
+  CancelCmd.SetCaption(GetText("Norv.ca.tekvar.toolbar.exit"));
 }
 
 void frmStCost::SetStepView() {
   LabelCheckCon.SetVisible(true);
-  LabelTitle.SetCaption(kStepOneTitle);
+  LabelTitle.SetCaption(GetText("Norv.ca.tekvar.frmStCost.stepone"));
   ComboSelVer.SetEnabled(true);
   SetStepButtons(true, false);
 }

@@ -43,6 +43,7 @@ class frmStCost : public ui::Form {
   void Form_Load();
   void Form_QueryUnload(int& cancel, int mode);
   void ShowCalStatus();
+  void SetTexts();
   void SetStepView();
   void Form_Unload(int& cancel);
 

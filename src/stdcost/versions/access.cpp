@@ -1,6 +1,7 @@
 #include "stdcost/versions/access.h"
 
 #include "common/dbaccess.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
@@ -18,7 +19,7 @@ db::ServerDataHelper& ServerData() {
   return *G().gServerData;
 }
 
-bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure) {
+bool HasRow(const std::string& sql, const std::string& failureKey, bool onFailure) {
   bool found = false;
   com::ErrInfo e = com::Try([&] {
     auto rs = ServerData().OpenX(sql);
@@ -26,7 +27,7 @@ bool HasRow(const std::string& sql, const std::string& failureText, bool onFailu
     rs->Close();
   });
   if (!e) return found;
-  ShowInfo(failureText + e.Description);
+  ShowInfo(GetText(failureKey, e.Description));
   return onFailure;
 }
 

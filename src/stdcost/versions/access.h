@@ -21,9 +21,9 @@ namespace ca {
 // gServerData (error 91 before start-up made it).
 db::ServerDataHelper& ServerData();
 
-// True when `sql` (through the server data helper) yields a row. A failure shows `failureText`
-// followed by its description in the information box and answers `onFailure`.
-bool HasRow(const std::string& sql, const std::string& failureText, bool onFailure);
+// True when `sql` (through the server data helper) yields a row. A failure shows the text of
+// `failureKey` with its description as {0} in the information box and answers `onFailure`.
+bool HasRow(const std::string& sql, const std::string& failureKey, bool onFailure);
 
 // Runs a batch of several statements through the server data helper in one transaction of its
 // connection: all of it or nothing. Failures go to the caller.

@@ -22,10 +22,11 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kVersionInfoFailed = "获取单位标准成本版本信息时发生异常：";
-constexpr const char* kBaseVersionFailed = "检查基础核算版本时发生异常：";
-constexpr const char* kClosedTestFailed = "检查成本管理是否结帐时发生异常：";
-constexpr const char* kRatioFailed = "检查标准费率记录时发生异常：";
+// Keys of the failure texts; each takes the failure's description.
+constexpr const char* kVersionInfoFailed = "Norv.ca.tekvar.clsUnitStCost.versioninfofailed";
+constexpr const char* kBaseVersionFailed = "Norv.ca.tekvar.clsUnitStCost.baseversionfailed";
+constexpr const char* kClosedTestFailed = "Norv.ca.tekvar.clsUnitStCost.closedtestfailed";
+constexpr const char* kRatioFailed = "Norv.ca.tekvar.clsUnitStCost.ratiofailed";
 
 ProcedureArgument Text(const char* name, long size, const std::string& value) {
   return {name, db::adVarChar, size, com::Variant(value)};
@@ -48,7 +49,7 @@ bool RateTableEmpty(const std::string& table) {
   bool empty = false;
   com::ErrInfo e = com::Try([&] { empty = CountOf(" select A=count(*) from " + table + " ") == 0; });
   if (e) {
-    ShowInfo(kRatioFailed + e.Description);
+    ShowInfo(GetText(kRatioFailed, e.Description));
     return false;
   }
   return empty;
@@ -66,23 +67,21 @@ long FirstId(const std::string& sql) {
   return id;
 }
 
-// FirstId, or -1 after showing `failureText` and the description of a failure.
-long FirstIdOrFailure(const std::string& sql, const std::string& failureText) {
+// FirstId, or -1 after showing the text of `failureKey` with the description of a failure.
+long FirstIdOrFailure(const std::string& sql, const std::string& failureKey) {
   long id = -1;
   com::ErrInfo e = com::Try([&] { id = FirstId(sql); });
   if (e) {
-    ShowInfo(failureText + e.Description);
+    ShowInfo(GetText(failureKey, e.Description));
     return -1;
   }
   return id;
 }
 
-// The flags of a negative roll-up result, in the order the message names them.
-constexpr const char* kNegativeItems[][2] = {
-    {"bLabor", "标准人工费用;"},     {"bManu", "标准制造费用;"},       {"bManuFix", "标准固定制造费用;"},
-    {"bManuVar", "标准变动制造费用;"}, {"bOmCost", "标准加工费;"},       {"bLaborB", "本阶人工费用;"},
-    {"bManuFixB", "本阶固定制造费用;"}, {"bManuVarB", "本阶变动制造费用;"}, {"bOmCostB", "本阶标准加工费;"},
-};
+// The flags of a negative roll-up result, in the order the message names them; each flag's text
+// is the key "Norv.ca.tekvar.clsUnitStCost.<flag>".
+constexpr const char* kNegativeItems[] = {"bLabor",  "bManu",     "bManuFix",  "bManuVar", "bOmCost",
+                                          "bLaborB", "bManuFixB", "bManuVarB", "bOmCostB"};
 
 }  // namespace
 
@@ -102,20 +101,20 @@ bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string&
     if (rs->Eof()) {
       ok = true;
     } else {
-      std::string message = "含有联副产品子件的母件存货【存货编码:" + NullToDefault(rs->GetField("cInvCode").Value(), "") +
-                            ";BOMID:" + NullToDefault(rs->GetField("bomid").Value(), "") +
-                            "】的标准成本计算结果存在负数数据.\r\n【标准成本负数数据项列表】:\r\n";
-      for (const auto& item : kNegativeItems) {
-        com::Variant flag = rs->GetField(item[0]).Value();
-        if (!flag.IsNull() && flag.ToBool()) message += item[1];
+      std::string message = GetText("Norv.ca.tekvar.clsUnitStCost.negative",
+                                    NullToDefault(rs->GetField("cInvCode").Value(), ""),
+                                    NullToDefault(rs->GetField("bomid").Value(), ""));
+      for (const char* item : kNegativeItems) {
+        com::Variant flag = rs->GetField(item).Value();
+        if (!flag.IsNull() && flag.ToBool()) message += GetText(std::string("Norv.ca.tekvar.clsUnitStCost.") + item);
       }
       ShowInfo(com::TrimBlanks(message) + "\r\n\r\n" + std::string(36, '-') + "\r\n" +
-               "标准成本计算结果不允许存在负数成本数据,计算过程中止!");
+               GetText("Norv.ca.tekvar.clsUnitStCost.negativestop"));
     }
     detail::CloseQuietly(rs);
   });
   if (e) {
-    ShowInfo("计算过程中发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsUnitStCost.calculationfailed", e.Description));
     return false;
   }
   return ok;
@@ -145,7 +144,7 @@ std::string clsUnitStCost::GetNewVerNo(std::string& month) {
     rs->Close();
   });
   if (e) {
-    ShowInfo(kVersionInfoFailed + e.Description);
+    ShowInfo(GetText(kVersionInfoFailed, e.Description));
     return "";
   }
   return result;
@@ -164,7 +163,7 @@ std::string clsUnitStCost::GetCurVerNo(std::string& month, std::string& descript
     rs->Close();
   });
   if (e) {
-    ShowInfo(kVersionInfoFailed + e.Description);
+    ShowInfo(GetText(kVersionInfoFailed, e.Description));
     return "";
   }
   return result;
@@ -181,7 +180,7 @@ int16_t clsUnitStCost::CheckIACurPeriod() {
     rs->Close();
   });
   if (e) {
-    ShowInfo("版本变更检查时发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsUnitStCost.versionchangefailed", e.Description));
     return -1;
   }
   return result;
@@ -243,7 +242,7 @@ bool clsUnitStCost::CheckPz(std::string& month) {
                     SqlQuote(month)) > 0;
   });
   if (e) {
-    ShowInfo("检查凭证记录时发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsUnitStCost.voucherfailed", e.Description));
     return false;
   }
   return built;
@@ -295,7 +294,7 @@ void clsUnitStCost::CheckVersionChg() { RunProcedure("Sp_Co_CheckVersionChg", {T
 int16_t clsUnitStCost::GetMaxLowLevelCode() {
   const long max = FirstIdOrFailure(" select M=max(LLC) From bas_part b inner join inventory i on b.invcode=i.cinvcode "
                                     " where i.bSelf='1' or i.bProxyForeign='1' ",
-                                    "获取存货低阶码信息时发生异常：");
+                                    "Norv.ca.tekvar.clsUnitStCost.lowlevelfailed");
   return com::Variant(static_cast<int32_t>(max)).ToInteger();
 }
 
@@ -305,7 +304,7 @@ long clsUnitStCost::GetEffectiveBomId(long partId, const com::Variant& date) {
       " select top 1 B.bomid from bom_bom B inner join bom_parent P on B.bomid=P.bomid where P.ParentId=" +
           std::to_string(partId) + " and B.VersionEffDate<=" + day + " and B.VersionEndDate>=" + day +
           " order by B.VersionEffDate desc, B.bomid desc",
-      "获取母件近期有效物料清单时发生异常：");
+      "Norv.ca.tekvar.clsUnitStCost.bomfailed");
 }
 
 long clsUnitStCost::GetEffectiveRoutingId(long partId, const com::Variant& date) {
@@ -314,7 +313,7 @@ long clsUnitStCost::GetEffectiveRoutingId(long partId, const com::Variant& date)
                           "P.PRoutingId=R.PRoutingId where P.PartId=" +
                               std::to_string(partId) + " and R.VersionEffDate<=" + day + " and R.VersionEndDate>=" +
                               day + " order by R.VersionEffDate desc, R.PRoutingId desc",
-                          "获取母件近期有效工艺路线时发生异常：");
+                          "Norv.ca.tekvar.clsUnitStCost.routingfailed");
 }
 
 bool clsUnitStCost::CopyBasePrices() {
@@ -331,7 +330,7 @@ bool clsUnitStCost::CopyBasePrices() {
         "where P.COVersion='BAS' and isnull(I.bSelf,0)<>1 and isnull(I.bProxyForeign,0)<>1");
   });
   if (e) {
-    ShowInfo("复制直接材料成本时发生异常：" + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.clsStCost.copypricesfailed", e.Description));
     return false;
   }
   return done;
@@ -353,7 +352,7 @@ bool IsPeriodClosedForCosting(const std::string& period) {
     rs->Close();
   });
   if (e) {
-    ShowInfo(kClosedTestFailed + e.Description);
+    ShowInfo(GetText(kClosedTestFailed, e.Description));
     return true;
   }
   return closed;

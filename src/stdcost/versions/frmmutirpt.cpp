@@ -148,7 +148,6 @@ FrmMutiRpt::FrmMutiRpt()
       TreeViewInv(this, "TreeViewInv"),
       ctlVoucher1(this, "ctlVoucher1"),
       ComTemplatePRN(this, "ComTemplatePRN") {
-  SetCaption("单位标准成本结构化查询");
   SetWidth(9345);
   SetHeight(7215);
   Tobmanct.SetImageList(&ImageList1);
@@ -198,6 +197,7 @@ FrmMutiRpt::FrmMutiRpt()
 FrmMutiRpt::~FrmMutiRpt() = default;
 
 void FrmMutiRpt::Form_Load() {
+  SetCaption(GetText("Norv.ca.tekvar.FrmMutiRpt.caption"));
   ui::Form* self = this;
   std::string prefix;
   InitFormText(self, prefix, "", &ImageList1, &Tobmanct);
@@ -206,8 +206,8 @@ void FrmMutiRpt::Form_Load() {
     ui::ToolbarButton& b = Tobmanct.Buttons(i + 1);
     b.SetTag(CreateToolbarTag(kButtons[i].action, "ICOMMON", "PortalToolbar"));
   }
-  Tobmanct.Buttons(1).SetToolTipText("打印");
-  Tobmanct.Buttons(2).SetToolTipText("预览");
+  Tobmanct.Buttons(1).SetToolTipText(GetText("Norv.ca.tekvar.toolbar.print"));
+  Tobmanct.Buttons(2).SetToolTipText(GetText("Norv.ca.tekvar.toolbar.preview"));
   LayoutReportToolbar(*this, Tobmanct, CTBCtrl1);
   CTBCtrl1.SetWidth(Width());
   LoadTemplateList();
@@ -229,7 +229,7 @@ void FrmMutiRpt::setVoucherTemp(const com::Variant&) {
   std::shared_ptr<iface::VoucherDataSource> source;
   if (com::Try([&] { source = iface::Make(iface::Services().voucherDataSource, "VoucherDataSource"); }) ||
       !source) {
-    LangMsgBox("创建单据数据源对象Fail!", 48, "");
+    LangMsgBox(GetText("Norv.ca.tekvar.FrmMutiRpt.nosource"), 48, "");
   }
   if (source) source->SetLogin(G().gLogin);
   if (!ctlVoucher1.control)
@@ -290,7 +290,7 @@ void FrmMutiRpt::InitMaterialTree() {
     }
     if (nodes.Count() > 0) nodes.Item(1).SetExpanded(true);
   } catch (const com::Error& e) {
-    ShowInfo("初始化物料树时发生异常：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmMutiRpt.treefailed", e.Description()));
   }
 }
 
@@ -302,7 +302,7 @@ void FrmMutiRpt::TreeViewInv_Expand(ui::Node& node) {
     while (node.Child()) nodes.Remove(node.Child()->Key());
     for (; !rs->Eof(); rs->MoveNext()) AddComponent(node, *rs, false);
   } catch (const com::Error& e) {
-    ShowInfo("初始化物料树时发生异常：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmMutiRpt.treefailed", e.Description()));
   }
 }
 
@@ -341,7 +341,7 @@ void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
     }
     ctlVoucher1.SetData(headXml, bodyXml);
   } catch (const com::Error& e) {
-    ShowInfo("装载单阶数据：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmMutiRpt.levelfailed", e.Description()));
   }
 }
 
@@ -383,7 +383,7 @@ bool FrmMutiRpt::RunFilter() {
         "pl_co_bom_parent P on P.parentid=B.partid  where I.bBomMain='1' and " +
         condition);
     if (!n.IsNull() && n.ToDouble() != 0) break;
-    ShowInfo("找不到匹配的成本数据");
+    ShowInfo(GetText("Norv.ca.tekvar.FrmMutiRpt.nocosts"));
   }
   m_PartId = NullToDefault(SuiteValue("select top 1 partid from bas_part B inner join inventory I on "
                                       "B.invCode=I.cInvCode inner join pl_co_bom_parent P on "

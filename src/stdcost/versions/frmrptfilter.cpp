@@ -2,6 +2,7 @@
 
 #include "common/formhelpers.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "core/registry.h"
@@ -57,7 +58,6 @@ FrmRptFilter::FrmRptFilter()
       labelpartID(this, "labelpartID"),
       cmdOk(this, "cmdOk"),
       cmdCancel(this, "cmdCancel") {
-  SetCaption("筛选条件");
   SetBorderStyle(3);
   // The design's 6765 x 3915 twips are the inside; the border and the title bar come on top.
   SetWidth(6765 + 120);
@@ -74,14 +74,10 @@ FrmRptFilter::FrmRptFilter()
   TextcInvName.Move(1260, 720, 5220, 300);
   cmdOk.Move(4080, 3450, 1140, 375);
   cmdCancel.Move(5340, 3450, 1140, 375);
-  LabelInvCode.SetCaption("母件编码");
   TextcInvCode.SetMaxLength(20);
-  LabelVersion.SetCaption("版    本");
   ComboVersion.SetStyle(2);
-  Label1.SetCaption("母件名称");
   TextcInvName.SetLocked(true);
   for (int i = 0; i < 10; ++i) {
-    LabelFree[i].SetCaption("自由项" + std::to_string(i + 1));
     // Two per line below the name, odd numbers on the left.
     const long left = i % 2 == 0 ? 240 : 3480, top = 1680 + (i / 2) * 360;
     LabelFree[i].Move(left, top, 900, 255);
@@ -92,8 +88,7 @@ FrmRptFilter::FrmRptFilter()
     Line1[i].SetVisible(false);
   }
   labelpartID.SetVisible(false);
-  cmdOk.SetCaption("确定");
-  cmdCancel.SetCaption("取消");
+  OnLoad = [this] { SetTexts(); };
 
   cmdCancel.OnClick = [this] { cmdCancel_Click(); };
   cmdOk.OnClick = [this] { cmdOk_Click(); };
@@ -102,6 +97,16 @@ FrmRptFilter::FrmRptFilter()
 }
 
 FrmRptFilter::~FrmRptFilter() = default;
+
+void FrmRptFilter::SetTexts() {
+  SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.caption"));
+  LabelInvCode.SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.parentcode"));
+  LabelVersion.SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.version"));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.parentname"));
+  for (int i = 0; i < 10; ++i) LabelFree[i].SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.freeitem", i + 1));
+  cmdOk.SetCaption(GetText("Norv.portal.web.ok"));
+  cmdCancel.SetCaption(GetText("Norv.portal.web.cancel"));
+}
 
 void FrmRptFilter::cmdCancel_Click() {
   TextcInvCode.SetText("");
@@ -120,8 +125,8 @@ void FrmRptFilter::ShowChosen(const std::function<com::Variant(const std::string
 
 void FrmRptFilter::CmdDdbh_Click() {
   auto refer = iface::Make(iface::Services().referClient, "ReferClient");
-  std::string captions = "存货编码,存货名称,存货规格";
-  for (int i = 1; i <= 10; ++i) captions += ",存货自由项" + std::to_string(i);
+  std::string captions = GetText("Norv.ca.tekvar.FrmRptFilter.refercolumns");
+  for (int i = 1; i <= 10; ++i) captions += "," + GetText("Norv.ca.tekvar.FrmRptFilter.itemfreeitem", i);
   captions += ",Partid";
   if (!refer->StrRefInit(G().gLogin, false, "", kParentSql + " where I.bBomMain='1' order by I.cInvCode ", captions,
                          "1200,2000,1000,1000,1000,1000,1000,1000,1000,1000,1000,1000,1000,0"))
@@ -150,7 +155,7 @@ void FrmRptFilter::TextcInvCode_Validate(bool& cancel) {
   if (LookupParentCode(code)) return;
   TextcInvCode.SetText("");
   cancel = true;
-  ShowInfo("未发现录入存货的单位标准成本数据!");
+  ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.nocosts"));
 }
 
 void FrmRptFilter::InitVersionList(long partId) {
@@ -163,7 +168,7 @@ void FrmRptFilter::InitVersionList(long partId) {
                            NullToDefault(rs->Value("CoVersionDesc"), ""));
     if (ComboVersion.ListCount() > 0) ComboVersion.SetListIndex(0);
   } catch (const com::Error& e) {
-    ShowInfo("初始化版本列表时发生异常：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.versionsfailed", e.Description()));
   }
 }
 
@@ -178,13 +183,13 @@ void FrmRptFilter::ShowFreeItems() {
       Line1[n - 1].SetVisible(visible);
     }
   } catch (const com::Error& e) {
-    ShowInfo("设置自由项信息时发生异常：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.freeitemsfailed", e.Description()));
   }
 }
 
 void FrmRptFilter::SetFreeItemCaptions() {
   try {
-    for (int i = 0; i < 10; ++i) LabelFree[i].SetCaption("自由项" + std::to_string(i + 1));
+    for (int i = 0; i < 10; ++i) LabelFree[i].SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.freeitem", i + 1));
     auto rs = ServerData().OpenX(
         " select I=RTrim(substring(cItem,4,2)),cItemName from userdef where cClass='存货' and cItem like "
         "'自由项%' and cItemName is not null ");
@@ -193,16 +198,16 @@ void FrmRptFilter::SetFreeItemCaptions() {
       LabelFree[i - 1].SetCaption(NullToDefault(rs->Value("cItemName"), ""));
     }
   } catch (const com::Error& e) {
-    ShowInfo("设置自由项信息时发生异常：" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.freeitemsfailed", e.Description()));
   }
 }
 
 void FrmRptFilter::cmdOk_Click() {
   const std::string code = text::Trim(TextcInvCode.Text());
   const std::string version = text::Trim(ComboVersion.Text());
-  if (code.empty() || version.empty()) return ShowInfo("请参照母件编码及版本！");
+  if (code.empty() || version.empty()) return ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.needparent"));
   const std::string partId = text::Trim(labelpartID.Caption());
-  if (partId.empty()) return ShowInfo("请选择存货！");
+  if (partId.empty()) return ShowInfo(GetText("Norv.ca.tekvar.FrmRptFilter.needitem"));
   const std::string coVersion = text::Trim(com::Left(com::Variant(ComboVersion.Text()), com::Variant(9)).ToString());
   const std::string name = text::Trim(TextcInvName.Text());
   auto handOver = [&](ui::Form& query) {

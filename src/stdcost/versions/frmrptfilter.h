@@ -46,6 +46,7 @@ class FrmRptFilter : public ui::Form {
   void TextcInvCode_Validate(bool& cancel);
 
  private:
+  void SetTexts();
   // Shows the chosen item from a row read by column name.
   void ShowChosen(const std::function<com::Variant(const std::string&)>& field);
 };

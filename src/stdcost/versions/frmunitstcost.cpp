@@ -24,10 +24,8 @@ namespace ca {
 namespace {
 
 constexpr const char* kFuncCode = "CA0410";
-constexpr const char* kTitle = "标准成本";
+constexpr const char* kTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kScratch = "########";
-constexpr const char* kCheckFailed = "检查不通过,不符合计算条件,详细请查看检查报告！";
-constexpr const char* kRollUpFailed = "卷算过程发生异常：";
 
 db::Connection& Conn() {
   if (!G().gConn) com::Raise(91, "", "gConn");
@@ -72,30 +70,17 @@ frmUnitStCost::frmUnitStCost()
       CmpAddCmd(this, "CmpAddCmd"),
       CancelCmd(this, "CancelCmd"),
       KITOKeyHookCtrl1(this, "KITOKeyHookCtrl1") {
-  SetCaption("单位标准成本卷算");
   SetBorderStyle(3);
   SetHelpContextID(330101);
   SetWidth(6480);
   SetHeight(4560);
-  Label1.SetCaption("成本计算月份");
   CurMonthEdit.SetLocked(true);
-  Label2.SetCaption("版本号");
   EditVersion.SetMaxLength(9);
-  Label3.SetCaption("版本说明");
   EditVersionDesc.SetMaxLength(100);
-  Label4.SetCaption("版本日期");
-  Label5.SetCaption("(BOM及工艺路线)");
-  KITOLabel1.SetCaption("增量计算对应版本");
   ComboSelVer.SetStyle(2);
-  CheckScrap.SetCaption("考虑损耗率");
   CheckScrap.SetValue(1);
-  Label6.SetCaption("进度提示");
-  ChkCmd.SetCaption("检查(&K)");
-  CmpCmd.SetCaption("计算(&P)");
   CmpCmd.SetEnabled(false);
-  CmpAddCmd.SetCaption("增量计算(&A)");
   CmpAddCmd.SetEnabled(false);
-  CancelCmd.SetCaption("退出");
   // The design's geometry (twips): one labelled row for each value, the progress under them, the
   // buttons along the foot.
   const long rows[] = {240, 660, 1080, 1500, 1920, 2340};
@@ -127,7 +112,24 @@ frmUnitStCost::frmUnitStCost()
   CancelCmd.OnClick = [this] { CancelCmd_Click(); };
 }
 
+void frmUnitStCost::SetTexts() {
+  SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.caption"));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.month"));
+  Label2.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.version"));
+  Label3.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.description"));
+  Label4.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.date"));
+  Label5.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.dateof"));
+  KITOLabel1.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.incrementalversion"));
+  CheckScrap.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.scrap"));
+  Label6.SetCaption(GetText("Norv.ca.tekvar.frmStCost.progress"));
+  ChkCmd.SetCaption(GetText("Norv.ca.tekvar.frmStCost.ChkCmd"));
+  CmpCmd.SetCaption(GetText("Norv.ca.tekvar.frmStCost.CmpCmd"));
+  CmpAddCmd.SetCaption(GetText("Norv.ca.tekvar.frmUnitStCost.CmpAddCmd"));
+  CancelCmd.SetCaption(GetText("Norv.ca.tekvar.toolbar.exit"));
+}
+
 void frmUnitStCost::Form_Load() {
+  SetTexts();
   auto& g = G();
   CurMonthEdit.SetText(g.gLoginMonth.substr(0, 4) + "-" + (g.gLoginMonth.size() > 4 ? g.gLoginMonth.substr(4, 2) : ""));
   clsUnitStCost& service = UnitStCost();
@@ -142,7 +144,7 @@ void frmUnitStCost::Form_Load() {
     ComboSelVer.AddItem(base + " | " + NullToDefault(desc, ""));
   }
   if (ComboSelVer.ListCount() > 0) ComboSelVer.SetListIndex(0);
-  m_Prompt = "单位成本计算的前提是,根据最新的物料清单执行了低阶码推算,否则会引起计算错误,\r\n\r\n请确认是否开始计算?";
+  m_Prompt = GetText("Norv.ca.tekvar.frmUnitStCost.lowlevelfirst");
   std::string loginMonth = g.gLoginMonth;
   if (service.CheckiPeriod(loginMonth)) ChkCmd.SetEnabled(false);
 }
@@ -232,10 +234,10 @@ void frmUnitStCost::ChkCmd_Click() {
     CountCheckErrors(warnings, errors);
     std::string message;
     if (errors > 0) {
-      message = kCheckFailed + CheckReportHint();
+      message = GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint();
     } else {
-      message = "检查通过,符合计算条件。";
-      if (warnings > 0) message += "但是发现有 " + std::to_string(warnings) + " 个警告,详细请查看检查报告！";
+      message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
+      if (warnings > 0) message += GetText("Norv.ca.tekvar.frmStCost.warnings", warnings);
     }
     message += cleared;
     std::string title;
@@ -245,7 +247,7 @@ void frmUnitStCost::ChkCmd_Click() {
     CmpAddCmd.SetEnabled(errors == 0);
     ProgBar.SetValue(0);
   });
-  if (e) ShowInfo("检查过程中发生异常：" + e.Description + cleared);
+  if (e) ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.checkfailed", e.Description) + cleared);
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
@@ -255,7 +257,7 @@ bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
   CountCheckErrors(warnings, errors);
   if (errors == 0) return true;
   std::string title;
-  com::Variant prompt(kCheckFailed + CheckReportHint());
+  com::Variant prompt(GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint());
   ShowMessage(prompt, 64, title);
   return false;
 }
@@ -266,11 +268,11 @@ bool frmUnitStCost::AcceptVersionNumber(const std::string& version) {
   for (size_t i = month.size(); digits && i < version.size(); ++i)
     digits = std::isdigit(static_cast<unsigned char>(version[i])) != 0;
   if (!digits) {
-    ShowInfo("版本号必须是成本计算月份" + month + "加三位序号,请重新填写版本号!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.versionform", month));
   } else if (!FirstValue("select CoVersion from pl_CO_CoVersion where CoVersion=" + SqlQuote(version) +
                          " union select COVersion from pl_CO_bom_bom where COVersion=" + SqlQuote(version))
                   .IsNull()) {
-    ShowInfo("版本号[" + version + "]已经存在,请重新填写版本号!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.versionexists", version));
   } else {
     return true;
   }
@@ -307,20 +309,20 @@ void frmUnitStCost::Finish(bool& began, const std::string& message) {
 
 void frmUnitStCost::Abandon(bool& began, const com::ErrInfo& e) {
   RollBack(began);
-  if (e) ShowInfo(kRollUpFailed + e.Description);
+  if (e) ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.rollupfailed", e.Description));
   com::Try([this] { ProgBar.SetValue(0); });
 }
 
 void frmUnitStCost::CmpCmd_Click() {
   const std::string description = com::TrimBlanks(EditVersionDesc.Text());
   if (description.empty()) {
-    ShowInfo("版本说明不能为空,请填写版本说明!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.nodescription"));
     EditVersionDesc.SetFocus();
     return;
   }
   const std::string version = com::TrimBlanks(EditVersion.Text());
   if (!AcceptVersionNumber(version)) return;
-  if (LangMsgBox(m_Prompt, 36, kTitle) != vbYes) return;
+  if (LangMsgBox(m_Prompt, 36, GetText(kTitle)) != vbYes) return;
   CmpCmd.SetEnabled(false);
   CmpAddCmd.SetEnabled(false);
   const std::string date = VersionDate();
@@ -332,7 +334,7 @@ void frmUnitStCost::CmpCmd_Click() {
     CountCheckErrors(warnings, errors);
     if (errors > 0) {
       std::string title;
-      com::Variant prompt("计算出错,详细请查看检查报告！" + CheckReportHint());
+      com::Variant prompt(GetText("Norv.ca.tekvar.frmUnitStCost.errors") + CheckReportHint());
       ShowMessage(prompt, 64, title);
       return;
     }
@@ -347,7 +349,7 @@ void frmUnitStCost::CmpCmd_Click() {
                      SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
                      SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
     }
-    Finish(began, "计算完成!");
+    Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.done"));
     // The number just used is taken: the next run is offered the next free one, as at opening.
     std::string month = com::TrimBlanks(G().gLoginMonth);
     EditVersion.SetText(UnitStCost().GetNewVerNo(month));
@@ -358,7 +360,7 @@ void frmUnitStCost::CmpCmd_Click() {
 void frmUnitStCost::CmpAddCmd_Click() {
   const std::string chosen = com::TrimBlanks(ComboSelVer.Text());
   if (chosen.empty()) {
-    ShowInfo("请选择增量计算对应的单位成本版本！");
+    ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.chooseversion"));
     ComboSelVer.SetFocus();
     return;
   }
@@ -371,15 +373,16 @@ void frmUnitStCost::CmpAddCmd_Click() {
     const size_t next = description.find('|');
     if (next != std::string::npos) description = com::TrimBlanks(description.substr(0, next));
     if (!CheckVersionPrices(version)) return;
-    if (LangMsgBox(m_Prompt, 36, kTitle) != vbYes) return;
-    if (LangMsgBox("本次增量计算对应的单位成本版本为[" + version + "], 是否开始增量计算?", 36, kTitle) != vbYes) return;
+    if (LangMsgBox(m_Prompt, 36, GetText(kTitle)) != vbYes) return;
+    if (LangMsgBox(GetText("Norv.ca.tekvar.frmUnitStCost.incrementalconfirm", version), 36, GetText(kTitle)) != vbYes)
+      return;
     CmpCmd.SetEnabled(false);
     CmpAddCmd.SetEnabled(false);
     Conn().BeginTrans();
     began = true;
     if (!RollUp(version, description, VersionDate(), true)) return Abandon(began, {});
     Conn().Execute(BuildInventoryCostUpdate(version, true));
-    Finish(began, "增量计算完成!");
+    Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.incrementaldone"));
   });
   if (e) Abandon(began, e);
 }

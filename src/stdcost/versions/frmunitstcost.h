@@ -53,6 +53,7 @@ class frmUnitStCost : public ui::Form {
   static std::string BuildInventoryCostUpdate(const std::string& version, bool incremental);
 
  private:
+  void SetTexts();
   void Form_Load();
   void Form_Activate();
   void Form_Unload(int& cancel);

@@ -22,20 +22,30 @@ namespace {
 
 constexpr const char* kFuncCode = "CA0412";
 constexpr const char* kMark = "Y";
-constexpr const char* kBase = "是";
+// The base-version column shows these texts for DefaultVer 1 and 0.
+constexpr const char* kBase = "Norv.ca.tekvar.frmVersionManage.yes";
+constexpr const char* kNotBase = "Norv.ca.tekvar.frmVersionManage.no";
 constexpr int kMarkCol = 0, kVersionCol = 2, kBaseCol = 5;
 constexpr int kHourglassUp = 10;
 
+// A column: the key of its heading (none for the hidden row id, headed by its field), its width
+// and its field.
 struct Column {
-  const char* caption;
+  const char* key;
   long width;
   const char* field;
 };
 const Column kColumns[] = {
-    {"选择", 700, nullptr},           {"计算月份", 1100, "CoMonth"},     {"版本号", 1500, "CoVersion"},
-    {"版本说明", 1800, "CoVersionDesc"}, {"版本日期", 1200, "CoVersionDate"}, {"基础核算版本", 1600, "DefaultVer"},
-    {"AutoId", 0, "AutoId"},
+    {"Norv.ca.tekvar.frmVersionManage.choose", 700, nullptr},
+    {"Norv.ca.tekvar.frmVersionManage.month", 1100, "CoMonth"},
+    {"Norv.ca.tekvar.frmUnitStCost.version", 1500, "CoVersion"},
+    {"Norv.ca.tekvar.frmUnitStCost.description", 1800, "CoVersionDesc"},
+    {"Norv.ca.tekvar.frmUnitStCost.date", 1200, "CoVersionDate"},
+    {"Norv.ca.tekvar.frmVersionManage.base", 1600, "DefaultVer"},
+    {nullptr, 0, "AutoId"},
 };
+
+std::string Heading(const Column& column) { return column.key ? GetText(column.key) : column.field; }
 constexpr int kColCount = static_cast<int>(std::size(kColumns));
 
 }  // namespace
@@ -49,7 +59,6 @@ frmVersionManage::frmVersionManage()
       VerChangeCmd(this, "VerChangeCmd"),
       Command1(this, "Command1"),
       KITOKeyHookCtrl1(this, "KITOKeyHookCtrl1") {
-  SetCaption("单位标准成本版本管理");
   SetBorderStyle(3);
   SetKeyPreview(true);
   SetWidth(8925);
@@ -59,10 +68,7 @@ frmVersionManage::frmVersionManage()
   SuperGridVouch.SetEditLock(true);
   SuperGridVouch.SetAllowUserResizing(1);
   Frame1.SetHeight(75);
-  chkDisplayCurYear.SetCaption("仅显示本年版本");
   chkDisplayCurYear.SetValue(1);
-  VerChangeCmd.SetCaption("核算版本变更");
-  Command1.SetCaption("退出");
   Command1.SetDefault(true);
   // The design's geometry (twips): the separator under the grid, then one row with the year
   // filter at the left, the progress text beside it and the two buttons at the right.
@@ -87,12 +93,16 @@ frmVersionManage::frmVersionManage()
 }
 
 void frmVersionManage::Form_Load() {
+  SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.caption"));
+  chkDisplayCurYear.SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.thisyear"));
+  VerChangeCmd.SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.VerChangeCmd"));
+  Command1.SetCaption(GetText("Norv.ca.tekvar.toolbar.exit"));
   auto& grid = SuperGridVouch;
   grid.SetRows(1);
   grid.SetCols(kColCount);
   grid.SetFixedCols(0);
   for (int c = 0; c < kColCount; ++c) {
-    grid.SetTextMatrix(0, c, kColumns[c].caption);
+    grid.SetTextMatrix(0, c, Heading(kColumns[c]));
     grid.SetColWidth(c, kColumns[c].width);
     grid.SetColAlignment(c, 4);
     grid.SetColMaxLength(c, 200);
@@ -121,7 +131,8 @@ void frmVersionManage::ListVersionData(std::string& year) {
     grid.SetRows(1);
     std::string sql =
         " select AutoId,CoMonth,CoVersion,CoVersionDesc,CoVersionDate,"
-        "        DefaultVer=case when DefaultVer='0' then '否' else '是' end  from pl_CO_CoVersion ";
+        "        DefaultVer=case when DefaultVer='0' then " + SqlQuote(GetText(kNotBase)) + " else " +
+        SqlQuote(GetText(kBase)) + " end  from pl_CO_CoVersion ";
     if (chkDisplayCurYear.Value() == 1) sql += " where substring(CoMonth,1,4) = " + SqlQuote(com::TrimBlanks(year)) + " ";
     sql += " order by CoMonth ";
     auto rs = ServerData().OpenX(sql);
@@ -135,7 +146,7 @@ void frmVersionManage::ListVersionData(std::string& year) {
     }
     rs->Close();
   });
-  if (e) ShowInfo(std::string("列示单位标准成本版本信息时发生异常：") + e.Description);
+  if (e) ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.listfailed", e.Description));
 }
 
 void frmVersionManage::chkDisplayCurYear_Click() {
@@ -152,8 +163,8 @@ void frmVersionManage::SuperGridVouch_DblClick() {
   const std::string base = grid.TextMatrix(current, kBaseCol);
   for (int r = 0; r < grid.Rows(); ++r)
     if (r != current) grid.SetTextMatrix(r, kMarkCol, "");
-  grid.SetTextMatrix(0, kMarkCol, kColumns[kMarkCol].caption);
-  if (base == kBase) return;
+  grid.SetTextMatrix(0, kMarkCol, Heading(kColumns[kMarkCol]));
+  if (base == GetText(kBase)) return;
   grid.SetTextMatrix(current, kMarkCol, grid.TextMatrix(current, kMarkCol).empty() ? kMark : "");
 }
 
@@ -172,26 +183,27 @@ int16_t frmVersionManage::GetVersionPeriod(const std::string& version) {
 bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVersion) {
   const int16_t period = CurrentLogin().LoginMonth();
   if (StCost().CheckiPeriod(std::to_string(period))) {
-    ShowInfo("当前期间已结帐不能计算!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.closed"));
     return false;
   }
   auto& grid = SuperGridVouch;
+  const std::string baseText = GetText(kBase);
   int chosen = 0, base = 0;
   for (int r = 1; r < grid.Rows(); ++r) {
     if (grid.TextMatrix(r, kMarkCol) == kMark) chosen = r;
-    if (grid.TextMatrix(r, kBaseCol) == kBase) base = r;
+    if (grid.TextMatrix(r, kBaseCol) == baseText) base = r;
   }
   if (chosen == 0) {
-    ShowInfo("请选择变更版本!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.choose1"));
     return false;
   }
   if (base == 0) {
-    ShowInfo("原基础核算版本在当前版本列表中无法定位,请取消左下方的[仅显示本年版本]选择项,\r\n然后重新执行核算版本变更");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.basenotlisted"));
     return false;
   }
   newVersion = grid.TextMatrix(chosen, kVersionCol);
   if (com::TrimBlanks(newVersion).empty()) {
-    ShowInfo("变更版本不存在，不能变更!");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.nosuchversion"));
     return false;
   }
   oldVersion = grid.TextMatrix(base, kVersionCol);
@@ -199,17 +211,17 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
   // Only the period is compared: a version of the same period of another year passes.
   const int16_t higherPeriod = GetVersionPeriod(higher);
   if (higherPeriod != period) {
-    ShowInfo("只能登录到高版本所在月份【" + std::to_string(higherPeriod) + "】进行版本变更！");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.loginmonth", higherPeriod));
     return false;
   }
   clsUnitStCost& service = UnitStCost();
   if (service.CheckIACurPeriod() < G().gLoginPeriod) {
-    ShowInfo("存货核算的最新会计期间小于成本管理的最新会计期间,不允许单位成本版本核算变更！\r\n");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iabehind"));
     return false;
   }
   int16_t month = period;
   if (service.GetIACheckedThisMonth(month)) {
-    ShowInfo("标准成本基础核算版本在当前会计期间,存货核算系统只允许存在原材料价格调整单，请将其他记账单据恢复！\r\n");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
     return false;
   }
   return true;
@@ -219,8 +231,10 @@ void frmVersionManage::VerChangeCmd_Click() {
   com::ErrInfo e = com::Try([this] {
     std::string oldVersion, newVersion;
     if (!CheckChange(oldVersion, newVersion)) return;
-    if (LangMsgBox("是否将 [" + newVersion + "] 变更为基础核算版本?", 36, "单位标准成本") == vbNo) return;
-    lblCaption.SetCaption("正在进行差异数据处理,请等待......");
+    if (LangMsgBox(GetText("Norv.ca.tekvar.frmVersionManage.confirm", newVersion), 36,
+                   GetText("Norv.ca.tekvar.frmVersionManage.title")) == vbNo)
+      return;
+    lblCaption.SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.working"));
     ui::Screen().SetMousePointer(kHourglassUp);
     UnitStCost().SetChgVersionData(oldVersion, newVersion);
     std::string year = CurrentLogin().LoginYear();
@@ -229,7 +243,7 @@ void frmVersionManage::VerChangeCmd_Click() {
     ui::Screen().SetMousePointer(0);
   });
   if (!e) return;
-  ShowInfo("变更基础核算版本时发生异常:" + e.Description);
+  ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.changefailed", e.Description));
   lblCaption.SetCaption("");
   ui::Screen().SetMousePointer(0);
 }

@@ -6,6 +6,7 @@
 #include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/ascii.h"
@@ -22,6 +23,7 @@ namespace ca {
 
 namespace {
 
+// Written into the adjustment documents: the ledger keeps the text as written.
 constexpr const char* kMemo = "标准成本材料更新差异";
 
 db::Connection& Conn() {
@@ -66,7 +68,7 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
   const double oldNumber = Number(oldVersion);
   const double newNumber = Number(newVersion);
   if (newNumber < oldNumber && com::TrimBlanks(newVersion) != GetLastVersion(oldVersion)) {
-    ShowInfo("由高版本变更为低版本时,只能变更到高版本的先前版本！");
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.onlyprevious"));
     return;
   }
   // The parents are gathered before the transaction, as the procedure has always run.
@@ -77,7 +79,7 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
     if (newNumber > oldNumber) MakeCostJustVouch(oldVersion, newVersion);
     SetDefaultVer(oldVersion, newVersion);
   });
-  ShowInfo("变更基础核算版本完成!");
+  ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.done"));
 }
 
 void clsUnitStCost::GatherParentLLC(const std::string& oldVersion, const std::string& newVersion) {
