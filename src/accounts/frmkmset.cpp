@@ -29,32 +29,33 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kCaption = "科目设置";
+constexpr const char* kCaptionKey = "Norv.ca.menu.CA010901";
 constexpr long kHelpContext = 310501;
 constexpr int kKeyP = 80, kKeyF5 = 116, kKeyF6 = 117, kKeyF8 = 119, kKeyDelete = 46;
 
 struct ButtonDef {
   const char* key;
-  const char* caption;
-  const char* tip;
-  const char* action;  // nullptr: a separator
+  const char* caption;   // its text's key
+  const char* shortcut;  // shown after the caption in the tip
+  const char* action;    // nullptr: a separator
 };
 constexpr ButtonDef kButtons[] = {
-    {"print", "打印", "打印 Ctrl+P", "print"},
-    {"preview", "预览", "预览", "print preview"},
-    {"output", "输出", "输出", "Output"},
+    {"print", "Norv.ca.tekvar.toolbar.print", "Ctrl+P", "print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview", "", "print preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output", "", "Output"},
     {"s1", "", "", nullptr},
-    {"add", "增行", "增行 F5", "add"},
-    {"delete", "删行", "删行 Delete", "delete"},
-    {"edit", "修改", "修改 F8", "modify"},
-    {"save", "保存", "保存 F6", "Save"},
+    {"add", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.addline.Caption", "F5", "add"},
+    {"delete", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.deleteline.Caption", "Delete", "delete"},
+    {"edit", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.modify.Caption", "F8", "modify"},
+    {"save", "Norv.ca.tekvar.toolbar.save", "F6", "Save"},
     {"s2", "", "", nullptr},
-    {"refresh", "刷新", "刷新", "refresh"},
-    {"help", "帮助", "帮助", "help"},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh", "", "refresh"},
+    {"help", "Norv.ca.tekvar.toolbar.help", "", "help"},
 };
 
-constexpr const char* kTabCaptions[] = {"基本科目", "损益科目", "存货更新差异科目", "在产品更新差异科目",
-                                        "成本科目"};
+constexpr const char* kTabCaptions[] = {"Norv.ca.tekvar.frmkmset.tab0", "Norv.ca.tekvar.frmkmset.tab1",
+                                        "Norv.ca.tekvar.frmkmset.tab2", "Norv.ca.tekvar.frmkmset.tab3",
+                                        "Norv.ca.tekvar.frmkmset.tab4"};
 
 iface::LoginObject& Login() { return CurrentLogin("frmKMSet"); }
 
@@ -64,11 +65,8 @@ frmKMSet::frmKMSet() : ui::Form("frmKMSet") {
   SetWidth(11000);
   SetHeight(7500);
   SSTab1.SetTabs(5);
-  for (int t = 0; t < 5; ++t) SSTab1.SetTabCaption(t, kTabCaptions[t]);
-  LabTitle.SetCaption(kCaption);
   LabTitle.GetFont().Bold = true;
   LabTitle.GetFont().Size = 15;
-  Label1.SetCaption("成本中心：");
   Label1.SetContainer(&SSTab1, 0);
   Label1.Move(120, 420, 1000, 255);
   cmbCC.SetContainer(&SSTab1, 0);
@@ -122,7 +120,11 @@ void frmKMSet::Form_Load() {
   m_EditCode = "CA018102";
   m_Loading = true;
   iface::Make(iface::Services().formHelper, "FormHelper")->PrepareForm(*this);
-  SetCaption(kCaption);
+  const std::string caption = GetText(kCaptionKey);
+  SetCaption(caption);
+  LabTitle.SetCaption(caption);
+  for (int t = 0; t < 5; ++t) SSTab1.SetTabCaption(t, GetText(kTabCaptions[t]));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmkmset.costcentre"));
   SetKeyPreview(true);
   SSTab1.SetTab(0);
   ShowTabGrid();
@@ -178,8 +180,9 @@ void frmKMSet::ReadICYFTMethod() {
 void frmKMSet::BuildToolbar() {
   for (const auto& b : kButtons) {
     com::Try([&] {
-      auto& button = Toolbar1.AddButton(-1, b.key, b.action ? b.caption : "", b.action ? 0 : 3);
-      button.SetToolTipText(b.tip);
+      const std::string caption = b.action ? GetText(b.caption) : std::string();
+      auto& button = Toolbar1.AddButton(-1, b.key, caption, b.action ? 0 : 3);
+      button.SetToolTipText(*b.shortcut ? caption + " " + b.shortcut : caption);
     });
   }
 }
@@ -204,16 +207,16 @@ void frmKMSet::SetupToolbar() {
 void frmKMSet::InitStatusBar() {
   stb.ClearPanels();
   auto& login = Login();
-  auto& db = stb.AddPanel(-1, "DB", "帐套：[" + login.AccountId() + "]" + login.AccountName());
+  auto& db = stb.AddPanel(-1, "DB", GetText("Norv.ca.tekvar.frmkmset.account", login.AccountId(), login.AccountName()));
   db.Width = 5000;
-  auto& user = stb.AddPanel(-1, "userid", "操作员：" + login.UserId());
+  auto& user = stb.AddPanel(-1, "userid", GetText("Norv.ca.tekvar.frmkmset.user", login.UserId()));
   user.Width = 4000;
   stb.AddPanel(-1, "record", "").Width = 4000;
-  stb.AddPanel(-1, "", "【科目设置】").Width = 2000;
+  stb.AddPanel(-1, "", GetText("Norv.ca.tekvar.frmkmset.panel")).Width = 2000;
 }
 
 void frmKMSet::SetRecordCount(int rows) {
-  com::Try([&] { stb.Panels("record").Text = "当前纪录数： " + std::to_string(rows) + " 条"; });
+  com::Try([&] { stb.Panels("record").Text = GetText("Norv.ca.tekvar.frmkmset.records", rows); });
 }
 
 // ---- tabs and modes ----
@@ -417,7 +420,7 @@ void frmKMSet::AddGridRow() {
   grid.SetRow(n);
   grid.SetTextMatrix(n, 0, std::to_string(n));
   SetGridColumnColor(3, grid, kReadOnlyColumnColour);
-  grid.SetTextMatrix(n, 1, "生产");
+  grid.SetTextMatrix(n, 1, KmTypeText(false));
   m_Mode = kKmAdd;
   SetButtonState();
   SetTabEnabled(kKmAdd);
@@ -436,7 +439,7 @@ void frmKMSet::DeleteGridRow() {
   const int r = grid.Row();
   const std::string autoId = text::Trim(grid.TextMatrix(r, grid.Cols() - 1));
   // Yes and No with No as the default.
-  if (LangMsgBox("确定删除第" + std::to_string(r) + "行信息吗?", 324, "提示") != vbYes)
+  if (LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.deleterow", r), 324, GetText("Norv.ca.tekvar.frmredept.01552")) != vbYes)
     return;
   if (r > 0) {
     if (!autoId.empty()) {

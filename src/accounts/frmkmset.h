@@ -25,12 +25,17 @@ namespace ca {
 // Modes of the window.
 inline constexpr long kKmBrowse = 9, kKmAdd = 1, kKmEdit = 3;
 
-// One column of an inventory-class set: its field (an entry of m_ColumnKeys), caption and width.
+// One column of an inventory-class set: its field (an entry of m_ColumnKeys), the key of its
+// caption (none: the field is the caption) and width.
 struct KmColumn {
   const char* field;
   const char* caption;
   long width;
 };
+
+// The text of the type column in the login's language: production or outsourced. The grid shows
+// it and the save reads it back.
+std::string KmTypeText(bool outsourced);
 
 // The column set of tab 1 or 4 under the options: "1A", "1B", "4A" or "4B" and its columns (row
 // number, type, class code, class name, the accounts, row key).

@@ -2,6 +2,7 @@
 #include "accounts/frmkmset.h"
 
 #include "common/funcl.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
@@ -17,11 +18,11 @@ constexpr long kBlue = 0xFF0000;
 constexpr int kColNo = 0, kColType = 1, kColClass = 2, kColClassName = 3;
 
 // The columns every set begins and ends with.
-const KmColumn kNo{"No", "序 号", 800};
-const KmColumn kType{"cInvType", "类型", 0};
-const KmColumn kClass{"cInvCCode", "存货分类编码", 1500};
-const KmColumn kClassName{"cInvCName", "存货分类名称", 1500};
-const KmColumn kId{"ID", "ID", 0};
+const KmColumn kNo{"No", "Norv.ca.tekvar.frmkmset.col.no", 800};
+const KmColumn kType{"cInvType", "Norv.ca.tekvar.frmkmset.col.type", 0};
+const KmColumn kClass{"cInvCCode", "Norv.ca.tekvar.frmkmset.col.classcode", 1500};
+const KmColumn kClassName{"cInvCName", "Norv.ca.tekvar.frmkmset.col.classname", 1500};
+const KmColumn kId{"ID", nullptr, 0};
 
 KmColumnSet MakeSet(const char* name, std::vector<KmColumn> accounts) {
   KmColumnSet set{name, {kNo, kType, kClass, kClassName}};
@@ -31,58 +32,58 @@ KmColumnSet MakeSet(const char* name, std::vector<KmColumn> accounts) {
 }
 
 const KmColumnSet& Set1A() {
-  static const KmColumnSet set = MakeSet("1A", {{"cInvVerDifCode", "直接材料更新差异", 1760},
-                                                {"cLbrVerDifCode", "人工费用更新差异", 1760},
-                                                {"cManFixVerDifCode", "固定制造费用更新差异", 2200},
-                                                {"cManVarVerDifCode", "变动制造费用更新差异", 2200},
-                                                {"cOMCostVerDifCode", "委外加工费用更新差异", 2200}});
+  static const KmColumnSet set = MakeSet("1A", {{"cInvVerDifCode", "Norv.ca.tekvar.frmkmset.col.matverdif", 1760},
+                                                {"cLbrVerDifCode", "Norv.ca.tekvar.frmkmset.col.lbrverdif", 1760},
+                                                {"cManFixVerDifCode", "Norv.ca.tekvar.frmkmset.col.fixverdif", 2200},
+                                                {"cManVarVerDifCode", "Norv.ca.tekvar.frmkmset.col.varverdif", 2200},
+                                                {"cOMCostVerDifCode", "Norv.ca.tekvar.frmkmset.col.omverdif", 2200}});
   return set;
 }
 
 const KmColumnSet& Set1B() {
-  static const KmColumnSet set = MakeSet("1B", {{"cInvQanDifCode", "材料量差", 880},
-                                                {"cInvPrcDifCode", "材料价差", 880},
-                                                {"cInvVerDifCode", "直接材料更新差异", 1760},
-                                                {"cLbrQanDifCode", "人工费用效率差", 1540},
-                                                {"cLbrPrcDifCode", "人工费用费率差", 1540},
-                                                {"fSemiLaborDif", "耗用半成品人工差异", 1980},
-                                                {"cLbrVerDifCode", "人工费用更新差异", 1760},
-                                                {"cManFixQanDifCode", "固定制造费用效率差", 1980},
-                                                {"cManFixPrcDifCode", "固定制造费用费率差", 1980},
-                                                {"fSemiManuFixDif", "耗用半成品固定制造差异", 2420},
-                                                {"cManFixVerDifCode", "固定制造费用更新差异", 2200},
-                                                {"cManVarQanDifCode", "变动制造费用效率差", 1980},
-                                                {"cManVarPrcDifCode", "变动制造费用费率差", 1980},
-                                                {"fSemiManuVarDif", "耗用半成品变动制造差异", 2420},
-                                                {"cManVarVerDifCode", "变动制造费用更新差异", 2200},
-                                                {"cOMCostDifCode", "委外加工费差异", 1540},
-                                                {"fSemiOMCostDif", "耗用半成品委外加工费差异", 2640},
-                                                {"cOMCostVerDifCode", "委外加工费用更新差异", 2200}});
+  static const KmColumnSet set = MakeSet("1B", {{"cInvQanDifCode", "Norv.ca.tekvar.frmkmset.col.matqtydif", 880},
+                                                {"cInvPrcDifCode", "Norv.ca.tekvar.frmkmset.col.matprcdif", 880},
+                                                {"cInvVerDifCode", "Norv.ca.tekvar.frmkmset.col.matverdif", 1760},
+                                                {"cLbrQanDifCode", "Norv.ca.tekvar.frmkmset.col.lbrqtydif", 1540},
+                                                {"cLbrPrcDifCode", "Norv.ca.tekvar.frmkmset.col.lbrprcdif", 1540},
+                                                {"fSemiLaborDif", "Norv.ca.tekvar.frmkmset.col.semilbrdif", 1980},
+                                                {"cLbrVerDifCode", "Norv.ca.tekvar.frmkmset.col.lbrverdif", 1760},
+                                                {"cManFixQanDifCode", "Norv.ca.tekvar.frmkmset.col.fixqtydif", 1980},
+                                                {"cManFixPrcDifCode", "Norv.ca.tekvar.frmkmset.col.fixprcdif", 1980},
+                                                {"fSemiManuFixDif", "Norv.ca.tekvar.frmkmset.col.semifixdif", 2420},
+                                                {"cManFixVerDifCode", "Norv.ca.tekvar.frmkmset.col.fixverdif", 2200},
+                                                {"cManVarQanDifCode", "Norv.ca.tekvar.frmkmset.col.varqtydif", 1980},
+                                                {"cManVarPrcDifCode", "Norv.ca.tekvar.frmkmset.col.varprcdif", 1980},
+                                                {"fSemiManuVarDif", "Norv.ca.tekvar.frmkmset.col.semivardif", 2420},
+                                                {"cManVarVerDifCode", "Norv.ca.tekvar.frmkmset.col.varverdif", 2200},
+                                                {"cOMCostDifCode", "Norv.ca.tekvar.frmkmset.col.omdif", 1540},
+                                                {"fSemiOMCostDif", "Norv.ca.tekvar.frmkmset.col.semiomdif", 2640},
+                                                {"cOMCostVerDifCode", "Norv.ca.tekvar.frmkmset.col.omverdif", 2200}});
   return set;
 }
 
 const KmColumnSet& Set4A() {
-  static const KmColumnSet set = MakeSet("4A", {{"cLbrCode", "标准人工费用", 1320},
-                                                {"cLbrPrcDifCode", "人工费用费率差异", 1760},
-                                                {"cLbrQanDifCode", "人工费用效率差异", 1760},
-                                                {"cManFixCode", "标准固定制造费用", 1760},
-                                                {"cManFixPrcDifCode", "固定制造费用费率差异", 2200},
-                                                {"cManFixQanDifCode", "固定制造费用效率差异", 2200},
-                                                {"cManVarCode", "标准变动制造费用", 1760},
-                                                {"cManVarPrcDifCode", "变动制造费用费率差异", 2200},
-                                                {"cManVarQanDifCode", "变动制造费用效率差异", 2200},
-                                                {"cOMCostCode", "标准委外加工费", 1540},
-                                                {"cOMCostDifCode", "委外加工费差异", 1540}});
+  static const KmColumnSet set = MakeSet("4A", {{"cLbrCode", "Norv.ca.tekvar.frmkmset.col.stdlbr", 1320},
+                                                {"cLbrPrcDifCode", "Norv.ca.tekvar.frmkmset.col.lbrprcvar", 1760},
+                                                {"cLbrQanDifCode", "Norv.ca.tekvar.frmkmset.col.lbrqtyvar", 1760},
+                                                {"cManFixCode", "Norv.ca.tekvar.frmkmset.col.stdfix", 1760},
+                                                {"cManFixPrcDifCode", "Norv.ca.tekvar.frmkmset.col.fixprcvar", 2200},
+                                                {"cManFixQanDifCode", "Norv.ca.tekvar.frmkmset.col.fixqtyvar", 2200},
+                                                {"cManVarCode", "Norv.ca.tekvar.frmkmset.col.stdvar", 1760},
+                                                {"cManVarPrcDifCode", "Norv.ca.tekvar.frmkmset.col.varprcvar", 2200},
+                                                {"cManVarQanDifCode", "Norv.ca.tekvar.frmkmset.col.varqtyvar", 2200},
+                                                {"cOMCostCode", "Norv.ca.tekvar.frmkmset.col.stdom", 1540},
+                                                {"cOMCostDifCode", "Norv.ca.tekvar.frmkmset.col.omdif", 1540}});
   return set;
 }
 
 // Column 4 (standard material) is hidden once the columns are defined.
 const KmColumnSet& Set4B() {
-  static const KmColumnSet set = MakeSet("4B", {{"cInvCode", "标准材料", 880},
-                                                {"cLbrCode", "标准人工费用", 1320},
-                                                {"cManFixCode", "标准固定制造费用", 1760},
-                                                {"cManVarCode", "标准变动制造费用", 1760},
-                                                {"cOMCostCode", "委外标准加工费", 1540}});
+  static const KmColumnSet set = MakeSet("4B", {{"cInvCode", "Norv.ca.tekvar.frmkmset.col.stdmat", 880},
+                                                {"cLbrCode", "Norv.ca.tekvar.frmkmset.col.stdlbr", 1320},
+                                                {"cManFixCode", "Norv.ca.tekvar.frmkmset.col.stdfix", 1760},
+                                                {"cManVarCode", "Norv.ca.tekvar.frmkmset.col.stdvar", 1760},
+                                                {"cOMCostCode", "Norv.ca.tekvar.frmkmset.col.omstd", 1540}});
   return set;
 }
 
@@ -113,7 +114,7 @@ void frmKMSet::InitGridColumns(ui::SuperGrid& grid, int16_t tab) {
   grid.SetCols(cols);
   for (int c = 0; c < cols; ++c) {
     const KmColumn& column = set.columns[static_cast<size_t>(c)];
-    grid.SetTextMatrix(0, c, column.caption);
+    grid.SetTextMatrix(0, c, column.caption ? GetText(column.caption) : std::string(column.field));
     grid.SetColAlignment(c, 4);
     grid.SetColWidth(c, column.width);
     grid.SetColDataType(c, 1);
@@ -169,7 +170,7 @@ void frmKMSet::FillGrid(ui::SuperGrid& grid, const std::string& extra) {
       grid.SetTextMatrix(i, kColNo, std::to_string(i));
       const com::Variant type = rs.Value("cInvType");
       const bool production = type.IsNull() || text::Trim(NullToEmpty(type)) == "0";
-      grid.SetTextMatrix(i, kColType, production ? "生产" : "委外");
+      grid.SetTextMatrix(i, kColType, KmTypeText(!production));
       grid.SetTextMatrix(i, kColClass, FieldText(rs, "cInvCCode"));
       grid.SetTextMatrix(i, kColClassName, FieldText(rs, "cInvCName"));
       for (int c = kColClassName + 1; c < cols - 1; ++c)
@@ -190,7 +191,11 @@ void frmKMSet::InitGridColumns0() {
   g.SetRows(1);
   g.SetCols(4);
   g.SetEditLock(true);
-  g.SetFormatString("^费用编码|^费用名称|^科目编码|^科目名称");
+  std::string format;
+  for (const char* key : {"Norv.ca.tekvar.frmkmset.col.itemcode", "Norv.ca.tekvar.frmkmset.col.itemname",
+                          "Norv.ca.tekvar.frmkmset.col.accountcode", "Norv.ca.tekvar.frmkmset.col.accountname"})
+    format += (format.empty() ? "^" : "|^") + GetText(key);
+  g.SetFormatString(format);
   for (int c : {0, 1, 3}) {
     g.SetColAlignment(c, 4);
     g.SetColWidth(c, 2500);

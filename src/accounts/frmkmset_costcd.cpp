@@ -72,7 +72,7 @@ void frmKMSet::FillCBGrid() {
         "     (caq_costcenter.cDeptId = " + SqlQuote(ChosenDeptId()) + ") ",
     });
     rs.Open(sql, G().gConn, db::adOpenStatic, db::adLockReadOnly);
-    if (rs.Eof()) ShowMessage(com::Variant("基本科目设置：请先定义制造费用明细与总账接口"), 64);
+    if (rs.Eof()) ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmkmset.noitems")), 64);
     for (; !rs.Eof(); rs.MoveNext()) {
       const int row = grid.Rows();
       grid.SetRows(row + 1);
@@ -86,7 +86,7 @@ void frmKMSet::FillCBGrid() {
     rs.Close();
   } catch (const com::Error& e) {
     if (rs.State() == db::adStateOpen) com::Try([&] { rs.Close(); });
-    ShowCaught(e, "填充科目表格数据失败。");
+    ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.fillfailed"));
   }
 }
 
@@ -98,7 +98,7 @@ void frmKMSet::Grid0_BrowUser(std::string& Text, int Row, int Col) {
     Text = chosen.substr(0, comma);
     Grid0.SetTextMatrix(Row, 3, comma == std::string::npos ? "" : chosen.substr(comma + 1));
   } catch (const com::Error& e) {
-    ShowCaught(e, "参数错误。");
+    ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.badparameter"));
   }
 }
 
@@ -115,7 +115,7 @@ void frmKMSet::Grid0_CellDataCheck(std::string& Text, int& Result, int Row, int)
     }
     Grid0.SetTextMatrix(Row, 3, NullToEmpty(Helper()->Lookup(Conn(), "code", "ccode_name", "ccode", com::Variant(Text), "")));
   } catch (const com::Error& e) {
-    ShowCaught(e, "数据校验失败。");
+    ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.checkfailed"));
   }
 }
 
@@ -125,7 +125,7 @@ void frmKMSet::ExecSave0() {
   try {
     if (grid.Rows() <= 1) return;
     if (text::Trim(cmbCC.Text()).empty()) {
-      LangMsgBox("请选择成本中心。", vbExclamation, "");
+      LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.nocentre"), vbExclamation, "");
       return;
     }
     for (int row = 1; row < grid.Rows(); ++row) {
@@ -135,11 +135,11 @@ void frmKMSet::ExecSave0() {
     deptId = ChosenDeptId();
     // An entry whose cost centre has gone since the list was read writes nowhere.
     if (deptId.empty() || !Helper()->Exists(Conn(), "caq_costcenter", "cDeptId = " + SqlQuote(deptId))) {
-      LangMsgBox("请选择成本中心。", vbExclamation, "");
+      LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.nocentre"), vbExclamation, "");
       return;
     }
   } catch (const com::Error& e) {
-    ShowCaught(e, "数据更新失败。");
+    ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.updatefailed"));
     return;
   }
 
@@ -166,8 +166,7 @@ void frmKMSet::ExecSave0() {
       if (affected == 0) {
         conn.RollbackTrans();
         inTransaction = false;
-        LangMsgBox("行 " + std::to_string(row) + " 数据更新失败，可能另有用户正在操作此行数据。请稍后再试。", vbExclamation,
-                   "");
+        LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.rowbusy", row), vbExclamation, "");
         return;
       }
     }
@@ -175,10 +174,10 @@ void frmKMSet::ExecSave0() {
     inTransaction = false;
   } catch (const com::Error& e) {
     if (inTransaction) com::Try([&] { conn.RollbackTrans(); });
-    ShowCaught(e, "数据更新失败。");
+    ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.updatefailed"));
     return;
   }
-  LangMsgBox("保存成功!", vbInformation, "");
+  LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.saved0"), vbInformation, "");
   m_Mode = kKmBrowse;
   SetButtonState();
   RefreshGrid();

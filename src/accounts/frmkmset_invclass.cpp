@@ -21,7 +21,6 @@ namespace ca {
 namespace {
 
 constexpr int kColType = 1, kColClass = 2, kColClassName = 3, kFirstAccount = 4;
-constexpr const char* kProduction = "生产";
 constexpr std::string_view kForbidden = "|'><!@$#%^&*~,.\\";
 
 std::shared_ptr<iface::FormHelper> Helper() {
@@ -49,10 +48,14 @@ long RowKey(const std::string& key) { return com::CLng(com::Variant(key)); }
 
 }  // namespace
 
+std::string KmTypeText(bool outsourced) {
+  return GetText(outsourced ? "Norv.ca.tekvar.frmkmset.outsourced" : "Norv.ca.tekvar.frmkmset.production");
+}
+
 void frmKMSet::ClassGrid_CellDropDown(ui::CellListItems& List) {
   List.Clear();
-  List.AddItem(kProduction);
-  List.AddItem("委外");
+  List.AddItem(KmTypeText(false));
+  List.AddItem(KmTypeText(true));
 }
 
 void frmKMSet::ClassGrid_BrowUser(ui::SuperGrid& grid, std::string& Text, int Row, int Col) {
@@ -76,7 +79,7 @@ void frmKMSet::ClassGrid_CellDataCheck(ui::SuperGrid& grid, std::string& Text, i
         return;
       }
       if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
-        LangMsgBox("不存在的存货分类编码 " + Text + "。", vbExclamation, "");
+        LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.noclass", Text), vbExclamation, "");
         Result = 0;
         return;
       }
@@ -87,7 +90,7 @@ void frmKMSet::ClassGrid_CellDataCheck(ui::SuperGrid& grid, std::string& Text, i
     }
     if (!text::Trim(Text).empty() && !CheckKm(Text)) Result = 0;
   } catch (const com::Error& e) {
-    Helper()->ShowError(e.Number(), e.Description(), "数据校验失败。", 48, 2);
+    Helper()->ShowError(e.Number(), e.Description(), GetText("Norv.ca.tekvar.frmkmset.checkfailed"), 48, 2);
   }
 }
 
@@ -97,23 +100,23 @@ bool frmKMSet::CheckClassRows(ui::SuperGrid& grid) {
     const std::string code = text::Trim(grid.TextMatrix(j, kColClass));
     const std::string type = text::Trim(grid.TextMatrix(j, kColType));
     if (code.empty()) {
-      ShowKmMessage("第" + std::to_string(j) + "行存货分类编码不能为空！");
+      ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.emptyclass", j));
       grid.SetRow(j);
       grid.SetCol(kColClass);
       return false;
     }
     if (code.find_first_of(kForbidden) != std::string::npos) {
-      ShowKmMessage("单元格中存在非法字符，请重新录入！");
+      ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.badchars"));
       return false;
     }
     if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kColClass)))) {
-      ShowKmMessage("存货分类编码不存在,请重新输入。");
+      ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.unknownclass"));
       return false;
     }
     // Codes are stored trimmed, so rows differing by blanks alone would collide once saved.
     for (int k = j + 1; k < rows; ++k) {
       if (text::Trim(grid.TextMatrix(k, kColType)) == type && text::Trim(grid.TextMatrix(k, kColClass)) == code) {
-        ShowKmMessage("第" + std::to_string(j) + "行存货分类编码(" + code + ")与第" + std::to_string(k) + "行重复。");
+        ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.sameclass", j, code, k));
         return false;
       }
     }
@@ -164,7 +167,7 @@ bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
         rs.Fields("cType") = com::Variant(tab);
       }
       rs.Fields("cInvCCode") = com::Variant(text::Trim(grid.TextMatrix(j, kColClass)));
-      rs.Fields("cInvType") = com::Variant(grid.TextMatrix(j, kColType) == kProduction ? "0" : "1");
+      rs.Fields("cInvType") = com::Variant(grid.TextMatrix(j, kColType) == KmTypeText(false) ? "0" : "1");
       for (int c = kFirstAccount; c <= cols - 2; ++c)
         rs.Fields(keys.at(static_cast<size_t>(c))) = com::Variant(grid.TextMatrix(j, c));
       rs.Update();
@@ -174,10 +177,10 @@ bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
     inTransaction = false;
   } catch (const com::Error& e) {
     if (inTransaction && conn) com::Try([&] { conn->RollbackTrans(); });
-    ShowKmMessage("保存失败！" + e.Description());
+    ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.savefailed", e.Description()));
     return false;
   }
-  ShowKmMessage("保存成功！");
+  ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.saved"));
   if (m_EditLockHeld) ReleaseEditLock();
   m_Mode = kKmBrowse;
   SetButtonState();

@@ -16,7 +16,7 @@ void HoldConnection() {
   }
 }
 
-long ShowKmMessage(const std::string& text) { return LangMsgBox(text, vbInformation, "科目设置"); }
+long ShowKmMessage(const std::string& text) { return LangMsgBox(text, vbInformation, GetText("Norv.ca.menu.CA010901")); }
 
 std::string NullToEmpty(const com::Variant& value) {
   if (value.IsNull()) return "";

@@ -11,7 +11,7 @@ namespace ca {
 // "Sub HoldConnection of Module modFuncL".
 void HoldConnection();
 
-// Information box titled "科目设置".
+// Information box titled with the account settings' name.
 long ShowKmMessage(const std::string& text);
 
 // "" for Null, else the value's text (an object raises).

@@ -98,9 +98,9 @@ void WriteTail() {
   rs->Edit();
   for (int i = 0; i < 20; ++i) rs->GetField("FIELD" + std::to_string(i)).SetValue(com::Variant(""));
   rs->GetField("FIELD0").SetValue(
-      com::Variant(GetText("Norv.ca.tekvar.frmcommonmtrls.00330") + "：" + unitName));
+      com::Variant(GetText("Norv.ca.tekvar.common.tailcompany", unitName)));
   rs->GetField("FIELD1").SetValue(
-      com::Variant(GetText("Norv.ca.tekvar.mdlfuncs.05770") + "：" + login.UserName()));
+      com::Variant(GetText("Norv.ca.tekvar.common.tailmaker", login.UserName())));
   rs->GetField("FIELD2").SetValue(com::Variant(GetText("Norv.ca.tekvar.frmnewrpt.03361") +
                                                com::CStr(com::Format(login.LoginDate(), "yyyy-mm-dd"))));
   rs->GetField("FIELD3").SetValue(com::Variant(GetText("Norv.ca.tekvar.mdlfuncs.05775")));

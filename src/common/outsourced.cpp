@@ -83,9 +83,11 @@ bool IsMOOpeningPosted(const std::string&) {
     detail::CloseQuietly(rs);
     return posted;
   } catch (const com::Error& e) {
-    LangMsgBox("记帐过程中发生异常:" + e.Description(), vbInformation, "标准成本           ");
+    LangMsgBox(GetText("Norv.ca.tekvar.common.postfailed", e.Description()), vbInformation,
+               GetText("Norv.ca.tekvar.frmabout.00935"));
   } catch (const std::exception& e) {
-    LangMsgBox(std::string("记帐过程中发生异常:") + e.what(), vbInformation, "标准成本           ");
+    LangMsgBox(GetText("Norv.ca.tekvar.common.postfailed", std::string(e.what())), vbInformation,
+               GetText("Norv.ca.tekvar.frmabout.00935"));
   }
   detail::CloseQuietly(rs);
   return false;

@@ -53,7 +53,7 @@ bool ApplyTask(const std::string& code) {
     } else if (e.Number() != 457) {
       com::Try([&] {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
-        LangBox(t + std::to_string(e.Number()) + "：" + e.Description(), 48, t);
+        LangBox(GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()), 48, t);
       });
     }
     return false;

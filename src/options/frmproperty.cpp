@@ -30,7 +30,6 @@ void ClearCollection(iface::KeyedCollectionPtr& items) {
 }  // namespace
 
 frmProperty::frmProperty() : Form("frmProperty") {
-  SetCaption("选项");
   // Pages and containers. Each radio group sits in a container of its own, so that selecting a
   // button clears only its own group.
   sstbProp.SetTabs(7);
@@ -89,42 +88,10 @@ frmProperty::frmProperty() : Form("frmProperty") {
   cmdApply.SetVisible(false);
   cmdApply.SetEnabled(false);
 
-  // The texts of the design; the captions named by keys replace theirs at load.
-  const char* methods[] = {"品种法或分步法", "完全分批法", "部分分批法", "分类法"};
-  for (int i = 0; i < 4; ++i) optMethod[i].SetCaption(methods[i]);
-  optMode[0].SetCaption("全部统一");
-  optMode[1].SetCaption("按成本中心");
-  optMaterial[0].SetCaption("来源于手工");
-  optMaterial[1].SetCaption("来源于存货核算系统");
-  const char* manpower[] = {"来源于手工录入", "来源于薪资管理", "来源于总账系统"};
-  for (int i = 0; i < 3; ++i) optManpower[i].SetCaption(manpower[i]);
-  optManu[0].SetCaption("来源于手工录入");
-  optManu[1].SetCaption("来源于总账系统");
-  const char* depre[] = {"来源于手工录入", "来源于固定资产系统", "来源于总账系统"};
-  for (int i = 0; i < 3; ++i) optDepre[i].SetCaption(depre[i]);
-  const char* others[] = {"无此数据项", "来源于手工录入", "来源于总账系统"};
-  for (int i = 0; i < 3; ++i) optOthers[i].SetCaption(others[i]);
-  optUnit[0].SetCaption("主计量产量");
-  optUnit[1].SetCaption("辅计量产量");
-  fraMethod.SetCaption("核算方法");
-  fraDirection[0].SetCaption("计算选项");
-  CYFTMLabel.SetCaption("差异处理方式：");
-  CYFTOpt[0].SetCaption("结转本期损益");
-  CYFTOpt[1].SetCaption("调整销货与存货成本");
-  CYFTOpt[2].SetCaption("结转本期损益");
+  // The captions come from their keys at load, in the login's language.
   // The difference handling has two choices; the third button of the group offers none of its
   // own and is never shown.
   CYFTOpt[2].SetVisible(false);
-  chkCaldifOnClosed.SetCaption("订单关闭时计算完工差异");
-  chkLProAllocPublic.SetCaption("联产品产量参与公共料费的分摊");
-  Label18.SetCaption("计算差异的杂项出库类别");
-  Label19.SetCaption("计算差异的杂项入库类别");
-  KITOLabel1.SetCaption("说明：杂项入库（调拨除外）单位差异取上期结存");
-  lblDirection[1].SetCaption("注意：系统自动从存货系统读取有关成本核算所需的材料消耗数据和产品入库数量。");
-  lblDirection[2].SetCaption("注意：用户将手工输入每月的成本核算所需的人工费用数据。");
-  lblDirection[3].SetCaption("注意： 用户将手工输入每月的成本核算所需的制造费用数据。");
-  lblDirection[4].SetCaption("注意： 用户将手工输入每月的成本核算所需的折旧费用数据。");
-  lblDirection[5].SetCaption("注意：用户将手工输入每月成本核算所需的其他费用数据。");
   const char* operate[] = {">", ">>", "<", "<<", ">", ">>", "<", "<<",
                            ">>", ">", "<<", "<", ">>", ">", "<<", "<"};
   for (int i = 0; i < 16; ++i) cmdOperate[i].SetCaption(operate[i]);
@@ -259,6 +226,19 @@ void frmProperty::LoadCaptions() {
   set(cmdHelp, "Norv.CA.tekvar.frmOtherDetails.cmdHelp.Caption");
   set(lblRework, "Norv.ca.tekvar.Norv71.00072");
   set(chkCspCreateBom, "Norv.ca.tekvar.frmproperty.03222");
+  own(fraMethod, "fraMethod");
+  for (int i = 1; i <= 5; ++i) own(lblDirection[i], "lblDirection_" + std::to_string(i));
+  own(Label18, "Label18");
+  own(Label19, "Label19");
+  own(KITOLabel1, "KITOLabel1");
+  own(chkLProAllocPublic, "chkLProAllocPublic");
+  own(fraDirection[0], "fraDirection_0");
+  own(CYFTMLabel, "fraDirection_0.CyFtframe.CYFTMLabel");
+  // The hidden third button repeats the first one's text.
+  own(CYFTOpt[0], "fraDirection_0.CyFtframe.CYFTOpt_0");
+  own(CYFTOpt[1], "fraDirection_0.CyFtframe.CYFTOpt_1");
+  own(CYFTOpt[2], "fraDirection_0.CyFtframe.CYFTOpt_0");
+  own(chkCaldifOnClosed, "fraDirection_0.chkCaldifOnClosed");
   SetFormFont(*this);
   SetTabPictures(*this);
 }

@@ -503,14 +503,21 @@ void frmProperty::cmdHelp_Click() { ui::SendKeys("{F1}", false); }
 
 namespace {
 
-// "A、B、<and>C": the items in order, the last one after the text of "and".
+// The items in order as the login's language lists them ("A、B、C", "A, B and C"); `one` is
+// the text of a single item.
+std::string ListText(const std::vector<std::string>& items, const char* one = nullptr) {
+  const size_t n = items.size();
+  if (n == 0) return "";
+  if (n == 1) return one ? GetText(one, items[0]) : items[0];
+  std::string head = items[0];
+  for (size_t i = 1; i + 1 < n; ++i) head += GetText("Norv.ca.tekvar.frmproperty.listsep") + items[i];
+  return GetText("Norv.ca.tekvar.frmproperty.listlast", head, items[n - 1]);
+}
+
 std::string ListOf(const ui::ListControl& list) {
-  std::string out;
-  const int n = list.ListCount();
-  for (int i = 0; i + 1 < n; ++i) out += list.List(i) + "、";
-  if (n >= 2) out += GetText("Norv.ca.tekvar.frmproperty.03147");
-  if (n >= 1) out += list.List(n - 1);
-  return out;
+  std::vector<std::string> items;
+  for (int i = 0; i < list.ListCount(); ++i) items.push_back(list.List(i));
+  return ListText(items);
 }
 
 }  // namespace
@@ -518,9 +525,7 @@ std::string ListOf(const ui::ListControl& list) {
 std::string frmProperty::BuildSummary() {
   const std::string BR = "\r\n";
   std::string s = GetText("Norv.ca.tekvar.frmproperty.03125") + BR + BR;
-  s += "(" + GetText("Norv.ca.tekvar.frmotherdetails.00006") + "：" + GetText("Norv.ca.tekvar.frmproperty.03128") +
-       "，" + GetText("Norv.ca.tekvar.frmproperty.03129") + "、" + GetText("Norv.ca.tekvar.frminitleft.01411") + "、" +
-       GetText("Norv.ca.tekvar.frmproperty.03131") + ")" + BR + BR + BR;
+  s += GetText("Norv.ca.tekvar.frmproperty.notice") + BR + BR + BR;
   if (optMode[0].Value()) {
     s += GetText("Norv.ca.tekvar.Norv72.00158") + BR;
     const std::string caption = m_iMethod >= 0 && m_iMethod <= 3 ? optMethod[m_iMethod].Caption() : std::string();
@@ -533,8 +538,10 @@ std::string frmProperty::BuildSummary() {
   } else {
     s += GetText("Norv.ca.tekvar.Norv72.00159") + BR + BR;
     for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {
-      s += GetText("Norv.ca.tekvar.frmdatashow.00039") + sgdMethod.TextMatrix(row, 1) + "：" +
-           (text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? GetText("Norv.ca.tekvar.Norv72.00162") : GetText("Norv.ca.tekvar.Norv72.00163")) + BR + BR;
+      s += GetText("Norv.ca.tekvar.frmproperty.centremethod", sgdMethod.TextMatrix(row, 1),
+                   text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? GetText("Norv.ca.tekvar.Norv72.00162")
+                                                                    : GetText("Norv.ca.tekvar.Norv72.00163")) +
+           BR + BR;
     }
   }
   if (chkFZJL.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03139") + BR + BR;
@@ -554,19 +561,9 @@ std::string frmProperty::BuildSummary() {
     std::vector<std::string> ticked;
     for (int i = 0; i < lstScotType.ListCount(); ++i)
       if (lstScotType.Selected(i)) ticked.push_back(lstScotType.List(i));
-    if (!ticked.empty()) {
-      // Each ticked item but the last is followed by "、"; with two or more the last follows "and".
-      // A single ticked item keeps its "、".
-      std::string line;
-      const size_t n = ticked.size();
-      if (n == 1) {
-        line = ticked[0] + "、";
-      } else {
-        for (size_t i = 0; i + 1 < n; ++i) line += ticked[i] + "、";
-        line += GetText("Norv.ca.tekvar.frmproperty.03147") + ticked[n - 1];
-      }
-      s += GetText("Norv.ca.tekvar.frmproperty.03153") + line + BR + BR;
-    }
+    // A single ticked item keeps the separator after it in Chinese.
+    if (!ticked.empty())
+      s += GetText("Norv.ca.tekvar.frmproperty.03153") + ListText(ticked, "Norv.ca.tekvar.frmproperty.listone") + BR + BR;
   } else if (m_iPersonSrc == 2) {
     s += GetText("Norv.ca.tekvar.frmproperty.03155") + BR + BR;
   }

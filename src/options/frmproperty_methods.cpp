@@ -152,7 +152,7 @@ void frmProperty::SaveDeptMethods() {
     const std::string m2 = text::Trim(sgdMethod.TextMatrix(row, 2));
     const std::string m3 = text::Trim(sgdMethod.TextMatrix(row, 3));
     if (m2.empty() && m3.empty()) {
-      com::Raise(8888, GetText("请选择成本中心" + sgdMethod.TextMatrix(row, 1) + "的计算方法！"), Name());
+      com::Raise(8888, GetText("Norv.ca.tekvar.frmproperty.nomethod", sgdMethod.TextMatrix(row, 1)), Name());
     }
     sql += "\r\ninsert into ca_depmethod(cDeptid,iMethod,iOption) select " + SqlQuote(sgdMethod.TextMatrix(row, 0)) +
            ",0 ," + (m2 == "Y" ? "0" : "1");

@@ -90,7 +90,7 @@ bool frmProperty::CheckDigits() {
   for (int16_t i = 0; i < 2; ++i) CorrectDigits(i);
   for (auto& box : edDigits) {
     if (!WholeDigits(text::Trim(box->Text()))) {
-      ShowMessage(com::Variant(GetText("小数位数必须是0到8之间的整数！")), 64);
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmproperty.baddigits")), 64);
       return false;
     }
   }
@@ -103,7 +103,7 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
   if (m_iCalMode != 0) {
     for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {
       if (text::Trim(sgdMethod.TextMatrix(row, 2)).empty() && text::Trim(sgdMethod.TextMatrix(row, 3)).empty()) {
-        ShowMessage(com::Variant(GetText("请选择成本中心" + sgdMethod.TextMatrix(row, 1) + "的计算方法！")), 64);
+        ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmproperty.nomethod", sgdMethod.TextMatrix(row, 1))), 64);
         return false;
       }
     }

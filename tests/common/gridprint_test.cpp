@@ -157,8 +157,8 @@ TEST_F(GridPrintTest, PrintWritesTheTailAndBindsTheTemplates) {
   EXPECT_EQ(Rows("RepTitle"), 1);
   auto tail = Tail();
   ASSERT_EQ(tail.size(), 20u);
-  EXPECT_EQ(tail[0], "<Norv.ca.tekvar.frmcommonmtrls.00330>：莫尔凡精密机械有限公司");
-  EXPECT_EQ(tail[1], "<Norv.ca.tekvar.mdlfuncs.05770>：演示");
+  EXPECT_EQ(tail[0], "<Norv.ca.tekvar.common.tailcompany>(莫尔凡精密机械有限公司)");
+  EXPECT_EQ(tail[1], "<Norv.ca.tekvar.common.tailmaker>(演示)");
   EXPECT_EQ(tail[2], "<Norv.ca.tekvar.frmnewrpt.03361>2026-03-15");
   EXPECT_EQ(tail[3], "<Norv.ca.tekvar.mdlfuncs.05775>");
   for (int i = 4; i < 20; ++i) EXPECT_EQ(tail[i], "") << i;

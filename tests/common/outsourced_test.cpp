@@ -87,8 +87,10 @@ TEST_F(OutsourcedTest, IsMOOpeningPosted) {
   Exec("drop table pl_CO_InitPost");
   EXPECT_FALSE(ca::IsMOOpeningPosted(""));
   ASSERT_EQ(texts->boxes.size(), 1u);
-  EXPECT_EQ(texts->boxes[0].prompt.rfind("记帐过程中发生异常:", 0), 0u);
-  EXPECT_EQ(texts->boxes[0].title, "标准成本           ");
+  // The failure by its key with the provider's description, under the module's title unpadded.
+  EXPECT_EQ(texts->boxes[0].prompt.rfind("<Norv.ca.tekvar.common.postfailed>(", 0), 0u) << texts->boxes[0].prompt;
+  EXPECT_GT(texts->boxes[0].prompt.size(), std::string("<Norv.ca.tekvar.common.postfailed>()").size());
+  EXPECT_EQ(texts->boxes[0].title, "<Norv.ca.tekvar.frmabout.00935>");
   EXPECT_EQ(texts->boxes[0].flags, 64);
 }
 

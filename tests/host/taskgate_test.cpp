@@ -3,6 +3,8 @@
 
 #include "common/taskgate.h"
 #include "fakes.h"
+#include "platform/suite/text.h"
+#include "platform/ui/interactions.h"
 
 namespace {
 
@@ -54,11 +56,25 @@ TEST(ApplyTask, SecondRefusalShowsTheGatesOwnText) {
 TEST(ApplyTask, OtherErrorsShowNumberAndText) {
   FakeHost h;
   ca::G().gRunningFuncs.reset();  // start-up never ran: no collection
-  EXPECT_FALSE(ca::ApplyTask("CA07"));
-  ASSERT_EQ(h.texts->boxes.size(), 1u);
-  EXPECT_EQ(h.texts->boxes[0].prompt.rfind("<Norv.ca.tekvar.frmconsultdept.00003>91：", 0), 0u)
-      << h.texts->boxes[0].prompt;
-  EXPECT_EQ(h.texts->boxes[0].flags, 48);
+  // The number and the error's text in the login's language, each language with its own words.
+  const struct {
+    const char* language;
+    const char* title;
+    const char* lead;
+  } cases[] = {{"zh-CN", "错误", "错误91："}, {"en-US", "Error", "Error 91: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
+    ui::Interactions().Reset();
+    EXPECT_FALSE(ca::ApplyTask("CA07"));
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt.rfind(c.lead, 0), 0u) << boxes[0].prompt;
+    EXPECT_GT(boxes[0].prompt.size(), std::string(c.lead).size()) << "the error's own text follows";
+    EXPECT_EQ(boxes[0].target, c.title);
+    EXPECT_EQ(boxes[0].flags, 48);
+  }
+  ui::Interactions().Reset();
   EXPECT_EQ(h.login->clears, 0);
 }
 

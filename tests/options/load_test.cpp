@@ -189,6 +189,7 @@ TEST_F(Loading, TheDifferenceHandlingShowsTheChoiceTheCalculationMakes) {
     Exec(std::string("update accinformation set cValue = ") + (c.stored ? "'" + std::string(c.stored) + "'" : "NULL") +
          " where cSysID = 'CA' and cName = 'ICYFTMethod'");
     auto f = std::make_shared<ca::frmProperty>();
+    f->LoadCaptions();
     f->LoadOptions();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f->CYFTOpt[i].Value(), i == c.selected) << i;
     EXPECT_FALSE(f->CYFTOpt[2].Visible());

@@ -70,6 +70,7 @@ TEST_F(States, TheFixedSetForcesTheStandardCostChoicesAndRunsNoHandler) {
 TEST_F(States, TheReadOnlyViewRendersTheForcedChoicesClosed) {
   auto& f = F();
   ShowWithoutLoading();
+  f.LoadCaptions();
   f.FixStandardCostOptions();
   f.LockOptionControls();
   ui::Interactions().TakeBoxesSinceMark();
@@ -77,15 +78,15 @@ TEST_F(States, TheReadOnlyViewRendersTheForcedChoicesClosed) {
   EXPECT_EQ(ui::render(f),
             "== 选项 (frmProperty)\n"
             "  KITOFrmCaptionMgr KITOFrmCaption\n"
-            "  sstbProp SSTab: <#0> #1 #2 #3 #4 #5 #6\n"
+            "  sstbProp SSTab: <核算方法> 材料数据来源 人工费用来源 制造费用来源 折旧费用来源 其他费用来源 其他选项\n"
             "  fraMethod Frame disabled: \"核算方法\"\n"
             "  optMethod(0) KITORadio disabled: (o) 品种法或分步法\n"
-            "  chkSCZZ KITOCheckBox disabled: [x] \n"
-            "  chkFZJL KITOCheckBox disabled: [ ] \n"
-            "  Command1 KITOCommandButton: []\n"
-            "  cmdOk KITOCommandButton: []\n"
-            "  cmdCancel KITOCommandButton: []\n"
-            "  cmdHelp KITOCommandButton: []\n");
+            "  chkSCZZ KITOCheckBox disabled: [x] 启用生产制造数据来源\n"
+            "  chkFZJL KITOCheckBox disabled: [ ] 按辅助计量单位统计产量\n"
+            "  Command1 KITOCommandButton: [修改]\n"
+            "  cmdOk KITOCommandButton: [确定]\n"
+            "  cmdCancel KITOCommandButton: [取消]\n"
+            "  cmdHelp KITOCommandButton: [帮助]\n");
   f.sstbProp.SetTab(1);
   const std::string material = ui::render(f);
   EXPECT_NE(material.find("optMaterial(1) KITORadio disabled: (o) 来源于存货核算系统"), std::string::npos) << material;
@@ -107,9 +108,9 @@ TEST_F(States, TheCaptionsComeFromTheirKeysAndTheTabTitlesBecomePictures) {
   auto& f = F();
   f.LoadCaptions();
 
-  ASSERT_EQ(texts->keys.size(), 61u);
+  ASSERT_EQ(texts->keys.size(), 77u);
   EXPECT_EQ(texts->keys.front(), "Norv.CA.tekvar.frmProperty.Caption");
-  EXPECT_EQ(texts->keys.back(), "Norv.ca.tekvar.frmproperty.03222");
+  EXPECT_EQ(texts->keys.back(), "Norv.CA.tekvar.frmProperty.sstbProp.fraDirection_0.chkCaldifOnClosed.Caption");
   // Each key's text is the caption of its control, hidden controls and buttons included: the
   // login's text, never the key.
   suite::Texts login(MORVANE_RES_DIR, "zh-CN");
@@ -130,6 +131,11 @@ TEST_F(States, TheCaptionsComeFromTheirKeysAndTheTabTitlesBecomePictures) {
       {f.cmdApply.Caption(), text("Norv.CA.tekvar.frmDefUserTools.cmdApply.Caption")},
       {f.cmdNo.Caption(), text("Norv.CA.tekvar.frmProperty.cmdNo.Caption")},
       {f.chkCspCreateBom.Caption(), text("Norv.ca.tekvar.frmproperty.03222")},
+      {f.fraMethod.Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.fraMethod.Caption")},
+      {f.lblDirection[3].Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.lblDirection_3.Caption")},
+      {f.Label18.Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.Label18.Caption")},
+      {f.CYFTOpt[1].Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.fraDirection_0.CyFtframe.CYFTOpt_1.Caption")},
+      {f.chkCaldifOnClosed.Caption(), text("Norv.CA.tekvar.frmProperty.sstbProp.fraDirection_0.chkCaldifOnClosed.Caption")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.caption, c.expected);
   // The cost sources share the labour group's texts.
@@ -137,11 +143,9 @@ TEST_F(States, TheCaptionsComeFromTheirKeysAndTheTabTitlesBecomePictures) {
     EXPECT_EQ(o->Caption(), "T Norv.CA.tekvar.frmProperty.sstbProp.picProperty_1.optManpower_0.Caption") << o->FullName();
   for (ui::OptionButton* o : {&f.optManpower[2], &f.optManu[1], &f.optDepre[2], &f.optOthers[2]})
     EXPECT_EQ(o->Caption(), "T Norv.CA.tekvar.frmProperty.sstbProp.picProperty_1.optManpower_2.Caption") << o->FullName();
-  // Controls without a key keep their stored texts.
-  EXPECT_EQ(f.fraMethod.Caption(), "核算方法");
-  EXPECT_EQ(f.CYFTOpt[1].Caption(), "调整销货与存货成本");
-  EXPECT_EQ(f.chkCaldifOnClosed.Caption(), "订单关闭时计算完工差异");
-  EXPECT_EQ(f.Label18.Caption(), "计算差异的杂项出库类别");
+  // The hidden third choice of the difference handling repeats the first; the move buttons keep
+  // their arrows.
+  EXPECT_EQ(f.CYFTOpt[2].Caption(), f.CYFTOpt[0].Caption());
   EXPECT_EQ(f.cmdOperate[8].Caption(), ">>");
   EXPECT_EQ(f.cmdToMp[3].Caption(), "<<");
   // Titles are drawn as pictures and emptied; an empty title gets no picture.
