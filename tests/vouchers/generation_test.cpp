@@ -514,8 +514,8 @@ TEST_F(Generation, TheToolbarAndTheGridAreLaidOutAsTheFormShowsThem) {
   EXPECT_EQ(f->Toolbar1.Buttons("vouch").Image(), "7");
   EXPECT_EQ(f->Toolbar1.Buttons("filter").Image(), "");
   EXPECT_EQ(f->ImageList1.Count(), 13);
-  EXPECT_EQ(f->ImageList1.Item(10).Key, ca::GetText("全消"));
-  EXPECT_EQ(f->SGD1.FormatString(), col::kHeader);
+  EXPECT_EQ(f->ImageList1.Item(10).Key, "全消");
+  EXPECT_EQ(f->SGD1.FormatString(), ca::GetText(col::kHeaderKey));
   EXPECT_EQ(f->SGD1.Cols(), 17);
   EXPECT_EQ(f->SGD1.FixedCols(), 0);
   EXPECT_TRUE(f->SGD1.EditLock());

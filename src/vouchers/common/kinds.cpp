@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/text.h"
+#include "platform/com/variant.h"
 
 namespace ca {
 
@@ -51,6 +54,21 @@ const VoucherKind* KindByGrid(const std::string& grid) {
 int VoucherKindTab(const std::string& cType) {
   const VoucherKind* kind = KindByType(cType);
   return kind ? kind->tab : -1;
+}
+
+std::string ShownName(const char* names, const std::string& stored) {
+  auto& texts = G().gTextService;
+  if (!texts || stored.empty()) return stored;
+  const std::string shown = texts->Lookup("", 3, {com::Variant(names), com::Variant(stored)});
+  // The lookup trims what it finds no name for: a value without a name keeps its own blanks.
+  return shown == text::Trim(stored) ? stored : shown;
+}
+
+std::string StoredName(const char* names, const std::string& shown) {
+  auto& texts = G().gTextService;
+  if (!texts || shown.empty()) return shown;
+  const std::string stored = texts->Lookup("", 4, {com::Variant(names), com::Variant(shown)});
+  return stored == text::Trim(shown) ? shown : stored;
 }
 
 std::string VoucherTypeCode(const std::string& item) {

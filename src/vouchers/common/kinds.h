@@ -39,6 +39,16 @@ const VoucherKind* KindByGrid(const std::string& grid);
 // The tab of the kind text; -1 for a text that is no kind.
 int VoucherKindTab(const std::string& cType);
 
+// Names the module gives to stored values (the kind of a line, the kind of an order) as the
+// login's language shows them: through the texts' enumeration `names` ("enum:<names>:<stored>").
+// A value without a name there, and every value before the text service is up, stands as stored.
+std::string ShownName(const char* names, const std::string& stored);
+// The stored value of a shown name: the name's enumeration entry, else the text as it stands.
+std::string StoredName(const char* names, const std::string& shown);
+// The enumerations of the line kinds (cType) and of the order kinds of the lines' grids.
+constexpr const char* kKindNames = "enum_ca_ctype";
+constexpr const char* kOrderKindNames = "enum_ca_ordertype";
+
 // The voucher-type code of a voucher-type list item ("code name"): the text before its first
 // blank. An item without a blank is taken as a code alone.
 std::string VoucherTypeCode(const std::string& item);

@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
 #include "vouchers/generation/voucherrows.h"
@@ -152,7 +153,8 @@ bool frmvocre::CreateVouchers(bool merge) {
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, kMark).empty()) continue;
     const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, kId))));
-    kinds.emplace_back(id, SGD1.TextMatrix(r, kType));
+    // The list shows the kind's name; the voucher carries the stored kind.
+    kinds.emplace_back(id, StoredName(kKindNames, SGD1.TextMatrix(r, kType)));
     if (SGD1.TextMatrix(r, kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
@@ -199,7 +201,8 @@ bool frmvocre::CreateVouchers(bool merge) {
         // Every voucher must balance before the run is kept.
         auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
         if (unbalanced && !unbalanced->Eof())
-          com::Raise(5, "凭证 " + unbalanced->Fields(0L).Value().ToString() + " 借贷不平衡。", "frmvocre");
+          com::Raise(5, GetText("Norv.ca.tekvar.frmvocre.unbalanced", unbalanced->Fields(0L).Value().ToString()),
+                     "frmvocre");
       }, db::TransactionMode::Write);
   });
   if (!written) {

@@ -31,8 +31,8 @@ const OptionRow kOptions[] = {
 }  // namespace
 
 frmsc::frmsc() : Form("frmsc") {
-  SetCaption("生成凭证方式");
-  KITOFrmCaptionMgr.SetCaption("生成凭证方式");
+  SetCaption(GetText("Norv.ca.tekvar.frmsc.caption"));
+  KITOFrmCaptionMgr.SetCaption(Caption());
   SetBorderStyle(3);
   // The design's 5400 x 2415 twips are the inside; the border and the title bar come on top.
   Move(0, 0, 5400 + 120, 2415 + 450);
@@ -45,17 +45,17 @@ frmsc::frmsc() : Form("frmsc") {
   Check2.Move(240, 1560, 3720, 300);
   Command1.Move(4140, 240, 1140, 375);
   Command2.Move(4140, 720, 1140, 375);
-  Frame1.SetCaption("请选择:");
+  Frame1.SetCaption(GetText("Norv.ca.tekvar.frmsc.choose"));
   Option1.SetContainer(&Frame1);
   Option2.SetContainer(&Frame1);
-  Option1.SetCaption("生成多张凭证(按业务类型拆分凭证)");
-  Option2.SetCaption("生成单张凭证 ");
+  Option1.SetCaption(GetText("Norv.ca.tekvar.frmsc.byKind"));
+  Option2.SetCaption(GetText("Norv.ca.tekvar.frmsc.single"));
   Option2.SetValue(true);
-  Check1.SetCaption("按成本中心拆分凭证");
+  Check1.SetCaption(GetText("Norv.ca.tekvar.frmsc.byCentre"));
   Check1.SetVisible(false);
-  Check2.SetCaption("将一张凭证中相同科目进行合并");
-  Command1.SetCaption("确定");
-  Command2.SetCaption("取消");
+  Check2.SetCaption(GetText("Norv.ca.tekvar.frmsc.merge"));
+  Command1.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdOk.Caption"));
+  Command2.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption"));
 
   OnLoad = [this] { Form_Load(); };
   OnKeyDown = [](int& keyCode, int) {
@@ -113,11 +113,11 @@ bool frmsc::ReadOption(const std::string& id, bool add) {
     const com::Variant stored = (*rs)("cValue");
     // Only a number or a Boolean text is a stored choice; anything else is an error to show.
     if (stored.IsNull() || stored.IsEmpty() || com::CStr(stored).empty())
-      com::Raise(13, "选项 " + id + " 的值无法识别。", "frmsc");
+      com::Raise(13, GetText("Norv.ca.tekvar.frmsc.unreadable", id), "frmsc");
     try {
       value = com::CBool(stored);
     } catch (const com::Error&) {
-      com::Raise(13, "选项 " + id + " 的值无法识别：" + com::CStr(stored), "frmsc");
+      com::Raise(13, GetText("Norv.ca.tekvar.frmsc.unreadableValue", id, com::CStr(stored)), "frmsc");
     }
   } else if (add) {
     db.Execute(OptionInsert(id));

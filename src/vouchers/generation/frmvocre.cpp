@@ -26,9 +26,7 @@ namespace ca {
 
 namespace vocre {
 
-const char* const kHeader =
-    "^期间|^业务类型|^成本中心|^摘要|^借方|^贷方|^金额|^凭证类别|^标志|^业务号|^业务部门|^订单行号|"
-    "^销售订单号|^销售订单行号|^借贷标识|^收发类别|^组";
+const char* const kHeaderKey = "Norv.ca.tekvar.frmvocre.header";
 
 const Column kColumns[kColCount] = {
     {800, 20, 0},  {1200, 30, 0}, {1200, 30, 1}, {1000, 60, 1}, {1000, 20, 0}, {1000, 30, 0},
@@ -43,33 +41,36 @@ namespace {
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
 constexpr const char* kSelectAllKey = "Norv.ca.tekvar.frmvocre.04515";
+constexpr const char* kFilterKey = "Norv.ca.tekvar.frmvocre.filter";
+constexpr const char* kRefreshKey = "Norv.ca.tekvar.toolbar.refresh";
+constexpr const char* kRecoverKey = "Norv.ca.tekvar.frmvocre.04517";
 
 struct Button {
   const char* key;
-  const char* caption;  // a text key where it starts with "Norv."
+  const char* caption;  // text key
   const char* action;   // portal action of the tag; nullptr: none
   int image;            // 0: none
 };
 
 const Button kButtons[] = {
-    {"print", "打印", "print", 11},
-    {"preview", "预览", "print preview", 12},
-    {"outtofile", "输出", "export", 13},
+    {"print", "Norv.ca.tekvar.toolbar.print", "print", 11},
+    {"preview", "Norv.ca.tekvar.toolbar.preview", "print preview", 12},
+    {"outtofile", "Norv.ca.tekvar.toolbar.output", "export", 13},
     {nullptr, nullptr, nullptr, 0},
-    {"setup", "设置", "setup", 1},
-    {"filter", "筛选", "filter", 0},
-    {"refresh", "刷新", "refresh", 2},
-    {"edit", "编辑", nullptr, 3},
+    {"setup", "Norv.ca.tekvar.frmar.00075", "setup", 1},
+    {"filter", kFilterKey, "filter", 0},
+    {"refresh", kRefreshKey, "refresh", 2},
+    {"edit", "Norv.ca.tekvar.handle.00861", nullptr, 3},
     {nullptr, nullptr, nullptr, 0},
     {"deselall", kSelectAllKey, "Select all", 4},
     {nullptr, nullptr, nullptr, 0},
-    {"delete", "删除", "delete", 5},
-    {"recover", "恢复", "recover", 6},
+    {"delete", "Norv.ca.tekvar.frmdefclass.00921", "delete", 5},
+    {"recover", kRecoverKey, "recover", 6},
     {nullptr, nullptr, nullptr, 0},
-    {"vouch", "制单", "bill", 7},
+    {"vouch", "Norv.ca.tekvar.frmvocre.04518", "bill", 7},
     {nullptr, nullptr, nullptr, 0},
-    {"Help", "帮助", "help", 8},
-    {"Exit", "退出", "exit", 9},
+    {"Help", "Norv.ca.tekvar.toolbar.help", "help", 8},
+    {"Exit", "Norv.ca.tekvar.toolbar.exit", "exit", 9},
 };
 
 // The order in which the buttons receive their portal tags.
@@ -86,7 +87,7 @@ const Image kImages[] = {
     {"edit", "Norv.ca.tekvar.handle.00861"},         {"bitmap 203", kSelectAllKey},
     {"delete", "Norv.ca.tekvar.frmdefclass.00921"},  {"bitmap 205", "Norv.ca.tekvar.frmvocre.04517"},
     {"bitmap 202", "Norv.ca.tekvar.frmvocre.04518"}, {"help", "Norv.ca.tekvar.frmar.00081"},
-    {"exit", "Norv.ca.tekvar.frmar.00083"},          {"bitmap 204", "全消"},
+    {"exit", "Norv.ca.tekvar.frmar.00083"},          {"bitmap 204", vocre::kDeselectAllKey},
     {"print", "Norv.ca.tekvar.frmar.00071"},         {"preview", "Norv.ca.tekvar.frmar.00073"},
     {"output", "Norv.ca.tekvar.frmar.00077"},
 };
@@ -106,13 +107,13 @@ std::string ComputerName() {
 }  // namespace
 
 frmvocre::frmvocre() : Form("frmvocre") {
-  SetCaption("自动生成凭证");
+  SetCaption(GetText(kErrorTitleKey));
   SetTag("Norv.CA.tekvar.frmvots.Caption");
   SetKeyPreview(true);
   Toolbar1.SetVisible(false);
   CTBCtrl1.SetVisible(false);
   Label14.SetContainer(&Picture1);
-  Label14.SetCaption("自动生成凭证");
+  Label14.SetCaption(Caption());
   Picture1.SetHeight(600);
   // The design's toolbar along the top, over the title panel that the layout puts under it.
   KITOToolbar1.Move(0, 0, kVoucherListMinWidth, 375);
@@ -121,7 +122,7 @@ frmvocre::frmvocre() : Form("frmvocre") {
       Toolbar1.AddButton(-1, "", "", 3);
       continue;
     }
-    Toolbar1.AddButton(-1, b.key, b.caption);
+    Toolbar1.AddButton(-1, b.key, GetText(b.caption));
   }
   // One name per form: the list drops its work table once it has read it.
   std::mt19937 engine(std::random_device{}());
@@ -301,8 +302,7 @@ bool frmvocre::ReadOptions() {
 void frmvocre::BuildToolbar() {
   ImageList1.Clear();
   for (const Image& image : kImages) {
-    const std::string key = std::string(image.key).rfind("Norv.", 0) == 0 ? GetText(image.key) : image.key;
-    ImageList1.Add(-1, key, image.picture);
+    ImageList1.Add(-1, GetText(image.key), image.picture);
   }
   Toolbar1.SetImageList(&ImageList1);
   for (const Button& b : kButtons)
@@ -311,9 +311,9 @@ void frmvocre::BuildToolbar() {
     for (const Button& b : kButtons)
       if (b.key && std::string(b.key) == key && b.action)
         Toolbar1.Buttons(key).SetTag(CreateToolbarTag(b.action, "ICOMMON", "PortalToolbar"));
-  Toolbar1.Buttons("recover").SetCaption("恢复");
-  Toolbar1.Buttons("filter").SetCaption("筛选");
-  Toolbar1.Buttons("refresh").SetCaption("刷新");
+  Toolbar1.Buttons("recover").SetCaption(GetText(kRecoverKey));
+  Toolbar1.Buttons("filter").SetCaption(GetText(kFilterKey));
+  Toolbar1.Buttons("refresh").SetCaption(GetText(kRefreshKey));
   Toolbar1.Buttons("deselall").SetCaption(GetText(kSelectAllKey));
 }
 
@@ -321,7 +321,7 @@ void frmvocre::LayoutGrid() {
   using namespace vocre;
   SGD1.SetEditLock(true);
   SGD1.SetCols(kColCount);
-  SGD1.SetFormatString(kHeader);
+  SGD1.SetFormatString(GetText(kHeaderKey));
   for (int c = 0; c < kColCount; ++c) {
     SGD1.SetColWidth(c, kColumns[c].width);
     SGD1.SetColProperty(c, kColumns[c].length, 0, 1, 0);

@@ -36,8 +36,8 @@ enum Col : int {
   kVoucherType = 7, kMark = 8, kId = 9, kBusDept = 10, kOrderLine = 11, kSalesOrder = 12,
   kSalesOrderLine = 13, kJDFlag = 14, kRdName = 15, kGroup = 16, kColCount = 17
 };
-// The header of SGD1, as its format string.
-extern const char* const kHeader;
+// The text key of SGD1's header, as its format string.
+extern const char* const kHeaderKey;
 // Width, input length and alignment of each column (0: the grid's default).
 struct Column {
   long width;
@@ -47,6 +47,8 @@ struct Column {
 extern const Column kColumns[kColCount];
 // What a failed generation run tells (the voucher query's reversal has its own text).
 constexpr const char* kGenerateFailedKey = "Norv.ca.tekvar.frmvocre.GenerateFailed";
+// The caption of the select-all button while all is selected.
+constexpr const char* kDeselectAllKey = "Norv.ca.tekvar.frmvocre.deselectAll";
 }  // namespace vocre
 
 class frmvocre : public ui::Form {

@@ -116,7 +116,7 @@ std::string frmvocre::GetIdsByGroup(int row, std::string& rows) {
 void frmvocre::ToggleSelectAll() {
   auto& button = Toolbar1.Buttons("deselall");
   if (button.Caption() == GetText("Norv.ca.tekvar.frmvocre.04515")) {
-    button.SetCaption(GetText("全消"));
+    button.SetCaption(GetText(vocre::kDeselectAllKey));
     button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
     SelectAllLines();
     ReportLeftOut();

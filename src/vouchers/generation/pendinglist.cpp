@@ -12,6 +12,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace ca {
@@ -153,7 +154,7 @@ bool frmvocre::FillList() {
           try {
             // A Null shows as an empty cell: one incomplete line must not end the list.
             SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
-            SGD1.SetTextMatrix(row, kType, CellText(r("cType")));
+            SGD1.SetTextMatrix(row, kType, ShownName(kKindNames, CellText(r("cType"))));
             SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
             const com::Variant amount = r("iamo");
             SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
@@ -220,7 +221,7 @@ void frmvocre::PaintDeleted(int row) {
 
 void frmvocre::ClearAllState() {
   auto& button = Toolbar1.Buttons("deselall");
-  button.SetCaption(GetText("全消"));
+  button.SetCaption(GetText(vocre::kDeselectAllKey));
   button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
   button.SetImage("10");
   KITOToolbar1.RefreshVisible();

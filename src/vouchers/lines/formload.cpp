@@ -238,7 +238,7 @@ void frmvofin::Form_Load() {
         ShowOk = true;
         for (ui::SuperGrid* grid : Grids()) grid->SetRows(1);
         for (int tab = 0; tab <= 8; ++tab)
-          if (*TabCaption(tab)) SSTab1.SetTabCaption(tab, TabCaption(tab));
+          if (!TabCaption(tab).empty()) SSTab1.SetTabCaption(tab, TabCaption(tab));
       }))
     return;
   CloseWaitWindow();

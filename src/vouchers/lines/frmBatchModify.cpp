@@ -1,6 +1,7 @@
 #include "vouchers/lines/frmBatchModify.h"
 
 #include "common/formhelpers.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kRefusedChars = "<>'\"|&,";
 constexpr int kSummaryLength = 60;
+constexpr const char* kOkKey = "Norv.CA.tekvar.frmConsultDept.cmdOk.Caption";
+constexpr const char* kCancelKey = "Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption";
 
 com::Dictionary& ResultOf(const com::Variant& result, const char* form) {
   auto* dict = result.IsObject() ? dynamic_cast<com::Dictionary*>(result.Obj().get()) : nullptr;
@@ -36,12 +39,12 @@ frmBatchModify::frmBatchModify() : Form("frmBatchModify") {
       keyAscii = 0;
   };
   SetBorderStyle(3);
-  KITOFrmCaptionMgr.SetCaption("批改");
-  SetCaption("批改摘要");
-  Label1.SetCaption("业务类型");
-  Label2.SetCaption("摘要");
-  BtnOK.SetCaption("确定");
-  BtnCancel.SetCaption("取消");
+  KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.tekvar.frmvofin.batchModify"));
+  SetCaption(GetText("Norv.ca.tekvar.frmBatchModify.caption"));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmBatchModify.kind"));
+  Label2.SetCaption(GetText("Norv.ca.tekvar.frmvofin.summary"));
+  BtnOK.SetCaption(GetText(kOkKey));
+  BtnCancel.SetCaption(GetText(kCancelKey));
   // The design's geometry (twips): the kind and the summary, each with its label, the buttons
   // below them.
   Move(0, 0, 4800 + 120, 1860 + 450);
@@ -67,7 +70,7 @@ void frmBatchModify::FillKindCombo() {
   Combo1.Clear();
   for (; !rs->Eof(); rs->MoveNext()) {
     const std::string kind = com::TextOf(rs->Fields(0).Value());
-    if (!kind.empty()) Combo1.AddItem(kind);
+    if (!kind.empty()) Combo1.AddItem(ShownName(kKindNames, kind));
   }
   rs->Close();
   if (Combo1.ListCount() > 0) Combo1.SetListIndex(0);
@@ -75,11 +78,11 @@ void frmBatchModify::FillKindCombo() {
 
 void frmBatchModify::BtnOK_Click() {
   if (text::Trim(Edit1.Text()).empty()) {
-    ShowInfo("请输入摘要！");
+    ShowInfo(GetText("Norv.ca.tekvar.frmBatchModify.noSummary"));
     return;
   }
   auto& dict = ResultOf(result, "frmBatchModify");
-  dict.Set(com::Variant("ctype"), com::Variant(Combo1.Text()));
+  dict.Set(com::Variant("ctype"), com::Variant(StoredName(kKindNames, Combo1.Text())));
   dict.Set(com::Variant("comments"), com::Variant(Edit1.Text()));
   ClosePortalForm(*this, false);
 }
@@ -91,11 +94,11 @@ frmBatchModifyType::frmBatchModifyType() : Form("frmBatchModifyType") {
   BtnOK.OnClick = [this] { BtnOK_Click(); };
   BtnCancel.OnClick = [this] { BtnCancel_Click(); };
   SetBorderStyle(3);
-  KITOFrmCaptionMgr.SetCaption("修改凭证类别");
-  SetCaption("修改凭证类别");
-  Label1.SetCaption("凭证类别");
-  BtnOK.SetCaption("确定");
-  BtnCancel.SetCaption("取消");
+  KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.tekvar.frmBatchModifyType.caption"));
+  SetCaption(GetText("Norv.ca.tekvar.frmBatchModifyType.caption"));
+  Label1.SetCaption(GetText("Norv.ca.tekvar.frmvofin.voucherType"));
+  BtnOK.SetCaption(GetText(kOkKey));
+  BtnCancel.SetCaption(GetText(kCancelKey));
   // The design's geometry (twips): the voucher type with its label, the buttons below it.
   Move(0, 0, 4800 + 120, 1380 + 450);
   Label1.Move(240, 270, 960, 255);

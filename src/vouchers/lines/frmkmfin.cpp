@@ -64,7 +64,7 @@ frmkmfin::frmkmfin() : Form("frmkmfin") {
   // The design's 3900 x 4020 twips are the inside; the border and the title bar come on top.
   SetWidth(3900 + 120);
   SetHeight(4020 + 450);
-  KITOFrmCaptionMgr.SetCaption("定义科目");
+  KITOFrmCaptionMgr.SetCaption(GetText(std::string(kMessagePrefix) + "01504"));
   // The design's geometry (twips): six rows of label, box and reference button in the frame (the
   // account's button on the form, at the end of the first row), the buttons under the frame.
   Frame1.Move(120, 60, 3660, 3180);
@@ -82,11 +82,11 @@ frmkmfin::frmkmfin() : Form("frmkmfin") {
   }
   Command1.Move(1200, 3420, 1140, 375);
   Command2.Move(2460, 3420, 1140, 375);
-  const char* labels[] = {"科目：", "部门：", "个人：", "项目：", "客户：", "供应商："};
+  const char* labels[] = {"account", "dept", "person", "project", "customer", "supplier"};
   ui::Label* labelControls[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
-  for (int i = 0; i < 6; ++i) labelControls[i]->SetCaption(labels[i]);
-  Command1.SetCaption("确定");
-  Command2.SetCaption("取消");
+  for (int i = 0; i < 6; ++i) labelControls[i]->SetCaption(GetText(kMessagePrefix + std::string(labels[i])));
+  Command1.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdOk.Caption"));
+  Command2.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption"));
   for (ui::Toolbar* bar : {&Toolbar1, &Toolbar2, &Toolbar3, &Toolbar4, &Toolbar5, &Toolbar6}) bar->AddButton(-1, "refer");
   for (int n = 2; n <= 6; ++n) Box(n).SetBackColor(0xE0E0E0);  // the light grey of the design
   Expose("CheckSubject", [this](std::vector<com::Variant>&) { return com::Variant(CheckSubject()); });

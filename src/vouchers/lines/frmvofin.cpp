@@ -2,6 +2,7 @@
 
 #include "common/formhelpers.h"
 #include "common/freeitems.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
@@ -16,29 +17,39 @@ namespace {
 // drop-down).
 struct ButtonDef {
   const char* key;
-  const char* caption;
+  const char* captionKey;  // "": no caption
   int style;
 };
+constexpr const char* kBatchKey = "Norv.ca.tekvar.frmvofin.batchModify";
+constexpr const char* kVoucherTypeKey = "Norv.ca.tekvar.frmvofin.voucherType";
 constexpr ButtonDef kButtons[] = {
-    {"Print", "打印", 0},  {"Preview", "预览", 0}, {"ToFile", "输出", 0}, {"", "", 3},    {"batchModify", "批改", 5},
-    {"Add", "刷新", 0},    {"Modify", "", 3},      {"Help", "帮助", 0},   {"Exit", "退出", 0}, {"", "", 3},
-    {"", "", 3},           {"", "", 3},            {"", "", 3},           {"", "", 3},     {"", "", 3},
-    {"txt", "", 4},        {"", "", 3},            {"combol", "", 4}};
+    {"Print", "Norv.ca.tekvar.toolbar.print", 0},
+    {"Preview", "Norv.ca.tekvar.toolbar.preview", 0},
+    {"ToFile", "Norv.ca.tekvar.toolbar.output", 0},
+    {"", "", 3},
+    {"batchModify", kBatchKey, 5},
+    {"Add", "Norv.ca.tekvar.toolbar.refresh", 0},
+    {"Modify", "", 3},
+    {"Help", "Norv.ca.tekvar.toolbar.help", 0},
+    {"Exit", "Norv.ca.tekvar.toolbar.exit", 0},
+    {"", "", 3}, {"", "", 3}, {"", "", 3}, {"", "", 3}, {"", "", 3}, {"", "", 3},
+    {"txt", "", 4}, {"", "", 3}, {"combol", "", 4}};
 
 }  // namespace
 
 frmvofin::frmvofin() : Form("frmvofin") {
-  SetCaption("定义凭证");
-  Label1.SetCaption("会计期间");
-  for (ui::Label* l : {&Label3, &Label2, &Label13}) l->SetCaption("部门");
-  for (ui::Label* l : {&Label5, &Label6, &Label12, &Label15, &LabelOmCost2}) l->SetCaption("凭证类别");
+  SetCaption(GetText("Norv.ca.tekvar.frmvofin.01913"));
+  Label1.SetCaption(GetText("String.Norv.AA.Admin.6260"));
+  for (ui::Label* l : {&Label3, &Label2, &Label13}) l->SetCaption(GetText("Norv.suite.filter.dept"));
+  for (ui::Label* l : {&Label5, &Label6, &Label12, &Label15, &LabelOmCost2}) l->SetCaption(GetText(kVoucherTypeKey));
   SetKeyPreview(true);
   SSTab1.SetTabs(9);
   Toolbar1.SetVisible(false);
-  for (const ButtonDef& b : kButtons) Toolbar1.AddButton(-1, b.key, b.caption, b.style);
+  for (const ButtonDef& b : kButtons)
+    Toolbar1.AddButton(-1, b.key, *b.captionKey ? GetText(b.captionKey) : std::string(), b.style);
   ui::ToolbarButton& batch = Toolbar1.Buttons("batchModify");
-  batch.AddMenu("batchMoComment", "摘要");
-  batch.AddMenu("batchMoType", "凭证类别");
+  batch.AddMenu("batchMoComment", GetText("Norv.ca.tekvar.frmvofin.summary"));
+  batch.AddMenu("batchMoType", GetText(kVoucherTypeKey));
   // Each tab page holds its grid and lists; the tab control shows the current page only.
   struct Page {
     int tab;

@@ -146,7 +146,7 @@ class frmvofin : public ui::Form {
   void LockGridsFor(int period);
 
   // The caption a kind's tab is given at load ("" for tab 2).
-  static const char* TabCaption(int tab);
+  static std::string TabCaption(int tab);
   // The tabs' grids in the order the form walks them (SGD1, SGD2, SGD4, SGD5, GridOmCost, SGD7,
   // SGD8, JZCHGrid).
   std::array<ui::SuperGrid*, 8> Grids();

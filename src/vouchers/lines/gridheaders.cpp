@@ -24,23 +24,19 @@ struct Prop {
 Prop Money(int col) { return {col, 17, 0, 4, true}; }
 Prop Text(int col, int length, int refType) { return {col, length, refType, 1}; }
 
-constexpr const char* kOrderFormat =
-    "ID|^收发类别|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务部门|^业务号";
-constexpr const char* kPeriodFormat =
-    "ID|^标准成本版本|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务号";
-constexpr const char* kOmCostFormat =
-    "ID|^标准成本版本|^单据类型|^单据号|^订单行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^业务号";
-constexpr const char* kSalesFormat =
-    "ID|^收发类别|^单据号|^单据行号|^产品编码|^产品名称|^规格|^金额|^借方|^贷方|^摘要|^类型|^业务号";
-constexpr const char* kWipFormat =
-    "^ID|^订单类型|^订单号|^订单行号|^产品编码|^产品名称|^规格型号|^金额|^借方|^贷方|^摘要|^业务号";
-constexpr const char* kInventoryFormat = "^ID|^产品编码|^产品名称|^规格型号|^金额|^借方|^贷方|^摘要|^业务号";
+// The captions of each layout by text key, "|" between columns.
+constexpr const char* kOrderFormat = "Norv.ca.tekvar.frmvofin.orderHeader";
+constexpr const char* kPeriodFormat = "Norv.ca.tekvar.frmvofin.periodHeader";
+constexpr const char* kOmCostFormat = "Norv.ca.tekvar.frmvofin.omCostHeader";
+constexpr const char* kSalesFormat = "Norv.ca.tekvar.frmvofin.salesHeader";
+constexpr const char* kWipFormat = "Norv.ca.tekvar.frmvofin.wipHeader";
+constexpr const char* kInventoryFormat = "Norv.ca.tekvar.frmvofin.inventoryHeader";
 constexpr const char* kProcessFormatKey = "Norv.ca.kitocafind.frmvofin.00071";
 
 }  // namespace
 
 struct frmvofin::Layout {
-  std::string format;             // captions; the process layout takes them from its text key
+  std::string format;             // text key of the captions; none: the process layout's
   std::vector<long> widths;       // per column, kDefault: none set
   std::vector<Prop> props;        // the last one set wins
   int fixedCols;
@@ -49,12 +45,13 @@ struct frmvofin::Layout {
 };
 
 void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
-  std::string format = layout.format;
+  std::string format;
   int cols = 0;
-  if (format.empty()) {
+  if (layout.format.empty()) {
     format = GetText(kProcessFormatKey);
     cols = 7;
   } else {
+    format = GetText(layout.format);
     cols = 1;
     for (char ch : format) cols += ch == '|';
   }

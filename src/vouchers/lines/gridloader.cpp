@@ -3,6 +3,7 @@
 #include "vouchers/lines/gridloader.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -36,14 +37,14 @@ const std::vector<LineCell> kSalesCostCells = {
     {0, "AutoId", K::Text},     {1, "cRdName", K::Text},    {2, "cSBVCode", K::Text},  {3, "iSBVSubSN", K::Text},
     {4, "cInvCode", K::Text},   {5, "cInvName", K::Text},   {6, "cInvStd", K::Text},   {7, "iamo", K::Money},
     {12, "ID", K::Plain},       {8, "cborsjtid", K::Text},  {9, "cledsjtid", K::Text}, {10, "ccomments", K::Text},
-    {11, "cType", K::Text},
+    {11, "cType", K::Text, kKindNames},
 };
 
 // The lines by order (product issue and receipt variances): the order columns first, then the
 // amount, accounts and summary, the business department and the line id; the item's model text and
 // the business department are grey on every line.
 const std::vector<LineCell> kOrderCells = {
-    {0, "iRealCOID", K::Text},  {1, "crdName", K::Text},     {2, "VoucherType", K::Text}, {3, "cMOCode", K::Text},
+    {0, "iRealCOID", K::Text},  {1, "crdName", K::Text},     {2, "VoucherType", K::Text, kOrderKindNames}, {3, "cMOCode", K::Text},
     {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},     {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
     {7, nullptr, K::Grey},      {8, "iamo", K::Money},       {13, "id", K::Plain},        {12, "BusDepName", K::Text},
     {12, nullptr, K::Grey},     {9, "cborsjtid", K::Text},   {10, "cledsjtid", K::Text},  {11, "ccomments", K::Text},
@@ -59,7 +60,7 @@ const std::vector<LineCell> kProcessCells = {
 // The period's labour, overhead and outsourced processing lines by cost object: version, order and
 // item, the amount, accounts and summary; the item's model text and the line id are grey.
 const std::vector<LineCell> kPeriodCostCells = {
-    {0, "iRealCOID", K::Text},  {1, "COVersion", K::Text},  {2, "VoucherType", K::Text}, {3, "cMOCode", K::Text},
+    {0, "iRealCOID", K::Text},  {1, "COVersion", K::Text},  {2, "VoucherType", K::Text, kOrderKindNames}, {3, "cMOCode", K::Text},
     {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},    {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
     {7, nullptr, K::Grey},      {8, "iamo", K::Money},      {12, "id", K::Plain},        {12, nullptr, K::Grey},
     {9, "cborsjtid", K::Text},  {10, "cledsjtid", K::Text}, {11, "ccomments", K::Text},
@@ -68,7 +69,7 @@ const std::vector<LineCell> kPeriodCostCells = {
 // The work-in-process update variance lines: order and item, amount, accounts, summary, line id.
 // The descriptive cells of the update variance kinds end with one blank (the bands compare them so).
 const std::vector<LineCell> kWipCells = {
-    {0, "iRealCOID", K::Text},   {1, "VoucherType", K::Padded}, {2, "cMOCode", K::Padded}, {3, "iMOSubSN", K::Padded},
+    {0, "iRealCOID", K::Text},   {1, "VoucherType", K::Padded, kOrderKindNames}, {2, "cMOCode", K::Padded}, {3, "iMOSubSN", K::Padded},
     {4, "InvCode", K::Padded},   {5, "cInvName", K::Padded},    {6, "cInvStd", K::Padded}, {7, "iamo", K::Money},
     {8, "cborsjtid", K::Text},   {9, "cledsjtid", K::Text},     {10, "ccomments", K::Text}, {11, "id", K::Plain},
 };
@@ -131,8 +132,8 @@ class RowCells {
       }
       const db::Field& f = fields_[i].Of(rs);
       switch (c.kind) {
-        case K::Text: g.SetTextMatrix(r, c.col, Shown(f)); break;
-        case K::Padded: g.SetTextMatrix(r, c.col, Shown(f) + " "); break;
+        case K::Text: g.SetTextMatrix(r, c.col, Named(c, Shown(f))); break;
+        case K::Padded: g.SetTextMatrix(r, c.col, Named(c, Shown(f)) + " "); break;
         case K::Money: g.SetTextMatrix(r, c.col, com::CStr(com::Format(f.Value(), G().gMoneyFormat))); break;
         case K::Plain: {
           std::string_view text;
@@ -145,8 +146,17 @@ class RowCells {
   }
 
  private:
+  // A load shows a handful of names on many rows: each is looked up once.
+  std::string Named(const LineCell& c, std::string value) {
+    if (!c.names || value.empty()) return value;
+    auto [it, added] = names_.try_emplace(std::string(c.names) + "\n" + value);
+    if (added) it->second = ShownName(c.names, value);
+    return it->second;
+  }
+
   const std::vector<LineCell>& cells_;
   std::vector<RecordField> fields_;
+  std::map<std::string, std::string> names_;
 };
 
 const std::string kLineCols =

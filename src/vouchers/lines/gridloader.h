@@ -30,11 +30,13 @@ enum class LineCellKind : uint8_t {
   Grey,    // no value: the cell is painted grey
 };
 
-// One cell of a record's row: its column, the field it shows (none for Grey) and how.
+// One cell of a record's row: its column, the field it shows (none for Grey) and how; a Text or
+// Padded cell of a name the module gives (a kind) shows it through the enumeration `names`.
 struct LineCell {
   int col;
   const char* field;
   LineCellKind kind;
+  const char* names = nullptr;
 };
 
 struct frmvofin::KindLoad {

@@ -27,11 +27,12 @@ void ShowShellError(ui::Form& form, const com::Error& e) {
 
 }  // namespace
 
-const char* frmvofin::TabCaption(int tab) {
-  static const char* const kCaptions[] = {"结转产品出库差异",   "结转产品入库差异", "",
-                                          "结转本期发生人工费", "结转本期发生制造费", "结转本期发生加工费",
-                                          "结转销售成本差异",   "结转在产更新差异", "结转存货更新差异"};
-  return tab >= 0 && tab <= 8 ? kCaptions[tab] : "";
+std::string frmvofin::TabCaption(int tab) {
+  static const char* const kCaptionKeys[] = {
+      "Norv.ca.tekvar.frmvofin.02012",    "Norv.ca.tekvar.frmvofin.02087",    "",
+      "Norv.ca.tekvar.frmvofin.02015",    "Norv.ca.tekvar.frmvofin.02085",    "Norv.suite.filter.linekind.4",
+      "Norv.suite.filter.linekind.5",     "Norv.suite.filter.linekind.6",     "Norv.suite.filter.linekind.7"};
+  return tab >= 0 && tab <= 8 && *kCaptionKeys[tab] ? GetText(kCaptionKeys[tab]) : std::string();
 }
 
 void frmvofin::SSTab1_Click() {

@@ -27,7 +27,7 @@ std::string Whole(const com::Variant& v) {
 
 // A ledger lock row that could not be written or removed: the deletion stops with its warning.
 struct LedgerLockFailed {
-  const char* warning;
+  const char* warningKey;
 };
 
 }  // namespace
@@ -158,17 +158,17 @@ void frmvodel::DeleteVoucher() {
       for (const LedgerRow& row : rows) {
         long affected = 0;
         conn.Execute(LedgerLockInsert(row, computer, user), &affected, db::adExecuteNoRecords);
-        if (affected != 1) throw LedgerLockFailed{"凭证锁失败，可能此凭证正在被其他人做锁操作。"};
+        if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.lockFailed"};
         conn.Execute(VoidLedgerRow(row), nullptr, db::adExecuteNoRecords);
         affected = 0;
         conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
-        if (affected != 1) throw LedgerLockFailed{"凭证解锁失败，可能此凭证正在被其他人做解锁操作。"};
+        if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.unlockFailed"};
       }
       if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
     });
   } catch (const LedgerLockFailed& failed) {
     release();
-    LangMsgBox(failed.warning, vbExclamation, "");
+    LangMsgBox(GetText(failed.warningKey), vbExclamation, "");
     return;
   } catch (const com::Error& e) {
     release();

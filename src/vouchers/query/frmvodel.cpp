@@ -32,7 +32,7 @@ constexpr long kRed = 255;  // RGB(255, 0, 0) as a stored colour
 
 struct ButtonDef {
   const char* key;  // nullptr: placeholder (index 1) or separator
-  const char* caption;
+  const char* caption;  // text key
   const char* action;
   int image;
 };
@@ -40,22 +40,22 @@ struct ButtonDef {
 // Toolbar3 in index order (1-based).
 const ButtonDef kButtons[vodel::kButtonCount] = {
     {nullptr, nullptr, nullptr, 0},
-    {"print", "打印", "print", 10},
-    {"Preview", "预览", "print preview", 11},
-    {"ToFile", "输出", "export", 12},
+    {"print", "Norv.ca.tekvar.toolbar.print", "print", 10},
+    {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", 11},
+    {"ToFile", "Norv.ca.tekvar.toolbar.output", "export", 12},
     {nullptr, nullptr, nullptr, 0},
-    {"Refresh", "刷新", "refresh", 5},
+    {"Refresh", "Norv.ca.tekvar.toolbar.refresh", "refresh", 5},
     {nullptr, nullptr, nullptr, 0},
-    {"Find", "查询", "search", 3},
-    {"Edit", "修改", "edit", 6},
-    {"delete1", "删除", "delete", 4},
-    {"cx", "冲销", "Cancel settlement", 7},
+    {"Find", "Norv.ca.tekvar.toolbar.query", "search", 3},
+    {"Edit", "Norv.CA.tekvar.frmProperty.Command1.Caption", "edit", 6},
+    {"delete1", "Norv.ca.tekvar.toolbar.delete", "delete", 4},
+    {"cx", "Norv.ca.tekvar.frmvodel.02868", "Cancel settlement", 7},
     {nullptr, nullptr, nullptr, 0},
-    {"Dept", "单据", "bill", 8},
-    {"vouch", "凭证", "Execute", 9},
+    {"Dept", "Norv.ca.tekvar.frmvodel.02869", "bill", 8},
+    {"vouch", "Norv.ca.tekvar.frmoff.01683", "Execute", 9},
     {nullptr, nullptr, nullptr, 0},
-    {"Help", "帮助", "help", 2},
-    {"Exit", "退出", "exit", 1},
+    {"Help", "Norv.ca.tekvar.toolbar.help", "help", 2},
+    {"Exit", "Norv.ca.tekvar.toolbar.exit", "exit", 1},
 };
 
 struct ImageDef {
@@ -135,11 +135,11 @@ std::string StoredKind(const std::string& shown) {
 }  // namespace vodel
 
 frmvodel::frmvodel() : Form("frmvodel") {
-  SetCaption("凭证查询");
+  SetCaption(GetText("Norv.ca.tekvar.frmvofin.01914"));
   SetKeyPreview(true);
   Toolbar3.SetVisible(false);
   Label14.SetContainer(&Picture1);
-  Label14.SetCaption("凭证查询");
+  Label14.SetCaption(Caption());
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Combo1, &Combo2, &Text3, &Frame1})
     c->SetContainer(&Picture1);
   Text3.SetCaption("-");
@@ -161,7 +161,7 @@ frmvodel::frmvodel() : Form("frmvodel") {
       if (button.Index() == vodel::kPlaceholder) button.SetVisible(false);
       continue;
     }
-    Toolbar3.AddButton(-1, b.key, b.caption);
+    Toolbar3.AddButton(-1, b.key, GetText(b.caption));
   }
   auto& exitButton = Toolbar3.Buttons(vodel::kExit);
   exitButton.SetEnabled(false);
@@ -582,7 +582,7 @@ void frmvodel::OpenLines() {
   const std::string month =
       second == std::string::npos ? "" : voucher.date.substr(first + 1, second - first - 1);
   if (month.empty() || static_cast<int>(com::Val(com::Variant(month))) != G().gLoginPeriod) {
-    LangMsgBox("系统目前不支持跨月查询凭证", vbInformation, "凭证查询");
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.otherMonth"), vbInformation, GetText("Norv.ca.tekvar.frmvofin.01914"));
     return;
   }
   std::string number;
