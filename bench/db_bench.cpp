@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
@@ -112,9 +114,16 @@ void InsertCommand(benchmark::State& state, const Table& table) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// `rounded`: each number goes in as the layer stores it in its declared column (money to four
-// places, decimal(18,2) to two, as SQL Server rounds), through the layer's own conversion: what the
-// guarantee of SQL Server's values costs on its own.
+// `rounded`: each number goes in as SQL Server stores it in its declared column, written here in C:
+// rounded half away from zero on the decimal the binary value stands for (money to four places,
+// decimal(18,2) to two) and refused beyond the column's range. What that guarantee costs on its own.
+struct ColumnPlaces {
+  int places;
+  double limit;  // money's largest value; a decimal(18,2) stays below 10^16
+  bool inclusive;
+};
+constexpr ColumnPlaces kMoneyPlaces[] = {{4, 922337203685477.5807, true}, {2, 1e16, false}};
+
 void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded = false) {
   Folder folder;
   sqlite3* db = OpenRaw(folder.File());
@@ -135,7 +144,12 @@ void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded =
       sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       for (size_t k = 0; k < table.numbers.size(); ++k) {
         double value = table.number(i, k);
-        if (rounded) value = db::StoreAsDeclared(k == 0 ? "money" : "decimal(18,2)", com::Variant(value)).ToDouble();
+        if (rounded) {
+          const ColumnPlaces& c = kMoneyPlaces[k];
+          value = db::tsql::RoundDecimal(value, c.places, false);
+          if (c.inclusive ? !(std::fabs(value) <= c.limit) : !(std::fabs(value) < c.limit))
+            state.SkipWithError("arithmetic overflow");
+        }
         sqlite3_bind_double(stmt, static_cast<int>(k) + 3, value);
       }
       sqlite3_bind_text(stmt, last, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
@@ -456,15 +470,32 @@ void BM_WhileBatchExecute(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLoops);
 }
 
-void BM_WhileBatchSqliteApi(benchmark::State& state) {
+// An int as SQL Server stores it: a value beyond int's range is an error, not a wider number.
+void CheckedInt(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || v < -2147483648LL || v > 2147483647LL)
+    return sqlite3_result_error(context, "Arithmetic overflow error converting expression to data type int.", -1);
+  sqlite3_result_int64(context, v);
+}
+
+// `checked`: each value written goes through a C function that refuses what an int column of
+// SQL Server would (the dialect checks every value it stores and every sum of ints the same
+// way): what those checks cost on their own.
+void WhileBatchSqliteApi(benchmark::State& state, bool checked) {
   Folder folder;
   sqlite3* db = OpenRaw(folder.File());
   sqlite3_exec(db, kCounters, nullptr, nullptr, nullptr);
+  if (checked)
+    sqlite3_create_function_v2(db, "checked_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &CheckedInt, nullptr,
+                               nullptr, nullptr);
   for (auto _ : state) {
     sqlite3_stmt *exists = nullptr, *update = nullptr, *insert = nullptr;
     sqlite3_prepare_v2(db, "SELECT 1 FROM k WHERE id = ?", -1, &exists, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE k SET n = n + 1 WHERE id = ?", -1, &update, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO k (id, n) VALUES (?, 1)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, checked ? "UPDATE k SET n = checked_int(n + 1) WHERE id = ?"
+                                   : "UPDATE k SET n = n + 1 WHERE id = ?", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, checked ? "INSERT INTO k (id, n) VALUES (checked_int(?), checked_int(1))"
+                                   : "INSERT INTO k (id, n) VALUES (?, 1)", -1, &insert, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < kLoops; ++i) {
       int k = i % 5000;
@@ -473,7 +504,7 @@ void BM_WhileBatchSqliteApi(benchmark::State& state) {
       sqlite3_reset(exists);
       sqlite3_stmt* write = found ? update : insert;
       sqlite3_bind_int(write, 1, k);
-      sqlite3_step(write);
+      if (sqlite3_step(write) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_reset(write);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -487,6 +518,9 @@ void BM_WhileBatchSqliteApi(benchmark::State& state) {
   sqlite3_close_v2(db);
   state.SetItemsProcessed(state.iterations() * kLoops);
 }
+
+void BM_WhileBatchSqliteApi(benchmark::State& state) { WhileBatchSqliteApi(state, false); }
+void BM_WhileBatchSqliteApiChecked(benchmark::State& state) { WhileBatchSqliteApi(state, true); }
 
 // AddNew of 10,000 voucher lines into the module's pending voucher line table (its own schema,
 // indexes included), ten fields a line, in one transaction; the layer reads back each new line's
@@ -587,6 +621,7 @@ void BM_AddNewVoucherLinesSqliteApi(benchmark::State& state) {
 
 BENCHMARK(BM_WhileBatchExecute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhileBatchSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhileBatchSqliteApiChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddNewVoucherLinesRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddNewVoucherLinesSqliteApi)->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <regex>
 
 #include "platform/com/error.h"
@@ -646,7 +650,31 @@ void Connection::OpenFile(const std::string& path, bool create) {
   OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
+namespace {
+
+// A result of many rows is built from blocks of a few hundred kilobytes and freed whole. By
+// default the C library maps each such block apart and gives every freed megabyte back to the
+// system at once, so that the next listing of the same size has all its pages zeroed and faulted
+// in again (a third of a 40,000-row listing's time). The heap instead keeps up to 64 MB of freed
+// memory for the next result. A process that tunes its allocator itself keeps its settings.
+void KeepFreedResultMemory() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if ((tunables && std::strstr(tunables, "malloc")) || std::getenv("MALLOC_TRIM_THRESHOLD_") ||
+        std::getenv("MALLOC_MMAP_THRESHOLD_"))
+      return;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+#endif
+}
+
+}  // namespace
+
 void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
+  KeepFreedResultMemory();
   sqlite3* h = kept;
   // A connection is used by one thread at a time (threads open their own): SQLite need not lock
   // it around every call.
