@@ -1,6 +1,7 @@
 #include "costinput/clsamoresrate.h"
 
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"
@@ -9,9 +10,10 @@
 namespace ca {
 
 std::string ResTypeTextSql(const std::string& column) {
-  return "case " + column +
-         " when 1 then N'人工' when 2 then N'机器设备' when 3 then N'模夹具' when 4 then N'场所'"
-         " else N'其它' end";
+  std::string sql = "case " + column;
+  for (const char* type : {"1", "2", "3", "4"})
+    sql += std::string(" when ") + type + " then N" + SqlQuote(GetText(std::string("enum:ResType:") + type));
+  return sql + " else N" + SqlQuote(GetText("Norv.ca.tekvar.frmamoresrate.restype.other")) + " end";
 }
 
 std::shared_ptr<db::Recordset> clsAmoResRate::Open(const std::string& sql) {

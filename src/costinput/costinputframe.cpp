@@ -327,7 +327,7 @@ void ConfiguredGrid::PrintTable(const std::string& mode, ui::Label& title, ui::L
 // --- the form ----------------------------------------------------------------------------
 
 CostInputForm::CostInputForm(const std::string& name, FramePoints points,
-                             const std::vector<Button>& buttons, const std::string& caption)
+                             const std::vector<Button>& buttons, const char* captionKey)
     : ui::Form(name),
       sgdData(this, "sgdData"),
       pageCtrl(this, points.pageName),
@@ -343,8 +343,8 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   SetWidth(11400);
   SetHeight(7200);
   tlbTool.SetImageList(&ilsTool);
-  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, b.caption, *b.key ? 0 : 3);
-  KITOFrmCaptionMgr.SetCaption(caption);
+  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, *b.key ? GetText(b.captionKey) : "", *b.key ? 0 : 3);
+  KITOFrmCaptionMgr.SetCaption(GetText(captionKey));
   sgdData.SetRows(3);
   sgdData.SetCols(10);
   sgdData.SetFixedRows(2);
@@ -612,9 +612,9 @@ com::Variant PaneSplitter::Invoke(const std::string& name, com::CallKind kind, s
 }
 
 ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
-                               const std::string& caption, const std::string& listAction,
+                               const char* captionKey, const std::string& listAction,
                                const std::string& detailAction, const char* listKind)
-    : CostInputForm(name, std::move(points), buttons, caption),
+    : CostInputForm(name, std::move(points), buttons, captionKey),
       sgdCO(this, listKind, "sgdCO", -1),
       PageCO(this, "PageCO"),
       splitBar(this, "splitBar"),

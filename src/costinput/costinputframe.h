@@ -116,11 +116,12 @@ class ConfiguredGrid {
 class CostInputForm : public ui::Form {
  public:
   struct Button {
-    const char* key;  // "" for a separator
-    const char* caption;
+    const char* key;         // "" for a separator
+    const char* captionKey;  // the text key of its caption ("" for a separator)
   };
+  // `captionKey`: the text key of the window's caption.
   CostInputForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
-                const std::string& caption);
+                const char* captionKey);
   ~CostInputForm() override;
 
   ui::GridBody sgdData;
@@ -223,7 +224,7 @@ class PaneSplitter : public ui::Control {
 class ListDetailForm : public CostInputForm {
  public:
   ListDetailForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,
-                 const std::string& caption, const std::string& listAction, const std::string& detailAction,
+                 const char* captionKey, const std::string& listAction, const std::string& detailAction,
                  const char* listKind = "SuperGrid");
   ~ListDetailForm() override;
 

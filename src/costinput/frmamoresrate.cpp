@@ -28,14 +28,33 @@ constexpr const char* kRateFormat = "###0.000000";
 
 struct ButtonDef {
   const char* key;
-  const char* caption;
+  const char* captionKey;
 };
 constexpr ButtonDef kButtons[] = {
-    {"print", "打印"},    {"preview", "预览"},    {"output", "输出"}, {"modify", "修改"},
-    {"save", "保存"},     {"cancel", "放弃"},     {"addline", "增行"}, {"deleteline", "删行"},
-    {"first", "首张"},    {"previous", "上张"},   {"next", "下张"},   {"last", "末张"},
-    {"refresh", "刷新"},  {"help", "帮助"},
+    {"print", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.print.Caption"},
+    {"preview", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.preview.Caption"},
+    {"output", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.output.Caption"},
+    {"modify", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.modify.Caption"},
+    {"save", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.save.Caption"},
+    {"cancel", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.cancel.Caption"},
+    {"addline", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.addline.Caption"},
+    {"deleteline", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.deleteline.Caption"},
+    {"first", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.first.Caption"},
+    {"previous", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.previous.Caption"},
+    {"next", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.next.Caption"},
+    {"last", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.last.Caption"},
+    {"refresh", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.refresh.Caption"},
+    {"help", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.help.Caption"},
 };
+
+// The grid's headers, each centred.
+constexpr const char* kHeaders[] = {"Norv.ca.tekvar.frmamoresrate.col.id", "Norv.ca.tekvar.frmamoresrate.col.code",
+                                    "Norv.ca.tekvar.frmamoresrate.col.name", "Norv.ca.tekvar.frmamoresrate.col.type",
+                                    "Norv.ca.tekvar.frmamoresrate.col.rate"};
+
+void Box(const char* key) { ShowMessage(com::Variant(GetText(key))); }
+// A message that names a resource code or an expense item.
+void Box(const char* key, const std::string& name) { ShowMessage(com::Variant(GetText(key, name))); }
 
 std::string FieldText(db::Recordset& rs, const char* name) {
   com::Variant v = rs.Value(name);
@@ -72,12 +91,12 @@ frmAmoResRate::frmAmoResRate()
   SetWidth(9600);
   SetHeight(6600);
   Toolbar1.SetImageList(&ilsTool);
-  for (const auto& b : kButtons) Toolbar1.AddButton(-1, b.key, b.caption);
-  KITOLabel.SetCaption("费用项目:");
+  for (const auto& b : kButtons) Toolbar1.AddButton(-1, b.key, GetText(b.captionKey));
+  KITOLabel.SetCaption(GetText("Norv.ca.tekvar.frmamoresrate.item"));
   KITOLabel.Move(120, 480, 900, 255);
   cboFeeItems.SetStyle(2);
   cboFeeItems.Move(1080, 420, 3000, 300);
-  KITOLabel2.SetCaption("对应资源资料列表");
+  KITOLabel2.SetCaption(GetText("Norv.ca.tekvar.frmamoresrate.resources"));
   KITOLabel2.Move(120, 840, 2400, 255);
   sgdResList.Move(50, 1140, 9400, 4800);
   KITOLabel1.SetCaption("");
@@ -115,14 +134,16 @@ void frmAmoResRate::Form_Load() {
   SetFormStyle(*this);
   SetButtonState();
   SetHelpContextID(312501);
-  KITOFrmCaptionMgr.SetCaption("费用项目资源对照");
+  KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.menu.CA0116"));
 }
 
 void frmAmoResRate::InitsgdResList() {
   auto& g = sgdResList;
   g.SetRedraw(false);
   g.SetFixedCols(0);
-  g.SetFormatString("^资源ID|^资源代号|^资源名称|^资源类别|^资源费率(元/小时)");
+  std::string headers;
+  for (const char* key : kHeaders) headers += (headers.empty() ? "^" : "|^") + GetText(key);
+  g.SetFormatString(headers);
   g.SetRows(1);
   const long widths[] = {0, 1600, 1600, 1600, 1900};
   const int alignments[] = {1, 1, 1, 4, 7};
@@ -311,7 +332,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
   if (Col == kColCode) {
     auto res = m_AmoResRate->GetResDataByCode(Text);
     if (!res) {
-      ShowMessage(com::Variant("资源代号[" + Text + "]在资源档案中不存在,请重新参照或录入"));
+      Box("Norv.ca.tekvar.frmamoresrate.unknown", Text);
       Text.clear();
       Answer = 1;
       return;
@@ -319,13 +340,13 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
     const std::string id = FieldText(*res, "ResId");
     if (m_ResRows.count(id)) {
       if (ListedElsewhere(id, Row)) {
-        ShowMessage(com::Variant("资源代号[" + Text + "]在当前列表中已经存在,请重新参照或录入"));
+        Box("Norv.ca.tekvar.frmamoresrate.listed", Text);
         Answer = 1;
       }
       return;
     }
     if (m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) {
-      ShowMessage(com::Variant("资源代号[" + Text + "]已经被其它费用项目使用,请重新参照或录入"));
+      Box("Norv.ca.tekvar.frmamoresrate.used", Text);
       Answer = 1;
       return;
     }
@@ -342,7 +363,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
     const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false);
     const db::TypedNumber number = db::ReadTypedNumber(rate, rule);
     if (number.fault == db::NumberFault::kNegative) {
-      ShowMessage(com::Variant("资源费率数据必须大于等于0,请重新输入"));
+      Box("Norv.ca.tekvar.frmamoresrate.negative");
       Answer = 0;
     } else if (!number.ok()) {
       ShowMessage(com::Variant(RowFieldRefusal(std::to_string(Row), sgdResList.TextMatrix(0, kColRate),
@@ -399,11 +420,11 @@ bool frmAmoResRate::ApplyReferRows(int StartRow, iface::RowCursor& chosen) {
     const std::string id = FieldText(*res, "ResId");
     if (m_ResRows.count(id)) {
       if (ListedElsewhere(id, StartRow))
-        ShowMessage(com::Variant("资源代号[" + code + "]在当前列表中已经存在,请选择其他资源"));
+        Box("Norv.ca.tekvar.frmamoresrate.listedchoose", code);
       return false;
     }
     if (m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) {
-      ShowMessage(com::Variant("资源代号[" + code + "]已经被其它费用项目使用,请重新参照或录入"));
+      Box("Norv.ca.tekvar.frmamoresrate.used", code);
       return false;
     }
     FillResRow(StartRow, *res);
@@ -449,7 +470,8 @@ void frmAmoResRate::DelDataLine() {
   if (row < 1 || row > sgdResList.Rows() - 1) return;
   sgdResList.SetRedraw(false);
   const std::string code = text::Trim(sgdResList.TextMatrix(row, kColCode));
-  if (!code.empty() && ShowMessage(com::Variant("是否删除当前行[资源代号:" + code + "]?"), 36) != vbYes) {
+  if (!code.empty() &&
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.deleteline", code)), 36) != vbYes) {
     sgdResList.SetRedraw(true);
     return;
   }
@@ -502,8 +524,7 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
     inTransaction = false;
     const std::string item = cboFeeItems.Text();
     const size_t bracket = item.find(']');
-    ShowMessage(com::Variant("费用项目[" + (bracket == std::string::npos ? item : item.substr(bracket + 1)) +
-                             "]的资源费率设置保存成功"));
+    Box("Norv.ca.tekvar.frmamoresrate.saved", bracket == std::string::npos ? item : item.substr(bracket + 1));
     if (rs && rs->State() == db::adStateOpen) rs->Close();
     m_Editing = false;
     return SaveResult::Saved;
@@ -516,7 +537,7 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
 
 void frmAmoResRate::Form_QueryUnload(int& Cancel, int) {
   if (!m_Editing) return;
-  if (ShowMessage(com::Variant("是否保存对当前单据的编辑?"), 36) == vbYes) {
+  if (ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.savequestion")), 36) == vbYes) {
     // A save that did not happen keeps the form open with its edits.
     Cancel = SaveResRates() == SaveResult::Saved ? 0 : 1;
     if (Cancel) SetButtonState();

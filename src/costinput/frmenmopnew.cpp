@@ -57,10 +57,26 @@ FramePoints EnmopPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "打印"},      {"preview", "预览"}, {"output", "输出"},   {"", ""},          {"addline", "增加"},
-    {"deleteline", "删除"}, {"deleteall", "全删"}, {"", ""},           {"lastperiod", "上期"}, {"getdata", "取数"},
-    {"copy", "拷贝"},       {"load", "导入"},    {"", ""},             {"refresh", "刷新"}, {"query", "查询"},
-    {"colset", "栏目"},     {"locate", "定位"},  {"", ""},             {"help", "帮助"},    {"exit", "退出"},
+    {"print", "Norv.ca.tekvar.toolbar.print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output"},
+    {"", ""},
+    {"addline", "Norv.ca.tekvar.toolbar.addline"},
+    {"deleteline", "Norv.ca.tekvar.toolbar.deleteline"},
+    {"deleteall", "Norv.ca.tekvar.toolbar.deleteall"},
+    {"", ""},
+    {"lastperiod", "Norv.ca.tekvar.toolbar.lastperiod"},
+    {"getdata", "Norv.ca.tekvar.toolbar.getdata"},
+    {"copy", "Norv.ca.tekvar.toolbar.copy"},
+    {"load", "Norv.ca.tekvar.toolbar.load"},
+    {"", ""},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
+    {"query", "Norv.ca.tekvar.toolbar.query"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset"},
+    {"locate", "Norv.ca.tekvar.toolbar.locate"},
+    {"", ""},
+    {"help", "Norv.ca.tekvar.toolbar.help"},
+    {"exit", "Norv.ca.tekvar.toolbar.exit"},
 };
 
 std::string DateText(const V& date) { return com::Format(date, "yyyy-mm-dd").ToString(); }
@@ -68,7 +84,7 @@ std::string DateText(const V& date) { return com::Format(date, "yyyy-mm-dd").ToS
 }  // namespace
 
 frmEnmopNew::frmEnmopNew()
-    : ListDetailForm("frmenmopnew", EnmopPoints(), kButtons, "在产品处理表", "refreshco", "refreshmat", "GridBody"),
+    : ListDetailForm("frmenmopnew", EnmopPoints(), kButtons, "Norv.ca.tekvar.frmenmopnew.caption", "refreshco", "refreshmat", "GridBody"),
       pageData(pageCtrl),
       pageDataSum(pageCrlSum),
       pageCrlSumCO(this, "pageCrlSumCO"),

@@ -62,11 +62,24 @@ FramePoints OmBswPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "打印"},   {"preview", "预览"},    {"output", "输出"},  {"", ""},
-    {"add", "增行"},     {"deleteline", "删除"}, {"deleteall", "全删"}, {"", ""},
-    {"collect", "汇总"}, {"getdata", "取数"},    {"", ""},            {"refresh", "刷新"},
-    {"query", "查询"},   {"colset", "栏目"},     {"locate", "定位"},  {"", ""},
-    {"help", "帮助"},    {"exit", "退出"},
+    {"print", "Norv.ca.tekvar.toolbar.print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output"},
+    {"", ""},
+    {"add", "Norv.ca.tekvar.toolbar.add"},
+    {"deleteline", "Norv.ca.tekvar.toolbar.deleteline"},
+    {"deleteall", "Norv.ca.tekvar.toolbar.deleteall"},
+    {"", ""},
+    {"collect", "Norv.ca.tekvar.toolbar.collect"},
+    {"getdata", "Norv.ca.tekvar.toolbar.getdata"},
+    {"", ""},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
+    {"query", "Norv.ca.tekvar.toolbar.query"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset"},
+    {"locate", "Norv.ca.tekvar.toolbar.locate"},
+    {"", ""},
+    {"help", "Norv.ca.tekvar.toolbar.help"},
+    {"exit", "Norv.ca.tekvar.toolbar.exit"},
 };
 
 void Box(const std::string& text) { ShowMessage(V(text), 64); }
@@ -88,7 +101,7 @@ std::string UniqueViewName() {
 }  // namespace
 
 frmOmBSW::frmOmBSW()
-    : ListDetailForm("frmOmBSW", OmBswPoints(), kButtons, "委外材料耗用表", "refreshcc", "refreshmat"),
+    : ListDetailForm("frmOmBSW", OmBswPoints(), kButtons, "Norv.ca.tekvar.frmombsw.caption", "refreshcc", "refreshmat"),
       pageData(pageCtrl),
       pageDataSum(pageCrlSum) {
   partField_ = "B.ipartid";
@@ -200,7 +213,9 @@ void frmOmBSW::ListSummary(const std::string& p, const std::string& view) {
   const std::string d = std::to_string(dot == std::string::npos ? 0 : money.size() - dot - 1);
   gSummarySql = "select dptcode as " + BracketedName(GetText("Norv.ca.tekvar.frmdatashow.00055")) +
                 ",dptname as " + BracketedName(GetText("Norv.ca.tekvar.frmdatashow.00039")) +
-                ",convert(decimal(38," + d + ") ,convert(decimal(38," + d + "),sum(sumPr))) as [数量],sum(sumAll) as [金额] from " +
+                ",convert(decimal(38," + d + ") ,convert(decimal(38," + d + "),sum(sumPr))) as " +
+                BracketedName(GetText("Norv.ca.tekvar.frmombsw.quantity")) + ",sum(sumAll) as " +
+                BracketedName(GetText("Norv.ca.tekvar.frmombsw.amount")) + " from " +
                 view + " group by dptcode,dptname " + kCRLF + " Union All " + kCRLF + " select " +
                 SqlQuote(GetText("Norv.ca.tekvar.frmmabsw.07807")) + " ,'' , convert(decimal(38," + d +
                 "),sum(sumPr)) ,convert(decimal(38," + d + "),sum(sumAll))  from " + view;

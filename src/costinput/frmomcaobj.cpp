@@ -40,13 +40,23 @@ FramePoints OmCaObjPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "打印"}, {"preview", "预览"}, {"output", "输出"}, {"", ""},     {"refresh", "刷新"}, {"", ""},
-    {"query", "查询"}, {"colset", "栏目"},  {"locate", "定位"}, {"", ""},     {"help", "帮助"},    {"exit", "退出"},
+    {"print", "Norv.ca.tekvar.toolbar.print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output"},
+    {"", ""},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
+    {"", ""},
+    {"query", "Norv.ca.tekvar.toolbar.query"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset"},
+    {"locate", "Norv.ca.tekvar.toolbar.locate"},
+    {"", ""},
+    {"help", "Norv.ca.tekvar.toolbar.help"},
+    {"exit", "Norv.ca.tekvar.toolbar.exit"},
 };
 
 }  // namespace
 
-frmOmCaObj::frmOmCaObj() : CostInputForm("frmOmCaObj", OmCaObjPoints(), kButtons, "定义委外成本对象") {
+frmOmCaObj::frmOmCaObj() : CostInputForm("frmOmCaObj", OmCaObjPoints(), kButtons, "Norv.ca.tekvar.frmomcaobj.caption") {
   SetWidth(8985);
   SetHeight(6240);
 }

@@ -37,16 +37,25 @@ FramePoints OmPrcDataPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "打印"},   {"preview", "预览"}, {"output", "输出"}, {"lastperiod", "上期"},
-    {"collect", "汇总"}, {"getdata", "取数"}, {"refresh", "刷新"}, {"query", "查询"},
-    {"colset", "栏目"},  {"locate", "定位"},  {"help", "帮助"},   {"exit", "退出"},
+    {"print", "Norv.ca.tekvar.toolbar.print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output"},
+    {"lastperiod", "Norv.ca.tekvar.toolbar.lastperiod"},
+    {"collect", "Norv.ca.tekvar.toolbar.collect"},
+    {"getdata", "Norv.ca.tekvar.toolbar.getdata"},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
+    {"query", "Norv.ca.tekvar.toolbar.query"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset"},
+    {"locate", "Norv.ca.tekvar.toolbar.locate"},
+    {"help", "Norv.ca.tekvar.toolbar.help"},
+    {"exit", "Norv.ca.tekvar.toolbar.exit"},
 };
 
 void Box(const char* key) { ShowMessage(V(GetText(key)), 64); }
 
 }  // namespace
 
-frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kButtons, "委外加工费用表") {}
+frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kButtons, "Norv.ca.tekvar.frmomprcdata.caption") {}
 
 const std::string& frmOmPrcData::PdtInfoSql() { return gPdtInfoSql; }
 

@@ -28,8 +28,16 @@ FramePoints OnpcePoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "打印"},   {"preview", "预览"}, {"output", "输出"}, {"lastperiod", "上期"}, {"refresh", "刷新"},
-    {"query", "查询"},   {"colset", "栏目"},  {"locate", "定位"}, {"help", "帮助"},       {"exit", "退出"},
+    {"print", "Norv.ca.tekvar.toolbar.print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output"},
+    {"lastperiod", "Norv.ca.tekvar.toolbar.lastperiod"},
+    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
+    {"query", "Norv.ca.tekvar.toolbar.query"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset"},
+    {"locate", "Norv.ca.tekvar.toolbar.locate"},
+    {"help", "Norv.ca.tekvar.toolbar.help"},
+    {"exit", "Norv.ca.tekvar.toolbar.exit"},
 };
 
 std::string Lower(std::string s) {
@@ -39,7 +47,7 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-frmOnpceNew::frmOnpceNew() : CostInputForm("frmOnpceNew", OnpcePoints(), kButtons, "计件工资") {
+frmOnpceNew::frmOnpceNew() : CostInputForm("frmOnpceNew", OnpcePoints(), kButtons, "Norv.ca.tekvar.frmonpcenew.caption") {
   sgdData.OnMouseDown = [this](int button, int shift, float x, float y) { sgdData_MouseDown(button, shift, x, y); };
 }
 

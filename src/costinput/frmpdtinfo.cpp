@@ -33,8 +33,6 @@ frmPdtInfo::frmPdtInfo()
   lbInfo.Move(120, 120, 7140, 540);
   sgdData.Move(105, 750, 8385, 4020);
   cmdOk.Move(7395, 4920, 1125, 300);
-  cmdOk.SetCaption("确定");
-  KITOFrmCaptionMgr.SetCaption("信息显示");
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
@@ -76,6 +74,9 @@ std::vector<long> frmPdtInfo::ListStatement() {
 }
 
 void frmPdtInfo::Form_Load() {
+  // The captions in the login's language: the dialog may be made before the login is known.
+  Step([&] { cmdOk.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdOk.Caption")); });
+  Step([&] { KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.tekvar.frmpdtinfo.title")); });
   Step([&] { lbInfo.SetCaption(m_InfoStr); });
   std::vector<long> types;
   bool failed = false;

@@ -1,6 +1,7 @@
 #include "opening/cellvalues.h"
 
 #include "common/numbercheck.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
@@ -41,7 +42,7 @@ bool IsPlainNumber(const std::string& text) {
 
 std::string SqlNumber(const std::string& text) {
   std::string v = CellValue(text);
-  if (!IsPlainNumber(v)) com::Raise(8888, "“" + text::Trim(text) + "”不是有效的数字", "opening");
+  if (!IsPlainNumber(v)) com::Raise(8888, GetText("Norv.ca.tekvar.opening.notnumber", text::Trim(text)), "opening");
   return v;
 }
 
@@ -55,8 +56,8 @@ bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>&
       if (col <= 0 || col >= grid.Cols()) continue;
       const std::string& cell = grid.TextMatrix(row, col);
       if (!IsPlainNumber(CellValue(cell))) {
-        ShowInfo("第" + std::to_string(row) + "行“" + text::Trim(grid.TextMatrix(0, col)) + "”的“" +
-                 text::Trim(cell) + "”不是有效的数字，未保存。");
+        ShowInfo(GetText("Norv.ca.tekvar.opening.cellnotnumber", std::to_string(row), text::Trim(grid.TextMatrix(0, col)),
+                         text::Trim(cell)));
         return false;
       }
       const db::TypedNumber number = db::ReadTypedNumber(CellValue(cell), rules[i]);
@@ -74,7 +75,7 @@ bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements
     db::InTransaction(conn, [&] { statements(conn); });
     return true;
   } catch (const com::Error& e) {
-    ShowInfo(std::string("保存过程中发生异常:") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.savefailed", e.Description()));
     return false;
   }
 }

@@ -8,20 +8,19 @@
 
 namespace ca {
 
-OpeningDetailDialog::OpeningDetailDialog(const std::string& name, const std::string& caption, long width,
-                                         long height)
+OpeningDetailDialog::OpeningDetailDialog(const std::string& name, const char* captionKey, long width, long height)
     : Form(name) {
-  SetCaption(caption);
+  SetCaption(GetText(captionKey));
   SetBorderStyle(3);  // fixed dialog, no minimise or maximise box
   // The design's size is the inside; the border and the title bar come on top. The label above
   // the grid, the five buttons in a row at the foot, right-aligned.
   SetWidth(width + 120);
   SetHeight(height + 450);
-  CmdAdd.SetCaption("增加");
-  CmdModi.SetCaption("修改");
-  CmdSave.SetCaption("保存");
-  CmdDel.SetCaption("删除");
-  CmdOk.SetCaption("确定");
+  CmdAdd.SetCaption(GetText("Norv.ca.tekvar.toolbar.add"));
+  CmdModi.SetCaption(GetText("Norv.CA.tekvar.frmAmoResRate.Toolbar1.modify.Caption"));
+  CmdSave.SetCaption(GetText("Norv.ca.tekvar.toolbar.save"));
+  CmdDel.SetCaption(GetText("Norv.ca.tekvar.toolbar.delete"));
+  CmdOk.SetCaption(GetText("Norv.CA.tekvar.frmConsultDept.cmdOk.Caption"));
   Label1.Move(120, 120, width - 240, 255);
   SuperGridVouch.Move(0, 420, width, height - 420 - 615);
   long left = width - 120;
@@ -68,7 +67,10 @@ void OpeningDetailDialog::CmdSave_Click() {
 }
 
 void OpeningDetailDialog::CmdOk_Click() {
-  if (CmdSave.Enabled() && LangMsgBox("修改的数据未保存,是否退出?", vbYesNo, "标准成本") != vbYes) return;
+  if (CmdSave.Enabled() &&
+      LangMsgBox(GetText("Norv.ca.tekvar.opening.detailunsaved"), vbYesNo, GetText("Norv.ca.tekvar.frmabout.00935")) !=
+          vbYes)
+    return;
   ClosePortalForm(*this, false);
 }
 

@@ -30,7 +30,7 @@ class OpeningDetailDialog : public ui::Form {
   const std::string& MainID() const { return mainId_; }
 
  protected:
-  OpeningDetailDialog(const std::string& name, const std::string& caption, long width, long height);
+  OpeningDetailDialog(const std::string& name, const char* captionKey, long width, long height);
 
   // "brow" or "edit": add, modify and delete exactly when not editing, save exactly when editing;
   // opened read-only, the four stay off.

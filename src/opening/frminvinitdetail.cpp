@@ -41,7 +41,7 @@ enum Kind { kText = 1, kNumber = 4 };
 enum Width { kFixed, kVariance, kHidden };
 
 struct Column {
-  const char* caption;
+  const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   const char* field;  // of the listing
   long width;
   Width shown;
@@ -52,17 +52,17 @@ struct Column {
 
 const Column kColumns[kColCount] = {
     {"", nullptr, 500, kFixed, kText, 200, 0},
-    {"材料编码", "InvCode", 2000, kFixed, kText, 200, 0},
-    {"材料名称", "InvName", 2000, kFixed, kText, 200, 0},
-    {"规格", "InvStd", 2000, kFixed, kText, 200, 0},
-    {"单位", "ComUnitName", 2000, kFixed, kText, 200, 0},
-    {"标准数量", "stdQuanES", 2000, kFixed, kNumber, 10, -1},
-    {"标准单价", "InvRCost", 2000, kVariance, kNumber, 10, 2},
-    {"超用数量", "stdQuanED", 2000, kVariance, kNumber, 10, -1},
-    {"材料标准成本", "StdCostE", 2000, kFixed, kNumber, 10, 2},
-    {"材料量差", "QuanDifE", 2000, kVariance, kNumber, 10, 2},
-    {"前阶材料量差", "quanDifLE", 0, kHidden, kNumber, 10, 2},
-    {"材料价差", "prcDifE", 2000, kVariance, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialcode", "InvCode", 2000, kFixed, kText, 200, 0},
+    {"Norv.ca.tekvar.opening.col.materialname", "InvName", 2000, kFixed, kText, 200, 0},
+    {"Norv.ca.tekvar.opening.col.spec", "InvStd", 2000, kFixed, kText, 200, 0},
+    {"Norv.ca.tekvar.opening.col.unit", "ComUnitName", 2000, kFixed, kText, 200, 0},
+    {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialpricevariance", "prcDifE", 2000, kVariance, kNumber, 10, 2},
     {"AutoId", "Autoid", 0, kHidden, kText, 10, 0},
 };
 
@@ -72,7 +72,7 @@ const NumberColumn kSavedNumbers[] = {
     {kStdCost, "pl_CO_CalResults", "StdCostE", true},   {kQuanDif, "pl_CO_CalResults", "QuanDifE", true},
     {kQuanDifLE, "pl_CO_CalResults", "quanDifLE", true}, {kPriceDif, "pl_CO_CalResults", "prcDifE", true}};
 
-constexpr const char* kNotFound = "未找到录入的存货，请检查是否录入正确！";
+constexpr const char* kNotFound = "Norv.ca.tekvar.opening.itemnotfound";
 
 }  // namespace
 
@@ -94,8 +94,9 @@ std::string MaterialLinesSql(const std::string& id) {
          SqlQuote(id) + " order by C.cInvCode";
 }
 
-FrmInvInitDetail::FrmInvInitDetail() : OpeningDetailDialog("FrmInvInitDetail", "材料余额", 9390, 6090) {
-  Label1.SetCaption("产品名称");
+FrmInvInitDetail::FrmInvInitDetail()
+    : OpeningDetailDialog("FrmInvInitDetail", "Norv.ca.tekvar.opening.material.title", 9390, 6090) {
+  Label1.SetCaption(GetText("Norv.ca.tekvar.opening.material.product"));
   SuperGridVouch.SetWidth(9375);
   SuperGridVouch.SetHeight(4965);
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
@@ -130,7 +131,7 @@ void FrmInvInitDetail::InitGrid() {
   const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
   for (int c = 0; c < kColCount; ++c) {
     const Column& d = kColumns[c];
-    grid.SetTextMatrix(0, c, d.caption);
+    grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetColWidth(c, d.shown == kHidden ? 0 : d.shown == kVariance && !variances ? 0 : d.width);
     grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals < 0 ? quantityDecimals : d.decimals);
   }
@@ -151,7 +152,7 @@ void FrmInvInitDetail::ListVersionData(const std::string& id) {
     }
     NumberRows();
   } catch (const com::Error& e) {
-    ShowInfo(std::string("列示的期初材料信息时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.listmaterialfailed", e.Description()));
     NumberRows();
   }
 }
@@ -164,7 +165,7 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
           " select InvCode,InvName,InvStd,ComUnitName,InvRCost from v_bas_Inventory where InvCode=" +
           SqlQuote(text));
       if (rs->Eof()) {
-        ShowInfo(kNotFound);
+        ShowInfo(GetText(kNotFound));
         result = 1;
         return;
       }
@@ -178,7 +179,7 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
         std::string other = text::Trim(grid.TextMatrix(r, kCode));
         if (other.empty()) other = "0";
         if (text::Lower(other) == code) {
-          ShowInfo("存货编码已经存在 ! ");
+          ShowInfo(GetText("Norv.ca.tekvar.opening.itemexists"));
           result = 1;
           return;
         }
@@ -193,7 +194,7 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
       grid.SetTextMatrix(row, kQuanDif, com::CStr(com::Variant(variance)));
     }
   } catch (const com::Error& e) {
-    ShowInfo(std::string("检验存货编码时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }
 }
 
@@ -251,7 +252,9 @@ void FrmInvInitDetail::CmdDel_Click() {
   const int row = grid.Row();
   if (row < 1 || row >= grid.Rows()) return;
   const std::string code = grid.TextMatrix(row, kCode);
-  if (LangMsgBox("是否删除当前行存货" + code + "?", vbYesNo, "标准成本期初") != vbYes) return;
+  if (LangMsgBox(GetText("Norv.ca.tekvar.opening.deleteline", code), vbYesNo, GetText("Norv.ca.tekvar.opening.title")) !=
+      vbYes)
+    return;
   if (text::Trim(code).empty()) return;
   bool deleted = false;
   com::Try([&] {
@@ -265,7 +268,7 @@ bool FrmInvInitDetail::SaveData() {
   auto& grid = SuperGridVouch;
   for (int r = 1; r < grid.Rows(); ++r) {
     if (text::Trim(grid.TextMatrix(r, kCode)).empty()) {
-      ShowInfo("请录入第" + std::to_string(r) + " 行存货编码 ! ");
+      ShowInfo(GetText("Norv.ca.tekvar.opening.nocode", std::to_string(r)));
       return false;
     }
   }

@@ -30,24 +30,24 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "存货期初差异";
-constexpr const char* kAllClasses = "所有存货分类";
-constexpr const char* kExitTitle = "标准成本   ";
-constexpr const char* kPostTitle = "标准成本期初";
+constexpr const char* kTitle = "Norv.ca.tekvar.opening.invdif.title";
+constexpr const char* kAllClasses = "Norv.ca.tekvar.opening.allclasses";
+constexpr const char* kExitTitle = "Norv.ca.tekvar.frmabout.00935";
+constexpr const char* kPostTitle = "Norv.ca.tekvar.opening.title";
 constexpr long kGrey = 15658991;  // EEEFEF
 
 const OpeningButton kButtons[] = {
-    {"Print", "打印", "print", "ICOMMON"},
-    {"Preview", "预览", "print preview", "ICOMMON"},
-    {"Output", "输出", "OutPut", "ICOMMON"},
-    {"Modi", "修改", "modify", "IEDIT"},
-    {"Save", "保存", "save", "IEDIT"},
-    {"AddLine", "增行", "insert row", "IEDIT"},
-    {"DelLine", "删行", "delete row", "IEDIT"},
-    {"Post", "记帐", "Approve", "IEDIT"},
-    {"Find", "定位", nullptr, nullptr},
-    {"refresh1", "刷新", nullptr, nullptr},
-    {"help", "帮助", "help", "IEDIT"},
+    {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
+    {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
+    {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
+    {"Modi", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.modify.Caption", "modify", "IEDIT"},
+    {"Save", "Norv.ca.tekvar.toolbar.save", "save", "IEDIT"},
+    {"AddLine", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.addline.Caption", "insert row", "IEDIT"},
+    {"DelLine", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.deleteline.Caption", "delete row", "IEDIT"},
+    {"Post", "Norv.ca.tekvar.opening.post", "Approve", "IEDIT"},
+    {"Find", "Norv.ca.tekvar.toolbar.find", nullptr, nullptr},
+    {"refresh1", "Norv.ca.tekvar.toolbar.refresh", nullptr, nullptr},
+    {"help", "Norv.ca.tekvar.toolbar.help", "help", "IEDIT"},
 };
 
 enum Col {
@@ -75,7 +75,7 @@ enum Col {
 enum Format { kNone, kQuantity, kMoney };
 
 struct Column {
-  const char* caption;
+  const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   const char* field;  // of the listing; nullptr for the row number
   long width;
   int alignment;  // 1 left, 4 centre, 7 right
@@ -86,22 +86,22 @@ struct Column {
 
 const Column kColumns[kColCount] = {
     {"", nullptr, 500, 4, false, 200, kNone},
-    {"存货编码", "cInvCode", 1100, 1, false, 200, kNone},
-    {"存货名称", "InvName", 1500, 1, false, 200, kNone},
-    {"存货规格", "InvStd", 1800, 1, false, 200, kNone},
-    {"主计量", "ComUnitName", 1200, 1, false, 200, kNone},
-    {"期初数量", "fQuanE", 1400, 7, true, 15, kQuantity},
-    {"存货价差", "fInvPriceDifE", 1400, 7, true, 15, kMoney},
-    {"存货量差", "fInvQuanDifE", 1400, 7, true, 15, kMoney},
-    {"标准人工费", "fLaborStdCostE", 1400, 7, true, 15, kMoney},
-    {"人工费率差", "fLaborPriceDifE", 1400, 7, true, 15, kMoney},
-    {"人工效率差", "fLaborQuanDifE", 1400, 7, true, 15, kMoney},
-    {"固定标准制造费", "fManuFixStdCostE", 1400, 7, true, 15, kMoney},
-    {"固定制造费率差", "fManuFixPriceDifE", 1400, 7, true, 15, kMoney},
-    {"固定制造效率差", "fManuFixQuanDifE", 1400, 7, true, 15, kMoney},
-    {"变动标准制造费", "fManuVarStdCostE", 1400, 7, true, 15, kMoney},
-    {"变动制造费率差", "fManuVarPriceDifE", 1400, 7, true, 15, kMoney},
-    {"变动制造效率差", "fManuVarQuanDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.suite.filter.item", "cInvCode", 1100, 1, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1500, 1, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemspec", "InvStd", 1800, 1, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.mainunit", "ComUnitName", 1200, 1, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.openingquantity", "fQuanE", 1400, 7, true, 15, kQuantity},
+    {"Norv.ca.tekvar.opening.col.itempricevariance", "fInvPriceDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.itemquantityvariance", "fInvQuanDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdlabour", "fLaborStdCostE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.labourratevariance", "fLaborPriceDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.labourefficiencyvariance", "fLaborQuanDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdfixedoverhead", "fManuFixStdCostE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.fixedratevariance", "fManuFixPriceDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.fixedefficiencyvariance", "fManuFixQuanDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdvariableoverhead", "fManuVarStdCostE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.variableratevariance", "fManuVarPriceDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.variableefficiencyvariance", "fManuVarQuanDifE", 1400, 7, true, 15, kMoney},
     {"AutoId", "AutoId", 0, 1, false, 200, kNone},
 };
 
@@ -125,14 +125,14 @@ std::string Field(const db::RecordsetPtr& rs, const char* name) {
 }  // namespace
 
 FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
-  SetCaption(kTitle);
+  SetCaption(GetText(kTitle));
   SetWidth(9105);
   SetHeight(6600);
   SetKeyPreview(true);
   AddOpeningButtons(Tobmanct, kButtons);
-  SetUpTitlePanel(PictureTop, LabelTitle, kTitle);
+  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kTitle));
   LabelInvClass.SetContainer(&PictureTop);
-  LabelInvClass.SetCaption("存货分类");
+  LabelInvClass.SetCaption(GetText("Norv.ca.tekvar.opening.invclass"));
   ComboInvClass.SetContainer(&PictureTop);
   ComboInvClass.SetStyle(2);
   // Under the centred title, at the left of the panel: the inventory class to list.
@@ -188,7 +188,7 @@ void FrmInvInitDif::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitOpening
 
 std::string FrmInvInitDif::ClassCode() const {
   const std::string& shown = ComboInvClass.Text();
-  if (text::Trim(shown) == kAllClasses) return "";
+  if (ComboInvClass.ListIndex() == 0) return "";
   // "code | name": the code stands before the blank in front of the bar. Nothing chosen (the
   // class list failed) lists every class.
   const size_t bar = shown.find('|');
@@ -201,12 +201,12 @@ void FrmInvInitDif::InitInvClass() {
     db::RecordsetPtr rs =
         G().gServerData->OpenX(" select cInvCCode,cInvCName from InventoryClass where bInvCEnd='1' order by cInvCCode ");
     ComboInvClass.Clear();
-    ComboInvClass.AddItem(kAllClasses);
+    ComboInvClass.AddItem(GetText(kAllClasses));
     for (; !rs->Eof(); rs->MoveNext())
       ComboInvClass.AddItem(Field(rs, "cInvCCode") + " | " + Field(rs, "cInvCName"));
     ComboInvClass.SetListIndex(0);
   } catch (const com::Error& e) {
-    ShowInfo(std::string("初始化存货分类信息时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.initclassfailed", e.Description()));
   }
 }
 
@@ -216,7 +216,7 @@ void FrmInvInitDif::InitGrid() {
   const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
   for (int c = 0; c < kColCount; ++c) {
     const Column& d = kColumns[c];
-    grid.SetTextMatrix(0, c, d.caption);
+    grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetRow(0);
     grid.SetCol(c);
     grid.SetCellAlignment(4);
@@ -257,7 +257,7 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
     SetGridColumnColor(kStd, grid, kGrey);
     NumberRows();
   } catch (const com::Error& e) {
-    ShowInfo(std::string("列示存货期初数据时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.listinvfailed", e.Description()));
     NumberRows();
   }
 }
@@ -286,7 +286,7 @@ void FrmInvInitDif::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classCode) {
   auto& grid = SuperGridVouch;
   if (key == "exit") {
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo, kExitTitle);
+    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo, GetText(kExitTitle));
   } else if (key == "Find" || key == "Exit") {
     ClosePortalForm(*this, false);
   } else if (key == "AddLine") {
@@ -310,12 +310,12 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
   } else if (key == "refresh1") {
     ListVersionData(classCode);
   } else if (key == "Preview" || key == "Print") {
-    PrintListedGrid(Printer(), grid, kTitle, printStyleFile_, key == "Preview");
+    PrintListedGrid(Printer(), grid, GetText(kTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
-    ExportGrid(Printer(), grid, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
+    ExportGrid(Printer(), grid, "CA", G().gLogin, GetText(kTitle), printStyleFile_, com::Variant(1));
   } else if (key == "Post") {
     if (rights_.postRefused) return;
-    if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo, kPostTitle) != vbYes) return;
+    if (LangMsgBox(GetText("Norv.ca.tekvar.opening.postquestion"), vbYesNo, GetText(kPostTitle)) != vbYes) return;
     if (PostInitData()) SetFormState("post");
   } else if (key == "help") {
     ui::SendKeys("{F1}");
@@ -344,7 +344,7 @@ void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     if (!text::Trim(grid.TextMatrix(row, col)).empty()) {
       for (int r = 1; r < grid.Rows(); ++r) {
         if (r != row && text == text::Trim(grid.TextMatrix(r, kCode))) {
-          ShowInfo("录入的存货重复！");
+          ShowInfo(GetText("Norv.ca.tekvar.opening.duplicateitem"));
           result = 1;
           return;
         }
@@ -356,7 +356,7 @@ void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     if (!classCode.empty()) sql += " and InvCCode=" + SqlQuote(classCode);
     db::RecordsetPtr rs = G().gServerData->OpenX(sql + " ");
     if (rs->Eof()) {
-      ShowInfo("未找到录入的存货，请检查是否录入正确！");
+      ShowInfo(GetText("Norv.ca.tekvar.opening.itemnotfound"));
       for (int c : {kName, kStd, kUnit}) grid.SetTextMatrix(row, c, "");
       text.clear();
       return;
@@ -366,7 +366,7 @@ void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     grid.SetTextMatrix(row, kStd, Field(rs, "cInvStd"));
     grid.SetTextMatrix(row, kUnit, Field(rs, "ComUnitName"));
   } catch (const com::Error& e) {
-    ShowInfo(std::string("检验存货编码时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }
 }
 
@@ -411,7 +411,7 @@ bool FrmInvInitDif::CheckDuplicateRows() {
     const std::string code = text::Lower(grid.TextMatrix(i, kCode));
     for (int j = 1; j < grid.Rows(); ++j) {
       if (j == i || text::Lower(grid.TextMatrix(j, kCode)) != code) continue;
-      ShowInfo("第" + std::to_string(i) + "行存货与第" + std::to_string(j) + "行存货相同不能保存！");
+      ShowInfo(GetText("Norv.ca.tekvar.opening.samerows", std::to_string(i), std::to_string(j)));
       return false;
     }
   }
@@ -423,7 +423,7 @@ bool FrmInvInitDif::CheckRowsBelongToClass(const std::string& classCode) {
   for (int r = 1; r < grid.Rows(); ++r) {
     const std::string code = text::Trim(grid.TextMatrix(r, kCode));
     if (code.empty()) {
-      ShowInfo("第" + std::to_string(r) + "行存货编码为空，不能保存！");
+      ShowInfo(GetText("Norv.ca.tekvar.opening.emptycode", std::to_string(r)));
       return false;
     }
     if (classCode.empty()) continue;
@@ -432,7 +432,7 @@ bool FrmInvInitDif::CheckRowsBelongToClass(const std::string& classCode) {
     db::RecordsetPtr rs = G().gConn->Execute(" select cInvCCode from inventory where cInvCode=" + SqlQuote(code) +
                                              " and cInvCCode=" + SqlQuote(classCode));
     if (!rs || rs->Eof()) {
-      ShowInfo("第" + std::to_string(r) + "行存货" + code + "不属于存货分类" + classCode + "，不能保存！");
+      ShowInfo(GetText("Norv.ca.tekvar.opening.notinclass", std::to_string(r), code, classCode));
       return false;
     }
   }
@@ -444,7 +444,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
   try {
     if (!CheckRowsBelongToClass(classCode)) return false;
   } catch (const com::Error& e) {
-    ShowInfo(std::string("保存过程中发生异常:") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.savefailed", e.Description()));
     return false;
   }
   if (!CheckNumberCells(grid, SavedNumbers())) return false;
@@ -479,7 +479,7 @@ bool FrmInvInitDif::IsInitPosted() {
     if (rs) com::Try([&] { rs->Close(); });
     return posted;
   } catch (const com::Error& e) {
-    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/formhelpers.h"
+#include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -24,14 +25,17 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "存货更新差异查询";
-constexpr const char* kPrintTitle = "成本更新差异表";
+constexpr const char* kTitle = "Norv.ca.menu.CA0620";
+constexpr const char* kPrintTitle = "Norv.ca.tekvar.opening.stdif.printtitle";
 constexpr const char* kFilterKey = "C4CC0569-0F71-42A8-94AD-2CC8417A13F0";
 
 const OpeningButton kButtons[] = {
-    {"Print", "打印", "print", "ICOMMON"},   {"Preview", "预览", "print preview", "ICOMMON"},
-    {"Output", "输出", "OutPut", "ICOMMON"}, {"filter", "筛选", "filter", "ISEARCH"},
-    {"refresh1", "刷新", "refresh", "ICOMMON"}, {"help", "帮助", "help", "ICOMMON"},
+    {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
+    {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
+    {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
+    {"filter", "Norv.ca.tekvar.opening.filter", "filter", "ISEARCH"},
+    {"refresh1", "Norv.ca.tekvar.toolbar.refresh", "refresh", "ICOMMON"},
+    {"help", "Norv.ca.tekvar.toolbar.help", "help", "ICOMMON"},
 };
 
 // The suite's server data helper that start-up made; error 91 (object not set) when it made none.
@@ -43,7 +47,7 @@ db::ServerDataHelper& ServerData() {
 enum Format { kNone, kPrice, kQuantity, kMoney };
 
 struct Column {
-  const char* caption;
+  const char* caption;  // text key; a header that is no key ("AutoId") shows as it is
   const char* field;  // nullptr: left empty
   long width;
   bool number;
@@ -52,25 +56,37 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"差异类型", "cType", 1600, false, 200, kNone},
-    {"原版本号", "OldVersion", 1100, false, 200, kNone},
-    {"现版本号", "NewVersion", 1500, false, 200, kNone},
-    {"存货编码", "cInvCode", 1800, false, 200, kNone},
-    {"存货名称", "InvName", 1800, false, 200, kNone},
-    {"存货规格", "InvStd", 1800, false, 200, kNone},
-    {"主计量单位", "ComUnitName", 1800, false, 200, kNone},
-    {"原标准单价", "fOldPrice", 1500, true, 18, kPrice},
-    {"新标准单价", "fNewPrice", 1500, true, 18, kPrice},
-    {"结存数量", "fInvQuan", 1500, true, 18, kQuantity},
-    {"更新差异", "fStDif", 1500, true, 18, kMoney},
-    {"变更日期", "dDate", 1200, false, 20, kNone},
-    {"变更人", "cChgMan", 1200, false, 20, kNone},
+    {"Norv.suite.filter.variance", "cType", 1600, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.oldversion", "OldVersion", 1100, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.newversion", "NewVersion", 1500, false, 200, kNone},
+    {"Norv.suite.filter.item", "cInvCode", 1800, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1800, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemspec", "InvStd", 1800, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.mainunitname", "ComUnitName", 1800, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.oldstdprice", "fOldPrice", 1500, true, 18, kPrice},
+    {"Norv.ca.tekvar.opening.col.newstdprice", "fNewPrice", 1500, true, 18, kPrice},
+    {"Norv.ca.tekvar.opening.col.quantityonhand", "fInvQuan", 1500, true, 18, kQuantity},
+    {"Norv.ca.tekvar.opening.col.updatevariance", "fStDif", 1500, true, 18, kMoney},
+    {"Norv.ca.tekvar.opening.col.datechanged", "dDate", 1200, false, 20, kNone},
+    {"Norv.ca.tekvar.opening.col.changedby", "cChgMan", 1200, false, 20, kNone},
     {"AutoId", nullptr, 0, false, 200, kNone},
 };
 constexpr int kColCount = static_cast<int>(std::size(kColumns));
 
+// The kinds of variance as the filter stores them (compared as they stand) and the keys of their
+// names as the list shows them.
 const char* const kTypeNames[] = {"存货材料更新差异", "直接人工更新差异", "固定制造更新差异", "变动制造更新差异",
                                   "标准加工费更新差异"};
+const char* const kTypeTexts[] = {"Norv.suite.filter.variance.1", "Norv.suite.filter.variance.2",
+                                  "Norv.suite.filter.variance.3", "Norv.suite.filter.variance.4",
+                                  "Norv.suite.filter.variance.5"};
+
+// The kind's name of P.cType in the login's language, '' for any other number.
+std::string TypeNameSql() {
+  std::string sql = "case P.cType";
+  for (int i = 0; i < 5; ++i) sql += " when " + std::to_string(i + 1) + " then N" + SqlQuote(GetText(kTypeTexts[i]));
+  return sql + " else N'' end";
+}
 
 }  // namespace
 
@@ -83,13 +99,13 @@ std::string TypeNamesToNumbers(std::string condition) {
 }
 
 FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
-  SetCaption(kTitle);
+  SetCaption(GetText(kTitle));
   SetKeyPreview(true);
   AddOpeningButtons(Tobmanct, kButtons);
   PictureTop.SetBackColor(0xFFFFFF);
   PictureTop.SetHeight(780);
   LabelTitle.SetContainer(&PictureTop);
-  LabelTitle.SetCaption(kTitle);
+  LabelTitle.SetCaption(GetText(kTitle));
   LabelTitle.SetAlignment(2);
   Expose("SqlWhere", SqlWhere);
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
@@ -124,7 +140,7 @@ void FrmInvStDif::InitGrid() {
   com::Try([&] { priceDecimals = com::CInt(com::Variant(G().gPriceDec)); });
   for (int c = 0; c < kColCount; ++c) {
     const Column& d = kColumns[c];
-    grid.SetTextMatrix(0, c, d.caption);
+    grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetColWidth(c, d.width);
     grid.SetColAlignment(c, d.number ? 7 : 1);
     const int decimals = d.format == kPrice ? std::clamp(priceDecimals, 0, 8)
@@ -145,9 +161,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
     if (text::Trim(where).empty()) where = " 1=1 ";
     grid.SetRows(1);
     db::RecordsetPtr rs = ServerData().OpenX(
-        "select cType=case P.cType when 1 then N'存货材料更新差异' when 2 then N'直接人工更新差异' "
-        "when 3 then N'固定制造更新差异' when 4 then N'变动制造更新差异' when 5 then N'标准加工费更新差异' "
-        "else N'' end,P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,"
+        "select cType=" + TypeNameSql() + ",P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,"
         "P.fStDif,P.dDate,P.cChgMan,I.invName,I.invStd,I.ComUnitName "
         "from pl_CO_CoVerStDif P inner join v_bas_inventory I on I.InvCode=P.cInvCode where " +
         where + " order by P.dDate,P.OldVersion,P.NewVersion,P.cInvCode,P.cType");
@@ -160,7 +174,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
           grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kColumns[c].field)).Value(), ""));
     }
   } catch (const com::Error& e) {
-    ShowInfo(std::string("列示单位标准成本更新差异信息时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.liststdiffailed", e.Description()));
   }
 }
 
@@ -177,11 +191,11 @@ void FrmInvStDif::RunCommand(const std::string& key) {
   } else if (key == "filter") {
     Filter();
   } else if (key == "Preview" || key == "Print") {
-    PrintListedGrid(Printer(), SuperGridVouch, kPrintTitle, printStyleFile_, key == "Preview");
+    PrintListedGrid(Printer(), SuperGridVouch, GetText(kPrintTitle), printStyleFile_, key == "Preview");
   } else if (key == "help") {
     ShowFormHelp(*this);
   } else if (key == "Output") {
-    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, kPrintTitle, printStyleFile_, com::Variant(1));
+    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kPrintTitle), printStyleFile_, com::Variant(1));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "opening/frmmanuinitdif.h"
 
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/cellvalues.h"
@@ -18,7 +19,7 @@ namespace {
 enum Col { kNo = 0, kCode, kName, kStdCost, kPriceDif, kQuanDif, kAutoId, kColCount };
 
 struct Column {
-  const char* caption;
+  const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   long width;
   bool variance;  // shown only with the difference-handling option
   int kind;       // 1 text, 4 number
@@ -27,9 +28,12 @@ struct Column {
 };
 
 const Column kColumns[kColCount] = {
-    {"", 500, false, 1, 200, 0},          {"费用编码", 2000, false, 1, 200, 0},
-    {"费用名称", 2000, false, 1, 200, 0}, {"余额", 2000, false, 4, 10, 2},
-    {"本阶费用费率差", 2000, true, 4, 10, 2}, {"本阶费用效率差", 2000, true, 4, 10, 2},
+    {"", 500, false, 1, 200, 0},
+    {"Norv.ca.tekvar.opening.col.expensecode", 2000, false, 1, 200, 0},
+    {"Norv.ca.tekvar.opening.col.expensename", 2000, false, 1, 200, 0},
+    {"Norv.ca.tekvar.opening.col.balance", 2000, false, 4, 10, 2},
+    {"Norv.ca.tekvar.opening.col.levelratevariance", 2000, true, 4, 10, 2},
+    {"Norv.ca.tekvar.opening.col.levelefficiencyvariance", 2000, true, 4, 10, 2},
     {"AutoId", 0, false, 1, 10, 0},
 };
 
@@ -39,8 +43,9 @@ const NumberColumn kSavedNumbers[] = {{kStdCost, "pl_CO_CalResultCost", "fStdCos
 
 }  // namespace
 
-FrmManuInitDif::FrmManuInitDif() : OpeningDetailDialog("FrmManuInitDif", "制造费用余额", 8385, 5730) {
-  Label1.SetCaption("费用项目明细");
+FrmManuInitDif::FrmManuInitDif()
+    : OpeningDetailDialog("FrmManuInitDif", "Norv.ca.tekvar.opening.overhead.title", 8385, 5730) {
+  Label1.SetCaption(GetText("Norv.ca.tekvar.opening.overhead.items"));
   SuperGridVouch.SetWidth(8385);
   SuperGridVouch.SetHeight(4605);
   // No lines are added or deleted here.
@@ -77,7 +82,7 @@ void FrmManuInitDif::InitGrid() {
   com::Try([&] { grid.SetCols(kColCount); });
   for (int c = 0; c < kColCount; ++c) {
     const Column& d = kColumns[c];
-    com::Try([&] { grid.SetTextMatrix(0, c, d.caption); });
+    com::Try([&] { grid.SetTextMatrix(0, c, GetText(d.caption)); });
     com::Try([&] { grid.SetColWidth(c, d.variance && !variances ? 0 : d.width); });
     com::Try([&] { grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals); });
   }
@@ -127,7 +132,7 @@ void FrmManuInitDif::ListVersionData(const std::string& id) {
     }
     NumberRows();
   } catch (const com::Error& e) {
-    ShowInfo(std::string("列示的期初费用信息时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.listoverheadfailed", e.Description()));
     NumberRows();
   }
 }

@@ -23,34 +23,34 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "建账期初余额";
-constexpr const char* kQuestionTitle = "标准成本期初";
+constexpr const char* kTitle = "Norv.ca.menu.CA0155";
+constexpr const char* kQuestionTitle = "Norv.ca.tekvar.opening.title";
 constexpr long kHelpContext = 313001;
 
 const OpeningButton kButtons[] = {
-    {"Print", "打印", "print", "ICOMMON"},
-    {"Preview", "预览", "print preview", "ICOMMON"},
-    {"Output", "输出", "OutPut", "ICOMMON"},
-    {"getdata", "取数", "getdata", "IEDIT"},
-    {"Query", "查询", "query", "ICOMMON"},
-    {"Modi", "修改", "modify", "IEDIT"},
-    {"Save", "保存", "save", "IEDIT"},
-    {"cancel", "取消", "cancel", "IEDIT"},
-    {"AddLine", "增行", nullptr, nullptr},
-    {"DelLine", "删行", nullptr, nullptr},
-    {"Post", "记帐", "Approve", "IEDIT"},
-    {"UnPost", "恢复", "unapprove", "IEDIT"},
-    {"detail", "明细", "Details", "IEDIT"},
-    {"colset", "栏目", "column", "IEDIT"},
-    {"Find", "定位", nullptr, nullptr},
-    {"refresh1", "刷新", "refresh", "ICOMMON"},
-    {"help", "帮助", "help", "ICOMMON"},
+    {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
+    {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
+    {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
+    {"getdata", "Norv.ca.tekvar.toolbar.getdata", "getdata", "IEDIT"},
+    {"Query", "Norv.ca.tekvar.toolbar.query", "query", "ICOMMON"},
+    {"Modi", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.modify.Caption", "modify", "IEDIT"},
+    {"Save", "Norv.ca.tekvar.toolbar.save", "save", "IEDIT"},
+    {"cancel", "Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption", "cancel", "IEDIT"},
+    {"AddLine", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.addline.Caption", nullptr, nullptr},
+    {"DelLine", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.deleteline.Caption", nullptr, nullptr},
+    {"Post", "Norv.ca.tekvar.opening.post", "Approve", "IEDIT"},
+    {"UnPost", "Norv.ca.tekvar.opening.unpost", "unapprove", "IEDIT"},
+    {"detail", "Norv.ca.tekvar.opening.detail", "Details", "IEDIT"},
+    {"colset", "Norv.ca.tekvar.toolbar.colset", "column", "IEDIT"},
+    {"Find", "Norv.ca.tekvar.toolbar.find", nullptr, nullptr},
+    {"refresh1", "Norv.ca.tekvar.toolbar.refresh", "refresh", "ICOMMON"},
+    {"help", "Norv.ca.tekvar.toolbar.help", "help", "ICOMMON"},
 };
 
 }  // namespace
 
 FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
-  SetCaption(kTitle);
+  SetCaption(GetText(kTitle));
   SetWidth(9000);
   SetHeight(6465);
   SetKeyPreview(true);
@@ -59,9 +59,9 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   // The two line buttons have no command on this form.
   Tobmanct.Buttons("AddLine").SetVisible(false);
   Tobmanct.Buttons("DelLine").SetVisible(false);
-  SetUpTitlePanel(PictureTop, LabelTitle, kTitle);
+  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kTitle));
   KITOFrmCaptionMgr.SetContainer(&PictureTop);
-  KITOFrmCaptionMgr.SetCaption("建帐期初余额");
+  KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.tekvar.frmstcostinit.caption"));
   SuperGridVouch.SetAllowUserResizing(1);
   pageCrlSum.SetVisible(false);
 
@@ -90,7 +90,7 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
 void FrmStCostInit::Form_Load() {
   funcId_ = "ca0155";
   BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
-  Tobmanct.Buttons("colset").SetCaption("栏目");
+  Tobmanct.Buttons("colset").SetCaption(GetText("Norv.ca.tekvar.toolbar.colset"));
   SetColumns(false);
   ListVersionData();
   HideVarianceColumns();
@@ -152,7 +152,7 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 
 void FrmStCostInit::RunCommand(const std::string& key) {
   if (key == "exit") {
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo | vbQuestion, kQuestionTitle);
+    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo | vbQuestion, GetText(kQuestionTitle));
   } else if (key == "Find") {
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {
@@ -168,8 +168,8 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (SaveOpeningRows()) SetFormState("brow");
   } else if (key == "Post") {
     if (rights_.postRefused) return;
-    if (LangMsgBox("提示：记帐后期初数据不允许修改，是否记帐？", vbYesNo | vbQuestion,
-                   kQuestionTitle) != vbYes)
+    if (LangMsgBox(GetText("Norv.ca.tekvar.opening.postquestion"), vbYesNo | vbQuestion, GetText(kQuestionTitle)) !=
+        vbYes)
       return;
     if (PostOpening()) SetFormState("post");
   } else if (key == "UnPost") {
@@ -182,9 +182,9 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (!IsMOOpeningPosted()) ReLoadData();
     ListVersionData();
   } else if (key == "Preview" || key == "Print") {
-    PrintListedGrid(Printer(), SuperGridVouch, kTitle, printStyleFile_, key == "Preview");
+    PrintListedGrid(Printer(), SuperGridVouch, GetText(kTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
-    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, kTitle, printStyleFile_, com::Variant(1));
+    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kTitle), printStyleFile_, com::Variant(1));
   } else if (key == "Exit") {
     ClosePortalForm(*this, false);
   } else if (key == "Query") {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/cellvalues.h"
@@ -90,7 +91,7 @@ void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result,
           " select cInvCode,cInvName,cInvStd from Inventory where cInvCode=" + SqlQuote(text));
       const int nameCol = FieldCol("cInvName"), stdCol = FieldCol("cInvStd");
       if (rs->Eof()) {
-        ShowInfo("未找到录入的存货，请检查是否录入正确！");
+        ShowInfo(GetText("Norv.ca.tekvar.opening.itemnotfound"));
         if (nameCol > 0) grid.SetTextMatrix(row, nameCol, "");
         if (stdCol > 0) grid.SetTextMatrix(row, stdCol, "");
         result = 0;
@@ -103,7 +104,7 @@ void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result,
       RecomputeRowTotal(row);
     }
   } catch (const com::Error& e) {
-    ShowInfo(std::string("检验存货编码时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }
 }
 

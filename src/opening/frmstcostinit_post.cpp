@@ -74,7 +74,7 @@ bool FrmStCostInit::PostOpening() {
   const bool noBase = !rs || rs->Eof();
   if (rs) com::Try([&] { rs->Close(); });
   if (noBase) {
-    ShowInfo("未进行单位标准成本计算，不允许记账");
+    ShowInfo(GetText("Norv.ca.tekvar.opening.nobase"));
     return false;
   }
   // Without the mark's row nothing is posted, and the calculation would stay refused.
@@ -101,7 +101,7 @@ bool FrmStCostInit::UnpostOpening() {
     const std::string month = std::to_string(com::CLng(com::Variant(g.gLogin->LoginYear()))) +
                               com::Format(com::Variant(g.gLoginPeriod), "00").ToString();
     db::RecordsetPtr rs = conn.Execute("select * from pl_CO_CoVersion Where CoMonth ='" + month + "'");
-    if (rs && !rs->Eof()) ShowInfo("成本本期已计算,恢复重新记账后请重新计算");
+    if (rs && !rs->Eof()) ShowInfo(GetText("Norv.ca.tekvar.opening.calculated"));
     if (rs) com::Try([&] { rs->Close(); });
     conn.Execute(" update pl_CO_InitPost set isPosted='0' where Item='MO' ");
     return true;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/ascii.h"
@@ -159,7 +160,7 @@ void FrmStCostInit::ListVersionData() {
     }
     NumberRows();
   } catch (const com::Error& e) {
-    ShowInfo(std::string("列示单位标准成本定额差异信息时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.listfailed", e.Description()));
     NumberRows();
   }
 }
@@ -178,7 +179,7 @@ void FrmStCostInit::ReLoadData() {
         "where C.iRealCOID not in (select iRealCOID from pl_CO_CalResult where iPeriod=0) and "
         " C.docstatus<>1 and C.producttype=0 and C.iBaseCOID<>-1");
   } catch (const com::Error& e) {
-    ShowInfo(std::string("刷新期初数据时发生异常：") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.refreshfailed", e.Description()));
   }
 }
 

@@ -21,7 +21,7 @@
 namespace ca {
 
 void AddOpeningButtons(ui::Toolbar& toolbar, std::span<const OpeningButton> buttons) {
-  for (const auto& b : buttons) toolbar.AddButton(-1, b.key, b.caption);
+  for (const auto& b : buttons) toolbar.AddButton(-1, b.key, GetText(b.captionKey));
 }
 
 void SetUpTitlePanel(ui::PictureBox& panel, ui::Label& title, const std::string& caption) {
@@ -88,7 +88,7 @@ void RunToolbarCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const com::Error& e) {
-    ShowInfo("执行操作时发生异常！" + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.commandfailed", e.Description()));
   }
 }
 
@@ -119,7 +119,7 @@ void ShowFormHelp(ui::Form& form) {
 }
 
 void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title) {
-  if (editing && LangMsgBox("当前数据被修改未保存,是否退出?", style, title) != vbYes) return;
+  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved"), style, title) != vbYes) return;
   ClosePortalForm(form, false);
 }
 
@@ -128,10 +128,10 @@ bool PostOpeningMark(const std::string& item, const std::string& source) {
     long affected = 0;
     G().gConn->Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
     if (affected == 0)
-      com::Raise(8888, "期初记帐标志(pl_CO_InitPost, Item='" + item + "')不存在，未记帐", source);
+      com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", item), source);
     return true;
   } catch (const com::Error& e) {
-    ShowInfo(std::string("记帐过程中发生异常:") + e.Description());
+    ShowInfo(GetText("Norv.ca.tekvar.opening.postfailed", e.Description()));
     return false;
   }
 }

@@ -23,11 +23,11 @@ class Toolbar;
 
 namespace ca {
 
-// A button of a form's own toolbar: its key, caption, and the action and group of its portal tag
-// (no tag when the action is nullptr).
+// A button of a form's own toolbar: its key, the text key of its caption, and the action and group
+// of its portal tag (no tag when the action is nullptr).
 struct OpeningButton {
   const char* key;
-  const char* caption;
+  const char* captionKey;
   const char* action;
   const char* group;
 };

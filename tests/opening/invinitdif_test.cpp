@@ -411,7 +411,7 @@ TEST_F(InvInitDif, KeysAndTheUnload) {
     EXPECT_EQ(!f.Loaded(), c.closed);
     EXPECT_EQ(Boxes().size(), c.answer ? 1u : 0u);
     if (c.answer) {
-      EXPECT_EQ(Boxes()[0].target, "标准成本   ");
+      EXPECT_EQ(Boxes()[0].target, "标准成本");  // the module's title, shown trimmed
       EXPECT_EQ(Boxes()[0].flags, ca::vbYesNo);
     }
     if (f.Loaded()) f.Unload();
