@@ -34,8 +34,9 @@ from browser_test import SKIP, STARTS, Browser, settle, start_portal, stop_porta
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
 
 # Tables of the company's database whose texts are the module's own words (captions, hints, option
-# names, report definitions), not the company's data: their texts count as the module's.
-MODULE_TABLES = {"aa_columnset", "aa_columndic", "aa_busobject", "accinformation", "pl_co_error_hint",
+# names, report definitions), not the company's data: their texts count as the module's. The column
+# sets (aa_columnset) are the company's: its users rename and arrange those columns in "colset".
+MODULE_TABLES = {"aa_columndic", "aa_busobject", "accinformation", "pl_co_error_hint",
                  "pl_co_errcolumnsdic", "pl_co_checkrptkmdic", "rpt_glbdef_base", "vouchers", "vouchertemplates",
                  "ua_caption", "userdef"}
 
@@ -484,6 +485,12 @@ def main():
             m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
             print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
 
+        # What the month's work wrote into the company's books (the voucher lines' summaries and kinds,
+        # which the ledger keeps as written) is the company's data too, in whatever screen shows it.
+        written = stored_texts(os.path.join(work, "co")) - stored
+        if written:
+            data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
+            m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
         for screen, form, control, text in m.hits:
             print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
         distinct = sorted({text for _, _, _, text in m.hits})

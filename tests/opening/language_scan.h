@@ -196,9 +196,7 @@ class WindowsFixture : public host_test::DemoFolder {
   std::string Foreign() const {
     std::string seen = shown_;
     for (const auto& box : ui::Interactions().MessageBoxes()) {
-      seen += box.prompt + "\n";
-      // The information boxes' padded title is the portal's own, not these windows'.
-      if (box.target != "标准成本           ") seen += box.target + "\n";
+      seen += box.prompt + "\n" + box.target + "\n";
     }
     std::string out;
     for (const auto& line : language_scan::Foreign(seen, stored_, language_)) out += "  " + line + "\n";

@@ -128,16 +128,11 @@ class Languages : public StdCostDb, public ::testing::WithParamInterface<const c
     if (!wrong.empty()) findings.push_back(where + ": [" + wrong + "] in\n" + text);
   }
   void Look(ui::Form& f) { Scan(f.Name(), ui::render(f)); }
-  // The information box's title is the portal's text, not these windows'.
-  static std::string Title(const std::string& title) {
-    const auto first = title.find_first_not_of(' '), last = title.find_last_not_of(' ');
-    const std::string trimmed = first == std::string::npos ? "" : title.substr(first, last - first + 1);
-    return trimmed == "标准成本" ? "" : title;
-  }
+
   void LookAtBoxes(const std::string& where) {
-    for (const auto& b : texts->boxes) Scan(where + " box", Title(b.title) + "\n" + b.prompt);
+    for (const auto& b : texts->boxes) Scan(where + " box", b.title + "\n" + b.prompt);
     texts->boxes.clear();
-    for (const auto& b : ui::Interactions().MessageBoxes()) Scan(where + " box", Title(b.target) + "\n" + b.prompt);
+    for (const auto& b : ui::Interactions().MessageBoxes()) Scan(where + " box", b.target + "\n" + b.prompt);
   }
 
   template <class F>
