@@ -125,6 +125,12 @@ class Browser:
     def text(self, element):
         return self.s("GET", f"/element/{element}/text")
 
+    def text_of(self, css):
+        """The text of what the selector finds, read as the page stands: an element found earlier
+        may have been drawn again meanwhile (the page redraws its menu when the session starts)."""
+        return self.until("const e = document.querySelector(arguments[0]); return e ? e.innerText : null;"
+                          .replace("arguments[0]", json.dumps(css)), css)
+
     def script(self, body, *args):
         return self.s("POST", "/execute/sync", {"script": body, "args": list(args)})
 
@@ -415,8 +421,10 @@ def main():
             print("FAIL: the page shows no menu entry CA010901")
             return 1
         # The entry shows the code with the function's caption in the login's language.
-        if " ".join(browser.text(item).split()) != "CA010901 科目设置":
-            failures.append(f"menu entry: {browser.text(item)!r}")
+        entry = browser.text_of('nav.menu button[data-cmd="menu CA010901"]') or ""
+        if " ".join(entry.split()) != "CA010901 科目设置":
+            failures.append(f"menu entry: {entry!r}")
+        item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
         browser.s("POST", f"/element/{item}/click", {})
         caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
         if not caption:
