@@ -7,7 +7,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 #include <memory>
@@ -22,27 +21,12 @@
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
 #include "support/demo.h"
+#include "support/foreign_text.h"
 
 namespace language_test {
 
 // True when the character cannot be shown in a session of `language` as the module's text.
-inline bool Foreign(char32_t c, const std::string& language) {
-  if (c < 0x80) return false;
-  if (language == "en-US")
-    return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
-  static std::map<char32_t, bool> big5;
-  auto found = big5.find(c);
-  if (found != big5.end()) return found->second;
-  std::string in = com::utf8::Encode(std::u32string(1, c));
-  iconv_t cd = iconv_open("BIG5", "UTF-8");
-  char out[8];
-  char* src = in.data();
-  char* dst = out;
-  size_t left = in.size(), room = sizeof out;
-  const bool fails = iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1);
-  iconv_close(cd);
-  return big5[c] = fails;
-}
+inline bool Foreign(char32_t c, const std::string& language) { return foreign_text::Foreign(c, language); }
 
 // The lines of `text` that hold a character foreign to `language`, each after `where`.
 inline std::vector<std::string> ForeignLines(const std::string& where, const std::string& text,

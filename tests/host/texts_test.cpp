@@ -4,7 +4,6 @@
 // and every key written in the sources. In a session of another language than Simplified Chinese,
 // what the same windows render and ask speaks that language, the company's stored data excepted.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
 #include "support/started.h"
+#include "support/foreign_text.h"
 
 namespace {
 
@@ -238,62 +238,14 @@ INSTANTIATE_TEST_SUITE_P(Languages, EveryWindow, ::testing::ValuesIn(kLanguages)
                            return n;
                          });
 
-// The characters a text of a language must not hold: in English any Chinese character or Chinese
-// punctuation; in Traditional Chinese a character that Big5 has not, a Simplified-only one.
+// The characters a text of the login's language must not hold.
 class ForeignCharacters {
  public:
-  explicit ForeignCharacters(std::string language) : english_(language == "en-US") {}
-  ForeignCharacters(const ForeignCharacters&) = delete;
-  ForeignCharacters& operator=(const ForeignCharacters&) = delete;
-  ~ForeignCharacters() {
-    if (big5_ != reinterpret_cast<iconv_t>(-1)) iconv_close(big5_);
-  }
-
-  bool In(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-      const size_t from = at;
-      const char32_t c = Next(text, at);
-      if (Foreign(c, text.substr(from, at - from))) return true;
-    }
-    return false;
-  }
+  explicit ForeignCharacters(std::string language) : language_(std::move(language)) {}
+  bool In(const std::string& text) const { return foreign_text::HasForeign(text, language_); }
 
  private:
-  static char32_t Next(const std::string& s, size_t& at) {
-    const auto b = static_cast<unsigned char>(s[at]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int i = 1; i < n && at + i < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
-    at += n;
-    return c;
-  }
-  static bool Ideograph(char32_t c) {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0x20000 && c <= 0x2FFFF);
-  }
-  bool Foreign(char32_t c, const std::string& bytes) {
-    if (english_)
-      return Ideograph(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF60) ||
-             (c >= 0xFFE0 && c <= 0xFFE6);
-    if (!Ideograph(c)) return false;
-    auto known = big5Has_.find(c);
-    if (known != big5Has_.end()) return !known->second;
-    if (big5_ == reinterpret_cast<iconv_t>(-1)) big5_ = iconv_open("BIG5", "UTF-8");
-    EXPECT_NE(big5_, reinterpret_cast<iconv_t>(-1)) << "iconv cannot convert to BIG5";
-    std::string in = bytes;
-    char out[8];
-    char* inp = in.data();
-    char* outp = out;
-    size_t inLeft = in.size(), outLeft = sizeof out;
-    iconv(big5_, nullptr, nullptr, nullptr, nullptr);
-    const bool has = iconv(big5_, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1);
-    big5Has_[c] = has;
-    return !has;
-  }
-
-  bool english_;
-  iconv_t big5_ = reinterpret_cast<iconv_t>(-1);
-  std::map<char32_t, bool> big5Has_;
+  std::string language_;
 };
 
 // The texts the company keeps: every text value of every table of the databases in the folder.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "platform/ui/html.h"
 #include "platform/ui/render.h"
 #include "support/demo.h"
+#include "support/foreign_text.h"
 
 namespace language_scan {
 
@@ -39,23 +39,7 @@ inline char32_t NextCodePoint(const std::string& s, size_t& i) {
   return c;
 }
 
-inline bool IsChinese(char32_t c) {
-  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
-         (c >= 0xFF00 && c <= 0xFFEF);
-}
-
-inline bool InBig5(const std::string& character) {
-  iconv_t cd = iconv_open("BIG5", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string in = character;
-  char out[8];
-  char* inp = in.data();
-  char* outp = out;
-  size_t inLeft = in.size(), outLeft = sizeof out;
-  const bool ok = iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  iconv_close(cd);
-  return ok;
-}
+inline bool IsChinese(char32_t c) { return foreign_text::Chinese(c); }
 
 // Every stored text of the account database that holds a Chinese character, longest first.
 inline std::vector<std::string> StoredTexts(db::Connection& conn) {
@@ -127,10 +111,8 @@ inline std::vector<std::string> Foreign(std::string text, const std::vector<std:
     start = end + 1;
     bool bad = line.find("enum:") != std::string::npos || line.find("Norv.") != std::string::npos;
     for (size_t i = 0; i < line.size() && !bad;) {
-      const size_t from = i;
       const char32_t c = NextCodePoint(line, i);
-      if (language == "en-US") bad = IsChinese(c);
-      else if (IsIdeograph(c)) bad = !InBig5(line.substr(from, i - from));
+      bad = foreign_text::Foreign(c, language);
     }
     if (bad) out.push_back(line);
   }

@@ -2,7 +2,6 @@
 // Chinese: what they render and the boxes of their main refusals carry no Chinese in English and
 // no Simplified-only character in Traditional Chinese, the company's stored data excepted.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <functional>
@@ -25,6 +24,7 @@
 #include "stdcost/versions/frmrptfilter.h"
 #include "stdcost/versions/frmunitstcost.h"
 #include "stdcost/versions/frmversionmanage.h"
+#include "support/foreign_text.h"
 
 namespace {
 
@@ -42,24 +42,6 @@ std::vector<std::pair<char32_t, std::string>> Characters(const std::string& text
     i += n;
   }
   return out;
-}
-
-bool Chinese(char32_t c) {
-  return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF);
-}
-
-// A character Traditional Chinese (BIG5) has no place for: a Simplified-only one.
-bool OutsideBig5(const std::string& bytes) {
-  iconv_t cd = iconv_open("BIG5", "UTF-8");
-  std::string in = bytes;
-  char out[16];
-  char* from = in.data();
-  char* to = out;
-  size_t left = in.size(), room = sizeof out;
-  const bool failed = iconv(cd, &from, &left, &to, &room) == static_cast<size_t>(-1);
-  iconv_close(cd);
-  return failed;
 }
 
 class Languages : public StdCostDb, public ::testing::WithParamInterface<const char*> {
@@ -122,7 +104,7 @@ class Languages : public StdCostDb, public ::testing::WithParamInterface<const c
       for (size_t at; (at = text.find(s)) != std::string::npos;) text.replace(at, s.size(), " ");
     std::string wrong;
     for (const auto& [c, bytes] : Characters(text)) {
-      const bool bad = std::string(GetParam()) == "en-US" ? Chinese(c) : c >= 0x80 && OutsideBig5(bytes);
+      const bool bad = foreign_text::Foreign(c, GetParam());
       if (bad && wrong.find(bytes) == std::string::npos) wrong += bytes;
     }
     if (!wrong.empty()) findings.push_back(where + ": [" + wrong + "] in\n" + text);

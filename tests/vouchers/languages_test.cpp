@@ -3,7 +3,6 @@
 // language, the company's own data excepted; and a kind chosen by its shown name still reaches
 // the lines of its stored kind.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +20,7 @@
 #include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
 #include "support/demo.h"
+#include "support/foreign_text.h"
 #include "vouchers/generation/frmsc.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmBatchModify.h"
@@ -35,35 +35,8 @@ constexpr const char* kReceipt = "结转产品入库差异";
 constexpr const char* kLabour = "结转本期发生人工费用";
 constexpr const char* kSales = "结转销售成本差异";
 
-// A character of the CJK ideographs or of Chinese punctuation and full-width forms.
-bool HasChinese(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (length == 3 && i + 2 < text.size()) {
-      const unsigned point = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
-                             (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-      if ((point >= 0x3000 && point <= 0x303F) || (point >= 0x4E00 && point <= 0x9FFF) ||
-          (point >= 0xFF00 && point <= 0xFFEF))
-        return true;
-    }
-    i += length;
-  }
-  return false;
-}
-
-// A text that Traditional Chinese cannot show: a character that has no BIG5 form.
-bool HasSimplifiedOnly(const std::string& text) {
-  iconv_t cd = iconv_open("BIG5", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return true;
-  std::string in = text, out(text.size() * 2 + 16, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t left = in.size(), room = out.size();
-  const bool failed = iconv(cd, &src, &left, &dst, &room) == static_cast<size_t>(-1);
-  iconv_close(cd);
-  return failed;
-}
+bool HasChinese(const std::string& text) { return foreign_text::HasForeign(text, "en-US"); }
+bool HasSimplifiedOnly(const std::string& text) { return foreign_text::HasForeign(text, "zh-TW"); }
 
 // The lines of `text` that fail the language's check, each shortened for the report.
 std::string Offending(const std::string& where, const std::string& text, bool (*fails)(const std::string&)) {
