@@ -28,7 +28,7 @@ import urllib.request
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, STARTS, Browser, settle, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, Browser, settle, start_browser, start_portal, stop_portal  # noqa: E402
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -449,13 +449,7 @@ def main():
         portal, url = start_portal(args.portal, work, "co", ["--date", "2026-01-31", "--lang", "en-US"])
         if not url:
             return 1
-        for attempt in range(1, STARTS + 1):
-            if browser.start():
-                break
-            print(f"the browser did not start (try {attempt} of {STARTS})", file=sys.stderr)
-            browser.stop()
-            time.sleep(2)
-        else:
+        if not start_browser(browser):
             print("SKIP: the browser could not be started; see chromedriver.log")
             return SKIP
 

@@ -293,6 +293,17 @@ for (const pick of ['.dialog button[data-cmd$=" cancel"]', '.dialog button.defau
         settle(browser)
 
 
+def start_browser(browser):
+    """Starts the browser, a few tries at most (a machine under load may miss the first)."""
+    for attempt in range(1, STARTS + 1):
+        if browser.start():
+            return True
+        print(f"the browser did not start (try {attempt} of {STARTS})", file=sys.stderr)
+        browser.stop()
+        time.sleep(2)
+    return False
+
+
 def start_portal(portal, work, folder, args):
     """Starts the portal in a browser on the company in `folder`; its process and address."""
     out = open(os.path.join(work, folder + ".out"), "w+")
@@ -404,13 +415,7 @@ def main():
         if not url:
             return 1
 
-        for attempt in range(1, STARTS + 1):
-            if browser.start():
-                break
-            print(f"the browser did not start (try {attempt} of {STARTS})", file=sys.stderr)
-            browser.stop()
-            time.sleep(2)
-        else:
+        if not start_browser(browser):
             print("SKIP: the browser could not be started; see chromedriver.log")
             return SKIP
 
