@@ -54,7 +54,7 @@ const Column kColumns[kColCount] = {
     {"", nullptr, 500, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.materialcode", "InvCode", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.materialname", "InvName", 2000, kFixed, kText, 200, 0},
-    {"Norv.ca.tekvar.opening.col.spec", "InvStd", 2000, kFixed, kText, 200, 0},
+    {"Norv.ca.tekvar.opening.col.model", "InvStd", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.unit", "ComUnitName", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kNumber, 10, -1},
     {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kNumber, 10, 2},

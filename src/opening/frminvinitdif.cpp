@@ -88,7 +88,7 @@ const Column kColumns[kColCount] = {
     {"", nullptr, 500, 4, false, 200, kNone},
     {"Norv.suite.filter.item", "cInvCode", 1100, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1500, 1, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.itemspec", "InvStd", 1800, 1, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemmodel", "InvStd", 1800, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.mainunit", "ComUnitName", 1200, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.openingquantity", "fQuanE", 1400, 7, true, 15, kQuantity},
     {"Norv.ca.tekvar.opening.col.itempricevariance", "fInvPriceDifE", 1400, 7, true, 15, kMoney},

@@ -61,7 +61,7 @@ const Column kColumns[] = {
     {"Norv.ca.tekvar.opening.col.newversion", "NewVersion", 1500, false, 200, kNone},
     {"Norv.suite.filter.item", "cInvCode", 1800, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1800, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.itemspec", "InvStd", 1800, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.itemmodel", "InvStd", 1800, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.mainunitname", "ComUnitName", 1800, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.oldstdprice", "fOldPrice", 1500, true, 18, kPrice},
     {"Norv.ca.tekvar.opening.col.newstdprice", "fNewPrice", 1500, true, 18, kPrice},
