@@ -343,7 +343,7 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   SetWidth(11400);
   SetHeight(7200);
   tlbTool.SetImageList(&ilsTool);
-  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, *b.key ? GetText(b.captionKey) : "", *b.key ? 0 : 3);
+  for (const auto& b : buttons) tlbTool.AddButton(-1, b.key, *b.key ? GetText(std::string("Norv.ca.tekvar.toolbar.") + b.key) : "", *b.key ? 0 : 3);
   KITOFrmCaptionMgr.SetCaption(GetText(captionKey));
   sgdData.SetRows(3);
   sgdData.SetCols(10);

@@ -115,9 +115,9 @@ class ConfiguredGrid {
 
 class CostInputForm : public ui::Form {
  public:
+  // A toolbar button by its key ("" for a separator); its caption is the toolbar's text of that key.
   struct Button {
-    const char* key;         // "" for a separator
-    const char* captionKey;  // the text key of its caption ("" for a separator)
+    const char* key;
   };
   // `captionKey`: the text key of the window's caption.
   CostInputForm(const std::string& name, FramePoints points, const std::vector<Button>& buttons,

@@ -40,18 +40,18 @@ FramePoints OmCaObjPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "Norv.ca.tekvar.toolbar.print"},
-    {"preview", "Norv.ca.tekvar.toolbar.preview"},
-    {"output", "Norv.ca.tekvar.toolbar.output"},
-    {"", ""},
-    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
-    {"", ""},
-    {"query", "Norv.ca.tekvar.toolbar.query"},
-    {"colset", "Norv.ca.tekvar.toolbar.colset"},
-    {"locate", "Norv.ca.tekvar.toolbar.locate"},
-    {"", ""},
-    {"help", "Norv.ca.tekvar.toolbar.help"},
-    {"exit", "Norv.ca.tekvar.toolbar.exit"},
+    {"print"},
+    {"preview"},
+    {"output"},
+    {""},
+    {"refresh"},
+    {""},
+    {"query"},
+    {"colset"},
+    {"locate"},
+    {""},
+    {"help"},
+    {"exit"},
 };
 
 }  // namespace

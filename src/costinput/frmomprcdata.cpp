@@ -37,18 +37,18 @@ FramePoints OmPrcDataPoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "Norv.ca.tekvar.toolbar.print"},
-    {"preview", "Norv.ca.tekvar.toolbar.preview"},
-    {"output", "Norv.ca.tekvar.toolbar.output"},
-    {"lastperiod", "Norv.ca.tekvar.toolbar.lastperiod"},
-    {"collect", "Norv.ca.tekvar.toolbar.collect"},
-    {"getdata", "Norv.ca.tekvar.toolbar.getdata"},
-    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
-    {"query", "Norv.ca.tekvar.toolbar.query"},
-    {"colset", "Norv.ca.tekvar.toolbar.colset"},
-    {"locate", "Norv.ca.tekvar.toolbar.locate"},
-    {"help", "Norv.ca.tekvar.toolbar.help"},
-    {"exit", "Norv.ca.tekvar.toolbar.exit"},
+    {"print"},
+    {"preview"},
+    {"output"},
+    {"lastperiod"},
+    {"collect"},
+    {"getdata"},
+    {"refresh"},
+    {"query"},
+    {"colset"},
+    {"locate"},
+    {"help"},
+    {"exit"},
 };
 
 void Box(const char* key) { ShowMessage(V(GetText(key)), 64); }

@@ -28,16 +28,16 @@ FramePoints OnpcePoints() {
 }
 
 const std::vector<CostInputForm::Button> kButtons = {
-    {"print", "Norv.ca.tekvar.toolbar.print"},
-    {"preview", "Norv.ca.tekvar.toolbar.preview"},
-    {"output", "Norv.ca.tekvar.toolbar.output"},
-    {"lastperiod", "Norv.ca.tekvar.toolbar.lastperiod"},
-    {"refresh", "Norv.ca.tekvar.toolbar.refresh"},
-    {"query", "Norv.ca.tekvar.toolbar.query"},
-    {"colset", "Norv.ca.tekvar.toolbar.colset"},
-    {"locate", "Norv.ca.tekvar.toolbar.locate"},
-    {"help", "Norv.ca.tekvar.toolbar.help"},
-    {"exit", "Norv.ca.tekvar.toolbar.exit"},
+    {"print"},
+    {"preview"},
+    {"output"},
+    {"lastperiod"},
+    {"refresh"},
+    {"query"},
+    {"colset"},
+    {"locate"},
+    {"help"},
+    {"exit"},
 };
 
 std::string Lower(std::string s) {

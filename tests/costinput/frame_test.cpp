@@ -30,8 +30,7 @@ class TestFrame : public ca::CostInputForm {
  public:
   TestFrame()
       : CostInputForm("frmTestFrame", TestPoints(),
-                      {{"print", "打印"}, {"refresh", "刷新"}, {"query", "查询"}, {"locate", "定位"},
-                       {"exit", "退出"}},
+                      {{"print"}, {"refresh"}, {"query"}, {"locate"}, {"exit"}},
                       "测试") {}
   static ca::FramePoints TestPoints() {
     ca::FramePoints p;
