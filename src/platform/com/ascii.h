@@ -7,6 +7,7 @@
 namespace com {
 
 std::string AsciiLower(std::string_view s);
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string AsciiUpper(std::string_view s);
 // Without leading and trailing spaces (the runtime's Trim).
 std::string TrimBlanks(std::string_view s);

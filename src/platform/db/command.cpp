@@ -13,12 +13,6 @@ namespace db {
 
 namespace {
 
-std::string Bare(const std::string& name) {
-  std::string s = !name.empty() && name[0] == '@' ? name.substr(1) : name;
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 com::Variant Converted(const Parameter& p) {
   if (p.Value.IsNull() || p.Value.IsEmpty()) return com::Variant::Null();
   return StoreAsAdoType(p.Type, p.Value, p.Precision, p.NumericScale);
@@ -117,7 +111,7 @@ void Parameters::Append(ParameterPtr parameter) {
   if (!parameter) com::Raise(kErrArguments, com::Message("Norv.db.3001.noparameter", "No parameter to append."), "morvane.db");
   if (!parameter->Name.empty()) {
     for (const auto& p : items_)
-      if (Bare(p->Name) == Bare(parameter->Name))
+      if (BareParameterName(p->Name) == BareParameterName(parameter->Name))
         com::Raise(3367, com::Message("Norv.db.3367", "Cannot append. An object with that name is already in the collection."), "morvane.db");
   }
   items_.push_back(std::move(parameter));
@@ -125,7 +119,7 @@ void Parameters::Append(ParameterPtr parameter) {
 
 void Parameters::Delete(const std::string& name) {
   for (auto it = items_.begin(); it != items_.end(); ++it)
-    if (Bare((*it)->Name) == Bare(name)) {
+    if (BareParameterName((*it)->Name) == BareParameterName(name)) {
       items_.erase(it);
       return;
     }
@@ -134,7 +128,7 @@ void Parameters::Delete(const std::string& name) {
 
 Parameter& Parameters::Item(const std::string& name) {
   for (auto& p : items_)
-    if (Bare(p->Name) == Bare(name)) return *p;
+    if (BareParameterName(p->Name) == BareParameterName(name)) return *p;
   com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {name}), "morvane.db");
 }
 

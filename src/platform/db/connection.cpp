@@ -32,9 +32,10 @@ namespace db {
 
 namespace fs = std::filesystem;
 
-namespace {
+// Outside the file-local namespace: Connection::CachedStatement holds one.
+enum class StatementClass { Read, Write, Other };
 
-constexpr const char* kSource = "morvane.db";
+namespace {
 
 // ---- fault plan ----
 
@@ -96,8 +97,6 @@ class OriginalScope {
   std::string& slot_;
   std::string saved_;
 };
-
-enum class StatementClass { Read, Write, Other };
 
 StatementClass Classify(const std::string& sql) {
   size_t i = 0;

@@ -9,6 +9,9 @@
 
 namespace db {
 
+// The source of the data layer's errors.
+inline constexpr const char* kSource = "morvane.db";
+
 // Error numbers the module tests for.
 inline constexpr long kErrDuplicateKey = 3022;     // unique index or primary key violated
 inline constexpr long kErrRecordChanged = 3197;    // row changed by someone else since it was read

@@ -29,12 +29,12 @@ Registry& Reg() {
   return r;
 }
 
-std::string Bare(const std::string& name) {
-  std::string s = name[0] == '@' ? name.substr(1) : name;
+}  // namespace
+
+std::string BareParameterName(const std::string& name) {
+  std::string s = !name.empty() && name[0] == '@' ? name.substr(1) : name;
   return com::AsciiLower(s);
 }
-
-}  // namespace
 
 namespace internal {
 
@@ -129,9 +129,9 @@ ProcedureContext::ProcedureContext(Connection& connection,
     : connection_(connection), declared_(declared), values_(values) {}
 
 com::Variant& ProcedureContext::Param(const std::string& name) {
-  std::string want = Bare(name);
+  std::string want = BareParameterName(name);
   for (size_t i = 0; i < declared_.size(); ++i)
-    if (Bare(declared_[i].name) == want) return values_[i];
+    if (BareParameterName(declared_[i].name) == want) return values_[i];
   com::Raise(kErrItemNotFound, com::Message("Norv.db.3265.parameter", "Procedure parameter '{0}' does not exist.", {name}), "morvane.db");
 }
 

@@ -68,6 +68,9 @@ class ProcedureContext {
 
 using ProcedureBody = std::function<void(ProcedureContext&)>;
 
+// A parameter's name as parameters are matched: without its "@", in lower case.
+std::string BareParameterName(const std::string& name);
+
 // Registers (or replaces) a procedure. The name is matched without regard to case, with a leading
 // "dbo." and brackets ignored.
 void RegisterProcedure(const std::string& name, std::vector<ProcedureParameter> parameters,

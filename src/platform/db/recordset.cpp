@@ -24,9 +24,6 @@ namespace db {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-constexpr const char* kSource = "morvane.db";
 constexpr const char* kRowidAlias = "morvane_rowid_";
 
 [[noreturn]] void NoCurrentRecord() {
@@ -98,7 +95,7 @@ class WordScan {
 bool IsWord(std::string_view word, std::string_view lower) {
   if (word.size() != lower.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
-    if (LowerAscii(word[i]) != lower[i]) return false;
+    if (com::AsciiLower(word[i]) != lower[i]) return false;
   return true;
 }
 

@@ -21,8 +21,6 @@ using com::DaysFromCivil;
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // 1899-12-30 relative to 1970-01-01.
 constexpr long long kSerialEpoch = -25569;
 
@@ -48,9 +46,9 @@ ColumnType ColumnTypeOf(std::string_view declType) {
   if (paren != std::string_view::npos) {
     std::string_view inside = declType.substr(paren + 1);
     for (size_t i = 0; i + 3 <= inside.size() && !isMax; ++i)
-      isMax = LowerAscii(inside[i]) == 'm' &&
-              LowerAscii(inside[i + 1]) == 'a' &&
-              LowerAscii(inside[i + 2]) == 'x';
+      isMax = com::AsciiLower(inside[i]) == 'm' &&
+              com::AsciiLower(inside[i + 1]) == 'a' &&
+              com::AsciiLower(inside[i + 2]) == 'x';
     if (!isMax) {
       char digits[64];
       if (inside.size() < sizeof digits) {
@@ -67,7 +65,7 @@ ColumnType ColumnTypeOf(std::string_view declType) {
   // Every name below is short; a longer one is none of them.
   char lower[24];
   if (base.size() >= sizeof lower) return {adVarWChar, 0, ValueKind::ByValue};
-  for (size_t i = 0; i < base.size(); ++i) lower[i] = LowerAscii(base[i]);
+  for (size_t i = 0; i < base.size(); ++i) lower[i] = com::AsciiLower(base[i]);
   const std::string_view t(lower, base.size());
   auto text = [&](int ado, int longAdo, long longSize) -> ColumnType {
     if (isMax) return {longAdo, longSize, ValueKind::String};

@@ -378,7 +378,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimWhite(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
@@ -387,7 +387,7 @@ std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std
 
 // A number as typed in a cell, as its SQL literal; "" when it is none.
 std::string NumberLiteral(const std::string& raw) {
-  const std::string t = Trim(raw);
+  const std::string t = TrimWhite(raw);
   if (t.empty()) return "";
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
@@ -440,14 +440,14 @@ class Import {
     auto rs = conn_->Execute("select cfld, cCaption from aa_columnset where ckey like " +
                             db::QuoteLiteral(setKey + "%"));
     for (; rs && !rs->Eof(); rs->MoveNext()) {
-      const std::string field = Text(rs->GetField(0L).Value()), caption = Trim(Text(rs->GetField(1L).Value()));
+      const std::string field = Text(rs->GetField(0L).Value()), caption = TrimWhite(Text(rs->GetField(1L).Value()));
       if (!caption.empty() && std::find(fields.begin(), fields.end(), field) != fields.end())
         names.emplace(Lower(caption), field);
     }
     std::map<std::string, size_t> columns;
     if (sheet.rows.empty()) return columns;
     for (size_t c = 0; c < sheet.rows[0].size(); ++c) {
-      auto it = names.find(Lower(Trim(sheet.rows[0][c].text)));
+      auto it = names.find(Lower(TrimWhite(sheet.rows[0][c].text)));
       if (it != names.end()) columns.emplace(it->second, c);
     }
     return columns;
@@ -491,7 +491,7 @@ class Import {
     auto cell = [&](const char* field) {
       auto it = cols.find(field);
       const SheetCell* c = it == cols.end() ? nullptr : sheet.Cell(r, it->second);
-      return c ? Trim(c->text) : std::string();
+      return c ? TrimWhite(c->text) : std::string();
     };
     const std::string id = cell("B.irealcoid"), mo = cell("B.cMOCode"), moLine = cell("B.iMOSubSN"),
                       step = cell("B.iMORouteSN"), batch = cell("B.cbatch");
@@ -533,7 +533,7 @@ class Import {
   // no number, below 0 or more than the column holds.
   std::string Number(const Sheet& sheet, size_t r, size_t c, const char* table, const char* column, bool& ok) {
     const SheetCell* cell = sheet.Cell(r, c);
-    if (!cell || Trim(cell->text).empty()) return "";
+    if (!cell || TrimWhite(cell->text).empty()) return "";
     const std::string key = std::string(table) + "." + column;
     auto rule = rules_.find(key);
     if (rule == rules_.end()) rule = rules_.emplace(key, db::ColumnNumberRule(*conn_, table, column, false)).first;
@@ -549,7 +549,7 @@ class Import {
 
   bool EmptyRow(const Sheet& sheet, size_t r) {
     for (const auto& c : sheet.rows[r])
-      if (!Trim(c.text).empty()) return false;
+      if (!TrimWhite(c.text).empty()) return false;
     return true;
   }
 
@@ -587,7 +587,7 @@ class Import {
       }
       if (auto it = cols.find("A.closedate"); it != cols.end()) {
         const SheetCell* c = sheet.Cell(r, it->second);
-        const std::string d = c ? Trim(c->text) : std::string();
+        const std::string d = c ? TrimWhite(c->text) : std::string();
         if (!d.empty()) {
           int y = 0, m = 0, day = 0;
           char tail = 0;
@@ -621,7 +621,7 @@ class Import {
       const Line* line = Find(sheet, r, cols);
       if (!line) continue;
       const SheetCell* codeCell = sheet.Cell(r, cols.at("B.cinvcode"));
-      const std::string code = codeCell ? Trim(codeCell->text) : std::string();
+      const std::string code = codeCell ? TrimWhite(codeCell->text) : std::string();
       auto known = conn_->Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
       if (code.empty() || !known || known->Eof()) {
         Problem(sheet, r, cols.at("B.cinvcode"), com::Message("Norv.suite.excel.noitem", "The item does not exist"));
@@ -636,7 +636,7 @@ class Import {
       std::string rework = "0";
       if (auto it = cols.find("isnull(A.irdcode,0)"); it != cols.end()) {
         const SheetCell* c = sheet.Cell(r, it->second);
-        const std::string v = Lower(c ? Trim(c->text) : std::string());
+        const std::string v = Lower(c ? TrimWhite(c->text) : std::string());
         if (v == "y" || v == "1" || v == "true") rework = "1";
         else if (!(v.empty() || v == "n" || v == "0" || v == "false")) {
           Problem(sheet, r, it->second, com::Message("Norv.suite.excel.flag", "The flag can only be Y or N"));
@@ -746,7 +746,7 @@ long RequestPeriod(const std::string& request) {
   const std::string open = "<MaxCurPeriod>", close = "</MaxCurPeriod>";
   auto b = request.find(open), e = request.find(close);
   if (b == std::string::npos || e == std::string::npos || e < b) return 0;
-  const std::string n = Trim(request.substr(b + open.size(), e - b - open.size()));
+  const std::string n = TrimWhite(request.substr(b + open.size(), e - b - open.size()));
   if (n.empty() || n.size() > 6 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return 0;
   return std::stol(n);

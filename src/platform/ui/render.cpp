@@ -22,7 +22,7 @@ std::string Pad(const std::string& s, size_t width, bool right) {
 
 bool RightAligned(int alignment) { return alignment >= 6 && alignment <= 8; }
 
-bool HasNoFace(const Control& c) {
+bool HasNoTextFace(const Control& c) {
   return dynamic_cast<const Timer*>(&c) || dynamic_cast<const ImageList*>(&c) ||
          dynamic_cast<const CommonDialog*>(&c);
 }
@@ -75,7 +75,7 @@ std::string render(const Form& form) {
       out += "  " + c->FullName() + " " + c->TypeName() + " on the portal: " + c->Describe() + "\n";
       continue;
     }
-    if (!c->EffectiveVisible() || HasNoFace(*c)) continue;
+    if (!c->EffectiveVisible() || HasNoTextFace(*c)) continue;
     std::string line = "  " + c->FullName() + " " + c->TypeName();
     if (!c->EffectiveEnabled()) line += " disabled";
     std::string state = c->Describe();

@@ -19,7 +19,7 @@ com::Variant IsFirstCal(db::Connection& conn, const std::vector<com::Variant>& a
   return com::Variant(earlier == 0 ? 1 : 0);
 }
 
-const bool registered = [] {
+const bool kIsFirstCalRegistered = [] {
   db::RegisterFunction("CaF_IsFirstCal", 1, IsFirstCal);
   return true;
 }();

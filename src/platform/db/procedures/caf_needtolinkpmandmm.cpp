@@ -23,7 +23,7 @@ com::Variant NeedToLinkPMAndMM(db::Connection& conn, const std::vector<com::Vari
   return com::Variant(!rows.rows.rows.empty() && rows.rows.rows[0][0].ToLong() != 0 ? 1 : 0);
 }
 
-const bool registered = [] {
+const bool kNeedToLinkPmAndMmRegistered = [] {
   db::RegisterFunction("CaF_NeedToLinkPMAndMM", 0, NeedToLinkPMAndMM);
   return true;
 }();

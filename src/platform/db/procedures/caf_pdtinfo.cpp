@@ -40,7 +40,7 @@ com::Variant PdtInfoEx(db::Connection& conn, const std::vector<com::Variant>& ar
   return com::Variant(ProductText(conn, key.substr(0, at), key.substr(at + 1)));
 }
 
-const bool registered = [] {
+const bool kPdtInfoRegistered = [] {
   db::RegisterFunction("caf_Getpdtinfo", 2, PdtInfo);
   db::RegisterFunction("caf_GetPdtInfoEx", 1, PdtInfoEx);
   return true;

@@ -33,7 +33,7 @@ com::Variant IsFirstYear(db::Connection& conn, const std::vector<com::Variant>&)
   return com::Variant(text.substr(0, 4) == std::to_string(year.ToLong()) ? 1 : 0);
 }
 
-const bool registered = [] {
+const bool kPeriodsRegistered = [] {
   db::RegisterFunction("caf_getcurperiod", 0, CurrentPeriod);
   db::RegisterFunction("caf_IsFirstYear", 0, IsFirstYear);
   return true;

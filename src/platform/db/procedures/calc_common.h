@@ -10,14 +10,13 @@
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
+#include "platform/db/procedures/checks.h"
 
 namespace dbcalc {
 
-using Binds = std::vector<std::pair<std::string, com::Variant>>;
-
-inline void Run(db::ProcedureContext& ctx, const std::string& sql, const Binds& binds) {
-  ctx.GetConnection().Run(sql, binds);
-}
+using db::checks::Binds;
+using db::checks::Param;
+using db::checks::Run;
 
 // The period of the run under way: its pl_CO_CalOption row is written at the start of a run and
 // gets its result only at the end.

@@ -64,7 +64,7 @@ void RefreshCoOm(db::ProcedureContext& ctx) {
       "order by case when l.dDate >= '" + begin + "' then 0 else 1 end, l.dDate, l.cCode, l.ivouchrowno");
 }
 
-const bool registered = [] {
+const bool kRefreshCoOmRegistered = [] {
   db::RegisterProcedure("CaP_RefreshCO_OM",
                         {{"iOpt", db::adInteger, db::adParamInput, 0, com::Variant()},
                          {"iMonth", db::adInteger, db::adParamInput, 0, com::Variant()},

@@ -9,6 +9,7 @@
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
+#include "platform/db/types.h"
 
 namespace db::checks {
 
@@ -27,5 +28,11 @@ inline std::string InForce(const std::string& alias) {
 inline void Run(ProcedureContext& ctx, const std::string& sql, const Binds& binds = {}) {
   ctx.GetConnection().Run(sql, binds);
 }
+
+// An input parameter of a procedure's declaration, and one of text of `size` characters.
+inline ProcedureParameter Param(const char* name, int type, long size = 0) {
+  return {name, type, adParamInput, size, com::Variant()};
+}
+inline ProcedureParameter Text(const char* name, long size) { return Param(name, adVarChar, size); }
 
 }  // namespace db::checks

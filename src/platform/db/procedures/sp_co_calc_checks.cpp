@@ -100,11 +100,9 @@ void CheckSpDf(db::ProcedureContext& ctx) {
       {{":p", ctx.Param("iPeriod")}});
 }
 
-db::ProcedureParameter Param(const char* name, int type, long size = 0) {
-  return {name, type, db::adParamInput, size, com::Variant()};
-}
+using db::checks::Param;
 
-const bool registered = [] {
+const bool kCalcChecksRegistered = [] {
   db::RegisterProcedure("Sp_CO_CheckUnitCost",
                         {Param("iPeriod", db::adInteger), Param("CoVersion", db::adVarChar, 20)}, CheckUnitCost);
   db::RegisterProcedure("Sp_CO_CheckInputFee", {Param("iPeriod", db::adInteger)}, CheckInputFee);

@@ -257,11 +257,9 @@ void CalJCDifDetails(db::ProcedureContext& ctx) {
   Spread(ctx, b, "fCloseDif", "fCloseDif", "fCloseQua", "1 = 1");
 }
 
-db::ProcedureParameter Param(const char* name, int type, long size = 0) {
-  return {name, type, db::adParamInput, size, com::Variant()};
-}
+using dbcalc::Param;
 
-const bool registered = [] {
+const bool kInvDifRegistered = [] {
   using db::adBoolean;
   using db::adDate;
   using db::adInteger;

@@ -585,11 +585,9 @@ void WriteWorkInProcess(db::ProcedureContext& ctx) {
       {});
 }
 
-db::ProcedureParameter Param(const char* name, int type, long size = 0) {
-  return {name, type, db::adParamInput, size, com::Variant()};
-}
+using dbcalc::Param;
 
-const bool registered = [] {
+const bool kCalcMonthRegistered = [] {
   using db::adBoolean;
   using db::adDate;
   using db::adDouble;

@@ -11,13 +11,12 @@
 // The calculation pipeline replaces them with the real steps.
 #include "platform/com/variant.h"
 #include "platform/db/procedures.h"
+#include "platform/db/procedures/checks.h"
 #include "platform/db/types.h"
 
 namespace {
 
-db::ProcedureParameter Param(const char* name, int type, long size = 0) {
-  return {name, type, db::adParamInput, size, com::Variant()};
-}
+using db::checks::Param;
 
 void GetMoRealCost(db::ProcedureContext& ctx) {
   db::ResultSet rows;
@@ -31,7 +30,7 @@ void GetMoRealCost(db::ProcedureContext& ctx) {
 
 void Nothing(db::ProcedureContext&) {}
 
-const bool registered = [] {
+const bool kCalcStepsRegistered = [] {
   std::vector<db::ProcedureParameter> realCost;
   for (const char* name : {"iBeginPeriod", "iEndPeriod", "cFlag1", "cFlag2", "cScope", "dBeginDate",
                            "dEndDate", "cText", "iQuanDec", "iPriceDec", "iMoneyDec"})

@@ -226,11 +226,9 @@ void GenSpDf(db::ProcedureContext& ctx) {
   Run(ctx, "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = :p AND cnum IS NULL", b);
 }
 
-db::ProcedureParameter Param(const char* name, int type, long size = 0) {
-  return {name, type, db::adParamInput, size, com::Variant()};
-}
+using dbcalc::Param;
 
-const bool registered = [] {
+const bool kCalcVouchersRegistered = [] {
   std::vector<db::ProcedureParameter> salesCost{
       Param("BeginDate", db::adVarChar, 10), Param("EndDate", db::adVarChar, 10), Param("iperiod", db::adInteger),
       Param("COVersion", db::adVarChar, 20), Param("iCyFtMethod", db::adInteger), Param("QuanDec", db::adInteger),

@@ -298,12 +298,10 @@ void After(db::ProcedureContext& ctx) {
       b);
 }
 
-db::ProcedureParameter Text(const char* name, long size) {
-  return {name, db::adVarChar, db::adParamInput, size, com::Variant()};
-}
+using db::checks::Text;
 db::ProcedureParameter Tiny(const char* name) { return {name, db::adTinyInt, db::adParamInput, 0, com::Variant()}; }
 
-const bool registered = [] {
+const bool kRollupRegistered = [] {
   db::RegisterProcedure("Sp_CO_SiUnitStCostCalBefore", {Text("Version", 20), Text("curDate", 10), Tiny("bAddCal")},
                         Before);
   db::RegisterProcedure("Sp_CO_SiUnitStCostCal",

@@ -200,11 +200,9 @@ void CheckInvPriceSame(db::ProcedureContext& ctx) {
 }
 
 db::ProcedureParameter Date(const char* name) { return {name, db::adDate, db::adParamInput, 0, com::Variant()}; }
-db::ProcedureParameter Text(const char* name, long size) {
-  return {name, db::adVarChar, db::adParamInput, size, com::Variant()};
-}
+using db::checks::Text;
 
-const bool registered = [] {
+const bool kRollupChecksRegistered = [] {
   db::RegisterProcedure("Sp_CO_CheckIaSummary", {Text("cMenu", 10)}, CheckIaSummary);
   db::RegisterProcedure("Sp_CO_CheckInvBom", {Date("date")}, CheckInvBom);
   db::RegisterProcedure("Sp_CO_CheckLoopRef", {}, CheckLoopRef);

@@ -98,11 +98,9 @@ void CoVerChgInfo(db::ProcedureContext& ctx) {
       b);
 }
 
-db::ProcedureParameter Text(const char* name, long size) {
-  return {name, db::adVarChar, db::adParamInput, size, com::Variant()};
-}
+using db::checks::Text;
 
-const bool registered = [] {
+const bool kVerChgRegistered = [] {
   db::RegisterProcedure("Sp_CO_GatherParentLLC",
                         {{"iPeriod", db::adInteger, db::adParamInput, 0, com::Variant()}, Text("NewVersion", 20),
                          Text("OldVersion", 20)},
