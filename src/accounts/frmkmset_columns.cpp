@@ -87,7 +87,7 @@ const KmColumnSet& Set4B() {
   return set;
 }
 
-std::string FieldText(db::Recordset& rs, const std::string& name) { return NullToEmpty(rs.Value(name)); }
+std::string KmColumnsFieldText(db::Recordset& rs, const std::string& name) { return NullToEmpty(rs.Value(name)); }
 
 // The text colour of one cell, through the grid's current cell.
 void SetCellFore(ui::SuperGrid& grid, int row, int col, long colour) {
@@ -171,11 +171,11 @@ void frmKMSet::FillGrid(ui::SuperGrid& grid, const std::string& extra) {
       const com::Variant type = rs.Value("cInvType");
       const bool production = type.IsNull() || text::Trim(NullToEmpty(type)) == "0";
       grid.SetTextMatrix(i, kColType, KmTypeText(!production));
-      grid.SetTextMatrix(i, kColClass, FieldText(rs, "cInvCCode"));
-      grid.SetTextMatrix(i, kColClassName, FieldText(rs, "cInvCName"));
+      grid.SetTextMatrix(i, kColClass, KmColumnsFieldText(rs, "cInvCCode"));
+      grid.SetTextMatrix(i, kColClassName, KmColumnsFieldText(rs, "cInvCName"));
       for (int c = kColClassName + 1; c < cols - 1; ++c)
-        grid.SetTextMatrix(i, c, FieldText(rs, set.columns[static_cast<size_t>(c)].field));
-      grid.SetTextMatrix(i, cols - 1, FieldText(rs, "AutoId"));
+        grid.SetTextMatrix(i, c, KmColumnsFieldText(rs, set.columns[static_cast<size_t>(c)].field));
+      grid.SetTextMatrix(i, cols - 1, KmColumnsFieldText(rs, "AutoId"));
     }
   }
   rs.Close();

@@ -20,14 +20,14 @@ namespace ca {
 
 namespace {
 
-constexpr int kColType = 1, kColClass = 2, kColClassName = 3, kFirstAccount = 4;
+constexpr int kInvClassColType = 1, kInvClassColClass = 2, kInvClassColClassName = 3, kFirstAccount = 4;
 constexpr std::string_view kForbidden = "|'><!@$#%^&*~,.\\";
 
-std::shared_ptr<iface::FormHelper> Helper() {
+std::shared_ptr<iface::FormHelper> InvClassHelper() {
   return iface::Make(iface::Services().formHelper, "FormHelper");
 }
 
-db::Connection& Conn() {
+db::Connection& InvClassConn() {
   if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
   return *G().gConn;
 }
@@ -59,11 +59,11 @@ void frmKMSet::ClassGrid_CellDropDown(ui::CellListItems& List) {
 }
 
 void frmKMSet::ClassGrid_BrowUser(ui::SuperGrid& grid, std::string& Text, int Row, int Col) {
-  if (Col == kColClass) {
+  if (Col == kInvClassColClass) {
     auto chosen = ReferInventoryClass("InvCCode", Text);
     if (chosen && !chosen->EOF_()) {
       Text = NullToEmpty(chosen->Field("cInvCCode"));
-      grid.SetTextMatrix(Row, kColClassName, NullToEmpty(chosen->Field("cInvCName")));
+      grid.SetTextMatrix(Row, kInvClassColClassName, NullToEmpty(chosen->Field("cInvCName")));
     }
   } else if (Col >= kFirstAccount && Col <= grid.Cols() - 2) {
     Text = ReferAccountEx(20, com::Variant(), Text);
@@ -72,50 +72,50 @@ void frmKMSet::ClassGrid_BrowUser(ui::SuperGrid& grid, std::string& Text, int Ro
 
 void frmKMSet::ClassGrid_CellDataCheck(ui::SuperGrid& grid, std::string& Text, int& Result, int Row, int Col) {
   try {
-    if (Col == kColType) return;
-    if (Col == kColClass) {
+    if (Col == kInvClassColType) return;
+    if (Col == kInvClassColClass) {
       if (text::Trim(Text).empty()) {
-        grid.SetTextMatrix(Row, kColClassName, "");
+        grid.SetTextMatrix(Row, kInvClassColClassName, "");
         return;
       }
-      if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
+      if (!InvClassHelper()->Exists(InvClassConn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
         LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.noclass", Text), vbExclamation, "");
         Result = 0;
         return;
       }
-      grid.SetTextMatrix(Row, kColClassName,
-                         NullToEmpty(Helper()->Lookup(Conn(), "InventoryClass", "cInvCName", "cInvCCode",
+      grid.SetTextMatrix(Row, kInvClassColClassName,
+                         NullToEmpty(InvClassHelper()->Lookup(InvClassConn(), "InventoryClass", "cInvCName", "cInvCCode",
                                                       com::Variant(Text), "")));
       return;
     }
     if (!text::Trim(Text).empty() && !CheckKm(Text)) Result = 0;
   } catch (const com::Error& e) {
-    Helper()->ShowError(e.Number(), e.Description(), GetText("Norv.ca.tekvar.frmkmset.checkfailed"), 48, 2);
+    InvClassHelper()->ShowError(e.Number(), e.Description(), GetText("Norv.ca.tekvar.frmkmset.checkfailed"), 48, 2);
   }
 }
 
 bool frmKMSet::CheckClassRows(ui::SuperGrid& grid) {
   const int rows = grid.Rows(), cols = grid.Cols();
   for (int j = 1; j < rows; ++j) {
-    const std::string code = text::Trim(grid.TextMatrix(j, kColClass));
-    const std::string type = text::Trim(grid.TextMatrix(j, kColType));
+    const std::string code = text::Trim(grid.TextMatrix(j, kInvClassColClass));
+    const std::string type = text::Trim(grid.TextMatrix(j, kInvClassColType));
     if (code.empty()) {
       ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.emptyclass", j));
       grid.SetRow(j);
-      grid.SetCol(kColClass);
+      grid.SetCol(kInvClassColClass);
       return false;
     }
     if (code.find_first_of(kForbidden) != std::string::npos) {
       ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.badchars"));
       return false;
     }
-    if (!Helper()->Exists(Conn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kColClass)))) {
+    if (!InvClassHelper()->Exists(InvClassConn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kInvClassColClass)))) {
       ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.unknownclass"));
       return false;
     }
     // Codes are stored trimmed, so rows differing by blanks alone would collide once saved.
     for (int k = j + 1; k < rows; ++k) {
-      if (text::Trim(grid.TextMatrix(k, kColType)) == type && text::Trim(grid.TextMatrix(k, kColClass)) == code) {
+      if (text::Trim(grid.TextMatrix(k, kInvClassColType)) == type && text::Trim(grid.TextMatrix(k, kInvClassColClass)) == code) {
         ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.sameclass", j, code, k));
         return false;
       }
@@ -140,7 +140,7 @@ bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
   bool inTransaction = false;
   try {
     if (!CheckClassRows(grid)) return false;
-    conn = &Conn();
+    conn = &InvClassConn();
     const std::vector<std::string> keys = SplitKeys(m_ColumnKeys);
     const int cols = grid.Cols();
     const std::string tab = std::to_string(SSTab1.Tab());
@@ -166,8 +166,8 @@ bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
         rs.AddNew();
         rs.Fields("cType") = com::Variant(tab);
       }
-      rs.Fields("cInvCCode") = com::Variant(text::Trim(grid.TextMatrix(j, kColClass)));
-      rs.Fields("cInvType") = com::Variant(grid.TextMatrix(j, kColType) == KmTypeText(false) ? "0" : "1");
+      rs.Fields("cInvCCode") = com::Variant(text::Trim(grid.TextMatrix(j, kInvClassColClass)));
+      rs.Fields("cInvType") = com::Variant(grid.TextMatrix(j, kInvClassColType) == KmTypeText(false) ? "0" : "1");
       for (int c = kFirstAccount; c <= cols - 2; ++c)
         rs.Fields(keys.at(static_cast<size_t>(c))) = com::Variant(grid.TextMatrix(j, c));
       rs.Update();

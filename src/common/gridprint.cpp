@@ -50,7 +50,7 @@ void Let(com::Object& o, const char* name, const com::Variant& value) {
   o.Invoke(name, value.IsObject() ? com::CallKind::PropertySet : com::CallKind::PropertyLet, args);
 }
 
-com::Variant Call(com::Object& o, const char* name, std::vector<com::Variant> args) {
+com::Variant GridPrintCall(com::Object& o, const char* name, std::vector<com::Variant> args) {
   if (auto* p = Typed(o)) {
     std::string n = name;
     auto arg = [&](size_t i) { return static_cast<long>(args.at(i).ToLong()); };
@@ -138,7 +138,7 @@ long PrintGridReport(com::Object& printer, ui::Control& gridControl, long ownerH
       if (width == 0) continue;
       // Twips to tenths of a millimetre (567 twips to the centimetre).
       long tenths = com::CLng(com::Variant(static_cast<double>(width) * 100.0 / 567.0));
-      Call(printer, "SetColumn",
+      GridPrintCall(printer, "SetColumn",
            {com::Variant(col), com::Variant(static_cast<int>(tenths)),
             com::Variant(grid.ColAlignment(col))});
     }
@@ -169,18 +169,18 @@ long PrintGridReport(com::Object& printer, ui::Control& gridControl, long ownerH
     Let(printer, "HeaderObject", headerSource.IsEmpty() ? com::Nothing() : headerSource);
     Let(printer, "PrintMode", com::Variant(previewPrint));
     if (preview && !exportFlag) {
-      Call(printer, "Preview", {com::Variant(static_cast<int>(ownerHwnd))});
+      GridPrintCall(printer, "Preview", {com::Variant(static_cast<int>(ownerHwnd))});
       result = Get(printer, "PreviewResult").ToLong();
     } else if (!exportFlag) {
       Let(printer, "PrintMode", com::Variant(true));
-      result = Call(printer, "Print", {}).ToLong();
+      result = GridPrintCall(printer, "Print", {}).ToLong();
       if (!PrintResultAccepted(result)) box(GetText("Norv.ca.tekvar.mdlfuncs.05776"), vbCritical);
     } else {
       int visible = 0;
       for (int col = 0; col < grid.Cols(); ++col)
         if (grid.ColWidth(col) != 0) ++visible;
       auto exportColumn = [&](int index, const std::string& caption, int type, int size) {
-        return Call(printer, "ExportColumn",
+        return GridPrintCall(printer, "ExportColumn",
                     {com::Variant(index), com::Variant(caption), com::Variant(type),
                      com::Variant(size)})
             .ToLong();

@@ -24,7 +24,7 @@ namespace {
 
 
 // The option row's cValue; Empty when the row is missing.
-com::Variant OptionValue(const ConnectionPtr& conn, const std::string& cid) {
+com::Variant OptionRowValue(const ConnectionPtr& conn, const std::string& cid) {
   auto rs = detail::OpenClient(
       "select * from accinformation where csysid='ca' and cid='" + cid + "'", conn);
   com::Variant v;
@@ -43,8 +43,8 @@ void ReloadCaOptions(bool changed) {
   int16_t previousBatchMode = g.gBatchMode;
   auto conn = detail::SuiteConn();
 
-  bool scZZ = IsOne(OptionValue(conn, "8601"));
-  bool gxCP = IsOne(OptionValue(conn, "8602"));
+  bool scZZ = IsOne(OptionRowValue(conn, "8601"));
+  bool gxCP = IsOne(OptionRowValue(conn, "8602"));
   if (scZZ && gxCP)
     g.gOption = 2;
   else if (scZZ)

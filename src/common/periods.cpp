@@ -18,11 +18,11 @@ bool IsDateValue(const com::Variant& v, double* serial);
 
 namespace {
 
-iface::LoginObject& Login() { return CurrentLogin("gLogin"); }
+iface::LoginObject& PeriodsLogin() { return CurrentLogin("gLogin"); }
 
 std::string PeriodFilter() {
-  return "cAcc_id='" + SqlEscape(Login().AccountId()) + "' and iYear='" +
-         SqlEscape(Login().LoginYear()) + "'";
+  return "cAcc_id='" + SqlEscape(PeriodsLogin().AccountId()) + "' and iYear='" +
+         SqlEscape(PeriodsLogin().LoginYear()) + "'";
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::string GetPeriodDate(const com::Variant& period, bool isBegin) {
 
 bool IsBeforeCurPeriod() {
   double start = com::Variant(G().gPeriodStartDateMax).ToDate();
-  double login = Login().LoginDate().ToDate();
+  double login = PeriodsLogin().LoginDate().ToDate();
   return std::floor(start) - std::floor(login) > 0;
 }
 
@@ -74,7 +74,7 @@ bool IsCAStartInYear() {
   if (cache.ToDate() == 0) return false;
   auto rs = detail::OpenClient(
       "select min(dbegin) as dbegin,max(dend) as dend from kitosystem..UA_Period \r\nwhere iyear='" +
-          SqlEscape(Login().LoginYear()) + "' and cacc_id='" + SqlEscape(Login().AccountId()) + "'",
+          SqlEscape(PeriodsLogin().LoginYear()) + "' and cacc_id='" + SqlEscape(PeriodsLogin().AccountId()) + "'",
       conn);
   bool result = false;
   if (rs->RecordCount() != 0) {

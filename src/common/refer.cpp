@@ -26,7 +26,7 @@ struct Columns {
   const char* name;
 };
 
-bool ColumnsOf(int kind, bool inventory, Columns& c) {
+bool ReferColumnsOf(int kind, bool inventory, Columns& c) {
   switch (kind) {
     case 1: c = {"cdepcode", "cdepname"}; return true;
     case 2: c = {"cpersoncode", "cpersonname"}; return true;
@@ -118,7 +118,7 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
   com::Try([&] {
     auto rows = client->recmx();
     Columns c{};
-    if (!rows || rows->EOF_() || !ColumnsOf(kind, inventory, c)) return;
+    if (!rows || rows->EOF_() || !ReferColumnsOf(kind, inventory, c)) return;
     std::string chosenCode = rows->Field(c.code).ToString();
     com::Variant chosenName = rows->Field(c.name);
     if (chosenName.IsNull()) com::Raise(94);

@@ -13,9 +13,9 @@ constexpr long kSecondRefusal = static_cast<long>(0x80045021);
 
 std::string Text(const std::string& key) { return GetText(key); }
 
-iface::LoginObject& Login() { return CurrentLogin("clsInterface"); }
+iface::LoginObject& TaskGateLogin() { return CurrentLogin("clsInterface"); }
 
-long LangBox(const std::string& prompt, long flags, const std::string& title) {
+long TaskGateLangBox(const std::string& prompt, long flags, const std::string& title) {
   return LangMsgBox(prompt, flags, title);
 }
 }  // namespace
@@ -35,25 +35,25 @@ bool ApplyTask(const std::string& code) {
   auto& g = G();
   try {
     std::string c = TaskCode(code);
-    if (!Login().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
-    if (!Login().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, Login().LastError());
+    if (!TaskGateLogin().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
+    if (!TaskGateLogin().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, TaskGateLogin().LastError());
     if (!g.gRunningFuncs) com::Raise(91);
     g.gRunningFuncs->Add(com::Variant(c), com::Variant(c));
     return true;
   } catch (const com::Error& e) {
     if (e.Number() == kFirstRefusal) {
       com::Try([&] {
-        LangBox(Text("Norv.ca.tekvar.mdlmenuctrl.07732"), 64,
+        TaskGateLangBox(Text("Norv.ca.tekvar.mdlmenuctrl.07732"), 64,
                    Text("Norv.ca.tekvar.frmredept.01552"));
       });
-      com::Try([&] { Login().ClearTaskState(); });
+      com::Try([&] { TaskGateLogin().ClearTaskState(); });
     } else if (e.Number() == kSecondRefusal) {
-      com::Try([&] { LangBox(e.Description(), 64, Text("Norv.ca.tekvar.frmabout.00935")); });
-      com::Try([&] { Login().ClearTaskState(); });
+      com::Try([&] { TaskGateLangBox(e.Description(), 64, Text("Norv.ca.tekvar.frmabout.00935")); });
+      com::Try([&] { TaskGateLogin().ClearTaskState(); });
     } else if (e.Number() != 457) {
       com::Try([&] {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
-        LangBox(GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()), 48, t);
+        TaskGateLangBox(GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()), 48, t);
       });
     }
     return false;
@@ -63,12 +63,12 @@ bool ApplyTask(const std::string& code) {
 void ReleaseTask(const std::string& code) {
   auto& g = G();
   std::string c = TaskCode(code);
-  com::Try([&] { Login().TaskGate(c, 0, 0); });
+  com::Try([&] { TaskGateLogin().TaskGate(c, 0, 0); });
   com::Try([&] {
     if (g.gRunningFuncs && g.gRunningFuncs->Exists(com::Variant(c)))
       g.gRunningFuncs->Remove(com::Variant(c));
   });
-  com::Try([&] { Login().ClearTaskState(); });
+  com::Try([&] { TaskGateLogin().ClearTaskState(); });
 }
 
 }  // namespace ca

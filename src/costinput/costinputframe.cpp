@@ -37,7 +37,7 @@ constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
 constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
 constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 
-std::string Lower(std::string s) {
+std::string FrameLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -232,7 +232,7 @@ bool ConfiguredGrid::CellLocked() const {
   if (points_.accessFlag && m_ColSet) {
     if (auto flag = m_ColSet->Item(std::string("C.cfuncid"))) {
       std::string text = grid.TextMatrix(row, static_cast<int>(flag->GridCol) + grid.FixedCols());
-      if (Lower(text) == "r") return true;
+      if (FrameLower(text) == "r") return true;
     }
   }
   // The field is compared with the column formats' names in code, so that a name holding quotes
@@ -495,7 +495,7 @@ void CostInputForm::RowCommit(int& result, int) {
 
 void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   if (sgdData.EndEdit() == ui::kEditPending) return;
-  const std::string key = Lower(Button.Key());
+  const std::string key = FrameLower(Button.Key());
   if (ExtraCommand(key)) return;
   if (key == "print" || key == "preview" || key == "output") {
     data_.PrintTable(key, lbTitle, lbInfo);
@@ -642,7 +642,7 @@ ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, cons
   data_.rowLocked = [this] {
     if (!list_.m_ColSet || sgdCO.Rows() <= sgdCO.FixedRows() || sgdCO.Row() < sgdCO.FixedRows()) return false;
     auto flag = list_.m_ColSet->Item(std::string("C.cfuncid"));
-    return flag && Lower(sgdCO.TextMatrix(sgdCO.Row(), static_cast<int>(flag->GridCol) + sgdCO.FixedCols())) == "r";
+    return flag && FrameLower(sgdCO.TextMatrix(sgdCO.Row(), static_cast<int>(flag->GridCol) + sgdCO.FixedCols())) == "r";
   };
   sgdCO.OnGotFocus = [this] { ShowSide(true); };
   sgdData.OnGotFocus = [this] { ShowSide(false); };

@@ -23,14 +23,14 @@ namespace ca {
 namespace {
 
 constexpr long kShade = 0xE8E8E8;
-constexpr int kColId = 0, kColCode = 1, kColName = 2, kColType = 3, kColRate = 4;
+constexpr int kColId = 0, kColCode = 1, kColName = 2, kAmoResRateColType = 3, kColRate = 4;
 constexpr const char* kRateFormat = "###0.000000";
 
-struct ButtonDef {
+struct AmoResRateButtonDef {
   const char* key;
   const char* captionKey;
 };
-constexpr ButtonDef kButtons[] = {
+constexpr AmoResRateButtonDef kAmoResRateButtons[] = {
     {"print", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.print.Caption"},
     {"preview", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.preview.Caption"},
     {"output", "Norv.CA.tekvar.frmAmoResRate.Toolbar1.output.Caption"},
@@ -56,7 +56,7 @@ void Box(const char* key) { ShowMessage(com::Variant(GetText(key))); }
 // A message that names a resource code or an expense item.
 void Box(const char* key, const std::string& name) { ShowMessage(com::Variant(GetText(key, name))); }
 
-std::string FieldText(db::Recordset& rs, const char* name) {
+std::string AmoResRateFieldText(db::Recordset& rs, const char* name) {
   com::Variant v = rs.Value(name);
   return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
 }
@@ -91,7 +91,7 @@ frmAmoResRate::frmAmoResRate()
   SetWidth(9600);
   SetHeight(6600);
   Toolbar1.SetImageList(&ilsTool);
-  for (const auto& b : kButtons) Toolbar1.AddButton(-1, b.key, GetText(b.captionKey));
+  for (const auto& b : kAmoResRateButtons) Toolbar1.AddButton(-1, b.key, GetText(b.captionKey));
   KITOLabel.SetCaption(GetText("Norv.ca.tekvar.frmamoresrate.item"));
   KITOLabel.Move(120, 480, 900, 255);
   cboFeeItems.SetStyle(2);
@@ -154,7 +154,7 @@ void frmAmoResRate::InitsgdResList() {
   g.SetColProperty(kColId, 8, 0, 1, 0);
   g.SetColProperty(kColCode, 20, 1, 1, 0);
   g.SetColProperty(kColName, 12, 0, 1, 0);
-  g.SetColProperty(kColType, 80, 0, 1, 0);
+  g.SetColProperty(kAmoResRateColType, 80, 0, 1, 0);
   g.SetColProperty(kColRate, 20, 0, 4, G().gAmoResRateDigits);
   // The rate shows by its display pattern, a typed rate too, whatever decimals it may be typed with.
   g.SetColFormat(kColRate, kRateFormat);
@@ -174,8 +174,8 @@ void frmAmoResRate::InitcboFeeItems() {
   cboFeeItems.Clear();
   m_ItemIds.clear();
   for (; !rs->Eof(); rs->MoveNext()) {
-    const std::string id = FieldText(*rs->AdoRecordset(), "cAmoID");
-    const std::string name = FieldText(*rs->AdoRecordset(), "cAmoName");
+    const std::string id = AmoResRateFieldText(*rs->AdoRecordset(), "cAmoID");
+    const std::string name = AmoResRateFieldText(*rs->AdoRecordset(), "cAmoName");
     const std::string trimmed = text::Trim(id);
     cboFeeItems.AddItem(trimmed.empty() ? name : "[" + id + "]" + name);
     m_ItemIds.push_back(trimmed);
@@ -208,13 +208,13 @@ void frmAmoResRate::LoadResList() {
     int row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
-      const std::string id = FieldText(*rs, "ResId");
+      const std::string id = AmoResRateFieldText(*rs, "ResId");
       m_ResRows[id] = row;
       sgdResList.SetRows(row + 1);
       sgdResList.SetTextMatrix(row, kColId, id);
-      sgdResList.SetTextMatrix(row, kColCode, FieldText(*rs, "ResCode"));
-      sgdResList.SetTextMatrix(row, kColName, FieldText(*rs, "Description"));
-      sgdResList.SetTextMatrix(row, kColType, FieldText(*rs, "ResType"));
+      sgdResList.SetTextMatrix(row, kColCode, AmoResRateFieldText(*rs, "ResCode"));
+      sgdResList.SetTextMatrix(row, kColName, AmoResRateFieldText(*rs, "Description"));
+      sgdResList.SetTextMatrix(row, kAmoResRateColType, AmoResRateFieldText(*rs, "ResType"));
       const com::Variant rate = rs->Value("fResCostRate");
       sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, kRateFormat).ToString());
       ShadeRow(row);
@@ -229,7 +229,7 @@ void frmAmoResRate::LoadResList() {
 
 void frmAmoResRate::ShadeRow(int row) {
   for (int c = 0; c < sgdResList.Cols(); ++c)
-    sgdResList.SetCellBackColor(row, c, c == kColName || c == kColType ? kShade : -1);
+    sgdResList.SetCellBackColor(row, c, c == kColName || c == kAmoResRateColType ? kShade : -1);
 }
 
 // ---- toolbar ----
@@ -337,7 +337,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
       Answer = 1;
       return;
     }
-    const std::string id = FieldText(*res, "ResId");
+    const std::string id = AmoResRateFieldText(*res, "ResId");
     if (m_ResRows.count(id)) {
       if (ListedElsewhere(id, Row)) {
         Box("Norv.ca.tekvar.frmamoresrate.listed", Text);
@@ -351,7 +351,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
       return;
     }
     FillResRow(Row, *res);
-    Text = FieldText(*res, "ResCode");
+    Text = AmoResRateFieldText(*res, "ResCode");
   } else if (Col == kColRate) {
     // A rate is a number the rate column holds, not below 0; anything else is refused with a word
     // (an empty cell quietly, as it always was).
@@ -378,11 +378,11 @@ void frmAmoResRate::FillResRow(int Row, db::Recordset& res) {
     if (it->second == Row) it = m_ResRows.erase(it);
     else ++it;
   }
-  const std::string id = FieldText(res, "ResId");
+  const std::string id = AmoResRateFieldText(res, "ResId");
   sgdResList.SetTextMatrix(Row, kColId, id);
-  sgdResList.SetTextMatrix(Row, kColCode, FieldText(res, "ResCode"));
-  sgdResList.SetTextMatrix(Row, kColName, FieldText(res, "Description"));
-  sgdResList.SetTextMatrix(Row, kColType, FieldText(res, "ResType"));
+  sgdResList.SetTextMatrix(Row, kColCode, AmoResRateFieldText(res, "ResCode"));
+  sgdResList.SetTextMatrix(Row, kColName, AmoResRateFieldText(res, "Description"));
+  sgdResList.SetTextMatrix(Row, kAmoResRateColType, AmoResRateFieldText(res, "ResType"));
   sgdResList.SetTextMatrix(Row, kColRate, "0");
   m_ResRows[id] = Row;
 }
@@ -417,7 +417,7 @@ bool frmAmoResRate::ApplyReferRows(int StartRow, iface::RowCursor& chosen) {
     const std::string code = chosen.Field("ResCode").ToString();
     auto res = m_AmoResRate->GetResDataByCode(code);
     if (!res) return false;
-    const std::string id = FieldText(*res, "ResId");
+    const std::string id = AmoResRateFieldText(*res, "ResId");
     if (m_ResRows.count(id)) {
       if (ListedElsewhere(id, StartRow))
         Box("Norv.ca.tekvar.frmamoresrate.listedchoose", code);
@@ -436,7 +436,7 @@ bool frmAmoResRate::ApplyReferRows(int StartRow, iface::RowCursor& chosen) {
   for (chosen.MoveFirst(); !chosen.EOF_(); chosen.MoveNext()) {
     auto res = m_AmoResRate->GetResDataByCode(chosen.Field("ResCode").ToString());
     if (!res) continue;
-    const std::string id = FieldText(*res, "ResId");
+    const std::string id = AmoResRateFieldText(*res, "ResId");
     if (m_ResRows.count(id) || m_AmoResRate->GetResIDByUsed(res->Value("ResId").ToLong(), m_AmoID)) continue;
     if (filled) {
       int row = target;

@@ -24,11 +24,11 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ed0311";
-constexpr const char* kSubtotalLabel = "String.Norv.AA.Admin.9922";
-constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
-constexpr const char* kRate = "case isnull(A.irate,0) when 0 then D.irate else A.irate end";
+constexpr const char* kEnmopFormFuncId = "ed0311";
+constexpr const char* kEnmopFormSubtotalLabel = "String.Norv.AA.Admin.9922";
+constexpr const char* kEnmopFormTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
+constexpr const char* kEnmopFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+constexpr const char* kEnmopFormRate = "case isnull(A.irate,0) when 0 then D.irate else A.irate end";
 
 // The cost objects' columns whose totals follow an accepted cell, in this order.
 const std::vector<std::string> kCoSums = {"A.ionpdtamo",  "A.ionpdtamo_auxi", "A.ifinpdtamo",  "A.ifinpdtamo_auxi",
@@ -39,7 +39,7 @@ const std::vector<std::string> kActualOnly = {"A.ifinpdtamo", "A.ifinpdtamo_auxi
 
 FramePoints EnmopPoints() {
   FramePoints p;
-  p.funcId = kFuncId;
+  p.funcId = kEnmopFormFuncId;
   p.lockCode = "ca0311";
   p.accessFlag = true;
   p.trailingRow = false;
@@ -56,7 +56,7 @@ FramePoints EnmopPoints() {
   return p;
 }
 
-const std::vector<CostInputForm::Button> kButtons = {
+const std::vector<CostInputForm::Button> kEnmopFormButtons = {
     {"print"},
     {"preview"},
     {"output"},
@@ -84,7 +84,7 @@ std::string DateText(const V& date) { return com::Format(date, "yyyy-mm-dd").ToS
 }  // namespace
 
 frmEnmopNew::frmEnmopNew()
-    : ListDetailForm("frmenmopnew", EnmopPoints(), kButtons, "Norv.ca.tekvar.frmenmopnew.caption", "refreshco", "refreshmat", "GridBody"),
+    : ListDetailForm("frmenmopnew", EnmopPoints(), kEnmopFormButtons, "Norv.ca.tekvar.frmenmopnew.caption", "refreshco", "refreshmat", "GridBody"),
       pageData(pageCtrl),
       pageDataSum(pageCrlSum),
       pageCrlSumCO(this, "pageCrlSumCO"),
@@ -149,7 +149,7 @@ bool frmEnmopNew::CostObjectCellLocked(const std::string& field) {
     auto item = list_.m_ColSet ? list_.m_ColSet->Item(std::string(name)) : nullptr;
     return item ? sgdCO.TextMatrix(sgdCO.Row(), static_cast<int>(item->GridCol) + sgdCO.FixedCols()) : std::string();
   };
-  if (field == kRate && cell("D.beditable") == "0") return true;
+  if (field == kEnmopFormRate && cell("D.beditable") == "0") return true;
   if ((field == "A.ifinpdtamo" || field == "A.ifinpdtamo_auxi") && G().gOption == 2)
     return !IsLastRoutingStep(cell("B.irealcoid"));
   return false;
@@ -163,8 +163,8 @@ void frmEnmopNew::BeforeFormStyle() {
 
 void frmEnmopNew::BeforeFirstLoad() {
   ListDetailForm::BeforeFirstLoad();
-  sgdCO.SetTextMatrix(sgdCO.FixedRows() - 1, sgdCO.FixedCols() - 1, GetText(kSubtotalLabel));
-  sgdCO.SetTextMatrixTotal(sgdCO.FixedCols() - 1, GetText(kTotalLabel));
+  sgdCO.SetTextMatrix(sgdCO.FixedRows() - 1, sgdCO.FixedCols() - 1, GetText(kEnmopFormSubtotalLabel));
+  sgdCO.SetTextMatrixTotal(sgdCO.FixedCols() - 1, GetText(kEnmopFormTotalLabel));
 }
 
 void frmEnmopNew::AfterColumns(bool list) {
@@ -228,7 +228,7 @@ bool frmEnmopNew::ExtraCommand(const std::string& key) {
 
 void frmEnmopNew::DeleteAllMaterials() {
   if (ReadOnlyPeriod()) {
-    ShowMessage(V(GetText(kClosed)), 64);
+    ShowMessage(V(GetText(kEnmopFormClosed)), 64);
     return;
   }
   if (sgdData.Rows() <= sgdData.FixedRows()) return;

@@ -32,9 +32,9 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ca0390";
+constexpr const char* kOmBswFormFuncId = "ca0390";
 constexpr const char* kCommonMaterials = "Norv.CA.tekvar.frmCommonMtrls.Caption";
-constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+constexpr const char* kOmBswFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
 constexpr const char* kSummaryTitle = "Norv.ca.tekvar.frmmabsw.07809";
 constexpr const char* kCRLF = "\r\n";
@@ -48,8 +48,8 @@ bool IsFlagField(const std::string& field) {
 
 FramePoints OmBswPoints() {
   FramePoints p;
-  p.funcId = kFuncId;
-  p.lockCode = kFuncId;
+  p.funcId = kOmBswFormFuncId;
+  p.lockCode = kOmBswFormFuncId;
   p.printQuestionFlags = 36;
   p.trailingRow = false;
   p.homeOnSingleRow = true;
@@ -61,7 +61,7 @@ FramePoints OmBswPoints() {
   return p;
 }
 
-const std::vector<CostInputForm::Button> kButtons = {
+const std::vector<CostInputForm::Button> kOmBswFormButtons = {
     {"print"},
     {"preview"},
     {"output"},
@@ -82,7 +82,7 @@ const std::vector<CostInputForm::Button> kButtons = {
     {"exit"},
 };
 
-void Box(const std::string& text) { ShowMessage(V(text), 64); }
+void OmBswFormBox(const std::string& text) { ShowMessage(V(text), 64); }
 
 // A view name no other summary uses: the seconds since midnight (as it always was), then a
 // number of this run and a random part, so that two users in one second never meet.
@@ -101,7 +101,7 @@ std::string UniqueViewName() {
 }  // namespace
 
 frmOmBSW::frmOmBSW()
-    : ListDetailForm("frmOmBSW", OmBswPoints(), kButtons, "Norv.ca.tekvar.frmombsw.caption", "refreshcc", "refreshmat"),
+    : ListDetailForm("frmOmBSW", OmBswPoints(), kOmBswFormButtons, "Norv.ca.tekvar.frmombsw.caption", "refreshcc", "refreshmat"),
       pageData(pageCtrl),
       pageDataSum(pageCrlSum) {
   partField_ = "B.ipartid";
@@ -171,7 +171,7 @@ void frmOmBSW::CellCheck(std::string& text, int& result, int row, int col) {
 void frmOmBSW::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "mat", {}, result, row); }
 
 void frmOmBSW::ClearPeriodData() {
-  if (ReadOnlyPeriod()) return Box(GetText(kClosed));
+  if (ReadOnlyPeriod()) return OmBswFormBox(GetText(kOmBswFormClosed));
   if (sgdCO.Rows() <= sgdCO.FixedRows()) return;
   RunOptionDialog("getclearoption", "cleardata", {V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()},
                   &list_);
@@ -185,7 +185,7 @@ void frmOmBSW::ShowDepartmentSummary() {
     V any = period > 0 ? OpenRecordset(V("select 1 from pl_CO_OmBSW where iperiod=" + std::to_string(period)),
                                        detail::SuiteConn(), 1)
                        : V::Null();
-    if (any.IsNull() || any.IsEmpty()) return Box(GetText(kNoRows));
+    if (any.IsNull() || any.IsEmpty()) return OmBswFormBox(GetText(kNoRows));
     const std::string p = std::to_string(period);
     const std::string view = UniqueViewName();
     gSummaryView = view;

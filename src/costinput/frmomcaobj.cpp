@@ -39,7 +39,7 @@ FramePoints OmCaObjPoints() {
   return p;
 }
 
-const std::vector<CostInputForm::Button> kButtons = {
+const std::vector<CostInputForm::Button> kOmCaObjFormButtons = {
     {"print"},
     {"preview"},
     {"output"},
@@ -56,7 +56,7 @@ const std::vector<CostInputForm::Button> kButtons = {
 
 }  // namespace
 
-frmOmCaObj::frmOmCaObj() : CostInputForm("frmOmCaObj", OmCaObjPoints(), kButtons, "Norv.ca.tekvar.frmomcaobj.caption") {
+frmOmCaObj::frmOmCaObj() : CostInputForm("frmOmCaObj", OmCaObjPoints(), kOmCaObjFormButtons, "Norv.ca.tekvar.frmomcaobj.caption") {
   SetWidth(8985);
   SetHeight(6240);
 }

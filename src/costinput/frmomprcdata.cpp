@@ -20,8 +20,8 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
-constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
+constexpr const char* kOmPrcDataFormNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kOmPrcDataFormNoRows = "Norv.ca.tekvar.frmmabsw.07801";
 
 std::string gPdtInfoSql;
 
@@ -36,7 +36,7 @@ FramePoints OmPrcDataPoints() {
   return p;
 }
 
-const std::vector<CostInputForm::Button> kButtons = {
+const std::vector<CostInputForm::Button> kOmPrcDataFormButtons = {
     {"print"},
     {"preview"},
     {"output"},
@@ -51,11 +51,11 @@ const std::vector<CostInputForm::Button> kButtons = {
     {"exit"},
 };
 
-void Box(const char* key) { ShowMessage(V(GetText(key)), 64); }
+void OmPrcDataFormBox(const char* key) { ShowMessage(V(GetText(key)), 64); }
 
 }  // namespace
 
-frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kButtons, "Norv.ca.tekvar.frmomprcdata.caption") {}
+frmOmPrcData::frmOmPrcData() : CostInputForm("frmOmPrcData", OmPrcDataPoints(), kOmPrcDataFormButtons, "Norv.ca.tekvar.frmomprcdata.caption") {}
 
 const std::string& frmOmPrcData::PdtInfoSql() { return gPdtInfoSql; }
 
@@ -77,7 +77,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
     auto& helper = EnsureCAHelper();
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
-    if (text::Trim(text).empty()) com::Raise(kErrTypedNumber, GetText(kNotNumber), kTypedNumberSource);
+    if (text::Trim(text).empty()) com::Raise(kErrTypedNumber, GetText(kOmPrcDataFormNotNumber), kTypedNumberSource);
     TypedColumnNumber(text, "pl_CO_OmCost", "fRelCost", true);
     vo.SetValue(item->Field, text);
     if (sgdData.Rows() > sgdData.FixedRows())
@@ -88,7 +88,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
       result = 2;
       helper.AdjustSum(points_.funcId, vo, *item, sgdData);
     } else {
-      Box(kNotNumber);
+      OmPrcDataFormBox(kOmPrcDataFormNotNumber);
       result = 0;
     }
   } catch (const com::Error& e) {
@@ -119,7 +119,7 @@ void frmOmPrcData::ShowCollectSummary() {
                                      detail::SuiteConn(), 1)
                      : V::Null();
   if (any.IsNull() || any.IsEmpty()) {
-    Box(kNoRows);
+    OmPrcDataFormBox(kOmPrcDataFormNoRows);
     return;
   }
   const std::string p = std::to_string(period);

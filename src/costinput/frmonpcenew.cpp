@@ -17,7 +17,7 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kSetOneType = "Norv.ca.tekvar.NorvCostProject.pelkor.00041";
-constexpr const char* kAmount = "A.imoney";
+constexpr const char* kOnPceFormAmount = "A.imoney";
 
 FramePoints OnpcePoints() {
   FramePoints p;
@@ -27,7 +27,7 @@ FramePoints OnpcePoints() {
   return p;
 }
 
-const std::vector<CostInputForm::Button> kButtons = {
+const std::vector<CostInputForm::Button> kOnPceFormButtons = {
     {"print"},
     {"preview"},
     {"output"},
@@ -40,14 +40,14 @@ const std::vector<CostInputForm::Button> kButtons = {
     {"exit"},
 };
 
-std::string Lower(std::string s) {
+std::string OnPceFormLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 }  // namespace
 
-frmOnpceNew::frmOnpceNew() : CostInputForm("frmOnpceNew", OnpcePoints(), kButtons, "Norv.ca.tekvar.frmonpcenew.caption") {
+frmOnpceNew::frmOnpceNew() : CostInputForm("frmOnpceNew", OnpcePoints(), kOnPceFormButtons, "Norv.ca.tekvar.frmonpcenew.caption") {
   sgdData.OnMouseDown = [this](int button, int shift, float x, float y) { sgdData_MouseDown(button, shift, x, y); };
 }
 
@@ -73,10 +73,10 @@ void frmOnpceNew::BeforeRefresh() { ApplyColumnSet(false); }
 void frmOnpceNew::CellCheck(std::string& text, int& result, int row, int col) {
   CostInputForm::CellCheck(text, result, row, col);
   if (result != 2 || !data_.m_CurRow || !data_.m_ColSet) return;
-  auto amount = data_.m_ColSet->Item(std::string(kAmount));
+  auto amount = data_.m_ColSet->Item(std::string(kOnPceFormAmount));
   if (!amount || data_.ItemOfColumn(col) == amount) return;
   const int c = static_cast<int>(amount->GridCol) + sgdData.FixedCols();
-  const std::string value = data_.m_CurRow->GetValue(kAmount);
+  const std::string value = data_.m_CurRow->GetValue(kOnPceFormAmount);
   if (value == sgdData.TextMatrix(row, c)) return;
   sgdData.SetTextMatrix(row, c, value);
   com::Try([&] { EnsureCAHelper().AdjustSum(points_.funcId, *data_.m_CurRow, *amount, sgdData); });
@@ -125,7 +125,7 @@ void frmOnpceNew::paste() {
         const int fc = sgdData.FixedCols();
         const int from = std::min(m_MouseRow, sgdData.RowSel()), to = std::max(m_MouseRow, sgdData.RowSel());
         for (int r = from; r <= to && r < sgdData.Rows(); ++r) {
-          if (Lower(sgdData.TextMatrix(r, static_cast<int>(flag->GridCol) + fc)) != "rw") continue;
+          if (OnPceFormLower(sgdData.TextMatrix(r, static_cast<int>(flag->GridCol) + fc)) != "rw") continue;
           V id(sgdData.TextMatrix(r, static_cast<int>(object->GridCol) + fc) + "@" +
                sgdData.TextMatrix(r, static_cast<int>(batch->GridCol) + fc));
           if (!ids->Exists(id)) ids->Set(id, V("1"));

@@ -2,16 +2,14 @@
 
 #include <cwctype>
 
+#include "common/textutil.h"
 #include "platform/com/error.h"
-#include "platform/com/utf8.h"
 
 namespace ca {
 
 namespace {
 
-std::u32string Decode(const std::string& s) { return com::utf8::Decode(s); }
-
-std::u32string Lower(std::u32string s) {
+std::u32string FindLower(std::u32string s) {
   for (auto& c : s) c = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
   return s;
 }
@@ -71,17 +69,17 @@ bool Match(const std::u32string& t, size_t ti, const std::u32string& p, size_t p
 }  // namespace
 
 bool LikeMatch(const std::string& text, const std::string& pattern) {
-  std::u32string p = Decode(pattern);
+  std::u32string p = text::Decode(pattern);
   Validate(p);
-  return Match(Decode(text), 0, p, 0);
+  return Match(text::Decode(text), 0, p, 0);
 }
 
 bool FindCellMatches(const std::string& cell, const std::string& value, bool wholeWord,
                      bool caseSensitive) {
-  std::u32string c = Decode(cell), v = Decode(value);
+  std::u32string c = text::Decode(cell), v = text::Decode(value);
   if (!caseSensitive) {
-    c = Lower(c);
-    v = Lower(v);
+    c = FindLower(c);
+    v = FindLower(v);
   }
   if (wholeWord) return c == v;
   std::u32string p = U"*" + v + U"*";

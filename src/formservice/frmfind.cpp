@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "formservice/clscahelper.h"
 #include "formservice/find.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"
@@ -174,12 +175,6 @@ bool frmFind::FindNext(bool downwards) {
   SetEnabled(true);
   return found >= 0;
 }
-
-}  // namespace ca
-
-#include "formservice/clscahelper.h"
-
-namespace ca {
 
 void clsCAHelper::ShowFind(ui::FlexGrid& grid) {
   if (grid.Rows() <= grid.FixedRows()) return;

@@ -12,7 +12,7 @@
 namespace ca {
 
 namespace {
-constexpr int kHourglass = 11;
+constexpr int kWaitHourglass = 11;
 
 template <class F>
 void Quietly(F&& step) {
@@ -31,7 +31,7 @@ frmWait::frmWait() : ui::Form("frmWait"), lblCaption(this, "lblCaption") {
   OnLoad = [this] {
     Quietly([this] {
       savedPointer_ = ui::Screen().MousePointer();
-      ui::Screen().SetMousePointer(kHourglass);
+      ui::Screen().SetMousePointer(kWaitHourglass);
     });
     Quietly([this] { CenterForm(*this); });
     Quietly([this] { lblCaption.GetFont().Name = "Tahoma"; });

@@ -27,7 +27,7 @@ db::ConnectionPtr RequestConnection(com::Dictionary& request) {
   return conn;
 }
 
-std::vector<std::vector<std::string>> Rows(const db::ConnectionPtr& conn, const std::string& sql) {
+std::vector<std::vector<std::string>> HelperActionRows(const db::ConnectionPtr& conn, const std::string& sql) {
   std::vector<std::vector<std::string>> rows;
   auto rs = conn->Execute(sql);
   while (rs && !rs->Eof()) {
@@ -48,7 +48,7 @@ std::vector<std::vector<std::string>> Rows(const db::ConnectionPtr& conn, const 
 V IsLoopRefAction(com::Dictionary& request) {
   auto conn = RequestConnection(request);
   std::map<std::string, std::vector<std::string>> uses;
-  for (const auto& r : Rows(conn, "select cparent, cchild from ca_tmpRef order by cparent, cchild"))
+  for (const auto& r : HelperActionRows(conn, "select cparent, cchild from ca_tmpRef order by cparent, cchild"))
     uses[r[0]].push_back(r[1]);
   // Depth-first walk with colours: an edge into a node still on the path closes a loop.
   std::map<std::string, int> colour;  // 0 unseen, 1 on the path, 2 done

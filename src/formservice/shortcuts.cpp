@@ -26,7 +26,7 @@ void PressButton(ui::Toolbar& tlb, ui::ToolbarButton& button, long& keyCode, lon
 
 bool Usable(const ui::ToolbarButton& b) { return b.Visible() && b.Enabled(); }
 
-std::vector<std::string> SplitKeys(const std::string& list) {
+std::vector<std::string> ShortcutSplitKeys(const std::string& list) {
   std::vector<std::string> keys;
   std::string piece;
   auto flush = [&] {
@@ -76,7 +76,7 @@ bool clsCAHelper::bShortCut(ui::Toolbar& tlbTool, long& KeyCode, long& Shift) {
   if (!entry) return false;
   bool pressed = false;
   com::Try([&] {
-    for (const auto& key : SplitKeys(entry.GetAttribute("action"))) {
+    for (const auto& key : ShortcutSplitKeys(entry.GetAttribute("action"))) {
       ui::ToolbarButton* b = tlbTool.FindButton(key);
       if (!b) break;
       if (!Usable(*b)) continue;

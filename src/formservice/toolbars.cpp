@@ -19,7 +19,7 @@ namespace ca {
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string ToolbarLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -55,7 +55,7 @@ void clsCAHelper::InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, boo
     for (int i = 1; i <= objTlb.ButtonCount(); ++i) {
       ui::ToolbarButton& b = objTlb.Buttons(i);
       if (b.Style() != 0) continue;
-      xml::Node entry = NodeByAttribute(def, "button", "key", Lower(b.Key()));
+      xml::Node entry = NodeByAttribute(def, "button", "key", ToolbarLower(b.Key()));
       if (!entry) continue;
       if (bLoadImage)
         step([&] {
@@ -126,7 +126,7 @@ void clsCAHelper::PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::
 
 std::string clsCAHelper::GetReferType(const std::string& name) const {
   if (!root_) return name;
-  xml::Node node = NodeByAttribute(root_, "referdef/node", "name", Lower(name));
+  xml::Node node = NodeByAttribute(root_, "referdef/node", "name", ToolbarLower(name));
   std::string type = node ? node.GetAttribute("type") : std::string();
   return type.empty() ? name : type;
 }

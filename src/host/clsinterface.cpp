@@ -13,7 +13,7 @@ namespace ca {
 namespace {
 bool gStartUpComplete = false;
 
-std::string Arg(std::vector<com::Variant>& args, size_t i) {
+std::string InterfaceArg(std::vector<com::Variant>& args, size_t i) {
   return i < args.size() && !args[i].IsNull() && !args[i].IsEmpty() ? args[i].ToString() : "";
 }
 }  // namespace
@@ -32,7 +32,7 @@ clsInterface::clsInterface() {
     return com::Variant(SetInitParams(args[0]));
   });
   Define("MenuOnCommand", [this](com::CallKind, std::vector<com::Variant>& args) -> com::Variant {
-    MenuOnCommand(Arg(args, 0), Arg(args, 1), Arg(args, 2));
+    MenuOnCommand(InterfaceArg(args, 0), InterfaceArg(args, 1), InterfaceArg(args, 2));
     return com::Variant();
   });
   Define("ShowHSMethodSetup", [this](com::CallKind, std::vector<com::Variant>&) -> com::Variant {

@@ -10,7 +10,7 @@ namespace ca {
 
 namespace {
 
-using S = ModuleServices;
+using MS = ModuleServices;
 
 ModuleFunction Function(const char* code, std::vector<std::string> forms, ServiceCheck services,
                         std::function<void(const std::string&)> run) {
@@ -18,7 +18,7 @@ ModuleFunction Function(const char* code, std::vector<std::string> forms, Servic
 }
 
 ModuleFunction Configured(const char* code, std::string id, const char* form) {
-  return Function(code, {form}, Uses(&S::applyFunction, &S::releaseFunction, &S::showWnd),
+  return Function(code, {form}, Uses(&MS::applyFunction, &MS::releaseFunction, &MS::showWnd),
                   [id = std::move(id), form](const std::string& received) {
                     ConfiguredFunction(received, id.empty() ? received : id, form);
                   });
@@ -27,15 +27,15 @@ ModuleFunction Configured(const char* code, std::string id, const char* form) {
 }  // namespace
 
 void RegisterHost(ModuleRegistry& registry) {
-  const ServiceCheck gate = Uses(&S::applyFunction, &S::releaseFunction);
-  const ServiceCheck closing = Uses(&S::closePortalForm);
+  const ServiceCheck gate = Uses(&MS::applyFunction, &MS::releaseFunction);
+  const ServiceCheck closing = Uses(&MS::closePortalForm);
   const std::vector<ModuleFunction> functions = {
-      Function("CA010101", {"frmProperty"}, Uses(&S::showPortalForm),
+      Function("CA010101", {"frmProperty"}, Uses(&MS::showPortalForm),
                [](const std::string&) { ShowProperty(); }),
       Configured("CA0115", "", "frmOmCaObj"),
       Function("CA0116", {"frmAmoResRate"},
-               Uses(&S::existAmoItems, &S::applyFunction, &S::releaseFunction, &S::showPortalForm,
-                    &S::showInfo),
+               Uses(&MS::existAmoItems, &MS::applyFunction, &MS::releaseFunction, &MS::showPortalForm,
+                    &MS::showInfo),
                ShowAmoResRate),
       Configured("CA0311", "ed0311", "frmenmopnew"),
       Configured("CA0314", "ed0314", "frmOnpceNew"),
@@ -45,27 +45,27 @@ void RegisterHost(ModuleRegistry& registry) {
       Function("CA0412", {"frmVersionManage"}, gate,
                [](const std::string&) { ShowVersionManage(); }),
       Function("CA0413", {"frmReport"},
-               Uses(&S::applyFunction, &S::releaseFunction, &S::showPortalForm),
+               Uses(&MS::applyFunction, &MS::releaseFunction, &MS::showPortalForm),
                [](const std::string&) { ShowReport(); }),
       Function("CA0155", {"FrmStCostInit"},
-               Uses(&S::applyFunction, &S::releaseFunction, &S::showInfo),
+               Uses(&MS::applyFunction, &MS::releaseFunction, &MS::showInfo),
                [](const std::string&) { ShowStCostInit(); }),
-      Function("CA0621", {"FrmMutiRpt"}, Uses(&S::applyFunction, &S::releaseFunction, &S::showInfo),
+      Function("CA0621", {"FrmMutiRpt"}, Uses(&MS::applyFunction, &MS::releaseFunction, &MS::showInfo),
                [](const std::string&) { ShowMutiRpt(); }),
       Function("CA0620", {"FrmInvStDif"}, gate, [](const std::string&) { ShowInvStDif(); }),
       Function("CA0615", {"frmchout"},
-               Uses(&S::showInfo, &S::closePortalForm, &S::isMOOpeningPosted, &S::newUnitStCost,
-                    &S::checkiPeriod),
+               Uses(&MS::showInfo, &MS::closePortalForm, &MS::isMOOpeningPosted, &MS::newUnitStCost,
+                    &MS::checkiPeriod),
                [](const std::string&) { ShowChOut(); }),
       Function("CA0616", {"frmoff"}, closing, [](const std::string&) { ShowOff(); }),
-      Function("CA0617", {"frmvodel"}, Uses(&S::closePortalForm, &S::showVoFin), [](const std::string&) { ShowVoDel(); }),
-      Function("CA0618", {"frmvocre"}, Uses(&S::closePortalForm, &S::getVoucherTypeFilter),
+      Function("CA0617", {"frmvodel"}, Uses(&MS::closePortalForm, &MS::showVoFin), [](const std::string&) { ShowVoDel(); }),
+      Function("CA0618", {"frmvocre"}, Uses(&MS::closePortalForm, &MS::getVoucherTypeFilter),
                [](const std::string&) { ShowVoCre(); }),
       Function("CA0619", {"frmvofin"}, closing, [](const std::string&) { ShowVoFin(""); }),
-      Function("CA010901", {"frmKMSet"}, Uses(&S::applyFunction, &S::releaseFunction, &S::initDepts),
+      Function("CA010901", {"frmKMSet"}, Uses(&MS::applyFunction, &MS::releaseFunction, &MS::initDepts),
                [](const std::string&) { ShowKMSet(); }),
       Function("CA0411", {"frmStCost"},
-               Uses(&S::isMOOpeningPosted, &S::showInfo, &S::applyFunction, &S::releaseFunction),
+               Uses(&MS::isMOOpeningPosted, &MS::showInfo, &MS::applyFunction, &MS::releaseFunction),
                [](const std::string&) { ShowCalculation(); }),
   };
   for (const auto& f : functions) registry.AddFunction(f);

@@ -16,8 +16,6 @@ namespace {
 
 ServerDataFactory gServerDataFactory;
 
-void Step(const std::function<void()>& statement) { StartUpStep(statement); }
-
 }  // namespace
 
 int16_t OptionOneOrZero(const std::string& name) {
@@ -67,8 +65,8 @@ std::string LoginMonthOf(const com::Variant& loginDate) {
 bool Main() {
   auto& g = G();
   try {
-    Step([&] { g.gLanguage = LanguageIndex(Login().LanguageCode()); });
-    Step([&] { InitSystem(); });
+    StartUpStep([&] { g.gLanguage = LanguageIndex(Login().LanguageCode()); });
+    StartUpStep([&] { InitSystem(); });
     // A login date in no accounting period has just been reported; every period value below would
     // be read from a period that does not exist, so start-up stops here.
     if (g.gLoginPeriod < 1) {
@@ -77,34 +75,34 @@ bool Main() {
     }
 
     std::string start;
-    Step([&] { start = GetOptionByCaption("CA", "成本系统启用日期"); });
+    StartUpStep([&] { start = GetOptionByCaption("CA", "成本系统启用日期"); });
     if (start.empty()) {
       Login().ClearTaskState();
       Message(TextOf("Norv.ca.tekvar.mdlmenuctrl.07704"), 64, "");
       return false;
     }
 
-    Step([&] { InitDepts(); });
-    Step([&] {
+    StartUpStep([&] { InitDepts(); });
+    StartUpStep([&] {
       g.gICYFTMethod = 0;
       g.gICYFTMethod = OptionOneOrZero("ICYFTMethod");
     });
-    Step([&] {
+    StartUpStep([&] {
       g.gCalDifOnClosed = 0;
       g.gCalDifOnClosed = OptionOneOrZero("bCalDifOnClosed");
     });
-    Step([&] { g.gCurPeriod = ReadCurPeriod(); });
-    Step([&] {
+    StartUpStep([&] { g.gCurPeriod = ReadCurPeriod(); });
+    StartUpStep([&] {
       g.gPeriodStartDate = GetPeriodDate(com::Variant(Login().LoginMonth()), true);
     });
-    Step([&] {
+    StartUpStep([&] {
       g.gPeriodEndDate = GetPeriodDate(com::Variant(Login().LoginMonth()), false);
     });
-    Step([&] { ReloadCaOptions(false); });
-    Step([&] { InitDeptRights(); });
+    StartUpStep([&] { ReloadCaOptions(false); });
+    StartUpStep([&] { InitDeptRights(); });
 
     if (!g.gServerData) {
-      Step([&] {
+      StartUpStep([&] {
         g.gServerData = gServerDataFactory ? gServerDataFactory()
                                            : std::make_shared<db::ServerDataHelper>();
       });
@@ -113,9 +111,9 @@ bool Main() {
         Message(TextOf("Norv.ca.tekvar.host.nodblibrary"), 64, "");
         return false;
       }
-      Step([&] { Obj(g.gServerData).Init(Login().ConnectionString()); });
+      StartUpStep([&] { Obj(g.gServerData).Init(Login().ConnectionString()); });
       bool connected = false;
-      Step([&] { connected = Obj(g.gServerData).Status(); });
+      StartUpStep([&] { connected = Obj(g.gServerData).Status(); });
       if (!connected) {
         Login().ClearTaskState();
         Message(TextOf("Norv.ca.tekvar.host.nodbconnection"), 64, "");
@@ -123,8 +121,8 @@ bool Main() {
       }
     }
 
-    Step([&] { g.gLoginMonth = LoginMonthOf(Login().LoginDate()); });
-    if (!g.gGLService) Step([&] { InitAccountHelper(); });
+    StartUpStep([&] { g.gLoginMonth = LoginMonthOf(Login().LoginDate()); });
+    if (!g.gGLService) StartUpStep([&] { InitAccountHelper(); });
     return true;
   } catch (const com::Error& e) {
     Message("Error " + std::to_string(e.Number()) + ": " + e.Description(), 0, "ERROR");

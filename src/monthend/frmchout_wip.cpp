@@ -16,7 +16,7 @@ namespace ca {
 namespace {
 
 // A number as SQL reads it, whatever the locale: a point, no grouping, every digit it needs.
-std::string SqlNumber(double value) {
+std::string WipSqlNumber(double value) {
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   if (ec != std::errc()) com::Raise(6, "Overflow", "frmchout");
@@ -100,8 +100,8 @@ void frmchout::SaveWipCarryOver() {
       suiteDb.Execute(std::string("Insert into ") + " ca_moveamoct(iType,iPeriod,cDeptID,cPPID,cBatch,iCount," +
                       "              cAmotype,cAmoID,iQuo,iRestQua,iOnpTotalAmo) " + " select 0,iPeriod,N'" +
                       SqlEscape(department) + "',cppid,cbatch," + std::to_string(count + 1) + ", " +
-                      "        cAmotype, cAmoID, iQua*OnpRation* " + SqlNumber(ratio) + "," + SqlNumber(quantity) +
-                      ",iOnpTotalAmo*" + SqlNumber(ratio) + " From ca_Amoct " +
+                      "        cAmotype, cAmoID, iQua*OnpRation* " + WipSqlNumber(ratio) + "," + WipSqlNumber(quantity) +
+                      ",iOnpTotalAmo*" + WipSqlNumber(ratio) + " From ca_Amoct " +
                       " where iOnpTotalAmo<>0 and cppid=N'" + SqlEscape(cppid) + "' and cbatch=N'" +
                       SqlEscape(cbatch) + "'      and iperiod=" + p);
     }

@@ -21,7 +21,7 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "Norv.ca.tekvar.frmoff.01665";
+constexpr const char* kOffTitle = "Norv.ca.tekvar.frmoff.01665";
 
 int LoginYear() { return static_cast<int>(com::CLng(com::Variant(CurrentLogin("frmoff").LoginYear()))); }
 
@@ -111,11 +111,11 @@ void frmoff::Form_Load() {
     SetHelpContextID(334001);
   } catch (const com::Error& e) {
     gOpen = false;
-    LangMsgBox(e.Description(), vbExclamation, GetText(kTitle));
+    LangMsgBox(e.Description(), vbExclamation, GetText(kOffTitle));
   }
 }
 
-void frmoff::Refuse(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kTitle)); }
+void frmoff::Refuse(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kOffTitle)); }
 
 bool frmoff::OpenOn() {
   auto& g = G();
@@ -236,7 +236,7 @@ void frmoff::Command3_Click() {
   try {
     Restore();
   } catch (const com::Error& e) {
-    LangMsgBox(e.Description(), vbInformation, GetText(kTitle));
+    LangMsgBox(e.Description(), vbInformation, GetText(kOffTitle));
   }
   SetMousePointer(0);
 }

@@ -19,19 +19,19 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "Norv.ca.tekvar.frmoff.01665";
+constexpr const char* kReversalTitle = "Norv.ca.tekvar.frmoff.01665";
 
 db::SuiteDatabase& TempDb() {
   if (!G().gTempDb) com::Raise(91, "Object variable or With block variable not set", "frmoff.gTempDb");
   return *G().gTempDb;
 }
 
-iface::GlService& Ledger() {
+iface::GlService& ReversalLedger() {
   if (!G().gGLService) com::Raise(91, "Object variable or With block variable not set", "frmoff.gGLService");
   return *G().gGLService;
 }
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::TextOf(v); }
+std::string ReversalText(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::TextOf(v); }
 // A stored empty text: Null is not one.
 bool IsEmptyText(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && com::TextOf(v).empty(); }
 std::string Whole(const com::Variant& v) { return std::to_string(static_cast<long>(NumberOf(v))); }
@@ -44,15 +44,15 @@ struct Sides {
 // its credit row when it is 1, both otherwise; every other line both. A line without a summary or
 // an account gives none, a missing credit account no credit row.
 Sides RowsOfLine(const ReversalLine& line, bool merge) {
-  const bool six = Text(line.cnum).rfind('6', 0) == 0;
+  const bool six = ReversalText(line.cnum).rfind('6', 0) == 0;
   const double jd = NumberOf(line.jdFlag);  // Null counts as 0
-  const bool credit = !(six && jd == 0) && !Text(line.led[0]).empty();
+  const bool credit = !(six && jd == 0) && !ReversalText(line.led[0]).empty();
   if (merge && six && jd == 1) return {false, credit};
   if (!six) {
     if (IsEmptyText(line.comments) || IsEmptyText(line.bor[0]) || IsEmptyText(line.led[0])) return {};
     return {true, credit};
   }
-  if (IsEmptyText(line.bor[0]) || (line.bor[0].IsNull() && !Text(line.led[0]).empty())) return {false, credit};
+  if (IsEmptyText(line.bor[0]) || (line.bor[0].IsNull() && !ReversalText(line.led[0]).empty())) return {false, credit};
   if (IsEmptyText(line.comments) || (jd == 1 && IsEmptyText(line.led[0]))) return {};
   return {jd != 1, credit};
 }
@@ -71,7 +71,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
   try {
     auto& g = G();
     auto& suiteDb = MonthEndDb("frmoff");
-    const std::string table = Ledger().InterfaceTableName();
+    const std::string table = ReversalLedger().InterfaceTableName();
     TempDb().Execute("DELETE   from " + table);
     auto vouchers = suiteDb.Query(
         "select distinct iperiod,isignseq,ino_id,coutsign,coutno_id,cbook,ccheck,ccashier from GL_accvouch where "
@@ -79,7 +79,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
         " and coutsysname=N'CA' and ((iflag is null) or iflag=2) and coutsign<> N'冲销凭证')");
     for (; !vouchers->Eof(); vouchers->MoveNext()) {
       auto& v = *vouchers;
-      const std::string number = Text(v("coutno_id"));
+      const std::string number = ReversalText(v("coutno_id"));
       if (!v("cbook").IsNull()) {
         ReverseVoucher(number);
         continue;
@@ -102,7 +102,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
       try {
         db::InTransaction(suiteDb, [&] {
           suiteDb.Execute("update GL_accvouch set iflag = 1 where ( coutsysname=N'CA' and coutsign =N'" +
-                              SqlEscape(Text(v("coutsign"))) + "' and coutno_id=N'" + n + "' )",
+                              SqlEscape(ReversalText(v("coutsign"))) + "' and coutno_id=N'" + n + "' )",
                           db::adExecuteNoRecords);
           suiteDb.Execute("update pl_CO_CA_SPDf set copernum = null, bBuild = 0 where copernum=N'" + n + "'",
                           db::adExecuteNoRecords);
@@ -132,7 +132,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
     if (gg) gg->OnSave = nullptr;
     gg.reset();
   }
-  if (bRefused) LangMsgBox(strRefusals, vbInformation, GetText(kTitle));
+  if (bRefused) LangMsgBox(strRefusals, vbInformation, GetText(kReversalTitle));
 }
 
 void frmoff::ReverseVoucher(const std::string& number) {
@@ -159,7 +159,7 @@ void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
   try {
     lines.MoveFirst();
     auto& tempDb = TempDb();
-    const std::string table = Ledger().InterfaceTableName();
+    const std::string table = ReversalLedger().InterfaceTableName();
     db::InTransaction(tempDb, [&] {
       auto& conn = *tempDb.AdoConnection();
       for (; !lines.Eof(); lines.MoveNext()) {
@@ -178,14 +178,14 @@ void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
     });
   } catch (const com::Error& e) {
     m_RowCounter = numbered;
-    LangMsgBox(e.Description(), vbInformation, GetText(kTitle));
+    LangMsgBox(e.Description(), vbInformation, GetText(kReversalTitle));
   }
 }
 
 bool frmoff::subKMUNIT(const InterfaceSide& side, std::string& mdepart) {
   std::optional<std::string> merged;
   try {
-    merged = MergeIntoInterfaceRow(*TempDb().AdoConnection(), Ledger().InterfaceTableName(),
+    merged = MergeIntoInterfaceRow(*TempDb().AdoConnection(), ReversalLedger().InterfaceTableName(),
                                    CurrentLogin("frmoff").UserName(), G().gLoginPeriod, side);
   } catch (const com::Error& e) {
     com::Raise(e.Number(), GetText("Norv.ca.tekvar.frmoff.01703"), "frmoff");
@@ -203,7 +203,7 @@ void frmoff::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
     db::InTransaction(suiteDb, [&] {
       for (; rstCurrentVouch && !rstCurrentVouch->EOF_(); rstCurrentVouch->MoveNext())
         suiteDb.Execute("update pl_CO_CA_SPDf set bBuild = 1 where copernum =N'" +
-                            SqlEscape(Text(rstCurrentVouch->Field("coutno_id"))) + "'",
+                            SqlEscape(ReversalText(rstCurrentVouch->Field("coutno_id"))) + "'",
                         db::adExecuteNoRecords);
     });
     IsSuccess = true;

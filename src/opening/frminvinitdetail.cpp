@@ -21,7 +21,7 @@ namespace ca {
 namespace {
 
 enum Col {
-  kNo = 0,
+  kInitDetailNo = 0,
   kCode,
   kName,
   kStd,
@@ -34,13 +34,13 @@ enum Col {
   kQuanDifLE,
   kPriceDif,
   kAutoId,
-  kColCount
+  kInitDetailColCount
 };
 
-enum Kind { kText = 1, kNumber = 4 };
+enum Kind { kText = 1, kInitDetailNumber = 4 };
 enum Width { kFixed, kVariance, kHidden };
 
-struct Column {
+struct InitDetailColumn {
   const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   const char* field;  // of the listing
   long width;
@@ -50,19 +50,19 @@ struct Column {
   int decimals;  // -1: the quantity decimals
 };
 
-const Column kColumns[kColCount] = {
+const InitDetailColumn kInitDetailColumns[kInitDetailColCount] = {
     {"", nullptr, 500, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.materialcode", "InvCode", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.materialname", "InvName", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.model", "InvStd", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.unit", "ComUnitName", 2000, kFixed, kText, 200, 0},
-    {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kNumber, 10, -1},
-    {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kNumber, 10, -1},
-    {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.materialpricevariance", "prcDifE", 2000, kVariance, kNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kInitDetailNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kInitDetailNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialpricevariance", "prcDifE", 2000, kVariance, kInitDetailNumber, 10, 2},
     {"AutoId", "Autoid", 0, kHidden, kText, 10, 0},
 };
 
@@ -126,11 +126,11 @@ void FrmInvInitDetail::Form_Load() {
 void FrmInvInitDetail::InitGrid() {
   auto& grid = SuperGridVouch;
   grid.SetRows(1);
-  grid.SetCols(kColCount);
+  grid.SetCols(kInitDetailColCount);
   const bool variances = G().gICYFTMethod == 1;
   const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
-  for (int c = 0; c < kColCount; ++c) {
-    const Column& d = kColumns[c];
+  for (int c = 0; c < kInitDetailColCount; ++c) {
+    const InitDetailColumn& d = kInitDetailColumns[c];
     grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetColWidth(c, d.shown == kHidden ? 0 : d.shown == kVariance && !variances ? 0 : d.width);
     grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals < 0 ? quantityDecimals : d.decimals);
@@ -147,8 +147,8 @@ void FrmInvInitDetail::ListVersionData(const std::string& id) {
     int row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
-      for (int c = kCode; c < kColCount; ++c)
-        grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kColumns[c].field)).Value(), ""));
+      for (int c = kCode; c < kInitDetailColCount; ++c)
+        grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kInitDetailColumns[c].field)).Value(), ""));
     }
     NumberRows();
   } catch (const com::Error& e) {

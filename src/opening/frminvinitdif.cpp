@@ -30,13 +30,13 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "Norv.ca.tekvar.opening.invdif.title";
+constexpr const char* kInvInitDifTitle = "Norv.ca.tekvar.opening.invdif.title";
 constexpr const char* kAllClasses = "Norv.ca.tekvar.opening.allclasses";
 constexpr const char* kExitTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kPostTitle = "Norv.ca.tekvar.opening.title";
 constexpr long kGrey = 15658991;  // EEEFEF
 
-const OpeningButton kButtons[] = {
+const OpeningButton kInvInitDifButtons[] = {
     {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
     {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
     {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
@@ -50,12 +50,12 @@ const OpeningButton kButtons[] = {
     {"help", "Norv.ca.tekvar.toolbar.help", "help", "IEDIT"},
 };
 
-enum Col {
-  kNo = 0,
-  kCode,
-  kName,
-  kStd,
-  kUnit,
+enum InvInitDifCol {
+  kInvInitDifNo = 0,
+  kInvInitDifCode,
+  kInvInitDifName,
+  kInvInitDifStd,
+  kInvInitDifUnit,
   kQuan,
   kInvPriceDif,
   kInvQuanDif,
@@ -68,13 +68,13 @@ enum Col {
   kVarStd,
   kVarPriceDif,
   kVarQuanDif,
-  kAutoId,
-  kColCount
+  kInvInitDifAutoId,
+  kInvInitDifColCount
 };
 
 enum Format { kNone, kQuantity, kMoney };
 
-struct Column {
+struct InvInitDifColumn {
   const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   const char* field;  // of the listing; nullptr for the row number
   long width;
@@ -84,7 +84,7 @@ struct Column {
   Format format;
 };
 
-const Column kColumns[kColCount] = {
+const InvInitDifColumn kInvInitDifColumns[kInvInitDifColCount] = {
     {"", nullptr, 500, 4, false, 200, kNone},
     {"Norv.suite.filter.item", "cInvCode", 1100, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1500, 1, false, 200, kNone},
@@ -112,11 +112,11 @@ const int kSavedCols[] = {kQuan,       kInvPriceDif, kInvQuanDif, kFixStd,   kFi
 // is never below 0.
 std::vector<NumberColumn> SavedNumbers() {
   std::vector<NumberColumn> numbers;
-  for (int c : kSavedCols) numbers.push_back({c, "pl_CO_InvPriceDif", kColumns[c].field, c != kQuan});
+  for (int c : kSavedCols) numbers.push_back({c, "pl_CO_InvPriceDif", kInvInitDifColumns[c].field, c != kQuan});
   return numbers;
 }
 
-bool Typed(int col) { return col == kCode || (col >= kQuan && col <= kVarQuanDif); }
+bool InvInitDifTyped(int col) { return col == kInvInitDifCode || (col >= kQuan && col <= kVarQuanDif); }
 
 std::string Field(const db::RecordsetPtr& rs, const char* name) {
   return NullToDefault(rs->GetField(std::string(name)).Value(), "");
@@ -125,12 +125,12 @@ std::string Field(const db::RecordsetPtr& rs, const char* name) {
 }  // namespace
 
 FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
-  SetCaption(GetText(kTitle));
+  SetCaption(GetText(kInvInitDifTitle));
   SetWidth(9105);
   SetHeight(6600);
   SetKeyPreview(true);
-  AddOpeningButtons(Tobmanct, kButtons);
-  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kTitle));
+  AddOpeningButtons(Tobmanct, kInvInitDifButtons);
+  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kInvInitDifTitle));
   LabelInvClass.SetContainer(&PictureTop);
   LabelInvClass.SetCaption(GetText("Norv.ca.tekvar.opening.invclass"));
   ComboInvClass.SetContainer(&PictureTop);
@@ -164,7 +164,7 @@ FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
 }
 
 void FrmInvInitDif::Form_Load() {
-  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kInvInitDifButtons);
   InitGrid();
   InitInvClass();
   ListVersionData("");
@@ -212,10 +212,10 @@ void FrmInvInitDif::InitInvClass() {
 
 void FrmInvInitDif::InitGrid() {
   auto& grid = SuperGridVouch;
-  grid.SetCols(kColCount);
+  grid.SetCols(kInvInitDifColCount);
   const int quantityDecimals = std::clamp<int>(G().gQuanDec, 0, 8);
-  for (int c = 0; c < kColCount; ++c) {
-    const Column& d = kColumns[c];
+  for (int c = 0; c < kInvInitDifColCount; ++c) {
+    const InvInitDifColumn& d = kInvInitDifColumns[c];
     grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetRow(0);
     grid.SetCol(c);
@@ -223,16 +223,16 @@ void FrmInvInitDif::InitGrid() {
     grid.SetColAlignment(c, d.alignment);
     grid.SetColWidth(c, d.width);
     const int decimals = d.format == kQuantity ? quantityDecimals : d.format == kMoney ? 2 : 0;
-    grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.number ? 4 : 1, decimals);
+    grid.SetColProperty(c, d.length, c == kInvInitDifCode ? 1 : 0, d.number ? 4 : 1, decimals);
   }
   grid.ApplyBackColor(kGrey);
-  SetGridColumnColor(kName, grid, kGrey);
-  SetGridColumnColor(kStd, grid, kGrey);
+  SetGridColumnColor(kInvInitDifName, grid, kGrey);
+  SetGridColumnColor(kInvInitDifStd, grid, kGrey);
 }
 
 void FrmInvInitDif::NumberRows() {
   auto& grid = SuperGridVouch;
-  for (int r = 1; r < grid.Rows(); ++r) grid.SetTextMatrix(r, kNo, std::to_string(r));
+  for (int r = 1; r < grid.Rows(); ++r) grid.SetTextMatrix(r, kInvInitDifNo, std::to_string(r));
 }
 
 void FrmInvInitDif::ListVersionData(const std::string& classCode) {
@@ -241,7 +241,7 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
     const std::string where = text::Trim(classCode).empty() ? " 1=1 " : " C.cInvCCode=" + SqlQuote(classCode);
     grid.SetRows(1);
     std::string columns = "P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName";
-    for (int c = kQuan; c <= kVarQuanDif; ++c) columns += std::string(",P.") + kColumns[c].field;
+    for (int c = kQuan; c <= kVarQuanDif; ++c) columns += std::string(",P.") + kInvInitDifColumns[c].field;
     db::RecordsetPtr rs = G().gServerData->OpenX(
         " select " + columns +
         " from pl_CO_InvPriceDif P inner join v_bas_Inventory I on P.cInvCode=I.InvCode"
@@ -251,10 +251,10 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
     int row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
-      for (int c = kCode; c < kColCount; ++c) grid.SetTextMatrix(row, c, Field(rs, kColumns[c].field));
+      for (int c = kInvInitDifCode; c < kInvInitDifColCount; ++c) grid.SetTextMatrix(row, c, Field(rs, kInvInitDifColumns[c].field));
     }
-    SetGridColumnColor(kName, grid, kGrey);
-    SetGridColumnColor(kStd, grid, kGrey);
+    SetGridColumnColor(kInvInitDifName, grid, kGrey);
+    SetGridColumnColor(kInvInitDifStd, grid, kGrey);
     NumberRows();
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.listinvfailed", e.Description()));
@@ -310,9 +310,9 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
   } else if (key == "refresh1") {
     ListVersionData(classCode);
   } else if (key == "Preview" || key == "Print") {
-    PrintListedGrid(Printer(), grid, GetText(kTitle), printStyleFile_, key == "Preview");
+    PrintListedGrid(Printer(), grid, GetText(kInvInitDifTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
-    ExportGrid(Printer(), grid, "CA", G().gLogin, GetText(kTitle), printStyleFile_, com::Variant(1));
+    ExportGrid(Printer(), grid, "CA", G().gLogin, GetText(kInvInitDifTitle), printStyleFile_, com::Variant(1));
   } else if (key == "Post") {
     if (rights_.postRefused) return;
     if (LangMsgBox(GetText("Norv.ca.tekvar.opening.postquestion"), vbYesNo, GetText(kPostTitle)) != vbYes) return;
@@ -324,26 +324,26 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
 
 void FrmInvInitDif::LockCurrentCell() {
   if (state_ != "edit") return;
-  SuperGridVouch.SetEditLock(!Typed(SuperGridVouch.Col()));
+  SuperGridVouch.SetEditLock(!InvInitDifTyped(SuperGridVouch.Col()));
 }
 
 void FrmInvInitDif::SuperGridVouch_CellEnter() {
   auto& grid = SuperGridVouch;
   // A row added and left without a code goes as soon as another row is entered.
   if (rememberedRow_ != 0 && rememberedRow_ != grid.Row() && rememberedRow_ < grid.Rows() &&
-      grid.TextMatrix(rememberedRow_, kCode).empty())
+      grid.TextMatrix(rememberedRow_, kInvInitDifCode).empty())
     grid.RemoveRow(rememberedRow_);
   if (state_ == "edit") rememberedRow_ = grid.Row();
   LockCurrentCell();
 }
 
 void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
-  if (col != kCode) return;
+  if (col != kInvInitDifCode) return;
   auto& grid = SuperGridVouch;
   try {
     if (!text::Trim(grid.TextMatrix(row, col)).empty()) {
       for (int r = 1; r < grid.Rows(); ++r) {
-        if (r != row && text == text::Trim(grid.TextMatrix(r, kCode))) {
+        if (r != row && text == text::Trim(grid.TextMatrix(r, kInvInitDifCode))) {
           ShowInfo(GetText("Norv.ca.tekvar.opening.duplicateitem"));
           result = 1;
           return;
@@ -357,21 +357,21 @@ void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     db::RecordsetPtr rs = G().gServerData->OpenX(sql + " ");
     if (rs->Eof()) {
       ShowInfo(GetText("Norv.ca.tekvar.opening.itemnotfound"));
-      for (int c : {kName, kStd, kUnit}) grid.SetTextMatrix(row, c, "");
+      for (int c : {kInvInitDifName, kInvInitDifStd, kInvInitDifUnit}) grid.SetTextMatrix(row, c, "");
       text.clear();
       return;
     }
     text = Field(rs, "cInvCode");
-    grid.SetTextMatrix(row, kName, Field(rs, "cInvName"));
-    grid.SetTextMatrix(row, kStd, Field(rs, "cInvStd"));
-    grid.SetTextMatrix(row, kUnit, Field(rs, "ComUnitName"));
+    grid.SetTextMatrix(row, kInvInitDifName, Field(rs, "cInvName"));
+    grid.SetTextMatrix(row, kInvInitDifStd, Field(rs, "cInvStd"));
+    grid.SetTextMatrix(row, kInvInitDifUnit, Field(rs, "ComUnitName"));
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }
 }
 
 void FrmInvInitDif::SuperGridVouch_BrowUser(std::string&, int row, int col) {
-  if (col != kCode) return;
+  if (col != kInvInitDifCode) return;
   auto& grid = SuperGridVouch;
   // The chosen items go into the cells as they are, without the typed code's check.
   com::Try([&] { grid.CancelEdit(); });
@@ -393,13 +393,13 @@ void FrmInvInitDif::SuperGridVouch_BrowUser(std::string&, int row, int col) {
       com::Try([&] {
         grid.SetRows(grid.Rows() + static_cast<int>(rows->RecordCount()) - 1);
         for (int r = row; !rows->EOF_() && r < grid.Rows(); rows->MoveNext(), ++r) {
-          grid.SetTextMatrix(r, kCode, rows->Field("cInvCode").ToString());
-          grid.SetTextMatrix(r, kName, rows->Field("cInvName").ToString());
-          grid.SetTextMatrix(r, kStd, rows->Field("cInvStd").ToString());
+          grid.SetTextMatrix(r, kInvInitDifCode, rows->Field("cInvCode").ToString());
+          grid.SetTextMatrix(r, kInvInitDifName, rows->Field("cInvName").ToString());
+          grid.SetTextMatrix(r, kInvInitDifStd, rows->Field("cInvStd").ToString());
         }
       });
     } else {
-      com::Try([&] { grid.SetTextMatrix(row, kCode, rows->Field("cInvCode").ToString()); });
+      com::Try([&] { grid.SetTextMatrix(row, kInvInitDifCode, rows->Field("cInvCode").ToString()); });
     }
   }
   com::Try([&] { NumberRows(); });
@@ -408,9 +408,9 @@ void FrmInvInitDif::SuperGridVouch_BrowUser(std::string&, int row, int col) {
 bool FrmInvInitDif::CheckDuplicateRows() {
   auto& grid = SuperGridVouch;
   for (int i = 1; i < grid.Rows(); ++i) {
-    const std::string code = text::Lower(grid.TextMatrix(i, kCode));
+    const std::string code = text::Lower(grid.TextMatrix(i, kInvInitDifCode));
     for (int j = 1; j < grid.Rows(); ++j) {
-      if (j == i || text::Lower(grid.TextMatrix(j, kCode)) != code) continue;
+      if (j == i || text::Lower(grid.TextMatrix(j, kInvInitDifCode)) != code) continue;
       ShowInfo(GetText("Norv.ca.tekvar.opening.samerows", std::to_string(i), std::to_string(j)));
       return false;
     }
@@ -421,7 +421,7 @@ bool FrmInvInitDif::CheckDuplicateRows() {
 bool FrmInvInitDif::CheckRowsBelongToClass(const std::string& classCode) {
   auto& grid = SuperGridVouch;
   for (int r = 1; r < grid.Rows(); ++r) {
-    const std::string code = text::Trim(grid.TextMatrix(r, kCode));
+    const std::string code = text::Trim(grid.TextMatrix(r, kInvInitDifCode));
     if (code.empty()) {
       ShowInfo(GetText("Norv.ca.tekvar.opening.emptycode", std::to_string(r)));
       return false;
@@ -458,7 +458,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
           SqlQuote(classCode));
     }
     for (int r = 1; r < grid.Rows(); ++r) {
-      std::string values = "'0'," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
+      std::string values = "'0'," + SqlQuote(text::Trim(grid.TextMatrix(r, kInvInitDifCode)));
       for (int c : kSavedCols) values += "," + SqlNumber(grid.TextMatrix(r, c));
       conn.Execute(
           " insert into pl_CO_InvPriceDif(iPeriod,cInvCode,fQuanE,fInvPriceDifE,fInvQuanDifE,fManuFixStdCostE,"

@@ -25,11 +25,11 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "Norv.ca.menu.CA0620";
+constexpr const char* kInvStDifTitle = "Norv.ca.menu.CA0620";
 constexpr const char* kPrintTitle = "Norv.ca.tekvar.opening.stdif.printtitle";
 constexpr const char* kFilterKey = "C4CC0569-0F71-42A8-94AD-2CC8417A13F0";
 
-const OpeningButton kButtons[] = {
+const OpeningButton kInvStDifButtons[] = {
     {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
     {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
     {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
@@ -39,39 +39,39 @@ const OpeningButton kButtons[] = {
 };
 
 // The suite's server data helper that start-up made; error 91 (object not set) when it made none.
-db::ServerDataHelper& ServerData() {
+db::ServerDataHelper& InvStDifServerData() {
   if (!G().gServerData) com::Raise(91, "", "FrmInvStDif");
   return *G().gServerData;
 }
 
-enum Format { kNone, kPrice, kQuantity, kMoney };
+enum InvStDifFormat { kInvStDifNone, kPrice, kInvStDifQuantity, kInvStDifMoney };
 
-struct Column {
+struct InvStDifColumn {
   const char* caption;  // text key; a header that is no key ("AutoId") shows as it is
   const char* field;  // nullptr: left empty
   long width;
   bool number;
   int length;
-  Format format;
+  InvStDifFormat format;
 };
 
-const Column kColumns[] = {
-    {"Norv.suite.filter.variance", "cType", 1600, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.oldversion", "OldVersion", 1100, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.newversion", "NewVersion", 1500, false, 200, kNone},
-    {"Norv.suite.filter.item", "cInvCode", 1800, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1800, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.itemmodel", "InvStd", 1800, false, 200, kNone},
-    {"Norv.ca.tekvar.opening.col.mainunitname", "ComUnitName", 1800, false, 200, kNone},
+const InvStDifColumn kInvStDifColumns[] = {
+    {"Norv.suite.filter.variance", "cType", 1600, false, 200, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.oldversion", "OldVersion", 1100, false, 200, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.newversion", "NewVersion", 1500, false, 200, kInvStDifNone},
+    {"Norv.suite.filter.item", "cInvCode", 1800, false, 200, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.itemname", "InvName", 1800, false, 200, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.itemmodel", "InvStd", 1800, false, 200, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.mainunitname", "ComUnitName", 1800, false, 200, kInvStDifNone},
     {"Norv.ca.tekvar.opening.col.oldstdprice", "fOldPrice", 1500, true, 18, kPrice},
     {"Norv.ca.tekvar.opening.col.newstdprice", "fNewPrice", 1500, true, 18, kPrice},
-    {"Norv.ca.tekvar.opening.col.quantityonhand", "fInvQuan", 1500, true, 18, kQuantity},
-    {"Norv.ca.tekvar.opening.col.updatevariance", "fStDif", 1500, true, 18, kMoney},
-    {"Norv.ca.tekvar.opening.col.datechanged", "dDate", 1200, false, 20, kNone},
-    {"Norv.ca.tekvar.opening.col.changedby", "cChgMan", 1200, false, 20, kNone},
-    {"AutoId", nullptr, 0, false, 200, kNone},
+    {"Norv.ca.tekvar.opening.col.quantityonhand", "fInvQuan", 1500, true, 18, kInvStDifQuantity},
+    {"Norv.ca.tekvar.opening.col.updatevariance", "fStDif", 1500, true, 18, kInvStDifMoney},
+    {"Norv.ca.tekvar.opening.col.datechanged", "dDate", 1200, false, 20, kInvStDifNone},
+    {"Norv.ca.tekvar.opening.col.changedby", "cChgMan", 1200, false, 20, kInvStDifNone},
+    {"AutoId", nullptr, 0, false, 200, kInvStDifNone},
 };
-constexpr int kColCount = static_cast<int>(std::size(kColumns));
+constexpr int kInvStDifColCount = static_cast<int>(std::size(kInvStDifColumns));
 
 // The kinds of variance as the filter stores them (compared as they stand) and the keys of their
 // names as the list shows them.
@@ -99,13 +99,13 @@ std::string TypeNamesToNumbers(std::string condition) {
 }
 
 FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
-  SetCaption(GetText(kTitle));
+  SetCaption(GetText(kInvStDifTitle));
   SetKeyPreview(true);
-  AddOpeningButtons(Tobmanct, kButtons);
+  AddOpeningButtons(Tobmanct, kInvStDifButtons);
   PictureTop.SetBackColor(0xFFFFFF);
   PictureTop.SetHeight(780);
   LabelTitle.SetContainer(&PictureTop);
-  LabelTitle.SetCaption(GetText(kTitle));
+  LabelTitle.SetCaption(GetText(kInvStDifTitle));
   LabelTitle.SetAlignment(2);
   Expose("SqlWhere", SqlWhere);
   Expose("ListVersionData", [this](std::vector<com::Variant>& args) {
@@ -124,7 +124,7 @@ FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
 }
 
 void FrmInvStDif::Form_Load() {
-  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kInvStDifButtons);
   InitGrid();
   ListVersionData(SqlWhere);
   printStyleFile_ = text::NativePath(CurrentLogin("FrmInvStDif").BasePath() + "\\CBGL\\CBReportStyle.xml");
@@ -134,18 +134,18 @@ void FrmInvStDif::Form_Load() {
 void FrmInvStDif::InitGrid() {
   auto& grid = SuperGridVouch;
   grid.SetRows(1);
-  grid.SetCols(kColCount);
+  grid.SetCols(kInvStDifColCount);
   grid.SetFixedCols(0);
   int priceDecimals = 0;
   com::Try([&] { priceDecimals = com::CInt(com::Variant(G().gPriceDec)); });
-  for (int c = 0; c < kColCount; ++c) {
-    const Column& d = kColumns[c];
+  for (int c = 0; c < kInvStDifColCount; ++c) {
+    const InvStDifColumn& d = kInvStDifColumns[c];
     grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetColWidth(c, d.width);
     grid.SetColAlignment(c, d.number ? 7 : 1);
     const int decimals = d.format == kPrice ? std::clamp(priceDecimals, 0, 8)
-                         : d.format == kQuantity ? std::clamp<int>(G().gQuanDec, 0, 8)
-                         : d.format == kMoney    ? 2
+                         : d.format == kInvStDifQuantity ? std::clamp<int>(G().gQuanDec, 0, 8)
+                         : d.format == kInvStDifMoney    ? 2
                                                  : 0;
     grid.SetColProperty(c, d.length, 0, d.number ? 4 : 1, decimals);
     grid.SetRow(0);
@@ -160,7 +160,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
   try {
     if (text::Trim(where).empty()) where = " 1=1 ";
     grid.SetRows(1);
-    db::RecordsetPtr rs = ServerData().OpenX(
+    db::RecordsetPtr rs = InvStDifServerData().OpenX(
         "select cType=" + TypeNameSql() + ",P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,"
         "P.fStDif,P.dDate,P.cChgMan,I.invName,I.invStd,I.ComUnitName "
         "from pl_CO_CoVerStDif P inner join v_bas_inventory I on I.InvCode=P.cInvCode where " +
@@ -169,9 +169,9 @@ void FrmInvStDif::ListVersionData(std::string& where) {
     int row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
-      for (int c = 0; c < kColCount; ++c)
-        if (kColumns[c].field)
-          grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kColumns[c].field)).Value(), ""));
+      for (int c = 0; c < kInvStDifColCount; ++c)
+        if (kInvStDifColumns[c].field)
+          grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kInvStDifColumns[c].field)).Value(), ""));
     }
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.liststdiffailed", e.Description()));

@@ -16,9 +16,9 @@ namespace ca {
 
 namespace {
 
-enum Col { kNo = 0, kCode, kName, kStdCost, kPriceDif, kQuanDif, kAutoId, kColCount };
+enum ManuInitDifCol { kManuInitDifNo = 0, kManuInitDifCode, kManuInitDifName, kManuInitDifStdCost, kManuInitDifPriceDif, kManuInitDifQuanDif, kManuInitDifAutoId, kManuInitDifColCount };
 
-struct Column {
+struct ManuInitDifColumn {
   const char* caption;  // text key; a header that is no key ("", "AutoId") shows as it is
   long width;
   bool variance;  // shown only with the difference-handling option
@@ -27,7 +27,7 @@ struct Column {
   int decimals;
 };
 
-const Column kColumns[kColCount] = {
+const ManuInitDifColumn kManuInitDifColumns[kManuInitDifColCount] = {
     {"", 500, false, 1, 200, 0},
     {"Norv.ca.tekvar.opening.col.expensecode", 2000, false, 1, 200, 0},
     {"Norv.ca.tekvar.opening.col.expensename", 2000, false, 1, 200, 0},
@@ -37,9 +37,9 @@ const Column kColumns[kColCount] = {
     {"AutoId", 0, false, 1, 10, 0},
 };
 
-const NumberColumn kSavedNumbers[] = {{kStdCost, "pl_CO_CalResultCost", "fStdCostE", true},
-                                      {kPriceDif, "pl_CO_CalResultCost", "fPriceDifE", true},
-                                      {kQuanDif, "pl_CO_CalResultCost", "fQuanDifE", true}};
+const NumberColumn kManuInitDifSavedNumbers[] = {{kManuInitDifStdCost, "pl_CO_CalResultCost", "fStdCostE", true},
+                                      {kManuInitDifPriceDif, "pl_CO_CalResultCost", "fPriceDifE", true},
+                                      {kManuInitDifQuanDif, "pl_CO_CalResultCost", "fQuanDifE", true}};
 
 }  // namespace
 
@@ -79,12 +79,12 @@ void FrmManuInitDif::InitGrid() {
   const bool variances = G().gICYFTMethod == 1;
   // Each step on its own: what can be set up is.
   com::Try([&] { grid.SetRows(1); });
-  com::Try([&] { grid.SetCols(kColCount); });
-  for (int c = 0; c < kColCount; ++c) {
-    const Column& d = kColumns[c];
+  com::Try([&] { grid.SetCols(kManuInitDifColCount); });
+  for (int c = 0; c < kManuInitDifColCount; ++c) {
+    const ManuInitDifColumn& d = kManuInitDifColumns[c];
     com::Try([&] { grid.SetTextMatrix(0, c, GetText(d.caption)); });
     com::Try([&] { grid.SetColWidth(c, d.variance && !variances ? 0 : d.width); });
-    com::Try([&] { grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals); });
+    com::Try([&] { grid.SetColProperty(c, d.length, c == kManuInitDifCode ? 1 : 0, d.kind, d.decimals); });
   }
   db::RecordsetPtr rs;
   com::Try([&] {
@@ -98,8 +98,8 @@ void FrmManuInitDif::InitGrid() {
     com::Try([&] {
       for (; !rs->Eof(); rs->MoveNext()) {
         ++row;
-        grid.SetTextMatrix(row, kCode, NullToDefault(rs->GetField(std::string("InvCode")).Value(), ""));
-        grid.SetTextMatrix(row, kName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
+        grid.SetTextMatrix(row, kManuInitDifCode, NullToDefault(rs->GetField(std::string("InvCode")).Value(), ""));
+        grid.SetTextMatrix(row, kManuInitDifName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
       }
     });
     com::Try([&] { rs->Close(); });
@@ -121,13 +121,13 @@ void FrmManuInitDif::ListVersionData(const std::string& id) {
     for (; !rs->Eof(); rs->MoveNext()) {
       const std::string code = NullToDefault(rs->GetField(std::string("InvCode")).Value(), "");
       for (int r = 1; r < grid.Rows(); ++r) {
-        if (grid.TextMatrix(r, kCode) != code) continue;
+        if (grid.TextMatrix(r, kManuInitDifCode) != code) continue;
         auto field = [&](const char* name) { return NullToDefault(rs->GetField(std::string(name)).Value(), ""); };
-        grid.SetTextMatrix(r, kName, field("InvName"));
-        grid.SetTextMatrix(r, kStdCost, field("fStdCostE"));
-        grid.SetTextMatrix(r, kPriceDif, field("fPriceDifE"));
-        grid.SetTextMatrix(r, kQuanDif, field("fQuanDifE"));
-        grid.SetTextMatrix(r, kAutoId, field("Autoid"));
+        grid.SetTextMatrix(r, kManuInitDifName, field("InvName"));
+        grid.SetTextMatrix(r, kManuInitDifStdCost, field("fStdCostE"));
+        grid.SetTextMatrix(r, kManuInitDifPriceDif, field("fPriceDifE"));
+        grid.SetTextMatrix(r, kManuInitDifQuanDif, field("fQuanDifE"));
+        grid.SetTextMatrix(r, kManuInitDifAutoId, field("Autoid"));
       }
     }
     NumberRows();
@@ -139,12 +139,12 @@ void FrmManuInitDif::ListVersionData(const std::string& id) {
 
 void FrmManuInitDif::LockCurrentCell() {
   const int col = SuperGridVouch.Col();
-  SuperGridVouch.SetEditLock(state_ != "edit" || !(col == kStdCost || col == kPriceDif || col == kQuanDif));
+  SuperGridVouch.SetEditLock(state_ != "edit" || !(col == kManuInitDifStdCost || col == kManuInitDifPriceDif || col == kManuInitDifQuanDif));
 }
 
 bool FrmManuInitDif::SaveData() {
   auto& grid = SuperGridVouch;
-  if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kManuInitDifSavedNumbers), std::end(kManuInitDifSavedNumbers)))) return false;
   return SaveInOneTransaction([&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quotedId = SqlQuote(id);
@@ -160,8 +160,8 @@ bool FrmManuInitDif::SaveData() {
                              sum("fStdCostE") + " where ID=" + quotedId;
     conn.Execute(" delete pl_CO_CalResultCost where ID=" + quotedId + " and iperiod=0 and iAttribute=" + kind);
     for (int r = 1; r < grid.Rows(); ++r) {
-      std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
-      for (const auto& c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
+      std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kManuInitDifCode)));
+      for (const auto& c : kManuInitDifSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
       conn.Execute(" insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,"
                    "iAttribute) values(" + values + "," + kind + ")\r\n"
                    " update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M "

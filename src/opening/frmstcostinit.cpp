@@ -23,11 +23,11 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kTitle = "Norv.ca.menu.CA0155";
+constexpr const char* kStCostInitTitle = "Norv.ca.menu.CA0155";
 constexpr const char* kQuestionTitle = "Norv.ca.tekvar.opening.title";
-constexpr long kHelpContext = 313001;
+constexpr long kStCostInitHelpContext = 313001;
 
-const OpeningButton kButtons[] = {
+const OpeningButton kStCostInitButtons[] = {
     {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
     {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", "ICOMMON"},
     {"Output", "Norv.ca.tekvar.toolbar.output", "OutPut", "ICOMMON"},
@@ -50,16 +50,16 @@ const OpeningButton kButtons[] = {
 }  // namespace
 
 FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
-  SetCaption(GetText(kTitle));
+  SetCaption(GetText(kStCostInitTitle));
   SetWidth(9000);
   SetHeight(6465);
   SetKeyPreview(true);
-  SetHelpContextID(kHelpContext);
-  AddOpeningButtons(Tobmanct, kButtons);
+  SetHelpContextID(kStCostInitHelpContext);
+  AddOpeningButtons(Tobmanct, kStCostInitButtons);
   // The two line buttons have no command on this form.
   Tobmanct.Buttons("AddLine").SetVisible(false);
   Tobmanct.Buttons("DelLine").SetVisible(false);
-  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kTitle));
+  SetUpTitlePanel(PictureTop, LabelTitle, GetText(kStCostInitTitle));
   KITOFrmCaptionMgr.SetContainer(&PictureTop);
   KITOFrmCaptionMgr.SetCaption(GetText("Norv.ca.tekvar.frmstcostinit.caption"));
   SuperGridVouch.SetAllowUserResizing(1);
@@ -89,7 +89,7 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
 
 void FrmStCostInit::Form_Load() {
   funcId_ = "ca0155";
-  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kButtons);
+  BeginOpeningLoad(*this, ImageList1, Tobmanct, CTBCtrl1, PictureTop, kStCostInitButtons);
   Tobmanct.Buttons("colset").SetCaption(GetText("Norv.ca.tekvar.toolbar.colset"));
   SetColumns(false);
   ListVersionData();
@@ -99,7 +99,7 @@ void FrmStCostInit::Form_Load() {
   rights_.Probe(Tobmanct, "CA01552", "CA01553");
   CTBCtrl1.RefreshVisible();
   CTBCtrl1.RefreshEnable();
-  SetHelpContextID(kHelpContext);
+  SetHelpContextID(kStCostInitHelpContext);
 }
 
 void FrmStCostInit::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
@@ -182,9 +182,9 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     if (!IsMOOpeningPosted()) ReLoadData();
     ListVersionData();
   } else if (key == "Preview" || key == "Print") {
-    PrintListedGrid(Printer(), SuperGridVouch, GetText(kTitle), printStyleFile_, key == "Preview");
+    PrintListedGrid(Printer(), SuperGridVouch, GetText(kStCostInitTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
-    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kTitle), printStyleFile_, com::Variant(1));
+    ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kStCostInitTitle), printStyleFile_, com::Variant(1));
   } else if (key == "Exit") {
     ClosePortalForm(*this, false);
   } else if (key == "Query") {

@@ -12,46 +12,46 @@ namespace ca {
 
 namespace {
 
-enum Kind { kText = 1, kNumber = 4 };
-enum Width { kSetWidth, kFixed2000, kVariance };
+enum InitLayoutKind { kInitLayoutText = 1, kInitLayoutNumber = 4 };
+enum InitLayoutWidth { kSetWidth, kFixed2000, kInitLayoutVariance };
 
 struct ColumnDress {
   const char* field;
-  Kind kind;
+  InitLayoutKind kind;
   int length;
   int decimals;  // -1: the quantity format's
   bool browse;
-  Width width;
+  InitLayoutWidth width;
 };
 
 // In the order they are dressed.
 const ColumnDress kDress[] = {
-    {"cDeptId", kText, 200, 0, true, kSetWidth},
-    {"cDepName", kText, 200, 0, true, kSetWidth},
-    {"cInvCode", kText, 200, 0, false, kSetWidth},
-    {"cInvName", kText, 200, 0, false, kSetWidth},
-    {"cInvStd", kText, 200, 0, false, kSetWidth},
-    {"cComUnitName", kText, 200, 0, false, kSetWidth},
-    {"MoCode", kText, 200, 0, false, kSetWidth},
-    {"SortSeq", kText, 200, 0, false, kSetWidth},
-    {"OnLineQuan", kNumber, 15, -1, false, kSetWidth},
-    {"fInvStdCostE", kNumber, 15, 2, true, kSetWidth},
-    {"fInvPriceDifE", kNumber, 15, 2, false, kVariance},
-    {"fInvQuanDifE", kNumber, 15, 2, false, kVariance},
-    {"fLaborStdCostE", kNumber, 15, 2, false, kFixed2000},
-    {"fLaborPriceDifBE", kNumber, 15, 2, false, kSetWidth},
-    {"fLaborQuanDifBE", kNumber, 15, 2, false, kSetWidth},
-    {"fLaborPriceDifE", kNumber, 15, 2, false, kVariance},
-    {"fLaborQuanDifE", kNumber, 15, 2, false, kVariance},
-    {"fManuFixStdCostE", kNumber, 15, 2, true, kSetWidth},
-    {"fManuFixPriceDifE", kNumber, 15, 2, false, kVariance},
-    {"fManuFixQuanDifE", kNumber, 15, 2, false, kVariance},
-    {"fManuVarStdCostE", kNumber, 15, 2, true, kSetWidth},
-    {"fManuVarQuanDifE", kNumber, 15, 2, false, kVariance},
-    {"fManuVarPriceDifE", kNumber, 15, 2, false, kVariance},
-    {"cOmCostDifE", kNumber, 15, 2, false, kVariance},
-    {"fTotalCost", kNumber, 15, 2, false, kSetWidth},
-    {"ID", kText, 15, 0, false, kSetWidth},
+    {"cDeptId", kInitLayoutText, 200, 0, true, kSetWidth},
+    {"cDepName", kInitLayoutText, 200, 0, true, kSetWidth},
+    {"cInvCode", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"cInvName", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"cInvStd", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"cComUnitName", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"MoCode", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"SortSeq", kInitLayoutText, 200, 0, false, kSetWidth},
+    {"OnLineQuan", kInitLayoutNumber, 15, -1, false, kSetWidth},
+    {"fInvStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
+    {"fInvPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fInvQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fLaborStdCostE", kInitLayoutNumber, 15, 2, false, kFixed2000},
+    {"fLaborPriceDifBE", kInitLayoutNumber, 15, 2, false, kSetWidth},
+    {"fLaborQuanDifBE", kInitLayoutNumber, 15, 2, false, kSetWidth},
+    {"fLaborPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fLaborQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fManuFixStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
+    {"fManuFixPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fManuFixQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fManuVarStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
+    {"fManuVarQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fManuVarPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"cOmCostDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
+    {"fTotalCost", kInitLayoutNumber, 15, 2, false, kSetWidth},
+    {"ID", kInitLayoutText, 15, 0, false, kSetWidth},
 };
 
 constexpr int kMaxQuantityDecimals = 8;
@@ -98,7 +98,7 @@ bool FrmStCostInit::SetColumns(bool bShowUI) {
   centreCaption(0);
   grid.SetTextMatrix(0, 0, "");
   grid.SetColAlignment(0, 4);
-  grid.SetColProperty(0, 200, 0, kText, 0);
+  grid.SetColProperty(0, 200, 0, kInitLayoutText, 0);
   const bool showVariances = G().gICYFTMethod == 1;
   for (const auto& d : kDress) {
     int col = FieldCol(d.field);
@@ -107,7 +107,7 @@ bool FrmStCostInit::SetColumns(bool bShowUI) {
     grid.SetColProperty(col, d.length, d.browse ? 1 : 0, d.kind, decimals);
     centreCaption(col);
     if (d.width == kFixed2000) grid.SetColWidth(col, 2000);
-    if (d.width == kVariance) grid.SetColWidth(col, showVariances ? 2000 : 0);
+    if (d.width == kInitLayoutVariance) grid.SetColWidth(col, showVariances ? 2000 : 0);
     if (std::string(d.field) == "ID") grid.SetColAlignment(col, 1);
   }
   return result;
@@ -118,7 +118,7 @@ bool FrmStCostInit::SetColumns(bool bShowUI) {
 void FrmStCostInit::HideVarianceColumns() {
   if (G().gICYFTMethod != 0) return;
   for (const auto& d : kDress) {
-    if (d.width != kVariance) continue;
+    if (d.width != kInitLayoutVariance) continue;
     int col = FieldCol(d.field);
     if (col > 0 && col < SuperGridVouch.Cols()) SuperGridVouch.SetColWidth(col, 0);
   }

@@ -29,7 +29,7 @@ iface::KeyedCollectionPtr NewCollection() {
   return iface::Make(iface::Services().keyedCollection, "KeyedCollection");
 }
 
-std::string FieldText(db::SuiteRecordset& rs, const std::string& field) {
+std::string PropertyLoadFieldText(db::SuiteRecordset& rs, const std::string& field) {
   com::Variant v = rs.Fields(field).Value();
   return v.IsNull() ? std::string() : v.ToString();
 }
@@ -137,7 +137,7 @@ void frmProperty::LoadOptionLists() {
     FillReworkTypes();
     auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = 8717");
     if (!rs->Eof()) {
-      const std::string code = FieldText(*rs, "cValue");
+      const std::string code = PropertyLoadFieldText(*rs, "cValue");
       if (code.empty()) {
         cboReworkOutType.SetText("");
       } else {

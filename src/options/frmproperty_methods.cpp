@@ -22,7 +22,7 @@ namespace ca {
 
 namespace {
 
-constexpr long kMarkColour = 0xE8E8E8;
+constexpr long kPropertyMethodsMarkColour = 0xE8E8E8;
 
 // Runs the writes on the module's database object as one transaction: a failing statement leaves
 // every table as it was.
@@ -93,7 +93,7 @@ void frmProperty::InitMethodGrid() {
   rs->Close();
   for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row)
     for (int col = sgdMethod.FixedCols(); col < sgdMethod.cols(); ++col)
-      sgdMethod.SetCellBackColor(row, col, kMarkColour);
+      sgdMethod.SetCellBackColor(row, col, kPropertyMethodsMarkColour);
 }
 
 void frmProperty::LoadDeptMethods() {
@@ -108,7 +108,7 @@ void frmProperty::LoadDeptMethods() {
     if (row >= sgdMethod.Rows()) {
       sgdMethod.SetRows(row + 1);
       for (int col = sgdMethod.FixedCols(); col < sgdMethod.cols(); ++col)
-        sgdMethod.SetCellBackColor(row, col, kMarkColour);
+        sgdMethod.SetCellBackColor(row, col, kPropertyMethodsMarkColour);
     }
     sgdMethod.SetTextMatrix(row, 2, "");
     sgdMethod.SetTextMatrix(row, 3, "");

@@ -35,7 +35,7 @@ const char* kH2 = "Insert Into Accinformation(cSysID,CID,cName,cCaption,cType,cV
 const char* kH3 = "Insert Into AccInformation(cSysID,cID,cName,cCaption,cType,cValue) Values (";
 const char* kH4 = "insert into accinformation(cSysID,cID,cName,cCaption,cType,cValue) values (";
 
-std::string Box(const ui::CheckBox& box) { return box.Value() == 1 ? "1" : "0"; }
+std::string PropertySaveBox(const ui::CheckBox& box) { return box.Value() == 1 ? "1" : "0"; }
 
 // Pattern B: the row found by `lookup` takes the value; without one the insert creates it.
 void WriteOrInsert(const std::string& lookup, const std::string& head, const std::string& piece,
@@ -198,10 +198,10 @@ void frmProperty::WriteOptions(bool& assistChanged) {
   WriteManufacturingOptions();
 
   WriteOrInsert("select * from accinformation where ccaption='是否采用辅助计量单位统计产量'", kH1,
-                "'CA','8503','bFZJL','是否采用辅助计量单位统计产量','Boolean','", Box(chkFZJL));
+                "'CA','8503','bFZJL','是否采用辅助计量单位统计产量','Boolean','", PropertySaveBox(chkFZJL));
   assistChanged = (chkFZJL.Value() == 1) != m_bFZJLAtEdit;
   WriteOrInsert("select * from accinformation where csysid='ca' And cname='bCalDifOnClosed'", kH2,
-                "'CA','87253','bCalDifOnClosed','订单关闭时计算差异','Boolean','", Box(chkCaldifOnClosed),
+                "'CA','87253','bCalDifOnClosed','订单关闭时计算差异','Boolean','", PropertySaveBox(chkCaldifOnClosed),
                 "','0',0,0)");
 
   // The mapping tables, from the collections the lists show.
@@ -223,20 +223,20 @@ void frmProperty::WriteOptions(bool& assistChanged) {
                 "'CA','8703','bAccPieceRate','核算计件工资','Boolean','",
                 chkJJGZ.Value() == 1 && chkJJGZ.Enabled() ? "1" : "0");
   WriteOrInsert("select * from accinformation where csysid='ca' And cID = 8704", kH3,
-                "'CA','8704','bUseNewReport','完工在产入库使用新报表','Boolean','", Box(chkUseNewReport));
+                "'CA','8704','bUseNewReport','完工在产入库使用新报表','Boolean','", PropertySaveBox(chkUseNewReport));
   SetNewReportFlags();
   {
     auto rs = db.Query("select * from accinformation where csysid='ca' And cID = 8705");
     if (!rs->Eof()) {
       rs->Edit();
-      rs->Fields("cValue").SetValue(com::Variant(Box(chkCspCreateBom)));
+      rs->Fields("cValue").SetValue(com::Variant(PropertySaveBox(chkCspCreateBom)));
       rs->Update();
     }
     rs->Close();
   }
   WriteOrInsert("select * from accinformation where csysid='ca' And cID = 8706", kH4,
                 "    N'CA',N'8706',N'bLpShareComFee',N'主产品和联产品做为联合体计算',N'Boolean',N'",
-                Box(chkLProAllocPublic));
+                PropertySaveBox(chkLProAllocPublic));
 
   // The rework type changes only by the user's pick: a combo emptied by a refill keeps it.
   if (m_bReworkChosen) {
@@ -259,7 +259,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
   WriteOrInsert("select * from accinformation where csysid='ca' and cName='iUnit'", kH1,
                 "'CA','8711','iUnit','浮动换算率计算基准','Integer','", optUnit[0].Value() ? "0" : "1");
   WriteOrInsert("select * from accinformation where csysid='ca' and cName='bWaste'", kH1,
-                "'CA','8712','bWaste','产品完全报废时是否按制造费用摊销','Boolean','", Box(chkWaste));
+                "'CA','8712','bWaste','产品完全报废时是否按制造费用摊销','Boolean','", PropertySaveBox(chkWaste));
   if (chkWaste.Value() != 0) {
     const std::string name = GetCostItemName("3", GetText("Norv.ca.tekvar.Norv71.00029"), false, "0").ToString();
     db.Execute("delete from ca_costcd where camotype='3' and camoid='0'");
@@ -270,7 +270,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
     db.Execute("delete from ca_costcd where camoid='0' and camotype='3'");
   }
   WriteOrInsert("select * from accinformation where csysid='ca' and cname='bCountOM'", kH1,
-                "'CA','8713','bCountOM','是否核算委外工序','Boolean','", Box(chkCountOM));
+                "'CA','8713','bCountOM','是否核算委外工序','Boolean','", PropertySaveBox(chkCountOM));
   SetCountOmOption();
   if (optMode[1].Value()) SaveSczzFromGrid();
 }

@@ -27,16 +27,16 @@ constexpr const char* kTable = "CA_control";
 constexpr const char* kKeyTitle = "Norv.ca.tekvar.handle.00885";
 constexpr long kDenyWriteAndRead = 3;
 
-iface::TextService& Texts() {
+iface::TextService& HandleTexts() {
   if (!G().gTextService) com::Raise(91, "", "handle");
   return *G().gTextService;
 }
 
-std::string Text(const std::string& key, const std::vector<com::Variant>& params = {}) {
-  return params.empty() ? Texts().Lookup(key, 0) : Texts().Lookup(key, 1, params);
+std::string HandleText(const std::string& key, const std::vector<com::Variant>& params = {}) {
+  return params.empty() ? HandleTexts().Lookup(key, 0) : HandleTexts().Lookup(key, 1, params);
 }
 
-db::SuiteDatabase& SuiteDb() {
+db::SuiteDatabase& HandleSuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "handle");
   return *G().gSuiteDb;
 }
@@ -153,7 +153,7 @@ bool handle::Guarded(Step step) {
   constexpr int kMaxQuestions = 5;
   int conflicts = 0, questions = 0;
   auto fail = [&](const com::Error& e) {
-    LangMsgBox(e.Description(), vbExclamation, Text(kKeyTitle));
+    LangMsgBox(e.Description(), vbExclamation, HandleText(kKeyTitle));
     gDescription.clear();
     return false;
   };
@@ -162,7 +162,7 @@ bool handle::Guarded(Step step) {
       return step();
     } catch (const com::Error& e) {
       if (e.Number() == db::kErrDuplicateKey) {
-        gDescription = Text("Norv.ca.tekvar.handle.00886");
+        gDescription = HandleText("Norv.ca.tekvar.handle.00886");
         return false;
       }
       if (!IsTableLocked(e.Number())) return fail(e);
@@ -171,7 +171,7 @@ bool handle::Guarded(Step step) {
         if (questions == kMaxQuestions) return fail(e);
         ++questions;
         const long answer =
-            LangMsgBox(Text("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, Text(kKeyTitle));
+            LangMsgBox(HandleText("Norv.ca.tekvar.handle.00882"), vbYesNo + vbExclamation, HandleText(kKeyTitle));
         if (answer != vbYes) {
           gDescription.clear();
           return false;
@@ -185,12 +185,12 @@ bool handle::Guarded(Step step) {
 
 bool handle::funtask() {
   if (!IsLockKind(gsource)) return false;
-  return Guarded([this] { return Take(SuiteDb()); });
+  return Guarded([this] { return Take(HandleSuiteDb()); });
 }
 
 bool handle::funendtask() {
   if (!IsLockKind(gsource)) return false;
-  return Guarded([this] { return Release(SuiteDb()); });
+  return Guarded([this] { return Release(HandleSuiteDb()); });
 }
 
 // The kinds with an id admit one row per (kind, id), which the table's unique key keeps too: their
@@ -250,7 +250,7 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
                           com::Variant(db::adLockReadOnly));
-  gDescription = Text(withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
+  gDescription = HandleText(withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
                       {FieldOf(*rs, "cuser")});
   rs->Close();
   return false;
@@ -264,7 +264,7 @@ bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
               "delete from CA_control where csource = ? and cID = ? and ccomputer = ? and (iProcessId is null or "
               "(iProcessId = ? and cHost = ?))",
               {gsource, gid, gcomputer, me.pid, me.host}) == 0) {
-    gDescription = Text("Norv.ca.tekvar.handle.00889");
+    gDescription = HandleText("Norv.ca.tekvar.handle.00889");
     return false;
   }
   tx.Commit();
@@ -283,7 +283,7 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
   auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
     std::vector<com::Variant> params;
     for (auto* f : fields) params.push_back(FieldOf(*rs, f));
-    gDescription = key.empty() ? "" : Text(key, params);
+    gDescription = key.empty() ? "" : HandleText(key, params);
     rs->Close();
     return false;
   };
@@ -349,7 +349,7 @@ bool handle::Release(db::SuiteDatabase& suiteDb) {
               SqlEscape(me.host) + "'))";
   if (!rs->FindFirst(criteria)) {
     rs->Close();
-    gDescription = Text("Norv.ca.tekvar.handle.00889");
+    gDescription = HandleText("Norv.ca.tekvar.handle.00889");
     return false;
   }
   rs->Delete();

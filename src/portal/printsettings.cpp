@@ -15,7 +15,7 @@ namespace ca {
 
 namespace {
 
-db::SuiteDatabase& SuiteDb() {
+db::SuiteDatabase& PrintSettingsSuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "mdlPrint");
   return *G().gSuiteDb;
 }
@@ -67,7 +67,7 @@ long TakePrintTableNumber(db::SuiteDatabase& suiteDb) {
 }
 
 void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const std::string& tableName) {
-  auto& suiteDb = SuiteDb();
+  auto& suiteDb = PrintSettingsSuiteDb();
   db::InTransaction(suiteDb, [&] {
     // Write lock first: the counter read below cannot go stale before it is written back.
     suiteDb.Execute("delete from PrintEx where 1=0");
@@ -107,7 +107,7 @@ void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const
 void ApplyPrintSettings(iface::ReportPrinter& printer, const std::string& tableCode) {
   std::shared_ptr<db::SuiteRecordset> rs;
   com::Try([&] {
-    rs = SuiteDb().Query("PrintEx", com::Variant(), com::Variant(), com::Variant(3));
+    rs = PrintSettingsSuiteDb().Query("PrintEx", com::Variant(), com::Variant(), com::Variant(3));
     if (!rs->FindFirst(Criteria(tableCode))) return;
     const com::Variant stored = (*rs)("cPaperType");
     const std::string paper = stored.IsNull() ? "" : stored.ToString();

@@ -5,14 +5,12 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "support/rows.h"
 
 namespace accounts_test {
 namespace {
 
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using testsupport::Sorted;
 
 // The grid row of an expense item id.
 int ItemRow(ca::frmKMSet& f, const std::string& item) {

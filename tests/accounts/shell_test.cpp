@@ -6,14 +6,12 @@
 #include <set>
 
 #include "fixture.h"
+#include "support/rows.h"
 
 namespace accounts_test {
 namespace {
 
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using testsupport::Sorted;
 
 std::set<std::string> EnabledButtons(ca::frmKMSet& f) {
   std::set<std::string> out;

@@ -17,6 +17,8 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "platform/com/vb.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
 
 namespace catest {
 
@@ -169,5 +171,11 @@ class FakeGl : public iface::GlService {
   void FillVoucherTypes(const std::function<void(const std::string&)>&, bool) override {}
 };
 
+
+// A voucher window's grid, as the grid print helpers are handed it.
+struct VoucherForm : ui::Form {
+  VoucherForm() : ui::Form("frmVoucher") {}
+  ui::SuperGrid grid{this, "SGD1"};
+};
 
 }  // namespace catest

@@ -16,10 +16,7 @@ using com::Variant;
 
 namespace {
 
-struct VoucherForm : ui::Form {
-  VoucherForm() : ui::Form("frmVoucher") {}
-  ui::SuperGrid grid{this, "SGD1"};
-};
+using catest::VoucherForm;
 
 // The suite's report print control: an export writes the grid's visible columns to the file the
 // user chose.

@@ -55,10 +55,7 @@ class FakePrinter : public com::Object {
   }
 };
 
-struct VoucherForm : ui::Form {
-  VoucherForm() : ui::Form("frmVoucher") {}
-  ui::SuperGrid grid{this, "SGD1"};
-};
+using catest::VoucherForm;
 
 class GridPrintTest : public ::testing::Test {
  protected:

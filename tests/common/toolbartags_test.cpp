@@ -21,8 +21,8 @@ class ToolbarTagsTest : public ::testing::Test {
   }
 };
 
-struct ToolbarForm : ui::Form {
-  ToolbarForm() : ui::Form("frmT") {}
+struct TagToolbarForm : ui::Form {
+  TagToolbarForm() : ui::Form("frmT") {}
   ui::Toolbar tb{this, "Toolbar1"};
 };
 
@@ -50,7 +50,7 @@ TEST_F(ToolbarTagsTest, TagToolbarFromConfig) {
   };
   hooks.getCAConfig = [doc](ca::clsCAHelper&) { return xml::ToVariant(*doc); };
 
-  ToolbarForm f;
+  TagToolbarForm f;
   f.tb.AddButton(-1, "Add");
   f.tb.AddButton(-1, "");
   f.tb.AddButton(-1, "sep", "", 3);

@@ -26,7 +26,7 @@ namespace {
 
 using V = com::Variant;
 
-constexpr int kFlag = 1, kBatch = 5, kQua = 7, kPrice = 8, kMoney = 9, kAux = 10, kOth = 11;
+constexpr int kPceFlag = 1, kBatch = 5, kQua = 7, kPcePrice = 8, kMoney = 9, kAux = 10, kOth = 11;
 
 class OnPce : public Started {
  public:
@@ -60,7 +60,7 @@ TEST_F(OnPce, TheDistributionTypeChoosesTheColumnSetAndTheFlagsHideUnderStandard
   ca::G().gRLOrST = true;
   auto* f = Open();
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->sgdData.TextMatrix(f->sgdData.FixedRows() - 1, kPrice), "");  // subtotal row: no sum of rates
+  EXPECT_EQ(f->sgdData.TextMatrix(f->sgdData.FixedRows() - 1, kPcePrice), "");  // subtotal row: no sum of rates
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kMoney), "2638.00");
   EXPECT_EQ(f->sgdData.ColWidth(kAux), 0);
   EXPECT_EQ(f->sgdData.ColWidth(kOth), 0);
@@ -87,7 +87,7 @@ TEST_F(OnPce, AQuantityOrRateSetsTheAmountAndTheCommitStoresTheLine) {
   EXPECT_EQ(f->sgdData.EditCell(r, kQua, "100"), ui::kEditEnded);
   EXPECT_EQ(f->sgdData.TextMatrix(r, kMoney), "1200.00");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kMoney), "2698");
-  EXPECT_EQ(f->sgdData.EditCell(r, kPrice, "12.345"), ui::kEditEnded);
+  EXPECT_EQ(f->sgdData.EditCell(r, kPcePrice, "12.345"), ui::kEditEnded);
   EXPECT_EQ(f->sgdData.TextMatrix(r, kMoney), "1234.50");
   ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));  // leaving the row commits it
   EXPECT_EQ(Line("MO2026010002-1"), "100|12.345|1234.5|1");  // the flag as shown
@@ -178,12 +178,12 @@ TEST_F(OnPce, ReadOnlyLinesDoNotJoinAndAClosedPeriodRefusesThePaste) {
   const int from = RowOf(*f, "MO2026010002-1");
   ASSERT_TRUE(f->sgdData.ClickCell(from, kQua));
   f->copy();
-  f->sgdData.SetTextMatrix(from + 1, kFlag, "R");
+  f->sgdData.SetTextMatrix(from + 1, kPceFlag, "R");
   f->sgdData.SetRowSel(from + 1);
   f->paste();
   EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
-  f->sgdData.SetTextMatrix(from + 1, kFlag, "RW");
+  f->sgdData.SetTextMatrix(from + 1, kPceFlag, "RW");
   f->paste();
   EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")});
   EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");

@@ -6,6 +6,7 @@
 
 #include "common/texts.h"
 #include "fixture.h"
+#include "support/rows.h"
 
 namespace options_test {
 namespace {
@@ -19,10 +20,7 @@ std::vector<std::string> Entries(const iface::KeyedCollectionPtr& items) {
   return out;
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using testsupport::Sorted;
 
 TEST_F(Loading, CollectionsHoldWhatStillExistsAndTheMappingTablesStayAsTheyWere) {
   // Stale and odd rows: a type gone from Rd_Style, a type that is no leaf, a category missing from

@@ -566,6 +566,8 @@ TEST(ServerFolder, SideFolderOfADeadCreatorIsRemoved) {
   fs::remove_all(dir);
 }
 
+namespace {
+
 // Every table and column that the module's SQL names exists, in the database named.
 TEST_F(DemoFolder, EveryNamedColumnExists) {
   std::ifstream list(fs::path(MORVANE_SOURCE_DIR) / "tests" / "schema" / "columns.txt");
@@ -1083,3 +1085,5 @@ TEST_F(DemoFolder, DeclaredWidthsTheGridsRead) {
   // The longest account code fits every column that holds one.
   EXPECT_EQ(account.Value("select max(length(ccode)) <= 15 from code"), "1");
 }
+
+}  // namespace

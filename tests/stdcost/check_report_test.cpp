@@ -19,7 +19,7 @@ using stdcost_test::GateLogin;
 using stdcost_test::StdCostDb;
 
 // The row-number heading in a Chinese login.
-const std::string kNo = "序号";
+const std::string kRowNoHeading = "序号";
 
 // What the services were asked.
 struct Log {
@@ -162,7 +162,7 @@ TEST_F(CheckReportTest, TheTreeHoldsTheGroupsThatHaveFindings) {
     EXPECT_EQ(Tree(), c.tree);
     EXPECT_EQ(form->SelectedKey(), "error");
     EXPECT_EQ(form->LastRow(), -1);
-    EXPECT_EQ(GridRow(0), kNo);
+    EXPECT_EQ(GridRow(0), kRowNoHeading);
     EXPECT_FALSE(QueryEnabled());
     EXPECT_EQ(form->Caption(), "计算检查错误报告");
     // The solution label takes its text from the fifth character ("错误原因解决方案").
@@ -183,35 +183,35 @@ TEST_F(CheckReportTest, EachLayoutShowsItsColumns) {
     std::string heading;
     const char* row;
   } cases[] = {
-      {2, 0, "cInvCode) values(2, 'S004')", kNo + "|存货编码|存货名称|错误类型", "1|S004|箱体|自制存货没有物料清单"},
+      {2, 0, "cInvCode) values(2, 'S004')", kRowNoHeading + "|存货编码|存货名称|错误类型", "1|S004|箱体|自制存货没有物料清单"},
       {1003, 1, "cInvCode, iVouchType, iRealCOID) values(1003, 'F003', 0, 5)",
-       kNo + "|存货编码|存货名称|存货代码|规格型号|成本版本|错误类型", "1|F001|减速机|JSJA|A型 i=10|1.0|存货没有单位标准成本"},
+       kRowNoHeading + "|存货编码|存货名称|存货代码|规格型号|成本版本|错误类型", "1|F001|减速机|JSJA|A型 i=10|1.0|存货没有单位标准成本"},
       {1003, 2, "cInvCode, iVouchType, iRealCOID) values(1003, 'S004', 1, 1001)",
-       kNo + "|存货编码|存货名称|存货代码|规格型号|错误类型", "1|S004|箱体|XT|A-04|存货没有单位标准成本"},
+       kRowNoHeading + "|存货编码|存货名称|存货代码|规格型号|错误类型", "1|S004|箱体|XT|A-04|存货没有单位标准成本"},
       {1019, 3, "cInvCode, iVouchType, iRealCOID) values(1019, 'F002', 0, 6)",
-       kNo + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
+       kRowNoHeading + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
        "1|6|06|装配车间|生产订单|MO2026010002|2|F002|减速机|JSJB|生产订单材料耗用异常"},
       {1023, 3, "cInvCode, iVouchType, iRealCOID) values(1023, 'S004', 1, 1001)",
-       kNo + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
+       kRowNoHeading + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
        "1|1001|05|机加工车间|委外订单|OM2026010001|1|S004|箱体|XT|委外订单加工费异常"},
-      {1005, 4, "cDeptID) values(1005, '06')", kNo + "|成本中心编码|成本中心名称|错误类型", "1|06|装配车间|本期人工费用未录入"},
+      {1005, 4, "cDeptID) values(1005, '06')", kRowNoHeading + "|成本中心编码|成本中心名称|错误类型", "1|06|装配车间|本期人工费用未录入"},
       {1015, 5, "cInvCCode, cCodeField) values(1015, '0101', 'cInvCode')",
-       kNo + "|存货分类编码|存货分类名称|科目项目|错误类型", "1|0101|钢材铸件|存货科目|存货分类科目未设置"},
+       kRowNoHeading + "|存货分类编码|存货分类名称|科目项目|错误类型", "1|0101|钢材铸件|存货科目|存货分类科目未设置"},
       {1016, 6, "cRdCode, cInvCCode, cCodeField) values(1016, '202', '02', 'cInvCode')",
-       kNo + "|收发类别编码|收发类别名称|存货分类编码|存货分类名称|科目项目|错误类型",
+       kRowNoHeading + "|收发类别编码|收发类别名称|存货分类编码|存货分类名称|科目项目|错误类型",
        "1|202|领料出库|02|半成品|存货科目|收发类别科目未设置"},
-      {1031, 7, "cMemo) values(1031, 'CA0001')", kNo + "|错误类型", "1|本期已生成成本凭证"},
+      {1031, 7, "cMemo) values(1031, 'CA0001')", kRowNoHeading + "|错误类型", "1|本期已生成成本凭证"},
       // The labour item is '0' in a finding and the empty id in the list of expense items.
       {1012, 8, "iVouchType, iRealCOID, cAmoid) values(1012, 0, 5, '0')",
-       kNo + "|成本对象|成本中心编码|成本中心名称|订单号|订单行号|存货编码|存货名称|存货代码|费用项目|错误类型",
+       kRowNoHeading + "|成本对象|成本中心编码|成本中心名称|订单号|订单行号|存货编码|存货名称|存货代码|费用项目|错误类型",
        "1|5|06|装配车间|MO2026010002|1|F001|减速机|JSJA|直接人工|成本对象费用项目缺少标准"},
-      {1006, 9, "cDeptID, cAmoid) values(1006, '06', '02')", kNo + "|成本中心编码|成本中心名称|费用项目|错误类型",
+      {1006, 9, "cDeptID, cAmoid) values(1006, '06', '02')", kRowNoHeading + "|成本中心编码|成本中心名称|费用项目|错误类型",
        "1|06|装配车间|水电费|费用项目没有实际费用"},
       // The bare row of code 11: the joins give nothing but the catalogue's text.
       {11, 3, ") values(11)",
-       kNo + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
+       kRowNoHeading + "|成本对象|成本中心编码|成本中心名称|订单类型|订单号|订单行号|存货编码|存货名称|存货代码|错误类型",
        "1||||委外订单||||||本月存货核算已有单据记账"},
-      {11, 7, ") values(11)", kNo + "|错误类型", "1|本月存货核算已有单据记账"},
+      {11, 7, ") values(11)", kRowNoHeading + "|错误类型", "1|本月存货核算已有单据记账"},
   };
   for (const auto& c : cases) {
     const std::string code = std::to_string(c.code);

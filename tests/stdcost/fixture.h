@@ -11,6 +11,7 @@
 #include "language_texts.h"
 #include "platform/db/procedures.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
 
 namespace stdcost_test {
 
@@ -37,6 +38,21 @@ class HookedStCost : public ca::clsStCost {
     if (hook) hook(value);
   }
 };
+
+// The roll-up service's private steps, reached as a caller inside the class would.
+class OpenUnitStCost : public ca::clsUnitStCost {
+ public:
+  using clsUnitStCost::CopyBasePrices;
+  using clsUnitStCost::GatherParentLLC;
+  using clsUnitStCost::GetEffectiveBomId;
+  using clsUnitStCost::GetEffectiveRoutingId;
+  using clsUnitStCost::GetMaxLowLevelCode;
+  using clsUnitStCost::GetParentLLCList;
+  using clsUnitStCost::MakeVerChgInfo;
+};
+
+// A message box's answers: OK, Yes, No.
+constexpr long kOk = 1, kYes = 6, kNo = 7;
 
 // January 2026 as the calculation period, with the demo's decimals.
 inline void CalculateJanuary() {

@@ -475,8 +475,6 @@ TEST_F(PipelineTest, ProgressGoesToTheDialogsBar) {
   EXPECT_EQ(bar.Value(), 100);
 }
 
-}  // namespace
-
 // The bill's levels that the option's calculation goes through: a bought item at 0, a made one
 // one above its deepest component; a bill that contains itself stops the step with its message.
 TEST_F(PipelineTest, TheBillsLevelsAndABillThatContainsItself) {
@@ -499,3 +497,5 @@ TEST_F(PipelineTest, TheBillsLevelsAndABillThatContainsItself) {
     EXPECT_NE(e.Description().find("物料清单存在循环引用"), std::string::npos) << e.Description();
   }
 }
+
+}  // namespace

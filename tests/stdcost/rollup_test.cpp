@@ -16,18 +16,11 @@
 
 namespace {
 
+using stdcost_test::kNo;
+using stdcost_test::kOk;
+using stdcost_test::kYes;
+using stdcost_test::OpenUnitStCost;
 using stdcost_test::StdCostDb;
-
-// The private steps kept on the service, reached as a caller inside the class would.
-class OpenUnitStCost : public ca::clsUnitStCost {
- public:
-  using clsUnitStCost::CopyBasePrices;
-  using clsUnitStCost::GetEffectiveBomId;
-  using clsUnitStCost::GetEffectiveRoutingId;
-  using clsUnitStCost::GetMaxLowLevelCode;
-};
-
-constexpr int kOk = 1, kYes = 6, kNo = 7;
 
 // Every cost column of a version's rows, rounded to four places, by item.
 const char* const kCostColumns =

@@ -16,16 +16,10 @@
 
 namespace {
 
+using stdcost_test::kNo;
+using stdcost_test::kYes;
+using stdcost_test::OpenUnitStCost;
 using stdcost_test::StdCostDb;
-
-constexpr long kYes = 6, kNo = 7;
-
-class OpenUnitStCost : public ca::clsUnitStCost {
- public:
-  using clsUnitStCost::GatherParentLLC;
-  using clsUnitStCost::GetParentLLCList;
-  using clsUnitStCost::MakeVerChgInfo;
-};
 
 // A login on the calendar months of 2026 that records what the function gate was asked.
 using ChangeLogin = stdcost_test::GateLoginOn<catest::PeriodLogin>;

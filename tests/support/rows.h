@@ -1,6 +1,7 @@
 // A query's rows as text, for tests that compare what a statement finds.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline std::vector<std::string> JoinedRows(db::Connection& conn, const std::stri
     out.push_back(row);
   }
   return out;
+}
+
+// The texts in order, for comparing rows whose order does not matter.
+inline std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 }  // namespace testsupport

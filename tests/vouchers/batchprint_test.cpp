@@ -14,6 +14,7 @@
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 #include "platform/suite/output.h"
@@ -25,9 +26,6 @@ namespace vouchers_test {
 namespace {
 
 using ca::frmvofin;
-
-constexpr const char* kReceipt = "结转产品入库差异";
-constexpr const char* kLabour = "结转本期发生人工费用";
 
 class BatchPrint : public Started {
  public:

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "formservice/frmwait.h"
 #include "host/openers.h"
 #include "interfaces/helpers.h"
@@ -27,7 +28,6 @@ namespace {
 
 using ca::frmvofin;
 
-constexpr const char* kReceipt = "结转产品入库差异";
 const std::vector<std::string> kTypes = {"记 记账凭证", "转 转账凭证", "调 调整凭证"};
 
 class Form : public Started {

@@ -13,6 +13,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
@@ -42,8 +43,6 @@ std::vector<Case> AllCases() {
     for (size_t l = 0; l < ca::GridProfiles()[p].layouts.size(); ++l) cases.push_back({p, l});
   return cases;
 }
-
-std::string Key(const std::string& number) { return "Norv.ca.tekvar.frmvofin." + number; }
 
 class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
  public:

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "platform/ui/interactions.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
@@ -21,8 +22,6 @@ namespace vouchers_test {
 namespace {
 
 using ca::frmvofin;
-
-std::string Key(const std::string& number) { return "Norv.ca.tekvar.frmvofin." + number; }
 
 class IssueReceipt : public Started {
  public:

@@ -13,6 +13,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "platform/com/error.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
@@ -20,14 +21,6 @@
 
 namespace vouchers_test {
 namespace {
-
-constexpr long kGrey = 0xE8E8E8, kTotal = 0xC7F3F7, kBandA = 0xEDFFFD, kBandB = 0xCEFFFA;
-constexpr const char* kIssue = "结转产品出库差异";
-constexpr const char* kLabour = "结转本期发生人工费用";
-constexpr const char* kOverhead = "结转本期发生制造费用";
-constexpr const char* kOmCost = "结转本期发生加工费";
-constexpr const char* kWip = "结转在产更新差异";
-constexpr const char* kInventory = "结转存货更新差异";
 
 class Kinds : public Started {
  public:
@@ -123,7 +116,7 @@ class Kinds : public Started {
       std::string row;
       for (int c = 0; c < g.Cols(); ++c) {
         long v = g.CellBackColorAt(r, c);
-        row += v == kGrey ? 'g' : v == kTotal ? 't' : v == kBandA ? 'a' : v == kBandB ? 'b' : '.';
+        row += ColourLetter(v);
       }
       out.push_back(row);
     }

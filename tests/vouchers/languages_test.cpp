@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "formservice/caconfig.h"
 #include "host/startup.h"
+#include "kinds.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/text.h"
@@ -30,10 +31,6 @@
 
 namespace vouchers_test {
 namespace {
-
-constexpr const char* kReceipt = "结转产品入库差异";
-constexpr const char* kLabour = "结转本期发生人工费用";
-constexpr const char* kSales = "结转销售成本差异";
 
 bool HasChinese(const std::string& text) { return foreign_text::HasForeign(text, "en-US"); }
 bool HasSimplifiedOnly(const std::string& text) { return foreign_text::HasForeign(text, "zh-TW"); }

@@ -10,15 +10,13 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "platform/com/error.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/gridloader.h"
 
 namespace vouchers_test {
 namespace {
-
-constexpr long kGrey = 0xE8E8E8, kTotal = 0xC7F3F7, kBandA = 0xEDFFFD, kBandB = 0xCEFFFA;
-constexpr const char* kSales = "结转销售成本差异";
 
 class Loader : public Started {
  public:
@@ -69,7 +67,7 @@ class Loader : public Started {
     std::string out;
     for (int c = 0; c < f_->SGD7.Cols(); ++c) {
       long v = f_->SGD7.CellBackColorAt(r, c);
-      out += v == kGrey ? 'g' : v == kTotal ? 't' : v == kBandA ? 'a' : v == kBandB ? 'b' : '.';
+      out += ColourLetter(v);
     }
     return out;
   }

@@ -14,14 +14,13 @@
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
 #include "fixture.h"
+#include "kinds.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/grideditor.h"
 
 namespace vouchers_test {
 namespace {
 
-constexpr const char* kLabour = "结转本期发生人工费用";
-constexpr const char* kOverhead = "结转本期发生制造费用";
 constexpr int kAmount = 8, kDebit = 9, kCredit = 10, kSummary = 11, kId = 12;
 
 class PeriodCostGrids : public Started {

@@ -38,6 +38,11 @@ struct RefreshSource {
 // (with "history" when the filter's period is a closed costing period).
 com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& source);
 
+// A value as text: "" for Null and Empty.
+std::string ValueText(const com::Variant& v);
+// A dictionary as a value an action answers or sets.
+com::Variant DictionaryValue(std::shared_ptr<com::Dictionary> d);
+
 // Request entries every configured action reads; each raises a text key when it is missing.
 std::shared_ptr<iface::FilterService> RequestFilter(com::Dictionary& request);
 std::shared_ptr<iface::ColumnSet> RequestColumns(com::Dictionary& request);

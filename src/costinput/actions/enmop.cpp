@@ -103,8 +103,6 @@ constexpr const char* kWritableDept =
     "exists (select 1 from CA_ManuDepts d where d.cDepCode = b.cDeptID) and not exists (select 1 from CA_ManuDepts d"
     " where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R')";
 
-std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
-V Dictionary(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
 
 // The cost object of a request's "vo", as the batch map holds it in the filter's period.
 struct CostObject {
@@ -135,10 +133,10 @@ bool FindObject(com::Dictionary& request, CostObject& o) {
       " c on c.cDepCode = b.cDeptID left join ca_allmt d on d.cDeptID = b.cDeptID where b.iPeriod = " +
       std::to_string(o.period) + " and b.iRealCOID = " + std::to_string(o.id) + " and b.cbatch = N" + SqlQuote(o.batch));
   if (!rs || rs->Eof()) return false;
-  o.dept = Text(rs->GetField(0L).Value());
-  o.item = Text(rs->GetField(1L).Value());
-  o.readOnly = com::AsciiLower(text::Trim(Text(rs->GetField(2L).Value()))) == "r";
-  o.defaultRateFixed = text::Trim(Text(rs->GetField(3L).Value())) == "0";
+  o.dept = ValueText(rs->GetField(0L).Value());
+  o.item = ValueText(rs->GetField(1L).Value());
+  o.readOnly = com::AsciiLower(text::Trim(ValueText(rs->GetField(2L).Value()))) == "r";
+  o.defaultRateFixed = text::Trim(ValueText(rs->GetField(3L).Value())) == "0";
   return true;
 }
 
@@ -166,7 +164,7 @@ std::string CloseDate(const std::string& value) {
 std::string Auxiliary(const std::string& item, const std::string& main) {
   auto rs = detail::SuiteConn()->Execute("select round(" + main + " / (case when isnull(max(iRate),0) = 0 then 1 else "
                                          "max(iRate) end), 4) from caq_InvRate where cinvcode = N" + SqlQuote(item));
-  return rs && !rs->Eof() ? NumberLiteral(Text(rs->GetField(0L).Value())) : main;
+  return rs && !rs->Eof() ? NumberLiteral(ValueText(rs->GetField(0L).Value())) : main;
 }
 
 bool EditableFormat(com::Dictionary& request, const std::string& field, const char* type) {
@@ -193,7 +191,7 @@ V RefreshMaterials(com::Dictionary& request) {
 V CheckCoField(com::Dictionary& request) {
   auto vo = RequestRow(request, "vo");
   const CostObject o = WritableObject(request);
-  const std::string field = Text(request.Get(V("fld")));
+  const std::string field = ValueText(request.Get(V("fld")));
   if (!EditableFormat(request, field, "co")) com::Raise(5, kNotWritable, kFuncId);
   if (field == "A.closedate") {
     vo->SetValue(field, CloseDate(vo->GetValue(field)));
@@ -260,7 +258,7 @@ void CheckUnique(const CostObject& o, const std::string& code, long autoId) {
 V CheckField(com::Dictionary& request) {
   auto mat = RequestRow(request, "mat");
   const CostObject o = WritableObject(request);
-  const std::string field = Text(request.Get(V("fld")));
+  const std::string field = ValueText(request.Get(V("fld")));
   if (!EditableFormat(request, field, "mat")) com::Raise(5, kNotWritable, kFuncId);
   if (field == "B.cinvcode" || field == "B.cinvname") {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
@@ -294,7 +292,7 @@ V SaveData(com::Dictionary& request) {
                     SqlQuote(o.batch) + ", N" + SqlQuote(code) + ", N" + SqlQuote(mat->GetValue("U.cComUnitName")) +
                     ", N'" + rework + "', " + quantity + ")");
       auto rs = conn->Execute("select AutoId from CA_enmom where " + o.Key() + " and cMatID = N" + SqlQuote(code));
-      if (rs && !rs->Eof()) mat->SetValue("A.autoid", Text(rs->GetField(0L).Value()));
+      if (rs && !rs->Eof()) mat->SetValue("A.autoid", ValueText(rs->GetField(0L).Value()));
     });
     mat->SetValue("isnew", "0");
   } else {
@@ -323,7 +321,7 @@ V DeleteAll(com::Dictionary& request) {
   detail::SuiteConn()->Execute("delete from CA_enmom where " + o.Key(), &affected);
   auto result = com::NewDictionary();
   if (affected == 0) result->Set(V("abort"), V("1"));
-  return Dictionary(result);
+  return DictionaryValue(result);
 }
 
 // The dialog's description: a hint and the departments of the period's cost objects the login
@@ -341,7 +339,7 @@ std::vector<std::vector<std::string>> Rows(const std::string& sql) {
   auto rs = detail::SuiteConn()->Execute(sql);
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     std::vector<std::string> row;
-    for (long c = 0; c < rs->FieldCount(); ++c) row.push_back(Text(rs->GetField(c).Value()));
+    for (long c = 0; c < rs->FieldCount(); ++c) row.push_back(ValueText(rs->GetField(c).Value()));
     rows.push_back(row);
   }
   return rows;
@@ -368,7 +366,7 @@ V Done(com::Dictionary& request, std::vector<xml::Node>& chosen) {
   for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
   auto result = com::NewDictionary();
   result->Set(V("rangedef"), request.Get(V("rangedef")));
-  return Dictionary(result);
+  return DictionaryValue(result);
 }
 
 V GetData(com::Dictionary& request) {

@@ -51,21 +51,21 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ca0390";
-constexpr const char* kNegative = "Norv.ca.tekvar.frmombsw.negative";
-constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
+constexpr const char* kOmBswFuncId = "ca0390";
+constexpr const char* kOmBswNegative = "Norv.ca.tekvar.frmombsw.negative";
+constexpr const char* kOmBswDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
 constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
-constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
-constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
-constexpr const char* kGetDataHint = "Norv.ca.tekvar.frmombsw.getdata";
-constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmombsw.lastperiod";
+constexpr const char* kOmBswNotWritable = "Norv.ca.tekvar.costinput.badfield";
+constexpr const char* kOmBswNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
+constexpr const char* kOmBswNoRow = "Norv.ca.tekvar.costinput.norow";
+constexpr const char* kOmBswGetDataHint = "Norv.ca.tekvar.frmombsw.getdata";
+constexpr const char* kOmBswLastPeriodHint = "Norv.ca.tekvar.frmombsw.lastperiod";
 constexpr const char* kClearHint = "Norv.ca.tekvar.frmombsw.clear";
-constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
+constexpr const char* kOmBswDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 constexpr long kMaterialPage = 10;  // the lower pane's rows
 
 // The period's cost objects the login may see, limited in the condition to the filter's period.
-const RefreshSource kObjects{
+const RefreshSource kOmBswObjects{
     "pl_CO_OMCOReal A left join CA_ManuDepts C on C.cDepCode = A.cDeptID"
     " left join department D on D.cDepCode = A.cDeptID"
     " left join inventory I on I.cInvCode = A.cInvCode",
@@ -75,67 +75,65 @@ const RefreshSource kObjects{
       return "A.iPeriod = " + std::to_string(period);
     }};
 
-constexpr const char* kMaterials =
+constexpr const char* kOmBswMaterials =
     "(select AutoId as autoid, iPeriod as iperiod, iRealCOID as irealcoid, cInvCode as cinvcode, iOutQua as iqua,"
     " iPrice as iprice, iOutMoney as imatqua, bAdjust as badjust, iRdCode as irdcode from pl_CO_OmBSW) A"
     " left join inventory B on B.cInvCode = A.cinvcode left join ComputationUnit U on U.cComUnitCode = B.cComUnitCode";
 
 // A cost object "o" whose department the login may write.
-constexpr const char* kWritableDept =
+constexpr const char* kOmBswWritableDept =
     "not exists (select 1 from CA_ManuDepts d where d.cDepCode = o.cDeptID and upper(d.cFuncID) = 'R')";
 
-std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
-V Dictionary(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
 
 // The cost object of a request's "vo": its period (else the filter's) and id.
-struct CostObject {
+struct OmBswCostObject {
   long period = 0;
   long id = 0;
   bool readOnly = false;  // the login's right on its department is "r"
 };
 
-CostObject ChosenObject(com::Dictionary& request) {
+OmBswCostObject ChosenObject(com::Dictionary& request) {
   auto vo = RequestRow(request, "vo");
-  CostObject o;
+  OmBswCostObject o;
   o.period = WholeNumber(vo->GetValue("A.iperiod"));
   if (o.period < 1 && request.Exists(V("filter"))) o.period = FilterPeriod(*RequestFilter(request));
   o.id = WholeNumber(vo->GetValue("A.irealcoid"));
   o.readOnly = com::AsciiLower(text::Trim(vo->GetValue("C.cfuncid"))) == "r";
-  if (o.period < 1 || o.id < 1) com::Raise(5, kNoRow, kFuncId);
+  if (o.period < 1 || o.id < 1) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
   return o;
 }
 
-void CheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kFuncId); }
+void CheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kOmBswFuncId); }
 
-CostObject WritableObject(com::Dictionary& request) {
-  CostObject o = ChosenObject(request);
+OmBswCostObject OmBswWritableObject(com::Dictionary& request) {
+  OmBswCostObject o = ChosenObject(request);
   CheckWritable(request, o.period);
-  if (o.readOnly) com::Raise(5, kRightRead, kFuncId);
+  if (o.readOnly) com::Raise(5, kRightRead, kOmBswFuncId);
   return o;
 }
 
-std::string Amount(const std::string& value, const char* column) {
-  return TypedAmount(value, "pl_CO_OmBSW", column, kNegative);
+std::string OmBswAmount(const std::string& value, const char* column) {
+  return TypedAmount(value, "pl_CO_OmBSW", column, kOmBswNegative);
 }
 
 std::string Rounded(const std::string& expression, int decimals) {
   auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
-  return rs && !rs->Eof() ? Text(rs->GetField(0L).Value()) : std::string("0");
+  return rs && !rs->Eof() ? ValueText(rs->GetField(0L).Value()) : std::string("0");
 }
 
 // Another row of the cost object with the item.
-void CheckUnique(const CostObject& o, const std::string& code, long autoId) {
+void OmBswCheckUnique(const OmBswCostObject& o, const std::string& code, long autoId) {
   auto rs = detail::SuiteConn()->Execute("select count(*) from pl_CO_OmBSW where iPeriod = " + std::to_string(o.period) +
                                          " and iRealCOID = " + std::to_string(o.id) + " and cInvCode = N" +
                                          SqlQuote(code) + " and AutoId <> " + std::to_string(autoId));
-  if (rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0) com::Raise(3022, kDuplicate, kFuncId);
+  if (rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0) com::Raise(3022, kOmBswDuplicate, kOmBswFuncId);
 }
 
-V RefreshObjects(com::Dictionary& request) { return ConfiguredRefresh(request, kObjects); }
+V OmBswRefreshObjects(com::Dictionary& request) { return ConfiguredRefresh(request, kOmBswObjects); }
 
-V RefreshMaterials(com::Dictionary& request) {
-  const CostObject o = ChosenObject(request);
-  const RefreshSource source{kMaterials, "A.autoid", [o](iface::FilterService&) {
+V OmBswRefreshMaterials(com::Dictionary& request) {
+  const OmBswCostObject o = ChosenObject(request);
+  const RefreshSource source{kOmBswMaterials, "A.autoid", [o](iface::FilterService&) {
                                return "A.iperiod = " + std::to_string(o.period) +
                                       " and A.irealcoid = " + std::to_string(o.id);
                              }};
@@ -146,43 +144,43 @@ V RefreshMaterials(com::Dictionary& request) {
   return result;
 }
 
-V CheckField(com::Dictionary& request) {
+V OmBswCheckField(com::Dictionary& request) {
   auto mat = RequestRow(request, "mat");
-  const CostObject o = WritableObject(request);
-  const std::string field = Text(request.Get(V("fld")));
+  const OmBswCostObject o = OmBswWritableObject(request);
+  const std::string field = ValueText(request.Get(V("fld")));
   xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
   xml::Node format = clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field);
-  if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kNotWritable, kFuncId);
+  if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kOmBswNotWritable, kOmBswFuncId);
   if (field == "B.cinvcode" || field == "B.cinvname") {
-    TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
-    CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
+    TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kOmBswFuncId);
+    OmBswCheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
-    const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), p = Amount(mat->GetValue("A.iprice"), "iPrice");
+    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswAmount(mat->GetValue("A.iprice"), "iPrice");
     mat->SetValue(field, field == "A.iqua" ? q : p);
     mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
   } else if (field == "A.imatqua") {
-    const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), m = Amount(mat->GetValue("A.imatqua"), "iOutMoney");
+    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), m = OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney");
     mat->SetValue("A.imatqua", m);
     if (com::CDbl(V(q)) != 0) mat->SetValue("A.iprice", Rounded(m + " / " + q, 6));
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
-    mat->SetValue(field, Mark(kFuncId, mat->GetValue(field)));
+    mat->SetValue(field, Mark(kOmBswFuncId, mat->GetValue(field)));
   } else {
-    com::Raise(5, kNotWritable, kFuncId);
+    com::Raise(5, kOmBswNotWritable, kOmBswFuncId);
   }
   return com::Nothing();
 }
 
-V SaveData(com::Dictionary& request) {
+V OmBswSaveData(com::Dictionary& request) {
   auto mat = RequestRow(request, "mat");
-  const CostObject o = WritableObject(request);
-  TakeItem(*mat, mat->GetValue("B.cinvcode"), false, kFuncId);
+  const OmBswCostObject o = OmBswWritableObject(request);
+  TakeItem(*mat, mat->GetValue("B.cinvcode"), false, kOmBswFuncId);
   const std::string code = mat->GetValue("B.cinvcode");
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  const std::string q = Amount(mat->GetValue("A.iqua"), "iOutQua"), p = Amount(mat->GetValue("A.iprice"), "iPrice"),
-                    m = Amount(mat->GetValue("A.imatqua"), "iOutMoney");
-  const std::string adjust = Mark(kFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
-  const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
+  const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswAmount(mat->GetValue("A.iprice"), "iPrice"),
+                    m = OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney");
+  const std::string adjust = Mark(kOmBswFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
+  const std::string rework = Mark(kOmBswFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   const std::string key = " iPeriod = " + std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);
   auto conn = detail::SuiteConn();
   if (!added && autoId < 1) {
@@ -190,15 +188,15 @@ V SaveData(com::Dictionary& request) {
     auto rs = conn->Execute("select AutoId from pl_CO_OmBSW where" + key + " and cInvCode = N" +
                             SqlQuote(mat->GetValue("B.cinvcode_old")));
     autoId = rs && !rs->Eof() ? rs->GetField(0L).Value().ToLong() : 0;
-    if (autoId < 1) com::Raise(5, kNoRow, kFuncId);
+    if (autoId < 1) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
   }
-  CheckUnique(o, code, added ? 0 : autoId);
+  OmBswCheckUnique(o, code, added ? 0 : autoId);
   if (added) {
     conn->Execute("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
                   "values (" + std::to_string(o.period) + ", " + std::to_string(o.id) + ", N" + SqlQuote(code) + ", " +
                   q + ", " + p + ", " + m + ", " + adjust + ", " + rework + ")");
     auto rs = conn->Execute("select AutoId from pl_CO_OmBSW where" + key + " and cInvCode = N" + SqlQuote(code));
-    if (rs && !rs->Eof()) mat->SetValue("A.autoid", Text(rs->GetField(0L).Value()));
+    if (rs && !rs->Eof()) mat->SetValue("A.autoid", ValueText(rs->GetField(0L).Value()));
     mat->SetValue("isnew", "0");
   } else {
     long affected = 0;
@@ -206,7 +204,7 @@ V SaveData(com::Dictionary& request) {
                       ", iOutMoney = " + m + ", bAdjust = " + adjust + ", iRdCode = " + rework +
                       " where AutoId = " + std::to_string(autoId) + " and" + key,
                   &affected);
-    if (affected == 0) com::Raise(5, kNoRow, kFuncId);
+    if (affected == 0) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
   }
   mat->SetValue("B.cinvcode_old", code);
   mat->SetValue("isnull(A.badjust,0)", adjust == "1" ? "Y" : "N");
@@ -214,9 +212,9 @@ V SaveData(com::Dictionary& request) {
   return com::Nothing();
 }
 
-V Delete(com::Dictionary& request) {
+V OmBswDelete(com::Dictionary& request) {
   return DeleteMaterialRow(request, [&](long autoId) {
-    const CostObject o = WritableObject(request);
+    const OmBswCostObject o = OmBswWritableObject(request);
     return "delete from pl_CO_OmBSW where AutoId = " + std::to_string(autoId) + " and iPeriod = " +
            std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);
   });
@@ -224,11 +222,11 @@ V Delete(com::Dictionary& request) {
 
 // The dialog's description: a hint, the choices, and the departments of the period's cost
 // objects the login may write, all chosen.
-V Options(com::Dictionary& request, const char* hint, const std::string& choices) {
+V OmBswOptions(com::Dictionary& request, const char* hint, const std::string& choices) {
   const long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (period < 1) com::Raise(5, kOmBswNoPeriod, kOmBswFuncId);
   return DepartmentOptions(hint, choices, "select distinct o.cDeptID from pl_CO_OMCOReal o where o.iPeriod = " +
-                                              std::to_string(period) + " and " + kWritableDept + " order by o.cDeptID");
+                                              std::to_string(period) + " and " + kOmBswWritableDept + " order by o.cDeptID");
 }
 
 const std::string kTakeChoice =
@@ -255,7 +253,7 @@ std::string Chosen(com::Dictionary& request, const std::string& choice, const st
 // The cost objects of the period in the chosen departments the login may write.
 std::string ObjectsOf(long period, const std::string& depts) {
   return "select o.iRealCOID from pl_CO_OMCOReal o where o.iPeriod = " + std::to_string(period) + " and o.cDeptID in (" +
-         depts + ") and " + kWritableDept;
+         depts + ") and " + kOmBswWritableDept;
 }
 
 // Takes the rows `source` gives (iRealCOID, cInvCode, quantity, amount of the period's cost
@@ -280,13 +278,13 @@ V TakeRows(com::Dictionary& request, const std::string& source) {
           " s.amount, 0, 0 from (" + source + ") s where s.iRealCOID in (" + objects + ") and not exists (select 1 from "
           "pl_CO_OmBSW b where b.iPeriod = " + p + " and b.iRealCOID = s.iRealCOID and b.cInvCode = s.cInvCode)");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kOmBswDeptDone);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
-  return Dictionary(result);
+  return DictionaryValue(result);
 }
 
-V GetData(com::Dictionary& request) {
+V OmBswGetData(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
   const std::string begin = GetPeriodDate(V(period), true), end = GetPeriodDate(V(period), false);
   return TakeRows(request,
@@ -296,7 +294,7 @@ V GetData(com::Dictionary& request) {
                       SqlQuote(begin) + " and h.dDate <= " + SqlQuote(end) + " group by o.iRealCOID, l.cInvCode");
 }
 
-V LastPeriod(com::Dictionary& request) {
+V OmBswLastPeriod(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
   return TakeRows(request,
                   "select o.iRealCOID, b.cInvCode, sum(b.iOutQua) as qty, sum(b.iOutMoney) as amount from "
@@ -318,33 +316,33 @@ V ClearData(com::Dictionary& request) {
   auto conn = detail::SuiteConn();
   if (Chosen(request, "scope", "object") == "object") {
     V vo = request.Get(V("vo"));
-    if (!AsRowObject(vo)) com::Raise(5, kNoRow, kFuncId);
-    const CostObject o = WritableObject(request);
+    if (!AsRowObject(vo)) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
+    const OmBswCostObject o = OmBswWritableObject(request);
     conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + std::to_string(o.period) +
                   " and iRealCOID = " + std::to_string(o.id));
   } else if (!depts.empty()) {
     conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + ObjectsOf(period, depts) + ")");
-    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kOmBswDeptDone);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
-  return Dictionary(result);
+  return DictionaryValue(result);
 }
 
 }  // namespace
 
 void RegisterOmBswActions(ModuleRegistry& registry) {
-  registry.AddAction(kFuncId, "refreshcc", RefreshObjects);
-  registry.AddAction(kFuncId, "refreshmat", RefreshMaterials);
-  registry.AddAction(kFuncId, "checkfield", CheckField);
-  registry.AddAction(kFuncId, "savedata", SaveData);
-  registry.AddAction(kFuncId, "delete", Delete);
-  registry.AddAction(kFuncId, "getoption", [](com::Dictionary& r) { return Options(r, kGetDataHint, kTakeChoice); });
-  registry.AddAction(kFuncId, "getdata", GetData);
-  registry.AddAction(kFuncId, "getlastoption",
-                     [](com::Dictionary& r) { return Options(r, kLastPeriodHint, kTakeChoice); });
-  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
-  registry.AddAction(kFuncId, "getclearoption", [](com::Dictionary& r) { return Options(r, kClearHint, kClearChoice); });
-  registry.AddAction(kFuncId, "cleardata", ClearData);
+  registry.AddAction(kOmBswFuncId, "refreshcc", OmBswRefreshObjects);
+  registry.AddAction(kOmBswFuncId, "refreshmat", OmBswRefreshMaterials);
+  registry.AddAction(kOmBswFuncId, "checkfield", OmBswCheckField);
+  registry.AddAction(kOmBswFuncId, "savedata", OmBswSaveData);
+  registry.AddAction(kOmBswFuncId, "delete", OmBswDelete);
+  registry.AddAction(kOmBswFuncId, "getoption", [](com::Dictionary& r) { return OmBswOptions(r, kOmBswGetDataHint, kTakeChoice); });
+  registry.AddAction(kOmBswFuncId, "getdata", OmBswGetData);
+  registry.AddAction(kOmBswFuncId, "getlastoption",
+                     [](com::Dictionary& r) { return OmBswOptions(r, kOmBswLastPeriodHint, kTakeChoice); });
+  registry.AddAction(kOmBswFuncId, "lastperiod", OmBswLastPeriod);
+  registry.AddAction(kOmBswFuncId, "getclearoption", [](com::Dictionary& r) { return OmBswOptions(r, kClearHint, kClearChoice); });
+  registry.AddAction(kOmBswFuncId, "cleardata", ClearData);
 }
 
 }  // namespace ca

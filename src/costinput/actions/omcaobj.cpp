@@ -22,7 +22,7 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ca0115";
+constexpr const char* kOmCaObjFuncId = "ca0115";
 constexpr const char* kBadIds = "Norv.ca.tekvar.costinput.badids";
 
 const RefreshSource kSource{
@@ -49,7 +49,7 @@ std::string IdList(const std::string& ids) {
       if (c != ' ') trimmed += c;
     if (trimmed == "-1") continue;
     const long value = WholeNumber(trimmed);
-    if (value < 1) com::Raise(5, kBadIds, kFuncId);
+    if (value < 1) com::Raise(5, kBadIds, kOmCaObjFuncId);
     list += (list.empty() ? "" : ", ") + std::to_string(value);
   }
   return list;
@@ -67,9 +67,9 @@ V SetFlag(com::Dictionary& request, int flag) {
 }  // namespace
 
 void RegisterOmCaObjActions(ModuleRegistry& registry) {
-  registry.AddAction(kFuncId, "refresh", Refresh);
-  registry.AddAction(kFuncId, "enable", [](com::Dictionary& r) { return SetFlag(r, 0); });
-  registry.AddAction(kFuncId, "disable", [](com::Dictionary& r) { return SetFlag(r, 1); });
+  registry.AddAction(kOmCaObjFuncId, "refresh", Refresh);
+  registry.AddAction(kOmCaObjFuncId, "enable", [](com::Dictionary& r) { return SetFlag(r, 0); });
+  registry.AddAction(kOmCaObjFuncId, "disable", [](com::Dictionary& r) { return SetFlag(r, 1); });
 }
 
 }  // namespace ca

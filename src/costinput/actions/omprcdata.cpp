@@ -49,15 +49,15 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ca0391";
-constexpr const char* kReadOnly = "Norv.ca.tekvar.costinput.readonly";
-constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
-constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kGetDataHint = "Norv.ca.tekvar.frmomprcdata.getdata";
-constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmomprcdata.lastperiod";
-constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
+constexpr const char* kOmPrcDataFuncId = "ca0391";
+constexpr const char* kOmPrcDataReadOnly = "Norv.ca.tekvar.costinput.readonly";
+constexpr const char* kOmPrcDataNotWritable = "Norv.ca.tekvar.costinput.badfield";
+constexpr const char* kOmPrcDataNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
+constexpr const char* kOmPrcDataGetDataHint = "Norv.ca.tekvar.frmomprcdata.getdata";
+constexpr const char* kOmPrcDataLastPeriodHint = "Norv.ca.tekvar.frmomprcdata.lastperiod";
+constexpr const char* kOmPrcDataDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 
-const RefreshSource kSource{
+const RefreshSource kOmPrcDataSource{
     "pl_CO_OmCost A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and B.iPeriod = A.iPeriod"
     " left join department C on C.cDepCode = B.cDeptID left join inventory D on D.cInvCode = B.cInvCode",
     "B.cDeptID, B.cOmCode, B.iOmSubSN, B.iRealCOID"};
@@ -69,18 +69,16 @@ struct Writable {
 };
 constexpr Writable kWritable[] = {{"A.fRelCost", "fRelCost"}};
 
-std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
 
 // The period the dialog's actions work on: the filter's, a whole number, open, and not before the
 // current costing period as the login sees it.
 long WritablePeriod(com::Dictionary& request) {
   long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kReadOnly, kFuncId);
+  if (period < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kOmPrcDataReadOnly, kOmPrcDataFuncId);
   return period;
 }
 
-V Dictionary(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
 
 // "init": a cost row of 0 for each cost object of the current period without one.
 V Init(com::Dictionary& request) {
@@ -92,23 +90,23 @@ V Init(com::Dictionary& request) {
   return com::Nothing();
 }
 
-V Refresh(com::Dictionary& request) { return ConfiguredRefresh(request, kSource); }
+V OmPrcDataRefresh(com::Dictionary& request) { return ConfiguredRefresh(request, kOmPrcDataSource); }
 
 // "savedata": the edited field of the row, written at once.
-V SaveData(com::Dictionary& request) {
+V OmPrcDataSaveData(com::Dictionary& request) {
   auto row = RequestRow(request);
-  const std::string field = Text(request.Get(V("fld")));
+  const std::string field = ValueText(request.Get(V("fld")));
   const char* column = nullptr;
   for (const auto& w : kWritable)
     if (field == w.field) column = w.column;
   xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
   if (!column || !clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field) ||
       clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field).GetAttribute("editable") != "1")
-    com::Raise(5, kNotWritable, kFuncId);
+    com::Raise(5, kOmPrcDataNotWritable, kOmPrcDataFuncId);
   const long period = WholeNumber(row->GetValue("A.iPeriod"));
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
-  if (period < 1 || object < 1) com::Raise(5, kNoPeriod, kFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kReadOnly, kFuncId);
+  if (period < 1 || object < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kOmPrcDataReadOnly, kOmPrcDataFuncId);
   const std::string value = TypedColumnNumber(row->GetValue(field), "pl_CO_OmCost", column, true);
 
   auto conn = detail::SuiteConn();
@@ -121,14 +119,14 @@ V SaveData(com::Dictionary& request) {
                     std::to_string(period) + ", " + std::to_string(object) + ", " + value + ")");
   });
   auto rs = conn->Execute(std::string("select ") + column + " from pl_CO_OmCost" + key);
-  if (rs && !rs->Eof()) row->SetValue(field, Text(rs->GetField(0L).Value()));
+  if (rs && !rs->Eof()) row->SetValue(field, ValueText(rs->GetField(0L).Value()));
   return com::Nothing();
 }
 
 // The dialog's description: a hint and the departments of the period's cost objects, all chosen.
-V Options(com::Dictionary& request, const char* hint) {
+V OmPrcDataOptions(com::Dictionary& request, const char* hint) {
   long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (period < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
   return DepartmentOptions(hint, "", "select distinct cDeptID from pl_CO_OMCOReal where iPeriod = " +
                                          std::to_string(period) + " and cDeptID is not null order by cDeptID");
 }
@@ -153,14 +151,14 @@ V TakeCosts(com::Dictionary& request, const std::string& objectsOf, const std::s
       conn->Execute("update pl_CO_OmCost set fRelCost = " + amount + " where iPeriod = " + p +
                     " and iRealCOID in (" + objects + ")");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kOmPrcDataDeptDone);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
-  return Dictionary(result);
+  return DictionaryValue(result);
 }
 
 // "getdata": the period's receipts of each cost object's order line at the line's unit price.
-V GetData(com::Dictionary& request) {
+V OmPrcDataGetData(com::Dictionary& request) {
   const V period(WritablePeriod(request));
   const std::string received =
       "isnull((select sum(l.iQuantity) from rdrecords l join rdrecord h on h.ID = l.ID where h.bRdFlag = 1 and "
@@ -174,7 +172,7 @@ V GetData(com::Dictionary& request) {
 }
 
 // "lastperiod": the cost the same order line's cost object had in the period before.
-V LastPeriod(com::Dictionary& request) {
+V OmPrcDataLastPeriod(com::Dictionary& request) {
   const std::string previous = "pl_CO_OmCost.iPeriod - 1";
   return TakeCosts(request,
                    "exists (select 1 from pl_CO_OMCOReal q join pl_CO_OmCost c on c.iRealCOID = "
@@ -189,13 +187,13 @@ V LastPeriod(com::Dictionary& request) {
 }  // namespace
 
 void RegisterOmPrcDataActions(ModuleRegistry& registry) {
-  registry.AddAction(kFuncId, "init", Init);
-  registry.AddAction(kFuncId, "refresh", Refresh);
-  registry.AddAction(kFuncId, "savedata", SaveData);
-  registry.AddAction(kFuncId, "getoption", [](com::Dictionary& r) { return Options(r, kGetDataHint); });
-  registry.AddAction(kFuncId, "getdata", GetData);
-  registry.AddAction(kFuncId, "getlastoption", [](com::Dictionary& r) { return Options(r, kLastPeriodHint); });
-  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
+  registry.AddAction(kOmPrcDataFuncId, "init", Init);
+  registry.AddAction(kOmPrcDataFuncId, "refresh", OmPrcDataRefresh);
+  registry.AddAction(kOmPrcDataFuncId, "savedata", OmPrcDataSaveData);
+  registry.AddAction(kOmPrcDataFuncId, "getoption", [](com::Dictionary& r) { return OmPrcDataOptions(r, kOmPrcDataGetDataHint); });
+  registry.AddAction(kOmPrcDataFuncId, "getdata", OmPrcDataGetData);
+  registry.AddAction(kOmPrcDataFuncId, "getlastoption", [](com::Dictionary& r) { return OmPrcDataOptions(r, kOmPrcDataLastPeriodHint); });
+  registry.AddAction(kOmPrcDataFuncId, "lastperiod", OmPrcDataLastPeriod);
 }
 
 }  // namespace ca

@@ -38,17 +38,17 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kFuncId = "ed0314";
+constexpr const char* kOnPceFuncId = "ed0314";
 constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
-constexpr const char* kNegative = "Norv.ca.tekvar.frmonpcenew.negative";
+constexpr const char* kOnPceNegative = "Norv.ca.tekvar.frmonpcenew.negative";
 constexpr const char* kNotFlag = "Norv.ca.tekvar.frmonpcenew.flag";
-constexpr const char* kReadOnly = "Norv.ca.tekvar.costinput.readonly";
-constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
-constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmonpcenew.lastperiod";
-constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
+constexpr const char* kOnPceReadOnly = "Norv.ca.tekvar.costinput.readonly";
+constexpr const char* kOnPceNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
+constexpr const char* kOnPceNoRow = "Norv.ca.tekvar.costinput.norow";
+constexpr const char* kOnPceLastPeriodHint = "Norv.ca.tekvar.frmonpcenew.lastperiod";
+constexpr const char* kOnPceDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 
-const RefreshSource kSource{
+const RefreshSource kOnPceSource{
     "ca_batchmap B inner join (select cDepCode, max(cFuncID) as cFuncID from CA_ManuDepts group by cDepCode) C"
     " on C.cDepCode = B.cDeptID left join ca_OnPce A on A.iPeriod = B.iPeriod and A.iRealCOID = B.iRealCOID"
     " and A.cbatch = B.cbatch",
@@ -59,12 +59,12 @@ const RefreshSource kSource{
     }};
 
 // The writable fields and their columns.
-struct Column {
+struct OnPceColumn {
   const char* field;
   const char* column;
   bool flag;
 };
-constexpr Column kColumns[] = {
+constexpr OnPceColumn kOnPceColumns[] = {
     {"A.iqua", "iqua", false},
     {"A.iprice", "iprice", false},
     {"A.imoney", "imoney", false},
@@ -72,18 +72,17 @@ constexpr Column kColumns[] = {
     {"isnull(A.ionpappoth,1)", "ionpappoth", true},
 };
 
-std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
 
 // A field's value as the literal its column takes; raises the field's refusal.
-std::string Literal(const Column& c, const std::string& value) {
-  if (!c.flag) return TypedAmount(value, "ca_OnPce", c.column, kNegative);
+std::string Literal(const OnPceColumn& c, const std::string& value) {
+  if (!c.flag) return TypedAmount(value, "ca_OnPce", c.column, kOnPceNegative);
   std::string text = NumberLiteral(value.empty() ? "1" : value);
-  if (text.empty()) com::Raise(13, kNotNumber, kFuncId);
-  if (text != "0" && text != "1") com::Raise(5, kNotFlag, kFuncId);
+  if (text.empty()) com::Raise(13, kNotNumber, kOnPceFuncId);
+  if (text != "0" && text != "1") com::Raise(5, kNotFlag, kOnPceFuncId);
   return text;
 }
 
-void CheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kFuncId); }
+void OnPceCheckWritable(com::Dictionary& request, long period) { CheckWritablePeriod(request, period, kOnPceFuncId); }
 
 // The period of the row, from the row or else from the filter.
 long RowPeriod(com::Dictionary& request, RowObject& row) {
@@ -92,24 +91,24 @@ long RowPeriod(com::Dictionary& request, RowObject& row) {
   return period;
 }
 
-V Refresh(com::Dictionary& request) { return ConfiguredRefresh(request, kSource); }
+V OnPceRefresh(com::Dictionary& request) { return ConfiguredRefresh(request, kOnPceSource); }
 
 // "checkfield": the edited value tested; the amount follows a quantity or a rate.
-V CheckField(com::Dictionary& request) {
+V OnPceCheckField(com::Dictionary& request) {
   auto row = RequestRow(request);
-  const std::string field = Text(request.Get(V("fld")));
-  for (const auto& c : kColumns) {
+  const std::string field = ValueText(request.Get(V("fld")));
+  for (const auto& c : kOnPceColumns) {
     if (field != c.field) continue;
     row->SetValue(field, Literal(c, row->GetValue(field)));
     if (field == "A.iqua" || field == "A.iprice") {
-      const double amount = com::CDbl(V(Literal(kColumns[0], row->GetValue("A.iqua")))) *
-                            com::CDbl(V(Literal(kColumns[1], row->GetValue("A.iprice"))));
+      const double amount = com::CDbl(V(Literal(kOnPceColumns[0], row->GetValue("A.iqua")))) *
+                            com::CDbl(V(Literal(kOnPceColumns[1], row->GetValue("A.iprice"))));
       const int dec = G().gMoneyDec > 0 ? G().gMoneyDec : 2;
       row->SetValue("A.imoney", com::Format(V(amount), "0." + std::string(dec, '0')).ToString());
     }
     return com::Nothing();
   }
-  com::Raise(5, "Norv.ca.tekvar.costinput.badfield", kFuncId);
+  com::Raise(5, "Norv.ca.tekvar.costinput.badfield", kOnPceFuncId);
   return com::Nothing();
 }
 
@@ -133,7 +132,7 @@ void WriteLine(const db::ConnectionPtr& conn, long period, long object, const st
 }
 
 // The line is one of the batch map's in a department the login may write.
-bool Writable(const db::ConnectionPtr& conn, long period, long object, const std::string& batch) {
+bool OnPceWritable(const db::ConnectionPtr& conn, long period, long object, const std::string& batch) {
   auto rs = conn->Execute(
       "select count(*) from ca_batchmap b join CA_ManuDepts d on d.cDepCode = b.cDeptID where b.iPeriod = " +
       std::to_string(period) + " and b.iRealCOID = " + std::to_string(object) + " and b.cbatch = N" +
@@ -143,21 +142,21 @@ bool Writable(const db::ConnectionPtr& conn, long period, long object, const std
 
 std::vector<std::pair<std::string, std::string>> ValuesOf(RowObject& row) {
   std::vector<std::pair<std::string, std::string>> values;
-  for (const auto& c : kColumns) values.emplace_back(c.column, Literal(c, row.GetValue(c.field)));
+  for (const auto& c : kOnPceColumns) values.emplace_back(c.column, Literal(c, row.GetValue(c.field)));
   return values;
 }
 
 // "savedata": the line of the row inserted or updated.
-V SaveData(com::Dictionary& request) {
+V OnPceSaveData(com::Dictionary& request) {
   auto row = RequestRow(request);
   const long period = RowPeriod(request, *row);
-  CheckWritable(request, period);
+  OnPceCheckWritable(request, period);
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
-  if (object < 1) com::Raise(5, kNoRow, kFuncId);
+  if (object < 1) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
   const std::string batch = row->GetValue("B.cbatch");
   auto values = ValuesOf(*row);
   auto conn = detail::SuiteConn();
-  if (!Writable(conn, period, object, batch)) com::Raise(5, kReadOnly, kFuncId);
+  if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadOnly, kOnPceFuncId);
   InTransaction(conn, [&] { WriteLine(conn, period, object, batch, values); });
   return com::Nothing();
 }
@@ -166,21 +165,21 @@ V SaveData(com::Dictionary& request) {
 V Paste(com::Dictionary& request) {
   auto filter = RequestFilter(request);
   const long period = FilterPeriod(*filter);
-  CheckWritable(request, period);
+  OnPceCheckWritable(request, period);
   auto row = RequestRow(request);
   V idsValue = request.Get(V("ids"));
   auto ids = idsValue.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(idsValue.Obj()) : nullptr;
-  if (!ids) com::Raise(5, kNoRow, kFuncId);
+  if (!ids) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
   auto values = ValuesOf(*row);
   auto conn = detail::SuiteConn();
   InTransaction(conn, [&] {
     for (const auto& key : ids->Keys()) {
-      const std::string id = Text(key);
+      const std::string id = ValueText(key);
       const auto at = id.find('@');
       const long object = at == std::string::npos ? 0 : WholeNumber(id.substr(0, at));
-      if (object < 1) com::Raise(5, kNoRow, kFuncId);
+      if (object < 1) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
       const std::string batch = id.substr(at + 1);
-      if (!Writable(conn, period, object, batch)) com::Raise(5, kReadOnly, kFuncId);
+      if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadOnly, kOnPceFuncId);
       WriteLine(conn, period, object, batch, values);
     }
   });
@@ -190,17 +189,17 @@ V Paste(com::Dictionary& request) {
 // "getlastoption": the departments of the period's lines the login may write, all chosen.
 V LastOption(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
-  return DepartmentOptions(kLastPeriodHint, "",
+  if (period < 1) com::Raise(5, kOnPceNoPeriod, kOnPceFuncId);
+  return DepartmentOptions(kOnPceLastPeriodHint, "",
                            "select distinct b.cDeptID from ca_batchmap b join CA_ManuDepts d on d.cDepCode = b.cDeptID "
                            "where b.iPeriod = " + std::to_string(period) + " and upper(d.cFuncID) <> 'R' order by b.cDeptID");
 }
 
 // "lastperiod": for the chosen departments, each line of the period whose cost object and batch
 // had a line the period before takes that line's rate and flags; its amount follows its quantity.
-V LastPeriod(com::Dictionary& request) {
+V OnPceLastPeriod(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
-  CheckWritable(request, period);
+  OnPceCheckWritable(request, period);
   std::vector<xml::Node> chosen;
   const std::string depts = ChosenDepartments(request, chosen);
   if (!depts.empty()) {
@@ -229,7 +228,7 @@ V LastPeriod(com::Dictionary& request) {
                     ") where iPeriod = " + p + " and exists (select 1 from (" + lines +
                     ") t where t.iRealCOID = ca_OnPce.iRealCOID and t.cbatch = ca_OnPce.cbatch)");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kOnPceDeptDone);
   }
   auto result = com::NewDictionary();
   result->Set(V("rangedef"), request.Get(V("rangedef")));
@@ -239,12 +238,12 @@ V LastPeriod(com::Dictionary& request) {
 }  // namespace
 
 void RegisterOnPceActions(ModuleRegistry& registry) {
-  registry.AddAction(kFuncId, "refresh", Refresh);
-  registry.AddAction(kFuncId, "checkfield", CheckField);
-  registry.AddAction(kFuncId, "savedata", SaveData);
-  registry.AddAction(kFuncId, "paste", Paste);
-  registry.AddAction(kFuncId, "getlastoption", LastOption);
-  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
+  registry.AddAction(kOnPceFuncId, "refresh", OnPceRefresh);
+  registry.AddAction(kOnPceFuncId, "checkfield", OnPceCheckField);
+  registry.AddAction(kOnPceFuncId, "savedata", OnPceSaveData);
+  registry.AddAction(kOnPceFuncId, "paste", Paste);
+  registry.AddAction(kOnPceFuncId, "getlastoption", LastOption);
+  registry.AddAction(kOnPceFuncId, "lastperiod", OnPceLastPeriod);
 }
 
 }  // namespace ca

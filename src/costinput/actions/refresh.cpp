@@ -31,7 +31,7 @@ using V = com::Variant;
 // Texts of the refusals (their wording lives in the text service).
 constexpr const char* kNoFilter = "Norv.ca.tekvar.costinput.nofilter";
 constexpr const char* kNoColumns = "Norv.ca.tekvar.costinput.nocolset";
-constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
+constexpr const char* kRefreshNoRow = "Norv.ca.tekvar.costinput.norow";
 constexpr const char* kBadField = "Norv.ca.tekvar.costinput.badfield";
 
 // A column set's field goes into the statement as it stands: an alias-qualified column or a
@@ -48,9 +48,11 @@ bool IsFieldExpression(const std::string& field) {
   return true;
 }
 
-std::string Text(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
-
 }  // namespace
+
+std::string ValueText(const V& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
+
+V DictionaryValue(std::shared_ptr<com::Dictionary> d) { return V(com::ObjectPtr(std::move(d))); }
 
 std::shared_ptr<iface::FilterService> RequestFilter(com::Dictionary& request) {
   V v = request.Get(V("filter"));
@@ -68,7 +70,7 @@ std::shared_ptr<iface::ColumnSet> RequestColumns(com::Dictionary& request) {
 
 std::shared_ptr<RowObject> RequestRow(com::Dictionary& request, const char* key) {
   auto row = AsRowObject(request.Get(V(key)));
-  if (!row) com::Raise(5, kNoRow, key);
+  if (!row) com::Raise(5, kRefreshNoRow, key);
   return row;
 }
 
@@ -98,7 +100,7 @@ com::Variant DepartmentOptions(const std::string& hint, const std::string& choic
   std::string range = "<rangedef>";
   auto rs = detail::SuiteConn()->Execute(departments);
   for (; rs && !rs->Eof(); rs->MoveNext())
-    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(Text(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
+    range += "<dept id=\"" + clsCAHelper::AdjustIllegalData(ValueText(rs->GetField(0L).Value())) + "\" selected=\"1\"/>";
   range += "</rangedef>";
   xml::Document ranges;
   ranges.LoadXml(range);
@@ -174,7 +176,7 @@ void TakeItem(RowObject& mat, const std::string& value, bool byName, const char*
   std::vector<std::vector<std::string>> items;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     std::vector<std::string> item;
-    for (long c = 0; c < 5; ++c) item.push_back(Text(rs->GetField(c).Value()));
+    for (long c = 0; c < 5; ++c) item.push_back(ValueText(rs->GetField(c).Value()));
     items.push_back(item);
   }
   // Of several items of one name, the one the reference chose.
@@ -224,7 +226,7 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
     auto rs = detail::SuiteConn()->Execute(sql);
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       RowObject row;
-      for (long c = 0; c < rs->FieldCount(); ++c) row.SetValue(rs->GetField(c).Name(), Text(rs->GetField(c).Value()));
+      for (long c = 0; c < rs->FieldCount(); ++c) row.SetValue(rs->GetField(c).Name(), ValueText(rs->GetField(c).Value()));
       totals.Visit(row);
     }
     into.columns.clear();

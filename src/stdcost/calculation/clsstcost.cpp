@@ -26,9 +26,9 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kStCostCrLf = "\r\n";
 
-db::Connection& Conn() { return *detail::ModuleConn(); }
+db::Connection& StCostConn() { return *detail::ModuleConn(); }
 
 RecordsetPtr OpenOnConn(const std::string& sql, long cursorType = db::adOpenStatic,
                         long lockType = db::adLockReadOnly) {
@@ -57,11 +57,11 @@ std::string clsStCost::CheckUnitCostLF(const std::string& version) {
     for (; !rs->Eof(); rs->MoveNext())
       report += GetText("Norv.ca.tekvar.clsStCost.negativeitem", NullToDefault(rs->Value("cInvCode"), ""),
                         NullToDefault(rs->Value("bomid"), "")) +
-                kCrLf;
+                kStCostCrLf;
     rs->Close();
   });
   if (e) report += GetText("Norv.ca.tekvar.clsStCost.negativefailed", e.Description);
-  return report + kCrLf;
+  return report + kStCostCrLf;
 }
 
 void clsStCost::CheckCoRealWK() {
@@ -92,7 +92,7 @@ void clsStCost::CheckCalculated(bool& calculated, bool& succeeded) {
 }
 
 void clsStCost::UpdateCalStatus(bool succeeded) {
-  Conn().Execute(std::string("update pl_co_caloption set bCalOk=") + (succeeded ? "1" : "0") +
+  StCostConn().Execute(std::string("update pl_co_caloption set bCalOk=") + (succeeded ? "1" : "0") +
                      " where iPeriod=" + std::to_string(G().gCalPeriod),
                  nullptr, db::adExecuteNoRecords);
 }
@@ -114,7 +114,7 @@ std::string clsStCost::CheckMoOp() {
     for (; !rs->Eof(); rs->MoveNext()) {
       com::Variant line = rs->Value("SortSeq");
       if (line.IsNull()) continue;
-      report += GetText("Norv.ca.tekvar.clsStCost.routingdiffers", NullToDefault(rs->Value("MoCode"), ""), line) + kCrLf;
+      report += GetText("Norv.ca.tekvar.clsStCost.routingdiffers", NullToDefault(rs->Value("MoCode"), ""), line) + kStCostCrLf;
     }
     rs->Close();
   });
@@ -125,7 +125,7 @@ std::string clsStCost::CheckMoOp() {
 void clsStCost::CheckPz() { RunProcedure("Sp_CO_CheckSpDf", {{"iPeriod", db::adInteger, 0, Period()}}); }
 
 void clsStCost::CheckEarlierMonths() {
-  Conn().Execute("insert into pl_co_ErrDetails(iErrorCode,cMemo) select 1032,cast(iPeriod as nvarchar(10)) from "
+  StCostConn().Execute("insert into pl_co_ErrDetails(iErrorCode,cMemo) select 1032,cast(iPeriod as nvarchar(10)) from "
                  "(select isnull(max(iperiod),0)+1 as iPeriod from gl_mend where bflag_ca=1) t where iPeriod<" +
                      std::to_string(G().gCalPeriod),
                  nullptr, db::adExecuteNoRecords);
@@ -241,7 +241,7 @@ void clsStCost::UpdateStdFeeByLowLevel(const std::string& version) {
   const std::string description = desc->Eof() ? "" : NullToDefault(desc->Value("CoVersionDesc"), "");
   desc->Close();
 
-  db::Connection& conn = Conn();
+  db::Connection& conn = StCostConn();
   conn.BeginTrans();
   try {
     conn.Execute("delete from pl_co_temp_bom_parent_llc", nullptr, db::adExecuteNoRecords);
@@ -279,7 +279,7 @@ com::Variant CalPeriod() { return Short(G().gCalPeriod); }
 // x to the nearest whole number, an exact half to the even neighbour.
 int16_t Near(double x) { return static_cast<int16_t>(std::nearbyint(x)); }
 
-void Exec(const std::string& sql) { Conn().Execute(sql, nullptr, db::adExecuteNoRecords); }
+void Exec(const std::string& sql) { StCostConn().Execute(sql, nullptr, db::adExecuteNoRecords); }
 
 }  // namespace
 
@@ -307,27 +307,27 @@ void clsStCost::WriteCalOption(const std::string& version) {
   const std::string period = std::to_string(G().gCalPeriod);
   Exec("delete from pl_CO_CalOption where iPeriod=" + period);
   // The version goes in quoted: a quote in it must not end the text.
-  Exec(std::string("insert into pl_CO_CalOption(iPeriod,sVersion)") + kCrLf + "values(" + period + "," +
+  Exec(std::string("insert into pl_CO_CalOption(iPeriod,sVersion)") + kStCostCrLf + "values(" + period + "," +
        SqlQuote(version) + ")");
 }
 
 void clsStCost::AddMissingInventoryNumDetails() {
   RunProcedure("Sp_CO_GetInStockRdCode", {});
   const std::string period = std::to_string(G().gCalPeriod);
-  Exec(std::string("insert into pl_co_inventorynum_details(iPeriod,cInvCode,iDimension,cWarhouse,cRdCode,iNum)") + kCrLf +
-       "select " + period + ",t1.cInvCode,iDimension=2,t1.cWhCode,t1.cRdCode,iNum=0" + kCrLf +
-       "from (select distinct cInvCode,cWhCode,cRdCode from pl_co_temp_instock_rdcode where cWhCode<>'') t1" + kCrLf +
-       "left join pl_co_inventorynum_details t2 on t2.iPeriod=" + period + " and t2.iDimension=2 and" + kCrLf +
-       "t1.cInvCode=t2.cInvCode and t1.cWhCode=t2.cWarhouse and t1.cRdCode = t2.cRdCode" + kCrLf +
+  Exec(std::string("insert into pl_co_inventorynum_details(iPeriod,cInvCode,iDimension,cWarhouse,cRdCode,iNum)") + kStCostCrLf +
+       "select " + period + ",t1.cInvCode,iDimension=2,t1.cWhCode,t1.cRdCode,iNum=0" + kStCostCrLf +
+       "from (select distinct cInvCode,cWhCode,cRdCode from pl_co_temp_instock_rdcode where cWhCode<>'') t1" + kStCostCrLf +
+       "left join pl_co_inventorynum_details t2 on t2.iPeriod=" + period + " and t2.iDimension=2 and" + kStCostCrLf +
+       "t1.cInvCode=t2.cInvCode and t1.cWhCode=t2.cWarhouse and t1.cRdCode = t2.cRdCode" + kStCostCrLf +
        "where t2.cInvCode Is null");
 }
 
 void clsStCost::HandleFeeRealCostDifferences() {
-  auto rs = OpenOnConn(std::string("select A.cDeptId,A.cAmoId,(A.fRlCost- B.fSumAmo) fWeiCha") + kCrLf +
-                       "from pl_CO_CcCostRate A" + kCrLf + "inner join (select cDeptID,cAmoID,fSumAmo=sum(fRlCost)" + kCrLf +
-                       "from pl_co_temp_feerealcost" + kCrLf +
+  auto rs = OpenOnConn(std::string("select A.cDeptId,A.cAmoId,(A.fRlCost- B.fSumAmo) fWeiCha") + kStCostCrLf +
+                       "from pl_CO_CcCostRate A" + kStCostCrLf + "inner join (select cDeptID,cAmoID,fSumAmo=sum(fRlCost)" + kStCostCrLf +
+                       "from pl_co_temp_feerealcost" + kStCostCrLf +
                        "group by cDeptID,cAmoID) B on A.cDeptId=B.cDeptId and A.cAmoId=B.cAmoId and A.iPeriod=" +
-                       std::to_string(G().gCalPeriod) + kCrLf + "where (A.fRlCost- B.fSumAmo) <> 0");
+                       std::to_string(G().gCalPeriod) + kStCostCrLf + "where (A.fRlCost- B.fSumAmo) <> 0");
   if (rs->Eof()) return;
   db::Command cmd;
   cmd.ActiveConnection = detail::ModuleConn();
@@ -356,7 +356,7 @@ std::vector<std::string> clsStCost::GetBomLevels() {
     return levels;
   }
   RunProcedure("Cap_CostBom", {{"iPeriod", db::adInteger, 0, CalPeriod()}, {"iOption", db::adInteger, 0, Short(1)}});
-  Exec(std::string("update t1 set t1.iLevel=t2.iLevel") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
+  Exec(std::string("update t1 set t1.iLevel=t2.iLevel") + kStCostCrLf + "from pl_co_temp_maincoreal t1" + kStCostCrLf +
        "inner join ca_costbom_inv t2 on t1.cInvCode=t2.cInvCode");
   auto rs = OpenOnConn("select distinct ilevel from ca_costbom_inv order by iLevel");
   for (; !rs->Eof(); rs->MoveNext()) levels.push_back(std::to_string(rs->Fields(0L).Value().ToInteger()));
@@ -396,7 +396,7 @@ void clsStCost::CalculateLevel(int16_t start, int16_t end) {
 }
 
 void clsStCost::UpdateTempResultIds() {
-  Exec(std::string("update t1 set t1.ID=t2.ID") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
+  Exec(std::string("update t1 set t1.ID=t2.ID") + kStCostCrLf + "from pl_co_temp_maincoreal t1" + kStCostCrLf +
        "inner join pl_co_calresult t2 on t2.iPeriod=" + std::to_string(G().gCalPeriod) +
        " and t1.iVouchType=t2.vouchType and t1.iRealCoId = t2.iRealCoId");
 }
@@ -462,7 +462,7 @@ const std::vector<ResultTable>& ResultTables() {
   return tables;
 }
 
-std::string NumberText(double value) {
+std::string StCostNumberText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+∞" : "-∞";
   char text[32];
@@ -502,7 +502,7 @@ void clsStCost::CheckResultsInRange() {
     const std::string detail = NullToDefault(rs->Value("cDetail"), "");
     rs->Close();
     com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", object, detail.empty() ? "" : " / " + detail, column,
-                          t.name, NumberText(value)),
+                          t.name, StCostNumberText(value)),
                "clsStCost");
   }
 }
@@ -532,7 +532,7 @@ void clsStCost::CalStCost(const std::string& version) {
 
   // All of the run or nothing of it: a failure, or a process that ends, leaves the month as the
   // run found it.
-  db::InTransaction(Conn(), [this] { RunSteps(); }, db::TransactionMode::Write);
+  db::InTransaction(StCostConn(), [this] { RunSteps(); }, db::TransactionMode::Write);
 }
 
 void clsStCost::RunSteps() {

@@ -15,7 +15,7 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kHsMethodCrLf = "\r\n";
 
 constexpr const char* kActual = "Norv.ca.tekvar.frmHSMethodSetup.actual";
 constexpr const char* kStandard = "Norv.ca.tekvar.frmHSMethodSetup.standard";
@@ -97,7 +97,7 @@ bool frmHSMethodSetup::SaveChoice(bool standard) {
     }
     if (standard)
       suite.Execute(std::string("Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And cName = N'cValueStyle'") +
-                    kCrLf + " Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'");
+                    kHsMethodCrLf + " Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'");
     conn->CommitTrans();
   } catch (...) {
     com::Try([&] { conn->RollbackTrans(); });

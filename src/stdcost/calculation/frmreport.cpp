@@ -114,20 +114,20 @@ bool IsCode(const std::string& key) {
          std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-db::SuiteDatabase& SuiteDb() {
+db::SuiteDatabase& ReportSuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmReport");
   return *G().gSuiteDb;
 }
 
 // A query of the window: a recordset even without rows; a failing query raises its own error.
-RecordsetPtr Open(const std::string& sql) {
+RecordsetPtr ReportOpen(const std::string& sql) {
   RecordsetPtr rs;
-  OpenRecordsetInto(rs, com::Variant(sql), SuiteDb().AdoConnection(), 10, 0, 1, 0);
+  OpenRecordsetInto(rs, com::Variant(sql), ReportSuiteDb().AdoConnection(), 10, 0, 1, 0);
   if (!rs) com::Raise(3704, "", "frmReport");
   return rs;
 }
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
+std::string ReportText(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -160,7 +160,7 @@ std::string CatalogueText(const char* enumeration, const std::string& key, const
 }
 
 // Runs each step on its own: a failing step is skipped.
-void Step(const std::function<void()>& step) { com::Try(step); }
+void ReportStep(const std::function<void()>& step) { com::Try(step); }
 
 }  // namespace
 
@@ -197,25 +197,25 @@ frmReport::frmReport() : Form("frmReport") {
 frmReport::~frmReport() = default;
 
 void frmReport::Form_Load() {
-  Step([&] { m_LastRow = -1; });
-  Step([&] {
+  ReportStep([&] { m_LastRow = -1; });
+  ReportStep([&] {
     SetCaption(GetText("Norv.Ca.CalCheck.clsmanudept.00438"));
     for (const char* key : {"print", "preview", "output", "help"})
       tlbMain.Buttons(key).SetCaption(GetText(std::string("Norv.ca.tekvar.toolbar.") + key));
     tlbMain.Buttons("query").SetCaption(GetText("Norv.ca.tekvar.frmReport.query"));
   });
-  Step([&] { LoadShownTexts(); });
-  Step([&] {
+  ReportStep([&] { LoadShownTexts(); });
+  ReportStep([&] {
     KITOFrmCaptionMgr.SetCaption(GetText("Norv.Ca.CalCheck.clsmanudept.00438"));
     lbTitle.SetCaption(KITOFrmCaptionMgr.Caption());
   });
-  Step([&] {
+  ReportStep([&] {
     lbSolution.SetCaption(com::Mid(com::Variant(GetText("Norv.PO.KITOWebLogin.weblogin.00021")), com::Variant(5)).ToString() + ":");
     lbReason.SetCaption(GetText("Norv.ca.tekvar.Norv71.00078") + ":");
   });
-  Step([&] { CenterForm(*this); });
-  Step([&] { SetPortalToolbarTags(); });
-  Step([&] {
+  ReportStep([&] { CenterForm(*this); });
+  ReportStep([&] { SetPortalToolbarTags(); });
+  ReportStep([&] {
     splitBar.SetTop(treErrPos.Top());
     splitBar.SetHeight(sgdData.Height());
     splitBar.SetWidth(50);
@@ -224,14 +224,14 @@ void frmReport::Form_Load() {
     SetWidth(11595);
     SetHeight(7950);
   });
-  Step([&] { LoadToolbarImages(imgMain, tlbMain); });
-  Step([&] {
+  ReportStep([&] { LoadToolbarImages(imgMain, tlbMain); });
+  ReportStep([&] {
     m_SelectedKey = "error";
     treErrPos.SetLineStyle(1);
     treErrPos.SetStyle(7);
     BuildErrorTree();
   });
-  Step([&] {
+  ReportStep([&] {
     sgdData.SetCols(1);
     sgdData.SetRows(1);
     sgdData.SetRow(0);
@@ -239,15 +239,15 @@ void frmReport::Form_Load() {
     sgdData.SetCellAlignment(3);
     sgdData.SetTextMatrix(0, 0, GetText("String.Norv.AA.Admin.6492"));
   });
-  Step([&] { BindPortalToolbar(*this, true, &CTBCtrl1, &tlbMain); });
-  Step([&] { SetQueryEnabled(false); });
-  Step([&] { SetHelpContextID(333002); });
+  ReportStep([&] { BindPortalToolbar(*this, true, &CTBCtrl1, &tlbMain); });
+  ReportStep([&] { SetQueryEnabled(false); });
+  ReportStep([&] { SetHelpContextID(333002); });
 }
 
 void frmReport::BuildErrorTree() {
   ui::Nodes& nodes = treErrPos.GetNodes();
   nodes.Clear();
-  auto rs = SuiteDb().Query(
+  auto rs = ReportSuiteDb().Query(
       "select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,"
       "pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on "
       "pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode order by iErrLevel");
@@ -263,11 +263,11 @@ void frmReport::BuildErrorTree() {
   }
   if (!rs->Bof() || !rs->Eof()) rs->MoveFirst();
   for (; !rs->Eof(); rs->MoveNext()) {
-    const bool rollUp = Text((*rs)("cMenu")) == "UnitSTCAL";
+    const bool rollUp = ReportText((*rs)("cMenu")) == "UnitSTCAL";
     const bool hint = (*rs)("iErrLevel").IsNull() ? false : (*rs)("iErrLevel").ToLong() == 0;
     const std::string parent = rollUp ? (hint ? "UnitSTHint" : "UnitSTError") : (hint ? "STHint" : "STError");
-    const std::string code = Text((*rs)("iErrorCode"));
-    add(parent, code, CatalogueText("ca_checktype", code, Text((*rs)("cErrorType"))));
+    const std::string code = ReportText((*rs)("iErrorCode"));
+    add(parent, code, CatalogueText("ca_checktype", code, ReportText((*rs)("cErrorType"))));
   }
   rs->Close();
 }
@@ -305,15 +305,15 @@ void frmReport::treErrPos_LostFocus() {
 void frmReport::LoadErrorDetails(const std::string& code) {
   if (IsGroupKey(code)) return;
   if (!IsCode(code)) RaiseNotACode(code);
-  auto rs = Open(
+  auto rs = ReportOpen(
       "select HeadColumns,ColumnWidth ,pl_CO_ErrColumnsDic.iColumnID from pl_CO_ErrColumnsDic inner join "
       "pl_co_Error_Hint on pl_CO_ErrColumnsDic.iColumnID = pl_co_Error_Hint.iColumnID where "
       "pl_co_Error_Hint.iErrorCode =  " + code + " ");
   std::string headings, widths, sql;
   if (!rs->Eof()) {
-    m_ColumnId = Text(rs->GetField("iColumnID").Value());
-    headings = CatalogueText("ca_checkcolumns", m_ColumnId, Text(rs->GetField("HeadColumns").Value()));
-    widths = Text(rs->GetField("ColumnWidth").Value());
+    m_ColumnId = ReportText(rs->GetField("iColumnID").Value());
+    headings = CatalogueText("ca_checkcolumns", m_ColumnId, ReportText(rs->GetField("HeadColumns").Value()));
+    widths = ReportText(rs->GetField("ColumnWidth").Value());
     sql = GetDetailSql(m_ColumnId, code);
   } else {
     // No layout: no columns, no rows, and nothing of the previous code's layout kept.
@@ -328,7 +328,7 @@ void frmReport::LoadErrorDetails(const std::string& code) {
   auto request = com::CreateObject("Scripting.Dictionary");
   com::Variant dict(request);
   com::CallMethod(dict, "Add", {com::Variant("query"), com::Variant(sql)});
-  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(SuiteDb().AdoConnection())});
+  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(ReportSuiteDb().AdoConnection())});
   com::CallMethod(dict, "Add", {com::Variant("autoreload"), com::Variant(0L)});
   com::CallMethod(dict, "Add", {com::Variant("unpageable"), com::Variant(0L)});
   com::ObjectPtr pageable = com::CallMethod(com::Variant(factory), "CreatePageable", {dict}).ToObject();
@@ -359,13 +359,13 @@ void frmReport::SetGridColumns(const std::string& headings, const std::string& w
 }
 
 void frmReport::pageCtrl_PageReady(const com::ObjectPtr& rows, const com::ObjectPtr& pager) {
-  Step([] { ui::DoEvents(); });
-  Step([&] { sgdData.SetRedraw(false); });
-  Step([&] {
+  ReportStep([] { ui::DoEvents(); });
+  ReportStep([&] { sgdData.SetRedraw(false); });
+  ReportStep([&] {
     sgdData.SetRows(1);
     sgdData.SetRows(1 + static_cast<int>(com::GetProperty(com::Variant(pager), "PageRows").ToLong()));
   });
-  Step([&] {
+  ReportStep([&] {
     com::Variant enumerator(rows);
     int r = 1;
     while (com::CallMethod(enumerator, "MoveNext").ToBool()) {
@@ -374,12 +374,12 @@ void frmReport::pageCtrl_PageReady(const com::ObjectPtr& rows, const com::Object
       const long count = com::GetProperty(row, "Count").ToLong();
       for (long i = 1; i <= count; ++i)
         sgdData.SetTextMatrix(r, static_cast<int>(i),
-                              ShownCell(i, count, Text(com::CallMethod(row, "Item", {com::Variant(i - 1)}))));
+                              ShownCell(i, count, ReportText(com::CallMethod(row, "Item", {com::Variant(i - 1)}))));
       ++r;
     }
   });
-  Step([&] { m_Pager = pager; });
-  Step([&] { sgdData.SetRedraw(true); });
+  ReportStep([&] { m_Pager = pager; });
+  ReportStep([&] { sgdData.SetRedraw(true); });
 }
 
 void frmReport::sgdData_EnterCell() {
@@ -389,16 +389,16 @@ void frmReport::sgdData_EnterCell() {
 void frmReport::LoadShownTexts() {
   m_ShownTypes.clear();
   m_ShownAccounts.clear();
-  auto rs = Open("select iErrorCode,cErrorType from pl_co_Error_Hint");
+  auto rs = ReportOpen("select iErrorCode,cErrorType from pl_co_Error_Hint");
   for (; !rs->Eof(); rs->MoveNext()) {
-    const std::string stored = Text(rs->GetField("cErrorType").Value());
-    m_ShownTypes[stored] = CatalogueText("ca_checktype", Text(rs->GetField("iErrorCode").Value()), stored);
+    const std::string stored = ReportText(rs->GetField("cErrorType").Value());
+    m_ShownTypes[stored] = CatalogueText("ca_checktype", ReportText(rs->GetField("iErrorCode").Value()), stored);
   }
   rs->Close();
-  rs = Open("select KMCode,KMName from pl_co_checkRptKMDic");
+  rs = ReportOpen("select KMCode,KMName from pl_co_checkRptKMDic");
   for (; !rs->Eof(); rs->MoveNext()) {
-    const std::string stored = Text(rs->GetField("KMName").Value());
-    m_ShownAccounts[stored] = CatalogueText("ca_checkaccount", Text(rs->GetField("KMCode").Value()), stored);
+    const std::string stored = ReportText(rs->GetField("KMName").Value());
+    m_ShownAccounts[stored] = CatalogueText("ca_checkaccount", ReportText(rs->GetField("KMCode").Value()), stored);
   }
   rs->Close();
 }
@@ -434,12 +434,12 @@ std::string frmReport::GetDetailSql(const std::string& columnId, const std::stri
 void frmReport::ShowReasonAndSolution(const std::string& code) {
   if (IsGroupKey(code)) return;
   if (!IsCode(code)) RaiseNotACode(code);
-  auto rs = Open(
+  auto rs = ReportOpen(
       "select distinct cMenu,iErrLevel,iErrorCode,cErrorType,cErrorReason,cErrorSolution  from pl_co_Error_Hint  "
       "where iErrorCode = " + code + " ");
   if (!rs->Eof()) {
-    edtReason.SetText(CatalogueText("ca_checkreason", code, Text(rs->GetField("cErrorReason").Value())));
-    edtSolution.SetText(CatalogueText("ca_checksolution", code, Text(rs->GetField("cErrorSolution").Value())));
+    edtReason.SetText(CatalogueText("ca_checkreason", code, ReportText(rs->GetField("cErrorReason").Value())));
+    edtSolution.SetText(CatalogueText("ca_checksolution", code, ReportText(rs->GetField("cErrorSolution").Value())));
   }
   rs->Close();
 }
@@ -448,8 +448,8 @@ void frmReport::Form_Unload(int& cancel) {
   m_Cancel = static_cast<int16_t>(cancel);
   m_Printer.reset();
   m_Pager.reset();
-  Step([&] { CTBCtrl1.SetBusiness(nullptr); });
-  Step([] { ReleaseFunction(kFuncCode); });
+  ReportStep([&] { CTBCtrl1.SetBusiness(nullptr); });
+  ReportStep([] { ReleaseFunction(kFuncCode); });
   ReleaseResourceLog();
 }
 
@@ -517,7 +517,7 @@ void frmReport::PrintReport(const std::string& key) {
     printer->UnitCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00026");
     com::Variant unit;
     login.SysValue(105, unit);
-    printer->UnitName = Text(unit);
+    printer->UnitName = ReportText(unit);
     printer->MakerCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00027");
     printer->MakerName = login.UserName();
     printer->DateCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00028");
@@ -534,12 +534,12 @@ void frmReport::PrintReport(const std::string& key) {
 }
 
 std::string frmReport::GetErrorObjectIds(const std::string& code) {
-  auto rs = Open(
+  auto rs = ReportOpen(
       "select case A.iVouchType when 0 then '0-'+cast(A.iRealCOID as nvarchar(10))  else '1-'+cast(A.iRealCOID as "
       "nvarchar(10)) end as iRealCOID  from pl_co_ErrDetails A where A.iErrorCode = '" +
       text::ReplaceAll(code, "'", "''") + "'");
   std::string ids;
-  for (; !rs->Eof(); rs->MoveNext()) ids += Text(rs->GetField("iRealCOID").Value()) + "\t";
+  for (; !rs->Eof(); rs->MoveNext()) ids += ReportText(rs->GetField("iRealCOID").Value()) + "\t";
   rs->Close();
   if (!ids.empty()) ids.pop_back();
   return ids;
@@ -568,28 +568,28 @@ void frmReport::OpenOrderCostReport() {
 
 void frmReport::Form_Resize() {
   const long sw = ScaleWidth(), sh = ScaleHeight();
-  Step([&] { splitBar.SetUpperBound(sw - 300); });
-  Step([&] { splitBar.SetLowerBound(300); });
-  Step([&] { sgdData.SetTop(treErrPos.Top()); });
-  Step([&] { sgdData.SetWidth(sw - treErrPos.Width() - splitBar.Width() - 200); });
-  Step([&] { pageCtrl.SetWidth(sw - splitBar.Width() - 200); });
-  Step([&] { pageCtrl.SetTop(sh - 200 - pageCtrl.Height()); });
+  ReportStep([&] { splitBar.SetUpperBound(sw - 300); });
+  ReportStep([&] { splitBar.SetLowerBound(300); });
+  ReportStep([&] { sgdData.SetTop(treErrPos.Top()); });
+  ReportStep([&] { sgdData.SetWidth(sw - treErrPos.Width() - splitBar.Width() - 200); });
+  ReportStep([&] { pageCtrl.SetWidth(sw - splitBar.Width() - 200); });
+  ReportStep([&] { pageCtrl.SetTop(sh - 200 - pageCtrl.Height()); });
   // From the grid's own top: a grid below the toolbar would otherwise reach over the page control.
-  Step([&] { sgdData.SetHeight(pageCtrl.Top() - 200 - sgdData.Top()); });
-  Step([&] { treErrPos.SetHeight(sgdData.Height()); });
-  Step([&] { splitBar.SetHeight(sgdData.Height()); });
-  Step([&] { CTBCtrl1.SetWidth(sw); });
-  Step([&] { edtSolution.SetLeft(sgdData.Left()); });
-  Step([&] { edtSolution.SetTop(pageCtrl.Top() - edtSolution.Height() - 50); });
-  Step([&] { edtSolution.SetWidth(sgdData.Width()); });
-  Step([&] { lbSolution.SetLeft(sgdData.Left()); });
-  Step([&] { lbSolution.SetTop(edtSolution.Top() - lbSolution.Height() - 50); });
-  Step([&] { edtReason.SetTop(lbSolution.Top() - edtReason.Height() - 100); });
-  Step([&] { edtReason.SetWidth(sgdData.Width()); });
-  Step([&] { edtReason.SetLeft(sgdData.Left()); });
-  Step([&] { lbReason.SetTop(edtReason.Top() - lbReason.Height() - 50); });
-  Step([&] { lbReason.SetLeft(sgdData.Left()); });
-  Step([&] {
+  ReportStep([&] { sgdData.SetHeight(pageCtrl.Top() - 200 - sgdData.Top()); });
+  ReportStep([&] { treErrPos.SetHeight(sgdData.Height()); });
+  ReportStep([&] { splitBar.SetHeight(sgdData.Height()); });
+  ReportStep([&] { CTBCtrl1.SetWidth(sw); });
+  ReportStep([&] { edtSolution.SetLeft(sgdData.Left()); });
+  ReportStep([&] { edtSolution.SetTop(pageCtrl.Top() - edtSolution.Height() - 50); });
+  ReportStep([&] { edtSolution.SetWidth(sgdData.Width()); });
+  ReportStep([&] { lbSolution.SetLeft(sgdData.Left()); });
+  ReportStep([&] { lbSolution.SetTop(edtSolution.Top() - lbSolution.Height() - 50); });
+  ReportStep([&] { edtReason.SetTop(lbSolution.Top() - edtReason.Height() - 100); });
+  ReportStep([&] { edtReason.SetWidth(sgdData.Width()); });
+  ReportStep([&] { edtReason.SetLeft(sgdData.Left()); });
+  ReportStep([&] { lbReason.SetTop(edtReason.Top() - lbReason.Height() - 50); });
+  ReportStep([&] { lbReason.SetLeft(sgdData.Left()); });
+  ReportStep([&] {
     sgdData.SetHeight(sgdData.Height() -
                       (edtReason.Height() + lbReason.Height() + lbSolution.Height() + edtSolution.Height() + 250));
   });

@@ -28,13 +28,13 @@ constexpr const char* kBaseVersionFailed = "Norv.ca.tekvar.clsUnitStCost.basever
 constexpr const char* kClosedTestFailed = "Norv.ca.tekvar.clsUnitStCost.closedtestfailed";
 constexpr const char* kRatioFailed = "Norv.ca.tekvar.clsUnitStCost.ratiofailed";
 
-ProcedureArgument Text(const char* name, long size, const std::string& value) {
+ProcedureArgument UnitStCostText(const char* name, long size, const std::string& value) {
   return {name, db::adVarChar, size, com::Variant(value)};
 }
 ProcedureArgument Tiny(const char* name, int value) {
   return {name, db::adTinyInt, 0, com::Variant(static_cast<int32_t>(value))};
 }
-ProcedureArgument DateText(const std::string& date) { return {"date", db::adDate, 0, com::Variant(date)}; }
+ProcedureArgument UnitStCostDateText(const std::string& date) { return {"date", db::adDate, 0, com::Variant(date)}; }
 
 // The first value of a count query through the server data helper.
 double CountOf(const std::string& sql) {
@@ -92,10 +92,10 @@ bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string&
   com::ErrInfo e = com::Try([&] {
     auto& g = G();
     RunProcedure("Sp_CO_SiUnitStCostCal",
-                 {Text("Version", 20, Version), Text("VersionDesc", 100, VersionDesc), Text("curDate", 10, curDate),
-                  Text("COVersion", 20, COVersion), Tiny("QuanDec", g.gQuanDec), Tiny("MoneyDec", g.gMoneyDec),
+                 {UnitStCostText("Version", 20, Version), UnitStCostText("VersionDesc", 100, VersionDesc), UnitStCostText("curDate", 10, curDate),
+                  UnitStCostText("COVersion", 20, COVersion), Tiny("QuanDec", g.gQuanDec), Tiny("MoneyDec", g.gMoneyDec),
                   Tiny("PriceDec", static_cast<int>(com::Variant(g.gPriceDec).ToDouble())),
-                  Tiny("RateDec", g.gRateDec), Text("UseScrap", 1, UseScrap), Tiny("bAddCal", bAddCal ? 1 : 0),
+                  Tiny("RateDec", g.gRateDec), UnitStCostText("UseScrap", 1, UseScrap), Tiny("bAddCal", bAddCal ? 1 : 0),
                   {"LLC", db::adInteger, 0, com::Variant(static_cast<int32_t>(LLC))}});
     auto rs = detail::OpenClient("SELECT  * from pl_co_temp_CheckLFResult", detail::ModuleConn());
     if (rs->Eof()) {
@@ -122,7 +122,7 @@ bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string&
 
 void clsUnitStCost::CheckErrBom() { RunProcedure("Sp_CO_CheckLoopRef", {}); }
 
-void clsUnitStCost::CheckInvBom(const std::string& date) { RunProcedure("Sp_CO_CheckInvBom", {DateText(date)}); }
+void clsUnitStCost::CheckInvBom(const std::string& date) { RunProcedure("Sp_CO_CheckInvBom", {UnitStCostDateText(date)}); }
 
 std::string clsUnitStCost::GetNewVerNo(std::string& month) {
   std::string result;
@@ -202,7 +202,7 @@ bool clsUnitStCost::CheckiPeriod(std::string& month) {
 }
 
 void clsUnitStCost::CheckInvRouting(const std::string& date) {
-  RunProcedure("Sp_CO_CheckInvRouting", {DateText(date)});
+  RunProcedure("Sp_CO_CheckInvRouting", {UnitStCostDateText(date)});
 }
 
 void clsUnitStCost::CheckInvLowCode() { RunProcedure("Sp_CO_CheckInvLowCode", {}); }
@@ -210,7 +210,7 @@ void clsUnitStCost::CheckInvLowCode() { RunProcedure("Sp_CO_CheckInvLowCode", {}
 void clsUnitStCost::CheckAmoResRate() { RunProcedure("Sp_CO_CheckAmoResRate", {}); }
 
 void clsUnitStCost::CheckInputLFCost(const std::string& date) {
-  RunProcedure("Sp_CO_CheckInputLFCost", {DateText(date)});
+  RunProcedure("Sp_CO_CheckInputLFCost", {UnitStCostDateText(date)});
 }
 
 void clsUnitStCost::CheckOMCost() { RunProcedure("Sp_CO_CheckOMCost", {}); }
@@ -261,12 +261,12 @@ int16_t clsUnitStCost::GetVerCount() {
 
 void clsUnitStCost::CheckInvPriceSame(const std::string& version, const std::string& cMenu) {
   RunProcedure("Sp_CO_CheckInvPriceSame",
-               {Text("cMenu", 10, cMenu), Text("CoVersion", 20, version),
+               {UnitStCostText("cMenu", 10, cMenu), UnitStCostText("CoVersion", 20, version),
                 {"PriceDec", db::adSmallInt, 0, com::Variant(static_cast<int32_t>(com::Variant(G().gPriceDec).ToDouble()))}});
 }
 
 void clsUnitStCost::CheckIaSummary(const std::string& cMenu) {
-  RunProcedure("Sp_CO_CheckIaSummary", {Text("cMenu", 10, cMenu)});
+  RunProcedure("Sp_CO_CheckIaSummary", {UnitStCostText("cMenu", 10, cMenu)});
 }
 
 void clsUnitStCost::UpdatInvRcostNullToZero() {
@@ -289,7 +289,7 @@ void clsUnitStCost::UpdatInvRcostNullToZero() {
 
 void clsUnitStCost::CheckQcAccounting() { RunProcedure("Sp_Co_CheckQcAccounting", {}); }
 
-void clsUnitStCost::CheckVersionChg() { RunProcedure("Sp_Co_CheckVersionChg", {Text("CoMonth", 10, G().gLoginMonth)}); }
+void clsUnitStCost::CheckVersionChg() { RunProcedure("Sp_Co_CheckVersionChg", {UnitStCostText("CoMonth", 10, G().gLoginMonth)}); }
 
 int16_t clsUnitStCost::GetMaxLowLevelCode() {
   const long max = FirstIdOrFailure(" select M=max(LLC) From bas_part b inner join inventory i on b.invcode=i.cinvcode "

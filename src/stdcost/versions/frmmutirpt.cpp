@@ -25,25 +25,25 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kFuncCode = "CA0621";
+constexpr const char* kMutiRptFuncCode = "CA0621";
 constexpr const char* kCard = "CA50";
 constexpr long kTreeWidth = 2565;
 // The template combo's row above the voucher control.
 constexpr long kComboTop = 90;
 
-struct ButtonDef {
+struct MutiRptButtonDef {
   const char* key;
   const char* action;
 };
-constexpr ButtonDef kButtons[] = {{"print", "print"},     {"preview", "print preview"},
+constexpr MutiRptButtonDef kMutiRptButtons[] = {{"print", "print"},     {"preview", "print preview"},
                                   {"output", "output"},   {"Find", "against inspect"},
                                   {"refresh1", "refresh"}, {"help", "help"}};
 
-std::string FieldText(db::Recordset& rs, const char* name) {
+std::string MutiRptFieldText(db::Recordset& rs, const char* name) {
   return NullToDefault(rs.Value(name), "");
 }
 
-db::ServerDataHelper& ServerData() {
+db::ServerDataHelper& MutiRptServerData() {
   if (!G().gServerData) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
   return *G().gServerData;
 }
@@ -56,7 +56,7 @@ com::Variant SuiteValue(const std::string& sql) {
   return rs->Fields(0L).Value();
 }
 
-std::string ItemText(iface::FilterService& filter, const std::string& key) {
+std::string MutiRptItemText(iface::FilterService& filter, const std::string& key) {
   auto items = filter.Items();
   if (!items) return "";
   auto item = items->Item(key);
@@ -151,7 +151,7 @@ FrmMutiRpt::FrmMutiRpt()
   SetWidth(9345);
   SetHeight(7215);
   Tobmanct.SetImageList(&ImageList1);
-  for (const auto& b : kButtons) Tobmanct.AddButton(-1, b.key, b.key);
+  for (const auto& b : kMutiRptButtons) Tobmanct.AddButton(-1, b.key, b.key);
   Tobmanct.SetVisible(false);
   CTBCtrl1.Move(0, 0, 9345, 660);
   Resizer1.Move(0, 675, 9285, 6495);
@@ -204,7 +204,7 @@ void FrmMutiRpt::Form_Load() {
   com::Try([&] { CTBCtrl1.SetBusiness(G().gBusiness.IsObject() ? G().gBusiness.Obj() : nullptr); });
   for (int i = 0; i < Tobmanct.ButtonCount(); ++i) {
     ui::ToolbarButton& b = Tobmanct.Buttons(i + 1);
-    b.SetTag(CreateToolbarTag(kButtons[i].action, "ICOMMON", "PortalToolbar"));
+    b.SetTag(CreateToolbarTag(kMutiRptButtons[i].action, "ICOMMON", "PortalToolbar"));
   }
   Tobmanct.Buttons(1).SetToolTipText(GetText("Norv.ca.tekvar.toolbar.print"));
   Tobmanct.Buttons(2).SetToolTipText(GetText("Norv.ca.tekvar.toolbar.preview"));
@@ -244,7 +244,7 @@ void FrmMutiRpt::setVoucherTemp(const com::Variant&) {
 // ---- the material tree ----
 
 std::shared_ptr<db::Recordset> FrmMutiRpt::Components(const std::string& partId) {
-  return ServerData().OpenX(
+  return MutiRptServerData().OpenX(
       " select I.cInvCode,I.cInvName,C.ComponentId,isSelf=Case when I.bSelf='1' or "
       "I.bProxyForeign='1' then '1' else 0 end from pl_co_bom_opcomponent C inner join "
       " pl_co_bom_parent P on C.bomid=P.bomid inner join bas_part B on B.partId=C.ComponentId "
@@ -263,14 +263,14 @@ std::string FrmMutiRpt::UniqueKey(const std::string& base, const std::string& se
 }
 
 void FrmMutiRpt::AddComponent(ui::Node& parent, db::Recordset& rs, bool firstLevel) {
-  const std::string id = FieldText(rs, "ComponentId");
-  const std::string text = "[" + FieldText(rs, "cInvCode") + "]" + FieldText(rs, "cInvName");
+  const std::string id = MutiRptFieldText(rs, "ComponentId");
+  const std::string text = "[" + MutiRptFieldText(rs, "cInvCode") + "]" + MutiRptFieldText(rs, "cInvName");
   // A repeated component keeps its part id readable: the number goes after a "[".
   const std::string key = firstLevel ? UniqueKey("r" + id, " [")
                                      : UniqueKey("r" + id + " " + parent.FullPath(), "[");
   auto& nodes = TreeViewInv.GetNodes();
   nodes.Add(parent.Key(), ui::tvwChild, key, text);
-  if (FieldText(rs, "isSelf") == "1") {
+  if (MutiRptFieldText(rs, "isSelf") == "1") {
     const std::string placeholder = firstLevel ? UniqueKey("r" + id + "11111", "_")
                                                : "r" + id + "_" + std::to_string(++m_KeySeq);
     nodes.Add(key, ui::tvwChild, UniqueKey(placeholder, "_"), "Tmp");
@@ -313,13 +313,13 @@ void FrmMutiRpt::TreeViewInv_NodeClick(ui::Node& node) { LoadSingleLevel(PartIdO
 void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
   try {
     const std::string version = SqlQuote(m_CoVersion);
-    auto head = ServerData().OpenX(" select * from v_CO_CoBomHead where partid=" + SqlQuote(partId) +
+    auto head = MutiRptServerData().OpenX(" select * from v_CO_CoBomHead where partid=" + SqlQuote(partId) +
                                    " and CoVersion=" + version);
-    const std::string bomId = head->Eof() ? "" : FieldText(*head, "bomid");
+    const std::string bomId = head->Eof() ? "" : MutiRptFieldText(*head, "bomid");
     std::string headXml, bodyXml;
     if (!bomId.empty()) {
       headXml = RowsToXml(*head);
-      auto body = ServerData().OpenX(" select * from v_CO_CoBomBody where bomid=" + SqlQuote(bomId) +
+      auto body = MutiRptServerData().OpenX(" select * from v_CO_CoBomBody where bomid=" + SqlQuote(bomId) +
                                      " and CoVersion=" + version);
       bodyXml = RowsToXml(*body);
     } else {
@@ -329,14 +329,14 @@ void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
       if (!parent) com::Raise(91, "Object variable or With block variable not set", Name());
       const std::string parentSql = " select bomid from v_CO_CoBomHead where partid=" +
                                     SqlQuote(PartIdOfKey(parent->Key(), 30)) + " and CoVersion=" + version;
-      auto parentBom = ServerData().OpenX(parentSql);
-      const std::string parentBomId = parentBom->Eof() ? "" : FieldText(*parentBom, "bomid");
+      auto parentBom = MutiRptServerData().OpenX(parentSql);
+      const std::string parentBomId = parentBom->Eof() ? "" : MutiRptFieldText(*parentBom, "bomid");
       auto line = text::Trim(parentBomId).empty()
-                      ? ServerData().OpenX(parentSql)
-                      : ServerData().OpenX(" select * from v_CO_Component where PartId=" + SqlQuote(partId) +
+                      ? MutiRptServerData().OpenX(parentSql)
+                      : MutiRptServerData().OpenX(" select * from v_CO_Component where PartId=" + SqlQuote(partId) +
                                            " and CoVersion=" + version + " and bomid=" + SqlQuote(parentBomId));
       headXml = RowsToXml(*line);
-      auto body = ServerData().OpenX(" select * from v_CO_CoBomBody where 1=2 ");
+      auto body = MutiRptServerData().OpenX(" select * from v_CO_CoBomBody where 1=2 ");
       bodyXml = RowsToXml(*body);
     }
     ctlVoucher1.SetData(headXml, bodyXml);
@@ -350,14 +350,14 @@ void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
 void FrmMutiRpt::LoadTemplateList() {
   db::RecordsetPtr rs;
   com::Try([&] {
-    rs = ServerData().OpenX(std::string("select VT_ID ,VT_Name  from vouchertemplates where vt_cardnumber='") +
+    rs = MutiRptServerData().OpenX(std::string("select VT_ID ,VT_Name  from vouchertemplates where vt_cardnumber='") +
                             kCard + "' and vt_templatemode='1'");
   });
   if (!rs || rs->Eof()) return;
-  com::Try([&] { m_PrintTemplate = FieldText(*rs, "VT_ID"); });
+  com::Try([&] { m_PrintTemplate = MutiRptFieldText(*rs, "VT_ID"); });
   com::Try([&] { ComTemplatePRN.Clear(); });
   for (; !rs->Eof(); rs->MoveNext())
-    com::Try([&] { ComTemplatePRN.AddItem(FieldText(*rs, "VT_ID") + " " + FieldText(*rs, "VT_Name")); });
+    com::Try([&] { ComTemplatePRN.AddItem(MutiRptFieldText(*rs, "VT_ID") + " " + MutiRptFieldText(*rs, "VT_Name")); });
   com::Try([&] { ComTemplatePRN.SetText(ComTemplatePRN.List(0)); });
 }
 
@@ -370,7 +370,7 @@ void FrmMutiRpt::ComTemplatePRN_SelChange() {
 
 bool FrmMutiRpt::RunFilter() {
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
-  filter->SetCallback(Registry().NewClass("FilterCallback", kFuncCode));
+  filter->SetCallback(Registry().NewClass("FilterCallback", kMutiRptFuncCode));
   std::string condition;
   for (;;) {
     int16_t flag = 0;
@@ -390,8 +390,8 @@ bool FrmMutiRpt::RunFilter() {
                                       "P.parentid=B.partid where I.bBomMain='1' and " +
                                       condition),
                            "");
-  m_CoVersion = ItemText(*filter, "coversion");
-  m_InvCode = ItemText(*filter, "cinvcode");
+  m_CoVersion = MutiRptItemText(*filter, "coversion");
+  m_InvCode = MutiRptItemText(*filter, "cinvcode");
   m_InvName = NullToDefault(SuiteValue("select cinvname from inventory I where cinvcode = " + SqlQuote(m_InvCode)), "");
   return true;
 }
@@ -458,7 +458,7 @@ void FrmMutiRpt::Form_Unload(int&) {
     G().gFrmMutiRpt.reset();
   });
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
-  com::Try([&] { ReleaseFunction(kFuncCode); });
+  com::Try([&] { ReleaseFunction(kMutiRptFuncCode); });
 }
 
 void FrmMutiRpt::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {

@@ -22,7 +22,7 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kFuncCode = "CA0621";
+constexpr const char* kRptFilterFuncCode = "CA0621";
 constexpr const char* kQueryKey = "FrmMutiRpt_key";
 
 const std::string kParentSql =
@@ -31,7 +31,7 @@ const std::string kParentSql =
     " from bas_part B inner join inventory I on B.invCode=I.cInvCode" +
     "                 inner join pl_co_bom_parent P on P.parentid=B.partid";
 
-db::ServerDataHelper& ServerData() {
+db::ServerDataHelper& RptFilterServerData() {
   if (!G().gServerData) com::Raise(91, "Object variable or With block variable not set", "FrmRptFilter");
   return *G().gServerData;
 }
@@ -160,7 +160,7 @@ void FrmRptFilter::TextcInvCode_Validate(bool& cancel) {
 
 void FrmRptFilter::InitVersionList(long partId) {
   try {
-    auto rs = ServerData().OpenX(" select CoVersion,CoVersionDesc from pl_co_bom_parent P  where P.parentid=" +
+    auto rs = RptFilterServerData().OpenX(" select CoVersion,CoVersionDesc from pl_co_bom_parent P  where P.parentid=" +
                                  SqlQuote(std::to_string(partId)) + " order by CoVersion desc ");
     ComboVersion.Clear();
     for (; !rs->Eof(); rs->MoveNext())
@@ -174,7 +174,7 @@ void FrmRptFilter::InitVersionList(long partId) {
 
 void FrmRptFilter::ShowFreeItems() {
   try {
-    auto rs = ServerData().OpenX(" select * from inventory  where cInvCode=" + SqlQuote(text::Trim(TextcInvCode.Text())));
+    auto rs = RptFilterServerData().OpenX(" select * from inventory  where cInvCode=" + SqlQuote(text::Trim(TextcInvCode.Text())));
     for (int n = 1; n <= 10; ++n) {
       // No item (EOF) or a Null flag ends here with the message.
       const bool visible = rs->Value("bfree" + std::to_string(n)).ToBool();
@@ -190,7 +190,7 @@ void FrmRptFilter::ShowFreeItems() {
 void FrmRptFilter::SetFreeItemCaptions() {
   try {
     for (int i = 0; i < 10; ++i) LabelFree[i].SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.freeitem", i + 1));
-    auto rs = ServerData().OpenX(
+    auto rs = RptFilterServerData().OpenX(
         " select I=RTrim(substring(cItem,4,2)),cItemName from userdef where cClass='存货' and cItem like "
         "'自由项%' and cItemName is not null ");
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -224,8 +224,8 @@ void FrmRptFilter::cmdOk_Click() {
     open->Invoke("ZOrder", com::CallKind::Method, none);
     return;
   }
-  if (!ApplyFunction(kFuncCode)) return;
-  auto query = Registry().NewForm("FrmMutiRpt", kFuncCode);
+  if (!ApplyFunction(kRptFilterFuncCode)) return;
+  auto query = Registry().NewForm("FrmMutiRpt", kRptFilterFuncCode);
   handOver(*query);
   if (auto portal = iface::AsPortal(G().gBusiness)) {
     com::Variant env = portal->CreateFormEnv(kQueryKey, query.get());

@@ -23,18 +23,18 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kFuncCode = "CA0410";
-constexpr const char* kTitle = "Norv.ca.tekvar.frmabout.00935";
+constexpr const char* kUnitStCostFormFuncCode = "CA0410";
+constexpr const char* kUnitStCostFormTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kScratch = "########";
 
-db::Connection& Conn() {
+db::Connection& UnitStCostFormConn() {
   if (!G().gConn) com::Raise(91, "", "gConn");
   return *G().gConn;
 }
 
 // The first value of a query on gConn, Null without a row.
-com::Variant FirstValue(const std::string& sql) {
-  auto rs = Conn().Execute(sql);
+com::Variant UnitStCostFormFirstValue(const std::string& sql) {
+  auto rs = UnitStCostFormConn().Execute(sql);
   com::Variant v = rs && rs->State() == db::adStateOpen && !rs->Eof() ? rs->GetField(0L).Value() : com::Variant::Null();
   if (rs && rs->State() == db::adStateOpen) rs->Close();
   return v;
@@ -44,7 +44,7 @@ com::Variant FirstValue(const std::string& sql) {
 void RollBack(bool& began) {
   if (!began) return;
   began = false;
-  com::Try([] { Conn().RollbackTrans(); });
+  com::Try([] { UnitStCostFormConn().RollbackTrans(); });
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void frmUnitStCost::Form_Activate() {
 }
 
 void frmUnitStCost::Form_Unload(int&) {
-  com::Try([] { ReleaseFunction(kFuncCode); });
+  com::Try([] { ReleaseFunction(kUnitStCostFormFuncCode); });
 }
 
 void frmUnitStCost::CancelCmd_Click() { ClosePortalForm(*this, false); }
@@ -167,7 +167,7 @@ bool frmUnitStCost::IsStartPeriod() const { return IsCAStartInYear() && G().gCAS
 
 std::string frmUnitStCost::ClearUnaccountedPrices() {
   // What is about to lose its price is counted first, so that the user is told what was cleared.
-  auto counted = Conn().Execute(
+  auto counted = UnitStCostFormConn().Execute(
       "select count(distinct a.id) as docs, count(*) as lines\r\n"
       "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
       "where isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')\r\n"
@@ -178,7 +178,7 @@ std::string frmUnitStCost::ClearUnaccountedPrices() {
     lines = counted->Value("lines").ToLong();
   }
   if (counted && counted->State() == db::adStateOpen) counted->Close();
-  Conn().Execute(
+  UnitStCostFormConn().Execute(
       "update b set b.iUnitCost=NULL,b.iPrice=NULL\r\n"
       "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
       "and isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')");
@@ -196,7 +196,7 @@ void frmUnitStCost::ChkCmd_Click() {
     clsUnitStCost& service = UnitStCost();
     const std::string date = VersionDate();
     ProgBar.SetMax(100);
-    Conn().Execute("truncate table pl_co_errdetails");
+    UnitStCostFormConn().Execute("truncate table pl_co_errdetails");
     service.UpdatInvRcostNullToZero();
     cleared = ClearUnaccountedPrices();
     ProgBar.SetValue(10);
@@ -223,7 +223,7 @@ void frmUnitStCost::ChkCmd_Click() {
       if (IsStartPeriod()) {
         int16_t period = CurrentLogin().LoginMonth();
         if (service.GetIACheckedThisMonth(period)) {
-          Conn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
+          UnitStCostFormConn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
         } else {
           permission = true;
         }
@@ -251,7 +251,7 @@ void frmUnitStCost::ChkCmd_Click() {
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
-  Conn().Execute("truncate table pl_co_errdetails");
+  UnitStCostFormConn().Execute("truncate table pl_co_errdetails");
   UnitStCost().CheckInvPriceSame(version, "UnitSTCAL");
   int32_t warnings = 0, errors = 0;
   CountCheckErrors(warnings, errors);
@@ -269,7 +269,7 @@ bool frmUnitStCost::AcceptVersionNumber(const std::string& version) {
     digits = std::isdigit(static_cast<unsigned char>(version[i])) != 0;
   if (!digits) {
     ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.versionform", month));
-  } else if (!FirstValue("select CoVersion from pl_CO_CoVersion where CoVersion=" + SqlQuote(version) +
+  } else if (!UnitStCostFormFirstValue("select CoVersion from pl_CO_CoVersion where CoVersion=" + SqlQuote(version) +
                          " union select COVersion from pl_CO_bom_bom where COVersion=" + SqlQuote(version))
                   .IsNull()) {
     ShowInfo(GetText("Norv.ca.tekvar.frmUnitStCost.versionexists", version));
@@ -284,8 +284,8 @@ bool frmUnitStCost::RollUp(const std::string& version, const std::string& descri
                            bool incremental) {
   const std::string flag = incremental ? "1" : "0";
   std::string coVersion = incremental ? version : kScratch;
-  Conn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + "," + flag);
-  com::Variant top = FirstValue("select max(llc) from pl_co_temp_ParentToCal");
+  UnitStCostFormConn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + "," + flag);
+  com::Variant top = UnitStCostFormFirstValue("select max(llc) from pl_co_temp_ParentToCal");
   if (!top.IsNull()) ProgBar.SetMax(top.ToDouble() + 1);
   ProgBar.SetValue(0);
   for (long llc = top.IsNull() ? -1 : top.ToLong(); llc >= 0; --llc) {
@@ -294,13 +294,13 @@ bool frmUnitStCost::RollUp(const std::string& version, const std::string& descri
       return false;
     ProgBar.SetValue(ProgBar.Value() + 1);
   }
-  Conn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
+  UnitStCostFormConn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
                  SqlQuote(date) + "," + ScrapFlag() + "," + flag);
   return true;
 }
 
 void frmUnitStCost::Finish(bool& began, const std::string& message) {
-  Conn().CommitTrans();
+  UnitStCostFormConn().CommitTrans();
   began = false;
   ProgBar.SetValue(ProgBar.Max());
   ShowInfo(message);
@@ -322,7 +322,7 @@ void frmUnitStCost::CmpCmd_Click() {
   }
   const std::string version = com::TrimBlanks(EditVersion.Text());
   if (!AcceptVersionNumber(version)) return;
-  if (LangMsgBox(m_Prompt, 36, GetText(kTitle)) != vbYes) return;
+  if (LangMsgBox(m_Prompt, 36, GetText(kUnitStCostFormTitle)) != vbYes) return;
   CmpCmd.SetEnabled(false);
   CmpAddCmd.SetEnabled(false);
   const std::string date = VersionDate();
@@ -338,14 +338,14 @@ void frmUnitStCost::CmpCmd_Click() {
       ShowMessage(prompt, 64, title);
       return;
     }
-    Conn().BeginTrans();
+    UnitStCostFormConn().BeginTrans();
     began = true;
     if (!RollUp(version, description, date, false)) return Abandon(began, {});
     if (start) {
       ComboSelVer.Clear();
       ComboSelVer.AddItem(version + " | " + description);
       // The one base version moves: the old flag goes in the same transaction.
-      Conn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
+      UnitStCostFormConn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
                      SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
                      SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
     }
@@ -373,15 +373,15 @@ void frmUnitStCost::CmpAddCmd_Click() {
     const size_t next = description.find('|');
     if (next != std::string::npos) description = com::TrimBlanks(description.substr(0, next));
     if (!CheckVersionPrices(version)) return;
-    if (LangMsgBox(m_Prompt, 36, GetText(kTitle)) != vbYes) return;
-    if (LangMsgBox(GetText("Norv.ca.tekvar.frmUnitStCost.incrementalconfirm", version), 36, GetText(kTitle)) != vbYes)
+    if (LangMsgBox(m_Prompt, 36, GetText(kUnitStCostFormTitle)) != vbYes) return;
+    if (LangMsgBox(GetText("Norv.ca.tekvar.frmUnitStCost.incrementalconfirm", version), 36, GetText(kUnitStCostFormTitle)) != vbYes)
       return;
     CmpCmd.SetEnabled(false);
     CmpAddCmd.SetEnabled(false);
-    Conn().BeginTrans();
+    UnitStCostFormConn().BeginTrans();
     began = true;
     if (!RollUp(version, description, VersionDate(), true)) return Abandon(began, {});
-    Conn().Execute(BuildInventoryCostUpdate(version, true));
+    UnitStCostFormConn().Execute(BuildInventoryCostUpdate(version, true));
     Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.incrementaldone"));
   });
   if (e) Abandon(began, e);

@@ -20,8 +20,8 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kFuncCode = "CA0412";
-constexpr const char* kMark = "Y";
+constexpr const char* kVersionManageFuncCode = "CA0412";
+constexpr const char* kVersionManageMark = "Y";
 // The base-version column shows these texts for DefaultVer 1 and 0.
 constexpr const char* kBase = "Norv.ca.tekvar.frmVersionManage.yes";
 constexpr const char* kNotBase = "Norv.ca.tekvar.frmVersionManage.no";
@@ -30,12 +30,12 @@ constexpr int kHourglassUp = 10;
 
 // A column: the key of its heading (none for the hidden row id, headed by its field), its width
 // and its field.
-struct Column {
+struct VersionManageColumn {
   const char* key;
   long width;
   const char* field;
 };
-const Column kColumns[] = {
+const VersionManageColumn kVersionManageColumns[] = {
     {"Norv.ca.tekvar.frmVersionManage.choose", 700, nullptr},
     {"Norv.ca.tekvar.frmVersionManage.month", 1100, "CoMonth"},
     {"Norv.ca.tekvar.frmUnitStCost.version", 1500, "CoVersion"},
@@ -45,8 +45,8 @@ const Column kColumns[] = {
     {nullptr, 0, "AutoId"},
 };
 
-std::string Heading(const Column& column) { return column.key ? GetText(column.key) : column.field; }
-constexpr int kColCount = static_cast<int>(std::size(kColumns));
+std::string Heading(const VersionManageColumn& column) { return column.key ? GetText(column.key) : column.field; }
+constexpr int kVersionManageColCount = static_cast<int>(std::size(kVersionManageColumns));
 
 }  // namespace
 
@@ -99,11 +99,11 @@ void frmVersionManage::Form_Load() {
   Command1.SetCaption(GetText("Norv.ca.tekvar.toolbar.exit"));
   auto& grid = SuperGridVouch;
   grid.SetRows(1);
-  grid.SetCols(kColCount);
+  grid.SetCols(kVersionManageColCount);
   grid.SetFixedCols(0);
-  for (int c = 0; c < kColCount; ++c) {
-    grid.SetTextMatrix(0, c, Heading(kColumns[c]));
-    grid.SetColWidth(c, kColumns[c].width);
+  for (int c = 0; c < kVersionManageColCount; ++c) {
+    grid.SetTextMatrix(0, c, Heading(kVersionManageColumns[c]));
+    grid.SetColWidth(c, kVersionManageColumns[c].width);
     grid.SetColAlignment(c, 4);
     grid.SetColMaxLength(c, 200);
     grid.SetColDataType(c, c == kMarkCol ? 4 : 1);
@@ -122,7 +122,7 @@ void frmVersionManage::Form_Load() {
 }
 
 void frmVersionManage::Form_Unload(int&) {
-  com::Try([] { ReleaseFunction(kFuncCode); });
+  com::Try([] { ReleaseFunction(kVersionManageFuncCode); });
 }
 
 void frmVersionManage::ListVersionData(std::string& year) {
@@ -141,8 +141,8 @@ void frmVersionManage::ListVersionData(std::string& year) {
     int row = 0;
     for (; !rs->Eof() && row + 1 < grid.Rows(); rs->MoveNext()) {
       ++row;
-      for (int c = 0; c < kColCount; ++c)
-        if (kColumns[c].field) grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kColumns[c].field)).Value(), ""));
+      for (int c = 0; c < kVersionManageColCount; ++c)
+        if (kVersionManageColumns[c].field) grid.SetTextMatrix(row, c, NullToDefault(rs->GetField(std::string(kVersionManageColumns[c].field)).Value(), ""));
     }
     rs->Close();
   });
@@ -163,9 +163,9 @@ void frmVersionManage::SuperGridVouch_DblClick() {
   const std::string base = grid.TextMatrix(current, kBaseCol);
   for (int r = 0; r < grid.Rows(); ++r)
     if (r != current) grid.SetTextMatrix(r, kMarkCol, "");
-  grid.SetTextMatrix(0, kMarkCol, Heading(kColumns[kMarkCol]));
+  grid.SetTextMatrix(0, kMarkCol, Heading(kVersionManageColumns[kMarkCol]));
   if (base == GetText(kBase)) return;
-  grid.SetTextMatrix(current, kMarkCol, grid.TextMatrix(current, kMarkCol).empty() ? kMark : "");
+  grid.SetTextMatrix(current, kMarkCol, grid.TextMatrix(current, kMarkCol).empty() ? kVersionManageMark : "");
 }
 
 int16_t frmVersionManage::GetVersionPeriod(const std::string& version) {
@@ -190,7 +190,7 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
   const std::string baseText = GetText(kBase);
   int chosen = 0, base = 0;
   for (int r = 1; r < grid.Rows(); ++r) {
-    if (grid.TextMatrix(r, kMarkCol) == kMark) chosen = r;
+    if (grid.TextMatrix(r, kMarkCol) == kVersionManageMark) chosen = r;
     if (grid.TextMatrix(r, kBaseCol) == baseText) base = r;
   }
   if (chosen == 0) {

@@ -26,7 +26,7 @@ namespace {
 // Written into the adjustment documents: the ledger keeps the text as written.
 constexpr const char* kMemo = "标准成本材料更新差异";
 
-db::Connection& Conn() {
+db::Connection& VerChangeConn() {
   if (!G().gConn) com::Raise(91, "", "gConn");
   return *G().gConn;
 }
@@ -73,7 +73,7 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
   }
   // The parents are gathered before the transaction, as the procedure has always run.
   GatherParentLLC(oldVersion, newVersion);
-  db::InTransaction(Conn(), [&] {
+  db::InTransaction(VerChangeConn(), [&] {
     MakeVerChgInfo(oldVersion, newVersion);
     UpdateInvStdCost(newVersion);
     if (newNumber > oldNumber) MakeCostJustVouch(oldVersion, newVersion);
@@ -102,7 +102,7 @@ void clsUnitStCost::UpdateInvStdCost(const std::string& newVersion) {
   const std::string made =
       " from pl_CO_InvStdPrice P inner join inventory I on I.cInvCode=P.cInvCode";
   const std::string where = " where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')";
-  Conn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
+  VerChangeConn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
                  "update I set iInvRCost=isnull(P.fInvStdCost,0)" + made + where + "\r\n" +
                  "update S set " + LevelCostAssignments() + made + " inner join inventory_sub S on S.cInvSubCode=I.cInvCode" + where);
 }
@@ -116,7 +116,7 @@ void clsUnitStCost::MakeCostJustVouch(const std::string& oldVersion, const std::
   if (!variances) return;
   const std::string day = National(LoginDay());
   const std::string user = National(CurrentLogin().UserName());
-  Conn().Execute("insert into CostJustVouch (dCJVDate,cMaker,cAccounter,cMemo) values (" + day + "," + user + "," +
+  VerChangeConn().Execute("insert into CostJustVouch (dCJVDate,cMaker,cAccounter,cMemo) values (" + day + "," + user + "," +
                  user + "," + National(kMemo) + ")");
   // The row just inserted, whatever other users insert meanwhile.
   auto rs = detail::OpenClient("select AutoID=@@IDENTITY", detail::ModuleConn());
@@ -125,8 +125,8 @@ void clsUnitStCost::MakeCostJustVouch(const std::string& oldVersion, const std::
   if (identity.IsNull()) com::Raise(3021, "CostJustVouch", "clsUnitStCost");
   const long id = identity.ToLong();
   const std::string voucher = std::to_string(id);
-  Conn().Execute("update costjustvouch set id=autoid where autoid=" + voucher);
-  Conn().Execute(
+  VerChangeConn().Execute("update costjustvouch set id=autoid where autoid=" + voucher);
+  VerChangeConn().Execute(
       "insert into CostJustVouchs (ID,cUnitCode,cInvCode,iNum,iCjvbcost,iCjvaCost,iPrice) select " + voucher +
       ",Null,C.cInvCode,C.fInvQuan,C.fOldPrice,C.fNewPrice,C.fStDif from pl_CO_CoVerStDif C where C.cType = 1 and" +
       key + " order by C.cInvCode");
@@ -145,7 +145,7 @@ void clsUnitStCost::PostCostJustToIA(long voucherId) {
     lineFrees += ",B." + c;
     freesMatch += " and (isnull(S." + c + ",'')='' or S." + c + "=isnull(B." + c + ",''))";
   }
-  Conn().Execute(
+  VerChangeConn().Execute(
       "insert into IA_Subsidiary (bRdFlag,cVouType,bMoneyFlag,cInvCode,iInCost,iAInPrice,cWhCode,dVouDate,"
       "iDebitDifCost,iCreditDifCost,cDepCode,cBusType,cBusCode,cVouCode,iPZID,ID,bFlag,bSale,cMemo,dKeepDate,iMonth,"
       "cAccounter,cMaker" +
@@ -154,12 +154,12 @@ void clsUnitStCost::PostCostJustToIA(long voucherId) {
       user + "," + user + lineFrees +
       " from CostJustVouch A inner join CostJustVouchs B on B.ID=A.AutoID where A.AutoID=" + voucher +
       " order by B.AutoID");
-  Conn().Execute(
+  VerChangeConn().Execute(
       "update S set iIMoney=isnull(S.iIMoney,0)+isnull(B.iPrice,0),iMoney=isnull(S.iMoney,0)+isnull(B.iPrice,0),"
       "iIDif=isnull(S.iIDif,0)-isnull(B.iPrice,0),iDif=isnull(S.iDif,0)-isnull(B.iPrice,0) "
       "from IA_Summary S inner join CostJustVouchs B on B.cInvCode=S.cInvCode where B.ID=" +
       voucher + " and S.iMonth=" + month + freesMatch);
-  Conn().Execute("update costjustvouch set caccounter=" + user + " where id=" + voucher);
+  VerChangeConn().Execute("update costjustvouch set caccounter=" + user + " where id=" + voucher);
 }
 
 std::vector<int16_t> clsUnitStCost::GetParentLLCList() {
@@ -177,7 +177,7 @@ void clsUnitStCost::SetDefaultVer(const std::string& oldVersion, const std::stri
   if (Number(oldVersion) < Number(newVersion))
     sql += "\r\nupdate pl_CO_CoVersion set CoVersionLast = " + SqlQuote(oldVersion) + " where CoVersion=" +
            SqlQuote(newVersion);
-  Conn().Execute(sql);
+  VerChangeConn().Execute(sql);
 }
 
 }  // namespace ca

@@ -21,14 +21,14 @@ constexpr const char* kLedColumns[7] = {"cledsjtid", "cleddepid", "clediteid", "
 // The row's auxiliary columns in the order of the line's items 1 to 5 (department to person).
 constexpr const char* kRowItems[5] = {"cdept_id", "citem_id", "ccus_id", "csup_id", "cperson_id"};
 
-std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v); }
-std::string Text(db::Recordset& rs, const char* name) { return Text(rs.GetField(name).Value()); }
+std::string MergeText(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::CStr(v); }
+std::string MergeText(db::Recordset& rs, const char* name) { return MergeText(rs.GetField(name).Value()); }
 
 std::string TextLiteral(const com::Variant& v) {
   return v.IsNull() || v.IsEmpty() ? "NULL" : "N'" + SqlEscape(com::CStr(v)) + "'";
 }
 
-std::string Number(double v) {
+std::string MergeNumber(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;
@@ -59,8 +59,8 @@ ReversalLine ReadReversalLine(db::Recordset& rs) {
 
 InterfaceSide SideOf(const ReversalLine& line, bool debit) {
   const com::Variant* s = debit ? line.bor : line.led;
-  return InterfaceSide{debit,   Text(s[0]), Text(s[1]), Text(s[2]), Text(s[3]), Text(s[4]), Text(s[5]), Text(s[6]),
-                       line.amount.IsNull() ? 0.0 : 0.0 - com::CDbl(line.amount), Text(line.copernum)};
+  return InterfaceSide{debit,   MergeText(s[0]), MergeText(s[1]), MergeText(s[2]), MergeText(s[3]), MergeText(s[4]), MergeText(s[5]), MergeText(s[6]),
+                       line.amount.IsNull() ? 0.0 : 0.0 - com::CDbl(line.amount), MergeText(line.copernum)};
 }
 
 std::optional<std::string> MergeIntoInterfaceRow(db::Connection& conn, const std::string& table,
@@ -74,11 +74,11 @@ std::optional<std::string> MergeIntoInterfaceRow(db::Connection& conn, const std
   auto rs = conn.Execute("select coutid, cdept_id, citem_id, ccus_id, csup_id, cperson_id, citem_class, " + own +
                          " as amount from  " + table + "  where " + sameSide);
   if (!rs || rs->Eof()) return std::nullopt;
-  if (Text(*rs, "cdept_id") != side.department || Text(*rs, "citem_id") != side.item ||
-      Text(*rs, "ccus_id") != side.customer || Text(*rs, "csup_id") != side.vendor ||
-      Text(*rs, "cperson_id") != side.person || Text(*rs, "citem_class") != side.itemClass)
+  if (MergeText(*rs, "cdept_id") != side.department || MergeText(*rs, "citem_id") != side.item ||
+      MergeText(*rs, "ccus_id") != side.customer || MergeText(*rs, "csup_id") != side.vendor ||
+      MergeText(*rs, "cperson_id") != side.person || MergeText(*rs, "citem_class") != side.itemClass)
     return std::nullopt;
-  const std::string coutid = Text(*rs, "coutid");
+  const std::string coutid = MergeText(*rs, "coutid");
   const double sum = TwoDecimals(com::Variant(side.amount)) + TwoDecimals(rs->GetField("amount").Value());
   rs->Close();
   conn.Execute("update " + table + " set " + own + " = " + com::CStr(com::Variant(sum)) + " where " + sameSide +
@@ -96,13 +96,13 @@ void AddReversalRow(db::Connection& conn, const std::string& table, const Revers
                     int32_t inid) {
   auto& login = CurrentLogin();
   const com::Variant* side = debit ? line.bor : line.led;
-  const std::string negated = line.amount.IsNull() ? "NULL" : Number(0.0 - com::CDbl(line.amount));
+  const std::string negated = line.amount.IsNull() ? "NULL" : MergeNumber(0.0 - com::CDbl(line.amount));
   const std::string day = com::CStr(com::Format(login.LoginDate(), "yyyy-mm-dd"));
   std::string columns =
       "ioutperiod, coutno_id, coutid, coutsysname, coutsysver, doutdate, doutbilldate, idoc, cbill, coutsign, "
       "cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s";
   std::string values = std::to_string(G().gLoginPeriod) + ", " + TextLiteral(line.copernum) + ", N'" +
-                       (debit ? "B" : "L") + SqlEscape(Text(line.cnum)) + "', N'CA', NULL, '" + day + "', '" + day +
+                       (debit ? "B" : "L") + SqlEscape(MergeText(line.cnum)) + "', N'CA', NULL, '" + day + "', '" + day +
                        "', 0, N'" + SqlEscape(login.UserName()) + "', N'" + kReversalVoucherKind + "', " +
                        TextLiteral(line.comments) + ", " + TextLiteral(side[0]) + ", " + (debit ? negated : "0") +
                        ", " + (debit ? "0" : negated) + ", 0, 0, 0, 0, 0";

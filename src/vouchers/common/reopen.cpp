@@ -18,7 +18,7 @@ namespace {
 // Every column of a line but its key, in the order of the table. A copy keeps what the line books
 // and where it comes from (kind, version, origin), so that it shows on its tab again; it starts
 // pending: no holder, not set aside, not built, no voucher, no ledger entries.
-constexpr const char* kColumns =
+constexpr const char* kReopenColumns =
     "AutoId, cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, "
     "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
     "cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, "
@@ -39,12 +39,12 @@ std::string CopiedValues(int targetPeriod) {
          "0, 0, '', null, null, null, null";
 }
 
-db::SuiteDatabase& SuiteDb() {
+db::SuiteDatabase& ReopenSuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "ReopenReversedVoucherLines");
   return *G().gSuiteDb;
 }
 
-std::string FieldText(db::SuiteRecordset& rs, const char* name) {
+std::string ReopenFieldText(db::SuiteRecordset& rs, const char* name) {
   com::Variant v = rs(name);
   return v.IsNull() || v.IsEmpty() ? "" : v.ToString();
 }
@@ -69,7 +69,7 @@ int ReopenTargetPeriod() {
 }
 
 std::string CopyReversedLines(const std::string& voucher, int targetPeriod) {
-  return std::string("insert into pl_CO_CA_SPDf (") + kColumns + ") select " + CopiedValues(targetPeriod) +
+  return std::string("insert into pl_CO_CA_SPDf (") + kReopenColumns + ") select " + CopiedValues(targetPeriod) +
          " from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "' order by ID";
 }
 
@@ -101,7 +101,7 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
 
   try {
     const int target = ReopenTargetPeriod();
-    if (!step([&] { suiteDb = &SuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
+    if (!step([&] { suiteDb = &ReopenSuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
     // The write lock from the start: the steps below read before they write, and a step retried
     // where it failed must find its reads still true (see db::TransactionMode).
     if (!step([&] { suiteDb->BeginTrans(db::TransactionMode::Write); })) return cleanUp(), ReopenResult::GivenUp;
@@ -122,7 +122,7 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
           vouchers.clear();
           if (!open) return;
           auto rs = suiteDb->Query(ReversalQuery(flags));
-          for (; !rs->Eof(); rs->MoveNext()) vouchers.push_back(FieldText(*rs, "coutno_id"));
+          for (; !rs->Eof(); rs->MoveNext()) vouchers.push_back(ReopenFieldText(*rs, "coutno_id"));
           rs->Close();
         }))
       return cleanUp(), ReopenResult::GivenUp;

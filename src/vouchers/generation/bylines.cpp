@@ -21,8 +21,6 @@
 
 namespace ca {
 
-using namespace vocre;
-
 namespace {
 
 constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
@@ -43,7 +41,7 @@ const char* KindOfCode(const std::string& cnum) {
   return nullptr;
 }
 
-db::Connection& Conn() {
+db::Connection& ByLinesConn() {
   if (!G().gConn) com::Raise(91, "", "frmvocre");
   return *G().gConn;
 }
@@ -61,12 +59,12 @@ std::optional<std::string> LineColumn(db::Recordset& rs, const char* name) {
   return v.IsEmpty() ? std::string() : com::CStr(v);
 }
 
-bool IsEmptyText(const std::optional<std::string>& v) { return v && v->empty(); }
+bool ByLinesIsEmptyText(const std::optional<std::string>& v) { return v && v->empty(); }
 
-std::string Amount(double value) { return com::CStr(com::Format(com::Variant(value), "############0.00")); }
+std::string ByLinesAmount(double value) { return com::CStr(com::Format(com::Variant(value), "############0.00")); }
 
 // "#.00" of the runtime read back as a number: rounded to two decimals.
-double TwoDecimals(double value) { return com::Val(com::Format(com::Variant(value), "#.00")); }
+double ByLinesTwoDecimals(double value) { return com::Val(com::Format(com::Variant(value), "#.00")); }
 
 // One side of a line: account and auxiliary items, as read (each may be Null).
 struct Side {
@@ -84,8 +82,8 @@ std::string frmvocre::GetcDeptID(const std::string& id) {
   try {
     if (SGD1.Row() <= 0) return "";
     for (int r = 1; r < SGD1.Rows(); ++r) {
-      if (SGD1.TextMatrix(r, kId) != id) continue;
-      const std::string centre = SGD1.TextMatrix(r, kCostCentre);
+      if (SGD1.TextMatrix(r, vocre::kId) != id) continue;
+      const std::string centre = SGD1.TextMatrix(r, vocre::kCostCentre);
       return text::Trim(centre).empty() ? "" : centre;
     }
     return "";
@@ -119,7 +117,7 @@ bool frmvocre::subKMUNIT(bool debit, const MergeSide& side, double amount, const
     const char* column = debit ? "md" : "mc";
     const com::Variant present = rs->Value(column);
     rs->Edit();
-    rs->Fields(column).SetValue(com::Variant(TwoDecimals(amount) + TwoDecimals(present.IsNull() ? 0 : com::Val(present))));
+    rs->Fields(column).SetValue(com::Variant(ByLinesTwoDecimals(amount) + ByLinesTwoDecimals(present.IsNull() ? 0 : com::Val(present))));
     rs->Update();
     coutid = CellText(rs->Value("coutid"));
   });
@@ -143,7 +141,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
         const size_t from = at == std::string::npos ? 13 : at + 14;
         rest = from < source.size() ? source.substr(from) : "";
       })) {
-    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    LangMsgBox(GetText(vocre::kGenerateFailedKey), vbInformation, title);
     return;
   }
   if (none) return;
@@ -155,11 +153,11 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
   // first: the write lock is taken at the start so that it still holds at the writes.
   const bool written = RunStep([&] {
     m_RowCount = countBefore;
-    db::InTransaction(Conn(), [&] { show = WriteByLine(merge, rest, voucherType); }, db::TransactionMode::Write);
+    db::InTransaction(ByLinesConn(), [&] { show = WriteByLine(merge, rest, voucherType); }, db::TransactionMode::Write);
   });
   if (!written) {
     m_RowCount = countBefore;
-    LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    LangMsgBox(GetText(vocre::kGenerateFailedKey), vbInformation, title);
     return;
   }
   if (!show) return;
@@ -171,7 +169,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
 }
 
 bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::string& voucherType) {
-  auto& conn = Conn();
+  auto& conn = ByLinesConn();
   auto& login = CurrentLogin("frmvocre");
   if (!G().gGLService) com::Raise(91, "", "frmvocre");
   const std::string table = G().gGLService->InterfaceTableName();
@@ -190,7 +188,7 @@ bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::strin
     db::Recordset& l = *line;
     const std::string cnum = CellText(l.Value("cnum"));
     const com::Variant amount = l.Value("iamo");
-    const std::string amountText = Amount(amount.IsNull() ? 0 : com::Val(amount));
+    const std::string amountText = ByLinesAmount(amount.IsNull() ? 0 : com::Val(amount));
     rows->AddNew();
     auto set = [&](const char* column, const com::Variant& value) { rows->Fields(column).SetValue(value); };
     auto setIfNotNull = [&](const char* column, const char* from) {
@@ -277,10 +275,10 @@ bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::strin
     if (!toCredit) {
       const auto summary = LineColumn(l, "ccomments"), debit = LineColumn(l, kDebitSide.account), credit = LineColumn(l, kCreditSide.account);
       if (!six) {
-        if (IsEmptyText(summary) || IsEmptyText(debit) || IsEmptyText(credit)) continue;
-      } else if (IsEmptyText(debit) || (!debit && credit && !credit->empty())) {
+        if (ByLinesIsEmptyText(summary) || ByLinesIsEmptyText(debit) || ByLinesIsEmptyText(credit)) continue;
+      } else if (ByLinesIsEmptyText(debit) || (!debit && credit && !credit->empty())) {
         toCredit = true;
-      } else if (IsEmptyText(summary) || (IsEmptyText(credit) && jdOne)) {
+      } else if (ByLinesIsEmptyText(summary) || (ByLinesIsEmptyText(credit) && jdOne)) {
         continue;
       }
       if (!toCredit && !creditOnly) writeRow(kDebitSide, true, voucher);

@@ -20,15 +20,13 @@
 
 namespace ca {
 
-using namespace vocre;
-
 namespace {
 
-constexpr int kKeyP = 80, kKeyD = 68, kKeyF8 = 119;
+constexpr int kCommandKeyP = 80, kCommandKeyD = 68, kCommandKeyF8 = 119;
 
 // The line id of a row as a whole number: it goes into SQL and into the lock.
 long RowLineId(const ui::SuperGrid& grid, int row) {
-  return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, kId))));
+  return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, vocre::kId))));
 }
 
 }  // namespace
@@ -62,9 +60,9 @@ void frmvocre::RunCommand(const std::string& key) {
 
 void frmvocre::Form_KeyUp(int& keyCode, int shift) {
   const char* key = nullptr;
-  if (keyCode == kKeyP && shift == ui::vbCtrlMask) key = "print";
-  else if (keyCode == kKeyF8) key = "edit";
-  else if (keyCode == kKeyD && shift == ui::vbCtrlMask) key = "delete";
+  if (keyCode == kCommandKeyP && shift == ui::vbCtrlMask) key = "print";
+  else if (keyCode == kCommandKeyF8) key = "edit";
+  else if (keyCode == kCommandKeyD && shift == ui::vbCtrlMask) key = "delete";
   if (!key) return;
   ui::ToolbarButton* button = Toolbar1.FindButton(key);
   if (button && button->Enabled()) Toolbar1_ButtonClick(*button);
@@ -145,7 +143,7 @@ void frmvocre::MarkLines(bool deleted) {
         return giveUp();
       // The row's cells change colour without moving the current cell: no row event runs.
       if (deleted) {
-        SGD1.SetTextMatrix(r, kMark, "");
+        SGD1.SetTextMatrix(r, vocre::kMark, "");
         PaintDeleted(r);
       } else {
         for (int c = 0; c < SGD1.Cols(); ++c) SGD1.SetCellBackColor(r, c, SGD1.BackColor());

@@ -24,28 +24,26 @@
 
 namespace ca {
 
-using namespace vocre;
-
 namespace {
 
-constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 constexpr size_t kIdsPerList = 10001;
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
 
-iface::LoginObject& Login() { return CurrentLogin("frmvocre"); }
+iface::LoginObject& CreationLogin() { return CurrentLogin("frmvocre"); }
 
 iface::GlService& Gl() {
   if (!G().gGLService) com::Raise(91, "", "frmvocre");
   return *G().gGLService;
 }
 
-db::Connection& Conn() {
+db::Connection& CreationConn() {
   if (!G().gConn) com::Raise(91, "", "frmvocre");
   return *G().gConn;
 }
 
 // The login date as "yyyy-m-d", without leading zeros.
-std::string DateText(const com::Variant& date) {
+std::string CreationDateText(const com::Variant& date) {
   return com::CStr(com::Year(date)) + "-" + com::CStr(com::Month(date)) + "-" + com::CStr(com::Day(date));
 }
 
@@ -87,7 +85,7 @@ void frmvocre::Vouch() {
   if (!HasSelectedLine()) return;
   std::string userId;
   if (!RunStep([&] {
-        userId = Login().UserId();
+        userId = CreationLogin().UserId();
         if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
         m_TaskLock->gid = "0";
         m_TaskLock->gAuth = gAutoCard ? "1" : "0";
@@ -126,18 +124,18 @@ void frmvocre::Vouch() {
 
 bool frmvocre::CreateVouchers(bool merge) {
   SetMousePointer(11);
-  const std::string title = GetText(kErrorTitleKey);
+  const std::string title = GetText(kCreationErrorTitleKey);
   int32_t run = 0;
   VoucherRowRun rows;
   std::string userId;
   if (!RunStep([&] {
         AssignVoucherGroups();
-        auto& login = Login();
+        auto& login = CreationLogin();
         userId = login.UserId();
         rows.merge = merge;
         rows.several = gAutoCard;
         rows.period = G().gLoginPeriod;
-        rows.billDate = DateText(login.LoginDate());
+        rows.billDate = CreationDateText(login.LoginDate());
         rows.maker = login.UserName();
         rows.year = login.LoginYear();
         rows.table = Gl().InterfaceTableName();
@@ -151,11 +149,11 @@ bool frmvocre::CreateVouchers(bool merge) {
   m_LineIdList.clear();
   size_t inList = 0;
   for (int r = 1; r < SGD1.Rows(); ++r) {
-    if (SGD1.TextMatrix(r, kMark).empty()) continue;
-    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, kId))));
+    if (SGD1.TextMatrix(r, vocre::kMark).empty()) continue;
+    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
     // The list shows the kind's name; the voucher carries the stored kind.
-    kinds.emplace_back(id, StoredName(kKindNames, SGD1.TextMatrix(r, kType)));
-    if (SGD1.TextMatrix(r, kMark) != "Y") continue;
+    kinds.emplace_back(id, StoredName(kKindNames, SGD1.TextMatrix(r, vocre::kType)));
+    if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
     m_LineIdList += (m_LineIdList.empty() ? "" : ",") + std::to_string(id);
@@ -172,7 +170,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::string refusal;
   const bool written = RunStep([&] {
       refusal.clear();
-      auto& conn = Conn();
+      auto& conn = CreationConn();
       db::InTransaction(conn, [&] {
         // Numbered under the write lock: a run of another user that ends meanwhile has its number
         // on its lines by now, and none is given twice.
@@ -207,7 +205,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   });
   if (!written) {
     // A run refused for want of lines has said why; any other failure is told here.
-    if (refusal.empty()) LangMsgBox(GetText(kGenerateFailedKey), vbInformation, title);
+    if (refusal.empty()) LangMsgBox(GetText(vocre::kGenerateFailedKey), vbInformation, title);
     SetMousePointer(0);
     return true;
   }

@@ -14,7 +14,7 @@ namespace ca {
 
 namespace {
 
-constexpr int kF1 = 112, kF16 = 127;
+constexpr int kScF1 = 112, kF16 = 127;
 
 struct OptionRow {
   const char* id;
@@ -59,7 +59,7 @@ frmsc::frmsc() : Form("frmsc") {
 
   OnLoad = [this] { Form_Load(); };
   OnKeyDown = [](int& keyCode, int) {
-    if (keyCode == kF1) keyCode = kF16;
+    if (keyCode == kScF1) keyCode = kF16;
   };
   OnUnload = [](int&) { com::Try([] { ReleaseResourceLog(); }); };
   Option1.OnClick = [this] { Option1_Click(); };

@@ -38,10 +38,10 @@ const Column kColumns[kColCount] = {
 
 namespace {
 
-constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+constexpr const char* kVocreErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
 constexpr const char* kSelectAllKey = "Norv.ca.tekvar.frmvocre.04515";
-constexpr const char* kFilterKey = "Norv.ca.tekvar.frmvocre.filter";
+constexpr const char* kVocreFilterKey = "Norv.ca.tekvar.frmvocre.filter";
 constexpr const char* kRefreshKey = "Norv.ca.tekvar.toolbar.refresh";
 constexpr const char* kRecoverKey = "Norv.ca.tekvar.frmvocre.04517";
 
@@ -52,13 +52,13 @@ struct Button {
   int image;            // 0: none
 };
 
-const Button kButtons[] = {
+const Button kVocreButtons[] = {
     {"print", "Norv.ca.tekvar.toolbar.print", "print", 11},
     {"preview", "Norv.ca.tekvar.toolbar.preview", "print preview", 12},
     {"outtofile", "Norv.ca.tekvar.toolbar.output", "export", 13},
     {nullptr, nullptr, nullptr, 0},
     {"setup", "Norv.ca.tekvar.frmar.00075", "setup", 1},
-    {"filter", kFilterKey, "filter", 0},
+    {"filter", kVocreFilterKey, "filter", 0},
     {"refresh", kRefreshKey, "refresh", 2},
     {"edit", "Norv.ca.tekvar.handle.00861", nullptr, 3},
     {nullptr, nullptr, nullptr, 0},
@@ -92,9 +92,9 @@ const Image kImages[] = {
     {"output", "Norv.ca.tekvar.frmar.00077"},
 };
 
-std::string Title() { return GetText(kErrorTitleKey); }
+std::string VocreTitle() { return GetText(kVocreErrorTitleKey); }
 
-iface::LoginObject& Login() {
+iface::LoginObject& VocreLogin() {
   if (!G().gLogin) com::Raise(91, "", "frmvocre");
   return *G().gLogin;
 }
@@ -107,7 +107,7 @@ std::string ComputerName() {
 }  // namespace
 
 frmvocre::frmvocre() : Form("frmvocre") {
-  SetCaption(GetText(kErrorTitleKey));
+  SetCaption(GetText(kVocreErrorTitleKey));
   SetTag("Norv.CA.tekvar.frmvots.Caption");
   SetKeyPreview(true);
   Toolbar1.SetVisible(false);
@@ -117,7 +117,7 @@ frmvocre::frmvocre() : Form("frmvocre") {
   Picture1.SetHeight(600);
   // The design's toolbar along the top, over the title panel that the layout puts under it.
   KITOToolbar1.Move(0, 0, kVoucherListMinWidth, 375);
-  for (const Button& b : kButtons) {
+  for (const Button& b : kVocreButtons) {
     if (!b.key) {
       Toolbar1.AddButton(-1, "", "", 3);
       continue;
@@ -171,7 +171,7 @@ bool frmvocre::HandleDbError(long number, const std::string& message, const std:
   return m_DbErrors.HandleDbError(number, message, title);
 }
 
-bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, Title()); }
+bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, VocreTitle()); }
 
 db::SuiteDatabase& frmvocre::Db() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmvocre");
@@ -212,7 +212,7 @@ bool frmvocre::Startup() {
   SetIcon("1");
   if (!RunStep([&] {
         m_FormLock.gAuth = "0";
-        m_FormLock.guser = Login().UserId();
+        m_FormLock.guser = VocreLogin().UserId();
         m_FormLock.gcomputer = ComputerName();
         m_FormLock.gsource = "auto";
       }))
@@ -227,7 +227,7 @@ bool frmvocre::Startup() {
   if (!ReadOptions()) return giveUp();
   if (!RunStep([&] {
         // A claim holds the user id; older rows may hold the user's name: both are the user's own.
-        auto& login = Login();
+        auto& login = VocreLogin();
         std::string sql = "UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = '" + SqlEscape(login.UserId()) + "'";
         if (login.UserName() != login.UserId()) sql += " or cuser = N'" + SqlEscape(login.UserName()) + "'";
         Db().Execute(sql, 128);
@@ -305,14 +305,14 @@ void frmvocre::BuildToolbar() {
     ImageList1.Add(-1, GetText(image.key), image.picture);
   }
   Toolbar1.SetImageList(&ImageList1);
-  for (const Button& b : kButtons)
+  for (const Button& b : kVocreButtons)
     if (b.key && b.image) Toolbar1.Buttons(b.key).SetImage(std::to_string(b.image));
   for (const char* key : kTagOrder)
-    for (const Button& b : kButtons)
+    for (const Button& b : kVocreButtons)
       if (b.key && std::string(b.key) == key && b.action)
         Toolbar1.Buttons(key).SetTag(CreateToolbarTag(b.action, "ICOMMON", "PortalToolbar"));
   Toolbar1.Buttons("recover").SetCaption(GetText(kRecoverKey));
-  Toolbar1.Buttons("filter").SetCaption(GetText(kFilterKey));
+  Toolbar1.Buttons("filter").SetCaption(GetText(kVocreFilterKey));
   Toolbar1.Buttons("refresh").SetCaption(GetText(kRefreshKey));
   Toolbar1.Buttons("deselall").SetCaption(GetText(kSelectAllKey));
 }
@@ -402,7 +402,7 @@ void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
                     "' AS [DEBUG_LINE] INTO [_DEBUG] ");
     });
     LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant(number), com::Variant(e.Description())),
-               vbExclamation, Title());
+               vbExclamation, VocreTitle());
   }
 }
 
@@ -449,7 +449,7 @@ void frmvocre::ReleaseTaskLock() {
 handle& frmvocre::PrepareTaskLock(const std::string& id) {
   if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
   m_TaskLock->gAuth = "0";
-  m_TaskLock->guser = Login().UserId();
+  m_TaskLock->guser = VocreLogin().UserId();
   m_TaskLock->gcomputer = ComputerName();
   m_TaskLock->gid = id;
   m_TaskLock->gsource = "sheet";

@@ -12,24 +12,22 @@
 
 namespace ca {
 
-using namespace vocre;
-
 void frmvocre::SelectAllLines() {
   for (int r = 1; r < SGD1.Rows(); ++r) {
-    const bool complete = !SGD1.TextMatrix(r, kType).empty() && !SGD1.TextMatrix(r, kSummary).empty() &&
-                          !SGD1.TextMatrix(r, kDebit).empty() && !SGD1.TextMatrix(r, kCredit).empty();
-    if (complete) SGD1.SetTextMatrix(r, kMark, "Y");
+    const bool complete = !SGD1.TextMatrix(r, vocre::kType).empty() && !SGD1.TextMatrix(r, vocre::kSummary).empty() &&
+                          !SGD1.TextMatrix(r, vocre::kDebit).empty() && !SGD1.TextMatrix(r, vocre::kCredit).empty();
+    if (complete) SGD1.SetTextMatrix(r, vocre::kMark, "Y");
   }
 }
 
 void frmvocre::ClearSelection() {
   for (int r = 1; r < SGD1.Rows(); ++r)
-    if (!SGD1.TextMatrix(r, kMark).empty()) SGD1.SetTextMatrix(r, kMark, "");
+    if (!SGD1.TextMatrix(r, vocre::kMark).empty()) SGD1.SetTextMatrix(r, vocre::kMark, "");
 }
 
 std::string frmvocre::LineLabel(int r) {
-  std::string label = SGD1.TextMatrix(r, kType);
-  for (int col : {kCostCentre, kAmount})
+  std::string label = SGD1.TextMatrix(r, vocre::kType);
+  for (int col : {vocre::kCostCentre, vocre::kAmount})
     if (!SGD1.TextMatrix(r, col).empty()) label += " " + SGD1.TextMatrix(r, col);
   return label;
 }
@@ -41,12 +39,12 @@ std::string frmvocre::MissingParts(int r) {
     if (!parts.empty()) parts += " / ";
     parts += GetText(key);
   };
-  need(SGD1.TextMatrix(r, kType).empty(), "Norv.ca.tekvar.frmvocre.MissingKind");
-  need(SGD1.TextMatrix(r, kSummary).empty(), "Norv.ca.tekvar.frmvocre.MissingSummary");
-  need(SGD1.TextMatrix(r, kDebit).empty(), "Norv.ca.tekvar.frmvocre.MissingDebit");
-  need(SGD1.TextMatrix(r, kCredit).empty(), "Norv.ca.tekvar.frmvocre.MissingCredit");
-  need(SGD1.TextMatrix(r, kVoucherType).empty(), "Norv.ca.tekvar.frmvocre.MissingVoucherType");
-  need(com::Val(com::Variant(SGD1.TextMatrix(r, kAmount))) == 0, "Norv.ca.tekvar.frmvocre.MissingAmount");
+  need(SGD1.TextMatrix(r, vocre::kType).empty(), "Norv.ca.tekvar.frmvocre.MissingKind");
+  need(SGD1.TextMatrix(r, vocre::kSummary).empty(), "Norv.ca.tekvar.frmvocre.MissingSummary");
+  need(SGD1.TextMatrix(r, vocre::kDebit).empty(), "Norv.ca.tekvar.frmvocre.MissingDebit");
+  need(SGD1.TextMatrix(r, vocre::kCredit).empty(), "Norv.ca.tekvar.frmvocre.MissingCredit");
+  need(SGD1.TextMatrix(r, vocre::kVoucherType).empty(), "Norv.ca.tekvar.frmvocre.MissingVoucherType");
+  need(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kAmount))) == 0, "Norv.ca.tekvar.frmvocre.MissingAmount");
   return parts;
 }
 
@@ -57,7 +55,7 @@ void frmvocre::ReportLeftOut() {
   std::string list;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     // A line set aside was left out on purpose.
-    if (!SGD1.TextMatrix(r, kMark).empty() || SGD1.CellBackColorAt(r, kMark) == kDeletedLineColor) continue;
+    if (!SGD1.TextMatrix(r, vocre::kMark).empty() || SGD1.CellBackColorAt(r, vocre::kMark) == kDeletedLineColor) continue;
     if (++count <= kShown) list += "\r\n" + LineLabel(r) + ": " + MissingParts(r);
   }
   if (count == 0) return;
@@ -69,7 +67,7 @@ void frmvocre::ReportLeftOut() {
 bool frmvocre::HasSelectedLine() const {
   auto& grid = const_cast<ui::SuperGrid&>(SGD1);
   for (int r = 1; r < grid.Rows(); ++r)
-    if (grid.TextMatrix(r, kMark) == "Y") return true;
+    if (grid.TextMatrix(r, vocre::kMark) == "Y") return true;
   return false;
 }
 
@@ -79,11 +77,11 @@ void frmvocre::AssignVoucherGroups() {
   const int32_t start = NextRunNumber(*G().gHoldConn);
   std::map<std::string, int32_t> groups;
   for (int r = 1; r < SGD1.Rows(); ++r) {
-    if (SGD1.TextMatrix(r, kMark) != "Y") continue;
+    if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     int32_t group = start;
     if (gAutoCard) {
-      std::string key = SGD1.TextMatrix(r, kType);
-      if (gDeppart) key += "," + SGD1.TextMatrix(r, kCostCentre);
+      std::string key = SGD1.TextMatrix(r, vocre::kType);
+      if (gDeppart) key += "," + SGD1.TextMatrix(r, vocre::kCostCentre);
       auto [it, added] = groups.emplace(key, 0);
       if (added) {
         if (start + static_cast<int64_t>(groups.size()) > INT32_MAX) com::Raise(6, "", "frmvocre");
@@ -91,19 +89,19 @@ void frmvocre::AssignVoucherGroups() {
       }
       group = it->second;
     }
-    SGD1.SetTextMatrix(r, kGroup, std::to_string(group));
+    SGD1.SetTextMatrix(r, vocre::kGroup, std::to_string(group));
   }
 }
 
 std::string frmvocre::GetIdsByGroup(int row, std::string& rows) {
   try {
     if (SGD1.Row() < 1) return "";
-    std::string ids = SGD1.TextMatrix(row, kId);
+    std::string ids = SGD1.TextMatrix(row, vocre::kId);
     rows = std::to_string(row);
-    const std::string orderLine = SGD1.TextMatrix(row, kOrderLine), dept = SGD1.TextMatrix(row, kBusDept);
+    const std::string orderLine = SGD1.TextMatrix(row, vocre::kOrderLine), dept = SGD1.TextMatrix(row, vocre::kBusDept);
     for (int r = 1; r < SGD1.Rows(); ++r) {
-      if (r == row || SGD1.TextMatrix(r, kOrderLine) != orderLine || SGD1.TextMatrix(r, kBusDept) != dept) continue;
-      ids += "," + SGD1.TextMatrix(r, kId);
+      if (r == row || SGD1.TextMatrix(r, vocre::kOrderLine) != orderLine || SGD1.TextMatrix(r, vocre::kBusDept) != dept) continue;
+      ids += "," + SGD1.TextMatrix(r, vocre::kId);
       rows += "," + std::to_string(r);
     }
     return ids;

@@ -20,8 +20,6 @@
 
 namespace ca {
 
-using namespace vocre;
-
 namespace {
 
 constexpr const char* kLineFormKey = "定义凭证frmvofin";
@@ -95,8 +93,8 @@ std::string frmvocre::LineQuery(long id) { return "select * from pl_CO_CA_SPDf w
 void frmvocre::SGD1_DblClick() {
   if (m_OpeningGroup) return;
   const int r = SGD1.Row();
-  if (r == 0 || SGD1.Rows() <= 1 || SGD1.Col() == kMark) return;
-  if (SGD1.TextMatrix(r, kMark) == "Y") {
+  if (r == 0 || SGD1.Rows() <= 1 || SGD1.Col() == vocre::kMark) return;
+  if (SGD1.TextMatrix(r, vocre::kMark) == "Y") {
     LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.04563"), vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
     return;
   }
@@ -106,7 +104,7 @@ void frmvocre::SGD1_DblClick() {
     const std::string ids = GetIdsByGroup(r, rows);
     if (!text::Trim(ids).empty()) {
       OpenLineForm(ids);
-      PlaceLineForm(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, kId)))), r);
+      PlaceLineForm(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))), r);
     }
   } catch (const com::Error& e) {
     // What was done stays: the line form may be open already and keeps its lock.
@@ -150,7 +148,7 @@ void frmvocre::PlaceLineForm(long id, int listRow) {
   if (*kind->placeCombo) {
     std::string name;
     if (kind->deptNameFrom == 'L') {
-      name = SGD1.TextMatrix(listRow, kCostCentre);
+      name = SGD1.TextMatrix(listRow, vocre::kCostCentre);
     } else {
       // No department for the line is an error of the handler (reading the name at the end of the
       // result): the tab stays where it is.

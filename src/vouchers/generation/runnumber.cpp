@@ -19,7 +19,7 @@ std::string Trimmed(const std::string& s) {
 
 // Digits only (blanks around allowed); values past int64 are kept as its maximum so that they
 // still count as too great for a run.
-std::optional<int64_t> WholeNumber(const std::string& text) {
+std::optional<int64_t> RunNumberWholeNumber(const std::string& text) {
   const std::string t = Trimmed(text);
   if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   int64_t n = 0;
@@ -33,12 +33,12 @@ std::optional<int64_t> WholeNumber(const std::string& text) {
 }  // namespace
 
 std::optional<int64_t> RunNumberIn(const std::string& voucherNumber) {
-  if (auto n = WholeNumber(voucherNumber)) return n;
+  if (auto n = RunNumberWholeNumber(voucherNumber)) return n;
   const auto cut = voucherNumber.find('_');
   if (cut == std::string::npos) return std::nullopt;
   // After "_" for a kind prefix, before it for a cost-centre suffix: the greater where both are numbers.
-  const auto after = WholeNumber(voucherNumber.substr(cut + 1));
-  const auto before = WholeNumber(voucherNumber.substr(0, cut));
+  const auto after = RunNumberWholeNumber(voucherNumber.substr(cut + 1));
+  const auto before = RunNumberWholeNumber(voucherNumber.substr(0, cut));
   if (after && before) return std::max(*after, *before);
   return after ? after : before;
 }

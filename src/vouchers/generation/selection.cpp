@@ -17,14 +17,14 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
+constexpr const char* kSelectionMessageTitleKey = "Norv.ca.tekvar.frmvocre.04509";
 
-std::string Upper(std::string s) {
+std::string SelectionUpper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
 
-void Inform(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kMessageTitleKey)); }
+void Inform(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kSelectionMessageTitleKey)); }
 
 // The line id of a row as a whole number: the id goes into SQL and into the lock.
 long LineId(const std::string& cell) { return static_cast<long>(com::Val(com::Variant(cell))); }
@@ -41,8 +41,8 @@ std::string frmvocre::CheckLineQuery(long id) {
 
 bool frmvocre::IsOwnClaim(const std::string& cuser) const {
   if (!G().gLogin) return false;
-  const std::string claim = Upper(cuser);
-  return claim == Upper(G().gLogin->UserId()) || claim == Upper(G().gLogin->UserName());
+  const std::string claim = SelectionUpper(cuser);
+  return claim == SelectionUpper(G().gLogin->UserId()) || claim == SelectionUpper(G().gLogin->UserName());
 }
 
 void frmvocre::SGD1_RowChange() {

@@ -16,14 +16,14 @@ const char* const kInterfaceColumns =
 
 namespace {
 
-constexpr size_t kIdsPerList = 10001;
+constexpr size_t kVoucherRowsIdsPerList = 10001;
 
 std::string Drop(const std::string& table) {
   return "if not object_id('tempdb.." + table + "') is null drop table " + table;
 }
 
 // Debit side for flag 1, credit side for flag 2.
-std::string Side(const std::string& debit, const std::string& credit, const std::string& as) {
+std::string VoucherRowsSide(const std::string& debit, const std::string& credit, const std::string& as) {
   return "case when A.flag=1 then " + debit + " else " + credit + " end as " + as;
 }
 
@@ -42,14 +42,14 @@ std::string LinesTableStatement(const std::string& condition) {
 
 std::string RowRules(const VoucherRowRun& run) {
   return "'" + std::to_string(run.period) + "' as ioutperiod, A.CoutID as coutno_id, " +
-         Side("'B'+A.cnum", "'L'+A.cnum", "coutid") + ", 'CA' as coutsysname, Null as coutsysver, '" +
+         VoucherRowsSide("'B'+A.cnum", "'L'+A.cnum", "coutid") + ", 'CA' as coutsysname, Null as coutsysver, '" +
          SqlEscape(run.billDate) + "' as doutbilldate, 0 as idoc, N'" + SqlEscape(run.maker) +
          "' as cbill, A.coutsign as coutsign, A.ccomments as cdigest, " +
-         Side("A.cborsjtid", "A.cledsjtid", "cCode") + ", " + Side("A.iamo", "0", "md") + ", " +
-         Side("0", "A.iamo", "mc") +
-         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, " + Side("A.cbordepid", "A.cleddepid", "cdept_id") +
-         ", " + Side("A.cboriteid", "A.clediteid", "citem_id") + ", " + Side("A.cborcusid", "A.cledcusid", "ccus_id") +
-         ", " + Side("A.cborvenid", "A.cledvenid", "csup_id") + ", " + Side("A.cborperid", "A.cledperid", "cperson_id") +
+         VoucherRowsSide("A.cborsjtid", "A.cledsjtid", "cCode") + ", " + VoucherRowsSide("A.iamo", "0", "md") + ", " +
+         VoucherRowsSide("0", "A.iamo", "mc") +
+         ", 0 as md_f, 0 as mc_f, 0 as nfrat, 0 as nd_s, 0 as nc_s, " + VoucherRowsSide("A.cbordepid", "A.cleddepid", "cdept_id") +
+         ", " + VoucherRowsSide("A.cboriteid", "A.clediteid", "citem_id") + ", " + VoucherRowsSide("A.cborcusid", "A.cledcusid", "ccus_id") +
+         ", " + VoucherRowsSide("A.cborvenid", "A.cledvenid", "csup_id") + ", " + VoucherRowsSide("A.cborperid", "A.cledperid", "cperson_id") +
          ", 1 as bvouchedit, 0 as bvouchaddordele, 1 as bvouchmoneyhold, 0 as bvalueedit, 0 as bcodeedit, "
          "1 as bpcsedit, 1 as bdeptedit, 1 as bitemedit, 1 as bcussupinput, '001' as coutaccset, '" +
          SqlEscape(run.year) + "' as ioutyear, A.inid as inid, N'" + SqlEscape(run.voucherType) + "' as csign";
@@ -89,9 +89,9 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   std::map<std::pair<std::string, std::string>, std::vector<long>> byVoucher;
   for (const auto& [id, voucher] : run.vouchers) byVoucher[voucher].push_back(id);
   for (const auto& [voucher, ids] : byVoucher) {
-    for (size_t first = 0; first < ids.size(); first += kIdsPerList) {
+    for (size_t first = 0; first < ids.size(); first += kVoucherRowsIdsPerList) {
       std::string list;
-      for (size_t i = first; i < ids.size() && i < first + kIdsPerList; ++i)
+      for (size_t i = first; i < ids.size() && i < first + kVoucherRowsIdsPerList; ++i)
         list += (list.empty() ? "" : ",") + std::to_string(ids[i]);
       conn.Execute("update #tempZWTable01 set CoutID = N'" + SqlEscape(voucher.first) + "', coutsign = N'" +
                        SqlEscape(voucher.second) + "' where ID in (" + list + ")",

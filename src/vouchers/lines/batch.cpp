@@ -23,7 +23,7 @@ bool SummaryNeedsCostObject(const VoucherKind* kind) {
   return !kind || kind->state == 4 || kind->state == 5 || kind->state == 7;
 }
 
-std::string Text(com::Dictionary& dict, const char* key) { return com::TextOf(dict.Get(com::Variant(key))); }
+std::string BatchText(com::Dictionary& dict, const char* key) { return com::TextOf(dict.Get(com::Variant(key))); }
 
 }  // namespace
 
@@ -65,9 +65,9 @@ void frmvofin::BatchModifyComment() {
   dialog->iPeriod = PeriodShown();
   dialog->Show(ui::kModal);
   if (!result->Exists(com::Variant("ctype")) || !result->Exists(com::Variant("comments"))) return;
-  const std::string cType = Text(*result, "ctype");
+  const std::string cType = BatchText(*result, "ctype");
   const VoucherKind* kind = KindByType(cType);
-  const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(Text(*result, "comments")) +
+  const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(BatchText(*result, "comments")) +
                           " where ctype=N" + SqlQuote(cType) + " and bbuild=0 and copernum is null and iperiod=" +
                           std::to_string(PeriodShown()) +
                           (SummaryNeedsCostObject(kind) ? " and not (pl_CO_CA_SPDf.cppid is null)" : " ");
@@ -82,7 +82,7 @@ void frmvofin::BatchModifyVoucherType() {
   dialog->result = com::Variant(std::static_pointer_cast<com::Object>(result));
   dialog->Show(ui::kModal);
   if (!result->Exists(com::Variant("cZWVouchType"))) return;
-  RunBatchStatement("update pl_co_ca_spdf set cZWVoucherType = N" + SqlQuote(Text(*result, "cZWVouchType")) +
+  RunBatchStatement("update pl_co_ca_spdf set cZWVoucherType = N" + SqlQuote(BatchText(*result, "cZWVouchType")) +
                     " where  bbuild=0 and copernum is null and iperiod=" + std::to_string(PeriodShown()) + " ");
 }
 

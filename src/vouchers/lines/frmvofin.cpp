@@ -15,14 +15,14 @@ namespace {
 
 // The form toolbar by position: key, caption, style (0 button, 3 separator, 4 placeholder, 5
 // drop-down).
-struct ButtonDef {
+struct VofinButtonDef {
   const char* key;
   const char* captionKey;  // "": no caption
   int style;
 };
 constexpr const char* kBatchKey = "Norv.ca.tekvar.frmvofin.batchModify";
 constexpr const char* kVoucherTypeKey = "Norv.ca.tekvar.frmvofin.voucherType";
-constexpr ButtonDef kButtons[] = {
+constexpr VofinButtonDef kVofinButtons[] = {
     {"Print", "Norv.ca.tekvar.toolbar.print", 0},
     {"Preview", "Norv.ca.tekvar.toolbar.preview", 0},
     {"ToFile", "Norv.ca.tekvar.toolbar.output", 0},
@@ -45,7 +45,7 @@ frmvofin::frmvofin() : Form("frmvofin") {
   SetKeyPreview(true);
   SSTab1.SetTabs(9);
   Toolbar1.SetVisible(false);
-  for (const ButtonDef& b : kButtons)
+  for (const VofinButtonDef& b : kVofinButtons)
     Toolbar1.AddButton(-1, b.key, *b.captionKey ? GetText(b.captionKey) : std::string(), b.style);
   ui::ToolbarButton& batch = Toolbar1.Buttons("batchModify");
   batch.AddMenu("batchMoComment", GetText("Norv.ca.tekvar.frmvofin.summary"));

@@ -36,21 +36,21 @@ namespace ca {
 namespace {
 
 constexpr const char* kCheckTitleKey = "Norv.ca.tekvar.frmvofin.01913";
-constexpr const char* kErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
+constexpr const char* kGridEditorErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
 constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
 
 std::string Money(const com::Variant& v) { return com::CStr(com::Format(v, G().gMoneyFormat)); }
 
-long LineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
+long GridEditorLineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
 }
 
-db::SuiteDatabase& SuiteDb() {
+db::SuiteDatabase& GridEditorSuiteDb() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
   return *G().gSuiteDb;
 }
 
-iface::GlService& Ledger() {
+iface::GlService& GridEditorLedger() {
   if (!G().gGLService) com::Raise(91, "", "frmvofin");
   return *G().gGLService;
 }
@@ -75,8 +75,8 @@ struct SideColumns {
   const char* account;
   const char* items[5];
 };
-constexpr SideColumns kDebit{"cborsjtid", {"cbordepid", "cboriteid", "cborcusid", "cborperid", "cborvenid"}};
-constexpr SideColumns kCredit{"cledsjtid", {"cleddepid", "clediteid", "cledcusid", "cledperid", "cledvenid"}};
+constexpr SideColumns kGridEditorDebit{"cborsjtid", {"cbordepid", "cboriteid", "cborcusid", "cborperid", "cborvenid"}};
+constexpr SideColumns kGridEditorCredit{"cledsjtid", {"cleddepid", "clediteid", "cledcusid", "cledperid", "cledvenid"}};
 // The account dialog's box of each item, in the same order.
 constexpr int kItemBoxes[5] = {2, 4, 5, 3, 6};
 
@@ -158,14 +158,14 @@ bool GridEditor::Guard(const std::function<void()>& body) {
         if (failed) std::rethrow_exception(std::exchange(failed, nullptr));
         body();
       },
-      GetText(kErrorTitleKey));
+      GetText(kGridEditorErrorTitleKey));
 }
 
 // --- the line's statements ----------------------------------------------------------------------
 
 GridEditor::Rows GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
   // The few values each statement gives are read once: no recordset is made for them.
-  return commands_.Bound(SuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
+  return commands_.Bound(GridEditorSuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
 }
 
 GridEditor::LineValues GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
@@ -185,7 +185,7 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   update += std::string(" where ") + p.key + " = ?";
   binds.emplace_back(id);
   Saved saved = Saved::Done;
-  db::InTransaction(SuiteDb(), [&] {
+  db::InTransaction(GridEditorSuiteDb(), [&] {
     // The line read again inside the write's transaction: what it holds stays so until the commit.
     const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
     if (line.empty() || Generated(line[1], line[2])) {
@@ -228,7 +228,7 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   handle& lock = f_.m_RowLock;
   lock.gAuth = "0";
   lock.guser = CurrentLogin().UserId();
-  lock.gcomputer = Ledger().ComputerName();
+  lock.gcomputer = GridEditorLedger().ComputerName();
   lock.gid = grid.TextMatrix(row, c.id);
   lock.gsource = "sheet";
   if (!lock.funtask()) {
@@ -242,7 +242,7 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   const bool read = Guard(
       [&] {
         const LineValues line =
-            ReadLine(p, LineId(grid, row, c), std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns);
+            ReadLine(p, GridEditorLineId(grid, row, c), std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns);
         gone = line.empty() || Generated(line[4], line[5]);
         if (gone) return;
         const com::Variant& amount = line[0];
@@ -270,7 +270,7 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
   com::Variant holder;
   bool gone = false;
   if (!Guard([&] {
-        LineValues line = ReadLine(p, LineId(grid, row, c), "cuser");
+        LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), "cuser");
         gone = line.empty();
         if (!gone) holder = std::move(line[0]);
       }) ||
@@ -318,13 +318,13 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
                                             int col) {
   const char* column = col == c.amount    ? "iamo"
                        : col == c.summary ? "ccomments"
-                       : col == c.debit   ? kDebit.account
-                       : col == c.credit  ? kCredit.account
+                       : col == c.debit   ? kGridEditorDebit.account
+                       : col == c.credit  ? kGridEditorCredit.account
                                           : nullptr;
   if (!column) return m_ShownText;
   // One plain read, no retry and no question: the user has just given the write up.
   try {
-    const LineValues line = ReadLine(p, LineId(grid, row, c), column);
+    const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), column);
     if (line.empty()) return m_ShownText;
     if (col != c.amount) return TextOrEmpty(line[0]);
     return line[0].IsNull() ? std::string() : Money(line[0]);
@@ -409,7 +409,7 @@ void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const 
     Saved saved = Saved::Done;
     Step([&] {
       saved = SaveLine(
-          p, LineId(grid, row, c), column, [&](const com::Variant& v) { return stored(v, now) && now != seen; },
+          p, GridEditorLineId(grid, row, c), column, [&](const com::Variant& v) { return stored(v, now) && now != seen; },
           write);
     });
     if (saved == Saved::Done) return;
@@ -428,9 +428,9 @@ void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const 
 
 void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                               int row, bool debit) {
-  const SideColumns& side = debit ? kDebit : kCredit;
+  const SideColumns& side = debit ? kGridEditorDebit : kGridEditorCredit;
   const std::string cell = grid.TextMatrix(row, debit ? c.debit : c.credit);
-  const long id = LineId(grid, row, c);
+  const long id = GridEditorLineId(grid, row, c);
   auto save = [&](const std::string& account, const clsPZcard* card, bool withItems) {
     Saved saved = Saved::Done;
     Step([&] {
@@ -448,11 +448,11 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
   bool known = false, leaf = false, needs = false;
   Step([&] {
     std::string code = cell;
-    known = !Ledger().NormalizeAccount(code).empty();
+    known = !GridEditorLedger().NormalizeAccount(code).empty();
     if (!known) return;
     code = text;
     iface::GlAccountPtr account;
-    known = Ledger().LoadAccount(code, account) && account;
+    known = GridEditorLedger().LoadAccount(code, account) && account;
     if (!known) return;
     leaf = account->IsLeaf();
     needs = account->DeptCheck() || account->PersonCheck() || !account->ItemClass().empty() ||
@@ -507,9 +507,9 @@ void GridEditor::BrowUser(ui::SuperGrid& grid, const GridProfile& p, std::string
 
 void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                                int row, int col, bool debit) {
-  const SideColumns& side = debit ? kDebit : kCredit;
+  const SideColumns& side = debit ? kGridEditorDebit : kGridEditorCredit;
   const int current = grid.Row();
-  const long id = LineId(grid, current, c);
+  const long id = GridEditorLineId(grid, current, c);
   clsPZcardPtr card = CardIn(f_.gCard);
   std::shared_ptr<frmkmfin> dialog;
   Step([&] {

@@ -10,19 +10,19 @@
 
 namespace ca {
 
-namespace {
-
-constexpr long kDefault = -1;  // the grid's own width stands
-
 // A column's editing properties: the money column, a descriptive column, a column whose browse
 // button the editing handlers serve (accounts, summary), or the plain text property of column 0.
-struct Prop {
+struct VoucherGridProp {
   int col, length, refType, dataType;
   bool money = false;
 };
 
-Prop Money(int col) { return {col, 17, 0, 4, true}; }
-Prop Text(int col, int length, int refType) { return {col, length, refType, 1}; }
+namespace {
+
+constexpr long kDefault = -1;  // the grid's own width stands
+
+VoucherGridProp GridHeadersMoney(int col) { return {col, 17, 0, 4, true}; }
+VoucherGridProp GridHeadersText(int col, int length, int refType) { return {col, length, refType, 1}; }
 
 // The captions of each layout by text key, "|" between columns.
 constexpr const char* kOrderFormat = "Norv.ca.tekvar.frmvofin.orderHeader";
@@ -38,7 +38,7 @@ constexpr const char* kProcessFormatKey = "Norv.ca.kitocafind.frmvofin.00071";
 struct frmvofin::Layout {
   std::string format;             // text key of the captions; none: the process layout's
   std::vector<long> widths;       // per column, kDefault: none set
-  std::vector<Prop> props;        // the last one set wins
+  std::vector<VoucherGridProp> props;  // the last one set wins
   int fixedCols;
   std::vector<std::pair<int, int>> alignments;  // the grid's own (those SetAlign leaves alone)
   std::vector<int> centredHeaders;
@@ -59,7 +59,7 @@ void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
   grid.SetFormatString(format);
   for (size_t c = 0; c < layout.widths.size(); ++c)
     if (layout.widths[c] != kDefault) grid.SetColWidth(static_cast<int>(c), layout.widths[c]);
-  for (const Prop& p : layout.props)
+  for (const VoucherGridProp& p : layout.props)
     grid.SetColProperty(p.col, p.length, p.refType, p.dataType, p.money ? G().gMoneyDec : 0);
   grid.SetLayoutOption(1);
   grid.SetFixedCols(layout.fixedCols);
@@ -79,23 +79,23 @@ void frmvofin::SetupSGD1Header(bool orderLayout) {
   if (orderLayout) {
     BuildHeader(SGD1, {kOrderFormat,
                        {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 1400, 0},
-                       {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1),
-                        Text(11, 30, 1), Text(0, 0, 0)},
+                       {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1),
+                        GridHeadersText(11, 30, 1), GridHeadersText(0, 0, 0)},
                        7, {}, {}});
     return;
   }
   BuildHeader(SGD1, {"",
                      {1600, 1600, 1600, 800, 800, 2000, 0},
-                     {Text(0, 20, 0), Text(1, 30, 0), Money(2), Text(3, 20, 1), Text(4, 20, 1), Text(5, 30, 1),
-                      Text(0, 0, 0)},
+                     {GridHeadersText(0, 20, 0), GridHeadersText(1, 30, 0), GridHeadersMoney(2), GridHeadersText(3, 20, 1), GridHeadersText(4, 20, 1), GridHeadersText(5, 30, 1),
+                      GridHeadersText(0, 0, 0)},
                      2, {}, {}});
 }
 
 void frmvofin::SetupSGD2Header() {
   BuildHeader(SGD2, {kOrderFormat,
                      {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
-                     {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1), Text(11, 30, 1),
-                      Text(0, 0, 0)},
+                     {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
+                      GridHeadersText(0, 0, 0)},
                      8, {}, {}});
 }
 
@@ -104,8 +104,8 @@ namespace {
 frmvofin::Layout PeriodCostLayout(const char* format, long versionWidth) {
   return {format,
           {0, versionWidth, 1200, 1200, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
-          {Text(5, 20, 0), Text(6, 30, 0), Money(8), Text(9, 20, 1), Text(10, 20, 1), Text(11, 30, 1),
-           Text(0, 0, 0)},
+          {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
+           GridHeadersText(0, 0, 0)},
           7, {}, {}};
 }
 
@@ -125,23 +125,23 @@ void frmvofin::SetupGridOmCostHeader() {
 void frmvofin::SetupSGD7Header() {
   BuildHeader(SGD7, {kSalesFormat,
                      {0, 1400, 1400, 1400, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0, 0},
-                     {Text(3, 20, 0), Text(4, 30, 0), Money(7), Text(8, 20, 1), Text(9, 20, 1), Text(10, 30, 1),
-                      Text(0, 0, 0)},
+                     {GridHeadersText(3, 20, 0), GridHeadersText(4, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
+                      GridHeadersText(0, 0, 0)},
                      7, {}, {}});
 }
 
 void frmvofin::SetupSGD8Header() {
   BuildHeader(SGD8, {kWipFormat,
                      {0, 1200, 1200, 1200, kDefault, kDefault, kDefault, 1200, 1200, 1200, 2000, 0},
-                     {Text(1, 20, 0), Text(2, 30, 0), Money(7), Text(8, 20, 1), Text(9, 20, 1), Text(10, 30, 1),
-                      Text(0, 0, 0)},
+                     {GridHeadersText(1, 20, 0), GridHeadersText(2, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
+                      GridHeadersText(0, 0, 0)},
                      0, {}, {}});
 }
 
 void frmvofin::SetupJZCHGridHeader() {
   BuildHeader(JZCHGrid, {kInventoryFormat,
                          {0, 1200, 1200, 1200, 1200, 1200, 1200, 2000, 0},
-                         {Money(4), Text(5, 20, 1), Text(6, 20, 1), Text(7, 30, 1), Text(0, 0, 0)},
+                         {GridHeadersMoney(4), GridHeadersText(5, 20, 1), GridHeadersText(6, 20, 1), GridHeadersText(7, 30, 1), GridHeadersText(0, 0, 0)},
                          4, {{5, 4}, {7, 1}, {1, 1}}, {2, 4, 7}});
 }
 

@@ -21,11 +21,11 @@ namespace ca {
 
 namespace {
 
-constexpr long kGrey = 0xE8E8E8;
+constexpr long kGridLoaderGrey = 0xE8E8E8;
 constexpr long kTotal = 0xC7F3F7;
 constexpr long kBandA = 0xEDFFFD;
 constexpr long kBandB = 0xCEFFFA;
-constexpr const char* kLoadTitleKey = "Norv.ca.tekvar.frmvofin.01913";
+constexpr const char* kGridLoaderLoadTitleKey = "Norv.ca.tekvar.frmvofin.01913";
 constexpr const char* kTotalKey = "Norv.ca.tekvar.frmdefration.00642";
 constexpr const char* kBadIdsKey = "Norv.ca.tekvar.frmvofin.BadLineIds";
 
@@ -127,7 +127,7 @@ class RowCells {
     for (size_t i = 0; i < cells_.size(); ++i) {
       const LineCell& c = cells_[i];
       if (c.kind == K::Grey) {
-        g.SetCellBackColor(r, c.col, kGrey);
+        g.SetCellBackColor(r, c.col, kGridLoaderGrey);
         continue;
       }
       const db::Field& f = fields_[i].Of(rs);
@@ -562,7 +562,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   const VoucherKind* kind = KindByState(load->state);
   if (!kind) com::Raise(5, "", Name());
   ui::SuperGrid& g = GridOf(*kind);
-  const std::string title = GetText(kLoadTitleKey);
+  const std::string title = GetText(kGridLoaderLoadTitleKey);
   auto step = [&](const std::function<void()>& body) {
     if (RunStep(body, title)) return true;
     Abandon();
@@ -643,7 +643,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       cells.Fill(g, *rs, r);
       const db::Field& holder = user.Of(*rs);
       if (load->heldFrom >= 0 && !ShowsBlank(holder))
-        for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGrey);
+        for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGridLoaderGrey);
       if (IsNull(type.Of(*rs))) lineWithoutType = true;
       if (load->bandA >= 0) {
         long colour = band;

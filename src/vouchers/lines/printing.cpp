@@ -13,12 +13,12 @@ std::string LabelCaption(ui::Form& form, const char* label) {
   return control ? control->Caption() : std::string();
 }
 
-std::string Entry(const ui::SuiteComboBox& list) { return list.ListIndex() < 0 ? std::string() : list.Text(); }
+std::string PrintingEntry(const ui::SuiteComboBox& list) { return list.ListIndex() < 0 ? std::string() : list.Text(); }
 
 // The voucher type's name: what follows the first blank of the entry ("记 记账凭证"), or the whole
 // entry when it has none.
 std::string VoucherTypeName(const ui::SuiteComboBox& list) {
-  const std::string entry = Entry(list);
+  const std::string entry = PrintingEntry(list);
   const auto blank = entry.find(' ');
   return blank == std::string::npos ? entry : entry.substr(blank + 1);
 }
@@ -48,9 +48,9 @@ void frmvofin::FillReportTitle() {
     fields.resize(11);
     fields[4] = GetText(t.titleKey);
     fields[5] = GetText("Norv.ca.kitocafind.frmvofin.00061");
-    fields[6] = Entry(Combo3);
-    fields[7] = LabelCaption(*this, t.label1) + Entry(*t.list1);
-    if (t.label2) fields[8] = LabelCaption(*this, t.label2) + Entry(*t.list2);
+    fields[6] = PrintingEntry(Combo3);
+    fields[7] = LabelCaption(*this, t.label1) + PrintingEntry(*t.list1);
+    if (t.label2) fields[8] = LabelCaption(*this, t.label2) + PrintingEntry(*t.list2);
     fields[9] = LabelCaption(*this, t.typeLabel);
     fields[10] = VoucherTypeName(*t.types);
   }

@@ -21,7 +21,7 @@ namespace ca {
 
 namespace {
 
-std::string Whole(const com::Variant& v) {
+std::string DeletionWhole(const com::Variant& v) {
   return std::to_string(static_cast<long long>(com::CDbl(v)));
 }
 
@@ -110,9 +110,9 @@ void frmvodel::DeleteVoucher() {
         // Without a row other than iflag 2 there is no ledger entry to be posted: the check passes.
         auto rs = HoldConn().Execute(DeletionCheck(from, to, voucher.kind, voucher.number, 2));
         if (rs && !rs->Eof()) {
-          const std::string sql = PostedCheck(Whole(rs->GetField("iPeriod").Value()),
-                                              Whole(rs->GetField("isignseq").Value()),
-                                              Whole(rs->GetField("ino_id").Value()));
+          const std::string sql = PostedCheck(DeletionWhole(rs->GetField("iPeriod").Value()),
+                                              DeletionWhole(rs->GetField("isignseq").Value()),
+                                              DeletionWhole(rs->GetField("ino_id").Value()));
           rs->Close();
           if (HasRow(sql)) refusal = "Norv.ca.tekvar.frmvodel.02892";
         } else if (rs) {
@@ -141,8 +141,8 @@ void frmvodel::DeleteVoucher() {
         user = CurrentLogin().UserId();
         auto rs = HoldConn().Execute(LedgerRowsQuery(from, to, voucher.kind, voucher.number));
         for (; rs && !rs->Eof(); rs->MoveNext())
-          rows.push_back({FieldText(*rs, "csign"), Whole(rs->GetField("ino_id").Value()),
-                          Whole(rs->GetField("iPeriod").Value()), Whole(rs->GetField("i_id").Value())});
+          rows.push_back({FieldText(*rs, "csign"), DeletionWhole(rs->GetField("ino_id").Value()),
+                          DeletionWhole(rs->GetField("iPeriod").Value()), DeletionWhole(rs->GetField("i_id").Value())});
         if (rs) rs->Close();
       })) {
     release();

@@ -28,9 +28,9 @@ namespace ca {
 
 namespace {
 
-constexpr long kRed = 255;  // RGB(255, 0, 0) as a stored colour
+constexpr long kVodelRed = 255;  // RGB(255, 0, 0) as a stored colour
 
-struct ButtonDef {
+struct VodelButtonDef {
   const char* key;  // nullptr: placeholder (index 1) or separator
   const char* caption;  // text key
   const char* action;
@@ -38,7 +38,7 @@ struct ButtonDef {
 };
 
 // Toolbar3 in index order (1-based).
-const ButtonDef kButtons[vodel::kButtonCount] = {
+const VodelButtonDef kVodelButtons[vodel::kButtonCount] = {
     {nullptr, nullptr, nullptr, 0},
     {"print", "Norv.ca.tekvar.toolbar.print", "print", 10},
     {"Preview", "Norv.ca.tekvar.toolbar.preview", "print preview", 11},
@@ -63,7 +63,7 @@ struct ImageDef {
   const char* key;  // the image's key is the text of this key
 };
 
-const ImageDef kImages[] = {
+const ImageDef kVodelImages[] = {
     {"exit", "Norv.ca.tekvar.frmar.00083"},          {"help", "Norv.ca.tekvar.frmar.00081"},
     {"query", "Norv.ca.tekvar.frmar.00079"},         {"delete", "Norv.ca.tekvar.frmdefclass.00921"},
     {"refresh", "Norv.ca.tekvar.frmdefquota.00985"}, {"modify", "Norv.ca.tekvar.frmdefclass.00907"},
@@ -78,7 +78,7 @@ const char* const kTitleKeys[vodel::kColCount] = {
     "Norv.ca.tekvar.frmvodel.02861"};
 const long kWidths[vodel::kColCount] = {1000, 1000, 0, 1600, 1600, 1600, 800};
 
-std::string DateText(const com::Variant& v) {
+std::string VodelDateText(const com::Variant& v) {
   if (v.IsNull() || v.IsEmpty()) return "";
   return com::CStr(com::Format(com::CDate(v), "yyyy-m-d"));
 }
@@ -154,7 +154,7 @@ frmvodel::frmvodel() : Form("frmvodel") {
   Label14.Move(2616, 90, 2400, 420);
   Frame1.Move(0, 555, kVoucherListMinWidth, 30);
   ConfigureDbErrors(m_DbErrors, QueryWindowSettings());
-  for (const ButtonDef& b : kButtons) {
+  for (const VodelButtonDef& b : kVodelButtons) {
     if (!b.key) {
       // The first entry is the hidden placeholder; the others separate groups.
       auto& button = Toolbar3.AddButton(-1, "", "", Toolbar3.ButtonCount() == 0 ? 4 : 3);
@@ -292,14 +292,14 @@ void frmvodel::LayoutGrid() {
 
 void frmvodel::BuildToolbar() {
   ImageList1.Clear();
-  for (const ImageDef& image : kImages) ImageList1.Add(-1, GetText(image.key), image.picture);
+  for (const ImageDef& image : kVodelImages) ImageList1.Add(-1, GetText(image.key), image.picture);
   Toolbar3.SetImageList(&ImageList1);
   for (int i = 1; i <= vodel::kButtonCount; ++i)
-    if (kButtons[i - 1].key) Toolbar3.Buttons(i).SetImage(std::to_string(kButtons[i - 1].image));
+    if (kVodelButtons[i - 1].key) Toolbar3.Buttons(i).SetImage(std::to_string(kVodelButtons[i - 1].image));
   // Without a portal object the tags stay empty: the window works without the portal's toolbar.
   for (int i = 1; i <= vodel::kButtonCount; ++i)
-    if (kButtons[i - 1].key)
-      Toolbar3.Buttons(i).SetTag(CreateToolbarTag(kButtons[i - 1].action, "ICOMMON", "PortalToolbar"));
+    if (kVodelButtons[i - 1].key)
+      Toolbar3.Buttons(i).SetTag(CreateToolbarTag(kVodelButtons[i - 1].action, "ICOMMON", "PortalToolbar"));
 }
 
 void frmvodel::ExitForm(int16_t& cancel, int16_t& unloadMode) { ExitVoucherWindow(*this, cancel, unloadMode); }
@@ -370,18 +370,18 @@ bool frmvodel::FillList() {
       const std::string kind = FieldText(*rs, "coutsign");
       SGD1.AddItem("");
       const int row = SGD1.Rows() - 1;
-      SGD1.SetTextMatrix(row, kOutDate, DateText(rs->GetField("doutdate").Value()));
+      SGD1.SetTextMatrix(row, kOutDate, VodelDateText(rs->GetField("doutdate").Value()));
       SGD1.SetTextMatrix(row, kKind, KindText(kind));
       SGD1.SetTextMatrix(row, kNumber, FieldText(*rs, "coutno_id"));
       SGD1.SetTextMatrix(row, kMaker, FieldText(*rs, "cbill"));
-      SGD1.SetTextMatrix(row, kDate, DateText(rs->GetField("dbill_date").Value()));
+      SGD1.SetTextMatrix(row, kDate, VodelDateText(rs->GetField("dbill_date").Value()));
       SGD1.SetTextMatrix(row, kLedgerNo, FieldText(*rs, "csign") + "-" + FieldText(*rs, "ino_id"));
       SGD1.SetTextMatrix(row, kStatus, status);
       if (text::Trim(kind) == kReversalKind) {
         for (int c : {kKind, kNumber}) {
           SGD1.SetRow(row);
           SGD1.SetCol(c);
-          SGD1.SetCellForeColor(kRed);
+          SGD1.SetCellForeColor(kVodelRed);
         }
       }
     }

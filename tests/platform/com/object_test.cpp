@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/error.h"
+#include "support/errors.h"
 
 namespace com {
 namespace {
 
-long ErrorOf(const std::function<void()>& f) { return Try(f).Number; }
+using testsupport::ErrorOf;
 
 TEST(Error, StandardTextsAndTry) {
   Error e(13, "");

@@ -4,9 +4,8 @@
 
 #include "platform/com/error.h"
 
+namespace com {
 namespace {
-
-using namespace com;
 
 struct Walk {
   std::string text;
@@ -48,3 +47,4 @@ TEST(Error, TryWithFallbackAnswersTheValueOrTheFallback) {
 }
 
 }  // namespace
+}  // namespace com

@@ -10,11 +10,12 @@
 
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
+#include "support/errors.h"
 
 namespace com {
 namespace {
 
-long ErrorOf(const std::function<void()>& f) { return Try(f).Number; }
+using testsupport::ErrorOf;
 
 TEST(Variant, KindsFromConstructors) {
   EXPECT_EQ(Variant().Type(), VarType::Empty);

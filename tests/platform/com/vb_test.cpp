@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/com/error.h"
+#include "support/errors.h"
 
 namespace com {
 namespace {
 
-long ErrorOf(const std::function<void()>& f) { return Try(f).Number; }
+using testsupport::ErrorOf;
 
 const std::string kCost = "\xE6\x88\x90\xE6\x9C\xAC\xE7\xB3\xBB\xE7\xBB\x9F";  // 成本系统
 const std::string kBen = "\xE6\x9C\xAC";                                     // 本

@@ -4,17 +4,11 @@
 #include <string>
 
 #include "platform/ui/ui.h"
+#include "support/errors.h"
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testsupport::ComErrorOf;
 
 class Host : public ui::Form {
  public:
@@ -161,10 +155,10 @@ TEST_F(ControlsTest, ComboSelectionEventFromCodeIsASettingPerControl) {
   EXPECT_EQ(f.events, (std::vector<std::string>{"cboWageType_SelChange 计时", "cboWageType_SelChange 计件"}));
   EXPECT_EQ(f.cboWageType.ItemData(1), 42);
   EXPECT_EQ(f.cboWageType.List(5), "");
-  EXPECT_EQ(ErrorOf([&] { f.cboWageType.SetListIndex(2); }), 380);
-  EXPECT_EQ(ErrorOf([&] { f.cboWageType.ItemData(2); }), 381);
-  EXPECT_EQ(ErrorOf([&] { f.cboWageType.RemoveItem(2); }), 5);
-  EXPECT_EQ(ErrorOf([&] { f.ScriptSelect("cboWageType", "无"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.cboWageType.SetListIndex(2); }), 380);
+  EXPECT_EQ(ComErrorOf([&] { f.cboWageType.ItemData(2); }), 381);
+  EXPECT_EQ(ComErrorOf([&] { f.cboWageType.RemoveItem(2); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.ScriptSelect("cboWageType", "无"); }), 5);
 }
 
 TEST_F(ControlsTest, ComboTextStylesAndRemoval) {
@@ -172,7 +166,7 @@ TEST_F(ControlsTest, ComboTextStylesAndRemoval) {
   f.Combo1.AddItem("2");
   f.Combo1.AddItem("3");
   f.Combo1.SetStyle(2);
-  EXPECT_EQ(ErrorOf([&] { f.Combo1.SetText("9"); }), 383);
+  EXPECT_EQ(ComErrorOf([&] { f.Combo1.SetText("9"); }), 383);
   f.Combo1.SetText("3");
   EXPECT_EQ(f.Combo1.ListIndex(), 2);
   f.Combo1.RemoveItem(0);
@@ -223,9 +217,9 @@ TEST_F(ControlsTest, TabChangeRaisesClickWithThePreviousTab) {
   // Users cannot reach hidden or disabled tabs; code can.
   f.SSTab1.SetTabVisible(3, false);
   f.SSTab1.SetTabEnabled(2, false);
-  EXPECT_EQ(ErrorOf([&] { f.SSTab1.ClickTab(3); }), 5);
-  EXPECT_EQ(ErrorOf([&] { f.SSTab1.ClickTab(2); }), 5);
-  EXPECT_EQ(ErrorOf([&] { f.SSTab1.SetTab(4); }), 380);
+  EXPECT_EQ(ComErrorOf([&] { f.SSTab1.ClickTab(3); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.SSTab1.ClickTab(2); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.SSTab1.SetTab(4); }), 380);
   f.SSTab1.SetTab(3);
   EXPECT_EQ(f.SSTab1.Tab(), 3);
   f.SSTab1.SetTabPicture(0, "tab0.bmp");
@@ -238,10 +232,10 @@ TEST_F(ControlsTest, TreeKeysAreUniqueAndNodesKeepTheirPlaces) {
   nodes.Add("root", ui::tvwChild, "k2", "部件B");
   nodes.Add("k2", ui::tvwPrevious, "k1", "部件A");
   nodes.Add("k1", ui::tvwChild, "k11", "材料");
-  EXPECT_EQ(ErrorOf([&] { nodes.Add("root", ui::tvwChild, "k1", "again"); }), 35602);
-  EXPECT_EQ(ErrorOf([&] { nodes.Add("nope", ui::tvwChild, "k3", "x"); }), 35601);
-  EXPECT_EQ(ErrorOf([&] { nodes.Item("nope"); }), 35601);
-  EXPECT_EQ(ErrorOf([&] { nodes.Item(9); }), 35600);
+  EXPECT_EQ(ComErrorOf([&] { nodes.Add("root", ui::tvwChild, "k1", "again"); }), 35602);
+  EXPECT_EQ(ComErrorOf([&] { nodes.Add("nope", ui::tvwChild, "k3", "x"); }), 35601);
+  EXPECT_EQ(ComErrorOf([&] { nodes.Item("nope"); }), 35601);
+  EXPECT_EQ(ComErrorOf([&] { nodes.Item(9); }), 35600);
   EXPECT_EQ(nodes.Count(), 4);  // the refused adds left nothing behind
   ui::Node& root = nodes.Item("root");
   EXPECT_EQ(root.Children(), 2);
@@ -253,7 +247,7 @@ TEST_F(ControlsTest, TreeKeysAreUniqueAndNodesKeepTheirPlaces) {
 
   f.TreeViewInv.ExpandNode("root");
   root.SetExpanded(true);  // already open: no second event
-  EXPECT_EQ(ErrorOf([&] { f.TreeViewInv.ClickNode("k11"); }), 5);  // inside a closed node
+  EXPECT_EQ(ComErrorOf([&] { f.TreeViewInv.ClickNode("k11"); }), 5);  // inside a closed node
   nodes.Item("k11").EnsureVisible();
   f.TreeViewInv.ClickNode("k11");
   EXPECT_TRUE(nodes.Item("k11").Selected());
@@ -273,18 +267,18 @@ TEST_F(ControlsTest, ToolbarButtonsByKeyAndIndex) {
   f.Toolbar1.AddButton(1, "Exit", "退出");  // inserted first: the others move up
   EXPECT_EQ(f.Toolbar1.Buttons(2).Key(), "print");
   EXPECT_EQ(f.Toolbar1.Buttons("save").Index(), 4);
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.Buttons("exit"); }), 35601);  // keys compare exactly
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.Buttons(5); }), 35600);
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.AddButton(-1, "save"); }), 35602);
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.Buttons("exit"); }), 35601);  // keys compare exactly
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.Buttons(5); }), 35600);
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.AddButton(-1, "save"); }), 35602);
   f.Toolbar1.Buttons("save").SetTag("ICON_SAVE");
   f.Toolbar1.Buttons("save").AddMenu("all", "全部");
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.Buttons("save").Menus("none"); }), 35601);
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.Buttons("save").Menus("none"); }), 35601);
 
   f.Toolbar1.ClickButton("save");
   f.Toolbar1.ClickButton(2);
   f.Toolbar1.Buttons("print").SetEnabled(false);
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.ClickButton("print"); }), 5);
-  EXPECT_EQ(ErrorOf([&] { f.Toolbar1.ClickButton(3); }), 5);  // the separator
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.ClickButton("print"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.Toolbar1.ClickButton(3); }), 5);  // the separator
   EXPECT_EQ(f.events, (std::vector<std::string>{"ButtonClick save", "ButtonClick print"}));
 }
 
@@ -299,9 +293,9 @@ TEST_F(ControlsTest, SuiteToolbarMirrorsTheBoundToolbar) {
   f.Toolbar1.Buttons("Exit").SetVisible(false);
   f.CTBCtrl1.RefreshVisible();  // visibility only: save still shown enabled
   f.CTBCtrl1.ClickButton("save");
-  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("Exit"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.CTBCtrl1.ClickButton("Exit"); }), 5);
   f.CTBCtrl1.RefreshEnable();
-  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);
   f.CTBCtrl1.SendKey(0, "exit");  // the portal's own key
   f.ScriptToolbar("CTBCtrl1", "print");
   EXPECT_EQ(f.events, (std::vector<std::string>{"ButtonKey 0 save ", "ButtonKey 0 exit ", "ButtonKey 0 print "}));
@@ -313,22 +307,22 @@ TEST_F(ControlsTest, SuiteToolbarBoundToThePortalIsPressedWhileHidden) {
   f.CTBCtrl1.SetToolbar(&f.Toolbar1);
   f.Toolbar1.SetVisible(false);
   f.CTBCtrl1.SetVisible(false);
-  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);  // no portal: nothing shows it
+  EXPECT_EQ(ComErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);  // no portal: nothing shows it
   f.CTBCtrl1.SetBusiness(std::make_shared<com::Object>());
   f.CTBCtrl1.ClickButton("save");
   f.Toolbar1.Buttons("print").SetEnabled(false);
   f.CTBCtrl1.RefreshEnable();
-  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("print"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.CTBCtrl1.ClickButton("print"); }), 5);
   f.Hide();
-  EXPECT_EQ(ErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.CTBCtrl1.ClickButton("save"); }), 5);
   EXPECT_EQ(f.events, (std::vector<std::string>{"ButtonKey 0 save "}));
 }
 
 TEST_F(ControlsTest, RangesOfProgressUpDownAndDates) {
   f.ProgBar.SetMax(200);
   f.ProgBar.SetValue(150);
-  EXPECT_EQ(ErrorOf([&] { f.ProgBar.SetValue(201); }), 380);
-  EXPECT_EQ(ErrorOf([&] { f.ProgBar.SetMax(0); }), 380);
+  EXPECT_EQ(ComErrorOf([&] { f.ProgBar.SetValue(201); }), 380);
+  EXPECT_EQ(ComErrorOf([&] { f.ProgBar.SetMax(0); }), 380);
 
   f.updDigits.SetValue(7);
   f.updDigits.Up();
@@ -342,13 +336,13 @@ TEST_F(ControlsTest, RangesOfProgressUpDownAndDates) {
   f.ScriptSet("DTPicker", "2008-05-31");
   EXPECT_EQ(f.DTPicker.Value(), 39599);  // days since 1899-12-30
   EXPECT_EQ(f.DTPicker.ValueText(), "2008-05-31");
-  EXPECT_EQ(ErrorOf([&] { f.ScriptSet("DTPicker", "2008-02-30"); }), 380);
+  EXPECT_EQ(ComErrorOf([&] { f.ScriptSet("DTPicker", "2008-02-30"); }), 380);
 
   f.stb.AddPanel(-1, "acc", "帐套：[001]");
   f.stb.AddPanel(1, "user", "操作员：demo");
   EXPECT_EQ(f.stb.Panels("acc").Index, 2);
   EXPECT_EQ(f.stb.Panels(1).Key, "user");
-  EXPECT_EQ(ErrorOf([&] { f.stb.Panels("none"); }), 35601);
+  EXPECT_EQ(ComErrorOf([&] { f.stb.Panels("none"); }), 35601);
 }
 
 TEST_F(ControlsTest, CommonDialogTakesTheFileFromTheScript) {
@@ -357,7 +351,7 @@ TEST_F(ControlsTest, CommonDialogTakesTheFileFromTheScript) {
   EXPECT_EQ(f.CommonDialog1.FileName(), "/tmp/out/report.csv");
   EXPECT_EQ(f.CommonDialog1.FileTitle(), "report.csv");
   f.CommonDialog1.SetCancelError(true);
-  EXPECT_EQ(ErrorOf([&] { f.CommonDialog1.ShowOpen(); }), 32755);  // nobody answered: cancelled
+  EXPECT_EQ(ComErrorOf([&] { f.CommonDialog1.ShowOpen(); }), 32755);  // nobody answered: cancelled
   ASSERT_EQ(ui::Interactions().Unscripted().size(), 1u);
   EXPECT_EQ(ui::Interactions().Unscripted()[0].kind, "filedialog");
 }
@@ -430,7 +424,7 @@ TEST(PageControlTest, PagesAreShownThroughThePagerAndRaisePageReady) {
   f.pageCtrl.GoToPage(3);
   EXPECT_EQ(f.pages, (std::vector<int>{1, 1, 3}));
   EXPECT_EQ(pageable->calls, (std::vector<std::string>{"Pager", "SetPage 3"}));
-  EXPECT_EQ(ErrorOf([&] { f.pageCtrl.GoToPage(4); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { f.pageCtrl.GoToPage(4); }), 5);
   // Binding again starts from a new pager.
   f.pageCtrl.BindToPageable(pageable);
   EXPECT_EQ(pageable->calls.back(), "Pager");
@@ -451,8 +445,8 @@ TEST(LateBoundTest, ControlsAnswerTheirMembersByName) {
   EXPECT_FALSE(f.SSTab1.TabVisible(2));
   com::LetProperty(as(f.Toolbar1), "AllowCustomize", com::Variant(false));
   EXPECT_FALSE(f.Toolbar1.AllowCustomize());
-  EXPECT_EQ(ErrorOf([&] { com::LetProperty(as(f.Combo1), "ListCount", com::Variant(3)); }), 383);
-  EXPECT_EQ(ErrorOf([&] { com::GetProperty(as(f.Combo1), "ItemData"); }), 450);
+  EXPECT_EQ(ComErrorOf([&] { com::LetProperty(as(f.Combo1), "ListCount", com::Variant(3)); }), 383);
+  EXPECT_EQ(ComErrorOf([&] { com::GetProperty(as(f.Combo1), "ItemData"); }), 450);
 }
 
 }  // namespace

@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "platform/ui/ui.h"
+#include "support/errors.h"
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const com::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testsupport::ComErrorOf;
 
 // --- Flex grid core ---------------------------------------------------------------------------
 
@@ -56,10 +50,10 @@ TEST_F(GridTest, FormatStringAddRowAndRemoveItem) {
   EXPECT_EQ(g.TextMatrix(3, 2), "5");
   g.RemoveItem(1);
   EXPECT_EQ(g.TextMatrix(1, 1), "结转");
-  EXPECT_EQ(ErrorOf([&] { g.TextMatrix(3, 0); }), 381);
-  EXPECT_EQ(ErrorOf([&] { g.SetRow(9); }), 30009);
-  EXPECT_EQ(ErrorOf([&] { g.SetCol(-1); }), 30010);
-  EXPECT_EQ(ErrorOf([&] { g.RemoveItem(0); }), 30015);  // the fixed row stays
+  EXPECT_EQ(ComErrorOf([&] { g.TextMatrix(3, 0); }), 381);
+  EXPECT_EQ(ComErrorOf([&] { g.SetRow(9); }), 30009);
+  EXPECT_EQ(ComErrorOf([&] { g.SetCol(-1); }), 30010);
+  EXPECT_EQ(ComErrorOf([&] { g.RemoveItem(0); }), 30015);  // the fixed row stays
   g.Clear();
   EXPECT_EQ(g.TextMatrix(0, 1), "");
   EXPECT_EQ(g.Rows(), 3);  // Clear keeps the shape
@@ -273,7 +267,7 @@ TEST_F(SuperGridTest, BrowseButtonRaisesBrowUserThenTheCheckWhenTheTextChanged) 
   EXPECT_EQ(g.EndEdit(), ui::kEditEnded);
   EXPECT_EQ(ev, (std::vector<std::string>{"Begin", "BrowUser 5102", "End"}));
   // No browse button on the amount column.
-  EXPECT_EQ(ErrorOf([&] { g.BrowseCell(1, 1); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { g.BrowseCell(1, 1); }), 5);
   g.CancelEdit();
 }
 
@@ -462,7 +456,7 @@ TEST_F(SuperGridTest, NumberColumnsShowTheirDecimals) {
 
 TEST_F(SuperGridTest, CellPositionsCurrentTextAndReset) {
   EXPECT_EQ(g.CellTextAt(1 * 4 + 2), "5101");
-  EXPECT_EQ(ErrorOf([&] { g.CellTextAt(12); }), 381);
+  EXPECT_EQ(ComErrorOf([&] { g.CellTextAt(12); }), 381);
   g.ClickCell(1, 1);
   g.TypeText("55");
   EXPECT_EQ(g.CurrentText(), "55");
@@ -506,7 +500,7 @@ TEST_F(SuperGridTest, TheSelectionAndScrollAnswerTheSuiteNames) {
   g.SetSelEndCol(3);
   EXPECT_EQ(g.RowSel(), 7);
   EXPECT_EQ(g.ColSel(), 3);
-  EXPECT_EQ(ErrorOf([&] { g.SetSelEndRow(30); }), 30009);
+  EXPECT_EQ(ComErrorOf([&] { g.SetSelEndRow(30); }), 30009);
   g.SetSelectStyle(0);
   EXPECT_EQ(g.SelectionStyle(), 0);
   g.SetSelectStyle(1);
@@ -589,7 +583,7 @@ TEST_F(GridBodyTest, ReferListAndRefusedCharacters) {
   EXPECT_EQ(b.TextMatrix(1, 2), "MAT01");
   EXPECT_EQ(b.ChooseCell(1, 3, "Y"), ui::kEditEnded);
   EXPECT_EQ(b.TextMatrix(1, 3), "Y");
-  EXPECT_EQ(ErrorOf([&] { b.ChooseCell(1, 3, "maybe"); }), 5);
+  EXPECT_EQ(ComErrorOf([&] { b.ChooseCell(1, 3, "maybe"); }), 5);
   b.CancelEdit();
   b.EditCell(1, 2, "a<b'c,d");
   EXPECT_EQ(b.TextMatrix(1, 2), "abcd");

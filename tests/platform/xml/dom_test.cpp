@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/com/error.h"
+#include "support/errors.h"
 
 namespace xml {
 namespace {
@@ -34,7 +35,7 @@ const char* const kConfig = R"(<caconfig roottag="">
   </tagdef>
 </caconfig>)";
 
-long ErrorOf(const std::function<void()>& f) { return com::Try(f).Number; }
+using testsupport::ErrorOf;
 
 std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "morvane_xml_" + name + "_" + std::to_string(getpid()) + ".xml";
