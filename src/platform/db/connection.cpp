@@ -589,6 +589,9 @@ struct Connection::CachedStatement {
   std::vector<ValueKind> kinds;
   std::vector<std::string> schemas;
   StatementClass klass = StatementClass::Other;
+  // The parameter each named bind found, by its place in the binds: a statement run in a loop
+  // binds the same names in the same order every time.
+  std::vector<std::pair<std::string, int>> bindIndexes;
   ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -1001,24 +1004,25 @@ StatementResult Connection::RunOne(const std::string& sql,
   } guard(entry);
 
   int positional = 0;
+  size_t place = 0;
   for (const auto& [name, value] : binds) {
     int index = 0;
+    auto& known = entry->bindIndexes;
     if (name.empty()) {
       index = ++positional;
-    } else if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
-      index = sqlite3_bind_parameter_index(stmt, name.c_str());
-      if (index == 0) {
-        for (char prefix : {':', '@', '$'}) {
-          index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name.substr(1)).c_str());
-          if (index) break;
-        }
-      }
+    } else if (place < known.size() && known[place].first == name) {
+      index = known[place].second;
     } else {
+      if (name[0] == ':' || name[0] == '@' || name[0] == '$') index = sqlite3_bind_parameter_index(stmt, name.c_str());
+      const std::string bare = index || !(name[0] == ':' || name[0] == '@' || name[0] == '$') ? name : name.substr(1);
       for (char prefix : {':', '@', '$'}) {
-        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name).c_str());
         if (index) break;
+        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + bare).c_str());
       }
+      if (known.size() <= place) known.resize(place + 1);
+      known[place] = {name, index};
     }
+    ++place;
     // `binds` outlives the statement's run: the guard above clears the bindings first.
     if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value, true);
   }

@@ -49,6 +49,26 @@ TEST_F(ConnectionTest, BoundTextsHoldForTheRunOnly) {
   EXPECT_EQ(r.rows.rows[2][0].ToString(), "<null>");
 }
 
+// A statement kept between runs finds each named value by its name, whatever the order or the
+// prefix the caller binds it with on each run.
+TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
+  const std::string select = "SELECT :a || '/' || :b";
+  const struct {
+    std::vector<std::pair<std::string, com::Variant>> binds;
+    const char* expected;
+  } runs[] = {
+      {{{":a", com::Variant("1")}, {":b", com::Variant("2")}}, "1/2"},
+      {{{":b", com::Variant("3")}, {":a", com::Variant("4")}}, "4/3"},
+      {{{"b", com::Variant("5")}, {"@a", com::Variant("6")}}, "6/5"},
+      {{{":a", com::Variant("7")}, {":b", com::Variant("8")}}, "7/8"},
+  };
+  for (const auto& run : runs) {
+    auto r = conn_->Run(select, run.binds);
+    ASSERT_EQ(r.rows.rows.size(), 1u);
+    EXPECT_EQ(r.rows.rows[0][0].ToString(), run.expected);
+  }
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);

@@ -85,8 +85,8 @@ struct Session::State {
     }
   };
 
-  std::map<std::string, com::Variant> vars;
-  std::map<std::string, DeclaredType> varTypes;
+  Variables vars;
+  NameList<DeclaredType> varTypes;
   long long rowcount = 0;
   bool scalarPath = true;  // see Session::EvaluateScalars
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
@@ -476,7 +476,7 @@ struct Session::State {
         }
         com::Variant value;
         if (ScalarValue(step, value)) {
-          vars[step.targets[0]] = Convert(value, varTypes[step.targets[0]]);
+          vars.find(step.targets[0])->second = Convert(value, varTypes[step.targets[0]]);
           rowcount = 1;
           break;
         }
@@ -501,7 +501,7 @@ struct Session::State {
           com::Raise(134, "The variable name '@" + v + "' has already been declared. Variable names must be unique "
                           "within a query batch or stored procedure.");
         }
-        const DeclaredType& type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
+        const DeclaredType type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
         vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), type);
         break;
       }
