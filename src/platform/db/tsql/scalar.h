@@ -26,8 +26,13 @@ class NameList {
   using const_iterator = typename Entries::const_iterator;
 
   iterator find(const std::string& name) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->first == name) return it;
+    const size_t n = name.size();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first.size() != n) continue;
+      size_t i = 0;
+      while (i < n && it->first[i] == name[i]) ++i;
+      if (i == n) return it;
+    }
     return entries_.end();
   }
   const_iterator find(const std::string& name) const { return const_cast<NameList*>(this)->find(name); }

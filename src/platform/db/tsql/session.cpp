@@ -277,6 +277,23 @@ struct Session::State {
 
   Binds BindsFor(const Step& step, const std::string& sql) { return BindsOf(step, NamesIn(step, sql)); }
 
+  // BindsOf into the binds of the step's last run: their names stay, the values are the variables'.
+  void Rebind(const Step& step, const BoundNames& names, Binds& binds) {
+    if (binds.size() != names.params.size() + (names.rowcount ? 1 : 0)) {
+      binds = BindsOf(step, names);
+      return;
+    }
+    for (size_t n = 0; n < names.params.size(); ++n) {
+      const size_t k = names.params[n];
+      auto it = vars.find(step.params[k]);
+      if (it == vars.end()) {
+        com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
+      }
+      binds[n].second = it->second;
+    }
+    if (names.rowcount) binds.back().second = com::Variant(rowcount);
+  }
+
   // A step's own text as it runs on this connection (type markers resolved, the connection's own
   // database named "main") with the names it binds, worked out once for a step that runs in a
   // loop. Keyed by the text's place in its program: kept only while that program surely lives
@@ -284,13 +301,14 @@ struct Session::State {
   struct Prepared {
     std::string sql;
     BoundNames names;
+    Binds binds;  // the last run's, refilled for the next
   };
-  std::unordered_map<const std::string*, std::shared_ptr<const Prepared>> prepared;
+  std::unordered_map<const std::string*, std::shared_ptr<Prepared>> prepared;
   int loopDepth = 0;
 
   struct Forget {
     ~Forget() { map.clear(); }
-    std::unordered_map<const std::string*, std::shared_ptr<const Prepared>>& map;
+    std::unordered_map<const std::string*, std::shared_ptr<Prepared>>& map;
   };
 
   struct InLoop {
@@ -314,9 +332,9 @@ struct Session::State {
         p->sql = Localize(sql);
         it = prepared.emplace(&text, std::move(p)).first;
       }
-      std::shared_ptr<const Prepared> p = it->second;  // alive even if a nested batch forgets it
-      return valuesOnly ? executor.RunValues(p->sql, BindsOf(step, p->names))
-                        : executor.Run(p->sql, BindsOf(step, p->names));
+      std::shared_ptr<Prepared> p = it->second;  // alive even if a nested batch forgets it
+      Rebind(step, p->names, p->binds);
+      return valuesOnly ? executor.RunValues(p->sql, p->binds) : executor.Run(p->sql, p->binds);
     }
     const std::string& sql = Resolve(step, text);
     return valuesOnly ? executor.RunValues(Localize(sql), BindsFor(step, sql)) : RunRaw(sql, BindsFor(step, sql));
