@@ -871,6 +871,16 @@ StatementResult Connection::RunValues(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, options);
 }
 
+com::Variant Connection::Scalar(const std::string& sqliteSql,
+                                const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  com::Variant value;
+  RunOptions options;
+  options.columns = false;
+  options.scalar = &value;
+  RunText(sqliteSql, binds, options);
+  return value;
+}
+
 StatementResult Connection::Describe(const std::string& sqliteSql,
                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
   RunOptions options;
@@ -1080,7 +1090,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     options.detail->values = std::make_shared<RowStore>(static_cast<size_t>(ncol));
     store = options.detail->values.get();
   }
-  int rc;
+  int rc = SQLITE_DONE;
   if (store) {
     // Each value read once, straight into its cell. A row's hash is kept only when a cell it
     // covers does not hold exactly what is stored: the others' is made from the cells.
@@ -1131,7 +1141,13 @@ StatementResult Connection::RunOne(const std::string& sql,
     result.rows.rows.push_back(std::move(first));
     store = nullptr;
   }
+  size_t scalarRows = 0;
+  if (options.scalar) *options.scalar = com::Variant::Null();
   while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (options.scalar) {
+      if (scalarRows++ == 0 && ncol > 0) *options.scalar = ReadColumn(stmt, 0, entry->kinds[0]);
+      continue;
+    }
     if (hashes) hashes->Set(result.rows.rows.size(), rowHash());
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
@@ -1202,7 +1218,9 @@ StatementResult Connection::RunOne(const std::string& sql,
       sqlite3_free(expanded);
     }
     e.rowsAffected = result.rowsAffected;
-    e.rows = !result.hasRows ? -1 : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
+    e.rows = !result.hasRows ? -1
+             : options.scalar ? static_cast<long long>(scalarRows)
+                              : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
     e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     Emit(e);
   }

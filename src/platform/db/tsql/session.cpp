@@ -317,6 +317,19 @@ struct Session::State {
     int& depth;
   };
 
+  // The step's text prepared for its runs in a loop (see Prepared).
+  std::shared_ptr<Prepared> Prepare(const Step& step, const std::string& text) {
+    auto it = prepared.find(&text);
+    if (it == prepared.end()) {
+      const std::string& sql = Resolve(step, text);
+      auto p = std::make_shared<Prepared>();
+      p->names = NamesIn(step, sql);
+      p->sql = Localize(sql);
+      it = prepared.emplace(&text, std::move(p)).first;
+    }
+    return it->second;
+  }
+
   StatementResult RunRaw(const std::string& sql, const Binds& binds) {
     return executor.Run(Localize(sql), binds);
   }
@@ -324,15 +337,7 @@ struct Session::State {
   // `valuesOnly`: the caller reads the rows alone, not the columns' description.
   StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
     if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
-      auto it = prepared.find(&text);
-      if (it == prepared.end()) {
-        const std::string& sql = Resolve(step, text);
-        auto p = std::make_shared<Prepared>();
-        p->names = NamesIn(step, sql);
-        p->sql = Localize(sql);
-        it = prepared.emplace(&text, std::move(p)).first;
-      }
-      std::shared_ptr<Prepared> p = it->second;  // alive even if a nested batch forgets it
+      std::shared_ptr<Prepared> p = Prepare(step, text);  // alive even if a nested batch forgets it
       Rebind(step, p->names, p->binds);
       return valuesOnly ? executor.RunValues(p->sql, p->binds) : executor.Run(p->sql, p->binds);
     }
@@ -355,9 +360,13 @@ struct Session::State {
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    StatementResult r = RunStep(step, sql, true);
-    if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
-    return r.rows.rows[0][0];
+    if (loopDepth > 0 && (&sql == &step.sql || &sql == &step.fallbackSql)) {
+      std::shared_ptr<Prepared> p = Prepare(step, sql);
+      Rebind(step, p->names, p->binds);
+      return executor.Scalar(p->sql, p->binds);
+    }
+    const std::string& resolved = Resolve(step, sql);
+    return executor.Scalar(Localize(resolved), BindsFor(step, resolved));
   }
 
   // A condition's or an assignment's value without its statement where the interpreter can give it
