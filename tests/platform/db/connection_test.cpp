@@ -69,6 +69,31 @@ TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
   }
 }
 
+// A condition's value: the first row's first value, Null without one, and the statement still
+// runs to its end (an error in a later row is raised as a full read raises it).
+TEST_F(ConnectionTest, ScalarIsTheFirstValueOfAStatementRunToItsEnd) {
+  const struct {
+    const char* sql;
+    const char* expected;  // nullptr: Null
+  } cases[] = {
+      {"SELECT 7 AS v UNION ALL SELECT 8", "7"},
+      {"SELECT cName FROM item WHERE cCode = 'A01'", "Bolt"},
+      {"SELECT cName FROM item WHERE cCode = 'none'", nullptr},
+      {"SELECT NULL, 5", nullptr},
+      {"UPDATE item SET iQty = iQty WHERE 0", nullptr},
+  };
+  for (const auto& c : cases) {
+    com::Variant v = conn_->Scalar(c.sql, {});
+    if (c.expected) {
+      EXPECT_EQ(v.ToString(), c.expected) << c.sql;
+    } else {
+      EXPECT_TRUE(v.IsNull()) << c.sql;
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { conn_->Scalar("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)", {}); }),
+            kErrProvider);
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);
