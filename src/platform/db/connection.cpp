@@ -588,6 +588,9 @@ struct Connection::CachedStatement {
   std::vector<ValueKind> kinds;
   std::vector<std::string> schemas;
   StatementClass klass = StatementClass::Other;
+  // The parameter each named bind found, by its place in the binds: a statement run in a loop
+  // binds the same names in the same order every time.
+  std::vector<std::pair<std::string, int>> bindIndexes;
   ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -867,6 +870,16 @@ StatementResult Connection::RunValues(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, options);
 }
 
+com::Variant Connection::Scalar(const std::string& sqliteSql,
+                                const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  com::Variant value;
+  RunOptions options;
+  options.columns = false;
+  options.scalar = &value;
+  RunText(sqliteSql, binds, options);
+  return value;
+}
+
 StatementResult Connection::Describe(const std::string& sqliteSql,
                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
   RunOptions options;
@@ -1000,24 +1013,25 @@ StatementResult Connection::RunOne(const std::string& sql,
   } guard(entry);
 
   int positional = 0;
+  size_t place = 0;
   for (const auto& [name, value] : binds) {
     int index = 0;
+    auto& known = entry->bindIndexes;
     if (name.empty()) {
       index = ++positional;
-    } else if (name[0] == ':' || name[0] == '@' || name[0] == '$') {
-      index = sqlite3_bind_parameter_index(stmt, name.c_str());
-      if (index == 0) {
-        for (char prefix : {':', '@', '$'}) {
-          index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name.substr(1)).c_str());
-          if (index) break;
-        }
-      }
+    } else if (place < known.size() && known[place].first == name) {
+      index = known[place].second;
     } else {
+      if (name[0] == ':' || name[0] == '@' || name[0] == '$') index = sqlite3_bind_parameter_index(stmt, name.c_str());
+      const std::string bare = index || !(name[0] == ':' || name[0] == '@' || name[0] == '$') ? name : name.substr(1);
       for (char prefix : {':', '@', '$'}) {
-        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + name).c_str());
         if (index) break;
+        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + bare).c_str());
       }
+      if (known.size() <= place) known.resize(place + 1);
+      known[place] = {name, index};
     }
+    ++place;
     // `binds` outlives the statement's run: the guard above clears the bindings first.
     if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value, true);
   }
@@ -1075,7 +1089,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     options.detail->values = std::make_shared<RowStore>(static_cast<size_t>(ncol));
     store = options.detail->values.get();
   }
-  int rc;
+  int rc = SQLITE_DONE;
   if (store) {
     // Each value read once, straight into its cell. A row's hash is kept only when a cell it
     // covers does not hold exactly what is stored: the others' is made from the cells.
@@ -1126,7 +1140,13 @@ StatementResult Connection::RunOne(const std::string& sql,
     result.rows.rows.push_back(std::move(first));
     store = nullptr;
   }
+  size_t scalarRows = 0;
+  if (options.scalar) *options.scalar = com::Variant::Null();
   while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (options.scalar) {
+      if (scalarRows++ == 0 && ncol > 0) *options.scalar = ReadColumn(stmt, 0, entry->kinds[0]);
+      continue;
+    }
     if (hashes) hashes->Set(result.rows.rows.size(), rowHash());
     std::vector<com::Variant> row;
     row.reserve(static_cast<size_t>(ncol));
@@ -1197,7 +1217,9 @@ StatementResult Connection::RunOne(const std::string& sql,
       sqlite3_free(expanded);
     }
     e.rowsAffected = result.rowsAffected;
-    e.rows = !result.hasRows ? -1 : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
+    e.rows = !result.hasRows ? -1
+             : options.scalar ? static_cast<long long>(scalarRows)
+                              : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
     e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     Emit(e);
   }

@@ -236,6 +236,9 @@ class Connection : public tsql::Executor {
   // As Run, without describing the columns (the rows alone).
   StatementResult RunValues(const std::string& sqliteSql,
                             const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // As RunValues, keeping the first row's first value alone.
+  com::Variant Scalar(const std::string& sqliteSql,
+                      const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;
@@ -310,6 +313,7 @@ class Connection : public tsql::Executor {
     bool columns = true;        // the result describes its columns
     QueryResult* detail = nullptr;
     const std::string* shownAs = nullptr;  // the text for faults, errors and the trace
+    com::Variant* scalar = nullptr;        // takes the first row's first value; no rows kept
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached
   // statement of the text or a new one.

@@ -1317,11 +1317,14 @@ void Recordset::Update() {
   assigned.clear();
   for (size_t i = 0; i < fields; ++i)
     if (changed_[i]) assigned.push_back(i);
+  // An update binds the row id and the row's hash after the fields.
+  const std::vector<size_t>& cols = BaseColumns();
+  const size_t trailing = adding ? 0 : cols.empty() ? 1 : 2;
   if (binds.size() < assigned.size()) binds.resize(assigned.size());
   // Into the last write's values: a text of about the same length needs no new allocation.
   for (size_t b = 0; b < assigned.size(); ++b) StoreInto(assigned[b], buffer_[assigned[b]], binds[b].second);
-  binds.resize(assigned.size());
-  if (!adding && binds.empty()) {
+  binds.resize(assigned.size() + trailing);
+  if (!adding && assigned.empty()) {
     CancelUpdate();
     return;
   }
@@ -1329,7 +1332,6 @@ void Recordset::Update() {
   // stored form, a constant for every column an insert leaves out), the row is not read back:
   // `after` holds, by base column, what the row holds after the write (null: unchanged by an
   // update; the new row id of an insert).
-  const std::vector<size_t>& cols = BaseColumns();
   bool follow = !cols.empty() && FollowWrites() && (adding || d.hashAfter);
   if (follow) {
     d.written.resize(cols.size());
@@ -1358,8 +1360,8 @@ void Recordset::Update() {
   } else {
     const std::string& sql = WriteText(true);
     long long rowid = d.RowId(index);
-    binds.emplace_back(std::string(), com::Variant(rowid));
-    if (!cols.empty()) binds.emplace_back(std::string(), com::Variant(static_cast<long long>(d.RowHash(index, cols))));
+    binds[assigned.size()].second = com::Variant(rowid);
+    if (!cols.empty()) binds[assigned.size() + 1].second = com::Variant(static_cast<long long>(d.RowHash(index, cols)));
     struct Expect {
       Connection& c;
       ~Expect() { c.ExpectRowHash(nullptr); }

@@ -153,22 +153,6 @@ uint64_t MixStored(uint64_t hash, int type, long long integer, double real, cons
 
 }  // namespace
 
-uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i) {
-  switch (int type = sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return MixStored(hash, type, sqlite3_column_int64(stmt, i), 0, nullptr, 0);
-    case SQLITE_FLOAT: return MixStored(hash, type, 0, sqlite3_column_double(stmt, i), nullptr, 0);
-    case SQLITE_NULL: return MixStored(hash, type, 0, 0, nullptr, 0);
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(stmt, i);
-      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-    }
-    default: {
-      const void* p = sqlite3_column_text(stmt, i);
-      return MixStored(hash, type, 0, 0, p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-    }
-  }
-}
-
 uint64_t HashStored(uint64_t hash, sqlite3_value* v) {
   switch (int type = sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return MixStored(hash, type, sqlite3_value_int64(v), 0, nullptr, 0);
@@ -185,22 +169,25 @@ uint64_t HashStored(uint64_t hash, sqlite3_value* v) {
   }
 }
 
+uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i) { return HashStored(hash, sqlite3_column_value(stmt, i)); }
+
 namespace {
 
-// A column of the current row of a statement.
+// A column of the current row of a statement, read through its value: one lookup of the column,
+// where each sqlite3_column_* call finds it again and checks the statement's state.
 struct ColumnSource {
-  sqlite3_stmt* stmt;
-  int i;
-  int Type() const { return sqlite3_column_type(stmt, i); }
-  long long Int() const { return sqlite3_column_int64(stmt, i); }
-  double Real() const { return sqlite3_column_double(stmt, i); }
+  sqlite3_value* v;
+  ColumnSource(sqlite3_stmt* stmt, int i) : v(sqlite3_column_value(stmt, i)) {}
+  int Type() const { return sqlite3_value_type(v); }
+  long long Int() const { return sqlite3_value_int64(v); }
+  double Real() const { return sqlite3_value_double(v); }
   std::string_view Text() const {
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
   }
   std::string_view Blob() const {
-    const char* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+    const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
   }
 };
 
@@ -317,13 +304,13 @@ struct SinkOut {
 
 com::Variant ReadColumn(sqlite3_stmt* stmt, int i, ValueKind kind) {
   VariantOut out;
-  Read(ColumnSource{stmt, i}, kind, out, nullptr);
+  Read(ColumnSource(stmt, i), kind, out, nullptr);
   return std::move(out.value);
 }
 
 void ReadColumnInto(sqlite3_stmt* stmt, int i, ValueKind kind, ValueSink& sink, uint64_t* hash) {
   SinkOut out{sink};
-  Read(ColumnSource{stmt, i}, kind, out, hash);
+  Read(ColumnSource(stmt, i), kind, out, hash);
 }
 
 bool ReadsStored(const tsql::StoreValue& v, ValueKind kind) {

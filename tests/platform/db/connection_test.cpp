@@ -49,6 +49,51 @@ TEST_F(ConnectionTest, BoundTextsHoldForTheRunOnly) {
   EXPECT_EQ(r.rows.rows[2][0].ToString(), "<null>");
 }
 
+// A statement kept between runs finds each named value by its name, whatever the order or the
+// prefix the caller binds it with on each run.
+TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
+  const std::string select = "SELECT :a || '/' || :b";
+  const struct {
+    std::vector<std::pair<std::string, com::Variant>> binds;
+    const char* expected;
+  } runs[] = {
+      {{{":a", com::Variant("1")}, {":b", com::Variant("2")}}, "1/2"},
+      {{{":b", com::Variant("3")}, {":a", com::Variant("4")}}, "4/3"},
+      {{{"b", com::Variant("5")}, {"@a", com::Variant("6")}}, "6/5"},
+      {{{":a", com::Variant("7")}, {":b", com::Variant("8")}}, "7/8"},
+  };
+  for (const auto& run : runs) {
+    auto r = conn_->Run(select, run.binds);
+    ASSERT_EQ(r.rows.rows.size(), 1u);
+    EXPECT_EQ(r.rows.rows[0][0].ToString(), run.expected);
+  }
+}
+
+// A condition's value: the first row's first value, Null without one, and the statement still
+// runs to its end (an error in a later row is raised as a full read raises it).
+TEST_F(ConnectionTest, ScalarIsTheFirstValueOfAStatementRunToItsEnd) {
+  const struct {
+    const char* sql;
+    const char* expected;  // nullptr: Null
+  } cases[] = {
+      {"SELECT 7 AS v UNION ALL SELECT 8", "7"},
+      {"SELECT cName FROM item WHERE cCode = 'A01'", "Bolt"},
+      {"SELECT cName FROM item WHERE cCode = 'none'", nullptr},
+      {"SELECT NULL, 5", nullptr},
+      {"UPDATE item SET iQty = iQty WHERE 0", nullptr},
+  };
+  for (const auto& c : cases) {
+    com::Variant v = conn_->Scalar(c.sql, {});
+    if (c.expected) {
+      EXPECT_EQ(v.ToString(), c.expected) << c.sql;
+    } else {
+      EXPECT_TRUE(v.IsNull()) << c.sql;
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { conn_->Scalar("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)", {}); }),
+            kErrProvider);
+}
+
 TEST_F(ConnectionTest, OpenFailuresAndState) {
   Connection c;
   EXPECT_EQ(c.State(), adStateClosed);

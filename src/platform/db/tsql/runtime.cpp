@@ -428,6 +428,13 @@ bool OperandNumber(sqlite3_context* ctx, const Operand& o, double& d, bool& inte
 // "+" over any number of operands, left to right as SQL Server evaluates a chain: texts
 // concatenate, numbers add, a text next to a number converts to a number or fails.
 void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // Integers alone (a counter's "n + 1") are added without the list of operands.
+  long long sum = 0;
+  int k = 0;
+  while (k < argc && sqlite3_value_type(argv[k]) == SQLITE_INTEGER &&
+         !__builtin_add_overflow(sum, sqlite3_value_int64(argv[k]), &sum))
+    ++k;
+  if (k == argc && argc > 0) return sqlite3_result_int64(ctx, sum);
   std::vector<Operand> ops;
   ops.reserve(static_cast<size_t>(argc));
   for (int i = 0; i < argc; ++i) Unpack(argv[i], ops);

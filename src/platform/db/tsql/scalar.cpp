@@ -204,7 +204,7 @@ class ScalarParser {
 
 std::shared_ptr<const ScalarExpr> ScalarExpr::Compile(std::string_view sql) { return ScalarParser(sql).Parse(); }
 
-bool ScalarExpr::Evaluate(const std::map<std::string, com::Variant>& vars, long long rowcount, com::Variant& out) const {
+bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Variant& out) const {
   Value v;
   if (nodes_.empty() || !Eval(static_cast<int>(nodes_.size()) - 1, vars, rowcount, v)) return false;
   // as the data layer reads an integer column: a Long when it fits, else a Double
@@ -212,7 +212,7 @@ bool ScalarExpr::Evaluate(const std::map<std::string, com::Variant>& vars, long 
   return true;
 }
 
-bool ScalarExpr::Eval(int index, const std::map<std::string, com::Variant>& vars, long long rowcount,
+bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
                       Value& out) const {
   const Node& n = nodes_[static_cast<size_t>(index)];
   auto integer = [&](long long i) {

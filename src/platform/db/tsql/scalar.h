@@ -5,15 +5,53 @@
 // undeclared variable) whose outcome is the statement's to give: then the statement runs.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/variant.h"
 
 namespace db::tsql {
+
+// A batch's variables (or what it knows of each) by name, lower case without '@'. A batch declares
+// a few and a loop reads them on every pass: a short list whose names are compared by length first
+// finds one sooner than a tree of names does.
+template <class T>
+class NameList {
+ public:
+  using Entries = std::vector<std::pair<std::string, T>>;
+  using iterator = typename Entries::iterator;
+  using const_iterator = typename Entries::const_iterator;
+
+  iterator find(const std::string& name) {
+    const size_t n = name.size();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first.size() != n) continue;
+      size_t i = 0;
+      while (i < n && it->first[i] == name[i]) ++i;
+      if (i == n) return it;
+    }
+    return entries_.end();
+  }
+  const_iterator find(const std::string& name) const { return const_cast<NameList*>(this)->find(name); }
+  iterator end() { return entries_.end(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t count(const std::string& name) const { return find(name) == end() ? 0 : 1; }
+  T& operator[](const std::string& name) {
+    auto it = find(name);
+    if (it != end()) return it->second;
+    entries_.emplace_back(name, T{});
+    return entries_.back().second;
+  }
+  void clear() { entries_.clear(); }
+
+ private:
+  Entries entries_;
+};
+
+using Variables = NameList<com::Variant>;
 
 class ScalarExpr {
  public:
@@ -22,7 +60,7 @@ class ScalarExpr {
 
   // The value the statement would give (an integer as the data layer reads one, or Null); false
   // when only the statement can tell.
-  bool Evaluate(const std::map<std::string, com::Variant>& vars, long long rowcount, com::Variant& out) const;
+  bool Evaluate(const Variables& vars, long long rowcount, com::Variant& out) const;
 
   enum class Op {
     Literal, Null, Variable, RowCount,
@@ -46,7 +84,7 @@ class ScalarExpr {
 
  private:
   friend class ScalarParser;
-  bool Eval(int node, const std::map<std::string, com::Variant>& vars, long long rowcount, Value& out) const;
+  bool Eval(int node, const Variables& vars, long long rowcount, Value& out) const;
   std::vector<Node> nodes_;  // the root is the last
 };
 

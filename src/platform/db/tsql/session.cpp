@@ -85,8 +85,8 @@ struct Session::State {
     }
   };
 
-  std::map<std::string, com::Variant> vars;
-  std::map<std::string, DeclaredType> varTypes;
+  Variables vars;
+  NameList<DeclaredType> varTypes;
   long long rowcount = 0;
   bool scalarPath = true;  // see Session::EvaluateScalars
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
@@ -277,6 +277,23 @@ struct Session::State {
 
   Binds BindsFor(const Step& step, const std::string& sql) { return BindsOf(step, NamesIn(step, sql)); }
 
+  // BindsOf into the binds of the step's last run: their names stay, the values are the variables'.
+  void Rebind(const Step& step, const BoundNames& names, Binds& binds) {
+    if (binds.size() != names.params.size() + (names.rowcount ? 1 : 0)) {
+      binds = BindsOf(step, names);
+      return;
+    }
+    for (size_t n = 0; n < names.params.size(); ++n) {
+      const size_t k = names.params[n];
+      auto it = vars.find(step.params[k]);
+      if (it == vars.end()) {
+        com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
+      }
+      binds[n].second = it->second;
+    }
+    if (names.rowcount) binds.back().second = com::Variant(rowcount);
+  }
+
   // A step's own text as it runs on this connection (type markers resolved, the connection's own
   // database named "main") with the names it binds, worked out once for a step that runs in a
   // loop. Keyed by the text's place in its program: kept only while that program surely lives
@@ -284,13 +301,14 @@ struct Session::State {
   struct Prepared {
     std::string sql;
     BoundNames names;
+    Binds binds;  // the last run's, refilled for the next
   };
-  std::unordered_map<const std::string*, std::shared_ptr<const Prepared>> prepared;
+  std::unordered_map<const std::string*, std::shared_ptr<Prepared>> prepared;
   int loopDepth = 0;
 
   struct Forget {
     ~Forget() { map.clear(); }
-    std::unordered_map<const std::string*, std::shared_ptr<const Prepared>>& map;
+    std::unordered_map<const std::string*, std::shared_ptr<Prepared>>& map;
   };
 
   struct InLoop {
@@ -299,6 +317,19 @@ struct Session::State {
     int& depth;
   };
 
+  // The step's text prepared for its runs in a loop (see Prepared).
+  std::shared_ptr<Prepared> Prepare(const Step& step, const std::string& text) {
+    auto it = prepared.find(&text);
+    if (it == prepared.end()) {
+      const std::string& sql = Resolve(step, text);
+      auto p = std::make_shared<Prepared>();
+      p->names = NamesIn(step, sql);
+      p->sql = Localize(sql);
+      it = prepared.emplace(&text, std::move(p)).first;
+    }
+    return it->second;
+  }
+
   StatementResult RunRaw(const std::string& sql, const Binds& binds) {
     return executor.Run(Localize(sql), binds);
   }
@@ -306,17 +337,9 @@ struct Session::State {
   // `valuesOnly`: the caller reads the rows alone, not the columns' description.
   StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
     if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
-      auto it = prepared.find(&text);
-      if (it == prepared.end()) {
-        const std::string& sql = Resolve(step, text);
-        auto p = std::make_shared<Prepared>();
-        p->names = NamesIn(step, sql);
-        p->sql = Localize(sql);
-        it = prepared.emplace(&text, std::move(p)).first;
-      }
-      std::shared_ptr<const Prepared> p = it->second;  // alive even if a nested batch forgets it
-      return valuesOnly ? executor.RunValues(p->sql, BindsOf(step, p->names))
-                        : executor.Run(p->sql, BindsOf(step, p->names));
+      std::shared_ptr<Prepared> p = Prepare(step, text);  // alive even if a nested batch forgets it
+      Rebind(step, p->names, p->binds);
+      return valuesOnly ? executor.RunValues(p->sql, p->binds) : executor.Run(p->sql, p->binds);
     }
     const std::string& sql = Resolve(step, text);
     return valuesOnly ? executor.RunValues(Localize(sql), BindsFor(step, sql)) : RunRaw(sql, BindsFor(step, sql));
@@ -337,9 +360,13 @@ struct Session::State {
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    StatementResult r = RunStep(step, sql, true);
-    if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
-    return r.rows.rows[0][0];
+    if (loopDepth > 0 && (&sql == &step.sql || &sql == &step.fallbackSql)) {
+      std::shared_ptr<Prepared> p = Prepare(step, sql);
+      Rebind(step, p->names, p->binds);
+      return executor.Scalar(p->sql, p->binds);
+    }
+    const std::string& resolved = Resolve(step, sql);
+    return executor.Scalar(Localize(resolved), BindsFor(step, resolved));
   }
 
   // A condition's or an assignment's value without its statement where the interpreter can give it
@@ -476,7 +503,7 @@ struct Session::State {
         }
         com::Variant value;
         if (ScalarValue(step, value)) {
-          vars[step.targets[0]] = Convert(value, varTypes[step.targets[0]]);
+          vars.find(step.targets[0])->second = Convert(value, varTypes[step.targets[0]]);
           rowcount = 1;
           break;
         }
@@ -501,7 +528,7 @@ struct Session::State {
           com::Raise(134, "The variable name '@" + v + "' has already been declared. Variable names must be unique "
                           "within a query batch or stored procedure.");
         }
-        const DeclaredType& type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
+        const DeclaredType type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
         vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), type);
         break;
       }

@@ -532,6 +532,18 @@ void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out) 
 }
 
 void StoreVariantInPlace(const StoreType& t, com::Variant& v) {
+  // An amount's real into a money or decimal column, a parameter's common case: rounded where it
+  // lies, as Stored would give it, without a second Variant.
+  if (v.Type() == com::VarType::Double &&
+      (t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal)) {
+    StoreValue in, out;
+    in.type = StoreValue::Real;
+    in.d = v.NumRaw();
+    std::string error;
+    if (!StoreExact(t, in, out, error)) com::Raise(kErrProvider, error, "morvane.db");
+    v = com::Variant(out.d);
+    return;
+  }
   std::optional<com::Variant> stored = Stored(t, v);
   if (stored) v = std::move(*stored);
 }

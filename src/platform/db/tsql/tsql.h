@@ -30,6 +30,14 @@ class Executor {
                                     const std::vector<std::pair<std::string, com::Variant>>& binds) {
     return Run(sqliteSql, binds);
   }
+  // The first value of the first row the statement gives (Null when none), the statement run to
+  // its end: a condition's value.
+  virtual com::Variant Scalar(const std::string& sqliteSql,
+                              const std::vector<std::pair<std::string, com::Variant>>& binds) {
+    StatementResult r = RunValues(sqliteSql, binds);
+    if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
+    return std::move(r.rows.rows[0][0]);
+  }
   // The columns one SQLite query gives (names, declared types), without its rows where the
   // executor can tell them without running it.
   virtual StatementResult Describe(const std::string& sqliteSql,
