@@ -447,7 +447,9 @@ void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!na && !nb) {
       acc.text += b.text;
     } else if (acc.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
-      acc.i += b.i;
+      // A sum beyond bigint's range is refused, as SQL Server does, not wrapped round.
+      if (__builtin_add_overflow(acc.i, b.i, &acc.i))
+        return Error(ctx, "Arithmetic overflow error converting expression to data type bigint.");
     } else {
       double x, y;
       bool ix, iy;
