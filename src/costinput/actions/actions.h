@@ -22,6 +22,13 @@ class RowObject;
 
 void RegisterCostInputActions(ModuleRegistry& registry);
 
+// Text keys the cost-input actions share.
+inline constexpr const char* kCostInputReadOnlyKey = "Norv.ca.tekvar.costinput.readonly";
+inline constexpr const char* kCostInputBadFieldKey = "Norv.ca.tekvar.costinput.badfield";
+inline constexpr const char* kCostInputNoPeriodKey = "Norv.ca.tekvar.costinput.noperiod";
+inline constexpr const char* kCostInputNoRowKey = "Norv.ca.tekvar.costinput.norow";
+inline constexpr const char* kCostInputDeptDoneKey = "Norv.ca.tekvar.frmomprcdata.deptdone";
+
 // Where a function's rows come from: a FROM clause whose aliases A, B, C, D the column set's
 // fields and the filter's conditions name, and the order of the rows.
 struct RefreshSource {

@@ -59,13 +59,9 @@ constexpr const char* kNegative = "Norv.ca.tekvar.frmenmopnew.negative";
 constexpr const char* kNotDate = "Norv.ca.tekvar.frmenmopnew.date";
 constexpr const char* kDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
 constexpr const char* kReadOnly = "Norv.ca.tekvar.frmombsw.readright";
-constexpr const char* kNotWritable = "Norv.ca.tekvar.costinput.badfield";
-constexpr const char* kNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kNoRow = "Norv.ca.tekvar.costinput.norow";
 constexpr const char* kGetDataHint = "Norv.ca.tekvar.frmenmopnew.getdata";
 constexpr const char* kLastPeriodHint = "Norv.ca.tekvar.frmenmopnew.lastperiod";
 constexpr const char* kCopyHint = "Norv.ca.tekvar.frmenmopnew.copy";
-constexpr const char* kDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 constexpr const char* kRate = "case isnull(A.irate,0) when 0 then D.irate else A.irate end";
 
 // The cost objects' number fields and their columns; `main` names the auxiliary quantity's main one.
@@ -142,7 +138,7 @@ bool FindObject(com::Dictionary& request, CostObject& o) {
 
 CostObject WritableObject(com::Dictionary& request) {
   CostObject o;
-  if (!FindObject(request, o)) com::Raise(5, kNoRow, kFuncId);
+  if (!FindObject(request, o)) com::Raise(5, kCostInputNoRowKey, kFuncId);
   CheckWritablePeriod(request, o.period, kFuncId);
   if (o.readOnly) com::Raise(5, kReadOnly, kFuncId);
   return o;
@@ -192,13 +188,13 @@ V CheckCoField(com::Dictionary& request) {
   auto vo = RequestRow(request, "vo");
   const CostObject o = WritableObject(request);
   const std::string field = ValueText(request.Get(V("fld")));
-  if (!EditableFormat(request, field, "co")) com::Raise(5, kNotWritable, kFuncId);
+  if (!EditableFormat(request, field, "co")) com::Raise(5, kCostInputBadFieldKey, kFuncId);
   if (field == "A.closedate") {
     vo->SetValue(field, CloseDate(vo->GetValue(field)));
     return com::Nothing();
   }
   if (field == kRate) {
-    if (o.defaultRateFixed) com::Raise(5, kNotWritable, kFuncId);
+    if (o.defaultRateFixed) com::Raise(5, kCostInputBadFieldKey, kFuncId);
     vo->SetValue(field, Amount(vo->GetValue(field), "ca_enmop", "irate"));
     return com::Nothing();
   }
@@ -209,7 +205,7 @@ V CheckCoField(com::Dictionary& request) {
     if (c.auxiliary && G().gAssMode) vo->SetValue(c.auxiliary, Auxiliary(o.item, value));
     return com::Nothing();
   }
-  com::Raise(5, kNotWritable, kFuncId);
+  com::Raise(5, kCostInputBadFieldKey, kFuncId);
   return com::Nothing();
 }
 
@@ -259,7 +255,7 @@ V CheckField(com::Dictionary& request) {
   auto mat = RequestRow(request, "mat");
   const CostObject o = WritableObject(request);
   const std::string field = ValueText(request.Get(V("fld")));
-  if (!EditableFormat(request, field, "mat")) com::Raise(5, kNotWritable, kFuncId);
+  if (!EditableFormat(request, field, "mat")) com::Raise(5, kCostInputBadFieldKey, kFuncId);
   if (field == "B.cinvcode" || field == "B.cinvname") {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kFuncId);
     CheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
@@ -268,7 +264,7 @@ V CheckField(com::Dictionary& request) {
   } else if (field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kFuncId, mat->GetValue(field)));
   } else {
-    com::Raise(5, kNotWritable, kFuncId);
+    com::Raise(5, kCostInputBadFieldKey, kFuncId);
   }
   return com::Nothing();
 }
@@ -280,7 +276,7 @@ V SaveData(com::Dictionary& request) {
   const std::string code = mat->GetValue("B.cinvcode");
   const bool added = mat->GetValue("isnew") == "1";
   const long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  if (!added && autoId < 1) com::Raise(5, kNoRow, kFuncId);
+  if (!added && autoId < 1) com::Raise(5, kCostInputNoRowKey, kFuncId);
   const std::string quantity = Amount(mat->GetValue("A.irestqua"), "CA_enmom", "irestqua");
   const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   CheckUnique(o, code, added ? 0 : autoId);
@@ -301,7 +297,7 @@ V SaveData(com::Dictionary& request) {
                       SqlQuote(mat->GetValue("U.cComUnitName")) + ", iRdCode = N'" + rework + "', irestqua = " +
                       quantity + " where AutoId = " + std::to_string(autoId) + " and " + o.Key(),
                   &affected);
-    if (affected == 0) com::Raise(5, kNoRow, kFuncId);
+    if (affected == 0) com::Raise(5, kCostInputNoRowKey, kFuncId);
   }
   mat->SetValue("A.irestqua", quantity);
   mat->SetValue("isnull(A.irdcode,0)", rework == "1" ? "Y" : "N");
@@ -328,7 +324,7 @@ V DeleteAll(com::Dictionary& request) {
 // may write, all chosen.
 V Options(com::Dictionary& request, const char* hint) {
   const long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kNoPeriod, kFuncId);
+  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kFuncId);
   return DepartmentOptions(hint, "", "select distinct b.cDeptID from ca_batchmap b where b.iPeriod = " +
                                          std::to_string(period) + " and " + kWritableDept + " order by b.cDeptID");
 }
@@ -363,7 +359,7 @@ void WriteQuantities(const std::shared_ptr<db::Connection>& conn, const CostObje
 
 // Marks the chosen departments done and answers the dialog's ranges.
 V Done(com::Dictionary& request, std::vector<xml::Node>& chosen) {
-  for (auto& dept : chosen) dept.SetAttribute("result", kDeptDone);
+  for (auto& dept : chosen) dept.SetAttribute("result", kCostInputDeptDoneKey);
   auto result = com::NewDictionary();
   result->Set(V("rangedef"), request.Get(V("rangedef")));
   return DictionaryValue(result);
@@ -445,7 +441,7 @@ V LastPeriod(com::Dictionary& request) {
 // departments that have no material rows yet.
 V Copy(com::Dictionary& request) {
   CostObject o;
-  if (!FindObject(request, o)) com::Raise(5, kNoRow, kFuncId);
+  if (!FindObject(request, o)) com::Raise(5, kCostInputNoRowKey, kFuncId);
   CheckWritablePeriod(request, o.period, kFuncId);
   std::vector<xml::Node> chosen;
   const std::string depts = ChosenDepartments(request, chosen);

@@ -55,13 +55,9 @@ constexpr const char* kOmBswFuncId = "ca0390";
 constexpr const char* kOmBswNegative = "Norv.ca.tekvar.frmombsw.negative";
 constexpr const char* kOmBswDuplicate = "Norv.ca.tekvar.frmombsw.duplicate";
 constexpr const char* kRightRead = "Norv.ca.tekvar.frmombsw.readright";
-constexpr const char* kOmBswNotWritable = "Norv.ca.tekvar.costinput.badfield";
-constexpr const char* kOmBswNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kOmBswNoRow = "Norv.ca.tekvar.costinput.norow";
 constexpr const char* kOmBswGetDataHint = "Norv.ca.tekvar.frmombsw.getdata";
 constexpr const char* kOmBswLastPeriodHint = "Norv.ca.tekvar.frmombsw.lastperiod";
 constexpr const char* kClearHint = "Norv.ca.tekvar.frmombsw.clear";
-constexpr const char* kOmBswDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 constexpr long kMaterialPage = 10;  // the lower pane's rows
 
 // The period's cost objects the login may see, limited in the condition to the filter's period.
@@ -99,7 +95,7 @@ OmBswCostObject ChosenObject(com::Dictionary& request) {
   if (o.period < 1 && request.Exists(V("filter"))) o.period = FilterPeriod(*RequestFilter(request));
   o.id = WholeNumber(vo->GetValue("A.irealcoid"));
   o.readOnly = com::AsciiLower(text::Trim(vo->GetValue("C.cfuncid"))) == "r";
-  if (o.period < 1 || o.id < 1) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
+  if (o.period < 1 || o.id < 1) com::Raise(5, kCostInputNoRowKey, kOmBswFuncId);
   return o;
 }
 
@@ -150,7 +146,7 @@ V OmBswCheckField(com::Dictionary& request) {
   const std::string field = ValueText(request.Get(V("fld")));
   xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
   xml::Node format = clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field);
-  if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kOmBswNotWritable, kOmBswFuncId);
+  if (!format || format.GetAttribute("editable") != "1") com::Raise(5, kCostInputBadFieldKey, kOmBswFuncId);
   if (field == "B.cinvcode" || field == "B.cinvname") {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kOmBswFuncId);
     OmBswCheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
@@ -165,7 +161,7 @@ V OmBswCheckField(com::Dictionary& request) {
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kOmBswFuncId, mat->GetValue(field)));
   } else {
-    com::Raise(5, kOmBswNotWritable, kOmBswFuncId);
+    com::Raise(5, kCostInputBadFieldKey, kOmBswFuncId);
   }
   return com::Nothing();
 }
@@ -188,7 +184,7 @@ V OmBswSaveData(com::Dictionary& request) {
     auto rs = conn->Execute("select AutoId from pl_CO_OmBSW where" + key + " and cInvCode = N" +
                             SqlQuote(mat->GetValue("B.cinvcode_old")));
     autoId = rs && !rs->Eof() ? rs->GetField(0L).Value().ToLong() : 0;
-    if (autoId < 1) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
+    if (autoId < 1) com::Raise(5, kCostInputNoRowKey, kOmBswFuncId);
   }
   OmBswCheckUnique(o, code, added ? 0 : autoId);
   if (added) {
@@ -204,7 +200,7 @@ V OmBswSaveData(com::Dictionary& request) {
                       ", iOutMoney = " + m + ", bAdjust = " + adjust + ", iRdCode = " + rework +
                       " where AutoId = " + std::to_string(autoId) + " and" + key,
                   &affected);
-    if (affected == 0) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
+    if (affected == 0) com::Raise(5, kCostInputNoRowKey, kOmBswFuncId);
   }
   mat->SetValue("B.cinvcode_old", code);
   mat->SetValue("isnull(A.badjust,0)", adjust == "1" ? "Y" : "N");
@@ -224,7 +220,7 @@ V OmBswDelete(com::Dictionary& request) {
 // objects the login may write, all chosen.
 V OmBswOptions(com::Dictionary& request, const char* hint, const std::string& choices) {
   const long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kOmBswNoPeriod, kOmBswFuncId);
+  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kOmBswFuncId);
   return DepartmentOptions(hint, choices, "select distinct o.cDeptID from pl_CO_OMCOReal o where o.iPeriod = " +
                                               std::to_string(period) + " and " + kOmBswWritableDept + " order by o.cDeptID");
 }
@@ -278,7 +274,7 @@ V TakeRows(com::Dictionary& request, const std::string& source) {
           " s.amount, 0, 0 from (" + source + ") s where s.iRealCOID in (" + objects + ") and not exists (select 1 from "
           "pl_CO_OmBSW b where b.iPeriod = " + p + " and b.iRealCOID = s.iRealCOID and b.cInvCode = s.cInvCode)");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kOmBswDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kCostInputDeptDoneKey);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
   return DictionaryValue(result);
@@ -316,13 +312,13 @@ V ClearData(com::Dictionary& request) {
   auto conn = detail::SuiteConn();
   if (Chosen(request, "scope", "object") == "object") {
     V vo = request.Get(V("vo"));
-    if (!AsRowObject(vo)) com::Raise(5, kOmBswNoRow, kOmBswFuncId);
+    if (!AsRowObject(vo)) com::Raise(5, kCostInputNoRowKey, kOmBswFuncId);
     const OmBswCostObject o = OmBswWritableObject(request);
     conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + std::to_string(o.period) +
                   " and iRealCOID = " + std::to_string(o.id));
   } else if (!depts.empty()) {
     conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + ObjectsOf(period, depts) + ")");
-    for (auto& dept : chosen) dept.SetAttribute("result", kOmBswDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kCostInputDeptDoneKey);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
   return DictionaryValue(result);

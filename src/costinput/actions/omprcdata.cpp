@@ -50,12 +50,8 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kOmPrcDataFuncId = "ca0391";
-constexpr const char* kOmPrcDataReadOnly = "Norv.ca.tekvar.costinput.readonly";
-constexpr const char* kOmPrcDataNotWritable = "Norv.ca.tekvar.costinput.badfield";
-constexpr const char* kOmPrcDataNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
 constexpr const char* kOmPrcDataGetDataHint = "Norv.ca.tekvar.frmomprcdata.getdata";
 constexpr const char* kOmPrcDataLastPeriodHint = "Norv.ca.tekvar.frmomprcdata.lastperiod";
-constexpr const char* kOmPrcDataDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 
 const RefreshSource kOmPrcDataSource{
     "pl_CO_OmCost A inner join pl_CO_OMCOReal B on B.iRealCOID = A.iRealCOID and B.iPeriod = A.iPeriod"
@@ -74,8 +70,8 @@ constexpr Writable kWritable[] = {{"A.fRelCost", "fRelCost"}};
 // current costing period as the login sees it.
 long WritablePeriod(com::Dictionary& request) {
   long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kOmPrcDataReadOnly, kOmPrcDataFuncId);
+  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kCostInputReadOnlyKey, kOmPrcDataFuncId);
   return period;
 }
 
@@ -102,11 +98,11 @@ V OmPrcDataSaveData(com::Dictionary& request) {
   xml::Node funcNode = xml::FromVariant(request.Get(V("funcnode")));
   if (!column || !clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field) ||
       clsCAHelper::NodeByAttribute(funcNode, "colformat/node", "name", field).GetAttribute("editable") != "1")
-    com::Raise(5, kOmPrcDataNotWritable, kOmPrcDataFuncId);
+    com::Raise(5, kCostInputBadFieldKey, kOmPrcDataFuncId);
   const long period = WholeNumber(row->GetValue("A.iPeriod"));
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
-  if (period < 1 || object < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
-  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kOmPrcDataReadOnly, kOmPrcDataFuncId);
+  if (period < 1 || object < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
+  if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kCostInputReadOnlyKey, kOmPrcDataFuncId);
   const std::string value = TypedColumnNumber(row->GetValue(field), "pl_CO_OmCost", column, true);
 
   auto conn = detail::SuiteConn();
@@ -126,7 +122,7 @@ V OmPrcDataSaveData(com::Dictionary& request) {
 // The dialog's description: a hint and the departments of the period's cost objects, all chosen.
 V OmPrcDataOptions(com::Dictionary& request, const char* hint) {
   long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kOmPrcDataNoPeriod, kOmPrcDataFuncId);
+  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
   return DepartmentOptions(hint, "", "select distinct cDeptID from pl_CO_OMCOReal where iPeriod = " +
                                          std::to_string(period) + " and cDeptID is not null order by cDeptID");
 }
@@ -151,7 +147,7 @@ V TakeCosts(com::Dictionary& request, const std::string& objectsOf, const std::s
       conn->Execute("update pl_CO_OmCost set fRelCost = " + amount + " where iPeriod = " + p +
                     " and iRealCOID in (" + objects + ")");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kOmPrcDataDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kCostInputDeptDoneKey);
   }
   result->Set(V("rangedef"), request.Get(V("rangedef")));
   return DictionaryValue(result);

@@ -42,11 +42,7 @@ constexpr const char* kOnPceFuncId = "ed0314";
 constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
 constexpr const char* kOnPceNegative = "Norv.ca.tekvar.frmonpcenew.negative";
 constexpr const char* kNotFlag = "Norv.ca.tekvar.frmonpcenew.flag";
-constexpr const char* kOnPceReadOnly = "Norv.ca.tekvar.costinput.readonly";
-constexpr const char* kOnPceNoPeriod = "Norv.ca.tekvar.costinput.noperiod";
-constexpr const char* kOnPceNoRow = "Norv.ca.tekvar.costinput.norow";
 constexpr const char* kOnPceLastPeriodHint = "Norv.ca.tekvar.frmonpcenew.lastperiod";
-constexpr const char* kOnPceDeptDone = "Norv.ca.tekvar.frmomprcdata.deptdone";
 
 const RefreshSource kOnPceSource{
     "ca_batchmap B inner join (select cDepCode, max(cFuncID) as cFuncID from CA_ManuDepts group by cDepCode) C"
@@ -152,11 +148,11 @@ V OnPceSaveData(com::Dictionary& request) {
   const long period = RowPeriod(request, *row);
   OnPceCheckWritable(request, period);
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
-  if (object < 1) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
+  if (object < 1) com::Raise(5, kCostInputNoRowKey, kOnPceFuncId);
   const std::string batch = row->GetValue("B.cbatch");
   auto values = ValuesOf(*row);
   auto conn = detail::SuiteConn();
-  if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadOnly, kOnPceFuncId);
+  if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kCostInputReadOnlyKey, kOnPceFuncId);
   InTransaction(conn, [&] { WriteLine(conn, period, object, batch, values); });
   return com::Nothing();
 }
@@ -169,7 +165,7 @@ V Paste(com::Dictionary& request) {
   auto row = RequestRow(request);
   V idsValue = request.Get(V("ids"));
   auto ids = idsValue.IsObject() ? std::dynamic_pointer_cast<com::Dictionary>(idsValue.Obj()) : nullptr;
-  if (!ids) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
+  if (!ids) com::Raise(5, kCostInputNoRowKey, kOnPceFuncId);
   auto values = ValuesOf(*row);
   auto conn = detail::SuiteConn();
   InTransaction(conn, [&] {
@@ -177,9 +173,9 @@ V Paste(com::Dictionary& request) {
       const std::string id = ValueText(key);
       const auto at = id.find('@');
       const long object = at == std::string::npos ? 0 : WholeNumber(id.substr(0, at));
-      if (object < 1) com::Raise(5, kOnPceNoRow, kOnPceFuncId);
+      if (object < 1) com::Raise(5, kCostInputNoRowKey, kOnPceFuncId);
       const std::string batch = id.substr(at + 1);
-      if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kOnPceReadOnly, kOnPceFuncId);
+      if (!OnPceWritable(conn, period, object, batch)) com::Raise(5, kCostInputReadOnlyKey, kOnPceFuncId);
       WriteLine(conn, period, object, batch, values);
     }
   });
@@ -189,7 +185,7 @@ V Paste(com::Dictionary& request) {
 // "getlastoption": the departments of the period's lines the login may write, all chosen.
 V LastOption(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
-  if (period < 1) com::Raise(5, kOnPceNoPeriod, kOnPceFuncId);
+  if (period < 1) com::Raise(5, kCostInputNoPeriodKey, kOnPceFuncId);
   return DepartmentOptions(kOnPceLastPeriodHint, "",
                            "select distinct b.cDeptID from ca_batchmap b join CA_ManuDepts d on d.cDepCode = b.cDeptID "
                            "where b.iPeriod = " + std::to_string(period) + " and upper(d.cFuncID) <> 'R' order by b.cDeptID");
@@ -228,7 +224,7 @@ V OnPceLastPeriod(com::Dictionary& request) {
                     ") where iPeriod = " + p + " and exists (select 1 from (" + lines +
                     ") t where t.iRealCOID = ca_OnPce.iRealCOID and t.cbatch = ca_OnPce.cbatch)");
     });
-    for (auto& dept : chosen) dept.SetAttribute("result", kOnPceDeptDone);
+    for (auto& dept : chosen) dept.SetAttribute("result", kCostInputDeptDoneKey);
   }
   auto result = com::NewDictionary();
   result->Set(V("rangedef"), request.Get(V("rangedef")));

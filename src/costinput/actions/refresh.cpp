@@ -31,8 +31,6 @@ using V = com::Variant;
 // Texts of the refusals (their wording lives in the text service).
 constexpr const char* kNoFilter = "Norv.ca.tekvar.costinput.nofilter";
 constexpr const char* kNoColumns = "Norv.ca.tekvar.costinput.nocolset";
-constexpr const char* kRefreshNoRow = "Norv.ca.tekvar.costinput.norow";
-constexpr const char* kBadField = "Norv.ca.tekvar.costinput.badfield";
 
 // A column set's field goes into the statement as it stands: an alias-qualified column or a
 // function of such columns ("B.irealcoid", "isnull(A.ionpappaux,1)"). Anything that could end
@@ -70,7 +68,7 @@ std::shared_ptr<iface::ColumnSet> RequestColumns(com::Dictionary& request) {
 
 std::shared_ptr<RowObject> RequestRow(com::Dictionary& request, const char* key) {
   auto row = AsRowObject(request.Get(V(key)));
-  if (!row) com::Raise(5, kRefreshNoRow, key);
+  if (!row) com::Raise(5, kCostInputNoRowKey, key);
   return row;
 }
 
@@ -198,7 +196,7 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
   std::string list;
   std::vector<std::string> shown;
   for (const auto& col : cols->Columns) {
-    if (!col || !IsFieldExpression(col->Field)) com::Raise(5, kBadField, "refresh");
+    if (!col || !IsFieldExpression(col->Field)) com::Raise(5, kCostInputBadFieldKey, "refresh");
     list += (list.empty() ? "" : ", ") + col->Field + " as [" + col->Field + "]";
     if (clsCAHelper::IsFldValid(*col)) shown.push_back(col->Field);
   }
