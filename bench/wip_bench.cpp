@@ -214,10 +214,11 @@ void BM_ImportThroughExcelImport(benchmark::State& state) {
 }
 
 // The import's SQL written for the C API: the period's cost objects read with the same query, then
-// per row the update, and the insert where it changed nothing, in one transaction.
+// per row the update, and the insert where it changed nothing, in one transaction. The table's
+// checks of its text lengths call the dialect's function, so the connection has the runtime.
 void BM_SameSqlSqliteApi(benchmark::State& state) {
   auto& c = Demo();
-  sqlite3* db = bench::OpenLikeTheLayer((c.dir / "cadata_001.db").string());
+  sqlite3* db = bench::OpenLikeTheLayer((c.dir / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
   const char* lines =
       "select b.iRealCOID, b.cbatch, b.cMOCode, b.iMOSubSN, b.iMORouteSN, b.cDeptID, (select count(*) from "
       "CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R'), (select count(*) from "
