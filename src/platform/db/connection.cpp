@@ -98,6 +98,18 @@ class OriginalScope {
   std::string saved_;
 };
 
+// The statement's parameter a bind names: as written, else by its name under any of the prefixes
+// (a caller may bind ":a" for "@a"); 0 when there is none.
+int ParameterIndex(sqlite3_stmt* stmt, const std::string& name) {
+  const bool prefixed = name[0] == ':' || name[0] == '@' || name[0] == '$';
+  if (prefixed)
+    if (int index = sqlite3_bind_parameter_index(stmt, name.c_str())) return index;
+  const std::string bare = prefixed ? name.substr(1) : name;
+  for (char prefix : {':', '@', '$'})
+    if (int index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + bare).c_str())) return index;
+  return 0;
+}
+
 StatementClass Classify(const std::string& sql) {
   size_t i = 0;
   while (i < sql.size() && !std::isalpha(static_cast<unsigned char>(sql[i]))) ++i;
@@ -1022,12 +1034,7 @@ StatementResult Connection::RunOne(const std::string& sql,
     } else if (place < known.size() && known[place].first == name) {
       index = known[place].second;
     } else {
-      if (name[0] == ':' || name[0] == '@' || name[0] == '$') index = sqlite3_bind_parameter_index(stmt, name.c_str());
-      const std::string bare = index || !(name[0] == ':' || name[0] == '@' || name[0] == '$') ? name : name.substr(1);
-      for (char prefix : {':', '@', '$'}) {
-        if (index) break;
-        index = sqlite3_bind_parameter_index(stmt, (std::string(1, prefix) + bare).c_str());
-      }
+      index = ParameterIndex(stmt, name);
       if (known.size() <= place) known.resize(place + 1);
       known[place] = {name, index};
     }

@@ -5,6 +5,7 @@
 // undeclared variable) whose outcome is the statement's to give: then the statement runs.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 namespace db::tsql {
 
 // A batch's variables (or what it knows of each) by name, lower case without '@'. A batch declares
-// a few and a loop reads them on every pass: a short list whose names are compared by length first
+// a few and a loop reads them on every pass: a short list (a string compares its length first)
 // finds one sooner than a tree of names does.
 template <class T>
 class NameList {
@@ -26,14 +27,7 @@ class NameList {
   using const_iterator = typename Entries::const_iterator;
 
   iterator find(const std::string& name) {
-    const size_t n = name.size();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first.size() != n) continue;
-      size_t i = 0;
-      while (i < n && it->first[i] == name[i]) ++i;
-      if (i == n) return it;
-    }
-    return entries_.end();
+    return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
   }
   const_iterator find(const std::string& name) const { return const_cast<NameList*>(this)->find(name); }
   iterator end() { return entries_.end(); }

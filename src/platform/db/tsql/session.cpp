@@ -260,28 +260,15 @@ struct Session::State {
     return names;
   }
 
-  Binds BindsOf(const Step& step, const BoundNames& names) {
-    Binds binds;
-    binds.reserve(names.params.size() + (names.rowcount ? 1 : 0));
-    for (size_t n = 0; n < names.params.size(); ++n) {
-      const size_t k = names.params[n];
-      auto it = vars.find(step.params[k]);
-      if (it == vars.end()) {
-        com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
-      }
-      binds.emplace_back(names.names[n], it->second);
-    }
-    if (names.rowcount) binds.push_back({":g_rowcount", com::Variant(rowcount)});
-    return binds;
-  }
-
-  Binds BindsFor(const Step& step, const std::string& sql) { return BindsOf(step, NamesIn(step, sql)); }
-
-  // BindsOf into the binds of the step's last run: their names stay, the values are the variables'.
-  void Rebind(const Step& step, const BoundNames& names, Binds& binds) {
-    if (binds.size() != names.params.size() + (names.rowcount ? 1 : 0)) {
-      binds = BindsOf(step, names);
-      return;
+  // The step's binds into `binds`: their names as the step binds them (those of the last run kept
+  // when they are the same), their values the variables' now.
+  void FillBinds(const Step& step, const BoundNames& names, Binds& binds) {
+    const size_t size = names.params.size() + (names.rowcount ? 1 : 0);
+    if (binds.size() != size) {
+      binds.clear();
+      binds.reserve(size);
+      for (const std::string& name : names.names) binds.emplace_back(name, com::Variant());
+      if (names.rowcount) binds.emplace_back(":g_rowcount", com::Variant());
     }
     for (size_t n = 0; n < names.params.size(); ++n) {
       const size_t k = names.params[n];
@@ -292,6 +279,12 @@ struct Session::State {
       binds[n].second = it->second;
     }
     if (names.rowcount) binds.back().second = com::Variant(rowcount);
+  }
+
+  Binds BindsFor(const Step& step, const std::string& sql) {
+    Binds binds;
+    FillBinds(step, NamesIn(step, sql), binds);
+    return binds;
   }
 
   // A step's own text as it runs on this connection (type markers resolved, the connection's own
@@ -317,32 +310,36 @@ struct Session::State {
     int& depth;
   };
 
-  // The step's text prepared for its runs in a loop (see Prepared).
-  std::shared_ptr<Prepared> Prepare(const Step& step, const std::string& text) {
-    auto it = prepared.find(&text);
-    if (it == prepared.end()) {
-      const std::string& sql = Resolve(step, text);
-      auto p = std::make_shared<Prepared>();
-      p->names = NamesIn(step, sql);
-      p->sql = Localize(sql);
-      it = prepared.emplace(&text, std::move(p)).first;
-    }
-    return it->second;
-  }
-
   StatementResult RunRaw(const std::string& sql, const Binds& binds) {
     return executor.Run(Localize(sql), binds);
   }
 
-  // `valuesOnly`: the caller reads the rows alone, not the columns' description.
-  StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
+  // `run(sql, binds)` on the step's text as it runs here; in a loop, on the text prepared once and
+  // the binds of its last run refilled.
+  template <class Run>
+  auto OnStep(const Step& step, const std::string& text, Run&& run) {
     if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
-      std::shared_ptr<Prepared> p = Prepare(step, text);  // alive even if a nested batch forgets it
-      Rebind(step, p->names, p->binds);
-      return valuesOnly ? executor.RunValues(p->sql, p->binds) : executor.Run(p->sql, p->binds);
+      auto it = prepared.find(&text);
+      if (it == prepared.end()) {
+        const std::string& sql = Resolve(step, text);
+        auto p = std::make_shared<Prepared>();
+        p->names = NamesIn(step, sql);
+        p->sql = Localize(sql);
+        it = prepared.emplace(&text, std::move(p)).first;
+      }
+      std::shared_ptr<Prepared> p = it->second;  // alive even if a nested batch forgets it
+      FillBinds(step, p->names, p->binds);
+      return run(p->sql, p->binds);
     }
     const std::string& sql = Resolve(step, text);
-    return valuesOnly ? executor.RunValues(Localize(sql), BindsFor(step, sql)) : RunRaw(sql, BindsFor(step, sql));
+    return run(Localize(sql), BindsFor(step, sql));
+  }
+
+  // `valuesOnly`: the caller reads the rows alone, not the columns' description.
+  StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
+    return OnStep(step, text, [&](const std::string& sql, const Binds& binds) {
+      return valuesOnly ? executor.RunValues(sql, binds) : executor.Run(sql, binds);
+    });
   }
 
   // Adds a statement's result. In a loop, the result before it goes when no caller can read it
@@ -360,13 +357,7 @@ struct Session::State {
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    if (loopDepth > 0 && (&sql == &step.sql || &sql == &step.fallbackSql)) {
-      std::shared_ptr<Prepared> p = Prepare(step, sql);
-      Rebind(step, p->names, p->binds);
-      return executor.Scalar(p->sql, p->binds);
-    }
-    const std::string& resolved = Resolve(step, sql);
-    return executor.Scalar(Localize(resolved), BindsFor(step, resolved));
+    return OnStep(step, sql, [&](const std::string& text, const Binds& binds) { return executor.Scalar(text, binds); });
   }
 
   // A condition's or an assignment's value without its statement where the interpreter can give it
