@@ -57,8 +57,6 @@ constexpr const char* kTabCaptions[] = {"Norv.ca.tekvar.frmkmset.tab0", "Norv.ca
                                         "Norv.ca.tekvar.frmkmset.tab2", "Norv.ca.tekvar.frmkmset.tab3",
                                         "Norv.ca.tekvar.frmkmset.tab4"};
 
-iface::LoginObject& KmSetLogin() { return CurrentLogin("frmKMSet"); }
-
 }  // namespace
 
 frmKMSet::frmKMSet() : ui::Form("frmKMSet") {
@@ -115,7 +113,7 @@ iface::PrintControl& frmKMSet::PrtCtrl() {
 // ---- opening ----
 
 void frmKMSet::Form_Load() {
-  m_StylePath = text::NativePath(KmSetLogin().BasePath() + "\\KCGL\\ReportStyle.xml");
+  m_StylePath = text::NativePath(CurrentLogin().BasePath() + "\\KCGL\\ReportStyle.xml");
   m_FuncCode = "CA018101";
   m_EditCode = "CA018102";
   m_Loading = true;
@@ -206,7 +204,7 @@ void frmKMSet::SetupToolbar() {
 
 void frmKMSet::InitStatusBar() {
   stb.ClearPanels();
-  auto& login = KmSetLogin();
+  auto& login = CurrentLogin();
   auto& db = stb.AddPanel(-1, "DB", GetText("Norv.ca.tekvar.frmkmset.account", login.AccountId(), login.AccountName()));
   db.Width = 5000;
   auto& user = stb.AddPanel(-1, "userid", GetText("Norv.ca.tekvar.frmkmset.user", login.UserId()));
@@ -393,7 +391,7 @@ void frmKMSet::Form_KeyDown(int& KeyCode, int Shift) {
 void frmKMSet::PrintCurrent(const std::string& key) {
   if (!m_CurrentGrid) return;
   try {
-    auto& login = KmSetLogin();
+    auto& login = CurrentLogin();
     if (key == "output") {
       ExportGrid(PrtCtrl(), *m_CurrentGrid, "CA0181", G().gLogin, LabTitle.Caption(), m_StylePath,
                  com::Variant(2), com::Variant(Name()));

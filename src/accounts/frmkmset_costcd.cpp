@@ -21,15 +21,9 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 
 std::shared_ptr<iface::FormHelper> Helper() {
   return iface::Make(iface::Services().formHelper, "FormHelper");
-}
-
-db::Connection& CostCdConn() {
-  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
-  return *G().gConn;
 }
 
 void ShowCaught(const com::Error& e, const std::string& text) {
@@ -113,7 +107,7 @@ void frmKMSet::Grid0_CellDataCheck(std::string& Text, int& Result, int Row, int)
       Grid0.SetTextMatrix(Row, 3, "");
       return;
     }
-    Grid0.SetTextMatrix(Row, 3, NullToEmpty(Helper()->Lookup(CostCdConn(), "code", "ccode_name", "ccode", com::Variant(Text), "")));
+    Grid0.SetTextMatrix(Row, 3, NullToEmpty(Helper()->Lookup(CurrentConn(), "code", "ccode_name", "ccode", com::Variant(Text), "")));
   } catch (const com::Error& e) {
     ShowCaught(e, GetText("Norv.ca.tekvar.frmkmset.checkfailed"));
   }
@@ -134,7 +128,7 @@ void frmKMSet::ExecSave0() {
     }
     deptId = ChosenDeptId();
     // An entry whose cost centre has gone since the list was read writes nowhere.
-    if (deptId.empty() || !Helper()->Exists(CostCdConn(), "caq_costcenter", "cDeptId = " + SqlQuote(deptId))) {
+    if (deptId.empty() || !Helper()->Exists(CurrentConn(), "caq_costcenter", "cDeptId = " + SqlQuote(deptId))) {
       LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.nocentre"), vbExclamation, "");
       return;
     }
@@ -143,7 +137,7 @@ void frmKMSet::ExecSave0() {
     return;
   }
 
-  auto& conn = CostCdConn();
+  auto& conn = CurrentConn();
   bool inTransaction = false;
   try {
     conn.BeginTrans();
@@ -188,7 +182,7 @@ void frmKMSet::ExecSave0() {
 void frmKMSet::AddOutsourcingFeeItem() {
   // Without a transaction, and quietly: a cost centre left without the item still loads.
   com::Try([&] {
-    CostCdConn().Execute(std::string("insert into CA_CostCD(cDeptId,cAmoId,cAmotype,cAmoName)") +
+    CurrentConn().Execute(std::string("insert into CA_CostCD(cDeptId,cAmoId,cAmotype,cAmoName)") +
                        " select cDeptId=cCode,cAmoId=-1,cAmotype=N'',cAmoName=N'委外加工费'" +
                        " from ca_costcenter t1" + " left join CA_CostCD t2 on t1.cCode=t2.cDeptId and t2.cAmoId=-1 " +
                        "Where t2.cDeptID Is Null ",

@@ -27,11 +27,6 @@ std::shared_ptr<iface::FormHelper> InvClassHelper() {
   return iface::Make(iface::Services().formHelper, "FormHelper");
 }
 
-db::Connection& InvClassConn() {
-  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
-  return *G().gConn;
-}
-
 std::vector<std::string> SplitKeys(const std::string& keys) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -78,13 +73,13 @@ void frmKMSet::ClassGrid_CellDataCheck(ui::SuperGrid& grid, std::string& Text, i
         grid.SetTextMatrix(Row, kInvClassColClassName, "");
         return;
       }
-      if (!InvClassHelper()->Exists(InvClassConn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
+      if (!InvClassHelper()->Exists(CurrentConn(), "InventoryClass", "cInvCCode = " + SqlQuote(Text))) {
         LangMsgBox(GetText("Norv.ca.tekvar.frmkmset.noclass", Text), vbExclamation, "");
         Result = 0;
         return;
       }
       grid.SetTextMatrix(Row, kInvClassColClassName,
-                         NullToEmpty(InvClassHelper()->Lookup(InvClassConn(), "InventoryClass", "cInvCName", "cInvCCode",
+                         NullToEmpty(InvClassHelper()->Lookup(CurrentConn(), "InventoryClass", "cInvCName", "cInvCCode",
                                                       com::Variant(Text), "")));
       return;
     }
@@ -109,7 +104,7 @@ bool frmKMSet::CheckClassRows(ui::SuperGrid& grid) {
       ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.badchars"));
       return false;
     }
-    if (!InvClassHelper()->Exists(InvClassConn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kInvClassColClass)))) {
+    if (!InvClassHelper()->Exists(CurrentConn(), "InventoryClass", "cInvCCode=" + SqlQuote(grid.TextMatrix(j, kInvClassColClass)))) {
       ShowKmMessage(GetText("Norv.ca.tekvar.frmkmset.unknownclass"));
       return false;
     }
@@ -140,7 +135,7 @@ bool frmKMSet::ExecSave(ui::SuperGrid& grid) {
   bool inTransaction = false;
   try {
     if (!CheckClassRows(grid)) return false;
-    conn = &InvClassConn();
+    conn = &CurrentConn();
     const std::vector<std::string> keys = SplitKeys(m_ColumnKeys);
     const int cols = grid.Cols();
     const std::string tab = std::to_string(SSTab1.Tab());

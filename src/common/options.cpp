@@ -77,15 +77,14 @@ namespace {
 
 std::string CountOmBatch(const char* value) {
   std::string v = value;
-  const char* crlf = "\r\n";
   return std::string("if exists (select cvalue from accinformation where csysid=N'ca' and cid=N'8713')") +
-         crlf + "    begin" + crlf +
+         kCrLf + "    begin" + kCrLf +
          "        update accinformation set cvalue=N'" + v +
-         "' where csysid=N'ca' and cid=N'8713'" + crlf + "    End" + crlf + "Else" + crlf +
-         "    begin" + crlf +
+         "' where csysid=N'ca' and cid=N'8713'" + kCrLf + "    End" + kCrLf + "Else" + kCrLf +
+         "    begin" + kCrLf +
          "         Insert Into Accinformation(cSysID,CID,cName,cCaption,cType,cValue) "
          "values(N'CA',N'8713',N'bCountOM',N'是否核算委外工序',N'Boolean',N'" +
-         v + "')" + crlf + "    End" + crlf;
+         v + "')" + kCrLf + "    End" + kCrLf;
 }
 
 }  // namespace

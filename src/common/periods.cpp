@@ -18,11 +18,9 @@ bool IsDateValue(const com::Variant& v, double* serial);
 
 namespace {
 
-iface::LoginObject& PeriodsLogin() { return CurrentLogin("gLogin"); }
-
 std::string PeriodFilter() {
-  return "cAcc_id='" + SqlEscape(PeriodsLogin().AccountId()) + "' and iYear='" +
-         SqlEscape(PeriodsLogin().LoginYear()) + "'";
+  return "cAcc_id='" + SqlEscape(CurrentLogin().AccountId()) + "' and iYear='" +
+         SqlEscape(CurrentLogin().LoginYear()) + "'";
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ std::string GetPeriodDate(const com::Variant& period, bool isBegin) {
 
 bool IsBeforeCurPeriod() {
   double start = com::Variant(G().gPeriodStartDateMax).ToDate();
-  double login = PeriodsLogin().LoginDate().ToDate();
+  double login = CurrentLogin().LoginDate().ToDate();
   return std::floor(start) - std::floor(login) > 0;
 }
 
@@ -74,7 +72,7 @@ bool IsCAStartInYear() {
   if (cache.ToDate() == 0) return false;
   auto rs = detail::OpenClient(
       "select min(dbegin) as dbegin,max(dend) as dend from kitosystem..UA_Period \r\nwhere iyear='" +
-          SqlEscape(PeriodsLogin().LoginYear()) + "' and cacc_id='" + SqlEscape(PeriodsLogin().AccountId()) + "'",
+          SqlEscape(CurrentLogin().LoginYear()) + "' and cacc_id='" + SqlEscape(CurrentLogin().AccountId()) + "'",
       conn);
   bool result = false;
   if (rs->RecordCount() != 0) {

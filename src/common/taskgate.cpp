@@ -13,8 +13,6 @@ constexpr long kSecondRefusal = static_cast<long>(0x80045021);
 
 std::string Text(const std::string& key) { return GetText(key); }
 
-iface::LoginObject& TaskGateLogin() { return CurrentLogin("clsInterface"); }
-
 long TaskGateLangBox(const std::string& prompt, long flags, const std::string& title) {
   return LangMsgBox(prompt, flags, title);
 }
@@ -35,8 +33,8 @@ bool ApplyTask(const std::string& code) {
   auto& g = G();
   try {
     std::string c = TaskCode(code);
-    if (!TaskGateLogin().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
-    if (!TaskGateLogin().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, TaskGateLogin().LastError());
+    if (!CurrentLogin().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
+    if (!CurrentLogin().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, CurrentLogin().LastError());
     if (!g.gRunningFuncs) com::Raise(91);
     g.gRunningFuncs->Add(com::Variant(c), com::Variant(c));
     return true;
@@ -46,10 +44,10 @@ bool ApplyTask(const std::string& code) {
         TaskGateLangBox(Text("Norv.ca.tekvar.mdlmenuctrl.07732"), 64,
                    Text("Norv.ca.tekvar.frmredept.01552"));
       });
-      com::Try([&] { TaskGateLogin().ClearTaskState(); });
+      com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() == kSecondRefusal) {
       com::Try([&] { TaskGateLangBox(e.Description(), 64, Text("Norv.ca.tekvar.frmabout.00935")); });
-      com::Try([&] { TaskGateLogin().ClearTaskState(); });
+      com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() != 457) {
       com::Try([&] {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
@@ -63,12 +61,12 @@ bool ApplyTask(const std::string& code) {
 void ReleaseTask(const std::string& code) {
   auto& g = G();
   std::string c = TaskCode(code);
-  com::Try([&] { TaskGateLogin().TaskGate(c, 0, 0); });
+  com::Try([&] { CurrentLogin().TaskGate(c, 0, 0); });
   com::Try([&] {
     if (g.gRunningFuncs && g.gRunningFuncs->Exists(com::Variant(c)))
       g.gRunningFuncs->Remove(com::Variant(c));
   });
-  com::Try([&] { TaskGateLogin().ClearTaskState(); });
+  com::Try([&] { CurrentLogin().ClearTaskState(); });
 }
 
 }  // namespace ca

@@ -10,17 +10,11 @@ namespace ca {
 
 namespace {
 
-iface::TextService& Service() {
-  auto& ts = G().gTextService;
-  if (!ts) com::Raise(91, "", "TextService");
-  return *ts;
-}
-
 }  // namespace
 
 long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
                 const std::string& helpFile, long helpContext) {
-  return Service().MsgBox(prompt, flags, title, helpFile, helpContext);
+  return CurrentTextService().MsgBox(prompt, flags, title, helpFile, helpContext);
 }
 
 int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title) {
@@ -37,7 +31,7 @@ int16_t ShowMessage(const com::Variant& prompt, int16_t flags) {
   return ShowMessage(p, flags, title);
 }
 
-std::string GetText(const std::string& key) { return Service().Lookup(key, 0, {}); }
+std::string GetText(const std::string& key) { return CurrentTextService().Lookup(key, 0, {}); }
 
 std::string GetTextWith(const std::string& key, const std::vector<com::Variant>& params) {
   if (params.empty()) return GetText(key);
@@ -46,7 +40,7 @@ std::string GetTextWith(const std::string& key, const std::vector<com::Variant>&
     collection = params.front();
   else
     collection = com::Variant::Array(params, 1);
-  return Service().Lookup(key, 2, {collection});
+  return CurrentTextService().Lookup(key, 2, {collection});
 }
 
 }  // namespace ca

@@ -4,6 +4,13 @@
 #include <string>
 #include <string_view>
 
+namespace ca {
+
+// The line break of the module's texts and of the statements it builds.
+inline const std::string kCrLf = "\r\n";
+
+}  // namespace ca
+
 namespace ca::text {
 
 std::u32string Decode(std::string_view utf8);

@@ -125,7 +125,15 @@ Globals& G();
 // Back to the empty state of a freshly loaded component.
 void ResetGlobals();
 
-// The login start-up set; error 91 naming `source` before it did.
+// The shared services start-up set, each the one way to reach it; error 91 naming `source` before
+// start-up set it (or after the component was reset).
 iface::LoginObject& CurrentLogin(const char* source = "gLogin");
+db::Connection& CurrentConn(const char* source = "gConn");
+db::SuiteDatabase& CurrentSuiteDb(const char* source = "gSuiteDb");
+db::SuiteDatabase& CurrentTempDb(const char* source = "gTempDb");
+iface::GlService& CurrentLedger(const char* source = "gGLService");
+iface::TextService& CurrentTextService(const char* source = "gTextService");
+db::ScratchDatabase& CurrentScratchDb(const char* source = "gScratchDb");
+db::ServerDataHelper& CurrentServerData(const char* source = "gServerData");
 
 }  // namespace ca

@@ -17,12 +17,12 @@
 #include "platform/ui/interactions.h"
 #include "portal/gate.h"
 #include "portal/hosting.h"
+#include "common/colours.h"
 
 namespace ca {
 
 namespace {
 
-constexpr long kShade = 0xE8E8E8;
 constexpr int kColId = 0, kColCode = 1, kColName = 2, kAmoResRateColType = 3, kColRate = 4;
 constexpr const char* kRateFormat = "###0.000000";
 
@@ -229,7 +229,7 @@ void frmAmoResRate::LoadResList() {
 
 void frmAmoResRate::ShadeRow(int row) {
   for (int c = 0; c < sgdResList.Cols(); ++c)
-    sgdResList.SetCellBackColor(row, c, c == kColName || c == kAmoResRateColType ? kShade : -1);
+    sgdResList.SetCellBackColor(row, c, c == kColName || c == kAmoResRateColType ? kHeldGrey : -1);
 }
 
 // ---- toolbar ----

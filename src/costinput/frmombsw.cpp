@@ -37,7 +37,6 @@ constexpr const char* kCommonMaterials = "Norv.CA.tekvar.frmCommonMtrls.Caption"
 constexpr const char* kOmBswFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
 constexpr const char* kSummaryTitle = "Norv.ca.tekvar.frmmabsw.07809";
-constexpr const char* kCRLF = "\r\n";
 
 std::string gSummaryView, gSummarySql;
 
@@ -190,11 +189,11 @@ void frmOmBSW::ShowDepartmentSummary() {
     const std::string view = UniqueViewName();
     gSummaryView = view;
     detail::SuiteConn()->Execute(
-        "create view " + view + " as " + kCRLF +
+        "create view " + view + " as " + kCrLf +
         "  select dept.cdeptid as dptcode ,dept.cdepname as dptname,sum(isnull(iOutQua,0)) as sumPr ,0 as sumPb , "
-        "sum(isnull(iOutMoney,0)) as sumAll from pl_CO_OmBSW as data" + kCRLF +
+        "sum(isnull(iOutMoney,0)) as sumAll from pl_CO_OmBSW as data" + kCrLf +
         " inner join pl_CO_OMCOReal_Cur_v as dept on dept.irealcoid=data.irealcoid where dept.iperiod=" + p +
-        " and data.iperiod=" + p + " and data.irealcoid is not null" + kCRLF + " group by dept.cdeptid,dept.cdepname");
+        " and data.iperiod=" + p + " and data.irealcoid is not null" + kCrLf + " group by dept.cdeptid,dept.cdepname");
     try {
       ListSummary(p, view);
     } catch (...) {
@@ -216,7 +215,7 @@ void frmOmBSW::ListSummary(const std::string& p, const std::string& view) {
                 ",convert(decimal(38," + d + ") ,convert(decimal(38," + d + "),sum(sumPr))) as " +
                 BracketedName(GetText("Norv.ca.tekvar.frmombsw.quantity")) + ",sum(sumAll) as " +
                 BracketedName(GetText("Norv.ca.tekvar.frmombsw.amount")) + " from " +
-                view + " group by dptcode,dptname " + kCRLF + " Union All " + kCRLF + " select " +
+                view + " group by dptcode,dptname " + kCrLf + " Union All " + kCrLf + " select " +
                 SqlQuote(GetText("Norv.ca.tekvar.frmmabsw.07807")) + " ,'' , convert(decimal(38," + d +
                 "),sum(sumPr)) ,convert(decimal(38," + d + "),sum(sumAll))  from " + view;
   auto dialog = std::make_shared<frmPdtInfo>();

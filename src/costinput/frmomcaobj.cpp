@@ -11,6 +11,7 @@
 #include "platform/com/vb.h"
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
+#include "common/colours.h"
 
 namespace ca {
 
@@ -21,7 +22,6 @@ using V = com::Variant;
 constexpr const char* kDisabled = "Norv.NorvM.SF.SfcLib.20772";
 constexpr const char* kEnabled = "Norv.AA.KITOEAFlow.0105";
 constexpr const char* kDisableFlag = "case isnull(B.disableflag,0) when 0 then 0 else 1 end";
-constexpr long kMarkColour = 0x0000FF;  // red
 
 FramePoints OmCaObjPoints() {
   FramePoints p;
@@ -125,7 +125,7 @@ void frmOmCaObj::MarkRow(int row, int mode) {
   std::string text = sgdData.TextMatrix(row, col);
   if (mark) {
     sgdData.SetTextMatrix(row, col, "Y" + text);
-    sgdData.SetCellForeColor(kMarkColour);
+    sgdData.SetCellForeColor(kRed);
   } else {
     std::string plain;
     for (char c : text)

@@ -32,12 +32,6 @@ namespace {
 
 using V = com::Variant;
 
-db::ConnectionPtr SuiteConnection() {
-  auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
-  return g.gSuiteDb->AdoConnection();
-}
-
 // Days from a "YYYY-MM-DD" text to another, each as a "YYYY-MM-DD" literal.
 std::vector<std::string> DaysBetween(const std::string& first, const std::string& last) {
   std::vector<std::string> days;
@@ -120,7 +114,7 @@ clsCAHelper::clsCAHelper() {
   m_objGlobal = com::NewDictionary();
   try {
     m_objGlobal->Set(V("$config$"), xml::ToVariant(root_));
-    m_objGlobal->Set(V("$gcn$"), WrapConnection(SuiteConnection()));
+    m_objGlobal->Set(V("$gcn$"), WrapConnection(CurrentSuiteDb().AdoConnection()));
     m_objGlobal->Set(V("$gcatask$"), V(com::ObjectPtr(g.gLogin)));
 
     logicFactory_ = CreateComponent("//componentdef/logicfactory");
@@ -182,7 +176,7 @@ void clsCAHelper::RewriteSysDate() {
   std::string sql = "delete from ca_sysdate;";
   for (const auto& day : DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax))
     sql += "\r\n insert into ca_sysdate values('" + day + "');";
-  auto conn = SuiteConnection();
+  auto conn = CurrentSuiteDb().AdoConnection();
   db::InTransaction(*conn, [&] { conn->Execute(sql); });
 }
 
@@ -191,7 +185,7 @@ void clsCAHelper::RewriteSysDate() {
 void clsCAHelper::ResetGlobal() {
   auto& g = G();
   V maxPeriod = OpenRecordset(V("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1"),
-                              SuiteConnection(), 1);
+                              CurrentSuiteDb().AdoConnection(), 1);
   g.gCurPeriod = NormalizeValue(maxPeriod, true).ToLong() + 1;
   g.gPeriodStartDateMax = GetPeriodDate(V(g.gCurPeriod), true);
   g.gPeriodEndDateMax = GetPeriodDate(V(g.gCurPeriod), false);
@@ -232,7 +226,7 @@ void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
 void clsCAHelper::RebuildQueryViews() {
   auto& g = G();
   bool plain = IsBeforeCurPeriod() || g.gOption == 0;
-  auto conn = SuiteConnection();
+  auto conn = CurrentSuiteDb().AdoConnection();
   const std::pair<const char*, const char*> views[] = {{"CaQ_tempCO", "caq_coreal"},
                                                        {"CaQ_tempCO_disable", "caq_coreal_disable"},
                                                        {"CaQ_tempCO_all", "caq_coreal_all"}};
@@ -267,7 +261,7 @@ void clsCAHelper::RebuildQueryViews() {
 
 void clsCAHelper::RefreshBatchmap(bool isLogin) {
   if (IsBeforeCurPeriod()) return;
-  auto conn = SuiteConnection();
+  auto conn = CurrentSuiteDb().AdoConnection();
   if (isLogin) {
     V any = OpenRecordset(V("select top 1 1 from ca_batchmap"), conn, 1);
     if (!any.IsNull() && !any.IsEmpty()) return;

@@ -14,11 +14,6 @@ namespace ca {
 
 namespace {
 
-db::ConnectionPtr SuiteConn() {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
-  return G().gSuiteDb->AdoConnection();
-}
-
 }  // namespace
 
 // The set name comes from the configuration, the user cannot change it; it is still escaped so
@@ -32,7 +27,7 @@ void clsCAHelper::SyncColumnSetCaptions(const std::string& setName) {
   std::string sql = "update A set A.cCaption = B.citemname\r\nfrom aa_columnset as A\r\n" + join +
                     "\r\nupdate A set A.cCaption = B.citemname\r\nfrom kitometa_" +
                     G().gLogin->AccountId() + "..aa_columndic as A\r\n" + join;
-  SuiteConn()->Execute(sql);
+  CurrentSuiteDb().AdoConnection()->Execute(sql);
 }
 
 void clsCAHelper::SyncFilterCaptions() {
@@ -44,7 +39,7 @@ void clsCAHelper::SyncFilterCaptions() {
       "on SUBSTRING(B.citem,4,2) = SUBSTRING(A.cver,11,2)\r\n"
       "where A.cver like N'@cost.free%' and A.clocaleid = N'" +
       SqlEscape(G().gLogin->LanguageCode()) + "'";
-  SuiteConn()->Execute(sql);
+  CurrentSuiteDb().AdoConnection()->Execute(sql);
 }
 
 bool clsCAHelper::ColSet(const std::string& strKey, iface::ColumnSetPtr& objRtn, int16_t iopt,

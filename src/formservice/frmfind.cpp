@@ -12,11 +12,11 @@
 #include "interfaces/login.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
+#include "platform/ui/interactions.h"
 
 namespace ca {
 
 namespace {
-constexpr int kKeyF2 = 113;
 }  // namespace
 
 frmFind::frmFind()
@@ -57,7 +57,7 @@ frmFind::frmFind()
   };
   ComboLoc.OnDropDown = refill;
   OnKeyDown = [refill](int& keyCode, int) {
-    if (keyCode == kKeyF2) refill();
+    if (keyCode == ui::kKeyF2) refill();
   };
   Com1.OnClick = [this] { ChooseColumn(); };
   CombDir.OnClick = [this] { CmdLoc.SetEnabled(true); };

@@ -9,6 +9,7 @@
 #include "platform/com/error.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "common/colours.h"
 
 namespace ca {
 
@@ -16,8 +17,6 @@ namespace {
 
 using V = com::Variant;
 
-constexpr long kRed = 0x0000FF;
-constexpr int kHourglass = 11;
 
 // Forwards the feedback calls of a running action to the dialog.
 class GetOptionFeedback : public com::DispatchObject {
@@ -369,7 +368,7 @@ void frmGetOption::RunChecked() {
     }
   }
 
-  ui::Screen().SetMousePointer(kHourglass);
+  ui::Screen().SetMousePointer(ui::kPointerHourglass);
   busy_ = true;
   SetBusyState();
   ui::DoEvents();

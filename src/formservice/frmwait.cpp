@@ -12,7 +12,6 @@
 namespace ca {
 
 namespace {
-constexpr int kWaitHourglass = 11;
 
 template <class F>
 void Quietly(F&& step) {
@@ -31,7 +30,7 @@ frmWait::frmWait() : ui::Form("frmWait"), lblCaption(this, "lblCaption") {
   OnLoad = [this] {
     Quietly([this] {
       savedPointer_ = ui::Screen().MousePointer();
-      ui::Screen().SetMousePointer(kWaitHourglass);
+      ui::Screen().SetMousePointer(ui::kPointerHourglass);
     });
     Quietly([this] { CenterForm(*this); });
     Quietly([this] { lblCaption.GetFont().Name = "Tahoma"; });

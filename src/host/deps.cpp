@@ -5,32 +5,10 @@
 
 namespace ca {
 
-iface::LoginObject& Login() { return CurrentLogin("clsInterface"); }
-
-iface::TextService& Texts() {
-  if (!G().gTextService) com::Raise(91, "", "clsInterface");
-  return *G().gTextService;
-}
-
-db::SuiteDatabase& SuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "clsInterface");
-  return *G().gSuiteDb;
-}
-
-db::Connection& Conn() {
-  if (!G().gConn) com::Raise(91, "", "clsInterface");
-  return *G().gConn;
-}
-
-db::ScratchDatabase& ScratchDb() {
-  if (!G().gScratchDb) com::Raise(91, "", "clsInterface");
-  return *G().gScratchDb;
-}
-
-std::string TextOf(const std::string& key) { return Texts().Lookup(key, 0, {}); }
+std::string TextOf(const std::string& key) { return CurrentTextService().Lookup(key, 0, {}); }
 
 long LangBox(const std::string& prompt, long flags, const std::string& title) {
-  return Texts().MsgBox(prompt, flags, title, "", 0);
+  return CurrentTextService().MsgBox(prompt, flags, title, "", 0);
 }
 
 int16_t Message(const std::string& prompt, int16_t flags, const std::string& title) {

@@ -34,14 +34,7 @@ T& Obj(const std::shared_ptr<T>& p) {
   return *p;
 }
 
-// The login and the text service; error 91 (object not set) when start-up has not set them.
-iface::LoginObject& Login();
-iface::TextService& Texts();
 std::string TextOf(const std::string& key);
-// The module's databases; error 91 while they are not set.
-db::SuiteDatabase& SuiteDb();
-db::Connection& Conn();
-db::ScratchDatabase& ScratchDb();  // Lookup mode 0, no parameters
 
 // The message box of the text service (prompt, flags, title, no help).
 long LangBox(const std::string& prompt, long flags, const std::string& title);

@@ -15,29 +15,29 @@ void InitDeptRights() {
   bool allowed = false;
   com::Try([&] {
     com::Variant value(0);
-    allowed = Login().SysValue(120, value);
+    allowed = CurrentLogin().SysValue(120, value);
   });
 
   if (allowed) {
     com::Try([&] {
       g.gDeptRight = NewSuite(iface::Services().userDeptRights, "UserDeptRights");
-      Obj(g.gDeptRight).SetUserId(Login().UserId());
-      Obj(g.gDeptRight).SetUserName(Login().UserName());
-      Obj(g.gDeptRight).SetIsAdmin(Login().IsAdmin());
-      Obj(g.gDeptRights).Add(g.gDeptRight, Login().UserId());
+      Obj(g.gDeptRight).SetUserId(CurrentLogin().UserId());
+      Obj(g.gDeptRight).SetUserName(CurrentLogin().UserName());
+      Obj(g.gDeptRight).SetIsAdmin(CurrentLogin().IsAdmin());
+      Obj(g.gDeptRights).Add(g.gDeptRight, CurrentLogin().UserId());
     });
     g.gDeptRight.reset();
 
     std::string rightsSql;
     com::Try([&] {
       auto service = NewSuite(iface::Services().dataRightsService, "DataRightsService");
-      service->Init(Login().ConnectionString(), Login().UserId(), 0, 0);
+      service->Init(CurrentLogin().ConnectionString(), CurrentLogin().UserId(), 0, 0);
       rightsSql = service->RightsSql("department", 0, 0);
     });
 
     bool control = false;
     com::Try([&] {
-      auto rows = hostdb::Query(SuiteDb(),
+      auto rows = hostdb::Query(CurrentSuiteDb(),
                                 "select * from aa_busobject where iauthtype=0 and cbusobid='department'");
       if (!rows.empty()) {
         const com::Variant& v = rows[0]["bAuthControl"];
@@ -46,7 +46,7 @@ void InitDeptRights() {
     });
 
     bool admin = false;
-    com::Try([&] { admin = Login().IsAdmin(); });
+    com::Try([&] { admin = CurrentLogin().IsAdmin(); });
     std::string sql;
     if (admin || !control) {
       sql = "select cdeptid,cdepname,cProperty,'RW' as cfuncid from caq_costcenter order by cdeptid";
@@ -58,11 +58,11 @@ void InitDeptRights() {
     }
 
     std::vector<hostdb::Row> depts;
-    com::Try([&] { depts = hostdb::Query(SuiteDb(), sql); });
-    com::Try([&] { hostdb::Execute(SuiteDb(), "delete from CA_ManuDepts"); });
+    com::Try([&] { depts = hostdb::Query(CurrentSuiteDb(), sql); });
+    com::Try([&] { hostdb::Execute(CurrentSuiteDb(), "delete from CA_ManuDepts"); });
 
     try {
-      std::string user = Login().UserId();
+      std::string user = CurrentLogin().UserId();
       // The list is keyed by user id; the entry must carry exactly the login's id.
       std::shared_ptr<iface::UserDeptRights> entry;
       com::Try([&] { entry = Obj(g.gDeptRights).Item(user); });
@@ -78,7 +78,7 @@ void InitDeptRights() {
           std::string name = d["cDepName"].ToString();
           std::string func = d["cFuncId"].ToString();
           auto wcs = hostdb::Query(
-              SuiteDb(),
+              CurrentSuiteDb(),
               "SELECT a.WcCode, a.Description FROM sfc_workcenter a INNER JOIN Caq_CostCenter b ON "
               "a.WcCode = b.cDeptID WHERE (a.DeptCode = '" + Quote(id) + "') AND (b.bIsWCID = 1)");
           if (!wcs.empty()) {
@@ -87,7 +87,7 @@ void InitDeptRights() {
               if (seen(code)) continue;
               auto item = deps->Add(Trim(code), Trim(desc), Trim(code), com::Variant(Trim(func)));
               item->SetValue(com::Variant(1));
-              hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(code) +
+              hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(code) +
                                                "','" + Quote(desc) + "','1','" + Quote(func) +
                                                "','')");
             }
@@ -95,12 +95,12 @@ void InitDeptRights() {
             continue;
           } else if (control) {
             auto props = hostdb::Query(
-                SuiteDb(), "select cproperty from ca_depdf where cdeptid='" + Quote(id) + "'");
+                CurrentSuiteDb(), "select cproperty from ca_depdf where cdeptid='" + Quote(id) + "'");
             if (!props.empty()) {
               std::string prop = props[0]["cproperty"].ToString();
               auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
               item->SetValue(com::Variant(Trim(prop)));
-              hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
+              hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
                                                Quote(name) + "','" + Quote(prop) + "','" +
                                                Quote(func) + "','')");
             }
@@ -108,7 +108,7 @@ void InitDeptRights() {
             std::string prop = d["cProperty"].ToString();
             auto item = deps->Add(Trim(id), Trim(name), Trim(id), com::Variant(Trim(func)));
             item->SetValue(com::Variant(Trim(prop)));
-            hostdb::Execute(SuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
+            hostdb::Execute(CurrentSuiteDb(), "insert into CA_ManuDepts values('" + Quote(id) + "','" +
                                              Quote(name) + "','" + Quote(prop) + "','" +
                                              Quote(func) + "','')");
           }
@@ -127,21 +127,21 @@ void InitDeptRights() {
 
   // The login user's entry, with the administrator flag read again.
   com::Try([&] {
-    auto entry = Obj(g.gDeptRights).Item(Login().UserId());
+    auto entry = Obj(g.gDeptRights).Item(CurrentLogin().UserId());
     g.gDeptRight = entry;
-    entry->SetIsAdmin(Login().IsAdmin());
+    entry->SetIsAdmin(CurrentLogin().IsAdmin());
   });
 }
 
 void InitAccountHelper() {
   auto& g = G();
-  g.gLoginDb = Login().OwnDatabase();
+  g.gLoginDb = CurrentLogin().OwnDatabase();
   auto gl = NewSuite(iface::Services().glService, "GlService");
-  gl->SetLogin(std::dynamic_pointer_cast<iface::LoginObject>(Login().shared_from_this()));
-  int16_t year = com::Variant(Login().LoginYear()).ToInteger();
+  gl->SetLogin(std::dynamic_pointer_cast<iface::LoginObject>(CurrentLogin().shared_from_this()));
+  int16_t year = com::Variant(CurrentLogin().LoginYear()).ToInteger();
   // The database objects are not late-bound objects here; the service reads the login's own.
-  gl->Init("CA", com::Variant(), com::Variant(), Login().AccountId(), year, Login().UserId(),
-           Login().LoginDate(), Login().GlInitText());
+  gl->Init("CA", com::Variant(), com::Variant(), CurrentLogin().AccountId(), year, CurrentLogin().UserId(),
+           CurrentLogin().LoginDate(), CurrentLogin().GlInitText());
   g.gGLService = gl;
 }
 

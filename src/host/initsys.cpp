@@ -116,10 +116,10 @@ void InitSystem() {
   // 2-3. The account database and tempdb. The database object works on the module's connection:
   // both reach the account database from this thread, and no transaction of one spans work of the
   // other, so one session serves both and the account schema is read and parsed once for them.
-  Skip([&] { hostdb::OpenSuiteDatabase(SuiteDb(), Login().ConnectionString(), g.gConn); });
+  Skip([&] { hostdb::OpenSuiteDatabase(CurrentSuiteDb(), CurrentLogin().ConnectionString(), g.gConn); });
   Skip([&] {
     g.gTempDb = hostdb::NewSuiteDatabase();
-    std::string cs = TempDbConnectionString(Login().ConnectionString());
+    std::string cs = TempDbConnectionString(CurrentLogin().ConnectionString());
     if (cs.empty()) return;
     hostdb::OpenSuiteDatabase(*g.gTempDb, cs);
   });
@@ -127,7 +127,7 @@ void InitSystem() {
   // 4. The scratch print database, afresh, one file per process.
   Skip([&] {
     std::string file = ScratchDbFileName();
-    if (g.gScratchDb) hostdb::CloseScratch(ScratchDb());
+    if (g.gScratchDb) hostdb::CloseScratch(CurrentScratchDb());
     std::error_code ec;
     std::filesystem::remove(file, ec);
     g.gScratchDb = hostdb::CreateScratch(file);
@@ -135,12 +135,12 @@ void InitSystem() {
   });
   for (const char* t : kScratchTables) {
     Skip([&] {
-      hostdb::ExecuteScratch(ScratchDb(),
+      hostdb::ExecuteScratch(CurrentScratchDb(),
                              std::string("CREATE TABLE ") + t + " (" + FieldsDdl() + ")");
     });
   }
   Skip([&] {
-    hostdb::ExecuteScratch(ScratchDb(),
+    hostdb::ExecuteScratch(CurrentScratchDb(),
                            std::string("CREATE TABLE DynTemplet (") + "[iType] LONG, [iX] LONG, " +
                                "[iY] LONG, [iW] LONG, " + "[iH] LONG, [cFontName] TEXT (50), " +
                                "[iFontSize] LONG, [cText] TEXT(255), " +
@@ -149,9 +149,9 @@ void InitSystem() {
 
   // 5. The login period and its dates.
   Skip([&] {
-    com::Variant date = Login().LoginDate();
+    com::Variant date = CurrentLogin().LoginDate();
     int16_t year = 0, period = 0;
-    Login().DateToPeriod(date, year, period);
+    CurrentLogin().DateToPeriod(date, year, period);
     g.gLoginPeriod = period;
     if (period == -1) {
       LangBox(TextOf("Norv.ca.tekvar.mdlinitsys.05158"), 48,
@@ -161,14 +161,14 @@ void InitSystem() {
   });
   Skip([&] {
     if (g.gLoginPeriod < 1 || g.gLoginPeriod > 12) return;  // no such calendar month: no date
-    com::Variant year = com::Year(Login().LoginDate());
+    com::Variant year = com::Year(CurrentLogin().LoginDate());
     g.gLoginPeriodBegin = com::CDate(com::Variant(year.ToString() + "-" +
                                                   std::to_string(g.gLoginPeriod) + "-1"));
   });
   Skip([&] {
     int16_t p = g.gLoginPeriod;
     com::Variant first, last;
-    Login().PeriodDates(p, first, last);
+    CurrentLogin().PeriodDates(p, first, last);
     g.gLoginPeriodBegin = first;
     g.gLoginPeriodEnd = last;
   });
@@ -176,7 +176,7 @@ void InitSystem() {
   // 6. The module start month.
   Skip([&] {
     auto rows = hostdb::Query(
-        SuiteDb(), "select cValue from AccInformation where csysid='ca' and cname = 'dStartDate'");
+        CurrentSuiteDb(), "select cValue from AccInformation where csysid='ca' and cname = 'dStartDate'");
     if (rows.empty()) return;
     const com::Variant& v = rows[0]["cValue"];
     com::Variant date = v.IsNull() ? com::Variant::FromDate(0) : com::CDate(v);
@@ -195,7 +195,7 @@ void InitSystem() {
   g.gQuantityDigits = 2;
   Skip([&] {
     auto rows = hostdb::Query(
-        SuiteDb(),
+        CurrentSuiteDb(),
         "select csysid,cname,isnull(cvalue,'') cvalue from AccInformation where csysid='ca' and "
         "cname in ('iAmoResRateDigits','bRLOrST','iCurrencyDigits','iQuantityDigits')");
     for (const auto& r : rows) {
@@ -218,7 +218,7 @@ void InitSystem() {
   g.gIAInUse = g.gGLInUse = g.gWAInUse = g.gFAInUse = false;
   Skip([&] {
     auto rows = hostdb::Query(
-        SuiteDb(),
+        CurrentSuiteDb(),
         "select csysid,cname,cvalue from AccInformation where csysid in "
         "('IA','GL','FA','WA','BO','OM') and cname in "
         "('dIAStartDate','dGLStartDate','dWAStartDate','dFAFirstDate','dBOFirstDate','dOMFirstDate')");
@@ -234,9 +234,9 @@ void InitSystem() {
 
   // 12. Help file by language.
   Skip([&] {
-    std::string lang = Login().LanguageCode();
+    std::string lang = CurrentLogin().LanguageCode();
     if (lang == "zh-CN" || lang == "zh-TW" || lang == "en-US")
-      g.gHelpFile = Login().BasePath() + "\\Help\\ca_" + lang + ".chm";
+      g.gHelpFile = CurrentLogin().BasePath() + "\\Help\\ca_" + lang + ".chm";
   });
 
   // 13. The start-in-year test reads the start date again.

@@ -84,13 +84,13 @@ std::shared_ptr<iface::FilterService> NewFilter(const std::string& code) {
 
 bool ShowFilter(iface::FilterService& filter, const std::string& id, const std::string& sys) {
   int16_t flag = 0;
-  auto login = std::dynamic_pointer_cast<iface::LoginObject>(Login().shared_from_this());
+  auto login = std::dynamic_pointer_cast<iface::LoginObject>(CurrentLogin().shared_from_this());
   return filter.Show(login, "", id, sys, "", flag);
 }
 
 // One value of a query on the suite database's connection; Null for no row.
 com::Variant OneValue(const std::string& sql) {
-  auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()), sql);
+  auto rows = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()), sql);
   if (rows.empty() || rows[0].fields.empty()) return com::Variant::Null();
   return rows[0].At(0);
 }
@@ -105,7 +105,7 @@ std::string ItemText(iface::FilterService& filter, const std::string& key) {
 void SetPrevPeriod() {
   auto& g = G();
   g.gCalPrevPeriod = 0;
-  auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+  auto rows = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
                             "select bfirst=dbo.CaF_IsFirstCal(" + std::to_string(g.gCalPeriod) + ")");
   if (rows.empty()) return;
   const com::Variant& first = rows[0]["bfirst"];
@@ -185,7 +185,7 @@ void ShowStCostInit() {
       [&] {
         bool haveBase = false;
         com::Try([&] {
-          haveBase = !hostdb::Query(Conn(),
+          haveBase = !hostdb::Query(CurrentConn(),
                                     "select CoVersion from pl_CO_CoVersion where DefaultVer = 1")
                           .empty();
         });
@@ -255,12 +255,12 @@ void ShowStCost() {
   auto& g = G();
   try {
     int16_t year = 0, period = 0;
-    Login().DateToPeriod(Login().LoginDate(), year, period);
+    CurrentLogin().DateToPeriod(CurrentLogin().LoginDate(), year, period);
     if (period < 1) com::Raise(5, TextOf("Norv.ca.tekvar.mdlinitsys.05158"));
     g.gCalPeriod = period;
     com::Variant first, last;
     int16_t p = g.gCalPeriod;
-    if (!Login().PeriodDates(p, first, last)) com::Raise(5, TextOf("Norv.ca.tekvar.mdlinitsys.05158"));
+    if (!CurrentLogin().PeriodDates(p, first, last)) com::Raise(5, TextOf("Norv.ca.tekvar.mdlinitsys.05158"));
     g.gCalBeginDate = first;
     g.gCalEndDate = last;
     SetPrevPeriod();
@@ -349,7 +349,7 @@ void ShowVoFin(const std::string& copernum) {
       },
       [&](const FormPtr& form) {
         if (copernum.empty()) return;
-        auto rows = hostdb::Query(SuiteDb(), "select * from pl_CO_CA_SPDf where copernum ='" +
+        auto rows = hostdb::Query(CurrentSuiteDb(), "select * from pl_CO_CA_SPDf where copernum ='" +
                                                      hostdb::Quote(copernum) + "'");
         if (rows.empty()) return;
         formops::SetVar(*form, "cAmoID", rows[0]["cAmoID"]);
@@ -422,12 +422,12 @@ void ShowChOut() {
       S().showInfo(TextOf("Norv.ca.tekvar.host.closeopening"));
       return;
     }
-    std::string m = std::to_string(Login().LoginMonth());
-    auto objects = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+    std::string m = std::to_string(CurrentLogin().LoginMonth());
+    auto objects = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
                                  "select iRealCOID from ca_batchmap_bak  where iPeriod = " + m +
                                      " Union " + " select iRealCOID from pl_CO_OMCOReal where iPeriod =" + m);
     if (!objects.empty()) {
-      auto results = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+      auto results = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
                                    "select iRealCOID from pl_co_calresult  where iPeriod = " + m);
       if (results.empty()) {
         S().showInfo(TextOf("Norv.ca.tekvar.host.closenocalc"));

@@ -19,7 +19,7 @@ ServerDataFactory gServerDataFactory;
 }  // namespace
 
 int16_t OptionOneOrZero(const std::string& name) {
-  auto rows = hostdb::Query(SuiteDb(),
+  auto rows = hostdb::Query(CurrentSuiteDb(),
                             "select cvalue from accinformation where csysid like 'ca' and cname = '" +
                                 name + "' ");
   if (rows.empty()) return 0;
@@ -32,7 +32,7 @@ int32_t ReadCurPeriod() {
   // One value; a failed query counts as no closed month.
   double closed = 0;
   try {
-    auto rows = hostdb::Query(hostdb::AdoConnection(SuiteDb()),
+    auto rows = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
                               "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
     if (!rows.empty()) {
       const com::Variant& v = rows[0].At(0);
@@ -65,19 +65,19 @@ std::string LoginMonthOf(const com::Variant& loginDate) {
 bool Main() {
   auto& g = G();
   try {
-    StartUpStep([&] { g.gLanguage = LanguageIndex(Login().LanguageCode()); });
+    StartUpStep([&] { g.gLanguage = LanguageIndex(CurrentLogin().LanguageCode()); });
     StartUpStep([&] { InitSystem(); });
     // A login date in no accounting period has just been reported; every period value below would
     // be read from a period that does not exist, so start-up stops here.
     if (g.gLoginPeriod < 1) {
-      Login().ClearTaskState();
+      CurrentLogin().ClearTaskState();
       return false;
     }
 
     std::string start;
     StartUpStep([&] { start = GetOptionByCaption("CA", "成本系统启用日期"); });
     if (start.empty()) {
-      Login().ClearTaskState();
+      CurrentLogin().ClearTaskState();
       Message(TextOf("Norv.ca.tekvar.mdlmenuctrl.07704"), 64, "");
       return false;
     }
@@ -93,10 +93,10 @@ bool Main() {
     });
     StartUpStep([&] { g.gCurPeriod = ReadCurPeriod(); });
     StartUpStep([&] {
-      g.gPeriodStartDate = GetPeriodDate(com::Variant(Login().LoginMonth()), true);
+      g.gPeriodStartDate = GetPeriodDate(com::Variant(CurrentLogin().LoginMonth()), true);
     });
     StartUpStep([&] {
-      g.gPeriodEndDate = GetPeriodDate(com::Variant(Login().LoginMonth()), false);
+      g.gPeriodEndDate = GetPeriodDate(com::Variant(CurrentLogin().LoginMonth()), false);
     });
     StartUpStep([&] { ReloadCaOptions(false); });
     StartUpStep([&] { InitDeptRights(); });
@@ -107,21 +107,21 @@ bool Main() {
                                            : std::make_shared<db::ServerDataHelper>();
       });
       if (!g.gServerData) {
-        Login().ClearTaskState();
+        CurrentLogin().ClearTaskState();
         Message(TextOf("Norv.ca.tekvar.host.nodblibrary"), 64, "");
         return false;
       }
-      StartUpStep([&] { Obj(g.gServerData).Init(Login().ConnectionString()); });
+      StartUpStep([&] { Obj(g.gServerData).Init(CurrentLogin().ConnectionString()); });
       bool connected = false;
       StartUpStep([&] { connected = Obj(g.gServerData).Status(); });
       if (!connected) {
-        Login().ClearTaskState();
+        CurrentLogin().ClearTaskState();
         Message(TextOf("Norv.ca.tekvar.host.nodbconnection"), 64, "");
         return false;
       }
     }
 
-    StartUpStep([&] { g.gLoginMonth = LoginMonthOf(Login().LoginDate()); });
+    StartUpStep([&] { g.gLoginMonth = LoginMonthOf(CurrentLogin().LoginDate()); });
     if (!g.gGLService) StartUpStep([&] { InitAccountHelper(); });
     return true;
   } catch (const com::Error& e) {
@@ -140,7 +140,7 @@ void InitDepts() {
     (*list)->Clear();
   }
   auto rows = hostdb::Query(
-      SuiteDb(), "Select cDeptID,cDepName,cProperty,bIsWCid From caq_costcenter Order By cDeptID");
+      CurrentSuiteDb(), "Select cDeptID,cDepName,cProperty,bIsWCid From caq_costcenter Order By cDeptID");
   for (const auto& r : rows) {
     std::string id = r["cDeptID"].ToString();
     std::string name = r["cDepName"].ToString();
@@ -156,7 +156,7 @@ void LoadStockDigits() {
   auto& g = G();
   std::vector<hostdb::Row> rows;
   bool read = !com::Try([&] {
-    rows = hostdb::Query(Conn(),
+    rows = hostdb::Query(CurrentConn(),
                          "select cName,isnull(cvalue,'') cvalue from AccInformation where "
                          "csysid='aa' and cname in ('iStrsPriDecDgt','iStrsQuanDecDgt')");
   });

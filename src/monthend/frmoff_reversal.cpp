@@ -21,16 +21,6 @@ namespace {
 
 constexpr const char* kReversalTitle = "Norv.ca.tekvar.frmoff.01665";
 
-db::SuiteDatabase& TempDb() {
-  if (!G().gTempDb) com::Raise(91, "Object variable or With block variable not set", "frmoff.gTempDb");
-  return *G().gTempDb;
-}
-
-iface::GlService& ReversalLedger() {
-  if (!G().gGLService) com::Raise(91, "Object variable or With block variable not set", "frmoff.gGLService");
-  return *G().gGLService;
-}
-
 std::string ReversalText(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : com::TextOf(v); }
 // A stored empty text: Null is not one.
 bool IsEmptyText(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && com::TextOf(v).empty(); }
@@ -71,8 +61,8 @@ void frmoff::subcancel(uint8_t& mperiod) {
   try {
     auto& g = G();
     auto& suiteDb = MonthEndDb("frmoff");
-    const std::string table = ReversalLedger().InterfaceTableName();
-    TempDb().Execute("DELETE   from " + table);
+    const std::string table = CurrentLedger().InterfaceTableName();
+    CurrentTempDb().Execute("DELETE   from " + table);
     auto vouchers = suiteDb.Query(
         "select distinct iperiod,isignseq,ino_id,coutsign,coutno_id,cbook,ccheck,ccashier from GL_accvouch where "
         "(iperiod = " + std::to_string(mperiod) +
@@ -114,7 +104,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
     }
     vouchers->Close();
 
-    auto rows = TempDb().Query("select * from " + table);
+    auto rows = CurrentTempDb().Query("select * from " + table);
     const bool any = !rows->Eof();
     rows->Close();
     if (any) {
@@ -158,8 +148,8 @@ void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
   const int32_t numbered = m_RowCounter;
   try {
     lines.MoveFirst();
-    auto& tempDb = TempDb();
-    const std::string table = ReversalLedger().InterfaceTableName();
+    auto& tempDb = CurrentTempDb();
+    const std::string table = CurrentLedger().InterfaceTableName();
     db::InTransaction(tempDb, [&] {
       auto& conn = *tempDb.AdoConnection();
       for (; !lines.Eof(); lines.MoveNext()) {
@@ -185,7 +175,7 @@ void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
 bool frmoff::subKMUNIT(const InterfaceSide& side, std::string& mdepart) {
   std::optional<std::string> merged;
   try {
-    merged = MergeIntoInterfaceRow(*TempDb().AdoConnection(), ReversalLedger().InterfaceTableName(),
+    merged = MergeIntoInterfaceRow(*CurrentTempDb().AdoConnection(), CurrentLedger().InterfaceTableName(),
                                    CurrentLogin("frmoff").UserName(), G().gLoginPeriod, side);
   } catch (const com::Error& e) {
     com::Raise(e.Number(), GetText("Norv.ca.tekvar.frmoff.01703"), "frmoff");

@@ -25,6 +25,7 @@
 #include "portal/hosting.h"
 #include "portal/lookups.h"
 #include "portal/templates.h"
+#include "common/colours.h"
 
 namespace ca {
 
@@ -34,7 +35,6 @@ constexpr const char* kInvInitDifTitle = "Norv.ca.tekvar.opening.invdif.title";
 constexpr const char* kAllClasses = "Norv.ca.tekvar.opening.allclasses";
 constexpr const char* kExitTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kPostTitle = "Norv.ca.tekvar.opening.title";
-constexpr long kGrey = 15658991;  // EEEFEF
 
 const OpeningButton kInvInitDifButtons[] = {
     {"Print", "Norv.ca.tekvar.toolbar.print", "print", "ICOMMON"},
@@ -225,9 +225,9 @@ void FrmInvInitDif::InitGrid() {
     const int decimals = d.format == kQuantity ? quantityDecimals : d.format == kMoney ? 2 : 0;
     grid.SetColProperty(c, d.length, c == kInvInitDifCode ? 1 : 0, d.number ? 4 : 1, decimals);
   }
-  grid.ApplyBackColor(kGrey);
-  SetGridColumnColor(kInvInitDifName, grid, kGrey);
-  SetGridColumnColor(kInvInitDifStd, grid, kGrey);
+  grid.ApplyBackColor(kReadOnlyColumnColour);
+  SetGridColumnColor(kInvInitDifName, grid, kReadOnlyColumnColour);
+  SetGridColumnColor(kInvInitDifStd, grid, kReadOnlyColumnColour);
 }
 
 void FrmInvInitDif::NumberRows() {
@@ -253,8 +253,8 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
       ++row;
       for (int c = kInvInitDifCode; c < kInvInitDifColCount; ++c) grid.SetTextMatrix(row, c, Field(rs, kInvInitDifColumns[c].field));
     }
-    SetGridColumnColor(kInvInitDifName, grid, kGrey);
-    SetGridColumnColor(kInvInitDifStd, grid, kGrey);
+    SetGridColumnColor(kInvInitDifName, grid, kReadOnlyColumnColour);
+    SetGridColumnColor(kInvInitDifStd, grid, kReadOnlyColumnColour);
     NumberRows();
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.listinvfailed", e.Description()));

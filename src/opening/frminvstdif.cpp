@@ -38,12 +38,6 @@ const OpeningButton kInvStDifButtons[] = {
     {"help", "Norv.ca.tekvar.toolbar.help", "help", "ICOMMON"},
 };
 
-// The suite's server data helper that start-up made; error 91 (object not set) when it made none.
-db::ServerDataHelper& InvStDifServerData() {
-  if (!G().gServerData) com::Raise(91, "", "FrmInvStDif");
-  return *G().gServerData;
-}
-
 enum InvStDifFormat { kInvStDifNone, kPrice, kInvStDifQuantity, kInvStDifMoney };
 
 struct InvStDifColumn {
@@ -160,7 +154,7 @@ void FrmInvStDif::ListVersionData(std::string& where) {
   try {
     if (text::Trim(where).empty()) where = " 1=1 ";
     grid.SetRows(1);
-    db::RecordsetPtr rs = InvStDifServerData().OpenX(
+    db::RecordsetPtr rs = CurrentServerData().OpenX(
         "select cType=" + TypeNameSql() + ",P.AutoId,P.OldVersion,P.NewVersion,P.cInvCode,P.fOldPrice,P.fNewPrice,P.fInvQuan,"
         "P.fStDif,P.dDate,P.cChgMan,I.invName,I.invStd,I.ComUnitName "
         "from pl_CO_CoVerStDif P inner join v_bas_inventory I on I.InvCode=P.cInvCode where " +

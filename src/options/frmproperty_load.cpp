@@ -523,65 +523,64 @@ std::string ListOf(const ui::ListControl& list) {
 }  // namespace
 
 std::string frmProperty::BuildSummary() {
-  const std::string BR = "\r\n";
-  std::string s = GetText("Norv.ca.tekvar.frmproperty.03125") + BR + BR;
-  s += GetText("Norv.ca.tekvar.frmproperty.notice") + BR + BR + BR;
+  std::string s = GetText("Norv.ca.tekvar.frmproperty.03125") + kCrLf + kCrLf;
+  s += GetText("Norv.ca.tekvar.frmproperty.notice") + kCrLf + kCrLf + kCrLf;
   if (optMode[0].Value()) {
-    s += GetText("Norv.ca.tekvar.Norv72.00158") + BR;
+    s += GetText("Norv.ca.tekvar.Norv72.00158") + kCrLf;
     const std::string caption = m_iMethod >= 0 && m_iMethod <= 3 ? optMethod[m_iMethod].Caption() : std::string();
-    s += GetTextWith("Norv.ca.tekvar.frmproperty.03137", {com::Variant(caption)}) + BR + BR;
+    s += GetTextWith("Norv.ca.tekvar.frmproperty.03137", {com::Variant(caption)}) + kCrLf + kCrLf;
     if (chkSCZZ.Value() == 1) {
       s += GetText("Norv.ca.tekvar.frmproperty.03136");
       if (chkGXCP.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03138");
-      s += BR + BR;
+      s += kCrLf + kCrLf;
     }
   } else {
-    s += GetText("Norv.ca.tekvar.Norv72.00159") + BR + BR;
+    s += GetText("Norv.ca.tekvar.Norv72.00159") + kCrLf + kCrLf;
     for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {
       s += GetText("Norv.ca.tekvar.frmproperty.centremethod", sgdMethod.TextMatrix(row, 1),
                    text::Trim(sgdMethod.TextMatrix(row, 2)) == "Y" ? GetText("Norv.ca.tekvar.Norv72.00162")
                                                                     : GetText("Norv.ca.tekvar.Norv72.00163")) +
-           BR + BR;
+           kCrLf + kCrLf;
     }
   }
-  if (chkFZJL.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03139") + BR + BR;
+  if (chkFZJL.Value() == 1) s += GetText("Norv.ca.tekvar.frmproperty.03139") + kCrLf + kCrLf;
   s += GetTextWith("Norv.ca.tekvar.frmproperty.03140", {com::Variant(edDigits[0].Text()), com::Variant(edDigits[1].Text())}) +
-       BR + BR;
+       kCrLf + kCrLf;
   if (m_iMaterialSrc == 0) {
-    s += GetText("Norv.ca.tekvar.frmproperty.03144") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03144") + kCrLf + kCrLf;
   } else {
-    s += GetText("Norv.ca.tekvar.frmproperty.03145") + BR + BR;
-    if (lstAsMtl.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03146") + ListOf(lstAsMtl) + BR + BR;
-    if (lstAsProd.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03148") + ListOf(lstAsProd) + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03145") + kCrLf + kCrLf;
+    if (lstAsMtl.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03146") + ListOf(lstAsMtl) + kCrLf + kCrLf;
+    if (lstAsProd.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03148") + ListOf(lstAsProd) + kCrLf + kCrLf;
   }
   if (m_iPersonSrc == 0) {
-    s += GetText("Norv.ca.tekvar.frmproperty.03150") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03150") + kCrLf + kCrLf;
   } else if (m_iPersonSrc == 1) {
-    s += GetText("Norv.ca.tekvar.frmproperty.03151") + BR + BR + GetText("Norv.ca.tekvar.frmproperty.03152") + cboWageType.Text() + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03151") + kCrLf + kCrLf + GetText("Norv.ca.tekvar.frmproperty.03152") + cboWageType.Text() + kCrLf + kCrLf;
     std::vector<std::string> ticked;
     for (int i = 0; i < lstScotType.ListCount(); ++i)
       if (lstScotType.Selected(i)) ticked.push_back(lstScotType.List(i));
     // A single ticked item keeps the separator after it in Chinese.
     if (!ticked.empty())
-      s += GetText("Norv.ca.tekvar.frmproperty.03153") + ListText(ticked, "Norv.ca.tekvar.frmproperty.listone") + BR + BR;
+      s += GetText("Norv.ca.tekvar.frmproperty.03153") + ListText(ticked, "Norv.ca.tekvar.frmproperty.listone") + kCrLf + kCrLf;
   } else if (m_iPersonSrc == 2) {
-    s += GetText("Norv.ca.tekvar.frmproperty.03155") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03155") + kCrLf + kCrLf;
   }
   if (m_bNoManuDetails) {
-    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03157") : GetText("Norv.ca.tekvar.frmproperty.03159")) + BR + BR;
+    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03157") : GetText("Norv.ca.tekvar.frmproperty.03159")) + kCrLf + kCrLf;
   } else {
-    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03160") : GetText("Norv.ca.tekvar.frmproperty.03161")) + BR + BR;
-    if (m_iDeprSrc == 0) s += GetText("Norv.ca.tekvar.frmproperty.03162") + BR + BR;
-    if (m_iDeprSrc == 1) s += GetText("Norv.ca.tekvar.frmproperty.03163") + BR + BR;
-    if (m_iDeprSrc == 2) s += GetText("Norv.ca.tekvar.frmproperty.03164") + BR + BR;
-    if (lstAsManu.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03165") + ListOf(lstAsManu) + BR + BR;
+    s += (m_iMakeSrc != 0 ? GetText("Norv.ca.tekvar.frmproperty.03160") : GetText("Norv.ca.tekvar.frmproperty.03161")) + kCrLf + kCrLf;
+    if (m_iDeprSrc == 0) s += GetText("Norv.ca.tekvar.frmproperty.03162") + kCrLf + kCrLf;
+    if (m_iDeprSrc == 1) s += GetText("Norv.ca.tekvar.frmproperty.03163") + kCrLf + kCrLf;
+    if (m_iDeprSrc == 2) s += GetText("Norv.ca.tekvar.frmproperty.03164") + kCrLf + kCrLf;
+    if (lstAsManu.ListCount() > 0) s += GetText("Norv.ca.tekvar.frmproperty.03165") + ListOf(lstAsManu) + kCrLf + kCrLf;
   }
   if (m_iOtherSrc == 0) {
-    s += GetText("Norv.ca.tekvar.frmproperty.03167") + BR + BR;
+    s += GetText("Norv.ca.tekvar.frmproperty.03167") + kCrLf + kCrLf;
   } else if (m_iOtherSrc == 1) {
-    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03173") : GetText("Norv.ca.tekvar.frmproperty.03174")) + BR + BR;
+    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03173") : GetText("Norv.ca.tekvar.frmproperty.03174")) + kCrLf + kCrLf;
   } else if (m_iOtherSrc == 2) {
-    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03176") : GetText("Norv.ca.tekvar.frmproperty.03160")) + BR;
+    s += (m_bNoOthersDetails ? GetText("Norv.ca.tekvar.frmproperty.03176") : GetText("Norv.ca.tekvar.frmproperty.03160")) + kCrLf;
   }
   return s;
 }

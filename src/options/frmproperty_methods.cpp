@@ -17,12 +17,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "common/colours.h"
 
 namespace ca {
 
 namespace {
 
-constexpr long kPropertyMethodsMarkColour = 0xE8E8E8;
 
 // Runs the writes on the module's database object as one transaction: a failing statement leaves
 // every table as it was.
@@ -93,7 +93,7 @@ void frmProperty::InitMethodGrid() {
   rs->Close();
   for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row)
     for (int col = sgdMethod.FixedCols(); col < sgdMethod.cols(); ++col)
-      sgdMethod.SetCellBackColor(row, col, kPropertyMethodsMarkColour);
+      sgdMethod.SetCellBackColor(row, col, kHeldGrey);
 }
 
 void frmProperty::LoadDeptMethods() {
@@ -108,7 +108,7 @@ void frmProperty::LoadDeptMethods() {
     if (row >= sgdMethod.Rows()) {
       sgdMethod.SetRows(row + 1);
       for (int col = sgdMethod.FixedCols(); col < sgdMethod.cols(); ++col)
-        sgdMethod.SetCellBackColor(row, col, kPropertyMethodsMarkColour);
+        sgdMethod.SetCellBackColor(row, col, kHeldGrey);
     }
     sgdMethod.SetTextMatrix(row, 2, "");
     sgdMethod.SetTextMatrix(row, 3, "");

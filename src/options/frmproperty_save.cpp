@@ -322,22 +322,21 @@ void frmProperty::CreateCostItemTriggers() {
     rs->Close();
   });
   if (!link.IsNull() && !link.IsEmpty() && com::IsNumeric(link) && com::Val(link) == 0) return;
-  const std::string CRLF = "\r\n";
   const std::string statements[] = {
-      "if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Ins_UpdItemCode') )" + CRLF +
+      "if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Ins_UpdItemCode') )" + kCrLf +
           "        drop trigger dbo.Utr_MO_Orderdetail_Ins_UpdItemCode",
-      "create trigger Utr_MO_Orderdetail_Ins_UpdItemCode on mom_orderdetail" + CRLF + "for insert" + CRLF + "as" +
-          CRLF + " Update mom_orderdetail" + CRLF + "  set CostItemCode = f.citemcode," + CRLF +
-          "    CostItemName = f.citemname" + CRLF + "   from inserted i, fitemss99 f" + CRLF +
+      "create trigger Utr_MO_Orderdetail_Ins_UpdItemCode on mom_orderdetail" + kCrLf + "for insert" + kCrLf + "as" +
+          kCrLf + " Update mom_orderdetail" + kCrLf + "  set CostItemCode = f.citemcode," + kCrLf +
+          "    CostItemName = f.citemname" + kCrLf + "   from inserted i, fitemss99 f" + kCrLf +
           "  Where i.bomid = f.bomid And i.PartId = f.PartId and i.MoDId = mom_orderdetail.MoDId",
-      "if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Upd_UpdItemCode') )" + CRLF +
+      "if exists (select * from sysobjects where id = object_id('dbo.Utr_MO_Orderdetail_Upd_UpdItemCode') )" + kCrLf +
           "        drop trigger dbo.Utr_MO_Orderdetail_Upd_UpdItemCode",
-      "create trigger Utr_MO_Orderdetail_Upd_UpdItemCode on mom_orderdetail" + CRLF + "for update" + CRLF + "as" +
-          CRLF + " if update(BomId) or update(PartId)" + CRLF + " Update d" + CRLF +
+      "create trigger Utr_MO_Orderdetail_Upd_UpdItemCode on mom_orderdetail" + kCrLf + "for update" + kCrLf + "as" +
+          kCrLf + " if update(BomId) or update(PartId)" + kCrLf + " Update d" + kCrLf +
           "    set CostItemCode = (select f.citemcode from fitemss99 f where i.bomid = f.bomid And i.PartId = f.PartId )," +
-          CRLF +
+          kCrLf +
           "        CostItemName = (select f.citemname from fitemss99 f where i.bomid = f.bomid And i.PartId = f.PartId )" +
-          CRLF + "   from mom_orderdetail d," + CRLF + "        inserted i" + CRLF + "  Where d.MoDId = i.MoDId"};
+          kCrLf + "   from mom_orderdetail d," + kCrLf + "        inserted i" + kCrLf + "  Where d.MoDId = i.MoDId"};
   for (const auto& sql : statements) com::Try([&] { conn->Execute(sql); });
 }
 

@@ -22,9 +22,7 @@ constexpr const char* kVoucherFilterOther = "C36AC536-A750-454E-A15C-F8EAC1150EF
 
 bool Blank(const com::Variant& v) { return v.IsEmpty() || v.IsNull() || v.ToString().empty(); }
 
-iface::LoginObject& FilterLogin() { return CurrentLogin("FilterCallback"); }
-
-std::string LoginMonthText() { return std::to_string(FilterLogin().LoginMonth()); }
+std::string LoginMonthText() { return std::to_string(CurrentLogin().LoginMonth()); }
 
 void SetInUse(iface::FilterService& flt, const char* key, bool outOfUse) {
   bool flag = outOfUse;
@@ -133,11 +131,11 @@ void FilterCallback::CallBack_FilterInit(iface::FilterService& flt) {
     step([&] { flt.Items()->Item("A.iperiod")->Value = com::Variant(LoginMonthText()); });
     step([&] {
       auto item = flt.Items()->Item("A.ddate");
-      if (Blank(item->Value)) item->Value = com::Variant(text::IsoDate(FilterLogin().LoginDate().ToDate()));
+      if (Blank(item->Value)) item->Value = com::Variant(text::IsoDate(CurrentLogin().LoginDate().ToDate()));
     });
     step([&] {
       auto item = flt.Items()->Item("A.ddate");
-      if (Blank(item->Value2)) item->Value2 = com::Variant(text::IsoDate(FilterLogin().LoginDate().ToDate()));
+      if (Blank(item->Value2)) item->Value2 = com::Variant(text::IsoDate(CurrentLogin().LoginDate().ToDate()));
     });
     step([&] { flt.Items()->Item("status")->Value2 = com::Variant("0"); });
   }

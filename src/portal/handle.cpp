@@ -27,18 +27,8 @@ constexpr const char* kTable = "CA_control";
 constexpr const char* kKeyTitle = "Norv.ca.tekvar.handle.00885";
 constexpr long kDenyWriteAndRead = 3;
 
-iface::TextService& HandleTexts() {
-  if (!G().gTextService) com::Raise(91, "", "handle");
-  return *G().gTextService;
-}
-
 std::string HandleText(const std::string& key, const std::vector<com::Variant>& params = {}) {
-  return params.empty() ? HandleTexts().Lookup(key, 0) : HandleTexts().Lookup(key, 1, params);
-}
-
-db::SuiteDatabase& HandleSuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "handle");
-  return *G().gSuiteDb;
+  return params.empty() ? CurrentTextService().Lookup(key, 0) : CurrentTextService().Lookup(key, 1, params);
 }
 
 // A table another session holds (3261) or writes to (3262); the data layer reports a busy
@@ -185,12 +175,12 @@ bool handle::Guarded(Step step) {
 
 bool handle::funtask() {
   if (!IsLockKind(gsource)) return false;
-  return Guarded([this] { return Take(HandleSuiteDb()); });
+  return Guarded([this] { return Take(CurrentSuiteDb()); });
 }
 
 bool handle::funendtask() {
   if (!IsLockKind(gsource)) return false;
-  return Guarded([this] { return Release(HandleSuiteDb()); });
+  return Guarded([this] { return Release(CurrentSuiteDb()); });
 }
 
 // The kinds with an id admit one row per (kind, id), which the table's unique key keeps too: their

@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/interactions.h"
 
 namespace ca {
 
@@ -18,7 +19,6 @@ namespace {
 iface::PortalPtr Portal() { return iface::AsPortal(G().gBusiness); }
 
 // The toolkit's screen: 15 twips to a pixel.
-constexpr long kTwipsPerPixelX = 15;
 
 void UnloadIfLoaded(ui::Form& form) {
   com::Try([&] {
@@ -201,7 +201,7 @@ void LayoutReportToolbar(ui::Form& form, ui::Toolbar& formToolbar, ui::SuiteTool
   suiteToolbar.SetVisible(true);
   suiteToolbar.SetLeft(formToolbar.Left());
   suiteToolbar.SetTop(formToolbar.Top());
-  suiteToolbar.SetWidth(form.Width() - 6 * kTwipsPerPixelX);
+  suiteToolbar.SetWidth(form.Width() - 6 * ui::kTwipsPerPixel);
   suiteToolbar.SetHeight(formToolbar.Height());
 }
 

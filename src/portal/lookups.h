@@ -8,6 +8,7 @@
 #include "interfaces/rows.h"
 #include "interfaces/windows.h"
 #include "platform/com/variant.h"
+#include "common/colours.h"
 
 namespace ui {
 class SuperGrid;
@@ -36,6 +37,5 @@ bool CheckKm(const std::string& code);
 void SetGridColumnColor(int col, ui::SuperGrid& grid, long colour);
 
 // The colour the callers pass (0xEEEFEF).
-inline constexpr long kReadOnlyColumnColour = 15658991;
 
 }  // namespace ca

@@ -15,11 +15,6 @@ namespace ca {
 
 namespace {
 
-db::SuiteDatabase& PrintSettingsSuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "mdlPrint");
-  return *G().gSuiteDb;
-}
-
 // Field n of cPaperType with the leading-number rule: an empty or non-numeric piece gives 0.
 int32_t PaperField(const std::string& paper, long n) {
   return static_cast<int32_t>(com::Val(GetDelimitedField(paper, "|", n)));
@@ -67,7 +62,7 @@ long TakePrintTableNumber(db::SuiteDatabase& suiteDb) {
 }
 
 void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const std::string& tableName) {
-  auto& suiteDb = PrintSettingsSuiteDb();
+  auto& suiteDb = CurrentSuiteDb();
   db::InTransaction(suiteDb, [&] {
     // Write lock first: the counter read below cannot go stale before it is written back.
     suiteDb.Execute("delete from PrintEx where 1=0");
@@ -107,7 +102,7 @@ void SaveOnce(iface::ReportPrinter& printer, const std::string& tableCode, const
 void ApplyPrintSettings(iface::ReportPrinter& printer, const std::string& tableCode) {
   std::shared_ptr<db::SuiteRecordset> rs;
   com::Try([&] {
-    rs = PrintSettingsSuiteDb().Query("PrintEx", com::Variant(), com::Variant(), com::Variant(3));
+    rs = CurrentSuiteDb().Query("PrintEx", com::Variant(), com::Variant(), com::Variant(3));
     if (!rs->FindFirst(Criteria(tableCode))) return;
     const com::Variant stored = (*rs)("cPaperType");
     const std::string paper = stored.IsNull() ? "" : stored.ToString();

@@ -13,11 +13,6 @@ namespace ca {
 
 namespace {
 
-db::Connection& TemplateConn() {
-  if (!G().gConn) com::Raise(91, "", "mdlPublic");
-  return *G().gConn;
-}
-
 std::shared_ptr<iface::VoucherTemplateServer> CreateTemplateServer() {
   auto server = std::dynamic_pointer_cast<iface::VoucherTemplateServer>(com::CreateObject(kVoucherTemplateProgId));
   if (!server) com::Raise(429, "", kVoucherTemplateProgId);
@@ -38,7 +33,7 @@ std::shared_ptr<iface::VoucherTemplateServer> NewTemplateServer() {
 
 std::string GetVoucherTemplateId(const std::string& cardNumber, int16_t mode) {
   const std::string column = mode == 1 ? "DEF_ID_PRN" : "DEF_ID";
-  auto rs = TemplateConn().Execute("select " + column + " from vouchers where cardnumber='" +
+  auto rs = CurrentConn().Execute("select " + column + " from vouchers where cardnumber='" +
                            SqlEscape(cardNumber) + "'");
   std::string id;
   if (rs && rs->State() == db::adStateOpen) {
@@ -49,7 +44,7 @@ std::string GetVoucherTemplateId(const std::string& cardNumber, int16_t mode) {
 }
 
 iface::RowCursorPtr OpenVoucherTemplate(const std::string& billName, const std::string& templateId) {
-  return CreateTemplateServer()->TemplateData(TemplateConn(), billName, com::Variant(templateId));
+  return CreateTemplateServer()->TemplateData(CurrentConn(), billName, com::Variant(templateId));
 }
 
 void LoadVoucherTemplate(db::Connection& conn, iface::VoucherControl& control,
@@ -73,7 +68,7 @@ void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& contro
 }
 
 void CountCheckErrors(int32_t& warnings, int32_t& errors) {
-  auto rs = TemplateConn().Execute(
+  auto rs = CurrentConn().Execute(
       "select t2.iErrLevel,iCount=count(*) from pl_co_errdetails t1 \r\n"
       "inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode\r\n"
       "group by t2.iErrLevel");

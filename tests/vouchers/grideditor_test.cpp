@@ -85,7 +85,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     const int amount = layout.cols - layout.offset;
     g.SetColProperty(amount, 17, 0, 4, 2);
     for (int c = amount + 1; c <= amount + 3; ++c) g.SetColProperty(c, 30, 1, 1, 0);
-    g.RegisterBackColor(ca::kHeldLineGrey);
+    g.RegisterBackColor(ca::kHeldGrey);
     g.RegisterBackColor(ca::kTotalRowColour);
     auto rows = Rows("select iamo, isnull(cborsjtid, ''), isnull(cledsjtid, ''), isnull(ccomments, ''), ID from "
                      "pl_CO_CA_SPDf order by ID");
@@ -217,7 +217,7 @@ TEST_P(EditorTable, ARowChangeThatFindsTheHolderChangedReleasesTheLock) {
     f_->Editor().EditBeginEnd(g, *profile_, begin);
     ASSERT_TRUE(f_->m_RowLocked);
     Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + r.cuser + " where ID=" + std::to_string(ids_[1]));
-    g.SetCellBackColor(2, c_.summary, r.grey ? ca::kHeldLineGrey : -1);
+    g.SetCellBackColor(2, c_.summary, r.grey ? ca::kHeldGrey : -1);
     f_->Editor().RowChange(g, *profile_);
     EXPECT_EQ(!f_->m_RowLocked, r.released);
     EXPECT_EQ(SheetLocks().empty(), r.released);

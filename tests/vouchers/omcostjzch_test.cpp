@@ -207,8 +207,8 @@ TEST_F(OmCostInventory, ALineHeldForAVoucherIsGreyAndRefusedInBothGrids) {
     ASSERT_EQ(g.grid.Rows(), 4);
     const ca::LineColumns c = ca::ColumnsOf(g.grid, Profile(g.grid.Name().c_str()));
     ASSERT_EQ(g.grid.TextMatrix(2, c.id), std::to_string(g.held));
-    for (int col = c.amount; col < g.grid.Cols(); ++col) EXPECT_EQ(g.grid.CellBackColorAt(2, col), ca::kHeldLineGrey) << col;
-    for (int col = c.amount; col <= c.summary; ++col) EXPECT_NE(g.grid.CellBackColorAt(1, col), ca::kHeldLineGrey) << col;
+    for (int col = c.amount; col < g.grid.Cols(); ++col) EXPECT_EQ(g.grid.CellBackColorAt(2, col), ca::kHeldGrey) << col;
+    for (int col = c.amount; col <= c.summary; ++col) EXPECT_NE(g.grid.CellBackColorAt(1, col), ca::kHeldGrey) << col;
     struct Edit {
       int col;
       const char* column;

@@ -27,73 +27,32 @@ namespace {
 using com::AsciiLower;
 using com::TrimSpace;
 
-// The commands: how each is written, the fewest words it takes, and what it does. `help` prints
-// the table; a command with too few words is answered with its usage.
+// The commands: how each is written, the fewest words it takes, what it does, and the step that
+// does it. `help` prints the table; a command with too few words is answered with its usage.
+using CommandWords = std::vector<std::string>;
+// A step of the session (the line and its words), or on a form: the active one, or the modal form
+// a block runs on. A command with both runs its session step from a line of its own.
+using SessionStep = void (*)(Session&, const std::string& line, const CommandWords& w);
+using FormStep = void (*)(Session&, ui::Form& form, const CommandWords& w);
+
 struct Command {
   const char* name;
   size_t words;  // the least number of words, the command's own included
   const char* usage;
   const char* does;
   bool beforeStart;  // runs without starting the module (queues an answer or reads the database)
+  SessionStep session = nullptr;
+  FormStep form = nullptr;  // neither: the session handles the command itself (start, expect, quit)
 };
 
-const Command kCommands[] = {
-    {"start", 1, "start", "starts the module now (else before the first command that needs it)", false},
-    {"menu", 2, "menu CODE", "opens a function by menu code", false},
-    {"hsmethod", 1, "hsmethod",
-     "opens the choice of the cost accounting system (the module's ShowHSMethodSetup)", false},
-    {"forms", 1, "forms", "lists the open forms", false},
-    {"area", 3, "area WIDTH HEIGHT",
-     "the portal's client area in twips: the forms it hosts take that size and lay themselves out", false},
-    {"show", 1, "show [FORM]", "prints a form (the active one) as text", false},
-    {"close", 1, "close [FORM]", "closes a form (the active one)", false},
-    {"call", 2, "call OPERATION",
-     "calls a public operation of the active form that takes no arguments (as the voucher line form's SetupPrint)",
-     false},
-    {"set", 2, "set CONTROL VALUE", "a user's edit of a control of the active form", false},
-    {"click", 2, "click CONTROL", "a click on a control", false},
-    {"select", 3, "select COMBO TEXT", "a choice in a combo box", false},
-    {"cell", 4, "cell GRID ROW COL TEXT", "a grid edit, with its events", false},
-    {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false},
-    {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false},
-    {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false},
-    {"colour", 4, "colour GRID ROW COL", "prints the back colour a grid cell shows (RGB as the toolkit stores it)", false},
-    {"rowsel", 3, "rowsel GRID ROW", "a shift-click on a grid row: the row selection reaches from the current row to ROW",
-     false},
-    {"tab", 3, "tab CONTROL N", "selects tab N", false},
-    {"page", 3, "page PAGER N", "goes to page N of a page control (its grid shows that page)", false},
-    {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false},
-    {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false},
-    {"toolbar", 3, "toolbar TOOLBAR KEY [MENUKEY]", "a toolbar button, or an entry of its drop-down menu", false},
-    {"key", 2, "key CODE [SHIFT]", "a key press on the active form", false},
-    {"answer", 2, "answer BUTTON [PROMPT]",
-     "the answer (OK, Cancel, Yes, No, Abort, Retry, Ignore) to the next message box, or to the "
-     "box with PROMPT",
-     true},
-    {"filter", 2, "filter ID|* [key=value key=lo..hi ...]",
-     "confirms the next filter window with these values, or with none (\"filter ID cancel\" "
-     "cancels it)",
-     true},
-    {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true},
-    {"pick", 4, "pick KIND TARGET|* VALUE|cancel",
-     "answers the next window of another kind. KIND: savefile (where an export, print or preview "
-     "file is saved: its name), filedialog (a file to open, as a spreadsheet to import: its name), "
-     "columnset (ok, or FIELD=true|false|WIDTH|CAPTION ...), pagesetup (a paper code, or paper=N "
-     "orientation=0|1 left=N top=N right=N bottom=N), voucher (the ledger's voucher window: the "
-     "numbers to save, or *), glaccount (the account dialog), summary (the summary reference), "
-     "texteditor",
-     true},
-    {"modal", 3, "modal FORM { cmd; cmd }",
-     "commands run on FORM when it is next shown modal; a block of lines ends with a line }",
-     true},
-    {"sql", 2, "sql STATEMENT", "reads (or changes) the account database", true},
-    {"scratch", 2, "scratch STATEMENT", "reads the module's scratch print database (title and tail rows)", false},
-    {"expect", 2, "expect TEXT", "fails the script unless the last command printed TEXT", true},
-    {"expect error", 2, "expect error [TEXT]",
-     "the last command's error line with TEXT was meant: it does not fail the script", true},
-    {"help", 1, "help", "this table, and the menu codes of the module", true},
-    {"quit", 1, "quit", "ends (also: exit)", true},
+}  // namespace
+
+// The commands' steps, with the session's own access.
+struct CommandSteps {
+  static const std::vector<Command>& All();
 };
+
+namespace {
 
 // The windows `pick` answers; the others have commands of their own (answer, filter, refer, modal).
 const char* const kPickKinds[] = {"savefile", "filedialog", "columnset", "pagesetup",
@@ -105,7 +64,7 @@ bool IsPickKind(const std::string& kind) {
 }
 
 const Command* FindCommand(const std::string& name) {
-  for (const auto& c : kCommands)
+  for (const auto& c : CommandSteps::All())
     if (name == c.name) return &c;
   return nullptr;
 }
@@ -222,10 +181,10 @@ std::vector<std::string> Words(const std::string& line) {
 
 std::string CommandHelp() {
   size_t width = 0;
-  for (const auto& c : kCommands) width = std::max(width, std::string(c.usage).size());
+  for (const auto& c : CommandSteps::All()) width = std::max(width, std::string(c.usage).size());
   width = std::min<size_t>(width, 31);
   std::string out;
-  for (const auto& c : kCommands) {
+  for (const auto& c : CommandSteps::All()) {
     std::string usage = c.usage;
     out += "  " + usage;
     out += usage.size() < width ? std::string(width - usage.size(), ' ') : "\n  " + std::string(width, ' ');
@@ -383,75 +342,12 @@ void Session::Run(std::istream& commands, bool echo) {
 void Session::RunOn(ui::Form& form, const std::string& line) {
   auto w = Words(line);
   if (w.empty()) return;
-  std::string cmd = AsciiLower(w[0]);
-  const Command* c = FindCommand(cmd);
+  const Command* c = FindCommand(AsciiLower(w[0]));
   if (c && w.size() < c->words) com::Raise(5, std::string("usage: ") + c->usage);
-  if (cmd == "set") {
-    form.ScriptSet(w[1], Rest(w, 2));
-  } else if (cmd == "cell") {
-    form.ScriptCell(w[1], std::stoi(w[2]), std::stoi(w[3]), Rest(w, 4));
-  } else if (cmd == "browse") {
-    auto* grid = dynamic_cast<ui::SuperGrid*>(&form.ControlByName(w[1]));
-    if (!grid) com::Raise(438, "", w[1]);
-    grid->BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
-  } else if (cmd == "goto" || cmd == "dblclick") {
-    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
-    if (!grid) com::Raise(438, "", w[1]);
-    if (cmd == "goto")
-      grid->ClickCell(std::stoi(w[2]), std::stoi(w[3]));
-    else
-      grid->DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));
-  } else if (cmd == "colour") {
-    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
-    if (!grid) com::Raise(438, "", w[1]);
-    const long colour = grid->ShownBackColor(std::stoi(w[2]), std::stoi(w[3]));
-    char text[16];
-    std::snprintf(text, sizeof text, "&H%06lX", static_cast<unsigned long>(colour) & 0xFFFFFFFFUL);
-    Print(w[1] + "(" + w[2] + ", " + w[3] + ") " + text);
-  } else if (cmd == "rowsel") {
-    auto* grid = dynamic_cast<ui::FlexGrid*>(&form.ControlByName(w[1]));
-    if (!grid) com::Raise(438, "", w[1]);
-    grid->SetRowSel(std::stoi(w[2]));
-  } else if (cmd == "click") {
-    form.ScriptClick(w[1]);
-  } else if (cmd == "expand" || cmd == "collapse") {
-    auto* tree = dynamic_cast<ui::TreeView*>(&form.ControlByName(w[1]));
-    if (!tree) com::Raise(438, "", w[1]);
-    // A key may hold spaces: the rest of the line is the key.
-    if (cmd == "expand")
-      tree->ExpandNode(Rest(w, 2));
-    else
-      tree->CollapseNode(Rest(w, 2));
-  } else if (cmd == "toolbar") {
-    if (w.size() > 3) {
-      ui::Control& c = form.ControlByName(w[1]);
-      if (auto* t = dynamic_cast<ui::Toolbar*>(&c)) t->ClickMenu(w[2], w[3]);
-      else if (auto* st = dynamic_cast<ui::SuiteToolbar*>(&c)) st->ClickMenu(w[2], w[3]);
-      else com::Raise(438, "", c.FullName());
-    } else {
-      form.ScriptToolbar(w[1], w[2]);
-    }
-  } else if (cmd == "key") {
-    form.PressKey(std::stoi(w[1]), w.size() > 2 ? std::stoi(w[2]) : 0);
-  } else if (cmd == "page") {
-    auto* pager = dynamic_cast<ui::PageControl*>(&form.ControlByName(w[1]));
-    if (!pager) com::Raise(438, "", w[1]);
-    pager->GoToPage(std::stoi(w[2]));
-  } else if (cmd == "tab") {
-    std::vector<com::Variant> args{com::Variant(std::stoi(w[2]))};
-    form.ControlByName(w[1]).Invoke("Tab", com::CallKind::PropertyLet, args);
-  } else if (cmd == "select") {
-    form.ScriptSelect(w[1], Rest(w, 2));
-  } else if (cmd == "show") {
-    Print(ui::render(form));
-  } else if (cmd == "close") {
-    form.Close();
-  } else if (cmd == "call") {
-    std::vector<com::Variant> args;
-    form.Invoke(w[1], com::CallKind::Method, args);
-  } else {
+  if (c && c->form)
+    c->form(*this, form, w);
+  else
     Execute(line);
-  }
 }
 
 void Session::Modal(const std::string& formName, const std::vector<std::string>& body) {
@@ -623,75 +519,10 @@ bool Session::Execute(const std::string& raw) {
     return true;
   }
   try {
-    if (cmd == "menu") {
-      Menu(Rest(w, 1));
-    } else if (cmd == "hsmethod") {
-      if (Openable("the choice of the cost accounting system")) com::CallMethod(module_, "ShowHSMethodSetup", {});
-    } else if (cmd == "area") {
-      long width = 0, height = 0;
-      try {
-        width = std::stol(w[1]);
-        height = std::stol(w[2]);
-      } catch (const std::exception&) {
-        width = height = -1;
-      }
-      if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000)
-        Error("Error: usage: area WIDTH HEIGHT (twips, from 1 to 1000000)");
-      else if (options_.setArea)
-        options_.setArea(width, height);
-    } else if (cmd == "forms") {
-      auto forms = ui::LoadedForms();
-      if (forms.empty()) Print("(no open forms)");
-      for (auto* f : forms)
-        Print(f->Name() + (f->Visible() ? "" : " (hidden)") + (f->Modal() ? " (modal)" : ""));
-    } else if (cmd == "show") {
-      Print(ui::render(CurrentForm(w.size() > 1 ? w[1] : "")));
-    } else if (cmd == "close") {
-      CurrentForm(w.size() > 1 ? w[1] : "").Close();
-    } else if (cmd == "answer") {
-      ui::Interactions().QueueAnswer(AnswerValue(w[1]), Rest(w, 2));
-      Queue("msgbox", Rest(w, 2), line);
-    } else if (cmd == "filter") {
-      com::Variant value = (w.size() == 3 && AsciiLower(w[2]) == "cancel") ? com::Variant(false)
-                                                                           : FilterValues(w, 2);
-      std::string target = w[1] == "*" ? "" : w[1];
-      ui::Interactions().Queue({"filter", target, value, nullptr});
-      Queue("filter", target, line);
-    } else if (cmd == "refer" || cmd == "pick") {
-      // refer TARGET VALUE|cancel ; pick KIND TARGET VALUE|cancel
-      std::string kind = cmd == "refer" ? "refer" : w[1];
-      if (cmd == "pick" && !IsPickKind(kind)) {
-        std::string kinds;
-        for (const char* k : kPickKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k);
-        throw std::runtime_error("pick: no window of kind \"" + kind + "\" (the kinds: " + kinds + ")");
-      }
-      size_t at = cmd == "refer" ? 1 : 2;
-      std::string target = w[at] == "*" ? "" : w[at];
-      std::string value = Rest(w, at + 1);
-      com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
-      if ((kind == "columnset" || kind == "pagesetup") && value.find('=') != std::string::npos)
-        v = ColumnChoices(w, at + 1);
-      // A file to open named relative to where the portal was started (the module works in a
-      // scratch folder of its own).
-      if (kind == "filedialog" && v.IsString() && !options_.launchFolder.empty() && !value.empty() &&
-          value[0] != '/' && std::filesystem::exists(std::filesystem::path(options_.launchFolder) / value))
-        v = com::Variant((std::filesystem::path(options_.launchFolder) / value).string());
-      ui::Interactions().Queue({kind, target, v, nullptr});
-      Queue(kind, target, line);
-    } else if (cmd == "modal") {
-      OpenBlock(line, w);
-    } else if (cmd == "sql") {
-      Sql(TrimSpace(line.substr(w[0].size())));
-    } else if (cmd == "scratch") {
-      Scratch(TrimSpace(line.substr(w[0].size())));
-    } else if (cmd == "help") {
-      Print(CommandHelp());
-      std::string codes;
-      for (const auto& c : options_.menuCodes) codes += (codes.empty() ? "" : " ") + c;
-      if (!codes.empty()) Print("Menu codes of the module: " + codes);
-    } else {
-      RunOn(CurrentForm(), line);
-    }
+    if (command->session)
+      command->session(*this, line, w);
+    else if (command->form)
+      command->form(*this, CurrentForm(), w);
   } catch (const com::Error& e) {
     Error(ErrorText(e));
   } catch (const std::exception& e) {
@@ -699,6 +530,202 @@ bool Session::Execute(const std::string& raw) {
   }
   ReportInteractions();
   return true;
+}
+
+namespace {
+
+// The grid, tree or pager a command names on a form; error 438 when the control is of another kind.
+template <class T>
+T& ControlOf(ui::Form& form, const std::string& name) {
+  auto* control = dynamic_cast<T*>(&form.ControlByName(name));
+  if (!control) com::Raise(438, "", name);
+  return *control;
+}
+
+}  // namespace
+
+const std::vector<Command>& CommandSteps::All() {
+  static const std::vector<Command> commands = {
+      {"start", 1, "start", "starts the module now (else before the first command that needs it)", false},
+      {"menu", 2, "menu CODE", "opens a function by menu code", false,
+       [](Session& s, const std::string&, const CommandWords& w) { s.Menu(Rest(w, 1)); }},
+      {"hsmethod", 1, "hsmethod", "opens the choice of the cost accounting system (the module's ShowHSMethodSetup)",
+       false,
+       [](Session& s, const std::string&, const CommandWords&) {
+         if (s.Openable("the choice of the cost accounting system")) com::CallMethod(s.module_, "ShowHSMethodSetup", {});
+       }},
+      {"forms", 1, "forms", "lists the open forms", false,
+       [](Session& s, const std::string&, const CommandWords&) {
+         auto forms = ui::LoadedForms();
+         if (forms.empty()) s.Print("(no open forms)");
+         for (auto* f : forms)
+           s.Print(f->Name() + (f->Visible() ? "" : " (hidden)") + (f->Modal() ? " (modal)" : ""));
+       }},
+      {"area", 3, "area WIDTH HEIGHT",
+       "the portal's client area in twips: the forms it hosts take that size and lay themselves out", false,
+       [](Session& s, const std::string&, const CommandWords& w) {
+         long width = 0, height = 0;
+         try {
+           width = std::stol(w[1]);
+           height = std::stol(w[2]);
+         } catch (const std::exception&) {
+           width = height = -1;
+         }
+         if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000)
+           s.Error("Error: usage: area WIDTH HEIGHT (twips, from 1 to 1000000)");
+         else if (s.options_.setArea)
+           s.options_.setArea(width, height);
+       }},
+      {"show", 1, "show [FORM]", "prints a form (the active one) as text", false,
+       [](Session& s, const std::string&, const CommandWords& w) {
+         s.Print(ui::render(s.CurrentForm(w.size() > 1 ? w[1] : "")));
+       },
+       [](Session& s, ui::Form& form, const CommandWords&) { s.Print(ui::render(form)); }},
+      {"close", 1, "close [FORM]", "closes a form (the active one)", false,
+       [](Session& s, const std::string&, const CommandWords& w) { s.CurrentForm(w.size() > 1 ? w[1] : "").Close(); },
+       [](Session&, ui::Form& form, const CommandWords&) { form.Close(); }},
+      {"call", 2, "call OPERATION",
+       "calls a public operation of the active form that takes no arguments (as the voucher line form's SetupPrint)",
+       false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         std::vector<com::Variant> args;
+         form.Invoke(w[1], com::CallKind::Method, args);
+       }},
+      {"set", 2, "set CONTROL VALUE", "a user's edit of a control of the active form", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { form.ScriptSet(w[1], Rest(w, 2)); }},
+      {"click", 2, "click CONTROL", "a click on a control", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { form.ScriptClick(w[1]); }},
+      {"select", 3, "select COMBO TEXT", "a choice in a combo box", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { form.ScriptSelect(w[1], Rest(w, 2)); }},
+      {"cell", 4, "cell GRID ROW COL TEXT", "a grid edit, with its events", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         form.ScriptCell(w[1], std::stoi(w[2]), std::stoi(w[3]), Rest(w, 4));
+       }},
+      {"browse", 4, "browse GRID ROW COL", "presses the browse button of a grid cell", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         ControlOf<ui::SuperGrid>(form, w[1]).BrowseCell(std::stoi(w[2]), std::stoi(w[3]));
+       }},
+      {"goto", 4, "goto GRID ROW COL", "a click on a grid cell (row change, click)", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         ControlOf<ui::FlexGrid>(form, w[1]).ClickCell(std::stoi(w[2]), std::stoi(w[3]));
+       }},
+      {"dblclick", 4, "dblclick GRID ROW COL", "a double click on a grid cell", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         ControlOf<ui::FlexGrid>(form, w[1]).DoubleClickCell(std::stoi(w[2]), std::stoi(w[3]));
+       }},
+      {"colour", 4, "colour GRID ROW COL", "prints the back colour a grid cell shows (RGB as the toolkit stores it)",
+       false, nullptr,
+       [](Session& s, ui::Form& form, const CommandWords& w) {
+         const long colour = ControlOf<ui::FlexGrid>(form, w[1]).ShownBackColor(std::stoi(w[2]), std::stoi(w[3]));
+         char text[16];
+         std::snprintf(text, sizeof text, "&H%06lX", static_cast<unsigned long>(colour) & 0xFFFFFFFFUL);
+         s.Print(w[1] + "(" + w[2] + ", " + w[3] + ") " + text);
+       }},
+      {"rowsel", 3, "rowsel GRID ROW", "a shift-click on a grid row: the row selection reaches from the current row to ROW",
+       false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { ControlOf<ui::FlexGrid>(form, w[1]).SetRowSel(std::stoi(w[2])); }},
+      {"tab", 3, "tab CONTROL N", "selects tab N", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         std::vector<com::Variant> args{com::Variant(std::stoi(w[2]))};
+         form.ControlByName(w[1]).Invoke("Tab", com::CallKind::PropertyLet, args);
+       }},
+      {"page", 3, "page PAGER N", "goes to page N of a page control (its grid shows that page)", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { ControlOf<ui::PageControl>(form, w[1]).GoToPage(std::stoi(w[2])); }},
+      // A key may hold spaces: the rest of the line is the key.
+      {"expand", 3, "expand TREE KEY", "opens the tree node with KEY (its Expand event)", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { ControlOf<ui::TreeView>(form, w[1]).ExpandNode(Rest(w, 2)); }},
+      {"collapse", 3, "collapse TREE KEY", "closes the tree node with KEY (its Collapse event)", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) { ControlOf<ui::TreeView>(form, w[1]).CollapseNode(Rest(w, 2)); }},
+      {"toolbar", 3, "toolbar TOOLBAR KEY [MENUKEY]", "a toolbar button, or an entry of its drop-down menu", false,
+       nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         if (w.size() <= 3) return form.ScriptToolbar(w[1], w[2]);
+         ui::Control& c = form.ControlByName(w[1]);
+         if (auto* t = dynamic_cast<ui::Toolbar*>(&c))
+           t->ClickMenu(w[2], w[3]);
+         else if (auto* st = dynamic_cast<ui::SuiteToolbar*>(&c))
+           st->ClickMenu(w[2], w[3]);
+         else
+           com::Raise(438, "", c.FullName());
+       }},
+      {"key", 2, "key CODE [SHIFT]", "a key press on the active form", false, nullptr,
+       [](Session&, ui::Form& form, const CommandWords& w) {
+         form.PressKey(std::stoi(w[1]), w.size() > 2 ? std::stoi(w[2]) : 0);
+       }},
+      {"answer", 2, "answer BUTTON [PROMPT]",
+       "the answer (OK, Cancel, Yes, No, Abort, Retry, Ignore) to the next message box, or to the "
+       "box with PROMPT",
+       true,
+       [](Session& s, const std::string& line, const CommandWords& w) {
+         ui::Interactions().QueueAnswer(AnswerValue(w[1]), Rest(w, 2));
+         s.Queue("msgbox", Rest(w, 2), line);
+       }},
+      {"filter", 2, "filter ID|* [key=value key=lo..hi ...]",
+       "confirms the next filter window with these values, or with none (\"filter ID cancel\" "
+       "cancels it)",
+       true,
+       [](Session& s, const std::string& line, const CommandWords& w) {
+         com::Variant value =
+             (w.size() == 3 && AsciiLower(w[2]) == "cancel") ? com::Variant(false) : FilterValues(w, 2);
+         std::string target = w[1] == "*" ? "" : w[1];
+         ui::Interactions().Queue({"filter", target, value, nullptr});
+         s.Queue("filter", target, line);
+       }},
+      {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true,
+       [](Session& s, const std::string& line, const CommandWords& w) { s.AnswerWindow("refer", 1, line, w); }},
+      {"pick", 4, "pick KIND TARGET|* VALUE|cancel",
+       "answers the next window of another kind. KIND: savefile (where an export, print or preview "
+       "file is saved: its name), filedialog (a file to open, as a spreadsheet to import: its name), "
+       "columnset (ok, or FIELD=true|false|WIDTH|CAPTION ...), pagesetup (a paper code, or paper=N "
+       "orientation=0|1 left=N top=N right=N bottom=N), voucher (the ledger's voucher window: the "
+       "numbers to save, or *), glaccount (the account dialog), summary (the summary reference), "
+       "texteditor",
+       true,
+       [](Session& s, const std::string& line, const CommandWords& w) {
+         if (!IsPickKind(w[1])) {
+           std::string kinds;
+           for (const char* k : kPickKinds) kinds += (kinds.empty() ? "" : ", ") + std::string(k);
+           throw std::runtime_error("pick: no window of kind \"" + w[1] + "\" (the kinds: " + kinds + ")");
+         }
+         s.AnswerWindow(w[1], 2, line, w);
+       }},
+      {"modal", 3, "modal FORM { cmd; cmd }",
+       "commands run on FORM when it is next shown modal; a block of lines ends with a line }", true,
+       [](Session& s, const std::string& line, const CommandWords& w) { s.OpenBlock(line, w); }},
+      {"sql", 2, "sql STATEMENT", "reads (or changes) the account database", true,
+       [](Session& s, const std::string& line, const CommandWords& w) { s.Sql(TrimSpace(line.substr(w[0].size()))); }},
+      {"scratch", 2, "scratch STATEMENT", "reads the module's scratch print database (title and tail rows)", false,
+       [](Session& s, const std::string& line, const CommandWords& w) { s.Scratch(TrimSpace(line.substr(w[0].size()))); }},
+      {"expect", 2, "expect TEXT", "fails the script unless the last command printed TEXT", true},
+      {"expect error", 2, "expect error [TEXT]",
+       "the last command's error line with TEXT was meant: it does not fail the script", true},
+      {"help", 1, "help", "this table, and the menu codes of the module", true,
+       [](Session& s, const std::string&, const CommandWords&) {
+         s.Print(CommandHelp());
+         std::string codes;
+         for (const auto& c : s.options_.menuCodes) codes += (codes.empty() ? "" : " ") + c;
+         if (!codes.empty()) s.Print("Menu codes of the module: " + codes);
+       }},
+      {"quit", 1, "quit", "ends (also: exit)", true},
+  };
+  return commands;
+}
+
+// refer TARGET VALUE|cancel ; pick KIND TARGET VALUE|cancel: the target is word `at`.
+void Session::AnswerWindow(const std::string& kind, size_t at, const std::string& line,
+                           const std::vector<std::string>& w) {
+  std::string target = w[at] == "*" ? "" : w[at];
+  std::string value = Rest(w, at + 1);
+  com::Variant v = AsciiLower(value) == "cancel" ? com::Variant(false) : com::Variant(value);
+  if ((kind == "columnset" || kind == "pagesetup") && value.find('=') != std::string::npos)
+    v = ColumnChoices(w, at + 1);
+  // A file to open named relative to where the portal was started (the module works in a
+  // scratch folder of its own).
+  if (kind == "filedialog" && v.IsString() && !options_.launchFolder.empty() && !value.empty() &&
+      value[0] != '/' && std::filesystem::exists(std::filesystem::path(options_.launchFolder) / value))
+    v = com::Variant((std::filesystem::path(options_.launchFolder) / value).string());
+  ui::Interactions().Queue({kind, target, v, nullptr});
+  Queue(kind, target, line);
 }
 
 }  // namespace caportal

@@ -77,6 +77,8 @@ class Session {
   int Unused() const { return unused_; }
 
  private:
+  friend struct CommandSteps;
+
   // What a script queued for a later question, to name its line when it is never used.
   struct Queued {
     std::string kind, target, text;
@@ -98,6 +100,8 @@ class Session {
   void Scratch(const std::string& statement);
   void PrintRows(const std::shared_ptr<db::Recordset>& rs);
   void OpenBlock(const std::string& line, const std::vector<std::string>& w);
+  // Queues the answer of a reference (`refer`) or another window (`pick KIND`) named by word `at`.
+  void AnswerWindow(const std::string& kind, size_t at, const std::string& line, const std::vector<std::string>& w);
   ui::Form* FindForm(const std::string& name);
   ui::Form& CurrentForm(const std::string& name = "");
   void Modal(const std::string& formName, const std::vector<std::string>& body);

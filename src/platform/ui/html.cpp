@@ -9,12 +9,12 @@
 #include "platform/com/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/interactions.h"
 
 namespace ui {
 
 namespace {
 
-constexpr long kTwipsPerPixel = 15;
 // The caption bar the page draws above a form's inside (22 pixels, as .form .caption is styled):
 // the inside keeps the form's whole ScaleHeight below it.
 constexpr long kCaptionTwips = 22 * kTwipsPerPixel;

@@ -145,6 +145,15 @@ int MessageBoxDefault(long flags);
 // The event pump: nothing runs behind the caller's back, so there is nothing to pump.
 inline void DoEvents() {}
 
+// MousePointer values the forms set.
+inline constexpr int kPointerUpArrow = 10;
+inline constexpr int kPointerHourglass = 11;
+inline constexpr int kPointerArrowHourglass = 13;
+// Key codes the forms handle.
+inline constexpr int kKeyF2 = 113;
+// Twips in a pixel of a 96 dpi screen.
+inline constexpr long kTwipsPerPixel = 15;
+
 // Screen.MousePointer and SendKeys, recorded.
 struct ScreenObject {
   int MousePointer() const { return Interactions().ScreenMousePointer(); }

@@ -21,14 +21,12 @@
 #include "portal/templates.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/access.h"
+#include "common/textutil.h"
 
 namespace ca {
 
 namespace {
 
-constexpr const char* kStCostCrLf = "\r\n";
-
-db::Connection& StCostConn() { return *detail::ModuleConn(); }
 
 RecordsetPtr OpenOnConn(const std::string& sql, long cursorType = db::adOpenStatic,
                         long lockType = db::adLockReadOnly) {
@@ -50,18 +48,18 @@ std::string clsStCost::CheckUnitCostLF(const std::string& version) {
     for (const char* column : {"fInvStdCost", "fLaborStdCost", "fManuCost", "fManuFixCost", "fManuVarCost",
                                "fLaborStdCostB", "fManuFixCostB", "fManuVarCostB", "fManuCostB"})
       negative += std::string(negative.empty() ? "" : " or ") + "dbo.RN(" + column + "," + dec + ")<0";
-    auto rs = ServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         "select bomid,cInvCode from pl_CO_InvStdPrice where COVersion=" + v +
         " and Bomid in (select distinct bomid from pl_CO_bom_opcomponent where COVersion=" + v +
         " and ByproductFlag=1) and (" + negative + ")");
     for (; !rs->Eof(); rs->MoveNext())
       report += GetText("Norv.ca.tekvar.clsStCost.negativeitem", NullToDefault(rs->Value("cInvCode"), ""),
                         NullToDefault(rs->Value("bomid"), "")) +
-                kStCostCrLf;
+                kCrLf;
     rs->Close();
   });
   if (e) report += GetText("Norv.ca.tekvar.clsStCost.negativefailed", e.Description);
-  return report + kStCostCrLf;
+  return report + kCrLf;
 }
 
 void clsStCost::CheckCoRealWK() {
@@ -92,7 +90,7 @@ void clsStCost::CheckCalculated(bool& calculated, bool& succeeded) {
 }
 
 void clsStCost::UpdateCalStatus(bool succeeded) {
-  StCostConn().Execute(std::string("update pl_co_caloption set bCalOk=") + (succeeded ? "1" : "0") +
+  CurrentConn().Execute(std::string("update pl_co_caloption set bCalOk=") + (succeeded ? "1" : "0") +
                      " where iPeriod=" + std::to_string(G().gCalPeriod),
                  nullptr, db::adExecuteNoRecords);
 }
@@ -105,7 +103,7 @@ std::string clsStCost::CheckMoOp() {
   std::string report;
   com::ErrInfo e = com::Try([&] {
     // Each line once, however many cost objects of the current batch map it has.
-    auto rs = ServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         "select o.MoCode,d.SortSeq from mom_orderdetail d inner join mom_order o on o.MoId=d.MoId"
         " where exists (select 1 from ca_batchmap_cur c where c.cmocode=o.MoCode and c.iMOsubSn=d.SortSeq)"
         " and (select count(*) from sfc_proutingdetail r where r.PRoutingId=d.RoutingId)"
@@ -114,7 +112,7 @@ std::string clsStCost::CheckMoOp() {
     for (; !rs->Eof(); rs->MoveNext()) {
       com::Variant line = rs->Value("SortSeq");
       if (line.IsNull()) continue;
-      report += GetText("Norv.ca.tekvar.clsStCost.routingdiffers", NullToDefault(rs->Value("MoCode"), ""), line) + kStCostCrLf;
+      report += GetText("Norv.ca.tekvar.clsStCost.routingdiffers", NullToDefault(rs->Value("MoCode"), ""), line) + kCrLf;
     }
     rs->Close();
   });
@@ -125,7 +123,7 @@ std::string clsStCost::CheckMoOp() {
 void clsStCost::CheckPz() { RunProcedure("Sp_CO_CheckSpDf", {{"iPeriod", db::adInteger, 0, Period()}}); }
 
 void clsStCost::CheckEarlierMonths() {
-  StCostConn().Execute("insert into pl_co_ErrDetails(iErrorCode,cMemo) select 1032,cast(iPeriod as nvarchar(10)) from "
+  CurrentConn().Execute("insert into pl_co_ErrDetails(iErrorCode,cMemo) select 1032,cast(iPeriod as nvarchar(10)) from "
                  "(select isnull(max(iperiod),0)+1 as iPeriod from gl_mend where bflag_ca=1) t where iPeriod<" +
                      std::to_string(G().gCalPeriod),
                  nullptr, db::adExecuteNoRecords);
@@ -134,7 +132,7 @@ void clsStCost::CheckEarlierMonths() {
 std::string clsStCost::GetMonthOFDefaultVer(const std::string& version) {
   std::string month;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(" select CoMonth from pl_co_CoVersion where CoVersion = " + SqlQuote(version));
+    auto rs = CurrentServerData().OpenX(" select CoMonth from pl_co_CoVersion where CoVersion = " + SqlQuote(version));
     if (!rs->Eof()) month = NullToDefault(rs->Value("CoMonth"), "");
     rs->Close();
   });
@@ -148,7 +146,7 @@ std::string clsStCost::GetMonthOFDefaultVer(const std::string& version) {
 std::string clsStCost::GetDefaultVerInfo(std::string& baseVersion) {
   baseVersion = "-1";
   std::string entry;
-  auto rs = ServerData().OpenX(" select COVersion,COVersionDesc from pl_co_CoVersion where DefaultVer='1'");
+  auto rs = CurrentServerData().OpenX(" select COVersion,COVersionDesc from pl_co_CoVersion where DefaultVer='1'");
   if (!rs->Eof()) {
     baseVersion = NullToDefault(rs->Value("COVersion"), "");
     entry = baseVersion + " | " + NullToDefault(rs->Value("COVersionDesc"), "");
@@ -161,7 +159,7 @@ std::string clsStCost::GetVerList(std::string& baseVersion) {
   baseVersion = "-1";
   std::string list;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         " select distinct COVersion,COVersionDesc,DefaultVer from pl_co_CoVersion Order by DefaultVer Desc,CoVersion ");
     for (; !rs->Eof(); rs->MoveNext()) {
       const std::string version = NullToDefault(rs->Value("COVersion"), "");
@@ -203,11 +201,11 @@ bool clsStCost::CopyBasePrices() {
   bool done = false;
   com::ErrInfo e = com::Try([&] {
     // Both statements or neither: the scratch version never stays half copied.
-    auto conn = ServerData().GetConnection();
+    auto conn = CurrentServerData().GetConnection();
     if (!conn) com::Raise(3704, "", "ServerDataHelper");
     conn->BeginTrans();
     try {
-      done = ServerData().ExecuteX(
+      done = CurrentServerData().ExecuteX(
           " Delete pl_CO_InvStdPrice where COVersion='########' \r\n"
           "insert into pl_CO_InvStdPrice(PartId,COVersion,fStdPrice,fStdLaborCost,fStdFinCost,fStdOmNum) "
           "select P.PartId,'########',P.fStdPrice,P.fStdLaborCost,P.fStdFinCost,P.fStdOmNum "
@@ -241,7 +239,7 @@ void clsStCost::UpdateStdFeeByLowLevel(const std::string& version) {
   const std::string description = desc->Eof() ? "" : NullToDefault(desc->Value("CoVersionDesc"), "");
   desc->Close();
 
-  db::Connection& conn = StCostConn();
+  db::Connection& conn = CurrentConn();
   conn.BeginTrans();
   try {
     conn.Execute("delete from pl_co_temp_bom_parent_llc", nullptr, db::adExecuteNoRecords);
@@ -279,7 +277,7 @@ com::Variant CalPeriod() { return Short(G().gCalPeriod); }
 // x to the nearest whole number, an exact half to the even neighbour.
 int16_t Near(double x) { return static_cast<int16_t>(std::nearbyint(x)); }
 
-void Exec(const std::string& sql) { StCostConn().Execute(sql, nullptr, db::adExecuteNoRecords); }
+void Exec(const std::string& sql) { CurrentConn().Execute(sql, nullptr, db::adExecuteNoRecords); }
 
 }  // namespace
 
@@ -307,27 +305,27 @@ void clsStCost::WriteCalOption(const std::string& version) {
   const std::string period = std::to_string(G().gCalPeriod);
   Exec("delete from pl_CO_CalOption where iPeriod=" + period);
   // The version goes in quoted: a quote in it must not end the text.
-  Exec(std::string("insert into pl_CO_CalOption(iPeriod,sVersion)") + kStCostCrLf + "values(" + period + "," +
+  Exec(std::string("insert into pl_CO_CalOption(iPeriod,sVersion)") + kCrLf + "values(" + period + "," +
        SqlQuote(version) + ")");
 }
 
 void clsStCost::AddMissingInventoryNumDetails() {
   RunProcedure("Sp_CO_GetInStockRdCode", {});
   const std::string period = std::to_string(G().gCalPeriod);
-  Exec(std::string("insert into pl_co_inventorynum_details(iPeriod,cInvCode,iDimension,cWarhouse,cRdCode,iNum)") + kStCostCrLf +
-       "select " + period + ",t1.cInvCode,iDimension=2,t1.cWhCode,t1.cRdCode,iNum=0" + kStCostCrLf +
-       "from (select distinct cInvCode,cWhCode,cRdCode from pl_co_temp_instock_rdcode where cWhCode<>'') t1" + kStCostCrLf +
-       "left join pl_co_inventorynum_details t2 on t2.iPeriod=" + period + " and t2.iDimension=2 and" + kStCostCrLf +
-       "t1.cInvCode=t2.cInvCode and t1.cWhCode=t2.cWarhouse and t1.cRdCode = t2.cRdCode" + kStCostCrLf +
+  Exec(std::string("insert into pl_co_inventorynum_details(iPeriod,cInvCode,iDimension,cWarhouse,cRdCode,iNum)") + kCrLf +
+       "select " + period + ",t1.cInvCode,iDimension=2,t1.cWhCode,t1.cRdCode,iNum=0" + kCrLf +
+       "from (select distinct cInvCode,cWhCode,cRdCode from pl_co_temp_instock_rdcode where cWhCode<>'') t1" + kCrLf +
+       "left join pl_co_inventorynum_details t2 on t2.iPeriod=" + period + " and t2.iDimension=2 and" + kCrLf +
+       "t1.cInvCode=t2.cInvCode and t1.cWhCode=t2.cWarhouse and t1.cRdCode = t2.cRdCode" + kCrLf +
        "where t2.cInvCode Is null");
 }
 
 void clsStCost::HandleFeeRealCostDifferences() {
-  auto rs = OpenOnConn(std::string("select A.cDeptId,A.cAmoId,(A.fRlCost- B.fSumAmo) fWeiCha") + kStCostCrLf +
-                       "from pl_CO_CcCostRate A" + kStCostCrLf + "inner join (select cDeptID,cAmoID,fSumAmo=sum(fRlCost)" + kStCostCrLf +
-                       "from pl_co_temp_feerealcost" + kStCostCrLf +
+  auto rs = OpenOnConn(std::string("select A.cDeptId,A.cAmoId,(A.fRlCost- B.fSumAmo) fWeiCha") + kCrLf +
+                       "from pl_CO_CcCostRate A" + kCrLf + "inner join (select cDeptID,cAmoID,fSumAmo=sum(fRlCost)" + kCrLf +
+                       "from pl_co_temp_feerealcost" + kCrLf +
                        "group by cDeptID,cAmoID) B on A.cDeptId=B.cDeptId and A.cAmoId=B.cAmoId and A.iPeriod=" +
-                       std::to_string(G().gCalPeriod) + kStCostCrLf + "where (A.fRlCost- B.fSumAmo) <> 0");
+                       std::to_string(G().gCalPeriod) + kCrLf + "where (A.fRlCost- B.fSumAmo) <> 0");
   if (rs->Eof()) return;
   db::Command cmd;
   cmd.ActiveConnection = detail::ModuleConn();
@@ -356,7 +354,7 @@ std::vector<std::string> clsStCost::GetBomLevels() {
     return levels;
   }
   RunProcedure("Cap_CostBom", {{"iPeriod", db::adInteger, 0, CalPeriod()}, {"iOption", db::adInteger, 0, Short(1)}});
-  Exec(std::string("update t1 set t1.iLevel=t2.iLevel") + kStCostCrLf + "from pl_co_temp_maincoreal t1" + kStCostCrLf +
+  Exec(std::string("update t1 set t1.iLevel=t2.iLevel") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
        "inner join ca_costbom_inv t2 on t1.cInvCode=t2.cInvCode");
   auto rs = OpenOnConn("select distinct ilevel from ca_costbom_inv order by iLevel");
   for (; !rs->Eof(); rs->MoveNext()) levels.push_back(std::to_string(rs->Fields(0L).Value().ToInteger()));
@@ -396,7 +394,7 @@ void clsStCost::CalculateLevel(int16_t start, int16_t end) {
 }
 
 void clsStCost::UpdateTempResultIds() {
-  Exec(std::string("update t1 set t1.ID=t2.ID") + kStCostCrLf + "from pl_co_temp_maincoreal t1" + kStCostCrLf +
+  Exec(std::string("update t1 set t1.ID=t2.ID") + kCrLf + "from pl_co_temp_maincoreal t1" + kCrLf +
        "inner join pl_co_calresult t2 on t2.iPeriod=" + std::to_string(G().gCalPeriod) +
        " and t1.iVouchType=t2.vouchType and t1.iRealCoId = t2.iRealCoId");
 }
@@ -532,7 +530,7 @@ void clsStCost::CalStCost(const std::string& version) {
 
   // All of the run or nothing of it: a failure, or a process that ends, leaves the month as the
   // run found it.
-  db::InTransaction(StCostConn(), [this] { RunSteps(); }, db::TransactionMode::Write);
+  db::InTransaction(CurrentConn(), [this] { RunSteps(); }, db::TransactionMode::Write);
 }
 
 void clsStCost::RunSteps() {

@@ -10,12 +10,12 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/templates.h"
+#include "common/textutil.h"
 
 namespace ca {
 
 namespace {
 
-constexpr const char* kHsMethodCrLf = "\r\n";
 
 constexpr const char* kActual = "Norv.ca.tekvar.frmHSMethodSetup.actual";
 constexpr const char* kStandard = "Norv.ca.tekvar.frmHSMethodSetup.standard";
@@ -97,7 +97,7 @@ bool frmHSMethodSetup::SaveChoice(bool standard) {
     }
     if (standard)
       suite.Execute(std::string("Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And cName = N'cValueStyle'") +
-                    kHsMethodCrLf + " Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'");
+                    kCrLf + " Update Accinformation Set cValue = N'单到补差' Where cSysID = N'IA' And cName = N'cEstimate'");
     conn->CommitTrans();
   } catch (...) {
     com::Try([&] { conn->RollbackTrans(); });

@@ -114,15 +114,10 @@ bool IsCode(const std::string& key) {
          std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-db::SuiteDatabase& ReportSuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "frmReport");
-  return *G().gSuiteDb;
-}
-
 // A query of the window: a recordset even without rows; a failing query raises its own error.
 RecordsetPtr ReportOpen(const std::string& sql) {
   RecordsetPtr rs;
-  OpenRecordsetInto(rs, com::Variant(sql), ReportSuiteDb().AdoConnection(), 10, 0, 1, 0);
+  OpenRecordsetInto(rs, com::Variant(sql), CurrentSuiteDb().AdoConnection(), 10, 0, 1, 0);
   if (!rs) com::Raise(3704, "", "frmReport");
   return rs;
 }
@@ -247,7 +242,7 @@ void frmReport::Form_Load() {
 void frmReport::BuildErrorTree() {
   ui::Nodes& nodes = treErrPos.GetNodes();
   nodes.Clear();
-  auto rs = ReportSuiteDb().Query(
+  auto rs = CurrentSuiteDb().Query(
       "select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,"
       "pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on "
       "pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode order by iErrLevel");
@@ -328,7 +323,7 @@ void frmReport::LoadErrorDetails(const std::string& code) {
   auto request = com::CreateObject("Scripting.Dictionary");
   com::Variant dict(request);
   com::CallMethod(dict, "Add", {com::Variant("query"), com::Variant(sql)});
-  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(ReportSuiteDb().AdoConnection())});
+  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(CurrentSuiteDb().AdoConnection())});
   com::CallMethod(dict, "Add", {com::Variant("autoreload"), com::Variant(0L)});
   com::CallMethod(dict, "Add", {com::Variant("unpageable"), com::Variant(0L)});
   com::ObjectPtr pageable = com::CallMethod(com::Variant(factory), "CreatePageable", {dict}).ToObject();

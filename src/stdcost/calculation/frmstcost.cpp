@@ -20,10 +20,7 @@ namespace ca {
 
 namespace {
 
-constexpr const char* kStCostFormCrLf = "\r\n";
 constexpr const char* kCalculationMenu = "STCAL";
-
-iface::LoginObject& StCostFormLogin() { return CurrentLogin("frmStCost"); }
 
 void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
 
@@ -131,7 +128,7 @@ void frmStCost::RunCalculation() {
   if (!month.empty()) {
     const std::string year = com::Left(com::Variant(month), com::Variant(4)).ToString();
     const double period = com::Val(com::Right(com::Variant(month), com::Variant(2)));
-    if (year != StCostFormLogin().LoginYear() || period != StCostFormLogin().LoginMonth()) {
+    if (year != CurrentLogin().LoginYear() || period != CurrentLogin().LoginMonth()) {
       if (LangMsgBox(GetText("Norv.ca.tekvar.frmStCost.notthisperiod"), 36,
                      GetText("Norv.ca.tekvar.frmStCost.caption")) == vbNo)
         return;
@@ -171,7 +168,7 @@ void frmStCost::RunCalculation() {
   });
   if (e) {
     // Nothing of the run stayed: the month keeps its earlier results and status.
-    ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kStCostFormCrLf + e.Description);
+    ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);
@@ -206,13 +203,13 @@ std::string frmStCost::RefusalSteps() {
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
     const std::string memo = NullToDefault(rs->Value("cMemo"), "");
     if (rs->Value("iErrorCode").ToLong() == 1032) {
-      steps += kStCostFormCrLf + GetText("Norv.ca.tekvar.frmStCost.closefirst", memo, static_cast<int>(G().gCalPeriod));
+      steps += kCrLf + GetText("Norv.ca.tekvar.frmStCost.closefirst", memo, static_cast<int>(G().gCalPeriod));
     } else if (!memo.empty()) {
       vouchers += (vouchers.empty() ? "" : ", ") + LedgerNumber(memo);
     }
   }
   if (rs && rs->State() == db::adStateOpen) rs->Close();
-  if (!vouchers.empty()) steps += kStCostFormCrLf + GetText("Norv.ca.tekvar.frmStCost.vouchersfirst", vouchers);
+  if (!vouchers.empty()) steps += kCrLf + GetText("Norv.ca.tekvar.frmStCost.vouchersfirst", vouchers);
   return steps;
 }
 
@@ -232,7 +229,7 @@ void frmStCost::Form_Load() {
       ComboSelVer.AddItem(entry);
       ComboSelVer.SetListIndex(0);
     }
-    if (cost.CheckiPeriod(std::to_string(StCostFormLogin().LoginMonth())) || text::Trim(ComboSelVer.Text()).empty())
+    if (cost.CheckiPeriod(std::to_string(CurrentLogin().LoginMonth())) || text::Trim(ComboSelVer.Text()).empty())
       SetStepButtons(false, false);
     ShowCalStatus();
   });
@@ -260,7 +257,7 @@ void frmStCost::SetTexts() {
   // The six checks, one line each with a blank line between.
   std::string checks;
   for (int i = 1; i <= 6; ++i)
-    checks += (i > 1 ? std::string(kStCostFormCrLf) + kStCostFormCrLf : "") + GetText("Norv.ca.tekvar.frmStCost.check" + std::to_string(i));
+    checks += (i > 1 ? std::string(kCrLf) + kCrLf : "") + GetText("Norv.ca.tekvar.frmStCost.check" + std::to_string(i));
   LabelCheckCon.SetCaption(checks);
   Label1.SetCaption(GetText("Norv.ca.tekvar.frmStCost.version"));
   Label6.SetCaption(GetText("Norv.ca.tekvar.frmStCost.progress"));

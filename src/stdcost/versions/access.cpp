@@ -14,15 +14,10 @@
 
 namespace ca {
 
-db::ServerDataHelper& ServerData() {
-  if (!G().gServerData) com::Raise(91, "", "gServerData");
-  return *G().gServerData;
-}
-
 bool HasRow(const std::string& sql, const std::string& failureKey, bool onFailure) {
   bool found = false;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(sql);
+    auto rs = CurrentServerData().OpenX(sql);
     found = !rs->Eof();
     rs->Close();
   });
@@ -32,10 +27,10 @@ bool HasRow(const std::string& sql, const std::string& failureKey, bool onFailur
 }
 
 bool ExecuteXWhole(const std::string& sql) {
-  auto conn = ServerData().GetConnection();
+  auto conn = CurrentServerData().GetConnection();
   if (!conn) com::Raise(3704, "", "ServerDataHelper");
   bool done = false;
-  db::InTransaction(*conn, [&] { done = ServerData().ExecuteX(sql); });
+  db::InTransaction(*conn, [&] { done = CurrentServerData().ExecuteX(sql); });
   return done;
 }
 

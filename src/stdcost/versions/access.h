@@ -18,9 +18,6 @@ class LoginObject;
 
 namespace ca {
 
-// gServerData (error 91 before start-up made it).
-db::ServerDataHelper& ServerData();
-
 // True when `sql` (through the server data helper) yields a row. A failure shows the text of
 // `failureKey` with its description as {0} in the information box and answers `onFailure`.
 bool HasRow(const std::string& sql, const std::string& failureKey, bool onFailure);

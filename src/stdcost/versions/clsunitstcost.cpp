@@ -38,7 +38,7 @@ ProcedureArgument UnitStCostDateText(const std::string& date) { return {"date", 
 
 // The first value of a count query through the server data helper.
 double CountOf(const std::string& sql) {
-  auto rs = ServerData().OpenX(sql);
+  auto rs = CurrentServerData().OpenX(sql);
   const double n = rs->Eof() ? 0 : com::Variant(rs->Value("A")).ToDouble();
   rs->Close();
   return n;
@@ -57,7 +57,7 @@ bool RateTableEmpty(const std::string& table) {
 
 // A whole number read from the first row of `sql` (field 0), -1 without a row or value.
 long FirstId(const std::string& sql) {
-  auto rs = ServerData().OpenX(sql);
+  auto rs = CurrentServerData().OpenX(sql);
   long id = -1;
   if (!rs->Eof()) {
     com::Variant v = rs->GetField(0L).Value();
@@ -130,7 +130,7 @@ std::string clsUnitStCost::GetNewVerNo(std::string& month) {
     const std::string like = SqlQuote(com::TrimBlanks(month) + "%");
     // The largest number of the month, wherever it was recorded: the cost bills of a roll-up that
     // recorded no version row count as much as version rows without cost bills.
-    auto rs = ServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         " select top 1 COVersion from (select COVersion from pl_CO_bom_bom where COVersion like " +
         like + " union select CoVersion from pl_CO_CoVersion where CoVersion like " + like +
         ") v  order by COVersion desc ");
@@ -153,7 +153,7 @@ std::string clsUnitStCost::GetNewVerNo(std::string& month) {
 std::string clsUnitStCost::GetCurVerNo(std::string& month, std::string& description) {
   std::string result;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         " select top 1 COVersion,COVersionDesc from pl_CO_bom_bom where COVersion like " +
         SqlQuote(com::TrimBlanks(month) + "%") + "  order by COVersion ");
     if (!rs->Eof()) {
@@ -172,7 +172,7 @@ std::string clsUnitStCost::GetCurVerNo(std::string& month, std::string& descript
 int16_t clsUnitStCost::CheckIACurPeriod() {
   int16_t result = -1;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(" select max(iperiod) as maxPeriod from gl_mend where bflag_Ia=1 ");
+    auto rs = CurrentServerData().OpenX(" select max(iperiod) as maxPeriod from gl_mend where bflag_Ia=1 ");
     if (!rs->Eof()) {
       com::Variant last = rs->Value("maxPeriod");
       result = last.IsNull() ? 1 : com::Variant(last.ToDouble() + 1).ToInteger();
@@ -344,7 +344,7 @@ clsUnitStCost& UnitStCost() {
 bool IsPeriodClosedForCosting(const std::string& period) {
   bool closed = false;
   com::ErrInfo e = com::Try([&] {
-    auto rs = ServerData().OpenX(" select bflag_CA from GL_mend where iperiod=" + SqlQuote(period));
+    auto rs = CurrentServerData().OpenX(" select bflag_CA from GL_mend where iperiod=" + SqlQuote(period));
     if (!rs->Eof()) {
       com::Variant flag = rs->Value("bFlag_Ca");
       closed = !flag.IsNull() && flag.ToBool();

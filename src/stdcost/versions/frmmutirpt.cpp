@@ -43,11 +43,6 @@ std::string MutiRptFieldText(db::Recordset& rs, const char* name) {
   return NullToDefault(rs.Value(name), "");
 }
 
-db::ServerDataHelper& MutiRptServerData() {
-  if (!G().gServerData) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
-  return *G().gServerData;
-}
-
 // The first value of a query on the suite database's own connection; Null for no row.
 com::Variant SuiteValue(const std::string& sql) {
   if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
@@ -244,7 +239,7 @@ void FrmMutiRpt::setVoucherTemp(const com::Variant&) {
 // ---- the material tree ----
 
 std::shared_ptr<db::Recordset> FrmMutiRpt::Components(const std::string& partId) {
-  return MutiRptServerData().OpenX(
+  return CurrentServerData().OpenX(
       " select I.cInvCode,I.cInvName,C.ComponentId,isSelf=Case when I.bSelf='1' or "
       "I.bProxyForeign='1' then '1' else 0 end from pl_co_bom_opcomponent C inner join "
       " pl_co_bom_parent P on C.bomid=P.bomid inner join bas_part B on B.partId=C.ComponentId "
@@ -313,13 +308,13 @@ void FrmMutiRpt::TreeViewInv_NodeClick(ui::Node& node) { LoadSingleLevel(PartIdO
 void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
   try {
     const std::string version = SqlQuote(m_CoVersion);
-    auto head = MutiRptServerData().OpenX(" select * from v_CO_CoBomHead where partid=" + SqlQuote(partId) +
+    auto head = CurrentServerData().OpenX(" select * from v_CO_CoBomHead where partid=" + SqlQuote(partId) +
                                    " and CoVersion=" + version);
     const std::string bomId = head->Eof() ? "" : MutiRptFieldText(*head, "bomid");
     std::string headXml, bodyXml;
     if (!bomId.empty()) {
       headXml = RowsToXml(*head);
-      auto body = MutiRptServerData().OpenX(" select * from v_CO_CoBomBody where bomid=" + SqlQuote(bomId) +
+      auto body = CurrentServerData().OpenX(" select * from v_CO_CoBomBody where bomid=" + SqlQuote(bomId) +
                                      " and CoVersion=" + version);
       bodyXml = RowsToXml(*body);
     } else {
@@ -329,14 +324,14 @@ void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
       if (!parent) com::Raise(91, "Object variable or With block variable not set", Name());
       const std::string parentSql = " select bomid from v_CO_CoBomHead where partid=" +
                                     SqlQuote(PartIdOfKey(parent->Key(), 30)) + " and CoVersion=" + version;
-      auto parentBom = MutiRptServerData().OpenX(parentSql);
+      auto parentBom = CurrentServerData().OpenX(parentSql);
       const std::string parentBomId = parentBom->Eof() ? "" : MutiRptFieldText(*parentBom, "bomid");
       auto line = text::Trim(parentBomId).empty()
-                      ? MutiRptServerData().OpenX(parentSql)
-                      : MutiRptServerData().OpenX(" select * from v_CO_Component where PartId=" + SqlQuote(partId) +
+                      ? CurrentServerData().OpenX(parentSql)
+                      : CurrentServerData().OpenX(" select * from v_CO_Component where PartId=" + SqlQuote(partId) +
                                            " and CoVersion=" + version + " and bomid=" + SqlQuote(parentBomId));
       headXml = RowsToXml(*line);
-      auto body = MutiRptServerData().OpenX(" select * from v_CO_CoBomBody where 1=2 ");
+      auto body = CurrentServerData().OpenX(" select * from v_CO_CoBomBody where 1=2 ");
       bodyXml = RowsToXml(*body);
     }
     ctlVoucher1.SetData(headXml, bodyXml);
@@ -350,7 +345,7 @@ void FrmMutiRpt::LoadSingleLevel(const std::string& partId) {
 void FrmMutiRpt::LoadTemplateList() {
   db::RecordsetPtr rs;
   com::Try([&] {
-    rs = MutiRptServerData().OpenX(std::string("select VT_ID ,VT_Name  from vouchertemplates where vt_cardnumber='") +
+    rs = CurrentServerData().OpenX(std::string("select VT_ID ,VT_Name  from vouchertemplates where vt_cardnumber='") +
                             kCard + "' and vt_templatemode='1'");
   });
   if (!rs || rs->Eof()) return;

@@ -31,11 +31,6 @@ const std::string kParentSql =
     " from bas_part B inner join inventory I on B.invCode=I.cInvCode" +
     "                 inner join pl_co_bom_parent P on P.parentid=B.partid";
 
-db::ServerDataHelper& RptFilterServerData() {
-  if (!G().gServerData) com::Raise(91, "Object variable or With block variable not set", "FrmRptFilter");
-  return *G().gServerData;
-}
-
 void SetText(ui::Form& form, const char* name, const std::string& value) {
   std::vector<com::Variant> args{com::Variant(value)};
   form.Invoke(name, com::CallKind::PropertyLet, args);
@@ -160,7 +155,7 @@ void FrmRptFilter::TextcInvCode_Validate(bool& cancel) {
 
 void FrmRptFilter::InitVersionList(long partId) {
   try {
-    auto rs = RptFilterServerData().OpenX(" select CoVersion,CoVersionDesc from pl_co_bom_parent P  where P.parentid=" +
+    auto rs = CurrentServerData().OpenX(" select CoVersion,CoVersionDesc from pl_co_bom_parent P  where P.parentid=" +
                                  SqlQuote(std::to_string(partId)) + " order by CoVersion desc ");
     ComboVersion.Clear();
     for (; !rs->Eof(); rs->MoveNext())
@@ -174,7 +169,7 @@ void FrmRptFilter::InitVersionList(long partId) {
 
 void FrmRptFilter::ShowFreeItems() {
   try {
-    auto rs = RptFilterServerData().OpenX(" select * from inventory  where cInvCode=" + SqlQuote(text::Trim(TextcInvCode.Text())));
+    auto rs = CurrentServerData().OpenX(" select * from inventory  where cInvCode=" + SqlQuote(text::Trim(TextcInvCode.Text())));
     for (int n = 1; n <= 10; ++n) {
       // No item (EOF) or a Null flag ends here with the message.
       const bool visible = rs->Value("bfree" + std::to_string(n)).ToBool();
@@ -190,7 +185,7 @@ void FrmRptFilter::ShowFreeItems() {
 void FrmRptFilter::SetFreeItemCaptions() {
   try {
     for (int i = 0; i < 10; ++i) LabelFree[i].SetCaption(GetText("Norv.ca.tekvar.FrmRptFilter.freeitem", i + 1));
-    auto rs = RptFilterServerData().OpenX(
+    auto rs = CurrentServerData().OpenX(
         " select I=RTrim(substring(cItem,4,2)),cItemName from userdef where cClass='存货' and cItem like "
         "'自由项%' and cItemName is not null ");
     for (; !rs->Eof(); rs->MoveNext()) {

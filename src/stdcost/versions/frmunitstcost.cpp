@@ -27,14 +27,9 @@ constexpr const char* kUnitStCostFormFuncCode = "CA0410";
 constexpr const char* kUnitStCostFormTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kScratch = "########";
 
-db::Connection& UnitStCostFormConn() {
-  if (!G().gConn) com::Raise(91, "", "gConn");
-  return *G().gConn;
-}
-
 // The first value of a query on gConn, Null without a row.
 com::Variant UnitStCostFormFirstValue(const std::string& sql) {
-  auto rs = UnitStCostFormConn().Execute(sql);
+  auto rs = CurrentConn().Execute(sql);
   com::Variant v = rs && rs->State() == db::adStateOpen && !rs->Eof() ? rs->GetField(0L).Value() : com::Variant::Null();
   if (rs && rs->State() == db::adStateOpen) rs->Close();
   return v;
@@ -44,7 +39,7 @@ com::Variant UnitStCostFormFirstValue(const std::string& sql) {
 void RollBack(bool& began) {
   if (!began) return;
   began = false;
-  com::Try([] { UnitStCostFormConn().RollbackTrans(); });
+  com::Try([] { CurrentConn().RollbackTrans(); });
 }
 
 }  // namespace
@@ -167,7 +162,7 @@ bool frmUnitStCost::IsStartPeriod() const { return IsCAStartInYear() && G().gCAS
 
 std::string frmUnitStCost::ClearUnaccountedPrices() {
   // What is about to lose its price is counted first, so that the user is told what was cleared.
-  auto counted = UnitStCostFormConn().Execute(
+  auto counted = CurrentConn().Execute(
       "select count(distinct a.id) as docs, count(*) as lines\r\n"
       "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
       "where isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')\r\n"
@@ -178,7 +173,7 @@ std::string frmUnitStCost::ClearUnaccountedPrices() {
     lines = counted->Value("lines").ToLong();
   }
   if (counted && counted->State() == db::adStateOpen) counted->Close();
-  UnitStCostFormConn().Execute(
+  CurrentConn().Execute(
       "update b set b.iUnitCost=NULL,b.iPrice=NULL\r\n"
       "from rdrecord a inner join rdrecords b on a.id=b.id\r\n"
       "and isnull(b.cbAccounter,'')='' and not (a.cVouchType='01' and cBusType='普通采购')");
@@ -196,7 +191,7 @@ void frmUnitStCost::ChkCmd_Click() {
     clsUnitStCost& service = UnitStCost();
     const std::string date = VersionDate();
     ProgBar.SetMax(100);
-    UnitStCostFormConn().Execute("truncate table pl_co_errdetails");
+    CurrentConn().Execute("truncate table pl_co_errdetails");
     service.UpdatInvRcostNullToZero();
     cleared = ClearUnaccountedPrices();
     ProgBar.SetValue(10);
@@ -223,7 +218,7 @@ void frmUnitStCost::ChkCmd_Click() {
       if (IsStartPeriod()) {
         int16_t period = CurrentLogin().LoginMonth();
         if (service.GetIACheckedThisMonth(period)) {
-          UnitStCostFormConn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
+          CurrentConn().Execute("insert into pl_co_errdetails(iErrorCode) values(11)");
         } else {
           permission = true;
         }
@@ -251,7 +246,7 @@ void frmUnitStCost::ChkCmd_Click() {
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
-  UnitStCostFormConn().Execute("truncate table pl_co_errdetails");
+  CurrentConn().Execute("truncate table pl_co_errdetails");
   UnitStCost().CheckInvPriceSame(version, "UnitSTCAL");
   int32_t warnings = 0, errors = 0;
   CountCheckErrors(warnings, errors);
@@ -284,7 +279,7 @@ bool frmUnitStCost::RollUp(const std::string& version, const std::string& descri
                            bool incremental) {
   const std::string flag = incremental ? "1" : "0";
   std::string coVersion = incremental ? version : kScratch;
-  UnitStCostFormConn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + "," + flag);
+  CurrentConn().Execute("exec Sp_CO_SiUnitStCostCalBefore " + SqlQuote(version) + "," + SqlQuote(date) + "," + flag);
   com::Variant top = UnitStCostFormFirstValue("select max(llc) from pl_co_temp_ParentToCal");
   if (!top.IsNull()) ProgBar.SetMax(top.ToDouble() + 1);
   ProgBar.SetValue(0);
@@ -294,13 +289,13 @@ bool frmUnitStCost::RollUp(const std::string& version, const std::string& descri
       return false;
     ProgBar.SetValue(ProgBar.Value() + 1);
   }
-  UnitStCostFormConn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
+  CurrentConn().Execute("exec Sp_CO_SiUnitStCostCalAfter " + SqlQuote(version) + "," + SqlQuote(description) + "," +
                  SqlQuote(date) + "," + ScrapFlag() + "," + flag);
   return true;
 }
 
 void frmUnitStCost::Finish(bool& began, const std::string& message) {
-  UnitStCostFormConn().CommitTrans();
+  CurrentConn().CommitTrans();
   began = false;
   ProgBar.SetValue(ProgBar.Max());
   ShowInfo(message);
@@ -338,14 +333,14 @@ void frmUnitStCost::CmpCmd_Click() {
       ShowMessage(prompt, 64, title);
       return;
     }
-    UnitStCostFormConn().BeginTrans();
+    CurrentConn().BeginTrans();
     began = true;
     if (!RollUp(version, description, date, false)) return Abandon(began, {});
     if (start) {
       ComboSelVer.Clear();
       ComboSelVer.AddItem(version + " | " + description);
       // The one base version moves: the old flag goes in the same transaction.
-      UnitStCostFormConn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
+      CurrentConn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
                      SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
                      SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
     }
@@ -378,10 +373,10 @@ void frmUnitStCost::CmpAddCmd_Click() {
       return;
     CmpCmd.SetEnabled(false);
     CmpAddCmd.SetEnabled(false);
-    UnitStCostFormConn().BeginTrans();
+    CurrentConn().BeginTrans();
     began = true;
     if (!RollUp(version, description, VersionDate(), true)) return Abandon(began, {});
-    UnitStCostFormConn().Execute(BuildInventoryCostUpdate(version, true));
+    CurrentConn().Execute(BuildInventoryCostUpdate(version, true));
     Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.incrementaldone"));
   });
   if (e) Abandon(began, e);

@@ -26,7 +26,6 @@ constexpr const char* kVersionManageMark = "Y";
 constexpr const char* kBase = "Norv.ca.tekvar.frmVersionManage.yes";
 constexpr const char* kNotBase = "Norv.ca.tekvar.frmVersionManage.no";
 constexpr int kMarkCol = 0, kVersionCol = 2, kBaseCol = 5;
-constexpr int kHourglassUp = 10;
 
 // A column: the key of its heading (none for the hidden row id, headed by its field), its width
 // and its field.
@@ -135,7 +134,7 @@ void frmVersionManage::ListVersionData(std::string& year) {
         SqlQuote(GetText(kBase)) + " end  from pl_CO_CoVersion ";
     if (chkDisplayCurYear.Value() == 1) sql += " where substring(CoMonth,1,4) = " + SqlQuote(com::TrimBlanks(year)) + " ";
     sql += " order by CoMonth ";
-    auto rs = ServerData().OpenX(sql);
+    auto rs = CurrentServerData().OpenX(sql);
     const long count = rs->RecordCount();
     grid.SetRows(count > 0 ? static_cast<int>(count) + 1 : 1);
     int row = 0;
@@ -169,7 +168,7 @@ void frmVersionManage::SuperGridVouch_DblClick() {
 }
 
 int16_t frmVersionManage::GetVersionPeriod(const std::string& version) {
-  auto rs = ServerData().OpenX("select iPeriod=cast(right(CoMonth,2) as integer) from pl_co_coversion where CoVersion=" +
+  auto rs = CurrentServerData().OpenX("select iPeriod=cast(right(CoMonth,2) as integer) from pl_co_coversion where CoVersion=" +
                                SqlQuote(version));
   int16_t period = 0;
   if (!rs->Eof()) {
@@ -235,7 +234,7 @@ void frmVersionManage::VerChangeCmd_Click() {
                    GetText("Norv.ca.tekvar.frmVersionManage.title")) == vbNo)
       return;
     lblCaption.SetCaption(GetText("Norv.ca.tekvar.frmVersionManage.working"));
-    ui::Screen().SetMousePointer(kHourglassUp);
+    ui::Screen().SetMousePointer(ui::kPointerUpArrow);
     UnitStCost().SetChgVersionData(oldVersion, newVersion);
     std::string year = CurrentLogin().LoginYear();
     ListVersionData(year);

@@ -26,11 +26,6 @@ namespace {
 // Written into the adjustment documents: the ledger keeps the text as written.
 constexpr const char* kMemo = "标准成本材料更新差异";
 
-db::Connection& VerChangeConn() {
-  if (!G().gConn) com::Raise(91, "", "gConn");
-  return *G().gConn;
-}
-
 // The login date as every statement of the change writes and compares it.
 std::string LoginDay() { return FormatValidDate(CurrentLogin().LoginDate()); }
 
@@ -73,7 +68,7 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
   }
   // The parents are gathered before the transaction, as the procedure has always run.
   GatherParentLLC(oldVersion, newVersion);
-  db::InTransaction(VerChangeConn(), [&] {
+  db::InTransaction(CurrentConn(), [&] {
     MakeVerChgInfo(oldVersion, newVersion);
     UpdateInvStdCost(newVersion);
     if (newNumber > oldNumber) MakeCostJustVouch(oldVersion, newVersion);
@@ -102,7 +97,7 @@ void clsUnitStCost::UpdateInvStdCost(const std::string& newVersion) {
   const std::string made =
       " from pl_CO_InvStdPrice P inner join inventory I on I.cInvCode=P.cInvCode";
   const std::string where = " where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')";
-  VerChangeConn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
+  CurrentConn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
                  "update I set iInvRCost=isnull(P.fInvStdCost,0)" + made + where + "\r\n" +
                  "update S set " + LevelCostAssignments() + made + " inner join inventory_sub S on S.cInvSubCode=I.cInvCode" + where);
 }
@@ -116,7 +111,7 @@ void clsUnitStCost::MakeCostJustVouch(const std::string& oldVersion, const std::
   if (!variances) return;
   const std::string day = National(LoginDay());
   const std::string user = National(CurrentLogin().UserName());
-  VerChangeConn().Execute("insert into CostJustVouch (dCJVDate,cMaker,cAccounter,cMemo) values (" + day + "," + user + "," +
+  CurrentConn().Execute("insert into CostJustVouch (dCJVDate,cMaker,cAccounter,cMemo) values (" + day + "," + user + "," +
                  user + "," + National(kMemo) + ")");
   // The row just inserted, whatever other users insert meanwhile.
   auto rs = detail::OpenClient("select AutoID=@@IDENTITY", detail::ModuleConn());
@@ -125,8 +120,8 @@ void clsUnitStCost::MakeCostJustVouch(const std::string& oldVersion, const std::
   if (identity.IsNull()) com::Raise(3021, "CostJustVouch", "clsUnitStCost");
   const long id = identity.ToLong();
   const std::string voucher = std::to_string(id);
-  VerChangeConn().Execute("update costjustvouch set id=autoid where autoid=" + voucher);
-  VerChangeConn().Execute(
+  CurrentConn().Execute("update costjustvouch set id=autoid where autoid=" + voucher);
+  CurrentConn().Execute(
       "insert into CostJustVouchs (ID,cUnitCode,cInvCode,iNum,iCjvbcost,iCjvaCost,iPrice) select " + voucher +
       ",Null,C.cInvCode,C.fInvQuan,C.fOldPrice,C.fNewPrice,C.fStDif from pl_CO_CoVerStDif C where C.cType = 1 and" +
       key + " order by C.cInvCode");
@@ -145,7 +140,7 @@ void clsUnitStCost::PostCostJustToIA(long voucherId) {
     lineFrees += ",B." + c;
     freesMatch += " and (isnull(S." + c + ",'')='' or S." + c + "=isnull(B." + c + ",''))";
   }
-  VerChangeConn().Execute(
+  CurrentConn().Execute(
       "insert into IA_Subsidiary (bRdFlag,cVouType,bMoneyFlag,cInvCode,iInCost,iAInPrice,cWhCode,dVouDate,"
       "iDebitDifCost,iCreditDifCost,cDepCode,cBusType,cBusCode,cVouCode,iPZID,ID,bFlag,bSale,cMemo,dKeepDate,iMonth,"
       "cAccounter,cMaker" +
@@ -154,12 +149,12 @@ void clsUnitStCost::PostCostJustToIA(long voucherId) {
       user + "," + user + lineFrees +
       " from CostJustVouch A inner join CostJustVouchs B on B.ID=A.AutoID where A.AutoID=" + voucher +
       " order by B.AutoID");
-  VerChangeConn().Execute(
+  CurrentConn().Execute(
       "update S set iIMoney=isnull(S.iIMoney,0)+isnull(B.iPrice,0),iMoney=isnull(S.iMoney,0)+isnull(B.iPrice,0),"
       "iIDif=isnull(S.iIDif,0)-isnull(B.iPrice,0),iDif=isnull(S.iDif,0)-isnull(B.iPrice,0) "
       "from IA_Summary S inner join CostJustVouchs B on B.cInvCode=S.cInvCode where B.ID=" +
       voucher + " and S.iMonth=" + month + freesMatch);
-  VerChangeConn().Execute("update costjustvouch set caccounter=" + user + " where id=" + voucher);
+  CurrentConn().Execute("update costjustvouch set caccounter=" + user + " where id=" + voucher);
 }
 
 std::vector<int16_t> clsUnitStCost::GetParentLLCList() {
@@ -177,7 +172,7 @@ void clsUnitStCost::SetDefaultVer(const std::string& oldVersion, const std::stri
   if (Number(oldVersion) < Number(newVersion))
     sql += "\r\nupdate pl_CO_CoVersion set CoVersionLast = " + SqlQuote(oldVersion) + " where CoVersion=" +
            SqlQuote(newVersion);
-  VerChangeConn().Execute(sql);
+  CurrentConn().Execute(sql);
 }
 
 }  // namespace ca

@@ -39,11 +39,6 @@ std::string CopiedValues(int targetPeriod) {
          "0, 0, '', null, null, null, null";
 }
 
-db::SuiteDatabase& ReopenSuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "ReopenReversedVoucherLines");
-  return *G().gSuiteDb;
-}
-
 std::string ReopenFieldText(db::SuiteRecordset& rs, const char* name) {
   com::Variant v = rs(name);
   return v.IsNull() || v.IsEmpty() ? "" : v.ToString();
@@ -101,7 +96,7 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
 
   try {
     const int target = ReopenTargetPeriod();
-    if (!step([&] { suiteDb = &ReopenSuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
+    if (!step([&] { suiteDb = &CurrentSuiteDb(); })) return cleanUp(), ReopenResult::GivenUp;
     // The write lock from the start: the steps below read before they write, and a step retried
     // where it failed must find its reads still true (see db::TransactionMode).
     if (!step([&] { suiteDb->BeginTrans(db::TransactionMode::Write); })) return cleanUp(), ReopenResult::GivenUp;

@@ -41,11 +41,6 @@ const char* KindOfCode(const std::string& cnum) {
   return nullptr;
 }
 
-db::Connection& ByLinesConn() {
-  if (!G().gConn) com::Raise(91, "", "frmvocre");
-  return *G().gConn;
-}
-
 db::RecordsetPtr OpenRows(const std::string& sql) {
   auto rs = std::make_shared<db::Recordset>();
   rs->Open(sql, G().gConn, db::adOpenStatic, db::adLockOptimistic);
@@ -94,16 +89,15 @@ std::string frmvocre::GetcDeptID(const std::string& id) {
 }
 
 std::string frmvocre::MergeRowQuery(bool debit, const MergeSide& side, const std::string& voucher) {
-  const std::string br = "\r\n";
   auto& login = CurrentLogin("frmvocre");
   return "select * from  " + G().gGLService->InterfaceTableName() +
          " where coutsysname=N'CA' and cbill=N" + SqlQuote(login.UserName()) +
-         " and ioutperiod = " + std::to_string(G().gLoginPeriod) + " and " + br + "coutno_id =N" +
-         SqlQuote(voucher) + " and ccode=N" + SqlQuote(side.account) + " and " + br +
+         " and ioutperiod = " + std::to_string(G().gLoginPeriod) + " and " + kCrLf + "coutno_id =N" +
+         SqlQuote(voucher) + " and ccode=N" + SqlQuote(side.account) + " and " + kCrLf +
          "isnull(cdept_id,'') =N" + SqlQuote(side.dept) + " and isnull(citem_id,'')=N" + SqlQuote(side.item) +
-         " and " + br + "isnull(ccus_id,'') =N" + SqlQuote(side.customer) + " and isnull(csup_id,'')=N" +
-         SqlQuote(side.vendor) + " and " + br + "isnull(cperson_id,'') =N" + SqlQuote(side.person) +
-         " and isnull(citem_class,'')=N" + SqlQuote(side.itemClass) + " and " + br + (debit ? " mc=0" : " md=0");
+         " and " + kCrLf + "isnull(ccus_id,'') =N" + SqlQuote(side.customer) + " and isnull(csup_id,'')=N" +
+         SqlQuote(side.vendor) + " and " + kCrLf + "isnull(cperson_id,'') =N" + SqlQuote(side.person) +
+         " and isnull(citem_class,'')=N" + SqlQuote(side.itemClass) + " and " + kCrLf + (debit ? " mc=0" : " md=0");
 }
 
 bool frmvocre::subKMUNIT(bool debit, const MergeSide& side, double amount, const std::string& voucher,
@@ -153,7 +147,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
   // first: the write lock is taken at the start so that it still holds at the writes.
   const bool written = RunStep([&] {
     m_RowCount = countBefore;
-    db::InTransaction(ByLinesConn(), [&] { show = WriteByLine(merge, rest, voucherType); }, db::TransactionMode::Write);
+    db::InTransaction(CurrentConn(), [&] { show = WriteByLine(merge, rest, voucherType); }, db::TransactionMode::Write);
   });
   if (!written) {
     m_RowCount = countBefore;
@@ -169,7 +163,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
 }
 
 bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::string& voucherType) {
-  auto& conn = ByLinesConn();
+  auto& conn = CurrentConn();
   auto& login = CurrentLogin("frmvocre");
   if (!G().gGLService) com::Raise(91, "", "frmvocre");
   const std::string table = G().gGLService->InterfaceTableName();

@@ -27,20 +27,7 @@ namespace ca {
 namespace {
 
 constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
-constexpr size_t kIdsPerList = 10001;
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
-
-iface::LoginObject& CreationLogin() { return CurrentLogin("frmvocre"); }
-
-iface::GlService& Gl() {
-  if (!G().gGLService) com::Raise(91, "", "frmvocre");
-  return *G().gGLService;
-}
-
-db::Connection& CreationConn() {
-  if (!G().gConn) com::Raise(91, "", "frmvocre");
-  return *G().gConn;
-}
 
 // The login date as "yyyy-m-d", without leading zeros.
 std::string CreationDateText(const com::Variant& date) {
@@ -85,12 +72,12 @@ void frmvocre::Vouch() {
   if (!HasSelectedLine()) return;
   std::string userId;
   if (!RunStep([&] {
-        userId = CreationLogin().UserId();
+        userId = CurrentLogin().UserId();
         if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
         m_TaskLock->gid = "0";
         m_TaskLock->gAuth = gAutoCard ? "1" : "0";
         m_TaskLock->guser = userId;
-        m_TaskLock->gcomputer = Gl().ComputerName();
+        m_TaskLock->gcomputer = CurrentLedger().ComputerName();
         m_TaskLock->gsource = "create";
       }))
     return;
@@ -102,7 +89,7 @@ void frmvocre::Vouch() {
   // Emptied only under the run lock: another run's rows may be in the table until then.
   if (!RunStep([&] {
         if (!G().gTempDb) com::Raise(91, "", "frmvocre");
-        G().gTempDb->Execute("DELETE from " + Gl().InterfaceTableName(), 128);
+        G().gTempDb->Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
       })) {
     com::Try([&] { ReleaseTaskLock(); });
     return;
@@ -130,7 +117,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::string userId;
   if (!RunStep([&] {
         AssignVoucherGroups();
-        auto& login = CreationLogin();
+        auto& login = CurrentLogin();
         userId = login.UserId();
         rows.merge = merge;
         rows.several = gAutoCard;
@@ -138,7 +125,7 @@ bool frmvocre::CreateVouchers(bool merge) {
         rows.billDate = CreationDateText(login.LoginDate());
         rows.maker = login.UserName();
         rows.year = login.LoginYear();
-        rows.table = Gl().InterfaceTableName();
+        rows.table = CurrentLedger().InterfaceTableName();
       }))
     return false;
 
@@ -170,7 +157,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::string refusal;
   const bool written = RunStep([&] {
       refusal.clear();
-      auto& conn = CreationConn();
+      auto& conn = CurrentConn();
       db::InTransaction(conn, [&] {
         // Numbered under the write lock: a run of another user that ends meanwhile has its number
         // on its lines by now, and none is given twice.

@@ -94,11 +94,6 @@ const Image kImages[] = {
 
 std::string VocreTitle() { return GetText(kVocreErrorTitleKey); }
 
-iface::LoginObject& VocreLogin() {
-  if (!G().gLogin) com::Raise(91, "", "frmvocre");
-  return *G().gLogin;
-}
-
 std::string ComputerName() {
   if (!G().gGLService) com::Raise(91, "", "frmvocre");
   return G().gGLService->ComputerName();
@@ -212,7 +207,7 @@ bool frmvocre::Startup() {
   SetIcon("1");
   if (!RunStep([&] {
         m_FormLock.gAuth = "0";
-        m_FormLock.guser = VocreLogin().UserId();
+        m_FormLock.guser = CurrentLogin().UserId();
         m_FormLock.gcomputer = ComputerName();
         m_FormLock.gsource = "auto";
       }))
@@ -227,7 +222,7 @@ bool frmvocre::Startup() {
   if (!ReadOptions()) return giveUp();
   if (!RunStep([&] {
         // A claim holds the user id; older rows may hold the user's name: both are the user's own.
-        auto& login = VocreLogin();
+        auto& login = CurrentLogin();
         std::string sql = "UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = '" + SqlEscape(login.UserId()) + "'";
         if (login.UserName() != login.UserId()) sql += " or cuser = N'" + SqlEscape(login.UserName()) + "'";
         Db().Execute(sql, 128);
@@ -449,7 +444,7 @@ void frmvocre::ReleaseTaskLock() {
 handle& frmvocre::PrepareTaskLock(const std::string& id) {
   if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
   m_TaskLock->gAuth = "0";
-  m_TaskLock->guser = VocreLogin().UserId();
+  m_TaskLock->guser = CurrentLogin().UserId();
   m_TaskLock->gcomputer = ComputerName();
   m_TaskLock->gid = id;
   m_TaskLock->gsource = "sheet";

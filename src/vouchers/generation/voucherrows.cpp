@@ -16,7 +16,6 @@ const char* const kInterfaceColumns =
 
 namespace {
 
-constexpr size_t kVoucherRowsIdsPerList = 10001;
 
 std::string Drop(const std::string& table) {
   return "if not object_id('tempdb.." + table + "') is null drop table " + table;
@@ -89,9 +88,9 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   std::map<std::pair<std::string, std::string>, std::vector<long>> byVoucher;
   for (const auto& [id, voucher] : run.vouchers) byVoucher[voucher].push_back(id);
   for (const auto& [voucher, ids] : byVoucher) {
-    for (size_t first = 0; first < ids.size(); first += kVoucherRowsIdsPerList) {
+    for (size_t first = 0; first < ids.size(); first += kIdsPerList) {
       std::string list;
-      for (size_t i = first; i < ids.size() && i < first + kVoucherRowsIdsPerList; ++i)
+      for (size_t i = first; i < ids.size() && i < first + kIdsPerList; ++i)
         list += (list.empty() ? "" : ",") + std::to_string(ids[i]);
       conn.Execute("update #tempZWTable01 set CoutID = N'" + SqlEscape(voucher.first) + "', coutsign = N'" +
                        SqlEscape(voucher.second) + "' where ID in (" + list + ")",

@@ -4,6 +4,7 @@
 // the work tables stay on the connection (#ZWTable records the lines' vouchers afterwards).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,6 +14,9 @@ class Connection;
 }
 
 namespace ca {
+
+// The most line ids one IN list of a statement names.
+inline constexpr size_t kIdsPerList = 10001;
 
 struct VoucherRowRun {
   std::string condition;  // "where ..." on pl_CO_CA_SPDf: the lines that give rows

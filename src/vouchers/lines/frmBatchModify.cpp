@@ -12,12 +12,12 @@
 #include "portal/hosting.h"
 #include "portal/templates.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/lines/grideditor.h"
 
 namespace ca {
 
 namespace {
 
-constexpr std::string_view kRefusedChars = "<>'\"|&,";
 constexpr int kSummaryLength = 60;
 constexpr const char* kOkKey = "Norv.CA.tekvar.frmConsultDept.cmdOk.Caption";
 constexpr const char* kCancelKey = "Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption";
@@ -35,7 +35,7 @@ frmBatchModify::frmBatchModify() : Form("frmBatchModify") {
   BtnOK.OnClick = [this] { BtnOK_Click(); };
   BtnCancel.OnClick = [this] { BtnCancel_Click(); };
   Edit1.OnKeyPress = [](int& keyAscii) {
-    if (keyAscii > 0 && keyAscii < 128 && kRefusedChars.find(static_cast<char>(keyAscii)) != std::string_view::npos)
+    if (keyAscii > 0 && keyAscii < 128 && kRefusedSummaryChars.find(static_cast<char>(keyAscii)) != std::string_view::npos)
       keyAscii = 0;
   };
   SetBorderStyle(3);

@@ -9,25 +9,20 @@
 #include "platform/com/error.h"
 #include "portal/hosting.h"
 #include "vouchers/lines/frmvofin.h"
+#include "platform/ui/interactions.h"
+#include "vouchers/lines/grideditor.h"
 
 namespace ca {
 
 namespace {
 
 constexpr int kKeyF1 = 112;
-constexpr int kKmFinKeyF2 = 113;
 constexpr const char* kMessagePrefix = "Norv.ca.tekvar.frmkmfin.";
 // What every edit box of the module refuses to take.
-constexpr std::string_view kKmFinRefusedChars = "<>'\"|&,";
-
-iface::GlService& KmFinLedger() {
-  if (!G().gGLService) com::Raise(91, "", "frmkmfin");
-  return *G().gGLService;
-}
 
 std::string Normalized(const std::string& text) {
   std::string code = text;
-  return text.empty() ? std::string() : KmFinLedger().NormalizeAccount(code);
+  return text.empty() ? std::string() : CurrentLedger().NormalizeAccount(code);
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ frmkmfin::frmkmfin() : Form("frmkmfin") {
   Command2.OnClick = [this] { Command2_Click(); };
   for (ui::SuiteEdit* box : {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6}) {
     box->OnKeyPress = [](int& keyAscii) {
-      if (keyAscii > 0 && keyAscii < 128 && kKmFinRefusedChars.find(static_cast<char>(keyAscii)) != std::string_view::npos)
+      if (keyAscii > 0 && keyAscii < 128 && kRefusedSummaryChars.find(static_cast<char>(keyAscii)) != std::string_view::npos)
         keyAscii = 0;
     };
     box->SetContainer(&Frame1);
@@ -143,7 +138,7 @@ void frmkmfin::Form_Unload(int&) { ReleaseResourceLog(); }
 iface::GlAccountPtr frmkmfin::ReadAccount() {
   std::string code = Text1.Text();
   iface::GlAccountPtr account;
-  KmFinLedger().LoadAccount(code, account);
+  CurrentLedger().LoadAccount(code, account);
   if (!account) com::Raise(91, "", "frmkmfin");
   return account;
 }
@@ -239,7 +234,7 @@ void frmkmfin::AuxRefer(int box) {
       ShowRefer(kind, text::Trim(text.Text()), code, name);
       if (code.empty()) return;
       iface::GlDepartmentPtr department;
-      KmFinLedger().LoadDepartment(code, department);
+      CurrentLedger().LoadDepartment(code, department);
       if (department && department->IsLastLevel() == iface::kGlTrue)
         SetBoxText(text, com::TextOf(name));
       else
@@ -328,11 +323,11 @@ bool frmkmfin::CheckInput() {
     field = Box(n).Text();
     return true;
   };
-  if (Text2.Enabled() && !convert(2, KmFinLedger().DepartmentName(Text2.Text(), 0), "01523", card.Dept)) return false;
+  if (Text2.Enabled() && !convert(2, CurrentLedger().DepartmentName(Text2.Text(), 0), "01523", card.Dept)) return false;
   if (Text3.Enabled()) {
-    if (!convert(3, KmFinLedger().PersonName(Text3.Text(), 0), "01525", card.Person)) return false;
+    if (!convert(3, CurrentLedger().PersonName(Text3.Text(), 0), "01525", card.Person)) return false;
     iface::GlPersonPtr person;
-    KmFinLedger().LoadPerson(Text3.Text(), person);
+    CurrentLedger().LoadPerson(Text3.Text(), person);
     card.Dept = person ? person->DeptCode() : std::string();
   }
   if (Text4.Enabled()) {
@@ -342,10 +337,10 @@ bool frmkmfin::CheckInput() {
       ResetAccount();
       return false;
     }
-    if (!convert(4, KmFinLedger().ItemName(itemClass, Text4.Text(), 0), "01530", card.Item)) return false;
+    if (!convert(4, CurrentLedger().ItemName(itemClass, Text4.Text(), 0), "01530", card.Item)) return false;
   }
-  if (Text5.Enabled() && !convert(5, KmFinLedger().CustomerName(Text5.Text(), 0), "01532", card.Client)) return false;
-  if (Text6.Enabled() && !convert(6, KmFinLedger().VendorName(Text6.Text(), 0), "01534", card.Provider)) return false;
+  if (Text5.Enabled() && !convert(5, CurrentLedger().CustomerName(Text5.Text(), 0), "01532", card.Client)) return false;
+  if (Text6.Enabled() && !convert(6, CurrentLedger().VendorName(Text6.Text(), 0), "01534", card.Provider)) return false;
   return true;
 }
 
@@ -364,7 +359,7 @@ void frmkmfin::Form_KeyDown(int& keyCode, int) {
     keyCode = 127;
     return;
   }
-  if (keyCode != kKmFinKeyF2) return;
+  if (keyCode != ui::kKeyF2) return;
   ui::Control* active = ActiveControl();
   const std::string name = active ? active->Name() : std::string();
   if (name == "Text1") {

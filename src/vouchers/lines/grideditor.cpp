@@ -45,16 +45,6 @@ long GridEditorLineId(const ui::SuperGrid& grid, int row, const LineColumns& c) 
   return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
 }
 
-db::SuiteDatabase& GridEditorSuiteDb() {
-  if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
-  return *G().gSuiteDb;
-}
-
-iface::GlService& GridEditorLedger() {
-  if (!G().gGLService) com::Raise(91, "", "frmvofin");
-  return *G().gGLService;
-}
-
 std::string TextOrEmpty(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : com::CStr(v); }
 com::Variant NullIfEmpty(const std::string& s) { return s.empty() ? com::Variant::Null() : com::Variant(s); }
 
@@ -165,7 +155,7 @@ bool GridEditor::Guard(const std::function<void()>& body) {
 
 GridEditor::Rows GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
   // The few values each statement gives are read once: no recordset is made for them.
-  return commands_.Bound(GridEditorSuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
+  return commands_.Bound(CurrentSuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
 }
 
 GridEditor::LineValues GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
@@ -185,7 +175,7 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   update += std::string(" where ") + p.key + " = ?";
   binds.emplace_back(id);
   Saved saved = Saved::Done;
-  db::InTransaction(GridEditorSuiteDb(), [&] {
+  db::InTransaction(CurrentSuiteDb(), [&] {
     // The line read again inside the write's transaction: what it holds stays so until the commit.
     const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
     if (line.empty() || Generated(line[1], line[2])) {
@@ -228,7 +218,7 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   handle& lock = f_.m_RowLock;
   lock.gAuth = "0";
   lock.guser = CurrentLogin().UserId();
-  lock.gcomputer = GridEditorLedger().ComputerName();
+  lock.gcomputer = CurrentLedger().ComputerName();
   lock.gid = grid.TextMatrix(row, c.id);
   lock.gsource = "sheet";
   if (!lock.funtask()) {
@@ -276,7 +266,7 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
       }) ||
       gone || holder.IsNull())
     return;
-  const bool grey = grid.CurrentCellBackColor() == kHeldLineGrey;
+  const bool grey = grid.CurrentCellBackColor() == kHeldGrey;
   const bool held = !com::CStr(holder).empty();
   // The grey no longer tells who holds the line: the form lets go of its lock (ending it, so that
   // no lock row is left behind for good).
@@ -448,11 +438,11 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
   bool known = false, leaf = false, needs = false;
   Step([&] {
     std::string code = cell;
-    known = !GridEditorLedger().NormalizeAccount(code).empty();
+    known = !CurrentLedger().NormalizeAccount(code).empty();
     if (!known) return;
     code = text;
     iface::GlAccountPtr account;
-    known = GridEditorLedger().LoadAccount(code, account) && account;
+    known = CurrentLedger().LoadAccount(code, account) && account;
     if (!known) return;
     leaf = account->IsLeaf();
     needs = account->DeptCheck() || account->PersonCheck() || !account->ItemClass().empty() ||

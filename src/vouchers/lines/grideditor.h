@@ -24,6 +24,8 @@
 // case table (tests/vouchers/grideditor_test.cpp) runs over every profile and layout of the list.
 #pragma once
 
+#include <string_view>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@
 #include "platform/db/command.h"
 
 #include "platform/ui/ui.h"
+#include "common/colours.h"
 
 namespace ca {
 
@@ -79,8 +82,8 @@ struct LineColumns {
 LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 
 // The colour the loader paints its total row with; a last row so painted is the total row.
-constexpr long kTotalRowColour = 0xC7F3F7;
-constexpr long kHeldLineGrey = 0xE8E8E8;
+// Characters a summary may not hold (the ledger's interface refuses them).
+inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
 
 class GridEditor {

@@ -16,13 +16,12 @@
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
+#include "common/colours.h"
 
 namespace ca {
 
 namespace {
 
-constexpr long kGridLoaderGrey = 0xE8E8E8;
-constexpr long kTotal = 0xC7F3F7;
 constexpr long kBandA = 0xEDFFFD;
 constexpr long kBandB = 0xCEFFFA;
 constexpr const char* kGridLoaderLoadTitleKey = "Norv.ca.tekvar.frmvofin.01913";
@@ -127,7 +126,7 @@ class RowCells {
     for (size_t i = 0; i < cells_.size(); ++i) {
       const LineCell& c = cells_[i];
       if (c.kind == K::Grey) {
-        g.SetCellBackColor(r, c.col, kGridLoaderGrey);
+        g.SetCellBackColor(r, c.col, kHeldGrey);
         continue;
       }
       const db::Field& f = fields_[i].Of(rs);
@@ -210,15 +209,14 @@ std::pair<std::string, std::string> PeriodCostParts(const LoadSelection& s, cons
 // One block of the work-in-process update selection, by the cost objects of `t`; its lines end
 // with CR LF.
 std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
-  const std::string nl = "\r\n";
-  std::string sql = (first ? "SELECT DISTINCT " : "     SELECT DISTINCT ") + nl;
+  std::string sql = (first ? "SELECT DISTINCT " : "     SELECT DISTINCT ") + kCrLf;
   auto col = [&](const std::string& expr, const std::string& name, const std::string& dflt) {
-    sql += "     ISNULL(" + expr + ", " + dflt + ") AS " + name + ", " + nl;
+    sql += "     ISNULL(" + expr + ", " + dflt + ") AS " + name + ", " + kCrLf;
   };
   col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
   col("pl_CO_CA_SPDf.iOrder", "iOrder", "0");
   col("pl_CO_CA_SPDf.cType", "cType", "''");
-  sql += "     " + std::string(kOrderKind) + "," + nl;
+  sql += "     " + std::string(kOrderKind) + "," + kCrLf;
   col(t + ".iRealCOID", "iRealCOID", "0");
   col(t + ".cDeptID", "cDeptID", "''");
   col(t + ".cDepName", "cDepName", "''");
@@ -236,24 +234,24 @@ std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
   col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
   col("pl_CO_CA_SPDf.iamo", "iamo", "0");
   col("pl_CO_CA_SPDf.czwvouchertype", "czwvouchertype", "''");
-  sql += "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, " + nl;
+  sql += "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') as cborsjtid,ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, " + kCrLf;
   sql += "     (CASE WHEN ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) = 0 THEN ISNULL(codeb.ccode_name, '') ELSE "
-         "ISNULL(codee.ccode_name, '') END) AS ccode_name, " + nl;
+         "ISNULL(codee.ccode_name, '') END) AS ccode_name, " + kCrLf;
   col("pl_CO_CA_SPDf.copernum", "copernum", "''");
   col("pl_CO_CA_SPDf.id", "id", "0");
   col("pl_CO_CA_SPDf.bbuild", "bbuild", "0");
   col("pl_CO_CA_SPDf.bdel", "bdel", "0");
   col("pl_CO_CA_SPDf.cuser", "cuser", "''");
-  sql += "     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments " + nl;
-  sql += "FROM " + t + " INNER JOIN pl_CO_CA_SPDf ON " + nl;
-  sql += "     " + t + ".iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON " + nl;
-  sql += "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON " + nl;
-  sql += "     pl_CO_CA_SPDf.cledsjtid = codee.ccode " + nl;
-  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " AND " + nl;
-  sql += (s.built ? "" : "  " + t + ".cDepName=N'" + SqlEscape(s.dept) + "' and ") + nl;
-  sql += "     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND " + nl;
+  sql += "     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments " + kCrLf;
+  sql += "FROM " + t + " INNER JOIN pl_CO_CA_SPDf ON " + kCrLf;
+  sql += "     " + t + ".iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON " + kCrLf;
+  sql += "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON " + kCrLf;
+  sql += "     pl_CO_CA_SPDf.cledsjtid = codee.ccode " + kCrLf;
+  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " AND " + kCrLf;
+  sql += (s.built ? "" : "  " + t + ".cDepName=N'" + SqlEscape(s.dept) + "' and ") + kCrLf;
+  sql += "     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND " + kCrLf;
   if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
-  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") AND " + nl;
+  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") AND " + kCrLf;
   sql += "     NOT (pl_CO_CA_SPDf.cppid IS NULL)" + Voucher(s);
   sql += first ? " and isnull(cUsePPID,0)=0) " : " and isnull(cUsePPID,0)=1) ";
   return sql;
@@ -280,34 +278,33 @@ std::string CheckedLineIds(const std::string& sIDs) {
 }
 
 std::string SalesCostLinesSql(const LoadSelection& s) {
-  const std::string nl = "\r\n";
-  std::string sql = "SELECT DISTINCT  pl_CO_CA_SPDf.crdcode, Rd_Style.crdName,  " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.iSBVSubSN, 0) AS iSBVSubSN, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cSBVCode, '') AS cSBVCode, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.AutoId, 0) AS AutoId, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, " + nl +
-                    "     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS cInvCode, " + nl +
-                    "     ISNULL(Inventory.cInvName, '') AS cInvName, " + nl +
-                    "     ISNULL(Inventory.cInvStd, '') AS cInvStd, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') AS cborsjtid, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, " + nl +
-                    "     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, " + nl +
-                    "     isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments  " + nl +
-                    "FROM pl_CO_CA_SPDf LEFT OUTER JOIN Inventory ON  " + nl +
+  std::string sql = "SELECT DISTINCT  pl_CO_CA_SPDf.crdcode, Rd_Style.crdName,  " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.iSBVSubSN, 0) AS iSBVSubSN, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cSBVCode, '') AS cSBVCode, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.AutoId, 0) AS AutoId, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, " + kCrLf +
+                    "     case pl_CO_CA_SPDf.cuseppid when 0 then '生产订单' when 1 then '委外订单' end VoucherType, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS cInvCode, " + kCrLf +
+                    "     ISNULL(Inventory.cInvName, '') AS cInvName, " + kCrLf +
+                    "     ISNULL(Inventory.cInvStd, '') AS cInvStd, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cborsjtid, '') AS cborsjtid, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cledsjtid, '') AS cledsjtid, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.czwvouchertype, '') AS czwvouchertype, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.id, 0) AS id, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.bdel, 0) AS bdel, " + kCrLf +
+                    "     ISNULL(pl_CO_CA_SPDf.cuser, '') AS cuser, " + kCrLf +
+                    "     isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments  " + kCrLf +
+                    "FROM pl_CO_CA_SPDf LEFT OUTER JOIN Inventory ON  " + kCrLf +
                     "     pl_CO_CA_SPDf.cInvCode=Inventory.cInvCode  left join Rd_Style on pl_CO_CA_SPDf.crdcode = "
-                    "Rd_Style.crdcode " + nl +
-                    "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + ") AND " + nl +
-                    "     (pl_CO_CA_SPDf.cType=N'结转销售成本差异') AND " + nl;
+                    "Rd_Style.crdcode " + kCrLf +
+                    "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + ") AND " + kCrLf +
+                    "     (pl_CO_CA_SPDf.cType=N'结转销售成本差异') AND " + kCrLf;
   if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
-  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") " + nl;
+  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") " + kCrLf;
   sql += "     " + (s.built ? " AND (pl_CO_CA_SPDf.copernum = '" + SqlEscape(s.copernum) + "')" : std::string()) +
-         " " + nl;
+         " " + kCrLf;
   sql += "ORDER BY pl_CO_CA_SPDf.cSBVCode, pl_CO_CA_SPDf.iSBVSubSN, pl_CO_CA_SPDf.iOrder ";
   return sql;
 }
@@ -452,8 +449,7 @@ std::string WipUpdateLinesSql(const LoadSelection& s) {
 }
 
 std::string InventoryUpdateLinesSql(const LoadSelection& s) {
-  const std::string nl = "\r\n";
-  std::string sql = "SELECT DISTINCT " + nl;
+  std::string sql = "SELECT DISTINCT " + kCrLf;
   for (const char* line :
        {"     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, ", "     ISNULL(pl_CO_CA_SPDf.iOrder, 0) AS iOrder, ",
         "     ISNULL(pl_CO_CA_SPDf.cType, '') AS cType, ", "     ISNULL(pl_CO_CA_SPDf.COVersion, '') AS COVersion,",
@@ -462,8 +458,8 @@ std::string InventoryUpdateLinesSql(const LoadSelection& s) {
         "     '' AS IdentCode, ", "     '' AS iMORouteSN, ", "     '' AS cMOCode, ", "     '' AS iMOSubSN, ",
         "     ISNULL(pl_CO_CA_SPDf.cInvCode, '') AS InvCode, ", "     ISNULL(inventory.cInvName, '') AS cInvName, ",
         "     ISNULL(inventory.cInvStd, '') AS cInvStd, "})
-    sql += std::string(line) + nl;
-  for (int i = 1; i <= 10; ++i) sql += "     '' AS Free" + std::to_string(i) + ", " + nl;
+    sql += std::string(line) + kCrLf;
+  for (int i = 1; i <= 10; ++i) sql += "     '' AS Free" + std::to_string(i) + ", " + kCrLf;
   for (const char* line :
        {"     ISNULL(pl_CO_CA_SPDf.cppid, '') AS cppid, ", "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, ",
         "     ISNULL(pl_CO_CA_SPDf.iJDFlag, 0) AS iJDFlag, ", "     ISNULL(pl_CO_CA_SPDf.iamo, 0) AS iamo, ",
@@ -478,12 +474,12 @@ std::string InventoryUpdateLinesSql(const LoadSelection& s) {
         "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON ",
         "     pl_CO_CA_SPDf.cledsjtid = codee.ccode ",
         " left outer join inventory on pl_CO_CA_SPDf.cInvCode=inventory.cinvcode "})
-    sql += std::string(line) + nl;
-  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " " + nl + "      AND " + nl +
-         "     (pl_CO_CA_SPDf.cType=N'结转存货更新差异') AND " + nl;
+    sql += std::string(line) + kCrLf;
+  sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " " + kCrLf + "      AND " + kCrLf +
+         "     (pl_CO_CA_SPDf.cType=N'结转存货更新差异') AND " + kCrLf;
   if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
-  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") " + nl;
-  sql += "     " + Voucher(s) + " and isnull(cUsePPID,0)=0) " + nl + "ORDER BY pl_CO_CA_SPDf.iOrder ";
+  sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") " + kCrLf;
+  sql += "     " + Voucher(s) + " and isnull(cUsePPID,0)=0) " + kCrLf + "ORDER BY pl_CO_CA_SPDf.iOrder ";
   return sql;
 }
 
@@ -643,7 +639,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       cells.Fill(g, *rs, r);
       const db::Field& holder = user.Of(*rs);
       if (load->heldFrom >= 0 && !ShowsBlank(holder))
-        for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kGridLoaderGrey);
+        for (int c = load->heldFrom; c < g.Cols(); ++c) g.SetCellBackColor(r, c, kHeldGrey);
       if (IsNull(type.Of(*rs))) lineWithoutType = true;
       if (load->bandA >= 0) {
         long colour = band;
@@ -705,7 +701,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         g.SetRow(last);
         for (int c = 0; c < g.Cols(); ++c) {
           g.SetCol(c);
-          g.SetCellBackColor(kTotal);
+          g.SetCellBackColor(kTotalRowColour);
         }
       }))
     return false;

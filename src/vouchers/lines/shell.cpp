@@ -11,13 +11,13 @@
 #include "portal/printsettings.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
+#include "platform/ui/interactions.h"
 
 namespace ca {
 
 namespace {
 
 constexpr const char* kShellTitleKey = "Norv.ca.tekvar.frmvofin.01913";
-constexpr int kArrowHourglass = 13;
 
 void ShowShellError(ui::Form& form, const com::Error& e) {
   LangMsgBox(e.Description(), vbExclamation, GetText(kShellTitleKey));
@@ -95,7 +95,7 @@ void frmvofin::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
       case 6:
         // Refresh: the current tab's grid again; what was loaded stays loaded.
         if (const VoucherKind* kind = KindByTab(SSTab1.Tab())) {
-          ui::Screen().SetMousePointer(kArrowHourglass);
+          ui::Screen().SetMousePointer(ui::kPointerArrowHourglass);
           GRIDshow(static_cast<int16_t>(kind->state));
           ui::Screen().SetMousePointer(0);
         }

@@ -137,7 +137,7 @@ void frmvodel::DeleteVoucher() {
   std::string computer, user;
   if (!RunStep([&] {
         rows.clear();
-        computer = Ledger().ComputerName();
+        computer = CurrentLedger().ComputerName();
         user = CurrentLogin().UserId();
         auto rs = HoldConn().Execute(LedgerRowsQuery(from, to, voucher.kind, voucher.number));
         for (; rs && !rs->Eof(); rs->MoveNext())

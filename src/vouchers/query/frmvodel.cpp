@@ -23,12 +23,12 @@
 #include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
 #include "vouchers/query/internal.h"
+#include "common/colours.h"
 
 namespace ca {
 
 namespace {
 
-constexpr long kVodelRed = 255;  // RGB(255, 0, 0) as a stored colour
 
 struct VodelButtonDef {
   const char* key;  // nullptr: placeholder (index 1) or separator
@@ -95,11 +95,6 @@ db::Connection& HoldConn() {
   return *conn;
 }
 
-iface::GlService& Ledger() {
-  if (!G().gGLService) com::Raise(91, "", "gGLService");
-  return *G().gGLService;
-}
-
 bool HasRow(const std::string& sql) {
   auto rs = HoldConn().Execute(sql);
   const bool found = rs && !rs->Eof();
@@ -118,18 +113,14 @@ std::string VoucherQuery(const std::string& number, const std::string& kind, boo
 }
 
 namespace {
-iface::TextService& Texts() {
-  if (!G().gTextService) com::Raise(91, "", "gTextService");
-  return *G().gTextService;
-}
 }  // namespace
 
 std::string KindText(const std::string& stored) {
-  return Texts().Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant(stored)});
+  return CurrentTextService().Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant(stored)});
 }
 
 std::string StoredKind(const std::string& shown) {
-  return Texts().Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(text::Trim(shown))});
+  return CurrentTextService().Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(text::Trim(shown))});
 }
 
 }  // namespace vodel
@@ -241,7 +232,7 @@ bool frmvodel::Startup() {
   gg->OnSave = [this](iface::RowCursorPtr& rst, bool& ok) { gg_Save(rst, ok); };
 
   handle clear;
-  if (!RunStep([&] { clear.gcomputer = vodel::Ledger().ComputerName(); })) return giveUp();
+  if (!RunStep([&] { clear.gcomputer = CurrentLedger().ComputerName(); })) return giveUp();
   if (ReopenReversedVoucherLines(clear, ReversalFlags::NullOr2, [this](const std::function<void()>& step) {
         return RunStep(step);
       }) == ReopenResult::GivenUp)
@@ -381,7 +372,7 @@ bool frmvodel::FillList() {
         for (int c : {kKind, kNumber}) {
           SGD1.SetRow(row);
           SGD1.SetCol(c);
-          SGD1.SetCellForeColor(kVodelRed);
+          SGD1.SetCellForeColor(kRed);
         }
       }
     }
@@ -484,7 +475,7 @@ handle frmvodel::EditLock(const Current& voucher) {
   lock.gAuth = "1";
   lock.gid = LockId(voucher.number, voucher.kind);
   lock.guser = CurrentLogin().UserId();
-  lock.gcomputer = vodel::Ledger().ComputerName();
+  lock.gcomputer = CurrentLedger().ComputerName();
   return lock;
 }
 
@@ -508,7 +499,7 @@ bool frmvodel::LedgerAllows(const Current& voucher, bool reversal) {
   if (!RunStep([&] {
         int16_t flag = reversal ? iface::kGlTrue : 0;
         message.clear();
-        changeable = vodel::Ledger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
+        changeable = CurrentLedger().CanChangeVoucher("CA", voucher.kind, voucher.number, message, flag);
       }))
     return false;
   if (!changeable) LangMsgBox(message, 0, "");
@@ -529,7 +520,7 @@ frmvodel::LockTaken frmvodel::TakeEditLock(const Current& voucher, handle& lock)
 
 void frmvodel::ShowInLedger(iface::GlVoucherService& window, long mode, const Current& voucher) {
   int16_t period = 0;
-  vodel::Ledger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
+  CurrentLedger().DateToPeriod(com::CDate(com::Variant(voucher.date)), period);
   window.ShowVouchers("CA", "CA0603", mode,
                       {com::Variant("CN"), com::Variant("CA"), com::Variant(static_cast<int>(period & 0xFF)),
                        com::Variant(voucher.kind), com::Variant(voucher.number)});

@@ -19,7 +19,6 @@ constexpr const char* kPostedKey = "Norv.ca.tekvar.frminitleft.01385";
 std::string Title();
 // The module connection's second reference (error 91 without a connection), and the ledger.
 db::Connection& HoldConn();
-iface::GlService& Ledger();
 bool HasRow(const std::string& sql);
 std::string FieldText(db::Recordset& rs, const char* name);
 // The ledger rows of a voucher of the module; `listedOnly`: those the list shows (iflag Null or 2).

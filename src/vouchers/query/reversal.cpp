@@ -114,7 +114,7 @@ bool frmvodel::MakeReversalVoucher(bool merge, const std::vector<ReversalLine>& 
 
 void frmvodel::WriteReversal(db::Connection& conn, bool merge, const std::vector<ReversalLine>& lines) {
   if (!gg) com::Raise(91, "", "frmvodel.gg");
-  const std::string table = vodel::Ledger().InterfaceTableName();
+  const std::string table = CurrentLedger().InterfaceTableName();
   conn.Execute(vodel::EmptyInterface(table), nullptr, db::adExecuteNoRecords);
   m_RowCounter = 0;
   for (const ReversalLine& line : lines) {
@@ -149,7 +149,7 @@ bool frmvodel::subKMUNIT(bool& debit, std::string& account, std::string& departm
   std::optional<std::string> merged;
   const bool ran = m_DbErrors.RunStep(
       [&] {
-        merged = MergeIntoInterfaceRow(vodel::HoldConn(), vodel::Ledger().InterfaceTableName(),
+        merged = MergeIntoInterfaceRow(vodel::HoldConn(), CurrentLedger().InterfaceTableName(),
                                        CurrentLogin().UserName(), G().gLoginPeriod, side);
       },
       GetText("Norv.ca.tekvar.frmbackground.00706"));
