@@ -295,7 +295,9 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   for (const char* entry : {"<span class=\"code\">CA0311</span> <span class=\"caption\">Work in process</span>",
                             "<span class=\"code\">CA010901</span> <span class=\"caption\">Account settings</span>",
                             "<span class=\"code\">CA451</span> <span class=\"caption\">Report CA451</span>",
-                            "<span class=\"code\">CA453</span> <span class=\"caption\">Production order cost report</span>"})
+                            "<span class=\"code\">CA453</span> <span class=\"caption\">Production order cost report</span>",
+                            "<span class=\"code\">CA461</span> <span class=\"caption\">Report CA461 (as CA457)</span>",
+                            "<header><b>User demo, date 2026-01-20, "})
     EXPECT_NE(page->body.find(entry), std::string::npos) << entry;
   // The menu runs as a month does: each group under its heading, in this order, each code in its
   // group in the order the month takes it.
@@ -712,6 +714,12 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:1184px;height:703px;"),
             std::string::npos)
       << r->body.substr(r->body.find("data-name=\"SSTab1\""), 200);
+  // The colour swatch beside its label is a bordered box of its colour, not its type's name.
+  std::smatch shape;
+  ASSERT_TRUE(std::regex_search(r->body, shape, std::regex("<div class=\"ctl shape\" data-name=\"Shape1\"[^>]*>")))
+      << r->body;
+  EXPECT_NE(shape.str().find("border:1px solid #000000;background:#e8e8e8;"), std::string::npos) << shape.str();
+  EXPECT_EQ(r->body.find(">Shape<"), std::string::npos);
   // A new size while the form is up lays it out again.
   r = Command("area 12000 9000");
   ASSERT_TRUE(r);
