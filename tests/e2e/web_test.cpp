@@ -645,7 +645,8 @@ TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
 
 // A thousand idle connections and some that trickle a request that never ends, all without the
 // token: each new connection beyond the bound takes the place of the oldest that has shown no
-// token, so the page's own requests are answered within a second while they stay; then all close.
+// token, so the page's own requests (one begun before them among them) are answered within a
+// second while they stay; then all close.
 TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
   // The client holds as many descriptors as the portal does.
   rlimit files{};
@@ -658,10 +659,19 @@ TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
   Script("", true);
   ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
   ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
+  // A request of the page begun before the flood, its token already sent, keeps its place.
+  const int early = Connect(port_);
+  ASSERT_GE(early, 0);
+  const std::string begun = "GET /state?token=" + token_ + " HTTP/1.1\r\n";
+  ASSERT_EQ(::send(early, begun.data(), begun.size(), MSG_NOSIGNAL), static_cast<ssize_t>(begun.size()));
   std::vector<int> idle;
   for (int i = 0; i < 1000; ++i)
     if (int s = Connect(port_); s >= 0) idle.push_back(s);
   EXPECT_GE(idle.size(), 900u);
+  const std::string ended = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+  ::send(early, ended.data(), ended.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(Answer(early).rfind("HTTP/1.1 200", 0), 0u);
+  ::close(early);
   // Twenty connections that send a byte of their head every 100 ms, connecting again when closed.
   std::atomic<bool> trickling{true};
   std::thread trickler([&] {

@@ -254,6 +254,7 @@ class ConnectionGate : public httplib::TaskQueue {
     Clock::time_point deadline;
     std::string head;
     size_t drained = 0;
+    bool vouched = false;  // what came of its head shows the session's token
   };
 
   void Wake() {
@@ -300,7 +301,10 @@ class ConnectionGate : public httplib::TaskQueue {
         if (fds[1 + i].revents) {
           const ssize_t n = ::recv(c.sock, buffer, std::min(sizeof buffer, kHeadBytes - c.head.size()), 0);
           if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) closed = true;
-          else if (n > 0) c.head.append(buffer, static_cast<size_t>(n));
+          else if (n > 0) {
+            c.head.append(buffer, static_cast<size_t>(n));
+            c.vouched = c.vouched || vouched_(c.head);
+          }
         }
         if (!closed && HeadComplete(c.head)) heads.push_back(std::move(c));
         else if (closed || now >= c.deadline || c.head.size() >= kHeadBytes) ::close(c.sock);
@@ -335,7 +339,7 @@ class ConnectionGate : public httplib::TaskQueue {
   // waiting one has shown it, the newest goes.
   void MakeRoom() {
     while (!waiting_.empty() && waiting_.size() + draining_.size() > kPending) {
-      auto out = std::find_if(waiting_.begin(), waiting_.end(), [&](const Waiting& c) { return !vouched_(c.head); });
+      auto out = std::find_if(waiting_.begin(), waiting_.end(), [](const Waiting& c) { return !c.vouched; });
       if (out == waiting_.end()) out = std::prev(waiting_.end());
       ::close(out->sock);
       waiting_.erase(out);
