@@ -303,6 +303,8 @@ void frmchout::CloseMonth() {
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();
+  // The wizard closes with the month: say so, or the close would look like a cancel.
+  LangMsgBox(GetText("Norv.ca.tekvar.frmchout.closed", month), vbInformation, GetText(kTitle));
   ClosePortalForm(*this, false);
 }
 

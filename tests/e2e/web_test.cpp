@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -294,7 +295,9 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   for (const char* entry : {"<span class=\"code\">CA0311</span> <span class=\"caption\">Work in process</span>",
                             "<span class=\"code\">CA010901</span> <span class=\"caption\">Account settings</span>",
                             "<span class=\"code\">CA451</span> <span class=\"caption\">Report CA451</span>",
-                            "<span class=\"code\">CA453</span> <span class=\"caption\">Production order cost report</span>"})
+                            "<span class=\"code\">CA453</span> <span class=\"caption\">Production order cost report</span>",
+                            "<span class=\"code\">CA461</span> <span class=\"caption\">Report CA461 (as CA457)</span>",
+                            "<header><b>User demo, date 2026-01-20, "})
     EXPECT_NE(page->body.find(entry), std::string::npos) << entry;
   // The menu runs as a month does: each group under its heading, in this order, each code in its
   // group in the order the month takes it.
@@ -525,7 +528,8 @@ TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
 }
 
 // An export given a plain file name is written beside the print files in the company's output
-// folder, offered for download with them, and kept after the portal has ended.
+// folder, offered for download with them (named, typed, and at once over the page's top), and
+// kept after the portal has ended. The format follows the name's extension.
 TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   Script("", true);
   ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
@@ -533,19 +537,46 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   auto r = Command("toolbar CTBCtrl1 output");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("<option value=\"xlsx\""), std::string::npos) << r->body;
   r = Command("pick savefile * accounts.csv");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
+  EXPECT_TRUE(std::regex_search(r->body, std::regex("class=\"written\"[\\s\\S]*download=\"accounts.csv\"")))
+      << r->body;
   r = Command("answer OK");
   ASSERT_TRUE(r);
   std::smatch link;
-  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\">export: ")))
+  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\"[^>]*>export: ")))
       << r->body;
   auto file = Client().Get(("/download?job=" + link[1].str() + "&token=" + token_).c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(file->status, 200);
-  EXPECT_NE(file->get_header_value("Content-Disposition").find("accounts.csv"), std::string::npos);
+  EXPECT_NE(file->get_header_value("Content-Disposition").find("filename=\"accounts.csv\""), std::string::npos);
+  EXPECT_EQ(file->get_header_value("Content-Type"), "text/csv; charset=utf-8");
   EXPECT_NE(file->body.find("510101"), std::string::npos) << file->body.substr(0, 300);
+  // A workbook asked for by the old name (.xls) is written as what it is, named .xlsx; a name
+  // without an extension takes the default format's.
+  struct Case {
+    std::string answer, written, type;
+  } cases[] = {{"accounts.xls", "accounts.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+               {"plain", "plain.csv", "text/csv; charset=utf-8"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
+    r = Command("pick savefile * " + c.answer);
+    ASSERT_TRUE(r);
+    std::smatch written;
+    ASSERT_TRUE(std::regex_search(r->body, written, std::regex("class=\"written\"[\\s\\S]*href=\"download\\?job=([0-9]+)[^\"]*\" download=\"([^\"]+)\"")))
+        << r->body;
+    EXPECT_EQ(written[2].str(), c.written);
+    ASSERT_TRUE(Command("answer OK"));
+    auto got = Client().Get(("/download?job=" + written[1].str() + "&token=" + token_).c_str());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->get_header_value("Content-Type"), c.type) << c.answer;
+    EXPECT_NE(got->get_header_value("Content-Disposition").find("filename=\"" + c.written + "\""), std::string::npos);
+    if (c.written.ends_with(".xlsx")) EXPECT_EQ(got->body.rfind("PK\x03\x04", 0), 0u) << c.answer;
+    else EXPECT_EQ(got->body, file->body) << c.answer;
+    EXPECT_FALSE(fs::exists(dir_ / "co" / "output" / c.answer)) << c.answer;
+  }
   ASSERT_TRUE(Command("close"));
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
   EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
@@ -553,8 +584,8 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
 
 // A flood of local connections without the token, each connecting again as soon as it is
 // dropped, some sending nothing and some a request: the session's own requests are still answered
-// within a second. Beyond the bound of connections waiting for their request, a new one is closed
-// at once, and the page is answered again once they are gone.
+// within a second. Beyond the bound of connections waiting for their request, a new one takes the
+// place of the oldest, and the page is answered again once they are gone.
 TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
   Script("", true);
   ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
@@ -592,7 +623,7 @@ TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
   for (auto& t : flood) t.join();
   EXPECT_GT(refused.load(), 0);
 
-  // Idle connections beyond the bound: the ones past it are closed at once, the rest wait.
+  // Idle connections beyond the bound: the oldest are closed to make room, the rest wait.
   std::vector<int> idle;
   for (int i = 0; i < 700; ++i)
     if (int s = Connect(port_); s >= 0) idle.push_back(s);
@@ -612,6 +643,72 @@ TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 
+// A thousand idle connections and some that trickle a request that never ends, all without the
+// token: each new connection beyond the bound takes the place of the oldest that has shown no
+// token, so the page's own requests (one begun before them among them) are answered within a
+// second while they stay; then all close.
+TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
+  // The client holds as many descriptors as the portal does.
+  rlimit files{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur < 1200) GTEST_SKIP() << "the process may open only " << files.rlim_cur << " files";
+  Script("", true);
+  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
+  // A request of the page begun before the flood, its token already sent, keeps its place.
+  const int early = Connect(port_);
+  ASSERT_GE(early, 0);
+  const std::string begun = "GET /state?token=" + token_ + " HTTP/1.1\r\n";
+  ASSERT_EQ(::send(early, begun.data(), begun.size(), MSG_NOSIGNAL), static_cast<ssize_t>(begun.size()));
+  std::vector<int> idle;
+  for (int i = 0; i < 1000; ++i)
+    if (int s = Connect(port_); s >= 0) idle.push_back(s);
+  EXPECT_GE(idle.size(), 900u);
+  const std::string ended = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
+  ::send(early, ended.data(), ended.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(Answer(early).rfind("HTTP/1.1 200", 0), 0u);
+  ::close(early);
+  // Twenty connections that send a byte of their head every 100 ms, connecting again when closed.
+  std::atomic<bool> trickling{true};
+  std::thread trickler([&] {
+    std::vector<int> slow(20, -1);
+    const std::string head = "GET /state HTTP/1.1\r\nX-Slow: ";
+    for (int tick = 0; tick < 100 && trickling; ++tick) {
+      for (int& s : slow) {
+        if (s < 0) s = Connect(port_);
+        if (s >= 0 && ::send(s, &head[tick % head.size()], 1, MSG_NOSIGNAL) != 1) {
+          ::close(s);
+          s = -1;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int s : slow)
+      if (s >= 0) ::close(s);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int answered = 0;
+  for (int i = 0; i < 5; ++i) {
+    auto c = Client();
+    const auto start = std::chrono::steady_clock::now();
+    auto r = c.Get("/state", httplib::Headers{{"X-Caportal-Token", token_}});
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (r && r->status == 200 && took < std::chrono::seconds(1)) ++answered;
+    else ADD_FAILURE() << "request " << i << ": " << (r ? std::to_string(r->status) : httplib::to_string(r.error())) << " after "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(answered, 5);
+  trickling = false;
+  trickler.join();
+  for (int s : idle) ::close(s);
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
 // The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
 // with its paper, orientation and margins, and its answer, the script's command, is what the
 // print settings keep.
@@ -627,6 +724,12 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:1184px;height:703px;"),
             std::string::npos)
       << r->body.substr(r->body.find("data-name=\"SSTab1\""), 200);
+  // The colour swatch beside its label is a bordered box of its colour, not its type's name.
+  std::smatch shape;
+  ASSERT_TRUE(std::regex_search(r->body, shape, std::regex("<div class=\"ctl shape\" data-name=\"Shape1\"[^>]*>")))
+      << r->body;
+  EXPECT_NE(shape.str().find("border:1px solid #000000;background:#e8e8e8;"), std::string::npos) << shape.str();
+  EXPECT_EQ(r->body.find(">Shape<"), std::string::npos);
   // A new size while the form is up lays it out again.
   r = Command("area 12000 9000");
   ASSERT_TRUE(r);

@@ -47,7 +47,12 @@ TEST_F(Close, ClosesJanuaryAndCarriesTheOrders) {
   auto f = AtTheClose();
   f->Command3.Click();
   EXPECT_FALSE(f->Loaded());
-  EXPECT_TRUE(Prompts().empty());
+  // The close says that the month is closed, and nothing else.
+  const auto prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0], ca::GetText("Norv.ca.tekvar.frmchout.closed", com::Variant::Integer(1)));
+  EXPECT_NE(prompts[0].find('1'), std::string::npos);
+  EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
   EXPECT_EQ(Orders(), (std::vector<std::string>{
                           "complete|100|5|True|1|2026",     // never touched
                           "earlier year|12|0|True|3|2026",  // whatever its month

@@ -2,6 +2,7 @@
 // a company folder, logs in, loads the module library, creates Morvane.clsInterface by ProgID,
 // starts it with SetInitParams and reads commands from the terminal or a script.
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -568,9 +569,15 @@ int main(int argc, char** argv) {
     caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
 
+    // The page speaks the login's language from its first line; a script's transcript keeps the
+    // line that scripts expect.
+    auto texts = iface::Services().textService();
+    auto said = [&](const char* key, const std::string& english, const std::vector<std::string>& values) {
+      return a.web && texts ? suite::FillParameters(texts->Lookup(key), values) : suite::FillParameters(english, values);
+    };
     // Start-up, as the portal does it: login and portal object in a dictionary.
     session.SetStart(
-        "start-up: user " + a.user + ", date " + a.date + ", language " + a.lang, [&] {
+        said("Norv.portal.startup", "start-up: user {0}, date {1}, language {2}", {a.user, a.date, a.lang}), [&] {
           auto params = com::NewDictionary();
           params->Add(com::Variant("login"),
                       com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
@@ -582,12 +589,18 @@ int main(int argc, char** argv) {
         });
 
     if (a.web) {
+      // The page's server holds a descriptor for each connection it waits on: it may hold as many
+      // as the system lets the process open.
+      rlimit files{};
+      if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+      }
       caportal::WebOptions wo;
       wo.port = a.port;
-      wo.banner = "user " + a.user + ", date " + a.date + ", " + folder.string();
+      wo.banner = said("Norv.portal.web.banner", "User {0}, date {1}, {2}", {a.user, a.date, folder.string()});
       wo.login = "--user " + ui::CommandWord(a.user) + " --date " + a.date + " --lang " + a.lang;
       // The menu shows each function's caption from the texts of the login's language.
-      auto texts = iface::Services().textService();
       for (const auto& code : so.menuCodes) {
         const std::string key = suite::MenuCaptionKey(code);
         const std::string caption = texts ? texts->Lookup(key) : key;

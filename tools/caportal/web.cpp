@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -94,9 +95,10 @@ constexpr size_t kBodyLimit = 16 * 1024;
 constexpr size_t kHeadBytes = 16 * 1024;
 // What one connection may send in all, head and body: nothing more is held for it.
 constexpr size_t kRequestBytes = kHeadBytes + kBodyLimit;
-// Connections still sending their head, and requests whose head has come, waiting for a worker:
-// beyond these a new connection is closed at once. Waiting for a head costs a descriptor and a
-// buffer, not a worker, so that clients that connect and dawdle cannot keep the page waiting.
+// Connections still sending their head, and requests whose head has come, waiting for a worker.
+// Waiting for a head costs a descriptor and a buffer, not a worker, so that clients that connect
+// and dawdle cannot keep the page waiting; once as many wait as the bound allows, a new connection
+// takes the place of the oldest one that has not shown the session's token.
 constexpr size_t kPending = 512;
 constexpr size_t kReady = 256;
 constexpr int kBacklog = 1024;
@@ -186,7 +188,9 @@ class ConnectionGate : public httplib::TaskQueue {
  public:
   using Serve = std::function<void(int sock, std::string head, Clock::time_point deadline)>;
 
-  explicit ConnectionGate(Serve serve) : serve_(std::move(serve)) {
+  // `vouched`: whether what a connection sent so far shows the session's token.
+  ConnectionGate(Serve serve, std::function<bool(const std::string&)> vouched)
+      : serve_(std::move(serve)), vouched_(std::move(vouched)) {
     if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
     for (int fd : wake_)
       if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -217,21 +221,23 @@ class ConnectionGate : public httplib::TaskQueue {
     for (int s : answered_) ::close(s);
   }
 
-  // A new connection, to wait for its request.
-  void Adopt(int sock) { Hand(adopted_, sock); }
+  // A new connection, to wait for its request. Beyond the bound the watcher makes room for it.
+  void Adopt(int sock) { Hand(adopted_, sock, false); }
 
   // An answered connection: its sending side is closed; it is drained a moment, then closed.
+  // Beyond the bound it is closed at once.
   void Answered(int sock) {
     ::shutdown(sock, SHUT_WR);
-    Hand(answered_, sock);
+    Hand(answered_, sock, true);
   }
 
  private:
-  // Hands a connection to the watcher; beyond the bound (or once stopping) it is closed at once.
-  void Hand(std::vector<int>& to, int sock) {
+  // Hands a connection to the watcher, or closes it at once (when it has no room, or once stopping).
+  // A new connection always has room while the watcher keeps up; an answered one within the bound.
+  void Hand(std::vector<int>& to, int sock, bool bounded) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      if (!stopping_ && to.size() + held_ < kPending) {
+      if (!stopping_ && to.size() + (bounded ? held_ : 0) < kPending) {
         to.push_back(sock);
         sock = -1;
       }
@@ -248,6 +254,7 @@ class ConnectionGate : public httplib::TaskQueue {
     Clock::time_point deadline;
     std::string head;
     size_t drained = 0;
+    bool vouched = false;  // what came of its head shows the session's token
   };
 
   void Wake() {
@@ -271,6 +278,7 @@ class ConnectionGate : public httplib::TaskQueue {
         for (int s : answered_) draining_.push_back({s, now + kDrainTime, {}});
         adopted_.clear();
         answered_.clear();
+        MakeRoom();
         held_ = waiting_.size() + draining_.size();
       }
       fds.clear();
@@ -293,7 +301,10 @@ class ConnectionGate : public httplib::TaskQueue {
         if (fds[1 + i].revents) {
           const ssize_t n = ::recv(c.sock, buffer, std::min(sizeof buffer, kHeadBytes - c.head.size()), 0);
           if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) closed = true;
-          else if (n > 0) c.head.append(buffer, static_cast<size_t>(n));
+          else if (n > 0) {
+            c.head.append(buffer, static_cast<size_t>(n));
+            c.vouched = c.vouched || vouched_(c.head);
+          }
         }
         if (!closed && HeadComplete(c.head)) heads.push_back(std::move(c));
         else if (closed || now >= c.deadline || c.head.size() >= kHeadBytes) ::close(c.sock);
@@ -323,6 +334,18 @@ class ConnectionGate : public httplib::TaskQueue {
     }
   }
 
+  // Within the bound again: the oldest waiting connections that have not shown the token go first
+  // (the session's own page is answered while a flood of local connections lasts); only when every
+  // waiting one has shown it, the newest goes.
+  void MakeRoom() {
+    while (!waiting_.empty() && waiting_.size() + draining_.size() > kPending) {
+      auto out = std::find_if(waiting_.begin(), waiting_.end(), [](const Waiting& c) { return !c.vouched; });
+      if (out == waiting_.end()) out = std::prev(waiting_.end());
+      ::close(out->sock);
+      waiting_.erase(out);
+    }
+  }
+
   void Work() {
     for (;;) {
       Waiting next;
@@ -339,6 +362,7 @@ class ConnectionGate : public httplib::TaskQueue {
   }
 
   Serve serve_;
+  std::function<bool(const std::string&)> vouched_;
   int wake_[2] = {-1, -1};
   std::thread watcher_;
   std::vector<std::thread> workers_;
@@ -354,13 +378,15 @@ class ConnectionGate : public httplib::TaskQueue {
 
 class GuardedServer : public httplib::Server {
  public:
-  GuardedServer() {
-    new_task_queue = [this] {
-      gate_ = new ConnectionGate([this](int sock, std::string head, Clock::time_point deadline) {
-        BoundedStream stream(sock, std::move(head), deadline);
-        bool closed = false;
-        process_request(stream, true, closed, nullptr);
-      });
+  explicit GuardedServer(std::string token) {
+    new_task_queue = [this, token] {
+      gate_ = new ConnectionGate(
+          [this](int sock, std::string head, Clock::time_point deadline) {
+            BoundedStream stream(sock, std::move(head), deadline);
+            bool closed = false;
+            process_request(stream, true, closed, nullptr);
+          },
+          [token](const std::string& head) { return head.find(token) != std::string::npos; });
       return gate_;
     };
     set_payload_max_length(kBodyLimit);
@@ -400,6 +426,23 @@ bool SameToken(const std::string& a, const std::string& b) {
   unsigned char diff = 0;
   for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+// A download named as the file is: the plain name for old clients (what is not printable ASCII
+// made "_"), and the name itself in UTF-8 for the others.
+std::string Attachment(const std::string& name) {
+  std::string plain, encoded;
+  for (unsigned char c : name) {
+    plain += c < 32 || c >= 127 || c == '"' || c == '\\' ? '_' : static_cast<char>(c);
+    if (std::isalnum(c) || std::strchr("-._~", c)) {
+      encoded += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += hex;
+    }
+  }
+  return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
 }
 
 // The kinds of question answered by a command of their own; any other window is answered by pick.
@@ -470,6 +513,9 @@ class WebSession {
   void WaitParked(std::unique_lock<std::mutex>& lock);
   std::string Page(const std::string& nonce);
   std::string Fragment(const std::string& refusal);
+  // The files the last command wrote, offered where the person looks: over the page's top.
+  std::string Written() const;
+  std::string Download(size_t job, const OutputFile& file) const;  // a link's opening tag
   // The module's menu, grouped as a month runs.
   std::string Menu() const;
   std::string Question(const ui::InteractionLog::Question& q);
@@ -494,6 +540,7 @@ class WebSession {
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
   std::string output_;  // what the last command printed
+  std::pair<size_t, size_t> fresh_{0, 0};  // the files the last writing command wrote, first and past the last
   std::string deferredArea_;  // the page's size sent while a modal dialog was up
 
   // The commands as a script that replays them: answers and modal blocks come before the command
@@ -645,9 +692,13 @@ std::string WebSession::Post(const std::string& raw) {
     if (verb != "area") inbox_.push_back(deferredArea_);
     deferredArea_.clear();
   }
+  const size_t jobsBefore = OutputFiles().size();
   inbox_.push_back(line);
   cv_.notify_all();
   WaitParked(lock);
+  // The offer of the files a command wrote stays until another command writes some (or the person
+  // dismisses it): the box that tells of the export is answered before the file is taken.
+  if (OutputFiles().size() > jobsBefore) fresh_ = {jobsBefore, OutputFiles().size()};
   std::string printed = Tee().Take();
   // A new size of the page prints nothing: what the last command printed stays shown.
   if (verb != "area" || !printed.empty()) output_ = std::move(printed);
@@ -671,8 +722,9 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
                     (v.title.empty() ? "" : ": " + HtmlEscape(Caption(v.title))) + "</div>";
   // How the page turns the window into its command: key=value words, one value, or picked rows.
   const char* style = !v.rows.empty() || v.pickRows ? "rows"
-                      : (kind == "filedialog" || kind == "savefile") ? "value"
-                                                                   : "pairs";
+                      : kind == "savefile"                 ? "file"
+                      : kind == "filedialog"               ? "value"
+                                                           : "pairs";
   out += "<form class=\"window\" data-answer=\"" + HtmlEscape(cmd) + "\" data-style=\"" + style + "\"" +
          (v.pickRows ? "" : " data-all=\"*\"") + "><div class=\"fields\">";
   for (const auto& f : v.fields) {
@@ -680,7 +732,8 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
     auto input = [&](const std::string& value, const char* part) {
       const std::string attrs = " data-key=\"" + HtmlEscape(f.key) + "\"" + (part ? std::string(" data-part=\"") + part + "\"" : "");
       if (f.choices.empty()) return "<input" + attrs + " value=\"" + HtmlEscape(value) + "\">";
-      std::string select = "<select" + attrs + "><option value=\"\"></option>";
+      // A file's format is one of those offered; elsewhere a list may be left empty.
+      std::string select = "<select" + attrs + ">" + (kind == "savefile" ? "" : "<option value=\"\"></option>");
       for (size_t i = 0; i < f.choices.size(); ++i) {
         const std::string shown = i < f.choiceCaptions.size() ? Caption(f.choiceCaptions[i]) : f.choices[i];
         select += "<option value=\"" + HtmlEscape(f.choices[i]) + "\"" + (f.choices[i] == value ? " selected" : "") + ">" +
@@ -788,6 +841,26 @@ std::string WebSession::Menu() const {
   return out + "</nav>";
 }
 
+std::string WebSession::Download(size_t job, const OutputFile& file) const {
+  return "<a href=\"download?job=" + std::to_string(job) + "&amp;token=" + token_ + "\" download=\"" +
+         HtmlEscape(file.file.filename().string()) + "\" data-type=\"" + HtmlEscape(file.type) + "\">";
+}
+
+std::string WebSession::Written() const {
+  const auto jobs = OutputFiles();
+  if (fresh_.first >= fresh_.second || fresh_.second > jobs.size()) return "";
+  std::string out = "<div class=\"written\" role=\"status\" data-jobs=\"" + std::to_string(fresh_.first) + "-" +
+                    std::to_string(fresh_.second) + "\">";
+  for (size_t i = fresh_.first; i < fresh_.second; ++i) {
+    std::string text = Text("Norv.portal.web.written");
+    const auto at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, jobs[i].file.filename().string());
+    out += "<div>" + HtmlEscape(text) + " " + Download(i, jobs[i]) + HtmlEscape(Text("Norv.portal.web.download")) + "</a></div>";
+  }
+  return out + "<button type=\"button\" class=\"dismiss\" data-dismiss title=\"" + HtmlEscape(Text("Norv.portal.web.close")) +
+         "\">&times;</button></div>";
+}
+
 std::string WebSession::Fragment(const std::string& refusal) {
   // Runs while the module's thread is parked: the forms do not change under the render.
   std::string out = "<header><b>" + HtmlEscape(options_.banner) + "</b>" +
@@ -801,6 +874,7 @@ std::string WebSession::Fragment(const std::string& refusal) {
   }
   auto isModal = [&](ui::Form* f) { return std::find(modal.begin(), modal.end(), f) != modal.end(); };
   ui::Form* front = nullptr;
+  out += Written();
   out += "<div class=\"forms\">";
   for (ui::Form* f : ui::LoadedForms()) {
     if (!f->Visible() || isModal(f)) continue;
@@ -834,7 +908,7 @@ std::string WebSession::Fragment(const std::string& refusal) {
   if (!jobs.empty()) {
     out += "<div class=\"downloads\"><div class=\"head\">" + HtmlEscape(Text("Norv.portal.web.outputs")) + "</div>";
     for (size_t i = 0; i < jobs.size(); ++i)
-      out += "<a href=\"download?job=" + std::to_string(i) + "&amp;token=" + token_ + "\">" + HtmlEscape(jobs[i].label) + "</a>";
+      out += Download(i, jobs[i]) + HtmlEscape(jobs[i].label) + "</a>";
     out += "</div>";
   }
   return out + "</main>";
@@ -843,8 +917,10 @@ std::string WebSession::Fragment(const std::string& refusal) {
 std::string WebSession::Page(const std::string& nonce) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
          std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
-         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) + ";const ENDED=" +
-         JsString(Text("Norv.portal.web.ended")) + ";" + kScript + "</script></body></html>";
+         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) +
+         ";const QUIT={title:" + JsString(Text("Norv.portal.web.quit")) + ",ask:" + JsString(Text("Norv.portal.web.quit.ask")) +
+         ",yes:" + JsString(Text("Norv.portal.web.button.yes")) + ",no:" + JsString(Text("Norv.portal.web.button.no")) +
+         ",ended:" + JsString(Text("Norv.portal.web.ended")) + "};" + kScript + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
@@ -958,11 +1034,8 @@ void WebSession::Routes(httplib::Server& server) {
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::string name = jobs[i].file.filename().string();
-    for (char& c : name)
-      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
-    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-    res.set_content(bytes.str(), "application/octet-stream");
+    res.set_header("Content-Disposition", Attachment(jobs[i].file.filename().string()));
+    res.set_content(bytes.str(), jobs[i].type);
   }));
   server.Post("/quit", locked([this](const httplib::Request&, httplib::Response& res) {
     {
@@ -975,7 +1048,7 @@ void WebSession::Routes(httplib::Server& server) {
 }
 
 int WebSession::Run() {
-  GuardedServer server;
+  GuardedServer server(token_);
   Routes(server);
   const char* host = "127.0.0.1";
   int port = options_.port;
@@ -1051,6 +1124,10 @@ fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-siz
 .grid td.current{outline:2px solid #36c}
 .grid td.edit input{width:100%;border:0;background:transparent;font:inherit;box-sizing:border-box}
 .grid tr.total td{font-weight:bold}
+.grid tr.fixed th{position:sticky;top:0;z-index:1}
+.written{position:fixed;top:34px;right:12px;z-index:30;max-width:480px;background:#fffbe0;border:1px solid #c9b458;box-shadow:0 2px 6px rgba(0,0,0,.3);padding:6px 28px 6px 10px}
+.written a{font-weight:bold;margin-left:6px}
+.written .dismiss{position:absolute;top:2px;right:2px;border:0;background:none;cursor:pointer}
 .tree ul{list-style:none;margin:0;padding-left:14px}
 .tree .node.selected{background:#36c;color:#fff}
 .toolbar{display:flex;gap:2px;align-items:center;overflow:hidden}
@@ -1107,7 +1184,7 @@ function send(cmd){
   fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
     .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
       if(sizing&&!r.ok)areaSent='';
-      return r.text().then(t=>{if(html)app.innerHTML=t;else refused(r.status+' '+t);});})
+      return r.text().then(t=>{if(html){app.innerHTML=t;afterDraw();}else refused(r.status+' '+t);});})
     .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
       if(waiting!==null){const next=waiting;waiting=null;send(next);}
     });
@@ -1137,6 +1214,14 @@ function answerOf(f){
     return v.length?a+' '+word(v.join(',')):null;
   }
   const fields=[...f.querySelectorAll('[data-key]')];
+  if(st==='file'){
+    // A name without an extension takes the chosen format's; one with an extension decides itself.
+    const name=f.querySelector('[data-key=save]'),format=f.querySelector('[data-key=format]');
+    let n=name?name.value.trim():'';
+    if(!n)return null;
+    if(format&&format.value&&!/\.[^.\/\\]+$/.test(n))n+='.'+format.value;
+    return a+' '+word(n);
+  }
   if(st==='value')return a+' '+word(fields.length?fields[0].value:'');
   const words=[];
   fields.forEach(el=>{
@@ -1147,10 +1232,30 @@ function answerOf(f){
   });
   return a+(words.length?' '+words.join(' '):'');
 }
+// The portal ends only once the person says so, asked in the login's language.
+function askQuit(){
+  if(app.querySelector('.overlay.quit'))return;
+  const el=(tag,cls,text)=>{const x=document.createElement(tag);if(cls)x.className=cls;if(text!==undefined)x.textContent=text;return x;};
+  const o=el('div','overlay quit'),d=el('div','dialog'),b=el('div','buttons');
+  d.dataset.kind='quit';
+  const yes=el('button','',QUIT.yes),no=el('button','default',QUIT.no);
+  yes.dataset.quityes='';no.dataset.quitno='';
+  b.append(yes,no);d.append(el('div','title',QUIT.title),el('div','prompt',QUIT.ask),b);o.append(d);app.append(o);no.focus();
+}
+// After each drawing: a grid's fixed rows stay in view while its rows scroll, each sticking below
+// those above it; an offer of written files that the person dismissed stays away.
+const dismissed=new Set();
+function afterDraw(){
+  const w=app.querySelector('.written');if(w&&dismissed.has(w.dataset.jobs))w.remove();
+  app.querySelectorAll('.grid table').forEach(t=>{let top=0;
+    t.querySelectorAll('tr.fixed').forEach(r=>{r.querySelectorAll('th').forEach(h=>{h.style.top=top+'px';});top+=r.offsetHeight;});});
+}
 let clickTimer=null;
 app.addEventListener('click',e=>{
-  const q=e.target.closest('[data-quit]');
-  if(q){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{const p=document.createElement('p');p.textContent=ENDED;app.replaceChildren(p);});return;}
+  if(e.target.closest('[data-quit]')){askQuit();return;}
+  if(e.target.closest('[data-quitno]')){const o=app.querySelector('.overlay.quit');if(o)o.remove();return;}
+  if(e.target.closest('[data-quityes]')){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{const p=document.createElement('p');p.textContent=QUIT.ended;app.replaceChildren(p);});return;}
+  if(e.target.closest('[data-dismiss]')){const w=e.target.closest('.written');dismissed.add(w.dataset.jobs);w.remove();return;}
   const el=e.target.closest('[data-cmd]');
   if(!el||el.disabled)return;
   e.preventDefault();
@@ -1173,6 +1278,7 @@ app.addEventListener('submit',e=>{
   const f=e.target,v=f.elements.value.value;
   send(f.dataset.set===''?v:f.dataset.set+' '+v);
 });
+afterDraw();
 area();
 })();
 )JS";

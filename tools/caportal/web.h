@@ -32,6 +32,7 @@ struct WebOptions {
 struct OutputFile {
   std::string label;
   std::filesystem::path file;
+  std::string type;  // its media type, by its extension
 };
 std::vector<OutputFile> OutputFiles();
 

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <pugixml.hpp>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/db/connection.h"
@@ -59,8 +61,10 @@ void AddJob(const std::string& service, const std::string& kind, const std::stri
 
 // The save-file question: the path the script answers; empty when cancelled or unscripted. A
 // name without a folder (or a relative path) is written where print and preview write, in the
-// company's output folder, not in the run's scratch folder that goes with the run.
-std::filesystem::path AskSaveFile(const ContextPtr& ctx, const std::string& service, const std::string& title) {
+// company's output folder, not in the run's scratch folder that goes with the run. The window
+// offers the formats the export writes; the name answered decides the format (ExportFileFor).
+ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const std::string& title,
+                       const std::vector<std::string>& formats) {
   ui::Scripted answer;
   auto view = [&] {
     ui::WindowView v;
@@ -69,6 +73,15 @@ std::filesystem::path AskSaveFile(const ContextPtr& ctx, const std::string& serv
     f.key = "save";
     f.caption = "@Norv.portal.web.file.save";
     v.fields.push_back(f);
+    if (formats.size() > 1) {
+      ui::WindowView::Field kind;
+      kind.key = "format";
+      kind.caption = "@Norv.portal.web.file.format";
+      kind.value = formats.front();
+      kind.choices = formats;
+      for (const auto& format : formats) kind.choiceCaptions.push_back("@Norv.portal.web.file.format." + format);
+      v.fields.push_back(kind);
+    }
     return v;
   };
   if (!ui::Interactions().Take("savefile", service, answer, view)) {
@@ -83,9 +96,12 @@ std::filesystem::path AskSaveFile(const ContextPtr& ctx, const std::string& serv
   }
   const std::string path = Trim(com::TextOf(answer.value));
   if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
-  const std::filesystem::path file(path);
-  return file.is_relative() && ctx && !ctx->outputDir.empty() ? ctx->outputDir / file : file;
+  std::filesystem::path file(path);
+  if (file.is_relative() && ctx && !ctx->outputDir.empty()) file = ctx->outputDir / file;
+  return ExportFileFor(file, formats);
 }
+
+const std::vector<std::string> kTextFormat = {"txt"};
 
 std::string Escape(const std::string& s) {
   std::string out;
@@ -158,6 +174,135 @@ std::string CsvLine(const std::vector<std::string>& cells) {
   return line + "\r\n";
 }
 
+const std::vector<std::string>& TableFormats() {
+  static const std::vector<std::string> formats = {"csv", "xlsx"};
+  return formats;
+}
+
+ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vector<std::string>& formats) {
+  if (answered.empty() || formats.empty()) return {answered, formats.empty() ? "" : formats.front()};
+  std::string ext = answered.extension().string();
+  if (!ext.empty()) ext = com::AsciiLower(ext.substr(1));
+  if (std::find(formats.begin(), formats.end(), ext) != formats.end()) return {answered, ext};
+  if (ext == "xls" && std::find(formats.begin(), formats.end(), "xlsx") != formats.end()) {
+    std::filesystem::path renamed = answered;
+    renamed.replace_extension(".xlsx");
+    return {renamed, "xlsx"};
+  }
+  std::filesystem::path named = answered;
+  named += "." + formats.front();
+  return {named, formats.front()};
+}
+
+namespace {
+
+// A cell shown as a number ("1,234.50", "-7", "0.125"), with the format that shows it so: a text
+// that a number would not give back the same (a code with leading zeros, more than 15 digits)
+// stays text.
+bool ShownNumber(const std::string& text, double& value, std::string& format) {
+  size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  std::string digits;
+  size_t intDigits = 0, decimals = 0, groups = 0;
+  bool point = false;
+  for (size_t run = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      ++run;
+      (point ? decimals : intDigits)++;
+    } else if (c == ',' && !point && run > 0 && (groups ? run == 3 : run <= 3)) {
+      ++groups;
+      run = 0;
+    } else if (c == '.' && !point && run > 0 && (!groups || run == 3)) {
+      point = true;
+      run = 0;
+    } else {
+      return false;
+    }
+    if (i + 1 == text.size() && (run == 0 || (groups && !point && run != 3))) return false;
+  }
+  if (intDigits == 0 || digits.size() > 15 || (intDigits > 1 && digits[0] == '0')) return false;
+  std::string plain = text;
+  plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
+  value = std::strtod(plain.c_str(), nullptr);
+  format = groups ? "#,##0" : "0";
+  if (decimals) format += "." + std::string(decimals, '0');
+  return true;
+}
+
+void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows,
+                   int headerRows, const std::string& sheetName) {
+  lxw_workbook* book = workbook_new(file.c_str());
+  if (!book) com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+  // A sheet's name: at most 31 characters, none of []:*?/\ .
+  std::string name;
+  long chars = 0;
+  for (char32_t ch : com::utf8::Decode(sheetName)) {
+    if (ch < 0x20 || std::u32string_view(U"[]:*?/\\").find(ch) != std::u32string_view::npos) continue;
+    if (++chars > 31) break;
+    com::utf8::Append(name, ch);
+  }
+  name = Trim(name);
+  lxw_worksheet* sheet = workbook_add_worksheet(book, name.empty() ? nullptr : name.c_str());
+  if (!sheet) sheet = workbook_add_worksheet(book, nullptr);
+  lxw_format* head = workbook_add_format(book);
+  format_set_bold(head);
+  std::map<std::string, lxw_format*> numberFormats;
+  std::vector<double> widths;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string& text = rows[r][c];
+      const auto row = static_cast<lxw_row_t>(r);
+      const auto col = static_cast<lxw_col_t>(c);
+      double value = 0;
+      std::string shown;
+      if (static_cast<int>(r) >= headerRows && ShownNumber(text, value, shown)) {
+        lxw_format*& f = numberFormats[shown];
+        if (!f) {
+          f = workbook_add_format(book);
+          format_set_num_format(f, shown.c_str());
+        }
+        worksheet_write_number(sheet, row, col, value, f);
+      } else if (!text.empty()) {
+        worksheet_write_string(sheet, row, col, text.c_str(), static_cast<int>(r) < headerRows ? head : nullptr);
+      }
+      // A column as wide as its widest text, a character of the Chinese scripts counting two.
+      const double width = static_cast<double>(com::utf8::Cells(text));
+      if (widths.size() <= c) widths.resize(c + 1, 8);
+      widths[c] = std::max(widths[c], std::min(width + 2, 60.0));
+    }
+  }
+  for (size_t c = 0; c < widths.size(); ++c)
+    worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+  if (headerRows > 0 && static_cast<size_t>(headerRows) < rows.size())
+    worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(headerRows), 0);
+  if (workbook_close(book) != LXW_NO_ERROR)
+    com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+}
+
+}  // namespace
+
+void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
+                const std::string& sheetName) {
+  if (file.format == "xlsx") {
+    if (file.path.has_parent_path()) std::filesystem::create_directories(file.path.parent_path());
+    WriteWorkbook(file.path, rows, headerRows, sheetName);
+    return;
+  }
+  std::string csv;
+  for (const auto& row : rows) csv += CsvLine(row);
+  WriteFile(file.path, csv);
+}
+
+std::string MediaType(const std::filesystem::path& file) {
+  const std::string ext = com::AsciiLower(file.extension().string());
+  if (ext == ".csv") return "text/csv; charset=utf-8";
+  if (ext == ".xlsx") return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  if (ext == ".txt") return "text/plain; charset=utf-8";
+  if (ext == ".html" || ext == ".htm") return "text/html; charset=utf-8";
+  return "application/octet-stream";
+}
+
 // ---- report service ----
 
 void Reports::OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string&,
@@ -224,12 +369,10 @@ long Printing::Render(const std::string& kind) {
 
 long Printing::Output() {
   if (!prepared_) Prepare();
-  const auto path = AskSaveFile(ctx_, "PrintService", formName_);
-  if (path.empty()) return 3999;
-  std::string csv;
-  for (auto& row : GridTable(*grid_)) csv += CsvLine(row);
-  WriteFile(path, csv);
-  AddJob("PrintService", "export", formName_, path, grid_->Rows() - grid_->FixedRows());
+  const auto file = AskSaveFile(ctx_, "PrintService", formName_, TableFormats());
+  if (file.path.empty()) return 3999;
+  WriteTable(file, GridTable(*grid_), grid_->FixedRows(), title_ ? title_->Caption() : formName_);
+  AddJob("PrintService", "export", formName_, file.path, grid_->Rows() - grid_->FixedRows());
   return 0;
 }
 
@@ -277,8 +420,8 @@ long RtPrinter::Print() {
 long RtPrinter::ExportColumn(long index, const std::string& caption, long type, long) {
   if (index == -1) {
     exportColumns_.clear();
-    exportPath_ = AskSaveFile(ctx_, "ReportPrinter", caption);
-    exporting_ = !exportPath_.empty();
+    exportFile_ = AskSaveFile(ctx_, "ReportPrinter", caption, TableFormats());
+    exporting_ = !exportFile_.path.empty();
     return exporting_ ? 0 : 1003;
   }
   if (!exporting_) return 1003;
@@ -290,18 +433,17 @@ long RtPrinter::ExportColumn(long index, const std::string& caption, long type, 
   // index -2: write the file.
   exporting_ = false;
   if (!Grid) com::Raise(91, com::Message("Norv.suite.print.nogrid", "The print service has no grid"), "ReportPrinter");
-  std::vector<std::string> header;
-  for (auto& c : exportColumns_) header.push_back(c.first);
-  std::string csv = CsvLine(header);
+  std::vector<std::vector<std::string>> table(1);
+  for (auto& c : exportColumns_) table[0].push_back(c.first);
   auto rows = GridTable(*Grid, false);
   for (auto& row : rows) {
     for (size_t j = 0; j < row.size() && j < exportColumns_.size(); ++j)
       if (exportColumns_[j].second == 7) row[j].erase(std::remove(row[j].begin(), row[j].end(), ','), row[j].end());
     row.resize(exportColumns_.size());
-    csv += CsvLine(row);
+    table.push_back(std::move(row));
   }
-  WriteFile(exportPath_, csv);
-  AddJob("ReportPrinter", "export", "", exportPath_, static_cast<long>(rows.size()));
+  WriteTable(exportFile_, table, 1);
+  AddJob("ReportPrinter", "export", "", exportFile_.path, static_cast<long>(rows.size()));
   return 0;
 }
 
@@ -547,8 +689,8 @@ long XmlPrinter::ExportToFile(long, const std::string&, const std::string&, cons
                               const std::string&) {
   if (!ready_) return 2;
   if (!EnableSave) return 3;
-  const auto path = AskSaveFile(ctx_, "PrintControl", title_);
-  if (path.empty()) return 3999;
+  const auto file = AskSaveFile(ctx_, "PrintControl", title_, TableFormats());
+  if (file.path.empty()) return 3999;
   // The listed captions, in order, from the header (points dropped as the list drops them).
   std::vector<std::string> wanted;
   std::stringstream ss(columns);
@@ -567,14 +709,14 @@ long XmlPrinter::ExportToFile(long, const std::string&, const std::string&, cons
     }
     index.push_back(found);
   }
-  std::string csv = CsvLine(wanted);
+  std::vector<std::vector<std::string>> table{wanted};
   for (auto& r : rows_) {
     std::vector<std::string> cells;
     for (long i : index) cells.push_back(i >= 0 && i < static_cast<long>(r.size()) ? r[i] : "");
-    csv += CsvLine(cells);
+    table.push_back(std::move(cells));
   }
-  WriteFile(path, csv);
-  AddJob("PrintControl", "export", title_, path, static_cast<long>(rows_.size()));
+  WriteTable(file, table, 1, title_);
+  AddJob("PrintControl", "export", title_, file.path, static_cast<long>(rows_.size()));
   return 0;
 }
 
@@ -647,10 +789,10 @@ long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, ifac
 
 long VoucherCtl::ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
   if (!templateRows || templateRows->EOF_()) return 1;
-  const auto path = AskSaveFile(ctx_, "VoucherControl", com::TextOf(templateRows->Field("VT_Name")));
-  if (path.empty()) return 3999;
-  WriteFile(path, Rendering(fixed, templateRows));
-  AddJob("VoucherControl", "export", com::TextOf(templateRows->Field("VT_Name")), path, static_cast<long>(data_.size()));
+  const auto file = AskSaveFile(ctx_, "VoucherControl", com::TextOf(templateRows->Field("VT_Name")), kTextFormat);
+  if (file.path.empty()) return 3999;
+  WriteFile(file.path, Rendering(fixed, templateRows));
+  AddJob("VoucherControl", "export", com::TextOf(templateRows->Field("VT_Name")), file.path, static_cast<long>(data_.size()));
   return 0;
 }
 

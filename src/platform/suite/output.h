@@ -1,6 +1,6 @@
-// The output services: each renders what it would have printed as text (or exports CSV) into a
-// file and records the job. Print and preview files go to the context's output folder; an export
-// goes to the path the script answers for the save-file question.
+// The output services: each renders what it would have printed as text (or exports a table as CSV
+// or .xlsx) into a file and records the job. Print and preview files go to the context's output
+// folder; an export goes to the path the script answers for the save-file question.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +28,26 @@ std::vector<std::vector<std::string>> GridTable(ui::FlexGrid& grid, bool withFix
 // A text table: cells padded to their column's width, " | " between them.
 std::string RenderTable(const std::vector<std::vector<std::string>>& rows);
 std::string CsvLine(const std::vector<std::string>& cells);
+
+// The formats an export writes, named by their file extensions ("csv", "xlsx", "txt"). A table's
+// export offers csv (the default) and xlsx.
+const std::vector<std::string>& TableFormats();
+// The file an export writes for the name answered, and its format: a name with the extension of
+// one of `formats` keeps it; ".xls" (a format no export writes) becomes ".xlsx" where xlsx is
+// offered, so that a file never holds another format than its name says; any other name gets the
+// extension of the first format added.
+struct ExportFile {
+  std::filesystem::path path;
+  std::string format;
+};
+ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vector<std::string>& formats);
+// Writes a table in the file's format: CSV (UTF-8, CRLF), or a workbook of one sheet whose cells
+// hold the texts, a number shown as the grid shows it (separators, decimals) stored as a number;
+// the first `headerRows` rows stay in view. Raises 75 when the file cannot be written.
+void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
+                const std::string& sheetName = "");
+// The media type of a file that print, preview or export wrote, by its extension.
+std::string MediaType(const std::filesystem::path& file);
 
 class Reports : public iface::ReportService {
  public:
@@ -89,7 +109,7 @@ class RtPrinter : public iface::ReportPrinter {
   std::pair<long, long> custom_{0, 0};
   long previewResult_ = 0;
   bool exporting_ = false;
-  std::filesystem::path exportPath_;
+  ExportFile exportFile_;
   std::vector<std::pair<std::string, long>> exportColumns_;  // caption, field type
 };
 

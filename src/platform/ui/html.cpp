@@ -376,6 +376,10 @@ std::string One(const Form& form, const Control& c, int maxRows) {
            go("&raquo;", com::Message("Norv.portal.web.pager.last", "last page"), count, page < count);
     return out + "</div>";
   }
+  // A shape (the swatch of a colour beside its label) is a bordered box filled with its colour.
+  if (c.TypeName() == "Shape")
+    return Open(c, "div", "shape", "border:1px solid " + CssColor(c.ForeColor()) + ";background:" + CssColor(c.BackColor()) + ";") +
+           "></div>";
   // Anything else shows its type and state.
   const std::string state = c.Describe();
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "fixture.h"
@@ -6,6 +7,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
+#include "platform/suite/excelimport.h"
 #include "platform/suite/output.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/controls.h"
@@ -187,6 +189,100 @@ TEST_F(OutputTest, XmlPrintControlFromTheGridPrintComponents) {
   suite::QueueCancel("savefile", "PrintControl");
   EXPECT_EQ(ctl->ExportToFile(0, "10", "255", "序号,", ""), 3999);
   EXPECT_EQ(reader->ErrorText(7).empty(), false);
+}
+
+// The name answered decides the file's format; a file never holds another format than its name
+// says.
+TEST(ExportFileFor, TheExtensionDecidesTheFormat) {
+  const auto& table = suite::TableFormats();
+  const std::vector<std::string> text{"txt"};
+  struct Case {
+    std::string answered;
+    const std::vector<std::string>* formats;
+    std::string path, format;
+  } cases[] = {
+      {"/out/a.csv", &table, "/out/a.csv", "csv"},
+      {"/out/a.XLSX", &table, "/out/a.XLSX", "xlsx"},
+      {"/out/a", &table, "/out/a.csv", "csv"},
+      {"/out/a.xls", &table, "/out/a.xlsx", "xlsx"},
+      {"/out/a.Xls", &table, "/out/a.xlsx", "xlsx"},
+      {"/out/a.txt", &table, "/out/a.txt.csv", "csv"},
+      {"/out/v1.2", &table, "/out/v1.2.csv", "csv"},
+      {"/out/.hidden", &table, "/out/.hidden.csv", "csv"},
+      {"/out/s.txt", &text, "/out/s.txt", "txt"},
+      {"/out/s.xls", &text, "/out/s.xls.txt", "txt"},
+  };
+  for (const auto& c : cases) {
+    const auto f = suite::ExportFileFor(c.answered, *c.formats);
+    EXPECT_EQ(f.path.string(), c.path) << c.answered;
+    EXPECT_EQ(f.format, c.format) << c.answered;
+  }
+  EXPECT_EQ(suite::MediaType("a.xlsx"), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_EQ(suite::MediaType("a.CSV"), "text/csv; charset=utf-8");
+  EXPECT_EQ(suite::MediaType("a.txt"), "text/plain; charset=utf-8");
+  EXPECT_EQ(suite::MediaType("a.bin"), "application/octet-stream");
+}
+
+// A workbook read back holds the grid's cells: texts as texts, a number as the number shown (its
+// separators and decimals kept in the cell's format), a code with leading zeros as text.
+TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
+  auto& g = form_.SGD1;
+  g.SetTextMatrix(2, 1, "007");
+  g.SetTextMatrix(1, 0, "-12,345,678.125");
+  g.SetTextMatrix(2, 0, "1,23");
+  // What a reader gives back for each exported cell: the text, or the number's shortest form.
+  auto expected = [](const std::string& text) {
+    static const std::map<std::string, std::string> numbers = {
+        {"-12,345,678.125", "-12345678.125"}, {"1,234.50", "1234.5"}, {"10.00", "10"}, {"1234.50", "1234.5"}};
+    auto n = numbers.find(text);
+    return n == numbers.end() ? std::pair{text, false} : std::pair{n->second, true};
+  };
+  auto same = [&](const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows) {
+    const auto book = suite::ReadWorkbook(file.string());
+    ASSERT_EQ(book.size(), 1u);
+    ASSERT_EQ(book[0].rows.size(), rows.size()) << file;
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        const auto* cell = book[0].Cell(r, c);
+        ASSERT_TRUE(cell) << r << "," << c;
+        const auto [text, number] = r == 0 ? std::pair{rows[r][c], false} : expected(rows[r][c]);
+        EXPECT_EQ(cell->text, text) << r << "," << c;
+        EXPECT_EQ(cell->number, number) << r << "," << c << " " << rows[r][c];
+      }
+  };
+
+  // The print service's export: the visible grid, its fixed row as the header.
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证[列表]");
+  ps->Init(nullptr, &form_.lbTitle, &g, com::Variant(), com::Variant());
+  ps->SetFormName("frmvodel");
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "grid.xlsx").string()), {}});
+  ASSERT_EQ(ps->Output(), 0);
+  same(dir_ / "grid.xlsx", suite::GridTable(g));
+  EXPECT_EQ(suite::GridTable(g)[1][0], "-12,345,678.125");
+
+  // The report printer's export asked for as .xls: a workbook named .xlsx, no .xls written.
+  auto rt = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  rt->Grid = &g;
+  ui::Interactions().Queue(ui::Scripted{"savefile", "ReportPrinter", com::Variant((dir_ / "list.xls").string()), {}});
+  ASSERT_EQ(rt->ExportColumn(-1, "", 0, 3), 0);
+  rt->ExportColumn(0, "序号", 10, 125);
+  rt->ExportColumn(1, "凭证号", 10, 125);
+  rt->ExportColumn(2, "金额", 7, 125);
+  ASSERT_EQ(rt->ExportColumn(-2, "", 0, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "list.xls"));
+  EXPECT_EQ(suite::PrintJobs().back().file, dir_ / "list.xlsx");
+  same(dir_ / "list.xlsx", {{"序号", "凭证号", "金额"}, {"-12,345,678.125", "V1", "1234.50"}, {"1,23", "007", "10.00"}});
+
+  // A file that cannot be written is an error, not a success.
+  std::filesystem::create_directories(dir_ / "taken.xlsx");
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "taken.xlsx").string()), {}});
+  try {
+    ps->Output();
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), 75);
+  }
 }
 
 TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
