@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 
 namespace ca {
@@ -42,13 +43,24 @@ std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRul
   return GetText("Norv.ca.tekvar.costinput.badnumber", db::NumberFaultText(number.fault, rule));
 }
 
+db::NumberRule CellNumberRule(db::NumberRule rule) {
+  if (rule.money) rule.decimals = com::kMoneyDecimals;
+  return rule;
+}
+
+db::NumberRule CellNumberRule(db::Connection& conn, const std::string& table, const std::string& column, bool negative) {
+  return CellNumberRule(db::ColumnNumberRule(conn, table, column, negative));
+}
+
+db::NumberRule AmountCellRule() { return CellNumberRule(db::NumberRuleOf("money")); }
+
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal) {
   return GetText("Norv.ca.tekvar.costinput.rowfield", row, text::Trim(field), refusal);
 }
 
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey) {
-  const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, negative);
+  const db::NumberRule rule = CellNumberRule(*detail::SuiteConn(), table, column, negative);
   const db::TypedNumber number = db::ReadTypedNumber(text::Trim(typed).empty() ? "0" : typed, rule);
   if (!number.ok()) com::Raise(kErrTypedNumber, NumberRefusalText(number, rule, negativeKey), kTypedNumberSource);
   return number.literal;

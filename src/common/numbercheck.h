@@ -22,6 +22,14 @@ bool IsTypedNumberError(const com::Error& e);
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule,
                               const char* negativeKey = nullptr);
 
+// The rule of a cell typed for a column of `rule`: an amount (a money column) keeps four places, so
+// one typed with more is refused with that limit rather than rounded without a word.
+db::NumberRule CellNumberRule(db::NumberRule rule);
+// The rule of a cell typed for `table`.`column` as its database declares it, `negative` as given.
+db::NumberRule CellNumberRule(db::Connection& conn, const std::string& table, const std::string& column, bool negative);
+// An amount cell of a money column: within what the column and a Currency both carry, four places.
+db::NumberRule AmountCellRule();
+
 // A refusal with the row (as the grid numbers it) and the field's caption in front.
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal);
 

@@ -46,25 +46,47 @@ std::string SqlNumber(const std::string& text) {
   return v;
 }
 
+namespace {
+
+// What is wrong with a cell's text for its column; "" when nothing is.
+std::string NumberRefusal(const ui::FlexGrid& grid, int row, int col, const std::string& cell,
+                          const db::NumberRule& rule) {
+  if (!IsPlainNumber(CellValue(cell)))
+    return GetText("Norv.ca.tekvar.opening.cellnotnumber", std::to_string(row), text::Trim(grid.TextMatrix(0, col)),
+                   text::Trim(cell));
+  const db::TypedNumber number = db::ReadTypedNumber(CellValue(cell), rule);
+  if (number.ok()) return "";
+  return RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rule));
+}
+
+db::NumberRule RuleOf(const NumberColumn& c) { return CellNumberRule(*G().gConn, c.table, c.column, c.negative); }
+
+}  // namespace
+
 bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols) {
   std::vector<db::NumberRule> rules;
-  for (const NumberColumn& c : cols)
-    rules.push_back(db::ColumnNumberRule(*G().gConn, c.table, c.column, c.negative));
+  for (const NumberColumn& c : cols) rules.push_back(RuleOf(c));
   for (int row = 1; row < grid.Rows(); ++row) {
     for (size_t i = 0; i < cols.size(); ++i) {
       const int col = cols[i].col;
       if (col <= 0 || col >= grid.Cols()) continue;
-      const std::string& cell = grid.TextMatrix(row, col);
-      if (!IsPlainNumber(CellValue(cell))) {
-        ShowInfo(GetText("Norv.ca.tekvar.opening.cellnotnumber", std::to_string(row), text::Trim(grid.TextMatrix(0, col)),
-                         text::Trim(cell)));
-        return false;
-      }
-      const db::TypedNumber number = db::ReadTypedNumber(CellValue(cell), rules[i]);
-      if (number.ok()) continue;
-      ShowInfo(RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rules[i])));
+      const std::string refusal = NumberRefusal(grid, row, col, grid.TextMatrix(row, col), rules[i]);
+      if (refusal.empty()) continue;
+      ShowInfo(refusal);
       return false;
     }
+  }
+  return true;
+}
+
+bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols, int row, int col,
+                     const std::string& text) {
+  for (const NumberColumn& c : cols) {
+    if (c.col <= 0 || c.col != col) continue;
+    const std::string refusal = NumberRefusal(grid, row, col, text, RuleOf(c));
+    if (refusal.empty()) return true;
+    ShowInfo(refusal);
+    return false;
   }
   return true;
 }

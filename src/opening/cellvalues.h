@@ -39,6 +39,10 @@ struct NumberColumn {
 // 0 where the column takes none), is refused with a message naming its row and column caption
 // (row 0), shown through ShowInfo; the answer is then false.
 bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols);
+// The same check on one cell as it is typed (`text`), so that the edit is refused at once: false,
+// after the message, when `col` is one of `cols` and the text is refused there.
+bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols, int row, int col,
+                     const std::string& text);
 
 // Runs a save's statements on the module connection as one transaction: any failure rolls all of
 // them back and shows "保存过程中发生异常:" with the error's description; the answer is then false.

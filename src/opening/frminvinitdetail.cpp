@@ -160,6 +160,12 @@ void FrmInvInitDetail::ListVersionData(const std::string& id) {
 void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
   auto& grid = SuperGridVouch;
   try {
+    // A number is refused as typed, as the save would refuse it.
+    if (!CheckNumberCell(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)), row, col,
+                         text)) {
+      result = 1;
+      return;
+    }
     if (col == kCode) {
       db::RecordsetPtr rs = G().gServerData->OpenX(
           " select InvCode,InvName,InvStd,ComUnitName,InvRCost from v_bas_Inventory where InvCode=" +

@@ -338,6 +338,11 @@ void FrmInvInitDif::SuperGridVouch_CellEnter() {
 }
 
 void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
+  // A number is refused as typed, as the save would refuse it.
+  if (!CheckNumberCell(SuperGridVouch, SavedNumbers(), row, col, text)) {
+    result = 1;
+    return;
+  }
   if (col != kInvInitDifCode) return;
   auto& grid = SuperGridVouch;
   try {

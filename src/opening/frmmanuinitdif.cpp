@@ -66,6 +66,11 @@ FrmManuInitDif::FrmManuInitDif()
   OnLoad = [this] { Form_Load(); };
   SuperGridVouch.OnRowChange = [this] { LockCurrentCell(); };
   SuperGridVouch.OnCellEnter = [this] { LockCurrentCell(); };
+  // A number is refused as typed, as the save would refuse it.
+  SuperGridVouch.OnCellDataCheck = [this](std::string& text, int& result, int row, int col) {
+    const std::vector<NumberColumn> numbers(std::begin(kManuInitDifSavedNumbers), std::end(kManuInitDifSavedNumbers));
+    if (!CheckNumberCell(SuperGridVouch, numbers, row, col, text)) result = 1;
+  };
 }
 
 void FrmManuInitDif::Form_Load() {

@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interfaces/output.h"
 #include "interfaces/windows.h"
+#include "opening/cellvalues.h"
 #include "opening/gridcommands.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -64,6 +66,8 @@ class FrmStCostInit : public ui::Form {
   void SuperGridVouch_DblClick();
 
  private:
+  // The cells a save writes unquoted, with the columns they go into.
+  std::vector<NumberColumn> SavedNumbers();
   void Form_Load();
   void Form_Resize();
   void Form_Unload(int& cancel);

@@ -85,6 +85,11 @@ void FrmStCostInit::LockCurrentCell() {
 void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result, int row, int col) {
   auto& grid = SuperGridVouch;
   try {
+    // A number is refused as typed, before the row's total takes it, as the save would refuse it.
+    if (!CheckNumberCell(grid, SavedNumbers(), row, col, text)) {
+      result = 1;
+      return;
+    }
     const std::string field = FieldOf(col);
     if (field == "cInvCode") {
       db::RecordsetPtr rs = G().gServerData->OpenX(

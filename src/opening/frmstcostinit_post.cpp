@@ -32,19 +32,22 @@ com::Variant FirstValue(db::Connection& conn, const std::string& sql) {
 
 }  // namespace
 
+std::vector<NumberColumn> FrmStCostInit::SavedNumbers() {
+  return {{FieldCol("ID"), "pl_CO_CalResult", "ID", false},
+          {FieldCol("OnLineQuan"), "pl_CO_CalResult", "OnLineQuan", false},
+          {FieldCol("fLaborStdCostE"), "pl_CO_CalResult", "fLaborStdCostE", true},
+          {FieldCol("fLaborPriceDifE"), "pl_CO_CalResult", "fLaborPriceDifE", true},
+          {FieldCol("fLaborQuanDifE"), "pl_CO_CalResult", "fLaborQuanDifE", true},
+          {FieldCol("cOmCostDifE"), "pl_CO_CalResultCost", "fQuanDifE", true}};
+}
+
 bool FrmStCostInit::SaveOpeningRows() {
   auto& grid = SuperGridVouch;
   const int idCol = FieldCol("ID");
   const int n = FieldCol("OnLineQuan"), l = FieldCol("fLaborStdCostE"), lp = FieldCol("fLaborPriceDifE"),
             lq = FieldCol("fLaborQuanDifE"), o = FieldCol("cOmCostDifE");
   // Every cell that goes into a statement unquoted is a number, or nothing is written.
-  if (!CheckNumberCells(grid, {{idCol, "pl_CO_CalResult", "ID", false},
-                               {n, "pl_CO_CalResult", "OnLineQuan", false},
-                               {l, "pl_CO_CalResult", "fLaborStdCostE", true},
-                               {lp, "pl_CO_CalResult", "fLaborPriceDifE", true},
-                               {lq, "pl_CO_CalResult", "fLaborQuanDifE", true},
-                               {o, "pl_CO_CalResultCost", "fQuanDifE", true}}))
-    return false;
+  if (!CheckNumberCells(grid, SavedNumbers())) return false;
   auto cell = [&](int row, int col) { return col > 0 ? CellValue(grid.TextMatrix(row, col)) : std::string("0"); };
   auto statements = [&](db::Connection& conn) {
     for (int i = 1; i < grid.Rows(); ++i) {

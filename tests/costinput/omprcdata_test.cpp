@@ -103,7 +103,13 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
       {"abc", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
       {"", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
       {"1e308", "第1行“加工费”：输入的数字整数部分最多15位，请重新输入！"},
-      {"999999999999999", "第1行“加工费”：输入的数字绝对值不能超过922337203685477，请重新输入！"},
+      {"999999999999999", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
+      // One hundredth past the end, though as a double it is the end itself (the cell takes 18
+      // characters).
+      {"922337203685477.51", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
+      {"-922337203685477.6", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
+      // A cost is an amount: four places, not a fifth rounded away without a word.
+      {"12.34567", "第1行“加工费”：输入的数字小数部分最多4位（金额只保留4位小数），请重新输入！"},
   };
   for (const auto& [text, prompt] : refused) {
     SCOPED_TRACE(text);

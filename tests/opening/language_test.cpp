@@ -53,7 +53,10 @@ void OpeningBalances(Languages& t) {
   t.Exec("update pl_CO_CoVersion set DefaultVer = case when CoVersion = '202601001' then '1' else '0' end");
   form.CTBCtrl1.SendKey(0, "Modi");
   auto& grid = form.SuperGridVouch;
-  ASSERT_EQ(grid.EditCell(1, form.FieldCol("OnLineQuan"), "abc"), ui::kEditEnded);
+  // Refused as typed; and at the save, where the text reached the cell otherwise.
+  ASSERT_EQ(grid.EditCell(1, form.FieldCol("OnLineQuan"), "abc"), ui::kEditPending);
+  grid.CancelEdit();
+  grid.SetTextMatrix(1, form.FieldCol("OnLineQuan"), "abc");
   form.CTBCtrl1.SendKey(0, "Save");
   grid.DoubleClickCell(1, form.FieldCol("fInvStdCostE"));
   grid.DoubleClickCell(1, form.FieldCol("fManuFixStdCostE"));
@@ -130,7 +133,7 @@ void UpdateVariances(Languages& t) {
 }
 
 const Case kCases[] = {
-    {"OpeningBalances", OpeningBalances, 4, 4},
+    {"OpeningBalances", OpeningBalances, 5, 4},
     {"MaterialDialog", MaterialDialog, 4, 1},
     {"OverheadDialog", OverheadDialog, 2, 1},
     {"InventoryVariances", InventoryVariances, 4, 1},

@@ -78,7 +78,8 @@ TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
   EXPECT_EQ(Boxes()[0].prompt.rfind("保存过程中发生异常:", 0), 0u) << Boxes()[0].prompt;
   EXPECT_EQ(Cell(2, "OnLineQuan"), "6");
 
-  // A cell that is not a number is refused before any statement, naming its row and column.
+  // A cell that is not a number is refused as typed, the edit left open, and before any statement
+  // of a save where it reached the cell otherwise, naming its row and column either time.
   struct Case {
     int row;
     const char* field;
@@ -86,15 +87,21 @@ TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
   } cases[] = {{2, "OnLineQuan", "abc"}, {3, "fLaborStdCostE", "1;drop table x"}, {4, "cOmCostDifE", "1e"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
+    const std::string caption = form_->SuperGridVouch.TextMatrix(0, Col(c.field));
+    const std::string refusal =
+        "第" + std::to_string(c.row) + "行“" + caption + "”的“" + c.text + "”不是有效的数字，未保存。";
     ui::Interactions().Reset();
-    Type(c.row, c.field, c.text);
+    EXPECT_EQ(form_->SuperGridVouch.EditCell(c.row, Col(c.field), c.text), ui::kEditPending);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].prompt, refusal);
+    form_->SuperGridVouch.CancelEdit();
+    ui::Interactions().Reset();
+    form_->SuperGridVouch.SetTextMatrix(c.row, Col(c.field), c.text);
     Key("Save");
     EXPECT_EQ(OpeningSnapshot(), before);
     EXPECT_EQ(form_->State(), "edit");
     ASSERT_EQ(Boxes().size(), 1u);
-    const std::string caption = form_->SuperGridVouch.TextMatrix(0, Col(c.field));
-    EXPECT_EQ(Boxes()[0].prompt, "第" + std::to_string(c.row) + "行“" + caption + "”的“" + c.text +
-                                     "”不是有效的数字，未保存。");
+    EXPECT_EQ(Boxes()[0].prompt, refusal);
     Type(c.row, c.field, "1");
   }
 }

@@ -238,12 +238,14 @@ TEST_P(EditorTable, AmountCases) {
     const char* shown;   // the cell afterwards
     const char* stored;  // iamo afterwards
     std::vector<std::string> boxes;
-    bool exit;  // gExit afterwards (it starts true)
+    bool exit;          // gExit afterwards (it starts true)
+    bool open = false;  // refused with the typed text left in the cell's edit
   };
   // Each box as "flags title: prompt": the number check's own message (no title), then the amount's.
   const std::string check = Box(64, Key("01913")) + ": ", number = std::to_string(ca::vbOKOnly) + " : ";
   const std::string invalid = check + ca::GetText(Key("01924"));
   auto fault = [&](const char* key) { return number + ca::GetText("Norv.ca.tekvar.mdlfuncs." + std::string(key)); };
+  const std::string range = check + ca::GetText(Key("amountrange"), "922337203685477.5", 4);
   const Amount cases[] = {
       {"", "0.00", "0", {}, true},
       {".", "0.00", "0", {}, true},
@@ -258,8 +260,22 @@ TEST_P(EditorTable, AmountCases) {
       {"1e308", "10.50", "10.5", {fault("05784"), invalid}, false},
       {"-1e99999", "10.50", "10.5", {fault("05788"), invalid}, false},  // no digits to write out
       // A text that is no number: an amount is asked for, with its limits.
-      {"abc", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},
-      {"12x", "10.50", "10.5", {check + ca::GetText(Key("amount"))}, false},
+      {"abc", "10.50", "10.5", {check + ca::GetText(Key("amount"), 4)}, false},
+      {"12x", "10.50", "10.5", {check + ca::GetText(Key("amount"), 4)}, false},
+      // The end of an amount, what a money column and the amount read back from it both carry, is
+      // stored exactly (the money format shows a number's first 15 digits); the cell takes 17
+      // characters, so the negative end is typed whole.
+      {"922337203685477.5", "922337203685478.00", "922337203685477.5", {}, true},
+      {"-922337203685477", "-922337203685477.00", "-922337203685477", {}, true},
+      {"12.3456", "12.35", "12.3456", {}, true},
+      // Beyond it, or more places than an amount keeps: refused before anything is written, in
+      // the login's words (not the database's), the typed text still in the cell's edit.
+      {"922337203685477.6", "10.50", "10.5", {range}, false, true},
+      {"-922337203685478", "10.50", "10.5", {range}, false, true},
+      {"999999999999999", "10.50", "10.5", {range}, false, true},
+      {"12.34567", "10.50", "10.5", {range}, false, true},
+      {"-0.00001", "10.50", "10.5", {range}, false, true},
+      {"1e16", "10.50", "10.5", {fault("05784"), invalid}, false},
   };
   for (const Amount& a : cases) {
     SCOPED_TRACE(a.typed);
@@ -267,12 +283,17 @@ TEST_P(EditorTable, AmountCases) {
     grid_->SetTextMatrix(1, c_.amount, "10.50");
     grid_->SetTextMatrix(grid_->Rows() - 1, c_.amount, FullSum());
     f_->gExit = true;
-    grid_->EditCell(1, c_.amount, a.typed);
+    EXPECT_EQ(grid_->EditCell(1, c_.amount, a.typed), a.open ? ui::kEditPending : ui::kEditEnded);
     EXPECT_EQ(Cell(1, c_.amount), a.shown);
     EXPECT_EQ(Stored(1, "iamo"), a.stored);
     EXPECT_EQ(Boxes(), a.boxes);
     EXPECT_EQ(f_->gExit, a.exit);
     EXPECT_EQ(Total(), FullSum());
+    if (a.open) {
+      EXPECT_EQ(grid_->EditText(), a.typed);
+      grid_->CancelEdit();
+      EXPECT_EQ(Cell(1, c_.amount), "10.50");
+    }
     EXPECT_EQ(SheetLocks(), "");
   }
 }

@@ -1,7 +1,8 @@
 // The grid loader on the sales cost variance lines: what a load shows and colours, its total row
 // and voucher-type list, the lines it chooses by voucher and id list, the states without a kind,
-// the error path, and the voucher-type fix-up of the kinds that write one.
+// the error path, amounts beyond the range, and the voucher-type fix-up of the kinds that write one.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "fixture.h"
 #include "kinds.h"
 #include "platform/com/error.h"
+#include "platform/db/collation.h"
+#include "platform/db/tsql/tsql.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/gridloader.h"
 
@@ -115,6 +118,39 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
   // A second load replaces the rows.
   f_->GRIDshow(10);
   EXPECT_EQ(f_->SGD7.Rows(), 6);
+}
+
+// Amounts left beyond an amount's range by another program (the columns refuse them today): the
+// tab lists every line, those with the amounts as stored, and names their rows once the load is done,
+// so that they can be corrected there; an amount at the very end is an amount like any other.
+TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  db::RegisterCollation(raw);
+  db::tsql::RegisterRuntime(raw);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         ("update pl_CO_CA_SPDf set iamo = 1e16 where ID = " + std::to_string(id2_) +
+                          "; update pl_CO_CA_SPDf set iamo = -9e999 where ID = " + std::to_string(id3_) +
+                          "; update pl_CO_CA_SPDf set iamo = -922337203685477.5 where ID = " + std::to_string(id4_))
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  f_->GRIDshow(10);
+  const auto grid = Grid();
+  ASSERT_EQ(grid.size(), 5u) << ::testing::PrintToString(grid);
+  const int amount = 7;
+  EXPECT_EQ(f_->SGD7.TextMatrix(1, amount), "10.26");
+  EXPECT_EQ(f_->SGD7.TextMatrix(2, amount), "1e+16");
+  EXPECT_EQ(f_->SGD7.TextMatrix(3, amount), "-∞");
+  EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "-922337203685478.00");  // the money format's 15 digits
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(f_->SGD7.TextMatrix(r, 12), std::to_string(std::vector<long>{id1_, id2_, id3_, id4_}[r - 1]));
+  auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmvofin.amountbeyond", "2, 3", "922337203685477.5"));
+  EXPECT_EQ(boxes[0].flags, ca::vbInformation);
+  EXPECT_EQ(boxes[0].target, ca::GetText("Norv.ca.tekvar.frmvofin.01913"));
+  EXPECT_TRUE(f_->m_SyncVoucherType);
 }
 
 TEST_F(Loader, LinesByVoucherAndByIdList) {

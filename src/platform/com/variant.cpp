@@ -8,6 +8,7 @@
 
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/object.h"
 
 namespace com {
@@ -52,7 +53,7 @@ Variant Variant::Null() {
 }
 
 Variant Variant::Currency(double value) {
-  if (!(std::fabs(value) <= 922337203685477.0)) Raise(6);
+  if (!FitsMoney(value)) Raise(6);
   Variant v;
   v.type_ = VarType::Currency;
   v.num_ = detail::RoundHalfEven(value * 10000.0) / 10000.0;

@@ -8,6 +8,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/tsql/storage.h"
@@ -27,7 +28,7 @@ bool PlainName(const std::string& name) {
 // The largest magnitude of the integer and money types (0: the digits alone limit).
 double MaxMagnitude(tsql::StoreType::Kind kind) {
   switch (kind) {
-    case tsql::StoreType::Money: return 922337203685477.5807;
+    case tsql::StoreType::Money: return com::kLargestMoney;
     case tsql::StoreType::SmallMoney: return 214748.3647;
     case tsql::StoreType::Int: return 2147483647;
     case tsql::StoreType::SmallInt: return 32767;
@@ -36,15 +37,31 @@ double MaxMagnitude(tsql::StoreType::Kind kind) {
   }
 }
 
-// A limit as the message shows it: money's shows its whole part (its last decimals are beyond a
-// double's digits).
+// A limit written out, as the message shows it and as typed digits are compared with: every limit
+// has at most four decimals.
 std::string LimitText(double limit) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", limit >= 1e9 ? std::floor(limit) : limit);
+  std::snprintf(buf, sizeof buf, "%.4f", limit);
   std::string t = buf;
   while (!t.empty() && t.back() == '0') t.pop_back();
   if (!t.empty() && t.back() == '.') t.pop_back();
   return t;
+}
+
+// Whether the digits typed (no sign, no leading zeros before the point, none trailing after it) are
+// beyond the limit. Compared digit by digit: as a double, 922337203685477.5001 is money's very end.
+bool Beyond(const std::string& whole, const std::string& fraction, double limit) {
+  const std::string text = LimitText(limit);
+  const size_t point = text.find('.');
+  const std::string limitWhole = text.substr(0, point);
+  std::string limitFraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (whole.size() != limitWhole.size()) return whole.size() > limitWhole.size();
+  if (whole != limitWhole) return whole > limitWhole;
+  std::string typed = fraction;
+  const size_t places = std::max(typed.size(), limitFraction.size());
+  typed.resize(places, '0');
+  limitFraction.resize(places, '0');
+  return typed > limitFraction;
 }
 
 }  // namespace
@@ -54,7 +71,8 @@ NumberRule NumberRuleOf(std::string_view declaredType) {
   const tsql::StoreType t = tsql::StoreTypeOf(declaredType);
   switch (t.kind) {
     case tsql::StoreType::Decimal: rule.integerDigits = std::min(15, t.precision - t.scale); break;
-    case tsql::StoreType::SmallMoney: rule.integerDigits = 6; break;
+    case tsql::StoreType::Money: rule.money = true; break;
+    case tsql::StoreType::SmallMoney: rule.integerDigits = 6, rule.money = true; break;
     case tsql::StoreType::Int: rule.integerDigits = 10, rule.whole = true; break;
     case tsql::StoreType::SmallInt: rule.integerDigits = 5, rule.whole = true; break;
     case tsql::StoreType::TinyInt: rule.integerDigits = 3, rule.whole = true, rule.negative = false; break;
@@ -126,7 +144,7 @@ TypedNumber ReadTypedNumber(std::string_view text, const NumberRule& rule) {
     out.fault = NumberFault::kNegative;
   } else if (static_cast<int>(whole.size()) > rule.integerDigits) {
     out.fault = NumberFault::kTooLarge;
-  } else if (rule.maxMagnitude > 0 && std::abs(out.value) > rule.maxMagnitude) {
+  } else if (rule.maxMagnitude > 0 && Beyond(whole, fraction, rule.maxMagnitude)) {
     out.fault = NumberFault::kOutOfRange;
   } else if (rule.whole && !fraction.empty()) {
     out.fault = NumberFault::kNotWhole;
@@ -147,6 +165,10 @@ std::string NumberFaultText(NumberFault fault, const NumberRule& rule) {
     case NumberFault::kOutOfRange:
       return com::Message("Norv.db.number.range", "at most {0} either side of zero", {LimitText(rule.maxMagnitude)});
     case NumberFault::kDecimals:
+      if (rule.money)
+        return com::Message("Norv.db.number.amountdecimals",
+                            "at most {0} digits after the point (amounts keep {0} decimal places)",
+                            {std::to_string(rule.decimals)});
       return com::Message("Norv.db.number.decimals", "at most {0} digits after the point",
                           {std::to_string(rule.decimals)});
     case NumberFault::kNotWhole: return com::Message("Norv.db.number.whole", "a whole number only");

@@ -22,8 +22,9 @@ struct NumberRule {
   bool whole = false;     // an integer column: no fraction
   bool negative = true;   // a value below 0 is taken; the caller clears it for quantities and the like
   // The largest magnitude the type holds where its digits do not say it (money, the integer
-  // types); 0 for none.
+  // types); 0 for none. Compared with the digits as typed, not with their nearest double.
   double maxMagnitude = 0;
+  bool money = false;  // a money column: an amount
 };
 
 // The rule of a declared type ("decimal(18,4)", "money", "float", "int"); a type that holds no

@@ -12,6 +12,7 @@
 #include "platform/com/error.h"
 #include "platform/com/calendar.h"
 #include "platform/com/ascii.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/tsql/storage.h"
 
 namespace db {
@@ -242,7 +243,12 @@ void Read(const Source& src, ValueKind kind, Out& out, uint64_t* hash) {
           return out.Number(com::VarType::Double, d);
         case ValueKind::Boolean: return out.Number(com::VarType::Boolean, d != 0 ? -1 : 0);
         case ValueKind::Double: return out.Number(com::VarType::Double, d);
-        case ValueKind::Currency: return out.Made(com::Variant::Currency(d));
+        case ValueKind::Currency:
+          // A money column holds nothing beyond a Currency's range today, but an older version or a
+          // statement outside the module may have left such a value: it is read as the number it
+          // is, so that its row can be shown and corrected, not one row failing a whole list.
+          if (!com::FitsMoney(d)) return out.Number(com::VarType::Double, d);
+          return out.Made(com::Variant::Currency(d));
         case ValueKind::Date: return out.Made(com::Variant::FromDate(d));
         case ValueKind::String: return out.Text(text());
       }

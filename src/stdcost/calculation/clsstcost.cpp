@@ -1,7 +1,6 @@
 #include "stdcost/calculation/clsstcost.h"
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
@@ -424,11 +424,6 @@ void clsStCost::GenerateVoucherLines() {
 
 namespace {
 
-// The largest amount the books hold (a money column's range); a quantity beyond it is no quantity
-// either.
-constexpr double kLargestAmount = 922337203685477.5807;
-constexpr const char* kLargestAmountText = "922337203685477.5807";
-
 // A table of the period's results, with what names one of its rows to a user: the cost object and
 // a detail (the item of a material line, the expense item of a cost line, the kind of a pending
 // line), and its numbers.
@@ -460,18 +455,11 @@ const std::vector<ResultTable>& ResultTables() {
   return tables;
 }
 
-std::string StCostNumberText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+∞" : "-∞";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
-
 }  // namespace
 
-// One statement per table finds the first row holding a number out of range; the numbers are read
-// as floats, since an infinite amount cannot be read as money.
+// One statement per table finds the first row holding a number beyond an amount's range (a
+// quantity beyond it is no quantity either); the numbers are read as floats, since an infinite
+// amount cannot be read as money.
 void clsStCost::CheckResultsInRange() {
   const std::string period = std::to_string(G().gCalPeriod);
   for (const ResultTable& t : ResultTables()) {
@@ -479,7 +467,8 @@ void clsStCost::CheckResultsInRange() {
     std::string inRange;
     for (const char* column : t.numbers) {
       select += std::string(",cast(h.") + column + " as float) as " + column;
-      inRange += std::string(inRange.empty() ? "" : " and ") + "abs(isnull(h." + column + ",0))<=" + kLargestAmountText;
+      inRange += std::string(inRange.empty() ? "" : " and ") + "abs(isnull(h." + column + ",0))<=" +
+                std::string(com::kLargestMoneyText);
     }
     auto rs = OpenOnConn(select + " from " + t.from + " where " + t.period + "=" + period + " and not (" + inRange + ")");
     if (rs->Eof()) {
@@ -490,7 +479,7 @@ void clsStCost::CheckResultsInRange() {
     double value = rs->Value(column).ToDouble();
     for (const char* c : t.numbers) {
       const double v = rs->Value(c).ToDouble();
-      if (!(std::fabs(v) <= kLargestAmount)) {
+      if (!com::FitsMoney(v)) {
         column = c;
         value = v;
         break;
@@ -500,7 +489,7 @@ void clsStCost::CheckResultsInRange() {
     const std::string detail = NullToDefault(rs->Value("cDetail"), "");
     rs->Close();
     com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", object, detail.empty() ? "" : " / " + detail, column,
-                          t.name, StCostNumberText(value)),
+                          t.name, com::BeyondMoneyText(value)),
                "clsStCost");
   }
 }

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
@@ -86,7 +87,7 @@ std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) 
     if (type.find("char") != std::string::npos && info.definedSize > 0)
       unfit = "len(" + info.name + ") > " + std::to_string(info.definedSize);
     else if (type == "money")
-      unfit = "abs(" + info.name + ") > 922337203685477";
+      unfit = "abs(" + info.name + ") > " + std::string(com::kLargestMoneyText);
     if (unfit.empty()) continue;
     columns += std::string(columns.empty() ? "" : " + ") + "case when " + unfit + " then '" + info.name +
                " ' else '' end";

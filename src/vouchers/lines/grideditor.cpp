@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/filehelpers.h"
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -20,6 +21,7 @@
 #include "interfaces/windows.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/command.h"
 #include "platform/db/diagnostics.h"
@@ -277,7 +279,6 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
 
 void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::string& text, int& result, int row,
                                int col) {
-  (void)result;
   if (!f_.m_RowLocked) {
     text = f_.m_OldText;
     return;
@@ -286,7 +287,10 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
   try {
     if (col == c.amount) {
       try {
-        CheckAmount(grid, p, c, text, row);
+        if (!CheckAmount(grid, p, c, text, row)) {
+          result = ui::kEditPending;
+          return;
+        }
       } catch (const GaveUp&) {
         text = StoredAfterGivingUp(grid, p, c, row, col);
       }
@@ -323,7 +327,7 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
   }
 }
 
-void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                              int row) {
   std::string cell = grid.TextMatrix(row, c.amount);
   if (cell.empty() || cell == "." || cell == "-") {
@@ -331,17 +335,16 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
     grid.SetTextMatrix(row, c.amount, cell);
     text = Money(com::Variant(cell));
   }
-  // An amount: at most 15 digits before the point and 8 after it, a minus sign in front when
-  // negative. A text that is no number is told so with those limits; a number beyond them gets the
-  // message of its first fault, from its digits as typed (not from a double's 15 digits).
-  db::NumberRule amount;
-  amount.decimals = 8;
-  const db::TypedNumber typed = db::ReadTypedNumber(cell, amount);
+  // An amount: a minus sign in front when negative. A text that is no number is told so with the
+  // limits; a number beyond the number check's digits gets the message of its first fault, from
+  // its digits as typed (not from a double's 15 digits).
+  const db::NumberRule rule = AmountCellRule();
+  const db::TypedNumber typed = db::ReadTypedNumber(cell, rule);
   if (typed.fault == db::NumberFault::kNotNumber) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amount"), vbInformation, GetText(kCheckTitleKey));
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amount", rule.decimals), vbInformation, GetText(kCheckTitleKey));
     text = f_.m_OldText;
     f_.gExit = false;
-    return;
+    return true;
   }
   const double value = typed.value;
   // An exponent too large to write out keeps its text: the check names its letter.
@@ -353,7 +356,16 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
     LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01924"), vbInformation, GetText(kCheckTitleKey));
     text = f_.m_OldText;
     f_.gExit = false;
-    return;
+    return true;
+  }
+  // Beyond what the column and the amount read back from it carry, or with more places than an
+  // amount keeps: refused before anything is written (not stored rounded, nor refused by the
+  // database in its own words), the typed text left in the cell's edit to be corrected there.
+  if (!typed.ok()) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amountrange", std::string(com::kLargestMoneyText), rule.decimals),
+               vbInformation, GetText(kCheckTitleKey));
+    f_.gExit = false;
+    return false;
   }
   text = Money(com::Variant(cell));
   SaveConfirmed(
@@ -369,6 +381,7 @@ void GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
         return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", now), vbOKCancel + vbInformation,
                           GetText(kCheckTitleKey)) == vbOK;
       });
+  return true;
 }
 
 void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,

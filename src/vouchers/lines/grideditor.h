@@ -115,7 +115,8 @@ class GridEditor {
   // Runs a step under the form's error handler (title 00705), as RunStep does: false when the
   // handler gave up.
   bool Guard(const std::function<void()>& body);
-  void CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
+  // False when the amount is refused with its edit left open.
+  bool CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
   void CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
   void CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
                     bool debit);

@@ -13,6 +13,7 @@
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
@@ -27,6 +28,7 @@ constexpr long kBandB = 0xCEFFFA;
 constexpr const char* kGridLoaderLoadTitleKey = "Norv.ca.tekvar.frmvofin.01913";
 constexpr const char* kTotalKey = "Norv.ca.tekvar.frmdefration.00642";
 constexpr const char* kBadIdsKey = "Norv.ca.tekvar.frmvofin.BadLineIds";
+constexpr const char* kBeyondKey = "Norv.ca.tekvar.frmvofin.amountbeyond";
 
 using K = LineCellKind;
 
@@ -133,7 +135,19 @@ class RowCells {
       switch (c.kind) {
         case K::Text: g.SetTextMatrix(r, c.col, Named(c, Shown(f))); break;
         case K::Padded: g.SetTextMatrix(r, c.col, Named(c, Shown(f)) + " "); break;
-        case K::Money: g.SetTextMatrix(r, c.col, com::CStr(com::Format(f.Value(), G().gMoneyFormat))); break;
+        case K::Money: {
+          // An amount beyond the range (left by an older version or a statement outside the
+          // module) reads as a plain number: the line is shown with it as it is, and named after
+          // the load.
+          const com::Variant v = f.Value();
+          if (v.IsNumber() && !com::FitsMoney(v.ToDouble())) {
+            if (beyond_.empty() || beyond_.back() != r) beyond_.push_back(r);
+            g.SetTextMatrix(r, c.col, com::BeyondMoneyText(v.ToDouble()));
+            break;
+          }
+          g.SetTextMatrix(r, c.col, com::CStr(com::Format(v, G().gMoneyFormat)));
+          break;
+        }
         case K::Plain: {
           std::string_view text;
           g.SetTextMatrix(r, c.col, f.TextView(text) ? std::string(text) : com::CStr(f.Value()));
@@ -142,6 +156,12 @@ class RowCells {
         case K::Grey: break;
       }
     }
+  }
+  // The rows of amounts beyond the range, as "2, 5".
+  std::string Beyond() const {
+    std::string rows;
+    for (int r : beyond_) rows += (rows.empty() ? "" : ", ") + std::to_string(r);
+    return rows;
   }
 
  private:
@@ -156,6 +176,7 @@ class RowCells {
   const std::vector<LineCell>& cells_;
   std::vector<RecordField> fields_;
   std::map<std::string, std::string> names_;
+  std::vector<int> beyond_;
 };
 
 const std::string kLineCols =
@@ -623,6 +644,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   // Fill: one row per record; a retried record rewrites its own row.
   bool hasRecords = !rs->Eof();
   bool lineWithoutType = false;
+  std::string beyond;
   long band = kBandA;
   if (hasRecords) {
     if (!step([&] {
@@ -653,6 +675,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
     };
     for (; !rs->Eof(); ++r)
       if (!step(fillRow)) return false;
+    beyond = cells.Beyond();
   }
 
   // The voucher type: lines without one get the tab's type (once, and only pending lines that no
@@ -705,6 +728,8 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         }
       }))
     return false;
+  if (!beyond.empty())
+    LangMsgBox(GetText(kBeyondKey, beyond, std::string(com::kLargestMoneyText)), vbInformation, title);
   return true;
 }
 

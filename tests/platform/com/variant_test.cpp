@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "support/errors.h"
 
 namespace com {
@@ -32,6 +36,23 @@ TEST(Variant, KindsFromConstructors) {
   EXPECT_EQ(TypeName(Variant(int16_t{1})), "Integer");
   EXPECT_EQ(TypeName(Nothing()), "Nothing");
   EXPECT_EQ(VarTypeOf(Variant("x")), 8);
+}
+
+// A Currency carries the amounts a money column does, to the last double either side that does not
+// round past their end; one step beyond is overflow (6), as are the infinities and NaN.
+TEST(Variant, ACurrencyEndsWhereMoneyEnds) {
+  const double largest = kLargestMoney;
+  EXPECT_EQ(Variant::Currency(largest).NumRaw(), 922337203685477.5);
+  EXPECT_EQ(Variant::Currency(-largest).NumRaw(), -922337203685477.5);
+  EXPECT_EQ(Variant::Currency(922337203685477.0).ToString(), "922337203685477");
+  for (double beyond : {std::nextafter(largest, 1e300), -std::nextafter(largest, 1e300), 922337203685477.5807,
+                        -922337203685477.5808, 1e16, std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(ErrorOf([&] { Variant::Currency(beyond); }), 6) << beyond;
+  EXPECT_TRUE(FitsMoney(largest));
+  EXPECT_FALSE(FitsMoney(922337203685477.5807));
+  EXPECT_EQ(std::string(kLargestMoneyText), "922337203685477.5");
+  EXPECT_EQ(std::strtod(std::string(kLargestMoneyText).c_str(), nullptr), kLargestMoney);
 }
 
 TEST(Variant, IntegerConversionsRoundHalfToEvenAndOverflow) {

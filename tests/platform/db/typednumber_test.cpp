@@ -59,6 +59,17 @@ TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
       {"float", true, "12345678901234567890", NumberFault::kTooLarge, "12345678901234567890"},
       {"float", true, "1234567890123456", NumberFault::kTooLarge, "1234567890123456"},
       {"money", true, "922337203685477", NumberFault::kNone, "922337203685477"},
+      // Money's end compared digit by digit: 922337203685477.5001 is no double of its own.
+      {"money", true, "922337203685477.5", NumberFault::kNone, "922337203685477.5"},
+      {"money", true, "-922337203685477.50", NumberFault::kNone, "-922337203685477.5"},
+      {"money", true, "9.223372036854775E14", NumberFault::kNone, "922337203685477.5"},
+      {"money", true, "922337203685477.5001", NumberFault::kOutOfRange, "922337203685477.5001"},
+      {"money", true, "-922337203685477.50001", NumberFault::kOutOfRange, "-922337203685477.50001"},
+      {"money", true, "922337203685477.5807", NumberFault::kOutOfRange, "922337203685477.5807"},
+      {"money", true, "922337203685478", NumberFault::kOutOfRange, "922337203685478"},
+      {"smallmoney", true, "214748.3647", NumberFault::kNone, "214748.3647"},
+      {"smallmoney", true, "214748.36471", NumberFault::kOutOfRange, "214748.36471"},
+      {"int", true, "2147483647", NumberFault::kNone, "2147483647"},
       {"money", true, "-999999999999999", NumberFault::kOutOfRange, "-999999999999999"},
       {"money", true, "12.345678", NumberFault::kNone, "12.345678"},  // the column rounds it
       {"decimal(18,4)", false, "12345678901234.5", NumberFault::kNone, "12345678901234.5"},
@@ -107,7 +118,11 @@ TEST(TypedNumber, TheRefusalNamesTheLimit) {
   EXPECT_EQ(NumberFaultText(NumberFault::kNegative, quantity), "cannot be less than zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kTooLarge, quantity), "at most 14 digits before the point");
   EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, quantity), "at most 2 digits after the point");
-  EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, money), "at most 922337203685477 either side of zero");
+  NumberRule amount = money;
+  amount.decimals = 4;
+  EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, amount),
+            "at most 4 digits after the point (amounts keep 4 decimal places)");
+  EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, money), "at most 922337203685477.5 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, whole), "at most 2147483647 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kNotWhole, whole), "a whole number only");
 }

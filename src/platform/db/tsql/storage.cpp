@@ -11,6 +11,7 @@
 #include "platform/com/ascii.h"
 #include "platform/com/calendar.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/translate.h"
 
@@ -229,7 +230,7 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
     }
   }
   double r = RoundDecimal(d, scale, false);
-  double limit = t.kind == StoreType::Money      ? 922337203685477.5807
+  double limit = t.kind == StoreType::Money      ? com::kLargestMoney
                  : t.kind == StoreType::SmallMoney ? 214748.3647
                                                    : Power10(t.precision - t.scale);
   bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);
