@@ -561,16 +561,35 @@ bool TenThousandths(double x, long long& m) {
   return static_cast<double>(m) / 1e4 == x;
 }
 
+// A Currency is a whole number of ten-thousandths at every size: its digits are the double's own
+// (printed exactly), not 15 significant ones, so the largest amount shows as it is stored.
+bool CurrencyTenThousandths(double x, unsigned long long& u) {
+  if (!std::isfinite(x)) return false;
+  char buf[48];
+  const int n = std::snprintf(buf, sizeof buf, "%.4f", std::fabs(x));
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return false;
+  std::string digits;
+  for (const char* c = buf; *c; ++c)
+    if (*c != '.') digits += *c;
+  return std::from_chars(digits.data(), digits.data() + digits.size(), u).ec == std::errc();
+}
+
 // Only for |x| < 1e15 and finite, so that every digit fits the buffers below.
-std::string FormatPlain(double x, const PlainPattern& p) {
+std::string FormatPlain(double x, const PlainPattern& p, bool currency) {
   const int decimals = p.maxFrac;
   // kept[1..]: the digits kept, zero padded so that the point falls inside; kept[0] takes a carry.
   // The integer digits end at intEnd.
   char kept[64];
   int len = 0, intEnd = 0;
   kept[len++] = '0';
-  if (long long m; TenThousandths(x, m)) {
-    unsigned long long u = static_cast<unsigned long long>(m < 0 ? -m : m);
+  long long m = 0;
+  unsigned long long u = 0;
+  bool exact = TenThousandths(x, m);
+  if (exact)
+    u = static_cast<unsigned long long>(m < 0 ? -m : m);
+  else if (currency)
+    exact = CurrencyTenThousandths(x, u);
+  if (exact) {
     int frac = 4;
     if (decimals < 4) {
       // Half away from zero on the first digit dropped, as below.
@@ -802,7 +821,7 @@ Variant Format(const Variant& v, const std::string& rawPattern) {
     } else {
       x = v.ToDouble();
     }
-    if (std::isfinite(x) && std::fabs(x) < 1e15) return Variant(FormatPlain(x, *plain));
+    if (std::isfinite(x) && std::fabs(x) < 1e15) return Variant(FormatPlain(x, *plain, v.Type() == VarType::Currency));
     return Variant(FormatNumberBySections(x, rawPattern));
   }
   std::string pattern = NamedPattern(rawPattern);
