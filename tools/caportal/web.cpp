@@ -844,7 +844,7 @@ std::string WebSession::Page(const std::string& nonce) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
          std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
          "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) + ";const ENDED=" +
-         JsString(Text("Norv.portal.web.ended")) + ";" + kScript + "</script></body></html>";
+         JsString(Text("Norv.portal.web.ended")) + ";" + std::string(ui::FitScript()) + kScript + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
@@ -1042,14 +1042,16 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .ctl .ctl{position:absolute}
 .label{overflow:hidden;white-space:pre-wrap}
 fieldset.frame{border:1px solid #999;padding:0;margin:0;min-width:0}
-fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit}
-.tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
-.tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
+fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit;white-space:nowrap}
+.tabs .tabrow{min-height:20px;display:flex;flex-wrap:wrap;white-space:nowrap}
+.tabs .tabrow .tab{flex:0 0 auto;height:20px}
 .tabs .tab.current{font-weight:bold;background:#fff}
 .grid table{border-collapse:collapse;table-layout:fixed}
 .grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
 .grid td.current{outline:2px solid #36c}
 .grid td.edit input{width:100%;border:0;background:transparent;font:inherit;box-sizing:border-box}
+.grid td.edit:has(button.browse) input{width:calc(100% - 16px)}
+.grid td.edit button.browse{width:16px;height:16px;padding:0;border:1px solid #999;font-size:10px;line-height:12px;vertical-align:top}
 .grid tr.total td{font-weight:bold}
 .tree ul{list-style:none;margin:0;padding-left:14px}
 .tree .node.selected{background:#36c;color:#fff}
@@ -1107,7 +1109,7 @@ function send(cmd){
   fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
     .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
       if(sizing&&!r.ok)areaSent='';
-      return r.text().then(t=>{if(html)app.innerHTML=t;else refused(r.status+' '+t);});})
+      return r.text().then(t=>{if(html){app.innerHTML=t;fitForms(app);}else refused(r.status+' '+t);});})
     .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
       if(waiting!==null){const next=waiting;waiting=null;send(next);}
     });
@@ -1173,6 +1175,7 @@ app.addEventListener('submit',e=>{
   const f=e.target,v=f.elements.value.value;
   send(f.dataset.set===''?v:f.dataset.set+' '+v);
 });
+fitForms(app);
 area();
 })();
 )JS";
