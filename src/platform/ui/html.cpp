@@ -462,7 +462,15 @@ std::string_view FitScript() {
 function fitForms(root){
 const px=v=>parseFloat(v)||0,LINE=14,GAP=4,BROWSE=16;
 const ctx=document.createElement('canvas').getContext('2d');
-const measure=(t,e)=>{ctx.font=getComputedStyle(e).font;return ctx.measureText(t).width;};
+let font='';
+const fonts=new Map();
+// A text's width in an element's font; the font read once for each kind of element (`kind`).
+const measure=(t,e,kind)=>{
+  let f=kind&&fonts.get(kind);
+  if(!f){f=getComputedStyle(e).font;if(kind)fonts.set(kind,f);}
+  if(f!==font){ctx.font=f;font=f;}
+  return ctx.measureText(t).width;
+};
 const geo=e=>({l:px(e.style.left),t:px(e.style.top),w:px(e.style.width),h:px(e.style.height)});
 const set=(e,g)=>{e.style.left=g.l+'px';e.style.top=g.t+'px';e.style.width=g.w+'px';e.style.height=g.h+'px';};
 // The controls placed in a container; a holder (the controls placed over a control that is no
@@ -472,6 +480,7 @@ const placed=c=>[...c.children].filter(e=>e.classList.contains('ctl')&&!e.classL
 const holderOf=e=>e.dataset.name?[...e.parentElement.children].find(h=>h.dataset.holder===e.dataset.name):null;
 function place(e,g,pushing){
   const o=geo(e);set(e,g);
+  e.dataset.fit='1';
   const h=holderOf(e);
   if(h){const hg=geo(h);set(h,{l:hg.l+g.l-o.l,t:hg.t+g.t-o.t,w:hg.w+g.w-o.w,h:hg.h+g.h-o.h});}
   if(pushing!==false)push(e,o);
@@ -493,10 +502,15 @@ function push(e,o){
   }
   hold(p);
 }
-// A container grows to hold its controls, with GAP to spare; the form grows last.
+// A container grows to hold its controls, with GAP to spare; the form grows last. A control the
+// design put wholly outside (out of sight on purpose) stays there.
 function hold(p){
   let r=0,b=0;
-  for(const k of placed(p)){const g=geo(k);r=Math.max(r,g.l+g.w);b=Math.max(b,g.t+g.h);}
+  for(const k of placed(p)){
+    const g=geo(k);
+    if(!k.dataset.fit&&(g.l>=p.clientWidth||g.t>=p.clientHeight))continue;
+    r=Math.max(r,g.l+g.w);b=Math.max(b,g.t+g.h);
+  }
   let dw=r-p.clientWidth,dh=b-p.clientHeight;
   if(dw<=1&&dh<=1)return;
   dw=dw>1?dw+GAP:0;dh=dh>1?dh+GAP:0;
@@ -528,8 +542,9 @@ function grids(form){
       let i=0;
       for(const td of tr.cells){
         if(i>=need.length)break;
-        const input=td.querySelector('input');
-        const w=input?measure(input.value,input)+12+(td.querySelector('button.browse')?BROWSE:0):measure(td.textContent,td)+8;
+        const input=td.firstElementChild&&td.firstElementChild.tagName==='INPUT'?td.firstElementChild:null;
+        const w=input?measure(input.value,input,'input')+12+(input.nextElementSibling?BROWSE:0)
+                     :measure(td.textContent,td,td.tagName+tr.className)+8;
         if(w>need[i])need[i]=w;
         ++i;
       }
