@@ -5,12 +5,14 @@ DOM. It opens the voucher line form, which fills the page's area without two vis
 on each other (their boxes as the page lays them out) and with its toolbar's places drawn as a text
 box and a list, and closes it through the page set-up drawn as its form; it answers a filter window
 through its captioned fields; it presses a button of the portal's toolbar above the work in
-process. Then, on a company whose January is closed, it opens every function of the menu by a click,
-answers what each asks as a person accepting what is offered, opens the dialogs of two toolbars and
-the choice of the cost accounting system, and checks every hosted form and dialog: no two visible
-controls on each other, no caption wrapping or cut in its button, no toolbar cutting buttons off, no
-English on the buttons of the Chinese session, no filter field shown by its name. Screenshots of each
-are kept. Everything listens on 127.0.0.1 only.
+process. Then, on a company whose January is closed, in each language the portal speaks (zh-CN,
+zh-TW, en-US), it opens every function of the menu by a click, answers what each asks as a person
+accepting what is offered, opens the dialogs of two toolbars and the choice of the cost accounting
+system, and checks every hosted form and dialog: no two visible controls on each other, no caption
+wrapping or cut in its button, no text wider or taller than its control (labels, buttons, check and
+option boxes, tabs, frames' captions, combos' and lists' items, grid cells and headers, browse
+buttons), no toolbar cutting buttons off, no English on the buttons of a Chinese session, no filter
+field shown by its name. Screenshots of each are kept. Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77) rather than failing
 it; anything the page does wrong fails it.
@@ -33,6 +35,7 @@ SKIP = 77
 STARTS = 3           # tries at starting the browser
 START_TIMEOUT = 40   # seconds for one try
 STEP_TIMEOUT = 30    # seconds for the page to show what a step waits for
+LANGUAGES = ("zh-CN", "zh-TW", "en-US")  # the login's languages the walk through the menu runs in
 
 
 def free_port():
@@ -208,8 +211,50 @@ for (const e of shown.filter(e => e.matches('button, input, select, textarea, la
   if (r.right > box.right + 1 || r.bottom > box.bottom + 1 || r.left < box.left - 1 || r.top < box.top - 1)
     cramped.push(e.dataset.name + ' is cut off by ' + (box === inside ? 'the form' : e.dataset.in));
 }
+// A text wider or taller than the box it shows in is cut: captions, labels, check and option
+// boxes, tabs, frames' captions, a combo's choice and a list's items, grid cells and headers, a grid
+// cell's value in its input (with room for its browse button). A label that wraps within its box is
+// whole; a line's glyphs may reach a little over a box lower than the line (2 pixels). A frame's
+// caption sits on its border, cut only at its sides.
+const ctx = document.createElement('canvas').getContext('2d');
+const measured = (t, e) => { ctx.font = getComputedStyle(e).font; return ctx.measureText(t).width; };
+const px = v => parseFloat(v) || 0;
+const box = e => { const r = e.getBoundingClientRect(), cs = getComputedStyle(e);
+  return {left: r.left + px(cs.borderLeftWidth), right: r.right - px(cs.borderRightWidth),
+          top: r.top + px(cs.borderTopWidth), bottom: r.bottom - px(cs.borderBottomWidth),
+          width: e.clientWidth - px(cs.paddingLeft) - px(cs.paddingRight)}; };
+const cut = [];
+const tell = (e, t, why) => cut.push((e.closest('[data-name]') || e).dataset.name + ' "' + t.trim().slice(0, 40) + '" ' + why);
+const spill = (e, b, t, across) => {
+  const range = document.createRange(); range.selectNodeContents(e);
+  const r = range.getBoundingClientRect();
+  if (r.width === 0) return;
+  if (r.left < b.left - 1 || r.right > b.right + 1) tell(e, t, 'is wider than its box (' + Math.round(r.width) + ' in ' + Math.round(b.right - b.left) + ')');
+  else if (!across && (r.top < b.top - 2 || r.bottom > b.bottom + 2)) tell(e, t, 'is taller than its box (' + Math.round(r.height) + ' in ' + Math.round(b.bottom - b.top) + ')');
+};
+const texts = [...form.querySelectorAll('.label, button, label.check, label.option, .grid th, .grid td.ro, .grid tr.total td')]
+  .filter(e => visible(e) && e.textContent.trim() !== '' && !e.closest('.toolbar'));
+for (const e of texts) spill(e, box(e), e.textContent);
+for (const f of form.querySelectorAll('fieldset.frame > legend')) {
+  const t = f.textContent.trim();
+  if (t && visible(f.parentElement)) spill(f, box(f.parentElement), t, true);
+}
+for (const s of form.querySelectorAll('select.combo, select.list')) {
+  if (!visible(s)) continue;
+  const items = s.classList.contains('combo') ? [s.selectedOptions[0]].filter(o => o) : [...s.options];
+  const room = box(s).width - (s.classList.contains('combo') ? 20 : 0);
+  for (const o of items)
+    if (measured(o.textContent, s) > room + 1) tell(s, o.textContent, 'is wider than its list');
+}
+for (const td of form.querySelectorAll('.grid td.edit')) {
+  const i = td.querySelector('input'), b = td.querySelector('button.browse');
+  if (!visible(td) || !i) continue;
+  if (i.value && measured(i.value, i) > box(i).width + 1) tell(td, i.value, 'is wider than its cell');
+  if (b) { const rb = b.getBoundingClientRect(), rt = td.getBoundingClientRect();
+    if (rb.width < 12 || rb.right > rt.right + 1 || rb.left < rt.left - 1) tell(td, i.value, 'has its browse button cut'); }
+}
 const main = document.querySelector('main');
-return {controls: shown.length, overlaps: bad, cramped: cramped, width: form.getBoundingClientRect().width,
+return {controls: shown.length, overlaps: bad, cramped: cramped, cut: cut, width: form.getBoundingClientRect().width,
         area: main.clientWidth};
 """
 
@@ -235,6 +280,8 @@ def layout_failures(browser, name, where):
         out.append(f"{where}: controls of {name} lying on each other: " + "; ".join(layout["overlaps"]))
     if layout["cramped"]:
         out.append(f"{where}: captions of {name} that wrap or do not fit: " + "; ".join(layout["cramped"]))
+    if layout["cut"]:
+        out.append(f"{where}: texts of {name} cut by their control: " + "; ".join(layout["cut"]))
     return out
 
 
@@ -244,10 +291,10 @@ def settle(browser):
     browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
 
 
-def answer_questions(browser, where, failures, screenshots=None, entries=None):
+def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
     """Answers what the module asks, as a person accepting what is offered: a window by its OK
     (after typing the entries given for fields that offer nothing), a box by its default button.
-    The texts of the boxes' buttons are checked for the login's language on the way."""
+    The texts of the boxes' buttons are checked for a Chinese login on the way."""
     for _ in range(6):
         kind = browser.script(ASKING)
         if not kind:
@@ -255,7 +302,7 @@ def answer_questions(browser, where, failures, screenshots=None, entries=None):
         if screenshots:
             browser.screenshot(screenshots)
         if kind == "msgbox":
-            english = browser.script(ENGLISH_BUTTONS)
+            english = browser.script(ENGLISH_BUTTONS) if chinese else None
             if english:
                 failures.append(f"{where}: a box of a Chinese session with the buttons {english}")
             browser.script("(document.querySelector('.overlay .dialog button.default') || "
@@ -331,11 +378,13 @@ def stop_portal(proc):
             proc.wait()
 
 
-def walk_every_function(browser, url, artifacts, failures):
+def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
     """Every function of the menu, opened by a click on a company whose January is closed, logged
-    in on the last day of February: each hosted form and each dialog it shows lies out at the
-    page's size, its filter window shows captions, its boxes speak Chinese. The dialogs a toolbar
-    opens are opened by a click on the toolbar as drawn (the portal's toolbar above the form)."""
+    in on the last day of February in the language `lang`: each hosted form and each dialog it
+    shows lies out at the page's size with its texts whole, its filter window shows captions, the
+    boxes of a Chinese session speak Chinese. The dialogs a toolbar opens are opened by a click on
+    the toolbar as drawn (the portal's toolbar above the form)."""
+    chinese = lang.startswith("zh")
     browser.s("POST", "/url", {"url": url})
     codes = None
     deadline = time.time() + STEP_TIMEOUT
@@ -343,9 +392,9 @@ def walk_every_function(browser, url, artifacts, failures):
         codes = browser.script("return [...document.querySelectorAll('nav.menu button[data-cmd]')].map(b => b.dataset.cmd.slice(5));")
         time.sleep(0.2)
     if not codes:
-        failures.append("the menu of the second session did not show")
+        failures.append(f"the menu of the {lang} session did not show")
         return 0
-    english = browser.script(ENGLISH_BUTTONS)
+    english = browser.script(ENGLISH_BUTTONS) if chinese else None
     if english:
         failures.append(f"the page of a Chinese session shows {english}")
     # Toolbar presses that open a dialog, each after its function opened.
@@ -354,13 +403,14 @@ def walk_every_function(browser, url, artifacts, failures):
     entries = {"CA0621": {"cinvcode": "F001", "coversion": "202601001"}}
     checked = 0
     for code in codes:
-        where = f"menu {code}"
+        where = f"{lang} menu {code}"
         browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
         settle(browser)
-        answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{code}-asked.png"), entries.get(code))
+        answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{lang}-{code}-asked.png"), entries.get(code),
+                         chinese)
         forms = browser.script(FORMS)
         if forms:
-            browser.screenshot(os.path.join(artifacts, f"walk-{code}.png"))
+            browser.screenshot(os.path.join(artifacts, f"walk-{lang}-{code}.png"))
         for name in forms:
             failures.extend(layout_failures(browser, name, where))
             checked += 1
@@ -371,12 +421,12 @@ def walk_every_function(browser, url, artifacts, failures):
             if not button:
                 failures.append(f"{where}: no toolbar button {key} drawn")
             settle(browser)
-            answer_questions(browser, where + " " + key, failures)
+            answer_questions(browser, where + " " + key, failures, chinese=chinese)
             dialog = browser.script("const f = document.querySelector('.overlay div.form'); return f ? f.dataset.form : null;")
             if not dialog:
                 failures.append(f"{where}: the button {key} ({button}) opened no dialog")
             else:
-                browser.screenshot(os.path.join(artifacts, f"walk-{code}-{key}.png"))
+                browser.screenshot(os.path.join(artifacts, f"walk-{lang}-{code}-{key}.png"))
                 failures.extend(layout_failures(browser, dialog, f"{where} {key}"))
                 checked += 1
         close_everything(browser)
@@ -385,11 +435,11 @@ def walk_every_function(browser, url, artifacts, failures):
     if command:
         browser.type_into(command, "hsmethod\ue007")
         if browser.until("return document.querySelector('.overlay div.form[data-form=\"frmHSMethodSetup\"]');", "the dialog"):
-            browser.screenshot(os.path.join(artifacts, "walk-hsmethod.png"))
-            failures.extend(layout_failures(browser, "frmHSMethodSetup", "hsmethod"))
+            browser.screenshot(os.path.join(artifacts, f"walk-{lang}-hsmethod.png"))
+            failures.extend(layout_failures(browser, "frmHSMethodSetup", f"{lang} hsmethod"))
             checked += 1
         else:
-            failures.append("hsmethod opened no dialog")
+            failures.append(f"{lang}: hsmethod opened no dialog")
         close_everything(browser)
     return checked
 
@@ -553,8 +603,9 @@ def main():
         stop_portal(portal)
 
         # Every function and its dialogs on a company whose January is closed (the January of the
-        # month's script), the session logged in on the last day of February.
-        checks += 1
+        # month's script), the session logged in on the last day of February, in each language the
+        # portal speaks: each walk on its own copy of the company, as a walk accepts what it is asked.
+        checks += len(LANGUAGES)
         cycle = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "month_cycle.cas")).read()
         january = cycle[:cycle.index("\n#! ") + 1]
         with open(os.path.join(work, "january.cas"), "w") as f:
@@ -564,11 +615,15 @@ def main():
         if made.returncode != 0:
             failures.append("January could not be closed:\n" + made.stdout[-2000:] + made.stderr[-2000:])
         else:
-            portal, url = start_portal(args.portal, work, "closed", ["--date", "2026-02-28"])
-            walked = walk_every_function(browser, url, artifacts, failures) if url else 0
-            # Twenty functions show a form or dialog, two toolbars a dialog, and the portal command one.
-            if walked < 23:
-                failures.append(f"only {walked} forms and dialogs were drawn in the walk through the menu")
+            for lang in LANGUAGES:
+                folder = "closed-" + lang
+                shutil.copytree(os.path.join(work, "closed"), os.path.join(work, folder))
+                portal, url = start_portal(args.portal, work, folder, ["--date", "2026-02-28", "--lang", lang])
+                walked = walk_every_function(browser, url, artifacts, failures, lang) if url else 0
+                stop_portal(portal)
+                # Twenty functions show a form or dialog, two toolbars a dialog, and the portal command one.
+                if walked < 23:
+                    failures.append(f"only {walked} forms and dialogs were drawn in the {lang} walk through the menu")
 
         for f in failures:
             print("FAIL: " + f)

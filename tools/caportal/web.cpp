@@ -920,7 +920,7 @@ std::string WebSession::Page(const std::string& nonce) {
          "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) +
          ";const QUIT={title:" + JsString(Text("Norv.portal.web.quit")) + ",ask:" + JsString(Text("Norv.portal.web.quit.ask")) +
          ",yes:" + JsString(Text("Norv.portal.web.button.yes")) + ",no:" + JsString(Text("Norv.portal.web.button.no")) +
-         ",ended:" + JsString(Text("Norv.portal.web.ended")) + "};" + kScript + "</script></body></html>";
+         ",ended:" + JsString(Text("Norv.portal.web.ended")) + "};" + std::string(ui::FitScript()) + kScript + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
@@ -1115,14 +1115,16 @@ nav.menu .code{display:inline-block;min-width:64px;color:#446}
 .ctl .ctl{position:absolute}
 .label{overflow:hidden;white-space:pre-wrap}
 fieldset.frame{border:1px solid #999;padding:0;margin:0;min-width:0}
-fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit}
-.tabs .tabrow{height:20px;display:flex;overflow:hidden;white-space:nowrap}
-.tabs .tabrow .tab{flex:0 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis}
+fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit;white-space:nowrap}
+.tabs .tabrow{min-height:20px;display:flex;flex-wrap:wrap;white-space:nowrap}
+.tabs .tabrow .tab{flex:0 0 auto;height:20px}
 .tabs .tab.current{font-weight:bold;background:#fff}
 .grid table{border-collapse:collapse;table-layout:fixed}
 .grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
 .grid td.current{outline:2px solid #36c}
 .grid td.edit input{width:100%;border:0;background:transparent;font:inherit;box-sizing:border-box}
+.grid td.edit:has(button.browse) input{width:calc(100% - 16px)}
+.grid td.edit button.browse{width:16px;height:16px;padding:0;border:1px solid #999;font-size:10px;line-height:12px;vertical-align:top}
 .grid tr.total td{font-weight:bold}
 .grid tr.fixed th{position:sticky;top:0;z-index:1}
 .written{position:fixed;top:34px;right:12px;z-index:30;max-width:480px;background:#fffbe0;border:1px solid #c9b458;box-shadow:0 2px 6px rgba(0,0,0,.3);padding:6px 28px 6px 10px}
@@ -1242,10 +1244,11 @@ function askQuit(){
   yes.dataset.quityes='';no.dataset.quitno='';
   b.append(yes,no);d.append(el('div','title',QUIT.title),el('div','prompt',QUIT.ask),b);o.append(d);app.append(o);no.focus();
 }
-// After each drawing: a grid's fixed rows stay in view while its rows scroll, each sticking below
+// After each drawing: every control fits its text (see FitScript); a grid's fixed rows stay in view while its rows scroll, each sticking below
 // those above it; an offer of written files that the person dismissed stays away.
 const dismissed=new Set();
 function afterDraw(){
+  fitForms(app);
   const w=app.querySelector('.written');if(w&&dismissed.has(w.dataset.jobs))w.remove();
   app.querySelectorAll('.grid table').forEach(t=>{let top=0;
     t.querySelectorAll('tr.fixed').forEach(r=>{r.querySelectorAll('th').forEach(h=>{h.style.top=top+'px';});top+=r.offsetHeight;});});

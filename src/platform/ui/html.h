@@ -24,6 +24,13 @@ std::string CommandWord(const std::string& text);
 std::string CssColor(long oleColor);
 // The form as an HTML fragment; grids show at most `maxGridRows` rows below their fixed ones.
 std::string RenderHtml(const Form& form, int maxGridRows = 2000);
+// The page's fit step, a script defining `fitForms(root)`: after the forms under `root` are drawn
+// by their design, each control grows to the text it shows in the page's font (a label of one line
+// by design, a button, a check or option box, a combo's choice, a list's items, a frame's caption),
+// the controls to its right on its row (and below a grown one) moving along and its container
+// growing with it; a label of several lines grows down; a tab strip takes a second row rather than
+// cutting captions, the tab's contents moving below it; a grid's column widens to its widest value.
+std::string_view FitScript();
 // The controls the page draws that lie on each other by the form's geometry, neither holding the
 // other (an empty label or a line covers nothing): pairs of full names, for a form's layout tests.
 std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form);
