@@ -164,6 +164,10 @@ class Month:
             if FIELD_NAME.match(text) and text not in self.stored:
                 self.names.setdefault((name, form, control, text), None)
 
+    def shown(self, css):
+        """Whether the page shows the selector now (not waited for: the page answered already)."""
+        return bool(self.b.script("return !!document.querySelector(arguments[0]);", css))
+
     def element(self, css, what):
         e = self.b.find(css)
         if not e:
@@ -299,7 +303,7 @@ class Month:
         elif not all(ticked):
             self.fail(f"{what}: the voucher window shows vouchers it will not save: {ticked}")
         self.click('.overlay .dialog[data-kind="voucher"] button[type="submit"]', f"{what}: the voucher window's OK")
-        if self.b.find('.overlay .dialog[data-kind="voucher"]'):
+        if self.shown('.overlay .dialog[data-kind="voucher"]'):
             self.fail(f"{what}: the voucher window's OK left it open")
             return
         told = self.b.script("return [...document.querySelectorAll('.notice')].map(n => n.textContent).join('\\n');") or ""
@@ -316,7 +320,7 @@ class Month:
             self.fail(f"{what}: no {kind} window listing rows")
             return False
         self.screen(what)
-        if not self.b.find(window + " input.search"):
+        if not self.shown(window + " input.search"):
             self.fail(f"{what}: the {kind} window has no search box")
         rows = self.b.script(f"return document.querySelectorAll('{window} tr[data-code]').length;")
         if not rows:
@@ -327,7 +331,7 @@ class Month:
         if not self.b.script(f"const p = document.querySelector('{window} input[name=pick][value=\"{code}\"]'); return !!p && p.checked;"):
             self.fail(f"{what}: the click on the row {code} did not pick it")
         self.click(f'{window} button[type="submit"]', f"{what}: the window's OK")
-        if self.b.find(window):
+        if self.shown(window):
             self.fail(f"{what}: the {kind} window stayed open")
             return False
         return True
