@@ -143,6 +143,17 @@ bool SafeIdentifier(const std::string& s) {
   return true;
 }
 
+// The parts of a comma-separated list, trimmed, empty ones kept in their place.
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> out;
+  std::string list = text + ",";
+  for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
+    out.push_back(Trim(list.substr(0, at)));
+    list.erase(0, at + 1);
+  }
+  return out;
+}
+
 // Picks rows of a listing by the script's answer: row numbers, a code of the first column, or
 // column values.
 db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::string& note) {
@@ -174,10 +185,7 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
     take(static_cast<size_t>(pick.ToLong() - 1));
   } else {
     // A code, or several separated by commas, picked in that order.
-    std::string codes = com::TextOf(pick) + ",";
-    for (size_t at = codes.find(','); at != std::string::npos; at = codes.find(',')) {
-      const std::string code = Trim(codes.substr(0, at));
-      codes.erase(0, at + 1);
+    for (const std::string& code : SplitCommas(com::TextOf(pick))) {
       if (code.empty()) continue;
       bool found = false;
       for (auto& row : all.rows)
@@ -212,14 +220,7 @@ ui::WindowView Listing(const Context* ctx, const db::ResultSet& all, bool multi,
   v.multi = multi;
   v.pickRows = pick;
   v.title = title;
-  std::vector<std::string> given;
-  {
-    std::string list = captions + ",";
-    for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
-      given.push_back(Trim(list.substr(0, at)));
-      list.erase(0, at + 1);
-    }
-  }
+  const std::vector<std::string> given = SplitCommas(captions);
   std::vector<size_t> shown;
   for (size_t i = 0; i < all.columns.size(); ++i) {
     const std::string& name = all.columns[i].name;
@@ -592,18 +593,10 @@ ui::WindowView Refer::View(const db::ResultSet& all) const {
   // 0 is an inner field the window does not show.
   std::string captions = captions_;
   if (!table_.empty() && table_.find_first_not_of("0123456789, ") == std::string::npos) {
-    std::vector<std::string> names;
-    std::string list = captions + ",", widths = table_ + ",";
-    for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
-      names.push_back(list.substr(0, at));
-      list.erase(0, at + 1);
-    }
+    const std::vector<std::string> names = SplitCommas(captions), widths = SplitCommas(table_);
     captions.clear();
-    for (size_t i = 0, at = widths.find(','); at != std::string::npos; ++i, at = widths.find(',')) {
-      const std::string w = Trim(widths.substr(0, at));
-      widths.erase(0, at + 1);
-      captions += (i ? "," : "") + (w == "0" || i >= names.size() ? std::string("-") : names[i]);
-    }
+    for (size_t i = 0; i < widths.size(); ++i)
+      captions += (i ? "," : "") + (widths[i] == "0" || i >= names.size() ? std::string("-") : names[i]);
   }
   ui::WindowView v = Listing(ctx_.get(), all, multi_, true, ReferTitle(ctx_.get(), Target()), captions);
   // "-": a hidden column (see above) leaves the window.
@@ -1072,12 +1065,8 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
       for (auto& r : numbers.rows) chosen.push_back(Trim(com::TextOf(r[0])));
     } else if (!IsCancel(answer.value)) {
       // Several numbers, as a person picks them in the window, are separated by commas.
-      std::string list = com::TextOf(answer.value) + ",";
-      for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
-        const std::string number = Trim(list.substr(0, at));
-        list.erase(0, at + 1);
+      for (const std::string& number : SplitCommas(com::TextOf(answer.value)))
         if (!number.empty() && std::find(chosen.begin(), chosen.end(), number) == chosen.end()) chosen.push_back(number);
-      }
     }
     std::string note, done, told, missed;
     for (auto& n : chosen) {
