@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
-"""January of the demo company worked in the browser by a person of an English session, by clicks
-on what the page draws alone: the menu, the filter windows through their fields, the toolbars, the
-dialogs' own buttons, grid cells and the suite's windows; nothing is typed into the page's command
-line. It runs what the month's script (month_cycle.cas) runs for January: the opening balances
-posted, the work in process and the outsourced material taken, the calculation and its checks, the
-first vouchers generated and saved, a first close refused over two incomplete lines, those lines
-completed in the voucher line form through its grid and its account dialog, a second voucher, the
-month closed. Every screen is kept as a screenshot, and its texts are searched for Chinese: a text
-that is not the company's own stored data (its names, codes, documents) is a text of the module
-left untranslated, and each one is listed with its screen and control. Once the portal has ended,
-the closed month is read back by a script of the portal with that script's own figures.
+"""January of the demo company worked in the browser by a person, by clicks on what the page draws
+alone: the menu, the filter windows through their fields, the toolbars, the dialogs' own buttons,
+grid cells and the suite's windows; nothing is typed into the page's command line. It runs what
+the month's script (month_cycle.cas) runs for January: the opening balances posted, the work in
+process and the outsourced material taken, the calculation and its checks, the first vouchers
+generated and saved by the voucher window's OK (which tells their numbers), a first close refused
+over two incomplete lines, those lines completed in the voucher line form through its grid and its
+account dialog (the account and the department picked from their reference lists by a click), a
+second voucher, the month closed.
+
+It runs once per language of the suite (zh-CN, zh-TW, en-US), the three at once, each on its own
+company, portal and browser. Every screen is kept as a screenshot, and its texts are checked: on
+the English page a Chinese text that is not the company's own stored data is a text of the module
+left untranslated; on every page a text of another language's file (and not of the page's own), or
+a field's name shown as a caption (a column header like "coutno_id"), is listed with its screen and
+control. Once the portal has ended, the closed month is read back by a script of the portal with
+that script's own figures.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
 import argparse
+import concurrent.futures
 import glob
 import os
 import re
@@ -39,6 +46,37 @@ CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
 MODULE_TABLES = {"aa_columndic", "aa_busobject", "accinformation", "pl_co_error_hint",
                  "pl_co_errcolumnsdic", "pl_co_checkrptkmdic", "rpt_glbdef_base", "vouchers", "vouchertemplates",
                  "ua_caption", "userdef"}
+
+
+LANGUAGES = ("zh-CN", "zh-TW", "en-US")
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res")
+
+
+def language_texts(lang):
+    """The texts of a language's file, by key."""
+    out = {}
+    with open(os.path.join(RES, f"texts.{lang}.tsv"), encoding="utf-8") as f:
+        for line in f:
+            key, _, text = line.rstrip("\n").partition("\t")
+            if text:
+                out[key] = text.strip()
+    return out
+
+
+def foreign_texts(lang):
+    """Texts of the other languages' files that the page's own never uses: shown on the page, they
+    are a window of another language. Short ones (codes, numbers, "OK") are left out."""
+    own = set(language_texts(lang).values())
+    out = set()
+    for other in LANGUAGES:
+        if other != lang:
+            out |= {t for t in language_texts(other).values() if t not in own and len(t) >= 4 and not t.isdigit()}
+    return out
+
+
+# A field's name shown as a caption: one lower-case word of letters, digits and "_" ("coutno_id",
+# "cdepcode", "cInvCode").
+FIELD_NAME = re.compile(r"^[a-z][A-Za-z0-9]*(_[A-Za-z0-9]+)*$")
 
 
 def stored_texts(folder):
@@ -80,14 +118,27 @@ for (const e of document.querySelectorAll('#app [title], #app [placeholder]')) {
 return out;
 """
 
+# The captions the page shows: grid and list headers, the windows' field labels and titles.
+CAPTIONS = """
+const out = [];
+for (const e of document.querySelectorAll('#app th, #app .dialog label.field > span:first-child, #app .dialog .title'))
+  out.push([(e.closest('div.form') || {dataset: {}}).dataset.form || '', (e.closest('.dialog') ? 'window ' + e.closest('.dialog').dataset.kind : 'grid'), e.textContent.trim()]);
+return out;
+"""
+
 
 class Month:
     """A person's gestures on the page, each waited for, and what each screen showed."""
 
-    def __init__(self, browser, artifacts, stored):
-        self.b, self.artifacts = browser, artifacts
+    def __init__(self, browser, artifacts, stored, lang):
+        self.b, self.artifacts, self.lang = browser, artifacts, lang
         self.failures = []
         self.hits = {}  # (screen, form, control, text) in the order found
+        self.foreign = {}  # the same, for texts of another language
+        self.names = {}  # the same, for fields shown by their names
+        self.stored = stored
+        self.other = foreign_texts(lang)
+        self.texts = language_texts(lang)
         # Longest first, so that a name holding another is taken whole.
         self.data = re.compile("|".join(re.escape(t) for t in sorted(stored, key=len, reverse=True))) if stored else None
         self.screens = 0
@@ -100,13 +151,22 @@ class Month:
         """Keeps the screen and lists the module's Chinese on it."""
         self.screens += 1
         slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
-        self.b.screenshot(os.path.join(self.artifacts, f"month-{self.screens:02d}-{slug}.png"))
+        self.b.screenshot(os.path.join(self.artifacts, f"month-{self.lang}-{self.screens:02d}-{slug}.png"))
         for form, control, text in self.b.script(PAGE_TEXTS) or []:
-            if not CHINESE.search(text):
+            if text in self.other and text not in self.stored:
+                self.foreign.setdefault((name, form, control, text), None)
+            if self.lang != "en-US" or not CHINESE.search(text):
                 continue
             rest = self.data.sub("", text) if self.data else text
             if CHINESE.search(rest):
                 self.hits.setdefault((name, form, control, text), None)
+        for form, control, text in self.b.script(CAPTIONS) or []:
+            if FIELD_NAME.match(text) and text not in self.stored:
+                self.names.setdefault((name, form, control, text), None)
+
+    def shown(self, css):
+        """Whether the page shows the selector now (not waited for: the page answered already)."""
+        return bool(self.b.script("return !!document.querySelector(arguments[0]);", css))
 
     def element(self, css, what):
         e = self.b.find(css)
@@ -230,19 +290,51 @@ class Month:
             self.fail(f"{form} did not close")
 
     def voucher_window(self, what):
-        """The ledger's voucher window: every voucher ticked and saved by its OK."""
+        """The ledger's voucher window: every voucher it shows is ticked to begin with, and its OK
+        saves them; the page then tells the numbers the ledger gave them."""
         if not self.b.find('.overlay .dialog[data-kind="voucher"] form.window'):
             self.fail(f"{what}: no voucher window")
             return
         self.screen(what + " voucher")
-        picks = self.b.s("POST", "/elements", {"using": "css selector", "value": '.overlay .dialog[data-kind="voucher"] input[name="pick"]'})
-        if not picks:
+        ticked = self.b.script("return [...document.querySelectorAll('.overlay .dialog[data-kind=voucher] input[name=pick]')]"
+                               ".map(p => p.checked);")
+        if not ticked:
             self.fail(f"{what}: the voucher window offers no voucher")
-        for p in picks or []:
-            ref = list(p.values())[0]
-            if not self.b.s("GET", f"/element/{ref}/selected"):
-                self.b.s("POST", f"/element/{ref}/click", {})
+        elif not all(ticked):
+            self.fail(f"{what}: the voucher window shows vouchers it will not save: {ticked}")
         self.click('.overlay .dialog[data-kind="voucher"] button[type="submit"]', f"{what}: the voucher window's OK")
+        if self.shown('.overlay .dialog[data-kind="voucher"]'):
+            self.fail(f"{what}: the voucher window's OK left it open")
+            return
+        told = self.b.script("return [...document.querySelectorAll('.notice')].map(n => n.textContent).join('\\n');") or ""
+        head = self.texts["Norv.suite.voucher.saved"].split("{0}")[0]
+        if not re.search(re.escape(head) + r"\S+-\d{4}", told):
+            self.fail(f"{what}: the saved vouchers' numbers are not told (the page says {told!r})")
+        self.screen(what + " told")
+
+    def pick_row(self, kind, code, what):
+        """Picks a row of a reference window by a click on it, then its OK: the list is read from
+        the database, each column captioned."""
+        window = f'.overlay .dialog[data-kind="{kind}"] form.window'
+        if not self.b.until(f"return !!document.querySelector('{window}');", what):
+            self.fail(f"{what}: no {kind} window listing rows")
+            return False
+        self.screen(what)
+        if not self.shown(window + " input.search"):
+            self.fail(f"{what}: the {kind} window has no search box")
+        rows = self.b.script(f"return document.querySelectorAll('{window} tr[data-code]').length;")
+        if not rows:
+            self.fail(f"{what}: the {kind} window lists nothing")
+            return False
+        if not self.click(f'{window} tr[data-code="{code}"] td:last-child', f"{what}: the row {code}"):
+            return False
+        if not self.b.script(f"const p = document.querySelector('{window} input[name=pick][value=\"{code}\"]'); return !!p && p.checked;"):
+            self.fail(f"{what}: the click on the row {code} did not pick it")
+        self.click(f'{window} button[type="submit"]', f"{what}: the window's OK")
+        if self.shown(window):
+            self.fail(f"{what}: the {kind} window stayed open")
+            return False
+        return True
 
 
 def january(m):
@@ -329,19 +421,25 @@ def january(m):
         m.no_question("month end refused")
 
     # The voucher line form (CA0619): the receipt variances of assembly, each line's credit
-    # account typed in its cell, the account dialog asking for the department.
+    # account through the browse button of its cell: the account dialog, its account and its
+    # department picked from their reference lists by a click.
     m.menu("CA0619")
     if m.form("frmvofin", "voucher lines"):
         m.click('div.form[data-form="frmvofin"] button[data-cmd="tab SSTab1 1"]', "voucher lines: receipt variances")
         m.choose('div.form[data-form="frmvofin"] [data-name="Combo4"]', "装配车间", "voucher lines: assembly")
         m.screen("voucher-lines")
+        dialog = '.overlay div.form[data-form="frmkmfin"] '
         for row in (1, 2):
             what = f"voucher lines: line {row}'s credit account"
-            m.type_in(f'div[data-name="SGD2"] td[data-r="{row}"][data-c="10"] input', "500101", what)
-            if m.modal("frmkmfin", what + " completed"):
+            m.click(f'div[data-name="SGD2"] td[data-r="{row}"][data-c="10"] button.browse', what + ": the browse button")
+            if m.modal("frmkmfin", what + ": the account dialog"):
                 m.screen(f"account-dialog-{row}")
-                m.type_in('.overlay div.form[data-form="frmkmfin"] [data-name="Text2"]', "06", what + ": the department")
-                m.click('.overlay div.form[data-form="frmkmfin"] [data-name="Command1"]', what + ": the dialog's OK")
+                m.click(dialog + '[data-name="Toolbar1"] button', what + ": the account reference")
+                m.pick_row("glaccount", "500101", what + ": the account")
+                m.click(dialog + '[data-name="Toolbar2"] button', what + ": the department reference")
+                m.pick_row("refer", "06", what + ": the department")
+                m.screen(f"account-dialog-{row}-picked")
+                m.click(dialog + '[data-name="Command1"]', what + ": the dialog's OK")
             m.no_question(what)
         m.screen("voucher-lines-completed")
         m.close("frmvofin")
@@ -423,31 +521,25 @@ expect 5 | 100 | 95 | 0 | 0 | NULL
 """
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-    args.portal = os.path.abspath(args.portal)
-    artifacts = os.path.abspath(args.artifacts)
-
+def run(portal_path, artifacts, lang):
+    """January in one language; 0 when it passed, 1 when it failed, SKIP without a browser."""
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     driver = shutil.which("chromedriver")
     if not chromium or not driver:
         print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
         return SKIP
 
-    work = tempfile.mkdtemp(prefix="morvane-month-")
+    work = tempfile.mkdtemp(prefix=f"morvane-month-{lang}-")
     portal = None
     browser = Browser(driver, chromium, work)
     try:
-        made = subprocess.run([args.portal, "--db", os.path.join(work, "co"), "--init", "--script", "/dev/null"],
+        made = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--init", "--script", "/dev/null"],
                               cwd=work, capture_output=True, text=True, timeout=120)
         if made.returncode != 0:
             print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
             return 1
         stored = stored_texts(os.path.join(work, "co"))
-        portal, url = start_portal(args.portal, work, "co", ["--date", "2026-01-31", "--lang", "en-US"])
+        portal, url = start_portal(portal_path, work, "co", ["--date", "2026-01-31", "--lang", lang])
         if not url:
             return 1
         if not start_browser(browser):
@@ -455,7 +547,7 @@ def main():
             return SKIP
 
         browser.s("POST", "/url", {"url": url})
-        m = Month(browser, artifacts, stored)
+        m = Month(browser, artifacts, stored, lang)
         if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
             print("FAIL: the page shows no menu")
             return 1
@@ -473,8 +565,8 @@ def main():
 
         # The closed month, read by the portal's own script after the browser's portal ended.
         with open(os.path.join(work, "checks.cas"), "w", encoding="utf-8") as f:
-            f.write("#! --date 2026-01-31 --lang en-US\n" + CHECKS)
-        read = subprocess.run([args.portal, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
+            f.write(f"#! --date 2026-01-31 --lang {lang}\n" + CHECKS)
+        read = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
                               cwd=work, capture_output=True, text=True, timeout=120)
         if read.returncode != 0:
             m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
@@ -486,6 +578,8 @@ def main():
         if written:
             data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
             m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
+            m.foreign = {hit: None for hit in m.foreign if hit[3] not in written}
+            m.names = {hit: None for hit in m.names if hit[3] not in written}
         for screen, form, control, text in m.hits:
             print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
         distinct = sorted({text for _, _, _, text in m.hits})
@@ -495,6 +589,14 @@ def main():
                 print("  " + " / ".join(text.split("\n")))
         if m.hits:
             m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
+        for screen, form, control, text in m.foreign:
+            print(f"OTHER LANGUAGE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+        if m.foreign:
+            m.failures.append(f"{len(m.foreign)} texts of another language on the {lang} page")
+        for screen, form, control, text in m.names:
+            print(f"FIELD NAME: {screen} | {form or '-'} | {control} | {text}")
+        if m.names:
+            m.failures.append(f"{len(m.names)} captions that are fields' names")
         for f in m.failures:
             print("FAIL: " + f)
         print(f"{m.screens} screens; {len(m.failures)} failures")
@@ -503,6 +605,38 @@ def main():
         browser.stop()
         stop_portal(portal)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--portal", required=True)
+    ap.add_argument("--artifacts", required=True)
+    ap.add_argument("--lang", choices=LANGUAGES, help="one language alone (default: the three at once)")
+    args = ap.parse_args()
+    portal = os.path.abspath(args.portal)
+    artifacts = os.path.abspath(args.artifacts)
+    os.makedirs(artifacts, exist_ok=True)
+    if args.lang:
+        return run(portal, artifacts, args.lang)
+
+    # Each language in a process of its own, at once: their output is printed whole, one after
+    # another, when each has ended.
+    def child(lang):
+        started = time.time()
+        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--portal", portal, "--artifacts", artifacts,
+                            "--lang", lang], capture_output=True, text=True, timeout=1500)
+        return lang, p.returncode, p.stdout + p.stderr, time.time() - started
+
+    with concurrent.futures.ThreadPoolExecutor(len(LANGUAGES)) as pool:
+        results = list(pool.map(child, LANGUAGES))
+    codes = []
+    for lang, code, out, seconds in results:
+        print(f"===== {lang}: exit {code} in {seconds:.0f} s")
+        print(out)
+        codes.append(code)
+    if any(c not in (0, SKIP) for c in codes):
+        return 1
+    return SKIP if SKIP in codes else 0
 
 
 if __name__ == "__main__":

@@ -541,6 +541,7 @@ class WebSession {
   std::vector<ui::Form*> modalForms_;
   std::string output_;  // what the last command printed
   std::pair<size_t, size_t> fresh_{0, 0};  // the files the last writing command wrote, first and past the last
+  std::vector<std::string> told_;  // the notices of the suite's windows since the last gesture
   std::string deferredArea_;  // the page's size sent while a modal dialog was up
 
   // The commands as a script that replays them: answers and modal blocks come before the command
@@ -688,6 +689,7 @@ std::string WebSession::Post(const std::string& raw) {
   }
   if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
   Tee().Take();
+  const size_t seen = ui::Interactions().Records().size();
   if (!modal && !deferredArea_.empty()) {
     if (verb != "area") inbox_.push_back(deferredArea_);
     deferredArea_.clear();
@@ -702,6 +704,11 @@ std::string WebSession::Post(const std::string& raw) {
   std::string printed = Tee().Take();
   // A new size of the page prints nothing: what the last command printed stays shown.
   if (verb != "area" || !printed.empty()) output_ = std::move(printed);
+  // What a window told without asking (the vouchers saved) stays shown until the next gesture.
+  if (verb != "area") told_.clear();
+  const auto& records = ui::Interactions().Records();
+  for (size_t i = seen; i < records.size(); ++i)
+    if (ui::SameText(records[i].kind, "notice")) told_.push_back(com::TextOf(records[i].answer));
   return "";
 }
 
@@ -725,8 +732,16 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
                       : kind == "savefile"                 ? "file"
                       : kind == "filedialog"               ? "value"
                                                            : "pairs";
+  // OK with nothing picked says what to do: the vouchers to tick, or the row to choose.
+  const bool vouchers = kind == "voucher";
   out += "<form class=\"window\" data-answer=\"" + HtmlEscape(cmd) + "\" data-style=\"" + style + "\"" +
-         (v.pickRows ? "" : " data-all=\"*\"") + "><div class=\"fields\">";
+         (v.pickRows ? "" : " data-all=\"*\"") +
+         (v.pickRows ? " data-none=\"" + HtmlEscape(Text(vouchers ? "Norv.portal.web.pickvouchers" : "Norv.portal.web.pickrow")) + "\""
+                     : std::string()) +
+         "><div class=\"fields\">";
+  // A list to pick from is searched by code or name; a code typed there is an answer too.
+  if (v.pickRows && !vouchers)
+    out += "<input class=\"search\" type=\"search\" placeholder=\"" + HtmlEscape(Text("Norv.portal.web.search")) + "\">";
   for (const auto& f : v.fields) {
     out += "<label class=\"field\"><span>" + HtmlEscape(Caption(f.caption)) + "</span>";
     auto input = [&](const std::string& value, const char* part) {
@@ -757,14 +772,15 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
     for (size_t r = 0; r < v.rows.size(); ++r) {
       const auto& row = v.rows[r];
       const std::string code = row.empty() ? "" : row[0];
-      out += "<tr data-r=\"" + std::to_string(r + 1) + "\">";
+      out += "<tr data-r=\"" + std::to_string(r + 1) + "\"" + (v.pickRows ? " data-code=\"" + HtmlEscape(code) + "\"" : std::string()) + ">";
       if (v.pickRows) {
-        // A row is picked by its first column; lines of one voucher are picked together.
+        // A row is picked by its first column (a click anywhere on it); lines of one voucher are
+        // picked together, and every voucher shown is ticked to begin with.
         const bool first = r == 0 || code != previous;
         out += "<td>";
         if (first)
           out += std::string("<input type=\"") + (v.multi ? "checkbox" : "radio") + "\" name=\"pick\" value=\"" +
-                 HtmlEscape(code) + "\">";
+                 HtmlEscape(code) + "\"" + (vouchers ? " checked" : "") + ">";
         out += "</td>";
       }
       previous = code;
@@ -803,10 +819,13 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
   }
   if (q.view) return out + Window(q) + "</div></div>";
   const std::string cmd = AnswerCommand(q.kind);
-  const std::string hint = com::AsciiLower(q.kind) == "filter" ? "key=value key=low..high ..."
-                           : com::AsciiLower(q.kind) == "refer" ? "the value chosen"
-                                                                 : "the answer (a file name, a value, or FIELD=value ...)";
-  out += "<div class=\"title\">" + HtmlEscape(q.kind + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
+  const std::string kind = com::AsciiLower(q.kind);
+  const std::string hint = Text(kind == "filter" ? "Norv.portal.web.hint.filter"
+                                : kind == "refer" ? "Norv.portal.web.hint.refer"
+                                                  : "Norv.portal.web.hint.other");
+  const std::string name = options_.text ? options_.text("Norv.portal.web.window." + kind) : "";
+  const bool named = !name.empty() && name != "Norv.portal.web.window." + kind;
+  out += "<div class=\"title\">" + HtmlEscape((named ? name : q.kind) + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
   out += "<form class=\"answer\" data-set=\"" + HtmlEscape(cmd) + "\"><input name=\"value\" placeholder=\"" + HtmlEscape(hint) +
          "\" autofocus><div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
          "</button><button type=\"button\" data-cmd=\"" + HtmlEscape(cmd + " cancel") + "\">" +
@@ -888,6 +907,10 @@ std::string WebSession::Fragment(const std::string& refusal) {
   }
   out += "</div>";
   if (!refusal.empty()) out += "<div class=\"refused\">" + HtmlEscape(refusal) + "</div>";
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    for (const auto& t : told_) out += "<div class=\"notice\" role=\"status\">" + HtmlEscape(t) + "</div>";
+  }
   if (front) out += ui::RenderHtml(*front);
   std::vector<ui::InteractionLog::Question> asking;
   {
@@ -1163,6 +1186,11 @@ pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;ov
 .dialog form.window table{border-collapse:collapse}
 .dialog form.window th,.dialog form.window td{border:1px solid #bbb;padding:1px 4px;white-space:nowrap}
 .dialog form.window .more{color:#666;padding:2px 0}
+.dialog form.window input.search{margin:6px 0;width:100%}
+.dialog form.window .none{color:#a00;padding:4px 12px}
+.dialog form.window tr[data-code]{cursor:pointer}
+.dialog form.window tr[data-code]:has(input:checked){background:#dde6f4}
+.notice{background:#eef6e8;border:1px solid #8a6;padding:4px 8px;margin:4px 0;white-space:pre-wrap}
 .pager{display:flex;gap:2px;align-items:center}
 .pager input.page{width:48px}
 )CSS";
@@ -1213,7 +1241,11 @@ function answerOf(f){
     const picks=[...f.querySelectorAll('input[name=pick]')];
     if(!picks.length)return a+' '+(f.dataset.all||'cancel');
     const v=picks.filter(p=>p.checked).map(p=>p.value);
-    return v.length?a+' '+word(v.join(',')):null;
+    if(v.length)return a+' '+word(v.join(','));
+    const typed=f.querySelector('input.search');
+    if(typed&&typed.value.trim())return a+' '+word(typed.value.trim());
+    if(f.dataset.none){let n=f.querySelector('.none');if(!n){n=document.createElement('div');n.className='none';f.prepend(n);}n.textContent=f.dataset.none;}
+    return null;
   }
   const fields=[...f.querySelectorAll('[data-key]')];
   if(st==='file'){
@@ -1254,6 +1286,25 @@ function afterDraw(){
     t.querySelectorAll('tr.fixed').forEach(r=>{r.querySelectorAll('th').forEach(h=>{h.style.top=top+'px';});top+=r.offsetHeight;});});
 }
 let clickTimer=null;
+// A row of a window's list is picked by a click anywhere on it; a double click also confirms.
+app.addEventListener('click',e=>{
+  const tr=e.target.closest('form.window tr[data-code]');
+  if(!tr||e.target.matches('input'))return;
+  const f=tr.closest('form'),box=[...f.querySelectorAll('input[name=pick]')].find(p=>p.value===tr.dataset.code);
+  if(box)box.checked=box.type==='radio'?true:!box.checked;
+});
+app.addEventListener('dblclick',e=>{
+  const tr=e.target.closest('form.window tr[data-code]');
+  if(!tr)return;
+  const f=tr.closest('form'),box=[...f.querySelectorAll('input[name=pick]')].find(p=>p.value===tr.dataset.code);
+  if(box&&box.type==='radio'){box.checked=true;send(answerOf(f));}
+});
+app.addEventListener('input',e=>{
+  const el=e.target;
+  if(!el.matches('form.window input.search'))return;
+  const t=el.value.trim().toLowerCase();
+  el.closest('form').querySelectorAll('tr[data-code]').forEach(tr=>{tr.hidden=t!==''&&tr.textContent.toLowerCase().indexOf(t)<0;});
+});
 app.addEventListener('click',e=>{
   if(e.target.closest('[data-quit]')){askQuit();return;}
   if(e.target.closest('[data-quitno]')){const o=app.querySelector('.overlay.quit');if(o)o.remove();return;}

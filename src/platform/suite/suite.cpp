@@ -109,7 +109,7 @@ StandIns Wire(const WiringOptions& o) {
   services.referDialog = [ctx] { return std::make_shared<ReferDlg>(ctx); };
   services.glAccountRefer = [ctx] { return std::make_shared<AccountRefer>(ctx); };
   services.glAccountReferList = [ctx] { return std::make_shared<AccountReferList>(ctx); };
-  services.summaryRefer = [] { return std::make_shared<Summary>(); };
+  services.summaryRefer = [ctx] { return std::make_shared<Summary>(ctx); };
   services.columnSetService = [ctx] { return std::make_shared<ColumnSets>(ctx); };
   services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
   services.textEditorDialog = [] { return std::make_shared<TextEditor>(); };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/db/sqltext.h"
@@ -141,6 +143,17 @@ bool SafeIdentifier(const std::string& s) {
   return true;
 }
 
+// The parts of a comma-separated list, trimmed, empty ones kept in their place.
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> out;
+  std::string list = text + ",";
+  for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
+    out.push_back(Trim(list.substr(0, at)));
+    list.erase(0, at + 1);
+  }
+  return out;
+}
+
 // Picks rows of a listing by the script's answer: row numbers, a code of the first column, or
 // column values.
 db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::string& note) {
@@ -172,10 +185,7 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
     take(static_cast<size_t>(pick.ToLong() - 1));
   } else {
     // A code, or several separated by commas, picked in that order.
-    std::string codes = com::TextOf(pick) + ",";
-    for (size_t at = codes.find(','); at != std::string::npos; at = codes.find(',')) {
-      const std::string code = Trim(codes.substr(0, at));
-      codes.erase(0, at + 1);
+    for (const std::string& code : SplitCommas(com::TextOf(pick))) {
       if (code.empty()) continue;
       bool found = false;
       for (auto& row : all.rows)
@@ -190,20 +200,58 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
   return out;
 }
 
-// A listing as a window shows it to pick from: its columns and the first rows as text.
+// The text of a key in the login's language; false when the language has none.
+bool FindText(const Context* ctx, const std::string& key, std::string& text) {
+  return ctx && ctx->texts && ctx->texts->Find(key, text);
+}
+
+// Columns that hold a yes/no flag: the window says yes or no in the login's language.
+bool IsFlagColumn(const std::string& name) { return SameText(name, "bend") || SameText(name, "binvcend"); }
+
+// A listing as a window shows it to pick from: the first rows, each column under its caption in
+// the login's language. `captions` (comma-separated, in the columns' order) are the caller's; a
+// column without one takes the suite's caption of its name ("Norv.suite.column.<name>"). A column
+// that neither names is an inner field (an id, a class's level), left out of the window, except
+// the first: it is the code a row is picked by.
 constexpr size_t kShownRows = 500;
-ui::WindowView Listing(const db::ResultSet& all, bool multi, bool pick) {
+ui::WindowView Listing(const Context* ctx, const db::ResultSet& all, bool multi, bool pick,
+                       const std::string& title = "", const std::string& captions = "") {
   ui::WindowView v;
   v.multi = multi;
   v.pickRows = pick;
-  for (const auto& c : all.columns) v.columns.push_back(c.name);
-  for (size_t i = 0; i < all.rows.size() && i < kShownRows; ++i) {
+  v.title = title;
+  const std::vector<std::string> given = SplitCommas(captions);
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < all.columns.size(); ++i) {
+    const std::string& name = all.columns[i].name;
+    std::string caption = i < given.size() ? given[i] : "";
+    if (caption.empty() && !FindText(ctx, "Norv.suite.column." + com::AsciiLower(name), caption) && i > 0) continue;
+    v.columns.push_back(caption.empty() ? name : caption);
+    shown.push_back(i);
+  }
+  std::string yes = "1", no = "0";
+  FindText(ctx, "Norv.suite.filter.yes", yes);
+  FindText(ctx, "String.Norv.AA.Admin.9943", no);
+  for (size_t r = 0; r < all.rows.size() && r < kShownRows; ++r) {
     std::vector<std::string> row;
-    for (const auto& cell : all.rows[i]) row.push_back(cell.IsNull() ? "" : Trim(com::TextOf(cell)));
+    for (size_t i : shown) {
+      const com::Variant& cell = all.rows[r][i];
+      if (cell.IsNull()) row.push_back("");
+      else if (IsFlagColumn(all.columns[i].name)) row.push_back(cell.ToDouble() != 0 ? yes : no);
+      else row.push_back(Trim(com::TextOf(cell)));
+    }
     v.rows.push_back(std::move(row));
   }
   v.moreRows = all.rows.size() > kShownRows ? all.rows.size() - kShownRows : 0;
   return v;
+}
+
+// The title of a reference window: what it refers to, in the login's language ("" when the
+// suite has no name for it).
+std::string ReferTitle(const Context* ctx, const std::string& target) {
+  std::string title;
+  FindText(ctx, "Norv.suite.refer.title." + com::AsciiLower(target), title);
+  return title;
 }
 
 std::string Codes(const db::ResultSet& rs) {
@@ -283,6 +331,7 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
             f.choices = item->ValueList;
             const auto names = names_.find(UpperTrim(item->Key));
             if (names != names_.end() && names->second.size() == f.choices.size()) f.choiceCaptions = names->second;
+            if (f.choices.empty()) ReferChoices(*item, f);
             v.fields.push_back(std::move(f));
           }
           return v;
@@ -334,6 +383,43 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
     condition_ = BuildCondition();
     Record("filter", id_, com::Variant(condition_));
     return true;
+  }
+}
+
+namespace {
+
+// Filter items that refer to a list: what the list holds, under the names the module's condition
+// on the item's reference uses (SetItemRefer), code first and name second.
+struct ItemRefer {
+  const char* key;
+  const char* sql;
+};
+const ItemRefer kItemRefers[] = {
+    {"coversion", "select fld1, fld2 from (select CoVersion as fld1, CoVersionDesc as fld2 from pl_CO_CoVersion) v"},
+    {"cinvcode",
+     "select InventoryEntity_Inventory.cInvCode, InventoryEntity_Inventory.cInvName from inventory "
+     "InventoryEntity_Inventory"},
+};
+
+}  // namespace
+
+void Filter::ReferChoices(const iface::FilterItem& item, ui::WindowView::Field& field) const {
+  if (!ctx_) return;
+  for (const auto& r : kItemRefers) {
+    if (!SameText(item.Key, r.key)) continue;
+    const std::string cond = Trim(item.ReferCondition);
+    const db::ResultSet rows = ctx_->Select(std::string(r.sql) + (cond.empty() ? "" : " where (" + cond + ")") + " order by 1");
+    for (const auto& row : rows.rows) {
+      const std::string code = Trim(com::TextOf(row[0])), name = row[1].IsNull() ? "" : Trim(com::TextOf(row[1]));
+      field.choices.push_back(code);
+      field.choiceCaptions.push_back(name.empty() ? code : code + " " + name);
+    }
+    // A value the list lacks is still offered: the window shows what the item holds.
+    if (!field.value.empty() && std::find(field.choices.begin(), field.choices.end(), field.value) == field.choices.end()) {
+      field.choices.push_back(field.value);
+      field.choiceCaptions.push_back(field.value);
+    }
+    return;
   }
 }
 
@@ -422,11 +508,12 @@ const KindDef* FindKind(long kind) {
 void Refer::SetReferDisplayMode(long, bool) {}
 
 bool Refer::StrRefInit(iface::LoginPtr login, bool multi, const std::string&, const std::string& sql,
-                       const std::string&, const std::string& table, bool, long, long, long) {
+                       const std::string& captions, const std::string& table, bool, long, long, long) {
   if (login) login_ = std::move(login);
   multi_ = multi;
   sql_ = sql;
   table_ = table;
+  captions_ = captions;
   try {
     ctx_->Select(Sql());
   } catch (const com::Error&) {
@@ -489,7 +576,7 @@ void Refer::Show() {
                               "KITOReferClient.Show");
   const db::ResultSet all = ctx_->Select(run);
   ui::Scripted answer;
-  if (!Ask("refer", Target(), answer, run, [&] { return Listing(all, multi_, true); })) return;
+  if (!Ask("refer", Target(), answer, run, [&] { return View(all); })) return;
   if (IsCancel(answer.value)) {
     Record("refer", Target(), com::Variant(false), run, "cancelled by the script");
     return;
@@ -499,6 +586,26 @@ void Refer::Show() {
   if (!multi_ && chosen.rows.size() > 1) chosen.rows.resize(1);
   picked_ = std::make_shared<iface::RowCursor>(chosen);
   Record("refer", Target(), com::Variant(Codes(chosen)), run, note);
+}
+
+ui::WindowView Refer::View(const db::ResultSet& all) const {
+  // Callers that pass captions give the columns' widths in the table's place: a column of width
+  // 0 is an inner field the window does not show.
+  std::string captions = captions_;
+  if (!table_.empty() && table_.find_first_not_of("0123456789, ") == std::string::npos) {
+    const std::vector<std::string> names = SplitCommas(captions), widths = SplitCommas(table_);
+    captions.clear();
+    for (size_t i = 0; i < widths.size(); ++i)
+      captions += (i ? "," : "") + (widths[i] == "0" || i >= names.size() ? std::string("-") : names[i]);
+  }
+  ui::WindowView v = Listing(ctx_.get(), all, multi_, true, ReferTitle(ctx_.get(), Target()), captions);
+  // "-": a hidden column (see above) leaves the window.
+  for (size_t i = v.columns.size(); i-- > 1;)
+    if (v.columns[i] == "-") {
+      v.columns.erase(v.columns.begin() + static_cast<long>(i));
+      for (auto& row : v.rows) row.erase(row.begin() + static_cast<long>(i));
+    }
+  return v;
 }
 
 com::Variant Refer::Invoke(const std::string& name, com::CallKind kind, std::vector<com::Variant>& args) {
@@ -535,6 +642,8 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
       {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person", "cpersoncode", "cpersonname"},
       {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse", "cwhcode", "cwhname"},
       {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter", "cdeptid", "cdepname"},
+      {"vendor", "select cVenCode as cvencode, cVenAbbName as cvenabbname, cVenName as cvenname from vendor", "cvencode",
+       "cvenname"},
   };
   const TypeDef* def = nullptr;
   for (auto& t : types)
@@ -556,7 +665,9 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   gridRows = std::make_shared<iface::RowCursor>();
   ui::Scripted answer;
   const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
-  if (!Ask("refer", ReferType, answer, run, [&] { return Listing(all, multi, true); })) return false;
+  if (!Ask("refer", ReferType, answer, run,
+           [&] { return Listing(ctx_.get(), all, multi, true, ReferTitle(ctx_.get(), def->type)); }))
+    return false;
   if (IsCancel(answer.value)) {
     Record("refer", ReferType, com::Variant(false), run, "cancelled by the script");
     return false;
@@ -579,7 +690,13 @@ void PickAccount(Context& ctx, iface::GlReferParams& state) {
   state.Clear();
   ui::Scripted answer;
   const std::string hint = com::TextOf(state.Viewpara1);
-  if (!Ask("glaccount", "", answer, hint)) return;
+  // The chart lists every account with whether it ends a branch: the module refuses a choice that
+  // does not where it needs a last-level account, and says so in its own words.
+  if (!Ask("glaccount", "", answer, hint, [&] {
+        return Listing(&ctx, ctx.Account().Query("select ccode, ccode_name, bend from code order by ccode"), false, true,
+                       ReferTitle(&ctx, "glaccount"));
+      }))
+    return;
   if (IsCancel(answer.value)) {
     Record("glaccount", "", com::Variant(false), hint, "cancelled by the script");
     return;
@@ -671,7 +788,15 @@ void Summary::Show() {
   auto params = gl_->ReferParams();
   params->Clear();
   ui::Scripted answer;
-  if (!Ask("summary", "", answer)) return;
+  // The summaries the ledger's vouchers already use, to pick one from; any other text is typed.
+  if (!Ask("summary", "", answer, "", [&] {
+        if (!ctx_) return ui::WindowView{};
+        return Listing(ctx_.get(),
+                       ctx_->Account().Query("select distinct trim(cdigest) as cdigest from GL_accvouch "
+                                             "where trim(ifnull(cdigest, '')) <> '' order by 1"),
+                       false, true, ReferTitle(ctx_.get(), "summary"));
+      }))
+    return;
   if (IsCancel(answer.value)) {
     Record("summary", "", com::Variant(false), "", "cancelled by the script");
     return;
@@ -792,11 +917,12 @@ bool ColumnSets::ShowDialog() {
 
 // ---- the ledger's voucher window ----
 
-bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note) {
+bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why) {
   auto& acc = ctx_->Account();
   auto rows = acc.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
   if (rows.rows.empty()) {
     note += number + ": no such voucher; ";
+    why = "Norv.suite.voucher.why.missing";
     return false;
   }
   auto col = [&](const std::string& name) {
@@ -815,6 +941,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   }
   if (std::fabs(debit - credit) >= 0.005) {
     note += number + ": debit and credit differ; ";
+    why = "Norv.suite.voucher.why.unbalanced";
     return false;
   }
   std::string sign = Trim(com::TextOf(cell(rows.rows[0], "csign")));
@@ -822,6 +949,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
                               : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
   if (signRow.rows.empty()) {
     note += number + ": voucher type " + sign + " is unknown; ";
+    why = "Norv.suite.voucher.why.sign";
     return false;
   }
   sign = com::TextOf(signRow.rows[0][0]);
@@ -882,6 +1010,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
       acc.Execute("insert into " + table + " (" + names + ") values (" + marks + ")", Binds(r.begin(), r.end()));
     tx.Commit();
     note += number + ": the save was refused; ";
+    why = "Norv.suite.voucher.why.refused";
     saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, false});
     return false;
   }
@@ -922,7 +1051,8 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
                                       {com::Variant(sys)});
     ui::Scripted answer;
     if (!Ask("voucher", func, answer, what, [&] {
-          return Listing(ctx_->Account().Query("select coutno_id, csign, cdigest, cCode, md, mc from " + table +
+          return Listing(ctx_.get(),
+                         ctx_->Account().Query("select coutno_id, csign, cdigest, cCode as ccode, md, mc from " + table +
                                                    " where coutsysname = ? order by rowid",
                                                {com::Variant(sys)}),
                          true, true);
@@ -935,24 +1065,35 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
       for (auto& r : numbers.rows) chosen.push_back(Trim(com::TextOf(r[0])));
     } else if (!IsCancel(answer.value)) {
       // Several numbers, as a person picks them in the window, are separated by commas.
-      std::string list = com::TextOf(answer.value) + ",";
-      for (size_t at = list.find(','); at != std::string::npos; at = list.find(',')) {
-        const std::string number = Trim(list.substr(0, at));
-        list.erase(0, at + 1);
+      for (const std::string& number : SplitCommas(com::TextOf(answer.value)))
         if (!number.empty() && std::find(chosen.begin(), chosen.end(), number) == chosen.end()) chosen.push_back(number);
+    }
+    std::string note, done, told, missed;
+    for (auto& n : chosen) {
+      std::string why;
+      if (SaveNew(table, n, note, why)) {
+        done += (done.empty() ? "" : ",") + n;
+        const Saved& s = saved_.back();
+        char number[32];
+        std::snprintf(number, sizeof number, "%s-%04d", s.sign.c_str(), s.voucherNo);
+        told += (told.empty() ? "" : ", ") + std::string(number);
+      } else {
+        missed += (missed.empty() ? "" : ", ") + n + " (" + Say(why) + ")";
       }
     }
-    std::string note, done;
-    for (auto& n : chosen)
-      if (SaveNew(table, n, note)) done += (done.empty() ? "" : ",") + n;
     Record("voucher", func, com::Variant(done), what, note);
+    // The person is told the numbers the ledger gave, and what was not saved and why.
+    std::string message;
+    if (!told.empty()) message = Say("Norv.suite.voucher.saved", told);
+    if (!missed.empty()) message += (message.empty() ? "" : "\n") + Say("Norv.suite.voucher.notsaved", missed);
+    if (!message.empty()) Record("notice", func, com::Variant(message), what);
     return;
   }
   // One voucher to edit (mode 2) or to look at (mode 3); mode 2 with "CN" alone is the query.
   ui::Scripted answer;
   if (!Ask("voucher", func, answer, what, [&] {
         if (more.size() < 5) return ui::WindowView{};
-        return Listing(ctx_->Account().Query(
+        return Listing(ctx_.get(), ctx_->Account().Query(
                            "select ino_id, csign, cdigest, ccode, md, mc from GL_accvouch where coutsysname = ? and "
                            "iperiod = ? and coutsign = ? and coutno_id = ? and ifnull(iflag, 2) <> 1 order by i_id",
                            {com::Variant(com::TextOf(more[1]).empty() ? sys : com::TextOf(more[1])),
@@ -970,6 +1111,11 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
     return;
   }
   Record("voucher", func, com::Variant(""), what, mode == 3 ? "shown" : "closed");
+}
+
+std::string VoucherWindow::Say(const std::string& key, const std::string& value) const {
+  if (!ctx_->texts) return key + (value.empty() ? "" : " " + value);
+  return ctx_->texts->Lookup(key, 1, {com::Variant(value)});
 }
 
 int16_t TextEditor::Show() {

@@ -16,6 +16,10 @@
 //   "voucher"    target the function code ("CA0602"); value "*" (save every voucher shown), an
 //                Array of voucher numbers (coutno_id) to save, or Empty (close without saving).
 // A window nobody scripted is recorded with scripted = false and closes as cancelled.
+// What a window tells without asking (the voucher window's saved numbers) is recorded as kind
+// "notice", its answer the text in the login's language.
+// A window a person answers is drawn (ui::WindowView): a listing's columns under their captions in
+// the login's language, its title the thing referred to.
 #pragma once
 
 #include <map>
@@ -24,6 +28,7 @@
 
 #include "interfaces/windows.h"
 #include "platform/suite/context.h"
+#include "platform/ui/interactions.h"
 
 namespace suite {
 
@@ -81,6 +86,9 @@ class Filter : public iface::FilterService {
   std::map<std::string, std::vector<std::string>> names_;
   // The text of "@key" in the login's language; any other text as it stands.
   std::string Text(const std::string& text) const;
+  // The rows an item that refers to a list offers (a cost version, a product), narrowed by the
+  // module's condition on its reference.
+  void ReferChoices(const iface::FilterItem& item, ui::WindowView::Field& field) const;
 };
 
 class Refer : public iface::ReferClient {
@@ -103,13 +111,15 @@ class Refer : public iface::ReferClient {
   // The query the window lists ("" before it knows what to list) and the target a script answers.
   std::string Sql() const;
   std::string Target() const;
+  // The window as a person sees it: the listed rows under their captions.
+  ui::WindowView View(const db::ResultSet& all) const;
 
  private:
   ContextPtr ctx_;
   iface::LoginPtr login_;
   long kind_ = 0;
   bool multi_ = false;
-  std::string filter_, sql_, table_, itemClass_;
+  std::string filter_, sql_, table_, itemClass_, captions_;
   iface::RowCursorPtr picked_ = std::make_shared<iface::RowCursor>();
 };
 
@@ -162,6 +172,8 @@ class AccountReferList : public iface::GlAccountReferList {
 
 class Summary : public iface::SummaryRefer {
  public:
+  // The context lists the summaries the ledger holds; without one the window lists nothing.
+  explicit Summary(ContextPtr ctx = nullptr) : ctx_(std::move(ctx)) {}
   void SetLogin(iface::LoginPtr login) override { login_ = std::move(login); }
   void SetGlService(iface::GlServicePtr gl) override { gl_ = std::move(gl); }
   iface::GlServicePtr GlService() const override { return gl_; }
@@ -174,6 +186,7 @@ class Summary : public iface::SummaryRefer {
                       std::vector<com::Variant>& args) override;
 
  private:
+  ContextPtr ctx_;
   iface::LoginPtr login_;
   iface::GlServicePtr gl_;
   long option_ = 0;
@@ -230,7 +243,10 @@ class VoucherWindow : public iface::GlVoucherService {
  private:
   // Writes one voucher of the interface table into the ledger and raises Save; false (and
   // nothing kept) when the voucher does not balance or the handler refuses it.
-  bool SaveNew(const std::string& table, const std::string& number, std::string& note);
+  // `why` the key of the reason a voucher was not saved.
+  bool SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why);
+  // A text of the login's language, {0} filled with `value`.
+  std::string Say(const std::string& key, const std::string& value = "") const;
   bool SaveExisting(const std::string& sys, int period, const std::string& kind,
                     const std::string& number, std::string& note);
   ContextPtr ctx_;

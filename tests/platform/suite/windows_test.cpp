@@ -145,7 +145,7 @@ TEST_F(WindowsTest, ModuleFiltersShowCaptionsInTheLoginsLanguage) {
       {"en-US", "CA[__]ca_query_OmCaObj", "cotype", "Cost objects", "委外成本对象(当月)",
        "Outsourced cost objects of the month"},
       {"zh-TW", "[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0", "cType", "差異類型", "直接人工更新差异", "直接人工更新差異"},
-      {"en-US", "ED[__]StructedQuery", "cinvcode", "Product code", "", ""},
+      {"en-US", "ED[__]StructedQuery", "cinvcode", "Product code", "F001", "F001 减速机"},
       {"en-US", "CA[__]ca_query_initleft", "cMOCode", "Production order", "", ""},
       {"zh-TW", "CA[__]ca_query_ed0314", "distrtype", "分配類型", "按計件工資分配", "按計件工資分配"},
   };
@@ -386,6 +386,10 @@ class VoucherWindowTest : public WindowsTest {
     gl_ = std::make_shared<suite::Ledger>(s_.context);
     gl_->SetLogin(s_.login);
     table_ = suite::InterfaceTableOf(gl_->InterfaceTableName());
+    Stage();
+  }
+  // Three vouchers waiting in the interface: V1 balances, V2 does not, V3 names no type.
+  void Stage() {
     auto& temp = s_.context->Account();
     for (auto* row : {"('CA', 3, 'V1', '转', '140401', 100, 0)", "('CA', 3, 'V1', '转', '1403', 0, 100)",
                       "('CA', 3, 'V2', '转', '140402', 50, 0)", "('CA', 3, 'V2', '转', '1403', 0, 40)",
@@ -417,9 +421,15 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   ASSERT_EQ(w.SavedVouchers().size(), 2u);
   EXPECT_TRUE(w.SavedVouchers()[0].accepted);
   EXPECT_FALSE(w.SavedVouchers()[1].accepted);
-  auto rec = ui::Interactions().Records().back();
+  const auto& records = ui::Interactions().Records();
+  ASSERT_GE(records.size(), 2u);
+  auto rec = records[records.size() - 2];
+  EXPECT_EQ(rec.kind, "voucher");
   EXPECT_EQ(rec.answer.ToString(), "V1");
   EXPECT_NE(rec.note.find("V2: debit and credit differ"), std::string::npos);
+  // The person is told the ledger's number of what was saved, and why the others were not.
+  EXPECT_EQ(records.back().kind, "notice");
+  EXPECT_EQ(records.back().answer.ToString(), "凭证已保存到总账：转-0001\n未保存：V2 (借贷不平衡), V3 (保存被拒绝)");
 
   // Edit the saved voucher: Save is raised with its ledger rows.
   seen.clear();
@@ -481,7 +491,7 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   ASSERT_TRUE(asked[1].view);
   EXPECT_TRUE(asked[1].view->pickRows);
   EXPECT_FALSE(asked[1].view->multi);
-  EXPECT_EQ(asked[1].view->columns, (std::vector<std::string>{"cdepcode", "cdepname"}));
+  EXPECT_EQ(asked[1].view->columns, (std::vector<std::string>{"部门编码", "部门名称"}));
   EXPECT_EQ(static_cast<long>(asked[1].view->rows.size()), departments);
   EXPECT_EQ(r.recmx()->Field("cdepcode").ToString(), "05");
 
@@ -497,10 +507,244 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   const auto& lines = *asked[2].view;
   EXPECT_TRUE(lines.multi && lines.pickRows);
   ASSERT_EQ(lines.rows.size(), 6u);
-  EXPECT_EQ(lines.columns.front(), "coutno_id");
+  EXPECT_EQ(lines.columns, (std::vector<std::string>{"凭证", "凭证类别", "摘要", "科目编码", "借方金额", "贷方金额"}));
   EXPECT_EQ(lines.rows[0][0] + lines.rows[2][0] + lines.rows[4][0], "V1V2V3");
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V1', 'V3')"), 4);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V2'"), 0);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// Every reference the module opens lists its rows from the database, each column under its
+// caption in the login's language (never a field's name), titled by what it refers to; an inner
+// field the caller hides (width 0) or the suite has no caption for stays out of the window.
+TEST_F(WindowsTest, ReferenceWindowsListTheirRowsUnderCaptionsOfTheLanguage) {
+  using Open = std::function<void(suite::StandIns&)>;
+  auto refer = [](long kind) {
+    return Open([kind](suite::StandIns& s) {
+      suite::Refer r(s.context);
+      long k = kind;
+      r.SetLogin(s.login);
+      r.SetReferDataType(k);
+      r.Show();
+    });
+  };
+  auto init = [](std::function<bool(suite::Refer&, suite::StandIns&)> how) {
+    return Open([how](suite::StandIns& s) {
+      suite::Refer r(s.context);
+      ASSERT_TRUE(how(r, s));
+      r.Show();
+    });
+  };
+  auto dialog = [](const char* type) {
+    return Open([type](suite::StandIns& s) {
+      suite::ReferDlg d(s.context);
+      d.ReferType = type;
+      iface::RowCursorPtr cls, grid;
+      std::string text;
+      d.Show(s.login, cls, grid, text);
+    });
+  };
+  struct Case {
+    std::string what;
+    Open open;
+    std::string count;  // the rows the window must list
+    std::vector<std::string> first;  // the first column's caption in zh-CN, zh-TW, en-US
+    size_t columns;
+  } cases[] = {
+      {"department", refer(1), "select count(*) from department", {"部门编码", "部門編碼", "Department code"}, 2},
+      {"person", refer(2), "select count(*) from person", {"人员编码", "人員編碼", "Person code"}, 3},
+      {"vendor", refer(12), "select count(*) from vendor", {"供应商编码", "供應商編碼", "Vendor code"}, 3},
+      {"items", init([](suite::Refer& r, suite::StandIns& s) { return r.ItemRefInit(s.login, false, "ch", ""); }),
+       "select count(*) from inventory", {"存货编码", "存貨編碼", "Item code"}, 3},
+      {"project items", init([](suite::Refer& r, suite::StandIns& s) { return r.ItemRefInit(s.login, false, "99", ""); }),
+       "select count(*) from fitemss99", {"项目编码", "項目編碼", "Project item code"}, 2},
+      {"inventory classes",
+       init([](suite::Refer& r, suite::StandIns& s) {
+         return r.StrRefInit(s.login, false, "", "Select * From InventoryClass Where cInvCCode like '%%'", "", "InventoryClass");
+       }),
+       "select count(*) from InventoryClass", {"存货分类编码", "存貨分類編碼", "Inventory class code"}, 3},
+      {"captions and widths given",
+       init([](suite::Refer& r, suite::StandIns& s) {
+         return r.StrRefInit(s.login, false, "", "select cInvCode, cInvName, cInvStd, 7 as Partid from inventory",
+                             "甲,乙,丙,Partid", "1200,2000,1000,0");
+       }),
+       "select count(*) from inventory", {"甲", "甲", "甲"}, 3},
+      {"dialog departments", dialog("department"), "select count(*) from department", {"部门编码", "部門編碼", "Department code"}, 2},
+      {"dialog resources", dialog("Resource_MM"), "select count(*) from sfc_resource", {"资源编码", "資源編碼", "Resource code"}, 4},
+      {"dialog warehouses", dialog("warehouse"), "select count(*) from warehouse", {"仓库编码", "倉庫編碼", "Warehouse code"}, 2},
+      {"dialog cost centres", dialog("costcenter"), "select count(*) from caq_costcenter", {"成本中心编码", "成本中心編碼", "Cost centre code"}, 2},
+      {"dialog items", dialog("inventory"), "select count(*) from inventory", {"存货编码", "存貨編碼", "Item code"}, 3},
+      {"dialog vendors", dialog("vendor"), "select count(*) from vendor", {"供应商编码", "供應商編碼", "Vendor code"}, 3},
+      {"accounts",
+       Open([](suite::StandIns& s) {
+         suite::AccountRefer a(s.context);
+         auto params = std::make_shared<iface::GlReferParams>();
+         long status = 0;
+         a.SetParams(params, status);
+         a.Run(status);
+       }),
+       "select count(*) from code", {"科目编码", "科目編碼", "Account code"}, 3},
+      {"summaries",
+       Open([](suite::StandIns& s) {
+         suite::Summary summary(s.context);
+         summary.SetGlService(std::make_shared<suite::Ledger>(s.context));
+         summary.Show();
+       }),
+       "select count(distinct trim(cdigest)) from GL_accvouch where trim(ifnull(cdigest, '')) <> ''",
+       {"摘要", "摘要", "Summary"}, 1},
+  };
+  std::shared_ptr<const ui::WindowView> shown;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    shown = q.view;
+    suite::QueueCancel(q.kind);
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  const std::string languages[] = {"zh-CN", "zh-TW", "en-US"};
+  for (size_t l = 0; l < 3; ++l) {
+    auto options = Options();
+    options.language = languages[l];
+    auto s = suite::Wire(options);
+    std::string yes, no;
+    ASSERT_TRUE(s.texts->Find("Norv.suite.filter.yes", yes));
+    ASSERT_TRUE(s.texts->Find("String.Norv.AA.Admin.9943", no));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(languages[l] + " " + c.what);
+      shown.reset();
+      c.open(s);
+      ASSERT_TRUE(shown);
+      EXPECT_TRUE(shown->pickRows);
+      const long rows = s.context->Account().Scalar(c.count).ToLong();
+      EXPECT_EQ(static_cast<long>(shown->rows.size()), rows);
+      ASSERT_EQ(shown->columns.size(), c.columns);
+      EXPECT_EQ(shown->columns[0], c.first[l]);
+      for (const auto& caption : shown->columns)
+        EXPECT_NE(caption.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string::npos) << caption;
+      for (const auto& row : shown->rows) EXPECT_EQ(row.size(), c.columns);
+      if (c.what == "accounts") {
+        ASSERT_FALSE(shown->rows.empty());
+        EXPECT_EQ(shown->rows[0][0], s.context->Account().Scalar("select min(ccode) from code").ToString());
+        for (const auto& row : shown->rows) EXPECT_TRUE(row[2] == yes || row[2] == no) << row[2];
+      } else if (c.what.rfind("dialog ", 0) == 0 || c.what == "department" || c.what == "vendor") {
+        EXPECT_FALSE(shown->title.empty());
+      }
+    }
+  }
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// The structured query's product and cost version refer to lists: the window offers the
+// products and the versions, narrowed as the module narrows them (its init callback), and keeps a
+// value the list lacks.
+TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
+  class Narrowing : public com::Object {
+   public:
+    std::string product, version;
+    com::Variant Invoke(const std::string& name, com::CallKind, std::vector<com::Variant>& args) override {
+      if (name != "CallBack_FilterInit") return {};
+      auto flt = std::dynamic_pointer_cast<iface::FilterService>(args[0].Obj());
+      std::string empty;
+      flt->SetItemRefer("cinvcode", empty, product);
+      flt->SetItemRefer("coversion", empty, version);
+      return {};
+    }
+  };
+  std::shared_ptr<const ui::WindowView> shown;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    shown = q.view;
+    suite::QueueCancel(q.kind);
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  auto& db = s_.context->Account();
+  suite::DefineFilter("STRUCTURED-TEST", {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
+                                          {"coversion", "@Norv.suite.filter.version", true, "209912001", ""}});
+  struct Case {
+    std::string product, version;
+    std::string products, versions;  // counting queries
+  } cases[] = {
+      {"", "", "select count(*) from inventory", "select count(*) + 1 from pl_CO_CoVersion"},
+      {"InventoryEntity_Inventory.cInvCode in (select cinvcode from inventory where bBomMain='1')",
+       "fld1 in (select coversion from pl_CO_CoVersion where 1 = 0)",
+       "select count(*) from inventory where bBomMain = '1'", "select 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product + " / " + c.version);
+    auto f = std::make_shared<suite::Filter>(s_.context);
+    auto narrowing = std::make_shared<Narrowing>();
+    narrowing->product = c.product;
+    narrowing->version = c.version;
+    f->SetCallback(narrowing);
+    int16_t flag = 0;
+    shown.reset();
+    EXPECT_FALSE(f->Show(s_.login, "STRUCTURED-TEST", "", "", "", flag));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->fields.size(), 2u);
+    const auto& product = shown->fields[0];
+    const auto& version = shown->fields[1];
+    EXPECT_EQ(static_cast<long>(product.choices.size()), db.Scalar(c.products).ToLong());
+    EXPECT_EQ(static_cast<long>(version.choices.size()), db.Scalar(c.versions).ToLong());
+    EXPECT_EQ(version.choices.size(), version.choiceCaptions.size());
+    EXPECT_EQ(version.choices.back(), "209912001");
+  }
+  EXPECT_GT(db.Scalar("select count(*) from inventory where bBomMain = '1'").ToLong(), 0);
+}
+
+// The window's OK saves every voucher it shows (the page ticks them all to begin with), and the
+// person is told, in the login's language, the ledger's numbers of those saved and why the others
+// were not; its columns are captioned in that language.
+TEST_F(VoucherWindowTest, OkSavesEveryVoucherShownAndTellsTheirNumbers) {
+  struct Case {
+    std::string language, first, saved, notSaved;
+  } cases[] = {
+      {"zh-CN", "凭证", "凭证已保存到总账：", "未保存：V2 (借贷不平衡)"},
+      {"zh-TW", "憑證", "憑證已儲存到總帳：", "未儲存：V2 (借貸不平衡)"},
+      {"en-US", "Voucher", "Vouchers saved in the ledger: ", "Not saved: V2 (debit and credit differ)"},
+  };
+  std::shared_ptr<const ui::WindowView> shown;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    shown = q.view;
+    std::string all;
+    for (const auto& row : q.view->rows)
+      if (all.find(row[0]) == std::string::npos) all += (all.empty() ? "" : ",") + row[0];
+    suite::QueueVoucherSave("", com::Variant(all));
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    if (!first) Stage();
+    first = false;
+    auto options = Options();
+    options.language = c.language;
+    auto s = suite::Wire(options);
+    suite::VoucherWindow w(s.context);
+    w.SetGlService(gl_);
+    w.SetLogin(s.login);
+    shown.reset();
+    w.ShowVouchers("CA", "CA0618", 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->columns.front(), c.first);
+    EXPECT_EQ(shown->columns.size(), 6u);
+    ASSERT_EQ(w.SavedVouchers().size(), 2u);
+    std::string numbers;
+    for (const auto& v : w.SavedVouchers()) {
+      EXPECT_TRUE(v.accepted);
+      char n[32];
+      std::snprintf(n, sizeof n, "%s-%04d", v.sign.c_str(), v.voucherNo);
+      numbers += (numbers.empty() ? "" : ", ") + std::string(n);
+    }
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id in ('V1', 'V3')"), 0);
+    const auto& told = ui::Interactions().Records().back();
+    EXPECT_EQ(told.kind, "notice");
+    EXPECT_EQ(told.target, "CA0618");
+    EXPECT_EQ(told.answer.ToString(), c.saved + numbers + "\n" + c.notSaved);
+    s_.context->Account().Execute("delete from " + table_);
+  }
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
