@@ -86,15 +86,17 @@ const std::vector<Field> kVoucherLineFields = {
     {"iperiod", Field::kNumber, "iperiod"},
 };
 
-// The configured functions list their rows from the filter's period alone: the other items choose
-// the column set, the rebuild or what the window offers.
-const std::vector<Field> kPeriodFields = {{"A.iperiod", Field::kNumber, "A.iPeriod", {}, true, true},
-                                          {"A.ddate", Field::kOption},
-                                          {"status", Field::kOption},
-                                          {"distrtype", Field::kOption},
-                                          {"cotype", Field::kOption},
-                                          {"mattype", Field::kOption},
-                                          {"showall", Field::kOption}};
+// The configured functions list their rows from the filter's one period alone (every period where
+// it is empty): the other items choose the column set, the rebuild or what the window offers.
+std::vector<Field> PeriodFields(bool required) {
+  return {{"A.iperiod", Field::kNumber, "A.iPeriod", {}, required, true},
+          {"A.ddate", Field::kOption},
+          {"status", Field::kOption},
+          {"distrtype", Field::kOption},
+          {"cotype", Field::kOption},
+          {"mattype", Field::kOption},
+          {"showall", Field::kOption}};
+}
 
 std::vector<std::pair<std::string, std::string>> VarianceKinds() {
   std::vector<std::pair<std::string, std::string>> kinds{{"全部", ""}};
@@ -119,11 +121,12 @@ const std::vector<KnownFilter>& KnownFilters() {
         {"cMOCode", Field::kText, "cMOCode"},
         {"InvCode", Field::kText, "InvCode"},
         {"cbatch", Field::kOption}}},
-      {"CA[__]ca_query_ca0391", kPeriodFields},
-      {"CA[__]ca_query_ed0314", kPeriodFields},
-      {"CA[__]ca_query_OmCaObj", kPeriodFields},
-      {"CA[__]ca_query_ed0311", kPeriodFields},
-      {"CA[__]pl_query_mabsw", kPeriodFields},
+      {"CA[__]ca_query_ca0391", PeriodFields(false)},
+      {"CA[__]ca_query_ed0314", PeriodFields(false)},
+      {"CA[__]ca_query_OmCaObj", PeriodFields(false)},
+      // The work in process and the outsourced materials are kept by period: they list none without.
+      {"CA[__]ca_query_ed0311", PeriodFields(true)},
+      {"CA[__]pl_query_mabsw", PeriodFields(true)},
       // The structured query: costed products (I = inventory) and bill versions (P).
       {"ED[__]StructedQuery", {{"cinvcode", Field::kText, "I.cInvCode"}, {"coversion", Field::kText, "P.coversion"}}},
       // The update variances (P = pl_CO_CoVerStDif) by kind, stored as its number, and item.

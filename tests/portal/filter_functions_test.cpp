@@ -212,15 +212,18 @@ std::vector<Case> Cases() {
       {"CA0155", {{"cMOCode", V("O'Brien")}}, "B.cMOCode = 'O''Brien'"},
       {"CA0155", {{"InvCode", V("F001")}}, "B.InvCode = 'F001'"},
       {"CA0155", {{"cbatch", V("O'Brien")}}, "1 = 1"},
-      // The configured functions list one period; their other items choose, not limit.
+      // The configured functions list one period (all where it is empty, but the work in process and
+      // the outsourced materials need one); their other items choose, not limit.
       {"CA0391", {{"A.iperiod", V("1")}}, "A.iPeriod = 1"},
       {"CA0391", {{"A.iperiod", V("2")}}, "A.iPeriod = 2"},
-      {"CA0391", {{"A.iperiod", V("")}}, "", "Norv.ca.filter.Required", {"@String.Norv.AA.Admin.6260"}},
+      {"CA0391", {{"A.iperiod", V("")}}, "1 = 1"},
       {"CA0391", {{"A.iperiod", V("O'Brien")}}, "", "Norv.ca.filter.NotNumber", {"@String.Norv.AA.Admin.6260", "O'Brien"}},
       {"CA0391", {{"A.iperiod", Range("1", "2")}}, "", "Norv.ca.filter.OneValue", {"@String.Norv.AA.Admin.6260", "1", "2"}},
       {"CA0115", {{"A.iperiod", V("1")}, {"cotype", V("委外成本对象")}}, "A.iPeriod = 1"},
       {"CA0115", {{"A.iperiod", V("1")}, {"cotype", V("委外成本对象(当月)")}}, "A.iPeriod = 1"},
       {"CA0115", {{"A.iperiod", V("3")}}, "A.iPeriod = 3"},
+      {"CA0115", {}, "1 = 1"},
+      {"CA0390", {{"A.iperiod", V("")}}, "", "Norv.ca.filter.Required", {"@String.Norv.AA.Admin.6260"}},
       {"CA0390", {{"A.iperiod", V("1")}, {"showall", V("是")}}, "A.iPeriod = 1"},
       {"CA0390", {{"A.iperiod", V("1")}, {"showall", V("否")}, {"A.ddate", Range("2026-01-01", "2026-01-31")}, {"status", V("1")}},
        "A.iPeriod = 1"},
@@ -230,6 +233,7 @@ std::vector<Case> Cases() {
       {"CA0311", {{"A.iperiod", V("")}}, "", "Norv.ca.filter.Required", {"@String.Norv.AA.Admin.6260"}},
       {"CA0314", {{"A.iperiod", V("1")}, {"distrtype", V(kPiece)}}, "B.iPeriod = 1"},
       {"CA0314", {{"A.iperiod", V("1")}, {"distrtype", V(kHours)}}, "B.iPeriod = 1"},
+      {"CA0314", {{"A.iperiod", V("")}}, "1 = 1"},
       {"CA0314", {{"A.iperiod", V("-1")}}, "", "Norv.ca.filter.NotNumber", {"@String.Norv.AA.Admin.6260", "-1"}},
   };
   // Each kind of line and each kind of variance by its value.
