@@ -141,7 +141,7 @@ void ShowMutiRpt() {
             S().releaseFunction(code);
             return;
           }
-          cond = filter->Condition();
+          cond = FilterCondition(*filter);
           // A filter without conditions must not leave the statement ending in "and ".
           if (cond.find_first_not_of(" \t\r\n") == std::string::npos) cond = "1=1";
           com::Variant n = OneValue(

@@ -16,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "portal/filtercallback.h"
 #include "portal/gate.h"
 #include "portal/gridprint.h"
 #include "portal/hosting.h"
@@ -67,10 +68,8 @@ const InvStDifColumn kInvStDifColumns[] = {
 };
 constexpr int kInvStDifColCount = static_cast<int>(std::size(kInvStDifColumns));
 
-// The kinds of variance as the filter stores them (compared as they stand) and the keys of their
-// names as the list shows them.
-const char* const kTypeNames[] = {"存货材料更新差异", "直接人工更新差异", "固定制造更新差异", "变动制造更新差异",
-                                  "标准加工费更新差异"};
+// The keys of the kinds' names as the list shows them (the filter's names are read in
+// filtercallback).
 const char* const kTypeTexts[] = {"Norv.suite.filter.variance.1", "Norv.suite.filter.variance.2",
                                   "Norv.suite.filter.variance.3", "Norv.suite.filter.variance.4",
                                   "Norv.suite.filter.variance.5"};
@@ -83,14 +82,6 @@ std::string TypeNameSql() {
 }
 
 }  // namespace
-
-std::string TypeNamesToNumbers(std::string condition) {
-  condition = text::ReplaceAll(condition, "cType = N'全部'", "1 = 1");
-  for (int i = 0; i < 5; ++i)
-    condition = text::ReplaceAll(condition, std::string("cType = N'") + kTypeNames[i] + "'",
-                                 "cType = " + std::to_string(i + 1));
-  return condition;
-}
 
 FrmInvStDif::FrmInvStDif() : Form("FrmInvStDif") {
   SetCaption(GetText(kInvStDifTitle));
@@ -195,9 +186,11 @@ void FrmInvStDif::RunCommand(const std::string& key) {
 
 void FrmInvStDif::Filter() {
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
+  // The callback refuses a value the list cannot be read by while the window is still open.
+  filter->SetCallback(NewFilterCallback());
   int16_t flag = 0;
   if (!filter->Show(G().gLogin, "", kFilterKey, "", "", flag)) return;
-  SqlWhere = TypeNamesToNumbers(filter->Condition());
+  SqlWhere = FilterCondition(*filter);
   ListVersionData(SqlWhere);
 }
 

@@ -46,7 +46,4 @@ class FrmInvStDif : public ui::Form {
   std::shared_ptr<iface::PrintControl> xmlprt_;
 };
 
-// The filter's condition with its type names turned into the numbers of cType.
-std::string TypeNamesToNumbers(std::string condition);
-
 }  // namespace ca

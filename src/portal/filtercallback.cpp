@@ -1,5 +1,6 @@
 #include "portal/filtercallback.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -55,13 +56,204 @@ std::string FilterItemWhere(const iface::FilterItem& item) {
   return out;
 }
 
+namespace {
+
+std::string ItemText(const com::Variant& v) { return Blank(v) ? std::string() : text::Trim(v.ToString()); }
+
+// The two ends an item holds: a single item its value alone.
+std::pair<std::string, std::string> Ends(const iface::FilterItem& item) {
+  const std::string v1 = ItemText(item.Value);
+  return {v1, item.IsSingle ? v1 : ItemText(item.Value2)};
+}
+
+using Field = FilterField;
+
+std::vector<std::pair<std::string, std::string>> VoucherLineKinds() {
+  std::vector<std::pair<std::string, std::string>> kinds{{"8", ""}};
+  const char* names[] = {"结转产品出库差异",   "结转产品入库差异", "结转本期发生人工费用", "结转本期发生制造费用",
+                         "结转本期发生加工费", "结转销售成本差异", "结转在产更新差异",     "结转存货更新差异"};
+  for (int i = 0; i < 8; ++i) kinds.push_back({std::to_string(i), std::string("cType = N'") + names[i] + "'"});
+  return kinds;
+}
+
+// The pending voucher lines (pl_CO_CA_SPDf): the kind of line by its number (8 every kind), the
+// incomplete lines alone (1: a credit or debit account still empty) or all (2), the periods.
+const std::vector<Field> kVoucherLineFields = {
+    {"T1.ywType", Field::kChoice, "", VoucherLineKinds()},
+    {"iShowType", Field::kChoice, "", {{"1", "(isnull(cledsjtid,'') = '' or isnull(cborsjtid,'') = '')"}, {"2", ""}}},
+    {"iperiod", Field::kNumber, "iperiod"},
+};
+
+// The configured functions list their rows from the filter's one period alone (every period where
+// it is empty): the other items choose the column set, the rebuild or what the window offers.
+std::vector<Field> PeriodFields(bool required) {
+  return {{"A.iperiod", Field::kNumber, "A.iPeriod", {}, required, true},
+          {"A.ddate", Field::kOption},
+          {"status", Field::kOption},
+          {"distrtype", Field::kOption},
+          {"cotype", Field::kOption},
+          {"mattype", Field::kOption},
+          {"showall", Field::kOption}};
+}
+
+std::vector<std::pair<std::string, std::string>> VarianceKinds() {
+  std::vector<std::pair<std::string, std::string>> kinds{{"全部", ""}};
+  const char* names[] = {"存货材料更新差异", "直接人工更新差异", "固定制造更新差异", "变动制造更新差异",
+                         "标准加工费更新差异"};
+  for (int i = 0; i < 5; ++i) kinds.push_back({names[i], "P.cType = " + std::to_string(i + 1)});
+  return kinds;
+}
+
+struct KnownFilter {
+  const char* id;
+  std::vector<Field> fields;
+};
+
+const std::vector<KnownFilter>& KnownFilters() {
+  static const std::vector<KnownFilter> filters = {
+      {kVoucherFilterByInventory, kVoucherLineFields},
+      {kVoucherFilterOther, kVoucherLineFields},
+      // The opening balances' cost objects: columns of the batch map; the batch is not applied.
+      {"CA[__]ca_query_initleft",
+       {{"cDeptID", Field::kText, "cDeptID"},
+        {"cMOCode", Field::kText, "cMOCode"},
+        {"InvCode", Field::kText, "InvCode"},
+        {"cbatch", Field::kOption}}},
+      {"CA[__]ca_query_ca0391", PeriodFields(false)},
+      {"CA[__]ca_query_ed0314", PeriodFields(false)},
+      {"CA[__]ca_query_OmCaObj", PeriodFields(false)},
+      // The work in process and the outsourced materials are kept by period: they list none without.
+      {"CA[__]ca_query_ed0311", PeriodFields(true)},
+      {"CA[__]pl_query_mabsw", PeriodFields(true)},
+      // The structured query: costed products (I = inventory) and bill versions (P).
+      {"ED[__]StructedQuery", {{"cinvcode", Field::kText, "I.cInvCode"}, {"coversion", Field::kText, "P.coversion"}}},
+      // The update variances (P = pl_CO_CoVerStDif) by kind, stored as its number, and item.
+      {"[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0",
+       {{"cType", Field::kChoice, "", VarianceKinds()}, {"cInvCode", Field::kText, "P.cInvCode"}}},
+  };
+  return filters;
+}
+
+const Field* FieldOf(const std::vector<Field>& fields, const std::string& key) {
+  for (const auto& f : fields)
+    if (text::Upper(f.key) == text::Upper(key)) return &f;
+  return nullptr;
+}
+
+bool WholeNumberText(const std::string& s) {
+  return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string Caption(const iface::FilterItem& item) { return item.Caption.empty() ? item.Key : item.Caption; }
+
+// What is wrong with one item's values under its field; "" nothing.
+std::string ItemProblem(const iface::FilterItem& item, const Field* field) {
+  const auto [v1, v2] = Ends(item);
+  if (v1.empty() && v2.empty())
+    return field && field->required ? GetText("Norv.ca.filter.Required", Caption(item)) : "";
+  if (!field) return GetText("Norv.ca.filter.NotApplicable", Caption(item));
+  auto offered = [&](const std::string& v) {
+    if (v.empty()) return true;
+    if (field->kind == Field::kChoice) {
+      for (const auto& c : field->choices)
+        if (c.first == v) return true;
+      return false;
+    }
+    return item.ValueList.empty() || std::find(item.ValueList.begin(), item.ValueList.end(), v) != item.ValueList.end();
+  };
+  for (const std::string& v : {v1, v2})
+    if (!offered(v)) return GetText("Norv.ca.filter.NotInList", Caption(item), v);
+  if (field->kind == Field::kChoice || field->kind == Field::kOption) return "";
+  if (field->kind == Field::kNumber)
+    for (const std::string& v : {v1, v2})
+      if (!v.empty() && !WholeNumberText(v)) return GetText("Norv.ca.filter.NotNumber", Caption(item), v);
+  if (field->single && v1 != v2) {
+    if (v1.empty() || v2.empty()) return GetText("Norv.ca.filter.Required", Caption(item));
+    return GetText("Norv.ca.filter.OneValue", Caption(item), v1, v2);
+  }
+  if (!v1.empty() && !v2.empty()) {
+    const bool reversed = field->kind == Field::kNumber ? std::stol(v1) > std::stol(v2) : text::Upper(v1) > text::Upper(v2);
+    if (reversed) return GetText("Norv.ca.filter.Reversed", Caption(item), v1, v2);
+  }
+  return "";
+}
+
+// The conditions of one item under its field.
+std::vector<std::string> ItemTerms(const iface::FilterItem& item, const Field& field) {
+  const auto [v1, v2] = Ends(item);
+  switch (field.kind) {
+    case Field::kOption:
+      return {};
+    case Field::kChoice:
+      for (const auto& c : field.choices)
+        if (c.first == v1 && !c.second.empty()) return {"(" + c.second + ")"};
+      return {};
+    case Field::kNumber:
+      if (v1 == v2) return v1.empty() ? std::vector<std::string>{} : std::vector<std::string>{field.column + " = " + v1};
+      {
+        std::vector<std::string> out;
+        if (!v1.empty()) out.push_back(field.column + " >= " + v1);
+        if (!v2.empty()) out.push_back(field.column + " <= " + v2);
+        return out;
+      }
+    case Field::kText:
+      break;
+  }
+  iface::FilterItem named = item;
+  named.Key = field.column;
+  named.Value = com::Variant(v1);
+  named.Value2 = com::Variant(v2);
+  std::string where = FilterItemWhere(named);
+  return where.empty() ? std::vector<std::string>{} : std::vector<std::string>{where.substr(5)};
+}
+
+}  // namespace
+
+const std::vector<FilterField>* FilterFieldsOf(const std::string& filterId) {
+  const std::string id = text::Upper(text::Trim(filterId));
+  for (const auto& f : KnownFilters())
+    if (text::Upper(f.id) == id) return &f.fields;
+  return nullptr;
+}
+
+std::string FilterValueProblem(iface::FilterService& filter) {
+  const auto* fields = FilterFieldsOf(filter.FilterId());
+  if (!fields || !filter.Items()) return "";
+  for (const auto& item : filter.Items()->All()) {
+    if (item->OutOfUse) continue;
+    std::string problem = ItemProblem(*item, FieldOf(*fields, item->Key));
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+std::string FilterCondition(iface::FilterService& filter) {
+  const std::string problem = FilterValueProblem(filter);
+  if (!problem.empty()) com::Raise(5, problem, "FilterService");
+  const auto* fields = FilterFieldsOf(filter.FilterId());
+  std::string out;
+  if (!filter.Items()) return out;
+  for (const auto& item : filter.Items()->All()) {
+    if (item->OutOfUse) continue;
+    const Field* field = fields ? FieldOf(*fields, item->Key) : nullptr;
+    const Field asColumn{item->Key, Field::kText, item->Key};
+    for (const auto& term : ItemTerms(*item, field ? *field : asColumn)) out += (out.empty() ? "" : " and ") + term;
+  }
+  return out;
+}
+
 void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
                       const std::string& skip, std::string& strSpecial, std::string& strCommon) {
+  const std::string problem = FilterValueProblem(filter);
+  if (!problem.empty()) com::Raise(5, problem, "FilterService");
+  const auto* fields = FilterFieldsOf(filter.FilterId());
   strSpecial = " where 1 = 1";
   strCommon = " where 1 = 1";
   for (const auto& item : filter.Items()->All()) {
     const std::string& key = item->Key;
     if (key.find(skip) != std::string::npos) continue;
+    const Field* field = fields ? FieldOf(*fields, key) : nullptr;
+    if (field && field->kind == Field::kOption) continue;
     std::string cond = FilterItemWhere(*item);
     if (specialList.find("," + key + ",") != std::string::npos) {
       std::string prefix = key.substr(0, 2);
@@ -76,6 +268,13 @@ void BuildFilterWhere(iface::FilterService& filter, const std::string& specialLi
 }
 
 void FilterCallback::CallBack_FilterClick(iface::FilterService& flt, bool& Cancel) {
+  // A value the function cannot list by is refused here, where it can still be changed.
+  const std::string problem = FilterValueProblem(flt);
+  if (!problem.empty()) {
+    ShowMessage(com::Variant(problem), static_cast<int16_t>(vbInformation));
+    Cancel = true;
+    return;
+  }
   // The structured query shows one product in one cost version: without either there is nothing to
   // show, so the window stays open and says which is missing.
   if (flt.FilterId() != "ED[__]StructedQuery") return;
@@ -219,25 +418,13 @@ com::Variant FilterCallback::Invoke(const std::string& name, com::CallKind kind,
 
 com::ObjectPtr NewFilterCallback() { return std::make_shared<FilterCallback>(); }
 
-std::string VoucherTypeCondition(std::string c, const std::string& month2) {
-  static const std::vector<std::pair<const char*, const char*>> replacements = {
-      {"T1.ywType = N'8'", "1 = 1"},
-      {"T1.ywType = N'0'", "cType = N'结转产品出库差异'"},
-      {"T1.ywType = N'1'", "cType = N'结转产品入库差异'"},
-      {"T1.ywType = N'2'", "cType = N'结转本期发生人工费用'"},
-      {"T1.ywType = N'3'", "cType = N'结转本期发生制造费用'"},
-      {"T1.ywType = N'4'", "cType = N'结转本期发生加工费'"},
-      {"T1.ywType = N'5'", "cType = N'结转销售成本差异'"},
-      {"T1.ywType = N'6'", "cType = N'结转在产更新差异'"},
-      {"T1.ywType = N'7'", "cType = N'结转存货更新差异'"},
-      {"(iShowType = N'2')", "1=1"},
-      {"(iShowType = N'1')", " ( isnull(cledsjtid,'') = '' or isnull(cborsjtid,'') = '' ) "},
-  };
-  for (auto& [from, to] : replacements) c = text::ReplaceAll(std::move(c), from, to);
+std::string VoucherTypeCondition(iface::FilterService& flt, const std::string& month2) {
+  const std::string c = FilterCondition(flt);
   const std::string period = "  iperiod='" + month2 + "'";
   if (c.empty()) return period;
-  if (c.find("iperiod") == std::string::npos) return c + " AND" + period;
-  return c;
+  auto item = flt.Items() ? flt.Items()->Find("iperiod") : nullptr;
+  const bool periodChosen = item && !item->OutOfUse && (!ItemText(item->Value).empty() || !ItemText(item->Value2).empty());
+  return periodChosen ? c : c + " AND" + period;
 }
 
 std::string GetVoucherTypeFilter() {
@@ -251,7 +438,7 @@ std::string GetVoucherTypeFilter() {
     G().gFilterCancelled = true;
     return "  iperiod='" + month2 + "'";
   }
-  std::string result = VoucherTypeCondition(flt->Condition(), month2);
+  std::string result = VoucherTypeCondition(*flt, month2);
   G().gFilterCancelled = false;
   return result;
 }

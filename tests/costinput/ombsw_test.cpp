@@ -385,9 +385,12 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   EXPECT_TRUE(Views().empty());
   db::ClearFaults();
   f->Unload();
-  // A period that is no whole number: the message, and no view is made.
-  f = Open("1 or 1=1");
+  // A period that is no whole number: the filter window refuses it; one that reaches the form all
+  // the same gives the message, and no view is made.
+  EXPECT_FALSE(Open("1 or 1=1"));
+  f = Open();
   ASSERT_TRUE(f);
+  f->Filter()->Items()->Item("A.iperiod")->Value = V("1 or 1=1");
   Prompts();
   const std::string before = ca::frmOmBSW::SummaryView();
   f->ShowDepartmentSummary();

@@ -144,12 +144,16 @@ TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {
                                               "06|装配车间|0", "合计||9300"}));
   EXPECT_NE(ca::frmOmPrcData::PdtInfoSql().find("data.iperiod=1 and dept.iperiod=1"), std::string::npos);
   f->Unload();
-  // A period without cost rows, or one that is no whole number, has nothing to sum.
+  // A period without cost rows, or one that is no whole number, has nothing to sum. The filter
+  // window refuses the latter; one that reaches the form all the same is not read.
+  EXPECT_FALSE(Open("1 or 1=1"));
   for (const char* period : {"2", "1 or 1=1", "x"}) {
     SCOPED_TRACE(period);
     Prompts();
-    f = Open(period);
+    const bool number = std::string(period) == "2";
+    f = Open(number ? period : "1");
     ASSERT_TRUE(f);
+    if (!number) f->Filter()->Items()->Item("A.iperiod")->Value = V(period);
     Prompts();
     f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
     EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));

@@ -60,7 +60,7 @@ TEST_F(Openers, StructuredQueryWithAnEmptyFilterAsksForProductAndVersion) {
     if (e.original.rfind("select count(1) from bas_part", 0) == 0) counts.push_back(e.original);
   }
   ASSERT_EQ(counts.size(), 1u);
-  const std::string condition = " and cinvcode = N'F001' and coversion = N'202601001'";
+  const std::string condition = " and I.cInvCode = N'F001' and P.coversion = N'202601001'";
   EXPECT_TRUE(counts[0].size() > condition.size() &&
               counts[0].compare(counts[0].size() - condition.size(), condition.size(), condition) == 0)
       << counts[0];

@@ -1,9 +1,10 @@
-// The update variance query: its listing, the filter's type names, the keys it answers, its unload.
+// The update variance query: its listing, the filter's kinds, the keys it answers, its unload.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
 #include "opening/frminvstdif.h"
 #include "platform/server/server.h"
+#include "platform/suite/windows.h"
 #include "portal/gate.h"
 
 namespace {
@@ -43,22 +44,32 @@ class UpdateVariances : public OpeningFixture {
   std::shared_ptr<ca::FrmInvStDif> query_;
 };
 
-TEST_F(UpdateVariances, TheFiltersTypeNamesBecomeNumbers) {
+// The filter's kind is read from its value, not from the text the window writes: each name lists
+// the rows of its number, "全部" every row; the item narrows further.
+TEST_F(UpdateVariances, TheFiltersKindsListTheirRows) {
+  Plant("('202601001', '202601002', '2026-01-20', 'demo', '1', 'S001', 1, 1, 2, 1), "
+        "('202601001', '202601002', '2026-01-20', 'demo', '2', 'S001', 1, 1, 2, 1), "
+        "('202601001', '202601002', '2026-01-20', 'demo', '2', 'M001', 1, 1, 2, 1), "
+        "('202601001', '202601002', '2026-01-20', 'demo', '3', 'S001', 1, 1, 2, 1), "
+        "('202601001', '202601002', '2026-01-20', 'demo', '4', 'S001', 1, 1, 2, 1), "
+        "('202601001', '202601002', '2026-01-20', 'demo', '5', 'S001', 1, 1, 2, 1)");
+  auto& q = OpenQuery();
   struct Case {
-    const char* condition;
-    const char* where;
-  } cases[] = {
-      {"cType = N'全部' and cInvCode = N'M001'", "1 = 1 and cInvCode = N'M001'"},
-      {"cType = N'存货材料更新差异'", "cType = 1"},
-      {"cType = N'直接人工更新差异'", "cType = 2"},
-      {"cType = N'固定制造更新差异'", "cType = 3"},
-      {"cType = N'变动制造更新差异'", "cType = 4"},
-      {"cType = N'标准加工费更新差异'", "cType = 5"},
-      // Another name, and other spacing or case, pass unchanged.
-      {"cType = N'其他'", "cType = N'其他'"},
-      {"ctype = N'存货材料更新差异'", "ctype = N'存货材料更新差异'"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ca::TypeNamesToNumbers(c.condition), c.where) << c.condition;
+    const char* kind;
+    const char* item;
+    size_t rows;
+  } cases[] = {{"全部", "", 6},         {"存货材料更新差异", "", 1}, {"直接人工更新差异", "", 2},
+               {"固定制造更新差异", "", 1}, {"变动制造更新差异", "", 1}, {"标准加工费更新差异", "", 1},
+               {"直接人工更新差异", "M001", 1}, {"全部", "S001", 5}};
+  for (const Case& c : cases) {
+    suite::QueueFilter("[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0",
+                       {{"cType", com::Variant(c.kind)}, {"cInvCode", com::Variant(c.item)}});
+    q.CTBCtrl1_ButtonKey(0, "filter");
+    size_t rows = 0;
+    for (const auto& row : Listed(3, 3)) rows += row.empty() ? 0 : 1;
+    EXPECT_EQ(rows, c.rows) << c.kind << " " << c.item;
+  }
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(UpdateVariances, ListsTheRowsOfKnownItemsInOrder) {

@@ -1,4 +1,6 @@
+#include "common/texts.h"
 #include "core/registry.h"
+#include "platform/com/error.h"
 #include "fixture.h"
 #include "platform/suite/windows.h"
 #include "portal/filtercallback.h"
@@ -40,7 +42,7 @@ const std::vector<std::string> kCostItems = {"A.cAmoId", "A.cAmoId_dir", "A.cAmo
                                              "A.iRdCode", "E.coutName"};
 
 TEST_F(FilterTest, AnyOtherFilterGetsThePeriodEveryTimeButKeepsFilledDates) {
-  Show("CA[__]ca_query_initleft",
+  Show("CA[__]ca_query_ed0311",
        {{"A.iperiod", "", true, "11", ""}, {"A.ddate", "", false, "2026-01-05", ""}, {"status", "", false, "1", "9"}});
   EXPECT_EQ(V("A.iperiod"), "3");
   EXPECT_EQ(V("A.ddate"), "2026-01-05");
@@ -158,26 +160,75 @@ TEST_F(FilterTest, ConfirmIsNeverRefused) {
   EXPECT_EQ(com::CreateObject(ca::kFilterCallbackProgId)->ClassName(), "FilterCallback");
 }
 
-TEST(VoucherTypeConditionTest, ReplacementsAndPeriodTerm) {
+// The voucher lines' condition comes from the items' values, whatever text the window writes for
+// them: the kind by its number, the lines shown by their meaning, the periods as numbers; the login
+// month where no period is chosen.
+TEST_F(FilterTest, VoucherTypeConditionFromTheValues) {
+  const std::string id = "AE1BDBB2-E216-4B89-8C9F-07356DDCF815";
+  const std::vector<suite::FilterItemDef> items = {
+      {"T1.ywType", "", true, "", "", {"8", "0", "1", "2", "3", "4", "5", "6", "7"}},
+      {"iShowType", "", true, "", "", {"1", "2"}},
+      {"iperiod", "", false, "", ""}};
+  const std::string incomplete = "((isnull(cledsjtid,'') = '' or isnull(cborsjtid,'') = ''))";
   struct Case {
-    const char* in;
-    const char* out;
+    std::vector<std::pair<std::string, com::Variant>> answer;
+    std::string condition;
   };
+  auto range = [](const char* lo, const char* hi) { return com::Variant::Array({com::Variant(lo), com::Variant(hi)}); };
   const Case cases[] = {
-      {"", "  iperiod='05'"},
-      {"T1.ywType = N'8'", "1 = 1 AND  iperiod='05'"},
-      {"T1.ywType = N'0' and (iShowType = N'2')", "cType = N'结转产品出库差异' and 1=1 AND  iperiod='05'"},
-      {"T1.ywType = N'7' and (iShowType = N'1')",
-       "cType = N'结转存货更新差异' and  ( isnull(cledsjtid,'') = '' or isnull(cborsjtid,'') = '' )  AND  iperiod='05'"},
-      {"T1.ywType = N'9' and iperiod = N'4'", "T1.ywType = N'9' and iperiod = N'4'"},
-      {"t1.ywtype = N'1' and IPERIOD = N'4'", "t1.ywtype = N'1' and IPERIOD = N'4' AND  iperiod='05'"},
+      {{{"iperiod", range("", "")}}, "  iperiod='05'"},
+      {{{"T1.ywType", com::Variant("8")}, {"iShowType", com::Variant("2")}, {"iperiod", range("", "")}}, "  iperiod='05'"},
+      {{{"T1.ywType", com::Variant("0")}, {"iShowType", com::Variant("2")}, {"iperiod", range("", "")}},
+       "(cType = N'结转产品出库差异') AND  iperiod='05'"},
+      {{{"T1.ywType", com::Variant("7")}, {"iShowType", com::Variant("1")}, {"iperiod", range("", "")}},
+       "(cType = N'结转存货更新差异') and " + incomplete + " AND  iperiod='05'"},
+      {{{"iShowType", com::Variant("1")}, {"iperiod", range("1", "1")}}, incomplete + " and iperiod = 1"},
+      // The callback's login month, and ranges open at one end.
+      {{}, "iperiod = 3"},
+      {{{"iperiod", range("2", "")}}, "iperiod >= 2"},
+      {{{"iperiod", range("", "4")}}, "iperiod <= 4"},
+      {{{"iperiod", range("1", "4")}}, "iperiod >= 1 and iperiod <= 4"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ca::VoucherTypeCondition(c.in, "05"), c.out) << c.in;
-  const char* types[] = {"结转产品出库差异", "结转产品入库差异", "结转本期发生人工费用", "结转本期发生制造费用",
-                         "结转本期发生加工费", "结转销售成本差异", "结转在产更新差异", "结转存货更新差异"};
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(ca::VoucherTypeCondition("T1.ywType = N'" + std::to_string(i) + "' and iperiod = N'5'", "05"),
-              std::string("cType = N'") + types[i] + "' and iperiod = N'5'");
+  for (const Case& c : cases) {
+    Show(id, items, c.answer);
+    EXPECT_EQ(ca::VoucherTypeCondition(*flt_, "05"), c.condition) << c.condition;
+  }
+  // Whatever text the window writes for the lines shown, the condition is the value's.
+  Show(id, items, {{"iShowType", com::Variant("1")}});
+  EXPECT_NE(flt_->Condition().find("iShowType = N'1'"), std::string::npos);
+  EXPECT_EQ(ca::VoucherTypeCondition(*flt_, "05"), incomplete + " and iperiod = 3");
+
+  // Values no window offers are refused with a message, never passed on as text.
+  struct Bad {
+    const char* key;
+    const char* v1;
+    const char* v2;
+    const char* message;
+  } bad[] = {
+      {"T1.ywType", "9", "", "Norv.ca.filter.NotInList"},
+      {"iShowType", "1' or 1=1 --", "", "Norv.ca.filter.NotInList"},
+      {"iperiod", "1; drop table x", "3", "Norv.ca.filter.NotNumber"},
+      {"iperiod", "3", "1", "Norv.ca.filter.Reversed"},
+  };
+  for (const Bad& b : bad) {
+    Show(id, items);
+    auto item = flt_->Items()->Item(b.key);
+    item->Value = com::Variant(b.v1);
+    item->Value2 = com::Variant(b.v2);
+    try {
+      ca::VoucherTypeCondition(*flt_, "05");
+      ADD_FAILURE() << b.key << " " << b.v1 << " was not refused";
+    } catch (const com::Error& e) {
+      // The items here have no caption: the message names the key.
+      EXPECT_EQ(e.Description(), *b.v2 && std::string(b.message) == "Norv.ca.filter.Reversed"
+                                     ? ca::GetText(b.message, b.key, b.v1, b.v2)
+                                     : ca::GetText(b.message, b.key, b.v1));
+    }
+    // The window refuses the same confirmation and says why.
+    bool cancel = false;
+    ca::FilterCallback().CallBack_FilterClick(*flt_, cancel);
+    EXPECT_TRUE(cancel) << b.key;
+  }
 }
 
 TEST_F(FilterTest, VoucherTypeFilterShowsTheDefinitionOfTheOption) {
@@ -189,7 +240,7 @@ TEST_F(FilterTest, VoucherTypeFilterShowsTheDefinitionOfTheOption) {
     suite::QueueFilter(id, {{"T1.ywType", com::Variant("2")}});
     ca::G().gFilterCancelled = true;
     // The callback fills the period bounds with the login month.
-    EXPECT_EQ(ca::GetVoucherTypeFilter(), "cType = N'结转本期发生人工费用' and iperiod = N'3'") << id;
+    EXPECT_EQ(ca::GetVoucherTypeFilter(), "(cType = N'结转本期发生人工费用') and iperiod = 3") << id;
     EXPECT_FALSE(ca::G().gFilterCancelled);
 
     suite::QueueCancel("filter", id);

@@ -21,6 +21,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "portal/filtercallback.h"
 
 namespace ca {
 
@@ -200,8 +201,8 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
     list += (list.empty() ? "" : ", ") + col->Field + " as [" + col->Field + "]";
     if (clsCAHelper::IsFldValid(*col)) shown.push_back(col->Field);
   }
-  // The suite's filter writes its values quoted; an empty condition selects every row.
-  std::string condition = source.condition ? source.condition(*filter) : filter->Condition();
+  // An empty condition selects every row.
+  std::string condition = source.condition ? source.condition(*filter) : FilterCondition(*filter);
   std::string sql = "select " + list + " from " + source.from + " where " +
                     (condition.empty() ? std::string("1 = 1") : "(" + condition + ")") +
                     (source.orderBy.empty() ? std::string() : " order by " + source.orderBy);

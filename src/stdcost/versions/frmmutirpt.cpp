@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "portal/filtercallback.h"
 #include "portal/gate.h"
 #include "portal/hosting.h"
 #include "portal/templates.h"
@@ -370,7 +371,7 @@ bool FrmMutiRpt::RunFilter() {
   for (;;) {
     int16_t flag = 0;
     if (!filter->Show(G().gLogin, "", "StructedQuery", "ED", "", flag)) return false;
-    condition = filter->Condition();
+    condition = FilterCondition(*filter);
     // A filter that gives no condition matches every costed product.
     if (text::Trim(condition).empty()) condition = "1=1";
     com::Variant n = SuiteValue(
