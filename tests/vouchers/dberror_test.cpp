@@ -33,6 +33,8 @@ class DbErrors : public host_test::DemoFolder {
     seen_ = boxes.size();
     return out;
   }
+  // The box of a database's refusal around the engine's words.
+  static std::string Refused(const std::string& engine) { return ca::GetText("Norv.ca.tekvar.handle.dbrefused", engine); }
 
   suite::StandIns s_;
   ca::DbErrorHandler handler_;
@@ -63,11 +65,13 @@ TEST_F(DbErrors, EachErrorAsTheTableSays) {
       {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
       {db::kErrRecordChanged, ca::vbYes, true, 0, {"52 T: " + changed}, {}},
       {db::kErrRecordChanged, ca::vbNo, false, 0, {"52 T: " + changed}, {}},
-      // Anything else is shown and given up.
+      // Anything else is shown and given up: the database's refusals said as such, with the
+      // engine's words as the detail; the module's own errors as they are.
       {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
-      {3259, ca::vbOK, false, 0, {"48 T: row 3259"}, {}},
-      {3263, ca::vbOK, false, 0, {"48 T: row 3263"}, {}},
-      {db::kErrProvider, ca::vbOK, false, 0, {"48 T: row -2147217900"}, {}},
+      {3259, ca::vbOK, false, 0, {"48 T: " + Refused("row 3259")}, {}},
+      {3263, ca::vbOK, false, 0, {"48 T: " + Refused("row 3263")}, {}},
+      {db::kErrProvider, ca::vbOK, false, 0, {"48 T: " + Refused("row -2147217900")}, {}},
+      {5, ca::vbOK, false, 0, {"48 T: row 5"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
@@ -79,6 +83,33 @@ TEST_F(DbErrors, EachErrorAsTheTableSays) {
     EXPECT_EQ(pauses_, c.pauses);
   }
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// The refusal in the login's language: what failed, what was kept, what to do, and the engine's
+// words on a line of their own, never a statement.
+TEST_F(DbErrors, TheDatabasesRefusalSpeaksTheLogin) {
+  struct Case {
+    const char* language;
+    std::string box;
+  } cases[] = {
+      {"zh-CN",
+       "数据库拒绝了这项操作，操作已停止。出错的这一步没有写入数据，整体执行的操作（例如制单）不会只保存一部分。"
+       "请关闭窗口后重新打开，查看现在的数据；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n"
+       "详细信息：Invalid object name 'pl_CO_CA_SPDf'."},
+      {"en-US",
+       "The database refused this work, and it was stopped. The step that failed wrote nothing, and work done as a "
+       "whole (making vouchers, for instance) is never kept in part. Close the window and open it again to see the "
+       "data as they are now; if it fails again, give the details below to your system administrator.\r\n"
+       "Details: Invalid object name 'pl_CO_CA_SPDf'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    s_ = Login("demo", host_test::Day(2026, 3, 15), c.language);
+    ui::Interactions().Reset();
+    seen_ = 0;
+    EXPECT_FALSE(handler_.RunStep([] { com::Raise(db::kErrProvider, "Invalid object name 'pl_CO_CA_SPDf'."); }, "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: " + c.box});
+  }
 }
 
 TEST_F(DbErrors, ThePauseIsBoundedAndSpread) {
@@ -135,7 +166,7 @@ TEST_F(DbErrors, EveryRetryStopsAtItsBound) {
     ASSERT_EQ(boxes.size(), c.questions + 1);
     for (size_t i = 0; i < c.questions; ++i)
       EXPECT_EQ(boxes[i], "52 T: " + (c.number == db::kErrRecordChanged ? changed : locked)) << i;
-    EXPECT_EQ(boxes.back(), "48 T: still failing");
+    EXPECT_EQ(boxes.back(), "48 T: " + Refused("still failing"));
     EXPECT_EQ(h.Questions(), 0);
     EXPECT_EQ(h.LockRetries(), 0);
   }

@@ -16,9 +16,23 @@ RetryClock RetryClock::Real() {
           [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
 }
 
-bool DbErrorHandler::AskToRetry(const std::string& question, const std::string& message, const std::string& title) {
+namespace {
+
+// The database's own refusals (the engine's and the data layer's numbers), as against the module's
+// errors, which speak for themselves.
+bool IsDatabaseRefusal(long number) { return number < 0 || (number >= 3000 && number < 4000); }
+
+}  // namespace
+
+std::string DbErrorHandler::RefusalText(long number, const std::string& message) {
+  if (!IsDatabaseRefusal(number)) return message;
+  return GetText("Norv.ca.tekvar.handle.dbrefused", message);
+}
+
+bool DbErrorHandler::AskToRetry(long number, const std::string& question, const std::string& message,
+                                const std::string& title) {
   if (m_Questions >= kMaxQuestions) {
-    LangMsgBox(message, vbExclamation, title);
+    LangMsgBox(RefusalText(number, message), vbExclamation, title);
     m_Questions = 0;
     return false;
   }
@@ -37,12 +51,12 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
   }
   if (number == db::kErrRecordChanged) {
     m_LockRetries = 0;
-    return AskToRetry(GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
+    return AskToRetry(number, GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
   }
   if (number >= db::kErrRecordLocked && number <= db::kErrTableInUse) {
     ++m_LockRetries;
     if (m_LockRetries >= 3) {
-      if (!AskToRetry(GetText("Norv.ca.tekvar.handle.00882"), message, title)) {
+      if (!AskToRetry(number, GetText("Norv.ca.tekvar.handle.00882"), message, title)) {
         m_LockRetries = 0;
         return false;
       }
@@ -53,7 +67,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
     PauseBeforeRetry();
     return true;
   }
-  LangMsgBox(message, vbExclamation, title);
+  LangMsgBox(RefusalText(number, message), vbExclamation, title);
   m_LockRetries = 0;
   m_Questions = 0;
   return false;

@@ -50,13 +50,18 @@ class DbErrorHandler {
   static constexpr int kMaxQuestions = 5;
   void SetClock(RetryClock clock) { clock_ = std::move(clock); }
 
+  // The text of the box that gives an operation up: a refusal of the database says so in the
+  // login's language, what was kept and what to do, the engine's words (never the statement) as a
+  // detail line; the module's own errors stand as they are.
+  static std::string RefusalText(long number, const std::string& message);
+
   // The longest pause, at the second conflict in a row.
   static constexpr std::chrono::microseconds kLongestPause{3999 * 4};
 
  private:
   void PauseBeforeRetry();
   // The question of a retry, or, past the bound, the error shown: true when the user answered Yes.
-  bool AskToRetry(const std::string& question, const std::string& message, const std::string& title);
+  bool AskToRetry(long number, const std::string& question, const std::string& message, const std::string& title);
 
   RetryClock clock_;
   std::map<long, Answer> answers_;
