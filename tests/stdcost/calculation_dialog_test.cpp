@@ -305,7 +305,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
 }
 
 // A quantity the run would read beyond what a quantity holds (the work in process, an order's
-// quantity, the opening balance's quantity in process) is refused before anything is written,
+// quantity, a receipt's, the opening balance's quantity in process) is refused before anything is written,
 // named as the user knows it, with the limit and where to correct it; the bar stays at the start.
 // In Simplified Chinese and in English.
 TEST_F(CalculationDialogTest, AQuantityOutOfRangeIsRefusedBeforeTheRun) {
@@ -326,6 +326,12 @@ TEST_F(CalculationDialogTest, AQuantityOutOfRangeIsRefusedBeforeTheRun) {
        "A quantity is out of range: the order quantity of production order MO2026010002 line 1 (product F001 减速机) "
        "is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the production "
        "order, in production orders and calculate again."},
+      {"update rdrecords set iQuantity = 1e16 where cmocode = 'MO2026010002' and imoseq = 1",
+       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的出入库数量为 1e+16，超出了数量能容纳的范围"
+       "（整数部分最多15位）。请在库存管理的出入库单中改正后重新计算。",
+       "A quantity is out of range: the quantity received or issued of production order MO2026010002 line 1 (product "
+       "F001 减速机) is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the "
+       "receipt or issue, in inventory and calculate again."},
       {"update pl_CO_CalResult set OnLineQuan = -1e16 where iPeriod = 0 and iRealCOID = 8",
        "数量超出范围：生产订单 MO2025120001 第 1 行（产品 F003 备件包）的在产品数量为 -1e+16，超出了数量能容纳的范围"
        "（整数部分最多15位）。请在建账期初余额（CA0155）中改正后重新计算。",

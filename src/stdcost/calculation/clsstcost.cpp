@@ -584,6 +584,10 @@ void clsStCost::CheckQuantitiesInRange() {
        "ca_coreal c on c.iRealCOID=b.iRealCOID inner join mom_orderdetail d on d.MoDId=c.Modid where b.iPeriod=" +
            p + " and abs(isnull(d.Qty" + beyond + " order by b.iRealCOID",
        "Norv.ca.tekvar.clsStCost.field.Qty", "Norv.ca.tekvar.clsStCost.correctorder"},
+      {"select top 1 b.iRealCOID as cObject,0 as iKind,cast(l.iQuantity as float) as fQua from ca_batchmap b inner join "
+       "rdrecords l on l.cmocode=b.cMOCode and l.imoseq=b.iMOSubSN where b.iPeriod=" +
+           p + " and abs(isnull(l.iQuantity" + beyond + " order by b.iRealCOID",
+       "Norv.ca.tekvar.clsStCost.field.iQuantity", "Norv.ca.tekvar.clsStCost.correctdocument"},
   };
   // The first month starts from the opening balances' quantities in process.
   if (G().gCalPrevPeriod == 0)

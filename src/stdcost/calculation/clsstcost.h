@@ -85,8 +85,9 @@ class clsStCost {
   // expense item or kind of line, the field's caption and the value, in the login's language.
   void CheckResultsInRange();
   // Raises (error 6) naming the first quantity the run would read that is beyond what a quantity
-  // holds: the period's work in process, its objects' order quantities, and in the first month the
-  // opening balances' quantities in process; said with where to correct it.
+  // holds: the period's work in process, its objects' order quantities and the quantities of their
+  // receipts and issues, and in the first month the opening balances' quantities in process; said
+  // with where to correct it.
   void CheckQuantitiesInRange();
 
  private:
