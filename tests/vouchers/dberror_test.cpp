@@ -65,13 +65,11 @@ TEST_F(DbErrors, EachErrorAsTheTableSays) {
       {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
       {db::kErrRecordChanged, ca::vbYes, true, 0, {"52 T: " + changed}, {}},
       {db::kErrRecordChanged, ca::vbNo, false, 0, {"52 T: " + changed}, {}},
-      // Anything else is shown and given up: the database's refusals said as such, with the
-      // engine's words as the detail; the module's own errors as they are.
+      // Anything else is shown and given up.
       {db::kErrRecordLocked, 0, true, 1, {}, {2500}},
-      {3259, ca::vbOK, false, 0, {"48 T: " + Refused("row 3259")}, {}},
-      {3263, ca::vbOK, false, 0, {"48 T: " + Refused("row 3263")}, {}},
-      {db::kErrProvider, ca::vbOK, false, 0, {"48 T: " + Refused("row -2147217900")}, {}},
-      {5, ca::vbOK, false, 0, {"48 T: row 5"}, {}},
+      {3259, ca::vbOK, false, 0, {"48 T: row 3259"}, {}},
+      {3263, ca::vbOK, false, 0, {"48 T: row 3263"}, {}},
+      {db::kErrProvider, ca::vbOK, false, 0, {"48 T: row -2147217900"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
@@ -107,8 +105,16 @@ TEST_F(DbErrors, TheDatabasesRefusalSpeaksTheLogin) {
     s_ = Login("demo", host_test::Day(2026, 3, 15), c.language);
     ui::Interactions().Reset();
     seen_ = 0;
-    EXPECT_FALSE(handler_.RunStep([] { com::Raise(db::kErrProvider, "Invalid object name 'pl_CO_CA_SPDf'."); }, "T"));
+    EXPECT_FALSE(handler_.RunStep(
+        [] { com::Raise(db::kErrProvider, "Invalid object name 'pl_CO_CA_SPDf'.", db::kSource); }, "T"));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: " + c.box});
+    // The module's own refusal, whatever its number, stands as it is; past the retries' bound a
+    // lock the database keeps is said as its refusal.
+    EXPECT_FALSE(handler_.RunStep([] { com::Raise(db::kErrNoCurrentRecord, "refresh the list", "frmvocre"); }, "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: refresh the list"});
+    ca::DbErrorHandler h({[](microseconds) {}, [] { return 0.0; }});
+    EXPECT_FALSE(h.RunStep([] { com::Raise(db::kErrRecordLocked, "locked", db::kSource); }, "T"));
+    EXPECT_EQ(Boxes().back(), "48 T: " + Refused("locked"));
   }
 }
 
@@ -166,7 +172,7 @@ TEST_F(DbErrors, EveryRetryStopsAtItsBound) {
     ASSERT_EQ(boxes.size(), c.questions + 1);
     for (size_t i = 0; i < c.questions; ++i)
       EXPECT_EQ(boxes[i], "52 T: " + (c.number == db::kErrRecordChanged ? changed : locked)) << i;
-    EXPECT_EQ(boxes.back(), "48 T: " + Refused("still failing"));
+    EXPECT_EQ(boxes.back(), "48 T: still failing");
     EXPECT_EQ(h.Questions(), 0);
     EXPECT_EQ(h.LockRetries(), 0);
   }

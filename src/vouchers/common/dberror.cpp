@@ -16,23 +16,14 @@ RetryClock RetryClock::Real() {
           [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
 }
 
-namespace {
-
-// The database's own refusals (the engine's and the data layer's numbers), as against the module's
-// errors, which speak for themselves.
-bool IsDatabaseRefusal(long number) { return number < 0 || (number >= 3000 && number < 4000); }
-
-}  // namespace
-
-std::string DbErrorHandler::RefusalText(long number, const std::string& message) {
-  if (!IsDatabaseRefusal(number)) return message;
+std::string DbErrorHandler::RefusalText(const std::string& message) {
+  if (!fromDatabase_) return message;
   return GetText("Norv.ca.tekvar.handle.dbrefused", message);
 }
 
-bool DbErrorHandler::AskToRetry(long number, const std::string& question, const std::string& message,
-                                const std::string& title) {
+bool DbErrorHandler::AskToRetry(const std::string& question, const std::string& message, const std::string& title) {
   if (m_Questions >= kMaxQuestions) {
-    LangMsgBox(RefusalText(number, message), vbExclamation, title);
+    LangMsgBox(RefusalText(message), vbExclamation, title);
     m_Questions = 0;
     return false;
   }
@@ -51,12 +42,12 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
   }
   if (number == db::kErrRecordChanged) {
     m_LockRetries = 0;
-    return AskToRetry(number, GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
+    return AskToRetry(GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
   }
   if (number >= db::kErrRecordLocked && number <= db::kErrTableInUse) {
     ++m_LockRetries;
     if (m_LockRetries >= 3) {
-      if (!AskToRetry(number, GetText("Norv.ca.tekvar.handle.00882"), message, title)) {
+      if (!AskToRetry(GetText("Norv.ca.tekvar.handle.00882"), message, title)) {
         m_LockRetries = 0;
         return false;
       }
@@ -67,7 +58,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
     PauseBeforeRetry();
     return true;
   }
-  LangMsgBox(RefusalText(number, message), vbExclamation, title);
+  LangMsgBox(RefusalText(message), vbExclamation, title);
   m_LockRetries = 0;
   m_Questions = 0;
   return false;
@@ -88,7 +79,11 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
       m_Questions = 0;
       return true;
     } catch (const com::Error& e) {
-      if (!HandleDbError(e.Number(), e.Description(), title)) return false;
+      // The database's own refusals are said as such; the module's errors speak for themselves.
+      fromDatabase_ = e.Source() == db::kSource;
+      const bool again = HandleDbError(e.Number(), e.Description(), title);
+      fromDatabase_ = false;
+      if (!again) return false;
     }
   }
 }
