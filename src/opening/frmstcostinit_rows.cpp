@@ -79,6 +79,11 @@ std::string Formatted(double value) { return com::Format(com::Variant(value), kM
 // The base cost version, looked up inside each statement.
 const std::string kBaseVersion = "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)";
 
+// The opening balances are the work in process when costing began: the cost objects of the first
+// period's batch map. An object of a later period (an order made since) has no opening balance,
+// and an object that stays in process has a batch-map row in each period but one opening row.
+const std::string kOpeningPeriod = "(select min(iPeriod) from ca_batchmap)";
+
 }  // namespace
 
 std::string OpeningListSql(const std::string& strCommon) {
@@ -95,10 +100,10 @@ std::string OpeningListSql(const std::string& strCommon) {
          "left join (select ID,sum(isnull(fQuanDifE,0)+isnull(fPriceDifE,0)) fOmCostE  from "
          "pl_CO_CalResultCost where cAmoID='-1' Group By ID) R on R.ID=C.ID "
          // The order line's number is read as SortSeq, the name of the grid's column.
-         "inner join  (select iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
-         "InvCode as cInvCode  from ca_batchmap B " +
+         "inner join  (select distinct iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
+         "InvCode as cInvCode,iPeriod  from ca_batchmap B " +
          strCommon +
-         ") W on C.iRealCOID=W.iRealCOID "
+         ") W on C.iRealCOID=W.iRealCOID and W.iPeriod=" + kOpeningPeriod + " "
          "inner join inventory I on I.cInvCode=W.cInvCode "
          "left join ComputationUnit on I.cComUnitCode=ComputationUnit.cComUnitCode "
          "where C.iPeriod=0 and C.vouchtype=0 order by C.cDeptID";
@@ -177,7 +182,8 @@ void FrmStCostInit::ReLoadData() {
         "inner join mom_order M on C.cMOCode=M.MoCode "
         "inner join mom_orderdetail D on M.MoID=D.MoID and D.SortSeq=C.iMoSubSn "
         "where C.iRealCOID not in (select iRealCOID from pl_CO_CalResult where iPeriod=0) and "
-        " C.docstatus<>1 and C.producttype=0 and C.iBaseCOID<>-1");
+        " C.docstatus<>1 and C.producttype=0 and C.iBaseCOID<>-1 and "
+        " C.iRealCOID in (select iRealCOID from ca_batchmap where iPeriod=" + kOpeningPeriod + ")");
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.refreshfailed", e.Description()));
   }

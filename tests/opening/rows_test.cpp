@@ -2,6 +2,9 @@
 // demo company: the December order line's eight kits in process on 2026-01-01.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "fixture.h"
 
 namespace {
@@ -77,15 +80,18 @@ TEST_F(Listing, ListingJoinsAndFilter) {
 TEST_F(Listing, RefreshAddsOneHeadPerQualifyingCostObjectOnce) {
   auto& f = Open();
   Key("refresh1");
-  // A head for each of the company's thirteen cost objects (January's eight and February's five);
-  // the list shows those of the batch map, January's.
-  EXPECT_EQ(HeadCount(), "13");
+  // A head for each of January's eight cost objects, the first period's batch map; February's five
+  // orders, already in the company, had nothing in process when costing began.
+  EXPECT_EQ(HeadCount(), "8");
   EXPECT_EQ(DataRows(), 8);
   EXPECT_EQ(Value("select count(*) from pl_CO_CalResult where iPeriod = 0 and Vouchtype = 0 "
                   "and Modid = iRealCOID and bomid is not null"),
-            "13");
+            "8");
+  EXPECT_EQ(Value("select count(*) from pl_CO_CalResult where iPeriod = 0 and iRealCOID not in "
+                  "(select iRealCOID from ca_batchmap where iPeriod = 1)"),
+            "0");
   Key("refresh1");
-  EXPECT_EQ(HeadCount(), "13");
+  EXPECT_EQ(HeadCount(), "8");
   EXPECT_EQ(f.State(), "brow");
   EXPECT_TRUE(Boxes().empty());
 }
@@ -106,17 +112,59 @@ TEST_F(Listing, RefreshLeavesOutCostObjectsThatDoNotQualify) {
        "update ca_coreal set iMOSubSN = 1 where iRealCOID = 1"},
       {"disabled", "update ca_coreal set disableflag = 1 where iRealCOID = 1",
        "update ca_coreal set disableflag = 0 where iRealCOID = 1"},
+      {"not in the first period's batch map", "update ca_batchmap set iPeriod = 2 where iRealCOID = 1",
+       "update ca_batchmap set iPeriod = 1 where iRealCOID = 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Exec(c.change);
     Open();
     Key("refresh1");
-    EXPECT_EQ(HeadCount(), "12");
+    EXPECT_EQ(HeadCount(), "7");
     EXPECT_EQ(Value("select count(*) from pl_CO_CalResult where iRealCOID = 1"), "0");
     Exec(c.undo);
     Exec("delete from pl_CO_CalResult where iRealCOID <> 8");
   }
+}
+
+// From February on the batch map holds two periods: January's order still in process has a row in
+// each, and February's orders have rows of their own (and, in a company whose January refresh
+// wrote them, opening heads of nothing). The list shows each opening head once, and none of a
+// later order, whatever the filter.
+TEST_F(Listing, EachOpeningHeadListedOnceFromTheFirstPeriod) {
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, "
+       "cInvName, cInvStd, Version, cbatch, docstatus) select 2, c.iRealCOID, c.cDeptID, c.cDepName, c.cMOCode, "
+       "c.iMOSubSN, 0, c.InvCode, c.cInvName, c.cInvStd, c.Version, c.cMOCode + '-' + cast(c.iMOSubSN as nvarchar(10)), 0 "
+       "from caq_coreal c where c.cMOCode in ('MO2026010002', 'MO2026020001', 'MO2026020002')");
+  // January's order twice in its own period (a second batch): still one row.
+  Exec("insert into ca_batchmap (iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, iMOSubSN, iMORouteSN, InvCode, "
+       "cInvName, cInvStd, Version, cbatch, docstatus) select iPeriod, iRealCOID, cDeptID, cDepName, cMOCode, "
+       "iMOSubSN, iMORouteSN, InvCode, cInvName, cInvStd, Version, cbatch + 'B', docstatus from ca_batchmap "
+       "where iPeriod = 1 and cMOCode = 'MO2026010002'");
+  Exec("insert into pl_CO_CalResult (iPeriod, Vouchtype, iRealCOID, cDeptId) "
+       "select 0, 0, iRealCOID, cDeptID from ca_coreal where iRealCOID <> 8");
+  struct Case {
+    const char* filter;
+    int rows;
+  } cases[] = {{" where 1 = 1", 8},
+               {" where 1 = 1 and cMOCode = N'MO2026010002'", 3},
+               {" where 1 = 1 and cMOCode = N'MO2026020001'", 0},
+               {" where 1 = 1 and iPeriod = 2", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    Open(c.filter);
+    ASSERT_EQ(DataRows(), c.rows);
+    std::set<std::string> ids;
+    for (int r = 1; r <= DataRows(); ++r) {
+      EXPECT_TRUE(ids.insert(Cell(r, "ID")).second) << "listed twice: " << Cell(r, "MoCode");
+      EXPECT_EQ(Cell(r, "MoCode").rfind("MO202602", 0), std::string::npos) << Cell(r, "MoCode");
+    }
+  }
+  EXPECT_EQ(RowOf("MO2026010002"), 0);  // the last filter lists nothing
+  Open();
+  EXPECT_GT(RowOf("MO2026010002"), 0);
+  EXPECT_GT(RowOf("MO2025120001"), 0);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Listing, RefreshOnlyListsOncePosted) {

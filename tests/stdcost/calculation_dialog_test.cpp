@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,9 +257,10 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
   } cases[] = {
       {"EXEC Sp_CO_CalMatDif", "", kFailed + std::string("the step failed")},
       {"^UPDATE \"pl_co_caloption\" SET", "", kFailed + std::string("the step failed")},
-      {"", "update ca_enmop set iOnPdtAmo = 1e308 where iperiod = 1 and cPPID = '5'",
-       kFailed + std::string("计算结果超出范围：成本对象 5 的 OnLineQuan（pl_CO_CalResult）为 1e+308，超出了金额和数量能容纳的"
-                             "范围。请检查该成本对象的录入数据（例如在产品数量）后重新计算。")},
+      {"", "update ca_enmop set iOnPdtAmo = 999999999999999 where iperiod = 1 and cPPID = '5'",
+       kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 "
+                             "999999999999999，超出了金额和数量能容纳的范围。请检查该成本对象的录入数据（例如在产品数量）"
+                             "后重新计算。")},
   };
   const auto month = [&] {
     std::vector<std::string> out;
@@ -295,11 +297,140 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     EXPECT_EQ(month(), before);
     EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
     EXPECT_EQ(Buttons(), "K-X");
-    // The bar keeps the last point reached.
+    // The run got under way before it failed, and the bar is back at the start, not half-way.
     ASSERT_FALSE(points.empty());
-    EXPECT_EQ(form->ProgBar.Value(), points.back());
-    EXPECT_GT(form->ProgBar.Value(), 0);
+    EXPECT_GT(points.back(), 0);
+    EXPECT_EQ(form->ProgBar.Value(), 0);
   }
+}
+
+// A quantity the run would read beyond what a quantity holds (the work in process, an order's
+// quantity, a receipt's, the opening balance's quantity in process) is refused before anything is written,
+// named as the user knows it, with the limit and where to correct it; the bar stays at the start.
+// In Simplified Chinese and in English.
+TEST_F(CalculationDialogTest, AQuantityOutOfRangeIsRefusedBeforeTheRun) {
+  struct Case {
+    const char* change;
+    const char* zh;
+    const char* en;
+  } cases[] = {
+      {"update ca_enmop set iOnPdtAmo = 1e16 where iperiod = 1 and cPPID = '5'",
+       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 1e+16，超出了数量能容纳的范围"
+       "（整数部分最多15位）。请在在产品处理表（CA0311）中改正后重新计算。",
+       "A quantity is out of range: the quantity in process of production order MO2026010002 line 1 (product F001 "
+       "减速机) is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the work "
+       "in process (CA0311) and calculate again."},
+      {"update mom_orderdetail set Qty = 1e16 where MoDId = (select Modid from ca_coreal where iRealCOID = 5)",
+       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的订单数量为 1e+16，超出了数量能容纳的范围"
+       "（整数部分最多15位）。请在生产订单系统的生产订单中改正后重新计算。",
+       "A quantity is out of range: the order quantity of production order MO2026010002 line 1 (product F001 减速机) "
+       "is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the production "
+       "order, in production orders and calculate again."},
+      {"update rdrecords set iQuantity = 1e16 where cmocode = 'MO2026010002' and imoseq = 1",
+       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的出入库数量为 1e+16，超出了数量能容纳的范围"
+       "（整数部分最多15位）。请在库存管理的出入库单中改正后重新计算。",
+       "A quantity is out of range: the quantity received or issued of production order MO2026010002 line 1 (product "
+       "F001 减速机) is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the "
+       "receipt or issue, in inventory and calculate again."},
+      {"update pl_CO_CalResult set OnLineQuan = -1e16 where iPeriod = 0 and iRealCOID = 8",
+       "数量超出范围：生产订单 MO2025120001 第 1 行（产品 F003 备件包）的在产品数量为 -1e+16，超出了数量能容纳的范围"
+       "（整数部分最多15位）。请在建账期初余额（CA0155）中改正后重新计算。",
+       "A quantity is out of range: the quantity in process of production order MO2025120001 line 1 (product F003 "
+       "备件包) is -1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the "
+       "opening balances (CA0155) and calculate again."},
+  };
+  const std::map<std::string, std::string> failed = {
+      {"zh-CN", kFailed},
+      {"en-US", "The calculation failed: nothing of this run was kept, and the month's data are as they were before "
+                "it.\r\n"}};
+  for (const char* language : {"zh-CN", "en-US"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.change);
+      TearDown();
+      SetUp();
+      UseLanguage(language);
+      stdcost_test::PlatformMessages messages(language);
+      Exec(c.change);
+      Open();
+      form->ChkCmd.Click();
+      const auto before = Rows("select count(*) from pl_CO_CalResult where iPeriod = 1");
+      db::ClearProcedureCalls();
+      std::vector<float> points;
+      cost->hook = [&](float value) { points.push_back(value); };
+      form->CmpCmd.Click();
+      EXPECT_EQ(LastBox(), failed.at(language) + (std::string(language) == "zh-CN" ? c.zh : c.en));
+      // Refused before the run: no procedure ran, no result, no status, the bar at the start.
+      EXPECT_TRUE(db::ProcedureCalls().empty());
+      EXPECT_EQ(Rows("select count(*) from pl_CO_CalResult where iPeriod = 1"), before);
+      EXPECT_EQ(Rows("select count(*) from pl_co_caloption"), std::vector<std::string>{"0"});
+      EXPECT_TRUE(points.empty());
+      EXPECT_EQ(form->ProgBar.Value(), 0);
+      EXPECT_EQ(Buttons(), "K-X");
+    }
+  }
+}
+
+// The calculation's last step, reached as the class itself reaches it.
+class RangeCheckedStCost : public ca::clsStCost {
+ public:
+  using clsStCost::CheckResultsInRange;
+};
+
+// A number out of range in January's results is named as the user knows its row: the order line
+// and product, the material or expense item or kind of line, the field's caption; never a column
+// or a table. In Simplified Chinese and in English.
+TEST_F(CalculationDialogTest, AResultOutOfRangeIsNamedInTheUsersWords) {
+  const std::string head5 = "(select ID from pl_CO_CalResult where iPeriod = 1 and Vouchtype = 0 and iRealCOID = 5)";
+  struct Case {
+    std::string change;
+    const char* zh;
+    const char* en;
+  } cases[] = {
+      {"update pl_CO_CalResult set OnLineQuan = 1e308 where iPeriod = 1 and Vouchtype = 0 and iRealCOID = 5",
+       "生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 1e+308",
+       "the quantity in process of production order MO2026010002 line 1 (product F001 减速机) is 1e+308"},
+      {"update pl_CO_CalResults set stdQuanED = -1e300 where cInvCode = 'P006' and ID = " + head5,
+       "生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料 P006 电机的期末在产品材料数量为 -1e+300",
+       "the material quantity in process at the end of production order MO2026010002 line 1 (product F001 减速机), "
+       "material P006 电机 is -1e+300"},
+      {"update pl_CO_CalResult set OnLineQuan = 1e300 where iPeriod = 1 and Vouchtype = 1 and iRealCOID = 1001",
+       "委外订单 OM2026010001 第 1 行（产品 S004 箱体）的在产品数量为 1e+300",
+       "the quantity in process of outsourcing order OM2026010001 line 1 (product S004 箱体) is 1e+300"},
+      // Not finite: as the user would read it.
+      {"update pl_CO_CalResults set stdQuanES = 9e999 where cInvCode = 'P006' and ID = " + head5,
+       "生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料 P006 电机的标准用量为 +∞",
+       "the standard quantity used of production order MO2026010002 line 1 (product F001 减速机), material P006 电机 is "
+       "+∞"},
+  };
+  // January calculated, its results in range.
+  Open();
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  ASSERT_EQ(LastBox().rfind("计算成功", 0), 0u) << LastBox();
+  form->Unload();
+  RangeCheckedStCost cost;
+  for (const char* language : {"zh-CN", "en-US"}) {
+    UseLanguage(language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.change);
+      auto& conn = *ca::G().gConn;
+      conn.BeginTrans();
+      conn.Execute(c.change);
+      try {
+        cost.CheckResultsInRange();
+        ADD_FAILURE() << "not refused";
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), 6);
+        const std::string said = std::string(language) == "zh-CN" ? c.zh : c.en;
+        EXPECT_NE(e.Description().find(said), std::string::npos) << e.Description();
+        for (const char* internal : {"pl_CO_", "OnLineQuan", "stdQuanED", "stdQuanES", "iRealCOID"})
+          EXPECT_EQ(e.Description().find(internal), std::string::npos) << e.Description();
+      }
+      conn.RollbackTrans();
+    }
+  }
+  UseLanguage("zh-CN");
+  cost.CheckResultsInRange();  // January's own results are in range
 }
 
 // A month after one still open is refused, naming the month to close first; vouchers already made

@@ -3,10 +3,12 @@
 // by their display texts), a key without one shows "<key>" as the fake does.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../common/fakes.h"
+#include "platform/com/messages.h"
 #include "platform/suite/text.h"
 
 namespace stdcost_test {
@@ -24,6 +26,22 @@ class LanguageTexts : public catest::FakeTexts {
 
  private:
   suite::Texts texts_;
+};
+
+// The platform's own messages (the data layer's limits, the run-time errors) in `language` from
+// the same files, as a login installs them, while it lives.
+class PlatformMessages {
+ public:
+  explicit PlatformMessages(const std::string& language)
+      : texts_(std::make_shared<suite::Texts>(MORVANE_RES_DIR, language)) {
+    com::SetMessageSource([t = texts_](const std::string& id, std::string& text) { return t->Find(id, text); });
+  }
+  ~PlatformMessages() { com::SetMessageSource({}); }
+  PlatformMessages(const PlatformMessages&) = delete;
+  PlatformMessages& operator=(const PlatformMessages&) = delete;
+
+ private:
+  std::shared_ptr<suite::Texts> texts_;
 };
 
 }  // namespace stdcost_test

@@ -354,23 +354,42 @@ TEST_F(VersionChangeTest, ChangeUpWithoutVariancesWritesNoVoucher) {
             (std::vector<std::string>{"202601001"}));
 }
 
-// A failure in the posting rolls back the voucher, the item costs and the variances together.
+// A failure in the posting rolls back the voucher, the item costs and the variances together, and
+// the box says so in the login's language: nothing written, the base version as it was, what to
+// do, and the engine's words only as the detail line.
 TEST_F(VersionChangeTest, FailureInThePostingLeavesNothingWritten) {
-  AddFebruaryVersion();
-  const auto before = Written();
-  Open();
-  Mark("202602001");
-  db::AddFault(db::Fault("INSERT INTO IA_Subsidiary", 1, db::kErrProvider, "ledger full"));
-  Change();
-  EXPECT_EQ(db::PendingFaults(), 0);
-  EXPECT_EQ(LastPrompt().rfind("变更基础核算版本时发生异常:", 0), 0u) << LastPrompt();
-  EXPECT_NE(LastPrompt().find("ledger full"), std::string::npos) << LastPrompt();
-  EXPECT_EQ(Written(), before);
-  EXPECT_EQ(Base(), "202601001");
-  // The grid keeps its rows and its mark; the caption and the pointer are back.
-  EXPECT_EQ(form->SuperGridVouch.TextMatrix(RowOf("202602001"), 0), "Y");
-  EXPECT_EQ(form->lblCaption.Caption(), "");
-  EXPECT_EQ(ui::Screen().MousePointer(), 0);
+  struct Case {
+    const char* language;
+    std::string box;
+  } cases[] = {
+      {"zh-CN",
+       "基础核算版本没有变更：变更时出错，没有写入任何数据，基础核算版本仍是原来的版本。请关闭窗口后重新打开，"
+       "核对版本后再变更；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息：ledger full"},
+      {"en-US",
+       "The base version was not changed: the change failed and nothing was written, so the base version is still "
+       "the one it was. Close the window, open it again, check the versions and change again; if it fails again, "
+       "give the details below to your system administrator.\r\nDetails: ledger full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TearDown();
+    SetUp();
+    UseLanguage(c.language);
+    AddFebruaryVersion();
+    const auto before = Written();
+    Open();
+    Mark("202602001");
+    db::AddFault(db::Fault("INSERT INTO IA_Subsidiary", 1, db::kErrProvider, "ledger full"));
+    Change();
+    EXPECT_EQ(db::PendingFaults(), 0);
+    EXPECT_EQ(LastPrompt(), c.box);
+    EXPECT_EQ(Written(), before);
+    EXPECT_EQ(Base(), "202601001");
+    // The grid keeps its rows and its mark; the caption and the pointer are back.
+    EXPECT_EQ(form->SuperGridVouch.TextMatrix(RowOf("202602001"), 0), "Y");
+    EXPECT_EQ(form->lblCaption.Caption(), "");
+    EXPECT_EQ(ui::Screen().MousePointer(), 0);
+  }
 }
 
 // The user's name goes into every statement quoted.

@@ -33,6 +33,8 @@ class DbErrors : public host_test::DemoFolder {
     seen_ = boxes.size();
     return out;
   }
+  // The box of a database's refusal around the engine's words.
+  static std::string Refused(const std::string& engine) { return ca::GetText("Norv.ca.tekvar.handle.dbrefused", engine); }
 
   suite::StandIns s_;
   ca::DbErrorHandler handler_;
@@ -79,6 +81,41 @@ TEST_F(DbErrors, EachErrorAsTheTableSays) {
     EXPECT_EQ(pauses_, c.pauses);
   }
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// The refusal in the login's language: what failed, what was kept, what to do, and the engine's
+// words on a line of their own, never a statement.
+TEST_F(DbErrors, TheDatabasesRefusalSpeaksTheLogin) {
+  struct Case {
+    const char* language;
+    std::string box;
+  } cases[] = {
+      {"zh-CN",
+       "数据库拒绝了这项操作，操作已停止。出错的这一步没有写入数据，整体执行的操作（例如制单）不会只保存一部分。"
+       "请关闭窗口后重新打开，查看现在的数据；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n"
+       "详细信息：Invalid object name 'pl_CO_CA_SPDf'."},
+      {"en-US",
+       "The database refused this work, and it was stopped. The step that failed wrote nothing, and work done as a "
+       "whole (making vouchers, for instance) is never kept in part. Close the window and open it again to see the "
+       "data as they are now; if it fails again, give the details below to your system administrator.\r\n"
+       "Details: Invalid object name 'pl_CO_CA_SPDf'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    s_ = Login("demo", host_test::Day(2026, 3, 15), c.language);
+    ui::Interactions().Reset();
+    seen_ = 0;
+    EXPECT_FALSE(handler_.RunStep(
+        [] { com::Raise(db::kErrProvider, "Invalid object name 'pl_CO_CA_SPDf'.", db::kSource); }, "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: " + c.box});
+    // The module's own refusal, whatever its number, stands as it is; past the retries' bound a
+    // lock the database keeps is said as its refusal.
+    EXPECT_FALSE(handler_.RunStep([] { com::Raise(db::kErrNoCurrentRecord, "refresh the list", "frmvocre"); }, "T"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 T: refresh the list"});
+    ca::DbErrorHandler h({[](microseconds) {}, [] { return 0.0; }});
+    EXPECT_FALSE(h.RunStep([] { com::Raise(db::kErrRecordLocked, "locked", db::kSource); }, "T"));
+    EXPECT_EQ(Boxes().back(), "48 T: " + Refused("locked"));
+  }
 }
 
 TEST_F(DbErrors, ThePauseIsBoundedAndSpread) {

@@ -140,7 +140,7 @@ TEST_F(Generation, AFailedOpeningAnsweredNoGivesEverythingBack) {
   EXPECT_FALSE(f->gOpen);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("48 " + ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": Injected fault", 0), 0u);
+  EXPECT_EQ(boxes[0].rfind("48 " + ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.handle.dbrefused", "Injected fault"), 0), 0u);
   EXPECT_FALSE(ca::WaitWindow().Loaded());
   EXPECT_EQ(f->MousePointer(), 0);
   f->Unload();

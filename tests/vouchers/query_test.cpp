@@ -609,7 +609,7 @@ TEST_F(Query, AFailedReversalWritesNothing) {
   Press(*f, col::kReverse);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].rfind("48 " + Title() + ": Injected fault", 0), 0u);
+  EXPECT_EQ(boxes[0].rfind("48 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.handle.dbrefused", "Injected fault"), 0), 0u);
   EXPECT_EQ(boxes[1], "64 " + ca::GetText("Norv.ca.tekvar.frmbackground.00707") + ": " +
                           ca::GetText("Norv.ca.tekvar.frmvodel.02882"));
   EXPECT_TRUE(calls_.empty());
@@ -631,7 +631,7 @@ TEST_F(Query, AMergeThatFailsIsReportedAsTheMergesErrorAndWritesNothing) {
   Press(*f, col::kReverse);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].rfind("48 " + ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": Injected fault", 0), 0u);
+  EXPECT_EQ(boxes[0].rfind("48 " + ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.handle.dbrefused", "Injected fault"), 0), 0u);
   EXPECT_EQ(boxes[1], "48 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmoff.01703"));
   EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
   f->Unload();

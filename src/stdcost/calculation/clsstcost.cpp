@@ -1,6 +1,7 @@
 #include "stdcost/calculation/clsstcost.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"
@@ -15,13 +17,13 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/db/command.h"
+#include "platform/db/typednumber.h"
 #include "platform/db/types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/interactions.h"
 #include "portal/templates.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "stdcost/versions/access.h"
-#include "common/textutil.h"
 
 namespace ca {
 
@@ -424,46 +426,89 @@ void clsStCost::GenerateVoucherLines() {
 
 namespace {
 
-// A table of the period's results, with what names one of its rows to a user: the cost object and
-// a detail (the item of a material line, the expense item of a cost line, the kind of a pending
-// line), and its numbers.
+// A table of the period's results, with what names one of its rows to a user: the cost object
+// (its id and kind: 0 production, 1 outsourced), a detail (the item of a material line, the
+// expense item of a cost line, the kind of a pending line) and how to read it, and its numbers.
+enum class Detail { None, Material, Expense, LineKind };
+
 struct ResultTable {
-  const char* name;
   const char* from;
   const char* period;
   const char* object;
+  const char* kind;
   const char* detail;
+  Detail detailKind;
   std::vector<const char*> numbers;
 };
 
 const std::vector<ResultTable>& ResultTables() {
   static const std::vector<ResultTable> tables = {
-      {"pl_CO_CalResult", "pl_CO_CalResult h", "h.iPeriod", "h.iRealCOID", "''",
+      {"pl_CO_CalResult h", "h.iPeriod", "h.iRealCOID", "h.Vouchtype", "''", Detail::None,
        {"OnLineQuan", "fInvStdCostE", "fInvPriceDifE", "fInvQuanDifE", "fInvQuanDifLE", "fLaborStdCostE",
         "fLaborPriceDifE", "fLaborQuanDifE", "fLaborPriceDifLE", "fLaborQuanDifLE", "fManuFixStdCostE",
         "fManuFixPriceDifE", "fManuFixQuanDifE", "fManuFixPriceDifLE", "fManuFixQuanDifLE", "fManuVarStdCostE",
         "fManuVarPriceDifE", "fManuVarQuanDifE", "fManuVarPriceDifLE", "fManuVarQuanDifLE", "fOmCostE",
         "fOmCostDifE", "fOmCostDifLE", "fInvVerDifE"}},
-      {"pl_CO_CalResults", "pl_CO_CalResults h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod",
-       "o.iRealCOID", "h.cInvCode",
+      {"pl_CO_CalResults h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod", "o.iRealCOID", "o.Vouchtype",
+       "h.cInvCode", Detail::Material,
        {"stdQuanES", "stdQuanED", "StdCostE", "QuanDifE", "quanDifLE", "prcDifE", "fLaborPriceDifLE",
         "fLaborQuanDifLE", "fVerDifE"}},
-      {"pl_CO_CalResultCost", "pl_CO_CalResultCost h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod",
-       "o.iRealCOID", "h.cAmoID", {"fStdCostE", "fPriceDifE", "fQuanDifE"}},
-      {"pl_CO_CA_SPDf", "pl_CO_CA_SPDf h", "h.iPeriod", "h.cPPid", "h.cType", {"iamo"}},
+      {"pl_CO_CalResultCost h inner join pl_CO_CalResult o on o.ID=h.ID", "h.iPeriod", "o.iRealCOID", "o.Vouchtype",
+       "h.cAmoID", Detail::Expense, {"fStdCostE", "fPriceDifE", "fQuanDifE"}},
+      {"pl_CO_CA_SPDf h", "h.iPeriod", "h.cPPid", "h.cUsePPID", "h.cType", Detail::LineKind, {"iamo"}},
   };
   return tables;
 }
 
+// The first row of a lookup as texts, Null as empty; no row gives nothing.
+std::vector<std::string> FirstRow(const std::string& sql) {
+  std::vector<std::string> out;
+  auto rs = OpenOnConn(sql);
+  if (!rs->Eof())
+    for (long i = 0; i < rs->FieldCount(); ++i) out.push_back(NullToDefault(rs->Fields(i).Value(), ""));
+  rs->Close();
+  return out;
+}
+
+// A cost object as its user knows it: the order line it costs and its product.
+std::string CostObjectInWords(const std::string& id, long kind) {
+  const bool outsourced = kind == 1;
+  const std::string key = SqlQuote(id);
+  const std::vector<std::string> row =
+      outsourced ? FirstRow("select o.cOmCode,o.iOmSubSN,o.cInvCode,i.cInvName from pl_CO_OMCOReal o left join "
+                            "inventory i on i.cInvCode=o.cInvCode where cast(o.iRealCOID as nvarchar(20))=" + key)
+                 : FirstRow("select cMOCode,iMOSubSN,InvCode,cInvName from caq_coreal_all "
+                            "where cast(iRealCOID as nvarchar(20))=" + key);
+  if (row.size() < 4 || row[0].empty()) return GetText("Norv.ca.tekvar.clsStCost.object", id);
+  return GetText(outsourced ? "Norv.ca.tekvar.clsStCost.outsourcedline" : "Norv.ca.tekvar.clsStCost.orderline", row[0],
+                 row[1], text::Trim(row[2] + " " + row[3]));
+}
+
+// The part of the object's result a row holds: a material, an expense item, a kind of line.
+std::string DetailInWords(Detail kind, const std::string& detail) {
+  if (kind == Detail::None || detail.empty()) return "";
+  if (kind == Detail::LineKind) return GetText("Norv.ca.tekvar.clsStCost.linekind", detail);
+  if (kind == Detail::Material) {
+    const std::vector<std::string> row = FirstRow("select cInvName from inventory where cInvCode=" + SqlQuote(detail));
+    return GetText("Norv.ca.tekvar.clsStCost.material", text::Trim(detail + " " + (row.empty() ? "" : row[0])));
+  }
+  if (detail == "0") return GetText("Norv.ca.tekvar.clsStCost.labour");
+  if (detail == "-1") return GetText("Norv.ca.tekvar.clsStCost.processingfee");
+  const std::vector<std::string> row =
+      FirstRow("select top 1 cAmoName from CA_CostCD where cAmoID=" + SqlQuote(detail));
+  return GetText("Norv.ca.tekvar.clsStCost.expenseitem", text::Trim(detail + " " + (row.empty() ? "" : row[0])));
+}
+
 }  // namespace
 
-// One statement per table finds the first row holding a number beyond an amount's range (a
-// quantity beyond it is no quantity either); the numbers are read as floats, since an infinite
-// amount cannot be read as money.
+// One statement per table finds the first row holding a number out of range; the numbers are read
+// as floats, since an infinite amount cannot be read as money. The refusal names the row as the
+// user knows it: the order line and product, the material or expense item, the field's caption.
 void clsStCost::CheckResultsInRange() {
   const std::string period = std::to_string(G().gCalPeriod);
   for (const ResultTable& t : ResultTables()) {
-    std::string select = std::string("select top 1 ") + t.object + " as cObject," + t.detail + " as cDetail";
+    std::string select = std::string("select top 1 ") + t.object + " as cObject," + t.kind + " as iKind," + t.detail +
+                         " as cDetail";
     std::string inRange;
     for (const char* column : t.numbers) {
       select += std::string(",cast(h.") + column + " as float) as " + column;
@@ -486,10 +531,69 @@ void clsStCost::CheckResultsInRange() {
       }
     }
     const std::string object = NullToDefault(rs->Value("cObject"), "");
+    const com::Variant kind = rs->Value("iKind");
     const std::string detail = NullToDefault(rs->Value("cDetail"), "");
     rs->Close();
-    com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", object, detail.empty() ? "" : " / " + detail, column,
-                          t.name, com::BeyondMoneyText(value)),
+    const std::string part = DetailInWords(t.detailKind, detail);
+    com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", CostObjectInWords(object, kind.IsNull() ? 0 : kind.ToLong()),
+                          part.empty() ? "" : GetText("Norv.ca.tekvar.clsStCost.ofpart", part),
+                          GetText(std::string("Norv.ca.tekvar.clsStCost.field.") + column), com::BeyondMoneyText(value)),
+               "clsStCost");
+  }
+}
+
+namespace {
+
+// A quantity the calculation reads, the rows that hold it (the first out of range, ordered, as the
+// cost object and its kind and the value) and where the user corrects it.
+struct QuantitySource {
+  std::string select;
+  const char* field;
+  const char* correctIn;
+};
+
+}  // namespace
+
+// The quantities beyond what a quantity holds would overflow the run's integer sums, deep inside a
+// procedure and in the engine's words; they are refused before the run writes anything, each
+// named as the user knows it and where to correct it.
+void clsStCost::CheckQuantitiesInRange() {
+  const db::NumberRule rule = db::NumberRuleOf("float");
+  const std::string limit = "1" + std::string(static_cast<size_t>(rule.integerDigits), '0');
+  const std::string p = std::to_string(G().gCalPeriod);
+  const std::string beyond = ",0))>=" + limit;
+  std::vector<QuantitySource> sources = {
+      {"select top 1 e.cPPID as cObject,0 as iKind,cast(e.iOnPdtAmo as float) as fQua from ca_enmop e where e.iperiod=" +
+           p + " and abs(isnull(e.iOnPdtAmo" + beyond + " order by e.cPPID",
+       "Norv.ca.tekvar.clsStCost.field.OnLineQuan", "Norv.ca.tekvar.clsStCost.correctwip"},
+      {"select top 1 b.iRealCOID as cObject,0 as iKind,cast(d.Qty as float) as fQua from ca_batchmap b inner join "
+       "ca_coreal c on c.iRealCOID=b.iRealCOID inner join mom_orderdetail d on d.MoDId=c.Modid where b.iPeriod=" +
+           p + " and abs(isnull(d.Qty" + beyond + " order by b.iRealCOID",
+       "Norv.ca.tekvar.clsStCost.field.Qty", "Norv.ca.tekvar.clsStCost.correctorder"},
+      {"select top 1 b.iRealCOID as cObject,0 as iKind,cast(l.iQuantity as float) as fQua from ca_batchmap b inner join "
+       "rdrecords l on l.cmocode=b.cMOCode and l.imoseq=b.iMOSubSN where b.iPeriod=" +
+           p + " and abs(isnull(l.iQuantity" + beyond + " order by b.iRealCOID",
+       "Norv.ca.tekvar.clsStCost.field.iQuantity", "Norv.ca.tekvar.clsStCost.correctdocument"},
+  };
+  // The first month starts from the opening balances' quantities in process.
+  if (G().gCalPrevPeriod == 0)
+    sources.push_back({"select top 1 h.iRealCOID as cObject,h.Vouchtype as iKind,cast(h.OnLineQuan as float) as fQua "
+                       "from pl_CO_CalResult h where h.iPeriod=0 and abs(isnull(h.OnLineQuan" + beyond +
+                           " order by h.iRealCOID",
+                       "Norv.ca.tekvar.clsStCost.field.OnLineQuan", "Norv.ca.tekvar.clsStCost.correctopening"});
+  for (const QuantitySource& source : sources) {
+    auto rs = OpenOnConn(source.select);
+    if (rs->Eof()) {
+      rs->Close();
+      continue;
+    }
+    const std::string object = NullToDefault(rs->Value("cObject"), "");
+    const com::Variant kind = rs->Value("iKind");
+    const double value = rs->Value("fQua").ToDouble();
+    rs->Close();
+    com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.quantityrange", CostObjectInWords(object, kind.IsNull() ? 0 : kind.ToLong()),
+                          GetText(source.field), com::BeyondMoneyText(value),
+                          db::NumberFaultText(db::NumberFault::kTooLarge, rule), GetText(source.correctIn)),
                "clsStCost");
   }
 }
@@ -517,6 +621,7 @@ void clsStCost::CalStCost(const std::string& version) {
   m_CurLevel = 0;
   if (m_ProgBar) m_ProgBar->SetMax(100);
 
+  CheckQuantitiesInRange();
   // All of the run or nothing of it: a failure, or a process that ends, leaves the month as the
   // run found it.
   db::InTransaction(CurrentConn(), [this] { RunSteps(); }, db::TransactionMode::Write);

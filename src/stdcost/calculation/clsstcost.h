@@ -80,6 +80,15 @@ class clsStCost {
 
   // One progress point: the bar's value, then the waiting events.
   virtual void SetProgress(float value);
+  // Raises (error 6, the overflow) naming the first value of the period's results and pending
+  // lines that is out of range: the order line and product of its cost object, the material or
+  // expense item or kind of line, the field's caption and the value, in the login's language.
+  void CheckResultsInRange();
+  // Raises (error 6) naming the first quantity the run would read that is beyond what a quantity
+  // holds: the period's work in process, its objects' order quantities and the quantities of their
+  // receipts and issues, and in the first month the opening balances' quantities in process; said
+  // with where to correct it.
+  void CheckQuantitiesInRange();
 
  private:
   // The run's steps, in the transaction CalStCost opens.
@@ -94,9 +103,6 @@ class clsStCost {
   void UpdateTempResultIds();
   std::string GetDefaultSign();
   void GenerateVoucherLines();
-  // Raises (error 6, the overflow) naming the first value of the period's results and pending
-  // lines that is out of range.
-  void CheckResultsInRange();
 
   std::string m_Version;
   std::string m_OldVersion;

@@ -167,7 +167,9 @@ void frmStCost::RunCalculation() {
     CancelCmd.SetEnabled(true);
   });
   if (e) {
-    // Nothing of the run stayed: the month keeps its earlier results and status.
+    // Nothing of the run stayed: the month keeps its earlier results and status, and the bar does
+    // not stand half-way as if part of the run were done.
+    ProgBar.SetValue(0);
     ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });

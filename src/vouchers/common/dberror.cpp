@@ -16,9 +16,14 @@ RetryClock RetryClock::Real() {
           [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
 }
 
+std::string DbErrorHandler::RefusalText(const std::string& message) {
+  if (!fromDatabase_) return message;
+  return GetText("Norv.ca.tekvar.handle.dbrefused", message);
+}
+
 bool DbErrorHandler::AskToRetry(const std::string& question, const std::string& message, const std::string& title) {
   if (m_Questions >= kMaxQuestions) {
-    LangMsgBox(message, vbExclamation, title);
+    LangMsgBox(RefusalText(message), vbExclamation, title);
     m_Questions = 0;
     return false;
   }
@@ -53,7 +58,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
     PauseBeforeRetry();
     return true;
   }
-  LangMsgBox(message, vbExclamation, title);
+  LangMsgBox(RefusalText(message), vbExclamation, title);
   m_LockRetries = 0;
   m_Questions = 0;
   return false;
@@ -74,7 +79,11 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
       m_Questions = 0;
       return true;
     } catch (const com::Error& e) {
-      if (!HandleDbError(e.Number(), e.Description(), title)) return false;
+      // The database's own refusals are said as such; the module's errors speak for themselves.
+      fromDatabase_ = e.Source() == db::kSource;
+      const bool again = HandleDbError(e.Number(), e.Description(), title);
+      fromDatabase_ = false;
+      if (!again) return false;
     }
   }
 }

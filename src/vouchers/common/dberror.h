@@ -50,6 +50,7 @@ class DbErrorHandler {
   static constexpr int kMaxQuestions = 5;
   void SetClock(RetryClock clock) { clock_ = std::move(clock); }
 
+
   // The longest pause, at the second conflict in a row.
   static constexpr std::chrono::microseconds kLongestPause{3999 * 4};
 
@@ -57,6 +58,11 @@ class DbErrorHandler {
   void PauseBeforeRetry();
   // The question of a retry, or, past the bound, the error shown: true when the user answered Yes.
   bool AskToRetry(const std::string& question, const std::string& message, const std::string& title);
+  // The text of the box that gives an operation up: a refusal of the database (a step's error from
+  // the data layer) says so in the login's language, what was kept and what to do, the engine's
+  // words (never the statement) as a detail line; the module's own errors stand as they are.
+  std::string RefusalText(const std::string& message);
+  bool fromDatabase_ = false;
 
   RetryClock clock_;
   std::map<long, Answer> answers_;
