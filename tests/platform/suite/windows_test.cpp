@@ -14,6 +14,22 @@
 namespace suite_test {
 namespace {
 
+// Keeps the window each question shows and cancels it; the asker goes with the test.
+struct CancelShownWindows {
+  std::shared_ptr<const ui::WindowView> shown;
+  CancelShownWindows() {
+    ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
+      shown = q.view;
+      suite::QueueCancel(q.kind);
+    });
+  }
+  ~CancelShownWindows() { ui::Interactions().SetAsker(nullptr); }
+};
+
+}  // namespace
+
+namespace {
+
 // A filter callback as the module writes one: defaults at init, narrowing on a change, and a
 // refusal of the first confirmation when asked to.
 class Callback : public com::Object {
@@ -149,14 +165,8 @@ TEST_F(WindowsTest, ModuleFiltersShowCaptionsInTheLoginsLanguage) {
       {"en-US", "CA[__]ca_query_initleft", "cMOCode", "Production order", "", ""},
       {"zh-TW", "CA[__]ca_query_ed0314", "distrtype", "分配類型", "按計件工資分配", "按計件工資分配"},
   };
-  std::shared_ptr<const ui::WindowView> shown;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    shown = q.view;
-    suite::QueueCancel("filter");
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  CancelShownWindows windows;
+  const auto& shown = windows.shown;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language + " " + c.filter + " " + c.key);
     auto options = Options();
@@ -593,14 +603,8 @@ TEST_F(WindowsTest, ReferenceWindowsListTheirRowsUnderCaptionsOfTheLanguage) {
        "select count(distinct trim(cdigest)) from GL_accvouch where trim(ifnull(cdigest, '')) <> ''",
        {"摘要", "摘要", "Summary"}, 1},
   };
-  std::shared_ptr<const ui::WindowView> shown;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    shown = q.view;
-    suite::QueueCancel(q.kind);
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  CancelShownWindows windows;
+  const auto& shown = windows.shown;
   const std::string languages[] = {"zh-CN", "zh-TW", "en-US"};
   for (size_t l = 0; l < 3; ++l) {
     auto options = Options();
@@ -650,14 +654,8 @@ TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
       return {};
     }
   };
-  std::shared_ptr<const ui::WindowView> shown;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    shown = q.view;
-    suite::QueueCancel(q.kind);
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  CancelShownWindows windows;
+  const auto& shown = windows.shown;
   auto& db = s_.context->Account();
   suite::DefineFilter("STRUCTURED-TEST", {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
                                           {"coversion", "@Norv.suite.filter.version", true, "209912001", ""}});
