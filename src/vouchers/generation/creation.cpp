@@ -28,6 +28,8 @@ namespace {
 
 constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 constexpr size_t kIdsPerList = 10001;
+// The label of a run's one voucher as stored in the ledger; the screens show it by its name in the
+// texts' enumeration of voucher labels (enum_ca_coutsign), as they show a kind by its name.
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
 
 iface::LoginObject& CreationLogin() { return CurrentLogin("frmvocre"); }

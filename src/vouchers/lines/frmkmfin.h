@@ -82,7 +82,7 @@ class frmkmfin : public ui::Form {
   // The account box emptied and the account change run once more.
   void ResetAccount();
   // A keyed message with the dialog's title (empty for 01545).
-  void Message(const std::string& number, long flags, bool withTitle = true);
+  void Message(const std::string& number, long flags);
 
   int m_ProgramSets = 0;
   clsPZcardPtr m_OwnCard;
