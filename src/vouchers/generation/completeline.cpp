@@ -44,6 +44,12 @@ std::string LinePartColumns(const std::string& table) {
   return cols;
 }
 
+LineValues LineValuesOf(const std::function<std::string(const char* field)>& read) {
+  LineValues line;
+  for (const Part& p : kParts) line.*p.value = read(p.column);
+  return line;
+}
+
 std::string MissingLineParts(const LineValues& line) {
   std::string parts;
   for (const Part& p : kParts) {

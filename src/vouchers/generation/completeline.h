@@ -3,8 +3,8 @@
 // month-end close all judge a line by this one rule, in SQL or on the values they have read.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace ca {
 
@@ -19,11 +19,7 @@ std::string CompleteLineCondition(const std::string& table = "pl_CO_CA_SPDf");
 std::string MissingLineParts(const LineValues& line);
 // The columns a record must hold for MissingLineParts, as a select list.
 std::string LinePartColumns(const std::string& table = "pl_CO_CA_SPDf");
-// The values of a record read with LinePartColumns, by field name.
-template <class Read>
-LineValues LineValuesOf(Read read) {
-  return {read("cType"), read("ccomments"), read("cborsjtid"), read("cledsjtid"), read("cZWVoucherType"),
-          read("iamo")};
-}
+// The values of a record read with LinePartColumns, each field's text by its name.
+LineValues LineValuesOf(const std::function<std::string(const char* field)>& read);
 
 }  // namespace ca

@@ -54,8 +54,9 @@ void frmvofin::TellPeriodReadOnly() {
   std::string text = GetText(shown < g.gCurPeriod ? "Norv.ca.tekvar.frmvofin.ReadOnlyClosed"
                                                   : "Norv.ca.tekvar.frmvofin.ReadOnlyNotLogin",
                              shown);
-  text += "\r\n" + (loginClosed ? GetText("Norv.ca.tekvar.frmvofin.EditInCurrent", static_cast<int>(g.gLoginPeriod), static_cast<int>(g.gCurPeriod))
-                                  : GetText("Norv.ca.tekvar.frmvofin.EditInLogin", static_cast<int>(g.gLoginPeriod)));
+  const int login = g.gLoginPeriod, current = g.gCurPeriod;
+  text += "\r\n" + (loginClosed ? GetText("Norv.ca.tekvar.frmvofin.EditInCurrent", login, current)
+                                  : GetText("Norv.ca.tekvar.frmvofin.EditInLogin", login));
   LangMsgBox(text, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
