@@ -164,7 +164,9 @@ void frmchout::Form_Load() {
 // rolled every line back before it reaches the load's error box.
 void frmchout::ReopenLines() {
   handle lock;
-  ReopenReversedVoucherLines(lock, ReversalFlags::NullOr2);
+  std::vector<ReopenedLine> reopened;
+  if (ReopenReversedVoucherLines(lock, ReversalFlags::NullOr2, {}, &reopened) == ReopenResult::Done)
+    TellReopenedLines(reopened, GetText("Norv.ca.tekvar.frmchout.04292"));
 }
 
 bool frmchout::ReadMonthState() {

@@ -15,6 +15,8 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/lookups.h"
+#include "vouchers/common/kinds.h"
+#include "vouchers/generation/completeline.h"
 
 namespace ca {
 
@@ -135,16 +137,12 @@ void frmchout::ShowVoucherLinePage() {
   gStep = 3;
 }
 
-// The complete lines not yet built into a voucher nor deleted, of the login period or before.
+// The complete lines of the closing month or before not yet built into a voucher nor set aside:
+// a later month's lines are that month's business.
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  g.gRst = MonthEndDb("frmchout").Query(
-      std::string("select * from") + " pl_CO_CA_SPDf where (" +
-      " bbuild=0 and  not (pl_CO_CA_SPDf.cborsjtid is null or pl_CO_CA_SPDf.cborsjtid =N'' ) " +
-      " and not (pl_CO_CA_SPDf.cledsjtid is null or pl_CO_CA_SPDf.cledsjtid =N'') " +
-      " and not (pl_CO_CA_SPDf.cZWVoucherType is null) and not (pl_CO_CA_SPDf.iamo=0) " +
-      " and not (ccomments is null or ccomments=N'') " + " and bdel=0 and iperiod <=" +
-      std::to_string(g.gLoginPeriod) + ")");
+  g.gRst = MonthEndDb("frmchout").Query("select * from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
+                                        " and bdel=0 and iperiod <=" + std::to_string(gCloseMonth) + ")");
   if (!g.gRst->Eof()) {
     Command3.SetVisible(false);
     BackAlone();
@@ -176,16 +174,16 @@ void frmchout::CheckVoucherLines() {
   gStep = 6;
 }
 
-// Incomplete lines never stop the close, but what they carry would never reach the ledger: the
-// user sees them (kind, product, cost centre, amount) and decides. A line of no amount carries
-// nothing and is not asked about. No, the default, keeps the month open.
+// Incomplete lines of the closing month never stop the close, but what they carry would never
+// reach the ledger: the user sees them (kind, product, cost centre, amount, what each lacks) and
+// decides. A line of no amount carries nothing and is not asked about. No, the default, keeps the
+// month open.
 bool frmchout::CloseWithoutIncompleteLines() {
   auto& g = G();
   auto rs = MonthEndDb("frmchout").Query(
-      "select cType, cInvCode, cDeptID, iamo from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod <=" +
-      std::to_string(g.gLoginPeriod) +
-      " and isnull(iamo,0)<>0 and (isnull(cborsjtid,N'')=N'' or isnull(cledsjtid,N'')=N'' or cZWVoucherType is null"
-      " or isnull(ccomments,N'')=N'') order by iPeriod, ID");
+      "select cInvCode, cDeptID, " + LinePartColumns() +
+      " from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod =" + std::to_string(gCloseMonth) +
+      " and isnull(iamo,0)<>0 and not " + CompleteLineCondition() + " order by ID");
   constexpr int kShown = 20;
   int count = 0;
   std::string list;
@@ -195,15 +193,15 @@ bool frmchout::CloseWithoutIncompleteLines() {
       const com::Variant v = (*rs)(field);
       return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
     };
-    list += "\r\n" + text("cType");
+    list += "\r\n" + ShownName(kKindNames, text("cType"));
     for (const char* field : {"cInvCode", "cDeptID"})
       if (!text(field).empty()) list += " " + text(field);
-    list += " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString();
+    list += " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString() + ": " + MissingLineParts(LineValuesOf(text));
   }
   if (count == 0) return true;
   if (count > kShown) list += "\r\n...";
-  return LangMsgBox(GetText("Norv.ca.tekvar.frmchout.IncompleteLines", count) + list + "\r\n" +
-                        GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
+  return LangMsgBox(GetText("Norv.ca.tekvar.frmchout.IncompleteLines", count, static_cast<int>(gCloseMonth)) + list +
+                        "\r\n" + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
                     vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }
 

@@ -383,12 +383,15 @@ def january(m):
         m.screen("calculation-done")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="CancelCmd"]', "calculation: closed")
 
-    # The voucher generation (CA0618): the reversed labour voucher's two lines at the top set
-    # aside (a click on the first, a shift-click on the second, "delete"); a click on the mark of
+    # The voucher generation (CA0618): opening it re-opens the reversed labour voucher's two lines
+    # and says which and where (on the labour tab of the voucher lines, CA0619); at the top of the
+    # list they are set aside, as it says (a click on the first, a shift-click on the second,
+    # "delete"); a click on the mark of
     # the reducers' incomplete material variance says what it lacks; select all says which lines
     # it left out; one voucher of the rest, saved in the ledger's voucher window.
     m.menu("CA0618")
     m.filter("voucher generation")
+    m.box("OK", "CA0619", "generation: the reversed voucher's lines re-opened")
     if m.form("frmvocre", "voucher generation"):
         m.screen("voucher-generation")
         m.click('div[data-name="SGD1"] td[data-r="1"][data-c="1"]', "generation: the first reversed line")

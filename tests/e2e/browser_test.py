@@ -507,6 +507,14 @@ def main():
             failures.append("no menu entry CA0619")
         else:
             browser.s("POST", f"/element/{item}/click", {})
+            # Opening it re-opens the demo's reversed labour voucher and says so in a box: taken.
+            if browser.until("return !!document.querySelector('.overlay .dialog[data-kind=msgbox]');",
+                             "the box on the re-opened lines"):
+                browser.script("(document.querySelector('.overlay .dialog button.default') || "
+                               "document.querySelector('.overlay .dialog button')).click();")
+                browser.until("return !document.querySelector('.overlay');", "the box to close")
+            else:
+                failures.append("the voucher line form said nothing of the reversed voucher's lines it re-opened")
             opened = browser.find('div.form[data-form="frmvofin"]')
             # The page sends its area once it is drawn: wait for the form to take it.
             layout = browser.until(

@@ -207,8 +207,14 @@ class PortalLocks : public ::testing::Test {
   static bool Refused(const std::string& opening) {
     return opening.find(kFunctionInUse) != std::string::npos || opening.find(kTakenMeanwhile) != std::string::npos;
   }
+  // A box that tells of a reversed voucher's lines re-opened is the opening's own word, not a fault.
   static bool OpenedCleanly(const std::string& opening) {
-    return opening.find("[box]") == std::string::npos && opening.find("Error") == std::string::npos;
+    size_t boxes = 0, told = 0;
+    for (size_t at = 0; (at = opening.find("[box]", at)) != std::string::npos; ++at) {
+      ++boxes;
+      if (opening.substr(at, opening.find(" (flags ", at) - at).find("已在总账冲销") != std::string::npos) ++told;
+    }
+    return boxes == told && opening.find("Error") == std::string::npos;
   }
 
   // Waits until the terminal portal's output holds `text` `times` times.
@@ -301,7 +307,8 @@ TEST_F(PortalLocks, TwoPortalsDoTheSameFunctionAtOnce) {
 TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
   Prepare();
   // The ledger's interface table exists once a voucher was generated.
-  ASSERT_EQ(Run("first", "demo", kGenerate).exit, 0);
+  // The first opening re-opens the demo's reversed voucher and says so.
+  ASSERT_EQ(Run("first", "demo", std::string("answer OK\n") + kGenerate).exit, 0);
   const std::string table = Scalar("select name from sqlite_master where name like 'GL_CAInterface_%'");
   ASSERT_FALSE(table.empty());
   // A write into the interface table fails while this trigger is there: the run or the reversal
@@ -317,7 +324,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
   const std::string posted = regenerate + kGenerate + kVoidPosted + kPost;
   // The last reversal posted: its voucher's lines come back at the next opening and go into a new
   // voucher, which the ledger posts; the query lists it alone.
-  const std::string repost = std::string(kPost) + kGenerate + kVoidPosted + kPost;
+  const std::string repost = std::string(kPost) + "answer OK\n" + kGenerate + kVoidPosted + kPost;
   const std::string reverse = std::string(kReverse);
 
   struct Case {

@@ -719,6 +719,9 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   ASSERT_EQ(Command("area 18000 12000")->status, 200);
   auto r = Command("menu CA0619");
   ASSERT_TRUE(r);
+  // The form's word on the demo's reversed voucher whose lines it re-opened, taken.
+  if (r->body.find("data-kind=\"msgbox\"") != std::string::npos) r = Command("answer OK");
+  ASSERT_TRUE(r);
   // The inside, 18000 less the borders' 120 twips, is 1192 pixels; the tabs keep 60 twips aside.
   EXPECT_NE(r->body.find("<div class=\"form\" data-form=\"frmvofin\" style=\"width:1192px;"), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("data-name=\"SSTab1\" data-type=\"SSTab\" style=\"left:4px;top:65px;width:1184px;height:703px;"),
@@ -762,7 +765,7 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   auto script = Client().Get(("/transcript.cas?token=" + token_).c_str());
   ASSERT_TRUE(script);
   // Of the sizes one after another only the last is kept; the answer stands before the close.
-  EXPECT_NE(script->body.find("area 18000 12000\nmenu CA0619\narea 12000 9000\narea 18000 12000\n"
+  EXPECT_NE(script->body.find("area 18000 12000\nanswer OK\nmenu CA0619\narea 12000 9000\narea 18000 12000\n"
                               "pick pagesetup * paper=8 orientation=1 left=300 top=200 right=200 bottom=250\ncall SetupPrint\nclose\n"),
             std::string::npos)
       << script->body;

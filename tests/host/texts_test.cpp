@@ -404,7 +404,11 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
       {"close, month closed", "update gl_mend set bflag_ca = 1 where iperiod <= 3", menu("CA0615"),
        "Norv.ca.tekvar.host.closeclosed", {}, ""},
       {"calculation, opening not posted", "", menu("CA0411"), "Norv.ca.tekvar.host.calcopening", {}, ""},
-      {"close wizard", "update pl_CO_InitPost set isPosted = '1' where Item = 'MO'", show("frmchout"), "", {}, "frmchout"},
+      // The demo's reversal set aside: the wizard opens without a word (its word on re-opened
+      // lines is swept with the voucher windows').
+      {"close wizard",
+       "update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'; update pl_CO_InitPost set isPosted = '1' where Item = 'MO'",
+       show("frmchout"), "", {}, "frmchout"},
       {"restore, no month the module closed", "", show("frmoff"), "Norv.ca.tekvar.frmoff.01666", {}, ""},
       {"gate without the login's service", "",
        [] {

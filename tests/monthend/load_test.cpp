@@ -33,6 +33,8 @@ TEST_F(Load, TheMonthStateChoosesTheMonthToClose) {
       {"month 11: December opens", "(0, 11, 11)", 0, true, 12, {"0|11|11"}},
       {"month 12: the year is closed", "(0, 12, 12)", 0, false, 0, {"0|12|12"}},
   };
+  // The demo's reversal set aside: nothing re-opened, nothing told.
+  Exec("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Exec("delete from CA_cbsys");
@@ -102,7 +104,8 @@ TEST_F(Load, WithoutTheLedgerThreeMarkersNumberedOneToThree) {
 }
 
 // The demo's reversed labour voucher (iflag Null) and a second one whose reversal the ledger marks
-// with iflag 2 come back as pending lines; a deleted reversal (iflag 1) does not.
+// with iflag 2 come back as pending lines, in the login period, and the form says which and
+// where; a deleted reversal (iflag 1) does not, and a second opening has nothing to tell.
 TEST_F(Load, ReversedVoucherLinesAreReopenedOnce) {
   Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, cborsjtid, cledsjtid, bbuild, "
        "bdel, copernum) values ('X1', N'结转本期发生人工费用', 1, 5, N'摘要', N'转', '140402', '500102', 1, 0, 'V-2'), "
@@ -113,10 +116,22 @@ TEST_F(Load, ReversedVoucherLinesAreReopenedOnce) {
   ASSERT_TRUE(f->gOpen);
   EXPECT_EQ(Rows("select iamo, iPeriod, bbuild, isnull(copernum, '-') from pl_CO_CA_SPDf order by bbuild desc, iamo"),
             (std::vector<std::string>{"7|1|True|V-3", "5|3|False|-", "800|3|False|-", "1200|3|False|-"}));
+  const auto told = Prompts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
+  const std::string labour = ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用");
+  EXPECT_EQ(told[0].rfind(ca::GetText("Norv.ca.tekvar.reopen.Header", 3), 0), 0u) << told[0];
+  for (const std::string& line :
+       {ca::GetText("Norv.ca.tekvar.reopen.LineMoved", "V-2", labour + " 5.00", 3, 1),
+        ca::GetText("Norv.ca.tekvar.reopen.LineMoved", "CA2026010001", labour + " 机加工车间 1200.00", 3, 1),
+        ca::GetText("Norv.ca.tekvar.reopen.LineMoved", "CA2026010001", labour + " 装配车间 800.00", 3, 1),
+        ca::GetText("Norv.ca.tekvar.reopen.Where")})
+    EXPECT_NE(told[0].find("\r\n" + line), std::string::npos) << line;
   f->Unload();
   const auto once = Rows("select * from pl_CO_CA_SPDf order by ID");
   auto again = Open();
   EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), once);
+  EXPECT_TRUE(Prompts().empty());
   // The "clear" lock was given back each time.
   EXPECT_TRUE(Rows("select * from CA_control").empty());
 }
@@ -145,6 +160,7 @@ TEST_F(Load, AFailureWhileReopeningLeavesNoLineAndDoesNotOpen) {
 }
 
 TEST_F(Load, AMonthWithoutValueStopsTheLoadWithTheErrorBox) {
+  Exec("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
   Exec("update CA_cbsys set iEndMonth = null");
   auto f = Open();
   EXPECT_FALSE(f->gOpen);
@@ -155,6 +171,7 @@ TEST_F(Load, AMonthWithoutValueStopsTheLoadWithTheErrorBox) {
 // The opener: a year closed shows its box and the form is not shown; the function lock is given
 // back either way.
 TEST_F(Load, TheOpenerReleasesItsLockWhetherTheFormOpensOrNot) {
+  Exec("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
   Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
   Exec("update CA_cbsys set iEndMonth = 12");
   module_.MenuOnCommand("CA0615", "", "");

@@ -184,9 +184,10 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
   inputsShown();
 }
 
-// One pending line of each kind: only a complete, unbuilt, undeleted line up to the login period
-// blocks, whatever its period against the month being closed. An incomplete one with an amount is
-// listed in a question, answered Yes here (the close may go on without it).
+// One pending line of each kind, closing January on a March login: only a complete, unbuilt,
+// undeleted line of the month being closed blocks; an incomplete one with an amount is listed in a
+// question, answered Yes here (the close may go on without it). The lines of the months after it,
+// the login month's included, are not this close's business.
 TEST_F(Wizard, TheVoucherLineCondition) {
   struct Case {
     const char* name;
@@ -194,24 +195,26 @@ TEST_F(Wizard, TheVoucherLineCondition) {
     bool blocks;
     bool asks;
   } cases[] = {
-      {"complete, login period", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"complete, earlier period", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"complete, negative amount", "2, -4, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
-      {"empty summary", "3, 10, N'', N'转', '140402', '500102', 0, 0", false, true},
-      {"no summary", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false, true},
-      {"no debit account", "3, 10, N'摘要', N'转', N'', '500102', 0, 0", false, true},
-      {"no credit account", "3, 10, N'摘要', N'转', '140402', NULL, 0, 0", false, true},
-      {"no voucher type", "3, 10, N'摘要', NULL, '140402', '500102', 0, 0", false, true},
-      {"zero amount", "3, 0, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
-      {"built", "3, 10, N'摘要', N'转', '140402', '500102', 1, 0", false, false},
-      {"deleted", "3, 10, N'摘要', N'转', '140402', '500102', 0, 1", false, false},
+      {"complete", "1, 10, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
+      {"complete, negative amount", "1, -4, N'摘要', N'转', '140402', '500102', 0, 0", true, false},
+      {"empty summary", "1, 10, N'', N'转', '140402', '500102', 0, 0", false, true},
+      {"no summary", "1, 10, NULL, N'转', '140402', '500102', 0, 0", false, true},
+      {"no debit account", "1, 10, N'摘要', N'转', N'', '500102', 0, 0", false, true},
+      {"no credit account", "1, 10, N'摘要', N'转', '140402', NULL, 0, 0", false, true},
+      {"no voucher type", "1, 10, N'摘要', NULL, '140402', '500102', 0, 0", false, true},
+      {"zero amount", "1, 0, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"built", "1, 10, N'摘要', N'转', '140402', '500102', 1, 0", false, false},
+      {"deleted", "1, 10, N'摘要', N'转', '140402', '500102', 0, 1", false, false},
+      {"complete, next month", "2, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"complete, login month", "3, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
+      {"incomplete, login month", "3, 10, NULL, N'转', '140402', '500102', 0, 0", false, false},
       {"later period", "4, 10, N'摘要', N'转', '140402', '500102', 0, 0", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Exec("delete from pl_CO_CA_SPDf");
-    Exec(std::string("insert into pl_CO_CA_SPDf (iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, "
-                     "bbuild, bdel) values (") + c.values + ")");
+    Exec(std::string("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, "
+                     "cledsjtid, bbuild, bdel) values (N'结转本期发生人工费用', ") + c.values + ")");
     auto f = Open();
     f->Command3.Click();
     f->Command1.Click();
@@ -230,18 +233,22 @@ TEST_F(Wizard, TheVoucherLineCondition) {
   }
 }
 
-// The incomplete lines of the month are listed (kind, product, cost centre, amount) before the
-// close; No, also the default of a box nobody answers, keeps the month open with its reason.
+// The incomplete lines of the month being closed are listed (kind, product, cost centre, amount,
+// what each lacks) before the close, those of a later month not, the login month's included; No,
+// also the default of a box nobody answers, keeps the month open with its reason.
 TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
   Exec("delete from pl_CO_CA_SPDf");
   Exec("insert into pl_CO_CA_SPDf (iPeriod, cType, cInvCode, cDeptID, iamo, ccomments, cZWVoucherType, cborsjtid, "
        "cledsjtid, bbuild, bdel) values "
        "(1, N'材料数量差异', 'S001', '05', 32.5, N'摘要', N'转', '140401', NULL, 0, 0), "
+       "(1, N'结转本期发生人工费用', NULL, '06', -1200, NULL, NULL, '500102', '2211', 0, 0), "
        "(3, N'人工费用', NULL, '06', -1200, N'摘要', NULL, '500102', '2211', 0, 0), "
        "(3, N'人工费用', 'F001', '06', 0, NULL, NULL, NULL, NULL, 0, 0), "
+       "(1, N'人工费用', 'F001', '06', 0, NULL, NULL, NULL, NULL, 0, 0), "
        "(2, N'材料数量差异', 'S002', '05', 13, N'摘要', N'转', '140401', NULL, 1, 0), "
-       "(2, N'材料数量差异', 'S003', '05', 13, N'摘要', N'转', '140401', NULL, 0, 1), "
+       "(1, N'材料数量差异', 'S003', '05', 13, N'摘要', N'转', '140401', NULL, 0, 1), "
        "(4, N'材料数量差异', 'S005', '05', 13, N'摘要', N'转', '140401', NULL, 0, 0)");
+  auto missing = [](const char* part) { return ca::GetText(std::string("Norv.ca.tekvar.frmvocre.Missing") + part); };
   struct Case {
     const char* name;
     std::vector<int> answers;  // queued; none: the box takes its default
@@ -262,13 +269,18 @@ TEST_F(Wizard, IncompleteLinesAreListedAndTheAnswerDecides) {
     f->Command3.Click();
     const auto asked = Prompts();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], ca::GetText("Norv.ca.tekvar.frmchout.IncompleteLines", 2) +
-                            "\r\n材料数量差异 S001 05 32.50\r\n人工费用 06 -1200.00\r\n" +
+    EXPECT_EQ(asked[0], ca::GetText("Norv.ca.tekvar.frmchout.IncompleteLines", 2, 1) +
+                            "\r\n材料数量差异 S001 05 32.50: " + missing("Credit") + "\r\n" +
+                            ca::GetText("enum:enum_ca_ctype:结转本期发生人工费用") + " 06 -1200.00: " +
+                            missing("Summary") + " / " + missing("VoucherType") + "\r\n" +
                             T("frmchout.CloseWithout"));
     EXPECT_EQ(Boxes().back().flags, ca::vbYesNo + ca::vbQuestion + ca::vbDefaultButton2);
     EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
     EXPECT_EQ(f->Label8.Caption(), T(c.label8));
     EXPECT_EQ(Page(*f), c.page);
+    // Nothing is written by the question, whatever the answer.
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where bbuild = 0 and bdel = 0"), "6");
+    EXPECT_EQ(Scalar("select bflag_ca from gl_mend where iperiod = 1"), "False");
     f->Unload();
   }
 }

@@ -130,7 +130,10 @@ TEST_F(Form, TheLoadFillsTheListsAndOpensOnTheReceiptTab) {
   EXPECT_TRUE(f->ShowOk);
   EXPECT_TRUE(f->m_SyncVoucherType);
   EXPECT_FALSE(ca::WaitWindow().Loaded());
-  EXPECT_TRUE(Prompts().empty());
+  // The only word of the load is on the demo's reversed voucher whose lines it re-opened.
+  const auto told = Prompts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind(ca::GetText("Norv.ca.tekvar.reopen.Header", 2), 0), 0u) << told[0];
 
   // Tab 1 loaded, the others not; tab 2 hidden.
   EXPECT_EQ(f->SSTab1.Tab(), 1);
@@ -583,6 +586,7 @@ TEST_F(Form, APeriodGivenUpPutsTheListAndTheLocksBack) {
 
 TEST_F(Form, AVoucherTypeChoiceWritesTheKindsFreePendingLinesOfThePeriod) {
   auto f = Open();
+  Prompts();  // the load's word on the reversed voucher it re-opened
   struct Case {
     ui::SuiteComboBox* list;
     const char* kind;
@@ -668,6 +672,7 @@ TEST_F(Form, AReadOnlyPeriodIsNeverWrittenByALoadOrAVoucherTypeChoice) {
 TEST_F(Form, AFailedVoucherTypeChoiceBringsThePreviousChoiceBack) {
   const long line = Receipt(1, 3);
   auto f = Open();
+  Prompts();  // the load's word on the reversed voucher it re-opened
   // An item without a blank has no code: the user is told, the choice goes back.
   f->Combo6.AddItem("X");
   ui::Interactions().QueueAnswer(ca::vbOK);
@@ -696,7 +701,8 @@ TEST_F(Form, AFailedVoucherTypeChoiceBringsThePreviousChoiceBack) {
 
 TEST_F(Form, TheReceiptTabShowsTheThreeSourcesOfItsCostCentre) {
   const long own = Receipt(1, 10), outsourced = Receipt(1001, 20), assembly = Receipt(5, 40);
-  const std::string dept = ca::G().gDeptsAll->Items().front()->Name();
+  // A line without an order stands under its own cost centre.
+  const std::string dept = ca::G().gDeptsAll->Items().front()->Id();
   const long orderless = Receipt(1, 30, "cPPid = NULL, cInvCode = 'S001', cDeptID = N'" + dept + "'");
   const long orderlessOther = Receipt(1, 50, "cPPid = NULL, cDeptID = 'zz'");
   const long outsourcedWithoutOrder = Receipt(1, 60, "cPPid = NULL, cUsePPID = 1, cDeptID = N'" + dept + "'");

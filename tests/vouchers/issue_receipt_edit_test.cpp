@@ -56,6 +56,7 @@ class IssueReceipt : public Started {
     f->Load();
     EXPECT_TRUE(f->gOpen);
     f->Show();
+    Boxes();  // the load's own word on the demo's reversed voucher it re-opened
     f->SSTab1.SetTab(ca::KindByGrid(grid)->tab);
     if (process) {
       for (int i = 0; i < f->Combo1.ListCount(); ++i)

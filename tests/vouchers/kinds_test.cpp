@@ -209,9 +209,10 @@ TEST_F(Kinds, LinesByVoucherIdListAndDepartment) {
       // An id list narrows the pending lines of the department.
       {4, "", ownAndOther, 0, Ids({"l.own"})},
       {8, "", std::to_string(ids_["v.3"]) + " , " + std::to_string(ids_["v.built"]), 0, Ids({"v.3"})},
-      // Outsourced processing: the department's documents without an order in every case.
-      {6, "V'9", "", 0, Ids({"m.doc", "m.built"})},
-      {6, "", std::to_string(ids_["m.om"]), 0, Ids({"m.doc", "m.om"})},
+      // Outsourced processing: the department's documents without an order are chosen as the
+      // orders' lines are (a voucher's view shows its own lines, an id list narrows them).
+      {6, "V'9", "", 0, Ids({"m.built"})},
+      {6, "", std::to_string(ids_["m.om"]), 0, Ids({"m.om"})},
       {6, "", "", 1, Ids({"m.other"})},
   };
   for (const Case& c : cases) {

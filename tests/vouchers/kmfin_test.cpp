@@ -242,7 +242,7 @@ TEST_F(KmfinTest, AuxiliaryReferencesFillNamesWithTheirKindsAndFilters) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, ca::GetText(Key("01545")));
     EXPECT_EQ(boxes[0].flags, 64);
-    EXPECT_EQ(boxes[0].target, "");
+    EXPECT_EQ(boxes[0].target, ca::GetText(Key("01504")));
     d.Text3.SetText("刘");
     suite::QueueRefer("person", com::Variant("0601"));  // a person of another department
     d.Toolbar3.ClickButton(1);

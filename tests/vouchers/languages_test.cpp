@@ -192,7 +192,13 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
   generation->Toolbar1_ButtonClick(*generation->Toolbar1.FindButton("setup"));
   generation->Unload();
 
-  // The voucher query.
+  // The voucher query, with a run's one voucher and a voucher of one kind among its vouchers: both
+  // labels by their names.
+  for (const char* label : {"结转标准及差异", "结转本期发生人工费用"})
+    Exec(std::string("insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, cbill, cdigest, "
+                     "ccode, md, mc, coutsysname, ioutperiod, iyear, ioutyear, doutdate, coutsign, coutno_id) values "
+                     "(1, '转', 2, 5, 1, '2026-01-31', 'demo', 'x', '140402', 1, 0, 'CA', 1, 2026, 2026, "
+                     "'2026-01-31', N'") + label + "', N'CA20260199')");
   auto query = std::make_shared<ca::frmvodel>();
   query->Load();
   query->Show();

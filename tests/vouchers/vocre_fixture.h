@@ -20,6 +20,7 @@ namespace ca {
 class VocreProbe {
  public:
   static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
+  static std::string Missing(frmvocre& f, int row) { return f.MissingParts(row); }
   static void Clear(frmvocre& f) { f.ClearSelection(); }
   static bool Any(frmvocre& f) { return f.HasSelectedLine(); }
   static void Groups(frmvocre& f) { f.AssignVoucherGroups(); }

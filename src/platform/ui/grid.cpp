@@ -564,7 +564,10 @@ void SuperGrid::RaiseBeginEnd(bool& begin) {
 bool SuperGrid::BeginEdit() {
   RequireUsable();
   if (editing_) return true;
-  if (!CellEditable(Row(), Col())) return false;
+  if (!CellEditable(Row(), Col())) {
+    if (EditLock() && OnEditLocked && Row() >= FixedRows() && Col() >= FixedCols()) OnEditLocked(Row(), Col());
+    return false;
+  }
   bool begin = true;
   RaiseBeginEnd(begin);
   if (!begin) return false;

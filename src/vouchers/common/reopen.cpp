@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "portal/handle.h"
+#include "vouchers/common/kinds.h"
 
 namespace ca {
 
@@ -58,6 +60,11 @@ std::string ReversedLinesQuery(const std::string& voucher) {
   return "select * from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "'";
 }
 
+std::string ReversedLinesShownQuery(const std::string& voucher) {
+  return "select l.cType, c.cDepName, l.iamo, l.iPeriod from pl_CO_CA_SPDf l left join Caq_CostCenter c on "
+         "c.cDeptID = l.cDeptID where l.copernum=N'" + SqlEscape(voucher) + "' order by l.ID";
+}
+
 int ReopenTargetPeriod() {
   const auto& g = G();
   return std::max<int>(g.gLoginPeriod, g.gCurPeriod);
@@ -79,7 +86,9 @@ std::string DeleteReversedLines(const std::string& voucher) {
   return "DELETE   from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "'";
 }
 
-ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run) {
+ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run,
+                                        std::vector<ReopenedLine>* reopened) {
+  std::vector<ReopenedLine> found;
   lock.gAuth = "0";
   lock.guser = G().gLogin ? G().gLogin->UserId() : "";
   lock.gsource = "clear";
@@ -135,6 +144,20 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
           }))
         return cleanUp(), ReopenResult::GivenUp;
       if (!hasLines) continue;
+      if (!step([&] {
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [&](const ReopenedLine& l) { return l.voucher == voucher; }),
+                        found.end());
+            auto rs = suiteDb->Query(ReversedLinesShownQuery(voucher));
+            for (; !rs->Eof(); rs->MoveNext()) {
+              const com::Variant amount = (*rs)("iamo");
+              const int from = static_cast<int>(com::CDbl((*rs)("iPeriod")));
+              found.push_back({voucher, ReopenFieldText(*rs, "cType"), ReopenFieldText(*rs, "cDepName"),
+                               amount.IsNull() ? 0 : com::CDbl(amount), from, std::max(from, target)});
+            }
+            rs->Close();
+          }))
+        return cleanUp(), ReopenResult::GivenUp;
       if (!step([&] { suiteDb->Execute(CopyReversedLines(voucher, target), 128); }))
         return cleanUp(), ReopenResult::GivenUp;
       if (!step([&] { suiteDb->Execute(NumberCopiedLines(lastId), 128); }))
@@ -150,7 +173,30 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
     throw;
   }
   com::Try([&] { lock.funendtask(); });
+  if (reopened) *reopened = std::move(found);
   return ReopenResult::Done;
+}
+
+std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
+  if (lines.empty()) return "";
+  constexpr size_t kShown = 20;
+  std::string text = GetText("Norv.ca.tekvar.reopen.Header", static_cast<long>(lines.size()));
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
+    const ReopenedLine& l = lines[i];
+    std::string what = ShownName(kKindNames, l.kind);
+    if (!l.costCentre.empty()) what += " " + l.costCentre;
+    what += " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
+    text += "\r\n" + (l.toPeriod == l.fromPeriod
+                           ? GetText("Norv.ca.tekvar.reopen.Line", l.voucher, what, l.toPeriod)
+                           : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
+  }
+  if (lines.size() > kShown) text += "\r\n...";
+  return text + "\r\n" + GetText("Norv.ca.tekvar.reopen.Where");
+}
+
+void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title) {
+  if (lines.empty()) return;
+  LangMsgBox(ReopenedLinesMessage(lines), vbInformation, title);
 }
 
 }  // namespace ca

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ca {
 
@@ -23,15 +24,32 @@ enum class ReopenResult {
 // once and lets a failure propagate (after the roll-back and the lock's release).
 using StepRunner = std::function<bool(const std::function<void()>& step)>;
 
+// One line made pending again: the voucher it was built into, its kind, cost centre and amount as
+// stored, the period it had and the period it went to (ReopenTargetPeriod when its own lies before).
+struct ReopenedLine {
+  std::string voucher, kind, costCentre;
+  double amount = 0;
+  int fromPeriod = 0, toPeriod = 0;
+};
+
 // Takes the "clear" lock through the caller's lock object (the login's user), copies the lines of
 // every posted reversed voucher to new pending lines and deletes them, in one transaction on
 // gSuiteDb that holds the database's write lock from its start (so that a step the runner retries
-// can succeed once another session's write has ended), and releases the lock.
-ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run = {});
+// can succeed once another session's write has ended), and releases the lock. With `reopened`, the
+// lines made pending again are given there once the transaction is committed.
+ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const StepRunner& run = {},
+                                        std::vector<ReopenedLine>* reopened = nullptr);
+// Tells the user which lines came back, where they went and where to deal with them, in one box
+// under `title`; nothing when there are none.
+void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title);
+// The box's text ("" when there are none).
+std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines);
 
 // The statements of the step, as run.
 std::string ReversalQuery(ReversalFlags flags);
 std::string ReversedLinesQuery(const std::string& voucher);
+// The reversed voucher's lines as the message names them: kind, cost centre, amount, period.
+std::string ReversedLinesShownQuery(const std::string& voucher);
 // The period re-opened lines go to (at least): the login period, or the current costing period
 // when the login period is closed, so that no closed period is written and the lines stay editable.
 int ReopenTargetPeriod();

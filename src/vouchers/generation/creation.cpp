@@ -27,6 +27,8 @@ namespace ca {
 namespace {
 
 constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
+// The label of a run's one voucher as stored in the ledger; the screens show it by its name in the
+// texts' enumeration of voucher labels (enum_ca_coutsign), as they show a kind by its name.
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
 
 // The login date as "yyyy-m-d", without leading zeros.

@@ -238,8 +238,10 @@ bool frmvocre::Startup() {
 
   handle clear;
   if (!RunStep([&] { clear.gcomputer = ComputerName(); })) return giveUp();
+  std::vector<ReopenedLine> reopenedLines;
   const ReopenResult reopened = ReopenReversedVoucherLines(
-      clear, ReversalFlags::Null, [this](const std::function<void()>& step) { return RunStep(step); });
+      clear, ReversalFlags::Null, [this](const std::function<void()>& step) { return RunStep(step); },
+      &reopenedLines);
   if (reopened == ReopenResult::GivenUp) {
     // The re-opening rolled back and gave its lock back; the form's lock goes with it.
     com::Try([&] { m_FormLock.funendtask(); });
@@ -263,6 +265,8 @@ bool frmvocre::Startup() {
   if (!RunStep([&] { BindPortalToolbar(*this, true); })) return giveUp();
   if (!RunStep([&] { SetFormStyle(*this); })) return giveUp();
   SetHelpContextID(335001);
+  // Told once the list shows them: which lines came back pending, and where to deal with them.
+  TellReopenedLines(reopenedLines, GetText("Norv.ca.tekvar.frmvocre.04509"));
   return true;
 }
 

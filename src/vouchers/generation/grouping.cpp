@@ -7,17 +7,15 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
 
 namespace ca {
 
 void frmvocre::SelectAllLines() {
-  for (int r = 1; r < SGD1.Rows(); ++r) {
-    const bool complete = !SGD1.TextMatrix(r, vocre::kType).empty() && !SGD1.TextMatrix(r, vocre::kSummary).empty() &&
-                          !SGD1.TextMatrix(r, vocre::kDebit).empty() && !SGD1.TextMatrix(r, vocre::kCredit).empty();
-    if (complete) SGD1.SetTextMatrix(r, vocre::kMark, "Y");
-  }
+  for (int r = 1; r < SGD1.Rows(); ++r)
+    if (MissingParts(r).empty()) SGD1.SetTextMatrix(r, vocre::kMark, "Y");
 }
 
 void frmvocre::ClearSelection() {
@@ -33,19 +31,9 @@ std::string frmvocre::LineLabel(int r) {
 }
 
 std::string frmvocre::MissingParts(int r) {
-  std::string parts;
-  auto need = [&](bool missing, const char* key) {
-    if (!missing) return;
-    if (!parts.empty()) parts += " / ";
-    parts += GetText(key);
-  };
-  need(SGD1.TextMatrix(r, vocre::kType).empty(), "Norv.ca.tekvar.frmvocre.MissingKind");
-  need(SGD1.TextMatrix(r, vocre::kSummary).empty(), "Norv.ca.tekvar.frmvocre.MissingSummary");
-  need(SGD1.TextMatrix(r, vocre::kDebit).empty(), "Norv.ca.tekvar.frmvocre.MissingDebit");
-  need(SGD1.TextMatrix(r, vocre::kCredit).empty(), "Norv.ca.tekvar.frmvocre.MissingCredit");
-  need(SGD1.TextMatrix(r, vocre::kVoucherType).empty(), "Norv.ca.tekvar.frmvocre.MissingVoucherType");
-  need(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kAmount))) == 0, "Norv.ca.tekvar.frmvocre.MissingAmount");
-  return parts;
+  return MissingLineParts({SGD1.TextMatrix(r, vocre::kType), SGD1.TextMatrix(r, vocre::kSummary),
+                           SGD1.TextMatrix(r, vocre::kDebit), SGD1.TextMatrix(r, vocre::kCredit),
+                           SGD1.TextMatrix(r, vocre::kVoucherType), SGD1.TextMatrix(r, vocre::kAmount)});
 }
 
 // A long list is cut after a screenful: the count says how many there are.

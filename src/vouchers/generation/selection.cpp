@@ -11,6 +11,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
+#include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 
 namespace ca {
@@ -33,10 +34,8 @@ long LineId(const std::string& cell) { return static_cast<long>(com::Val(com::Va
 
 std::string frmvocre::CheckLineQuery(long id) {
   // A line without a summary would get a voucher number and no voucher rows: it is incomplete too.
-  return std::string("select * from pl_CO_CA_SPDf ") + "where (id=" + std::to_string(id) + "and " +
-         "bbuild=0 and  " + "ISNULL(pl_CO_CA_SPDf.cborsjtid, '')<>'' and " +
-         "ISNULL(pl_CO_CA_SPDf.cledsjtid, '')<>'' and " + "ISNULL(pl_CO_CA_SPDf.ccomments, '')<>'' and " +
-         "not (pl_CO_CA_SPDf.cZWVoucherType is null) and " + "not (pl_CO_CA_SPDf.iamo=0))";
+  return "select * from pl_CO_CA_SPDf where (id=" + std::to_string(id) + " and bbuild=0 and " +
+         CompleteLineCondition() + ")";
 }
 
 bool frmvocre::IsOwnClaim(const std::string& cuser) const {

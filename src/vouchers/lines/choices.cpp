@@ -47,6 +47,19 @@ void frmvofin::LockGridsFor(int period) {
   for (ui::SuperGrid* grid : Grids()) grid->SetEditLock(locked);
 }
 
+void frmvofin::TellPeriodReadOnly() {
+  const auto& g = G();
+  const int shown = PeriodShown();
+  const bool loginClosed = g.gLogin && g.gLogin->LoginMonth() < g.gCurPeriod;
+  std::string text = GetText(shown < g.gCurPeriod ? "Norv.ca.tekvar.frmvofin.ReadOnlyClosed"
+                                                  : "Norv.ca.tekvar.frmvofin.ReadOnlyNotLogin",
+                             shown);
+  const int login = g.gLoginPeriod, current = g.gCurPeriod;
+  text += "\r\n" + (loginClosed ? GetText("Norv.ca.tekvar.frmvofin.EditInCurrent", login, current)
+                                  : GetText("Norv.ca.tekvar.frmvofin.EditInLogin", login));
+  LangMsgBox(text, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
+}
+
 void frmvofin::FilterChoice(ui::SuiteComboBox& list) {
   if (list.Tag() == IndexText(list)) return;
   if (&list == &KITOComboBox10 && KITOComboBox10.ListIndex() + 1 < Combo10.ListCount())

@@ -107,8 +107,10 @@ void frmvofin::Form_Load() {
 
   // Lines of posted reversals become pending again; a refused lock (another re-opening, or a
   // generation run) skips this silently.
+  std::vector<ReopenedLine> reopenedLines;
   const ReopenResult reopened = ReopenReversedVoucherLines(
-      m_RowLock, ReversalFlags::Null, [&](const std::function<void()>& body) { return RunStep(body, title); });
+      m_RowLock, ReversalFlags::Null, [&](const std::function<void()>& body) { return RunStep(body, title); },
+      &reopenedLines);
   if (reopened == ReopenResult::GivenUp) return end();
 
   if (!step([&] {
@@ -252,12 +254,15 @@ void frmvofin::Form_Load() {
         SSTab1_Click();
       }))
     return;
-  step([&] {
-    SetCtrlColor();
-    Picture1.SetBackColor(ui::kColorButtonFace);
-    CTBCtrl1.SetBackColor(BackColor());
-    SetHelpContextID(334501);
-  });
+  if (!step([&] {
+        SetCtrlColor();
+        Picture1.SetBackColor(ui::kColorButtonFace);
+        CTBCtrl1.SetBackColor(BackColor());
+        SetHelpContextID(334501);
+      }))
+    return;
+  // Told once the form shows them: which lines came back pending, and where.
+  TellReopenedLines(reopenedLines, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 void frmvofin::ShowKindTabs() {

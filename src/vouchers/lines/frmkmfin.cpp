@@ -200,9 +200,8 @@ void frmkmfin::ResetAccount() {
   Text1_Change();
 }
 
-void frmkmfin::Message(const std::string& number, long flags, bool withTitle) {
-  const std::string title = withTitle ? GetText(std::string(kMessagePrefix) + "01504") : std::string();
-  LangMsgBox(GetText(kMessagePrefix + number), flags, title);
+void frmkmfin::Message(const std::string& number, long flags) {
+  LangMsgBox(GetText(kMessagePrefix + number), flags, GetText(std::string(kMessagePrefix) + "01504"));
 }
 
 void frmkmfin::Toolbar1_Click() {
@@ -238,7 +237,7 @@ void frmkmfin::AuxRefer(int box) {
       if (department && department->IsLastLevel() == iface::kGlTrue)
         SetBoxText(text, com::TextOf(name));
       else
-        Message("01545", vbInformation, false);
+        Message("01545", vbInformation);
       return;
     }
     case 3: {

@@ -81,8 +81,8 @@ class frmkmfin : public ui::Form {
   void SetBoxText(ui::SuiteEdit& box, const std::string& text);
   // The account box emptied and the account change run once more.
   void ResetAccount();
-  // A keyed message with the dialog's title (empty for 01545).
-  void Message(const std::string& number, long flags, bool withTitle = true);
+  // A keyed message under the dialog's title.
+  void Message(const std::string& number, long flags);
 
   int m_ProgramSets = 0;
   clsPZcardPtr m_OwnCard;

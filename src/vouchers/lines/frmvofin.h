@@ -144,6 +144,8 @@ class frmvofin : public ui::Form {
   // current costing period; every grid open otherwise.
   static bool GridsLockedFor(int period);
   void LockGridsFor(int period);
+  // Why the lines of the period shown cannot be edited, and which period's can.
+  void TellPeriodReadOnly();
 
   // The caption a kind's tab is given at load ("" for tab 2).
   static std::string TabCaption(int tab);

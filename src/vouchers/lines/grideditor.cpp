@@ -124,6 +124,12 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnBrowUser = [this, g, p](std::string& text, int row, int col) { BrowUser(*g, *p, text, row, col); };
   grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
   grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
+  // A line's own cells of a period shown read-only: the user is told which period can be edited.
+  grid.OnEditLocked = [this, g, p](int row, int col) {
+    const LineColumns c = ColumnsOf(*g, *p);
+    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary)) return;
+    f_.TellPeriodReadOnly();
+  };
   if (profile.dragFrom == DragFrom::None) return;
   grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };
   grid.OnMouseMove = [this, g, p](int, int, float, float) { MouseMove(*g, *p); };

@@ -227,6 +227,29 @@ std::pair<std::string, std::string> PeriodCostParts(const LoadSelection& s, cons
   return {a, b};
 }
 
+// Lines of no cost object stand under their own cost centre (the empty name for none), as the
+// generation lists them: a reversed voucher's lines, a document without an order.
+const std::string kOwnCentreJoin =
+    " left join Caq_CostCenter OwnCentre on OwnCentre.cDeptID = pl_CO_CA_SPDf.cDeptID ";
+std::string OwnCentreIs(const std::string& dept) {
+  return "isnull(OwnCentre.cDepName, '') = N'" + SqlEscape(dept) + "'";
+}
+constexpr const char* kNoObject = "isnull(pl_CO_CA_SPDf.cppid,0) =0 and isnull(pl_CO_CA_SPDf.cusePPID,0)=0";
+
+// The labour, overhead and outsourced processing lines of the kind without a cost object.
+std::string NoObjectPart(const LoadSelection& s, const std::string& kind) {
+  return "select distinct V.cVouchName as  VoucherType, '' as  iRealCOID, pl_CO_CA_SPDf.cdeptid as  cDeptID, "
+         "OwnCentre.cDepName  as  cDepName, pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,"
+         " pl_CO_CA_SPDf.cVouchCode as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName "
+         "as  cInvName ,'' as  cInvStd," + BlankFrees() + kLineCols +
+         " isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments from pl_CO_CA_SPDf" + kOwnCentreJoin +
+         " left join vouchtype V on V.cVouchType = pl_CO_CA_SPDf.cVouchType left join inventory on "
+         "inventory.cINvCode = pl_CO_CA_SPDf.cInvCode where (pl_CO_CA_SPDf.iperiod=" + s.period + " and " +
+         (s.built ? "" : OwnCentreIs(s.dept) + " and ") +
+         (s.ids.empty() ? "" : "pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ") + "pl_CO_CA_SPDf.cType=N'" + kind +
+         "' and bbuild=" + (s.built ? "1" : "0") + " and " + kNoObject + Voucher(s) + ") ";
+}
+
 // One block of the work-in-process update selection, by the cost objects of `t`; its lines end
 // with CR LF.
 std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
@@ -364,9 +387,9 @@ std::string ProductReceiptLinesSql(const LoadSelection& s) {
          "cInvStd," + blanks + lineCols +
          " isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on "
          "pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode  left join inventory   on  inventory.cINvCode = "
-         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode    where "
-         "(pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + ids +
-         "pl_CO_CA_SPDf.cType='结转产品入库差异' and isnull(cDeptid,'') = N'" + dept + "' and bbuild=" + built +
+         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode " + kOwnCentreJoin +
+         "   where (pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + ids +
+         "pl_CO_CA_SPDf.cType='结转产品入库差异' and " + OwnCentreIs(s.dept) + " and bbuild=" + built +
          " and  isnull(pl_CO_CA_SPDf.cppid,0) =0  " + voucher + " and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )" +
          "order by pl_CO_CA_SPDf.cppid";
   return sql;
@@ -402,7 +425,7 @@ std::string ProductIssueLinesSql(const LoadSelection& s) {
          (s.built ? "" : "  pl_CO_OMCOReal_Cur_v.cDepName=N'" + dept + "' and ") + laterIds +
          "pl_CO_CA_SPDf.cType='结转产品出库差异' and bbuild=" + built + " and not (pl_CO_CA_SPDf.cppid is null)" +
          Voucher(s) + " and cUsePPID=1)";
-  // Lines without an order: always by the department code compared with the chosen name.
+  // Lines without an order: by their own cost centre.
   sql += " Union " +
          head("'' as  VoucherType,'' as  iRealCOID,'' as  cDeptID,'' as  cDepName,pl_CO_CA_SPDf.COVersion,'' as  "
               "IdentCode,'' as  iMORouteSN,'' as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  "
@@ -410,9 +433,9 @@ std::string ProductIssueLinesSql(const LoadSelection& s) {
          BlankFrees() + kLineCols +
          " isnull(pl_CO_CA_SPDf.ccomments,'')  as ccomments from   pl_CO_CA_SPDf   left join Rd_Style on "
          "pl_CO_CA_SPDf.crdcode = Rd_Style.crdcode left join inventory   on  inventory.cINvCode = "
-         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode  where "
-         "(pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + laterIds +
-         "pl_CO_CA_SPDf.cType='结转产品出库差异' and isnull(cDeptid,'') = N'" + dept + "' and bbuild=" + built +
+         "pl_CO_CA_SPDf.cInvCode left join department T on T.cDepCode = pl_CO_CA_SPDf.cBusDepCode " + kOwnCentreJoin +
+         " where (pl_CO_CA_SPDf.iperiod=" + s.period + " and " + (s.built ? "" : "   ") + laterIds +
+         "pl_CO_CA_SPDf.cType='结转产品出库差异' and " + OwnCentreIs(s.dept) + " and bbuild=" + built +
          " and  isnull(pl_CO_CA_SPDf.cppid,0) =0  " + Voucher(s) + " and isnull(pl_CO_CA_SPDf.cusePPID,0)=0 )" +
          "order by pl_CO_CA_SPDf.cppid";
   return sql;
@@ -432,36 +455,19 @@ std::string ProductIssueProcessLinesSql(const LoadSelection& s) {
 std::string LabourLinesSql(const LoadSelection& s) {
   auto [a, b] = PeriodCostParts(s, "  pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=",
                                 "pl_CO_CA_SPDf.cType=N'结转本期发生人工费用' and bbuild=");
-  return a + " Union " + b + "order by pl_CO_CA_SPDf.cppid";
+  return a + " Union " + b + " Union " + NoObjectPart(s, "结转本期发生人工费用") + "order by pl_CO_CA_SPDf.cppid";
 }
 
 std::string OverheadLinesSql(const LoadSelection& s) {
   auto [a, b] = PeriodCostParts(s, "     pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=",
                                 " pl_CO_CA_SPDf.cType=N'结转本期发生制造费用' and bbuild=");
-  return a + " Union " + b + "order by pl_CO_CA_SPDf.cppid";
+  return a + " Union " + b + " Union " + NoObjectPart(s, "结转本期发生制造费用") + "order by pl_CO_CA_SPDf.cppid";
 }
 
 std::string OmCostLinesSql(const LoadSelection& s) {
   auto [a, b] = PeriodCostParts(s, "     pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=",
                                 " pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=");
-  // The department's pending lines of a document without an order, whatever the voucher or list.
-  return a + " Union all  " + b + "  Union all " +
-         "  select distinct V.cVouchName as  VoucherType, '' as  iRealCOID, pl_CO_CA_SPDf.cdeptid as  cDeptID, "
-         "Caq_CostCenter.cDepName  as  cDepName, pl_CO_CA_SPDf.COVersion,'' as  IdentCode,'' as  iMORouteSN,"
-         " pl_CO_CA_SPDf.cVouchCode as  cMOCode,'' as  iMOSubSN, pl_CO_CA_SPDf.cInvCode as  InvCode,inventory.cInvName "
-         "as  cInvName ,'' as  cInvStd,'' as  Free1,'' as  Free2,"
-         " '' as  Free3,'' as  Free4,'' as  Free5,'' as  Free6,'' as  Free7,'' as  Free8,'' as  Free9,'' as  Free10,"
-         " pl_CO_CA_SPDf.cppid,pl_CO_CA_SPDf.iamo,pl_CO_CA_SPDf.cborsjtid,pl_CO_CA_SPDf.cledsjtid,pl_CO_CA_SPDf."
-         "czwvouchertype,pl_CO_CA_SPDf.copernum,"
-         " pl_CO_CA_SPDf.id,pl_CO_CA_SPDf.bbuild,pl_CO_CA_SPDf.bdel,pl_CO_CA_SPDf.cuser, "
-         "isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments   "
-         " from   pl_CO_CA_SPDf   left join  Caq_CostCenter on Caq_CostCenter.cDeptID = pl_CO_CA_SPDf.cdeptid "
-         " left join vouchtype V  on V.cVouchType = pl_CO_CA_SPDf.cVouchType  left join inventory   on  "
-         "inventory.cINvCode = pl_CO_CA_SPDf.cInvCode    "
-         "   where (pl_CO_CA_SPDf.iperiod=    " + s.period + "  and  Caq_CostCenter.cDepName=N'" + SqlEscape(s.dept) +
-         "' and      pl_CO_CA_SPDf.cType=N'结转本期发生加工费' and bbuild=0 and "
-         "  isnull(pl_CO_CA_SPDf.cppid,0 ) = 0 and isnull(cUsePPID,0)=0) "
-         "order by pl_CO_CA_SPDf.cppid";
+  return a + " Union all  " + b + "  Union all " + NoObjectPart(s, "结转本期发生加工费") + "order by pl_CO_CA_SPDf.cppid";
 }
 
 std::string WipUpdateLinesSql(const LoadSelection& s) {

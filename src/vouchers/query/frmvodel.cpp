@@ -19,6 +19,7 @@
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
@@ -115,12 +116,17 @@ std::string VoucherQuery(const std::string& number, const std::string& kind, boo
 namespace {
 }  // namespace
 
+// A voucher made with one voucher per kind is labelled with the lines' kind: named as the
+// generation names the kinds.
 std::string KindText(const std::string& stored) {
-  return CurrentTextService().Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant(stored)});
+  const std::string shown = CurrentTextService().Lookup("", 3, {com::Variant("enum_ca_coutsign"), com::Variant(stored)});
+  return shown != text::Trim(stored) ? shown : ShownName(kKindNames, shown);
 }
 
 std::string StoredKind(const std::string& shown) {
-  return CurrentTextService().Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(text::Trim(shown))});
+  const std::string trimmed = text::Trim(shown);
+  const std::string stored = CurrentTextService().Lookup("", 4, {com::Variant("enum_ca_coutsign"), com::Variant(trimmed)});
+  return stored != trimmed ? stored : StoredName(kKindNames, trimmed);
 }
 
 }  // namespace vodel
@@ -233,10 +239,12 @@ bool frmvodel::Startup() {
 
   handle clear;
   if (!RunStep([&] { clear.gcomputer = CurrentLedger().ComputerName(); })) return giveUp();
-  if (ReopenReversedVoucherLines(clear, ReversalFlags::NullOr2, [this](const std::function<void()>& step) {
-        return RunStep(step);
-      }) == ReopenResult::GivenUp)
+  std::vector<ReopenedLine> reopenedLines;
+  if (ReopenReversedVoucherLines(
+          clear, ReversalFlags::NullOr2, [this](const std::function<void()>& step) { return RunStep(step); },
+          &reopenedLines) == ReopenResult::GivenUp)
     return giveUp();
+  TellReopenedLines(reopenedLines, vodel::Title());
 
   if (!RunStep([&] { LayoutGrid(); })) return giveUp();
   if (!RunStep([&] { BuildToolbar(); })) return giveUp();

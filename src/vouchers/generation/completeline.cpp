@@ -1,0 +1,65 @@
+#include "vouchers/generation/completeline.h"
+
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "platform/com/vb.h"
+
+namespace ca {
+
+namespace {
+
+struct Part {
+  std::string LineValues::*value;
+  const char* column;
+  const char* missingKey;
+  bool amount = false;
+};
+
+// The parts in the order a message names them.
+const Part kParts[] = {
+    {&LineValues::kind, "cType", "Norv.ca.tekvar.frmvocre.MissingKind"},
+    {&LineValues::summary, "ccomments", "Norv.ca.tekvar.frmvocre.MissingSummary"},
+    {&LineValues::debit, "cborsjtid", "Norv.ca.tekvar.frmvocre.MissingDebit"},
+    {&LineValues::credit, "cledsjtid", "Norv.ca.tekvar.frmvocre.MissingCredit"},
+    {&LineValues::voucherType, "cZWVoucherType", "Norv.ca.tekvar.frmvocre.MissingVoucherType"},
+    {&LineValues::amount, "iamo", "Norv.ca.tekvar.frmvocre.MissingAmount", true},
+};
+
+}  // namespace
+
+std::string CompleteLineCondition(const std::string& table) {
+  std::string sql = "(";
+  for (const Part& p : kParts) {
+    if (sql.size() > 1) sql += " and ";
+    // Texts compare without trailing blanks: a blank text is as empty as Null.
+    sql += p.amount ? "isnull(" + table + "." + p.column + ", 0)<>0"
+                    : "isnull(" + table + "." + p.column + ", N'')<>N''";
+  }
+  return sql + ")";
+}
+
+std::string LinePartColumns(const std::string& table) {
+  std::string cols;
+  for (const Part& p : kParts) cols += (cols.empty() ? "" : ", ") + table + "." + p.column;
+  return cols;
+}
+
+LineValues LineValuesOf(const std::function<std::string(const char* field)>& read) {
+  LineValues line;
+  for (const Part& p : kParts) line.*p.value = read(p.column);
+  return line;
+}
+
+std::string MissingLineParts(const LineValues& line) {
+  std::string parts;
+  for (const Part& p : kParts) {
+    const std::string& v = line.*p.value;
+    const bool missing = p.amount ? com::Val(com::Variant(v)) == 0 : text::Trim(v).empty();
+    if (!missing) continue;
+    if (!parts.empty()) parts += " / ";
+    parts += GetText(p.missingKey);
+  }
+  return parts;
+}
+
+}  // namespace ca
