@@ -21,6 +21,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
+#include "bench_main.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
 
@@ -52,8 +53,8 @@ std::string Name(int i) { return "Item " + std::to_string(i); }
 sqlite3* OpenRaw(const std::string& file) { return bench::OpenLikeTheLayer(file); }
 
 void Fill(sqlite3* db) {
-  sqlite3_exec(db, "DROP TABLE IF EXISTS t", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, kTable, nullptr, nullptr, nullptr);
+  bench::Exec(db, "DROP TABLE IF EXISTS t");
+  bench::Exec(db, kTable);
 }
 
 // A table of the insert benchmarks: id, cName, its number columns, dDate.
@@ -131,17 +132,16 @@ void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded =
   int last = static_cast<int>(table.numbers.size()) + 3;
   for (auto _ : state) {
     state.PauseTiming();
-    sqlite3_exec(db, (std::string("DROP TABLE IF EXISTS ") + table.name).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, table.ddl, nullptr, nullptr, nullptr);
+    bench::Exec(db, std::string("DROP TABLE IF EXISTS ") + table.name);
+    bench::Exec(db, table.ddl);
     state.ResumeTiming();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = bench::Prepare(db, insert);
+    bench::Exec(db, "BEGIN");
     for (int i = 0; i < kRows; ++i) {
       std::string name = Name(i);
       std::string date = db::DateText(kFirstDay + i % 365);
-      sqlite3_bind_int(stmt, 1, i);
-      sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+      bench::Check(stmt, sqlite3_bind_int(stmt, 1, i));
+      bench::Check(stmt, sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT));
       for (size_t k = 0; k < table.numbers.size(); ++k) {
         double value = table.number(i, k);
         if (rounded) {
@@ -150,16 +150,16 @@ void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded =
           if (c.inclusive ? !(std::fabs(value) <= c.limit) : !(std::fabs(value) < c.limit))
             state.SkipWithError("arithmetic overflow");
         }
-        sqlite3_bind_double(stmt, static_cast<int>(k) + 3, value);
+        bench::Check(stmt, sqlite3_bind_double(stmt, static_cast<int>(k) + 3, value));
       }
-      sqlite3_bind_text(stmt, last, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
-      sqlite3_step(stmt);
-      sqlite3_reset(stmt);
+      bench::Check(stmt, sqlite3_bind_text(stmt, last, date.data(), static_cast<int>(date.size()), SQLITE_TRANSIENT));
+      bench::Step(stmt);
+      bench::Reset(stmt);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
+    bench::Exec(db, "COMMIT");
+    bench::Finalize(stmt);
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -172,22 +172,21 @@ void BM_InsertMoneySqliteApiRounded(benchmark::State& state) { InsertSqliteApi(s
 void Prefill(const Folder& folder, int rows = kRows) {
   sqlite3* db = OpenRaw(folder.File());
   Fill(db);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* stmt = bench::Prepare(db, "INSERT INTO t VALUES (?, ?, ?, ?)");
+  bench::Exec(db, "BEGIN");
   for (int i = 0; i < rows; ++i) {
     std::string name = Name(i);
     std::string date = db::DateText(kFirstDay + i % 365);
-    sqlite3_bind_int(stmt, 1, i);
-    sqlite3_bind_text(stmt, 2, name.data(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(stmt, 3, i * 0.5);
-    sqlite3_bind_text(stmt, 4, date.data(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(stmt);
-    sqlite3_reset(stmt);
+    bench::Check(stmt, sqlite3_bind_int(stmt, 1, i));
+    bench::Check(stmt, sqlite3_bind_text(stmt, 2, name.data(), -1, SQLITE_TRANSIENT));
+    bench::Check(stmt, sqlite3_bind_double(stmt, 3, i * 0.5));
+    bench::Check(stmt, sqlite3_bind_text(stmt, 4, date.data(), -1, SQLITE_TRANSIENT));
+    bench::Step(stmt);
+    bench::Reset(stmt);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_finalize(stmt);
-  sqlite3_close_v2(db);
+  bench::Exec(db, "COMMIT");
+  bench::Finalize(stmt);
+  bench::Close(db);
 }
 
 void BM_ReadRecordset(benchmark::State& state) {
@@ -217,9 +216,8 @@ void BM_ReadSqliteApi(benchmark::State& state) {
   sqlite3* db = OpenRaw(folder.File());
   for (auto _ : state) {
     std::vector<RawRow> rows;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, cName, fQty, dDate FROM t", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    sqlite3_stmt* stmt = bench::Prepare(db, "SELECT id, cName, fQty, dDate FROM t");
+    while (bench::Step(stmt)) {
       RawRow r;
       r.id = sqlite3_column_int(stmt, 0);
       r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
@@ -228,11 +226,11 @@ void BM_ReadSqliteApi(benchmark::State& state) {
       db::ParseDateText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)), &r.date);
       rows.push_back(std::move(r));
     }
-    sqlite3_finalize(stmt);
+    bench::Finalize(stmt);
     if (rows.size() != static_cast<size_t>(kRows)) state.SkipWithError("wrong row count");
     benchmark::DoNotOptimize(rows);
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -270,15 +268,14 @@ void BM_DistinctSelectsSqliteApi(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kSelects; ++i) {
       std::string sql = "SELECT id, cName, fQty FROM t WHERE rowid = " + std::to_string(i + 1);
-      sqlite3_stmt* stmt = nullptr;
-      sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+      sqlite3_stmt* stmt = bench::Prepare(db, sql);
       std::string name;
-      if (sqlite3_step(stmt) == SQLITE_ROW) name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-      sqlite3_finalize(stmt);
+      if (bench::Step(stmt)) name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      bench::Finalize(stmt);
       benchmark::DoNotOptimize(name);
     }
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kSelects);
 }
 
@@ -315,35 +312,35 @@ void EditUpdateSqliteApi(benchmark::State& state, bool checked) {
   for (auto _ : state) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, fQty, id FROM t WHERE id < ?", -1, &read, nullptr);
-    sqlite3_prepare_v2(db, checked ? "UPDATE t SET fQty = ? WHERE rowid = ? AND fQty IS ? AND id IS ?"
-                                   : "UPDATE t SET fQty = ? WHERE rowid = ?", -1, &write, nullptr);
-    sqlite3_bind_int(read, 1, kEdits);
+    read = bench::Prepare(db, "SELECT rowid, fQty, id FROM t WHERE id < ?");
+    write = bench::Prepare(db, checked ? "UPDATE t SET fQty = ? WHERE rowid = ? AND fQty IS ? AND id IS ?"
+                                       : "UPDATE t SET fQty = ? WHERE rowid = ?");
+    bench::Check(read, sqlite3_bind_int(read, 1, kEdits));
     struct Row {
       sqlite3_int64 rowid;
       double qty;
       int id;
     };
     std::vector<Row> rows;
-    while (sqlite3_step(read) == SQLITE_ROW)
+    while (bench::Step(read))
       rows.push_back({sqlite3_column_int64(read, 0), sqlite3_column_double(read, 1), sqlite3_column_int(read, 2)});
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::Exec(db, "BEGIN");
     for (auto& row : rows) {
-      sqlite3_bind_double(write, 1, row.qty + 1);
-      sqlite3_bind_int64(write, 2, row.rowid);
+      bench::Check(write, sqlite3_bind_double(write, 1, row.qty + 1));
+      bench::Check(write, sqlite3_bind_int64(write, 2, row.rowid));
       if (checked) {
-        sqlite3_bind_double(write, 3, row.qty);
-        sqlite3_bind_int(write, 4, row.id);
+        bench::Check(write, sqlite3_bind_double(write, 3, row.qty));
+        bench::Check(write, sqlite3_bind_int(write, 4, row.id));
       }
-      sqlite3_step(write);
+      bench::Step(write);
       if (checked && sqlite3_changes(db) != 1) state.SkipWithError("a row changed since it was read");
-      sqlite3_reset(write);
+      bench::Reset(write);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(read);
-    sqlite3_finalize(write);
+    bench::Exec(db, "COMMIT");
+    bench::Finalize(read);
+    bench::Finalize(write);
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kEdits);
 }
 
@@ -369,13 +366,13 @@ void BM_SelectIntoSqliteApi(benchmark::State& state) {
   Prefill(folder);
   sqlite3* db = OpenRaw(folder.File());
   for (auto _ : state) {
-    sqlite3_exec(db, "CREATE TEMP TABLE x (id int, cName nvarchar(40) COLLATE SQLSRV, q float, dDate datetime);"
-                     "INSERT INTO x SELECT id, cName, fQty * 2, dDate FROM t", nullptr, nullptr, nullptr);
+    bench::Exec(db, "CREATE TEMP TABLE x (id int, cName nvarchar(40) COLLATE SQLSRV, q float, dDate datetime);"
+                    "INSERT INTO x SELECT id, cName, fQty * 2, dDate FROM t");
     state.PauseTiming();
-    sqlite3_exec(db, "DROP TABLE x", nullptr, nullptr, nullptr);
+    bench::Exec(db, "DROP TABLE x");
     state.ResumeTiming();
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -485,37 +482,37 @@ void CheckedInt(sqlite3_context* context, int, sqlite3_value** argv) {
 void WhileBatchSqliteApi(benchmark::State& state, bool checked) {
   Folder folder;
   sqlite3* db = OpenRaw(folder.File());
-  sqlite3_exec(db, kCounters, nullptr, nullptr, nullptr);
+  bench::Exec(db, kCounters);
   if (checked)
-    sqlite3_create_function_v2(db, "checked_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &CheckedInt, nullptr,
-                               nullptr, nullptr);
+    bench::Check(db, sqlite3_create_function_v2(db, "checked_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                &CheckedInt, nullptr, nullptr, nullptr));
   for (auto _ : state) {
     sqlite3_stmt *exists = nullptr, *update = nullptr, *insert = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM k WHERE id = ?", -1, &exists, nullptr);
-    sqlite3_prepare_v2(db, checked ? "UPDATE k SET n = checked_int(n + 1) WHERE id = ?"
-                                   : "UPDATE k SET n = n + 1 WHERE id = ?", -1, &update, nullptr);
-    sqlite3_prepare_v2(db, checked ? "INSERT INTO k (id, n) VALUES (checked_int(?), checked_int(1))"
-                                   : "INSERT INTO k (id, n) VALUES (?, 1)", -1, &insert, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    exists = bench::Prepare(db, "SELECT 1 FROM k WHERE id = ?");
+    update = bench::Prepare(db, checked ? "UPDATE k SET n = checked_int(n + 1) WHERE id = ?"
+                                        : "UPDATE k SET n = n + 1 WHERE id = ?");
+    insert = bench::Prepare(db, checked ? "INSERT INTO k (id, n) VALUES (checked_int(?), checked_int(1))"
+                                        : "INSERT INTO k (id, n) VALUES (?, 1)");
+    bench::Exec(db, "BEGIN");
     for (int i = 0; i < kLoops; ++i) {
       int k = i % 5000;
-      sqlite3_bind_int(exists, 1, k);
-      bool found = sqlite3_step(exists) == SQLITE_ROW;
-      sqlite3_reset(exists);
+      bench::Check(exists, sqlite3_bind_int(exists, 1, k));
+      bool found = bench::Step(exists);
+      bench::Reset(exists);
       sqlite3_stmt* write = found ? update : insert;
-      sqlite3_bind_int(write, 1, k);
-      if (sqlite3_step(write) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-      sqlite3_reset(write);
+      bench::Check(write, sqlite3_bind_int(write, 1, k));
+      bench::Step(write);
+      bench::Reset(write);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(exists);
-    sqlite3_finalize(update);
-    sqlite3_finalize(insert);
+    bench::Exec(db, "COMMIT");
+    bench::Finalize(exists);
+    bench::Finalize(update);
+    bench::Finalize(insert);
     state.PauseTiming();
-    sqlite3_exec(db, "DELETE FROM k", nullptr, nullptr, nullptr);
+    bench::Exec(db, "DELETE FROM k");
     state.ResumeTiming();
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kLoops);
 }
 
@@ -546,8 +543,8 @@ void BM_AddNewVoucherLinesRecordset(benchmark::State& state) {
     return;
   }
   sqlite3* raw = OpenRaw(folder.File());
-  sqlite3_exec(raw, ddl.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close_v2(raw);
+  bench::Exec(raw, ddl);
+  bench::Close(raw);
   auto conn = db::OpenConnection(folder.ConnStr());
   for (auto _ : state) {
     auto rs = std::make_shared<db::Recordset>();
@@ -581,41 +578,39 @@ void BM_AddNewVoucherLinesSqliteApi(benchmark::State& state) {
   Folder folder;
   std::string ddl = VoucherLineTable();
   sqlite3* db = OpenRaw(folder.File());
-  sqlite3_exec(db, ddl.c_str(), nullptr, nullptr, nullptr);
+  bench::Exec(db, ddl);
   std::string date = db::DateText(kFirstDay + 30);
   for (auto _ : state) {
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, cDeptID, "
-                       "cInvCode, cuser, ddate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    sqlite3_stmt* insert = bench::Prepare(db,
+                            "INSERT INTO pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, "
+                            "cDeptID, cInvCode, cuser, ddate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::vector<sqlite3_int64> ids;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::Exec(db, "BEGIN");
     for (int i = 0; i < kLines; ++i) {
       std::string cnum = "A" + std::to_string(i), dept = "D" + std::to_string(i % 20),
                   inv = "I" + std::to_string(i % 5000);
-      sqlite3_bind_text(insert, 1, cnum.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 2, "Cost centre", -1, SQLITE_STATIC);
-      sqlite3_bind_int(insert, 3, 1);
-      sqlite3_bind_double(insert, 4, i * 1.25);
-      sqlite3_bind_text(insert, 5, "Material cost of the period", -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 6, "01", -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 7, dept.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 8, inv.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 9, "demo", -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 10, date.data(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(insert);
-      sqlite3_reset(insert);
+      bench::Check(insert, sqlite3_bind_text(insert, 1, cnum.data(), -1, SQLITE_TRANSIENT));
+      bench::Check(insert, sqlite3_bind_text(insert, 2, "Cost centre", -1, SQLITE_STATIC));
+      bench::Check(insert, sqlite3_bind_int(insert, 3, 1));
+      bench::Check(insert, sqlite3_bind_double(insert, 4, i * 1.25));
+      bench::Check(insert, sqlite3_bind_text(insert, 5, "Material cost of the period", -1, SQLITE_STATIC));
+      bench::Check(insert, sqlite3_bind_text(insert, 6, "01", -1, SQLITE_STATIC));
+      bench::Check(insert, sqlite3_bind_text(insert, 7, dept.data(), -1, SQLITE_TRANSIENT));
+      bench::Check(insert, sqlite3_bind_text(insert, 8, inv.data(), -1, SQLITE_TRANSIENT));
+      bench::Check(insert, sqlite3_bind_text(insert, 9, "demo", -1, SQLITE_STATIC));
+      bench::Check(insert, sqlite3_bind_text(insert, 10, date.data(), -1, SQLITE_TRANSIENT));
+      bench::Step(insert);
+      bench::Reset(insert);
       ids.push_back(sqlite3_last_insert_rowid(db));
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
+    bench::Exec(db, "COMMIT");
+    bench::Finalize(insert);
     benchmark::DoNotOptimize(ids);
     state.PauseTiming();
-    sqlite3_exec(db, "DELETE FROM pl_CO_CA_SPDf", nullptr, nullptr, nullptr);
+    bench::Exec(db, "DELETE FROM pl_CO_CA_SPDf");
     state.ResumeTiming();
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
@@ -686,9 +681,8 @@ void BM_Read1MSqliteApi(benchmark::State& state) {
   for (auto _ : state) {
     size_t before = HeapInUse();
     auto rows = std::make_unique<std::vector<RawRow>>();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, cName, fQty, dDate FROM t", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    sqlite3_stmt* stmt = bench::Prepare(db, "SELECT id, cName, fQty, dDate FROM t");
+    while (bench::Step(stmt)) {
       RawRow r;
       r.id = sqlite3_column_int(stmt, 0);
       r.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
@@ -697,14 +691,14 @@ void BM_Read1MSqliteApi(benchmark::State& state) {
       db::ParseDateText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)), &r.date);
       rows->push_back(std::move(r));
     }
-    sqlite3_finalize(stmt);
+    bench::Finalize(stmt);
     state.PauseTiming();
     Memory(state, before, HeapInUse());
     if (rows->size() != static_cast<size_t>(kMillion)) state.SkipWithError("wrong row count");
     rows.reset();
     state.ResumeTiming();
   }
-  sqlite3_close_v2(db);
+  bench::Close(db);
   state.SetItemsProcessed(state.iterations() * kMillion);
 }
 
@@ -715,4 +709,4 @@ BENCHMARK(BM_Read1MSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarkMain(argc, argv); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "reference_db.h"
+
 namespace bench {
 
 namespace {
@@ -26,7 +28,7 @@ const char* const profile = std::getenv("MORVANE_BENCH_PROFILE");
 const double profileMs = profile ? std::atof(profile) : 0;
 
 // Runs a text of statements; "" or the failure with the start of the statement.
-std::string Exec(sqlite3* db, const std::string& sql) {
+std::string RunText(sqlite3* db, const std::string& sql) {
   char* message = nullptr;
   const auto start = std::chrono::steady_clock::now();
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
@@ -48,12 +50,12 @@ Rows Keyed(sqlite3* db, const std::string& sql, std::string& error) {
     error = sqlite3_errmsg(db);
     return rows;
   }
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  while (Step(st)) {
     const unsigned char* key = sqlite3_column_text(st, 0);
     auto& values = rows[key ? reinterpret_cast<const char*>(key) : ""];
     for (int i = 1, n = sqlite3_column_count(st); i < n; ++i) values.push_back(sqlite3_column_double(st, i));
   }
-  sqlite3_finalize(st);
+  Finalize(st);
   return rows;
 }
 
@@ -79,12 +81,10 @@ std::string FirstDifference(sqlite3* a, sqlite3* b, const std::string& sql, cons
 
 // One number of the first row of `sql`; -1 when there is none.
 long long Number(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
+  sqlite3_stmt* st = Prepare(db, sql);
   long long out = -1;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-      sqlite3_column_type(st, 0) != SQLITE_NULL)
-    out = sqlite3_column_int64(st, 0);
-  sqlite3_finalize(st);
+  if (Step(st) && sqlite3_column_type(st, 0) != SQLITE_NULL) out = sqlite3_column_int64(st, 0);
+  Finalize(st);
   return out;
 }
 
@@ -159,19 +159,19 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
       " JOIN r ON e.parent = r.item) SELECT item, 0 FROM r",
   };
   std::string failed;
-  for (size_t i = 0; failed.empty() && i < opening.size(); ++i) failed = Exec(db, opening[i]);
+  for (size_t i = 0; failed.empty() && i < opening.size(); ++i) failed = RunText(db, opening[i]);
   if (!failed.empty()) return failed;
   // One above the deepest component, until nothing rises; a bill deeper than its items loops.
   const long long items = Number(db, "SELECT count(*) FROM h_level");
   for (long long pass = 0; failed.empty(); ++pass) {
     if (pass > items) return "the bill of materials has a loop";
-    failed = Exec(db,
+    failed = RunText(db,
                   "UPDATE h_level SET lvl = x.lvl FROM (SELECT e.parent AS item, 1 + max(c.lvl) AS lvl FROM h_edge e "
                   "JOIN h_level c ON c.item = e.comp GROUP BY e.parent) x WHERE h_level.item = x.item AND x.lvl > h_level.lvl");
     if (sqlite3_changes(db) == 0) break;
   }
   // Each object's level and the variances of its expense lines, which the levels do not change.
-  failed = Exec(
+  failed = RunText(
       db,
       "CREATE TEMP TABLE IF NOT EXISTS h_objlevel (kind int, id int, item text, lvl int, fin REAL, lab REAL, fix REAL, "
       " var REAL, om REAL); CREATE INDEX IF NOT EXISTS temp.h_objlevel_level ON h_objlevel (lvl); DELETE FROM h_objlevel; "
@@ -187,7 +187,7 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
   const long long top = Number(db, "SELECT max(lvl) FROM h_level");
   for (long long level = 0; failed.empty() && level <= top; ++level) {
     const std::string l = std::to_string(level);
-    failed = Exec(
+    failed = RunText(
         db,
         "UPDATE h_mat SET pdif = tsql_round(am - aq * price + aq * price * ifnull((SELECT d.fRate FROM pl_co_invdif d "
         " WHERE d.iPeriod = 1 AND d.cInvCode = h_mat.item), 0), 2) FROM h_objlevel o "
@@ -273,7 +273,7 @@ std::string InTheStock(sqlite3* db, const std::string& sign, const std::string& 
           "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = 1 AND cnum IS NULL",
   };
   std::string failed;
-  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = Exec(db, steps[i]);
+  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = RunText(db, steps[i]);
   return failed;
 }
 }  // namespace
@@ -340,18 +340,12 @@ std::string HandRollUp(sqlite3* db, const std::string& version, const std::strin
       " AND s.PartId = h_part.PartId), 0) WHERE proxy = 1 AND bomid IS NOT NULL",
   };
   // Level by level from the deepest: the components' sums, then the own level, to the places.
-  std::string failed = Exec(db, "BEGIN");
-  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = Exec(db, steps[i]);
-  int top = -1;
-  if (failed.empty()) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT max(llc) FROM h_part WHERE bomid IS NOT NULL", -1, &st, nullptr);
-    if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) top = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
+  std::string failed = RunText(db, "BEGIN");
+  for (size_t i = 0; failed.empty() && i < steps.size(); ++i) failed = RunText(db, steps[i]);
+  const int top = failed.empty() ? static_cast<int>(Number(db, "SELECT max(llc) FROM h_part WHERE bomid IS NOT NULL")) : -1;
   for (int llc = top; failed.empty() && llc >= 0; --llc) {
     const std::string l = std::to_string(llc);
-    failed = Exec(db,
+    failed = RunText(db,
                   "UPDATE h_part SET inv = x.inv, mat = x.mat, lab = x.lab, fix = x.fix, var = x.var, om = x.om FROM ("
                   "SELECT c.parent, sum(c.qty * k.inv * (1 - 2 * c.bp)) AS inv, sum(c.qty * k.mat * (1 - 2 * c.bp)) AS mat, "
                   " sum(c.qty * k.lab * (1 - 2 * c.bp)) AS lab, sum(c.qty * k.fix * (1 - 2 * c.bp)) AS fix, "
@@ -390,8 +384,8 @@ std::string HandRollUp(sqlite3* db, const std::string& version, const std::strin
       "INSERT INTO pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) "
       "VALUES (substr(" + v + ", 1, 6), " + v + ", " + Q(description) + ", " + d + ", '0')",
   };
-  for (size_t i = 0; failed.empty() && i < write.size(); ++i) failed = Exec(db, write[i]);
-  Exec(db, failed.empty() ? "COMMIT" : "ROLLBACK");
+  for (size_t i = 0; failed.empty() && i < write.size(); ++i) failed = RunText(db, write[i]);
+  RunText(db, failed.empty() ? "COMMIT" : "ROLLBACK");
   return failed;
 }
 
@@ -671,12 +665,12 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = 1 AND cnum IS NULL",
       "UPDATE pl_CO_CalOption SET bCalOk = 1 WHERE iPeriod = 1",
   };
-  std::string failed = Exec(db, "BEGIN");
-  for (size_t i = 0; failed.empty() && i < objects.size(); ++i) failed = Exec(db, objects[i]);
+  std::string failed = RunText(db, "BEGIN");
+  for (size_t i = 0; failed.empty() && i < objects.size(); ++i) failed = RunText(db, objects[i]);
   if (failed.empty() && byLevel) failed = AllocateByLevel(db, v);
-  for (size_t i = 0; failed.empty() && i < results.size(); ++i) failed = Exec(db, results[i]);
+  for (size_t i = 0; failed.empty() && i < results.size(); ++i) failed = RunText(db, results[i]);
   if (failed.empty() && byLevel) failed = InTheStock(db, sign, v);
-  Exec(db, failed.empty() ? "COMMIT" : "ROLLBACK");
+  RunText(db, failed.empty() ? "COMMIT" : "ROLLBACK");
   return failed;
 }
 

@@ -19,6 +19,8 @@
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
+#include "bench_main.h"
+#include "reference_db.h"
 
 namespace bench {
 
@@ -36,11 +38,6 @@ std::string Count(int n) {
 MonthSize Times(MonthSize s, int factor) {
   for (int* n : {&s.items, &s.boughtItems, &s.costObjects, &s.issueLines, &s.outsourced, &s.salesLines}) *n *= factor;
   return s;
-}
-
-bool Smoke() {
-  const char* v = std::getenv("MORVANE_BENCH_SMOKE");
-  return v && std::string(v) == "1";
 }
 
 namespace {
@@ -66,8 +63,8 @@ std::string CompareCopies(const std::filesystem::path& a, const std::filesystem:
   sqlite3* x = OpenLikeTheLayer(a);
   sqlite3* y = OpenLikeTheLayer(b);
   const std::string fault = x && y ? compare(x, y) : "cannot open the copies";
-  sqlite3_close(x);
-  sqlite3_close(y);
+  Close(x);
+  Close(y);
   return fault;
 }
 
@@ -117,11 +114,8 @@ int Main(int argc, char** argv, const char* name, const std::function<MonthSize(
     std::cout << argv[2] << "\n";
     return 0;
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return Failed() ? 1 : 0;
+  const int rc = RunBenchmarkMain(argc, argv);
+  return rc != 0 || Failed() ? 1 : 0;
 }
 
 void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::path& dbDir, const MonthSize& s) {
@@ -367,70 +361,24 @@ std::vector<std::string> TraceStatements(const std::function<void()>& run, bool 
   return out;
 }
 
-sqlite3* OpenAccount(const std::filesystem::path& folder) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((folder / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  db::RegisterCollation(db);
-  db::tsql::RegisterRuntime(db);
-  return db;
-}
-
 sqlite3* OpenLikeTheLayer(const std::filesystem::path& folder) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2((folder / "cadata_001.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  db::RegisterCollation(db);
-  db::tsql::RegisterRuntime(db);
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-                       "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  return db;
+  return OpenLikeTheLayer((folder / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
 }
 
-std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements) {
+void RunStatements(sqlite3* db, const std::vector<std::string>& statements) {
   for (const auto& sql : statements) {
     const char* rest = sql.c_str();
     while (*rest) {
       sqlite3_stmt* st = nullptr;
       const char* tail = nullptr;
-      int rc = sqlite3_prepare_v2(db, rest, -1, &st, &tail);
-      if (rc == SQLITE_OK && st) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      Check(db, sqlite3_prepare_v2(db, rest, -1, &st, &tail), rest);
+      if (st)
+        while (Step(st))
           for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) benchmark::DoNotOptimize(sqlite3_column_value(st, i));
-      } else if (rc == SQLITE_OK) {
-        rc = SQLITE_DONE;
-      }
-      sqlite3_finalize(st);
-      if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db)) + ": " + std::string(rest).substr(0, 300);
+      Finalize(st);
       rest = tail ? tail : "";
     }
   }
-  return "";
-}
-
-bool ReplayInTransaction(benchmark::State& state, const std::vector<std::string>& statements,
-                         const std::function<std::filesystem::path()>& prepare) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqlite3* db = OpenAccount(prepare());
-    state.ResumeTiming();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    const std::string failed = RunStatements(db, statements);
-    sqlite3_exec(db, failed.empty() ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
-    if (!failed.empty()) {
-      state.SkipWithError(failed.c_str());
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace bench

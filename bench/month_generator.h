@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "smoke_mode.h"
+
 struct sqlite3;
 namespace benchmark {
 class State;
@@ -53,10 +55,6 @@ inline MonthSize RollUpSize() {
 // `s` with its items and objects (bought, made, production and outsourced objects, issue and sales
 // lines) `factor` times as many; the levels and the cost centres stay.
 MonthSize Times(MonthSize s, int factor);
-
-// True when MORVANE_BENCH_SMOKE=1: a bench then runs its smallest sizes once, in seconds, so that a
-// bench that no longer runs is seen at once.
-bool Smoke();
 
 // Ends the benchmark with `message` and marks the run failed: the bench's main then exits 1, so
 // that a smoke run sees it.
@@ -123,18 +121,11 @@ GeneratedMonth& Generated(const std::string& name, int factor, const std::functi
 // transactions' own statements too when the replay runs in a transaction of its own.
 std::vector<std::string> TraceStatements(const std::function<void()>& run, bool withoutTransactions);
 
-// The account database of a server folder through the SQLite C API, with the collation and the
-// dialect's runtime functions the module's SQL needs.
-sqlite3* OpenAccount(const std::filesystem::path& folder);
-// The account database as the data layer opens it (no mutex, WAL, synchronous NORMAL, foreign
-// keys, a 256 MB cache), with the collation and the dialect's runtime functions; null on failure.
+// The account database of a server folder as the data layer opens it (reference_db.h), with the
+// dialect's runtime functions; null on failure.
 sqlite3* OpenLikeTheLayer(const std::filesystem::path& folder);
-// Runs each text (a text of several statements whole), reading every row; "" or the first failure.
-std::string RunStatements(sqlite3* db, const std::vector<std::string>& statements);
-// The benchmark's loop over the statements in one transaction on the account database of the
-// folder `prepare` readies (untimed) before each iteration; false, with the state's error, when
-// a statement failed.
-bool ReplayInTransaction(benchmark::State& state, const std::vector<std::string>& statements,
-                         const std::function<std::filesystem::path()>& prepare);
+// Runs each text (a text of several statements whole), reading every row; a statement that fails
+// stops the bench (Check, reference_db.h).
+void RunStatements(sqlite3* db, const std::vector<std::string>& statements);
 
 }  // namespace bench

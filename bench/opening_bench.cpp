@@ -91,11 +91,10 @@ void BM_ListingQuerySqliteApi(benchmark::State& state) {
   auto& c = Demo();
   sqlite3* db = bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READONLY);
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, kRawSql, -1, &st, nullptr);
+    sqlite3_stmt* st = bench::Prepare(db, kRawSql);
     long rows = 0;
     const int fields = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (bench::Step(st)) {
       ++rows;
       for (int i = 0; i < fields; ++i) {
         switch (sqlite3_column_type(st, i)) {
@@ -108,10 +107,10 @@ void BM_ListingQuerySqliteApi(benchmark::State& state) {
         }
       }
     }
-    sqlite3_finalize(st);
+    bench::Finalize(st);
     if (rows != kHeads) state.SkipWithError("wrong row count");
   }
-  sqlite3_close(db);
+  bench::Close(db);
 }
 
 BENCHMARK(BM_ListingIntoTheGrid)->Unit(benchmark::kMillisecond)->Iterations(5);

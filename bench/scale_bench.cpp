@@ -31,6 +31,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "platform/server/server.h"
+#include "bench_main.h"
+#include "reference_db.h"
 #include "scale_fill.h"
 #include "smoke_mode.h"
 
@@ -205,7 +207,7 @@ void Time(benchmark::State& state, size_t index) {
   const fs::path& folder = TheFills().Of(state.range(0));
   auto conn = db::OpenConnection(server::ConnectionString(folder));
   if (cacheKb > 0)
-    sqlite3_exec(conn->Handle(), ("PRAGMA cache_size = -" + std::to_string(cacheKb)).c_str(), nullptr, nullptr, nullptr);
+    bench::Exec(conn->Handle(), "PRAGMA cache_size = -" + std::to_string(cacheKb));
   long rows = 0;
   // The pages the engine reached for (from its cache or the file): the work, apart from how fast
   // the machine's memory serves it.
@@ -265,12 +267,12 @@ int Plans(const fs::path& folder) {
       if (sqlite3_prepare_v2(conn->Handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         continue;
       std::map<int, int> depth;
-      for (bool first = true; sqlite3_step(stmt) == SQLITE_ROW; first = false) {
+      for (bool first = true; bench::Step(stmt); first = false) {
         if (first) std::printf("%s\n", sql.c_str());  // a statement without a plan is transaction control
         const int level = depth[sqlite3_column_int(stmt, 0)] = depth[sqlite3_column_int(stmt, 1)] + 1;
         std::printf("%*s%s\n", 2 * level, "", reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
       }
-      sqlite3_finalize(stmt);
+      bench::Finalize(stmt);
     }
     std::printf("\n");
   }
@@ -280,6 +282,7 @@ int Plans(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  db::KeepFreedResultMemory();
   if (argc == 4 && std::string(argv[1]) == "--fill") {
     bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]));
     return 0;
@@ -306,10 +309,5 @@ int main(int argc, char** argv) {
     for (long n : sizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond);
   }
-  int count = static_cast<int>(rest.size());
-  benchmark::Initialize(&count, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarkMain(static_cast<int>(rest.size()), rest.data());
 }

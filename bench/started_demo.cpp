@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_main.h"
 #include "core/globals.h"
 #include "formservice/caconfig.h"
 #include "platform/com/object.h"
@@ -52,13 +53,10 @@ std::vector<std::shared_ptr<void>>& Kept() {
 }
 
 int RunBenchmarks(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = RunBenchmarkMain(argc, argv);
   // The last made goes first, as statics would.
   while (!Kept().empty()) Kept().pop_back();
-  return 0;
+  return rc;
 }
 
 }  // namespace bench

@@ -105,12 +105,11 @@ void BM_ListStatementsSqliteApi(benchmark::State& state) {
   sqlite3* db = bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string());
   const std::string gather = RawGather();
   for (auto _ : state) {
-    sqlite3_exec(db, gather.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select * from work", -1, &st, nullptr);
+    bench::Exec(db, gather);
+    sqlite3_stmt* st = bench::Prepare(db, "select * from work");
     long rows = 0;
     const int fields = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (bench::Step(st)) {
       ++rows;
       for (int i = 0; i < fields; ++i) {
         switch (sqlite3_column_type(st, i)) {
@@ -123,11 +122,11 @@ void BM_ListStatementsSqliteApi(benchmark::State& state) {
         }
       }
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "drop table work", nullptr, nullptr, nullptr);
+    bench::Finalize(st);
+    bench::Exec(db, "drop table work");
     if (rows != kLines) state.SkipWithError("wrong row count");
   }
-  sqlite3_close(db);
+  bench::Close(db);
 }
 
 BENCHMARK(BM_ListIntoTheGrid)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -55,8 +55,10 @@ Company& Demo() {
   return company;
 }
 
+// With the dialect's functions, as the layer's connection has them: the lines' and the locks'
+// tables check their texts' lengths with one of them.
 sqlite3* OpenDirect(Company& c) {
-  return bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string());
+  return bench::OpenLikeTheLayer((c.demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
 }
 
 // Every column of the current row read as the layer reads it.
@@ -95,17 +97,16 @@ void BM_LoadSelectionSqliteApi(benchmark::State& state) {
       "ON S.cInvCode = I.cInvCode LEFT JOIN Rd_Style R ON S.crdcode = R.crdcode WHERE S.iperiod = 1 AND "
       "S.cType = '结转销售成本差异' AND S.bbuild = 0 ORDER BY S.cSBVCode, S.iSBVSubSN, S.iOrder";
   for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    sqlite3_stmt* st = bench::Prepare(db, sql);
     long rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (bench::Step(st)) {
       ++rows;
       ReadRow(st);
     }
-    sqlite3_finalize(st);
+    bench::Finalize(st);
     if (rows != kLines) state.SkipWithError("wrong row count");
   }
-  sqlite3_close(db);
+  bench::Close(db);
 }
 
 // Every line's amount typed over in the grid: the row change reads the line, the begin takes its
@@ -136,24 +137,23 @@ void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
   sqlite3* db = OpenDirect(c);
   std::vector<sqlite3_int64> ids;
   {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select ID from pl_CO_CA_SPDf where iPeriod = 1 order by cSBVCode, iSBVSubSN, iOrder", -1,
-                       &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
+    sqlite3_stmt* st =
+        bench::Prepare(db, "select ID from pl_CO_CA_SPDf where iPeriod = 1 order by cSBVCode, iSBVSubSN, iOrder");
+    while (bench::Step(st)) ids.push_back(sqlite3_column_int64(st, 0));
+    bench::Finalize(st);
   }
-  auto prepare = [&](const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    return st;
+  sqlite3_stmt* locks = bench::Prepare(db, "select * from CA_control");
+  sqlite3_stmt* lock =
+      bench::Prepare(db, "insert into CA_control (csource, cuser, cID, ccomputer) values ('sheet', 'demo', ?, 'PC')");
+  sqlite3_stmt* unlock = bench::Prepare(db, "delete from CA_control where rowid = ?");
+  sqlite3_stmt* save = bench::Prepare(db, "update pl_CO_CA_SPDf set iamo = ? where rowid = ? and iamo = ?");
+  // Each write does its row, as the editor's does: one that finds none did not do the work.
+  auto oneRow = [&](const char* what) {
+    if (sqlite3_changes(db) != 1) state.SkipWithError(what);
   };
-  sqlite3_stmt* locks = prepare("select * from CA_control");
-  sqlite3_stmt* lock = prepare("insert into CA_control (csource, cuser, cID, ccomputer) values ('sheet', 'demo', ?, 'PC')");
-  sqlite3_stmt* unlock = prepare("delete from CA_control where rowid = ?");
-  sqlite3_stmt* save = prepare("update pl_CO_CA_SPDf set iamo = ? where rowid = ? and iamo = ?");
   auto run = [](sqlite3_stmt* st) {
-    while (sqlite3_step(st) == SQLITE_ROW) ReadRow(st);
-    sqlite3_reset(st);
+    while (bench::Step(st)) ReadRow(st);
+    bench::Reset(st);
   };
   // The line's three queries (the row change's, the begin's, the write's) are the module's texts.
   // `literal`: each with the line's id written in, prepared once per line; else with the id as
@@ -163,10 +163,10 @@ void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
                           "select * from pl_CO_CA_SPDf where ID="};
   sqlite3_stmt* lines[3] = {};
   auto prepareLines = [&](const std::string& id) {
-    for (int k = 0; k < 3; ++k) lines[k] = prepare((texts[k] + id).c_str());
+    for (int k = 0; k < 3; ++k) lines[k] = bench::Prepare(db, texts[k] + id);
   };
   auto finalizeLines = [&] {
-    for (sqlite3_stmt*& st : lines) sqlite3_finalize(st);
+    for (sqlite3_stmt*& st : lines) bench::Finalize(st);
   };
   if (!literal) prepareLines("?");
   int amountCol = 0;
@@ -175,11 +175,11 @@ void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
     if (amount)
       for (int c = 0; c < sqlite3_column_count(line); ++c)
         if (std::string(sqlite3_column_name(line, c)) == "iamo") amountCol = c;
-    while (sqlite3_step(line) == SQLITE_ROW) {
+    while (bench::Step(line)) {
       ReadRow(line);
       if (amount) *amount = sqlite3_column_double(line, amountCol);
     }
-    sqlite3_reset(line);
+    bench::Reset(line);
   };
   int round = 0;
   for (auto _ : state) {
@@ -189,37 +189,40 @@ void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
       if (literal)
         prepareLines(std::to_string(id));
       else
-        for (sqlite3_stmt* st : lines) sqlite3_bind_int64(st, 1, id);
+        for (sqlite3_stmt* st : lines) bench::Check(st, sqlite3_bind_int64(st, 1, id));
       readLine(0, nullptr);  // the row change
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      bench::Exec(db, "BEGIN IMMEDIATE");
       run(locks);
-      sqlite3_bind_text(lock, 1, std::to_string(id).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(lock);
-      sqlite3_reset(lock);
+      bench::Check(lock, sqlite3_bind_text(lock, 1, std::to_string(id).c_str(), -1, SQLITE_TRANSIENT));
+      bench::Step(lock);
+      bench::Reset(lock);
+      oneRow("a lock was not taken");
       const sqlite3_int64 lockRow = sqlite3_last_insert_rowid(db);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      bench::Exec(db, "COMMIT");
       readLine(1, nullptr);  // the begin's re-read
-      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+      bench::Exec(db, "BEGIN");
       double old = 0;
       readLine(2, &old);
-      sqlite3_bind_double(save, 1, static_cast<double>(i + 1 + round) + 0.25);
-      sqlite3_bind_int64(save, 2, id);
-      sqlite3_bind_double(save, 3, old);
-      sqlite3_step(save);
-      sqlite3_reset(save);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      bench::Check(save, sqlite3_bind_double(save, 1, static_cast<double>(i + 1 + round) + 0.25));
+      bench::Check(save, sqlite3_bind_int64(save, 2, id));
+      bench::Check(save, sqlite3_bind_double(save, 3, old));
+      bench::Step(save);
+      bench::Reset(save);
+      oneRow("a line was not saved");
+      bench::Exec(db, "COMMIT");
+      bench::Exec(db, "BEGIN IMMEDIATE");
       run(locks);
-      sqlite3_bind_int64(unlock, 1, lockRow);
-      sqlite3_step(unlock);
-      sqlite3_reset(unlock);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      bench::Check(unlock, sqlite3_bind_int64(unlock, 1, lockRow));
+      bench::Step(unlock);
+      bench::Reset(unlock);
+      oneRow("a lock was not released");
+      bench::Exec(db, "COMMIT");
       if (literal) finalizeLines();
     }
   }
   if (!literal) finalizeLines();
-  for (sqlite3_stmt* st : {locks, lock, unlock, save}) sqlite3_finalize(st);
-  sqlite3_close(db);
+  for (sqlite3_stmt* st : {locks, lock, unlock, save}) bench::Finalize(st);
+  bench::Close(db);
 }
 
 void BM_SaveEveryAmountSqliteApi(benchmark::State& state) { SaveEveryAmountSqliteApi(state, false); }

@@ -25,6 +25,7 @@
 #include "platform/suite/excelimport.h"
 #include "platform/suite/suite.h"
 #include "platform/ui/interactions.h"
+#include "bench_main.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
 #include "support/xlsxbook.h"
@@ -226,21 +227,13 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
       "cmocode, imosubsn, max(imoroutesn) as maxroutesn from ca_tempco group by cmocode, imosubsn) t on "
       "a.cMOCode = t.cmocode and a.iMOSubSN = t.imosubsn and a.iMORouteSN < t.maxroutesn where a.iPeriod = 1"
       " and a.iRealCOID = b.iRealCOID) from ca_batchmap b where b.iPeriod = 1";
-  sqlite3_stmt *read = nullptr, *update = nullptr, *insert = nullptr;
-  sqlite3_prepare_v2(db, lines, -1, &read, nullptr);
-  sqlite3_prepare_v2(db,
-                     "update ca_enmop set iOnPdtAmo = ?1, iFinPdtAmo = ?2, iLaborHour = ?3 where iperiod = 1 and "
-                     "cPPID = ?4 and cBatch = ?5",
-                     -1, &update, nullptr);
-  sqlite3_prepare_v2(db,
-                     "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo, iLaborHour) values "
-                     "(1, ?4, ?5, ?6, ?1, ?2, ?3)",
-                     -1, &insert, nullptr);
-  for (sqlite3_stmt* s : {read, update, insert})
-    if (!s) {
-      state.SkipWithError(sqlite3_errmsg(db));
-      return;
-    }
+  sqlite3_stmt* read = bench::Prepare(db, lines);
+  sqlite3_stmt* update = bench::Prepare(db,
+                          "update ca_enmop set iOnPdtAmo = ?1, iFinPdtAmo = ?2, iLaborHour = ?3 where iperiod = 1 and "
+                          "cPPID = ?4 and cBatch = ?5");
+  sqlite3_stmt* insert = bench::Prepare(db,
+                          "insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo, iLaborHour) "
+                          "values (1, ?4, ?5, ?6, ?1, ?2, ?3)");
   struct Line {
     std::string id, batch, dept;
   };
@@ -256,7 +249,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
       break;
     }
     std::map<std::string, Line> found;  // by cost object id, as the import finds a row's
-    while (sqlite3_step(read) == SQLITE_ROW) {
+    while (bench::Step(read)) {
       Line l;
       l.id = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
       l.batch = reinterpret_cast<const char*>(sqlite3_column_text(read, 1));
@@ -264,12 +257,12 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
       for (int col = 6; col < 9; ++col) benchmark::DoNotOptimize(sqlite3_column_int(read, col));
       found[l.id] = l;
     }
-    sqlite3_reset(read);
+    bench::Reset(read);
     if (found.size() < static_cast<size_t>(kRows)) {
       state.SkipWithError("the cost objects were not read");
       break;
     }
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    bench::Exec(db, "BEGIN");
     const auto& rows = book.sheets[0]->rows;
     for (size_t r = 1; r < rows.size(); ++r) {
       const auto& cells = rows[r];
@@ -282,32 +275,24 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
                                                : book.strings.all[static_cast<size_t>(cells[0].text)];
       const Line& l = found.at(id);
       for (sqlite3_stmt* s : {update, insert}) {
-        sqlite3_bind_double(s, 1, cells[1].number);
-        sqlite3_bind_double(s, 2, cells[2].number);
-        sqlite3_bind_double(s, 3, cells[3].number);
-        sqlite3_bind_text(s, 4, l.id.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 5, l.batch.c_str(), -1, SQLITE_STATIC);
+        bench::Check(s, sqlite3_bind_double(s, 1, cells[1].number));
+        bench::Check(s, sqlite3_bind_double(s, 2, cells[2].number));
+        bench::Check(s, sqlite3_bind_double(s, 3, cells[3].number));
+        bench::Check(s, sqlite3_bind_text(s, 4, l.id.c_str(), -1, SQLITE_STATIC));
+        bench::Check(s, sqlite3_bind_text(s, 5, l.batch.c_str(), -1, SQLITE_STATIC));
       }
-      sqlite3_bind_text(insert, 6, l.dept.c_str(), -1, SQLITE_STATIC);
-      int rc = sqlite3_step(update);
-      sqlite3_reset(update);
-      if (rc == SQLITE_DONE && sqlite3_changes(db) == 0) {
-        rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
-      }
-      if (rc != SQLITE_DONE) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        break;
+      bench::Check(insert, sqlite3_bind_text(insert, 6, l.dept.c_str(), -1, SQLITE_STATIC));
+      bench::Step(update);
+      bench::Reset(update);
+      if (sqlite3_changes(db) == 0) {
+        bench::Step(insert);
+        bench::Reset(insert);
       }
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      state.SkipWithError(sqlite3_errmsg(db));
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      break;
-    }
+    bench::Exec(db, "COMMIT");
   }
-  for (sqlite3_stmt* s : {read, update, insert}) sqlite3_finalize(s);
-  sqlite3_close(db);
+  for (sqlite3_stmt* s : {read, update, insert}) bench::Finalize(s);
+  bench::Close(db);
   const long written = c.Imported();
   if (written != kRows) state.SkipWithError(("not every row was written: " + std::to_string(written)).c_str());
 }
@@ -318,4 +303,4 @@ BENCHMARK(BM_SameSqlSqliteApi)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarkMain(argc, argv); }

@@ -14,6 +14,7 @@
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
+#include "bench_main.h"
 #include "reference_db.h"
 
 namespace {
@@ -77,15 +78,17 @@ struct Prepared {
     for (const auto& t : Corpus()) {
       auto program = db::tsql::CachedTranslation(t);
       if (program->size() != 1 || (*program)[0].kind != db::tsql::Step::Kind::Sql) continue;
+      // Only the texts that prepare on this schema are timed (a query of a table the module makes
+      // as it runs does not).
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(db, (*program)[0].sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         queries.push_back({t, (*program)[0].sql});
       }
-      sqlite3_finalize(st);
+      bench::Finalize(st);
     }
   }
   ~Prepared() {
-    sqlite3_close(db);
+    bench::Close(db);
     fs::remove_all(dir);
   }
 };
@@ -107,9 +110,7 @@ void BM_SqlitePrepare(benchmark::State& state) {
   auto& p = Fixture();
   for (auto _ : state) {
     for (const auto& q : p.queries) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(p.db, q.second.c_str(), -1, &st, nullptr);
-      sqlite3_finalize(st);
+      bench::Finalize(bench::Prepare(p.db, q.second));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(p.queries.size()));
@@ -118,4 +119,4 @@ BENCHMARK(BM_SqlitePrepare);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarkMain(argc, argv); }

@@ -411,6 +411,24 @@ TEST_F(RollUpTest, FullRollUpRefusals) {
   EXPECT_EQ(Rows("select count(*) from pl_CO_CoVersion where CoMonth = '202602'"), (std::vector<std::string>{"1"}));
 }
 
+// A number the window lets through (no version row, no bills) whose prices exist already is refused
+// by the roll-up's first step, before any row is written under it; the stray row stays as it was.
+TEST_F(RollUpTest, ANumberWithRowsOfItsOwnIsRefusedBeforeAnyWrite) {
+  Open();
+  Check();
+  Exec("insert into pl_CO_InvStdPrice (PartId, cInvCode, COVersion, fInvStdCost) values (1, 'M001', '202602003', 5)");
+  db::ClearProcedureCalls();
+  FullRollUp("202602003", "二月");
+  EXPECT_NE(LastPrompt().find("成本版本[202602003]已经存在,不能重复计算!"), std::string::npos) << LastPrompt();
+  EXPECT_TRUE(LevelCalls().empty());
+  EXPECT_EQ(Rows("select count(*), sum(fInvStdCost) from pl_CO_InvStdPrice where COVersion = '202602003'"),
+            (std::vector<std::string>{"1|5"}));
+  for (const char* sql : {"select count(*) from pl_CO_CoVersion where CoVersion = '202602003'",
+                          "select count(*) from pl_CO_Bom_Parent where CoVersion = '202602003'",
+                          "select count(*) from pl_CO_bom_bom where COVersion = '202602003'"})
+    EXPECT_EQ(Rows(sql), (std::vector<std::string>{"0"})) << sql;
+}
+
 // An incremental roll-up refused before its transaction writes nothing of the version.
 TEST_F(RollUpTest, IncrementalRollUpRefusals) {
   struct Case {

@@ -29,6 +29,7 @@
 #include "platform/com/module_library.h"
 #include "platform/com/object.h"
 #include "platform/com/process.h"
+#include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
 #include "platform/suite/portal.h"
@@ -446,6 +447,7 @@ class AskingTexts : public iface::TextService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  db::KeepFreedResultMemory();
   Args a;
   bool usage = false;
   std::string wrong = ParseArgs(argc, argv, a, usage);

@@ -110,6 +110,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  db::KeepFreedResultMemory();
   std::string dir, catalog = server::kAccountCatalog, file;
   bool trace = false;
   for (int i = 1; i < argc; ++i) {

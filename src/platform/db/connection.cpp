@@ -664,13 +664,6 @@ void Connection::OpenFile(const std::string& path, bool create) {
   OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-namespace {
-
-// A result of many rows is built from blocks of a few hundred kilobytes and freed whole. By
-// default the C library maps each such block apart and gives every freed megabyte back to the
-// system at once, so that the next listing of the same size has all its pages zeroed and faulted
-// in again (a third of a 40,000-row listing's time). The heap instead keeps up to 64 MB of freed
-// memory for the next result. A process that tunes its allocator itself keeps its settings.
 void KeepFreedResultMemory() {
 #if defined(__GLIBC__)
   static std::once_flag once;
@@ -685,10 +678,7 @@ void KeepFreedResultMemory() {
 #endif
 }
 
-}  // namespace
-
 void Connection::OpenHandle(const std::string& file, int flags, sqlite3* kept) {
-  KeepFreedResultMemory();
   sqlite3* h = kept;
   // A connection is used by one thread at a time (threads open their own): SQLite need not lock
   // it around every call.
@@ -989,46 +979,41 @@ Connection::CachedStatement* Connection::Keep(const std::string& sql, std::uniqu
   return entry;
 }
 
-StatementResult Connection::RunOne(const std::string& sql,
-                                   const std::vector<std::pair<std::string, com::Variant>>& binds,
-                                   const RunOptions& options, CachedStatement* cached,
-                                   std::unique_ptr<CachedStatement> prepared) {
-  const std::string& shown = options.shownAs ? *options.shownAs : sql;
-  CheckStatementFault(shown);
-  CachedStatement* entry = cached;
-  std::unique_ptr<CachedStatement> owned = std::move(prepared);
-  lastCompiled_ = owned != nullptr;
-  if (!entry) {
-    auto it = cache_.find(sql);
-    if (!owned && it != cache_.end() && !it->second->inUse) {
-      entry = it->second.get();
-    } else {
-      lastCompiled_ = true;
-      if (!owned) {
-        owned = std::make_unique<CachedStatement>();
-        int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
-        if (rc != SQLITE_OK) Fail(rc, shown, sqlite3_errmsg(db_), false, false);
-        if (!owned->stmt) return StatementResult{};
-      }
-      entry = Keep(sql, std::move(owned), &owned);
-    }
-  }
-  sqlite3_stmt* stmt = entry->stmt;
-  struct InUse {
-    CachedStatement* e;
-    explicit InUse(CachedStatement* c) : e(c) { e->inUse = true; }
-    ~InUse() {
-      sqlite3_reset(e->stmt);
-      sqlite3_clear_bindings(e->stmt);
-      e->inUse = false;
-    }
-  } guard(entry);
+namespace {
 
+// A row's hash over the `hashed` columns, as their stored values give it.
+uint64_t RowHash(sqlite3_stmt* stmt, const std::vector<int>& hashed) {
+  uint64_t h = kRowHashSeed;
+  for (int i : hashed) h = HashStored(h, stmt, i);
+  return h & kRowHashBits;
+}
+
+}  // namespace
+
+Connection::CachedStatement* Connection::StatementFor(const std::string& sql, const std::string& shown,
+                                                      CachedStatement* cached,
+                                                      std::unique_ptr<CachedStatement>& owned) {
+  lastCompiled_ = owned != nullptr;
+  if (cached) return cached;
+  auto it = cache_.find(sql);
+  if (!owned && it != cache_.end() && !it->second->inUse) return it->second.get();
+  lastCompiled_ = true;
+  if (!owned) {
+    owned = std::make_unique<CachedStatement>();
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &owned->stmt, nullptr);
+    if (rc != SQLITE_OK) Fail(rc, shown, sqlite3_errmsg(db_), false, false);
+    if (!owned->stmt) return nullptr;
+  }
+  return Keep(sql, std::move(owned), &owned);
+}
+
+void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  sqlite3_stmt* stmt = entry.stmt;
   int positional = 0;
   size_t place = 0;
   for (const auto& [name, value] : binds) {
     int index = 0;
-    auto& known = entry->bindIndexes;
+    auto& known = entry.bindIndexes;
     if (name.empty()) {
       index = ++positional;
     } else if (place < known.size() && known[place].first == name) {
@@ -1039,46 +1024,220 @@ StatementResult Connection::RunOne(const std::string& sql,
       known[place] = {name, index};
     }
     ++place;
-    // `binds` outlives the statement's run: the guard above clears the bindings first.
+    // `binds` outlives the statement's run: RunOne clears the bindings first.
     if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value, true);
   }
+}
 
-  int ncol = sqlite3_column_count(stmt);
-  if (ncol > 0 && !entry->described) {
-    entry->columns.resize(static_cast<size_t>(ncol));
-    entry->kinds.resize(static_cast<size_t>(ncol));
-    entry->schemas.resize(static_cast<size_t>(ncol));
-    for (int i = 0; i < ncol; ++i) {
-      ColumnInfo& c = entry->columns[static_cast<size_t>(i)];
-      auto str = [](const char* p) { return std::string(p ? p : ""); };
-      c.name = str(sqlite3_column_name(stmt, i));
-      c.declType = str(sqlite3_column_decltype(stmt, i));
-      c.table = str(sqlite3_column_table_name(stmt, i));
-      c.originName = str(sqlite3_column_origin_name(stmt, i));
-      entry->schemas[static_cast<size_t>(i)] = str(sqlite3_column_database_name(stmt, i));
-      ColumnType t = ColumnTypeOf(c.declType);
-      if (c.table.empty()) t = ColumnTypeOf("");  // computed: by value
-      c.adoType = t.adoType;
-      c.definedSize = t.definedSize;
-      entry->kinds[static_cast<size_t>(i)] = t.kind;
-    }
-    entry->described = true;
+void Connection::DescribeColumns(CachedStatement& entry) {
+  sqlite3_stmt* stmt = entry.stmt;
+  const int ncol = sqlite3_column_count(stmt);
+  if (ncol == 0 || entry.described) return;
+  entry.columns.resize(static_cast<size_t>(ncol));
+  entry.kinds.resize(static_cast<size_t>(ncol));
+  entry.schemas.resize(static_cast<size_t>(ncol));
+  for (int i = 0; i < ncol; ++i) {
+    ColumnInfo& c = entry.columns[static_cast<size_t>(i)];
+    auto str = [](const char* p) { return std::string(p ? p : ""); };
+    c.name = str(sqlite3_column_name(stmt, i));
+    c.declType = str(sqlite3_column_decltype(stmt, i));
+    c.table = str(sqlite3_column_table_name(stmt, i));
+    c.originName = str(sqlite3_column_origin_name(stmt, i));
+    entry.schemas[static_cast<size_t>(i)] = str(sqlite3_column_database_name(stmt, i));
+    ColumnType t = ColumnTypeOf(c.declType);
+    if (c.table.empty()) t = ColumnTypeOf("");  // computed: by value
+    c.adoType = t.adoType;
+    c.definedSize = t.definedSize;
+    entry.kinds[static_cast<size_t>(i)] = t.kind;
   }
+  entry.described = true;
+}
 
+int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes,
+                              const std::vector<int>& hashed) {
+  // Each value read once, straight into its cell. A row's hash is kept only when a cell it covers
+  // does not hold exactly what is stored: the others' is made from the cells.
+  sqlite3_stmt* stmt = entry.stmt;
+  const int ncol = sqlite3_column_count(stmt);
+  StoreCell cell(store, 0);
+  std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
+  for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    cell.row = store.AddRow();
+    bool exact = true;
+    uint64_t h = 0;
+    for (int i = 0; i < ncol; ++i) {
+      cell.col = static_cast<size_t>(i);
+      if (!hashes || !isHashed[cell.col] || !exact) {
+        ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+        continue;
+      }
+      // The row is hashed as soon as it needs a hash, before a blob is read: read as a text, a
+      // blob reports itself as one.
+      sqlite3_value* stored = sqlite3_column_value(stmt, i);
+      int type = sqlite3_value_type(stored);
+      if (type == SQLITE_BLOB) h = RowHash(stmt, hashed);
+      ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
+      exact = store.HoldsStored(cell.row, cell.col, stored, type);
+      if (!exact && type != SQLITE_BLOB) h = RowHash(stmt, hashed);
+    }
+    if (!exact) hashes->Set(cell.row, h);
+  }
+  return rc;
+}
+
+int Connection::ReadFirstValues(CachedStatement& entry, StatementResult& result) {
+  sqlite3_stmt* stmt = entry.stmt;
+  const int ncol = sqlite3_column_count(stmt);
+  std::vector<com::Variant> first(static_cast<size_t>(ncol), com::Variant::Null());
+  std::vector<bool> wanted(static_cast<size_t>(ncol));
+  int missing = 0;
+  for (int i = 0; i < ncol; ++i) {
+    wanted[static_cast<size_t>(i)] = entry.columns[static_cast<size_t>(i)].declType.empty();
+    missing += wanted[static_cast<size_t>(i)] ? 1 : 0;
+  }
+  int rc = SQLITE_DONE;
+  while (missing > 0 && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int i = 0; i < ncol; ++i) {
+      com::Variant& f = first[static_cast<size_t>(i)];
+      if (!wanted[static_cast<size_t>(i)] || !f.IsNull() || sqlite3_column_type(stmt, i) == SQLITE_NULL) continue;
+      f = ReadColumn(stmt, i, entry.kinds[static_cast<size_t>(i)]);
+      if (!f.IsNull()) --missing;
+    }
+  }
+  if (missing == 0) rc = SQLITE_DONE;  // the rest is not needed
+  result.rows.rows.push_back(std::move(first));
+  return rc;
+}
+
+int Connection::ReadRows(CachedStatement& entry, const RunOptions& options, StatementResult& result,
+                         RowHashes* hashes, const std::vector<int>& hashed, size_t& scalarRows) {
+  sqlite3_stmt* stmt = entry.stmt;
+  const int ncol = sqlite3_column_count(stmt);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (options.scalar) {
+      if (scalarRows++ == 0 && ncol > 0) *options.scalar = ReadColumn(stmt, 0, entry.kinds[0]);
+      continue;
+    }
+    if (hashes) hashes->Set(result.rows.rows.size(), RowHash(stmt, hashed));
+    std::vector<com::Variant> row;
+    row.reserve(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry.kinds[static_cast<size_t>(i)]));
+    result.rows.rows.push_back(std::move(row));
+  }
+  return rc;
+}
+
+void Connection::CheckRun(const CachedStatement& entry, int rc, const std::string& sql, const std::string& shown) {
+  if (sqlite3_stmt_status(entry.stmt, SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
+    // Compiled again: the schema changed since it was compiled, maybe by another connection.
+    lastCompiled_ = true;
+    ++schemaEpoch_;
+  }
+  if (rc != SQLITE_DONE) {
+    std::string message = sqlite3_errmsg(db_);
+    Fail(sqlite3_extended_errcode(db_), shown, message, entry.klass == StatementClass::Write,
+         entry.klass == StatementClass::Read);
+  }
+  if (entry.klass == StatementClass::Other && ChangesSchema(sql)) {
+    ++schemaEpoch_;
+    if (session_) session_->SchemaChanged();
+  }
+}
+
+void Connection::TypeComputedColumns(const CachedStatement& entry, StatementResult& result, const RowStore* store) {
+  // Computed columns report the type of their values.
+  const size_t count = store ? store->Size() : result.rows.rows.size();
+  for (size_t i = 0; i < result.rows.columns.size(); ++i) {
+    ColumnInfo& c = result.rows.columns[i];
+    if (entry.kinds[i] != ValueKind::ByValue) continue;
+    long longest = 0;
+    bool typed = false;
+    for (size_t r = 0; r < count && store; ++r) {
+      // Read from the cells: a Variant only for the first value.
+      com::VarType type = store->TypeAt(r, i);
+      if (type == com::VarType::Null) continue;
+      if (!typed) {
+        c.adoType = AdoTypeOfValue(store->Get(r, i));
+        typed = true;
+      }
+      if (type == com::VarType::String) longest = std::max(longest, static_cast<long>(store->TextSize(r, i)));
+    }
+    for (size_t r = 0; r < count && !store; ++r) {
+      const com::Variant& v = result.rows.rows[r][i];
+      if (v.IsNull()) continue;
+      if (!typed) {
+        c.adoType = AdoTypeOfValue(v);
+        typed = true;
+      }
+      if (v.IsString()) longest = std::max(longest, static_cast<long>(v.StrRef().size()));
+    }
+    switch (c.adoType) {
+      case adInteger: c.definedSize = 4; break;
+      case adDouble: c.definedSize = 8; break;
+      default: c.definedSize = std::max(longest, 1L); break;
+    }
+  }
+}
+
+void Connection::TraceRun(const std::string& shown, sqlite3_stmt* stmt, const RunOptions& options,
+                          const StatementResult& result, long long rows, double milliseconds) {
+  TraceEvent e;
+  e.database = catalog_;
+  e.original = original_;
+  e.statement = shown;
+  if (options.shownAs) {
+    e.expanded = shown;
+  } else if (char* expanded = sqlite3_expanded_sql(stmt)) {
+    e.expanded = expanded;
+    sqlite3_free(expanded);
+  }
+  e.rowsAffected = result.rowsAffected;
+  e.rows = rows;
+  e.milliseconds = milliseconds;
+  Emit(e);
+}
+
+StatementResult Connection::RunOne(const std::string& sql,
+                                   const std::vector<std::pair<std::string, com::Variant>>& binds,
+                                   const RunOptions& options, CachedStatement* cached,
+                                   std::unique_ptr<CachedStatement> prepared) {
+  const std::string& shown = options.shownAs ? *options.shownAs : sql;
+  CheckStatementFault(shown);
+  std::unique_ptr<CachedStatement> owned = std::move(prepared);
+  CachedStatement* entry = StatementFor(sql, shown, cached, owned);
+  if (!entry) return StatementResult{};
+  sqlite3_stmt* stmt = entry->stmt;
+  // Reset and unbound whichever way the run ends, and free for the next run.
+  struct InUse {
+    CachedStatement* e;
+    explicit InUse(CachedStatement* c) : e(c) { e->inUse = true; }
+    ~InUse() {
+      sqlite3_reset(e->stmt);
+      sqlite3_clear_bindings(e->stmt);
+      e->inUse = false;
+    }
+  } guard(entry);
+  BindAll(*entry, binds);
+  DescribeColumns(*entry);
+  const int ncol = sqlite3_column_count(stmt);
   if (options.describeOnly) {
     StatementResult described;
     described.hasRows = ncol > 0;
     if (ncol > 0) described.rows.columns = entry->columns;
     return described;
   }
-  bool tracing = TraceEnabled();
-  auto started = tracing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+
+  const bool tracing = TraceEnabled();
+  const auto started = tracing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   StatementResult result;
   if (ncol > 0) {
     result.hasRows = true;
     if (options.columns) result.rows.columns = entry->columns;
   }
-  // The columns a row's hash covers, and the hashes.
+  // The columns a row's hash covers, and where the hashes go.
   std::vector<int> hashed;
   RowHashes* hashes = nullptr;
   if (options.detail && options.keepRaw) {
@@ -1086,149 +1245,37 @@ StatementResult Connection::RunOne(const std::string& sql,
     for (int i = static_cast<int>(options.detail->hashFrom); i < ncol; ++i)
       if (!entry->columns[static_cast<size_t>(i)].table.empty()) hashed.push_back(i);
   }
-  auto rowHash = [&] {
-    uint64_t h = kRowHashSeed;
-    for (int i : hashed) h = HashStored(h, stmt, i);
-    return h & kRowHashBits;
-  };
+  // The rows: into a row store, or each column's first value only, or as rows of values (or the
+  // first value alone, for a scalar).
   RowStore* store = nullptr;
   if (options.detail && options.detail->intoStore) {
     options.detail->values = std::make_shared<RowStore>(static_cast<size_t>(ncol));
     store = options.detail->values.get();
   }
   int rc = SQLITE_DONE;
-  if (store) {
-    // Each value read once, straight into its cell. A row's hash is kept only when a cell it
-    // covers does not hold exactly what is stored: the others' is made from the cells.
-    StoreCell cell(*store, 0);
-    std::vector<char> isHashed(static_cast<size_t>(ncol), 0);
-    for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      cell.row = store->AddRow();
-      bool exact = true;
-      uint64_t h = 0;
-      for (int i = 0; i < ncol; ++i) {
-        cell.col = static_cast<size_t>(i);
-        if (!hashes || !isHashed[cell.col] || !exact) {
-          ReadColumnInto(stmt, i, entry->kinds[cell.col], cell);
-          continue;
-        }
-        // The row is hashed as soon as it needs a hash, before a blob is read: read as a text,
-        // a blob reports itself as one.
-        sqlite3_value* stored = sqlite3_column_value(stmt, i);
-        int type = sqlite3_value_type(stored);
-        if (type == SQLITE_BLOB) h = rowHash();
-        ReadColumnInto(stmt, i, entry->kinds[cell.col], cell);
-        exact = store->HoldsStored(cell.row, cell.col, stored, type);
-        if (!exact && type != SQLITE_BLOB) h = rowHash();
-      }
-      if (!exact) hashes->Set(cell.row, h);
-    }
-  }
-  bool probe = options.firstValues && ncol > 0;
+  if (store) rc = ReadIntoStore(*entry, *store, hashes, hashed);
+  const bool probe = options.firstValues && ncol > 0;
   if (probe) {
-    std::vector<com::Variant> first(static_cast<size_t>(ncol), com::Variant::Null());
-    std::vector<bool> wanted(static_cast<size_t>(ncol));
-    int missing = 0;
-    for (int i = 0; i < ncol; ++i) {
-      wanted[static_cast<size_t>(i)] = entry->columns[static_cast<size_t>(i)].declType.empty();
-      missing += wanted[static_cast<size_t>(i)] ? 1 : 0;
-    }
-    rc = SQLITE_DONE;
-    while (missing > 0 && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      for (int i = 0; i < ncol; ++i) {
-        com::Variant& f = first[static_cast<size_t>(i)];
-        if (!wanted[static_cast<size_t>(i)] || !f.IsNull() || sqlite3_column_type(stmt, i) == SQLITE_NULL) continue;
-        f = ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]);
-        if (!f.IsNull()) --missing;
-      }
-    }
-    if (missing == 0) rc = SQLITE_DONE;  // the rest is not needed
-    result.rows.rows.push_back(std::move(first));
+    rc = ReadFirstValues(*entry, result);
     store = nullptr;
   }
   size_t scalarRows = 0;
   if (options.scalar) *options.scalar = com::Variant::Null();
-  while (!store && !probe && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (options.scalar) {
-      if (scalarRows++ == 0 && ncol > 0) *options.scalar = ReadColumn(stmt, 0, entry->kinds[0]);
-      continue;
-    }
-    if (hashes) hashes->Set(result.rows.rows.size(), rowHash());
-    std::vector<com::Variant> row;
-    row.reserve(static_cast<size_t>(ncol));
-    for (int i = 0; i < ncol; ++i) row.push_back(ReadColumn(stmt, i, entry->kinds[static_cast<size_t>(i)]));
-    result.rows.rows.push_back(std::move(row));
-  }
-  if (sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
-    // Compiled again: the schema changed since it was compiled, maybe by another connection.
-    lastCompiled_ = true;
-    ++schemaEpoch_;
-  }
-  if (rc != SQLITE_DONE) {
-    std::string message = sqlite3_errmsg(db_);
-    Fail(sqlite3_extended_errcode(db_), shown, message, entry->klass == StatementClass::Write,
-         entry->klass == StatementClass::Read);
-  }
-  if (entry->klass == StatementClass::Other && ChangesSchema(sql)) {
-    ++schemaEpoch_;
-    if (session_) session_->SchemaChanged();
-  }
+  if (!store && !probe) rc = ReadRows(*entry, options, result, hashes, hashed, scalarRows);
+  CheckRun(*entry, rc, sql, shown);
+
   if (ncol == 0) {
     result.rowsAffected = entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
   } else if (options.columns) {
-    // Computed columns report the type of their values.
-    size_t count = store ? store->Size() : result.rows.rows.size();
-    for (int i = 0; i < ncol; ++i) {
-      ColumnInfo& c = result.rows.columns[static_cast<size_t>(i)];
-      if (entry->kinds[static_cast<size_t>(i)] != ValueKind::ByValue) continue;
-      long longest = 0;
-      bool typed = false;
-      for (size_t r = 0; r < count && store; ++r) {
-        // Read from the cells: a Variant only for the first value.
-        com::VarType type = store->TypeAt(r, static_cast<size_t>(i));
-        if (type == com::VarType::Null) continue;
-        if (!typed) {
-          c.adoType = AdoTypeOfValue(store->Get(r, static_cast<size_t>(i)));
-          typed = true;
-        }
-        if (type == com::VarType::String)
-          longest = std::max(longest, static_cast<long>(store->TextSize(r, static_cast<size_t>(i))));
-      }
-      for (size_t r = 0; r < count && !store; ++r) {
-        const com::Variant& v = result.rows.rows[r][static_cast<size_t>(i)];
-        if (v.IsNull()) continue;
-        if (!typed) {
-          c.adoType = AdoTypeOfValue(v);
-          typed = true;
-        }
-        if (v.IsString()) longest = std::max(longest, static_cast<long>(v.StrRef().size()));
-      }
-      switch (c.adoType) {
-        case adInteger: c.definedSize = 4; break;
-        case adDouble: c.definedSize = 8; break;
-        default: c.definedSize = std::max(longest, 1L); break;
-      }
-    }
+    TypeComputedColumns(*entry, result, store);
   }
   if (options.detail) options.detail->schemas = entry->schemas;
   if (tracing) {
-    TraceEvent e;
-    e.database = catalog_;
-    e.original = original_;
-    e.statement = shown;
-    if (options.shownAs) {
-      e.expanded = shown;
-    } else if (char* expanded = sqlite3_expanded_sql(stmt)) {
-      e.expanded = expanded;
-      sqlite3_free(expanded);
-    }
-    e.rowsAffected = result.rowsAffected;
-    e.rows = !result.hasRows ? -1
-             : options.scalar ? static_cast<long long>(scalarRows)
-                              : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
-    e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    Emit(e);
+    const long long rows = !result.hasRows ? -1
+                           : options.scalar ? static_cast<long long>(scalarRows)
+                                            : static_cast<long long>(store ? store->Size() : result.rows.rows.size());
+    TraceRun(shown, stmt, options, result, rows,
+             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   return result;
 }

@@ -321,6 +321,25 @@ class Connection : public tsql::Executor {
                          const std::vector<std::pair<std::string, com::Variant>>& binds,
                          const RunOptions& options, CachedStatement* cached = nullptr,
                          std::unique_ptr<CachedStatement> prepared = nullptr);
+  // The steps of RunOne. The statement to run: `cached`, else `owned` (then kept in the cache), else
+  // the text's cached statement when free, else a new one; null for a text without a statement.
+  CachedStatement* StatementFor(const std::string& sql, const std::string& shown, CachedStatement* cached,
+                                std::unique_ptr<CachedStatement>& owned);
+  // Each bind to its parameter: by place when unnamed, else by name (found once per place).
+  static void BindAll(CachedStatement& entry, const std::vector<std::pair<std::string, com::Variant>>& binds);
+  // The columns' names, types and tables, learnt at the statement's first run.
+  static void DescribeColumns(CachedStatement& entry);
+  // The ways of reading the rows; each returns the last step's code. The hashes of the `hashed`
+  // columns go to `hashes` where given.
+  static int ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes* hashes, const std::vector<int>& hashed);
+  static int ReadFirstValues(CachedStatement& entry, StatementResult& result);
+  static int ReadRows(CachedStatement& entry, const RunOptions& options, StatementResult& result, RowHashes* hashes,
+                      const std::vector<int>& hashed, size_t& scalarRows);
+  // After the steps: a statement compiled again, an error (raised), a change of the schema.
+  void CheckRun(const CachedStatement& entry, int rc, const std::string& sql, const std::string& shown);
+  static void TypeComputedColumns(const CachedStatement& entry, StatementResult& result, const RowStore* store);
+  void TraceRun(const std::string& shown, sqlite3_stmt* stmt, const RunOptions& options,
+                const StatementResult& result, long long rows, double milliseconds);
   // Puts a new statement in the cache (bounded); when the text's cached one is in use, the new one
   // goes to `privateCopy` instead. Returns it either way.
   CachedStatement* Keep(const std::string& sql, std::unique_ptr<CachedStatement> fresh,
@@ -382,5 +401,14 @@ void InTransaction(Connection& conn, const std::function<void()>& work,
 
 // Opens a connection (make_shared + Open).
 ConnectionPtr OpenConnection(const std::string& connectionString);
+
+// For a host program's main, before it opens a connection: the C library's allocator keeps up to
+// 64 MB of freed memory for the next result. A result of many rows is built from blocks of a few
+// hundred kilobytes and freed whole; by default the C library maps each such block apart and gives
+// every freed megabyte back to the system at once, so that the next listing of the same size has
+// all its pages zeroed and faulted in again (a third of a 40,000-row listing's time). The setting
+// is the process's, so the program decides it, not a library it loads; a process that tunes its
+// allocator itself (GLIBC_TUNABLES, MALLOC_*_THRESHOLD_) keeps its settings.
+void KeepFreedResultMemory();
 
 }  // namespace db

@@ -3,8 +3,10 @@
 // Everything is set-based: each level is a handful of statements over all of its parents.
 //
 //   Sp_CO_SiUnitStCostCalBefore (@Version, @curDate, @bAddCal)
-//     Full (@bAddCal 0): empties the scratch version '########' in every version-keyed table,
-//     copies the "BAS" prices of the purchased items (neither bSelf nor bProxyForeign) under it
+//     Full (@bAddCal 0): a number already recorded (version row or rows of its own) is an error, so
+//     the caller's transaction rolls everything back; empties the scratch version '########' in
+//     every version-keyed table (what an earlier step left there goes, as it always has), copies
+//     the "BAS" prices of the purchased items (neither bSelf nor bProxyForeign) under @Version
 //     with the price as their unit and material cost, and fills pl_co_temp_ParentToCal with every
 //     self- or proxy-made part that has a bill in force on @curDate (the newest in force: latest
 //     VersionEffDate, then the highest BomId), its bomid and llc = bas_part.LLC.
@@ -16,7 +18,9 @@
 //
 //   Sp_CO_SiUnitStCostCal (@Version, @VersionDesc, @curDate, @COVersion, @QuanDec, @MoneyDec,
 //                          @PriceDec, @RateDec, @UseScrap, @bAddCal, @LLC)
-//     Rolls up the parents of pl_co_temp_ParentToCal with llc = @LLC under @COVersion:
+//     Rolls up the parents of pl_co_temp_ParentToCal with llc = @LLC under @Version (the window
+//     passes the scratch number as @COVersion in a full roll-up; the rows are written under their
+//     final number at once, so that no step renames them afterwards):
 //       quantity q = BaseQtyN / BaseQtyD, times (1 + CompScrap / 100) when @UseScrap is '1', of
 //         each component of the bill in force on @curDate; a by-product counts negative;
 //       own level ("B"): labour = sum of RunTime x the resource's CostRate over the steps of the
@@ -24,7 +28,7 @@
 //         RunTime x the resource's rate in pl_CO_AmoResRate, for the overhead items (cAmoType
 //         '3') of the department of the resource's work centre, fixed when CA_CostCD.iAttribute
 //         is 1, else variable; a proxy-made part's processing fee is its "BAS" fStdOmNum;
-//       each cost item's whole = own + sum of q x the component's whole under @COVersion (a
+//       each cost item's whole = own + sum of q x the component's whole under @Version (a
 //         purchased component has none), fMatStdCost = sum of q x the component's fMatStdCost
 //         (a purchased item's is its price), unit cost = sum of q x the component's unit cost +
 //         the own level. Amounts are rounded to @PriceDec.
@@ -35,11 +39,9 @@
 //     exactly the level's parents with a by-product and a negative cost item, flagged per item.
 //
 //   Sp_CO_SiUnitStCostCalAfter (@Version, @VersionDesc, @curDate, @UseScrap, @bAddCal)
-//     Full: the '########' rows of every version-keyed table become @Version with @VersionDesc,
-//     and pl_CO_CoVersion records it (CoMonth its first six characters, CoVersionDate @curDate,
-//     DefaultVer '0'). A number already recorded (version row or rows of its own) is an error, so
-//     the caller's transaction rolls everything back. Incremental: the version's recalculated rows
-//     carry @VersionDesc.
+//     Full: pl_CO_CoVersion records @Version (CoMonth its first six characters, CoVersionDate
+//     @curDate, DefaultVer '0'); its rows already carry @VersionDesc. Incremental: the version's
+//     recalculated rows carry @VersionDesc.
 #include <string>
 
 #include "platform/com/error.h"
@@ -57,21 +59,22 @@ using db::checks::Run;
 
 constexpr const char* kScratch = "########";
 
-// The version-keyed tables, their version column and their description column ("" for none).
+// The version-keyed tables and their version column.
 struct VersionTable {
   const char* table;
   const char* version;
-  const char* description;
 };
 constexpr VersionTable kVersionTables[] = {
-    {"pl_CO_InvStdPrice", "COVersion", ""},
-    {"pl_CO_Bom_Parent", "CoVersion", "CoVersionDesc"},
-    {"pl_CO_bom_opcomponent", "COVersion", ""},
-    {"pl_CO_bom_AmoCosts", "COVersion", ""},
-    {"pl_CO_bom_bom", "COVersion", "COVersionDesc"},
+    {"pl_CO_InvStdPrice", "COVersion"},  {"pl_CO_Bom_Parent", "CoVersion"}, {"pl_CO_bom_opcomponent", "COVersion"},
+    {"pl_CO_bom_AmoCosts", "COVersion"}, {"pl_CO_bom_bom", "COVersion"},
 };
 
 bool Flag(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToDouble() != 0; }
+
+bool Exists(db::ProcedureContext& ctx, const std::string& sql, const Binds& b) {
+  auto found = ctx.GetConnection().Run("SELECT EXISTS (" + sql + ")", b);
+  return !found.rows.rows.empty() && Flag(found.rows.rows[0][0]);
+}
 
 // Self- or proxy-made parts with the bill in force on :d, newest first: one row each.
 std::string MadePartsWithBill() {
@@ -94,13 +97,23 @@ constexpr const char* kCopyBasePrices =
     "WHERE s.COVersion = 'BAS' AND ifnull(i.bSelf, 0) <> 1 AND ifnull(i.bProxyForeign, 0) <> 1 "
     "AND NOT EXISTS (SELECT 1 FROM pl_CO_InvStdPrice x WHERE x.COVersion = :v AND x.PartId = s.PartId)";
 
+// A full roll-up makes a new version: one recorded, or with rows of its own, is refused.
+void RefuseExistingVersion(db::ProcedureContext& ctx, const com::Variant& version) {
+  std::string rows = "SELECT 1 FROM pl_CO_CoVersion WHERE CoVersion = :v";
+  for (const auto& t : kVersionTables)
+    rows += std::string(" UNION ALL SELECT 1 FROM ") + t.table + " WHERE " + t.version + " = :v";
+  if (Exists(ctx, rows, {{":v", version}}))
+    com::Raise(50000, "成本版本[" + version.ToString() + "]已经存在,不能重复计算!", "Sp_CO_SiUnitStCostCalBefore");
+}
+
 void Before(db::ProcedureContext& ctx) {
   const bool incremental = Flag(ctx.Param("bAddCal"));
-  const com::Variant version = incremental ? ctx.Param("Version") : com::Variant(kScratch);
-  const Binds b{{":v", version}, {":d", ctx.Param("curDate")}};
+  const com::Variant& version = ctx.Param("Version");
+  const Binds b{{":v", version}, {":d", ctx.Param("curDate")}, {":s", com::Variant(kScratch)}};
   if (!incremental) {
+    RefuseExistingVersion(ctx, version);
     for (const auto& t : kVersionTables)
-      Run(ctx, std::string("DELETE FROM ") + t.table + " WHERE " + t.version + " = :v", b);
+      Run(ctx, std::string("DELETE FROM ") + t.table + " WHERE " + t.version + " = :s", b);
   }
   Run(ctx, kCopyBasePrices, b);
   Run(ctx, "DELETE FROM pl_co_temp_ParentToCal");
@@ -137,7 +150,7 @@ constexpr const char* kLevelTables =
     "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own; DELETE FROM rollup_route;";
 
 void Level(db::ProcedureContext& ctx) {
-  const Binds b{{":v", ctx.Param("COVersion")},   {":d", ctx.Param("curDate")},
+  const Binds b{{":v", ctx.Param("Version")},     {":d", ctx.Param("curDate")},
                 {":llc", ctx.Param("LLC")},        {":pd", ctx.Param("PriceDec")},
                 {":desc", ctx.Param("VersionDesc")}, {":add", com::Variant(Flag(ctx.Param("bAddCal")) ? 1 : 0)},
                 {":scrap", ctx.Param("UseScrap")}};
@@ -269,28 +282,13 @@ void Level(db::ProcedureContext& ctx) {
 
 void After(db::ProcedureContext& ctx) {
   const com::Variant& version = ctx.Param("Version");
-  const Binds b{{":v", version}, {":desc", ctx.Param("VersionDesc")}, {":d", ctx.Param("curDate")},
-                {":s", com::Variant(kScratch)}};
-  auto exists = [&](const std::string& sql) {
-    auto found = ctx.GetConnection().Run("SELECT EXISTS (" + sql + ")", b);
-    return !found.rows.rows.empty() && Flag(found.rows.rows[0][0]);
-  };
-  const bool recorded = exists("SELECT 1 FROM pl_CO_CoVersion WHERE CoVersion = :v");
+  const Binds b{{":v", version}, {":desc", ctx.Param("VersionDesc")}, {":d", ctx.Param("curDate")}};
   if (Flag(ctx.Param("bAddCal"))) {
     // An incremental roll-up works on a version in place: one never recorded has nothing to keep.
-    if (!recorded)
+    if (!Exists(ctx, "SELECT 1 FROM pl_CO_CoVersion WHERE CoVersion = :v", b))
       com::Raise(50000, "成本版本[" + version.ToString() + "]不存在,不能增量计算!", "Sp_CO_SiUnitStCostCalAfter");
     Run(ctx, "UPDATE pl_CO_Bom_Parent SET CoVersionDesc = :desc WHERE CoVersion = :v AND bAddFlag = 1", b);
     return;
-  }
-  std::string rows;
-  for (const auto& t : kVersionTables)
-    rows += std::string(rows.empty() ? "" : " UNION ALL ") + "SELECT 1 FROM " + t.table + " WHERE " + t.version + " = :v";
-  if (recorded || exists(rows))
-    com::Raise(50000, "成本版本[" + version.ToString() + "]已经存在,不能重复计算!", "Sp_CO_SiUnitStCostCalAfter");
-  for (const auto& t : kVersionTables) {
-    const std::string desc = *t.description ? std::string(", ") + t.description + " = :desc" : "";
-    Run(ctx, std::string("UPDATE ") + t.table + " SET " + t.version + " = :v" + desc + " WHERE " + t.version + " = :s", b);
   }
   Run(ctx,
       "INSERT INTO pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) "

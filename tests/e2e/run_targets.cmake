@@ -1,0 +1,25 @@
+# scripts/run builds what the demo runs and nothing else: the portal and the module library it
+# loads, not the whole tree (the tests, the benches, the other tools).
+#   -DRUN=scripts/run -DNEEDED="caportal <module target>"
+file(STRINGS ${RUN} lines REGEX "scripts/build")
+set(builds "")
+foreach(line ${lines})
+  string(STRIP "${line}" line)
+  if(line MATCHES "^#")
+    continue()
+  endif()
+  list(APPEND builds "${line}")
+endforeach()
+list(LENGTH builds count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${RUN}: expected one line that runs scripts/build, found ${count}: ${builds}")
+endif()
+# The words after scripts/build are its targets; none means the whole tree.
+string(REGEX REPLACE "^.*scripts/build\"?" "" args "${builds}")
+separate_arguments(targets UNIX_COMMAND "${args}")
+list(SORT targets)
+separate_arguments(needed UNIX_COMMAND "${NEEDED}")
+list(SORT needed)
+if(NOT targets STREQUAL needed)
+  message(FATAL_ERROR "${RUN} builds [${targets}]; the demo runs [${needed}]: the line was\n  ${builds}")
+endif()
