@@ -274,7 +274,11 @@ TEST_F(FilterFunctions, EveryFieldWithEachValue) {
     fn.open(*this);
     std::vector<std::string> boxes;
     const auto all = ui::Interactions().MessageBoxes();
-    for (size_t i = boxesBefore; i < all.size(); ++i) boxes.push_back(all[i].prompt);
+    // The first open of the voucher functions re-opens the demo's reversed voucher and says so:
+    // that box is the reversal's, not the filter's.
+    const std::string reopened = ca::GetText("Norv.ca.tekvar.reopen.Where");
+    for (size_t i = boxesBefore; i < all.size(); ++i)
+      if (all[i].prompt.find(reopened) == std::string::npos) boxes.push_back(all[i].prompt);
     if (!c.refusal) {
       EXPECT_TRUE(boxes.empty()) << boxes.front();
       const long expected = Count(Replace(fn.count, "{}", c.rule));

@@ -140,12 +140,15 @@ class RowCells {
           // module) reads as a plain number: the line is shown with it as it is, and named after
           // the load.
           const com::Variant v = f.Value();
-          if (v.IsNumber() && !com::FitsMoney(v.ToDouble())) {
+          const bool number = v.IsNumber() || (v.IsString() && !v.StrRef().empty() && com::IsNumeric(v));
+          if (number && !com::FitsMoney(v.ToDouble())) {
             if (beyond_.empty() || beyond_.back() != r) beyond_.push_back(r);
             g.SetTextMatrix(r, c.col, com::BeyondMoneyText(v.ToDouble()));
             break;
           }
-          g.SetTextMatrix(r, c.col, com::CStr(com::Format(v, G().gMoneyFormat)));
+          // Read as the amount it is, so that every digit an amount holds is shown.
+          g.SetTextMatrix(r, c.col, com::CStr(com::Format(number ? com::Variant::Currency(v.ToDouble()) : v,
+                                                          G().gMoneyFormat)));
           break;
         }
         case K::Plain: {
@@ -718,7 +721,8 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         const int amount = g.Cols() - (load->processLayout ? kind->processOffset : kind->offset);
         double sum = 0;
         for (int i = 1; i < g.Rows(); ++i) sum += com::ValText(g.TextMatrixRef(i, amount));
-        const std::string total = com::CStr(com::Format(com::Variant(sum), G().gMoneyFormat));
+        const com::Variant shownSum = com::FitsMoney(sum) ? com::Variant::Currency(sum) : com::Variant(sum);
+        const std::string total = com::CStr(com::Format(shownSum, G().gMoneyFormat));
         if (load->processLayout) {
           g.AddRow(GetText(kTotalKey) + "\t\t" + total);
         } else {

@@ -166,7 +166,7 @@ TEST_F(WindowsTest, ModuleFiltersShowCaptionsInTheLoginsLanguage) {
       {"zh-TW", "CA[__]ca_query_ed0314", "distrtype", "分配類型", "按計件工資分配", "按計件工資分配"},
   };
   CancelShownWindows windows;
-  const auto& shown = windows.shown;
+  auto& shown = windows.shown;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language + " " + c.filter + " " + c.key);
     auto options = Options();
@@ -604,7 +604,7 @@ TEST_F(WindowsTest, ReferenceWindowsListTheirRowsUnderCaptionsOfTheLanguage) {
        {"摘要", "摘要", "Summary"}, 1},
   };
   CancelShownWindows windows;
-  const auto& shown = windows.shown;
+  auto& shown = windows.shown;
   const std::string languages[] = {"zh-CN", "zh-TW", "en-US"};
   for (size_t l = 0; l < 3; ++l) {
     auto options = Options();
@@ -655,7 +655,7 @@ TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
     }
   };
   CancelShownWindows windows;
-  const auto& shown = windows.shown;
+  auto& shown = windows.shown;
   auto& db = s_.context->Account();
   suite::DefineFilter("STRUCTURED-TEST", {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
                                           {"coversion", "@Norv.suite.filter.version", true, "209912001", ""}});
