@@ -470,7 +470,7 @@ def january(m):
         m.click(close_form + '[data-name="Command3"]', "close: reconcile")
         m.screen("month-end-reconciled")
         m.click(close_form + '[data-name="Command3"]', "close: close the month")
-        m.box("OK", "Month 1 is closed.", "the close: the month is closed")
+        m.box("OK", m.texts["Norv.ca.tekvar.frmchout.closed"].replace("{0}", "1"), "the close: the month is closed")
         m.no_question("the close")
         m.screen("month-closed")
 
