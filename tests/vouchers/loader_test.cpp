@@ -143,7 +143,7 @@ TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
   EXPECT_EQ(f_->SGD7.TextMatrix(1, amount), "10.26");
   EXPECT_EQ(f_->SGD7.TextMatrix(2, amount), "1e+16");
   EXPECT_EQ(f_->SGD7.TextMatrix(3, amount), "-∞");
-  EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "-922337203685478.00");  // the money format's 15 digits
+  EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "-922337203685477.50");  // the end of the range, every digit
   for (int r = 1; r <= 4; ++r) EXPECT_EQ(f_->SGD7.TextMatrix(r, 12), std::to_string(std::vector<long>{id1_, id2_, id3_, id4_}[r - 1]));
   auto boxes = ui::Interactions().MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
