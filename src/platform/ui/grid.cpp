@@ -1,12 +1,14 @@
 #include "platform/ui/grid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
 #include "platform/com/messages.h"
 #include "platform/com/utf8.h"
 #include "platform/com/vb.h"
+#include "platform/com/moneyrange.h"
 
 namespace ui {
 
@@ -516,7 +518,15 @@ std::string SuperGrid::DressNumber(int col, const std::string& text) const {
   const std::string pattern = !p->format.empty() ? p->format
                               : p->decimals == 0 ? "0"
                                                  : "0." + std::string(static_cast<size_t>(p->decimals), '0');
-  return com::Format(com::Variant(text), pattern).ToString();
+  // A number of at most four decimals reads as an amount: formatted as one, every digit of it shows
+  // (as a Double only its first 15 would).
+  com::Variant value(text);
+  const size_t point = text.find('.');
+  if (point == std::string::npos || text.size() - point - 1 <= static_cast<size_t>(com::kMoneyDecimals)) {
+    const double number = std::strtod(text.c_str(), nullptr);
+    if (com::FitsMoney(number)) value = com::Variant::Currency(number);
+  }
+  return com::Format(value, pattern).ToString();
 }
 
 std::string SuperGrid::ShownText(int row, int col) const {
