@@ -1,3 +1,6 @@
+#include <map>
+#include <optional>
+
 #include "common/texts.h"
 #include "core/registry.h"
 #include "platform/com/error.h"
@@ -17,10 +20,21 @@ class FilterTest : public PortalFixture {
     flt_ = std::make_shared<suite::Filter>();
     flt_->SetCallback(ca::NewFilterCallback());
   }
+  // The module's filters this test redefines are put back, so that later tests see them whole.
+  void TearDown() override {
+    for (auto& [id, items] : replaced_) suite::RestoreFilter(id, std::move(items));
+    replaced_.clear();
+    PortalFixture::TearDown();
+  }
+  void Define(const std::string& id, const std::vector<suite::FilterItemDef>& items) {
+    auto before = suite::DefineFilter(id, items);
+    replaced_.emplace(id, std::move(before));  // the first definition replaced is the original
+  }
+  std::map<std::string, std::optional<std::vector<suite::FilterItemDef>>> replaced_;
   // Shows a filter whose items hold the given values, confirmed with no further change.
   void Show(const std::string& id, const std::vector<suite::FilterItemDef>& items,
             std::vector<std::pair<std::string, com::Variant>> answer = {}) {
-    suite::DefineFilter(id, items);
+    Define(id, items);
     suite::QueueFilter(id, answer);
     int16_t flag = 0;
     const auto sep = id.find("[__]");
@@ -97,7 +111,7 @@ TEST_F(FilterTest, TheStructuredQueryAsksForTheMissingProductOrVersion) {
       {"F001", "202601001", ""},
   };
   const std::string id = "ED[__]StructedQuery";
-  suite::DefineFilter(id, {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}});
+  Define(id, {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.item) + "/" + c.version);
     ui::Interactions().Reset();
@@ -236,7 +250,7 @@ TEST_F(FilterTest, VoucherTypeFilterShowsTheDefinitionOfTheOption) {
   for (int16_t method : {1, 0}) {
     const std::string id = method == 1 ? "AE1BDBB2-E216-4B89-8C9F-07356DDCF815" : "C36AC536-A750-454E-A15C-F8EAC1150EF5";
     ca::G().gICYFTMethod = method;
-    suite::DefineFilter(id, {{"T1.ywType", "", true, "", ""}, {"iperiod", "", false, "", ""}});
+    Define(id, {{"T1.ywType", "", true, "", ""}, {"iperiod", "", false, "", ""}});
     suite::QueueFilter(id, {{"T1.ywType", com::Variant("2")}});
     ca::G().gFilterCancelled = true;
     // The callback fills the period bounds with the login month.

@@ -264,8 +264,19 @@ std::string Codes(const db::ResultSet& rs) {
 
 // ---- script helpers ----
 
-void DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items) {
-  Definitions()[UpperTrim(filterId)] = std::move(items);
+std::optional<std::vector<FilterItemDef>> DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items) {
+  std::optional<std::vector<FilterItemDef>> before;
+  auto& slot = Definitions()[UpperTrim(filterId)];
+  if (!slot.empty()) before = slot;
+  slot = std::move(items);
+  return before;
+}
+
+void RestoreFilter(const std::string& filterId, std::optional<std::vector<FilterItemDef>> items) {
+  if (items)
+    Definitions()[UpperTrim(filterId)] = std::move(*items);
+  else
+    Definitions().erase(UpperTrim(filterId));
 }
 
 void QueueFilter(const std::string& filterId, const std::vector<std::pair<std::string, com::Variant>>& values) {

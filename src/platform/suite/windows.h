@@ -23,6 +23,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,10 @@ struct FilterItemDef {
   // value the module compares as stored is offered by its name in the login's language.
   std::vector<std::string> names = {};
 };
-void DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items);
+// Defines a filter's items for the rest of the process and gives back the definition it replaced
+// (none where the filter had none), which RestoreFilter puts back.
+std::optional<std::vector<FilterItemDef>> DefineFilter(const std::string& filterId, std::vector<FilterItemDef> items);
+void RestoreFilter(const std::string& filterId, std::optional<std::vector<FilterItemDef>> items);
 
 // Script helpers for tests and the portal script.
 void QueueFilter(const std::string& filterId,
