@@ -118,6 +118,13 @@ class Web : public ::testing::Test {
   std::string token_;
 };
 
+// The page from the offer of written files on (empty without one). Searched with plain finds: a
+// regular expression run over the whole page recurses once a character and overflows the stack.
+std::string WrittenOffer(const std::string& page) {
+  const size_t at = page.find("class=\"written\"");
+  return at == std::string::npos ? std::string() : page.substr(at);
+}
+
 TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   // An expense item whose name would be a script in a page that did not escape it.
   Script("sql update CA_CostCD set cAmoName = '<script>alert(1)</script>机物料消耗' where cDeptID = '05' and cAmoID = '03'\n",
@@ -541,8 +548,7 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   r = Command("pick savefile * accounts.csv");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
-  EXPECT_TRUE(std::regex_search(r->body, std::regex("class=\"written\"[\\s\\S]*download=\"accounts.csv\"")))
-      << r->body;
+  EXPECT_NE(WrittenOffer(r->body).find("download=\"accounts.csv\""), std::string::npos) << r->body;
   r = Command("answer OK");
   ASSERT_TRUE(r);
   std::smatch link;
@@ -565,7 +571,8 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
     r = Command("pick savefile * " + c.answer);
     ASSERT_TRUE(r);
     std::smatch written;
-    ASSERT_TRUE(std::regex_search(r->body, written, std::regex("class=\"written\"[\\s\\S]*href=\"download\\?job=([0-9]+)[^\"]*\" download=\"([^\"]+)\"")))
+    const std::string offer = WrittenOffer(r->body);
+    ASSERT_TRUE(std::regex_search(offer, written, std::regex("href=\"download\\?job=([0-9]+)[^\"]*\" download=\"([^\"]+)\"")))
         << r->body;
     EXPECT_EQ(written[2].str(), c.written);
     ASSERT_TRUE(Command("answer OK"));
