@@ -35,7 +35,7 @@ import urllib.request
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -526,11 +526,10 @@ expect 5 | 100 | 95 | 0 | 0 | NULL
 
 def run(portal_path, artifacts, lang):
     """January in one language; 0 when it passed, 1 when it failed, SKIP without a browser."""
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-    driver = shutil.which("chromedriver")
-    if not chromium or not driver:
-        print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
+    tools = browser_tools()
+    if not tools:
         return SKIP
+    chromium, driver = tools
 
     work = tempfile.mkdtemp(prefix=f"morvane-month-{lang}-")
     portal = None

@@ -24,7 +24,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
 
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 SHEET_NS = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -200,11 +200,10 @@ def main():
     ap.add_argument("--artifacts", required=True)
     args = ap.parse_args()
     args.portal = os.path.abspath(args.portal)
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-    driver = shutil.which("chromedriver")
-    if not chromium or not driver:
-        print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
+    tools = browser_tools()
+    if not tools:
         return SKIP
+    chromium, driver = tools
     os.makedirs(args.artifacts, exist_ok=True)
     work = tempfile.mkdtemp(prefix="morvane-page-")
     browser = Browser(driver, chromium, work)

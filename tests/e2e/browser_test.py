@@ -38,6 +38,16 @@ STEP_TIMEOUT = 30    # seconds for the page to show what a step waits for
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")  # the login's languages the walk through the menu runs in
 
 
+def browser_tools():
+    """Chromium and chromedriver, or None (said as a skip) where they are not installed."""
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    driver = shutil.which("chromedriver")
+    if not chromium or not driver:
+        print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
+        return None
+    return chromium, driver
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -451,11 +461,10 @@ def main():
     args = ap.parse_args()
     args.portal = os.path.abspath(args.portal)
 
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-    driver = shutil.which("chromedriver")
-    if not chromium or not driver:
-        print("SKIP: chromium or chromedriver is not installed (scripts/setup installs them)")
+    tools = browser_tools()
+    if not tools:
         return SKIP
+    chromium, driver = tools
 
     work = tempfile.mkdtemp(prefix="morvane-browser-")
     portal = None

@@ -4,17 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/interactions.h"
 #include "support/started.h"
+#include "vouchers/lines/frmvofin.h"
 
 namespace vouchers_test {
 
 class Started : public module_test::Started {
  public:
+  // The voucher line form, loaded (and shown where it opens); its retries take no time.
+  std::shared_ptr<ca::frmvofin> Open(bool show = true) {
+    auto f = std::make_shared<ca::frmvofin>();
+    f->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
+    f->Load();
+    if (show && f->gOpen) f->Show();
+    return f;
+  }
   // Adds a line and answers its ID. `values` continues "cType, iPeriod, ..." in `columns`' order.
   long AddLine(const std::string& columns, const std::string& values) {
     Exec("insert into pl_CO_CA_SPDf (" + columns + ") values (" + values + ")");

@@ -42,13 +42,6 @@ class Form : public Started {
     Started::TearDown();
   }
 
-  std::shared_ptr<frmvofin> Open(bool show = true) {
-    auto f = std::make_shared<frmvofin>();
-    f->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
-    f->Load();
-    if (show && f->gOpen) f->Show();
-    return f;
-  }
   // A pending receipt line of period 1 on cost object `object` (1: machining's production order,
   // 5: assembly's, 1001: machining's outsourcing order); `set` changes it.
   long Receipt(int object, double amount, const std::string& set = "") {

@@ -36,13 +36,6 @@ class OmCostInventory : public Started {
     Exec("delete from CA_control where csource = 'sheet'");
   }
 
-  std::shared_ptr<frmvofin> Open() {
-    auto f = std::make_shared<frmvofin>();
-    f->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
-    f->Load();
-    if (f->gOpen) f->Show();
-    return f;
-  }
   // A processing-fee line of January on cost object `object` (1: machining's production order,
   // 1001: its outsourcing order); `cuser` and the voucher type as SQL values.
   long Fee(int object, double amount, const std::string& cuser = "NULL", const std::string& type = "N'记'") {

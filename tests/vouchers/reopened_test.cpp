@@ -31,13 +31,6 @@ class Reopened : public Started {
     Started::SetUp();
     Exec("delete from pl_CO_CA_SPDf where bbuild = 0");
   }
-  std::shared_ptr<frmvofin> Open() {
-    auto f = std::make_shared<frmvofin>();
-    f->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
-    f->Load();
-    if (f->gOpen) f->Show();
-    return f;
-  }
   // The ids and amounts the grid shows (the total row has no id).
   static std::vector<std::string> Shown(ui::SuperGrid& g, int amountCol) {
     std::vector<std::string> out;
