@@ -175,11 +175,9 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
         result = 1;
         return;
       }
-      text = NullToDefault(rs->GetField(std::string("InvCode")).Value(), "");
-      grid.SetTextMatrix(row, kName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
-      grid.SetTextMatrix(row, kStd, NullToDefault(rs->GetField(std::string("InvStd")).Value(), ""));
-      grid.SetTextMatrix(row, kUnit, NullToDefault(rs->GetField(std::string("ComUnitName")).Value(), ""));
-      const std::string code = text::Lower(text::Trim(text));
+      // A code listed in another row is refused before the row takes anything of the item: the
+      // cell stays in its edit with the typed text, the row as it was.
+      const std::string code = text::Lower(text::Trim(NullToDefault(rs->GetField(std::string("InvCode")).Value(), "")));
       for (int r = 1; r < grid.Rows(); ++r) {
         if (r == row) continue;
         std::string other = text::Trim(grid.TextMatrix(r, kCode));
@@ -190,6 +188,10 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
           return;
         }
       }
+      text = NullToDefault(rs->GetField(std::string("InvCode")).Value(), "");
+      grid.SetTextMatrix(row, kName, NullToDefault(rs->GetField(std::string("InvName")).Value(), ""));
+      grid.SetTextMatrix(row, kStd, NullToDefault(rs->GetField(std::string("InvStd")).Value(), ""));
+      grid.SetTextMatrix(row, kUnit, NullToDefault(rs->GetField(std::string("ComUnitName")).Value(), ""));
     } else if (col == kExcessQuan) {
       // Both roundings take halves to the even neighbour.
       com::Variant q(CellValue(text));
@@ -247,10 +249,15 @@ void FrmInvInitDetail::SuperGridVouch_CellEnter() {
 void FrmInvInitDetail::CmdAdd_Click() {
   auto& grid = SuperGridVouch;
   grid.SetRows(grid.Rows() + 1);
+  // Moved while still browsing, so that leaving the row before takes nothing away.
+  grid.SetCol(kCode);
   grid.SetRow(grid.Rows() - 1);
   SetFormState("edit");
   prevRow_ = grid.Row();
   NumberRows();
+  // The new row's code cell is in its edit at once, ready for the code.
+  grid.SetEditLock(false);
+  grid.BeginEdit();
 }
 
 void FrmInvInitDetail::CmdDel_Click() {

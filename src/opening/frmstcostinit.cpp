@@ -71,6 +71,7 @@ FrmStCostInit::FrmStCostInit() : Form("FrmStCostInit") {
   Expose("ReLoadData", [this] { ReLoadData(); });
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
     CTBCtrl1_ButtonKey(kind, key, menu);
@@ -103,6 +104,25 @@ void FrmStCostInit::Form_Load() {
 }
 
 void FrmStCostInit::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
+
+void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
+  if (state_ != "edit" || closeAsked_) return;
+  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose"), vbYesNoCancel | vbQuestion,
+                     GetText(kQuestionTitle))) {
+    case vbYes:
+      // Saved: the form closes; a cell that cannot end its edit or a refused save keeps it open.
+      if (SuperGridVouch.EndEdit() == ui::kEditEnded && SaveOpeningRows()) {
+        SetFormState("brow");
+      } else {
+        cancel = 1;
+      }
+      break;
+    case vbNo:
+      break;
+    default:
+      cancel = 1;
+  }
+}
 
 void FrmStCostInit::Form_Unload(int&) {
   com::Try([&] { CTBCtrl1.SetBusiness(nullptr); });
@@ -152,7 +172,9 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 
 void FrmStCostInit::RunCommand(const std::string& key) {
   if (key == "exit") {
+    closeAsked_ = true;
     CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo | vbQuestion, GetText(kQuestionTitle));
+    closeAsked_ = false;
   } else if (key == "Find") {
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {

@@ -70,6 +70,8 @@ class FrmStCostInit : public ui::Form {
   std::vector<NumberColumn> SavedNumbers();
   void Form_Load();
   void Form_Resize();
+  // Closing in the edit state asks whether to save, drop the changes or stay.
+  void Form_QueryUnload(int& cancel, int mode);
   void Form_Unload(int& cancel);
   void RunCommand(const std::string& key);
   void SetFormState(const std::string& state);
@@ -96,6 +98,8 @@ class FrmStCostInit : public ui::Form {
   bool UnpostOpening();
 
   std::string state_;
+  // The "exit" command has asked its own question: the close it makes asks nothing more.
+  bool closeAsked_ = false;
   std::string funcId_;
   std::string printStyleFile_;
   OpeningRights rights_;

@@ -100,7 +100,7 @@ TEST_F(Dialogs, MaterialCodeCheck) {
     const char* message;
   } cases[] = {
       {"p001", 1, 2, "P001", ""},                                   // its own row: the stored case
-      {"p003", 1, 1, "P003", "存货编码已经存在 ! "},                  // another row's, in other case
+      {"p003", 1, 1, "p003", "存货编码已经存在 ! "},                  // another row's, in other case
       {"X'1", 1, 1, "X'1", "未找到录入的存货，请检查是否录入正确！"},  // unknown, quote and all
   };
   for (const auto& c : cases) {
@@ -117,8 +117,65 @@ TEST_F(Dialogs, MaterialCodeCheck) {
       EXPECT_EQ(boxes[0].prompt, c.message);
     }
   }
-  // The name read for a refused duplicate stays in the row.
-  EXPECT_EQ(g.TextMatrix(1, kName), "油封");
+  // A refused duplicate leaves the row's name as it was.
+  EXPECT_EQ(g.TextMatrix(1, kName), "轴承");
+}
+
+// "增加" puts the new row's code cell in its edit at once. A code listed in another row is refused
+// there: the cell keeps the typed text in its edit and the row takes nothing of the item; it is then
+// corrected in place, or Escape leaves an empty row that goes when another row is entered.
+TEST_F(Dialogs, AddedRowTakesTheCodeAtOnceAndADuplicateFillsNothing) {
+  const auto before = Lines();
+  auto row = [](const ui::FlexGrid& g, int r) {
+    std::string out;
+    for (int c = kCode; c <= kStdCost; ++c) out += g.TextMatrix(r, c) + "|";
+    return out;
+  };
+  const std::string empty(kStdCost - kCode + 1, '|');
+  for (bool corrected : {true, false}) {
+    SCOPED_TRACE(corrected ? "corrected in place" : "dropped with Escape");
+    auto& d = Material();
+    auto& g = d.SuperGridVouch;
+    g.ClickCell(2, kStdQuan);
+    d.CmdAdd.Click();
+    ASSERT_EQ(g.Rows(), 5);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), kCode);
+    EXPECT_FALSE(g.EditLock());
+    ASSERT_TRUE(g.Editing());
+    EXPECT_EQ(g.EditRow(), 4);
+    EXPECT_EQ(g.EditCol(), kCode);
+
+    ui::Interactions().Reset();
+    ui::Interactions().QueueAnswer(1, "存货编码已经存在 ! ");
+    g.TypeText("p003");
+    EXPECT_EQ(g.Commit(), ui::kEditPending);
+    EXPECT_TRUE(g.Editing());
+    EXPECT_EQ(g.EditText(), "p003");
+    EXPECT_EQ(g.CurrentText(), "p003");
+    EXPECT_EQ(row(g, 4), empty);
+    if (corrected) {
+      g.TypeText("p004");
+      EXPECT_EQ(g.Commit(), ui::kEditEnded);
+      EXPECT_EQ(row(g, 4).substr(0, std::string("P004|螺栓|M8×25|件|").size()), "P004|螺栓|M8×25|件|");
+      d.CmdSave.Click();
+      EXPECT_EQ(Value("select count(*) from pl_CO_CalResults where ID = " + id_ + " and cInvCode = 'P004'"), "1");
+      Exec("delete from pl_CO_CalResults where ID = " + id_ + " and cInvCode = 'P004'");
+    } else {
+      g.CancelEdit();
+      EXPECT_EQ(row(g, 4), empty);
+      g.ClickCell(1, kStdQuan);
+      EXPECT_EQ(g.Rows(), 4);
+      EXPECT_EQ(Column(g, kCode), "P001,P003,P008");
+      EXPECT_EQ(Column(g, kName), "轴承,油封,包装箱");
+    }
+    EXPECT_EQ(Lines(), before);
+    EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+    EXPECT_TRUE(ui::Interactions().Pending().empty());
+    EXPECT_EQ(d.State(), "brow");
+    d.CmdOk.Click();
+    EXPECT_FALSE(d.Loaded());
+  }
 }
 
 TEST_F(Dialogs, ExcessQuantityGivesTheQuantityVarianceRoundedHalfEven) {

@@ -2,6 +2,8 @@
 // rights probed at load, the query command, the unload.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "fixture.h"
 #include "platform/suite/windows.h"
 #include "platform/server/server.h"
@@ -56,33 +58,116 @@ TEST_F(Shell, StatesDecideTheButtons) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-// Keys are compared exactly: "exit" asks while Save is on, "Exit" and "Find" close at once, other
+constexpr const char* kExitQuestion = "当前数据被修改未保存,是否退出?";
+constexpr const char* kSaveQuestion =
+    "期初余额有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。";
+
+// Keys are compared exactly: "exit" asks while Save is on (its Yes closes with no second question),
+// "Exit" and "Find" close at once in browsing and ask whether to save in the edit state, other
 // spellings do nothing.
 TEST_F(Shell, ToolbarKeysAreComparedExactly) {
   struct Case {
     const char* key;
     bool edit;
     int answer;  // 0: no question expected
+    const char* question;
     bool closed;
   } cases[] = {
-      {"exit", true, 7, false},  {"exit", true, 6, true},   {"exit", false, 0, true},
-      {"Exit", true, 0, true},   {"Find", true, 0, true},   {"EXIT", true, 0, false},
-      {"find", false, 0, false}, {"modi", false, 0, false}, {"Refresh1", false, 0, false},
+      {"exit", true, 7, kExitQuestion, false}, {"exit", true, 6, kExitQuestion, true},
+      {"exit", false, 0, "", true},            {"Exit", true, 7, kSaveQuestion, true},
+      {"Exit", false, 0, "", true},            {"Find", true, 7, kSaveQuestion, true},
+      {"Find", false, 0, "", true},            {"EXIT", true, 0, "", false},
+      {"find", false, 0, "", false},           {"modi", false, 0, "", false},
+      {"Refresh1", false, 0, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.edit ? " in edit" : ""));
     ui::Interactions().Reset();
     Open();
     if (c.edit) Key("Modi");
-    if (c.answer) ui::Interactions().QueueAnswer(c.answer, "当前数据被修改未保存,是否退出?");
+    if (c.answer) ui::Interactions().QueueAnswer(c.answer, c.question);
     Key(c.key);
     EXPECT_EQ(!form_->Loaded(), c.closed);
     EXPECT_EQ(Boxes().size(), c.answer ? 1u : 0u);
-    if (c.answer) {
+    if (c.answer && !Boxes().empty()) {
+      EXPECT_EQ(Boxes()[0].prompt, c.question);
       EXPECT_EQ(Boxes()[0].target, "标准成本期初");
     }
     EXPECT_TRUE(ui::Interactions().Unscripted().empty());
     if (form_->Loaded()) form_->Unload();
+  }
+}
+
+// However the form is closed in the edit state, it asks first: Yes saves what was typed (a cell
+// still in its edit included) and closes, No drops it and closes, Cancel keeps the form, its state
+// and the typed text; a typed text the save cannot take keeps the form open with nothing stored.
+TEST_F(Shell, ClosingWhileEditingAsksToSave) {
+  const std::string stored = "select OnLineQuan from pl_CO_CalResult where iPeriod = 0 and iRealCOID = 8";
+  const std::string before = Value(stored);
+  ASSERT_NE(before, "7");
+  struct Case {
+    const char* how;  // "close box", or a toolbar key
+    const char* typed;
+    bool pending;  // the cell is still in its edit when the form is closed
+    int answer;
+    bool closed;
+    const char* stored;  // "" for the value from before
+  } cases[] = {
+      {"close box", "7", false, 6, true, "7"},  {"close box", "7", true, 6, true, "7"},
+      {"close box", "7", false, 7, true, ""},   {"close box", "7", true, 7, true, ""},
+      {"close box", "7", true, 2, false, ""},   {"Exit", "7", false, 6, true, "7"},
+      {"Find", "7", true, 2, false, ""},        {"close box", "-7", true, 6, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " typed " + c.typed + (c.pending ? " pending" : "") + " answer " +
+                 std::to_string(c.answer));
+    Exec("update pl_CO_CalResult set OnLineQuan = " + before + " where iPeriod = 0 and iRealCOID = 8");
+    ui::Interactions().Reset();
+    Open();
+    Key("Modi");
+    auto& grid = form_->SuperGridVouch;
+    const int row = RowOf("MO2025120001");
+    ASSERT_GT(row, 0);
+    grid.ClickCell(row, form_->FieldCol("OnLineQuan"));
+    grid.TypeText(c.typed);
+    if (!c.pending) {
+      ASSERT_EQ(grid.EndEdit(), ui::kEditEnded);
+    }
+    ui::Interactions().QueueAnswer(c.answer, kSaveQuestion);
+    // The refusal of a text the save cannot take.
+    if (c.answer == 6 && !c.closed) ui::Interactions().QueueAnswer(1);
+    if (std::string(c.how) == "close box")
+      form_->Close();
+    else
+      Key(c.how);
+    EXPECT_EQ(!form_->Loaded(), c.closed);
+    EXPECT_EQ(Value(stored), *c.stored ? c.stored : before);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].prompt, kSaveQuestion);
+    EXPECT_EQ(Boxes()[0].target, "标准成本期初");
+    EXPECT_EQ(Boxes()[0].flags, 3 + 32);
+    EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+    if (form_->Loaded()) {
+      // Still editing, with the typed text where it was typed.
+      EXPECT_EQ(form_->State(), "edit");
+      EXPECT_EQ(grid.CurrentText(), c.typed);
+      grid.CancelEdit();
+      ui::Interactions().QueueAnswer(7, kSaveQuestion);
+      EXPECT_TRUE(form_->Close());
+    }
+  }
+}
+
+// Closing in browsing, or after a save, asks nothing.
+TEST_F(Shell, ClosingWithNothingToSaveAsksNothing) {
+  for (const char* keys : {"", "Modi cancel", "Modi Save"}) {
+    SCOPED_TRACE(keys);
+    ui::Interactions().Reset();
+    Open();
+    std::istringstream in(keys);
+    for (std::string k; in >> k;) Key(k);
+    EXPECT_TRUE(form_->Close());
+    EXPECT_TRUE(Boxes().empty());
   }
 }
 
