@@ -749,9 +749,13 @@ bool ListDetailForm::ReadOnlyPeriod() const {
 void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& action, const char* rowKey,
                                   std::vector<V> pairs, std::string& text, int& result, int row, int col,
                                   const std::vector<std::string>& summed) {
+  RowObject* checked = nullptr;
+  std::vector<std::pair<std::string, std::string>> before;
   try {
     auto& helper = EnsureCAHelper();
     RowObject& vo = side.CurrentRow();
+    checked = &vo;
+    before = vo.Values();
     if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
     helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
     const std::string field = side.ItemOfColumn(col)->Field;
@@ -764,6 +768,13 @@ void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& actio
     for (const auto& name : summed)
       if (auto item = side.m_ColSet->Item(name)) helper.AdjustSum(points_.funcId, vo, *item, side.grid);
   } catch (const com::Error& e) {
+    // A refused check leaves the row as it was: what the action took into it before refusing (the
+    // item of a code listed twice) must not reach the grid with the row's next accepted edit.
+    if (checked) {
+      for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>(checked->Values()))
+        checked->SetValue(field, "");
+      for (const auto& [field, value] : before) checked->SetValue(field, value);
+    }
     result = 1;
     ShowCellError(e, side, row, col);
   }

@@ -245,6 +245,43 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
             "152|179|27208|True");
 }
 
+// An item refused because the cost object already has it (typed by code or by name, on a listed
+// row or an added one) leaves nothing of it in the row: after Escape, the row's next accepted edit
+// shows and stores the row's own item, or none on an added row.
+TEST_F(OmBsw, ARefusedItemLeavesNothingOfItInTheRow) {
+  MoreRows();
+  struct Case {
+    bool added;
+    int col;
+    const char* text;
+    const char* row;  // code, name, model and unit after the next accepted edit
+  } cases[] = {
+      {false, kCode, "p004", "M003|铸铁毛坯|HT200 箱体|件"},
+      {false, kName, "螺栓", "M003|铸铁毛坯|HT200 箱体|件"},
+      {true, kCode, "P004", "|||"},
+      {true, kName, "螺栓", "|||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.added ? "added row, " : "listed row, ") + c.text);
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    const int r = c.added ? f->sgdData.Rows() : 2;
+    if (c.added) f->AddMaterialRow();
+    Prompts();
+    EXPECT_EQ(f->sgdData.EditCell(r, c.col, c.text), ui::kEditPending);
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{"该成本对象本期已有此存货的耗用！"}));
+    f->sgdData.CancelEdit();
+    EXPECT_EQ(f->sgdData.EditCell(r, kQty, "3"), ui::kEditEnded);
+    auto& g = f->sgdData;
+    EXPECT_EQ(g.TextMatrix(r, kCode) + "|" + g.TextMatrix(r, kName) + "|" + g.TextMatrix(r, kSpec) + "|" +
+                  g.TextMatrix(r, kSpec + 1),
+              c.row);
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001 and cInvCode = 'P004'"), "1");
+    f->Unload();
+  }
+}
+
 // One added row at a time; abandoning it removes it; committed, it is stored and the next can be
 // added.
 TEST_F(OmBsw, AddingRows) {
