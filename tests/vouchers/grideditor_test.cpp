@@ -371,13 +371,28 @@ TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
       EXPECT_TRUE(keys.empty());
     }
   }
-  // A Null summary with an empty cell at begin asks nothing; emptied: Null.
+  // A Null summary with an empty cell at begin asks nothing; emptied on a line without accounts:
+  // Null.
   g.SetRow(2);
   g.EditCell(2, c_.summary, "第二行");
   EXPECT_EQ(Stored(2, "ccomments"), "第二行");
-  g.SetRow(1);
-  g.EditCell(1, c_.summary, "");
-  EXPECT_EQ(Stored(1, "ccomments"), "NULL");
+  g.EditCell(2, c_.summary, "");
+  EXPECT_EQ(Stored(2, "ccomments"), "NULL");
+  EXPECT_TRUE(Boxes().empty());
+  // Emptied on a line with its accounts (the row check would keep the row): refused at the cell,
+  // which stays in its edit; nothing is written, and once the summary is back the row is left.
+  ASSERT_TRUE(g.ClickCell(1, c_.summary));
+  EXPECT_EQ(g.EditCell(1, c_.summary, ""), ui::kEditPending);
+  EXPECT_TRUE(g.Editing());
+  EXPECT_EQ(g.EditText(), "");
+  EXPECT_EQ(Cell(1, c_.summary), "新");
+  EXPECT_EQ(Stored(1, "ccomments"), "新");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(64, Key("01913"))}));
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.summaryneeded"));
+  g.CancelEdit();
+  EXPECT_EQ(Cell(1, c_.summary), "新");
+  EXPECT_TRUE(g.ClickCell(2, c_.amount));
+  EXPECT_EQ(g.Row(), 2);
   EXPECT_TRUE(Boxes().empty());
 }
 

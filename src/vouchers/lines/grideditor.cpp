@@ -303,7 +303,7 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       MoveTotal(grid, p, c, m_ShownText, text);
       m_ShownText = text;
     } else if (col == c.summary) {
-      CheckSummary(grid, p, c, text, row);
+      if (!CheckSummary(grid, p, c, text, row)) result = ui::kEditPending;
     } else if (col == c.credit && f_.m_KeyEdit) {
       CheckAccount(grid, p, c, text, row, false);
     } else if (col == c.debit && f_.m_KeyEdit) {
@@ -390,9 +390,15 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   return true;
 }
 
-void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
+bool GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text,
                               int row) {
   const std::string cell = grid.TextMatrix(row, c.summary);
+  // A line with an account needs its summary (the row check refuses to leave it without one): an
+  // emptied summary is refused here, before anything is written, the stored one kept.
+  if (cell.empty() && (!grid.TextMatrix(row, c.debit).empty() || !grid.TextMatrix(row, c.credit).empty())) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.summaryneeded"), vbInformation, GetText(kCheckTitleKey));
+    return false;
+  }
   bool wasNull = false;
   SaveConfirmed(
       grid, p, c, row, text, "ccomments",
@@ -407,6 +413,7 @@ void GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
             wasNull ? GetText("Norv.ca.tekvar.frmvofin.01926") : GetText("Norv.ca.tekvar.frmvofin.01928", now);
         return LangMsgBox(prompt, vbOKCancel + vbInformation, GetText(kCheckTitleKey)) == vbOK;
       });
+  return true;
 }
 
 void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,

@@ -117,7 +117,8 @@ class GridEditor {
   bool Guard(const std::function<void()>& body);
   // False when the amount is refused with its edit left open.
   bool CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
-  void CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
+  // False when an emptied summary is refused with its edit left open.
+  bool CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row);
   void CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
                     bool debit);
   void BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
