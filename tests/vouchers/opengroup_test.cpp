@@ -26,6 +26,8 @@ class OpenGroup : public VocreForm {
     VocreForm::SetUp();
     costObject_ = Scalar("select min(iRealCOID) from Caq_COReal where cDepName = N'机加工车间'");
     ASSERT_FALSE(costObject_.empty());
+    assembly_ = Scalar("select min(iRealCOID) from Caq_COReal where cDepName = N'装配车间'");
+    ASSERT_FALSE(assembly_.empty());
   }
   static ca::frmvofin* LineForm() {
     for (ui::Form* f : ui::LoadedForms())
@@ -39,6 +41,7 @@ class OpenGroup : public VocreForm {
     f.PressKey(kF8);
   }
   std::string costObject_;
+  std::string assembly_;
 };
 
 TEST_F(OpenGroup, TheLineFormIsPlacedOnTheClickedLineByItsKind) {
@@ -50,10 +53,14 @@ TEST_F(OpenGroup, TheLineFormIsPlacedOnTheClickedLineByItsKind) {
     const char* dept;
     bool rowPlaced;     // the line is in its grid and becomes its current row
   };
+  // A department other than the list's first fills the grid before its tab is shown, and the tab
+  // fills it again: the line is still the current row. The overhead line's procedure belongs to
+  // another centre than its cost object, whose grid does not hold it.
   const std::vector<Case> cases = {
       {"结转本期发生人工费用", "cPPid = " + costObject_, 3, "Combo10", "机加工车间", true},
+      {"结转本期发生人工费用", "cPPid = " + assembly_ + ", cDeptID = '06'", 3, "Combo10", "装配车间", true},
       {"结转本期发生制造费用", "cPPid = " + costObject_ + ", csevid = 'P0601'", 4, "Combo13", "装配车间", false},
-      {"结转本期发生加工费", "cUsePPID = NULL, cDeptID = '06'", 5, "ComboOmCost1", "装配车间", false},
+      {"结转本期发生加工费", "cUsePPID = NULL, cDeptID = '06'", 5, "ComboOmCost1", "装配车间", true},
       {"结转销售成本差异", "", 6, "", "", true},
       {"结转在产更新差异", "cPPid = " + costObject_ + ", cUsePPID = 0", 7, "KITOComboBox4", "机加工车间", true},
   };

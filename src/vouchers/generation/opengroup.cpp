@@ -173,10 +173,12 @@ void frmvocre::PlaceLineForm(long id, int listRow) {
       }
     return false;
   };
-  const bool placed = placeRow();
+  placeRow();
   ControlOf<ui::TabControl>(*form, "SSTab1").SetTab(kind->tab);
-  // A grid is filled when its tab is first shown: the line is sought once more in it.
-  if (!placed) placeRow();
+  // A grid is filled again when its tab is first shown (after a department other than the first
+  // was chosen it was already filled once, and the line found there): the line is sought once
+  // more in what the tab shows.
+  placeRow();
 }
 
 }  // namespace ca
