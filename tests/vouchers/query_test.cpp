@@ -265,6 +265,51 @@ TEST_F(Query, ARowClickShowsTheCommandsOfItsStatus) {
   f->Unload();
 }
 
+// After the list is read again (refresh, another period range, the load itself) the commands shown
+// follow the row the cursor is then on, not the row clicked before.
+TEST_F(Query, TheCommandsFollowTheRowTheCursorIsOnAfterTheListIsReadAgain) {
+  Voucher("V1", "标准成本结转", 1, 2, "doutdate = '2026-03-01'");  // open, listed first
+  Voucher("V4", "标准成本结转", 4, 2, "ccheck = 'k', cbook = 'b'");
+  Voucher("V3", "标准成本结转", 3, 2, "ccheck = 'k', doutdate = '2026-03-20'");  // listed last
+  auto f = Open();
+  auto shown = [&] {
+    std::string out;
+    for (int i : {col::kEdit, col::kDelete, col::kReverse})
+      if (f->Toolbar3.Buttons(i).Visible()) out += (out.empty() ? "" : " ") + f->Toolbar3.Buttons(i).Key();
+    return out;
+  };
+  ASSERT_EQ(RowOf(*f, "V1"), 1);
+  ASSERT_EQ(RowOf(*f, "V3"), 3);
+  EXPECT_EQ(shown(), "Edit delete1");
+  struct Case {
+    const char* what;
+    std::function<void()> reload;
+    int row;  // the cursor's row after it
+    const char* shown;
+  } cases[] = {
+      {"refresh", [&] { Press(*f, col::kRefresh); }, 1, "Edit delete1"},
+      {"refresh after the first voucher was posted",
+       [&] {
+         Exec("update GL_accvouch set cbook = 'b' where coutno_id = N'V1'");
+         Press(*f, col::kRefresh);
+       },
+       1, "cx"},
+      {"a period range without vouchers", [&] { f->ScriptSelect("Combo2", "1"); }, 0, ""},
+      {"the period range back", [&] { f->ScriptSelect("Combo2", "3"); }, 1, "cx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Clicked before: the checked voucher (none of the three), or the first one when the list
+    // then empties; nothing on an empty list.
+    if (f->SGD1.Rows() > 1) Select(*f, c.row == 0 ? 1 : RowOf(*f, "V3"));
+    EXPECT_NE(shown(), c.shown);
+    c.reload();
+    EXPECT_EQ(f->SGD1.Row(), c.row);
+    EXPECT_EQ(shown(), c.shown);
+  }
+  f->Unload();
+}
+
 TEST_F(Query, TheShortcutKeysRunTheirEnabledButtons) {
   Voucher("V1", "标准成本结转", 1);
   RecordWindows();

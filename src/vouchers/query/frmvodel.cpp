@@ -392,6 +392,9 @@ bool frmvodel::FillList() {
     SGD1.SetCol(0);
     SGD1.SetColSel(kStatus);
   }
+  // The commands shown follow the row the cursor is on now, not the row clicked before the list
+  // was read again (none of the three on an empty list).
+  if (done) FollowCurrentRow();
   return done;
 }
 
@@ -399,7 +402,9 @@ bool frmvodel::FillList() {
 
 bool frmvodel::IsPosted(const std::string& status) const { return status == GetText(vodel::kPostedKey); }
 
-void frmvodel::SGD1_AfterClick() {
+void frmvodel::SGD1_AfterClick() { FollowCurrentRow(); }
+
+void frmvodel::FollowCurrentRow() {
   const std::string status = SGD1.TextMatrix(SGD1.Row(), vodel::kStatus);
   const bool posted = IsPosted(status);
   const bool open = !posted && status.empty();

@@ -103,6 +103,8 @@ class frmvodel : public ui::Form {
   void BuildToolbar();
   void LayoutGrid();
   bool FillList();
+  // Edit and delete for an open voucher, the reversal for a posted one, by the current row.
+  void FollowCurrentRow();
   bool RunStep(const std::function<void()>& step);
   Current CurrentVoucher();
   bool IsPosted(const std::string& status) const;
