@@ -1281,6 +1281,10 @@ function askQuit(){
 const dismissed=new Set();
 function afterDraw(){
   fitForms(app);
+  // A grid cell in its edit takes the typing at once, unless a question is asked over it.
+  const layers=app.querySelectorAll('.overlay'),top=layers.length?layers[layers.length-1]:app;
+  const ed=top.querySelector('.grid td.editing input');
+  if(ed){ed.focus();ed.setSelectionRange(ed.value.length,ed.value.length);}
   const w=app.querySelector('.written');if(w&&dismissed.has(w.dataset.jobs))w.remove();
   app.querySelectorAll('.grid table').forEach(t=>{let top=0;
     t.querySelectorAll('tr.fixed').forEach(r=>{r.querySelectorAll('th').forEach(h=>{h.style.top=top+'px';});top+=r.offsetHeight;});});

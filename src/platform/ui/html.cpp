@@ -127,9 +127,12 @@ std::string Grid(const FlexGrid& g, int maxRows) {
       }
       const std::string rs = std::to_string(r), cs = std::to_string(c);
       bool editable = usable && super && super->CellEditable(r, c);
+      // The cell in its edit shows what is being typed (a refused text stays there to be
+      // corrected); the page gives it the focus.
+      const bool editing = super && super->Editing() && super->EditRow() == r && super->EditCol() == c;
       if (editable) {
-        out += cell + " class=\"edit" + (current ? " current" : "") + "\">";
-        out += "<input" + Attr("value", text) + SetCmd({"cell", name, rs, cs}) + ">";
+        out += cell + " class=\"edit" + (current ? " current" : "") + (editing ? " editing" : "") + "\">";
+        out += "<input" + Attr("value", editing ? super->EditText() : text) + SetCmd({"cell", name, rs, cs}) + ">";
         if (super->ColRefType(c) == 1) out += "<button class=\"browse\"" + Cmd({"browse", name, rs, cs}) + ">&hellip;</button>";
         out += "</td>";
       } else {

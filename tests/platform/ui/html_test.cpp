@@ -155,6 +155,26 @@ TEST(Html, GridShowsFixedRowsHiddenColumnsReadOnlyCellsAndTotals) {
   EXPECT_EQ(ui::RenderHtml(f).find("data-set=\"cell SGD1"), std::string::npos);
 }
 
+// The cell in its edit shows the text being typed (a refused one included) and is marked for the
+// page to give it the focus; no other cell is.
+TEST(Html, TheCellInItsEditShowsWhatIsTyped) {
+  frmHtml f;
+  f.Show();
+  f.SGD1.SetRow(2);
+  f.SGD1.SetCol(3);
+  ASSERT_TRUE(f.SGD1.BeginEdit());
+  f.SGD1.TypeText("7.5");
+  std::string html = ui::RenderHtml(f);
+  EXPECT_NE(html.find("class=\"edit current editing\"><input value=\"7.5\" data-set=\"cell SGD1 2 3\">"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Count(html, "editing"), 1u);
+  f.SGD1.CancelEdit();
+  html = ui::RenderHtml(f);
+  EXPECT_EQ(html.find("editing"), std::string::npos);
+  EXPECT_NE(html.find("<input value=\"12.50\" data-set=\"cell SGD1 2 3\">"), std::string::npos);
+}
+
 TEST(Html, OnlyTheCurrentTabsControlsShow) {
   frmHtml f;
   f.Show();

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Typing in the page where the form has put a cell in its edit, in a real browser (zh-CN): in the
+opening balances (CA0155), the material dialog's "增加" leaves the new row's code cell in its edit,
+and the page gives it the focus, so the keys a person types go there at once, with no click. A
+code listed in another row is refused; the cell then shows the typed code, still focused, and the
+code typed over it is taken. Closing the form with the changes unsaved asks whether to save, with
+the three answers in the login's language.
+
+A browser that cannot be started (after a few tries) skips the test (exit 77).
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+
+ENTER, BACKSPACE = "\ue007", "\ue003"
+GRID = '.overlay div.form[data-form="FrmInvInitDetail"] div[data-name="SuperGridVouch"]'
+# The cell that has the focus: its grid's name, row and column, its class and its text.
+FOCUSED = ("const e = document.activeElement; const td = e && e.closest('td');"
+           " return td ? [td.closest('[data-name]').dataset.name, +td.dataset.r, +td.dataset.c, td.className, e.value] : null;")
+
+
+class Edits:
+    def __init__(self, browser, url, artifacts):
+        self.b, self.url, self.artifacts, self.failures = browser, url, artifacts, []
+
+    def fail(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures.append(what)
+
+    def click(self, css, what):
+        e = self.b.find(css)
+        if not e:
+            self.fail(f"{what}: nothing drawn for {css}")
+            return False
+        try:
+            self.b.s("POST", f"/element/{e}/click", {})
+        except RuntimeError as error:
+            self.fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
+            return False
+        settle(self.b)
+        return True
+
+    def keys(self, text):
+        """Keys typed by the person into whatever has the focus; the page's answer waited for."""
+        down_up = []
+        for ch in text:
+            down_up += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
+        self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": down_up}]})
+        self.b.s("DELETE", "/actions")
+        settle(self.b)
+
+    def tool(self, key, what):
+        self.click(f'.toolbar button[data-key="{key}"], .portalbar button[data-key="{key}"]', what)
+
+    def box(self, prompt, answer, what):
+        """The message box: its text holds `prompt`; answered by the button `answer`. Its buttons."""
+        shown = self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]');"
+                             " return d ? [d.querySelector('.prompt').textContent,"
+                             " [...d.querySelectorAll('button')].map(b => b.textContent)] : null;", what)
+        if not shown:
+            self.fail(f"{what}: no message box")
+            return None
+        if prompt not in shown[0]:
+            self.fail(f"{what}: the box says {shown[0]!r}")
+        self.click(f'.overlay .dialog button[data-cmd="answer {answer}"]', what)
+        return shown[1]
+
+    def cell_text(self, row, col):
+        return self.b.script(f"const td = document.querySelector('{GRID} td[data-r=\"{row}\"][data-c=\"{col}\"]');"
+                             " return td ? (td.querySelector('input') ? td.querySelector('input').value : td.textContent.trim()) : null;")
+
+    def run(self):
+        b = self.b
+        b.s("POST", "/url", {"url": self.url})
+        if not self.click('nav.menu button[data-cmd="menu CA0155"]', "menu CA0155"):
+            return
+        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', "the filter's OK")
+        self.tool("refresh1", "refresh")
+        self.tool("Modi", "modify")
+        # The kits' material cost (row 8, column 10), then its detail: the material dialog.
+        self.click('div[data-name="SuperGridVouch"] td[data-r="8"][data-c="10"]', "the kits' material cell")
+        self.tool("detail", "detail")
+        if not b.until("return !!document.querySelector('.overlay div.form[data-form=\"FrmInvInitDetail\"]');", "the dialog"):
+            self.fail("the material dialog is not shown")
+            return
+        self.click('.overlay [data-name="CmdAdd"]', "增加")
+        b.screenshot(os.path.join(self.artifacts, "edits-material-added.png"))
+        focused = b.script(FOCUSED)
+        if not focused or focused[:3] != ["SuperGridVouch", 4, 1] or "editing" not in focused[3]:
+            self.fail(f"after 增加 the focus is on {focused}, not the new row's code cell in its edit")
+        # Typed without a click: a code listed already, refused; the text stays there, focused.
+        self.keys("P003" + ENTER)
+        self.box("存货编码已经存在", "OK", "the listed code")
+        focused = b.script(FOCUSED)
+        if not focused or focused[:3] != ["SuperGridVouch", 4, 1] or focused[4] != "P003":
+            self.fail(f"after the refusal the focus is on {focused}, not the code cell holding P003")
+        if self.cell_text(4, 2):
+            self.fail(f"the refused code's name reached the row: {self.cell_text(4, 2)!r}")
+        self.keys(BACKSPACE * 4 + "P004" + ENTER)
+        if self.cell_text(4, 1) != "P004" or self.cell_text(4, 2) != "螺栓":
+            self.fail(f"the code typed over it: row 4 shows {self.cell_text(4, 1)!r} {self.cell_text(4, 2)!r}")
+        b.screenshot(os.path.join(self.artifacts, "edits-material-taken.png"))
+        self.click('.overlay [data-name="CmdSave"]', "保存")
+        self.click('.overlay [data-name="CmdOk"]', "确定")
+        # Closing the form while editing asks, with the three answers; No closes it.
+        self.click('.forms button[data-cmd="close FrmStCostInit"]', "closing the opening balances")
+        buttons = self.box("期初余额有未保存的修改", "No", "closing while editing")
+        if buttons != ["是", "否", "取消"]:
+            self.fail(f"the question's buttons are {buttons}")
+        if b.script("return !!document.querySelector('div.form[data-form=\"FrmStCostInit\"]');"):
+            self.fail("No did not close the opening balances")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--portal", required=True)
+    ap.add_argument("--artifacts", required=True)
+    args = ap.parse_args()
+    args.portal = os.path.abspath(args.portal)
+    tools = browser_tools()
+    if not tools:
+        return SKIP
+    chromium, driver = tools
+    os.makedirs(args.artifacts, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="morvane-edits-")
+    browser = Browser(driver, chromium, work)
+    portal = None
+    try:
+        if not start_browser(browser):
+            print("SKIP: the browser could not be started; see chromedriver.log")
+            return SKIP
+        portal, url = start_portal(args.portal, work, "co", ["--init", "--lang", "zh-CN", "--date", "2026-01-31"])
+        if not url:
+            return 1
+        edits = Edits(browser, url, args.artifacts)
+        edits.run()
+        print(f"{len(edits.failures)} failed")
+        return 1 if edits.failures else 0
+    finally:
+        browser.stop()
+        stop_portal(portal)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
