@@ -10,13 +10,11 @@ A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import click_drawn, run_on_one_portal, settle  # noqa: E402
 
 ENTER, BACKSPACE = "\ue007", "\ue003"
 GRID = '.overlay div.form[data-form="FrmInvInitDetail"] div[data-name="SuperGridVouch"]'
@@ -34,17 +32,10 @@ class Edits:
         self.failures.append(what)
 
     def click(self, css, what):
-        e = self.b.find(css)
-        if not e:
-            self.fail(f"{what}: nothing drawn for {css}")
-            return False
-        try:
-            self.b.s("POST", f"/element/{e}/click", {})
-        except RuntimeError as error:
-            self.fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
-            return False
-        settle(self.b)
-        return True
+        why = click_drawn(self.b, css)
+        if why:
+            self.fail(f"{what}: {why}")
+        return not why
 
     def keys(self, text):
         """Keys typed by the person into whatever has the focus; the page's answer waited for."""
@@ -122,30 +113,15 @@ def main():
     ap.add_argument("--portal", required=True)
     ap.add_argument("--artifacts", required=True)
     args = ap.parse_args()
-    args.portal = os.path.abspath(args.portal)
-    tools = browser_tools()
-    if not tools:
-        return SKIP
-    chromium, driver = tools
-    os.makedirs(args.artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="morvane-edits-")
-    browser = Browser(driver, chromium, work)
-    portal = None
-    try:
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        portal, url = start_portal(args.portal, work, "co", ["--init", "--lang", "zh-CN", "--date", "2026-01-31"])
-        if not url:
-            return 1
+
+    def body(browser, url):
         edits = Edits(browser, url, args.artifacts)
         edits.run()
         print(f"{len(edits.failures)} failed")
-        return 1 if edits.failures else 0
-    finally:
-        browser.stop()
-        stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+        return not edits.failures
+
+    return run_on_one_portal(os.path.abspath(args.portal), args.artifacts, "morvane-edits-",
+                             ["--lang", "zh-CN", "--date", "2026-01-31"], body)
 
 
 if __name__ == "__main__":

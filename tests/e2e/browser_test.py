@@ -388,6 +388,44 @@ def stop_portal(proc):
             proc.wait()
 
 
+def click_drawn(browser, css):
+    """A click on what the page draws, then the page's answer waited for: None when done, else
+    why it could not be done (nothing drawn for the selector, or something else over it)."""
+    e = browser.find(css)
+    if not e:
+        return f"nothing drawn for {css}"
+    try:
+        browser.s("POST", f"/element/{e}/click", {})
+    except RuntimeError as error:
+        return f"the click did not reach {css}: {str(error)[:300]}"
+    settle(browser)
+    return None
+
+
+def run_on_one_portal(portal, artifacts, prefix, portal_args, body):
+    """A browser and one portal on a new company (`portal_args` after --init), `body(browser, url)`
+    run on them, both stopped afterwards: the exit code (SKIP when the browser cannot be started;
+    1 when the portal does not start or the body gives a false value)."""
+    tools = browser_tools()
+    if not tools:
+        return SKIP
+    chromium, driver = tools
+    os.makedirs(artifacts, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=prefix)
+    browser = Browser(driver, chromium, work)
+    proc = None
+    try:
+        if not start_browser(browser):
+            print("SKIP: the browser could not be started; see chromedriver.log")
+            return SKIP
+        proc, url = start_portal(portal, work, "co", ["--init"] + portal_args)
+        return 0 if url and body(browser, url) else 1
+    finally:
+        browser.stop()
+        stop_portal(proc)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
     """Every function of the menu, opened by a click on a company whose January is closed, logged
     in on the last day of February in the language `lang`: each hosted form and each dialog it
