@@ -64,6 +64,27 @@ std::shared_ptr<RowVisitor> NewVisitor(const std::string& funcId, const iface::C
   return visitor;
 }
 
+// A row's values before its cell check. A refused check puts them back: what the action took into
+// the row before refusing (the item of a code listed twice) must not reach the grid with the row's
+// next accepted edit.
+class RowBeforeCheck {
+ public:
+  void Keep(RowObject& row) {
+    row_ = &row;
+    before_ = row.Values();
+  }
+  void PutBack() {
+    if (!row_) return;
+    for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>(row_->Values()))
+      row_->SetValue(field, "");
+    for (const auto& [field, value] : before_) row_->SetValue(field, value);
+  }
+
+ private:
+  RowObject* row_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> before_;
+};
+
 }  // namespace
 
 com::Variant ControlObject(ui::Control& control) {
@@ -461,8 +482,10 @@ void CostInputForm::ShowCellError(const com::Error& e, const ConfiguredGrid& sid
 }
 
 void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) {
+  RowBeforeCheck before;
   try {
     RowObject& vo = data_.CurrentRow();
+    before.Keep(vo);
     auto& helper = EnsureCAHelper();
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
@@ -474,6 +497,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
     result = 2;
     helper.AdjustSum(points_.funcId, vo, *item, sgdData);
   } catch (const com::Error& e) {
+    before.PutBack();
     result = 1;
     ShowCellError(e, data_, row, col);
   }
@@ -749,13 +773,11 @@ bool ListDetailForm::ReadOnlyPeriod() const {
 void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& action, const char* rowKey,
                                   std::vector<V> pairs, std::string& text, int& result, int row, int col,
                                   const std::vector<std::string>& summed) {
-  RowObject* checked = nullptr;
-  std::vector<std::pair<std::string, std::string>> before;
+  RowBeforeCheck before;
   try {
     auto& helper = EnsureCAHelper();
     RowObject& vo = side.CurrentRow();
-    checked = &vo;
-    before = vo.Values();
+    before.Keep(vo);
     if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
     helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
     const std::string field = side.ItemOfColumn(col)->Field;
@@ -768,13 +790,7 @@ void ListDetailForm::CheckRowCell(ConfiguredGrid& side, const std::string& actio
     for (const auto& name : summed)
       if (auto item = side.m_ColSet->Item(name)) helper.AdjustSum(points_.funcId, vo, *item, side.grid);
   } catch (const com::Error& e) {
-    // A refused check leaves the row as it was: what the action took into it before refusing (the
-    // item of a code listed twice) must not reach the grid with the row's next accepted edit.
-    if (checked) {
-      for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>(checked->Values()))
-        checked->SetValue(field, "");
-      for (const auto& [field, value] : before) checked->SetValue(field, value);
-    }
+    before.PutBack();
     result = 1;
     ShowCellError(e, side, row, col);
   }
