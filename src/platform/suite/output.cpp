@@ -413,7 +413,9 @@ long Printing::Render(const std::string& kind) {
 
 long Printing::Output() {
   if (!prepared_) Prepare();
-  const auto file = AskSaveFile(ctx_, "PrintService", formName_, TableFormats());
+  // The save window (and its question before replacing a file) is titled as the report is.
+  const auto file = AskSaveFile(ctx_, "PrintService", title_ && !title_->Caption().empty() ? title_->Caption() : formName_,
+                                TableFormats());
   if (file.path.empty()) return 3999;
   WriteTable(file, GridTable(*grid_), grid_->FixedRows(), title_ ? title_->Caption() : formName_);
   AddJob("PrintService", "export", formName_, file.path, grid_->Rows() - grid_->FixedRows());

@@ -370,7 +370,7 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
       }
     }
     if (!notText.empty()) {
-      ui::MsgBox(notText, 48, "FilterService");
+      ui::MsgBox(notText, 48, Text("@Norv.portal.web.window.filter"));
       continue;
     }
     for (auto& k : dict->Keys()) {

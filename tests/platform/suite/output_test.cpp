@@ -291,6 +291,7 @@ TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
 // question nobody answers, keep the file and offer the window again, whose next answer decides.
 TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
   auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
   ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
   ps->SetFormName("frmvodel");
   const std::string kept = "kept by the user";
@@ -329,6 +330,7 @@ TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
     std::vector<std::string> asked;
     for (const auto& box : ui::Interactions().MessageBoxes()) {
       EXPECT_EQ(box.flags, 4 + 48 + 256);  // Yes and No, No the default
+      EXPECT_EQ(box.target, "凭证列表");      // titled as the report, not by the form's name
       asked.push_back(box.prompt);
     }
     const std::string question = (folder / c.asked).string() + " 已存在。要替换它吗？";

@@ -131,6 +131,7 @@ TEST_F(WindowsTest, AFilterValueThatIsNoTextIsRefusedAndTheWindowStaysOpen) {
   EXPECT_EQ(boxes[0].prompt, "过滤条件“" + dept + "”的值含有不是 UTF-8 文字的字节（0\\xE6）：请重新输入。");
   EXPECT_EQ(boxes[1].prompt, "过滤条件“" + order + "”的值含有不是 UTF-8 文字的字节（MO\\xFF）：请重新输入。");
   EXPECT_EQ(boxes[1].flags, 48);
+  EXPECT_EQ(boxes[1].target, s_.texts->Lookup("Norv.portal.web.window.filter"));
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
