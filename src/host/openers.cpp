@@ -205,7 +205,7 @@ void ShowStCostInit() {
           return;
         }
         std::string special, common;
-        BuildFilterWhere(*filter, "", "cbatch", special, common);
+        BuildFilterWhere(*filter, "cbatch", special, common);
         form = NewForm("FrmStCostInit", code);
         formops::SetVar(*form, "strSpecial", com::Variant(special));
         formops::SetVar(*form, "strCommon", com::Variant(common));

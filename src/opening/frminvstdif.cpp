@@ -21,6 +21,7 @@
 #include "portal/gridprint.h"
 #include "portal/hosting.h"
 #include "portal/templates.h"
+#include "vouchers/common/kinds.h"
 
 namespace ca {
 
@@ -68,16 +69,11 @@ const InvStDifColumn kInvStDifColumns[] = {
 };
 constexpr int kInvStDifColCount = static_cast<int>(std::size(kInvStDifColumns));
 
-// The keys of the kinds' names as the list shows them (the filter's names are read in
-// filtercallback).
-const char* const kTypeTexts[] = {"Norv.suite.filter.variance.1", "Norv.suite.filter.variance.2",
-                                  "Norv.suite.filter.variance.3", "Norv.suite.filter.variance.4",
-                                  "Norv.suite.filter.variance.5"};
-
 // The kind's name of P.cType in the login's language, '' for any other number.
 std::string TypeNameSql() {
   std::string sql = "case P.cType";
-  for (int i = 0; i < 5; ++i) sql += " when " + std::to_string(i + 1) + " then N" + SqlQuote(GetText(kTypeTexts[i]));
+  for (const auto& kind : VarianceKinds())
+    sql += " when " + std::to_string(kind.number) + " then N" + SqlQuote(GetText(kind.textKey));
   return sql + " else N'' end";
 }
 

@@ -222,7 +222,7 @@ void FrmStCostInit::QueryFilter() {
   filter->SetCallback(NewFilterCallback());
   int16_t flag = 0;
   if (!filter->Show(G().gLogin, "", "ca_query_initleft", "CA", "", flag)) return;
-  BuildFilterWhere(*filter, "", "cbatch", strSpecial, strCommon);
+  BuildFilterWhere(*filter, "cbatch", strSpecial, strCommon);
   ListVersionData();
 }
 

@@ -476,7 +476,10 @@ void frmProperty::cmdYes_Click() {
       cmdNo_Click();
       return;
     }
-    if (Dirty()) ValidateMaterialSource();
+    if (Dirty()) {
+      ValidateMaterialSource();
+      RequireMaterialTypes();
+    }
     m_bAccInfoAvailable = true;
     auto rs = G().gSuiteDb->Query("AccInformation");
     if (rs->FindFirst("csysid='CA' and cname='bAccInfoAvailable'") && !rs->NoMatch()) {

@@ -99,6 +99,10 @@ bool frmProperty::CheckDigits() {
 
 bool frmProperty::SaveOptions(const std::function<void()>& first) {
   if (!CheckDigits()) return false;
+  if (com::ErrInfo refused = com::Try([&] { RequireMaterialTypes(); })) {
+    ShowMessage(com::Variant(refused.Description), 64);
+    return false;
+  }
   // Per cost centre, every centre needs its method before anything is written.
   if (m_iCalMode != 0) {
     for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows(); ++row) {

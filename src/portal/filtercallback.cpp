@@ -13,6 +13,7 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "vouchers/common/kinds.h"
 
 namespace ca {
 
@@ -68,11 +69,11 @@ std::pair<std::string, std::string> Ends(const iface::FilterItem& item) {
 
 using Field = FilterField;
 
+// The filter numbers the kinds of line in the voucher line form's tab order, 8 standing for all.
 std::vector<std::pair<std::string, std::string>> VoucherLineKinds() {
   std::vector<std::pair<std::string, std::string>> kinds{{"8", ""}};
-  const char* names[] = {"结转产品出库差异",   "结转产品入库差异", "结转本期发生人工费用", "结转本期发生制造费用",
-                         "结转本期发生加工费", "结转销售成本差异", "结转在产更新差异",     "结转存货更新差异"};
-  for (int i = 0; i < 8; ++i) kinds.push_back({std::to_string(i), std::string("cType = N'") + names[i] + "'"});
+  for (const auto& kind : VoucherKinds())
+    kinds.push_back({std::to_string(kinds.size() - 1), "cType = N" + SqlQuote(kind.cType)});
   return kinds;
 }
 
@@ -96,11 +97,10 @@ std::vector<Field> PeriodFields(bool required) {
           {"showall", Field::kOption}};
 }
 
-std::vector<std::pair<std::string, std::string>> VarianceKinds() {
+// The update variances' kinds by the name the window stores, "全部" standing for all.
+std::vector<std::pair<std::string, std::string>> VarianceKindChoices() {
   std::vector<std::pair<std::string, std::string>> kinds{{"全部", ""}};
-  const char* names[] = {"存货材料更新差异", "直接人工更新差异", "固定制造更新差异", "变动制造更新差异",
-                         "标准加工费更新差异"};
-  for (int i = 0; i < 5; ++i) kinds.push_back({names[i], "P.cType = " + std::to_string(i + 1)});
+  for (const auto& kind : VarianceKinds()) kinds.push_back({kind.name, "P.cType = " + std::to_string(kind.number)});
   return kinds;
 }
 
@@ -129,7 +129,7 @@ const std::vector<KnownFilter>& KnownFilters() {
       {"ED[__]StructedQuery", {{"cinvcode", Field::kText, "I.cInvCode"}, {"coversion", Field::kText, "P.coversion"}}},
       // The update variances (P = pl_CO_CoVerStDif) by kind, stored as its number, and item.
       {"[__]C4CC0569-0F71-42A8-94AD-2CC8417A13F0",
-       {{"cType", Field::kChoice, "", VarianceKinds()}, {"cInvCode", Field::kText, "P.cInvCode"}}},
+       {{"cType", Field::kChoice, "", VarianceKindChoices()}, {"cInvCode", Field::kText, "P.cInvCode"}}},
   };
   return filters;
 }
@@ -227,14 +227,14 @@ std::string FilterValueProblem(iface::FilterService& filter) {
   return "";
 }
 
-std::string FilterCondition(iface::FilterService& filter) {
+std::string FilterCondition(iface::FilterService& filter, const std::string& skip) {
   const std::string problem = FilterValueProblem(filter);
   if (!problem.empty()) com::Raise(5, problem, "FilterService");
   const auto* fields = FilterFieldsOf(filter.FilterId());
   std::string out;
   if (!filter.Items()) return out;
   for (const auto& item : filter.Items()->All()) {
-    if (item->OutOfUse) continue;
+    if (item->OutOfUse || (!skip.empty() && item->Key.find(skip) != std::string::npos)) continue;
     const Field* field = fields ? FieldOf(*fields, item->Key) : nullptr;
     const Field asColumn{item->Key, Field::kText, item->Key};
     for (const auto& term : ItemTerms(*item, field ? *field : asColumn)) out += (out.empty() ? "" : " and ") + term;
@@ -242,29 +242,11 @@ std::string FilterCondition(iface::FilterService& filter) {
   return out;
 }
 
-void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
-                      const std::string& skip, std::string& strSpecial, std::string& strCommon) {
-  const std::string problem = FilterValueProblem(filter);
-  if (!problem.empty()) com::Raise(5, problem, "FilterService");
-  const auto* fields = FilterFieldsOf(filter.FilterId());
+void BuildFilterWhere(iface::FilterService& filter, const std::string& skip, std::string& strSpecial,
+                      std::string& strCommon) {
+  const std::string condition = FilterCondition(filter, skip);
   strSpecial = " where 1 = 1";
-  strCommon = " where 1 = 1";
-  for (const auto& item : filter.Items()->All()) {
-    const std::string& key = item->Key;
-    if (key.find(skip) != std::string::npos) continue;
-    const Field* field = fields ? FieldOf(*fields, key) : nullptr;
-    if (field && field->kind == Field::kOption) continue;
-    std::string cond = FilterItemWhere(*item);
-    if (specialList.find("," + key + ",") != std::string::npos) {
-      std::string prefix = key.substr(0, 2);
-      if (!prefix.empty()) {
-        for (size_t p; (p = cond.find(prefix)) != std::string::npos;) cond.erase(p, prefix.size());
-      }
-      strSpecial += cond;
-    } else {
-      strCommon += cond;
-    }
-  }
+  strCommon = " where 1 = 1" + (condition.empty() ? std::string() : " and " + condition);
 }
 
 void FilterCallback::CallBack_FilterClick(iface::FilterService& flt, bool& Cancel) {

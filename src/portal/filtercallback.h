@@ -65,15 +65,16 @@ const std::vector<FilterField>* FilterFieldsOf(const std::string& filterId);
 std::string FilterValueProblem(iface::FilterService& filter);
 
 // The condition (no "where", "" for no limit) that the items of a confirmed filter of the module
-// mean, joined by " and ". A value that cannot be used raises error 5 with the message of
-// FilterValueProblem. A filter the module does not know takes each key as a column of the rows.
-std::string FilterCondition(iface::FilterService& filter);
+// mean, joined by " and "; items whose key contains `skip` (when not empty) are left out. A value
+// that cannot be used raises error 5 with the message of FilterValueProblem. A filter the module
+// does not know takes each key as a column of the rows.
+std::string FilterCondition(iface::FilterService& filter, const std::string& skip = "");
 
-// Two where texts (" where 1 = 1" + conditions) from the confirmed items of a filter: items whose
-// key contains `skip` are left out, keys in `specialList` (",key,") go to strSpecial without the
-// key's first two characters, the others to strCommon.
-void BuildFilterWhere(iface::FilterService& filter, const std::string& specialList,
-                      const std::string& skip, std::string& strSpecial, std::string& strCommon);
+// The where texts of the opening balances' list: strCommon " where 1 = 1" followed by the
+// FilterCondition of the filter without the items `skip` names; strSpecial " where 1 = 1", as no
+// item of the module's filters is kept apart.
+void BuildFilterWhere(iface::FilterService& filter, const std::string& skip, std::string& strSpecial,
+                      std::string& strCommon);
 // The condition of one item (values quoted, apostrophes doubled), or "".
 std::string FilterItemWhere(const iface::FilterItem& item);
 

@@ -22,8 +22,12 @@ int main() {
                            {"MO2026010002", "2", "1E+20", "8"},
                            {"MO2026010002", "3", "'12345678901234567890", "1"}}};
   const SheetRows hugeMaterial{"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "S001", "1e308"}}};
+  // An order code saved by a program in another encoding: a byte that is no UTF-8.
+  const SheetRows notText{"在产品",
+                          {{"生产订单号", "行号", "在产数量", "人工工时"}, {"MO2026010002\xB1", "1", "6", "12.5"}}};
   bool ok = books::WriteXlsx("wip_good.xlsx", {objects, materials}) && books::WriteXlsx("wip_bad.xlsx", {bad}) &&
-            books::WriteXlsx("wip_numbers.xlsx", {numbers, hugeMaterial});
+            books::WriteXlsx("wip_numbers.xlsx", {numbers, hugeMaterial}) &&
+            books::WriteXlsx("wip_nottext.xlsx", {notText});
   std::error_code copied;
   std::filesystem::copy_file(XLS_BOOKS "/wip_good.xls", "wip_good.xls", std::filesystem::copy_options::overwrite_existing,
                              copied);

@@ -170,6 +170,12 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 409);
   EXPECT_NE(r->body.find("the sql command is not offered in the page"), std::string::npos);
+  // A request made by hand with a byte that is no UTF-8: refused before it runs, in the login's
+  // language, and kept out of the session's script (checked below).
+  r = Command("cell Grid0 5 2 51\xB1");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 409);
+  EXPECT_NE(r->body.find("命令含有不是 UTF-8 文字的字节（cell Grid0 5 2 51\\xB1），没有执行。"), std::string::npos) << r->body;
 
   // A choice in the cost-centre combo loads the other centre; back to the first.
   r = Command("select cmbCC 装配车间");
@@ -560,6 +566,8 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   EXPECT_NE(file->get_header_value("Content-Disposition").find("filename=\"accounts.csv\""), std::string::npos);
   EXPECT_EQ(file->get_header_value("Content-Type"), "text/csv; charset=utf-8");
   EXPECT_NE(file->body.find("510101"), std::string::npos) << file->body.substr(0, 300);
+  // The byte-order mark first, so that a spreadsheet program reads the Chinese headings as UTF-8.
+  EXPECT_EQ(file->body.rfind("\xEF\xBB\xBF", 0), 0u);
   // A workbook asked for by the old name (.xls) is written as what it is, named .xlsx; a name
   // without an extension takes the default format's.
   struct Case {
@@ -584,6 +592,25 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
     else EXPECT_EQ(got->body, file->body) << c.answer;
     EXPECT_FALSE(fs::exists(dir_ / "co" / "output" / c.answer)) << c.answer;
   }
+  // The same name again: the page asks in a box before replacing the file. No keeps it and shows
+  // the save window again (cancelled here); Yes replaces it, and the file written is offered.
+  ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
+  r = Command("pick savefile * accounts.csv");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("accounts.csv 已存在。要替换它吗？"), std::string::npos) << r->body;
+  r = Command("answer No");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  ASSERT_TRUE(Command("pick savefile * cancel"));
+  EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
+  ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
+  ASSERT_TRUE(Command("pick savefile * accounts.csv"));
+  r = Command("answer Yes");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
+  EXPECT_NE(WrittenOffer(r->body).find("download=\"accounts.csv\""), std::string::npos) << r->body;
+  ASSERT_TRUE(Command("answer OK"));
   ASSERT_TRUE(Command("close"));
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
   EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);

@@ -172,7 +172,7 @@ class OneFilter : public iface::FilterService {
 TEST(BuildFilterWhere, CommonConditionsSkipBatch) {
   OneFilter f;
   std::string special, common;
-  ca::BuildFilterWhere(f, "", "cbatch", special, common);
+  ca::BuildFilterWhere(f, "cbatch", special, common);
   EXPECT_EQ(special, " where 1 = 1");
   EXPECT_EQ(common, " where 1 = 1");
 
@@ -180,15 +180,19 @@ TEST(BuildFilterWhere, CommonConditionsSkipBatch) {
   f.items_->Add(Item("A.cbatch", true, com::Variant("B1")));
   f.items_->Add(Item("A.iperiod", false, com::Variant("3"), com::Variant("3")));
   f.items_->Add(Item("A.cdepcode", false, com::Variant(""), com::Variant("D9")));
-  ca::BuildFilterWhere(f, "", "cbatch", special, common);
+  ca::BuildFilterWhere(f, "cbatch", special, common);
   EXPECT_EQ(special, " where 1 = 1");
   EXPECT_EQ(common,
             " where 1 = 1 and A.cinvcode = N'P01' and A.iperiod = N'3' and A.cdepcode <= N'D9'");
+  // The where text is the filter's condition, the skipped items left out: one routine builds both.
+  EXPECT_EQ(common, " where 1 = 1 and " + ca::FilterCondition(f, "cbatch"));
+  EXPECT_NE(ca::FilterCondition(f).find("A.cbatch = N'B1'"), std::string::npos);
 
-  // A key in the special list goes there without its first two characters.
-  ca::BuildFilterWhere(f, ",A.iperiod,", "cbatch", special, common);
-  EXPECT_EQ(special, " where 1 = 1 and iperiod = N'3'");
-  EXPECT_EQ(common, " where 1 = 1 and A.cinvcode = N'P01' and A.cdepcode <= N'D9'");
+  // An item taken out of use limits nothing; an apostrophe in a value is doubled.
+  f.items_->Item("A.cinvcode")->OutOfUse = true;
+  f.items_->Item("A.cdepcode")->Value2 = com::Variant("D'9");
+  ca::BuildFilterWhere(f, "cbatch", special, common);
+  EXPECT_EQ(common, " where 1 = 1 and A.iperiod = N'3' and A.cdepcode <= N'D''9'");
 }
 
 TEST(VoucherKindTab, KindTable) {

@@ -1,5 +1,6 @@
 // The options dialog's save: the checks before anything is written, the rows it updates or
 // creates, the mapping tables, the module's globals after the commit, and the one transaction.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,57 @@ TEST_F(Save, AnUnmarkedCostCentreStopsTheSaveBeforeAnyWrite) {
   EXPECT_EQ(Snapshot(), before);
   ASSERT_EQ(Prompts().size(), 1u);
   EXPECT_TRUE(f.Dirty());
+}
+
+// Material from inventory accounting with no dispatch type counted as material use would give a
+// calculation without material: every way of saving (Apply, OK, the Yes of the first summary)
+// refuses it in the login's language before anything is written, and the dialog stays open and
+// dirty. One type moved back, the save goes through and the type is the material row.
+TEST_F(Save, EveryWayOfSavingRefusesAMaterialSourceWithoutAMaterialType) {
+  Exec("update accinformation set cValue = '0' where cSysID = 'CA' and cName = 'bAccInfoAvailable'");
+  const std::string refusal = ca::GetText("Norv.ca.tekvar.frmproperty.nomaterialtypes");
+  ASSERT_NE(refusal.find("计入材料耗用的出库类别"), std::string::npos);
+  const struct {
+    const char* way;
+    std::function<void(ca::frmProperty&)> save;
+  } ways[] = {
+      {"apply", [](ca::frmProperty& f) { EXPECT_FALSE(f.cmdApply_Click()); }},
+      {"ok", [](ca::frmProperty& f) {
+         f.m_bAccInfoAvailable = true;
+         f.cmdOk_Click();
+       }},
+      {"yes", [](ca::frmProperty& f) {
+         f.cmdOk_Click();  // the summary of the options not yet confirmed
+         ASSERT_TRUE(f.cmdYes.Visible());
+         f.cmdYes_Click();
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    form_ = std::make_shared<ca::frmProperty>();
+    auto& f = Editing();
+    ASSERT_TRUE(f.optMaterial[1].Value());
+    f.sstbProp.SetTab(1);
+    f.cmdOperate_Click(3);  // every material type back to the unassigned dispatch types
+    ASSERT_EQ(f.lstAsMtl.ListCount(), 0);
+    const auto before = Snapshot();
+    Prompts();
+    w.save(f);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{refusal});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_TRUE(f.Dirty());
+    f.Unload();
+  }
+  form_ = std::make_shared<ca::frmProperty>();
+  auto& f = Editing();
+  f.sstbProp.SetTab(1);
+  f.cmdOperate_Click(3);
+  f.lstOutType.ScriptSet("领料出库");
+  f.cmdOperate_Click(0);
+  ASSERT_TRUE(f.cmdApply_Click());
+  EXPECT_EQ(Rows("select cOutID, cOutName from CA_IDMAC where bType = 0"), std::vector<std::string>{"202|领料出库"});
+  EXPECT_TRUE(Prompts().empty());
 }
 
 TEST_F(Save, ALockedRowAsksRetryOrCancel) {

@@ -17,8 +17,10 @@
 #include "kinds.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
+#include "platform/suite/excelimport.h"
 #include "platform/suite/output.h"
 #include "platform/suite/text.h"
+#include "support/xlsxparts.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
 
@@ -122,6 +124,26 @@ TEST_F(BatchPrint, TitleRowFollowsTheTabAndEachPrintWritesOneRow) {
     EXPECT_EQ(Titles(), std::vector<std::vector<std::string>>{alone});
   }
   EXPECT_TRUE(suite::PrintJobs().empty());
+  for (auto& b : Boxes()) ADD_FAILURE() << b;
+}
+
+// A summary that holds a control character (text, so the store keeps it) goes into the form's
+// workbook as a spreadsheet program can open it: U+FFFD stands where the character was, and every
+// XML part of the file parses.
+TEST_F(BatchPrint, AWorkbookExportOfASummaryWithAControlCharacterOpens) {
+  const long id = Line(kReceipt, 1);
+  Exec("update pl_CO_CA_SPDf set ccomments = N'旧\x01摘要' where ID = " + std::to_string(id));
+  auto f = Open();
+  const auto file = dir_ / "lines.xlsx";
+  ui::Interactions().Queue({"savefile", "ReportPrinter", com::Variant(file.string()), nullptr});
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(3));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(books::XmlFaults(file.string()), std::vector<std::string>{});
+  const auto book = suite::ReadWorkbook(file.string());
+  std::vector<std::string> texts;
+  for (const auto& row : book[0].rows)
+    for (const auto& cell : row) texts.push_back(cell.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "旧\xEF\xBF\xBD摘要"), texts.end());
   for (auto& b : Boxes()) ADD_FAILURE() << b;
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
+#include "platform/com/utf8.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
@@ -326,7 +328,7 @@ void Session::Run(std::istream& commands, bool echo) {
     // The transcript shows each command, and the comments that say what the steps show (not the
     // first line's portal options, "#! ...").
     if (echo && !t.empty() && !(line_ == 1 && t.rfind("#!", 0) == 0))
-      out_ << (t[0] == '#' ? "" : "> ") << t << "\n";
+      out_ << (t[0] == '#' ? "" : "> ") << com::utf8::Shown(t) << "\n";
     if (!Execute(line)) break;
   }
   if (fatal_) return;
@@ -458,8 +460,25 @@ void Session::OpenBlock(const std::string& line, const std::vector<std::string>&
   }
 }
 
+std::string NotText(const std::string& line) {
+  if (com::utf8::Valid(line)) return "";
+  return com::Message("Norv.portal.nottext",
+                      "The command holds bytes that are not UTF-8 text ({0}); it was not run. Save the "
+                      "script as UTF-8, or type the text again.",
+                      {com::utf8::Shown(TrimSpace(line))});
+}
+
 bool Session::Execute(const std::string& raw) {
   std::string line = TrimSpace(raw);
+  // Nothing of a line that is no text runs, nor joins a block: what it would type could be stored.
+  if (const std::string refusal = NotText(line); !refusal.empty()) {
+    if (nested_ == 0) {
+      lastOutput_.clear();
+      lastErrors_.clear();
+    }
+    Error("Error: " + refusal);
+    return true;
+  }
   if (inBlock_) {
     auto w = Words(line);
     if (line == "}") {

@@ -137,6 +137,10 @@ class Session {
 // Splits a command line into words; "double quoted" words keep their blanks.
 std::vector<std::string> Words(const std::string& line);
 
+// Why a command line cannot be taken, in the login's language: it holds a byte that is no UTF-8
+// (a script saved in another encoding, a request made by hand). "" when the line is text.
+std::string NotText(const std::string& line);
+
 // The commands with what they do, as `help` and `caportal --help` print them.
 std::string CommandHelp();
 

@@ -657,6 +657,8 @@ void WebSession::WaitParked(std::unique_lock<std::mutex>& lock) {
 }
 
 std::string WebSession::Post(const std::string& raw) {
+  // Refused before it is queued or kept in the session's script.
+  if (std::string refusal = NotText(raw); !refusal.empty()) return refusal;
   std::string line = com::TrimSpace(raw);
   if (line.find_first_of("\r\n") != std::string::npos) return "one command at a time";
   auto words = Words(line);

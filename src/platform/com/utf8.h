@@ -9,8 +9,15 @@
 
 namespace com::utf8 {
 
-// Bytes of the well-formed sequence at `i`, 0 when there is none.
+// Bytes of the well-formed sequence at `i` (no overlong form, no surrogate, nothing beyond
+// U+10FFFF), 0 when there is none.
 size_t WellFormedLength(std::string_view s, size_t i);
+// Byte offset of the first byte that starts no well-formed sequence; npos when `s` is UTF-8 text
+// throughout.
+size_t FirstStray(std::string_view s);
+inline bool Valid(std::string_view s) { return FirstStray(s) == std::string_view::npos; }
+// `s` with each stray byte written as \xNN, for naming a refused text in a message.
+std::string Shown(std::string_view s);
 // Bytes of the character at `i` (1 for a stray byte).
 size_t CharLength(std::string_view s, size_t i);
 char32_t DecodeAt(std::string_view s, size_t i);

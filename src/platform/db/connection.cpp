@@ -18,6 +18,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/utf8.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
@@ -245,6 +246,23 @@ void ClearFaults() {
 int PendingFaults() { return gFaultCount.load(); }
 
 void FailIfPlanned(const std::string& statement) { CheckFault(statement); }
+
+void RequireText(std::string_view text, const std::string& statement) {
+  const size_t stray = com::utf8::FirstStray(text);
+  if (stray == std::string_view::npos) return;
+  // The refused text around its first stray byte, as far as a message can show it.
+  auto inside = [&](size_t at) { return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  size_t from = stray > 24 ? stray - 24 : 0, to = std::min(text.size(), stray + 24);
+  while (from > 0 && inside(from)) --from;
+  while (inside(to)) ++to;
+  const std::string near = com::utf8::Shown(text.substr(from, to - from));
+  throw com::Error(kErrNotText,
+                   com::Message("Norv.db.nottext",
+                                "A text to be stored holds bytes that are not UTF-8 text (\"{0}\"); nothing was "
+                                "stored. Type the text again.",
+                                {near}),
+                   kSource, "SQL: " + com::utf8::Shown(statement));
+}
 
 void SetTrace(TraceSink sink) {
   std::lock_guard<std::mutex> lock(gTraceMutex);
@@ -921,8 +939,9 @@ bool Connection::Compiles(const std::string& sqliteSql) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &fresh->stmt, &tail);
   if (rc != SQLITE_OK || !fresh->stmt) return false;
-  // The statement that compiled is the one that runs next: kept, it is not prepared again.
-  if (OnlyBlanks(tail)) {
+  // The statement that compiled is the one that runs next: kept, it is not prepared again (unless
+  // its text is no UTF-8, which the run refuses).
+  if (OnlyBlanks(tail) && com::utf8::Valid(sqliteSql)) {
     std::unique_ptr<CachedStatement> unused;
     Keep(sqliteSql, std::move(fresh), &unused);
   }
@@ -936,6 +955,11 @@ StatementResult Connection::RunText(const std::string& sql,
   Ready();
   SyncFunctions();
   auto it = cache_.find(sql);
+  // Text enters the store as UTF-8 or not at all: the statement's own texts (a cached one was
+  // looked at before it was kept) and every text bound to it.
+  if (it == cache_.end()) RequireText(sql, sql);
+  for (const auto& bind : binds)
+    if (bind.second.IsString()) RequireText(bind.second.StrRef(), sql);
   if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
   // prepared statement is what runs.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace db {
@@ -29,6 +30,7 @@ inline constexpr long kErrArguments = 3001;
 inline constexpr long kErrProvider = -2147217900;          // statement failed in the engine
 inline constexpr long kErrConnect = -2147467259;           // database or server folder missing
 inline constexpr long kErrNoTransaction = -2147168242;     // commit or rollback with none active
+inline constexpr long kErrNotText = -2147217913;           // a text to store is not UTF-8
 
 // Fault plan: the n-th statement (1-based, counted from when the fault is added) whose text
 // matches `pattern` (ECMAScript regular expression, case-insensitive, searched anywhere in the
@@ -52,6 +54,10 @@ int PendingFaults();
 // Raises the planned error when `statement` fires a fault; for the stand-ins' own connections,
 // which run their statements outside this layer.
 void FailIfPlanned(const std::string& statement);
+
+// The store keeps text only: raises kErrNotText, naming `statement`, when `text` (the statement
+// itself, or a text bound to it) holds a byte that starts no well-formed UTF-8 sequence.
+void RequireText(std::string_view text, const std::string& statement);
 
 // Statement trace, off by default. The sink sees every statement as run.
 struct TraceEvent {

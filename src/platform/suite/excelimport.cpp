@@ -21,6 +21,7 @@
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/utf8.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
 #include "platform/db/typednumber.h"
@@ -525,8 +526,18 @@ class Import {
 
   void Problem(const Sheet& sheet, size_t r, size_t c, const std::string& what) {
     const SheetCell* head = sheet.Cell(0, c);
-    problems_.push_back(sheet.name + "!" + ColumnName(c) + std::to_string(r + 1) +
-                        (head && !head->text.empty() ? " (" + head->text + ")" : "") + ": " + what);
+    problems_.push_back(com::utf8::Shown(sheet.name) + "!" + ColumnName(c) + std::to_string(r + 1) +
+                        (head && !head->text.empty() ? " (" + com::utf8::Shown(head->text) + ")" : "") + ": " + what);
+  }
+
+  // A cell whose text holds a byte that is no UTF-8 (a workbook saved by a program in another
+  // encoding) cannot be read as what it says: it is named, and nothing of the workbook is stored.
+  void Texts(const Sheet& sheet) {
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+      for (size_t c = 0; c < sheet.rows[r].size(); ++c)
+        if (!com::utf8::Valid(sheet.rows[r][c].text))
+          Problem(sheet, r, c, com::Message("Norv.suite.excel.nottext", "Not UTF-8 text ({0}); type the cell again",
+                                            {com::utf8::Shown(sheet.rows[r][c].text)}));
   }
 
   // A number cell for `column` of `table`: "" when empty, else its literal; a problem when it is
@@ -763,9 +774,14 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
   if (book.empty() || book[0].rows.empty()) com::Raise(5, com::Message("Norv.suite.excel.empty", "The spreadsheet has no data: {0}", {path}), "ExcelImport");
   if (!ctx_->connection) ctx_->connection = db::OpenConnection(ctx_->login->ConnectionString());
   Import import(ctx_->connection, period);
-  import.LoadLines();
-  import.CostObjects(book[0]);
-  if (book.size() > 1 && !book[1].rows.empty()) import.Materials(book[1]);
+  const bool materials = book.size() > 1 && !book[1].rows.empty();
+  import.Texts(book[0]);
+  if (materials) import.Texts(book[1]);
+  if (import.problems_.empty()) {
+    import.LoadLines();
+    import.CostObjects(book[0]);
+    if (materials) import.Materials(book[1]);
+  }
   if (!import.problems_.empty()) {
     std::string text = com::Message("Norv.suite.excel.failed", "The spreadsheet has errors; no data was imported:");
     for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += "\r\n" + import.problems_[i];

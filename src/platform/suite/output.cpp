@@ -84,21 +84,38 @@ ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const 
     }
     return v;
   };
-  if (!ui::Interactions().Take("savefile", service, answer, view)) {
-    ui::InteractionRecord rec;
-    rec.kind = "savefile";
-    rec.target = service;
-    rec.prompt = title;
-    rec.scripted = false;
-    rec.note = "no answer queued: cancelled";
-    ui::Interactions().Record(rec);
-    return {};
+  // As a desktop program's save window: a file that exists is replaced only when the user says
+  // so; No offers the window again, a bounded number of times.
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    if (!ui::Interactions().Take("savefile", service, answer, view)) {
+      ui::InteractionRecord rec;
+      rec.kind = "savefile";
+      rec.target = service;
+      rec.prompt = title;
+      rec.scripted = false;
+      rec.note = "no answer queued: cancelled";
+      ui::Interactions().Record(rec);
+      return {};
+    }
+    const std::string path = Trim(com::TextOf(answer.value));
+    if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
+    std::filesystem::path file(path);
+    if (file.is_relative() && ctx && !ctx->outputDir.empty()) file = ctx->outputDir / file;
+    // The file the export writes, which for ".xls" is the workbook named ".xlsx".
+    ExportFile chosen = ExportFileFor(file, formats);
+    // A folder of that name is no file to replace: writing there fails and says so.
+    std::error_code ec;
+    if (!std::filesystem::exists(chosen.path, ec) || std::filesystem::is_directory(chosen.path, ec)) return chosen;
+    // Yes and No, a warning, No the default: an unanswered question keeps the file.
+    constexpr long kYesNoWarningNoFirst = 4 + 48 + 256;
+    constexpr int kYes = 6;
+    const int replace = ui::MsgBox(
+        com::Message("Norv.suite.output.replace", "{0} already exists. Replace it?", {chosen.path.string()}),
+        kYesNoWarningNoFirst, title);
+    if (replace == kYes) return chosen;
   }
-  const std::string path = Trim(com::TextOf(answer.value));
-  if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
-  std::filesystem::path file(path);
-  if (file.is_relative() && ctx && !ctx->outputDir.empty()) file = ctx->outputDir / file;
-  return ExportFileFor(file, formats);
+  return {};
 }
 
 const std::vector<std::string> kTextFormat = {"txt"};
@@ -230,6 +247,26 @@ bool ShownNumber(const std::string& text, double& value, std::string& format) {
   return true;
 }
 
+// A text as a file of text can hold it: a byte that starts no UTF-8 sequence becomes U+FFFD, and
+// so does, in a workbook's XML, a character XML cannot hold (a control character other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF), so that the reader sees where something stood.
+std::string FileText(std::string_view text, bool xml) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = com::utf8::WellFormedLength(text, i);
+    const char32_t ch = n == 0 ? 0xFFFD : com::utf8::DecodeAt(text, i);
+    const bool control = ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
+    if (n == 0 || (xml && (control || ch == 0xFFFE || ch == 0xFFFF)))
+      out += kReplacement;
+    else
+      out.append(text.substr(i, n));
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows,
                    int headerRows, const std::string& sheetName) {
   lxw_workbook* book = workbook_new(file.c_str());
@@ -237,7 +274,7 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
   // A sheet's name: at most 31 characters, none of []:*?/\ .
   std::string name;
   long chars = 0;
-  for (char32_t ch : com::utf8::Decode(sheetName)) {
+  for (char32_t ch : com::utf8::Decode(FileText(sheetName, false))) {
     if (ch < 0x20 || std::u32string_view(U"[]:*?/\\").find(ch) != std::u32string_view::npos) continue;
     if (++chars > 31) break;
     com::utf8::Append(name, ch);
@@ -251,7 +288,7 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
   std::vector<double> widths;
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
-      const std::string& text = rows[r][c];
+      const std::string text = FileText(rows[r][c], true);
       const auto row = static_cast<lxw_row_t>(r);
       const auto col = static_cast<lxw_col_t>(c);
       double value = 0;
@@ -289,8 +326,15 @@ void WriteTable(const ExportFile& file, const std::vector<std::vector<std::strin
     WriteWorkbook(file.path, rows, headerRows, sheetName);
     return;
   }
-  std::string csv;
-  for (const auto& row : rows) csv += CsvLine(row);
+  // The byte-order mark tells a spreadsheet program the file is UTF-8, so that it reads the
+  // Chinese headings as they are and not in the system's own code page.
+  std::string csv = "\xEF\xBB\xBF";
+  for (const auto& row : rows) {
+    std::vector<std::string> cells;
+    cells.reserve(row.size());
+    for (const auto& cell : row) cells.push_back(FileText(cell, false));
+    csv += CsvLine(cells);
+  }
   WriteFile(file.path, csv);
 }
 
@@ -369,7 +413,9 @@ long Printing::Render(const std::string& kind) {
 
 long Printing::Output() {
   if (!prepared_) Prepare();
-  const auto file = AskSaveFile(ctx_, "PrintService", formName_, TableFormats());
+  // The save window (and its question before replacing a file) is titled as the report is.
+  const auto file = AskSaveFile(ctx_, "PrintService", title_ && !title_->Caption().empty() ? title_->Caption() : formName_,
+                                TableFormats());
   if (file.path.empty()) return 3999;
   WriteTable(file, GridTable(*grid_), grid_->FixedRows(), title_ ? title_->Caption() : formName_);
   AddJob("PrintService", "export", formName_, file.path, grid_->Rows() - grid_->FixedRows());

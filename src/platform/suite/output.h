@@ -1,6 +1,7 @@
 // The output services: each renders what it would have printed as text (or exports a table as CSV
 // or .xlsx) into a file and records the job. Print and preview files go to the context's output
-// folder; an export goes to the path the script answers for the save-file question.
+// folder; an export goes to the path the script answers for the save-file question, and replaces a
+// file there only after a Yes to the question whether it should.
 #pragma once
 
 #include <filesystem>
@@ -41,9 +42,11 @@ struct ExportFile {
   std::string format;
 };
 ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vector<std::string>& formats);
-// Writes a table in the file's format: CSV (UTF-8, CRLF), or a workbook of one sheet whose cells
-// hold the texts, a number shown as the grid shows it (separators, decimals) stored as a number;
-// the first `headerRows` rows stay in view. Raises 75 when the file cannot be written.
+// Writes a table in the file's format: CSV (UTF-8 after a byte-order mark, CRLF), or a workbook of
+// one sheet whose cells hold the texts, a number shown as the grid shows it (separators, decimals)
+// stored as a number; the first `headerRows` rows stay in view. A byte of a text that is no UTF-8,
+// and in a workbook a character its XML cannot hold (a control character but tab, line feed and
+// carriage return), is written as U+FFFD. Raises 75 when the file cannot be written.
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
                 const std::string& sheetName = "");
 // The media type of a file that print, preview or export wrote, by its extension.

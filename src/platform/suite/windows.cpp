@@ -10,6 +10,7 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/utf8.h"
 #include "platform/db/sqltext.h"
 #include "platform/suite/gl.h"
 #include "platform/ui/interactions.h"
@@ -354,6 +355,24 @@ bool Filter::Show(iface::LoginPtr, const std::string& definitionId, const std::s
     }
     auto dict = AsDictionary(answer.value);
     if (!dict) com::Raise(13, "A filter answer is a dictionary of item values", "FilterService");
+    // A value with a byte that is no UTF-8 is refused where it was typed: the window stays open.
+    std::string notText;
+    for (auto& k : dict->Keys()) {
+      const com::Variant v = dict->Get(k);
+      for (const auto& part : v.IsArray() ? v.Items() : std::vector<com::Variant>{v}) {
+        const std::string typed = com::TextOf(part);
+        if (!notText.empty() || com::utf8::Valid(typed)) continue;
+        const auto item = items_->Find(k.ToString());
+        const std::string name = item && !item->Caption.empty() ? item->Caption : k.ToString();
+        notText = com::Message("Norv.suite.filter.nottext",
+                               "The value of {0} holds bytes that are not UTF-8 text ({1}); type it again.",
+                               {com::utf8::Shown(name), com::utf8::Shown(typed)});
+      }
+    }
+    if (!notText.empty()) {
+      ui::MsgBox(notText, 48, Text("@Norv.portal.web.window.filter"));
+      continue;
+    }
     for (auto& k : dict->Keys()) {
       const std::string itemKey = k.ToString();
       auto item = items_->Item(itemKey);

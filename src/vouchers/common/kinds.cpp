@@ -24,6 +24,17 @@ const std::vector<VoucherKind>& VoucherKinds() {
   return kinds;
 }
 
+const std::vector<VarianceKind>& VarianceKinds() {
+  static const std::vector<VarianceKind> kinds = {
+      {1, "存货材料更新差异", "Norv.suite.filter.variance.1"},
+      {2, "直接人工更新差异", "Norv.suite.filter.variance.2"},
+      {3, "固定制造更新差异", "Norv.suite.filter.variance.3"},
+      {4, "变动制造更新差异", "Norv.suite.filter.variance.4"},
+      {5, "标准加工费更新差异", "Norv.suite.filter.variance.5"},
+  };
+  return kinds;
+}
+
 namespace {
 
 template <class Pred>

@@ -49,6 +49,15 @@ std::string StoredName(const char* names, const std::string& shown);
 constexpr const char* kKindNames = "enum_ca_ctype";
 constexpr const char* kOrderKindNames = "enum_ca_ordertype";
 
+// The kinds of update variance a version change records (pl_CO_CoVerStDif.cType, stored as its
+// number): the name the suite's filter window stores for it and the text that names it.
+struct VarianceKind {
+  int number;
+  const char* name;
+  const char* textKey;
+};
+const std::vector<VarianceKind>& VarianceKinds();
+
 // The voucher-type code of a voucher-type list item ("code name"): the text before its first
 // blank. An item without a blank is taken as a code alone.
 std::string VoucherTypeCode(const std::string& item);

@@ -40,6 +40,40 @@ TEST(Utf8, EveryWalkAgreesOnWellFormedAndBrokenText) {
   EXPECT_EQ(utf8::Encode(U"成本\U0001F600a"), "成本\xF0\x9F\x98\x80" "a");
 }
 
+// Text is UTF-8 as RFC 3629 has it: the forms a lenient decoder would also take (overlong,
+// surrogates, beyond U+10FFFF, cut off) are stray bytes, found at their first byte and shown as
+// \xNN in a message.
+TEST(Utf8, OnlyWellFormedTextIsValid) {
+  const struct {
+    std::string text;
+    size_t stray;  // npos: valid
+    const char* shown;
+  } cases[] = {
+      {"", std::string::npos, ""},
+      {"摘要 abc\t\x01", std::string::npos, "摘要 abc\t\x01"},  // a control character is text
+      {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", std::string::npos,
+       "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},  // each edge
+      {"摘要\xFF", 6, "摘要\\xFF"},
+      {"a\x80", 1, "a\\x80"},                     // continuation without a lead
+      {"\xC0\xAF", 0, "\\xC0\\xAF"},             // overlong "/"
+      {"\xC1\xBF", 0, "\\xC1\\xBF"},             // overlong
+      {"\xE0\x9F\xBF", 0, "\\xE0\\x9F\\xBF"},   // overlong three bytes
+      {"\xED\xA0\x80", 0, "\\xED\\xA0\\x80"},   // surrogate
+      {"\xF0\x8F\xBF\xBF", 0, "\\xF0\\x8F\\xBF\\xBF"},  // overlong four bytes
+      {"\xF4\x90\x80\x80", 0, "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", 0, "\\xF5\\x80\\x80\\x80"},
+      {"成\xE6\x88", 3, "成\\xE6\\x88"},        // cut off by the end
+      {"\xE6\x88" "a", 0, "\\xE6\\x88" "a"},     // cut off by ASCII
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utf8::Shown(c.text));
+    EXPECT_EQ(utf8::FirstStray(c.text), c.stray);
+    EXPECT_EQ(utf8::Valid(c.text), c.stray == std::string::npos);
+    EXPECT_EQ(utf8::Shown(c.text), c.shown);
+    EXPECT_TRUE(utf8::Valid(utf8::Shown(c.text)));
+  }
+}
+
 TEST(Error, TryWithFallbackAnswersTheValueOrTheFallback) {
   EXPECT_EQ(Try(7L, [] { return 3L; }), 3L);
   EXPECT_EQ(Try(7L, []() -> long { Raise(5); }), 7L);

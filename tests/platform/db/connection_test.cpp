@@ -315,6 +315,59 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('a01 ')"); }), kErrDuplicateKey);
 }
 
+// Text is stored as UTF-8 or not at all, whichever way it comes: a literal of the dialect, a text
+// bound to a statement or to a command's parameter, a recordset's field; the refusal names the
+// text as a message can show it, and nothing of the statement is written. A control character is
+// text, and a statement kept from an earlier run still has its bound texts looked at.
+TEST_F(ConnectionTest, OnlyUtf8TextIsStored) {
+  const std::string before = Snapshot(*conn_);
+  auto command = [&](const std::string& text) {
+    Command c;
+    c.ActiveConnection = conn_;
+    c.CommandText = "update item set cName = ? where cCode = 'A01'";
+    c.GetParameters().Append(c.CreateParameter("", adVarWChar, adParamInput, 40, com::Variant(text)));
+    c.Execute(nullptr, adExecuteNoRecords);
+  };
+  auto field = [&](const std::string& text) {
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("select * from item", conn_, adOpenStatic, adLockOptimistic);
+    rs->AddNew();
+    rs->GetField("cCode") = com::Variant("B01");
+    rs->GetField("cName") = com::Variant(text);
+    rs->Update();
+  };
+  const struct {
+    const char* way;
+    std::function<void(const std::string&)> write;
+  } ways[] = {
+      {"literal", [&](const std::string& t) { conn_->Execute("insert into item (cCode, cName) values ('B01', N'" + t + "')"); }},
+      {"update literal", [&](const std::string& t) { conn_->Execute("update item set cName = N'" + t + "' where cCode = 'A01'"); }},
+      {"bound", [&](const std::string& t) { conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant(t)}}); }},
+      {"kept statement", [&](const std::string& t) {
+         conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant("fine")}});
+         conn_->Run("DELETE FROM log WHERE cText = 'fine'", {});
+         conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant(t)}});
+       }},
+      {"command", command},
+      {"recordset", field},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    try {
+      w.write("摘要\xFF尾");
+      ADD_FAILURE() << "stored";
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), kErrNotText);
+      EXPECT_NE(e.Description().find("摘要\\xFF尾"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(Snapshot(*conn_), before);
+  }
+  // An overlong form is no text either; a control character is.
+  EXPECT_EQ(ErrorOf([&] { conn_->Execute("update item set cName = N'\xC0\xAF' where cCode = 'A01'"); }), kErrNotText);
+  conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant("a\x01" "b")}});
+  EXPECT_EQ(Count(*conn_, "log", "cText = 'a' || char(1) || 'b'"), 1);
+}
+
 TEST_F(ConnectionTest, TransactionsNestAndRollBack) {
   std::string before = Snapshot(*conn_);
   EXPECT_EQ(conn_->BeginTrans(), 1);

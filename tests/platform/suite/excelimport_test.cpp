@@ -225,6 +225,32 @@ TEST_F(WipImport, AnXlsImportsAsTheSameRowsOfAnXlsx) {
   EXPECT_EQ(Rows(objects) + Rows(materials), fromXls);
 }
 
+// A cell whose text holds a byte that is no UTF-8 (a workbook saved in another encoding) is named
+// with its place and what it holds, shown so that the message is text; nothing of the workbook is
+// written, whichever cell it is (a key, a header, a material code, a number cell's text).
+TEST_F(WipImport, ACellThatIsNoTextIsNamedAndNothingIsWritten) {
+  const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");
+  struct Case {
+    std::vector<SheetRows> book;
+    const char* problem;
+  } cases[] = {
+      {{{"在产品", {{"生产订单号", "行号", "在产数量"}, {"MO2026010002\xFF", "1", "6"}}}},
+       "在产品!A2 (生产订单号): 不是 UTF-8 文字（MO2026010002\\xFF）；请重新输入该单元格"},
+      {{{"在产品", {{"生产订单号", "行号", "在产\xE6\x95"}, {"MO2026010002", "1", "6"}}}},
+       "在产品!C1 (在产\\xE6\\x95): 不是 UTF-8 文字（在产\\xE6\\x95）；请重新输入该单元格"},
+      {{kObjects, {"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "S\xC0\xAF", "4"}}}},
+       "材料!B2 (材料编码): 不是 UTF-8 文字（S\\xC0\\xAF）；请重新输入该单元格"},
+      {{{"在产品", {{"生产订单号", "行号", "在产数量"}, {"MO2026010002", "1", "'6\x80"}}}},
+       "在产品!C2 (在产数量): 不是 UTF-8 文字（6\\x80）；请重新输入该单元格"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    books::WriteXlsx(File("bytes.xlsx"), c.book);
+    EXPECT_EQ(Import(File("bytes.xlsx")), "电子表格有错误，没有导入任何数据：\r\n" + std::string(c.problem));
+  }
+  EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);
+}
+
 TEST_F(WipImport, AFailureMidwayWritesNothing) {
   books::WriteXlsx(File("good.xlsx"), {kObjects, kMaterials});
   const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");

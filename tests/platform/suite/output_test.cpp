@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "support/xlsxparts.h"
 
 namespace suite_test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(OutputTest, ReportPrinterPrintsPreviewsAndExports) {
   EXPECT_EQ(rt->ExportColumn(1, "凭证号", 10, 125), 0);
   EXPECT_EQ(rt->ExportColumn(2, "金额", 7, 125), 0);
   EXPECT_EQ(rt->ExportColumn(-2, "", 0, 0), 0);
-  EXPECT_EQ(Read(csv), "序号,凭证号,金额\r\n1,V1,1234.50\r\n2,V2,10.00\r\n");
+  EXPECT_EQ(Read(csv), "\xEF\xBB\xBF序号,凭证号,金额\r\n1,V1,1234.50\r\n2,V2,10.00\r\n");
   // Cancelled (unscripted): nothing written, an accepted code, flagged.
   EXPECT_EQ(rt->ExportColumn(-1, "", 0, 3), 1003);
   EXPECT_EQ(rt->ExportColumn(0, "x", 10, 125), 1003);
@@ -185,7 +186,7 @@ TEST_F(OutputTest, XmlPrintControlFromTheGridPrintComponents) {
   const auto csv = dir_ / "grid.csv";
   ui::Interactions().Queue(ui::Scripted{"savefile", "PrintControl", com::Variant(csv.string()), {}});
   EXPECT_EQ(ctl->ExportToFile(0, "10", "255", "序号,凭证号,金额,", ""), 0);
-  EXPECT_EQ(Read(csv), "序号,凭证号,金额\r\n1,V1,\"1,234.50\"\r\n2,V2,10.00\r\n");
+  EXPECT_EQ(Read(csv), "\xEF\xBB\xBF序号,凭证号,金额\r\n1,V1,\"1,234.50\"\r\n2,V2,10.00\r\n");
   suite::QueueCancel("savefile", "PrintControl");
   EXPECT_EQ(ctl->ExportToFile(0, "10", "255", "序号,", ""), 3999);
   EXPECT_EQ(reader->ErrorText(7).empty(), false);
@@ -283,6 +284,103 @@ TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
   } catch (const com::Error& e) {
     EXPECT_EQ(e.Number(), 75);
   }
+}
+
+// As a desktop program's save window: a file that exists is replaced only after a Yes to the
+// question that names it (for ".xls" the workbook ".xlsx" the export would write); No, and a
+// question nobody answers, keep the file and offer the window again, whose next answer decides.
+TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  ps->SetFormName("frmvodel");
+  const std::string kept = "kept by the user";
+  const struct {
+    const char* given;     // the name answered, relative names in the company's output folder
+    const char* existing;  // the file there before ("" none)
+    std::vector<int> answers;  // to the question, in order; 0: nobody answers
+    const char* second;        // the window's next answer after a No ("" none)
+    const char* asked;         // the file the question names ("" no question)
+    const char* written;       // the file written ("" none)
+    long result;
+  } cases[] = {
+      {"a.csv", "a.csv", {6}, "", "a.csv", "a.csv", 0},
+      {"a.csv", "a.csv", {7}, "", "a.csv", "", 3999},
+      {"a.csv", "a.csv", {0}, "", "a.csv", "", 3999},
+      {"a.csv", "a.csv", {7}, "b.csv", "a.csv", "b.csv", 0},
+      {"a.csv", "a.csv", {7, 6}, "a.csv", "a.csv", "a.csv", 0},
+      {"a.xls", "a.xlsx", {7}, "", "a.xlsx", "", 3999},
+      {"a.xls", "a.xlsx", {6}, "", "a.xlsx", "a.xlsx", 0},
+      {"a.xls", "a.xls", {}, "", "", "a.xlsx", 0},
+      {"a", "a.csv", {7}, "", "a.csv", "", 3999},
+      {"a.csv", "", {}, "", "", "a.csv", 0},
+  };
+  const auto folder = dir_ / "out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.given) + " over " + c.existing);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    if (*c.existing) std::ofstream(folder / c.existing) << kept;
+    ui::Interactions().Reset();
+    ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(c.given), {}});
+    if (*c.second) ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(c.second), {}});
+    for (int a : c.answers)
+      if (a) ui::Interactions().QueueAnswer(a);
+    EXPECT_EQ(ps->Output(), c.result);
+    std::vector<std::string> asked;
+    for (const auto& box : ui::Interactions().MessageBoxes()) {
+      EXPECT_EQ(box.flags, 4 + 48 + 256);  // Yes and No, No the default
+      EXPECT_EQ(box.target, "凭证列表");      // titled as the report, not by the form's name
+      asked.push_back(box.prompt);
+    }
+    const std::string question = (folder / c.asked).string() + " 已存在。要替换它吗？";
+    EXPECT_EQ(asked, *c.asked ? std::vector<std::string>(c.answers.size(), question) : std::vector<std::string>{});
+    // The file kept is as it was; the one written holds the grid.
+    if (*c.existing && c.existing != std::string(c.written)) {
+      EXPECT_EQ(Read(folder / c.existing), kept);
+    }
+    if (*c.written) {
+      const auto written = folder / c.written;
+      const std::string cell =
+          written.extension() == ".xlsx" ? suite::ReadWorkbook(written.string())[0].Cell(1, 1)->text : Read(written);
+      EXPECT_NE(cell.find("V1"), std::string::npos) << written;
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+    EXPECT_EQ(files, (*c.existing ? 1u : 0u) + (*c.written && c.written != std::string(c.existing) ? 1u : 0u));
+  }
+}
+
+// A text goes into a file as a spreadsheet program can read it: the CSV starts with the byte-order
+// mark that tells it UTF-8 (else the Chinese headings are read in the system's code page), and the
+// workbook's XML holds no control character (U+FFFD stands where one was) and no byte that is no
+// UTF-8 (U+FFFD for it in either file; the store keeps none, an older one may).
+TEST_F(OutputTest, ExportedTextIsWhatTheFileCanHold) {
+  auto& g = form_.SGD1;
+  g.SetTextMatrix(1, 1, "摘\x01要");
+  g.SetTextMatrix(2, 1, "a\tb\x1F" "c\xFF");
+  g.SetTextMatrix(0, 2, "金额\x02");
+  form_.lbTitle.SetCaption("凭证\x07列表");
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  ps->Init(nullptr, &form_.lbTitle, &g, com::Variant(), com::Variant());
+  ps->SetFormName("frmvodel");
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "lines.xlsx").string()), {}});
+  ASSERT_EQ(ps->Output(), 0);
+  EXPECT_EQ(books::XmlFaults((dir_ / "lines.xlsx").string()), std::vector<std::string>{});
+  const auto book = suite::ReadWorkbook((dir_ / "lines.xlsx").string());
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(book[0].name, "凭证列表");
+  ASSERT_TRUE(book[0].Cell(2, 1));
+  EXPECT_EQ(book[0].Cell(0, 2)->text, "金额" + r);
+  EXPECT_EQ(book[0].Cell(1, 1)->text, "摘" + r + "要");
+  EXPECT_EQ(book[0].Cell(2, 1)->text, "a\tb" + r + "c" + r);
+
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "lines.csv").string()), {}});
+  ASSERT_EQ(ps->Output(), 0);
+  EXPECT_EQ(Read(dir_ / "lines.csv"),
+            "\xEF\xBB\xBF序号,凭证号,金额\x02\r\n1,摘\x01要,\"1,234.50\"\r\n2,a\tb\x1F" "c" + r + ",10.00\r\n");
 }
 
 TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {

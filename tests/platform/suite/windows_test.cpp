@@ -110,6 +110,31 @@ TEST_F(WindowsTest, FilterConditionCases) {
   }
 }
 
+// A value typed with a byte that is no UTF-8 (alone or as an end of a range) is refused where it
+// was typed, in the login's language and naming the item by its caption: nothing of that answer is
+// taken, and the window stays open for the next one.
+TEST_F(WindowsTest, AFilterValueThatIsNoTextIsRefusedAndTheWindowStaysOpen) {
+  auto f = std::make_shared<suite::Filter>(s_.context);
+  const com::Variant range = com::Variant::Array({com::Variant("01"), com::Variant("0\xE6")});
+  suite::QueueFilter("", {{"cMOCode", com::Variant("MO2026010001")}, {"cDeptID", range}});
+  suite::QueueFilter("", {{"cMOCode", com::Variant("MO\xFF")}});
+  suite::QueueFilter("", {{"cMOCode", com::Variant("MO2026010002")}});
+  ui::Interactions().QueueAnswer(1);
+  ui::Interactions().QueueAnswer(1);
+  int16_t flag = 0;
+  ASSERT_TRUE(f->Show(s_.login, "", "ca_query_initleft", "CA", "", flag));
+  EXPECT_EQ(f->Condition(), "cMOCode = N'MO2026010002'");
+  const std::string dept = f->Items()->Item("cDeptID")->Caption, order = f->Items()->Item("cMOCode")->Caption;
+  ASSERT_FALSE(dept.empty() || order.empty());
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].prompt, "过滤条件“" + dept + "”的值含有不是 UTF-8 文字的字节（0\\xE6）：请重新输入。");
+  EXPECT_EQ(boxes[1].prompt, "过滤条件“" + order + "”的值含有不是 UTF-8 文字的字节（MO\\xFF）：请重新输入。");
+  EXPECT_EQ(boxes[1].flags, 48);
+  EXPECT_EQ(boxes[1].target, s_.texts->Lookup("Norv.portal.web.window.filter"));
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
 // An item with a value list is a choice: its values (a "@key" one in the login's language), or
 // none; any other answer fits no window and closes it as cancelled, flagged.
 TEST_F(WindowsTest, FilterItemWithAValueListTakesOnlyItsValues) {
