@@ -24,10 +24,9 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import (SKIP, Browser, browser_tools, demo_inputs, settle, start_browser, start_portal,  # noqa: E402
+                          stop_portal)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DEMO = os.path.join(HERE, "..", "..", "tools", "caportal", "demo.cas")
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
 # The points of the box of the dialog over the page (every 6 pixels, within the window) and how
@@ -201,14 +200,9 @@ def main():
     browser = Browser(driver, chromium, work)
     portal = None
     try:
-        # The demo up to its voucher generation.
-        demo = open(DEMO, encoding="utf-8").read()
-        with open(os.path.join(work, "inputs.cas"), "w", encoding="utf-8") as f:
-            f.write(demo[:demo.index("# The voucher generation (CA0618)")])
-        made = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--init", "--script", "inputs.cas"],
-                              cwd=work, capture_output=True, text=True, timeout=300)
-        if made.returncode != 0:
-            print("FAIL: the demo's inputs could not be worked:\n" + made.stdout[-3000:] + made.stderr[-2000:])
+        said = demo_inputs(portal_path, work, "co")
+        if said:
+            print("FAIL: the demo's inputs could not be worked:\n" + said)
             return 1
         portal, url = start_portal(portal_path, work, "co", ["--date", "2026-01-31"])
         if not url:

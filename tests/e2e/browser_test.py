@@ -378,6 +378,19 @@ def start_portal(portal, work, folder, args):
     return proc, None
 
 
+def demo_inputs(portal, work, folder):
+    """A demo company in `folder` worked as tools/caportal/demo.cas works it up to its voucher
+    generation (the month's inputs, the calculation, the voucher lines completed); None when it
+    was, else what the portal said."""
+    demo = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "caportal", "demo.cas"),
+                encoding="utf-8").read()
+    with open(os.path.join(work, folder + "-inputs.cas"), "w", encoding="utf-8") as f:
+        f.write(demo[:demo.index("# The voucher generation (CA0618)")])
+    made = subprocess.run([portal, "--db", os.path.join(work, folder), "--init", "--script", folder + "-inputs.cas"],
+                          cwd=work, capture_output=True, text=True, timeout=300)
+    return None if made.returncode == 0 else made.stdout[-3000:] + made.stderr[-2000:]
+
+
 def stop_portal(proc):
     if proc and proc.poll() is None:
         proc.terminate()

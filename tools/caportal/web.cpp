@@ -909,7 +909,8 @@ std::string WebSession::Fragment(const std::string& refusal) {
     std::lock_guard<std::mutex> lock(m_);
     for (const auto& t : told_) out += "<div class=\"notice\" role=\"status\">" + HtmlEscape(t) + "</div>";
   }
-  if (front) out += ui::RenderHtml(*front);
+  // A form wider than the window scrolls in a view of its own, its scroll bar right below it.
+  if (front) out += "<div class=\"view\">" + ui::RenderHtml(*front) + "</div>";
   std::vector<ui::InteractionLog::Question> asking;
   {
     std::lock_guard<std::mutex> lock(m_);
