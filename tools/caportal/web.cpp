@@ -519,8 +519,9 @@ class WebSession {
   std::string Question(const ui::InteractionLog::Question& q);
   // A suite's window drawn as the window it stands for.
   std::string Window(const ui::InteractionLog::Question& q) const;
-  // A text of the login's language by key; a caption "@key" is the text of that key.
-  std::string Text(const std::string& key) const;
+  // A text of the login's language by key, its {0}, {1}, ... the values given; a caption "@key" is
+  // the text of that key.
+  std::string Text(const std::string& key, const std::vector<std::string>& values = {}) const;
   std::string Caption(const std::string& caption) const;
   std::string Transcript();
 
@@ -534,6 +535,7 @@ class WebSession {
   std::condition_variable cv_;
   std::deque<std::string> inbox_;
   bool parked_ = false;  // the module's thread waits for a command
+  bool posted_ = false;  // a command of the page runs: what is printed meanwhile is its output
   bool stopping_ = false;
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
@@ -656,27 +658,27 @@ void WebSession::WaitParked(std::unique_lock<std::mutex>& lock) {
 
 std::string WebSession::Post(const std::string& raw) {
   std::string line = com::TrimSpace(raw);
-  if (line.find_first_of("\r\n") != std::string::npos) return "one command at a time";
+  if (line.find_first_of("\r\n") != std::string::npos) return Text("Norv.portal.web.refusal.oneline");
   auto words = Words(line);
-  if (words.empty()) return "no command";
+  if (words.empty()) return Text("Norv.portal.web.refusal.empty");
   const std::string verb = com::AsciiLower(words[0]);
-  if (verb == "sql") return "the sql command is not offered in the page";
+  if (verb == "sql") return Text("Norv.portal.web.refusal.sql");
   if (verb == "area") {
     // Only a size the portal takes is kept in the script, where it stands for the sizes before it.
     auto twips = [](const std::string& w) {
       return !w.empty() && w.size() <= 7 && w.find_first_not_of("0123456789") == std::string::npos &&
              std::stol(w) > 0 && std::stol(w) <= 1000000;
     };
-    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return "the area of the page is two numbers of twips";
+    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return Text("Norv.portal.web.refusal.area");
   }
   if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
-    return "the " + verb + " command belongs to scripts";
+    return Text("Norv.portal.web.refusal.scripts", {verb});
   std::unique_lock<std::mutex> lock(m_);
   WaitParked(lock);
-  if (stopping_) return "the portal has ended";
+  if (stopping_) return Text("Norv.portal.web.ended");
   const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
   // The page's size is no gesture on a form: it is taken while a window asks too.
-  if (question && !IsAnswer(verb) && verb != "area") return "answer the open window first";
+  if (question && !IsAnswer(verb) && verb != "area") return Text("Norv.portal.web.refusal.answerfirst");
   // Inside a modal dialog (even under a box it asks) every command is one of the dialog's own
   // gestures, in its block of the script: the size waits for the first command after it.
   const bool modal = std::any_of(asking_.begin(), asking_.end(),
@@ -685,7 +687,7 @@ std::string WebSession::Post(const std::string& raw) {
     deferredArea_ = line;
     return "";
   }
-  if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
+  if (!question && IsAnswer(verb)) return Text("Norv.portal.web.refusal.noquestion");
   Tee().Take();
   const size_t seen = ui::Interactions().Records().size();
   if (!modal && !deferredArea_.empty()) {
@@ -694,8 +696,10 @@ std::string WebSession::Post(const std::string& raw) {
   }
   const size_t jobsBefore = OutputFiles().size();
   inbox_.push_back(line);
+  posted_ = true;
   cv_.notify_all();
   WaitParked(lock);
+  posted_ = false;
   // The offer of the files a command wrote stays until another command writes some (or the person
   // dismisses it): the box that tells of the export is answered before the file is taken.
   if (OutputFiles().size() > jobsBefore) fresh_ = {jobsBefore, OutputFiles().size()};
@@ -710,9 +714,14 @@ std::string WebSession::Post(const std::string& raw) {
   return "";
 }
 
-std::string WebSession::Text(const std::string& key) const {
-  const std::string text = options_.text ? options_.text(key) : key;
-  return text.empty() ? key : text;
+std::string WebSession::Text(const std::string& key, const std::vector<std::string>& values) const {
+  std::string text = options_.text ? options_.text(key) : key;
+  if (text.empty()) text = key;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string mark = "{" + std::to_string(i) + "}";
+    for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += values[i].size()) text.replace(at, mark.size(), values[i]);
+  }
+  return text;
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
@@ -786,12 +795,7 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
       out += "</tr>";
     }
     out += "</table>";
-    if (v.moreRows > 0) {
-      std::string more = Text("Norv.portal.web.more");
-      const auto at = more.find("{0}");
-      if (at != std::string::npos) more.replace(at, 3, std::to_string(v.moreRows));
-      out += "<div class=\"more\">" + HtmlEscape(more) + "</div>";
-    }
+    if (v.moreRows > 0) out += "<div class=\"more\">" + HtmlEscape(Text("Norv.portal.web.more", {std::to_string(v.moreRows)})) + "</div>";
     out += "</div>";
   }
   out += "<div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
@@ -868,12 +872,9 @@ std::string WebSession::Written() const {
   if (fresh_.first >= fresh_.second || fresh_.second > jobs.size()) return "";
   std::string out = "<div class=\"written\" role=\"status\" data-jobs=\"" + std::to_string(fresh_.first) + "-" +
                     std::to_string(fresh_.second) + "\">";
-  for (size_t i = fresh_.first; i < fresh_.second; ++i) {
-    std::string text = Text("Norv.portal.web.written");
-    const auto at = text.find("{0}");
-    if (at != std::string::npos) text.replace(at, 3, jobs[i].file.filename().string());
-    out += "<div>" + HtmlEscape(text) + " " + Download(i, jobs[i]) + HtmlEscape(Text("Norv.portal.web.download")) + "</a></div>";
-  }
+  for (size_t i = fresh_.first; i < fresh_.second; ++i)
+    out += "<div>" + HtmlEscape(Text("Norv.portal.web.written", {jobs[i].file.filename().string()})) + " " + Download(i, jobs[i]) +
+           HtmlEscape(Text("Norv.portal.web.download")) + "</a></div>";
   return out + "<button type=\"button\" class=\"dismiss\" data-dismiss title=\"" + HtmlEscape(Text("Norv.portal.web.close")) +
          "\">&times;</button></div>";
 }
@@ -929,8 +930,11 @@ std::string WebSession::Fragment(const std::string& refusal) {
   const auto jobs = OutputFiles();
   if (!jobs.empty()) {
     out += "<div class=\"downloads\"><div class=\"head\">" + HtmlEscape(Text("Norv.portal.web.outputs")) + "</div>";
+    // Each file by what wrote it (print, preview, export, a report) and its title or name.
     for (size_t i = 0; i < jobs.size(); ++i)
-      out += Download(i, jobs[i]) + HtmlEscape(jobs[i].label) + "</a>";
+      out += Download(i, jobs[i]) +
+             HtmlEscape(Text("Norv.portal.web.job." + jobs[i].kind, {jobs[i].title.empty() ? jobs[i].file.filename().string() : jobs[i].title})) +
+             "</a>";
     out += "</div>";
   }
   return out + "</main>";
@@ -1097,7 +1101,12 @@ int WebSession::Run() {
     script_.push_back("start");
   }
   if (session_.Fatal()) std::cout << "start-up failed; the page shows why until it quits" << std::endl;
-  output_ = Tee().Take();
+  {
+    // What start-up printed is the page's first output, unless the page answered a question of
+    // start-up: then it is that answer's output, which the answer takes.
+    std::lock_guard<std::mutex> lock(m_);
+    if (!posted_) output_ = Tee().Take();
+  }
   while (auto line = NextCommand()) {
     frames_.emplace_back();
     const bool goOn = session_.Execute(*line);
