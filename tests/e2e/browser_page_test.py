@@ -4,8 +4,8 @@ header and the start-up line speak the login's language; the account settings' g
 clicks, once as an Excel workbook and once as CSV, each offered at once over the page's top and
 downloaded by a click on that offer, named with its extension and served as its type; the
 workbook opens (its zip holds the sheet, whose cells hold the grid's account codes) and the CSV is
-UTF-8 text holding them; a long grid keeps its header row in view; quit asks first, in the login's
-language, and No keeps the portal. Everything listens on 127.0.0.1 only.
+UTF-8 text holding them, and both are listed as exports in the login's language; a long grid keeps
+its header row in view; quit asks first, in the login's language, and No keeps the portal. Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
@@ -29,15 +29,15 @@ from browser_test import SKIP, Browser, browser_tools, settle, start_browser, st
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 SHEET_NS = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
-# What each language shows: the header's start, the start-up line's start, the quit question, the
-# box's OK button and the success text of the export.
+# What each language shows: the header's start, the start-up line's start, the quit question, its
+# buttons, and the word before an exported file in the list of written files.
 LANGUAGES = {
     "zh-CN": {"header": "用户 demo，日期 2026-01-31", "startup": "启动：用户 demo", "ask": "确定退出门户吗？",
-              "yes": "是", "no": "否"},
+              "yes": "是", "no": "否", "exported": "输出："},
     "zh-TW": {"header": "使用者 demo，日期 2026-01-31", "startup": "啟動：使用者 demo", "ask": "確定結束入口嗎？",
-              "yes": "是", "no": "否"},
+              "yes": "是", "no": "否", "exported": "輸出："},
     "en-US": {"header": "User demo, date 2026-01-31", "startup": "start-up: user demo", "ask": "Quit the portal?",
-              "yes": "Yes", "no": "No"},
+              "yes": "Yes", "no": "No", "exported": "export: "},
 }
 
 
@@ -175,6 +175,10 @@ class Session:
             self.fail(f"the grid's header row is {sticky!r}, not sticky")
         self.export(f"accounts-{self.lang}", "xlsx", codes[:5])
         self.export(f"accounts-{self.lang}", "csv", codes[:5])
+        # The list of written files names each by what wrote it, in the login's language.
+        listed = b.script("return [...document.querySelectorAll('.downloads a')].map(a => a.textContent);") or []
+        if len(listed) != 2 or not all(t.startswith(lang["exported"]) for t in listed):
+            self.fail(f"the written files are listed as {listed}")
         # Quit asks in the login's language; No keeps the portal, Yes ends it.
         self.click("header button[data-quit]", "quit")
         asked = b.until("const d = document.querySelector('.overlay .dialog[data-kind=quit]');"
@@ -235,7 +239,7 @@ def main():
                 shutil.copy(os.path.join(downloads, f), args.artifacts)
             stop_portal(portal)
             portal = None
-        checks = 3 * 12
+        checks = 3 * 13
         print(f"{checks - len(failures)} passed, {len(failures)} failed")
         return 1 if failures else 0
     finally:
