@@ -5,7 +5,8 @@ clicks, once as an Excel workbook and once as CSV, each offered at once over the
 downloaded by a click on that offer, named with its extension and served as its type; the
 workbook opens (its zip holds the sheet, whose cells hold the grid's account codes) and the CSV is
 UTF-8 text holding them, and both are listed as exports in the login's language; a long grid keeps
-its header row in view; quit asks first, in the login's language, and No keeps the portal. Everything listens on 127.0.0.1 only.
+its header row in view; quit asks first, in the login's language, and No keeps the portal.
+Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
