@@ -14,18 +14,13 @@ to the voucher generation (the month's inputs, the calculation, the voucher line
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import (SKIP, Browser, browser_tools, demo_inputs, settle, start_browser, start_portal,  # noqa: E402
-                          stop_portal)
+from browser_test import SKIP, browser_main, demo_inputs, press, settle, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -69,22 +64,7 @@ class Page:
         self.failures.append(what)
 
     def click(self, css, what):
-        """A click on what the page draws, as the browser's input makes it (refused where something
-        else lies over it), then the page's answer."""
-        e = self.b.find(css)
-        if not e:
-            self.fail(f"{what}: nothing drawn for {css}")
-            return False
-        try:
-            self.b.s("POST", f"/element/{e}/click", {})
-        except RuntimeError as error:
-            self.fail(f"{what}: the click did not reach it: {str(error)[:300]}")
-            return False
-        settle(self.b)
-        refused = self.b.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
-        if refused:
-            self.fail(f"{what}: the page refused: {refused}")
-        return True
+        return press(self.b, css, what, self.fail)
 
     def in_front(self, what):
         """The dialog over the page shows at every point of its box."""
@@ -185,60 +165,37 @@ return [...document.querySelectorAll('div[data-name="SGD1"] tr')].filter(tr => t
         self.click('.overlay .dialog[data-kind="voucher"] button[type="submit"]', "CA0618: the voucher window's OK")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-    portal_path = os.path.abspath(args.portal)
-    tools = browser_tools()
-    if not tools:
+def test(frame):
+    said = demo_inputs(frame.program, frame.work, "co")
+    if said:
+        print("FAIL: the demo's inputs could not be worked:\n" + said)
+        return 1
+    portal, url = frame.portal("co", ["--date", "2026-01-31"])
+    if not url:
+        return 1
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-    os.makedirs(args.artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="morvane-gestures-")
-    browser = Browser(driver, chromium, work)
-    portal = None
-    try:
-        said = demo_inputs(portal_path, work, "co")
-        if said:
-            print("FAIL: the demo's inputs could not be worked:\n" + said)
-            return 1
-        portal, url = start_portal(portal_path, work, "co", ["--date", "2026-01-31"])
-        if not url:
-            return 1
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        browser.s("POST", "/url", {"url": url})
-        page = Page(browser, args.artifacts)
-        if not browser.find('nav.menu button[data-cmd="menu CA0618"]'):
-            print("FAIL: the page shows no menu")
-            return 1
-        for code in ("CA0311", "CA0390", "CA0391"):
-            page.options_dialog(code)
-        page.account_list()
-        page.generation(url)
-        browser.stop()
-        stop_portal(portal)
-        portal = None
+    browser = frame.browser
+    browser.s("POST", "/url", {"url": url})
+    page = Page(browser, frame.artifacts)
+    if not browser.find('nav.menu button[data-cmd="menu CA0618"]'):
+        print("FAIL: the page shows no menu")
+        return 1
+    for code in ("CA0311", "CA0390", "CA0391"):
+        page.options_dialog(code)
+    page.account_list()
+    page.generation(url)
+    stop_portal(portal)
 
-        with open(os.path.join(work, "checks.cas"), "w", encoding="utf-8") as f:
-            f.write(CHECKS)
-        read = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
-                              cwd=work, capture_output=True, text=True, timeout=120)
-        lines = read.stdout.splitlines()
-        if VOUCHER not in lines:
-            page.fail(f"the voucher is not {VOUCHER!r}:\n{read.stdout[-2000:]}")
-        if "800 | 1 | 0" not in lines or "1200 | 1 | 0" not in lines:
-            page.fail(f"the reversed labour lines are not set aside and waiting:\n{read.stdout[-2000:]}")
-        print(f"{len(page.failures)} failures")
-        return 1 if page.failures else 0
-    finally:
-        browser.stop()
-        stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    # What the voucher window saved, read by a script of the portal once the page's portal ended.
+    lines = frame.script("co", CHECKS).splitlines()
+    if VOUCHER not in lines:
+        page.fail(f"the voucher is not {VOUCHER!r}: " + " / ".join(lines[-8:]))
+    if "800 | 1 | 0" not in lines or "1200 | 1 | 0" not in lines:
+        page.fail("the reversed labour lines are not set aside and waiting: " + " / ".join(lines[-8:]))
+    print(f"{len(page.failures)} failures")
+    return 1 if page.failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-gestures-", test))

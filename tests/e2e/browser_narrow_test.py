@@ -9,16 +9,14 @@ view.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import (SKIP, Browser, answer_questions, browser_tools, close_everything, demo_inputs,  # noqa: E402
-                          settle, start_browser, start_portal, stop_portal)
+from browser_test import (SKIP, answer_questions, browser_main, close_everything, demo_inputs, settle,  # noqa: E402
+                          stop_portal)
 
 WIDTH = 800
 LANGUAGES = ("en-US", "zh-CN")
@@ -90,54 +88,35 @@ def walk(browser, url, lang, artifacts, failures):
     return checked
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-    portal_path = os.path.abspath(args.portal)
-    tools = browser_tools()
-    if not tools:
+def test(frame):
+    said = demo_inputs(frame.program, frame.work, "co")
+    if said:
+        print("FAIL: the demo's inputs could not be worked:\n" + said)
+        return 1
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-    os.makedirs(args.artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="morvane-narrow-")
-    browser = Browser(driver, chromium, work)
-    portal = None
+    browser = frame.browser
+    browser.s("POST", "/window/rect", {"width": WIDTH, "height": 900})
+    inner = browser.script("return innerWidth;")
+    if not inner or inner > WIDTH:
+        print(f"FAIL: the window is {inner} pixels wide, not {WIDTH}")
+        return 1
     failures = []
-    try:
-        said = demo_inputs(portal_path, work, "co")
-        if said:
-            print("FAIL: the demo's inputs could not be worked:\n" + said)
-            return 1
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        browser.s("POST", "/window/rect", {"width": WIDTH, "height": 900})
-        inner = browser.script("return innerWidth;")
-        if not inner or inner > WIDTH:
-            print(f"FAIL: the window is {inner} pixels wide, not {WIDTH}")
-            return 1
-        for lang in LANGUAGES:
-            folder = "co-" + lang
-            shutil.copytree(os.path.join(work, "co"), os.path.join(work, folder))
-            portal, url = start_portal(portal_path, work, folder, ["--date", "2026-01-31", "--lang", lang])
-            checked = walk(browser, url, lang, args.artifacts, failures) if url else 0
-            stop_portal(portal)
-            portal = None
-            print(f"{lang}: {checked} buttons checked at {inner} pixels")
-            # Every function of the menu with its buttons: a walk that drew few stopped early.
-            if checked < 140:
-                failures.append(f"{lang}: only {checked} buttons were drawn in the walk through the menu")
-        for f in failures:
-            print("FAIL: " + f)
-        print(f"{len(failures)} failures")
-        return 1 if failures else 0
-    finally:
-        browser.stop()
+    for lang in LANGUAGES:
+        folder = "co-" + lang
+        shutil.copytree(os.path.join(frame.work, "co"), os.path.join(frame.work, folder))
+        portal, url = frame.portal(folder, ["--date", "2026-01-31", "--lang", lang])
+        checked = walk(browser, url, lang, frame.artifacts, failures) if url else 0
         stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+        print(f"{lang}: {checked} buttons checked at {inner} pixels")
+        # Every function of the menu with its buttons: a walk that drew few stopped early.
+        if checked < 140:
+            failures.append(f"{lang}: only {checked} buttons were drawn in the walk through the menu")
+    for f in failures:
+        print("FAIL: " + f)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-narrow-", test))

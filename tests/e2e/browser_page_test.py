@@ -10,14 +10,12 @@ Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import csv
 import io
 import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 import urllib.request
 import xml.etree.ElementTree as ET
@@ -25,7 +23,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, browser_main, settle, stop_portal  # noqa: E402
 
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 SHEET_NS = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -199,55 +197,34 @@ class Session:
         return True
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-    args.portal = os.path.abspath(args.portal)
-    tools = browser_tools()
-    if not tools:
+def test(frame):
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-    os.makedirs(args.artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="morvane-page-")
-    browser = Browser(driver, chromium, work)
-    portal = None
-    failures = []
-    try:
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        for i, lang in enumerate(LANGUAGES):
-            downloads = os.path.join(work, "downloads-" + lang)
-            os.makedirs(downloads)
-            browser.s("POST", "/goog/cdp/execute",
-                      {"cmd": "Browser.setDownloadBehavior", "params": {"behavior": "allow", "downloadPath": downloads}})
-            portal, url = start_portal(args.portal, work, "co", (["--init"] if i == 0 else []) +
-                                       ["--lang", lang, "--date", "2026-01-31"])
-            if not url:
-                failures.append(f"{lang}: the portal did not start")
-                continue
-            session = Session(browser, url, downloads, args.artifacts, failures, lang)
-            if session.run():
-                try:
-                    portal.wait(20)
-                except Exception:
-                    failures.append(f"{lang}: Yes did not end the portal")
-                ended = browser.script("return document.getElementById('app').textContent;")
-                print(f"{lang}: the page after quit: {ended!r}")
-            for f in os.listdir(downloads):
-                shutil.copy(os.path.join(downloads, f), args.artifacts)
-            stop_portal(portal)
-            portal = None
-        checks = 3 * 13
-        print(f"{checks - len(failures)} passed, {len(failures)} failed")
-        return 1 if failures else 0
-    finally:
-        browser.stop()
+    browser, failures = frame.browser, []
+    for i, lang in enumerate(LANGUAGES):
+        downloads = os.path.join(frame.work, "downloads-" + lang)
+        os.makedirs(downloads)
+        browser.s("POST", "/goog/cdp/execute",
+                  {"cmd": "Browser.setDownloadBehavior", "params": {"behavior": "allow", "downloadPath": downloads}})
+        portal, url = frame.portal("co", (["--init"] if i == 0 else []) + ["--lang", lang, "--date", "2026-01-31"])
+        if not url:
+            failures.append(f"{lang}: the portal did not start")
+            continue
+        session = Session(browser, url, downloads, frame.artifacts, failures, lang)
+        if session.run():
+            try:
+                portal.wait(20)
+            except Exception:
+                failures.append(f"{lang}: Yes did not end the portal")
+            ended = browser.script("return document.getElementById('app').textContent;")
+            print(f"{lang}: the page after quit: {ended!r}")
+        for f in os.listdir(downloads):
+            shutil.copy(os.path.join(downloads, f), frame.artifacts)
         stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    checks = 3 * 13
+    print(f"{checks - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-page-", test))
