@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/com/ascii.h"
+#include "platform/com/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/html.h"
@@ -717,11 +718,7 @@ std::string WebSession::Post(const std::string& raw) {
 std::string WebSession::Text(const std::string& key, const std::vector<std::string>& values) const {
   std::string text = options_.text ? options_.text(key) : key;
   if (text.empty()) text = key;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::string mark = "{" + std::to_string(i) + "}";
-    for (size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += values[i].size()) text.replace(at, mark.size(), values[i]);
-  }
-  return text;
+  return values.empty() ? text : com::FillBraces(text, values);
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
