@@ -52,3 +52,18 @@ function(morvane_link_platform_for_host target)
     endif()
   endforeach()
 endfunction()
+
+# morvane_embed(TARGET FUNCTION FILE HEADER): TARGET gets a source, generated at build time, that
+# defines `std::string_view FUNCTION()` (declared in HEADER) as the bytes of FILE: what a program
+# serves is in the program, found from any folder, and the file stays a file of its own language.
+function(morvane_embed target function file header)
+  string(MAKE_C_IDENTIFIER "${function}" stem)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${stem}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DHEADER=${header} -DFUNCTION=${function}
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+    COMMENT "Embedding ${file}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

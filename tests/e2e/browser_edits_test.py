@@ -8,13 +8,12 @@ the three answers in the login's language.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import os
 import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import click_drawn, run_on_one_portal, settle  # noqa: E402
+from browser_test import SKIP, browser_main, press, settle  # noqa: E402
 
 ENTER, BACKSPACE = "\ue007", "\ue003"
 GRID = '.overlay div.form[data-form="FrmInvInitDetail"] div[data-name="SuperGridVouch"]'
@@ -32,10 +31,7 @@ class Edits:
         self.failures.append(what)
 
     def click(self, css, what):
-        why = click_drawn(self.b, css)
-        if why:
-            self.fail(f"{what}: {why}")
-        return not why
+        return press(self.b, css, what, self.fail)
 
     def keys(self, text):
         """Keys typed by the person into whatever has the focus; the page's answer waited for."""
@@ -108,21 +104,17 @@ class Edits:
             self.fail("No did not close the opening balances")
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-
-    def body(browser, url):
-        edits = Edits(browser, url, args.artifacts)
-        edits.run()
-        print(f"{len(edits.failures)} failed")
-        return not edits.failures
-
-    return run_on_one_portal(os.path.abspath(args.portal), args.artifacts, "morvane-edits-",
-                             ["--lang", "zh-CN", "--date", "2026-01-31"], body)
+def test(frame):
+    _, url = frame.portal("co", ["--init", "--lang", "zh-CN", "--date", "2026-01-31"])
+    if not url:
+        return 1
+    if not frame.start_browser():
+        return SKIP
+    edits = Edits(frame.browser, url, frame.artifacts)
+    edits.run()
+    print(f"{len(edits.failures)} failed")
+    return 1 if edits.failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-edits-", test))

@@ -35,7 +35,7 @@ import urllib.request
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, Browser, browser_tools, press, settle, start_browser, start_portal, stop_portal  # noqa: E402
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -176,16 +176,7 @@ class Month:
 
     def click(self, css, what):
         """A click on what the page draws, then the page's answer waited for."""
-        e = self.element(css, what)
-        if not e:
-            return False
-        try:
-            self.b.s("POST", f"/element/{e}/click", {})
-        except RuntimeError as error:
-            self.fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
-            return False
-        self.answered(what)
-        return True
+        return press(self.b, css, what, self.fail)
 
     def shift_click(self, css, what):
         """A click with the shift key held, as the browser's input sends it."""

@@ -4,19 +4,18 @@ header and the start-up line speak the login's language; the account settings' g
 clicks, once as an Excel workbook and once as CSV, each offered at once over the page's top and
 downloaded by a click on that offer, named with its extension and served as its type; the
 workbook opens (its zip holds the sheet, whose cells hold the grid's account codes) and the CSV is
-UTF-8 text holding them; a long grid keeps its header row in view; quit asks first, in the login's
-language, and No keeps the portal. Everything listens on 127.0.0.1 only.
+UTF-8 text holding them, and both are listed as exports in the login's language; a long grid keeps
+its header row in view; quit asks first, in the login's language, and No keeps the portal.
+Everything listens on 127.0.0.1 only.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import csv
 import io
 import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 import urllib.request
 import xml.etree.ElementTree as ET
@@ -24,20 +23,20 @@ import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, browser_main, settle, stop_portal  # noqa: E402
 
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 SHEET_NS = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
-# What each language shows: the header's start, the start-up line's start, the quit question, the
-# box's OK button and the success text of the export.
+# What each language shows: the header's start, the start-up line's start, the quit question, its
+# buttons, and the word before an exported file in the list of written files.
 LANGUAGES = {
     "zh-CN": {"header": "用户 demo，日期 2026-01-31", "startup": "启动：用户 demo", "ask": "确定退出门户吗？",
-              "yes": "是", "no": "否"},
+              "yes": "是", "no": "否", "exported": "输出："},
     "zh-TW": {"header": "使用者 demo，日期 2026-01-31", "startup": "啟動：使用者 demo", "ask": "確定結束入口嗎？",
-              "yes": "是", "no": "否"},
+              "yes": "是", "no": "否", "exported": "輸出："},
     "en-US": {"header": "User demo, date 2026-01-31", "startup": "start-up: user demo", "ask": "Quit the portal?",
-              "yes": "Yes", "no": "No"},
+              "yes": "Yes", "no": "No", "exported": "export: "},
 }
 
 
@@ -175,6 +174,10 @@ class Session:
             self.fail(f"the grid's header row is {sticky!r}, not sticky")
         self.export(f"accounts-{self.lang}", "xlsx", codes[:5])
         self.export(f"accounts-{self.lang}", "csv", codes[:5])
+        # The list of written files names each by what wrote it, in the login's language.
+        listed = b.script("return [...document.querySelectorAll('.downloads a')].map(a => a.textContent);") or []
+        if len(listed) != 2 or not all(t.startswith(lang["exported"]) for t in listed):
+            self.fail(f"the written files are listed as {listed}")
         # Quit asks in the login's language; No keeps the portal, Yes ends it.
         self.click("header button[data-quit]", "quit")
         asked = b.until("const d = document.querySelector('.overlay .dialog[data-kind=quit]');"
@@ -194,55 +197,34 @@ class Session:
         return True
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    args = ap.parse_args()
-    args.portal = os.path.abspath(args.portal)
-    tools = browser_tools()
-    if not tools:
+def test(frame):
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-    os.makedirs(args.artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="morvane-page-")
-    browser = Browser(driver, chromium, work)
-    portal = None
-    failures = []
-    try:
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        for i, lang in enumerate(LANGUAGES):
-            downloads = os.path.join(work, "downloads-" + lang)
-            os.makedirs(downloads)
-            browser.s("POST", "/goog/cdp/execute",
-                      {"cmd": "Browser.setDownloadBehavior", "params": {"behavior": "allow", "downloadPath": downloads}})
-            portal, url = start_portal(args.portal, work, "co", (["--init"] if i == 0 else []) +
-                                       ["--lang", lang, "--date", "2026-01-31"])
-            if not url:
-                failures.append(f"{lang}: the portal did not start")
-                continue
-            session = Session(browser, url, downloads, args.artifacts, failures, lang)
-            if session.run():
-                try:
-                    portal.wait(20)
-                except Exception:
-                    failures.append(f"{lang}: Yes did not end the portal")
-                ended = browser.script("return document.getElementById('app').textContent;")
-                print(f"{lang}: the page after quit: {ended!r}")
-            for f in os.listdir(downloads):
-                shutil.copy(os.path.join(downloads, f), args.artifacts)
-            stop_portal(portal)
-            portal = None
-        checks = 3 * 12
-        print(f"{checks - len(failures)} passed, {len(failures)} failed")
-        return 1 if failures else 0
-    finally:
-        browser.stop()
+    browser, failures = frame.browser, []
+    for i, lang in enumerate(LANGUAGES):
+        downloads = os.path.join(frame.work, "downloads-" + lang)
+        os.makedirs(downloads)
+        browser.s("POST", "/goog/cdp/execute",
+                  {"cmd": "Browser.setDownloadBehavior", "params": {"behavior": "allow", "downloadPath": downloads}})
+        portal, url = frame.portal("co", (["--init"] if i == 0 else []) + ["--lang", lang, "--date", "2026-01-31"])
+        if not url:
+            failures.append(f"{lang}: the portal did not start")
+            continue
+        session = Session(browser, url, downloads, frame.artifacts, failures, lang)
+        if session.run():
+            try:
+                portal.wait(20)
+            except Exception:
+                failures.append(f"{lang}: Yes did not end the portal")
+            ended = browser.script("return document.getElementById('app').textContent;")
+            print(f"{lang}: the page after quit: {ended!r}")
+        for f in os.listdir(downloads):
+            shutil.copy(os.path.join(downloads, f), frame.artifacts)
         stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    checks = 3 * 13
+    print(f"{checks - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-page-", test))

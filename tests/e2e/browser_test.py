@@ -301,6 +301,26 @@ def settle(browser):
     browser.until("return document.body.style.cursor !== 'wait';", "the page to answer")
 
 
+def press(browser, css, what, fail):
+    """A click on what the page draws, as the browser's input makes it (refused where something
+    else lies over it), then the page's answer waited for; what went wrong goes to `fail`, a
+    refusal of the page too. Whether the click was made."""
+    e = browser.find(css)
+    if not e:
+        fail(f"{what}: nothing drawn for {css}")
+        return False
+    try:
+        browser.s("POST", f"/element/{e}/click", {})
+    except RuntimeError as error:
+        fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
+        return False
+    settle(browser)
+    refused = browser.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
+    if refused:
+        fail(f"{what}: the page refused: {refused}")
+    return True
+
+
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
     """Answers what the module asks, as a person accepting what is offered: a window by its OK
     (after typing the entries given for fields that offer nothing), a box by its default button.
@@ -378,6 +398,19 @@ def start_portal(portal, work, folder, args):
     return proc, None
 
 
+def demo_inputs(portal, work, folder):
+    """A demo company in `folder` worked as tools/caportal/demo.cas works it up to its voucher
+    generation (the month's inputs, the calculation, the voucher lines completed); None when it
+    was, else what the portal said."""
+    demo = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "caportal", "demo.cas"),
+                encoding="utf-8").read()
+    with open(os.path.join(work, folder + "-inputs.cas"), "w", encoding="utf-8") as f:
+        f.write(demo[:demo.index("# The voucher generation (CA0618)")])
+    made = subprocess.run([portal, "--db", os.path.join(work, folder), "--init", "--script", folder + "-inputs.cas"],
+                          cwd=work, capture_output=True, text=True, timeout=300)
+    return None if made.returncode == 0 else made.stdout[-3000:] + made.stderr[-2000:]
+
+
 def stop_portal(proc):
     if proc and proc.poll() is None:
         proc.terminate()
@@ -388,41 +421,55 @@ def stop_portal(proc):
             proc.wait()
 
 
-def click_drawn(browser, css):
-    """A click on what the page draws, then the page's answer waited for: None when done, else
-    why it could not be done (nothing drawn for the selector, or something else over it)."""
-    e = browser.find(css)
-    if not e:
-        return f"nothing drawn for {css}"
-    try:
-        browser.s("POST", f"/element/{e}/click", {})
-    except RuntimeError as error:
-        return f"the click did not reach {css}: {str(error)[:300]}"
-    settle(browser)
-    return None
+class Frame:
+    """What a browser test run with --portal and --artifacts works with: the portal program, a
+    folder of its own, the artifacts' folder and the browser (started by `start_browser`); the
+    portals it starts through `portal` are stopped, and the folder removed, at its end."""
+
+    def __init__(self, program, artifacts, work, browser):
+        self.program, self.artifacts, self.work, self.browser = program, artifacts, work, browser
+        self.portals = []
+
+    def start_browser(self):
+        if start_browser(self.browser):
+            return True
+        print("SKIP: the browser could not be started; see chromedriver.log")
+        return False
+
+    def portal(self, folder, args):
+        """The portal in a browser on the company in `folder`: its process and address."""
+        proc, url = start_portal(self.program, self.work, folder, args)
+        self.portals.append(proc)
+        return proc, url
+
+    def script(self, folder, text):
+        """Runs a portal script on the company in `folder`; what it printed."""
+        with open(os.path.join(self.work, folder + "-script.cas"), "w", encoding="utf-8") as f:
+            f.write(text)
+        return subprocess.run([self.program, "--db", os.path.join(self.work, folder), "--script", folder + "-script.cas"],
+                              cwd=self.work, capture_output=True, text=True, timeout=120).stdout
 
 
-def run_on_one_portal(portal, artifacts, prefix, portal_args, body):
-    """A browser and one portal on a new company (`portal_args` after --init), `body(browser, url)`
-    run on them, both stopped afterwards: the exit code (SKIP when the browser cannot be started;
-    1 when the portal does not start or the body gives a false value)."""
+def browser_main(prefix, test):
+    """Runs `test(frame)` in a Frame of a folder named after `prefix`; its exit code (SKIP where
+    the browser is not installed)."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--portal", required=True)
+    ap.add_argument("--artifacts", required=True)
+    args = ap.parse_args()
     tools = browser_tools()
     if not tools:
         return SKIP
     chromium, driver = tools
-    os.makedirs(artifacts, exist_ok=True)
+    os.makedirs(args.artifacts, exist_ok=True)
     work = tempfile.mkdtemp(prefix=prefix)
-    browser = Browser(driver, chromium, work)
-    proc = None
+    frame = Frame(os.path.abspath(args.portal), args.artifacts, work, Browser(driver, chromium, work))
     try:
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-        proc, url = start_portal(portal, work, "co", ["--init"] + portal_args)
-        return 0 if url and body(browser, url) else 1
+        return test(frame)
     finally:
-        browser.stop()
-        stop_portal(proc)
+        frame.browser.stop()
+        for proc in frame.portals:
+            stop_portal(proc)
         shutil.rmtree(work, ignore_errors=True)
 
 

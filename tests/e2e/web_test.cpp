@@ -68,11 +68,12 @@ class Web : public ::testing::Test {
     pid_ = Spawn({"--db", "co", "--web", "--port", "0"}, "web");
     return WaitForAddress();
   }
-  bool WaitForAddress() {
+  // The address the portal started with tag `tag` printed.
+  bool WaitForAddress(const std::string& tag = "web") {
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))");
     for (int i = 0; i < 300; ++i) {
       std::smatch m;
-      const std::string out = ReadAll(dir_ / "web.out");
+      const std::string out = ReadAll(dir_ / (tag + ".out"));
       if (std::regex_search(out, m, address)) {
         port_ = std::stoi(m[1]);
         token_ = m[2];
@@ -169,7 +170,7 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   r = Command("sql delete from CA_CostCD");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 409);
-  EXPECT_NE(r->body.find("the sql command is not offered in the page"), std::string::npos);
+  EXPECT_NE(r->body.find("页面不提供 sql 命令"), std::string::npos);
   // A request made by hand with a byte that is no UTF-8: refused before it runs, in the login's
   // language, and kept out of the session's script (checked below).
   r = Command("cell Grid0 5 2 51\xB1");
@@ -197,7 +198,7 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   r = Command("key 117");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 409);
-  EXPECT_NE(r->body.find("answer the open window first"), std::string::npos);
+  EXPECT_NE(r->body.find("请先回答打开的窗口"), std::string::npos);
   r = Command("answer OK");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
@@ -205,7 +206,7 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   EXPECT_NE(r->body.find("[box]"), std::string::npos) << r->body;
   r = Command("answer OK");
   EXPECT_EQ(r->status, 409);
-  EXPECT_NE(r->body.find("nothing asks for an answer now"), std::string::npos);
+  EXPECT_NE(r->body.find("现在没有需要回答的问题"), std::string::npos);
 
   // A leaf account takes; F6 saves and says so in a box.
   r = Command("cell Grid0 5 2 510101");
@@ -558,7 +559,7 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   r = Command("answer OK");
   ASSERT_TRUE(r);
   std::smatch link;
-  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\"[^>]*>export: ")))
+  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\"[^>]*>输出：")))
       << r->body;
   auto file = Client().Get(("/download?job=" + link[1].str() + "&token=" + token_).c_str());
   ASSERT_TRUE(file);
@@ -746,6 +747,66 @@ TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
 // The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
 // with its paper, orientation and margins, and its answer, the script's command, is what the
 // print settings keep.
+// The page's own words speak the login's language: a request of two lines is refused, nothing of
+// it run, saying that a command is one line; the list of written files names each by what wrote
+// it; a start-up the module refuses (no start date of standard costing) is told in the page's
+// output with the module's reason.
+TEST_F(Web, ThePagesOwnWordsSpeakTheLoginsLanguage) {
+  Script("", true);
+  fs::copy(dir_ / "co", dir_ / "unstarted", fs::copy_options::recursive);
+  int status = 0;
+  std::ofstream(dir_ / "unset.cas") << "sql update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'\n"
+                                      "answer OK\nstart\n";
+  waitpid(Spawn({"--db", "unstarted", "--script", "unset.cas"}, "unset"), &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir_ / "unset.out");
+  struct Case {
+    std::string lang, oneLine, exported, refused;
+  } cases[] = {
+      {"zh-CN", "一次一条命令：命令只能是一行，不能换行", "输出：",
+       "启动被拒绝：标准成本系统尚未设置启用日期，请先在系统管理中启用标准成本！（本次会话不能打开任何功能）"},
+      {"zh-TW", "一次一條命令：命令只能是一行，不能換行", "輸出：",
+       "啟動被拒絕：標準成本系統尚未設定啟用日期，請先在系統管理中啟用標準成本！（本次工作階段不能開啟任何功能）"},
+      {"en-US", "one command at a time: a command is one line, without line breaks", "export: ",
+       "start-up refused: The start date of standard costing is not set. Start standard costing in the system administration "
+       "first. (no function can be opened in this session)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    // A tag of its own for each portal: the last one's address is not this one's.
+    const std::string tag = "web-" + c.lang;
+    pid_ = Spawn({"--db", "co", "--web", "--lang", c.lang}, tag);
+    ASSERT_TRUE(WaitForAddress(tag)) << ReadAll(dir_ / (tag + ".out")) << ReadAll(dir_ / (tag + ".err"));
+    auto r = Command("menu CA010901\nclose");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409);
+    EXPECT_NE(r->body.find("<div class=\"refused\">" + c.oneLine + "</div>"), std::string::npos) << r->body;
+    EXPECT_EQ(r->body.find("data-form=\"frmKMSet\""), std::string::npos);
+    ASSERT_EQ(Command("menu CA010901")->status, 200);
+    ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
+    ASSERT_TRUE(Command("pick savefile * accounts.csv"));
+    r = Command("answer OK");
+    ASSERT_TRUE(r);
+    const size_t list = r->body.find("<div class=\"downloads\">");
+    ASSERT_NE(list, std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("charset=utf-8\">" + c.exported, list), std::string::npos) << r->body.substr(list);
+    EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / (tag + ".err"));
+
+    const std::string refused = "unstarted-" + c.lang;
+    pid_ = Spawn({"--db", "unstarted", "--web", "--lang", c.lang}, refused);
+    ASSERT_TRUE(WaitForAddress(refused)) << ReadAll(dir_ / (refused + ".out")) << ReadAll(dir_ / (refused + ".err"));
+    // The module's box says why first; once it is answered the page's output tells what follows.
+    auto page = Client().Get(("/state?token=" + token_).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("data-kind=\"msgbox\""), std::string::npos) << page->body;
+    page = Command("answer OK");
+    ASSERT_TRUE(page);
+    const size_t output = page->body.find("<pre class=\"output\">");
+    ASSERT_NE(output, std::string::npos) << page->body;
+    EXPECT_NE(page->body.find(c.refused, output), std::string::npos) << page->body.substr(output);
+    EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / (refused + ".err"));
+  }
+}
+
 TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   Script("", true);
   pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
@@ -774,7 +835,7 @@ TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
       << r->body;
   r = Command("area 0 9000");
   EXPECT_EQ(r->status, 409);
-  EXPECT_NE(r->body.find("the area of the page is two numbers of twips"), std::string::npos);
+  EXPECT_NE(r->body.find("页面区域应为两个以缇为单位的数字"), std::string::npos);
 
   // The form's page set-up, a public operation the portal calls, shows the print control's window.
   r = Command("call SetupPrint");

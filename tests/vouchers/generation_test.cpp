@@ -359,11 +359,13 @@ TEST_F(Generation, AMarkedLineIsClearedByTheNextClickAndDeletedRowsCannotBeMarke
 }
 
 // Select all marks the lines complete in their four columns and tells, in one box, which rows it
-// left unmarked and what each lacks; clearing says nothing.
+// left unmarked and what each lacks; a complete line set aside stays unmarked and untold (the run
+// leaves it out); clearing says nothing.
 TEST_F(Generation, SelectAllTellsWhichLinesItLeftOutAndWhy) {
   const long complete = Line(10);
   const long noCredit = Line(11, "cledsjtid = NULL");
   const long bare = Line(12, "ccomments = NULL, cborsjtid = '', cZwVoucherType = NULL");
+  const long setAside = Line(13, "bdel = 1");
   auto f = Open();
   Boxes();
   f->Toolbar1_ButtonClick(f->Toolbar1.Buttons("deselall"));
@@ -371,7 +373,7 @@ TEST_F(Generation, SelectAllTellsWhichLinesItLeftOutAndWhy) {
   struct Row {
     long id;
     const char* mark;
-  } rows[] = {{complete, "Y"}, {noCredit, ""}, {bare, ""}};
+  } rows[] = {{complete, "Y"}, {noCredit, ""}, {bare, ""}, {setAside, ""}};
   for (const auto& r : rows) EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, r.id), col::kMark), r.mark) << r.id;
   auto missing = [](const char* key) { return ca::GetText(std::string("Norv.ca.tekvar.frmvocre.Missing") + key); };
   EXPECT_EQ(Boxes(), std::vector<std::string>{

@@ -50,8 +50,9 @@ TEST_F(Run, SelectAllMarksCompleteRowsAndClearEmptiesEveryMark) {
   VocreProbe::SelectAll(*f);
   EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, complete), col::kMark), "Y");
   EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, noSummary), col::kMark), "");
-  // A complete row in the deleted colour is marked too: the run leaves such a line out itself.
-  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, deleted), col::kMark), "Y");
+  // A complete row in the deleted colour stays unmarked: the run leaves such a line out, and a mark
+  // would say it goes in.
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, deleted), col::kMark), "");
   EXPECT_TRUE(VocreProbe::Any(*f));
   f->SGD1.SetTextMatrix(RowOf(*f, noSummary), col::kMark, "x");
   VocreProbe::Clear(*f);

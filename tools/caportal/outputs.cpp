@@ -9,8 +9,7 @@ namespace caportal {
 std::vector<OutputFile> OutputFiles() {
   std::vector<OutputFile> out;
   for (const auto& job : suite::PrintJobs())
-    out.push_back({job.kind + ": " + (job.title.empty() ? job.file.filename().string() : job.title), job.file,
-                   suite::MediaType(job.file)});
+    out.push_back({job.kind, job.title, job.file, suite::MediaType(job.file)});
   return out;
 }
 

@@ -309,7 +309,8 @@ void Session::EnsureStarted() {
   ReportInteractions();
   if (fatal_) Print("start-up failed: nothing else can run");
   if (refused_)
-    Print("start-up refused: " + refusal_ + " (no function can be opened in this session)");
+    Print(refusedLine_ ? refusedLine_(refusal_)
+                       : "start-up refused: " + refusal_ + " (no function can be opened in this session)");
 }
 
 bool Session::Openable(const std::string& what) {

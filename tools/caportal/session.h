@@ -60,6 +60,9 @@ class Session {
     start_ = std::move(start);
   }
   void EnsureStarted();
+  // The line told when the module refused to start, made of its reason: the page's session says it
+  // in the login's language; unset, it is the line a script's transcript has.
+  void SetRefusedLine(std::function<std::string(const std::string& reason)> line) { refusedLine_ = std::move(line); }
 
   // The run failed: an `expect` did not match, a box or window appeared that nobody scripted, an
   // error was printed that no `expect error` accepted, a queued answer was never used, or the
@@ -108,6 +111,7 @@ class Session {
   void RunOn(ui::Form& form, const std::string& line);
 
   std::string banner_;
+  std::function<std::string(const std::string&)> refusedLine_;
   std::function<void()> start_;
   bool started_ = false;
   com::Variant module_;

@@ -26,10 +26,12 @@
 #include <thread>
 
 #include "platform/com/ascii.h"
+#include "platform/com/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
+#include "page/page.h"
 
 namespace caportal {
 
@@ -485,9 +487,6 @@ const MenuGroup kMenuGroups[] = {
       "CA461"}},
 };
 
-extern const char* kStyle;
-extern const char* kScript;
-
 class WebSession {
  public:
   WebSession(Session& session, const WebOptions& options)
@@ -521,8 +520,9 @@ class WebSession {
   std::string Question(const ui::InteractionLog::Question& q);
   // A suite's window drawn as the window it stands for.
   std::string Window(const ui::InteractionLog::Question& q) const;
-  // A text of the login's language by key; a caption "@key" is the text of that key.
-  std::string Text(const std::string& key) const;
+  // A text of the login's language by key, its {0}, {1}, ... the values given; a caption "@key" is
+  // the text of that key.
+  std::string Text(const std::string& key, const std::vector<std::string>& values = {}) const;
   std::string Caption(const std::string& caption) const;
   std::string Transcript();
 
@@ -536,6 +536,7 @@ class WebSession {
   std::condition_variable cv_;
   std::deque<std::string> inbox_;
   bool parked_ = false;  // the module's thread waits for a command
+  bool posted_ = false;  // a command of the page runs: what is printed meanwhile is its output
   bool stopping_ = false;
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
@@ -660,27 +661,27 @@ std::string WebSession::Post(const std::string& raw) {
   // Refused before it is queued or kept in the session's script.
   if (std::string refusal = NotText(raw); !refusal.empty()) return refusal;
   std::string line = com::TrimSpace(raw);
-  if (line.find_first_of("\r\n") != std::string::npos) return "one command at a time";
+  if (line.find_first_of("\r\n") != std::string::npos) return Text("Norv.portal.web.refusal.oneline");
   auto words = Words(line);
-  if (words.empty()) return "no command";
+  if (words.empty()) return Text("Norv.portal.web.refusal.empty");
   const std::string verb = com::AsciiLower(words[0]);
-  if (verb == "sql") return "the sql command is not offered in the page";
+  if (verb == "sql") return Text("Norv.portal.web.refusal.sql");
   if (verb == "area") {
     // Only a size the portal takes is kept in the script, where it stands for the sizes before it.
     auto twips = [](const std::string& w) {
       return !w.empty() && w.size() <= 7 && w.find_first_not_of("0123456789") == std::string::npos &&
              std::stol(w) > 0 && std::stol(w) <= 1000000;
     };
-    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return "the area of the page is two numbers of twips";
+    if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return Text("Norv.portal.web.refusal.area");
   }
   if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
-    return "the " + verb + " command belongs to scripts";
+    return Text("Norv.portal.web.refusal.scripts", {verb});
   std::unique_lock<std::mutex> lock(m_);
   WaitParked(lock);
-  if (stopping_) return "the portal has ended";
+  if (stopping_) return Text("Norv.portal.web.ended");
   const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
   // The page's size is no gesture on a form: it is taken while a window asks too.
-  if (question && !IsAnswer(verb) && verb != "area") return "answer the open window first";
+  if (question && !IsAnswer(verb) && verb != "area") return Text("Norv.portal.web.refusal.answerfirst");
   // Inside a modal dialog (even under a box it asks) every command is one of the dialog's own
   // gestures, in its block of the script: the size waits for the first command after it.
   const bool modal = std::any_of(asking_.begin(), asking_.end(),
@@ -689,7 +690,7 @@ std::string WebSession::Post(const std::string& raw) {
     deferredArea_ = line;
     return "";
   }
-  if (!question && IsAnswer(verb)) return "nothing asks for an answer now";
+  if (!question && IsAnswer(verb)) return Text("Norv.portal.web.refusal.noquestion");
   Tee().Take();
   const size_t seen = ui::Interactions().Records().size();
   if (!modal && !deferredArea_.empty()) {
@@ -698,8 +699,10 @@ std::string WebSession::Post(const std::string& raw) {
   }
   const size_t jobsBefore = OutputFiles().size();
   inbox_.push_back(line);
+  posted_ = true;
   cv_.notify_all();
   WaitParked(lock);
+  posted_ = false;
   // The offer of the files a command wrote stays until another command writes some (or the person
   // dismisses it): the box that tells of the export is answered before the file is taken.
   if (OutputFiles().size() > jobsBefore) fresh_ = {jobsBefore, OutputFiles().size()};
@@ -714,9 +717,10 @@ std::string WebSession::Post(const std::string& raw) {
   return "";
 }
 
-std::string WebSession::Text(const std::string& key) const {
-  const std::string text = options_.text ? options_.text(key) : key;
-  return text.empty() ? key : text;
+std::string WebSession::Text(const std::string& key, const std::vector<std::string>& values) const {
+  std::string text = options_.text ? options_.text(key) : key;
+  if (text.empty()) text = key;
+  return values.empty() ? text : com::FillBraces(text, values);
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
@@ -790,12 +794,7 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
       out += "</tr>";
     }
     out += "</table>";
-    if (v.moreRows > 0) {
-      std::string more = Text("Norv.portal.web.more");
-      const auto at = more.find("{0}");
-      if (at != std::string::npos) more.replace(at, 3, std::to_string(v.moreRows));
-      out += "<div class=\"more\">" + HtmlEscape(more) + "</div>";
-    }
+    if (v.moreRows > 0) out += "<div class=\"more\">" + HtmlEscape(Text("Norv.portal.web.more", {std::to_string(v.moreRows)})) + "</div>";
     out += "</div>";
   }
   out += "<div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
@@ -872,12 +871,9 @@ std::string WebSession::Written() const {
   if (fresh_.first >= fresh_.second || fresh_.second > jobs.size()) return "";
   std::string out = "<div class=\"written\" role=\"status\" data-jobs=\"" + std::to_string(fresh_.first) + "-" +
                     std::to_string(fresh_.second) + "\">";
-  for (size_t i = fresh_.first; i < fresh_.second; ++i) {
-    std::string text = Text("Norv.portal.web.written");
-    const auto at = text.find("{0}");
-    if (at != std::string::npos) text.replace(at, 3, jobs[i].file.filename().string());
-    out += "<div>" + HtmlEscape(text) + " " + Download(i, jobs[i]) + HtmlEscape(Text("Norv.portal.web.download")) + "</a></div>";
-  }
+  for (size_t i = fresh_.first; i < fresh_.second; ++i)
+    out += "<div>" + HtmlEscape(Text("Norv.portal.web.written", {jobs[i].file.filename().string()})) + " " + Download(i, jobs[i]) +
+           HtmlEscape(Text("Norv.portal.web.download")) + "</a></div>";
   return out + "<button type=\"button\" class=\"dismiss\" data-dismiss title=\"" + HtmlEscape(Text("Norv.portal.web.close")) +
          "\">&times;</button></div>";
 }
@@ -913,7 +909,8 @@ std::string WebSession::Fragment(const std::string& refusal) {
     std::lock_guard<std::mutex> lock(m_);
     for (const auto& t : told_) out += "<div class=\"notice\" role=\"status\">" + HtmlEscape(t) + "</div>";
   }
-  if (front) out += ui::RenderHtml(*front);
+  // A form wider than the window scrolls in a view of its own, its scroll bar right below it.
+  if (front) out += "<div class=\"view\">" + ui::RenderHtml(*front) + "</div>";
   std::vector<ui::InteractionLog::Question> asking;
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -932,20 +929,26 @@ std::string WebSession::Fragment(const std::string& refusal) {
   const auto jobs = OutputFiles();
   if (!jobs.empty()) {
     out += "<div class=\"downloads\"><div class=\"head\">" + HtmlEscape(Text("Norv.portal.web.outputs")) + "</div>";
+    // Each file by what wrote it (print, preview, export, a report) and its title or name.
     for (size_t i = 0; i < jobs.size(); ++i)
-      out += Download(i, jobs[i]) + HtmlEscape(jobs[i].label) + "</a>";
+      out += Download(i, jobs[i]) +
+             HtmlEscape(Text("Norv.portal.web.job." + jobs[i].kind, {jobs[i].title.empty() ? jobs[i].file.filename().string() : jobs[i].title})) +
+             "</a>";
     out += "</div>";
   }
   return out + "</main>";
 }
 
 std::string WebSession::Page(const std::string& nonce) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" +
-         std::string(kStyle) + "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce +
-         "\">const TOKEN=\"" + token_ + "\";const REFUSED=" + JsString(Text("Norv.portal.web.refused")) +
-         ";const QUIT={title:" + JsString(Text("Norv.portal.web.quit")) + ",ask:" + JsString(Text("Norv.portal.web.quit.ask")) +
-         ",yes:" + JsString(Text("Norv.portal.web.button.yes")) + ",no:" + JsString(Text("Norv.portal.web.button.no")) +
-         ",ended:" + JsString(Text("Norv.portal.web.ended")) + "};" + std::string(ui::FitScript()) + kScript + "</script></body></html>";
+  // The script's settings: the session's token and the page's own texts in the login's language.
+  const std::string settings = "const PAGE={token:" + JsString(token_) + ",refused:" + JsString(Text("Norv.portal.web.refused")) +
+                               ",quit:{title:" + JsString(Text("Norv.portal.web.quit")) + ",ask:" +
+                               JsString(Text("Norv.portal.web.quit.ask")) + ",yes:" + JsString(Text("Norv.portal.web.button.yes")) +
+                               ",no:" + JsString(Text("Norv.portal.web.button.no")) + ",ended:" + JsString(Text("Norv.portal.web.ended")) +
+                               "}};\n";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" + std::string(page::Style()) +
+         "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce + "\">" + settings +
+         std::string(ui::FitScript()) + std::string(page::Commands()) + std::string(page::Script()) + "</script></body></html>";
 }
 
 std::string WebSession::Transcript() {
@@ -1097,7 +1100,12 @@ int WebSession::Run() {
     script_.push_back("start");
   }
   if (session_.Fatal()) std::cout << "start-up failed; the page shows why until it quits" << std::endl;
-  output_ = Tee().Take();
+  {
+    // What start-up printed is the page's first output, unless the page answered a question of
+    // start-up: then it is that answer's output, which the answer takes.
+    std::lock_guard<std::mutex> lock(m_);
+    if (!posted_) output_ = Tee().Take();
+  }
   while (auto line = NextCommand()) {
     frames_.emplace_back();
     const bool goOn = session_.Execute(*line);
@@ -1117,231 +1125,6 @@ int WebSession::Run() {
   listener.join();
   return session_.Fatal() ? 1 : 0;
 }
-
-const char* kStyle = R"CSS(
-body{margin:0;font:13px sans-serif;background:#e8e8e8}
-header{display:flex;gap:12px;align-items:center;padding:4px 8px;background:#2d4b73;color:#fff}
-header a{color:#cfe}
-#app{display:block}
-nav.menu{position:fixed;top:30px;left:0;bottom:0;width:250px;overflow:auto;background:#f6f6f6;border-right:1px solid #aaa}
-nav.menu button{display:block;width:100%;text-align:left;border:0;background:none;padding:2px 6px;cursor:pointer}
-nav.menu button:hover{background:#dde}
-.head{font-weight:bold;padding:2px 6px}
-nav.menu .group{margin-bottom:6px}
-main{margin-left:258px;padding:6px}
-nav.menu .code{display:inline-block;min-width:64px;color:#446}
-.forms .open{display:inline-block;margin:0 4px 4px 0;padding:2px 6px;background:#ccd;border-radius:3px}
-.forms .open.front{background:#9ab;font-weight:bold}
-.refused{color:#a00;margin:4px 0}
-.form{position:relative;border:1px solid #557;margin:4px 0;overflow:hidden}
-.form .caption{background:#3a6ea5;color:#fff;padding:2px 6px;height:18px}
-.form .inside{position:absolute;top:22px;left:0;right:0;bottom:0}
-.ctl{position:absolute;box-sizing:border-box;margin:0;font:12px sans-serif}
-.ctl .ctl{position:absolute}
-.label{overflow:hidden;white-space:pre-wrap}
-fieldset.frame{border:1px solid #999;padding:0;margin:0;min-width:0}
-fieldset.frame legend{position:absolute;top:-8px;left:8px;padding:0 2px;font-size:12px;line-height:14px;background:inherit;white-space:nowrap}
-.tabs .tabrow{min-height:20px;display:flex;flex-wrap:wrap;white-space:nowrap}
-.tabs .tabrow .tab{flex:0 0 auto;height:20px}
-.tabs .tab.current{font-weight:bold;background:#fff}
-.grid table{border-collapse:collapse;table-layout:fixed}
-.grid th,.grid td{border:1px solid #bbb;padding:0 2px;white-space:nowrap;overflow:hidden;height:16px}
-.grid td.current{outline:2px solid #36c}
-.grid td.edit input{width:100%;border:0;background:transparent;font:inherit;box-sizing:border-box}
-.grid td.edit:has(button.browse) input{width:calc(100% - 16px)}
-.grid td.edit button.browse{width:16px;height:16px;padding:0;border:1px solid #999;font-size:10px;line-height:12px;vertical-align:top}
-.grid tr.total td{font-weight:bold}
-.grid tr.fixed th{position:sticky;top:0;z-index:1}
-.written{position:fixed;top:34px;right:12px;z-index:30;max-width:480px;background:#fffbe0;border:1px solid #c9b458;box-shadow:0 2px 6px rgba(0,0,0,.3);padding:6px 28px 6px 10px}
-.written a{font-weight:bold;margin-left:6px}
-.written .dismiss{position:absolute;top:2px;right:2px;border:0;background:none;cursor:pointer}
-.tree ul{list-style:none;margin:0;padding-left:14px}
-.tree .node.selected{background:#36c;color:#fff}
-.toolbar{display:flex;gap:2px;align-items:center;overflow:hidden}
-.ctl button,.ctl select,.ctl input,.portalbar button,.portalbar select{font:inherit}
-.portalbar{font:12px sans-serif}
-.toolbar button,.toolbar select{flex:0 0 auto;white-space:nowrap;padding:1px 4px}
-.toolbar .place{width:56px}
-.tabs .tabrow .tab{padding:1px 4px}
-.form .portalbar{position:relative;height:26px;box-sizing:border-box;padding:1px 4px;background:#e4e8f0;border-bottom:1px solid #99a}
-button.ctl{white-space:nowrap;overflow:hidden}
-.toolbar .sep{width:8px}
-.toolbar .pic{color:#666;font-size:10px}
-.status{display:flex;gap:4px;border-top:1px solid #999}
-.other{border:1px dashed #aaa;color:#666;font-size:10px;overflow:hidden}
-.overlay{position:fixed;inset:0;background:rgba(0,0,0,.35);display:flex;align-items:center;justify-content:center}
-.overlay .form{background:#f0f0f0}
-.dialog{background:#fff;border:1px solid #333;min-width:320px;max-width:640px;padding:0 0 8px}
-.dialog .title{background:#3a6ea5;color:#fff;padding:3px 8px}
-.dialog .prompt{padding:12px 16px;white-space:normal}
-.dialog .buttons{display:flex;gap:8px;justify-content:flex-end;padding:0 12px}
-.dialog form input{margin:10px 12px;width:90%}
-form.command input{width:60%;margin-top:6px}
-pre.output{background:#fff;border:1px solid #bbb;padding:4px;max-height:200px;overflow:auto}
-.downloads a{display:block}
-.dialog form.window .fields{padding:6px 12px}
-.dialog form.window label.field{display:flex;gap:6px;align-items:center;margin:4px 0}
-.dialog form.window label.field>span:first-child{min-width:140px}
-.dialog form.window input,.dialog form.window select{margin:0;width:auto}
-.dialog form.window .to{padding:0 4px}
-.dialog form.window .rows{max-height:50vh;overflow:auto;margin:8px 12px}
-.dialog form.window table{border-collapse:collapse}
-.dialog form.window th,.dialog form.window td{border:1px solid #bbb;padding:1px 4px;white-space:nowrap}
-.dialog form.window .more{color:#666;padding:2px 0}
-.dialog form.window input.search{margin:6px 0;width:100%}
-.dialog form.window .none{color:#a00;padding:4px 12px}
-.dialog form.window tr[data-code]{cursor:pointer}
-.dialog form.window tr[data-code]:has(input:checked){background:#dde6f4}
-.notice{background:#eef6e8;border:1px solid #8a6;padding:4px 8px;margin:4px 0;white-space:pre-wrap}
-.pager{display:flex;gap:2px;align-items:center}
-.pager input.page{width:48px}
-)CSS";
-
-const char* kScript = R"JS(
-(function(){
-const app=document.getElementById('app');
-function word(v){return (v===''||/[\s"]/.test(v))?'"'+v.replace(/"/g,'""')+'"':v;}
-let busy=false;
-function refused(t){
-  let el=app.querySelector('.refused');
-  if(!el){el=document.createElement('div');el.className='refused';const m=app.querySelector('main');if(m)m.prepend(el);else app.prepend(el);}
-  el.textContent=REFUSED.replace('{0}',t);
-}
-// A gesture while the page's size is on its way waits for it; one while a gesture runs is dropped.
-let sizing=false,waiting=null;
-function send(cmd){
-  if(cmd===null)return;
-  if(busy){if(sizing)waiting=cmd;return;}
-  busy=true;sizing=cmd.indexOf('area ')===0;document.body.style.cursor='wait';
-  fetch('command',{method:'POST',headers:{'X-Caportal-Token':TOKEN,'Content-Type':'text/plain'},body:cmd})
-    .then(r=>{const html=(r.headers.get('Content-Type')||'').indexOf('text/html')===0;
-      if(sizing&&!r.ok)areaSent='';
-      return r.text().then(t=>{if(html){app.innerHTML=t;afterDraw();}else refused(r.status+' '+t);});})
-    .finally(()=>{busy=false;sizing=false;document.body.style.cursor='';
-      if(waiting!==null){const next=waiting;waiting=null;send(next);}
-    });
-}
-// The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as wide
-// as the main column, less a form's caption and the portal's toolbar above it. Sent when it
-// changes; the forms lay themselves out in it.
-let areaSent='',areaTimer=null;
-function area(){
-  const m=app.querySelector('main');if(!m)return;
-  const strip=app.querySelector('.forms');
-  const top=(strip?strip.getBoundingClientRect().bottom:m.getBoundingClientRect().top)+window.scrollY;
-  const w=Math.max(320,m.clientWidth-16),h=Math.max(240,window.innerHeight-top-16-50);
-  const cmd='area '+Math.round(w)*15+' '+Math.round(h)*15;
-  if(cmd===areaSent)return;
-  if(busy){clearTimeout(areaTimer);areaTimer=setTimeout(area,300);return;}
-  areaSent=cmd;send(cmd);
-}
-window.addEventListener('resize',()=>{clearTimeout(areaTimer);areaTimer=setTimeout(area,250);});
-// A window's answer as the script command it stands for.
-function answerOf(f){
-  const a=f.dataset.answer,st=f.dataset.style;
-  if(st==='rows'){
-    const picks=[...f.querySelectorAll('input[name=pick]')];
-    if(!picks.length)return a+' '+(f.dataset.all||'cancel');
-    const v=picks.filter(p=>p.checked).map(p=>p.value);
-    if(v.length)return a+' '+word(v.join(','));
-    const typed=f.querySelector('input.search');
-    if(typed&&typed.value.trim())return a+' '+word(typed.value.trim());
-    if(f.dataset.none){let n=f.querySelector('.none');if(!n){n=document.createElement('div');n.className='none';f.prepend(n);}n.textContent=f.dataset.none;}
-    return null;
-  }
-  const fields=[...f.querySelectorAll('[data-key]')];
-  if(st==='file'){
-    // A name without an extension takes the chosen format's; one with an extension decides itself.
-    const name=f.querySelector('[data-key=save]'),format=f.querySelector('[data-key=format]');
-    let n=name?name.value.trim():'';
-    if(!n)return null;
-    if(format&&format.value&&!/\.[^.\/\\]+$/.test(n))n+='.'+format.value;
-    return a+' '+word(n);
-  }
-  if(st==='value')return a+' '+word(fields.length?fields[0].value:'');
-  const words=[];
-  fields.forEach(el=>{
-    if(el.dataset.part==='hi')return;
-    let v=el.value;
-    if(el.dataset.part==='lo'){const hi=fields.find(x=>x.dataset.key===el.dataset.key&&x.dataset.part==='hi');v+='..'+(hi?hi.value:'');}
-    words.push(word(el.dataset.key+'='+v));
-  });
-  return a+(words.length?' '+words.join(' '):'');
-}
-// The portal ends only once the person says so, asked in the login's language.
-function askQuit(){
-  if(app.querySelector('.overlay.quit'))return;
-  const el=(tag,cls,text)=>{const x=document.createElement(tag);if(cls)x.className=cls;if(text!==undefined)x.textContent=text;return x;};
-  const o=el('div','overlay quit'),d=el('div','dialog'),b=el('div','buttons');
-  d.dataset.kind='quit';
-  const yes=el('button','',QUIT.yes),no=el('button','default',QUIT.no);
-  yes.dataset.quityes='';no.dataset.quitno='';
-  b.append(yes,no);d.append(el('div','title',QUIT.title),el('div','prompt',QUIT.ask),b);o.append(d);app.append(o);no.focus();
-}
-// After each drawing: every control fits its text (see FitScript); a grid's fixed rows stay in view while its rows scroll, each sticking below
-// those above it; an offer of written files that the person dismissed stays away.
-const dismissed=new Set();
-function afterDraw(){
-  fitForms(app);
-  // A grid cell in its edit takes the typing at once, unless a question is asked over it.
-  const layers=app.querySelectorAll('.overlay'),top=layers.length?layers[layers.length-1]:app;
-  const ed=top.querySelector('.grid td.editing input');
-  if(ed){ed.focus();ed.setSelectionRange(ed.value.length,ed.value.length);}
-  const w=app.querySelector('.written');if(w&&dismissed.has(w.dataset.jobs))w.remove();
-  app.querySelectorAll('.grid table').forEach(t=>{let top=0;
-    t.querySelectorAll('tr.fixed').forEach(r=>{r.querySelectorAll('th').forEach(h=>{h.style.top=top+'px';});top+=r.offsetHeight;});});
-}
-let clickTimer=null;
-// A row of a window's list is picked by a click anywhere on it; a double click also confirms.
-app.addEventListener('click',e=>{
-  const tr=e.target.closest('form.window tr[data-code]');
-  if(!tr||e.target.matches('input'))return;
-  const f=tr.closest('form'),box=[...f.querySelectorAll('input[name=pick]')].find(p=>p.value===tr.dataset.code);
-  if(box)box.checked=box.type==='radio'?true:!box.checked;
-});
-app.addEventListener('dblclick',e=>{
-  const tr=e.target.closest('form.window tr[data-code]');
-  if(!tr)return;
-  const f=tr.closest('form'),box=[...f.querySelectorAll('input[name=pick]')].find(p=>p.value===tr.dataset.code);
-  if(box&&box.type==='radio'){box.checked=true;send(answerOf(f));}
-});
-app.addEventListener('input',e=>{
-  const el=e.target;
-  if(!el.matches('form.window input.search'))return;
-  const t=el.value.trim().toLowerCase();
-  el.closest('form').querySelectorAll('tr[data-code]').forEach(tr=>{tr.hidden=t!==''&&tr.textContent.toLowerCase().indexOf(t)<0;});
-});
-app.addEventListener('click',e=>{
-  if(e.target.closest('[data-quit]')){askQuit();return;}
-  if(e.target.closest('[data-quitno]')){const o=app.querySelector('.overlay.quit');if(o)o.remove();return;}
-  if(e.target.closest('[data-quityes]')){fetch('quit',{method:'POST',headers:{'X-Caportal-Token':TOKEN},body:'quit'}).then(()=>{const p=document.createElement('p');p.textContent=QUIT.ended;app.replaceChildren(p);});return;}
-  if(e.target.closest('[data-dismiss]')){const w=e.target.closest('.written');dismissed.add(w.dataset.jobs);w.remove();return;}
-  const el=e.target.closest('[data-cmd]');
-  if(!el||el.disabled)return;
-  e.preventDefault();
-  if(e.shiftKey&&el.dataset.shiftcmd){send(el.dataset.shiftcmd);return;}
-  if(el.dataset.dblcmd){
-    if(clickTimer){clearTimeout(clickTimer);clickTimer=null;send(el.dataset.dblcmd);return;}
-    clickTimer=setTimeout(()=>{clickTimer=null;send(el.dataset.cmd);},250);
-    return;
-  }
-  send(el.dataset.cmd);
-});
-app.addEventListener('change',e=>{
-  const el=e.target;
-  if(!el.dataset||el.dataset.set===undefined||el.tagName==='FORM')return;
-  send(el.dataset.set+' '+word(el.value));
-});
-app.addEventListener('submit',e=>{
-  e.preventDefault();
-  if(e.target.classList.contains('window')){send(answerOf(e.target));return;}
-  const f=e.target,v=f.elements.value.value;
-  send(f.dataset.set===''?v:f.dataset.set+' '+v);
-});
-afterDraw();
-area();
-})();
-)JS";
 
 }  // namespace
 

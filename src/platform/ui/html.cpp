@@ -110,9 +110,12 @@ std::string Grid(const FlexGrid& g, int maxRows) {
   for (int c : cols) out += "<col style=\"width:" + Px(g.ColWidth(c)) + "\">";
   out += "</colgroup>";
   const int last = std::min(g.Rows(), g.FixedRows() + std::max(0, maxRows));
+  // The rows a row selection reaches (a shift-click's) are drawn selected, the current one among them.
+  const int selFrom = std::min(g.Row(), g.RowSel()), selTo = std::max(g.Row(), g.RowSel());
   for (int r = 0; r < last; ++r) {
     const bool fixedRow = r < g.FixedRows();
-    out += fixedRow ? "<tr class=\"fixed\">" : "<tr>";
+    const bool selected = !fixedRow && selFrom < selTo && r >= selFrom && r <= selTo;
+    out += fixedRow ? "<tr class=\"fixed\">" : selected ? "<tr class=\"selected\">" : "<tr>";
     for (int c : cols) {
       const bool fixed = fixedRow || c < g.FixedCols();
       const std::string text = g.ShownText(r, c);
@@ -460,160 +463,6 @@ std::string CssColor(long ole) {
   std::snprintf(out, sizeof out, "#%02x%02x%02x", static_cast<unsigned>(ole & 0xFF),
                 static_cast<unsigned>((ole >> 8) & 0xFF), static_cast<unsigned>((ole >> 16) & 0xFF));
   return out;
-}
-
-// The design's geometry is for the font the form was drawn in; the page measures its own texts and
-// makes room for them, moving what the room would cover instead of letting a text lie on it.
-std::string_view FitScript() {
-  return R"JS(
-function fitForms(root){
-const px=v=>parseFloat(v)||0,LINE=14,GAP=4,BROWSE=16;
-const ctx=document.createElement('canvas').getContext('2d');
-let font='';
-const fonts=new Map();
-// A text's width in an element's font; the font read once for each kind of element (`kind`).
-const measure=(t,e,kind)=>{
-  let f=kind&&fonts.get(kind);
-  if(!f){f=getComputedStyle(e).font;if(kind)fonts.set(kind,f);}
-  if(f!==font){ctx.font=f;font=f;}
-  return ctx.measureText(t).width;
-};
-const geo=e=>({l:px(e.style.left),t:px(e.style.top),w:px(e.style.width),h:px(e.style.height)});
-const set=(e,g)=>{e.style.left=g.l+'px';e.style.top=g.t+'px';e.style.width=g.w+'px';e.style.height=g.h+'px';};
-// The controls placed in a container; a holder (the controls placed over a control that is no
-// frame) is its owner's shadow and moves with it.
-const placed=c=>[...c.children].filter(e=>e.classList.contains('ctl')&&!e.classList.contains('holder')&&
-  !e.classList.contains('line')&&!e.classList.contains('status')&&e.style.width!=='');
-const holderOf=e=>e.dataset.name?[...e.parentElement.children].find(h=>h.dataset.holder===e.dataset.name):null;
-function place(e,g,pushing){
-  const o=geo(e);set(e,g);
-  e.dataset.fit='1';
-  const h=holderOf(e);
-  if(h){const hg=geo(h);set(h,{l:hg.l+g.l-o.l,t:hg.t+g.t-o.t,w:hg.w+g.w-o.w,h:hg.h+g.h-o.h});}
-  if(pushing!==false)push(e,o);
-}
-// What lies to the right of a grown control on its row (or below a control grown down) moves by
-// what it now covers, keeping up to GAP of its distance; what that moves pushes in turn.
-function push(e,o){
-  const n=geo(e),p=e.parentElement,or=o.l+o.w,ob=o.t+o.h,nr=n.l+n.w,nb=n.t+n.h;
-  for(const s of placed(p)){
-    if(s===e)continue;
-    const g=geo(s);
-    if(nr>or&&g.l>=or-1&&g.t<nb-1&&g.t+g.h>n.t+1){
-      const want=nr+Math.min(GAP,Math.max(0,g.l-or));
-      if(g.l<want)place(s,{...g,l:want});
-    }else if(nb>ob&&g.t>=ob-1&&g.l<nr-1&&g.l+g.w>n.l+1){
-      const want=nb+Math.min(GAP,Math.max(0,g.t-ob));
-      if(g.t<want)place(s,{...g,t:want});
-    }
-  }
-  hold(p);
-}
-// A container grows to hold its controls, with GAP to spare; the form grows last. A control the
-// design put wholly outside (out of sight on purpose) stays there.
-function hold(p){
-  let r=0,b=0;
-  for(const k of placed(p)){
-    const g=geo(k);
-    if(!k.dataset.fit&&(g.l>=p.clientWidth||g.t>=p.clientHeight))continue;
-    r=Math.max(r,g.l+g.w);b=Math.max(b,g.t+g.h);
-  }
-  let dw=r-p.clientWidth,dh=b-p.clientHeight;
-  if(dw<=1&&dh<=1)return;
-  dw=dw>1?dw+GAP:0;dh=dh>1?dh+GAP:0;
-  if(p.classList.contains('inside')){
-    const f=p.parentElement;
-    if(dw)f.style.width=Math.ceil(px(f.style.width)+dw)+'px';
-    if(dh)f.style.height=Math.ceil(px(f.style.height)+dh)+'px';
-    return;
-  }
-  const owner=p.classList.contains('holder')?[...p.parentElement.children].find(e=>e.dataset.name===p.dataset.holder):p;
-  if(!owner||owner.style.width==='')return;
-  const g=geo(owner);
-  place(owner,{...g,w:g.w+Math.ceil(dw),h:g.h+Math.ceil(dh)});
-}
-// Room to the left of a control on its row, for a right-aligned text to grow into.
-function roomLeft(e,d){
-  const g=geo(e);
-  if(g.l-d<0)return false;
-  return !placed(e.parentElement).some(s=>{const o=geo(s);
-    return s!==e&&o.t<g.t+g.h-1&&o.t+o.h>g.t+1&&o.l<g.l&&o.l+o.w>g.l-d-GAP;});
-}
-function grids(form){
-  for(const grid of form.querySelectorAll('div.grid')){
-    const table=grid.querySelector('table');
-    if(!table)continue;
-    const cols=[...table.querySelectorAll(':scope>colgroup>col')];
-    const need=cols.map(c=>px(c.style.width));
-    for(const tr of table.rows){
-      let i=0;
-      for(const td of tr.cells){
-        if(i>=need.length)break;
-        const input=td.firstElementChild&&td.firstElementChild.tagName==='INPUT'?td.firstElementChild:null;
-        const w=input?measure(input.value,input,'input')+12+(input.nextElementSibling?BROWSE:0)
-                     :measure(td.textContent,td,td.tagName+tr.className)+8;
-        if(w>need[i])need[i]=w;
-        ++i;
-      }
-    }
-    // The columns keep their widths only in a table as wide as they are.
-    let sum=0;
-    cols.forEach((c,i)=>{const w=Math.ceil(Math.max(need[i],px(c.style.width)));c.style.width=w+'px';sum+=w;});
-    table.style.width=sum+'px';
-  }
-}
-// A tab strip wraps its captions into rows; the tab's controls move below, a grid or list at its
-// bottom giving up the height.
-function tabs(form){
-  for(const t of form.querySelectorAll('div.tabs')){
-    const row=t.querySelector(':scope>.tabrow');
-    const extra=row?row.offsetHeight-20:0;
-    if(extra<=1)continue;
-    const ks=placed(t);
-    for(const k of ks){const g=geo(k);place(k,{...g,t:g.t+extra},false);}
-    for(const k of ks){
-      const g=geo(k),over=g.t+g.h-t.clientHeight;
-      if(over>1&&k.matches('.grid,.tree,select.list,textarea.text')&&g.h-over>=3*LINE)place(k,{...g,h:g.h-over},false);
-    }
-    hold(t);
-  }
-}
-function texts(form){
-  const grow=[];
-  for(const e of form.querySelectorAll('.ctl')){
-    if(e.offsetParent===null||e.style.width==='')continue;
-    const g=geo(e),frame=e.getBoundingClientRect().width-e.clientWidth;
-    const oneLine=g.h<2*LINE;
-    let w=0,h=0;
-    if(e.matches('div.label,label.check,label.option')){
-      if(e.textContent.trim()==='')continue;
-      if(oneLine){e.style.whiteSpace='pre';w=e.scrollWidth+frame+1;}
-      else h=e.scrollHeight+(e.offsetHeight-e.clientHeight);
-    }else if(e.matches('button.button')){
-      w=e.scrollWidth+frame+1;
-    }else if(e.matches('select.combo')){
-      const o=e.selectedOptions[0];
-      if(o)w=measure(o.textContent,e)+28+frame;
-    }else if(e.matches('select.list')){
-      for(const o of e.options)w=Math.max(w,measure(o.textContent,e)+8+frame+(e.scrollHeight>e.clientHeight?BROWSE:0));
-    }else if(e.matches('fieldset.frame')){
-      const l=e.querySelector(':scope>legend');
-      if(l&&l.textContent.trim()!=='')w=l.offsetWidth+2*8;
-    }
-    if(w>g.w+1||h>g.h+1)grow.push([e,Math.ceil(w),Math.ceil(h)]);
-  }
-  for(const [e,w,h] of grow){
-    const g=geo(e);
-    if(w>g.w+1){
-      const d=w-g.w;
-      if(getComputedStyle(e).textAlign==='right'&&roomLeft(e,d))place(e,{...g,l:g.l-d,w:w},false);
-      else place(e,{...g,w:w});
-    }else if(h>g.h+1)place(e,{...g,h:h});
-  }
-}
-for(const form of root.querySelectorAll('div.form')){grids(form);tabs(form);texts(form);}
-}
-)JS";
 }
 
 std::vector<std::pair<std::string, std::string>> OverlappingControls(const Form& form) {

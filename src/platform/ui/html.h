@@ -29,7 +29,9 @@ std::string RenderHtml(const Form& form, int maxGridRows = 2000);
 // by design, a button, a check or option box, a combo's choice, a list's items, a frame's caption),
 // the controls to its right on its row (and below a grown one) moving along and its container
 // growing with it; a label of several lines grows down; a tab strip takes a second row rather than
-// cutting captions, the tab's contents moving below it; a grid's column widens to its widest value.
+// cutting captions, the tab's contents moving below it; a grid's column widens to its widest value;
+// a toolbar narrower than its buttons wraps them and grows down. The script is fit.js beside this
+// header, carried in the library.
 std::string_view FitScript();
 // The controls the page draws that lie on each other by the form's geometry, neither holding the
 // other (an empty label or a line covers nothing): pairs of full names, for a form's layout tests.

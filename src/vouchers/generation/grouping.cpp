@@ -14,8 +14,10 @@
 namespace ca {
 
 void frmvocre::SelectAllLines() {
+  // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in.
   for (int r = 1; r < SGD1.Rows(); ++r)
-    if (MissingParts(r).empty()) SGD1.SetTextMatrix(r, vocre::kMark, "Y");
+    if (MissingParts(r).empty() && SGD1.CellBackColorAt(r, vocre::kMark) != kDeletedLineColor)
+      SGD1.SetTextMatrix(r, vocre::kMark, "Y");
 }
 
 void frmvocre::ClearSelection() {

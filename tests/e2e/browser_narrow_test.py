@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The page in a window 800 pixels wide, in an English session (the widest captions) and a Chinese
+one, on the demo company worked up to its voucher generation: every function of the menu is opened
+by a click and what it asks is accepted as offered; in each form and dialog shown, every toolbar
+button and every command button lies in the window once scrolled into view (its own container
+scrolling, not the window past the page), and a click at its centre reaches it (nothing lies over
+it). Toolbars narrower than their buttons wrap them; a form wider than the window scrolls in its
+view.
+
+A browser that cannot be started (after a few tries) skips the test (exit 77).
+"""
+import os
+import shutil
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser_test import (SKIP, answer_questions, browser_main, close_everything, demo_inputs, settle,  # noqa: E402
+                          stop_portal)
+
+WIDTH = 800
+LANGUAGES = ("en-US", "zh-CN")
+
+# The buttons of the forms and dialogs shown that a person cannot reach: each scrolled into view
+# (the containers that scroll it doing so), then found in the window and under its own centre.
+UNREACHABLE = """
+const out = [];
+let seen = 0;
+for (const b of document.querySelectorAll('div.form .toolbar button, div.form .toolbar select, div.form button.ctl')) {
+  const cs = getComputedStyle(b);
+  if (cs.display === 'none' || cs.visibility === 'hidden' || b.closest('[hidden]')) continue;
+  ++seen;
+  const name = (b.closest('div.form').dataset.form) + ' ' + (b.dataset.key || (b.closest('[data-name]') || b).dataset.name) +
+               ' "' + b.textContent.trim().slice(0, 20) + '"';
+  // A container that hides what overflows it scrolls for a script, not for a person: one that had
+  // to scroll to show the button cuts it off.
+  const hiding = [];
+  for (let e = b.parentElement; e; e = e.parentElement) {
+    const s = getComputedStyle(e);
+    if (/hidden|clip/.test(s.overflowX + s.overflowY)) hiding.push([e, e.scrollLeft, e.scrollTop]);
+  }
+  b.scrollIntoView({block: 'nearest', inline: 'nearest'});
+  const cut = hiding.find(([e, x, y]) => e.scrollLeft !== x || e.scrollTop !== y);
+  for (const [e, x, y] of hiding) { e.scrollLeft = x; e.scrollTop = y; }
+  if (cut) { out.push(name + ' is cut off by ' + (cut[0].dataset.name || cut[0].className)); continue; }
+  const r = b.getBoundingClientRect();
+  if (r.width < 4 || r.height < 4) { out.push(name + ' has no size'); continue; }
+  if (r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) {
+    out.push(name + ' lies out of the window at [' + [r.left, r.top, r.right, r.bottom].map(Math.round) + ']');
+    continue;
+  }
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  if (!hit || !(hit === b || b.contains(hit)))
+    out.push(name + ' is covered by ' + (hit ? hit.tagName.toLowerCase() + '.' + hit.className : 'nothing'));
+}
+window.scrollTo(0, 0);
+return [seen, out, document.documentElement.scrollWidth - innerWidth];
+"""
+
+
+def walk(browser, url, lang, artifacts, failures):
+    """Every function of the menu; the number of buttons checked."""
+    browser.s("POST", "/url", {"url": url})
+    codes = None
+    for _ in range(50):
+        codes = browser.script("return [...document.querySelectorAll('nav.menu button[data-cmd]')].map(b => b.dataset.cmd.slice(5));")
+        if codes:
+            break
+        settle(browser)
+    if not codes:
+        failures.append(f"{lang}: the menu did not show")
+        return 0
+    checked = 0
+    for code in codes:
+        where = f"{lang} {code}"
+        browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
+        settle(browser)
+        answer_questions(browser, where, failures, chinese=False)
+        if browser.script("return !!document.querySelector('div.form');"):
+            browser.screenshot(os.path.join(artifacts, f"narrow-{lang}-{code}.png"))
+            seen, unreachable, wider = browser.script(UNREACHABLE)
+            checked += seen
+            if unreachable:
+                failures.append(f"{where}: {len(unreachable)} of {seen} buttons out of reach: " + "; ".join(unreachable))
+            if wider > 1:
+                failures.append(f"{where}: the page is {wider} pixels wider than the window")
+        close_everything(browser)
+    return checked
+
+
+def test(frame):
+    said = demo_inputs(frame.program, frame.work, "co")
+    if said:
+        print("FAIL: the demo's inputs could not be worked:\n" + said)
+        return 1
+    if not frame.start_browser():
+        return SKIP
+    browser = frame.browser
+    browser.s("POST", "/window/rect", {"width": WIDTH, "height": 900})
+    inner = browser.script("return innerWidth;")
+    if not inner or inner > WIDTH:
+        print(f"FAIL: the window is {inner} pixels wide, not {WIDTH}")
+        return 1
+    failures = []
+    for lang in LANGUAGES:
+        folder = "co-" + lang
+        shutil.copytree(os.path.join(frame.work, "co"), os.path.join(frame.work, folder))
+        portal, url = frame.portal(folder, ["--date", "2026-01-31", "--lang", lang])
+        checked = walk(browser, url, lang, frame.artifacts, failures) if url else 0
+        stop_portal(portal)
+        print(f"{lang}: {checked} buttons checked at {inner} pixels")
+        # Every function of the menu with its buttons: a walk that drew few stopped early.
+        if checked < 140:
+            failures.append(f"{lang}: only {checked} buttons were drawn in the walk through the menu")
+    for f in failures:
+        print("FAIL: " + f)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(browser_main("morvane-narrow-", test))

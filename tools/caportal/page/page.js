@@ -1,0 +1,202 @@
+// The portal's page: draws what the portal answers and sends each gesture as the script command it
+// stands for, through the queue of commands.js. PAGE holds the session's token and the page's own
+// texts in the login's language; fit.fitForms fits each form drawn to its texts.
+(() => {
+  'use strict';
+  const app = document.getElementById('app');
+  const word = commands.word;
+
+  // A refusal that came as plain text (not as a page) is said above the form.
+  function refused(text) {
+    let el = app.querySelector('.refused');
+    if (!el) {
+      el = document.createElement('div');
+      el.className = 'refused';
+      const main = app.querySelector('main');
+      if (main) main.prepend(el);
+      else app.prepend(el);
+    }
+    el.textContent = PAGE.refused.replace('{0}', text);
+  }
+
+  // One command to the portal; the page is drawn again from its answer.
+  function send(cmd) {
+    return fetch('command', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token, 'Content-Type': 'text/plain'}, body: cmd})
+      .then(r => {
+        const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
+        if (cmd.indexOf('area ') === 0 && !r.ok) areaSent = '';
+        return r.text().then(t => {
+          if (html) { app.innerHTML = t; afterDraw(); }
+          else refused(r.status + ' ' + t);
+        });
+      });
+  }
+
+  const queue = new commands.Queue(send, {
+    onBusy: () => { document.body.style.cursor = 'wait'; },
+    onIdle: () => { document.body.style.cursor = ''; },
+  });
+
+  // The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as
+  // wide as the main column, less a form's caption and the portal's toolbar above it. Sent when it
+  // changes, measured once the page has drawn what it waited for; the forms lay themselves out in
+  // it.
+  let areaSent = '', areaTimer = null;
+  function area() {
+    const main = app.querySelector('main');
+    if (!main) return;
+    if (queue.busy) { clearTimeout(areaTimer); areaTimer = setTimeout(area, 300); return; }
+    const strip = app.querySelector('.forms');
+    const top = (strip ? strip.getBoundingClientRect().bottom : main.getBoundingClientRect().top) + window.scrollY;
+    const w = Math.max(320, main.clientWidth - 16), h = Math.max(240, window.innerHeight - top - 16 - 50);
+    const cmd = 'area ' + Math.round(w) * 15 + ' ' + Math.round(h) * 15;
+    if (cmd === areaSent) return;
+    areaSent = cmd;
+    queue.area(cmd);
+  }
+  window.addEventListener('resize', () => { clearTimeout(areaTimer); areaTimer = setTimeout(area, 250); });
+
+  // A window's answer as the script command it stands for; null while the person has not
+  // completed it (what is missing is then said in the window).
+  function answerOf(f) {
+    const a = f.dataset.answer, style = f.dataset.style;
+    if (style === 'rows') {
+      const picks = [...f.querySelectorAll('input[name=pick]')];
+      if (!picks.length) return a + ' ' + (f.dataset.all || 'cancel');
+      const v = picks.filter(p => p.checked).map(p => p.value);
+      if (v.length) return a + ' ' + word(v.join(','));
+      const typed = f.querySelector('input.search');
+      if (typed && typed.value.trim()) return a + ' ' + word(typed.value.trim());
+      if (f.dataset.none) {
+        let n = f.querySelector('.none');
+        if (!n) { n = document.createElement('div'); n.className = 'none'; f.prepend(n); }
+        n.textContent = f.dataset.none;
+      }
+      return null;
+    }
+    const fields = [...f.querySelectorAll('[data-key]')];
+    if (style === 'file') {
+      // A name without an extension takes the chosen format's; one with an extension decides itself.
+      const name = f.querySelector('[data-key=save]'), format = f.querySelector('[data-key=format]');
+      let n = name ? name.value.trim() : '';
+      if (!n) return null;
+      if (format && format.value && !/\.[^./\\]+$/.test(n)) n += '.' + format.value;
+      return a + ' ' + word(n);
+    }
+    if (style === 'value') return a + ' ' + word(fields.length ? fields[0].value : '');
+    const words = [];
+    fields.forEach(el => {
+      if (el.dataset.part === 'hi') return;
+      let v = el.value;
+      if (el.dataset.part === 'lo') {
+        const hi = fields.find(x => x.dataset.key === el.dataset.key && x.dataset.part === 'hi');
+        v += '..' + (hi ? hi.value : '');
+      }
+      words.push(word(el.dataset.key + '=' + v));
+    });
+    return a + (words.length ? ' ' + words.join(' ') : '');
+  }
+
+  // The portal ends only once the person says so, asked in the login's language.
+  function askQuit() {
+    if (app.querySelector('.overlay.quit')) return;
+    const el = (tag, cls, text) => {
+      const x = document.createElement(tag);
+      if (cls) x.className = cls;
+      if (text !== undefined) x.textContent = text;
+      return x;
+    };
+    const o = el('div', 'overlay quit'), d = el('div', 'dialog'), b = el('div', 'buttons');
+    d.dataset.kind = 'quit';
+    const yes = el('button', '', PAGE.quit.yes), no = el('button', 'default', PAGE.quit.no);
+    yes.dataset.quityes = '';
+    no.dataset.quitno = '';
+    b.append(yes, no);
+    d.append(el('div', 'title', PAGE.quit.title), el('div', 'prompt', PAGE.quit.ask), b);
+    o.append(d);
+    app.append(o);
+    no.focus();
+  }
+
+  // After each drawing: every control fits its text; a grid's fixed rows stay in view while its
+  // rows scroll, each sticking below those above it; an offer of written files that the person
+  // dismissed stays away.
+  const dismissed = new Set();
+  function afterDraw() {
+    fit.fitForms(app);
+    // A grid cell in its edit takes the typing at once, unless a question is asked over it.
+    const layers = app.querySelectorAll('.overlay'), front = layers.length ? layers[layers.length - 1] : app;
+    const editing = front.querySelector('.grid td.editing input');
+    if (editing) { editing.focus(); editing.setSelectionRange(editing.value.length, editing.value.length); }
+    const w = app.querySelector('.written');
+    if (w && dismissed.has(w.dataset.jobs)) w.remove();
+    app.querySelectorAll('.grid table').forEach(t => {
+      let top = 0;
+      t.querySelectorAll('tr.fixed').forEach(r => {
+        r.querySelectorAll('th').forEach(h => { h.style.top = top + 'px'; });
+        top += r.offsetHeight;
+      });
+    });
+  }
+
+  // A row of a window's list is picked by a click anywhere on it; a double click also confirms.
+  const pickBox = tr => [...tr.closest('form').querySelectorAll('input[name=pick]')].find(p => p.value === tr.dataset.code);
+  app.addEventListener('click', e => {
+    const tr = e.target.closest('form.window tr[data-code]');
+    if (!tr || e.target.matches('input')) return;
+    const box = pickBox(tr);
+    if (box) box.checked = box.type === 'radio' ? true : !box.checked;
+  });
+  app.addEventListener('dblclick', e => {
+    const tr = e.target.closest('form.window tr[data-code]');
+    if (!tr) return;
+    const box = pickBox(tr);
+    if (box && box.type === 'radio') { box.checked = true; queue.push(answerOf(tr.closest('form'))); }
+  });
+  app.addEventListener('input', e => {
+    const el = e.target;
+    if (!el.matches('form.window input.search')) return;
+    const t = el.value.trim().toLowerCase();
+    el.closest('form').querySelectorAll('tr[data-code]').forEach(tr => {
+      tr.hidden = t !== '' && tr.textContent.toLowerCase().indexOf(t) < 0;
+    });
+  });
+  app.addEventListener('click', e => {
+    if (e.target.closest('[data-quit]')) { askQuit(); return; }
+    if (e.target.closest('[data-quitno]')) { const o = app.querySelector('.overlay.quit'); if (o) o.remove(); return; }
+    if (e.target.closest('[data-quityes]')) {
+      fetch('quit', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token}, body: 'quit'}).then(() => {
+        const p = document.createElement('p');
+        p.textContent = PAGE.quit.ended;
+        app.replaceChildren(p);
+      });
+      return;
+    }
+    if (e.target.closest('[data-dismiss]')) {
+      const w = e.target.closest('.written');
+      dismissed.add(w.dataset.jobs);
+      w.remove();
+      return;
+    }
+    const el = e.target.closest('[data-cmd]');
+    if (!el || el.disabled) return;
+    e.preventDefault();
+    // A shift-click reaches the selection to here; a cell that takes a double click waits for it.
+    if (e.shiftKey && el.dataset.shiftcmd) queue.push(el.dataset.shiftcmd);
+    else if (el.dataset.dblcmd) queue.click(el.dataset.dblcmd, el.dataset.cmd, el.dataset.dblcmd);
+    else queue.push(el.dataset.cmd);
+  });
+  app.addEventListener('change', e => {
+    const el = e.target;
+    if (!el.dataset || el.dataset.set === undefined || el.tagName === 'FORM') return;
+    queue.push(el.dataset.set + ' ' + word(el.value));
+  });
+  app.addEventListener('submit', e => {
+    e.preventDefault();
+    if (e.target.classList.contains('window')) { queue.push(answerOf(e.target)); return; }
+    const f = e.target, v = f.elements.value.value;
+    queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
+  });
+  afterDraw();
+  area();
+})();
