@@ -783,7 +783,8 @@ TEST_F(Web, ThePagesOwnWordsSpeakTheLoginsLanguage) {
     EXPECT_EQ(r->body.find("data-form=\"frmKMSet\""), std::string::npos);
     ASSERT_EQ(Command("menu CA010901")->status, 200);
     ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
-    ASSERT_TRUE(Command("pick savefile * accounts.csv"));
+    // A file of its own in each language: one that exists would first ask to be replaced.
+    ASSERT_TRUE(Command("pick savefile * accounts-" + c.lang + ".csv"));
     r = Command("answer OK");
     ASSERT_TRUE(r);
     const size_t list = r->body.find("<div class=\"downloads\">");
