@@ -214,8 +214,11 @@ class VoucherCtl : public iface::VoucherControl {
   void PreparePrint() override { preparedPrint_ = true; }
   long PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
   long ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
+  iface::VoucherCard Card() const override { return CardOf(template_); }
 
  private:
+  // The voucher laid out by a template definition, captioned in the login's language.
+  iface::VoucherCard CardOf(const iface::RowCursorPtr& templateRows) const;
   std::string Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) const;
   ContextPtr ctx_;
   iface::LoginPtr login_;
