@@ -303,26 +303,6 @@ std::string MediaType(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
-// ---- report service ----
-
-void Reports::OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string&,
-                         const com::Variant& filter, bool) {
-  if (!login) login = ctx_->login;  // the caller keeps a login whatever happens
-  std::string condition;
-  if (filter.IsObject() && filter.Obj()) {
-    if (auto f = std::dynamic_pointer_cast<iface::FilterService>(filter.Obj())) condition = f->Condition();
-  }
-  std::ostringstream out;
-  out << "Report " << reportId << "\n"
-      << "Account " << login->AccountId() << " " << login->AccountName() << ", year " << login->LoginYear()
-      << ", period " << login->LoginMonth() << "\n"
-      << "User " << login->UserId() << " " << login->UserName() << "\n"
-      << "Filter " << (condition.empty() ? "(none)" : condition) << "\n";
-  const auto file = NewFile(*ctx_, "report", ".txt");
-  WriteFile(file, out.str());
-  AddJob("ReportService", "report", reportId, file, 0);
-}
-
 // ---- print service ----
 
 void Printing::Init(db::Connection*, ui::Label* title, ui::FlexGrid* grid, const com::Variant& item,

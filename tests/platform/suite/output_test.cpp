@@ -300,11 +300,9 @@ TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
   EXPECT_NE(text.find("单位莫尔凡"), std::string::npos);
   EXPECT_EQ(ps->Output(), 3999);  // no file named: cancelled
 
-  auto rs = iface::Make(iface::Services().reportService, "ReportService");
-  iface::LoginPtr login;  // handed back as the current login when the caller has none
-  rs->OpenReport("CA[__]24c7201f-aa58-4fd4-8412-352bc98deb33", login, "", com::Variant(), false);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(suite::PrintJobs().back().kind, "report");
+  // The suite's report service is not part of this system: nothing stands in for it, so that no
+  // file pretends to be one of its reports.
+  EXPECT_FALSE(iface::Services().reportService);
 
   suite::RegisterStandIns();
   auto server = std::dynamic_pointer_cast<iface::VoucherTemplateServer>(
