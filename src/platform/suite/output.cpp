@@ -764,7 +764,7 @@ std::vector<TemplateField> TemplateFields(const iface::RowCursorPtr& rows, const
       TemplateField f;
       f.id = id.ToLong();
       f.head = Trim(com::TextOf(walk.Field("cSection"))) != "B";
-      f.line = static_cast<int>(walk.Field("iRow").IsNull() ? 1 : walk.Field("iRow").ToLong());
+      f.line = static_cast<int>(walk.Field("iRow").IsNull() ? 1 : std::max<long>(1, walk.Field("iRow").ToLong()));
       f.place = static_cast<int>(walk.Field("iCol").ToLong());
       f.name = Trim(com::TextOf(walk.Field("cFieldName")));
       f.format = Trim(com::TextOf(walk.Field("cFormat")));
@@ -781,19 +781,20 @@ std::vector<TemplateField> TemplateFields(const iface::RowCursorPtr& rows, const
 
 // The rows of a data document (<rows><row column="value" .../></rows>), each as its columns by
 // lower-case name.
-std::vector<std::map<std::string, std::string>> DocumentRows(const std::string& xml) {
-  std::vector<std::map<std::string, std::string>> out;
+using DocumentRow = std::map<std::string, std::string>;
+std::vector<DocumentRow> DocumentRows(const std::string& xml) {
+  std::vector<DocumentRow> out;
   pugi::xml_document doc;
   if (xml.empty() || !doc.load_string(xml.c_str())) return out;
   for (auto row : doc.document_element().children()) {
-    std::map<std::string, std::string> values;
+    DocumentRow values;
     for (auto a : row.attributes()) values[com::AsciiLower(a.name())] = a.value();
     out.push_back(std::move(values));
   }
   return out;
 }
 
-std::string Shown(const std::map<std::string, std::string>& row, const TemplateField& f) {
+std::string Shown(const DocumentRow& row, const TemplateField& f) {
   auto it = row.find(com::AsciiLower(f.name));
   if (it == row.end()) return "";
   return f.format.empty() ? it->second : com::TextOf(com::Format(com::Variant(it->second), f.format));
@@ -804,8 +805,8 @@ std::string Shown(const std::map<std::string, std::string>& row, const TemplateF
 iface::VoucherCard VoucherCtl::CardOf(const iface::RowCursorPtr& templateRows) const {
   const auto& login = login_ ? login_ : ctx_->login;
   const std::string language = login ? login->LanguageCode() : "zh-CN";
-  const auto head = data_.empty() ? decltype(DocumentRows("")){} : DocumentRows(data_[0]);
-  const auto body = data_.size() < 2 ? decltype(DocumentRows("")){} : DocumentRows(data_[1]);
+  const auto head = DocumentRows(data_.empty() ? "" : data_[0]);
+  const auto body = DocumentRows(data_.size() < 2 ? "" : data_[1]);
   iface::VoucherCard card;
   std::vector<TemplateField> columns;
   for (auto& f : TemplateFields(templateRows, language)) {
@@ -840,7 +841,10 @@ std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr
   std::string line;
   int at = 0;
   for (const auto& f : card.head) {
-    if (f.line != at && !line.empty()) out += line + "\n", line.clear();
+    if (f.line != at && !line.empty()) {
+      out += line + "\n";
+      line.clear();
+    }
     at = f.line;
     line += (line.empty() ? "" : "    ") + f.caption + ": " + f.text;
   }

@@ -117,10 +117,13 @@ std::string PartIdOfClickedKey(const std::string& key) {
 
 namespace {
 
-// The card's geometry in twips: its margin (below the frame's border and caption line), a line of
-// the head, the room between a caption and its value and between two places of a line.
-constexpr long kCardMargin = 120, kCardTop = 240, kCardLine = 300, kCardLineGap = 60, kCardGap = 240;
-constexpr int kAlignLeft = 1, kAlignRight = 7;
+// The card's geometry in twips: the margin inside its border, the top of its first line (below the
+// border's caption line), a line's height and the room under it, the room between a caption and its
+// value and between two places of a line.
+constexpr long kCardMargin = 120, kCardTop = 240, kCardLine = 300, kCardLineGap = 60, kCaptionGap = 60,
+               kCardGap = 240;
+// Alignments of a label and of a grid's column.
+constexpr int kLabelLeft = 0, kLabelRight = 1, kColumnLeft = 1, kColumnRight = 7;
 
 // Room for a caption: its display cells at the card's font, with a little to spare.
 long CaptionWidth(const std::string& caption) { return com::utf8::Cells(caption) * 100 + 120; }
@@ -173,12 +176,12 @@ void VoucherBox::Layout() {
     const auto& [captionWidth, valueWidth] = places[f.place];
     ui::Label& caption = lblVoucherCaption[index];
     caption.SetCaption(f.caption);
-    caption.SetAlignment(1);
-    caption.Move(left[f.place], top, captionWidth - 60, kCardLine);
+    caption.SetAlignment(kLabelRight);
+    caption.Move(left[f.place], top, captionWidth - kCaptionGap, kCardLine);
     caption.SetVisible(true);
     ui::Label& value = lblVoucherValue[index];
     value.SetCaption(f.text);
-    value.SetAlignment(f.number ? 1 : 0);
+    value.SetAlignment(f.number ? kLabelRight : kLabelLeft);
     value.Move(left[f.place] + captionWidth, top, valueWidth, kCardLine);
     value.SetVisible(true);
   }
@@ -205,7 +208,7 @@ void VoucherBox::Layout() {
     const auto& column = card.columns[c];
     grid.SetTextMatrix(0, c, column.caption);
     grid.SetColWidth(c, std::max(column.width, CaptionWidth(column.caption)));
-    grid.SetColAlignment(c, column.number ? kAlignRight : kAlignLeft);
+    grid.SetColAlignment(c, column.number ? kColumnRight : kColumnLeft);
     for (size_t r = 0; r < card.rows.size(); ++r)
       grid.SetTextMatrix(static_cast<int>(r) + 1, c, c < static_cast<int>(card.rows[r].size()) ? card.rows[r][c] : "");
   }
