@@ -56,8 +56,7 @@ std::string MutiRptFieldText(db::Recordset& rs, const char* name) {
 
 // The first value of a query on the suite database's own connection; Null for no row.
 com::Variant SuiteValue(const std::string& sql) {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
-  auto rs = G().gSuiteDb->Query(sql);
+  auto rs = CurrentSuiteDb().Query(sql);
   if (rs->Eof()) return com::Variant::Null();
   return rs->Fields(0L).Value();
 }
@@ -497,8 +496,8 @@ void FrmMutiRpt::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
   } else if (key == "help") {
     ui::SendKeys("{F1}");
   } else if (key == "print" || key == "preview" || key == "output") {
-    if (!G().gSuiteDb || !ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
-    db::Connection& conn = *G().gSuiteDb->AdoConnection();
+    if (!ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
+    db::Connection& conn = *CurrentSuiteDb().AdoConnection();
     if (key == "output")
       LoadVoucherTemplateData(conn, *ctlVoucher1.control, kCard, m_PrintTemplate);
     else
