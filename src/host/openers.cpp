@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/reports.h"
 #include "common/taskgate.h"
 #include "host/deps.h"
 #include "host/formops.h"
@@ -457,7 +458,8 @@ void ConfiguredFunction(const std::string& received, const std::string& id, cons
   S().showWnd(*G().gCAHelper, id, formName);
 }
 
-void OpenReport(const std::string& reportId) {
+void OpenReport(const std::string& code, const std::string& reportId) {
+  if (!HasReportService()) return TellNoReportService(TextOf("Norv.ca.menu." + code));
   auto& g = G();
   auto service = NewSuite(iface::Services().reportService, "ReportService");
   iface::LoginPtr login = g.gLogin;

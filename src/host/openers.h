@@ -29,9 +29,10 @@ void ShowChOut();
 void ShowOff();
 // The function gate with the code as received, then the helper service's filter and the form.
 void ConfiguredFunction(const std::string& received, const std::string& id, const char* formName);
-// A report by its id, through a report service for this request alone; the login comes back by
-// reference and replaces ours, unless the service left nothing there.
-void OpenReport(const std::string& reportId);
+// The report of a report code by its id, through a report service for this request alone; the
+// login comes back by reference and replaces ours, unless the service left nothing there. Without
+// a report service in the suite (this system holds none) the entry says so and nothing is opened.
+void OpenReport(const std::string& code, const std::string& reportId);
 void ShowProperty();
 void ShowAmoResRate(const std::string& received);
 // The calculation, once the opening balances are posted.

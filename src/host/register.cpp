@@ -73,7 +73,7 @@ void RegisterHost(ModuleRegistry& registry) {
   registry.services.showVoFin = [](const std::string& copernum) { ShowVoFin(copernum); };
   for (const auto& [code, id] : ReportCodes()) {
     registry.AddFunction(Function(code.c_str(), {}, nullptr,
-                                  [reportId = id](const std::string&) { OpenReport(reportId); }));
+                                  [code = code, reportId = id](const std::string&) { OpenReport(code, reportId); }));
   }
   // The choice of the accounting system has its own entry point on the public class.
   ModuleFunction hsMethod =

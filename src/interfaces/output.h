@@ -154,6 +154,26 @@ class VoucherDataSource : public com::Object {
   virtual LoginPtr Login() const = 0;
 };
 
+// What a voucher control shows of its voucher through its template: the head's fields, each
+// captioned in the login's language at its line and place, and the body's rows under the captions
+// of its columns. Values are shown as the template formats them.
+struct VoucherCard {
+  struct Field {
+    std::string caption, text;
+    int line = 1, place = 1;
+    long width = 0;  // the value's, in twips
+    bool number = false;
+  };
+  struct Column {
+    std::string caption;
+    long width = 0;
+    bool number = false;
+  };
+  std::vector<Field> head;
+  std::vector<Column> columns;
+  std::vector<std::vector<std::string>> rows;  // one text per column
+};
+
 class VoucherControl : public com::Object {
  public:
   std::string ClassName() const override { return "VoucherControl"; }
@@ -166,6 +186,8 @@ class VoucherControl : public com::Object {
   virtual void PreparePrint() = 0;
   virtual long PrintWithTemplate(bool preview, RowCursorPtr fixed, RowCursorPtr templateRows) = 0;
   virtual long ExportWithTemplate(RowCursorPtr fixed, RowCursorPtr templateRows) = 0;
+  // The voucher last given, laid out by the template last set.
+  virtual VoucherCard Card() const = 0;
 };
 
 }  // namespace iface

@@ -45,7 +45,7 @@ CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
 # sets (aa_columnset) are the company's: its users rename and arrange those columns in "colset".
 MODULE_TABLES = {"aa_columndic", "aa_busobject", "accinformation", "pl_co_error_hint",
                  "pl_co_errcolumnsdic", "pl_co_checkrptkmdic", "rpt_glbdef_base", "vouchers", "vouchertemplates",
-                 "ua_caption", "userdef"}
+                 "vouchertemplateitems_lang", "ua_caption", "userdef"}
 
 
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")

@@ -268,6 +268,41 @@ return {controls: shown.length, overlaps: bad, cramped: cramped, cut: cut, width
         area: main.clientWidth};
 """
 
+# The structured query's toolbar buttons (each with its key) and what its card shows: its labels,
+# its grid's column headers, and whether the page shows a control's type where the card should be.
+CARD = """
+const f = document.querySelector('div.form[data-form="FrmMutiRpt"]');
+if (!f) return null;
+const card = f.querySelector('[data-name="ctlVoucher1"]');
+return {buttons: [...f.querySelectorAll('.toolbar button[data-key]')].map(b => [b.dataset.key, b.textContent.trim()]),
+        labels: card ? [...card.querySelectorAll('.label')].map(l => l.textContent.trim()).filter(t => t) : [],
+        headers: card ? [...card.querySelectorAll('th')].map(t => t.textContent.trim()) : [],
+        typed: f.textContent.includes('VoucherControl')};
+"""
+# The columns of the card's head and body documents: none may stand as a caption.
+CARD_FIELDS = {"PartId", "bomid", "cInvCode", "cInvName", "cInvStd", "CoVersion", "CoVersionDesc", "LLC",
+               "fInvStdCost", "fLaborStdCost", "fOmCost", "fManuFixCost", "fManuVarCost", "BaseQty", "ByproductFlag"}
+
+
+def card_failures(browser, where):
+    """What the structured query shows of keys and fields' names where captions belong."""
+    card = browser.script(CARD)
+    if not card:
+        return [f"{where}: the structured query is not drawn"]
+    out = []
+    keyed = [key for key, text in card["buttons"] if text == key]
+    if keyed:
+        out.append(f"{where}: toolbar buttons captioned with their keys: {keyed}")
+    named = [t for t in card["labels"] + card["headers"] if t in CARD_FIELDS or any(f + "=" in t for f in CARD_FIELDS)]
+    if named:
+        out.append(f"{where}: the card shows fields' names: {named}")
+    if len(card["labels"]) < 12 or len(card["headers"]) < 5:
+        out.append(f"{where}: the card shows {len(card['labels'])} labels and {len(card['headers'])} column headers")
+    if card["typed"]:
+        out.append(f"{where}: the page shows the control's type where the card belongs")
+    return out
+
+
 # The forms the page shows now: the hosted ones and a modal dialog over them.
 FORMS = "return [...document.querySelectorAll('div.form')].map(f => f.dataset.form);"
 # The open question's kind, when one is open.
@@ -509,6 +544,8 @@ def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
         for name in forms:
             failures.extend(layout_failures(browser, name, where))
             checked += 1
+        if code == "CA0621":
+            failures.extend(card_failures(browser, where))
         key = dialogs.get(code)
         if key and forms:
             button = browser.script("const b = document.querySelector('.toolbar button[data-key=\"' + arguments[0] + '\"]');"

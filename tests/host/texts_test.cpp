@@ -23,6 +23,7 @@
 #include "portal/gate.h"
 #include "portal/lookups.h"
 #include "host/menu.h"
+#include "platform/suite/output.h"
 #include "platform/suite/store.h"
 #include "platform/suite/text.h"
 #include "platform/ui/controls.h"
@@ -449,6 +450,41 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
     }
     CloseLoadedForms();
   }
+}
+
+// The report entries belong to the suite's report service, which this system does not hold: each
+// says so in a box titled with the entry's caption, in the login's language, naming the module's
+// functions that show its figures; nothing is written or recorded as a report, no lock is taken
+// and no window opens.
+TEST_P(EveryWindow, ReportEntriesSayTheReportServiceIsNotPartOfTheSystem) {
+  const ForeignCharacters foreign(GetParam());
+  suite::ClearPrintJobs();
+  const auto before = Locks();
+  for (const auto& [code, id] : ca::ReportCodes()) {
+    SCOPED_TRACE(code);
+    ui::Interactions().Reset();
+    module_.MenuOnCommand(code, "", "");
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto& box = boxes[0];
+    const std::string caption = ca::GetText("Norv.ca.menu." + code);
+    EXPECT_EQ(box.target, caption);
+    EXPECT_EQ(box.flags, ca::vbInformation);
+    EXPECT_NE(box.prompt.find(caption), std::string::npos) << box.prompt;
+    for (const char* where : {"CA0621", "CA0620", "CA0619"}) {
+      EXPECT_NE(box.prompt.find(ca::GetText(std::string("Norv.ca.menu.") + where)), std::string::npos) << box.prompt;
+      EXPECT_NE(box.prompt.find(where), std::string::npos) << box.prompt;
+    }
+    EXPECT_EQ(box.prompt.find(id.substr(6)), std::string::npos) << "the report's internal id is shown";
+    EXPECT_EQ(box.prompt.find("Norv."), std::string::npos) << box.prompt;
+    EXPECT_FALSE(foreign.In(box.prompt)) << box.prompt;
+    EXPECT_FALSE(foreign.In(box.target)) << box.target;
+    EXPECT_TRUE(ui::LoadedForms().empty());
+  }
+  EXPECT_TRUE(suite::PrintJobs().empty());
+  const auto output = s_.context->outputDir;
+  EXPECT_TRUE(!std::filesystem::exists(output) || std::filesystem::is_empty(output)) << output;
+  EXPECT_EQ(Locks(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherLanguages, EveryWindowSpeaks, ::testing::Values("zh-TW", "en-US"),

@@ -364,6 +364,32 @@ TEST_F(CheckReportTest, TheDrillDownPresetsTheOrdersCostReport) {
   EXPECT_TRUE(form->Loaded());
 }
 
+// Where the suite offers no report service (this system holds none), the drill-down says so
+// before it asks for the report's filter, and the check report stays as it was.
+TEST_F(CheckReportTest, TheDrillDownWithoutAReportServiceSaysSo) {
+  Exec("insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 12)");
+  iface::SuiteServices s = iface::Services();
+  s.reportService = nullptr;
+  iface::InstallServices(s);
+  Open();
+  form->treErrPos.ClickNode("1019");
+  ui::Interactions().Reset();
+  texts->boxes.clear();
+  const std::string row = GridRow(1);
+  form->CTBCtrl1.ClickButton("query");
+  form->sgdData.DoubleClickCell(1, 1);
+  EXPECT_TRUE(TheLog().filters.empty());
+  EXPECT_TRUE(TheLog().reports.empty());
+  ASSERT_EQ(texts->boxes.size(), 2u);
+  for (const auto& box : texts->boxes) {
+    EXPECT_EQ(box.title, "生产订单成本报表");
+    EXPECT_EQ(box.flags, 64);
+    EXPECT_EQ(box.prompt.rfind("“生产订单成本报表”是系统报表服务中的报表。", 0), 0u) << box.prompt;
+  }
+  EXPECT_EQ(GridRow(1), row);
+  EXPECT_TRUE(form->Loaded());
+}
+
 TEST_F(CheckReportTest, ToolbarKeysOfThePortalToolbar) {
   Exec("insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 5)");
   Open();

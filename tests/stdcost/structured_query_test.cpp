@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <fstream>
 #include <iterator>
 
@@ -11,7 +14,9 @@
 #include "platform/suite/output.h"
 #include "platform/suite/suite.h"
 #include "platform/suite/windows.h"
+#include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
+#include "platform/ui/render.h"
 #include "portal/gate.h"
 #include "stdcost/versions/frmmutirpt.h"
 #include "stdcost/versions/frmrptfilter.h"
@@ -173,6 +178,203 @@ TEST_F(StructuredQueryTest, ClickShowsTheNodesHeadAndBody) {
   EXPECT_TRUE(texts->boxes.empty());
 }
 
+// The card as the window shows it: each visible head caption with the value beside it.
+std::map<std::string, std::string> HeadShown(const ca::FrmMutiRpt& f) {
+  std::map<std::string, std::string> out;
+  auto& box = const_cast<ca::VoucherBox&>(f.ctlVoucher1);
+  for (auto& caption : box.lblVoucherCaption)
+    if (caption->Visible()) out[caption->Caption()] = box.lblVoucherValue[caption->Index()].Caption();
+  return out;
+}
+
+// The body's grid, its captions row first.
+std::vector<std::vector<std::string>> BodyShown(const ca::FrmMutiRpt& f) {
+  std::vector<std::vector<std::string>> out;
+  const ui::FlexGrid* grid = f.ctlVoucher1.grdVoucherBody();
+  if (!grid || !grid->Visible()) return out;
+  for (int r = 0; r < grid->Rows(); ++r) {
+    out.emplace_back();
+    for (int c = 0; c < grid->Cols(); ++c) out.back().push_back(grid->TextMatrix(r, c));
+  }
+  return out;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  for (std::string cell; std::getline(in, cell, '|');) out.push_back(cell);
+  if (!line.empty() && line.back() == '|') out.emplace_back();
+  return out;
+}
+
+// A figure as shown ("1,192.05") as a number.
+double Figure(std::string shown) {
+  shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+  return std::stod(shown);
+}
+
+// The card of a clicked node holds the figures the roll-up stored: for a made part its bill's
+// head and its components, for a bought part its line in the bill above it and no components.
+TEST_F(StructuredQueryTest, CardShowsTheStoredFiguresOfTheClickedNode) {
+  auto& f = Open("18", "202601001", "F001", "减速机");
+  f.TreeViewInv.ExpandNode("r17");
+  f.TreeViewInv.ClickNode("r17");
+  const auto head = Split(Rows("select b.InvCode, i.cInvName, i.cInvStd, p.CoVersion, p.CoVersionDesc, b.LLC, "
+                               "p.fInvStdCost, p.fLaborStdCost, p.fOmCost, p.fManuFixCost, p.fManuVarCost, p.bomid "
+                               "from pl_CO_Bom_Parent p join bas_part b on b.PartId = p.ParentId "
+                               "join inventory i on i.cInvCode = b.InvCode "
+                               "where p.ParentId = 17 and p.CoVersion = '202601001'")
+                              .at(0));
+  ASSERT_EQ(head.size(), 12u);
+  auto shown = HeadShown(f);
+  EXPECT_EQ(shown["存货编码"], head[0]);
+  EXPECT_EQ(shown["存货名称"], head[1]);
+  EXPECT_EQ(shown["规格型号"], head[2]);
+  EXPECT_EQ(shown["成本版本"], head[3]);
+  EXPECT_EQ(shown["版本说明"], head[4]);
+  EXPECT_EQ(shown["低阶码"], head[5]);
+  const char* costs[] = {"标准成本", "标准人工费用", "标准委外加工费", "标准固定制造费用", "标准变动制造费用"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Figure(shown[costs[i]]), std::stod(head[6 + i])) << costs[i];
+  EXPECT_EQ(shown["基本用量"], "");  // a bill's head has no quantity of its own
+  EXPECT_EQ(shown.size(), 12u);
+
+  auto lines = Rows("select b.InvCode, i.cInvName, i.cInvStd, c.BaseQty, c.fInvStdCost "
+                    "from pl_CO_bom_opcomponent c join bas_part b on b.PartId = c.ComponentId "
+                    "join inventory i on i.cInvCode = b.InvCode "
+                    "where c.bomid = " + head[11] + " and c.COVersion = '202601001' order by b.InvCode");
+  ASSERT_EQ(lines.size(), 2u);
+  auto body = BodyShown(f);
+  ASSERT_EQ(body.size(), lines.size() + 1);
+  EXPECT_EQ(body[0], (std::vector<std::string>{"子件编码", "子件名称", "规格型号", "基本用量", "标准成本"}));
+  std::sort(body.begin() + 1, body.end());
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const auto stored = Split(lines[r]);
+    const auto& row = body[r + 1];
+    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
+              std::vector<std::string>(stored.begin(), stored.begin() + 3));
+    EXPECT_EQ(Figure(row[3]), std::stod(stored[3])) << lines[r];
+    EXPECT_EQ(Figure(row[4]), std::stod(stored[4])) << lines[r];
+  }
+
+  // P006 is bought: its line of F001's bill, no components.
+  f.TreeViewInv.ClickNode("r10");
+  const auto line = Split(Rows("select c.BaseQty, c.fInvStdCost from pl_CO_bom_opcomponent c "
+                               "join pl_CO_Bom_Parent p on p.bomid = c.bomid and p.CoVersion = c.COVersion "
+                               "where p.ParentId = 18 and c.ComponentId = 10 and c.COVersion = '202601001'")
+                              .at(0));
+  shown = HeadShown(f);
+  EXPECT_EQ(shown["存货编码"], "P006");
+  EXPECT_EQ(Figure(shown["基本用量"]), std::stod(line[0]));
+  EXPECT_EQ(Figure(shown["标准成本"]), std::stod(line[1]));
+  EXPECT_EQ(shown["标准人工费用"], "");
+  body = BodyShown(f);
+  ASSERT_EQ(body.size(), 1u);
+  EXPECT_EQ(body[0][0], "子件编码");
+  EXPECT_TRUE(texts->boxes.empty());
+}
+
+// In each language the toolbar's buttons carry their captions, not their keys, and the card its
+// template's captions, not its fields' names: in the text the portal shows and in the page.
+TEST_F(StructuredQueryTest, ToolbarAndCardSpeakTheLoginsLanguage) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> buttons;  // print, preview, output, Find, refresh1, help
+    const char* code;                  // the head's first caption
+    const char* column;                // the body's first column
+  };
+  const Case cases[] = {
+      {"zh-CN", {"打印", "预览", "输出", "查询", "刷新", "帮助"}, "存货编码", "子件编码"},
+      {"zh-TW", {"列印", "預覽", "輸出", "查詢", "刷新", "幫助"}, "存貨編碼", "子件編碼"},
+      {"en-US", {"Print", "Preview", "Export", "Query", "Refresh", "Help"}, "Item code", "Component code"},
+  };
+  const std::vector<std::string> keys{"print", "preview", "output", "Find", "refresh1", "help"};
+  const std::vector<std::string> fields{"PartId", "bomid", "cInvCode", "cInvName", "cInvStd", "CoVersion",
+                                        "CoVersionDesc", "LLC", "fInvStdCost", "fLaborStdCost", "fOmCost",
+                                        "fManuFixCost", "fManuVarCost", "BaseQty", "ByproductFlag"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    UseLanguage(c.language);
+    login->language = c.language;
+    auto& f = Open("18", "202601001", "F001", "减速机");
+    ASSERT_EQ(f.Tobmanct.ButtonCount(), 6);
+    std::vector<std::string> captions, mirrored;
+    for (int i = 1; i <= 6; ++i) captions.push_back(f.Tobmanct.Buttons(i).Caption());
+    for (const auto& e : f.CTBCtrl1.Entries()) mirrored.push_back(e.caption);
+    EXPECT_EQ(captions, c.buttons);
+    EXPECT_EQ(mirrored, c.buttons);
+
+    const std::string text = ui::render(f);
+    EXPECT_EQ(text.find("VoucherControl:"), std::string::npos) << text;
+    const std::string page = ui::RenderHtml(f);
+    for (const auto& key : keys) EXPECT_EQ(page.find(">" + key + "</button>"), std::string::npos) << key;
+    for (const auto& caption : c.buttons) EXPECT_NE(page.find(">" + caption + "</button>"), std::string::npos) << caption;
+    for (const auto& field : fields) {
+      EXPECT_EQ(text.find(field + "="), std::string::npos) << field;
+      EXPECT_EQ(text.find("\"" + field + "\""), std::string::npos) << field;
+      EXPECT_EQ(page.find(">" + field + "<"), std::string::npos) << field;
+    }
+    const auto shown = HeadShown(f);
+    EXPECT_EQ(shown.size(), 12u);
+    EXPECT_EQ(shown.count(c.code), 1u);
+    for (const auto& [caption, value] : shown) {
+      EXPECT_FALSE(caption.empty());
+      EXPECT_NE(page.find(">" + caption + "</div>"), std::string::npos) << caption;
+    }
+    EXPECT_EQ(BodyShown(f).at(0).at(0), c.column);
+    EXPECT_NE(page.find(">" + std::string(c.column) + "</th>"), std::string::npos);
+    EXPECT_TRUE(texts->boxes.empty());
+    f.Unload();
+    form.reset();
+  }
+}
+
+// The card follows the template the card's display template id names: a field moved to another
+// line and place, a column moved first and a field taken out show so; a template without fields
+// shows an empty card.
+TEST_F(StructuredQueryTest, CardIsLaidOutAsTheDisplayTemplateSays) {
+  Exec("update vouchertemplateitems set iRow = 1, iCol = 4 where VT_ID = 1 and cSection = 'T' and cFieldName = 'fInvStdCost'");
+  Exec("update vouchertemplateitems set iCol = 0 where VT_ID = 1 and cSection = 'B' and cFieldName = 'fInvStdCost'");
+  Exec("delete from vouchertemplateitems where VT_ID = 1 and cFieldName = 'LLC'");
+  auto& f = Open("18", "202601001", "F001", "减速机");
+  auto& box = f.ctlVoucher1;
+  auto label = [&](const std::string& caption) -> ui::Label* {
+    for (auto& l : box.lblVoucherCaption)
+      if (l->Visible() && l->Caption() == caption) return l.get();
+    return nullptr;
+  };
+  ui::Label* cost = label("标准成本");
+  ui::Label* code = label("存货编码");
+  ui::Label* model = label("规格型号");
+  ASSERT_TRUE(cost && code && model);
+  EXPECT_EQ(cost->Top(), code->Top());
+  EXPECT_GT(cost->Left(), box.lblVoucherValue[model->Index()].Left());
+  EXPECT_EQ(label("低阶码"), nullptr);
+  EXPECT_EQ(HeadShown(f).size(), 11u);
+  EXPECT_EQ(Figure(HeadShown(f)["标准成本"]),
+            Scalar("select fInvStdCost from pl_CO_Bom_Parent where ParentId = 18 and CoVersion = '202601001'").ToDouble());
+  // Each value stands right of its caption, within the card's line.
+  for (auto& l : box.lblVoucherCaption) {
+    if (!l->Visible()) continue;
+    const ui::Label& v = box.lblVoucherValue[l->Index()];
+    EXPECT_GE(v.Left(), l->Left() + l->Width()) << l->Caption();
+    EXPECT_EQ(v.Top(), l->Top()) << l->Caption();
+  }
+  const auto body = BodyShown(f);
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(body[0], (std::vector<std::string>{"标准成本", "子件编码", "子件名称", "规格型号", "基本用量"}));
+  const ui::FlexGrid& grid = *box.grdVoucherBody();
+  EXPECT_GT(grid.Top(), cost->Top() + cost->Height());
+  f.Unload();
+
+  Exec("insert into vouchertemplates (VT_ID, VT_Name, VT_CardNumber, VT_TemplateMode) values (9, '空模板', 'CA50', 0)");
+  Exec("update vouchers set DEF_ID = 9 where CardNumber = 'CA50'");
+  auto& g = Open("18", "202601001", "F001", "减速机");
+  EXPECT_TRUE(HeadShown(g).empty());
+  EXPECT_TRUE(BodyShown(g).empty());
+  EXPECT_EQ(ui::render(g).find("F001\""), std::string::npos);
+  EXPECT_TRUE(texts->boxes.empty());
+}
+
 TEST_F(StructuredQueryTest, EdgeProductsAndVersions) {
   // A version text longer than nine characters finds the tree, but no bill: the load says so.
   {
@@ -215,6 +417,11 @@ std::string FileText(const std::filesystem::path& file) {
 TEST_F(StructuredQueryTest, PrintAndPreviewUseTheChosenTemplate) {
   Exec("insert into vouchertemplates (VT_ID, VT_Name, VT_CardNumber, VT_TemplateMode) "
        "values (7, '结构查询横向打印模板', 'CA50', 1)");
+  // It lays out the head's code and name alone.
+  Exec("insert into vouchertemplateitems (VTI_ID, VT_ID, cSection, iRow, iCol, cFieldName, iWidth) values "
+       "(101, 7, 'T', 1, 1, 'cInvCode', 1200), (102, 7, 'T', 1, 2, 'cInvName', 1500)");
+  Exec("insert into vouchertemplateitems_lang (VTI_ID, clocaleid, cCaption) values "
+       "(101, 'zh-CN', '编码'), (102, 'zh-CN', '名称')");
   auto& f = Open("18", "202601001", "F001", "减速机");
   ASSERT_EQ(f.ComTemplatePRN.ListCount(), 2);
   f.ScriptSelect("ComTemplatePRN", "7 结构查询横向打印模板");
@@ -236,10 +443,11 @@ TEST_F(StructuredQueryTest, PrintAndPreviewUseTheChosenTemplate) {
     const std::string text = FileText(job.file);
     EXPECT_NE(text.find("Template 7 结构查询横向打印模板\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Card CA50 单位标准成本结构查询\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("cInvCode=P006 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n编码: P006    名称: 电机\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("存货编码"), std::string::npos) << text;  // the display template's caption
     // The vouchers of the load and of the first click are gone.
-    EXPECT_EQ(text.find("cInvCode=F001 "), std::string::npos) << text;
-    EXPECT_EQ(text.find("cInvCode=M002 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("F001"), std::string::npos) << text;
+    EXPECT_EQ(text.find("M002"), std::string::npos) << text;
   }
   EXPECT_TRUE(texts->boxes.empty());
 }

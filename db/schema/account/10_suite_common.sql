@@ -84,6 +84,28 @@ CREATE TABLE vouchertemplates (
   VT_TemplateMode int
 );
 
+-- The fields a template lays out: in the head (cSection 'T') a caption and its value at a line
+-- (iRow) and a place in it (iCol), in the body ('B') a column of the grid at its place (iCol);
+-- iWidth is the value's width in twips, cFormat a number's pattern ("#,##0.00"; empty: as stored).
+CREATE TABLE vouchertemplateitems (
+  VTI_ID     INTEGER PRIMARY KEY AUTOINCREMENT,
+  VT_ID      int NOT NULL,
+  cSection   nvarchar(1)  COLLATE SQLSRV NOT NULL,
+  iRow       int,
+  iCol       int NOT NULL,
+  cFieldName nvarchar(60) COLLATE SQLSRV NOT NULL,
+  iWidth     int,
+  cFormat    nvarchar(30) COLLATE SQLSRV
+);
+
+-- The captions of a template's fields, one per language.
+CREATE TABLE vouchertemplateitems_lang (
+  VTI_ID    int NOT NULL,
+  clocaleid nvarchar(10) COLLATE SQLSRV NOT NULL,
+  cCaption  nvarchar(60) COLLATE SQLSRV,
+  PRIMARY KEY (VTI_ID, clocaleid)
+);
+
 -- Print settings, one row per form of a subsystem.
 CREATE TABLE PrintEx (
   cSystemName  nvarchar(10)  COLLATE SQLSRV NOT NULL,

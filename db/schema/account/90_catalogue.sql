@@ -175,6 +175,49 @@ INSERT INTO vouchers (CardNumber, cCardName, DEF_ID, DEF_ID_PRN) VALUES ('CA50',
 INSERT INTO vouchertemplates (VT_ID, VT_Name, VT_CardNumber, VT_TemplateMode) VALUES
   (1, '单位标准成本结构查询显示模板', 'CA50', 0),
   (2, '单位标准成本结构查询打印模板', 'CA50', 1);
+-- The card both templates lay out: the bill's head (the product's, or the line of a part without a
+-- bill of its own) in four lines of three fields, its components in a grid below; captions in the
+-- languages of the logins.
+INSERT INTO vouchertemplateitems (VTI_ID, VT_ID, cSection, iRow, iCol, cFieldName, iWidth, cFormat) VALUES
+  (1, 1, 'T', 1, 1, 'cInvCode', 1200, NULL),
+  (2, 1, 'T', 1, 2, 'cInvName', 1500, NULL),
+  (3, 1, 'T', 1, 3, 'cInvStd', 1200, NULL),
+  (4, 1, 'T', 2, 1, 'CoVersion', 1200, NULL),
+  (5, 1, 'T', 2, 2, 'CoVersionDesc', 1500, NULL),
+  (6, 1, 'T', 2, 3, 'LLC', 1200, '0'),
+  (7, 1, 'T', 3, 1, 'fInvStdCost', 1200, '#,##0.00##'),
+  (8, 1, 'T', 3, 2, 'fLaborStdCost', 1500, '#,##0.00##'),
+  (9, 1, 'T', 3, 3, 'fOmCost', 1200, '#,##0.00##'),
+  (10, 1, 'T', 4, 1, 'fManuFixCost', 1200, '#,##0.00##'),
+  (11, 1, 'T', 4, 2, 'fManuVarCost', 1500, '#,##0.00##'),
+  (12, 1, 'T', 4, 3, 'BaseQty', 1200, '#,##0.00##'),
+  (13, 1, 'B', NULL, 1, 'cInvCode', 1200, NULL),
+  (14, 1, 'B', NULL, 2, 'cInvName', 1500, NULL),
+  (15, 1, 'B', NULL, 3, 'cInvStd', 1500, NULL),
+  (16, 1, 'B', NULL, 4, 'BaseQty', 1100, '#,##0.00##'),
+  (17, 1, 'B', NULL, 5, 'fInvStdCost', 1300, '#,##0.00##');
+INSERT INTO vouchertemplateitems (VTI_ID, VT_ID, cSection, iRow, iCol, cFieldName, iWidth, cFormat)
+  SELECT VTI_ID + 17, 2, cSection, iRow, iCol, cFieldName, iWidth, cFormat FROM vouchertemplateitems WHERE VT_ID = 1;
+INSERT INTO vouchertemplateitems_lang (VTI_ID, clocaleid, cCaption) VALUES
+  (1, 'zh-CN', '存货编码'), (1, 'zh-TW', '存貨編碼'), (1, 'en-US', 'Item code'),
+  (2, 'zh-CN', '存货名称'), (2, 'zh-TW', '存貨名稱'), (2, 'en-US', 'Item name'),
+  (3, 'zh-CN', '规格型号'), (3, 'zh-TW', '規格型號'), (3, 'en-US', 'Model'),
+  (4, 'zh-CN', '成本版本'), (4, 'zh-TW', '成本版本'), (4, 'en-US', 'Cost version'),
+  (5, 'zh-CN', '版本说明'), (5, 'zh-TW', '版本說明'), (5, 'en-US', 'Description'),
+  (6, 'zh-CN', '低阶码'), (6, 'zh-TW', '低階碼'), (6, 'en-US', 'Low-level code'),
+  (7, 'zh-CN', '标准成本'), (7, 'zh-TW', '標準成本'), (7, 'en-US', 'Standard cost'),
+  (8, 'zh-CN', '标准人工费用'), (8, 'zh-TW', '標準人工費用'), (8, 'en-US', 'Labour'),
+  (9, 'zh-CN', '标准委外加工费'), (9, 'zh-TW', '標準委外加工費'), (9, 'en-US', 'Processing fee'),
+  (10, 'zh-CN', '标准固定制造费用'), (10, 'zh-TW', '標準固定製造費用'), (10, 'en-US', 'Fixed overhead'),
+  (11, 'zh-CN', '标准变动制造费用'), (11, 'zh-TW', '標準變動製造費用'), (11, 'en-US', 'Variable overhead'),
+  (12, 'zh-CN', '基本用量'), (12, 'zh-TW', '基本用量'), (12, 'en-US', 'Quantity per'),
+  (13, 'zh-CN', '子件编码'), (13, 'zh-TW', '子件編碼'), (13, 'en-US', 'Component code'),
+  (14, 'zh-CN', '子件名称'), (14, 'zh-TW', '子件名稱'), (14, 'en-US', 'Component name'),
+  (15, 'zh-CN', '规格型号'), (15, 'zh-TW', '規格型號'), (15, 'en-US', 'Model'),
+  (16, 'zh-CN', '基本用量'), (16, 'zh-TW', '基本用量'), (16, 'en-US', 'Quantity per'),
+  (17, 'zh-CN', '标准成本'), (17, 'zh-TW', '標準成本'), (17, 'en-US', 'Standard cost');
+INSERT INTO vouchertemplateitems_lang (VTI_ID, clocaleid, cCaption)
+  SELECT VTI_ID + 17, clocaleid, cCaption FROM vouchertemplateitems_lang WHERE VTI_ID <= 17;
 
 -- The module's reports of the suite's report service; the options switch them to the new layout.
 INSERT INTO rpt_glbdef_base (SystemID, Name, bNewRpt) VALUES

@@ -347,26 +347,6 @@ std::string MediaType(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
-// ---- report service ----
-
-void Reports::OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string&,
-                         const com::Variant& filter, bool) {
-  if (!login) login = ctx_->login;  // the caller keeps a login whatever happens
-  std::string condition;
-  if (filter.IsObject() && filter.Obj()) {
-    if (auto f = std::dynamic_pointer_cast<iface::FilterService>(filter.Obj())) condition = f->Condition();
-  }
-  std::ostringstream out;
-  out << "Report " << reportId << "\n"
-      << "Account " << login->AccountId() << " " << login->AccountName() << ", year " << login->LoginYear()
-      << ", period " << login->LoginMonth() << "\n"
-      << "User " << login->UserId() << " " << login->UserName() << "\n"
-      << "Filter " << (condition.empty() ? "(none)" : condition) << "\n";
-  const auto file = NewFile(*ctx_, "report", ".txt");
-  WriteFile(file, out.str());
-  AddJob("ReportService", "report", reportId, file, 0);
-}
-
 // ---- print service ----
 
 void Printing::Init(db::Connection*, ui::Label* title, ui::FlexGrid* grid, const com::Variant& item,
@@ -785,11 +765,16 @@ db::ResultSet LastRows(std::vector<db::StatementResult> results) {
 
 }  // namespace
 
+// The template's row once for each caption of each field it lays out, the head's fields first,
+// in their lines and places; a template without fields gives its row alone.
 iface::RowCursorPtr TemplateServer::TemplateData(db::Connection& conn, const std::string& billName,
                                                  const com::Variant& templateId) {
   return std::make_shared<iface::RowCursor>(LastRows(conn.ExecuteBatch(
-      "select * from vouchertemplates where VT_CardNumber = N'" + QuoteSql(billName) + "' and VT_ID = " +
-      IdLiteral(templateId))));
+      "select t.*, i.VTI_ID, i.cSection, i.iRow, i.iCol, i.cFieldName, i.iWidth, i.cFormat, l.clocaleid, l.cCaption "
+      "from vouchertemplates t left join vouchertemplateitems i on i.VT_ID = t.VT_ID "
+      "left join vouchertemplateitems_lang l on l.VTI_ID = i.VTI_ID "
+      "where t.VT_CardNumber = N'" + QuoteSql(billName) + "' and t.VT_ID = " + IdLiteral(templateId) +
+      " order by i.cSection desc, i.iRow, i.iCol, i.VTI_ID")));
 }
 
 iface::RowCursorPtr TemplateServer::FixedData(const std::string& connectionString, const com::Variant& templateId) {
@@ -798,6 +783,93 @@ iface::RowCursorPtr TemplateServer::FixedData(const std::string& connectionStrin
   return std::make_shared<iface::RowCursor>(LastRows(conn->ExecuteBatch(
       "select v.CardNumber, v.cCardName, v.DEF_ID, v.DEF_ID_PRN, t.VT_ID, t.VT_Name, t.VT_TemplateMode "
       "from vouchers v join vouchertemplates t on t.VT_CardNumber = v.CardNumber where t.VT_ID = " + id)));
+}
+
+namespace {
+
+// One field of a template with its caption in the language asked for.
+struct TemplateField {
+  long id = 0;
+  bool head = true;
+  int line = 0, place = 0;
+  std::string name, format, caption;
+  long width = 0;
+};
+
+// The fields a template definition lays out, in its order. A field's caption is the one of
+// `language`, else the Simplified Chinese one the templates are designed in, else none: a field's
+// name is never shown for it.
+std::vector<TemplateField> TemplateFields(const iface::RowCursorPtr& rows, const std::string& language) {
+  std::vector<TemplateField> out;
+  if (!rows || !rows->HasField("VTI_ID")) return out;
+  iface::RowCursor walk(rows->Rows());
+  for (; !walk.EOF_(); walk.MoveNext()) {
+    const com::Variant id = walk.Field("VTI_ID");
+    if (id.IsNull()) continue;
+    if (out.empty() || out.back().id != id.ToLong()) {
+      TemplateField f;
+      f.id = id.ToLong();
+      f.head = Trim(com::TextOf(walk.Field("cSection"))) != "B";
+      f.line = static_cast<int>(walk.Field("iRow").IsNull() ? 1 : std::max<long>(1, walk.Field("iRow").ToLong()));
+      f.place = static_cast<int>(walk.Field("iCol").ToLong());
+      f.name = Trim(com::TextOf(walk.Field("cFieldName")));
+      f.format = Trim(com::TextOf(walk.Field("cFormat")));
+      f.width = walk.Field("iWidth").IsNull() ? 0 : walk.Field("iWidth").ToLong();
+      out.push_back(std::move(f));
+    }
+    const std::string locale = Trim(com::TextOf(walk.Field("clocaleid")));
+    const std::string caption = com::TextOf(walk.Field("cCaption"));
+    if (com::AsciiLower(locale) == com::AsciiLower(language) || (out.back().caption.empty() && locale == "zh-CN"))
+      out.back().caption = caption;
+  }
+  return out;
+}
+
+// The rows of a data document (<rows><row column="value" .../></rows>), each as its columns by
+// lower-case name.
+using DocumentRow = std::map<std::string, std::string>;
+std::vector<DocumentRow> DocumentRows(const std::string& xml) {
+  std::vector<DocumentRow> out;
+  pugi::xml_document doc;
+  if (xml.empty() || !doc.load_string(xml.c_str())) return out;
+  for (auto row : doc.document_element().children()) {
+    DocumentRow values;
+    for (auto a : row.attributes()) values[com::AsciiLower(a.name())] = a.value();
+    out.push_back(std::move(values));
+  }
+  return out;
+}
+
+std::string Shown(const DocumentRow& row, const TemplateField& f) {
+  auto it = row.find(com::AsciiLower(f.name));
+  if (it == row.end()) return "";
+  return f.format.empty() ? it->second : com::TextOf(com::Format(com::Variant(it->second), f.format));
+}
+
+}  // namespace
+
+iface::VoucherCard VoucherCtl::CardOf(const iface::RowCursorPtr& templateRows) const {
+  const auto& login = login_ ? login_ : ctx_->login;
+  const std::string language = login ? login->LanguageCode() : "zh-CN";
+  const auto head = DocumentRows(data_.empty() ? "" : data_[0]);
+  const auto body = DocumentRows(data_.size() < 2 ? "" : data_[1]);
+  iface::VoucherCard card;
+  std::vector<TemplateField> columns;
+  for (auto& f : TemplateFields(templateRows, language)) {
+    if (f.head) {
+      card.head.push_back({f.caption, head.empty() ? "" : Shown(head.front(), f), f.line, f.place, f.width,
+                           !f.format.empty()});
+    } else {
+      card.columns.push_back({f.caption, f.width, !f.format.empty()});
+      columns.push_back(std::move(f));
+    }
+  }
+  for (const auto& row : body) {
+    std::vector<std::string> texts;
+    for (const auto& f : columns) texts.push_back(Shown(row, f));
+    card.rows.push_back(std::move(texts));
+  }
+  return card;
 }
 
 std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) const {
@@ -809,17 +881,25 @@ std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr
   out += "Template " + field(templateRows, "VT_ID") + " " + field(templateRows, "VT_Name") + "\n";
   out += "Card " + field(fixed, "CardNumber") + " " + field(fixed, "cCardName") + "\n";
   if (login_) out += "User " + login_->UserName() + "\n";
-  for (auto& d : data_) {
-    pugi::xml_document doc;
-    if (doc.load_string(d.c_str())) {
-      for (auto node : doc.document_element().children()) {
-        std::string line;
-        for (auto a : node.attributes()) line += std::string(a.name()) + "=" + a.value() + " ";
-        if (!line.empty()) out += line + "\n";
-      }
-    } else {
-      out += d + "\n";
+  // The head line by line, each field after its caption; then the body as a table under its
+  // columns' captions.
+  const iface::VoucherCard card = CardOf(templateRows);
+  std::string line;
+  int at = 0;
+  for (const auto& f : card.head) {
+    if (f.line != at && !line.empty()) {
+      out += line + "\n";
+      line.clear();
     }
+    at = f.line;
+    line += (line.empty() ? "" : "    ") + f.caption + ": " + f.text;
+  }
+  if (!line.empty()) out += line + "\n";
+  if (!card.columns.empty()) {
+    std::vector<std::vector<std::string>> table(1);
+    for (const auto& c : card.columns) table[0].push_back(c.caption);
+    table.insert(table.end(), card.rows.begin(), card.rows.end());
+    out += "\n" + RenderTable(table);
   }
   return out;
 }

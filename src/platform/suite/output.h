@@ -15,8 +15,8 @@
 namespace suite {
 
 struct PrintJob {
-  std::string service;  // "ReportPrinter", "PrintService", "PrintControl", "VoucherControl", "ReportService"
-  std::string kind;     // "print", "preview", "export", "report"
+  std::string service;  // "ReportPrinter", "PrintService", "PrintControl", "VoucherControl"
+  std::string kind;     // "print", "preview", "export"
   std::string title;
   std::filesystem::path file;
   long rows = 0;        // data rows written
@@ -51,16 +51,6 @@ void WriteTable(const ExportFile& file, const std::vector<std::vector<std::strin
                 const std::string& sheetName = "");
 // The media type of a file that print, preview or export wrote, by its extension.
 std::string MediaType(const std::filesystem::path& file);
-
-class Reports : public iface::ReportService {
- public:
-  explicit Reports(ContextPtr ctx) : ctx_(std::move(ctx)) {}
-  void OpenReport(const std::string& reportId, iface::LoginPtr& login, const std::string& text,
-                  const com::Variant& filter, bool flag) override;
-
- private:
-  ContextPtr ctx_;
-};
 
 class Printing : public iface::PrintService {
  public:
@@ -217,8 +207,11 @@ class VoucherCtl : public iface::VoucherControl {
   void PreparePrint() override { preparedPrint_ = true; }
   long PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
   long ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) override;
+  iface::VoucherCard Card() const override { return CardOf(template_); }
 
  private:
+  // The voucher laid out by a template definition, captioned in the login's language.
+  iface::VoucherCard CardOf(const iface::RowCursorPtr& templateRows) const;
   std::string Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) const;
   ContextPtr ctx_;
   iface::LoginPtr login_;

@@ -113,7 +113,7 @@ StandIns Wire(const WiringOptions& o) {
   services.columnSetService = [ctx] { return std::make_shared<ColumnSets>(ctx); };
   services.glVoucherService = [ctx] { return std::make_shared<VoucherWindow>(ctx); };
   services.textEditorDialog = [] { return std::make_shared<TextEditor>(); };
-  services.reportService = [ctx] { return std::make_shared<Reports>(ctx); };
+  // No report service: the suite's reports are not part of this system (the module says so).
   services.printService = [ctx] { return std::make_shared<Printing>(ctx); };
   services.excelImport = [ctx] { return std::make_shared<ExcelImporter>(ctx); };
   const std::string printer = o.printerName;

@@ -6,6 +6,7 @@
 
 #include "common/formhelpers.h"
 #include "common/recordset.h"
+#include "common/reports.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -541,6 +542,8 @@ std::string frmReport::GetErrorObjectIds(const std::string& code) {
 }
 
 void frmReport::OpenOrderCostReport() {
+  // Asked before the filter, which would only lead to nothing.
+  if (!HasReportService()) return TellNoReportService(GetText("Norv.ca.menu.CA453"));
   auto& g = G();
   auto filter = iface::Make(iface::Services().filterService, "FilterService");
   int16_t flag = -1;  // True

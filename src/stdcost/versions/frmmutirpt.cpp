@@ -1,6 +1,7 @@
 #include "stdcost/versions/frmmutirpt.h"
 
 #include <algorithm>
+#include <map>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -13,9 +14,11 @@
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
+#include "platform/com/utf8.h"
 #include "platform/com/vb.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
 #include "portal/filtercallback.h"
 #include "portal/gate.h"
@@ -32,13 +35,20 @@ constexpr long kTreeWidth = 2565;
 // The template combo's row above the voucher control.
 constexpr long kComboTop = 90;
 
+// The buttons by their keys, with their captions' texts and their actions on the portal's toolbar;
+// "Find" asks the filter again, as a query does.
 struct MutiRptButtonDef {
   const char* key;
+  const char* captionKey;
   const char* action;
 };
-constexpr MutiRptButtonDef kMutiRptButtons[] = {{"print", "print"},     {"preview", "print preview"},
-                                  {"output", "output"},   {"Find", "against inspect"},
-                                  {"refresh1", "refresh"}, {"help", "help"}};
+constexpr MutiRptButtonDef kMutiRptButtons[] = {
+    {"print", "Norv.ca.tekvar.toolbar.print", "print"},
+    {"preview", "Norv.ca.tekvar.toolbar.preview", "print preview"},
+    {"output", "Norv.ca.tekvar.toolbar.output", "output"},
+    {"Find", "Norv.ca.tekvar.toolbar.query", "against inspect"},
+    {"refresh1", "Norv.ca.tekvar.toolbar.refresh", "refresh"},
+    {"help", "Norv.ca.tekvar.toolbar.help", "help"}};
 
 std::string MutiRptFieldText(db::Recordset& rs, const char* name) {
   return NullToDefault(rs.Value(name), "");
@@ -46,8 +56,7 @@ std::string MutiRptFieldText(db::Recordset& rs, const char* name) {
 
 // The first value of a query on the suite database's own connection; Null for no row.
 com::Variant SuiteValue(const std::string& sql) {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "FrmMutiRpt");
-  auto rs = G().gSuiteDb->Query(sql);
+  auto rs = CurrentSuiteDb().Query(sql);
   if (rs->Eof()) return com::Variant::Null();
   return rs->Fields(0L).Value();
 }
@@ -105,6 +114,28 @@ std::string PartIdOfClickedKey(const std::string& key) {
   return bracket >= 3 ? key.substr(1, bracket - 2) : "";
 }
 
+namespace {
+
+// The card's geometry in twips: the margin inside its border, the top of its first line (below the
+// border's caption line), a line's height and the room under it, the room between a caption and its
+// value and between two places of a line.
+constexpr long kCardMargin = 120, kCardTop = 240, kCardLine = 300, kCardLineGap = 60, kCaptionGap = 60,
+               kCardGap = 240;
+// Alignments of a label and of a grid's column.
+constexpr int kLabelLeft = 0, kLabelRight = 1, kColumnLeft = 1, kColumnRight = 7;
+
+// Room for a caption: its display cells at the card's font, with a little to spare.
+long CaptionWidth(const std::string& caption) { return com::utf8::Cells(caption) * 100 + 120; }
+
+}  // namespace
+
+VoucherBox::VoucherBox(ui::Form* form, const std::string& name)
+    : ui::Frame(form, "VoucherControl", name, -1),
+      lblVoucherCaption(form, "lblVoucherCaption", 0),
+      lblVoucherValue(form, "lblVoucherValue", 0) {}
+
+VoucherBox::~VoucherBox() = default;
+
 void VoucherBox::SetData(const std::string& head, const std::string& body) {
   if (control) {
     control->SetData(head);
@@ -112,24 +143,82 @@ void VoucherBox::SetData(const std::string& head, const std::string& body) {
   }
   headXml = head;
   bodyXml = body;
+  Layout();
 }
 
-std::string VoucherBox::Describe() const {
-  std::string out;
-  auto rows = [&out](const char* title, const std::string& xml) {
-    pugi::xml_document doc;
-    if (!doc.load_string(xml.c_str())) return;
-    int count = 0;
-    for (auto row : doc.document_element().children("row")) {
-      ++count;
-      out += std::string("\n    ") + title + ":";
-      for (auto a : row.attributes()) out += std::string(" ") + a.name() + "=" + a.value();
+void VoucherBox::Layout() {
+  const iface::VoucherCard card = control ? control->Card() : iface::VoucherCard{};
+  // The places of the head line up across its lines: each is as wide as its widest caption and
+  // value.
+  std::map<int, std::pair<long, long>> places;  // place -> caption width, value width
+  int lines = 0;
+  for (const auto& f : card.head) {
+    auto& [caption, value] = places[f.place];
+    caption = std::max(caption, CaptionWidth(f.caption));
+    value = std::max(value, std::max(f.width, CaptionWidth(f.text)));
+    lines = std::max(lines, f.line);
+  }
+  std::map<int, long> left;
+  long x = kCardMargin;
+  for (const auto& [place, widths] : places) {
+    left[place] = x;
+    x += widths.first + widths.second + kCardGap;
+  }
+  for (size_t i = 0; i < card.head.size(); ++i) {
+    const auto& f = card.head[i];
+    const int index = static_cast<int>(i);
+    if (index > lblVoucherCaption.UBound()) {
+      lblVoucherCaption.Load(index).SetContainer(this);
+      lblVoucherValue.Load(index).SetContainer(this);
     }
-    if (count == 0) out += std::string("\n    ") + title + ": (no rows)";
-  };
-  rows("head", headXml);
-  rows("body", bodyXml);
-  return out;
+    const long top = kCardTop + (f.line - 1) * (kCardLine + kCardLineGap);
+    const auto& [captionWidth, valueWidth] = places[f.place];
+    ui::Label& caption = lblVoucherCaption[index];
+    caption.SetCaption(f.caption);
+    caption.SetAlignment(kLabelRight);
+    caption.Move(left[f.place], top, captionWidth - kCaptionGap, kCardLine);
+    caption.SetVisible(true);
+    ui::Label& value = lblVoucherValue[index];
+    value.SetCaption(f.text);
+    value.SetAlignment(f.number ? kLabelRight : kLabelLeft);
+    value.Move(left[f.place] + captionWidth, top, valueWidth, kCardLine);
+    value.SetVisible(true);
+  }
+  for (int i = static_cast<int>(card.head.size()); i <= lblVoucherCaption.UBound(); ++i) {
+    lblVoucherCaption[i].SetVisible(false);
+    lblVoucherValue[i].SetVisible(false);
+  }
+  if (card.columns.empty()) {
+    if (body_) body_->SetVisible(false);
+    return;
+  }
+  if (!body_) {
+    body_ = std::make_unique<ui::FlexGrid>(Parent(), "grdVoucherBody");
+    body_->SetContainer(this);
+  }
+  ui::FlexGrid& grid = *body_;
+  const int cols = static_cast<int>(card.columns.size());
+  grid.SetFixedCols(0);
+  grid.SetFixedRows(0);
+  grid.SetRows(1 + static_cast<int>(card.rows.size()));
+  grid.SetCols(cols);
+  grid.SetFixedRows(1);
+  for (int c = 0; c < cols; ++c) {
+    const auto& column = card.columns[c];
+    grid.SetTextMatrix(0, c, column.caption);
+    grid.SetColWidth(c, std::max(column.width, CaptionWidth(column.caption)));
+    grid.SetColAlignment(c, column.number ? kColumnRight : kColumnLeft);
+    for (size_t r = 0; r < card.rows.size(); ++r)
+      grid.SetTextMatrix(static_cast<int>(r) + 1, c, c < static_cast<int>(card.rows[r].size()) ? card.rows[r][c] : "");
+  }
+  // The card is read, not edited: the current cell rests on the first row's first column.
+  if (!card.rows.empty()) {
+    grid.SetRow(1);
+    grid.SetCol(0);
+  }
+  const long top = kCardTop + lines * (kCardLine + kCardLineGap) + kCardMargin;
+  grid.Move(kCardMargin, top, std::max(0L, Width() - 2 * kCardMargin), std::max(0L, Height() - top - kCardMargin));
+  grid.SetVisible(true);
 }
 
 // ---- the window ----
@@ -147,7 +236,7 @@ FrmMutiRpt::FrmMutiRpt()
   SetWidth(9345);
   SetHeight(7215);
   Tobmanct.SetImageList(&ImageList1);
-  for (const auto& b : kMutiRptButtons) Tobmanct.AddButton(-1, b.key, b.key);
+  for (const auto& b : kMutiRptButtons) Tobmanct.AddButton(-1, b.key, GetText(b.captionKey));
   Tobmanct.SetVisible(false);
   CTBCtrl1.Move(0, 0, 9345, 660);
   Resizer1.Move(0, 675, 9285, 6495);
@@ -407,8 +496,8 @@ void FrmMutiRpt::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
   } else if (key == "help") {
     ui::SendKeys("{F1}");
   } else if (key == "print" || key == "preview" || key == "output") {
-    if (!G().gSuiteDb || !ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
-    db::Connection& conn = *G().gSuiteDb->AdoConnection();
+    if (!ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
+    db::Connection& conn = *CurrentSuiteDb().AdoConnection();
     if (key == "output")
       LoadVoucherTemplateData(conn, *ctlVoucher1.control, kCard, m_PrintTemplate);
     else
@@ -429,6 +518,7 @@ void FrmMutiRpt::PictureRight_Resize() {
   PictureRight.SetHeight(TreeViewInv.Height());
   const long top = kComboTop + ComTemplatePRN.Height() + 60;
   ctlVoucher1.Move(0, top, PictureRight.Width(), std::max(0L, PictureRight.Height() - top));
+  ctlVoucher1.Layout();
 }
 
 void FrmMutiRpt::Form_Activate() {

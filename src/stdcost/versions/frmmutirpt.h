@@ -20,16 +20,29 @@ class Recordset;
 
 namespace ca {
 
-// The voucher control as the window holds it: the suite's control and the two documents it was
-// last given, which the render shows.
-class VoucherBox : public ui::Control {
+// The voucher control as the window holds it: the suite's control, the two documents it was last
+// given, and the card the control makes of them, drawn with the toolkit's controls: each head
+// field a caption and a value at its line and place, the body's rows in a grid under their
+// columns' captions, as the template lays them out.
+class VoucherBox : public ui::Frame {
  public:
-  VoucherBox(ui::Form* form, std::string name) : ui::Control(form, "VoucherControl", std::move(name)) {}
+  VoucherBox(ui::Form* form, const std::string& name);
+  ~VoucherBox() override;
   std::shared_ptr<iface::VoucherControl> control;
   std::string headXml, bodyXml;
-  // Head and body handed over together.
+  // Head and body handed over together; the card is drawn afresh.
   void SetData(const std::string& head, const std::string& body);
-  std::string Describe() const override;
+  // Draws the control's card again within the box's present size.
+  void Layout();
+  std::string Describe() const override { return ""; }
+
+  // Captions and values of the head's fields, in the card's order.
+  ui::ControlArray<ui::Label> lblVoucherCaption, lblVoucherValue;
+  // The body; made with the first card that has columns, so that it follows the head.
+  ui::FlexGrid* grdVoucherBody() const { return body_.get(); }
+
+ private:
+  std::unique_ptr<ui::FlexGrid> body_;
 };
 
 // Rows of a recordset as our own XML: <rows><row column="value" .../></rows>, a Null column left

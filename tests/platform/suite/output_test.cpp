@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -397,11 +398,9 @@ TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
   EXPECT_NE(text.find("单位莫尔凡"), std::string::npos);
   EXPECT_EQ(ps->Output(), 3999);  // no file named: cancelled
 
-  auto rs = iface::Make(iface::Services().reportService, "ReportService");
-  iface::LoginPtr login;  // handed back as the current login when the caller has none
-  rs->OpenReport("CA[__]24c7201f-aa58-4fd4-8412-352bc98deb33", login, "", com::Variant(), false);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(suite::PrintJobs().back().kind, "report");
+  // The suite's report service is not part of this system: nothing stands in for it, so that no
+  // file pretends to be one of its reports.
+  EXPECT_FALSE(iface::Services().reportService);
 
   suite::RegisterStandIns();
   auto server = std::dynamic_pointer_cast<iface::VoucherTemplateServer>(
@@ -415,16 +414,101 @@ TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
   EXPECT_EQ(fixed->Field("cCardName").ToString(), "单位标准成本结构查询");
   EXPECT_TRUE(server->TemplateData(*conn, "CA50'--", com::Variant(1))->EOF_());
 
+  // Printed, the voucher is the card: each head field after its caption, the body under its
+  // columns' captions; no column is named.
   auto vc = iface::Make(iface::Services().voucherControl, "VoucherControl");
   vc->Login(s_.login);
   vc->Prepare();
-  vc->SetData("<head><row cinvcode=\"P01\" cinvname=\"减速机\"/></head>");
+  vc->SetData("<rows><row cInvCode=\"P01\" cInvName=\"减速机\" fInvStdCost=\"1192.05\"/></rows>");
+  vc->SetData("<rows><row cInvCode=\"M01\" BaseQty=\"0.5\" fInvStdCost=\"2.6\"/></rows>");
   vc->PrintSetting = 0;
   vc->PreparePrint();
   EXPECT_EQ(vc->PrintWithTemplate(true, fixed, tmpl), 0);
-  EXPECT_NE(Read(suite::PrintJobs().back().file).find("cinvcode=P01"), std::string::npos);
+  const std::string printed = Read(suite::PrintJobs().back().file);
+  EXPECT_NE(printed.find("存货编码: P01    存货名称: 减速机"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("标准成本: 1,192.05"), std::string::npos) << printed;
+  const size_t table = printed.find("子件编码 | 子件名称 | 规格型号 | 基本用量 | 标准成本\n");
+  ASSERT_NE(table, std::string::npos) << printed;
+  std::vector<std::string> cells;
+  std::stringstream row(printed.substr(printed.find('\n', table) + 1));
+  for (std::string cell; std::getline(row, cell, '|');) {
+    cell.erase(0, cell.find_first_not_of(' '));
+    cell.erase(cell.find_last_not_of(" \n") + 1);
+    cells.push_back(cell);
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"M01", "", "", "0.50", "2.60"})) << printed;
+  EXPECT_EQ(printed.find("cInvCode"), std::string::npos) << printed;
   EXPECT_NE(vc->PrintWithTemplate(false, fixed, std::make_shared<iface::RowCursor>()), 0);
 }
 
+// The voucher control lays its voucher out as the template does, each caption in the login's
+// language, values in the template's formats; a caption the login's language lacks is the one the
+// template was designed in, and a field without any caption shows none, never its name.
+TEST_F(OutputTest, VoucherCardFollowsTheTemplateInTheLoginsLanguage) {
+  struct Case {
+    const char* language;
+    const char* code;  // the head's first caption
+    const char* cost;  // the caption of the unit cost
+  };
+  const Case cases[] = {
+      {"zh-CN", "存货编码", "标准成本"},
+      {"zh-TW", "存貨編碼", "標準成本"},
+      {"en-US", "Item code", "Standard cost"},
+  };
+  const std::string head =
+      "<rows><row cInvCode=\"F001\" CoVersion=\"202601001\" LLC=\"0\" fInvStdCost=\"12345.6789\" "
+      "fLaborStdCost=\"269\"/></rows>";
+  const std::string body =
+      "<rows><row cInvCode=\"P001\" BaseQty=\"2\" fInvStdCost=\"24\"/><row cInvCode=\"S005\" cInvName=\"端盖\" "
+      "BaseQty=\"0.125\" fInvStdCost=\"60.8\"/></rows>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    auto o = Options("cost");
+    o.outputDir = dir_ / "out";
+    o.language = c.language;
+    auto wired = suite::Wire(o);
+    auto conn = db::OpenConnection(wired.login->ConnectionString());
+    // The version's caption exists in Simplified Chinese alone; the low-level code's in none.
+    conn->Execute("delete from vouchertemplateitems_lang where VTI_ID = 4 and clocaleid <> 'zh-CN'");
+    conn->Execute("delete from vouchertemplateitems_lang where VTI_ID = 6");
+    suite::TemplateServer server;
+    auto vc = iface::Make(iface::Services().voucherControl, "VoucherControl");
+    vc->Login(wired.login);
+    vc->Prepare();
+    vc->SetTemplate(server.TemplateData(*conn, "CA50", com::Variant(1)));
+    vc->SetData(head);
+    vc->SetData(body);
+    const iface::VoucherCard card = vc->Card();
+    ASSERT_EQ(card.head.size(), 12u);
+    EXPECT_EQ(card.head[0].caption, c.code);
+    EXPECT_EQ(card.head[0].text, "F001");
+    EXPECT_EQ(card.head[3].caption, "成本版本");
+    EXPECT_EQ(card.head[3].text, "202601001");
+    EXPECT_EQ(card.head[5].caption, "");
+    EXPECT_EQ(card.head[5].text, "0");
+    EXPECT_EQ(card.head[6].caption, c.cost);
+    EXPECT_EQ(card.head[6].text, "12,345.6789");
+    EXPECT_TRUE(card.head[6].number);
+    EXPECT_FALSE(card.head[0].number);
+    EXPECT_EQ(card.head[7].text, "269.00");
+    EXPECT_EQ(card.head[1].text, "");  // not in the head's document
+    // Four lines of three places, in order.
+    for (size_t i = 0; i < card.head.size(); ++i) {
+      EXPECT_EQ(card.head[i].line, static_cast<int>(i / 3) + 1) << i;
+      EXPECT_EQ(card.head[i].place, static_cast<int>(i % 3) + 1) << i;
+    }
+    ASSERT_EQ(card.columns.size(), 5u);
+    EXPECT_EQ(card.columns[4].caption, c.cost);
+    EXPECT_EQ(card.rows, (std::vector<std::vector<std::string>>{{"P001", "", "", "2.00", "24.00"},
+                                                                {"S005", "端盖", "", "0.125", "60.80"}}));
+    const std::vector<std::string> fields{"cInvCode", "cInvName", "cInvStd", "CoVersion", "CoVersionDesc", "LLC",
+                                          "fInvStdCost", "fLaborStdCost", "fOmCost", "fManuFixCost", "fManuVarCost",
+                                          "BaseQty"};
+    for (const auto& f : card.head)
+      EXPECT_EQ(std::find(fields.begin(), fields.end(), f.caption), fields.end()) << f.caption;
+    for (const auto& col : card.columns)
+      EXPECT_EQ(std::find(fields.begin(), fields.end(), col.caption), fields.end()) << col.caption;
+  }
+}
 }  // namespace
 }  // namespace suite_test
