@@ -129,6 +129,12 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(f->sgdData.EditCell(2, kCost, "99999999999.9999"), ui::kEditEnded);
   EXPECT_EQ(Cost("1001"), "99999999999.9999");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "100000002400.4999");
+  // Typed with leading zeros, twenty characters, an amount reaches the check whole: no cell cuts an
+  // amount (cut to the column's eighteen, its last two places would have gone).
+  EXPECT_EQ(f->sgdData.EditCell(2, kCost, "000099999999999.9998"), ui::kEditEnded);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Cost("1001"), "99999999999.9998");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "100000002400.4998");
   // A closed period is history: every cell is read-only.
   f->Unload();
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
