@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/moneyrange.h"
 #include "platform/db/collation.h"
 #include "platform/db/command.h"
 #include "platform/db/connection.h"
@@ -120,10 +121,10 @@ void InsertCommand(benchmark::State& state, const Table& table) {
 // decimal(18,2) to two) and refused beyond the column's range. What that guarantee costs on its own.
 struct ColumnPlaces {
   int places;
-  double limit;  // money's largest value; a decimal(18,2) stays below 10^16
+  double limit;  // the largest amount a money column takes; a decimal(18,2) stays below 10^16
   bool inclusive;
 };
-constexpr ColumnPlaces kMoneyPlaces[] = {{4, 922337203685477.5807, true}, {2, 1e16, false}};
+constexpr ColumnPlaces kMoneyPlaces[] = {{4, com::kLargestAmount, true}, {2, 1e16, false}};
 
 void InsertSqliteApi(benchmark::State& state, const Table& table, bool rounded = false) {
   Folder folder;

@@ -12,10 +12,6 @@ std::string GetDelimitedField(const std::string& text, const std::string& delimi
 // Deletes one file; a path with "*" is left alone. A missing file raises error 53.
 void DeleteFileNoWildcard(const std::string& path);
 
-// A plain unsigned decimal of at most 15 integer digits and 8 decimals; otherwise shows the first
-// fault's message (OK, no icon, empty title) and answers false.
-bool CheckNumberText(const std::string& text);
-
 // cValue of the accinformation row of a system id and caption; "" without a row or for Null.
 std::string GetOptionByCaption(const std::string& sysId, const std::string& caption);
 

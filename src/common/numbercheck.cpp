@@ -10,49 +10,25 @@
 
 namespace ca {
 
-bool CheckNumberText(const std::string& s) {
-  bool point = false;
-  int intDigits = 0, decimals = 0;
-  const char* fault = nullptr;
-  for (char32_t c : text::Decode(s)) {
-    if (c >= U'0' && c <= U'9') {
-      if (point) {
-        if (++decimals > 8) fault = "Norv.ca.tekvar.mdlfuncs.05783";
-      } else if (++intDigits > 15) {
-        fault = "Norv.ca.tekvar.mdlfuncs.05784";
-      }
-    } else if (c == U'.') {
-      if (point) fault = "Norv.ca.tekvar.mdlfuncs.05785";
-      point = true;
-    } else if (c == U'+' || c == U'-') {
-      fault = "Norv.ca.tekvar.mdlfuncs.05786";
-    } else {
-      fault = "Norv.ca.tekvar.mdlfuncs.05788";
-    }
-    if (fault) {
-      LangMsgBox(GetText(fault), vbOKOnly, "");
-      return false;
-    }
-  }
-  return true;
+std::string AmountRefusalText() {
+  return GetText("Norv.ca.tekvar.amount.refused", com::kAmountIntegerDigits, com::kAmountDecimals,
+                 std::string(com::kLargestAmountText));
+}
+
+bool CheckNumberText(const std::string& text, const std::string& title, db::TypedNumber* read) {
+  const db::TypedNumber number = db::ReadTypedNumber(text, db::NumberRuleOf("money"));
+  if (read) *read = number;
+  if (number.ok()) return true;
+  LangMsgBox(AmountRefusalText(), vbInformation, title);
+  return false;
 }
 
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule, const char* negativeKey) {
-  if (number.fault == db::NumberFault::kNotNumber) return GetText("Norv.ca.tekvar.frmdepcs.06211");
   if (number.fault == db::NumberFault::kNegative && negativeKey) return GetText(negativeKey);
+  if (rule.money && number.fault != db::NumberFault::kNegative) return AmountRefusalText();
+  if (number.fault == db::NumberFault::kNotNumber) return GetText("Norv.ca.tekvar.frmdepcs.06211");
   return GetText("Norv.ca.tekvar.costinput.badnumber", db::NumberFaultText(number.fault, rule));
 }
-
-db::NumberRule CellNumberRule(db::NumberRule rule) {
-  if (rule.money) rule.decimals = com::kMoneyDecimals;
-  return rule;
-}
-
-db::NumberRule CellNumberRule(db::Connection& conn, const std::string& table, const std::string& column, bool negative) {
-  return CellNumberRule(db::ColumnNumberRule(conn, table, column, negative));
-}
-
-db::NumberRule AmountCellRule() { return CellNumberRule(db::NumberRuleOf("money")); }
 
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal) {
   return GetText("Norv.ca.tekvar.costinput.rowfield", row, text::Trim(field), refusal);
@@ -60,7 +36,7 @@ std::string RowFieldRefusal(const std::string& row, const std::string& field, co
 
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey) {
-  const db::NumberRule rule = CellNumberRule(*detail::SuiteConn(), table, column, negative);
+  const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, negative);
   const db::TypedNumber number = db::ReadTypedNumber(text::Trim(typed).empty() ? "0" : typed, rule);
   if (!number.ok()) com::Raise(kErrTypedNumber, NumberRefusalText(number, rule, negativeKey), kTypedNumberSource);
   return number.literal;

@@ -16,19 +16,25 @@ constexpr const char* kTypedNumberSource = "TypedNumber";
 // An error of a refused number, raised here or passed on.
 bool IsTypedNumberError(const com::Error& e);
 
-// What is wrong with a typed number, as the cost-input forms say it: a text that is no number
-// gets the forms' "not a number" message; a number below 0 the form's own message where it has one
-// (`negativeKey`); any other fault the rule's limit.
+// The one refusal of an amount that cannot be kept (no number, beyond the bound, more than four
+// places), wherever it is typed: the bound in the login's words.
+std::string AmountRefusalText();
+
+// What is wrong with a typed number, as the forms say it: an amount (a money column's rule) that
+// cannot be kept gets AmountRefusalText; a number below 0 the form's own message where it has one
+// (`negativeKey`); another text that is no number the forms' "not a number" message; any other
+// fault the rule's limit.
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule,
                               const char* negativeKey = nullptr);
 
-// The rule of a cell typed for a column of `rule`: an amount (a money column) keeps four places, so
-// one typed with more is refused with that limit rather than rounded without a word.
-db::NumberRule CellNumberRule(db::NumberRule rule);
-// The rule of a cell typed for `table`.`column` as its database declares it, `negative` as given.
-db::NumberRule CellNumberRule(db::Connection& conn, const std::string& table, const std::string& column, bool negative);
-// An amount cell of a money column: within what the column and a Currency both carry, four places.
-db::NumberRule AmountCellRule();
+// The check of an amount typed into a cell: a number (a sign, thousands separators and trailing
+// zeros allowed) that the store keeps as typed. Refused with AmountRefusalText (information icon,
+// under `title`): false. `read`, when given, gets the number as read.
+bool CheckNumberText(const std::string& text, const std::string& title, db::TypedNumber* read = nullptr);
+
+// An amount cell's longest text: none. An amount is refused by the check, never cut by the cell
+// (leading zeros, separators and trailing zeros make an accepted text of any length).
+inline constexpr int kAmountCellLength = 0;
 
 // A refusal with the row (as the grid numbers it) and the field's caption in front.
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal);

@@ -360,7 +360,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
       Answer = 0;
       return;
     }
-    const db::NumberRule rule = CellNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false);
+    const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false);
     const db::TypedNumber number = db::ReadTypedNumber(rate, rule);
     if (number.fault == db::NumberFault::kNegative) {
       Box("Norv.ca.tekvar.frmamoresrate.negative");

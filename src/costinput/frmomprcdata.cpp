@@ -78,7 +78,7 @@ void frmOmPrcData::CellCheck(std::string& text, int& result, int row, int col) {
     helper.SetRowData(vo, points_.funcId, *data_.m_ColSet, sgdData, row);
     auto item = data_.ItemOfColumn(col);
     if (text::Trim(text).empty()) com::Raise(kErrTypedNumber, GetText(kOmPrcDataFormNotNumber), kTypedNumberSource);
-    TypedColumnNumber(text, "pl_CO_OmCost", "fRelCost", true);
+    TypedAmount(text, "pl_CO_OmCost", "fRelCost", kOmPrcDataNegative);
     vo.SetValue(item->Field, text);
     if (sgdData.Rows() > sgdData.FixedRows())
       helper.ExecuteActionEx(points_.funcId, "savedata",

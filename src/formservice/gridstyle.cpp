@@ -1,4 +1,5 @@
 // Layout of the configured grids from a column set and the function's column formats.
+#include "common/numbercheck.h"
 #include "common/formhelpers.h"
 #include "common/texts.h"
 #include "common/xmlhelpers.h"
@@ -63,7 +64,9 @@ void clsCAHelper::SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdDa
       if (!def) com::Raise(91, "Object variable or With block variable not set", "formatdef");
       decimals = DecimalsOfFormat(def.GetAttribute("value"));
     }
-    int length = ToInt(node.GetAttribute("length")) + 2 + decimals;
+    // An amount (a column of the currency format) is refused by the check, never cut by the cell.
+    const int length =
+        format == "currencyformat" ? kAmountCellLength : ToInt(node.GetAttribute("length")) + 2 + decimals;
     sgdData.SetColProperty(i, length, ToInt(node.GetAttribute("reftype")),
                            ToInt(node.GetAttribute("datatype")), decimals);
   });

@@ -1,80 +1,40 @@
 // Row objects against the configured grids, and the running totals kept while cells change.
+#include <algorithm>
 #include <cstdint>
 
 #include "formservice/clscahelper.h"
 #include "formservice/components/pageable.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/ui/grid.h"
 
 namespace ca {
 
 namespace {
 
-// A decimal number as a scaled integer: exact for the sums the grids keep.
-struct Decimal {
-  __int128 units = 0;
-  int scale = 0;
-};
-
-Decimal ParseDecimal(const std::string& raw) {
-  std::string t;
-  for (char c : raw)
-    if (c != ' ') t += c;
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
-  Decimal d;
-  bool digits = false, dot = false;
-  for (; i < t.size(); ++i) {
-    char c = t[i];
-    if (c == '.' && !dot) {
-      dot = true;
-    } else if (c >= '0' && c <= '9' && d.scale < 28) {
-      d.units = d.units * 10 + (c - '0');
-      if (dot) ++d.scale;
-      digits = true;
-    } else {
-      com::Raise(13, "Type mismatch");
-    }
-  }
-  if (!digits) com::Raise(13, "Type mismatch");
-  if (negative) d.units = -d.units;
-  return d;
-}
-
-__int128 Rescale(const Decimal& d, int scale) {
-  __int128 u = d.units;
-  for (int s = d.scale; s < scale; ++s) u *= 10;
-  return u;
-}
-
-std::string FormatDecimal(__int128 units, int scale) {
-  bool negative = units < 0;
-  if (negative) units = -units;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(units % 10)));
-    units /= 10;
-  } while (units > 0);
-  while (static_cast<int>(digits.size()) <= scale) digits.insert(digits.begin(), '0');
-  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(scale));
-  std::string frac = digits.substr(digits.size() - static_cast<size_t>(scale));
-  while (!frac.empty() && frac.back() == '0') frac.pop_back();
-  std::string out = negative && (whole != "0" || !frac.empty()) ? "-" : "";
-  out += whole;
-  if (!frac.empty()) out += "." + frac;
-  return out;
-}
-
-// total + (now - before), exactly; an empty total counts 0, and so does an empty value before
-// the change (a line without stored values shows empty cells until its first edit).
+// total + (now - before), exactly, at the most places any of them has; an empty total counts 0, and
+// so does an empty value before the change (a line without stored values shows empty cells until
+// its first edit).
 std::string AddChange(const std::string& total, const std::string& now, const std::string& before) {
-  auto parse = [](const std::string& s) {
-    return s.find_first_not_of(' ') == std::string::npos ? Decimal{} : ParseDecimal(s);
+  auto clean = [](const std::string& raw) {
+    std::string t;
+    for (char c : raw)
+      if (c != ' ') t += c;
+    return t;
   };
-  Decimal t = parse(total), n = ParseDecimal(now), b = parse(before);
-  int scale = std::max({t.scale, n.scale, b.scale});
-  return FormatDecimal(Rescale(t, scale) + Rescale(n, scale) - Rescale(b, scale), scale);
+  const std::string t = clean(total), n = clean(now), b = clean(before);
+  auto places = [](const std::string& s) {
+    const size_t dot = s.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
+  };
+  const int scale = std::min(28, std::max({places(t), places(n), places(b)}));
+  auto read = [&](const std::string& s, bool blankIsZero) {
+    com::Scaled units = 0;
+    if (blankIsZero && s.empty()) return units;
+    if (!com::ParseScaled(s, scale, units)) com::Raise(13, "Type mismatch");
+    return units;
+  };
+  return com::ScaledText(read(t, true) + read(n, false) - read(b, true), scale);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::string NumberRefusal(const ui::FlexGrid& grid, int row, int col, const std:
   return RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rule));
 }
 
-db::NumberRule RuleOf(const NumberColumn& c) { return CellNumberRule(*G().gConn, c.table, c.column, c.negative); }
+db::NumberRule RuleOf(const NumberColumn& c) { return db::ColumnNumberRule(*G().gConn, c.table, c.column, c.negative); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -57,12 +58,12 @@ const InitDetailColumn kInitDetailColumns[kInitDetailColCount] = {
     {"Norv.ca.tekvar.opening.col.model", "InvStd", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.unit", "ComUnitName", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kInitDetailNumber, 10, -1},
-    {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kInitDetailNumber, kAmountCellLength, 2},
     {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kInitDetailNumber, 10, -1},
-    {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kInitDetailNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kInitDetailNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kInitDetailNumber, 10, 2},
-    {"Norv.ca.tekvar.opening.col.materialpricevariance", "prcDifE", 2000, kVariance, kInitDetailNumber, 10, 2},
+    {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kInitDetailNumber, kAmountCellLength, 2},
+    {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kInitDetailNumber, kAmountCellLength, 2},
+    {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kInitDetailNumber, kAmountCellLength, 2},
+    {"Norv.ca.tekvar.opening.col.materialpricevariance", "prcDifE", 2000, kVariance, kInitDetailNumber, kAmountCellLength, 2},
     {"AutoId", "Autoid", 0, kHidden, kText, 10, 0},
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -91,17 +92,17 @@ const InvInitDifColumn kInvInitDifColumns[kInvInitDifColCount] = {
     {"Norv.ca.tekvar.opening.col.itemmodel", "InvStd", 1800, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.mainunit", "ComUnitName", 1200, 1, false, 200, kNone},
     {"Norv.ca.tekvar.opening.col.openingquantity", "fQuanE", 1400, 7, true, 15, kQuantity},
-    {"Norv.ca.tekvar.opening.col.itempricevariance", "fInvPriceDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.itemquantityvariance", "fInvQuanDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.stdlabour", "fLaborStdCostE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.labourratevariance", "fLaborPriceDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.labourefficiencyvariance", "fLaborQuanDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.stdfixedoverhead", "fManuFixStdCostE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.fixedratevariance", "fManuFixPriceDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.fixedefficiencyvariance", "fManuFixQuanDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.stdvariableoverhead", "fManuVarStdCostE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.variableratevariance", "fManuVarPriceDifE", 1400, 7, true, 15, kMoney},
-    {"Norv.ca.tekvar.opening.col.variableefficiencyvariance", "fManuVarQuanDifE", 1400, 7, true, 15, kMoney},
+    {"Norv.ca.tekvar.opening.col.itempricevariance", "fInvPriceDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.itemquantityvariance", "fInvQuanDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdlabour", "fLaborStdCostE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.labourratevariance", "fLaborPriceDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.labourefficiencyvariance", "fLaborQuanDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdfixedoverhead", "fManuFixStdCostE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.fixedratevariance", "fManuFixPriceDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.fixedefficiencyvariance", "fManuFixQuanDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.stdvariableoverhead", "fManuVarStdCostE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.variableratevariance", "fManuVarPriceDifE", 1400, 7, true, kAmountCellLength, kMoney},
+    {"Norv.ca.tekvar.opening.col.variableefficiencyvariance", "fManuVarQuanDifE", 1400, 7, true, kAmountCellLength, kMoney},
     {"AutoId", "AutoId", 0, 1, false, 200, kNone},
 };
 

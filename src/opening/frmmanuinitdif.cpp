@@ -1,5 +1,6 @@
 #include "opening/frmmanuinitdif.h"
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -31,9 +32,9 @@ const ManuInitDifColumn kManuInitDifColumns[kManuInitDifColCount] = {
     {"", 500, false, 1, 200, 0},
     {"Norv.ca.tekvar.opening.col.expensecode", 2000, false, 1, 200, 0},
     {"Norv.ca.tekvar.opening.col.expensename", 2000, false, 1, 200, 0},
-    {"Norv.ca.tekvar.opening.col.balance", 2000, false, 4, 10, 2},
-    {"Norv.ca.tekvar.opening.col.levelratevariance", 2000, true, 4, 10, 2},
-    {"Norv.ca.tekvar.opening.col.levelefficiencyvariance", 2000, true, 4, 10, 2},
+    {"Norv.ca.tekvar.opening.col.balance", 2000, false, 4, kAmountCellLength, 2},
+    {"Norv.ca.tekvar.opening.col.levelratevariance", 2000, true, 4, kAmountCellLength, 2},
+    {"Norv.ca.tekvar.opening.col.levelefficiencyvariance", 2000, true, 4, kAmountCellLength, 2},
     {"AutoId", 0, false, 1, 10, 0},
 };
 

@@ -2,6 +2,7 @@
 // and column maps, and the dressing of each known column.
 #include <algorithm>
 
+#include "common/numbercheck.h"
 #include "common/outsourced.h"
 #include "formservice/clscahelper.h"
 #include "core/globals.h"
@@ -35,22 +36,22 @@ const ColumnDress kDress[] = {
     {"MoCode", kInitLayoutText, 200, 0, false, kSetWidth},
     {"SortSeq", kInitLayoutText, 200, 0, false, kSetWidth},
     {"OnLineQuan", kInitLayoutNumber, 15, -1, false, kSetWidth},
-    {"fInvStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
-    {"fInvPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fInvQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fLaborStdCostE", kInitLayoutNumber, 15, 2, false, kFixed2000},
-    {"fLaborPriceDifBE", kInitLayoutNumber, 15, 2, false, kSetWidth},
-    {"fLaborQuanDifBE", kInitLayoutNumber, 15, 2, false, kSetWidth},
-    {"fLaborPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fLaborQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fManuFixStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
-    {"fManuFixPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fManuFixQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fManuVarStdCostE", kInitLayoutNumber, 15, 2, true, kSetWidth},
-    {"fManuVarQuanDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fManuVarPriceDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"cOmCostDifE", kInitLayoutNumber, 15, 2, false, kInitLayoutVariance},
-    {"fTotalCost", kInitLayoutNumber, 15, 2, false, kSetWidth},
+    {"fInvStdCostE", kInitLayoutNumber, kAmountCellLength, 2, true, kSetWidth},
+    {"fInvPriceDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fInvQuanDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fLaborStdCostE", kInitLayoutNumber, kAmountCellLength, 2, false, kFixed2000},
+    {"fLaborPriceDifBE", kInitLayoutNumber, kAmountCellLength, 2, false, kSetWidth},
+    {"fLaborQuanDifBE", kInitLayoutNumber, kAmountCellLength, 2, false, kSetWidth},
+    {"fLaborPriceDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fLaborQuanDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fManuFixStdCostE", kInitLayoutNumber, kAmountCellLength, 2, true, kSetWidth},
+    {"fManuFixPriceDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fManuFixQuanDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fManuVarStdCostE", kInitLayoutNumber, kAmountCellLength, 2, true, kSetWidth},
+    {"fManuVarQuanDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fManuVarPriceDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"cOmCostDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
+    {"fTotalCost", kInitLayoutNumber, kAmountCellLength, 2, false, kSetWidth},
     {"ID", kInitLayoutText, 15, 0, false, kSetWidth},
 };
 

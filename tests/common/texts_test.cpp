@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/filehelpers.h"
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "fakes.h"
 
@@ -77,42 +78,50 @@ TEST_F(TextsTest, LangMsgBoxWithoutServiceFails) {
   EXPECT_THROW(ca::LangMsgBox("x", 0, ""), com::Error);
 }
 
-TEST_F(TextsTest, CheckNumberTextMessages) {
+// The check of an amount cell takes what the store keeps as typed and refuses anything else with
+// one message naming the bound, under the caller's title, whatever the fault.
+TEST_F(TextsTest, CheckNumberTextTakesWhatTheStoreKeepsAsTyped) {
   struct {
     const char* text;
-    const char* key;  // nullptr: accepted
+    const char* read;  // the number as read; nullptr: refused
   } cases[] = {
+      {"0", "0"},
+      {"5.", "5"},
+      {".5", "0.5"},
+      {"-12.5", "-12.5"},
+      {"+7", "7"},
+      {"1,234.5", "1234.5"},
+      {"99999999999.9999", "99999999999.9999"},
+      {"-99999999999.9999", "-99999999999.9999"},
+      {"00000000000000012.5", "12.5"},       // leading zeros are no digits
+      {"12.3400000000", "12.34"},            // nor trailing ones: the value is kept
+      {"1.5E+3", "1500"},
+      {"100000000000", nullptr},             // twelve digits
+      {"99999999999.99995", nullptr},        // a fifth place
+      {"0.12345", nullptr},
+      {"12345678901234.56", nullptr},
+      {"1e15", nullptr},
+      {"1e308", nullptr},
+      {"abc", nullptr},
+      {"1.2.3", nullptr},
       {"", nullptr},
-      {".", nullptr},
-      {"5.", nullptr},
-      {".5", nullptr},
-      {"123456789012345", nullptr},
-      {"1.12345678", nullptr},
-      {"1234567890123456", "Norv.ca.tekvar.mdlfuncs.05784"},
-      {"0000000000000001", "Norv.ca.tekvar.mdlfuncs.05784"},  // leading zeros count
-      {"1.123456789", "Norv.ca.tekvar.mdlfuncs.05783"},
-      {"1.123456789a", "Norv.ca.tekvar.mdlfuncs.05783"},  // the first fault from the left
-      {"1.2.3", "Norv.ca.tekvar.mdlfuncs.05785"},
-      {"-5", "Norv.ca.tekvar.mdlfuncs.05786"},
-      {"+5", "Norv.ca.tekvar.mdlfuncs.05786"},
-      {"5-", "Norv.ca.tekvar.mdlfuncs.05786"},
-      {"1,000", "Norv.ca.tekvar.mdlfuncs.05788"},
-      {"1 0", "Norv.ca.tekvar.mdlfuncs.05788"},
-      {"１２", "Norv.ca.tekvar.mdlfuncs.05788"},  // full-width digits
-      {"a.1.1", "Norv.ca.tekvar.mdlfuncs.05788"},
+      {"１２", nullptr},                      // full-width digits
   };
+  const std::string refusal = "<Norv.ca.tekvar.amount.refused>(11,4,99999999999.9999)";
   for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
     texts->boxes.clear();
-    bool ok = ca::CheckNumberText(c.text);
-    EXPECT_EQ(ok, c.key == nullptr) << c.text;
-    if (c.key) {
-      ASSERT_EQ(texts->boxes.size(), 1u) << c.text;
-      EXPECT_EQ(texts->boxes[0].prompt, std::string("<") + c.key + ">") << c.text;
-      EXPECT_EQ(texts->boxes[0].flags, 0);
-      EXPECT_EQ(texts->boxes[0].title, "");
-    } else {
-      EXPECT_TRUE(texts->boxes.empty()) << c.text;
+    db::TypedNumber read;
+    EXPECT_EQ(ca::CheckNumberText(c.text, "T", &read), c.read != nullptr);
+    if (c.read) {
+      EXPECT_EQ(read.literal, c.read);
+      EXPECT_TRUE(texts->boxes.empty());
+      continue;
     }
+    ASSERT_EQ(texts->boxes.size(), 1u);
+    EXPECT_EQ(texts->boxes[0].prompt, refusal);
+    EXPECT_EQ(texts->boxes[0].flags, 64);
+    EXPECT_EQ(texts->boxes[0].title, "T");
   }
 }
 

@@ -168,7 +168,7 @@ TEST_F(ResRates, CellChecks) {
       // A rate that is no number, or one the rate column cannot hold as typed, is refused with a
       // word naming the row and the field.
       {3, 4, "abc", ui::kEditEnded, "0", "第3行“资源费率(元/小时)”：输入的数据不是数字，请重新输入！"},
-      {3, 4, "1E+20", ui::kEditEnded, "0", "第3行“资源费率(元/小时)”：输入的数字整数部分最多15位，请重新输入！"},
+      {3, 4, "1E+20", ui::kEditEnded, "0", "第3行“资源费率(元/小时)”：输入的数字整数部分最多11位，请重新输入！"},
       {3, 4, "12.5", ui::kEditEnded, "12.5", ""},
   };
   for (const auto& c : cases) {

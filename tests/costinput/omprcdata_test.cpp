@@ -95,21 +95,27 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(f->sgdData.TextMatrix(3, kCost), "2400.5");
   EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "11700.5");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
+  // A cost is an amount: one that the store cannot keep as typed (no number, beyond the bound, a
+  // fifth place) gets the one refusal of an amount; below 0, the form's refusal of a negative, as the
+  // other cost-input forms refuse one.
+  const std::string amount = "第1行“加工费”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！";
+  const std::string negative = "第1行“加工费”：加工费不能小于零！";
   const struct {
     const char* typed;
-    const char* prompt;
+    std::string prompt;
   } refused[] = {
-      {"12x", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
-      {"abc", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"12x", amount},
+      {"abc", amount},
       {"", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
-      {"1e308", "第1行“加工费”：输入的数字整数部分最多15位，请重新输入！"},
-      {"999999999999999", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
-      // One hundredth past the end, though as a double it is the end itself (the cell takes 18
-      // characters).
-      {"922337203685477.51", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
-      {"-922337203685477.6", "第1行“加工费”：输入的数字绝对值不能超过922337203685477.5，请重新输入！"},
-      // A cost is an amount: four places, not a fifth rounded away without a word.
-      {"12.34567", "第1行“加工费”：输入的数字小数部分最多4位（金额只保留4位小数），请重新输入！"},
+      {"1e308", amount},
+      {"999999999999999", amount},
+      {"100000000000", amount},
+      // One hundred-thousandth past the end, though as a double it is the end itself.
+      {"99999999999.99991", amount},
+      {"12.34567", amount},
+      {"-0.01", negative},
+      {"-5", negative},
+      {"-100000000000", negative},
   };
   for (const auto& [text, prompt] : refused) {
     SCOPED_TRACE(text);
@@ -119,6 +125,16 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
     f->sgdData.CancelEdit();
     EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
   }
+  // The largest amount is stored as typed, and the total follows it exactly.
+  EXPECT_EQ(f->sgdData.EditCell(2, kCost, "99999999999.9999"), ui::kEditEnded);
+  EXPECT_EQ(Cost("1001"), "99999999999.9999");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "100000002400.4999");
+  // Typed with leading zeros, twenty characters, an amount reaches the check whole: no cell cuts an
+  // amount (cut to the column's eighteen, its last two places would have gone).
+  EXPECT_EQ(f->sgdData.EditCell(2, kCost, "000099999999999.9998"), ui::kEditEnded);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Cost("1001"), "99999999999.9998");
+  EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "100000002400.4998");
   // A closed period is history: every cell is read-only.
   f->Unload();
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
@@ -247,7 +263,8 @@ TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
       {"a cost object that is no whole number", "A.fRelCost", "1", "1001; delete from pl_CO_OmCost", "1",
        "会计期间不正确！"},
       {"a value that is no number", "A.fRelCost", "1", "1001", "1); delete from pl_CO_OmCost; --",
-       "输入的数据不是数字，请重新输入！"},
+       "金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+      {"a fee below 0", "A.fRelCost", "1", "1001", "-1", "加工费不能小于零！"},
       {"a closed period", "A.fRelCost", "1", "1001", "5", "本期间已结账或不是当前成本期间，不能修改！"},
   };
   for (const auto& c : cases) {

@@ -317,6 +317,53 @@ TEST_F(Dialogs, OverheadDialogListsTheDepartmentsItemsOfTheKind) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An amount typed into the overhead and the material dialogs reaches the check whole: fifteen digits
+// are no longer cut to the cell's ten characters and taken, but refused at the cell with the one
+// message of an amount, as is a fifth place; the ends of the bound are taken as typed and saved so.
+TEST_F(Dialogs, AnAmountIsRefusedWholeNotCutToTheCell) {
+  const std::string refusal = ca::GetText("Norv.ca.tekvar.amount.refused", 11, 4, "99999999999.9999");
+  struct Case {
+    int col;
+    const char* typed;
+    bool taken;
+  };
+  auto type = [&](ui::SuperGrid& g, int row, const Case& c) {
+    SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.col));
+    const std::string caption = g.TextMatrix(0, c.col);
+    const size_t boxes = Boxes().size();
+    const int result = g.EditCell(row, c.col, c.typed);
+    if (c.taken) {
+      EXPECT_EQ(result, ui::kEditEnded);
+      EXPECT_EQ(g.TextMatrix(row, c.col), c.typed);
+      EXPECT_EQ(Boxes().size(), boxes);
+      return;
+    }
+    EXPECT_EQ(result, ui::kEditPending);
+    EXPECT_EQ(g.EditText(), c.typed);
+    ASSERT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_EQ(Boxes().back().prompt, "第" + std::to_string(row) + "行“" + caption + "”：" + refusal);
+    g.CancelEdit();
+  };
+  auto& d = Overhead("1");
+  d.CmdModi.Click();
+  const Case overhead[] = {
+      {3, "123456789012345", false}, {4, "-123456789012345", false}, {3, "1234567890.12345", false},
+      {5, "12.34567", false},        {3, "99999999999.9999", true},  {4, "-99999999999.9999", true},
+      {5, "0.0001", true},
+  };
+  for (const Case& c : overhead) type(d.SuperGridVouch, 1, c);
+  d.CmdSave.Click();
+  EXPECT_EQ(Rows("select fStdCostE, fPriceDifE, fQuanDifE from pl_CO_CalResultCost where ID = " + id_ +
+                 " and cAmoID = '01' and iAttribute = '1'"),
+            (std::vector<std::string>{"99999999999.9999|-99999999999.9999|0.0001"}));
+  d.Unload();
+  auto& m = Material();
+  m.CmdModi.Click();
+  const Case material[] = {{kStdCost, "123456789012345", false}, {kStdCost, "48.00001", false},
+                           {kStdCost, "12345678901.5", true}};
+  for (const Case& c : material) type(m.SuperGridVouch, 2, c);
+}
+
 TEST_F(Dialogs, OverheadDialogWithoutItemsOrNotEditing) {
   // The outsourcing shop 07 has no fixed item: the caption row alone, and a save does nothing.
   const auto before = OpeningSnapshot();

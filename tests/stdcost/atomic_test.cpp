@@ -99,7 +99,8 @@ TEST_F(AtomicTest, AFailureAtAnyStageLeavesTheDatabaseAsItWas) {
 }
 
 // Numbers no book can hold: an in-process quantity of 1e308 is no quantity and is refused before
-// the run; 5e14 in process, or an issue of 1e20, makes amounts beyond the largest. The run fails
+// the run; 5e10 in process (a quantity within the bound), or an issue of 1e20, makes amounts beyond
+// the largest. The run fails
 // naming the first of them as the user knows it and keeps nothing.
 TEST_F(AtomicTest, AResultOutOfRangeFailsTheRunNamingIt) {
   struct Case {
@@ -108,8 +109,8 @@ TEST_F(AtomicTest, AResultOutOfRangeFailsTheRunNamingIt) {
   } cases[] = {
       {"update ca_enmop set iOnPdtAmo = 1e308 where iperiod = 1 and cPPID = '5'",
        "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 1e+308，"},
-      // Finite, but beyond the largest amount: 5e14 in process, at the reducer's material standard.
-      {"update ca_enmop set iOnPdtAmo = 5e14 where iperiod = 1 and cPPID = '5'",
+      // Finite, but beyond the largest amount: 5e10 in process, at the reducer's material standard.
+      {"update ca_enmop set iOnPdtAmo = 5e10 where iperiod = 1 and cPPID = '5'",
        "计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料标准成本为 "},
       // An issue of 1e20 kilograms of steel: its price variance passes it before any other figure.
       {"update ca_mabsw set iQua = 1e20 where iPeriod = 1 and iRealCOID = 5 and cInvCode = 'S001'",

@@ -254,13 +254,15 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     const char* fault;  // a statement that fails, or ""
     const char* entry;  // an entry changed after the first run, or ""
     std::string box;
+    bool beginsWith = false;  // the box begins with `box`
   } cases[] = {
       {"EXEC Sp_CO_CalMatDif", "", kFailed + std::string("the step failed")},
       {"^UPDATE \"pl_co_caloption\" SET", "", kFailed + std::string("the step failed")},
-      {"", "update ca_enmop set iOnPdtAmo = 999999999999999 where iperiod = 1 and cPPID = '5'",
-       kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 "
-                             "999999999999999，超出了金额和数量能容纳的范围。请检查该成本对象的录入数据（例如在产品数量）"
-                             "后重新计算。")},
+      // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
+      // bound (the box begins with it; the figure is the run's).
+      {"", "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",
+       kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料标准成本为 "),
+       true},
   };
   const auto month = [&] {
     std::vector<std::string> out;
@@ -292,7 +294,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     if (*c.fault) db::AddFault(db::Fault(c.fault, 1, 50000, "the step failed"));
     form->CmpCmd.Click();
     EXPECT_EQ(db::PendingFaults(), 0);
-    EXPECT_EQ(LastBox(), c.box);
+    EXPECT_EQ(c.beginsWith ? LastBox().substr(0, c.box.size()) : LastBox(), c.box);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
     EXPECT_EQ(month(), before);
     EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
@@ -314,29 +316,29 @@ TEST_F(CalculationDialogTest, AQuantityOutOfRangeIsRefusedBeforeTheRun) {
     const char* zh;
     const char* en;
   } cases[] = {
-      {"update ca_enmop set iOnPdtAmo = 1e16 where iperiod = 1 and cPPID = '5'",
-       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 1e+16，超出了数量能容纳的范围"
-       "（整数部分最多15位）。请在在产品处理表（CA0311）中改正后重新计算。",
+      {"update ca_enmop set iOnPdtAmo = 1e11 where iperiod = 1 and cPPID = '5'",
+       "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 100000000000，超出了数量能容纳的范围"
+       "（整数部分最多11位）。请在在产品处理表（CA0311）中改正后重新计算。",
        "A quantity is out of range: the quantity in process of production order MO2026010002 line 1 (product F001 "
-       "减速机) is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the work "
+       "减速机) is 100000000000, beyond what a quantity can hold (at most 11 digits before the point). Correct it in the work "
        "in process (CA0311) and calculate again."},
       {"update mom_orderdetail set Qty = 1e16 where MoDId = (select Modid from ca_coreal where iRealCOID = 5)",
        "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的订单数量为 1e+16，超出了数量能容纳的范围"
-       "（整数部分最多15位）。请在生产订单系统的生产订单中改正后重新计算。",
+       "（整数部分最多11位）。请在生产订单系统的生产订单中改正后重新计算。",
        "A quantity is out of range: the order quantity of production order MO2026010002 line 1 (product F001 减速机) "
-       "is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the production "
+       "is 1e+16, beyond what a quantity can hold (at most 11 digits before the point). Correct it in the production "
        "order, in production orders and calculate again."},
       {"update rdrecords set iQuantity = 1e16 where cmocode = 'MO2026010002' and imoseq = 1",
        "数量超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的出入库数量为 1e+16，超出了数量能容纳的范围"
-       "（整数部分最多15位）。请在库存管理的出入库单中改正后重新计算。",
+       "（整数部分最多11位）。请在库存管理的出入库单中改正后重新计算。",
        "A quantity is out of range: the quantity received or issued of production order MO2026010002 line 1 (product "
-       "F001 减速机) is 1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the "
+       "F001 减速机) is 1e+16, beyond what a quantity can hold (at most 11 digits before the point). Correct it in the "
        "receipt or issue, in inventory and calculate again."},
       {"update pl_CO_CalResult set OnLineQuan = -1e16 where iPeriod = 0 and iRealCOID = 8",
        "数量超出范围：生产订单 MO2025120001 第 1 行（产品 F003 备件包）的在产品数量为 -1e+16，超出了数量能容纳的范围"
-       "（整数部分最多15位）。请在建账期初余额（CA0155）中改正后重新计算。",
+       "（整数部分最多11位）。请在建账期初余额（CA0155）中改正后重新计算。",
        "A quantity is out of range: the quantity in process of production order MO2025120001 line 1 (product F003 "
-       "备件包) is -1e+16, beyond what a quantity can hold (at most 15 digits before the point). Correct it in the "
+       "备件包) is -1e+16, beyond what a quantity can hold (at most 11 digits before the point). Correct it in the "
        "opening balances (CA0155) and calculate again."},
   };
   const std::map<std::string, std::string> failed = {

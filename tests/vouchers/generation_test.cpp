@@ -210,7 +210,8 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
 }
 
 // Lines written before their columns refused such values (a kind of 101 characters in a column of
-// 30, an amount no number format shows, a deletion mark that is no truth value): the list names
+// 30, an amount no number format shows, one of twelve digits beyond an amount's bound, a deletion
+// mark that is no truth value): the list names
 // them and lists the others, which can still be made into vouchers; the form stays open.
 TEST_F(Generation, LinesTheListCannotTakeAreNamedAndTheOthersListed) {
   const long good = Line(10), longKind = Line(11), infinite = Line(12), both = Line(13), mark = Line(14);
@@ -223,8 +224,9 @@ TEST_F(Generation, LinesTheListCannotTakeAreNamedAndTheOthersListed) {
   ASSERT_EQ(sqlite3_exec(raw,
                          ("PRAGMA ignore_check_constraints = 1; update pl_CO_CA_SPDf set cType = '" + kind +
                           "' where ID in (" + std::to_string(longKind) + ", " + std::to_string(both) +
-                          "); update pl_CO_CA_SPDf set iamo = 9e999 where ID in (" + std::to_string(infinite) + ", " +
-                          std::to_string(both) + "); update pl_CO_CA_SPDf set bdel = 'maybe' where ID = " +
+                          "); update pl_CO_CA_SPDf set iamo = 9e999 where ID = " + std::to_string(infinite) +
+                          "; update pl_CO_CA_SPDf set iamo = 100000000000 where ID = " + std::to_string(both) +
+                          "; update pl_CO_CA_SPDf set bdel = 'maybe' where ID = " +
                           std::to_string(mark))
                              .c_str(),
                          nullptr, nullptr, nullptr),

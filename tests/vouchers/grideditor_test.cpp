@@ -3,6 +3,7 @@
 // Locks, the re-read at edit begin, row change, amounts, summaries, accounts with the account
 // dialog, the browse button, the card, the row check, the right-drag, conflicts and faults.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "fixture.h"
 #include "kinds.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
@@ -83,26 +87,28 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     g.SetCols(layout.cols);
     g.SetRows(1);
     const int amount = layout.cols - layout.offset;
-    g.SetColProperty(amount, 17, 0, 4, 2);
+    g.SetColProperty(amount, ca::kAmountCellLength, 0, 4, -1);
     for (int c = amount + 1; c <= amount + 3; ++c) g.SetColProperty(c, 30, 1, 1, 0);
     g.RegisterBackColor(ca::kHeldGrey);
     g.RegisterBackColor(ca::kTotalRowColour);
     auto rows = Rows("select iamo, isnull(cborsjtid, ''), isnull(cledsjtid, ''), isnull(ccomments, ''), ID from "
                      "pl_CO_CA_SPDf order by ID");
-    double sum = 0;
+    com::Scaled sum = 0;
     for (const std::string& line : rows) {
       auto cells = Split(line);
       const int r = g.Rows();
       g.SetRows(r + 1);
-      g.SetTextMatrix(r, amount, Money(std::stod(cells[0])));
+      g.SetTextMatrix(r, amount, ca::AmountCellText(com::Variant(std::stod(cells[0]))));
       for (int i = 1; i <= 3; ++i) g.SetTextMatrix(r, amount + i, cells[static_cast<size_t>(i)]);
       g.SetTextMatrix(r, layout.cols - 1, cells[4]);
-      sum += std::stod(Money(std::stod(cells[0])));
+      com::Scaled units = 0;
+      com::ParseScaled(cells[0], 4, units);
+      sum += units;
     }
     if (total) {
       const int r = g.Rows();
       g.SetRows(r + 1);
-      g.SetTextMatrix(r, amount, Money(sum));
+      g.SetTextMatrix(r, amount, ca::AmountCellText(sum));
       for (int c = 0; c < layout.cols; ++c) g.SetCellBackColor(r, c, ca::kTotalRowColour);
     }
     g.SetRow(1);
@@ -129,11 +135,15 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     for (const std::string& r : Rows("select csource + ':' + cID from CA_control")) out += (out.empty() ? "" : ",") + r;
     return out;
   }
-  // The sum of the line rows' amount cells, as the loader totals them.
+  // The sum of the line rows' amount cells, in ten-thousandths as the loader adds them.
   std::string FullSum() {
-    double sum = 0;
-    for (int r = 1; r < grid_->Rows() - 1; ++r) sum += com::Val(com::Variant(Cell(r, c_.amount)));
-    return Money(sum);
+    com::Scaled sum = 0;
+    for (int r = 1; r < grid_->Rows() - 1; ++r) {
+      com::Scaled units = 0;
+      EXPECT_TRUE(com::ParseScaled(Cell(r, c_.amount), 4, units)) << Cell(r, c_.amount);
+      sum += units;
+    }
+    return ca::AmountCellText(sum);
   }
   std::string Total() { return Cell(grid_->Rows() - 1, c_.amount); }
   std::vector<std::string> Keys() {
@@ -237,45 +247,42 @@ TEST_P(EditorTable, AmountCases) {
     const char* typed;
     const char* shown;   // the cell afterwards
     const char* stored;  // iamo afterwards
-    std::vector<std::string> boxes;
-    bool exit;          // gExit afterwards (it starts true)
-    bool open = false;  // refused with the typed text left in the cell's edit
+    bool refused = false;  // the one refusal of an amount, the typed text left in the cell's edit
   };
-  // Each box as "flags title: prompt": the number check's own message (no title), then the amount's.
-  const std::string check = Box(64, Key("01913")) + ": ", number = std::to_string(ca::vbOKOnly) + " : ";
-  const std::string invalid = check + ca::GetText(Key("01924"));
-  auto fault = [&](const char* key) { return number + ca::GetText("Norv.ca.tekvar.mdlfuncs." + std::string(key)); };
-  const std::string range = check + ca::GetText(Key("amountrange"), "922337203685477.5", 4);
+  // A refusal is one box, under the form's title: the bound in the login's words, whatever the fault.
+  const std::string refusal = Box(64, Key("01913")) + ": " +
+                              ca::GetText("Norv.ca.tekvar.amount.refused", 11, 4, "99999999999.9999");
   const Amount cases[] = {
-      {"", "0.00", "0", {}, true},
-      {".", "0.00", "0", {}, true},
-      {"-", "0.00", "0", {}, true},
-      {"45.6789", "45.68", "45.6789", {}, true},  // stored unrounded to the column's scale
-      {"-3.5", "-3.50", "-3.5", {}, true},
-      {"1,234.5", "1234.50", "1234.5", {}, true},
-      {"0.123456789", "10.50", "10.5", {fault("05783"), invalid}, false},       // nine decimals
-      {"1234567890123456", "10.50", "10.5", {fault("05784"), invalid}, false},  // sixteen digits
-      {"-1234567890123456", "10.50", "10.5", {fault("05784"), invalid}, false},
-      {"1E+20", "10.50", "10.5", {fault("05784"), invalid}, false},
-      {"1e308", "10.50", "10.5", {fault("05784"), invalid}, false},
-      {"-1e99999", "10.50", "10.5", {fault("05788"), invalid}, false},  // no digits to write out
-      // A text that is no number: an amount is asked for, with its limits.
-      {"abc", "10.50", "10.5", {check + ca::GetText(Key("amount"), 4)}, false},
-      {"12x", "10.50", "10.5", {check + ca::GetText(Key("amount"), 4)}, false},
-      // The end of an amount, what a money column and the amount read back from it both carry, is
-      // stored exactly (the money format shows a number's first 15 digits); the cell takes 17
-      // characters, so the negative end is typed whole.
-      {"922337203685477.5", "922337203685478.00", "922337203685477.5", {}, true},
-      {"-922337203685477", "-922337203685477.00", "-922337203685477", {}, true},
-      {"12.3456", "12.35", "12.3456", {}, true},
-      // Beyond it, or more places than an amount keeps: refused before anything is written, in
-      // the login's words (not the database's), the typed text still in the cell's edit.
-      {"922337203685477.6", "10.50", "10.5", {range}, false, true},
-      {"-922337203685478", "10.50", "10.5", {range}, false, true},
-      {"999999999999999", "10.50", "10.5", {range}, false, true},
-      {"12.34567", "10.50", "10.5", {range}, false, true},
-      {"-0.00001", "10.50", "10.5", {range}, false, true},
-      {"1e16", "10.50", "10.5", {fault("05784"), invalid}, false},
+      {"", "0.00", "0"},
+      {".", "0.00", "0"},
+      {"-", "0.00", "0"},
+      // Stored as typed and shown so, every place of it.
+      {"45.6789", "45.6789", "45.6789"},
+      {"-3.5", "-3.50", "-3.5"},
+      {"1,234.5", "1234.50", "1234.5"},
+      {"12.3400000", "12.34", "12.34"},  // trailing zeros: the value is kept
+      {"1.5E+3", "1500.00", "1500"},
+      // The ends of the bound, 11 digits and 4 places, read back exactly.
+      {"99999999999.9999", "99999999999.9999", "99999999999.9999"},
+      {"-99999999999.9999", "-99999999999.9999", "-99999999999.9999"},
+      {"12345678901.56", "12345678901.56", "12345678901.56"},
+      // Whatever the store cannot keep as typed: refused before anything is written.
+      {"100000000000", "10.50", "10.5", true},
+      {"-100000000000", "10.50", "10.5", true},
+      {"99999999999.99991", "10.50", "10.5", true},
+      {"12345678901234.56", "10.50", "10.5", true},
+      {"922337203685477.5", "10.50", "10.5", true},
+      {"1234567890123456", "10.50", "10.5", true},
+      {"1e15", "10.50", "10.5", true},
+      {"1E+20", "10.50", "10.5", true},
+      {"1e308", "10.50", "10.5", true},
+      {"-1e99999", "10.50", "10.5", true},
+      {"12.34567", "10.50", "10.5", true},
+      {"0.123456789", "10.50", "10.5", true},
+      {"-0.00001", "10.50", "10.5", true},
+      {"abc", "10.50", "10.5", true},
+      {"12x", "10.50", "10.5", true},
+      {"1.2.3", "10.50", "10.5", true},
   };
   for (const Amount& a : cases) {
     SCOPED_TRACE(a.typed);
@@ -283,13 +290,13 @@ TEST_P(EditorTable, AmountCases) {
     grid_->SetTextMatrix(1, c_.amount, "10.50");
     grid_->SetTextMatrix(grid_->Rows() - 1, c_.amount, FullSum());
     f_->gExit = true;
-    EXPECT_EQ(grid_->EditCell(1, c_.amount, a.typed), a.open ? ui::kEditPending : ui::kEditEnded);
+    EXPECT_EQ(grid_->EditCell(1, c_.amount, a.typed), a.refused ? ui::kEditPending : ui::kEditEnded);
     EXPECT_EQ(Cell(1, c_.amount), a.shown);
     EXPECT_EQ(Stored(1, "iamo"), a.stored);
-    EXPECT_EQ(Boxes(), a.boxes);
-    EXPECT_EQ(f_->gExit, a.exit);
+    EXPECT_EQ(Boxes(), a.refused ? std::vector<std::string>{refusal} : std::vector<std::string>{});
+    EXPECT_EQ(f_->gExit, !a.refused);
     EXPECT_EQ(Total(), FullSum());
-    if (a.open) {
+    if (a.refused) {
       EXPECT_EQ(grid_->EditText(), a.typed);
       grid_->CancelEdit();
       EXPECT_EQ(Cell(1, c_.amount), "10.50");
@@ -331,6 +338,59 @@ TEST_P(EditorTable, AnAmountChangedByAnotherUserAsksFirst) {
   EXPECT_EQ(Cell(2, c_.amount), "2.00");
   EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
   EXPECT_EQ(Total(), FullSum());
+}
+
+// Writes the account database as another program would, past the columns' checks: amounts beyond
+// the bound as an older version left them.
+void WriteRaw(const std::filesystem::path& dir, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  db::RegisterCollation(raw);
+  db::tsql::RegisterRuntime(raw);
+  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+}
+
+// The question about another user's change comes only when another user changed the line: what
+// this edit read is compared with what is stored now, as stored amounts. A line of an amount beyond
+// the bound (left by an older version) is corrected as the load's message asks, without the question,
+// and the total stays the sum of the cells; an amount a sum of doubles left a hair off its places,
+// and one just typed, are edited again without it too.
+TEST_P(EditorTable, OnlyAnotherUsersChangeAsksAndACorrectedAmountKeepsTheTotal) {
+  WriteRaw(dir_, "update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " + std::to_string(ids_[0]) +
+                     "; update pl_CO_CA_SPDf set iamo = 30 where ID = " + std::to_string(ids_[1]) +
+                     "; update pl_CO_CA_SPDf set iamo = 1364.1399999999998727 where ID = " + std::to_string(ids_[2]));
+  Lay(true);
+  grid_->SetTextMatrix(1, c_.amount, ca::AmountCellText(com::Variant(12345678901234.56)));
+  grid_->SetTextMatrix(grid_->Rows() - 1, c_.amount, FullSum());
+  ASSERT_EQ(Cell(1, c_.amount), "12345678901234.5605");
+  ASSERT_EQ(Cell(3, c_.amount), "1364.14");
+  ASSERT_EQ(Total(), "12345678902628.7005");
+  EXPECT_EQ(grid_->EditCell(1, c_.amount, "50"), ui::kEditEnded);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Stored(1, "iamo"), "50");
+  EXPECT_EQ(Cell(1, c_.amount), "50.00");
+  EXPECT_EQ(Total(), "1444.14");  // 50 + 30 + 1364.14
+  EXPECT_EQ(Total(), FullSum());
+  struct Edit {
+    int row;
+    const char* typed;
+    const char* total;
+  } edits[] = {
+      {3, "1364.15", "1444.15"},            // a hair off its places as stored
+      {1, "12345678901.56", "12345680295.71"}, {1, "12345678901.57", "12345680295.72"},  // as typed, twice
+      {2, "-99999999999.9999", "-87654319734.2799"}, {2, "0.0001", "12345680265.7201"},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.typed);
+    EXPECT_EQ(grid_->EditCell(e.row, c_.amount, e.typed), ui::kEditEnded);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Total(), e.total);
+    EXPECT_EQ(Total(), FullSum());
+  }
+  EXPECT_EQ(Stored(1, "iamo"), "12345678901.57");
+  EXPECT_EQ(Stored(2, "iamo"), "0.0001");
+  EXPECT_EQ(Stored(3, "iamo"), "1364.15");
 }
 
 TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
@@ -632,12 +692,12 @@ TEST_P(EditorTable, TotalRowOnlyWhereTheLoaderMadeOne) {
   for (int r = 1; r <= 3; ++r) grid_->EditCell(r, c_.amount, std::to_string(r * 3) + ".333");
   grid_->EditCell(2, c_.amount, "");
   EXPECT_EQ(Total(), FullSum());
-  EXPECT_EQ(Total(), "12.66");
+  EXPECT_EQ(Total(), "12.666");  // 3.333 + 0 + 9.333, every place
   // A load given up before its total row: the last line keeps its own amount.
   Lay(false);
   grid_->EditCell(1, c_.amount, "1");
   EXPECT_EQ(Stored(1, "iamo"), "1");
-  EXPECT_EQ(Cell(grid_->Rows() - 1, c_.amount), "9.33");
+  EXPECT_EQ(Cell(grid_->Rows() - 1, c_.amount), "9.333");
 }
 
 TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {

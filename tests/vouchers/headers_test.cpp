@@ -55,9 +55,10 @@ class Headers : public Started {
   std::shared_ptr<ca::frmvofin> form_;
 };
 
-// Columns' properties as "length,reftype,datatype,decimals"; M stands for the money column.
+// Columns' properties as "length,reftype,datatype,decimals"; M stands for the money column: an
+// amount is never cut by the cell (the check refuses it) and is shown as the cell holds it.
 std::string Props(const std::string& layout) {
-  const std::string money = "17,0,4," + std::to_string(ca::G().gMoneyDec);
+  const std::string money = "0,0,4,-1";
   std::string out;
   for (const auto& p : Split(layout, '|')) {
     const std::string v = p == "M" ? money : p == "d" ? "20,0,1,0" : p == "D" ? "30,0,1,0" : p == "a" ? "20,1,1,0"

@@ -139,9 +139,9 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
     std::vector<std::string> rows, colours;
   } cases[] = {
       {1,
-       {"1|销售出库|生产订单|MO2026010001|1|S001|输入轴|A-01|10.00|6401|1405|出库|销售部|" + std::to_string(ids_["i.own"]),
+       {"1|销售出库|生产订单|MO2026010001|1|S001|输入轴|A-01|10.004|6401|1405|出库|销售部|" + std::to_string(ids_["i.own"]),
         "1001||委外订单|OM2026010001|1|S004|箱体|A-04|5.00|||||" + std::to_string(ids_["i.om"]),
-        "|" + Total() + "|||||||15.00|||||"},
+        "|" + Total() + "|||||||15.004|||||"},
        {".......ggggggg", ".......g....g.", "tttttttttttttt"}},
       {4,
        {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|" + std::to_string(ids_["l.own"]),

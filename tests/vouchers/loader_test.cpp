@@ -90,11 +90,11 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
   const std::string i1 = std::to_string(id1_), i2 = std::to_string(id2_), i3 = std::to_string(id3_),
                     i4 = std::to_string(id4_);
   EXPECT_EQ(Grid(), (std::vector<std::string>{
-                        "11|销售出库|S-1|1|F001|减速机|A型 i=10|10.26|6401|1405|销售差异|" + std::string(kSales) + "|" + i1,
-                        "12|销售出库|S-1|1|F001|减速机|A型 i=10|0.33|6401|||" + std::string(kSales) + "|" + i2,
+                        "11|销售出库|S-1|1|F001|减速机|A型 i=10|10.256|6401|1405|销售差异|" + std::string(kSales) + "|" + i1,
+                        "12|销售出库|S-1|1|F001|减速机|A型 i=10|0.334|6401|||" + std::string(kSales) + "|" + i2,
                         "13|销售出库|S-1|2|S001|输入轴|A-01|5.00||||" + std::string(kSales) + "|" + i3,
                         "14||S-2|2|S001|输入轴|A-01|1.00||||" + std::string(kSales) + "|" + i4,
-                        // The total adds the amounts as shown.
+                        // Each amount with every place stored; the total adds them in ten-thousandths.
                         "||" + ca::GetText("Norv.ca.tekvar.frmdefration.00642") + "|||||16.59|||||"}));
   // Bands by document and line; a held line (even by blanks) grey from the amount on.
   EXPECT_EQ(Colours(1), ".aaaaaa......");
@@ -120,18 +120,21 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
   EXPECT_EQ(f_->SGD7.Rows(), 6);
 }
 
-// Amounts left beyond an amount's range by another program (the columns refuse them today): the
-// tab lists every line, those with the amounts as stored, and names their rows once the load is done,
-// so that they can be corrected there; an amount at the very end is an amount like any other.
+// Amounts left beyond an amount's bound by an older version or another program (the columns refuse
+// them today): the tab lists every line, those with the amounts as stored (to four places where a
+// Currency holds them, else as the number they are), names their rows once the load is done, so that
+// they can be corrected there, and adds what it can read into the total; an amount at the very end
+// of the bound is an amount like any other.
 TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   db::RegisterCollation(raw);
   db::tsql::RegisterRuntime(raw);
   ASSERT_EQ(sqlite3_exec(raw,
-                         ("update pl_CO_CA_SPDf set iamo = 1e16 where ID = " + std::to_string(id2_) +
+                         ("update pl_CO_CA_SPDf set iamo = 99999999999.9999 where ID = " + std::to_string(id1_) +
+                          "; update pl_CO_CA_SPDf set iamo = 1e16 where ID = " + std::to_string(id2_) +
                           "; update pl_CO_CA_SPDf set iamo = -9e999 where ID = " + std::to_string(id3_) +
-                          "; update pl_CO_CA_SPDf set iamo = -922337203685477.5 where ID = " + std::to_string(id4_))
+                          "; update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " + std::to_string(id4_))
                              .c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -140,14 +143,17 @@ TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
   const auto grid = Grid();
   ASSERT_EQ(grid.size(), 5u) << ::testing::PrintToString(grid);
   const int amount = 7;
-  EXPECT_EQ(f_->SGD7.TextMatrix(1, amount), "10.26");
+  EXPECT_EQ(f_->SGD7.TextMatrix(1, amount), "99999999999.9999");  // the end of the bound, every digit
   EXPECT_EQ(f_->SGD7.TextMatrix(2, amount), "1e+16");
   EXPECT_EQ(f_->SGD7.TextMatrix(3, amount), "-∞");
-  EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "-922337203685477.50");  // the end of the range, every digit
+  // The double 12345678901234.560546875 to its four places.
+  EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "12345678901234.5605");
+  // 99999999999.9999 + 10^16 + 12345678901234.5605; the infinity adds nothing.
+  EXPECT_EQ(f_->SGD7.TextMatrix(5, amount), "10012445678901234.5604");
   for (int r = 1; r <= 4; ++r) EXPECT_EQ(f_->SGD7.TextMatrix(r, 12), std::to_string(std::vector<long>{id1_, id2_, id3_, id4_}[r - 1]));
   auto boxes = ui::Interactions().MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmvofin.amountbeyond", "2, 3", "922337203685477.5"));
+  EXPECT_EQ(boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmvofin.amountbeyond", "2, 3, 4", "99999999999.9999"));
   EXPECT_EQ(boxes[0].flags, ca::vbInformation);
   EXPECT_EQ(boxes[0].target, ca::GetText("Norv.ca.tekvar.frmvofin.01913"));
   EXPECT_TRUE(f_->m_SyncVoucherType);

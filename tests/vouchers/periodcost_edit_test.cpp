@@ -108,8 +108,8 @@ TEST_F(PeriodCostGrids, BothGridsEditTheirOwnLinesAndNeverTheOther) {
   EXPECT_EQ(overhead.EditCell(1, kAmount, "20.125"), ui::kEditEnded);
   EXPECT_EQ(overhead.EditCell(2, kSummary, "变动"), ui::kEditEnded);
   EXPECT_EQ(overhead.EditCell(2, kDebit, "2211"), ui::kEditEnded);
-  EXPECT_EQ(overhead.TextMatrix(1, kAmount), "20.13");
-  EXPECT_EQ(overhead.TextMatrix(3, kAmount), "50.13");  // the total: 20.125 + 30
+  EXPECT_EQ(overhead.TextMatrix(1, kAmount), "20.125");  // every place stored
+  EXPECT_EQ(overhead.TextMatrix(3, kAmount), "50.125");  // the total: 20.125 + 30
   EXPECT_EQ(Lines(kOverhead), "20.125|510101|制造;30|2211|变动;");
   EXPECT_EQ(Snapshot(labour), before);
   EXPECT_EQ(Lines(kLabour), labourLines);

@@ -100,6 +100,8 @@ long WholeNumber(const std::string& text);
 // (TypedColumnNumber) when it is no number, does not fit the column or is below 0 (the text of
 // `negativeKey`).
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey);
+// A processing fee below 0, refused as the other cost-input forms refuse a negative.
+inline constexpr const char* kOmPrcDataNegative = "Norv.ca.tekvar.frmomprcdata.negative";
 // "delete" of the material row "mat" of a request: a row never saved only leaves the page; else
 // `statement` (which checks first that the row's cost object may be written) gives the delete of
 // the row with the id it is handed, run when that id is a whole number. The result holds "abort"

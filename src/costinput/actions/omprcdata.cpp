@@ -103,7 +103,7 @@ V OmPrcDataSaveData(com::Dictionary& request) {
   const long object = WholeNumber(row->GetValue("B.iRealCOID"));
   if (period < 1 || object < 1) com::Raise(5, kCostInputNoPeriodKey, kOmPrcDataFuncId);
   if (request.Get(V("iscurperiod")).ToLong() == 0 || IsClosedPeriod(period)) com::Raise(5, kCostInputReadOnlyKey, kOmPrcDataFuncId);
-  const std::string value = TypedColumnNumber(row->GetValue(field), "pl_CO_OmCost", column, true);
+  const std::string value = TypedAmount(row->GetValue(field), "pl_CO_OmCost", column, kOmPrcDataNegative);
 
   auto conn = detail::SuiteConn();
   const std::string key = " where iPeriod = " + std::to_string(period) + " and iRealCOID = " + std::to_string(object);

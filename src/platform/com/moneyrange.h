@@ -1,36 +1,143 @@
-// The range of an amount: what a money column and a Currency both carry.
+// What the module takes as an amount, and the exact arithmetic of amounts and decimals.
 //
-// Both are 64-bit integers of ten-thousandths, ±922337203685477.5807. A double that near the end
-// steps by 1/8: the literal 922337203685477.5807 is the double 922337203685477.625, beyond both.
-// The largest double that rounds to four places without passing the end is 922337203685477.5,
-// and it is held exactly by both (as 9223372036854775000 ten-thousandths), so it is the limit
-// every check uses, on either side of zero.
+// Money stays a double: in the store (a money column is a REAL of SQLite) and in a Variant. So the
+// module takes as an amount only what a double keeps exactly to four places: a double holds every
+// number of four decimal places distinctly, and gives it back when rounded to four places, only
+// below 2^39 (about 5.5E+11; beyond it the step between two doubles is wider than 1/10^4). The
+// bound is therefore 11 digits before the point and 4 after, ±99999999999.9999: fifteen
+// significant digits, which a double's shortest text ("%.15g") also writes out whole. A money
+// column refuses a value beyond it with SQL Server's overflow error, and every entry of an amount
+// (a cell, a dialog, an import, the calculation's results) refuses it first, in the login's words.
+//
+// Keeping money as whole ten-thousandths in a 64-bit integer instead (as SQL Server does) was weighed
+// and left: every SQL text's arithmetic, comparison and sum over a money column would have had to be
+// rewritten by the dialect's translator.
+//
+// A Currency of the runtime keeps the range of the original one (±922337203685477.5807, to the last
+// double that does not round past it): code that carries a sum in one does not overflow at the
+// bound of a single amount.
 #pragma once
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace com {
 
-inline constexpr double kLargestMoney = 922337203685477.5;
-// The same limit as a SQL or message text, digit for digit.
-inline constexpr std::string_view kLargestMoneyText = "922337203685477.5";
-// The places after the point a money column and a Currency keep.
-inline constexpr int kMoneyDecimals = 4;
+inline constexpr int kAmountIntegerDigits = 11;
+inline constexpr int kAmountDecimals = 4;
+// The largest amount, and the same as a SQL or message text, digit for digit.
+inline constexpr double kLargestAmount = 99999999999.9999;
+inline constexpr std::string_view kLargestAmountText = "99999999999.9999";
 
-// A NaN is not in range.
-inline bool FitsMoney(double value) { return std::fabs(value) <= kLargestMoney; }
+// A NaN is not an amount.
+inline bool FitsAmount(double value) { return std::fabs(value) <= kLargestAmount; }
 
-// A number beyond the range as a user is shown it, where no money format takes it: its first 15
-// digits, an infinity as "+∞" or "-∞", "NaN".
-inline std::string BeyondMoneyText(double value) {
+// The largest Currency either side of zero: 922337203685477.5807 is the double 922337203685477.625,
+// beyond the range; 922337203685477.5 is the last that rounds to four places inside it.
+inline constexpr double kLargestCurrency = 922337203685477.5;
+inline bool FitsCurrency(double value) { return std::fabs(value) <= kLargestCurrency; }
+
+// A number that no amount format takes, as a user is shown it: its first 15 digits, an infinity as
+// "+∞" or "-∞", "NaN".
+inline std::string BeyondAmountText(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+∞" : "-∞";
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
   return text;
+}
+
+// --- whole numbers of a scale --------------------------------------------------------------------
+// Sums of amounts (and of decimals) are added as whole numbers of their places, ten-thousandths for
+// money, so that no binary rounding gathers on the way; the result is made a double once.
+
+using Scaled = __int128;
+inline constexpr int kLargestScale = 38;
+
+// 10^n for 0 <= n <= 38.
+inline Scaled ScalePower(int n) {
+  Scaled p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// Whether |units| stays below 10^38, the most a decimal carries.
+inline bool ScaledFits(Scaled units) {
+  static const Scaled limit = ScalePower(kLargestScale);
+  return units < limit && units > -limit;
+}
+
+// `value` rounded half away from zero to `scale` places, as a whole number of them; false for a
+// value that is not finite or of 10^38 of them or more. The product is formed in extended
+// precision: every double kept to its places (an amount within the bound) comes back exactly.
+inline bool ToScaled(double value, int scale, Scaled& out) {
+  if (!std::isfinite(value) || scale < 0 || scale > kLargestScale) return false;
+  const long double product = static_cast<long double>(value) * std::pow(10.0L, scale);
+  const long double rounded = std::roundl(product);
+  if (!(std::fabs(rounded) < 1e38L)) return false;
+  out = static_cast<Scaled>(rounded);
+  return ScaledFits(out);
+}
+
+// The exact text of `units` at `scale` places: "-12.5", "0.0001", "30" (no trailing zeros).
+inline std::string ScaledText(Scaled units, int scale) {
+  const bool negative = units < 0;
+  std::string digits;
+  do {
+    const int d = static_cast<int>(units % 10);
+    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
+    units /= 10;
+  } while (units != 0);
+  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(scale));
+  std::string fraction = digits.substr(digits.size() - static_cast<size_t>(scale));
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  const bool zero = whole == "0" && fraction.empty();
+  return (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// The double nearest to `units` at `scale` places (the exact text read once).
+inline double ScaledValue(Scaled units, int scale) { return std::strtod(ScaledText(units, scale).c_str(), nullptr); }
+
+// A plain decimal text ("-12.5", "+3", ".25", "7."; no exponent, no separators) as a whole number
+// of `scale` places, rounded half away from zero where it has more; false for any other text and
+// for one of 10^38 units or more.
+inline bool ParseScaled(std::string_view text, int scale, Scaled& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  Scaled units = 0;
+  int places = -1;  // -1 until the point
+  bool digits = false, up = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && places < 0) {
+      places = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (places >= scale) {
+        if (places++ == scale) up = c >= '5';
+        continue;
+      }
+      units = units * 10 + (c - '0');
+      if (!ScaledFits(units)) return false;
+      if (places >= 0) ++places;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  for (int p = places < 0 ? 0 : places; p < scale; ++p) {
+    units *= 10;
+    if (!ScaledFits(units)) return false;
+  }
+  if (up) ++units;
+  if (!ScaledFits(units)) return false;
+  out = negative ? -units : units;
+  return true;
 }
 
 }  // namespace com

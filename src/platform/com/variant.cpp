@@ -53,7 +53,7 @@ Variant Variant::Null() {
 }
 
 Variant Variant::Currency(double value) {
-  if (!FitsMoney(value)) Raise(6);
+  if (!FitsCurrency(value)) Raise(6);
   Variant v;
   v.type_ = VarType::Currency;
   v.num_ = detail::RoundHalfEven(value * 10000.0) / 10000.0;

@@ -28,7 +28,7 @@ bool PlainName(const std::string& name) {
 // The largest magnitude of the integer and money types (0: the digits alone limit).
 double MaxMagnitude(tsql::StoreType::Kind kind) {
   switch (kind) {
-    case tsql::StoreType::Money: return com::kLargestMoney;
+    case tsql::StoreType::Money: return com::kLargestAmount;
     case tsql::StoreType::SmallMoney: return 214748.3647;
     case tsql::StoreType::Int: return 2147483647;
     case tsql::StoreType::SmallInt: return 32767;
@@ -49,7 +49,7 @@ std::string LimitText(double limit) {
 }
 
 // Whether the digits typed (no sign, no leading zeros before the point, none trailing after it) are
-// beyond the limit. Compared digit by digit: as a double, 922337203685477.5001 is money's very end.
+// beyond the limit. Compared digit by digit: as a double, 99999999999.99991 is an amount's very end.
 bool Beyond(const std::string& whole, const std::string& fraction, double limit) {
   const std::string text = LimitText(limit);
   const size_t point = text.find('.');
@@ -70,9 +70,9 @@ NumberRule NumberRuleOf(std::string_view declaredType) {
   NumberRule rule;
   const tsql::StoreType t = tsql::StoreTypeOf(declaredType);
   switch (t.kind) {
-    case tsql::StoreType::Decimal: rule.integerDigits = std::min(15, t.precision - t.scale); break;
-    case tsql::StoreType::Money: rule.money = true; break;
-    case tsql::StoreType::SmallMoney: rule.integerDigits = 6, rule.money = true; break;
+    case tsql::StoreType::Decimal: rule.integerDigits = std::min(com::kAmountIntegerDigits, t.precision - t.scale); break;
+    case tsql::StoreType::Money: rule.money = true, rule.decimals = com::kAmountDecimals; break;
+    case tsql::StoreType::SmallMoney: rule.integerDigits = 6, rule.money = true, rule.decimals = com::kAmountDecimals; break;
     case tsql::StoreType::Int: rule.integerDigits = 10, rule.whole = true; break;
     case tsql::StoreType::SmallInt: rule.integerDigits = 5, rule.whole = true; break;
     case tsql::StoreType::TinyInt: rule.integerDigits = 3, rule.whole = true, rule.negative = false; break;

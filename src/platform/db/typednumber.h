@@ -7,17 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/moneyrange.h"
+
 namespace db {
 
 class Connection;
 
 // What a column takes from a typed number.
 struct NumberRule {
-  // Digits before the point: decimal(p,s) p - s, money 15, float 15 (what a double keeps
-  // exactly), int 9, smallint 4, tinyint 3; never more than 15.
-  int integerDigits = 15;
-  // Digits after the point: -1 as many as typed (the column rounds them to its scale, as SQL
-  // Server does). A caller may set a limit of its own.
+  // Digits before the point: decimal(p,s) p - s, money and float 11 (what a double keeps exactly
+  // to four places, see moneyrange.h), int 10, smallint 5, tinyint 3, bigint 15; a number stored
+  // as a double never more than 11.
+  int integerDigits = com::kAmountIntegerDigits;
+  // Digits after the point: money 4, the places an amount keeps (one with more cannot be stored as
+  // typed); otherwise -1, as many as typed (the column rounds them to its scale, as SQL Server
+  // does). A caller may set a limit of its own.
   int decimals = -1;
   bool whole = false;     // an integer column: no fraction
   bool negative = true;   // a value below 0 is taken; the caller clears it for quantities and the like

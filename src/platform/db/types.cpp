@@ -244,10 +244,11 @@ void Read(const Source& src, ValueKind kind, Out& out, uint64_t* hash) {
         case ValueKind::Boolean: return out.Number(com::VarType::Boolean, d != 0 ? -1 : 0);
         case ValueKind::Double: return out.Number(com::VarType::Double, d);
         case ValueKind::Currency:
-          // A money column holds nothing beyond a Currency's range today, but an older version or a
-          // statement outside the module may have left such a value: it is read as the number it
-          // is, so that its row can be shown and corrected, not one row failing a whole list.
-          if (!com::FitsMoney(d)) return out.Number(com::VarType::Double, d);
+          // A money column holds nothing beyond an amount's bound today, but an older version or a
+          // statement outside the module may have left a value even beyond a Currency's range: it
+          // is read as the number it is, so that its row can be shown and corrected, not one row
+          // failing a whole list.
+          if (!com::FitsCurrency(d)) return out.Number(com::VarType::Double, d);
           return out.Made(com::Variant::Currency(d));
         case ValueKind::Date: return out.Made(com::Variant::FromDate(d));
         case ValueKind::String: return out.Text(text());

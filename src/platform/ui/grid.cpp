@@ -522,9 +522,9 @@ std::string SuperGrid::DressNumber(int col, const std::string& text) const {
   // (as a Double only its first 15 would).
   com::Variant value(text);
   const size_t point = text.find('.');
-  if (point == std::string::npos || text.size() - point - 1 <= static_cast<size_t>(com::kMoneyDecimals)) {
+  if (point == std::string::npos || text.size() - point - 1 <= static_cast<size_t>(com::kAmountDecimals)) {
     const double number = std::strtod(text.c_str(), nullptr);
-    if (com::FitsMoney(number)) value = com::Variant::Currency(number);
+    if (com::FitsCurrency(number)) value = com::Variant::Currency(number);
   }
   return com::Format(value, pattern).ToString();
 }

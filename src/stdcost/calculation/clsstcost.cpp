@@ -513,7 +513,7 @@ void clsStCost::CheckResultsInRange() {
     for (const char* column : t.numbers) {
       select += std::string(",cast(h.") + column + " as float) as " + column;
       inRange += std::string(inRange.empty() ? "" : " and ") + "abs(isnull(h." + column + ",0))<=" +
-                std::string(com::kLargestMoneyText);
+                std::string(com::kLargestAmountText);
     }
     auto rs = OpenOnConn(select + " from " + t.from + " where " + t.period + "=" + period + " and not (" + inRange + ")");
     if (rs->Eof()) {
@@ -524,7 +524,7 @@ void clsStCost::CheckResultsInRange() {
     double value = rs->Value(column).ToDouble();
     for (const char* c : t.numbers) {
       const double v = rs->Value(c).ToDouble();
-      if (!com::FitsMoney(v)) {
+      if (!com::FitsAmount(v)) {
         column = c;
         value = v;
         break;
@@ -537,7 +537,7 @@ void clsStCost::CheckResultsInRange() {
     const std::string part = DetailInWords(t.detailKind, detail);
     com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.outofrange", CostObjectInWords(object, kind.IsNull() ? 0 : kind.ToLong()),
                           part.empty() ? "" : GetText("Norv.ca.tekvar.clsStCost.ofpart", part),
-                          GetText(std::string("Norv.ca.tekvar.clsStCost.field.") + column), com::BeyondMoneyText(value)),
+                          GetText(std::string("Norv.ca.tekvar.clsStCost.field.") + column), com::BeyondAmountText(value)),
                "clsStCost");
   }
 }
@@ -592,7 +592,7 @@ void clsStCost::CheckQuantitiesInRange() {
     const double value = rs->Value("fQua").ToDouble();
     rs->Close();
     com::Raise(6, GetText("Norv.ca.tekvar.clsStCost.quantityrange", CostObjectInWords(object, kind.IsNull() ? 0 : kind.ToLong()),
-                          GetText(source.field), com::BeyondMoneyText(value),
+                          GetText(source.field), com::BeyondAmountText(value),
                           db::NumberFaultText(db::NumberFault::kTooLarge, rule), GetText(source.correctIn)),
                "clsStCost");
   }

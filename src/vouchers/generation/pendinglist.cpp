@@ -77,7 +77,7 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
 }
 
 std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) {
-  // The line table's own columns say what they hold: each text its length, the amount money's range.
+  // The line table's own columns say what they hold: each text its length, the amount an amount's bound.
   db::RecordsetPtr shape = Db().Query("select * from pl_CO_CA_SPDf where 1 = 0")->AdoRecordset();
   std::string columns, any;
   for (long i = 0; i < shape->FieldCount(); ++i) {
@@ -87,7 +87,7 @@ std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) 
     if (type.find("char") != std::string::npos && info.definedSize > 0)
       unfit = "len(" + info.name + ") > " + std::to_string(info.definedSize);
     else if (type == "money")
-      unfit = "abs(" + info.name + ") > " + std::string(com::kLargestMoneyText);
+      unfit = "abs(" + info.name + ") > " + std::string(com::kLargestAmountText);
     if (unfit.empty()) continue;
     columns += std::string(columns.empty() ? "" : " + ") + "case when " + unfit + " then '" + info.name +
                " ' else '' end";

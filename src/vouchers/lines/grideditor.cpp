@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -40,8 +41,6 @@ namespace {
 constexpr const char* kCheckTitleKey = "Norv.ca.tekvar.frmvofin.01913";
 constexpr const char* kGridEditorErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
 constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
-
-std::string Money(const com::Variant& v) { return com::CStr(com::Format(v, G().gMoneyFormat)); }
 
 long GridEditorLineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
@@ -106,6 +105,41 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
 bool IsTotalRow(const ui::SuperGrid& grid, int row) {
   return row >= grid.FixedRows() && row == grid.Rows() - 1 && grid.Cols() > 0 &&
          grid.CellBackColorAt(row, 0) == kTotalRowColour;
+}
+
+std::string AmountCellText(com::Scaled tenThousandths) {
+  std::string text = com::ScaledText(tenThousandths, com::kAmountDecimals);
+  // At least the places of the money format, as every amount of the module is shown.
+  const size_t point = text.find('.');
+  const size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
+  const size_t wanted = G().gMoneyDec > 0 ? static_cast<size_t>(G().gMoneyDec) : 0;
+  if (places < wanted) text += (point == std::string::npos ? "." : "") + std::string(wanted - places, '0');
+  return text;
+}
+
+std::string AmountCellText(const com::Variant& amount) {
+  if (amount.IsNull() || amount.IsEmpty()) return "";
+  const bool number = amount.IsNumber() || (amount.IsString() && com::IsNumeric(amount));
+  if (!number) return com::CStr(amount);
+  const double value = com::CDbl(amount);
+  com::Scaled units = 0;
+  if (!com::FitsCurrency(value) || !com::ToScaled(value, com::kAmountDecimals, units))
+    return com::BeyondAmountText(value);
+  return AmountCellText(units);
+}
+
+bool AmountCellUnits(const std::string& text, com::Scaled& units) {
+  const std::string t = text::Trim(text);
+  if (t.empty()) {
+    units = 0;
+    return true;
+  }
+  if (com::ParseScaled(t, com::kAmountDecimals, units)) return true;
+  // A number beyond a Currency shown as its first 15 digits ("9.22337203685478e+17").
+  db::NumberRule unlimited;
+  unlimited.integerDigits = std::numeric_limits<int>::max();
+  const db::TypedNumber number = db::ReadTypedNumber(t, unlimited);
+  return number.ok() && com::ParseScaled(number.literal, com::kAmountDecimals, units);
 }
 
 void frmvofin::ReleaseRowLock() {
@@ -245,7 +279,7 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
         if (gone) return;
         const com::Variant& amount = line[0];
         const std::string before = grid.TextMatrix(row, c.amount);
-        const std::string shown = amount.IsNull() ? std::string() : Money(amount);
+        const std::string shown = AmountCellText(amount);
         grid.SetTextMatrix(row, c.amount, shown);
         MoveTotal(grid, p, c, before, shown);
         grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
@@ -327,7 +361,7 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
     const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), column);
     if (line.empty()) return m_ShownText;
     if (col != c.amount) return TextOrEmpty(line[0]);
-    return line[0].IsNull() ? std::string() : Money(line[0]);
+    return AmountCellText(line[0]);
   } catch (const com::Error&) {
     return m_ShownText;
   }
@@ -339,50 +373,32 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   if (cell.empty() || cell == "." || cell == "-") {
     cell = "0";
     grid.SetTextMatrix(row, c.amount, cell);
-    text = Money(com::Variant(cell));
   }
-  // An amount: a minus sign in front when negative. A text that is no number is told so with the
-  // limits; a number beyond the number check's digits gets the message of its first fault, from
-  // its digits as typed (not from a double's 15 digits).
-  const db::NumberRule rule = AmountCellRule();
-  const db::TypedNumber typed = db::ReadTypedNumber(cell, rule);
-  if (typed.fault == db::NumberFault::kNotNumber) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amount", rule.decimals), vbInformation, GetText(kCheckTitleKey));
-    text = f_.m_OldText;
-    f_.gExit = false;
-    return true;
-  }
-  const double value = typed.value;
-  // An exponent too large to write out keeps its text: the check names its letter.
-  std::string digits = typed.literal.empty() ? text::Trim(cell) : typed.literal;
-  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.erase(0, 1);
+  // An amount the store cannot keep as typed (no number, beyond the bound, a fifth place) is
+  // refused before anything is written, the typed text left in the cell's edit to be corrected.
+  db::TypedNumber typed;
   bool accepted = true;
-  Step([&] { accepted = CheckNumberText(digits); });
+  Step([&] { accepted = CheckNumberText(cell, GetText(kCheckTitleKey), &typed); });
   if (!accepted) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01924"), vbInformation, GetText(kCheckTitleKey));
-    text = f_.m_OldText;
-    f_.gExit = false;
-    return true;
-  }
-  // Beyond what the column and the amount read back from it carry, or with more places than an
-  // amount keeps: refused before anything is written (not stored rounded, nor refused by the
-  // database in its own words), the typed text left in the cell's edit to be corrected there.
-  if (!typed.ok()) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.amountrange", std::string(com::kLargestMoneyText), rule.decimals),
-               vbInformation, GetText(kCheckTitleKey));
     f_.gExit = false;
     return false;
   }
-  text = Money(com::Variant(cell));
+  com::Scaled units = 0;
+  com::ParseScaled(typed.literal, com::kAmountDecimals, units);
+  text = AmountCellText(units);
+  // Another user's change is what is stored now against what the grid showed when the edit began,
+  // both as amounts to their four places (the cell holds every place stored), never a typed text
+  // against a stored double.
+  std::string seen = f_.m_OldText;
+  if (com::Scaled shown = 0; AmountCellUnits(seen, shown)) seen = AmountCellText(shown);
   SaveConfirmed(
-      grid, p, c, row, text, "iamo",
+      grid, p, c, row, text, "iamo", seen,
       [&](const com::Variant& amount, std::string& now) {
         if (amount.IsNull()) return false;
-        now = Money(amount);
+        now = AmountCellText(amount);
         return true;
       },
-      // The number itself, unrounded: the column keeps what its type keeps.
-      {{"iamo", com::Variant(value)}},
+      {{"iamo", com::Variant(typed.value)}},
       [&](const std::string& now) {
         return LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.01921", now), vbOKCancel + vbInformation,
                           GetText(kCheckTitleKey)) == vbOK;
@@ -401,7 +417,7 @@ bool GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
   }
   bool wasNull = false;
   SaveConfirmed(
-      grid, p, c, row, text, "ccomments",
+      grid, p, c, row, text, "ccomments", f_.m_OldText,
       [&](const com::Variant& stored, std::string& now) {
         wasNull = stored.IsNull();
         now = TextOrEmpty(stored);
@@ -417,10 +433,11 @@ bool GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
 }
 
 void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
-                               std::string& text, const char* column, const StoredText& stored,
+                               std::string& text, const char* column, std::string seen, const StoredText& stored,
                                const Assignments& write, const std::function<bool(const std::string& now)>& confirm) {
-  // What the user saw: the text at edit begin, or what was stored once confirmed over it.
-  std::string seen = f_.m_OldText, now;
+  // `seen` is what the user saw: the text the edit began with, or what was stored once confirmed
+  // over it.
+  std::string now;
   for (;;) {
     Saved saved = Saved::Done;
     Step([&] {
@@ -585,9 +602,12 @@ void GridEditor::MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const Line
                            const std::string& after) {
   const int last = grid.Rows() - 1;
   if (before == after || grid.Rows() <= p.totalAbove || !IsTotalRow(grid, last)) return;
-  const double total = com::Val(com::Variant(grid.TextMatrix(last, c.amount))) +
-                       com::Val(com::Variant(after)) - com::Val(com::Variant(before));
-  grid.SetTextMatrix(last, c.amount, Money(com::Variant(total)));
+  // Added in ten-thousandths, as the loader added the lines: the total stays the sum of the cells.
+  com::Scaled total = 0, was = 0, now = 0;
+  if (!AmountCellUnits(grid.TextMatrix(last, c.amount), total) || !AmountCellUnits(before, was) ||
+      !AmountCellUnits(after, now))
+    return;
+  grid.SetTextMatrix(last, c.amount, AmountCellText(total + now - was));
 }
 
 // --- the row check -------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/moneyrange.h"
 #include "platform/com/variant.h"
 #include "platform/db/command.h"
 
@@ -85,6 +86,14 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 // Characters a summary may not hold (the ledger's interface refuses them).
 inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
+
+// An amount as a line's cell holds and shows it: every place the store keeps of it (at least the
+// money format's, at most four), so that what is shown and added up is what is stored. A stored
+// value beyond a Currency reads as the number it is; Null as "".
+std::string AmountCellText(const com::Variant& amount);
+std::string AmountCellText(com::Scaled tenThousandths);
+// The ten-thousandths of an amount cell's text ("" counts 0); false for a text that is no number.
+bool AmountCellUnits(const std::string& text, com::Scaled& units);
 
 class GridEditor {
  public:
@@ -141,14 +150,14 @@ class GridEditor {
                  const std::function<bool(const com::Variant& stored)>& changed, const Assignments& values);
   // Reads what is stored of the cell into `now`; false: nothing to compare (a Null amount).
   using StoredText = std::function<bool(const com::Variant& stored, std::string& now)>;
-  // Writes the line when what is stored is what the user saw; another user's change is put to the
-  // user first (`confirm` with what is stored now: true writes over it, false shows it). A line
-  // gone (or generated) is told and the cell gets its old text back.
+  // Writes the line when what is stored is what the user saw (`seen`, as `stored` writes it);
+  // another user's change is put to the user first (`confirm` with what is stored now: true writes
+  // over it, false shows it). A line gone (or generated) is told and the cell gets its old text back.
   void SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, std::string& text,
-                     const char* column, const StoredText& stored, const Assignments& write,
+                     const char* column, std::string seen, const StoredText& stored, const Assignments& write,
                      const std::function<bool(const std::string& now)>& confirm);
   // The total row's amount moved by the change of one line's amount cell from `before` to
-  // `after` (no pass over the other lines).
+  // `after`, in ten-thousandths (no pass over the other lines).
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
   void LineGone();

@@ -2,6 +2,7 @@
 // alignment, per layout.
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
@@ -20,8 +21,9 @@ struct VoucherGridProp {
 namespace {
 
 constexpr long kDefault = -1;  // the grid's own width stands
+constexpr int kShownAsHeld = -1;  // decimals of a column whose cells are shown as they stand
 
-VoucherGridProp GridHeadersMoney(int col) { return {col, 17, 0, 4, true}; }
+VoucherGridProp GridHeadersMoney(int col) { return {col, kAmountCellLength, 0, 4, true}; }
 VoucherGridProp GridHeadersText(int col, int length, int refType) { return {col, length, refType, 1}; }
 
 // The captions of each layout by text key, "|" between columns.
@@ -59,8 +61,9 @@ void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
   grid.SetFormatString(format);
   for (size_t c = 0; c < layout.widths.size(); ++c)
     if (layout.widths[c] != kDefault) grid.SetColWidth(static_cast<int>(c), layout.widths[c]);
+  // An amount cell holds the amount with every place it keeps (AmountCellText) and shows it so.
   for (const VoucherGridProp& p : layout.props)
-    grid.SetColProperty(p.col, p.length, p.refType, p.dataType, p.money ? G().gMoneyDec : 0);
+    grid.SetColProperty(p.col, p.length, p.refType, p.dataType, p.money ? kShownAsHeld : 0);
   grid.SetLayoutOption(1);
   grid.SetFixedCols(layout.fixedCols);
   // The grey of held lines and the colour of the total row: cells painted so are not edited.

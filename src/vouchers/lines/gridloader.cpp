@@ -17,6 +17,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/lines/grideditor.h"
 #include "common/colours.h"
 
 namespace ca {
@@ -136,19 +137,24 @@ class RowCells {
         case K::Text: g.SetTextMatrix(r, c.col, Named(c, Shown(f))); break;
         case K::Padded: g.SetTextMatrix(r, c.col, Named(c, Shown(f)) + " "); break;
         case K::Money: {
-          // An amount beyond the range (left by an older version or a statement outside the
-          // module) reads as a plain number: the line is shown with it as it is, and named after
-          // the load.
+          // Every place the store keeps of an amount, and its ten-thousandths for the total row. An
+          // amount beyond the bound (left by an older version or a statement outside the module)
+          // is shown as it is stored, and named after the load.
           const com::Variant v = f.Value();
           const bool number = v.IsNumber() || (v.IsString() && !v.StrRef().empty() && com::IsNumeric(v));
-          if (number && !com::FitsMoney(v.ToDouble())) {
-            if (beyond_.empty() || beyond_.back() != r) beyond_.push_back(r);
-            g.SetTextMatrix(r, c.col, com::BeyondMoneyText(v.ToDouble()));
+          if (!number) {
+            g.SetTextMatrix(r, c.col, com::CStr(com::Format(v, G().gMoneyFormat)));
+            amounts_.erase(r);
             break;
           }
-          // Read as the amount it is, so that every digit an amount holds is shown.
-          g.SetTextMatrix(r, c.col, com::CStr(com::Format(number ? com::Variant::Currency(v.ToDouble()) : v,
-                                                          G().gMoneyFormat)));
+          const double value = v.ToDouble();
+          if (!com::FitsAmount(value) && (beyond_.empty() || beyond_.back() != r)) beyond_.push_back(r);
+          com::Scaled units = 0;
+          if (com::ToScaled(value, com::kAmountDecimals, units))
+            amounts_[r] = units;
+          else
+            amounts_.erase(r);
+          g.SetTextMatrix(r, c.col, AmountCellText(v));
           break;
         }
         case K::Plain: {
@@ -160,7 +166,13 @@ class RowCells {
       }
     }
   }
-  // The rows of amounts beyond the range, as "2, 5".
+  // The sum of the rows' amounts, in ten-thousandths.
+  com::Scaled AmountTotal() const {
+    com::Scaled total = 0;
+    for (const auto& [row, units] : amounts_) total += units;
+    return total;
+  }
+  // The rows of amounts beyond the bound, as "2, 5".
   std::string Beyond() const {
     std::string rows;
     for (int r : beyond_) rows += (rows.empty() ? "" : ", ") + std::to_string(r);
@@ -180,6 +192,7 @@ class RowCells {
   std::vector<RecordField> fields_;
   std::map<std::string, std::string> names_;
   std::vector<int> beyond_;
+  std::map<int, com::Scaled> amounts_;  // by row: a retried record rewrites its own row
 };
 
 const std::string kLineCols =
@@ -654,6 +667,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   bool hasRecords = !rs->Eof();
   bool lineWithoutType = false;
   std::string beyond;
+  com::Scaled amountTotal = 0;
   long band = kBandA;
   if (hasRecords) {
     if (!step([&] {
@@ -685,6 +699,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
     for (; !rs->Eof(); ++r)
       if (!step(fillRow)) return false;
     beyond = cells.Beyond();
+    amountTotal = cells.AmountTotal();
   }
 
   // The voucher type: lines without one get the tab's type (once, and only pending lines that no
@@ -714,15 +729,12 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       }))
     return false;
 
-  // The total row: the sum of the amounts as shown.
+  // The total row: the sum of the amounts as stored, added in ten-thousandths.
   if (!step([&] {
         rs->Close();
         if (g.Rows() <= 1) return;
         const int amount = g.Cols() - (load->processLayout ? kind->processOffset : kind->offset);
-        double sum = 0;
-        for (int i = 1; i < g.Rows(); ++i) sum += com::ValText(g.TextMatrixRef(i, amount));
-        const com::Variant shownSum = com::FitsMoney(sum) ? com::Variant::Currency(sum) : com::Variant(sum);
-        const std::string total = com::CStr(com::Format(shownSum, G().gMoneyFormat));
+        const std::string total = AmountCellText(amountTotal);
         if (load->processLayout) {
           g.AddRow(GetText(kTotalKey) + "\t\t" + total);
         } else {
@@ -739,7 +751,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       }))
     return false;
   if (!beyond.empty())
-    LangMsgBox(GetText(kBeyondKey, beyond, std::string(com::kLargestMoneyText)), vbInformation, title);
+    LangMsgBox(GetText(kBeyondKey, beyond, std::string(com::kLargestAmountText)), vbInformation, title);
   return true;
 }
 

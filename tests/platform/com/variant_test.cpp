@@ -38,21 +38,90 @@ TEST(Variant, KindsFromConstructors) {
   EXPECT_EQ(VarTypeOf(Variant("x")), 8);
 }
 
-// A Currency carries the amounts a money column does, to the last double either side that does not
-// round past their end; one step beyond is overflow (6), as are the infinities and NaN.
-TEST(Variant, ACurrencyEndsWhereMoneyEnds) {
-  const double largest = kLargestMoney;
+// A Currency keeps the original runtime's range, to the last double either side that does not round
+// past its end (a sum carried in one does not overflow at the bound of a single amount); one step
+// beyond is overflow (6), as are the infinities and NaN.
+TEST(Variant, ACurrencyKeepsTheRuntimesRange) {
+  const double largest = kLargestCurrency;
   EXPECT_EQ(Variant::Currency(largest).NumRaw(), 922337203685477.5);
   EXPECT_EQ(Variant::Currency(-largest).NumRaw(), -922337203685477.5);
   EXPECT_EQ(Variant::Currency(922337203685477.0).ToString(), "922337203685477");
+  EXPECT_EQ(Variant::Currency(kLargestAmount * 10).NumRaw(), 999999999999.999);
   for (double beyond : {std::nextafter(largest, 1e300), -std::nextafter(largest, 1e300), 922337203685477.5807,
                         -922337203685477.5808, 1e16, std::numeric_limits<double>::infinity(),
                         std::numeric_limits<double>::quiet_NaN()})
     EXPECT_EQ(ErrorOf([&] { Variant::Currency(beyond); }), 6) << beyond;
-  EXPECT_TRUE(FitsMoney(largest));
-  EXPECT_FALSE(FitsMoney(922337203685477.5807));
-  EXPECT_EQ(std::string(kLargestMoneyText), "922337203685477.5");
-  EXPECT_EQ(std::strtod(std::string(kLargestMoneyText).c_str(), nullptr), kLargestMoney);
+  EXPECT_TRUE(FitsCurrency(largest));
+  EXPECT_FALSE(FitsCurrency(922337203685477.5807));
+}
+
+// The bound of an amount is where a double stops keeping four places: below 2^39 every number of
+// four places is a double of its own that rounds back to it (tried on runs of consecutive
+// ten-thousandths at the bound and just below 2^39); above it two neighbours share a double.
+TEST(AmountBound, ADoubleKeepsFourPlacesBelowTwoToTheThirtyNine) {
+  auto keeps = [](Scaled first, int count) {
+    double previous = -1;
+    for (Scaled u = first; u < first + count; ++u) {
+      const std::string text = ScaledText(u, kAmountDecimals);
+      const double value = std::strtod(text.c_str(), nullptr);
+      Scaled back = 0;
+      if (value == previous || !ToScaled(value, kAmountDecimals, back) || back != u) return false;
+      // The shortest text a double prints ("%.15g") is the amount's own.
+      char printed[32];
+      std::snprintf(printed, sizeof printed, "%.15g", value);
+      if (u < ScalePower(15) && std::string(printed) != text) return false;
+      previous = value;
+    }
+    return true;
+  };
+  const Scaled bound = 999999999999999;  // kLargestAmount in ten-thousandths
+  EXPECT_TRUE(keeps(bound - 100000, 100001));
+  EXPECT_TRUE(keeps(-bound, 100000));
+  const Scaled twoTo39 = static_cast<Scaled>(1) << 39;
+  EXPECT_TRUE(keeps(twoTo39 * 10000 - 100000, 100000));
+  EXPECT_FALSE(keeps(twoTo39 * 10000, 100000));
+  EXPECT_EQ(std::string(kLargestAmountText), ScaledText(bound, kAmountDecimals));
+  EXPECT_EQ(std::strtod(std::string(kLargestAmountText).c_str(), nullptr), kLargestAmount);
+  EXPECT_LT(kLargestAmount, std::ldexp(1.0, 39));
+  EXPECT_TRUE(FitsAmount(kLargestAmount));
+  EXPECT_TRUE(FitsAmount(-kLargestAmount));
+  EXPECT_FALSE(FitsAmount(100000000000.0));
+  EXPECT_FALSE(FitsAmount(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// Whole numbers of a scale: texts read exactly (rounded half away from zero past the scale), written
+// without trailing zeros, refused beyond 10^38.
+TEST(AmountBound, ScaledNumbersReadAndWriteExactly) {
+  struct Case {
+    const char* text;
+    int scale;
+    bool ok;
+    const char* written;  // ScaledText of what was read
+  } cases[] = {
+      {"12.35", 4, true, "12.35"},        {"-0.00005", 4, true, "-0.0001"}, {"0.00004", 4, true, "0"},
+      {"+3", 4, true, "3"},               {".25", 2, true, "0.25"},         {"7.", 0, true, "7"},
+      {"2.5", 0, true, "3"},              {"-2.5", 0, true, "-3"},          {"99999999999.99995", 4, true, "100000000000"},
+      {"12345678901234567890123456789012345678", 0, true, "12345678901234567890123456789012345678"},
+      {"123456789012345678901234567890123456789", 0, false, ""},
+      {"1234567890123456789012345678901234.5678", 4, true, "1234567890123456789012345678901234.5678"},
+      {"12345678901234567890123456789012345.5678", 4, false, ""},
+      {"", 4, false, ""}, {"-", 4, false, ""}, {".", 4, false, ""}, {"1e5", 4, false, ""}, {"1,000", 4, false, ""},
+      {"1.2.3", 4, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Scaled units = 0;
+    ASSERT_EQ(ParseScaled(c.text, c.scale, units), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(ScaledText(units, c.scale), c.written);
+    }
+  }
+  Scaled units = 0;
+  EXPECT_TRUE(ToScaled(1364.1399999999998727, 4, units));  // a sum of doubles: its four places
+  EXPECT_EQ(ScaledText(units, 4), "1364.14");
+  EXPECT_FALSE(ToScaled(std::numeric_limits<double>::infinity(), 4, units));
+  EXPECT_FALSE(ToScaled(1e35, 4, units));
+  EXPECT_EQ(ScaledValue(1235, 2), 12.35);
 }
 
 TEST(Variant, IntegerConversionsRoundHalfToEvenAndOverflow) {

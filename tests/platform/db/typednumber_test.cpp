@@ -25,7 +25,8 @@ const char* FaultName(NumberFault f) {
 
 // What a user types, read against the column it goes into: the number as its exact literal, or
 // what is wrong with it. The cases a user met: letters, a negative quantity, 1E+20, 1e308, a
-// 20-digit number that a double would cut to 15 digits.
+// 20-digit number that a double would cut to 15 digits, 1e15 hours; and the bound of a number
+// stored as a double, 11 digits before the point (moneyrange.h), four after for an amount.
 TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
   struct Case {
     const char* type;
@@ -43,7 +44,10 @@ TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
       {"float", false, "0012.0300", NumberFault::kNone, "12.03"},
       {"float", false, "1.5E+3", NumberFault::kNone, "1500"},
       {"float", false, "25e-3", NumberFault::kNone, "0.025"},
-      {"float", false, "123456789012345", NumberFault::kNone, "123456789012345"},
+      {"float", false, "12345678901", NumberFault::kNone, "12345678901"},
+      {"float", false, "12345678901.123456", NumberFault::kNone, "12345678901.123456"},  // a float rounds it
+      {"float", false, "123456789012", NumberFault::kTooLarge, "123456789012"},
+      {"float", false, "1e15", NumberFault::kTooLarge, "1000000000000000"},
       {"float", false, "abc", NumberFault::kNotNumber, ""},
       {"float", false, "12x", NumberFault::kNotNumber, ""},
       {"float", false, "1.2.3", NumberFault::kNotNumber, ""},
@@ -58,22 +62,27 @@ TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
       {"float", false, "-1e308", NumberFault::kNegative, nullptr},
       {"float", true, "12345678901234567890", NumberFault::kTooLarge, "12345678901234567890"},
       {"float", true, "1234567890123456", NumberFault::kTooLarge, "1234567890123456"},
-      {"money", true, "922337203685477", NumberFault::kNone, "922337203685477"},
-      // Money's end compared digit by digit: 922337203685477.5001 is no double of its own.
-      {"money", true, "922337203685477.5", NumberFault::kNone, "922337203685477.5"},
-      {"money", true, "-922337203685477.50", NumberFault::kNone, "-922337203685477.5"},
-      {"money", true, "9.223372036854775E14", NumberFault::kNone, "922337203685477.5"},
-      {"money", true, "922337203685477.5001", NumberFault::kOutOfRange, "922337203685477.5001"},
-      {"money", true, "-922337203685477.50001", NumberFault::kOutOfRange, "-922337203685477.50001"},
-      {"money", true, "922337203685477.5807", NumberFault::kOutOfRange, "922337203685477.5807"},
-      {"money", true, "922337203685478", NumberFault::kOutOfRange, "922337203685478"},
+      {"money", true, "99999999999", NumberFault::kNone, "99999999999"},
+      // An amount's end compared digit by digit: 99999999999.99991 is no double of its own.
+      {"money", true, "99999999999.9999", NumberFault::kNone, "99999999999.9999"},
+      {"money", true, "-99999999999.99990", NumberFault::kNone, "-99999999999.9999"},
+      {"money", true, "9.99999999999999E10", NumberFault::kNone, "99999999999.9999"},
+      {"money", true, "99999999999.99991", NumberFault::kOutOfRange, "99999999999.99991"},
+      {"money", true, "-99999999999.99999", NumberFault::kOutOfRange, "-99999999999.99999"},
+      {"money", true, "100000000000", NumberFault::kTooLarge, "100000000000"},
+      {"money", true, "922337203685477.5", NumberFault::kTooLarge, "922337203685477.5"},
+      {"money", true, "12345678901234.56", NumberFault::kTooLarge, "12345678901234.56"},
       {"smallmoney", true, "214748.3647", NumberFault::kNone, "214748.3647"},
       {"smallmoney", true, "214748.36471", NumberFault::kOutOfRange, "214748.36471"},
       {"int", true, "2147483647", NumberFault::kNone, "2147483647"},
-      {"money", true, "-999999999999999", NumberFault::kOutOfRange, "-999999999999999"},
-      {"money", true, "12.345678", NumberFault::kNone, "12.345678"},  // the column rounds it
-      {"decimal(18,4)", false, "12345678901234.5", NumberFault::kNone, "12345678901234.5"},
-      {"decimal(18,4)", false, "123456789012345", NumberFault::kTooLarge, "123456789012345"},
+      {"money", true, "-999999999999999", NumberFault::kTooLarge, "-999999999999999"},
+      // An amount keeps four places: a fifth is refused, not rounded by the column.
+      {"money", true, "12.345678", NumberFault::kDecimals, "12.345678"},
+      {"money", true, "12.34560000", NumberFault::kNone, "12.3456"},
+      {"decimal(18,4)", false, "12345678901.5", NumberFault::kNone, "12345678901.5"},
+      {"decimal(18,4)", false, "123456789012", NumberFault::kTooLarge, "123456789012"},
+      {"decimal(5,2)", false, "999.5", NumberFault::kNone, "999.5"},
+      {"decimal(5,2)", false, "1000", NumberFault::kTooLarge, "1000"},
       {"decimal(18,6)", false, "1.23456789", NumberFault::kNone, "1.23456789"},
       {"int", true, "42", NumberFault::kNone, "42"},
       {"int", true, "1.5", NumberFault::kNotWhole, "1.5"},
@@ -116,13 +125,12 @@ TEST(TypedNumber, TheRefusalNamesTheLimit) {
   EXPECT_EQ(NumberFaultText(NumberFault::kNone, quantity), "");
   EXPECT_EQ(NumberFaultText(NumberFault::kNotNumber, quantity), "not a number");
   EXPECT_EQ(NumberFaultText(NumberFault::kNegative, quantity), "cannot be less than zero");
-  EXPECT_EQ(NumberFaultText(NumberFault::kTooLarge, quantity), "at most 14 digits before the point");
+  EXPECT_EQ(NumberFaultText(NumberFault::kTooLarge, quantity), "at most 11 digits before the point");
   EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, quantity), "at most 2 digits after the point");
-  NumberRule amount = money;
-  amount.decimals = 4;
-  EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, amount),
+  EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, money),
             "at most 4 digits after the point (amounts keep 4 decimal places)");
-  EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, money), "at most 922337203685477.5 either side of zero");
+  EXPECT_EQ(NumberFaultText(NumberFault::kTooLarge, money), "at most 11 digits before the point");
+  EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, money), "at most 99999999999.9999 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, whole), "at most 2147483647 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kNotWhole, whole), "a whole number only");
 }
@@ -137,8 +145,8 @@ TEST_F(DbFolder, ATypedNumbersRuleIsItsColumnsDeclaredType) {
     int integerDigits;
     bool whole, takesNegative;
   } cases[] = {
-      {"q", false, 14, false, false}, {"m", true, 15, false, true}, {"f", true, 15, false, true},
-      {"n", true, 10, true, true},    {"t", false, 15, false, false},
+      {"q", false, 11, false, false}, {"m", true, 11, false, true}, {"f", true, 11, false, true},
+      {"n", true, 10, true, true},    {"t", false, 11, false, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.column);

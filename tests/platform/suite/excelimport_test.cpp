@@ -172,35 +172,47 @@ TEST_F(WipImport, GoodRowsAreWrittenTogetherAndBadOnesWriteNothing) {
   EXPECT_EQ(Rows("select cPPID, cMatID, irestqua from CA_enmom"), "5|S001|2|\n");
 }
 
-// A number the column cannot hold as typed (below 0, more digits than a double keeps, 1e308) is
-// named with its cell and what is wrong, and nothing of the workbook is written: no in-process
-// quantity reaches the calculation that it could not use.
+// A number the column cannot hold as typed (below 0, more digits before the point than a double
+// keeps to four places, 1e308) is named with its cell and what is wrong, and nothing of the workbook
+// is written: no quantity or hours reach the calculation that it could not use.
 TEST_F(WipImport, NumbersTheColumnsCannotHoldAreNamedWithTheLimit) {
   const std::string before = Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom");
   struct Case {
     const char* sheet;
-    const char* typed;  // a text cell when it starts with "'"
+    const char* column;  // the header of the number's column
+    const char* typed;   // a text cell when it starts with "'"
     const char* problem;
   } cases[] = {
-      {"在产品", "-1", "在产品!C2 (在产数量): 不能小于零"},
-      {"在产品", "1E+20", "在产品!C2 (在产数量): 整数部分最多15位"},
-      {"在产品", "1e308", "在产品!C2 (在产数量): 整数部分最多15位"},
-      {"在产品", "'12345678901234567890", "在产品!C2 (在产数量): 整数部分最多15位"},
-      {"在产品", "12345678901234567890", "在产品!C2 (在产数量): 整数部分最多15位"},
-      {"在产品", "x", "在产品!C2 (在产数量): 不是数字"},
-      {"材料", "-2", "材料!C2 (在产数量): 不能小于零"},
-      {"材料", "1e300", "材料!C2 (在产数量): 整数部分最多15位"},
+      {"在产品", "在产数量", "-1", "在产品!C2 (在产数量): 不能小于零"},
+      {"在产品", "在产数量", "1E+20", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "1e308", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "1e15", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "'1e15", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "100000000000", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "'12345678901234567890", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "12345678901234567890", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "x", "在产品!C2 (在产数量): 不是数字"},
+      {"在产品", "A.iLaborHour", "1e15", "在产品!C2 (A.iLaborHour): 整数部分最多11位"},
+      {"在产品", "A.iMachineHour", "999999999999999", "在产品!C2 (A.iMachineHour): 整数部分最多11位"},
+      {"材料", "在产数量", "-2", "材料!C2 (在产数量): 不能小于零"},
+      {"材料", "在产数量", "1e300", "材料!C2 (在产数量): 整数部分最多11位"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.sheet) + " " + c.typed);
+    SCOPED_TRACE(std::string(c.sheet) + " " + c.column + " " + c.typed);
     const bool objects = std::string(c.sheet) == "在产品";
-    const SheetRows sheet = objects ? SheetRows{"在产品", {{"生产订单号", "行号", "在产数量"}, {"MO2026010002", "1", c.typed}}}
-                                    : SheetRows{"材料", {{"成本对象", "材料编码", "在产数量"}, {"5", "S001", c.typed}}};
+    const SheetRows sheet = objects ? SheetRows{"在产品", {{"生产订单号", "行号", c.column}, {"MO2026010002", "1", c.typed}}}
+                                    : SheetRows{"材料", {{"成本对象", "材料编码", c.column}, {"5", "S001", c.typed}}};
     const std::string path = File("numbers.xlsx");
     books::WriteXlsx(path, objects ? std::vector<SheetRows>{sheet} : std::vector<SheetRows>{kObjects, sheet});
     EXPECT_EQ(Import(path), "电子表格有错误，没有导入任何数据：\r\n" + std::string(c.problem));
   }
   EXPECT_EQ(Rows("select * from ca_enmop order by cPPID") + Rows("select * from CA_enmom"), before);
+  // The largest quantity and hours a double keeps to four places are taken.
+  books::WriteXlsx(File("largest.xlsx"),
+                   {{"在产品", {{"生产订单号", "行号", "在产数量", "A.iLaborHour"}, {"MO2026010002", "1", "99999999999.9999", "99999999999"}}}});
+  EXPECT_EQ(Import(File("largest.xlsx")), "导入完成：1 行");
+  EXPECT_EQ(Rows("select iOnPdtAmo, iLaborHour from ca_enmop where iperiod = 1 and cPPID = '5'"),
+            "99999999999.9999|99999999999|\n");
 }
 
 // The rows of a .xls workbook import as the same rows of a .xlsx do: the second import of them

@@ -18,6 +18,7 @@
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/calendar.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
 
 namespace db::tsql {
@@ -538,6 +539,43 @@ void AvgIntFinal(sqlite3_context* ctx) {
   auto* s = static_cast<AvgState*>(sqlite3_aggregate_context(ctx, 0));
   if (!s || s->count == 0) return sqlite3_result_null(ctx);
   sqlite3_result_int64(ctx, s->sum / s->count);
+}
+
+// sum over a money or decimal column: the values added as whole numbers of the column's scale (the
+// function's user data), the result made a double once, so that 12.35 + 90000000000 - 90000000000
+// is 12.35 as on SQL Server. Integers alone give an integer, as SQLite's sum did before.
+struct ExactSumState {
+  com::Scaled units = 0;
+  long long whole = 0;
+  bool any = false, fraction = false, wholeOverflow = false, overflow = false;
+};
+void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, sizeof(ExactSumState)));
+  if (!s || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  com::Scaled units = 0;
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    const long long i = sqlite3_value_int64(argv[0]);
+    if (__builtin_add_overflow(s->whole, i, &s->whole)) s->wholeOverflow = true;
+    units = static_cast<com::Scaled>(i) * com::ScalePower(scale);
+  } else {
+    double d;
+    bool integral;
+    if (!NumberOf(ctx, argv[0], d, integral)) return;
+    s->fraction = true;
+    if (!com::ToScaled(d, scale, units)) s->overflow = true;
+  }
+  s->any = true;
+  s->units += units;
+  if (!com::ScaledFits(s->units)) s->overflow = true;
+}
+void ExactSumFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->any) return sqlite3_result_null(ctx);
+  if (s->overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  if (!s->fraction && !s->wholeOverflow) return sqlite3_result_int64(ctx, s->whole);
+  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  sqlite3_result_double(ctx, com::ScaledValue(s->units, scale));
 }
 
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1136,6 +1174,11 @@ void RegisterRuntime(sqlite3* db) {
                           FnRowHashAfter, nullptr, nullptr);
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
+  // One exact sum for each scale a column can have, so that sum(distinct x) takes one argument.
+  for (int scale = 0; scale <= com::kLargestScale; ++scale)
+    sqlite3_create_function(db, (std::string(kExactSum) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, reinterpret_cast<void*>(static_cast<intptr_t>(scale)),
+                            nullptr, ExactSumStep, ExactSumFinal);
 }
 
 }  // namespace db::tsql

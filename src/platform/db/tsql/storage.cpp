@@ -230,7 +230,7 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
     }
   }
   double r = RoundDecimal(d, scale, false);
-  double limit = t.kind == StoreType::Money      ? com::kLargestMoney
+  double limit = t.kind == StoreType::Money      ? com::kLargestAmount
                  : t.kind == StoreType::SmallMoney ? 214748.3647
                                                    : Power10(t.precision - t.scale);
   bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);

@@ -96,6 +96,10 @@ inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03'
                       kMarkScale = '\x05';
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes = "", const std::string& no = "");
 
+// The exact sum of a money or decimal column: the function's name ends in the column's scale
+// ("tsql_sum_exact_4").
+inline constexpr const char* kExactSum = "tsql_sum_exact_";
+
 // The CHECK that keeps a text column of `length` characters to its length (trailing blanks not
 // counted), with SQL Server's error. `column` is the column's name as written.
 std::string LengthCheck(const std::string& column, long length);

@@ -7,6 +7,7 @@
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/scalar.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
 
@@ -795,7 +796,8 @@ class Translator {
       int p = t.length < 0 ? 18 : t.length, s = t.scale < 0 ? 0 : t.scale;
       e.sql = "tsql_to_decimal(" + x.sql + ", " + std::to_string(p) + ", " + std::to_string(s) + ")";
     } else if (n == "money" || n == "smallmoney") {
-      e.sql = "tsql_to_decimal(" + x.sql + ", 19, 4)";
+      // As a money column stores it: four places, within the bound of an amount (or smallmoney's).
+      e.sql = "tsql_store(" + x.sql + ", " + std::to_string(StoreCode(StoreTypeOf(n))) + ")";
     } else if (n == "float" || n == "real") {
       e.sql = "tsql_to_float(" + x.sql + ")";
       e.cls = "r";
@@ -889,8 +891,8 @@ class Translator {
       if (f == "avg" && x.kind == Ex::Column) {
         e.sql = TypeMarker('I', x.name, "tsql_avg_int(" + distinct + x.sql + ")", e.sql);
       } else if (f == "sum" && x.kind == Ex::Column) {
-        // a sum of money or decimals is exact to the column's scale
-        e.sql = TypeMarker('D', x.name, "tsql_round(" + e.sql + ", " + std::string(1, kMarkScale) + ")", e.sql);
+        // a sum of money or decimals is exact: added in whole numbers of the column's scale
+        e.sql = TypeMarker('D', x.name, kExactSum + std::string(1, kMarkScale) + "(" + distinct + x.sql + ")", e.sql);
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       if (IsKw("over")) Unsupported("window functions");

@@ -127,7 +127,7 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select a/b from t", "SELECT tsql_div(\"a\", \"b\", {N:a?1|0} | {N:b?1|0}) COLLATE SQLSRV AS \"\" FROM \"t\""},
       {"delete t where a = 1", "DELETE FROM \"t\" WHERE {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)}"},
       {"select avg(q), sum(m) from t", "SELECT {I:q?tsql_avg_int(\"q\")|avg(\"q\")} COLLATE SQLSRV AS \"\", "
-                                        "{D:m?tsql_round(sum(\"m\"), $)|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
+                                        "{D:m?tsql_sum_exact_$(\"m\")|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
       {"insert into t (a, m) values (1, 2)",
        "INSERT INTO \"t\" (\"a\", \"m\") VALUES ({S:\"t\"$a?1|}, {S:\"t\"$m?2|})"},
       {"update t set m = a / 2", "UPDATE \"t\" SET \"m\" = {S:\"t\"$m?tsql_div(\"a\", 2, {N:a?1|0})|}"},
