@@ -407,6 +407,16 @@ class VoucherWindowTest : public WindowsTest {
       temp.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc) values " + row);
   }
   long Count(const std::string& sql) { return s_.context->Account().Scalar(sql).ToLong(); }
+  // The voucher window of a login in `language` on this ledger (the login's stand-ins wired anew).
+  std::shared_ptr<suite::VoucherWindow> WindowIn(const std::string& language) {
+    auto options = Options();
+    options.language = language;
+    const auto s = suite::Wire(options);
+    auto w = std::make_shared<suite::VoucherWindow>(s.context);
+    w->SetGlService(gl_);
+    w->SetLogin(s.login);
+    return w;
+  }
   std::shared_ptr<suite::Ledger> gl_;
   std::string table_;
 };
@@ -717,20 +727,15 @@ TEST_F(VoucherWindowTest, OkSavesEveryVoucherShownAndTellsTheirNumbers) {
     SCOPED_TRACE(c.language);
     if (!first) Stage();
     first = false;
-    auto options = Options();
-    options.language = c.language;
-    auto s = suite::Wire(options);
-    suite::VoucherWindow w(s.context);
-    w.SetGlService(gl_);
-    w.SetLogin(s.login);
+    auto w = WindowIn(c.language);
     shown.reset();
-    w.ShowVouchers("CA", "CA0618", 0);
+    w->ShowVouchers("CA", "CA0618", 0);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->columns.front(), c.first);
     EXPECT_EQ(shown->columns.size(), 6u);
-    ASSERT_EQ(w.SavedVouchers().size(), 2u);
+    ASSERT_EQ(w->SavedVouchers().size(), 2u);
     std::string numbers;
-    for (const auto& v : w.SavedVouchers()) {
+    for (const auto& v : w->SavedVouchers()) {
       EXPECT_TRUE(v.accepted);
       char n[32];
       std::snprintf(n, sizeof n, "%s-%04d", v.sign.c_str(), v.voucherNo);
@@ -832,19 +837,14 @@ TEST_F(VoucherWindowTest, AnEntryWithoutTheDepartmentItsAccountAsksForIsRefused)
                       "('CA', 3, 'V5', '转', 'L18', '结转本期发生人工费用(3期)', '2211', 0, 30, null)"})
       acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, "
                   "cdept_id) values " + std::string(row));
-    auto options = Options();
-    options.language = c.language;
-    auto s = suite::Wire(options);
-    suite::VoucherWindow w(s.context);
-    w.SetGlService(gl_);
-    w.SetLogin(s.login);
+    auto w = WindowIn(c.language);
     std::vector<std::string> raised;
-    w.OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    w->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
       raised.push_back(rst->Field("coutno_id").ToString());
       ok = true;
     };
     suite::QueueVoucherSave("CA0602", com::Variant("V4,V5"));
-    w.ShowVouchers("CA", "CA0602", 0);
+    w->ShowVouchers("CA", "CA0602", 0);
     EXPECT_EQ(raised, std::vector<std::string>{"V5"});
     EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V4'"), 0);
     EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V4' and cdept_id is null"), 2);
