@@ -60,7 +60,7 @@ struct Company : bench::DemoForm<ca::frmvofin> {
     db::Connection c;
     c.Open(server::ConnectionString(demo.Folder()));
     for (int k : {0, kEdits / 2, kEdits - 1}) {
-      const std::string id = Grid().TextMatrix(Row(k), 12);
+      const std::string id = Grid().TextMatrix(Row(k), Grid().Cols() - 1);
       const std::string stored = c.Execute("select iamo from pl_CO_CA_SPDf where ID = " + id)->GetField(0L).Value().ToString();
       if (std::stod(stored) != std::stod(Amount(pass, k))) return "line " + id + " holds " + stored;
     }

@@ -39,19 +39,19 @@ const int kNumbers = bench::Sized(500, 10);
 
 std::string Rows(bool merge) { return std::to_string(merge ? 3 * kNumbers : 2 * kLines); }
 
-// The demo company with 10,000 complete pending lines of January and the generation form listing
-// them, all marked, one voucher per kind.
+// The demo company with 10,000 complete pending lines of January (production labour by department)
+// and the generation form listing them, all marked, one voucher per kind.
 struct Company : bench::DemoForm<ca::frmvocre> {
   Company() : DemoForm("vouchers-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
               "), k(k, name) as (values (0, '结转产品出库差异'), (1, '结转产品入库差异'), (2, '结转本期发生人工费用'), "
               "(3, '结转本期发生制造费用'), (4, '结转销售成本差异')) "
-              "insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, "
+              "insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, cleddepid, "
               "cZwVoucherType, cDeptID, iOrder, bbuild, bdel, cuser) "
               "select k.name, 1, i * 0.5 + 1, 'N' || (i % " + std::to_string(kNumbers) + "), '结转', "
               "case (i / " + std::to_string(kNumbers) + ") % 2 when 0 then '140402' else '140401' end, '500102', "
-              "'转', '05', i, 0, 0, '' from n join k on k.k = i % 5",
+              "'05', '转', '05', i, 0, 0, '' from n join k on k.k = i % 5",
           {});
   }) {
     form->Load();

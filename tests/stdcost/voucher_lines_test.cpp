@@ -108,6 +108,51 @@ TEST_F(VoucherLinesTest, LabourOverheadAndFeeGoByCostObjectWithTheAccountsOfTheS
             (std::vector<std::string>{"1001|1|-1|05|9300|1408|2202"}));
 }
 
+TEST_F(VoucherLinesTest, ASideKeptByDepartmentCarriesItsCentresMappedDepartment) {
+  // Machining (05) maps to two departments, the smaller taken; assembly (06) has no map row; the
+  // materials at the contractor's (1408, the outsourcing rows' account here) are kept by
+  // department, so that an outsourced object's line shows its centre too.
+  Exec("update ca_costcentermap set cDepCode = '04' where cCostCenterCode = '05'");
+  Exec("insert into ca_costcentermap (cCostCenterCode, cDepCode) values ('05', '02')");
+  Exec("delete from ca_costcentermap where cCostCenterCode = '06'");
+  Exec("update code set bdept = 1 where ccode = '1408'");
+  ca::G().gICYFTMethod = 0;
+  cost_.CalStCost("202601001");
+
+  const struct Case {
+    const char* kind;
+    const char* object;
+    const char* item;
+    const char* sides;  // debit account|its department|credit account|its department
+  } cases[] = {
+      // The line's own centre: production labour by department, wages payable (2211) not.
+      {"结转本期发生人工费用", "1", "0", "500102|02|2211|"},
+      // A centre without a map row gives no department.
+      {"结转本期发生人工费用", "5", "0", "500102||2211|"},
+      // Both sides kept by department.
+      {"结转本期发生制造费用", "1", "01", "500103|02|510101|02"},
+      // No account yet: nothing to keep a department for.
+      {"结转本期发生制造费用", "5", "02", "|||"},
+      // No centre on the line: its cost object's (ca_coreal), for the side kept by department.
+      {"结转产品入库差异", "1", "0", "140402||500102|02"},
+      {"结转产品入库差异", "5", "0", "640102||500102|"},
+      // An outsourced object's centre (pl_CO_OMCOReal).
+      {"结转产品入库差异", "1001", "-1", "140404||1408|02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.object + " " + c.item);
+    EXPECT_EQ(Rows("select isnull(cborsjtid, ''), isnull(cbordepid, ''), isnull(cledsjtid, ''), isnull(cleddepid, '') "
+                   "from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and cType = N'" + std::string(c.kind) +
+                   "' and cPPid = " + c.object + " and cAmoID = '" + c.item + "'"),
+              (std::vector<std::string>{c.sides}));
+  }
+  // No side of an account not kept by department carries one.
+  EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf l where iPeriod = 1 and bbuild = 0 and ("
+                 "(cbordepid is not null and not exists (select 1 from code where ccode = l.cborsjtid and bdept = 1)) or "
+                 "(cleddepid is not null and not exists (select 1 from code where ccode = l.cledsjtid and bdept = 1)))"),
+            (std::vector<std::string>{"0"}));
+}
+
 TEST_F(VoucherLinesTest, EveryWrittenLineIsListedOnItsTab) {
   // The option adds the issue and sales lines; a cost adjustment of January the inventory update
   // line (S001, class 02: its update variance account 140401 against the class's stock 1405).

@@ -512,6 +512,65 @@ TEST_P(EditorTable, AccountCells) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// An account kept by department gets a department from the dialog, which proposes the side's own,
+// else the one the line's cost centre maps to (the line's centre, else its cost object's), else
+// none; the grid shows the department stored, by its name. An account kept without departments
+// takes the side's department off.
+TEST_P(EditorTable, TheDialogProposesTheLinesDepartmentAndTheGridShowsIt) {
+  ui::SuperGrid& g = *grid_;
+  // Line 2 belongs to assembly (06), whose centre maps to purchasing (04); line 1 to machining's
+  // cost object 1 (centre 05, mapped to itself); line 3 keeps its own debit department (05).
+  Exec("update pl_CO_CA_SPDf set cDeptID = '06' where ID = " + std::to_string(ids_[1]));
+  Exec("update pl_CO_CA_SPDf set cPPid = 1, cUsePPID = 0 where ID = " + std::to_string(ids_[0]));
+  Exec("update ca_costcentermap set cDepCode = '04' where cCostCenterCode = '06'");
+  const struct Case {
+    int line;
+    bool debit;
+    const char* account;
+    const char* proposed;  // what the dialog's department box shows; nullptr: no dialog
+    const char* given;     // what the user leaves there
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {2, true, "500101", "04", "04", "04", "采购部"},
+      {2, false, "500102", "04", "06", "06", "装配车间"},
+      {3, true, "500103", "05", "05", "05", "机加工车间"},
+      {1, false, "500102", "05", "05", "05", "机加工车间"},
+      {2, true, "1405", nullptr, nullptr, "NULL", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + (c.debit ? " debit " : " credit ") + c.account);
+    std::string proposed = "no dialog";
+    if (c.proposed)
+      QueueDialog([&](ca::frmkmfin& d) {
+        proposed = d.Text2.Text();
+        d.Text2.SetText(c.given);
+        d.Command1.Click();
+      });
+    g.SetRow(c.line);
+    g.EditCell(c.line, c.debit ? c_.debit : c_.credit, c.account);
+    EXPECT_EQ(proposed, c.proposed ? c.proposed : "no dialog");
+    EXPECT_EQ(Stored(c.line, c.debit ? "isnull(cbordepid, 'NULL')" : "isnull(cleddepid, 'NULL')"), c.stored);
+    EXPECT_EQ(Cell(c.line, c.debit ? c_.debitDept : c_.creditDept), c.shown);
+    EXPECT_EQ(Cell(c.line, c.debit ? c_.debit : c_.credit), c.account);
+  }
+  // Without a centre, a cost object or a department of its own, nothing is proposed, and the
+  // dialog asks for one.
+  Exec("update pl_CO_CA_SPDf set cDeptID = NULL, cPPid = NULL, cleddepid = NULL where ID = " + std::to_string(ids_[1]));
+  std::string proposed = "no dialog";
+  QueueDialog([&](ca::frmkmfin& d) {
+    proposed = d.Text2.Text();
+    d.Command1.Click();
+    d.Text2.SetText("05");
+    d.Command1.Click();
+  });
+  g.EditCell(2, c_.credit, "500103");
+  EXPECT_EQ(proposed, "");
+  EXPECT_EQ(Stored(2, "cleddepid"), "05");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{Box(64, "Norv.ca.tekvar.frmkmfin.01504")}));
+  EXPECT_EQ(SheetLocks(), "");
+}
+
 TEST_P(EditorTable, AFailedAccountUpdateWritesNeitherItemsNorAccount) {
   QueueDialog([](ca::frmkmfin& d) {
     d.Text2.SetText("06");

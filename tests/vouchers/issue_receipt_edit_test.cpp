@@ -61,7 +61,7 @@ class IssueReceipt : public Started {
     if (process) {
       for (int i = 0; i < f->Combo1.ListCount(); ++i)
         if (f->Combo1.List(i) == "机修车间") f->Combo1.SelectItem(i);
-      EXPECT_EQ(f->SGD1.Cols(), 7);
+      EXPECT_EQ(f->SGD1.Cols(), 9);
     }
     return f;
   }
@@ -96,7 +96,7 @@ TEST_F(IssueReceipt, TheProcessLayoutEditsItsOwnCells) {
   Exec("update pl_CO_CA_SPDf set iamo = 70, cborsjtid = NULL, cledsjtid = '140402', ccomments = N'新' where ID=" + id2);
   ASSERT_TRUE(g.ClickCell(r2, 3));
   ASSERT_TRUE(g.BeginEdit());
-  EXPECT_EQ(RowText(g, r2), (std::vector<std::string>{"P0701", "设备维修", "70.00", "", "140402", "新", id2}));
+  EXPECT_EQ(RowText(g, r2), (std::vector<std::string>{"P0701", "设备维修", "70.00", "", "140402", "新", "", "", id2}));
   g.CancelEdit();
   EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet'"), "0");
 
@@ -134,11 +134,11 @@ TEST_F(IssueReceipt, TheProcessLayoutEditsItsOwnCells) {
   EXPECT_EQ(result, 1);
   EXPECT_FALSE(f->gExit);
 
-  // The right button selects the credit column (4) to the last (6).
+  // The right button selects the credit column (4) to the last (8).
   g.MouseDown(2, 0, r1, 1);
   EXPECT_EQ(g.Row(), r1);
   EXPECT_EQ(g.Col(), 4);
-  EXPECT_EQ(g.ColSel(), 6);
+  EXPECT_EQ(g.ColSel(), 8);
   g.MouseUp(2, 0, r1, 1);
 }
 
@@ -252,9 +252,9 @@ std::string GridCaseName(const ::testing::TestParamInfo<GridCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IssueAndReceipt, EachGrid,
-                         ::testing::Values(GridCase{"SGD1", false, 14, "Norv.ca.tekvar.frmvofin.01914", 10},
-                                           GridCase{"SGD1", true, 7, "Norv.ca.tekvar.frmvofin.01914", 4},
-                                           GridCase{"SGD2", false, 14, "Norv.ca.tekvar.frmvofin.01913", 9}),
+                         ::testing::Values(GridCase{"SGD1", false, 16, "Norv.ca.tekvar.frmvofin.01914", 10},
+                                           GridCase{"SGD1", true, 9, "Norv.ca.tekvar.frmvofin.01914", 4},
+                                           GridCase{"SGD2", false, 16, "Norv.ca.tekvar.frmvofin.01913", 9}),
                          GridCaseName);
 
 }  // namespace

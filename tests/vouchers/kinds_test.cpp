@@ -139,42 +139,42 @@ TEST_F(Kinds, EachKindShowsItsCellsGreyCellsBandsAndTotal) {
     std::vector<std::string> rows, colours;
   } cases[] = {
       {1,
-       {"1|销售出库|生产订单|MO2026010001|1|S001|输入轴|A-01|10.004|6401|1405|出库|销售部|" + std::to_string(ids_["i.own"]),
-        "1001||委外订单|OM2026010001|1|S004|箱体|A-04|5.00|||||" + std::to_string(ids_["i.om"]),
-        "|" + Total() + "|||||||15.004|||||"},
-       {".......ggggggg", ".......g....g.", "tttttttttttttt"}},
+       {"1|销售出库|生产订单|MO2026010001|1|S001|输入轴|A-01|10.004|6401|1405|出库|||销售部|" + std::to_string(ids_["i.own"]),
+        "1001||委外订单|OM2026010001|1|S004|箱体|A-04|5.00|||||||" + std::to_string(ids_["i.om"]),
+        "|" + Total() + "|||||||15.004|||||||"},
+       {".......ggggggggg", ".......g....ggg.", "tttttttttttttttt"}},
       {4,
-       {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|" + std::to_string(ids_["l.own"]),
-        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||" + std::to_string(ids_["l.om"]),
-        "|" + Total() + "|||||||150.00||||"},
-       {".......g....g", ".......gggggg", "ttttttttttttt"}},
+       {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|||" + std::to_string(ids_["l.own"]),
+        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||||" + std::to_string(ids_["l.om"]),
+        "|" + Total() + "|||||||150.00||||||"},
+       {".......g....ggg", ".......gggggggg", "ttttttttttttttt"}},
       {5,
-       {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|" + std::to_string(ids_["o.own"]),
-        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||" + std::to_string(ids_["o.om"]),
-        "|" + Total() + "|||||||150.00||||"},
-       {".......g....g", ".......gggggg", "ttttttttttttt"}},
+       {"1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|||" + std::to_string(ids_["o.own"]),
+        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||||" + std::to_string(ids_["o.om"]),
+        "|" + Total() + "|||||||150.00||||||"},
+       {".......g....ggg", ".......gggggggg", "ttttttttttttttt"}},
       // The fee document without an order first (its order line reads as a number); the caption
       // in column 2.
       {6,
-       {"0||委外加工费|D-1|0|S004|箱体||8.00||||" + std::to_string(ids_["m.doc"]),
-        "1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|" + std::to_string(ids_["m.own"]),
-        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||" + std::to_string(ids_["m.om"]),
-        "||" + Total() + "||||||158.00||||"},
-       {".......g....g", ".......g....g", ".......gggggg", "ttttttttttttt"}},
+       {"0||委外加工费|D-1|0|S004|箱体||8.00||||||" + std::to_string(ids_["m.doc"]),
+        "1|V1|生产订单|MO2026010001|1|S001|输入轴|A-01|100.00|5001|2211|摘要|||" + std::to_string(ids_["m.own"]),
+        "1001|V1|委外订单|OM2026010001|1|S004|箱体|A-04|50.00||||||" + std::to_string(ids_["m.om"]),
+        "||" + Total() + "||||||158.00||||||"},
+       {".......g....ggg", ".......g....ggg", ".......gggggggg", "ttttttttttttttt"}},
       // Bands by order number and model text; the held line grey from its amount on.
       {7,
-       {"1|生产订单 |MO2026010001 |1 |S001 |输入轴 |A-01 |1.00|5001|1405||" + std::to_string(ids_["w.1"]),
-        "1|生产订单 |MO2026010001 |1 |S001 |输入轴 |A-01 |2.00||||" + std::to_string(ids_["w.2"]),
-        "2|生产订单 |MO2026010001 |2 |S002 |输出轴 |A-02 |3.00||||" + std::to_string(ids_["w.3"]),
-        "1001|委外订单 |OM2026010001 |1 |S004 |箱体 |A-04 |4.00||||" + std::to_string(ids_["w.om"]),
-        "|" + Total() + "||||||10.00||||"},
-       {".aaaaaa.....", ".aaaaaaggggg", ".bbbbbb.....", ".aaaaaa.....", "tttttttttttt"}},
+       {"1|生产订单 |MO2026010001 |1 |S001 |输入轴 |A-01 |1.00|5001|1405||||" + std::to_string(ids_["w.1"]),
+        "1|生产订单 |MO2026010001 |1 |S001 |输入轴 |A-01 |2.00||||||" + std::to_string(ids_["w.2"]),
+        "2|生产订单 |MO2026010001 |2 |S002 |输出轴 |A-02 |3.00||||||" + std::to_string(ids_["w.3"]),
+        "1001|委外订单 |OM2026010001 |1 |S004 |箱体 |A-04 |4.00||||||" + std::to_string(ids_["w.om"]),
+        "|" + Total() + "||||||10.00||||||"},
+       {".aaaaaa....gg.", ".aaaaaaggggggg", ".bbbbbb....gg.", ".aaaaaa....gg.", "tttttttttttttt"}},
       // Bands by name and model text; the held line grey from its amount on.
       {8,
-       {"|S001 |输入轴 |A-01 |1.00|1405|||" + std::to_string(ids_["v.1"]),
-        "|S001 |输入轴 |A-01 |2.00||||" + std::to_string(ids_["v.2"]),
-        "|S002 |输出轴 |A-02 |3.00||||" + std::to_string(ids_["v.3"]), "|" + Total() + "|||6.00||||"},
-       {".aaa.....", ".aaaggggg", ".bbb.....", "ttttttttt"}},
+       {"|S001 |输入轴 |A-01 |1.00|1405|||||" + std::to_string(ids_["v.1"]),
+        "|S001 |输入轴 |A-01 |2.00||||||" + std::to_string(ids_["v.2"]),
+        "|S002 |输出轴 |A-02 |3.00||||||" + std::to_string(ids_["v.3"]), "|" + Total() + "|||6.00||||||"},
+       {".aaa....gg.", ".aaaggggggg", ".bbb....gg.", "ttttttttttt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -237,23 +237,23 @@ TEST_F(Kinds, LinesByVoucherIdListAndDepartment) {
 TEST_F(Kinds, ProductIssueSwitchesLayoutByTheDepartment) {
   ui::SuperGrid& g = f_->SGD1;
   f_->GRIDshow(1);
-  EXPECT_EQ(g.Cols(), 14);
+  EXPECT_EQ(g.Cols(), 16);
   EXPECT_EQ(g.Rows(), 4);
   // The repair shop is no base cost centre: its process lines, the held one grey from its amount,
   // the line id grey on every line, the total in one row (caption, nothing, the sum).
   f_->Combo1.SetListIndex(2);
   f_->GRIDshow(1);
-  EXPECT_EQ(g.Cols(), 7);
-  EXPECT_EQ(Grid(1), (std::vector<std::string>{"P0701|设备维修|2.50|6401|||" + std::to_string(ids_["i.proc"]),
-                                               "P0701|设备维修|1.25||||" + std::to_string(ids_["i.proc2"]),
-                                               Total() + "||3.75||||"}));
-  EXPECT_EQ(Colours(1), (std::vector<std::string>{"..ggggg", "......g", "ttttttt"}));
+  EXPECT_EQ(g.Cols(), 9);
+  EXPECT_EQ(Grid(1), (std::vector<std::string>{"P0701|设备维修|2.50|6401|||||" + std::to_string(ids_["i.proc"]),
+                                               "P0701|设备维修|1.25||||||" + std::to_string(ids_["i.proc2"]),
+                                               Total() + "||3.75||||||"}));
+  EXPECT_EQ(Colours(1), (std::vector<std::string>{"..ggggggg", "......ggg", "ttttttttt"}));
   // No department: by order, with the lines without an order and without a cost centre.
   f_->Combo1.SetListIndex(3);
   f_->GRIDshow(1);
-  EXPECT_EQ(g.Cols(), 14);
+  EXPECT_EQ(g.Cols(), 16);
   std::vector<std::string> ids;
-  for (int r = 1; r + 1 < g.Rows(); ++r) ids.push_back(g.TextMatrix(r, 13));
+  for (int r = 1; r + 1 < g.Rows(); ++r) ids.push_back(g.TextMatrix(r, 15));
   std::sort(ids.begin(), ids.end());
   std::vector<std::string> want = Ids({"i.free", "i.proc", "i.proc2"});
   std::sort(want.begin(), want.end());
@@ -262,7 +262,7 @@ TEST_F(Kinds, ProductIssueSwitchesLayoutByTheDepartment) {
   Exec("update ca_depdf set cProperty = 0 where cDeptID = '07'");
   f_->Combo1.SetListIndex(2);
   f_->GRIDshow(1);
-  EXPECT_EQ(g.Cols(), 7);
+  EXPECT_EQ(g.Cols(), 9);
   EXPECT_EQ(g.Rows(), 4);
 }
 

@@ -40,6 +40,8 @@ class Loader : public Started {
     line("N'结转销售成本差异', 4, 'S-9', 1, 1, 19, 'F001', '201', 7, NULL, NULL, NULL, '记', NULL, 0, 0, NULL");
     line("N'结转存货更新差异', 3, 'S-9', 1, 1, 18, 'F001', '201', 7, NULL, NULL, NULL, '记', NULL, 0, 0, NULL");
     built_ = line("N'结转销售成本差异', 3, 'S-8', 1, 1, 17, 'F001', '201', 2.5, NULL, NULL, NULL, '转', NULL, 0, 1, N'V''9'");
+    // The first line's departments: a code the ledger has no department of, and machining's.
+    Exec("update pl_CO_CA_SPDf set cbordepid = 'ZZ', cleddepid = '05' where ID = " + std::to_string(id1_));
 
     f_ = std::make_shared<ca::frmvofin>();
     // The loader alone: the form's choice handlers stay out of the lists the tests set.
@@ -90,20 +92,21 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
   const std::string i1 = std::to_string(id1_), i2 = std::to_string(id2_), i3 = std::to_string(id3_),
                     i4 = std::to_string(id4_);
   EXPECT_EQ(Grid(), (std::vector<std::string>{
-                        "11|销售出库|S-1|1|F001|减速机|A型 i=10|10.256|6401|1405|销售差异|" + std::string(kSales) + "|" + i1,
-                        "12|销售出库|S-1|1|F001|减速机|A型 i=10|0.334|6401|||" + std::string(kSales) + "|" + i2,
-                        "13|销售出库|S-1|2|S001|输入轴|A-01|5.00||||" + std::string(kSales) + "|" + i3,
-                        "14||S-2|2|S001|输入轴|A-01|1.00||||" + std::string(kSales) + "|" + i4,
+                        "11|销售出库|S-1|1|F001|减速机|A型 i=10|10.256|6401|1405|销售差异|ZZ|机加工车间|" + std::string(kSales) + "|" + i1,
+                        "12|销售出库|S-1|1|F001|减速机|A型 i=10|0.334|6401|||||" + std::string(kSales) + "|" + i2,
+                        "13|销售出库|S-1|2|S001|输入轴|A-01|5.00||||||" + std::string(kSales) + "|" + i3,
+                        "14||S-2|2|S001|输入轴|A-01|1.00||||||" + std::string(kSales) + "|" + i4,
                         // Each amount with every place stored; the total adds them in ten-thousandths.
-                        "||" + ca::GetText("Norv.ca.tekvar.frmdefration.00642") + "|||||16.59|||||"}));
-  // Bands by document and line; a held line (even by blanks) grey from the amount on.
-  EXPECT_EQ(Colours(1), ".aaaaaa......");
-  EXPECT_EQ(Colours(2), ".aaaaaagggggg");
-  EXPECT_EQ(Colours(3), ".bbbbbbgggggg");
-  EXPECT_EQ(Colours(4), ".aaaaaa......");
-  EXPECT_EQ(Colours(5), "ttttttttttttt");
+                        "||" + ca::GetText("Norv.ca.tekvar.frmdefration.00642") + "|||||16.59|||||||"}));
+  // Bands by document and line; a held line (even by blanks) grey from the amount on; the
+  // departments grey on every line.
+  EXPECT_EQ(Colours(1), ".aaaaaa....gg..");
+  EXPECT_EQ(Colours(2), ".aaaaaagggggggg");
+  EXPECT_EQ(Colours(3), ".bbbbbbgggggggg");
+  EXPECT_EQ(Colours(4), ".aaaaaa....gg..");
+  EXPECT_EQ(Colours(5), "ttttttttttttttt");
   EXPECT_EQ(f_->SGD7.Row(), 5);
-  EXPECT_EQ(f_->SGD7.Col(), 12);
+  EXPECT_EQ(f_->SGD7.Col(), 14);
   // The list shows the type of the first line not set aside; of two items with that code the
   // last, and an item without a blank is a code alone.
   EXPECT_EQ(f_->KITOComboBox3.ListIndex(), 3);
@@ -150,7 +153,7 @@ TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
   EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "12345678901234.5605");
   // 99999999999.9999 + 10^16 + 12345678901234.5605; the infinity adds nothing.
   EXPECT_EQ(f_->SGD7.TextMatrix(5, amount), "10012445678901234.5604");
-  for (int r = 1; r <= 4; ++r) EXPECT_EQ(f_->SGD7.TextMatrix(r, 12), std::to_string(std::vector<long>{id1_, id2_, id3_, id4_}[r - 1]));
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(f_->SGD7.TextMatrix(r, 14), std::to_string(std::vector<long>{id1_, id2_, id3_, id4_}[r - 1]));
   auto boxes = ui::Interactions().MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmvofin.amountbeyond", "2, 3, 4", "99999999999.9999"));
@@ -176,7 +179,7 @@ TEST_F(Loader, LinesByVoucherAndByIdList) {
     f_->sIDs = c.sIDs;
     f_->GRIDshow(10);
     std::vector<std::string> ids;
-    for (int r = 1; r + 1 < f_->SGD7.Rows(); ++r) ids.push_back(f_->SGD7.TextMatrix(r, 12));
+    for (int r = 1; r + 1 < f_->SGD7.Rows(); ++r) ids.push_back(f_->SGD7.TextMatrix(r, 14));
     std::vector<std::string> want;
     for (long* id : c.shown) want.push_back(std::to_string(*id));
     EXPECT_EQ(ids, want);
@@ -186,8 +189,8 @@ TEST_F(Loader, LinesByVoucherAndByIdList) {
   f_->sIDs = " " + std::to_string(id3_) + " , " + std::to_string(id1_) + "," + std::to_string(built_);
   f_->GRIDshow(10);
   EXPECT_EQ(f_->SGD7.Rows(), 4);
-  EXPECT_EQ(f_->SGD7.TextMatrix(1, 12), std::to_string(id1_));
-  EXPECT_EQ(f_->SGD7.TextMatrix(2, 12), std::to_string(id3_));
+  EXPECT_EQ(f_->SGD7.TextMatrix(1, 14), std::to_string(id1_));
+  EXPECT_EQ(f_->SGD7.TextMatrix(2, 14), std::to_string(id3_));
   EXPECT_TRUE(Prompts().empty());
 }
 

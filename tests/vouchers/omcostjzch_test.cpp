@@ -23,8 +23,9 @@ namespace {
 using ca::frmvofin;
 
 constexpr int kOmTab = 5, kInvTab = 8;
-// GridOmCost: amount 8, debit 9, summary 11, id 12; JZCHGrid: amount 4, debit 5, summary 7, id 8.
-constexpr int kOmAmount = 8, kOmDebit = 9, kOmId = 12;
+// GridOmCost: amount 8, debit 9, summary 11, departments 12 and 13, id 14; JZCHGrid: amount 4,
+// debit 5, summary 7, departments 8 and 9, id 10.
+constexpr int kOmAmount = 8, kOmDebit = 9, kOmId = 14;
 constexpr int kInvAmount = 4, kInvDebit = 5;
 
 class OmCostInventory : public Started {
@@ -244,7 +245,7 @@ TEST_F(OmCostInventory, TheRightButtonMarksFeeLinesFromTheAmountOn) {
   EXPECT_EQ(g.Row(), 1);
   EXPECT_EQ(g.Col(), 8);
   EXPECT_EQ(g.SelEndRow(), 1);
-  EXPECT_EQ(g.SelEndCol(), 12);
+  EXPECT_EQ(g.SelEndCol(), kOmId);
   EXPECT_EQ(g.SelectStyle(), 0);
   EXPECT_EQ(g.ScrollPosition(), 2);
   f->Editor().MouseUp(g, 2);
@@ -270,7 +271,7 @@ TEST_F(OmCostInventory, TheRightButtonMarksFeeLinesFromTheAmountOn) {
   EXPECT_EQ(g.Row(), 1);
   EXPECT_EQ(g.Col(), 8);
   EXPECT_EQ(g.SelEndRow(), 3);
-  EXPECT_EQ(g.SelEndCol(), 12);
+  EXPECT_EQ(g.SelEndCol(), kOmId);
   g.MouseUp(2, 0, 2, 10);
   // A click shows the selection its usual way again.
   g.ClickCell(2, 3);

@@ -21,7 +21,7 @@
 namespace vouchers_test {
 namespace {
 
-constexpr int kAmount = 8, kDebit = 9, kCredit = 10, kSummary = 11, kId = 12;
+constexpr int kAmount = 8, kDebit = 9, kCredit = 10, kSummary = 11, kId = 14;
 
 class PeriodCostGrids : public Started {
  public:

@@ -64,7 +64,7 @@ TEST_F(Reopened, TheFormSaysWhichLinesCameBackAndShowsThemOnTheirTab) {
                                               LabourName() + " 装配车间 800.00", 1)})});
   const std::string machining = Id(1200), assembly = Id(800);
   f->SSTab1.SetTab(3);
-  const int amount = f->SGD4.Cols() - 5;
+  const int amount = f->SGD4.Cols() - 7;
   f->Combo10.SelectItem(0);
   ASSERT_EQ(f->Combo10.Text(), "机加工车间");
   EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1200.00"});
@@ -99,7 +99,7 @@ TEST_F(Reopened, LinesOfAClosedPeriodGoToTheCurrentOneAndTheMessageSaysSo) {
   f->Combo3.SelectItem(1);
   f->SSTab1.SetTab(3);
   f->Combo10.SelectItem(0);
-  EXPECT_EQ(Shown(f->SGD4, f->SGD4.Cols() - 5), std::vector<std::string>{Id(1200) + " 1200.00"});
+  EXPECT_EQ(Shown(f->SGD4, f->SGD4.Cols() - 7), std::vector<std::string>{Id(1200) + " 1200.00"});
   f->Unload();
 }
 
@@ -135,7 +135,7 @@ TEST_F(Reopened, AnEditOfAReadOnlyPeriodSaysWhichPeriodCanBeEdited) {
     f->SSTab1.SetTab(3);
     f->Combo10.SelectItem(0);
     Boxes();
-    const int amount = f->SGD4.Cols() - 5;
+    const int amount = f->SGD4.Cols() - 7;
     ASSERT_GT(f->SGD4.Rows(), 1);
     const std::string id = f->SGD4.TextMatrix(1, f->SGD4.Cols() - 1);
     ASSERT_FALSE(id.empty());

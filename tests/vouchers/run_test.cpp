@@ -178,7 +178,7 @@ TEST_F(Run, TheRunNumberIsOneMoreThanTheGreatestEverGiven) {
 TEST_F(Run, RowsPerVoucherWithAndWithoutMerging) {
   // a, c and d share cnum N1 and every account and auxiliary item; e has them too under N3; b
   // is another kind with a negative amount and a person on its debit side only. Every line
-  // carries an item class, which no row passes on.
+  // carries an item class, which no row passes on, and its credit department.
   const std::string same =
       "cnum = 'N1', cborperid = 'P1', cboriteid = 'I1', cboriteclsid = '01', clediteclsid = '02', cbordepid = 'D1'";
   const long a = Line("A", 100, same);
@@ -194,30 +194,30 @@ TEST_F(Run, RowsPerVoucherWithAndWithoutMerging) {
       {"one voucher",
        false,
        false,
-       {"5|BN1|140402|100|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|100|NULL|NULL|2|结转标准及差异",
-        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|NULL|4|结转标准及差异",
-        "5|BN1|140402|40|0|P1|D1|5|结转标准及差异", "5|LN1|500102|0|40|NULL|NULL|6|结转标准及差异",
-        "5|BN1|140402|7|0|P1|D1|7|结转标准及差异", "5|LN1|500102|0|7|NULL|NULL|8|结转标准及差异",
-        "5|BN3|140402|3|0|P1|D1|9|结转标准及差异", "5|LN3|500102|0|3|NULL|NULL|10|结转标准及差异"}},
+       {"5|BN1|140402|100|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|100|NULL|05|2|结转标准及差异",
+        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|05|4|结转标准及差异",
+        "5|BN1|140402|40|0|P1|D1|5|结转标准及差异", "5|LN1|500102|0|40|NULL|05|6|结转标准及差异",
+        "5|BN1|140402|7|0|P1|D1|7|结转标准及差异", "5|LN1|500102|0|7|NULL|05|8|结转标准及差异",
+        "5|BN3|140402|3|0|P1|D1|9|结转标准及差异", "5|LN3|500102|0|3|NULL|05|10|结转标准及差异"}},
       {"one voucher merged",
        false,
        true,
-       {"5|BN1|140402|147|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|147|NULL|NULL|2|结转标准及差异",
-        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|NULL|4|结转标准及差异",
-        "5|BN3|140402|3|0|P1|D1|5|结转标准及差异", "5|LN3|500102|0|3|NULL|NULL|6|结转标准及差异"}},
+       {"5|BN1|140402|147|0|P1|D1|1|结转标准及差异", "5|LN1|500102|0|147|NULL|05|2|结转标准及差异",
+        "5|BN2|140402|-250|0|P2|NULL|3|结转标准及差异", "5|LN2|500102|0|-250|NULL|05|4|结转标准及差异",
+        "5|BN3|140402|3|0|P1|D1|5|结转标准及差异", "5|LN3|500102|0|3|NULL|05|6|结转标准及差异"}},
       {"per kind",
        true,
        false,
-       {"A_5|BN1|140402|100|0|P1|D1|1|A", "A_5|LN1|500102|0|100|NULL|NULL|2|A", "A_5|BN1|140402|40|0|P1|D1|3|A",
-        "A_5|LN1|500102|0|40|NULL|NULL|4|A", "A_5|BN3|140402|3|0|P1|D1|5|A", "A_5|LN3|500102|0|3|NULL|NULL|6|A",
-        "B_5|BN2|140402|-250|0|P2|NULL|1|B", "B_5|LN2|500102|0|-250|NULL|NULL|2|B",
-        "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|NULL|4|B"}},
+       {"A_5|BN1|140402|100|0|P1|D1|1|A", "A_5|LN1|500102|0|100|NULL|05|2|A", "A_5|BN1|140402|40|0|P1|D1|3|A",
+        "A_5|LN1|500102|0|40|NULL|05|4|A", "A_5|BN3|140402|3|0|P1|D1|5|A", "A_5|LN3|500102|0|3|NULL|05|6|A",
+        "B_5|BN2|140402|-250|0|P2|NULL|1|B", "B_5|LN2|500102|0|-250|NULL|05|2|B",
+        "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|05|4|B"}},
       {"per kind merged",
        true,
        true,
-       {"A_5|BN1|140402|140|0|P1|D1|1|A", "A_5|LN1|500102|0|140|NULL|NULL|2|A", "A_5|BN3|140402|3|0|P1|D1|3|A",
-        "A_5|LN3|500102|0|3|NULL|NULL|4|A", "B_5|BN2|140402|-250|0|P2|NULL|1|B",
-        "B_5|LN2|500102|0|-250|NULL|NULL|2|B", "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|NULL|4|B"}},
+       {"A_5|BN1|140402|140|0|P1|D1|1|A", "A_5|LN1|500102|0|140|NULL|05|2|A", "A_5|BN3|140402|3|0|P1|D1|3|A",
+        "A_5|LN3|500102|0|3|NULL|05|4|A", "B_5|BN2|140402|-250|0|P2|NULL|1|B",
+        "B_5|LN2|500102|0|-250|NULL|05|2|B", "B_5|BN1|140402|7|0|P1|D1|3|B", "B_5|LN1|500102|0|7|NULL|05|4|B"}},
   };
   for (const auto& c0 : cases) {
     SCOPED_TRACE(c0.name);
@@ -464,6 +464,61 @@ TEST_F(Run, AVoucherThatDoesNotBalanceIsNotKept) {
   EXPECT_NE(boxes[0].find("借贷不平衡"), std::string::npos) << boxes[0];
   EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
   EXPECT_EQ(Line(a, "isnull(copernum, 'none'), cuser, cast(bbuild as int)"), "none||0");
+}
+
+// A line whose account is kept by department and carries none would give the ledger an entry it
+// refuses: the run says which line and where to complete it, and writes nothing (no interface
+// row, no number or stamp on a line, no claim); with the departments given the run goes through.
+TEST_F(Run, AnEntryWithoutItsDepartmentRefusesTheRunAndWritesNothing) {
+  const std::string ident = Scalar("select IdentCode from Caq_COReal where iRealCOID = 1");
+  const std::string centre = Scalar("select cDepName from Caq_CostCenter where cDeptID = '05'");
+  const struct Case {
+    const char* name;
+    bool several, merge;
+  } cases[] = {{"one voucher", false, false}, {"one voucher merged", false, true}, {"per kind", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from pl_CO_CA_SPDf");
+    Line("A", 10);
+    // The credit account 500102 without its department; the debit account 500103 of an object's
+    // line (its centre the object's) without one.
+    const long b = Line("A", 20, "cleddepid = null");
+    const long d = Line("B", 30, "cborsjtid = '500103', cPPid = 1, cUsePPID = 0, cDeptID = null");
+    auto f = Open();
+    f->gAutoCard = c.several;
+    f->gKMunit = c.merge;
+    VocreProbe::SelectAll(*f);
+    const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+    seenBoxes_ = ui::Interactions().MessageBoxes().size();
+    Press(*f, "vouch");
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
+                                       ca::GetText("Norv.ca.tekvar.frmvocre.NoDept") + "\r\n" +
+                                       ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptCredit", "A " + centre + " 20.00",
+                                                   "500102") +
+                                       "\r\n" +
+                                       ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptDebit",
+                                                   "B " + ident + " " + centre + " 30.00", "500103") +
+                                       "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere")});
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+    EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
+
+    // Given their departments, the lines make their voucher.
+    Exec("update pl_CO_CA_SPDf set cleddepid = '05' where ID = " + std::to_string(b));
+    Exec("update pl_CO_CA_SPDf set cbordepid = '05' where ID = " + std::to_string(d));
+    VocreProbe::SelectAll(*f);
+    ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+    Press(*f, "vouch");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA' and ccode in ('500102', '500103') and "
+                   "isnull(cdept_id, '') <> '05'"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where cast(bbuild as int) = 1"), std::vector<std::string>{"3"});
+    f->Unload();
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+  }
 }
 
 // ---- the ledger's voucher window and service ---------------------------------------------------------

@@ -48,12 +48,14 @@ class VocreForm : public Started {
     ca::G().gTempDb->Execute("DELETE from " + table_);
   }
 
-  // A complete line of period 3 of `kind`; `set` changes it ("" none).
+  // A complete line of period 3 of `kind` (its credit account kept by department with its
+  // centre's department); `set` changes it ("" none).
   long Line(const std::string& kind, double amount, const std::string& set = "") {
     const long id = AddLine(
-        "cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cDeptID, bbuild, bdel, cuser",
+        "cType, iPeriod, iamo, cnum, ccomments, cborsjtid, cledsjtid, cleddepid, cZwVoucherType, cDeptID, bbuild, bdel, "
+        "cuser",
         "N'" + kind + "', 3, " + std::to_string(amount) + ", 'N" + std::to_string(++lines_) +
-            "', N'摘要', '140402', '500102', N'转', '05', 0, 0, ''");
+            "', N'摘要', '140402', '500102', '05', N'转', '05', 0, 0, ''");
     if (!set.empty()) Exec("update pl_CO_CA_SPDf set " + set + " where ID = " + std::to_string(id));
     return id;
   }

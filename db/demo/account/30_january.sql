@@ -213,7 +213,10 @@ INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, i
   (1, '5', 'MO2026010002-1', '3', '02', 100, 95, 800,  40,  8,  0.05);
 
 -- The ledger's January vouchers of the other modules, posted: wages and overheads of the cost
--- centres, and the material issued to production as inventory accounting booked it.
+-- centres (machining's consumables, item 03, issued from the material store), and the material
+-- issued to production as inventory accounting booked it. Each centre's real cost of an item
+-- (pl_CO_CcCostRate) is what the ledger holds for it by department, so that the module's
+-- carry-forwards clear 5101 department by department.
 CREATE TEMP TABLE demo_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
 INSERT INTO demo_gl VALUES
   (1, '转', '分配一月工资', '510103', '05', 23500, 0, 'WA'),
@@ -223,6 +226,8 @@ INSERT INTO demo_gl VALUES
   (2, '记', '支付一月水电费', '510102', '05', 2650, 0, 'GL'),
   (2, '记', '支付一月水电费', '510102', '06', 1010, 0, 'GL'),
   (2, '记', '支付一月水电费', '1001',   NULL, 0, 3660, 'GL'),
+  (2, '转', '一月车间领用机物料', '510102', '05', 1480, 0, 'IA'),
+  (2, '转', '一月车间领用机物料', '1403',   NULL, 0, 1480, 'IA'),
   (3, '转', '计提一月折旧', '510101', '05', 8200, 0, 'FA'),
   (3, '转', '计提一月折旧', '510101', '06', 2050, 0, 'FA'),
   (3, '转', '计提一月折旧', '1001',   NULL, 0, 10250, 'FA'),
@@ -237,7 +242,7 @@ UPDATE demo_gl SET mc = (SELECT md FROM demo_gl WHERE ino = 4 AND code = '500101
 
 INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, ccheck, cbook, iflag,
     cdigest, ccode, md, mc, cdept_id, coutsysname, ioutperiod, iyear, ioutyear, doutbilldate)
-  SELECT 1, g.sign, s.isignseq, g.ino, row_number() OVER (PARTITION BY g.ino ORDER BY g.rowid), '2026-01-31', 0,
+  SELECT 1, g.sign, s.isignseq, g.ino, row_number() OVER (PARTITION BY g.sign, g.ino ORDER BY g.rowid), '2026-01-31', 0,
          'demo', 'cost', 'demo', NULL, g.digest, g.code, g.md, g.mc, g.dept,
          CASE g.sys WHEN 'GL' THEN NULL ELSE g.sys END, CASE g.sys WHEN 'GL' THEN NULL ELSE 1 END, 2026,
          CASE g.sys WHEN 'GL' THEN NULL ELSE 2026 END, '2026-01-31'

@@ -189,6 +189,8 @@ INSERT INTO feb_gl VALUES
   (2, '记', '支付二月水电费', '510102', '05', 2400, 0, 'GL'),
   (2, '记', '支付二月水电费', '510102', '06', 900,  0, 'GL'),
   (2, '记', '支付二月水电费', '1001',   NULL, 0, 3300, 'GL'),
+  (2, '转', '二月车间领用机物料', '510102', '05', 1350, 0, 'IA'),
+  (2, '转', '二月车间领用机物料', '1403',   NULL, 0, 1350, 'IA'),
   (3, '转', '计提二月折旧', '510101', '05', 8200, 0, 'FA'),
   (3, '转', '计提二月折旧', '510101', '06', 2050, 0, 'FA'),
   (3, '转', '计提二月折旧', '1001',   NULL, 0, 10250, 'FA'),
@@ -203,7 +205,7 @@ UPDATE feb_gl SET mc = (SELECT md FROM feb_gl WHERE ino = 4 AND code = '500101')
 
 INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, ccheck, cbook, iflag,
     cdigest, ccode, md, mc, cdept_id, coutsysname, ioutperiod, iyear, ioutyear, doutbilldate)
-  SELECT 2, g.sign, s.isignseq, g.ino, row_number() OVER (PARTITION BY g.ino ORDER BY g.rowid), '2026-02-28', 0,
+  SELECT 2, g.sign, s.isignseq, g.ino, row_number() OVER (PARTITION BY g.sign, g.ino ORDER BY g.rowid), '2026-02-28', 0,
          'demo', 'cost', 'demo', NULL, g.digest, g.code, g.md, g.mc, g.dept,
          CASE g.sys WHEN 'GL' THEN NULL ELSE g.sys END, CASE g.sys WHEN 'GL' THEN NULL ELSE 2 END, 2026,
          CASE g.sys WHEN 'GL' THEN NULL ELSE 2026 END, '2026-02-28'

@@ -66,4 +66,10 @@ class Ledger : public iface::GlService {
 // The bare table name of a name InterfaceTableName gave ("cadata_001..GL_CAInterface_pc").
 std::string InterfaceTableOf(const std::string& name);
 
+// What the ledger refuses in the rows of one voucher (interface columns, in the voucher's order):
+// an entry on an account kept by department (code.bdept) without a department. Each such entry
+// as the voucher window names it in the login's language (its row, source, summary, account and
+// amount), "; " between them; empty when every entry has what its account asks for.
+std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows);
+
 }  // namespace suite

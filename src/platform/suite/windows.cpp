@@ -952,7 +952,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   auto rows = acc.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
   if (rows.rows.empty()) {
     note += number + ": no such voucher; ";
-    why = "Norv.suite.voucher.why.missing";
+    why = Say("Norv.suite.voucher.why.missing");
     return false;
   }
   auto col = [&](const std::string& name) {
@@ -971,7 +971,13 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   }
   if (std::fabs(debit - credit) >= 0.005) {
     note += number + ": debit and credit differ; ";
-    why = "Norv.suite.voucher.why.unbalanced";
+    why = Say("Norv.suite.voucher.why.unbalanced");
+    return false;
+  }
+  // An entry on an account kept by department needs its department, as a ledger asks.
+  if (const std::string entries = EntriesWithoutDepartment(*ctx_, rows); !entries.empty()) {
+    note += number + ": an entry has no department; ";
+    why = Say("Norv.suite.voucher.why.nodept", entries);
     return false;
   }
   std::string sign = Trim(com::TextOf(cell(rows.rows[0], "csign")));
@@ -979,7 +985,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
                               : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
   if (signRow.rows.empty()) {
     note += number + ": voucher type " + sign + " is unknown; ";
-    why = "Norv.suite.voucher.why.sign";
+    why = Say("Norv.suite.voucher.why.sign");
     return false;
   }
   sign = com::TextOf(signRow.rows[0][0]);
@@ -1040,7 +1046,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
       acc.Execute("insert into " + table + " (" + names + ") values (" + marks + ")", Binds(r.begin(), r.end()));
     tx.Commit();
     note += number + ": the save was refused; ";
-    why = "Norv.suite.voucher.why.refused";
+    why = Say("Norv.suite.voucher.why.refused");
     saved_.push_back(Saved{number, sign, static_cast<int>(period.ToDouble()), voucherNo, false});
     return false;
   }
@@ -1108,7 +1114,7 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
         std::snprintf(number, sizeof number, "%s-%04d", s.sign.c_str(), s.voucherNo);
         told += (told.empty() ? "" : ", ") + std::string(number);
       } else {
-        missed += (missed.empty() ? "" : ", ") + n + " (" + Say(why) + ")";
+        missed += (missed.empty() ? "" : ", ") + n + " (" + why + ")";
       }
     }
     Record("voucher", func, com::Variant(done), what, note);

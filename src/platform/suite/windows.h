@@ -246,8 +246,9 @@ class VoucherWindow : public iface::GlVoucherService {
 
  private:
   // Writes one voucher of the interface table into the ledger and raises Save; false (and
-  // nothing kept) when the voucher does not balance or the handler refuses it.
-  // `why` the key of the reason a voucher was not saved.
+  // nothing kept) when the voucher does not balance, has an entry without the department its
+  // account asks for, or the handler refuses it. `why` the reason a voucher was not saved, in the
+  // login's language.
   bool SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why);
   // A text of the login's language, {0} filled with `value`.
   std::string Say(const std::string& key, const std::string& value = "") const;

@@ -11,15 +11,15 @@ namespace ca {
 
 const std::vector<VoucherKind>& VoucherKinds() {
   static const std::vector<VoucherKind> kinds = {
-      {0, 1, "SGD1", "结转产品出库差异", "Combo1", {"KITOComboBox8"}, "Combo2", 14, 6, 7, 5, "Combo1", 'L', 5},
-      {1, 2, "SGD2", "结转产品入库差异", "Combo4", {"Combo5", "KITOComboBox7"}, "Combo6", 14, 6, 0, 0, "Combo4", 'L', 6},
-      {3, 4, "SGD4", "结转本期发生人工费用", "Combo10", {"KITOComboBox2"}, "Combo9", 13, 5, 0, 0, "Combo10", 'A', 5},
-      {4, 5, "SGD5", "结转本期发生制造费用", "Combo13", {"KITOComboBox5", "KITOComboBox10"}, "Combo14", 13, 5, 0, 0,
+      {0, 1, "SGD1", "结转产品出库差异", "Combo1", {"KITOComboBox8"}, "Combo2", 16, 8, 9, 7, "Combo1", 'L', 5},
+      {1, 2, "SGD2", "结转产品入库差异", "Combo4", {"Combo5", "KITOComboBox7"}, "Combo6", 16, 8, 0, 0, "Combo4", 'L', 6},
+      {3, 4, "SGD4", "结转本期发生人工费用", "Combo10", {"KITOComboBox2"}, "Combo9", 15, 7, 0, 0, "Combo10", 'A', 5},
+      {4, 5, "SGD5", "结转本期发生制造费用", "Combo13", {"KITOComboBox5", "KITOComboBox10"}, "Combo14", 15, 7, 0, 0,
        "Combo13", 'A', 5},
-      {5, 6, "GridOmCost", "结转本期发生加工费", "ComboOmCost1", {}, "ComboOmCost2", 13, 5, 0, 0, "ComboOmCost1", 'B', 5},
-      {6, 10, "SGD7", "结转销售成本差异", "", {}, "KITOComboBox3", 13, 6, 0, 0, "", 0, 6},
-      {7, 7, "SGD8", "结转在产更新差异", "KITOComboBox4", {}, "KITOComboBox6", 12, 5, 0, 0, "KITOComboBox4", 'C', 6},
-      {8, 8, "JZCHGrid", "结转存货更新差异", "", {"JZRGCombox1"}, "JZCHCombo2", 9, 5, 0, 0, "JZRGCombox1", 'C', 6},
+      {5, 6, "GridOmCost", "结转本期发生加工费", "ComboOmCost1", {}, "ComboOmCost2", 15, 7, 0, 0, "ComboOmCost1", 'B', 5},
+      {6, 10, "SGD7", "结转销售成本差异", "", {}, "KITOComboBox3", 15, 8, 0, 0, "", 0, 6},
+      {7, 7, "SGD8", "结转在产更新差异", "KITOComboBox4", {}, "KITOComboBox6", 14, 7, 0, 0, "KITOComboBox4", 'C', 6},
+      {8, 8, "JZCHGrid", "结转存货更新差异", "", {"JZRGCombox1"}, "JZCHCombo2", 11, 7, 0, 0, "JZRGCombox1", 'C', 6},
   };
   return kinds;
 }

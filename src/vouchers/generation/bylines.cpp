@@ -18,6 +18,7 @@
 #include "platform/db/suite.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
+#include "vouchers/generation/voucherrows.h"
 
 namespace ca {
 
@@ -280,20 +281,28 @@ bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::strin
     if (!debitOnly) writeRow(kCreditSide, false, voucher);
   }
 
-  if (gAutoCard) return false;
-  // The rows' cost centres become the ledger's departments: every row of the table, older ones too.
-  auto all = OpenRows("select * from " + table);
-  if (all->Eof()) return false;
-  for (; !all->Eof(); all->MoveNext()) {
-    const std::string centre = CellText(all->Value("cdept_id"));
-    if (centre.empty()) continue;
-    auto map = OpenRows(" select cDepCode from ca_costcentermap where cCostCenterCode = " + SqlQuote(centre) + " ");
-    const std::string dept = map->Eof() ? "" : CellText(map->Value("cDepCode"));
-    all->Edit();
-    all->Fields("cdept_id").SetValue(com::Variant(dept));
-    all->Update();
+  bool show = false;
+  if (!gAutoCard) {
+    // The rows' cost centres become the ledger's departments: every row of the table, older ones
+    // too. A line carries its department already (the calculation and the account dialog give
+    // one): a code the ledger knows as a department stays.
+    auto all = OpenRows("select * from " + table);
+    show = !all->Eof();
+    for (; !all->Eof(); all->MoveNext()) {
+      const std::string centre = CellText(all->Value("cdept_id"));
+      if (centre.empty()) continue;
+      if (!OpenRows("select cDepCode from department where cDepCode = " + SqlQuote(centre))->Eof()) continue;
+      auto map = OpenRows(" select cDepCode from ca_costcentermap where cCostCenterCode = " + SqlQuote(centre) + " ");
+      const std::string dept = map->Eof() ? "" : CellText(map->Value("cDepCode"));
+      all->Edit();
+      all->Fields("cdept_id").SetValue(com::Variant(dept));
+      all->Update();
+    }
   }
-  return true;
+  // The ledger would refuse an entry its account asks a department of: nothing of the run is kept.
+  if (const std::string refusal = EntriesWithoutDepartment(conn, table); !refusal.empty())
+    com::Raise(5, refusal, "frmvocre");
+  return show;
 }
 
 }  // namespace ca

@@ -185,6 +185,9 @@ bool frmvocre::CreateVouchers(bool merge) {
                      "A.cnum ,ddate = '" +
                          rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
                      nullptr, 128);
+        // The ledger would refuse an entry its account asks a department of: the run is not kept.
+        refusal = EntriesWithoutDepartment(conn, rows.table);
+        if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
         // Every voucher must balance before the run is kept.
         auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
         if (unbalanced && !unbalanced->Eof())

@@ -3,8 +3,12 @@
 #include <vector>
 
 #include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "vouchers/common/kinds.h"
 
 namespace ca {
 
@@ -133,6 +137,40 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
     conn.Execute(VoucherTableStatement(number), nullptr, db::adExecuteNoRecords);
     conn.Execute(into + "select " + kInterfaceColumns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
   }
+}
+
+std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table) {
+  // A row's line: the voucher it was numbered into and its number after the side's letter.
+  auto rs = conn.Execute(
+      "select r.coutid, r.cCode, l.cType, l.iamo, isnull(co.IdentCode, om.IdentCode) as cObject, c.cDepName, "
+      "l.cInvCode from " + table + " r inner join code a on a.ccode = r.cCode "
+      "left join pl_CO_CA_SPDf l on l.copernum = r.coutno_id and l.cnum = substring(r.coutid, 2, 50) "
+      "left join Caq_COReal co on co.iRealCOID = l.cPPid and isnull(l.cUsePPID, 0) = 0 "
+      "left join pl_CO_OMCOReal_Cur_v om on om.iRealCOID = l.cPPid and l.cUsePPID = 1 "
+      "left join Caq_CostCenter c on c.cDeptID = isnull(l.cDeptID, isnull(co.cDeptID, om.cDeptID)) "
+      "where r.coutsysname = N'CA' and a.bdept = 1 and isnull(r.cdept_id, '') = '' order by r.coutno_id, r.inid");
+  constexpr int kShown = 20;
+  std::string entries;
+  int count = 0;
+  for (; rs && !rs->Eof(); rs->MoveNext(), ++count) {
+    if (count == kShown) {
+      entries += "\r\n...";
+      continue;
+    }
+    auto text = [&](const char* name) { return com::TextOf(rs->Fields(name).Value()); };
+    std::string what = ShownName(kKindNames, text("cType"));
+    for (const char* part : {"cObject", "cDepName", "cInvCode"}) {
+      const std::string shown = text(part);
+      if (!shown.empty()) what += (what.empty() ? "" : " ") + shown;
+    }
+    const com::Variant amount = rs->Fields("iamo").Value();
+    if (!amount.IsNull()) what += " " + com::CStr(com::Format(amount, G().gMoneyFormat));
+    const bool debit = text("coutid").rfind("B", 0) == 0;
+    entries += "\r\n" + GetText(debit ? "Norv.ca.tekvar.frmvocre.NoDeptDebit" : "Norv.ca.tekvar.frmvocre.NoDeptCredit",
+                                  what, text("cCode"));
+  }
+  if (count == 0) return "";
+  return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries + "\r\n" + GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
 }
 
 }  // namespace ca

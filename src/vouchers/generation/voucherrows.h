@@ -37,6 +37,12 @@ extern const char* const kInterfaceColumns;
 
 void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run);
 
+// What a ledger refuses in the module's rows of the interface table `table`: an entry on an
+// account kept by department without a department. The message names each such entry by the line
+// it was made of (kind, cost object and centre, amount, side and account) and says where to give
+// the department; empty when every entry has what its account asks for.
+std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table);
+
 // The statements, as run (the per-voucher ones for voucher `number`).
 std::string LinesTableStatement(const std::string& condition);
 std::string RowRules(const VoucherRowRun& run);

@@ -183,6 +183,11 @@ void frmkmfin::EnableByFlags(const iface::GlAccount& account) {
   if (account.VendorCheck() != 0) SetBoxEnabled(6, true);
 }
 
+void frmkmfin::ProposeDepartment(const iface::GlAccount& account) {
+  if (account.DeptCheck() != 0 && Text2.Enabled() && Text2.Text().empty() && !m_ProposedDept.empty())
+    SetBoxText(Text2, m_ProposedDept);
+}
+
 void frmkmfin::Text1_Change() {
   const std::string code = Normalized(Text1.Text());
   if (code.empty()) {
@@ -193,6 +198,7 @@ void frmkmfin::Text1_Change() {
   auto account = ReadAccount();
   DisableAuxiliary();
   EnableByFlags(*account);
+  ProposeDepartment(*account);
 }
 
 void frmkmfin::ResetAccount() {
@@ -220,6 +226,7 @@ void frmkmfin::Toolbar1_Click() {
   auto account = ReadAccount();
   DisableAuxiliary();
   EnableByFlags(*account);
+  ProposeDepartment(*account);
 }
 
 void frmkmfin::AuxRefer(int box) {

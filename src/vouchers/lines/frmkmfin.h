@@ -48,6 +48,9 @@ class frmkmfin : public ui::Form {
   clsPZcard& Card();
   // The card to report through, given by the opener (the grid editor hands its form's gCard).
   void SetCard(clsPZcardPtr card) { m_GivenCard = std::move(card); }
+  // The department an account kept by department is given when the department box is empty (the
+  // opener's line: its side's own, else its cost centre's); set before the account.
+  void SetProposedDepartment(std::string code) { m_ProposedDept = std::move(code); }
 
   void Form_Load();
   // The account box changed: the auxiliary boxes the account asks for are enabled, the others
@@ -76,6 +79,8 @@ class frmkmfin : public ui::Form {
   iface::GlAccountPtr ReadAccount();
   void DisableAuxiliary();
   void EnableByFlags(const iface::GlAccount& account);
+  // The proposed department into the empty department box of an account kept by department.
+  void ProposeDepartment(const iface::GlAccount& account);
   void SetBoxEnabled(int n, bool enabled);
   // Sets a box's text without the item box taking it for the user's edit.
   void SetBoxText(ui::SuiteEdit& box, const std::string& text);
@@ -87,6 +92,7 @@ class frmkmfin : public ui::Form {
   int m_ProgramSets = 0;
   clsPZcardPtr m_OwnCard;
   clsPZcardPtr m_GivenCard;
+  std::string m_ProposedDept;
 };
 
 }  // namespace ca

@@ -99,7 +99,7 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
   for (const GridLayout& l : profile.layouts)
     if (l.cols == cols) offset = l.offset;
   const int amount = cols - offset;
-  return {amount, amount + 1, amount + 2, amount + 3, cols - 1};
+  return {amount, amount + 1, amount + 2, amount + 3, amount + 4, amount + 5, cols - 1};
 }
 
 bool IsTotalRow(const ui::SuperGrid& grid, int row) {
@@ -473,6 +473,8 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
     if (saved == Saved::Gone) {
       LineGone();
       text = f_.m_OldText;
+    } else if (withItems) {
+      ShowDepartment(grid, c, row, debit, card->Dept);
     }
   };
   // Emptied: the account goes, the side's items stay.
@@ -506,6 +508,7 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
     Step([&] {
       auto dialog = std::make_shared<frmkmfin>();
       dialog->SetCard(card);
+      dialog->SetProposedDepartment(ProposedDepartment(p, id, debit));
       dialog->Load();
       dialog->Text1.SetText(text);
       dialog->Show(ui::kModal);
@@ -548,6 +551,7 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   Step([&] {
     dialog = std::make_shared<frmkmfin>();
     dialog->SetCard(card);
+    dialog->SetProposedDepartment(ProposedDepartment(p, id, debit));
     dialog->Load();
     dialog->Text1.SetText(grid.TextMatrix(current, col));
   });
@@ -579,7 +583,32 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
     text = f_.m_OldText;
     return;
   }
+  ShowDepartment(grid, c, current, debit, card->Dept);
   text = account;
+}
+
+std::string GridEditor::ProposedDepartment(const GridProfile& p, long id, bool debit) {
+  const SideColumns& side = debit ? kGridEditorDebit : kGridEditorCredit;
+  const LineValues line = ReadLine(
+      p, id,
+      std::string(side.items[0]) +
+          ", (select min(m.cDepCode) from ca_costcentermap m where m.cCostCenterCode = isnull(nullif(cDeptID, ''), "
+          "case when cUsePPID = 1 then (select o.cDeptID from pl_CO_OMCOReal o where o.iRealCOID = cPPid) "
+          "else (select r.cDeptID from ca_coreal r where r.iRealCOID = cPPid) end))");
+  if (line.empty()) return "";
+  const std::string own = TextOrEmpty(line[0]);
+  return own.empty() ? TextOrEmpty(line[1]) : own;
+}
+
+void GridEditor::ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code) {
+  const int col = debit ? c.debitDept : c.creditDept;
+  if (col >= grid.Cols() || row < grid.FixedRows() || row >= grid.Rows()) return;
+  std::string shown = code;
+  if (!code.empty()) {
+    const std::string name = CurrentLedger().DepartmentName(code, 1);
+    if (!name.empty()) shown = name;
+  }
+  grid.SetTextMatrix(row, col, shown);
 }
 
 void GridEditor::BrowseSummary(std::string& text) {

@@ -11,7 +11,8 @@
 //   - grid: the control's name (its kind, tab and cType come from the voucher kind table);
 //   - layouts: {column count, offset} per header layout; the editor picks the layout whose column
 //     count the grid has at each event (the first one when none matches). The amount is column
-//     cols - offset, then debit, credit and summary; the line id is the last column;
+//     cols - offset, then debit, credit, summary, the debit and the credit department; the line
+//     id is the last column;
 //   - totalAbove: the total row is kept up to date only while Rows > totalAbove, and only when the
 //     last row is the loader's total row;
 //   - lockTitleKey: the text key of the title a refused line lock is shown under;
@@ -78,7 +79,7 @@ const GridProfile* ProfileOfGrid(const std::string& grid);
 
 // The cells of one line in a grid's current layout.
 struct LineColumns {
-  int amount, debit, credit, summary, id;
+  int amount, debit, credit, summary, debitDept, creditDept, id;
 };
 LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 
@@ -133,6 +134,13 @@ class GridEditor {
   void BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, std::string& text, int row,
                      int col, bool debit);
   void BrowseSummary(std::string& text);
+  // The department the account dialog proposes for a side of the line: the side's own, else the
+  // one its cost centre maps to (the line's centre, else its cost object's), as the calculation
+  // gives it.
+  std::string ProposedDepartment(const GridProfile& p, long id, bool debit);
+  // The side's department cell after its items were written: the department's name, its code
+  // where the ledger has no such department.
+  void ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code);
   enum class Saved { Done, Gone, Changed };
   // Runs an SQL text with `values` for its "?" in order: each text is translated and prepared once
   // for every line. With `affected`, a statement without rows.

@@ -22,6 +22,7 @@ namespace {
 
 constexpr long kDefault = -1;  // the grid's own width stands
 constexpr int kShownAsHeld = -1;  // decimals of a column whose cells are shown as they stand
+constexpr long kDept = 1200;   // the debit and the credit department after the summary
 
 VoucherGridProp GridHeadersMoney(int col) { return {col, kAmountCellLength, 0, 4, true}; }
 VoucherGridProp GridHeadersText(int col, int length, int refType) { return {col, length, refType, 1}; }
@@ -49,14 +50,9 @@ struct frmvofin::Layout {
 void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
   std::string format;
   int cols = 0;
-  if (layout.format.empty()) {
-    format = GetText(kProcessFormatKey);
-    cols = 7;
-  } else {
-    format = GetText(layout.format);
-    cols = 1;
-    for (char ch : format) cols += ch == '|';
-  }
+  format = GetText(layout.format.empty() ? kProcessFormatKey : layout.format.c_str());
+  cols = 1;
+  for (char ch : format) cols += ch == '|';
   grid.SetCols(cols);
   grid.SetFormatString(format);
   for (size_t c = 0; c < layout.widths.size(); ++c)
@@ -81,14 +77,14 @@ void frmvofin::BuildHeader(ui::SuperGrid& grid, const Layout& layout) {
 void frmvofin::SetupSGD1Header(bool orderLayout) {
   if (orderLayout) {
     BuildHeader(SGD1, {kOrderFormat,
-                       {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 1400, 0},
+                       {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, kDept, kDept, 1400, 0},
                        {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1),
                         GridHeadersText(11, 30, 1), GridHeadersText(0, 0, 0)},
                        7, {}, {}});
     return;
   }
   BuildHeader(SGD1, {"",
-                     {1600, 1600, 1600, 800, 800, 2000, 0},
+                     {1600, 1600, 1600, 800, 800, 2000, kDept, kDept, 0},
                      {GridHeadersText(0, 20, 0), GridHeadersText(1, 30, 0), GridHeadersMoney(2), GridHeadersText(3, 20, 1), GridHeadersText(4, 20, 1), GridHeadersText(5, 30, 1),
                       GridHeadersText(0, 0, 0)},
                      2, {}, {}});
@@ -96,7 +92,7 @@ void frmvofin::SetupSGD1Header(bool orderLayout) {
 
 void frmvofin::SetupSGD2Header() {
   BuildHeader(SGD2, {kOrderFormat,
-                     {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
+                     {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, kDept, kDept, 2000, 0},
                      {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
                       GridHeadersText(0, 0, 0)},
                      8, {}, {}});
@@ -106,7 +102,7 @@ namespace {
 
 frmvofin::Layout PeriodCostLayout(const char* format, long versionWidth) {
   return {format,
-          {0, versionWidth, 1200, 1200, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0},
+          {0, versionWidth, 1200, 1200, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0},
           {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
            GridHeadersText(0, 0, 0)},
           7, {}, {}};
@@ -127,7 +123,7 @@ void frmvofin::SetupGridOmCostHeader() {
 
 void frmvofin::SetupSGD7Header() {
   BuildHeader(SGD7, {kSalesFormat,
-                     {0, 1400, 1400, 1400, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, 0, 0},
+                     {0, 1400, 1400, 1400, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0, 0},
                      {GridHeadersText(3, 20, 0), GridHeadersText(4, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
                       GridHeadersText(0, 0, 0)},
                      7, {}, {}});
@@ -135,7 +131,7 @@ void frmvofin::SetupSGD7Header() {
 
 void frmvofin::SetupSGD8Header() {
   BuildHeader(SGD8, {kWipFormat,
-                     {0, 1200, 1200, 1200, kDefault, kDefault, kDefault, 1200, 1200, 1200, 2000, 0},
+                     {0, 1200, 1200, 1200, kDefault, kDefault, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0},
                      {GridHeadersText(1, 20, 0), GridHeadersText(2, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
                       GridHeadersText(0, 0, 0)},
                      0, {}, {}});
@@ -143,7 +139,7 @@ void frmvofin::SetupSGD8Header() {
 
 void frmvofin::SetupJZCHGridHeader() {
   BuildHeader(JZCHGrid, {kInventoryFormat,
-                         {0, 1200, 1200, 1200, 1200, 1200, 1200, 2000, 0},
+                         {0, 1200, 1200, 1200, 1200, 1200, 1200, 2000, kDept, kDept, 0},
                          {GridHeadersMoney(4), GridHeadersText(5, 20, 1), GridHeadersText(6, 20, 1), GridHeadersText(7, 30, 1), GridHeadersText(0, 0, 0)},
                          4, {{5, 4}, {7, 1}, {1, 1}}, {2, 4, 7}});
 }

@@ -33,54 +33,62 @@ constexpr const char* kBeyondKey = "Norv.ca.tekvar.frmvofin.amountbeyond";
 
 using K = LineCellKind;
 
-// The sales cost variance lines in document order; the amount, accounts, summary and kind stand
-// at the end, the line id last.
+// The sales cost variance lines in document order; the amount, accounts, summary, the sides'
+// departments and kind stand at the end, the line id last.
 const std::vector<LineCell> kSalesCostCells = {
     {0, "AutoId", K::Text},     {1, "cRdName", K::Text},    {2, "cSBVCode", K::Text},  {3, "iSBVSubSN", K::Text},
     {4, "cInvCode", K::Text},   {5, "cInvName", K::Text},   {6, "cInvStd", K::Text},   {7, "iamo", K::Money},
-    {12, "ID", K::Plain},       {8, "cborsjtid", K::Text},  {9, "cledsjtid", K::Text}, {10, "ccomments", K::Text},
-    {11, "cType", K::Text, kKindNames},
+    {14, "ID", K::Plain},       {8, "cborsjtid", K::Text},  {9, "cledsjtid", K::Text}, {10, "ccomments", K::Text},
+    {11, nullptr, K::Grey},     {12, nullptr, K::Grey},     {13, "cType", K::Text, kKindNames},
 };
 
 // The lines by order (product issue and receipt variances): the order columns first, then the
-// amount, accounts and summary, the business department and the line id; the item's model text and
-// the business department are grey on every line.
+// amount, accounts, summary and the sides' departments, the business department and the line id;
+// the item's model text, the departments and the business department are grey on every line.
 const std::vector<LineCell> kOrderCells = {
     {0, "iRealCOID", K::Text},  {1, "crdName", K::Text},     {2, "VoucherType", K::Text, kOrderKindNames}, {3, "cMOCode", K::Text},
     {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},     {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
-    {7, nullptr, K::Grey},      {8, "iamo", K::Money},       {13, "id", K::Plain},        {12, "BusDepName", K::Text},
-    {12, nullptr, K::Grey},     {9, "cborsjtid", K::Text},   {10, "cledsjtid", K::Text},  {11, "ccomments", K::Text},
+    {7, nullptr, K::Grey},      {8, "iamo", K::Money},       {15, "id", K::Plain},        {14, "BusDepName", K::Text},
+    {14, nullptr, K::Grey},     {9, "cborsjtid", K::Text},   {10, "cledsjtid", K::Text},  {11, "ccomments", K::Text},
+    {12, nullptr, K::Grey},     {13, nullptr, K::Grey},
 };
 
 // The product issue lines by process: the process and its name as they stand (a process without a
-// name is an error of the load), the amount, accounts and summary, and the grey line id.
+// name is an error of the load), the amount, accounts and summary, the grey departments and the
+// grey line id.
 const std::vector<LineCell> kProcessCells = {
-    {0, "csevid", K::Plain},    {1, "cProcedureName", K::Plain}, {2, "iamo", K::Money},     {6, "id", K::Plain},
-    {6, nullptr, K::Grey},      {3, "cborsjtid", K::Text},       {4, "cledsjtid", K::Text}, {5, "ccomments", K::Text},
+    {0, "csevid", K::Plain},    {1, "cProcedureName", K::Plain}, {2, "iamo", K::Money},     {8, "id", K::Plain},
+    {8, nullptr, K::Grey},      {3, "cborsjtid", K::Text},       {4, "cledsjtid", K::Text}, {5, "ccomments", K::Text},
+    {6, nullptr, K::Grey},      {7, nullptr, K::Grey},
 };
 
 // The period's labour, overhead and outsourced processing lines by cost object: version, order and
-// item, the amount, accounts and summary; the item's model text and the line id are grey.
+// item, the amount, accounts, summary and the sides' departments; the item's model text, the
+// departments and the line id are grey.
 const std::vector<LineCell> kPeriodCostCells = {
     {0, "iRealCOID", K::Text},  {1, "COVersion", K::Text},  {2, "VoucherType", K::Text, kOrderKindNames}, {3, "cMOCode", K::Text},
     {4, "iMOSubSN", K::Text},   {5, "InvCode", K::Text},    {6, "cInvName", K::Text},    {7, "cInvStd", K::Text},
-    {7, nullptr, K::Grey},      {8, "iamo", K::Money},      {12, "id", K::Plain},        {12, nullptr, K::Grey},
-    {9, "cborsjtid", K::Text},  {10, "cledsjtid", K::Text}, {11, "ccomments", K::Text},
+    {7, nullptr, K::Grey},      {8, "iamo", K::Money},      {14, "id", K::Plain},        {14, nullptr, K::Grey},
+    {9, "cborsjtid", K::Text},  {10, "cledsjtid", K::Text}, {11, "ccomments", K::Text},  {12, nullptr, K::Grey},
+    {13, nullptr, K::Grey},
 };
 
-// The work-in-process update variance lines: order and item, amount, accounts, summary, line id.
-// The descriptive cells of the update variance kinds end with one blank (the bands compare them so).
+// The work-in-process update variance lines: order and item, amount, accounts, summary, the sides'
+// grey departments, line id. The descriptive cells of the update variance kinds end with one blank
+// (the bands compare them so).
 const std::vector<LineCell> kWipCells = {
     {0, "iRealCOID", K::Text},   {1, "VoucherType", K::Padded, kOrderKindNames}, {2, "cMOCode", K::Padded}, {3, "iMOSubSN", K::Padded},
     {4, "InvCode", K::Padded},   {5, "cInvName", K::Padded},    {6, "cInvStd", K::Padded}, {7, "iamo", K::Money},
-    {8, "cborsjtid", K::Text},   {9, "cledsjtid", K::Text},     {10, "ccomments", K::Text}, {11, "id", K::Plain},
+    {8, "cborsjtid", K::Text},   {9, "cledsjtid", K::Text},     {10, "ccomments", K::Text}, {13, "id", K::Plain},
+    {11, nullptr, K::Grey},      {12, nullptr, K::Grey},
 };
 
-// The inventory update variance lines: the item, amount, accounts, summary and line id.
+// The inventory update variance lines: the item, amount, accounts, summary, the sides' grey
+// departments and line id.
 const std::vector<LineCell> kInventoryCells = {
     {0, "iRealCOID", K::Text},  {1, "InvCode", K::Padded},  {2, "cInvName", K::Padded}, {3, "cInvStd", K::Padded},
     {4, "iamo", K::Money},      {5, "cborsjtid", K::Text},  {6, "cledsjtid", K::Text},  {7, "ccomments", K::Text},
-    {8, "id", K::Plain},
+    {10, "id", K::Plain},       {8, nullptr, K::Grey},      {9, nullptr, K::Grey},
 };
 
 // A field of the load's records, looked up by name at its first read and read in place after
@@ -315,6 +323,28 @@ std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
   sql += "     NOT (pl_CO_CA_SPDf.cppid IS NULL)" + Voucher(s);
   sql += first ? " and isnull(cUsePPID,0)=0) " : " and isnull(cUsePPID,0)=1) ";
   return sql;
+}
+
+// Each loaded line's departments, as the ledger names them (the code where it has no such
+// department), in the two columns after the summary.
+void ShowLineDepartments(ui::SuperGrid& g, const VoucherKind& kind, const LoadSelection& sel, int offset) {
+  const int after = g.Cols() - offset + 3, id = g.Cols() - 1;
+  if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
+  auto rs = G().gSuiteDb->Query(
+      "select l.ID, isnull(b.cDepName, l.cbordepid) as cBorDep, isnull(d.cDepName, l.cleddepid) as cLedDep "
+      "from pl_CO_CA_SPDf l left join department b on b.cDepCode = l.cbordepid left join department d on "
+      "d.cDepCode = l.cleddepid where l.iperiod = " + sel.period + " and l.cType = N'" + SqlEscape(kind.cType) +
+      "' and (l.cbordepid is not null or l.cleddepid is not null)");
+  std::map<std::string, std::pair<std::string, std::string>> byId;
+  for (; !rs->Eof(); rs->MoveNext())
+    byId[com::TextOf((*rs)("ID"))] = {com::TextOf((*rs)("cBorDep")), com::TextOf((*rs)("cLedDep"))};
+  rs->Close();
+  for (int r = g.FixedRows(); r < g.Rows() && !byId.empty(); ++r) {
+    const auto found = byId.find(text::Trim(g.TextMatrixRef(r, id)));
+    if (found == byId.end()) continue;
+    g.SetTextMatrix(r, after + 1, found->second.first);
+    g.SetTextMatrix(r, after + 2, found->second.second);
+  }
 }
 
 }  // namespace
@@ -700,6 +730,8 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       if (!step(fillRow)) return false;
     beyond = cells.Beyond();
     amountTotal = cells.AmountTotal();
+    if (!step([&] { ShowLineDepartments(g, *kind, sel, load->processLayout ? kind->processOffset : kind->offset); }))
+      return false;
   }
 
   // The voucher type: lines without one get the tab's type (once, and only pending lines that no

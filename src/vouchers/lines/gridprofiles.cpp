@@ -1,4 +1,5 @@
-// The grids the editor serves, one profile each (see grideditor.h for what a profile says).
+// The grids the editor serves, one profile each (see grideditor.h for what a profile says). In
+// every layout the debit and the credit department follow the summary.
 #include "vouchers/lines/grideditor.h"
 
 namespace ca {
@@ -6,13 +7,13 @@ namespace ca {
 namespace {
 
 // The period's cost lines, labour (tab 3), overhead (tab 4) and processing fees (tab 5): one
-// profile for the three grids. 13 columns, the amount at cols - 5; the row check's verdict also
+// profile for the three grids. 15 columns, the amount at cols - 7; the row check's verdict also
 // decides whether the form may unload; the right button selects from the amount on, counting rows
 // at DefaultRowHeight, and a press inside a block keeps its anchor. The grid's SelectionStyle (or
 // SelectStyle) is its SelectMode.
 GridProfile PeriodCostProfile(const char* grid) {
   return {.grid = grid,
-          .layouts = {{13, 5}},
+          .layouts = {{15, 7}},
           .totalAbove = 1,
           .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
           .rowCheckSetsExit = true,
@@ -26,12 +27,12 @@ GridProfile PeriodCostProfile(const char* grid) {
 
 const std::vector<GridProfile>& GridProfiles() {
   static const std::vector<GridProfile> profiles = {
-      // Product issue variances (tab 0): by order, 14 columns with the amount at cols - 6; for a
-      // cost centre that is no base department, by process, 7 columns with the amount at cols - 5
+      // Product issue variances (tab 0): by order, 16 columns with the amount at cols - 8; for a
+      // cost centre that is no base department, by process, 9 columns with the amount at cols - 7
       // (column 2), each layout counted from its own offset. The row check writes gExit; the right
       // button selects from the credit column on, counting rows by the cell height.
       {.grid = "SGD1",
-       .layouts = {{14, 6}, {7, 5}},
+       .layouts = {{16, 8}, {9, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
        .rowCheckSetsExit = true,
@@ -42,7 +43,7 @@ const std::vector<GridProfile>& GridProfiles() {
       // Product receipt variances (tab 1): as the issue lines by order, but refused locks are shown
       // under the form's own title and the right button selects from the debit column on.
       {.grid = "SGD2",
-       .layouts = {{14, 6}},
+       .layouts = {{16, 8}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = true,
@@ -52,10 +53,10 @@ const std::vector<GridProfile>& GridProfiles() {
        .dragStyle = DragStyle::FocusRect},
       PeriodCostProfile("SGD4"),
       PeriodCostProfile("SGD5"),
-      // Sales cost variances (tab 6): 13 columns, the amount at cols - 6; the right button selects
+      // Sales cost variances (tab 6): 15 columns, the amount at cols - 8; the right button selects
       // from the debit column on, and a press inside a block re-anchors it.
       {.grid = "SGD7",
-       .layouts = {{13, 6}},
+       .layouts = {{15, 8}},
        .totalAbove = 1,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
        .rowCheckSetsExit = false,
@@ -63,17 +64,17 @@ const std::vector<GridProfile>& GridProfiles() {
        .dragReanchors = true,
        .dragPitch = DragPitch::RowHeight,
        .dragStyle = DragStyle::SelectMode},
-      // Work-in-process update variances (tab 7): 12 columns, the amount at cols - 5; no drag.
+      // Work-in-process update variances (tab 7): 14 columns, the amount at cols - 7; no drag.
       {.grid = "SGD8",
-       .layouts = {{12, 5}},
+       .layouts = {{14, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = false},
       PeriodCostProfile("GridOmCost"),
-      // Inventory update variances (tab 8): 9 columns, the amount at cols - 5; the row check writes
+      // Inventory update variances (tab 8): 11 columns, the amount at cols - 7; the row check writes
       // gExit; no drag.
       {.grid = "JZCHGrid",
-       .layouts = {{9, 5}},
+       .layouts = {{11, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = true},

@@ -432,6 +432,16 @@ class VoucherWindowTest : public WindowsTest {
       temp.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc) values " + row);
   }
   long Count(const std::string& sql) { return s_.context->Account().Scalar(sql).ToLong(); }
+  // The voucher window of a login in `language` on this ledger (the login's stand-ins wired anew).
+  std::shared_ptr<suite::VoucherWindow> WindowIn(const std::string& language) {
+    auto options = Options();
+    options.language = language;
+    const auto s = suite::Wire(options);
+    auto w = std::make_shared<suite::VoucherWindow>(s.context);
+    w->SetGlService(gl_);
+    w->SetLogin(s.login);
+    return w;
+  }
   std::shared_ptr<suite::Ledger> gl_;
   std::string table_;
 };
@@ -742,20 +752,15 @@ TEST_F(VoucherWindowTest, OkSavesEveryVoucherShownAndTellsTheirNumbers) {
     SCOPED_TRACE(c.language);
     if (!first) Stage();
     first = false;
-    auto options = Options();
-    options.language = c.language;
-    auto s = suite::Wire(options);
-    suite::VoucherWindow w(s.context);
-    w.SetGlService(gl_);
-    w.SetLogin(s.login);
+    auto w = WindowIn(c.language);
     shown.reset();
-    w.ShowVouchers("CA", "CA0618", 0);
+    w->ShowVouchers("CA", "CA0618", 0);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->columns.front(), c.first);
     EXPECT_EQ(shown->columns.size(), 6u);
-    ASSERT_EQ(w.SavedVouchers().size(), 2u);
+    ASSERT_EQ(w->SavedVouchers().size(), 2u);
     std::string numbers;
-    for (const auto& v : w.SavedVouchers()) {
+    for (const auto& v : w->SavedVouchers()) {
       EXPECT_TRUE(v.accepted);
       char n[32];
       std::snprintf(n, sizeof n, "%s-%04d", v.sign.c_str(), v.voucherNo);
@@ -822,6 +827,60 @@ TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
   w.ShowVouchers("CA", "CA0602", 0);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V1' and ino_id = 1"), 2);
   EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V1'"), 0);
+}
+
+// An entry on an account kept by department (500102) without a department is refused as a ledger
+// refuses it, in the login's language, naming the entry: the voucher stays out of the ledger with
+// its interface rows, its save event is not raised, and the same voucher with its department is
+// saved.
+TEST_F(VoucherWindowTest, AnEntryWithoutTheDepartmentItsAccountAsksForIsRefused) {
+  struct Case {
+    std::string language, notSaved;
+  } cases[] = {
+      {"zh-CN",
+       "未保存：V4 (科目按部门核算的分录没有部门：第 1 行（CA B17）结转本期发生人工费用(3期)，科目 500102，金额 "
+       "80.00。请在生成凭证的模块中补上部门后重新生成（成本管理：在定义凭证 CA0619 中点该行科目单元格的参照按钮，"
+       "在“定义科目”中填上部门）)"},
+      {"zh-TW",
+       "未儲存：V4 (科目按部門核算的分錄沒有部門：第 1 行（CA B17）结转本期发生人工费用(3期)，科目 500102，金額 "
+       "80.00。請在生成憑證的模組中補上部門後重新生成（成本管理：在定義憑證 CA0619 中點該行科目儲存格的參照按鈕，"
+       "在「定義科目」中填上部門）)"},
+      {"en-US",
+       "Not saved: V4 (entries on accounts kept by department have no department: row 1 (CA B17) "
+       "结转本期发生人工费用(3期), account 500102, amount 80.00. Give them their department where the voucher was "
+       "made and generate it again (cost accounting: in the voucher lines, CA0619, press the browse button of the "
+       "line's account cell and give the department in the Account dialog))"},
+  };
+  auto& acc = s_.context->Account();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    acc.Execute("delete from " + table_);
+    // V4's labour entry has no department; V5's has one; the wages payable (2211) need none.
+    for (auto* row : {"('CA', 3, 'V4', '转', 'B17', '结转本期发生人工费用(3期)', '500102', 80, 0, null)",
+                      "('CA', 3, 'V4', '转', 'L17', '结转本期发生人工费用(3期)', '2211', 0, 80, null)",
+                      "('CA', 3, 'V5', '转', 'B18', '结转本期发生人工费用(3期)', '500102', 30, 0, '05')",
+                      "('CA', 3, 'V5', '转', 'L18', '结转本期发生人工费用(3期)', '2211', 0, 30, null)"})
+      acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, cdigest, cCode, md, mc, "
+                  "cdept_id) values " + std::string(row));
+    auto w = WindowIn(c.language);
+    std::vector<std::string> raised;
+    w->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+      raised.push_back(rst->Field("coutno_id").ToString());
+      ok = true;
+    };
+    suite::QueueVoucherSave("CA0602", com::Variant("V4,V5"));
+    w->ShowVouchers("CA", "CA0602", 0);
+    EXPECT_EQ(raised, std::vector<std::string>{"V5"});
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V4'"), 0);
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V4' and cdept_id is null"), 2);
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V5' and ccode = '500102' and cdept_id = '05'"), 1);
+    const auto& told = ui::Interactions().Records().back();
+    EXPECT_EQ(told.kind, "notice");
+    const std::string text = told.answer.ToString();
+    EXPECT_EQ(text.substr(text.find('\n') + 1), c.notSaved);
+    acc.Execute("delete from GL_accvouch where coutno_id = 'V5'");
+  }
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
 TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {

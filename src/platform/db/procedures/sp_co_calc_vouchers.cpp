@@ -50,6 +50,14 @@
 //         under its empty department; credit the class's price variance account); 结转销售成本差异
 //         per sales line, its variance share (cSBVCode, iSBVSubSN, AutoId and cInvCode of the line;
 //         debit the class's price variance account).
+//     Departments: a side whose account is kept by department in the ledger (code.bdept = 1)
+//       carries, in cbordepid (cleddepid), the department of the line's cost centre: cDeptID,
+//       else its cost object's centre (ca_coreal, or pl_CO_OMCOReal when outsourced), mapped
+//       through ca_costcentermap (cCostCenterCode to cDepCode; the smallest code when a centre
+//       has several) as the line-by-line voucher writer maps it. A centre without a map row gives
+//       no department, nor does a line without a centre; a side whose account is not kept by
+//       department (or has none yet) carries none. Either way the user completes it in the
+//       voucher line form, and a voucher with such an entry is refused before it is written.
 //     The writes are one unit: the procedure runs inside its own savepoint, so a failure leaves
 //     none of the period's new lines.
 #include <string>
@@ -223,6 +231,19 @@ void GenSpDf(db::ProcedureContext& ctx) {
           " WHERE s.iPeriod = :p AND tsql_round(s.fDifCost, 2) <> 0 ORDER BY s.AutoId",
       b);
 
+  // The new lines (no cnum yet) take the departments their accounts ask for.
+  const std::string centre =
+      "(SELECT min(m.cDepCode) FROM ca_costcentermap m WHERE m.cCostCenterCode = coalesce(nullif(l.cDeptID, ''), "
+      "CASE WHEN l.cUsePPID = 1 THEN (SELECT o.cDeptID FROM pl_CO_OMCOReal o WHERE o.iRealCOID = l.cPPid) "
+      "ELSE (SELECT c.cDeptID FROM ca_coreal c WHERE c.iRealCOID = l.cPPid) END))";
+  auto byDepartment = [](const char* account) {
+    return std::string("EXISTS (SELECT 1 FROM code a WHERE a.ccode = l.") + account + " AND a.bdept = 1)";
+  };
+  Run(ctx,
+      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + centre +
+          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + centre +
+          " END WHERE l.iPeriod = :p AND l.cnum IS NULL",
+      b);
   Run(ctx, "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = :p AND cnum IS NULL", b);
 }
 
