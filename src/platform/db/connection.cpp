@@ -49,6 +49,16 @@ std::mutex gFaultMutex;
 std::vector<FaultState> gFaults;
 std::atomic<int> gFaultCount{0};
 
+// The text of an engine failure that has no number of its own: a full disk (or a database at its
+// size limit) in the login's language, as the user can act on it; any other in the engine's words.
+std::string EngineText(int rc, const std::string& message) {
+  if ((rc & 0xff) == SQLITE_FULL)
+    return com::Message("Norv.db.full",
+                        "The database, or the disk that holds it, is full: nothing more could be written. Free "
+                        "space on that disk, then try again.");
+  return message;
+}
+
 // Raises the planned error when `text` is the n-th match of a pending fault.
 void CheckFault(const std::string& text) {
   if (gFaultCount.load(std::memory_order_relaxed) == 0) return;
@@ -68,6 +78,7 @@ void CheckFault(const std::string& text) {
       }
     }
   }
+  if (fire && fired.native != 0) throw com::Error(fired.number, EngineText(fired.native, sqlite3_errstr(fired.native)), kSource);
   if (fire) throw com::Error(fired.number, fired.description, kSource);
 }
 
@@ -829,7 +840,7 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
                           wait);
     }
   } else {
-    text = message;
+    text = EngineText(rc, message);
   }
   std::string failed = "SQL: " + sql;
   if (!original_.empty() && original_ != sql) failed += "\nOriginal SQL: " + original_;
