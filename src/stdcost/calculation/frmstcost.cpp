@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "portal/gate.h"
@@ -170,7 +171,12 @@ void frmStCost::RunCalculation() {
     // Nothing of the run stayed: the month keeps its earlier results and status, and the bar does
     // not stand half-way as if part of the run were done.
     ProgBar.SetValue(0);
-    ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
+    // A refusal of the database (a full disk, for one) is said as such, the engine's words only as
+    // the detail; the module's own refusals (a result out of range) name their remedy themselves.
+    if (e.Source == db::kSource)
+      LangMsgBox(GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description), vbExclamation, ModuleTitle(11));
+    else
+      ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);
