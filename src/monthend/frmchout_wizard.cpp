@@ -207,7 +207,9 @@ bool frmchout::CloseWithoutIncompleteLines() {
   }
   if (count == 0) return true;
   if (count > kShown) list += "\r\n...";
-  return LangMsgBox(GetText("Norv.ca.tekvar.frmchout.IncompleteLines", count, static_cast<int>(gCloseMonth)) + list +
+  return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",
+                                 count, static_cast<int>(gCloseMonth)) +
+                        list +
                         "\r\n" + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
                     vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }

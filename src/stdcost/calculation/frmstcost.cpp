@@ -25,8 +25,6 @@ constexpr const char* kCalculationMenu = "STCAL";
 
 void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
 
-std::string WarningsText(int32_t warnings) { return GetText("Norv.ca.tekvar.frmStCost.warnings", warnings); }
-
 }  // namespace
 
 frmStCost::frmStCost() : Form("frmStCost") {
@@ -108,7 +106,7 @@ void frmStCost::ChkCmd_Click() {
       CmpCmd.SetEnabled(false);
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
-      if (warnings > 0) message += WarningsText(warnings);
+      if (warnings > 0) message += CheckWarningsText(warnings);
       CmpCmd.SetEnabled(true);
     }
     com::Variant prompt(message);
@@ -157,10 +155,11 @@ void frmStCost::RunCalculation() {
         db::TransactionMode::Write);
     std::string message;
     if (errors > 0) {
-      message = GetText("Norv.ca.tekvar.frmStCost.errors", errors) + CheckReportHint();
+      message = GetCountText("Norv.ca.tekvar.frmStCost.error", "Norv.ca.tekvar.frmStCost.errors", errors) +
+                CheckReportHint();
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.succeeded");
-      if (warnings > 0) message += WarningsText(warnings);
+      if (warnings > 0) message += CheckWarningsText(warnings);
     }
     ShowInfo(message);
     ShowCalStatus();

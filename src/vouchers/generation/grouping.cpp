@@ -48,7 +48,7 @@ void frmvocre::ReportLeftOut() {
   }
   if (count == 0) return;
   if (count > kShown) list += "\r\n...";
-  LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.LeftOut", count) + list, vbInformation,
+  LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", count) + list, vbInformation,
              GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
 
