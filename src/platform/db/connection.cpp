@@ -49,16 +49,6 @@ std::mutex gFaultMutex;
 std::vector<FaultState> gFaults;
 std::atomic<int> gFaultCount{0};
 
-// The text of an engine failure that has no number of its own: a full disk (or a database at its
-// size limit) in the login's language, as the user can act on it; any other in the engine's words.
-std::string EngineText(int rc, const std::string& message) {
-  if ((rc & 0xff) == SQLITE_FULL)
-    return com::Message("Norv.db.full",
-                        "The database, or the disk that holds it, is full: nothing more could be written. Free "
-                        "space on that disk, then try again.");
-  return message;
-}
-
 // Raises the planned error when `text` is the n-th match of a pending fault.
 void CheckFault(const std::string& text) {
   if (gFaultCount.load(std::memory_order_relaxed) == 0) return;
@@ -240,6 +230,15 @@ void RowHashAfterFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
 }  // namespace
 
 // ---- public process-wide settings ----
+
+std::string EngineText(int sqliteCode, const std::string& engineText) {
+  // A full disk (or a database at its size limit) is said in the login's language: the user can act on it.
+  if ((sqliteCode & 0xff) == SQLITE_FULL)
+    return com::Message("Norv.db.full",
+                        "The database, or the disk that holds it, is full: nothing more could be written. Free "
+                        "space on that disk, then try again.");
+  return engineText;
+}
 
 void AddFault(const Fault& fault) {
   std::lock_guard<std::mutex> lock(gFaultMutex);
