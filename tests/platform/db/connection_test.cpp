@@ -316,6 +316,26 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
   EXPECT_EQ(ErrorOf([&] { conn_->Execute("insert into item (cCode) values ('a01 ')"); }), kErrDuplicateKey);
 }
 
+TEST_F(ConnectionTest, TransactionsNestAndRollBack) {
+  std::string before = Snapshot(*conn_);
+  EXPECT_EQ(conn_->BeginTrans(), 1);
+  conn_->Execute("insert into item (cCode, cName) values ('B01', 'Nut')");
+  EXPECT_EQ(conn_->BeginTrans(), 2);
+  conn_->Execute("insert into item (cCode, cName) values ('C01', 'Pin')");
+  conn_->RollbackTrans();  // only the inner level
+  EXPECT_EQ(conn_->TransactionLevel(), 1);
+  EXPECT_EQ(Count(*conn_, "item"), 2);
+  conn_->RollbackTrans();
+  EXPECT_EQ(Snapshot(*conn_), before);
+  EXPECT_EQ(ErrorOf([&] { conn_->CommitTrans(); }), kErrNoTransaction);
+  EXPECT_EQ(ErrorOf([&] { conn_->RollbackTrans(); }), kErrNoTransaction);
+
+  conn_->BeginTrans();
+  conn_->Execute("insert into item (cCode) values ('D01')");
+  conn_->CommitTrans();
+  EXPECT_EQ(Count(*Open(), "item"), 2);  // seen by another connection
+}
+
 // A database that can grow no more (as on a full disk) fails a write with a text the user can act
 // on, in the login's language; a planned full disk fails with the same number and text, and a
 // failed transaction leaves what it found.
@@ -355,26 +375,6 @@ TEST_F(ConnectionTest, AFullDiskIsSaidInTheLoginsLanguageAndPlannedAlike) {
     EXPECT_EQ(planned.Source, full.Source);
   }
   com::SetMessageSource({});
-}
-
-TEST_F(ConnectionTest, TransactionsNestAndRollBack) {
-  std::string before = Snapshot(*conn_);
-  EXPECT_EQ(conn_->BeginTrans(), 1);
-  conn_->Execute("insert into item (cCode, cName) values ('B01', 'Nut')");
-  EXPECT_EQ(conn_->BeginTrans(), 2);
-  conn_->Execute("insert into item (cCode, cName) values ('C01', 'Pin')");
-  conn_->RollbackTrans();  // only the inner level
-  EXPECT_EQ(conn_->TransactionLevel(), 1);
-  EXPECT_EQ(Count(*conn_, "item"), 2);
-  conn_->RollbackTrans();
-  EXPECT_EQ(Snapshot(*conn_), before);
-  EXPECT_EQ(ErrorOf([&] { conn_->CommitTrans(); }), kErrNoTransaction);
-  EXPECT_EQ(ErrorOf([&] { conn_->RollbackTrans(); }), kErrNoTransaction);
-
-  conn_->BeginTrans();
-  conn_->Execute("insert into item (cCode) values ('D01')");
-  conn_->CommitTrans();
-  EXPECT_EQ(Count(*Open(), "item"), 2);  // seen by another connection
 }
 
 TEST_F(ConnectionTest, CloseRollsBackAnOpenTransaction) {
