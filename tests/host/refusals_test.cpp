@@ -125,7 +125,7 @@ void OpeningSave(Refusals& t) {
   const auto box = t.TheBox();
   EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()));
   EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbExclamation);
+  EXPECT_EQ(box.flags, ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   // What was typed is still there, to be saved again.
   EXPECT_EQ(f.State(), "edit");
@@ -147,7 +147,7 @@ void ResourceRatesSave(Refusals& t) {
   const auto box = t.TheBox();
   EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()));
   EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbExclamation);
+  EXPECT_EQ(box.flags, ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   EXPECT_TRUE(f.Editing());
   t.Look(f);
@@ -170,7 +170,7 @@ void CalculationDiskFull(Refusals& t) {
   const auto box = t.TheBox();
   EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.frmStCost.dbrefused", Refusals::DiskFull()));
   EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbExclamation);
+  EXPECT_EQ(box.flags, ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   t.Look(f);
 }

@@ -259,19 +259,17 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     bool diskFull;      // it fails as a full disk does
     const char* entry;  // an entry changed after the first run, or ""
     std::string box;
-    long flags;
   } cases[] = {
-      {"EXEC Sp_CO_CalMatDif", false, "", kDbRefused + std::string("the step failed"), 48},
-      {"^UPDATE \"pl_co_caloption\" SET", false, "", kDbRefused + std::string("the step failed"), 48},
+      {"EXEC Sp_CO_CalMatDif", false, "", kDbRefused + std::string("the step failed")},
+      {"^UPDATE \"pl_co_caloption\" SET", false, "", kDbRefused + std::string("the step failed")},
       // The disk fills while the results are written: the full disk is the detail, in the login's
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
-       kDbRefused + std::string("数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。"), 48},
+       kDbRefused + std::string("数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。")},
       {"", false, "update ca_enmop set iOnPdtAmo = 999999999999999 where iperiod = 1 and cPPID = '5'",
        kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的在产品数量为 "
                              "999999999999999，超出了金额和数量能容纳的范围。请检查该成本对象的录入数据（例如在产品数量）"
-                             "后重新计算。"),
-       64},
+                             "后重新计算。")},
   };
   const auto month = [&] {
     std::vector<std::string> out;
@@ -310,7 +308,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     // One box, titled as the dialog's others.
     ASSERT_EQ(texts->boxes.size(), shown + 1);
     EXPECT_EQ(LastBox(), c.box);
-    EXPECT_EQ(texts->boxes.back().flags, c.flags);
+    EXPECT_EQ(texts->boxes.back().flags, 64);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
     EXPECT_EQ(month(), before);
     EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");

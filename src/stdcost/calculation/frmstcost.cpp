@@ -172,10 +172,8 @@ void frmStCost::RunCalculation() {
     ProgBar.SetValue(0);
     // A refusal of the database (a full disk, for one) is said as such, the engine's words only as
     // the detail; the module's own refusals (a result out of range) name their remedy themselves.
-    if (e.Source == db::kSource)
-      LangMsgBox(GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description), vbExclamation, ModuleTitle(11));
-    else
-      ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
+    ShowInfo(e.Source == db::kSource ? GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description)
+                                     : GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);

@@ -18,7 +18,7 @@ RetryClock RetryClock::Real() {
 }
 
 void ShowSaveRefused(const std::string& detail) {
-  LangMsgBox(GetText("Norv.ca.tekvar.handle.saverefused", detail), vbExclamation, ModuleTitle(11));
+  ShowInfo(GetText("Norv.ca.tekvar.handle.saverefused", detail));
 }
 
 std::string DbErrorHandler::RefusalText(const std::string& message) {
