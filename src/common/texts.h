@@ -37,7 +37,8 @@ std::string GetText(const std::string& key, const P&... params) {
 // `params` after it.
 template <class... P>
 std::string GetCountText(const std::string& oneKey, const std::string& manyKey, long count, const P&... params) {
-  return GetTextWith(count == 1 ? oneKey : manyKey, std::vector<com::Variant>{com::Variant(count), com::Variant(params)...});
+  return GetTextWith(count == 1 ? oneKey : manyKey,
+                     std::vector<com::Variant>{com::Variant(count), com::Variant(params)...});
 }
 
 }  // namespace ca

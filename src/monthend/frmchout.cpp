@@ -14,17 +14,18 @@ namespace ca {
 
 std::string MarkerPicture(int resource) {
   // The stage's number and look, in the login's words: the page shows them as the picture's tip.
+  constexpr const char* kCurrent = "Norv.ca.tekvar.frmchout.stagecurrent";
+  constexpr const char* kDone = "Norv.ca.tekvar.frmchout.stagedone";
+  constexpr const char* kPending = "Norv.ca.tekvar.frmchout.stagepending";
   struct Marker {
     int resource, stage;
     const char* look;
   };
   static const Marker kMarkers[] = {
-      {kStage1Current, 1, "Norv.ca.tekvar.frmchout.stagecurrent"}, {kStage1Done, 1, "Norv.ca.tekvar.frmchout.stagedone"},
-      {kStage2Current, 2, "Norv.ca.tekvar.frmchout.stagecurrent"}, {kStage2Done, 2, "Norv.ca.tekvar.frmchout.stagedone"},
-      {kStage3Current, 3, "Norv.ca.tekvar.frmchout.stagecurrent"}, {kStage3Done, 3, "Norv.ca.tekvar.frmchout.stagedone"},
-      {kStage4Current, 4, "Norv.ca.tekvar.frmchout.stagecurrent"}, {kStage4Done, 4, "Norv.ca.tekvar.frmchout.stagedone"},
-      {kStage2Pending, 2, "Norv.ca.tekvar.frmchout.stagepending"}, {kStage3Pending, 3, "Norv.ca.tekvar.frmchout.stagepending"},
-      {kStage4Pending, 4, "Norv.ca.tekvar.frmchout.stagepending"},
+      {kStage1Current, 1, kCurrent}, {kStage1Done, 1, kDone},       {kStage2Current, 2, kCurrent},
+      {kStage2Done, 2, kDone},       {kStage3Current, 3, kCurrent}, {kStage3Done, 3, kDone},
+      {kStage4Current, 4, kCurrent}, {kStage4Done, 4, kDone},       {kStage2Pending, 2, kPending},
+      {kStage3Pending, 3, kPending}, {kStage4Pending, 4, kPending},
   };
   for (const Marker& m : kMarkers)
     if (m.resource == resource) return std::to_string(resource) + " (" + GetText(m.look, m.stage) + ")";

@@ -96,6 +96,7 @@ TEST_P(AccountsInLanguage, TheTypeOfARowIsSavedByItsMeaning) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, AccountsInLanguage, ::testing::Values("en-US", "zh-TW"), language_scan::LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, AccountsInLanguage, ::testing::Values("en-US", "zh-TW"),
+                         language_scan::LanguageName);
 
 }  // namespace

@@ -86,8 +86,8 @@ void VoucherDeletion(Refusals& t) {
            "N'转', 2, 9, " + std::to_string(i) + ", '2026-03-15', N'demo', '140402', 100, 0, 'CA', 3, 2026, 2026, "
            "'2026-03-15', '2026-03-15', N'标准成本结转', N'V9', 'B" + std::to_string(i) + "')");
   t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
-         "bbuild, bdel, copernum, cuser) values ('79', N'结转本期发生人工费用', 3, 100, N'人工', '140402', '500102', N'转', "
-         "1, 0, N'V9', 'demo')");
+         "bbuild, bdel, copernum, cuser) values ('79', N'结转本期发生人工费用', 3, 100, N'人工', '140402', '500102', "
+         "N'转', 1, 0, N'V9', 'demo')");
   const std::vector<std::string> books = {
       "select i_id, isnull(iflag, -1) from GL_accvouch where coutno_id = 'V9' order by i_id",
       "select ID, iPeriod, bbuild, isnull(copernum, '-'), isnull(cuser, '-') from pl_CO_CA_SPDf where cnum = '79'",
@@ -135,7 +135,8 @@ void OpeningSave(Refusals& t) {
 
 // CA0116: an expense item's resource rates saved on a full disk, the second rate failing.
 void ResourceRatesSave(Refusals& t) {
-  const std::vector<std::string> books = {"select cAmoID, ResId, fResCostRate from pl_CO_AmoResRate order by cAmoID, ResId"};
+  const std::vector<std::string> books = {
+      "select cAmoID, ResId, fResCostRate from pl_CO_AmoResRate order by cAmoID, ResId"};
   const auto before = t.Books(books);
   auto& f = t.OpenMenu<ca::frmAmoResRate>("CA0116");
   f.cboFeeItems.SelectText("[03]机物料消耗");
@@ -284,9 +285,9 @@ const Case kCases[] = {
 };
 
 TEST_P(Refusals, SayWhatFailedWhatWasKeptAndWhatToDoInTheLoginsLanguage) {
+  const Case& c = std::get<1>(GetParam());
   language_scan::CheckCase(*this, std::get<0>(GetParam()),
-                           language_scan::Case<Refusals>{std::get<1>(GetParam()).name, std::get<1>(GetParam()).run,
-                                                         std::get<1>(GetParam()).boxes, std::get<1>(GetParam()).windows});
+                           language_scan::Case<Refusals>{c.name, c.run, c.boxes, c.windows});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Refusals,

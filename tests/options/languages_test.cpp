@@ -113,6 +113,7 @@ TEST_P(OptionsInLanguage, TheSummaryListsItsItemsAsTheLanguageDoes) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OptionsInLanguage, ::testing::Values("en-US", "zh-TW"), language_scan::LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsInLanguage, ::testing::Values("en-US", "zh-TW"),
+                         language_scan::LanguageName);
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherLanguages, Languages, ::testing::Values("zh-TW", "en-US"), language_scan::LanguageName);
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, Languages, ::testing::Values("zh-TW", "en-US"),
+                         language_scan::LanguageName);
 
 }  // namespace

@@ -112,8 +112,9 @@ class Scanner {
     for (auto& v : StoredTexts(folder))
       if (foreign_text::HasForeign(v, language_)) stored_.emplace_back(v, ui::HtmlEscape(v));
     // The longest first, so that a stored text inside another does not cut the other apart.
-    std::sort(stored_.begin(), stored_.end(),
-              [](const auto& a, const auto& b) { return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a < b; });
+    std::sort(stored_.begin(), stored_.end(), [](const auto& a, const auto& b) {
+      return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a < b;
+    });
     stored_.erase(std::unique(stored_.begin(), stored_.end()), stored_.end());
   }
 

@@ -179,7 +179,8 @@ TEST_P(InTheLoginsLanguage, TheBatchEditReachesTheStoredKindOfTheNameChosen) {
   EXPECT_EQ(Value("select ccomments from pl_CO_CA_SPDf where ID = " + std::to_string(receipt)), "旧");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, InTheLoginsLanguage, ::testing::Values("zh-TW", "en-US"), language_scan::LanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, InTheLoginsLanguage, ::testing::Values("zh-TW", "en-US"),
+                         language_scan::LanguageName);
 
 // Every header of the voucher grids has as many columns in each language as in the first: the
 // grid's columns are counted from the text.

@@ -68,7 +68,8 @@ void CheckFault(const std::string& text) {
       }
     }
   }
-  if (fire && fired.native != 0) throw com::Error(fired.number, EngineText(fired.native, sqlite3_errstr(fired.native)), kSource);
+  if (fire && fired.native != 0)
+    throw com::Error(fired.number, EngineText(fired.native, sqlite3_errstr(fired.native)), kSource);
   if (fire) throw com::Error(fired.number, fired.description, kSource);
 }
 
