@@ -42,7 +42,9 @@ class Languages : public StdCostDb, public ::testing::WithParamInterface<const c
     o.date = com::DateSerial(2026, 1, 31).ToDate();
     o.outputDir = dir_ / "output";
     o.withPortal = false;
-    o.language = GetParam();  // the platform's own texts (the pager's tips) too
+    // The login speaks the language too: the suite's controls that read it (the voucher control's
+    // captions) follow it.
+    o.language = GetParam();
     wired = suite::Wire(o);
     suite::RegisterStandIns();
     UseLanguage(GetParam());

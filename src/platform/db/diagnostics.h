@@ -53,6 +53,11 @@ struct Fault {
   std::string description = "Injected fault";
   int native = 0;  // the engine's result code a DiskFull fault fails with
 };
+
+// The text of an engine failure that has no error number of its own, for every layer that runs
+// SQLite: a full disk in the login's language, any other failure in the engine's words.
+std::string EngineText(int sqliteCode, const std::string& engineText);
+
 void AddFault(const Fault& fault);
 void ClearFaults();
 // How many added faults have not fired yet.
@@ -60,10 +65,6 @@ int PendingFaults();
 // Raises the planned error when `statement` fires a fault; for the stand-ins' own connections,
 // which run their statements outside this layer.
 void FailIfPlanned(const std::string& statement);
-
-// The text of an engine failure that has no error number of its own, for every layer that runs
-// SQLite: a full disk in the login's language, any other failure in the engine's words.
-std::string EngineText(int sqliteCode, const std::string& engineText);
 
 // Statement trace, off by default. The sink sees every statement as run.
 struct TraceEvent {
