@@ -32,4 +32,13 @@ std::string GetText(const std::string& key, const P&... params) {
   return GetTextWith(key, std::vector<com::Variant>{com::Variant(params)...});
 }
 
+// The text of a count, `oneKey`'s when `count` is 1 and `manyKey`'s otherwise (English words a
+// noun by its count; the Chinese texts of the two keys say the same), the count as {0} and
+// `params` after it.
+template <class... P>
+std::string GetCountText(const std::string& oneKey, const std::string& manyKey, long count, const P&... params) {
+  return GetTextWith(count == 1 ? oneKey : manyKey,
+                     std::vector<com::Variant>{com::Variant(count), com::Variant(params)...});
+}
+
 }  // namespace ca

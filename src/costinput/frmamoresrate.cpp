@@ -18,6 +18,7 @@
 #include "portal/gate.h"
 #include "portal/hosting.h"
 #include "common/colours.h"
+#include "vouchers/common/dberror.h"
 
 namespace ca {
 
@@ -530,7 +531,7 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
     return SaveResult::Saved;
   } catch (const com::Error& e) {
     if (inTransaction && conn) com::Try([&] { conn->RollbackTrans(); });
-    ShowMessage(com::Variant(e.Description()));
+    ShowSaveRefused(e.Description());
     return SaveResult::Failed;
   }
 }

@@ -7,6 +7,7 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/ascii.h"
+#include "platform/com/messages.h"
 
 namespace iface {
 
@@ -120,7 +121,12 @@ FilterItemPtr FilterItems::Find(const std::string& key) const {
 FilterItemPtr FilterItems::Item(const std::string& key) const {
   auto item = Find(key);
   if (!item) {
-    if (closed_) com::Raise(5, "The filter has no item " + key, "FilterService");
+    if (closed_)
+      com::Raise(5,
+                 com::Message("Norv.suite.filter.noitem",
+                              "The filter has no item \"{0}\": fill in only the conditions the filter window lists.",
+                              {key}),
+                 "FilterService");
     item = std::make_shared<FilterItem>();
     item->Key = key;
     items_.push_back(item);

@@ -13,21 +13,23 @@
 namespace ca {
 
 std::string MarkerPicture(int resource) {
-  switch (resource) {
-    case kStage1Current: return "207 (1 current)";
-    case kStage1Done: return "208 (1 done)";
-    case kStage2Current: return "209 (2 current)";
-    case kStage2Done: return "210 (2 done)";
-    case kStage3Current: return "211 (3 current)";
-    case kStage3Done: return "212 (3 done)";
-    case kStage4Current: return "213 (4 current)";
-    case kStage4Done: return "214 (4 done)";
-    case kStage2Pending: return "215 (2 pending)";
-    case kStage3Pending: return "216 (3 pending)";
-    case kStage4Pending: return "217 (4 pending)";
-    case kMagnifier: return "20 (magnifier)";
-    default: return std::to_string(resource);
-  }
+  // The stage's number and look, in the login's words: the page shows them as the picture's tip.
+  constexpr const char* kCurrent = "Norv.ca.tekvar.frmchout.stagecurrent";
+  constexpr const char* kDone = "Norv.ca.tekvar.frmchout.stagedone";
+  constexpr const char* kPending = "Norv.ca.tekvar.frmchout.stagepending";
+  struct Marker {
+    int resource, stage;
+    const char* look;
+  };
+  static const Marker kMarkers[] = {
+      {kStage1Current, 1, kCurrent}, {kStage1Done, 1, kDone},       {kStage2Current, 2, kCurrent},
+      {kStage2Done, 2, kDone},       {kStage3Current, 3, kCurrent}, {kStage3Done, 3, kDone},
+      {kStage4Current, 4, kCurrent}, {kStage4Done, 4, kDone},       {kStage2Pending, 2, kPending},
+      {kStage3Pending, 3, kPending}, {kStage4Pending, 4, kPending},
+  };
+  for (const Marker& m : kMarkers)
+    if (m.resource == resource) return std::to_string(resource) + " (" + GetText(m.look, m.stage) + ")";
+  return std::to_string(resource);
 }
 
 frmchout::frmchout() : ui::Form("frmchout") {
@@ -86,8 +88,9 @@ frmchout::frmchout() : ui::Form("frmchout") {
   Option1.Move(240, 300, 3240, 300);
   Option2.Move(240, 630, 3240, 300);
   Label11.Move(240, 1830, 960, 255);
-  Text1.Move(1260, 1800, 1860, 300);
-  Command5.Move(3180, 1800, 420, 300);
+  // The account's reference button carries its caption: wide enough for it in every language.
+  Text1.Move(1260, 1800, 1620, 300);
+  Command5.Move(2940, 1800, 660, 300);
   Label12.Move(240, 2250, 960, 255);
   Combo1.Move(1260, 2220, 2340, 300);
   Label16.Move(240, 720, 3720, 255);

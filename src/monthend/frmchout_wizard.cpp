@@ -89,10 +89,12 @@ void frmchout::CheckModules() {
     failure = GetText(key);
   };
   const std::string month = std::to_string(gCloseMonth);
+  // The ledger's row of the month holds every flag checked here and takes the costing close.
+  const bool monthRow = !MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month)->Eof();
   g.gRst = MonthEndDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
   if (OptionValue(*g.gRst, "09") != "1") {
     fail("Norv.ca.tekvar.frmoff.01660");
-  } else {
+  } else if (monthRow) {
     const bool payroll = OptionValue(*g.gRst, "01") == "1";
     const bool assets = OptionValue(*g.gRst, "03") == "1";
     if (payroll) {
@@ -104,9 +106,14 @@ void frmchout::CheckModules() {
       if (!IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
     }
   }
-  if (g.gGLInUse) {
+  if (g.gGLInUse && monthRow) {
     g.gRst = MonthEndDb("frmchout").Query("select * from GL_mend where iperiod=" + month);
     if (IsTrue((*g.gRst)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
+  }
+  // Checked last, so that it is the failure reported: no other check can help the close then.
+  if (!monthRow) {
+    passed = false;
+    failure = NoLedgerMonthText(gCloseMonth, false);
   }
 
   if (passed) {
@@ -200,7 +207,9 @@ bool frmchout::CloseWithoutIncompleteLines() {
   }
   if (count == 0) return true;
   if (count > kShown) list += "\r\n...";
-  return LangMsgBox(GetText("Norv.ca.tekvar.frmchout.IncompleteLines", count, static_cast<int>(gCloseMonth)) + list +
+  return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",
+                                 count, static_cast<int>(gCloseMonth)) +
+                        list +
                         "\r\n" + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
                     vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }

@@ -263,6 +263,11 @@ void frmoff::Restore() {
   if (g.gRst->FindFirst("cid='09'") && NumberOf((*g.gRst)("cValue")) == 0)
     return refuse(GetText("Norv.ca.tekvar.frmoff.01660"));
 
+  // Without the ledger's row of a closed month its close cannot be taken back: said once, before
+  // anything is written.
+  const std::string monthRow = "select * from gl_mend  where iperiod=" + std::to_string(r);
+  if (closed && suiteDb.Query(monthRow)->Eof()) return refuse(NoLedgerMonthText(r, true));
+
   const int year = LoginYear();
   db::InTransaction(suiteDb, [&] {
     StepDataMonthsBack(suiteDb, r);
@@ -282,8 +287,8 @@ void frmoff::Restore() {
     state->Fields("icalculate") = com::Variant(r - 1);
     state->Fields("iEndMonth") = com::Variant(r - 1);
     state->Update();
-    auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
-    if (flags->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "gl_mend");
+    auto flags = suiteDb.Query(monthRow);
+    if (flags->Eof()) com::Raise(3021, NoLedgerMonthText(r, true), "gl_mend");
     flags->Edit();
     flags->Fields("bflag_ca") = com::Variant(false);
     flags->Update();

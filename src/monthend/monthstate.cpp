@@ -2,6 +2,7 @@
 
 #include "common/dbaccess.h"
 #include "common/recordset.h"
+#include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
@@ -41,12 +42,16 @@ void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int
     state->Update();
     state->Close();
     auto flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(month));
-    if (flags->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "gl_mend");
+    if (flags->Eof()) com::Raise(db::kErrNoCurrentRecord, NoLedgerMonthText(month, false), "gl_mend");
     flags->Edit();
     flags->Fields("bflag_ca") = com::Variant(true);
     flags->Update();
     flags->Close();
   });
+}
+
+std::string NoLedgerMonthText(int month, bool restore) {
+  return GetText(restore ? "Norv.ca.tekvar.frmoff.nomonthrow" : "Norv.ca.tekvar.frmchout.nomonthrow", month);
 }
 
 int32_t RecomputeCurPeriod() {

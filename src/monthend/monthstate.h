@@ -36,8 +36,13 @@ std::string CarryOrdersSql(int loginYear, int month, int loginPeriod);
 
 // Closes `month` for costing in one transaction on `suiteDb`: the orders carried, CA_cbsys'
 // first row at the month (icalculate and iEndMonth), the month's gl_mend flag set. A failure rolls
-// everything back and reaches the caller; a missing state row or gl_mend row is error 3021.
+// everything back and reaches the caller; a missing state row or gl_mend row is error 3021 (the
+// latter with NoLedgerMonthText).
 void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int loginPeriod);
+
+// What the close (or the restore) of `month` says when the ledger has no gl_mend row of it: what
+// is missing, that the month was not closed (restored), and what to do.
+std::string NoLedgerMonthText(int month, bool restore);
 
 // gCurPeriod again: 1 + the last month closed for costing in gl_mend.
 int32_t RecomputeCurPeriod();

@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/grid.h"
 #include "portal/templates.h"
+#include "vouchers/common/dberror.h"
 
 namespace ca {
 
@@ -97,7 +98,7 @@ bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements
     db::InTransaction(conn, [&] { statements(conn); });
     return true;
   } catch (const com::Error& e) {
-    ShowInfo(GetText("Norv.ca.tekvar.opening.savefailed", e.Description()));
+    ShowSaveRefused(e.Description());
     return false;
   }
 }

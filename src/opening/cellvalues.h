@@ -45,7 +45,8 @@ bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& 
                      const std::string& text);
 
 // Runs a save's statements on the module connection as one transaction: any failure rolls all of
-// them back and shows "保存过程中发生异常:" with the error's description; the answer is then false.
+// them back and shows the refused save's box (nothing saved, what to do) with the error's
+// description as its detail; the answer is then false.
 bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements);
 
 }  // namespace ca

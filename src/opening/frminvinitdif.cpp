@@ -27,6 +27,7 @@
 #include "portal/lookups.h"
 #include "portal/templates.h"
 #include "common/colours.h"
+#include "vouchers/common/dberror.h"
 
 namespace ca {
 
@@ -450,7 +451,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
   try {
     if (!CheckRowsBelongToClass(classCode)) return false;
   } catch (const com::Error& e) {
-    ShowInfo(GetText("Norv.ca.tekvar.opening.savefailed", e.Description()));
+    ShowSaveRefused(e.Description());
     return false;
   }
   if (!CheckNumberCells(grid, SavedNumbers())) return false;

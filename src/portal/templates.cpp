@@ -96,6 +96,10 @@ std::string CheckReportHint() {
   return GetText("Norv.ca.CheckReportWhere", com::Variant(GetText("Norv.ca.menu.CA0413")));
 }
 
+std::string CheckWarningsText(int32_t warnings) {
+  return GetCountText("Norv.ca.tekvar.frmStCost.warning", "Norv.ca.tekvar.frmStCost.warnings", warnings);
+}
+
 std::string ModuleTitle(int blanks) {
   const auto& texts = G().gTextService;
   if (!texts || texts->LanguageCode() == "zh-CN") return "标准成本" + std::string(blanks, ' ');

@@ -40,6 +40,8 @@ void CountCheckErrors(int32_t& warnings, int32_t& errors);
 // Where the findings are read (the check report's function and menu code), as a sentence that
 // follows a message sending the user to the check report.
 std::string CheckReportHint();
+// The sentence added to a passed check or calculation when the checks found `warnings` (> 0).
+std::string CheckWarningsText(int32_t warnings);
 
 // Information box titled with the module's name and eleven blanks.
 void ShowInfo(const std::string& text);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "accounts/frmkmset.h"
-#include "common/language_scan.h"
 #include "core/globals.h"
+#include "support/language_scan.h"
 
 namespace {
 
-using language_test::InLanguage;
+using language_scan::InLanguage;
 
 class AccountsInLanguage : public InLanguage {
  protected:
@@ -29,7 +29,7 @@ class AccountsInLanguage : public InLanguage {
       const auto& b = f.Toolbar1.Buttons(i);
       text += b.Key() + ": " + b.Caption() + " / " + b.ToolTipText() + "\n";
     }
-    for (auto& line : language_test::ForeignLines("toolbar", text, GetParam())) found_.push_back(line);
+    scan_->Text("toolbar", text);
   }
 };
 
@@ -56,12 +56,15 @@ TEST_P(AccountsInLanguage, TabsToolbarAndRefusalsAreInTheLoginsLanguage) {
   f.Grid1.OnCellDropDown(row, 1, types);
   ASSERT_EQ(types.items.size(), 2u);
   for (const auto& type : types.items)
-    for (auto& line : language_test::ForeignLines("type list", type, GetParam())) found_.push_back(line);
+    scan_->Text("type list", type);
   f.Grid1.SetRow(1);
   f.PressKey(46, 0);
   LookAtBoxes("delete");
-  EXPECT_GE(boxes_, 3u);
-  EXPECT_TRUE(found_.empty()) << "texts not in " << GetParam() << ":\n" << Found();
+  EXPECT_GE(scan_->Boxes(), 3u);
+  // The three tabs and the row added.
+  EXPECT_EQ(scan_->Windows(), 4u);
+  const std::string found = Found();
+  EXPECT_TRUE(found.empty()) << "texts not in " << GetParam() << ":\n" << found;
 }
 
 // The type column is shown and saved by its meaning: the list's second entry stores an
@@ -94,6 +97,6 @@ TEST_P(AccountsInLanguage, TheTypeOfARowIsSavedByItsMeaning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccountsInLanguage, ::testing::Values("en-US", "zh-TW"),
-                         [](const auto& info) { return std::string(info.param) == "en-US" ? "enUS" : "zhTW"; });
+                         language_scan::LanguageName);
 
 }  // namespace

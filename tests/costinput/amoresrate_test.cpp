@@ -357,7 +357,9 @@ TEST_F(ResRates, SaveIsOneTransaction) {
   const auto before = Stored("03");
   db::AddFault(db::Fault("INSERT INTO .*pl_CO_AmoResRate", 2, db::kErrProvider, "disk full"));
   Press(*f, "save");
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"disk full"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后"
+                                                  "再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息："
+                                                  "disk full"}));
   EXPECT_EQ(Stored("03"), before);
   EXPECT_TRUE(f->Editing());
   EXPECT_TRUE(f->Toolbar1.Buttons("save").Enabled());
@@ -409,12 +411,22 @@ TEST_F(ResRates, ClosingInEditModeAsksToSave) {
   f = EditItem03();
   f->sgdResList.EditCell(1, 4, "9");
   Prompts();
-  db::AddFault(db::Fault("INSERT INTO .*pl_CO_AmoResRate"));
+  // The second row's insert fails on a full disk, after the item's rows were deleted and the first
+  // written: all of it is rolled back, and the box says so.
+  db::AddFault(db::Fault::DiskFull("INSERT INTO .*pl_CO_AmoResRate", 2));
   ui::Interactions().QueueAnswer(ca::vbYes, "是否保存对当前单据的编辑?");
   EXPECT_FALSE(f->Close());
+  EXPECT_EQ(db::PendingFaults(), 0);
   EXPECT_TRUE(f->Loaded());
   EXPECT_TRUE(f->Editing());
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"是否保存对当前单据的编辑?", "Injected fault"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                           "是否保存对当前单据的编辑?",
+                           "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，"
+                           "请把下面的详细信息告诉系统管理员。\r\n详细信息：数据库或其所在的磁盘已满，无法再写入。请释放该"
+                           "磁盘的空间后再试。"}));
+  EXPECT_EQ(Boxes().back().flags, 64);
+  EXPECT_EQ(Stored("03"), (std::vector<std::string>{"R01|4", "R02|4"}));
+  EXPECT_EQ(f->sgdResList.TextMatrix(1, 4), "9");
   EXPECT_EQ(Locks(), (std::vector<std::string>{"CA0116"}));
   // Yes again: saved and closed, the lock given back.
   ui::Interactions().QueueAnswer(ca::vbYes, "是否保存对当前单据的编辑?");

@@ -13,7 +13,7 @@
 #include "costinput/frmamoresrate.h"
 #include "costinput/frmombsw.h"
 #include "costinput/frmomprcdata.h"
-#include "opening/language_scan.h"
+#include "support/language_scan.h"
 
 namespace costinput_test {
 namespace {

@@ -4,7 +4,6 @@
 // and every key written in the sources. In a session of another language than Simplified Chinese,
 // what the same windows render and ask speaks that language, the company's stored data excepted.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,8 +28,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/interactions.h"
 #include "platform/ui/render.h"
+#include "support/language_scan.h"
 #include "support/started.h"
-#include "support/foreign_text.h"
 
 namespace {
 
@@ -71,6 +70,7 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     Start(s_, true);
     ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
     ui::Interactions().Reset();
+    scan_ = std::make_unique<language_scan::Scanner>(GetParam());
   }
   void TearDown() override {
     ui::Interactions().SetAsker(nullptr);
@@ -86,8 +86,7 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
       if (q.kind == "modal") {
         ui::Interactions().QueueModal(q.target, [this](ui::Form& f) {
-          ++windows_;
-          Seen(f.Name(), ui::render(f));
+          Seen(f.Name(), f);
           f.Close();
         });
       } else if (q.kind == "filter") {
@@ -106,15 +105,12 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
   }
 
   void RenderLoadedForms() {
-    for (ui::Form* f : ui::LoadedForms()) {
-      ++windows_;
-      Seen(f->Name(), ui::render(*f));
-    }
+    for (ui::Form* f : ui::LoadedForms()) Seen(f->Name(), *f);
   }
-  // What a window showed: the keys in it, and the text itself for the language scan.
-  void Seen(const std::string& form, const std::string& text) {
-    KeysShownIn(form, text, shown_);
-    rendered_.emplace_back(form, text);
+  // What a window showed: the keys in it, and the window itself for the language scan.
+  void Seen(const std::string& name, const ui::Form& form) {
+    KeysShownIn(name, ui::render(form), shown_);
+    scan_->Window(name, form);
   }
   // A user who tries each button of each window's toolbars (all but the ones that close the
   // window), looking at what each opens. A toolbar shown on the portal is pressed there.
@@ -154,9 +150,8 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     for (const auto& box : ui::Interactions().MessageBoxes()) {
       KeysShownIn("message box", box.prompt, shown_);
       KeysShownIn("message box title", box.target, shown_);
-      boxes_.push_back({where_, box.prompt, box.target});
     }
-    ui::Interactions().Reset();
+    scan_->InteractionBoxes("message box in " + where_);
   }
 
   // Every menu code on the company as delivered (opening balances not yet posted), then again with
@@ -177,10 +172,10 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
         SCOPED_TRACE(code);
         where_ = code;
         filters_.clear();
-        const size_t before = windows_;
+        const size_t before = scan_->Windows();
         com::Try([&] { module_.MenuOnCommand(code, "", ""); });
         RenderLoadedForms();
-        if (windows_ > before) opened.insert(code);
+        if (scan_->Windows() > before) opened.insert(code);
         PressEveryToolbarButton();
         CloseLoadedForms();
         CollectBoxes();
@@ -194,7 +189,7 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
       com::Try([&] { form = ca::Registry().NewForm(name, "CA"); });
       if (!form) continue;
       com::Try([&] { form->Show(); });
-      if (form->Loaded()) Seen(name, ui::render(*form));
+      if (form->Loaded()) Seen(name, *form);
       CloseLoadedForms();
       CollectBoxes();
       LookAtEverything();
@@ -202,16 +197,11 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     return opened;
   }
 
-  struct Box {
-    std::string where, prompt, title;
-  };
   suite::StandIns s_;
   std::set<std::string> shown_;
   std::map<std::string, int> filters_;
-  size_t windows_ = 0;  // windows rendered
-  std::string where_;   // the menu code or form being looked at
-  std::vector<std::pair<std::string, std::string>> rendered_;  // form, what it rendered
-  std::vector<Box> boxes_;
+  std::string where_;  // the menu code or form being looked at
+  std::unique_ptr<language_scan::Scanner> scan_;
 };
 
 TEST_P(EveryWindow, ShowsTextsNotKeys) {
@@ -232,159 +222,32 @@ TEST_P(EveryWindow, ShowsTextsNotKeys) {
   EXPECT_TRUE(missing.str().empty()) << "keys without a text in " << GetParam() << ":\n" << missing.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EveryWindow, ::testing::ValuesIn(kLanguages),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                           return n;
-                         });
-
-// The characters a text of the login's language must not hold.
-class ForeignCharacters {
- public:
-  explicit ForeignCharacters(std::string language) : language_(std::move(language)) {}
-  bool In(const std::string& text) const { return foreign_text::HasForeign(text, language_); }
-
- private:
-  std::string language_;
-};
-
-// The texts the company keeps: every text value of every table of the databases in the folder.
-std::set<std::string> StoredTexts(const std::filesystem::path& folder) {
-  std::set<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    if (e.path().extension() != ".db") continue;
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(e.path().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << "cannot read " << e.path();
-      sqlite3_close(h);
-      continue;
-    }
-    auto each = [&](const std::string& sql, auto&& row) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(h);
-        return;
-      }
-      while (sqlite3_step(st) == SQLITE_ROW) row(st);
-      sqlite3_finalize(st);
-    };
-    std::vector<std::string> tables;
-    each("select name from sqlite_master where type = 'table' and name not like 'sqlite%'",
-         [&](sqlite3_stmt* st) { tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))); });
-    for (const auto& table : tables)
-      each("select * from \"" + table + "\"", [&](sqlite3_stmt* st) {
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          if (sqlite3_column_type(st, i) != SQLITE_TEXT) continue;
-          const std::string v = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-          const auto first = v.find_first_not_of(' '), last = v.find_last_not_of(' ');
-          if (first != std::string::npos && std::any_of(v.begin(), v.end(), [](char c) { return c & 0x80; }))
-            out.insert(v.substr(first, last - first + 1));
-        }
-      });
-    sqlite3_close(h);
-  }
-  return out;
-}
+INSTANTIATE_TEST_SUITE_P(Languages, EveryWindow, ::testing::ValuesIn(kLanguages), language_scan::LanguageName);
 
 std::string Trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
   return first == std::string::npos ? "" : s.substr(first, last - first + 1);
 }
 
-// The same windows in a language other than the company's: what they render and the boxes they
+// The same windows in a language other than the company's: what they show and the boxes they
 // show hold no text of the module in another language.
-class EveryWindowSpeaks : public EveryWindow {
- public:
-  // One line of what was shown, less the company's stored texts: a cell, a caption or a line that
-  // is a stored text is the company's; a stored text of two characters or more is taken out of a
-  // longer one (a single character would excuse every word it is in), and a word left that is a
-  // stored text on its own is the company's too.
-  bool Foreign(const std::string& line) {
-    if (!foreign_.In(line)) return false;
-    std::string rest;
-    std::stringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, '|');) {
-      std::string t = Trimmed(cell);
-      const auto colon = t.find(": \"");
-      if (colon != std::string::npos && t.back() == '"') t = t.substr(colon + 3, t.size() - colon - 4);
-      if (stored_.count(Trimmed(t))) continue;
-      rest += t + "|";
-    }
-    if (!foreign_.In(rest)) return false;
-    for (const auto& v : longStored_)
-      for (auto at = rest.find(v); at != std::string::npos; at = rest.find(v, at)) rest.replace(at, v.size(), "|");
-    // What is left, word by word: a stored word on its own (a voucher type's code before its name).
-    std::string words;
-    std::stringstream left(rest);
-    for (std::string word; left >> word;) {
-      const auto first = word.find_first_not_of("\"'()[]<>:,|"), last = word.find_last_not_of("\"'()[]<>:,|");
-      if (first == std::string::npos || !stored_.count(word.substr(first, last - first + 1))) words += word + " ";
-    }
-    return foreign_.In(words);
-  }
-
-  void TakeStoredTexts() {
-    for (const auto& v : StoredTexts(dir_)) {
-      if (!foreign_.In(v)) continue;
-      stored_.insert(v);
-      if (std::count_if(v.begin(), v.end(), [](char c) { return (c & 0xC0) != 0x80; }) >= 2)
-        longStored_.push_back(v);
-    }
-    // The longest first, so that a stored text inside another does not cut the other apart.
-    std::sort(longStored_.begin(), longStored_.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  }
-
-  ForeignCharacters foreign_{GetParam()};
-  std::set<std::string> stored_;
-  std::vector<std::string> longStored_;
-};
+class EveryWindowSpeaks : public EveryWindow {};
 
 TEST_P(EveryWindowSpeaks, TheLoginsLanguage) {
-  TakeStoredTexts();  // as the company was delivered
+  scan_->TakeStoredTexts(dir_);  // as the company was delivered
   LookAtEveryWindow();
-  TakeStoredTexts();  // with what the functions wrote while they were looked at
-  // form -> control -> texts; a control is the line's own ("Label1 Label disabled: ...") or the
-  // one whose grid or text the line continues; "(caption)" the window's title line, "(box)" a box
-  // the window showed while it was rendered. A form opened by its menu code and by its name is one.
-  std::map<std::string, std::map<std::string, std::set<std::string>>> hits;
-  std::map<std::string, std::string> formNames;  // upper-cased -> as first seen
-  auto formName = [&](const std::string& name) { return formNames.emplace(suite::UpperTrim(name), name).first->second; };
-  static const std::regex control(R"(^\s*([A-Za-z_][A-Za-z0-9_]*(\(\d+\))?) [A-Za-z]+( [a-z]+)*:)");
-  for (const auto& [form, text] : rendered_) {
-    std::stringstream lines(text);
-    std::string current = "(caption)";
-    for (std::string line; std::getline(lines, line);) {
-      std::smatch m;
-      if (line.rfind("==", 0) == 0) current = "(caption)";
-      else if (Trimmed(line).rfind("[box]", 0) == 0) current = "(box)";
-      else if (std::regex_search(line, m, control)) current = m[1].str();
-      if (Foreign(line)) hits[formName(form)][current].insert(Trimmed(line));
-    }
-  }
-  for (const auto& box : boxes_) {
-    std::stringstream lines(box.prompt);
-    for (std::string line; std::getline(lines, line);)
-      if (Foreign(line)) hits["message box in " + formName(box.where)]["prompt"].insert(Trimmed(line));
-    if (Foreign(box.title)) hits["message box in " + formName(box.where)]["title"].insert(Trimmed(box.title));
-  }
-  EXPECT_GT(rendered_.size(), 100u) << "the sweep rendered too few windows to be looking at them";
-  std::ostringstream report;
-  size_t count = 0;
-  for (const auto& [form, controls] : hits)
-    for (const auto& [name, texts] : controls)
-      for (const auto& t : texts) {
-        report << "  " << form << " / " << name << ": " << t << "\n";
-        ++count;
-      }
-  EXPECT_EQ(count, 0u) << "texts of the module not in " << GetParam() << ":\n" << report.str();
+  scan_->TakeStoredTexts(dir_);  // with what the functions wrote while they were looked at
+  // Every window of every menu code, twice, and every registered form; the boxes the refusals
+  // and questions of a company as delivered and of one in use show.
+  EXPECT_GT(scan_->Windows(), 100u) << "the sweep rendered too few windows to be looking at them";
+  EXPECT_GT(scan_->Boxes(), 20u) << "the sweep saw too few boxes to be looking at them";
+  const std::string report = scan_->Report();
+  EXPECT_TRUE(report.empty()) << "texts of the module not in " << GetParam() << ":\n" << report;
 }
 
 // The month-end windows, the refusals before them and the gate's and account lookup's boxes, each
 // shown as a user meets it: the box asked is the one meant, in the login's language, titled in it.
 TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
-  TakeStoredTexts();
   struct Case {
     const char* what;
     const char* setup;               // on the account database, before the action
@@ -427,27 +290,29 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (*c.setup) Exec(c.setup);
+    language_scan::Scanner scan(GetParam());
+    scan.TakeStoredTexts(dir_);
     ui::Interactions().Reset();
     c.action();
     const auto boxes = ui::Interactions().MessageBoxes();
+    scan.InteractionBoxes(c.what);
     if (*c.key) {
       std::string expected = c.params.empty() ? ca::GetText(c.key) : ca::GetText(c.key, c.params[0]);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].prompt, expected);
-      EXPECT_FALSE(Foreign(boxes[0].prompt)) << boxes[0].prompt;
-      EXPECT_FALSE(Foreign(boxes[0].target)) << boxes[0].target;
       EXPECT_EQ(boxes[0].target, Trimmed(boxes[0].target)) << "a title padded with blanks";
-    } else {
-      for (const auto& b : boxes) ADD_FAILURE() << "unexpected box: " << b.prompt;
     }
     if (*c.form) {
       ui::Form* shown = nullptr;
       for (ui::Form* f : ui::LoadedForms())
         if (f->Name() == c.form) shown = f;
       ASSERT_TRUE(shown) << c.form << " did not open";
-      std::stringstream lines(ui::render(*shown));
-      for (std::string line; std::getline(lines, line);) EXPECT_FALSE(Foreign(line)) << line;
+      scan.Window(c.form, *shown);
     }
+    EXPECT_EQ(scan.Boxes(), *c.key ? 1u : 0u);
+    EXPECT_EQ(scan.Windows(), *c.form ? 1u : 0u);
+    const std::string report = scan.Report();
+    EXPECT_TRUE(report.empty()) << report;
     CloseLoadedForms();
   }
 }
@@ -488,11 +353,7 @@ TEST_P(EveryWindow, ReportEntriesSayTheReportServiceIsNotPartOfTheSystem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherLanguages, EveryWindowSpeaks, ::testing::Values("zh-TW", "en-US"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                           return n;
-                         });
+                         language_scan::LanguageName);
 
 // Every key written in the sources as a whole literal (not a prefix joined to a name at run time),
 // also inside SQL ('…') or XML (\"…\") written in a literal, has its text in each language; so

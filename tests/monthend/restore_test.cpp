@@ -242,6 +242,20 @@ TEST_F(RestoreRun, RefusalsWriteNothing) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// A closed month whose row the ledger lost: the restore says what is missing and what to do, once,
+// and writes nothing.
+TEST_F(RestoreRun, AClosedMonthWithoutItsLedgerRowIsRefusedOnce) {
+  State(3, 3, "3", "2");
+  Exec("delete from gl_mend where iperiod = 3");
+  const auto before = All();
+  auto f = RestoreIt();
+  EXPECT_EQ(f->Label4.Caption(), "总账的月末结账表（gl_mend）中没有第 3 期的记录，成本的结账标志无处清除，该月没有恢复。"
+                                 "请先在总账中补齐本年度的会计期间，再恢复。");
+  EXPECT_FALSE(f->Command3.Visible());
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_EQ(All(), before);
+}
+
 TEST_F(RestoreRun, AnOpenMonth) {
   // The marker at the month: it goes back, the orders keep the month's quantity as their current
   // one without losing it from a history that never received it; the closed month, gl_mend and

@@ -100,6 +100,7 @@ TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
     int payrollClosed, assetsClosed, ledgerClosed;
     bool ledgerInUse;
     const char* failure;  // "" passes
+    bool noMonthRow = false;  // the ledger has no gl_mend row of January
   } cases[] = {
       {"1", "0", "0", 0, 0, 0, true, ""},
       {"0", "1", "1", 0, 0, 1, true, "frmchout.04285"},
@@ -109,6 +110,10 @@ TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
       {"1", "1", "1", 1, 1, 0, true, ""},
       {"1", "0", "0", 0, 0, 1, false, ""},  // the ledger's flag counts only while it is in use
       {"1", "1", "0", 0, 1, 1, true, "frmchout.04285"},
+      // Without the ledger's row of the month nothing of it can be checked nor the close marked:
+      // said on the page, once, whatever else failed.
+      {"1", "1", "1", 1, 1, 0, true, "frmchout.nomonthrow", true},
+      {"0", "0", "0", 0, 0, 0, false, "frmchout.nomonthrow", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option09) + c.option01 + c.option03 + std::to_string(c.payrollClosed) +
@@ -117,6 +122,7 @@ TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
          c.option01 + "' else '" + c.option03 + "' end where cSysID = 'CA' and cID in ('09', '01', '03')");
     Exec("update gl_mend set bflag_wa = " + std::to_string(c.payrollClosed) + ", bflag_fa = " +
          std::to_string(c.assetsClosed) + ", bflag = " + std::to_string(c.ledgerClosed) + " where iperiod = 1");
+    if (c.noMonthRow) Exec("delete from gl_mend where iperiod = 1");
     ca::G().gGLInUse = c.ledgerInUse;
     auto f = Open();
     f->Command3.Click();
@@ -125,21 +131,23 @@ TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
       EXPECT_EQ(f->Label8.Caption(), T("frmchout.04286"));
       EXPECT_EQ(Page(*f).substr(0, 18), "step 2 | back next");
     } else {
-      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + "\r\n" + T(c.failure));
+      const std::string failure =
+          c.noMonthRow ? ca::GetText("Norv.ca.tekvar." + std::string(c.failure), 1) : T(c.failure);
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + "\r\n" + failure);
       EXPECT_EQ(Page(*f).substr(0, 13), "step 2 | back");
       EXPECT_FALSE(f->Command1.Visible());
       EXPECT_FALSE(f->Command3.Visible());
       EXPECT_EQ(f->Command4.Left(), f->Command3.Left());
     }
     f->Unload();
+    if (c.noMonthRow) Exec("insert into gl_mend (iperiod) values (1)");
   }
   EXPECT_TRUE(Prompts().empty());
 }
 
 TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
-  Exec("update accinformation set cValue = '1' where cSysID = 'CA' and cID = '01'");
-  Exec("delete from gl_mend where iperiod = 1");
   auto f = Open();
+  db::AddFault(db::Fault("accinformation", 1, db::kErrProvider, "options unreadable"));
   f->Command3.Click();
   EXPECT_EQ(Prompts().size(), 1u);
   EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
@@ -147,8 +155,6 @@ TEST_F(Wizard, AnErrorDuringNextKeepsTheStep) {
   EXPECT_TRUE(f->Command3.Visible());
 
   // At the reconciliation: an account the ledger does not know.
-  Exec("update accinformation set cValue = '0' where cSysID = 'CA' and cID = '01'");
-  Exec("insert into gl_mend (iperiod) values (1)");
   f->Command3.Click();
   f->Command1.Click();
   f->Command3.Click();

@@ -7,13 +7,13 @@
 #include <string>
 #include <tuple>
 
-#include "language_scan.h"
 #include "opening/frminvinitdetail.h"
 #include "opening/frminvinitdif.h"
 #include "opening/frminvstdif.h"
 #include "opening/frmmanuinitdif.h"
 #include "opening/frmstcostinit.h"
 #include "portal/gate.h"
+#include "support/language_scan.h"
 
 namespace {
 

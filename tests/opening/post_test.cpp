@@ -70,12 +70,15 @@ TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
   Type(2, "OnLineQuan", "6");
   const auto before = OpeningSnapshot();
   // The second row's statements fail: the first row's are rolled back with them.
-  db::AddFault({"insert into \"?pl_CO_CalResultCost", 3, db::kErrProvider, "disk full"});
+  db::AddFault(db::Fault::DiskFull("insert into \"?pl_CO_CalResultCost", 3));
   Key("Save");
   EXPECT_EQ(OpeningSnapshot(), before);
   EXPECT_EQ(form_->State(), "edit");
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].prompt.rfind("保存过程中发生异常:", 0), 0u) << Boxes()[0].prompt;
+  // What failed, that nothing was saved, what to do; the full disk in the login's words.
+  EXPECT_EQ(Boxes()[0].prompt, "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息：数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。");
+  EXPECT_EQ(Boxes()[0].flags, 64);
+  EXPECT_EQ(Boxes()[0].target, "标准成本           ");
   EXPECT_EQ(Cell(2, "OnLineQuan"), "6");
 
   // A cell that is not a number is refused as typed, the edit left open, and before any statement

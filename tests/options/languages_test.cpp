@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/language_scan.h"
 #include "common/texts.h"
 #include "options/frmproperty.h"
+#include "support/language_scan.h"
 
 namespace {
 
-using language_test::InLanguage;
+using language_scan::InLanguage;
 
 class OptionsInLanguage : public InLanguage {
  protected:
@@ -45,7 +45,7 @@ TEST_P(OptionsInLanguage, EveryPageRefusalAndTheSummaryAreInTheLoginsLanguage) {
     }
     // A method per cost centre is refused without production orders, decimals that are no whole number are refused, and so is a cost centre
     // left without its method.
-    const size_t before = boxes_;
+    const size_t before = scan_->Boxes();
     const bool ordersInUse = f.m_bMOInUse;
     f.m_bMOInUse = false;
     f.optMode_Click(1);
@@ -69,11 +69,14 @@ TEST_P(OptionsInLanguage, EveryPageRefusalAndTheSummaryAreInTheLoginsLanguage) {
     f.sgdMethod.SetTextMatrix(1, 3, "");
     EXPECT_FALSE(f.cmdApply_Click());
     LookAtBoxes("no method");
-    EXPECT_EQ(boxes_ - before, 3u) << "each refusal shows one box";
+    EXPECT_EQ(scan_->Boxes() - before, 3u) << "each refusal shows one box";
     f.cmdCancel_Click();
   });
   EXPECT_NE(summary.find("Type "), std::string::npos) << "the summary lists the company's types:\n" << summary;
-  EXPECT_TRUE(found_.empty()) << "texts not in " << GetParam() << ":\n" << Found();
+  // The seven pages, in view and in edit mode, and the summary.
+  EXPECT_EQ(scan_->Windows(), 15u);
+  const std::string found = Found();
+  EXPECT_TRUE(found.empty()) << "texts not in " << GetParam() << ":\n" << found;
 }
 
 // The summary's lists: the items of a list, and the ticked wage allocation items, whose single
@@ -111,6 +114,6 @@ TEST_P(OptionsInLanguage, TheSummaryListsItsItemsAsTheLanguageDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsInLanguage, ::testing::Values("en-US", "zh-TW"),
-                         [](const auto& info) { return std::string(info.param) == "en-US" ? "enUS" : "zhTW"; });
+                         language_scan::LanguageName);
 
 }  // namespace

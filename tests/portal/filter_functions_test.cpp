@@ -16,9 +16,9 @@
 #include "formservice/components/pageable.h"
 #include "opening/frminvstdif.h"
 #include "opening/frmstcostinit.h"
-#include "opening/language_scan.h"
 #include "stdcost/versions/frmmutirpt.h"
 #include "vouchers/generation/frmvocre.h"
+#include "support/language_scan.h"
 
 namespace portal_test {
 namespace {

@@ -25,6 +25,10 @@ constexpr const char* kClean = "检查通过,符合计算条件。";
 constexpr const char* kRefused = "检查不通过,不符合计算条件,详细请查看检查报告！";
 constexpr const char* kEntry = "202601001 | 2026年1月基础版本";
 constexpr const char* kFailed = "成本计算失败，本次计算的结果一概没有保留，本月的数据与计算前相同。\r\n";
+// A statement the database refused: the run is given up as a whole, the engine's words a detail.
+constexpr const char* kDbRefused =
+    "成本计算失败：数据库拒绝了这次计算的写入。本次计算的结果一概没有保留，本月的数据与计算前相同。请排除下面所说的"
+    "原因（例如释放磁盘空间）后重新计算；如果原因不明或仍然出错，请把详细信息告诉系统管理员。\r\n详细信息：";
 
 // The refusal naming the month to close before `period`, and the one naming the vouchers.
 std::string CloseFirst(int month, int period) {
@@ -252,15 +256,20 @@ TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {
 TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
   struct Case {
     const char* fault;  // a statement that fails, or ""
+    bool diskFull;      // it fails as a full disk does
     const char* entry;  // an entry changed after the first run, or ""
     std::string box;
     bool beginsWith = false;  // the box begins with `box`
   } cases[] = {
-      {"EXEC Sp_CO_CalMatDif", "", kFailed + std::string("the step failed")},
-      {"^UPDATE \"pl_co_caloption\" SET", "", kFailed + std::string("the step failed")},
+      {"EXEC Sp_CO_CalMatDif", false, "", kDbRefused + std::string("the step failed")},
+      {"^UPDATE \"pl_co_caloption\" SET", false, "", kDbRefused + std::string("the step failed")},
+      // The disk fills while the results are written: the full disk is the detail, in the login's
+      // words, and says what to do.
+      {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
+       kDbRefused + std::string("数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。")},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
-      {"", "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",
+      {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",
        kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料标准成本为 "),
        true},
   };
@@ -278,6 +287,8 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     SCOPED_TRACE(c.box);
     TearDown();
     SetUp();
+    // The data layer's own texts in the login's language, as a login installs them.
+    stdcost_test::PlatformMessages platform("zh-CN");
     Open();
     form->ChkCmd.Click();
     form->CmpCmd.Click();
@@ -291,10 +302,15 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     ASSERT_EQ(before.front(), "1|202601001|1");
     std::vector<float> points;
     cost->hook = [&](float value) { points.push_back(value); };
-    if (*c.fault) db::AddFault(db::Fault(c.fault, 1, 50000, "the step failed"));
+    if (*c.fault)
+      db::AddFault(c.diskFull ? db::Fault::DiskFull(c.fault) : db::Fault(c.fault, 1, 50000, "the step failed"));
+    const size_t shown = texts->boxes.size();
     form->CmpCmd.Click();
     EXPECT_EQ(db::PendingFaults(), 0);
+    // One box, titled as the dialog's others.
+    ASSERT_EQ(texts->boxes.size(), shown + 1);
     EXPECT_EQ(c.beginsWith ? LastBox().substr(0, c.box.size()) : LastBox(), c.box);
+    EXPECT_EQ(texts->boxes.back().flags, 64);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
     EXPECT_EQ(month(), before);
     EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");

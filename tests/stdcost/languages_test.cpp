@@ -1,6 +1,7 @@
 // The windows of the versions and the calculation in the two languages other than Simplified
 // Chinese: what they render and the boxes of their main refusals carry no Chinese in English and
-// no Simplified-only character in Traditional Chinese, the company's stored data excepted.
+// no Simplified-only character in Traditional Chinese, the company's stored data excepted; each
+// case brings up the windows and boxes it is meant to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,25 +25,11 @@
 #include "stdcost/versions/frmrptfilter.h"
 #include "stdcost/versions/frmunitstcost.h"
 #include "stdcost/versions/frmversionmanage.h"
-#include "support/foreign_text.h"
+#include "support/language_scan.h"
 
 namespace {
 
 using stdcost_test::StdCostDb;
-
-// The code points of a UTF-8 text, each with its bytes.
-std::vector<std::pair<char32_t, std::string>> Characters(const std::string& text) {
-  std::vector<std::pair<char32_t, std::string>> out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? lead : lead & (0xFF >> (n + 1));
-    for (size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.emplace_back(c, text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
 
 class Languages : public StdCostDb, public ::testing::WithParamInterface<const char*> {
  protected:
@@ -84,40 +71,13 @@ class Languages : public StdCostDb, public ::testing::WithParamInterface<const c
     StdCostDb::TearDown();
   }
 
-  // Texts of the company's own data, shown as stored in every language.
-  std::vector<std::string> StoredTexts() {
-    std::vector<std::string> out{login->userName, "莫尔凡精密机械有限公司"};
-    for (const char* sql : {"select cInvName from inventory", "select cInvStd from inventory",
-                            "select cDepName from department", "select COVersionDesc from pl_CO_CoVersion",
-                            "select CoVersionDesc from pl_CO_Bom_Parent", "select cInvCName from InventoryClass",
-                            "select cAmoName from v_co_ca_costcD", "select cRdName from Rd_Style",
-                            "select cItemName from userdef", "select cUser_Name from kitosystem..ua_user",
-                            "select VT_Name from vouchertemplates"})
-      for (const auto& row : Rows(sql))
-        if (!row.empty()) out.push_back(row);
-    // The longest first, so that a name inside a longer one does not leave the rest behind.
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    return out;
-  }
-
-  // What the user saw in `where` that the login's language does not write.
-  void Scan(const std::string& where, std::string text) {
-    static const std::vector<std::string> stored = StoredTexts();
-    for (const auto& s : stored)
-      for (size_t at; (at = text.find(s)) != std::string::npos;) text.replace(at, s.size(), " ");
-    std::string wrong;
-    for (const auto& [c, bytes] : Characters(text)) {
-      const bool bad = foreign_text::Foreign(c, GetParam());
-      if (bad && wrong.find(bytes) == std::string::npos) wrong += bytes;
-    }
-    if (!wrong.empty()) findings.push_back(where + ": [" + wrong + "] in\n" + text);
-  }
-  void Look(ui::Form& f) { Scan(f.Name(), ui::render(f)); }
-
+  // A window as the user sees it, and the boxes shown since the last look (the text service's
+  // and the toolkit's).
+  void Look(ui::Form& f) { scan->Window(f.Name(), f); }
   void LookAtBoxes(const std::string& where) {
-    for (const auto& b : texts->boxes) Scan(where + " box", b.title + "\n" + b.prompt);
+    for (const auto& b : texts->boxes) scan->Box(where, b.title, b.prompt);
     texts->boxes.clear();
-    for (const auto& b : ui::Interactions().MessageBoxes()) Scan(where + " box", b.target + "\n" + b.prompt);
+    scan->InteractionBoxes(where);
   }
 
   template <class F>
@@ -131,22 +91,25 @@ class Languages : public StdCostDb, public ::testing::WithParamInterface<const c
   iface::SuiteServices saved;
   suite::StandIns wired;
   std::vector<std::shared_ptr<ui::Form>> forms;
-  std::vector<std::string> findings;
+  std::unique_ptr<language_scan::Scanner> scan;
 };
 
 TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
   struct Case {
     const char* name;
     std::function<void()> use;  // opens the window and does what its main refusals answer
+    size_t boxes, windows;      // what it brings up
   };
   const Case cases[] = {
       {"calculation: the check, the calculation and its status",
        [&] {
          auto& f = Show<ca::frmStCost>();
          f.ChkCmd.Click();
-         if (f.CmpCmd.Enabled()) f.CmpCmd.Click();
+         ASSERT_TRUE(f.CmpCmd.Enabled());
+         f.CmpCmd.Click();
          Look(f);
-       }},
+       },
+       2, 1},
       {"calculation: the check refused",
        [&] {
          Exec("insert into pl_CO_CA_SPDf (iPeriod, bbuild, copernum) values (1, 1, 'CA1')");
@@ -154,7 +117,8 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.ChkCmd.Click();
          Look(f);
          Exec("delete from pl_CO_CA_SPDf where copernum = 'CA1'");
-       }},
+       },
+       1, 1},
       {"check report: every finding's code",
        [&] {
          // Findings of both check kinds and of the layouts of items, cost centres and accounts.
@@ -173,7 +137,8 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
            f.treErrPos.ClickNode(key);
            Look(f);
          }
-       }},
+       },
+       0, 11},
       {"accounting system: the standard one refused",
        [&] {
          auto& f = Show<ca::frmHSMethodSetup>();
@@ -183,7 +148,8 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.radMethodSetup[0].Click();
          texts->answers = {7};
          f.cmdOK.Click();
-       }},
+       },
+       2, 1},
       {"roll-up: the check, and no description",
        [&] {
          auto& f = Show<ca::frmUnitStCost>();
@@ -195,12 +161,14 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.EditVersionDesc.SetText("x");
          f.EditVersion.SetText("1");
          f.CmpCmd.Click();
-       }},
+       },
+       3, 1},
       {"versions: no version chosen, then the base version's row and another one",
        [&] {
          auto& f = Show<ca::frmVersionManage>();
          Look(f);
          f.VerChangeCmd.Click();
+         LookAtBoxes("versions: no version chosen");
          // The base version is known by its row's text in the login's language: its row is never
          // marked, and a change to the other one finds it.
          auto& grid = f.SuperGridVouch;
@@ -213,12 +181,13 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.SuperGridVouch_DblClick();
          EXPECT_EQ(grid.TextMatrix(2, 0), "Y");
          // Past the lookup of the base version, the demo's posted inventory documents refuse.
-         texts->boxes.clear();
+         LookAtBoxes("versions: the rows marked");
          f.VerChangeCmd.Click();
          ASSERT_EQ(texts->boxes.size(), 1u);
          EXPECT_EQ(texts->boxes[0].prompt, ca::GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
          LookAtBoxes("versions: the change refused");
-       }},
+       },
+       2, 1},
       {"structured query: the filter without a parent, then the query",
        [&] {
          auto& f = Show<ca::FrmRptFilter>();
@@ -230,28 +199,29 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
          f.cmdOk.Click();
          Look(f);
          for (ui::Form* open : ui::LoadedForms()) Look(*open);
-       }},
-      {"check results", [&] { Look(Show<ca::frmCheckresult>()); }},
+       },
+       1, 3},
+      {"check results", [&] { Look(Show<ca::frmCheckresult>()); }, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    findings.clear();
+    scan = std::make_unique<language_scan::Scanner>(GetParam());
+    scan->TakeStoredTexts(dir_);
     com::ErrInfo e = com::Try(c.use);
     LookAtBoxes(c.name);
     for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
     forms.clear();
     ui::Interactions().Reset();
     EXPECT_FALSE(e) << e.Description;
-    std::string all;
-    for (const auto& f : findings) all += f + "\n";
-    EXPECT_TRUE(findings.empty()) << all;
+    EXPECT_EQ(scan->Boxes(), c.boxes);
+    EXPECT_EQ(scan->Windows(), c.windows);
+    scan->TakeStoredTexts(dir_);
+    const std::string found = scan->Report();
+    EXPECT_TRUE(found.empty()) << found;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(OtherLanguages, Languages, ::testing::Values("zh-TW", "en-US"), [](const auto& info) {
-  std::string n = info.param;
-  n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(OtherLanguages, Languages, ::testing::Values("zh-TW", "en-US"),
+                         language_scan::LanguageName);
 
 }  // namespace

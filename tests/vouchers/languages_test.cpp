@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@
 #include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
 #include "support/demo.h"
-#include "support/foreign_text.h"
+#include "support/language_scan.h"
 #include "vouchers/generation/frmsc.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmBatchModify.h"
@@ -31,23 +30,6 @@
 
 namespace vouchers_test {
 namespace {
-
-bool HasChinese(const std::string& text) { return foreign_text::HasForeign(text, "en-US"); }
-bool HasSimplifiedOnly(const std::string& text) { return foreign_text::HasForeign(text, "zh-TW"); }
-
-// The lines of `text` that fail the language's check, each shortened for the report.
-std::string Offending(const std::string& where, const std::string& text, bool (*fails)(const std::string&)) {
-  std::string out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (fails(line)) out += "  " + where + ": " + line.substr(0, 300) + "\n";
-    start = end + 1;
-  }
-  return out;
-}
 
 class InTheLoginsLanguage : public host_test::DemoFolder, public ::testing::WithParamInterface<const char*> {
  public:
@@ -62,6 +44,8 @@ class InTheLoginsLanguage : public host_test::DemoFolder, public ::testing::With
     ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
     ui::Interactions().Reset();
     Exec("delete from pl_CO_CA_SPDf where bbuild = 0");
+    scan_ = std::make_unique<language_scan::Scanner>(GetParam());
+    scan_->TakeStoredTexts(dir_);
   }
   void TearDown() override {
     for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
@@ -76,59 +60,12 @@ class InTheLoginsLanguage : public host_test::DemoFolder, public ::testing::With
     return std::stol(Value("select max(ID) from pl_CO_CA_SPDf"));
   }
 
-  // What a user sees of a form (every control the page draws, as HTML without its tags) and of
-  // the boxes since the last look, without the company's own data.
-  void Look(const std::string& where, const ui::Form& form) { seen_.push_back({where, WithoutData(Text(ui::RenderHtml(form)))}); }
-  void LookAtBoxes(const std::string& where, bool titles) {
-    for (const auto& box : ui::Interactions().MessageBoxes())
-      seen_.push_back({where + " box", WithoutData(box.prompt + (titles ? "\n" + box.target : ""))});
-    ui::Interactions().Reset();
-  }
-  static std::string Text(const std::string& html) {
-    // Tags go; the titles (tooltips) stay as text.
-    std::string out;
-    static const std::regex title(" title=\"([^\"]*)\"");
-    for (std::sregex_iterator it(html.begin(), html.end(), title), end; it != end; ++it) out += (*it)[1].str() + "\n";
-    bool inTag = false;
-    for (char ch : html) {
-      if (ch == '<') inTag = true;
-      else if (ch == '>') { inTag = false; out += '\n'; }
-      else if (!inTag) out += ch;
-    }
-    return out;
-  }
-  std::string WithoutData(std::string text) {
-    if (data_.empty()) {
-      for (const char* sql : {"select cDepName from Department", "select cInvName from Inventory",
-                              "select cInvStd from Inventory", "select distinct ccomments from pl_CO_CA_SPDf",
-                              "select csign + ' ' + isnull(ctext, '') from dSign", "select csign from dSign",
-                              "select cRdName from Rd_Style",
-                              "select distinct csign + '-' + cast(ino_id as varchar(10)) from GL_accvouch"})
-        for (const auto& row : Rows(sql)) data_.push_back(row);
-      std::sort(data_.begin(), data_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    }
-    // A line that is a value of the company's goes; a longer value goes from inside a line (a
-    // message naming a cost centre). A value of one character stays inside a line of text.
-    std::string out;
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      const auto first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
-      const std::string trimmed = first == std::string::npos ? "" : line.substr(first, last - first + 1);
-      if (std::find(data_.begin(), data_.end(), trimmed) != data_.end()) line.clear();
-      for (const auto& value : data_)
-        for (size_t at; value.size() > 3 && (at = line.find(value)) != std::string::npos;) line.erase(at, value.size());
-      out += line + "\n";
-      start = end + 1;
-    }
-    text = out;
-    return text;
-  }
+  // What a user sees of a form, and of the boxes since the last look.
+  void Look(const std::string& where, const ui::Form& form) { scan_->Window(where, form); }
+  void LookAtBoxes(const std::string& where) { scan_->InteractionBoxes(where); }
 
   suite::StandIns s_;
-  std::vector<std::pair<std::string, std::string>> seen_;
-  std::vector<std::string> data_;
+  std::unique_ptr<language_scan::Scanner> scan_;
 };
 
 TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
@@ -154,7 +91,7 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
     d.BtnCancel.Click();
   });
   lines->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
-  LookAtBoxes("frmBatchModify", false);  // the title is the module's common information title
+  LookAtBoxes("frmBatchModify");
   ui::Interactions().QueueModalAs<ca::frmBatchModifyType>("frmBatchModifyType", [&](ca::frmBatchModifyType& d) {
     Look("frmBatchModifyType", d);
     d.BtnCancel.Click();
@@ -170,7 +107,7 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
     d.Command2.Click();
   });
   account->Show(ui::kModal);
-  LookAtBoxes("frmkmfin", true);
+  LookAtBoxes("frmkmfin");
   lines->Unload();
 
   // The generation: the list, the refusal of an incomplete line, the set-up dialog.
@@ -184,7 +121,7 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
       generation->SGD1.ClickCell(r, ca::vocre::kMark);
   const auto refusals = ui::Interactions().MessageBoxes();
   EXPECT_EQ(refusals.size(), 1u) << "the incomplete line was not refused";
-  LookAtBoxes("frmvocre", true);
+  LookAtBoxes("frmvocre");
   ui::Interactions().QueueModalAs<ca::frmsc>("frmsc", [&](ca::frmsc& d) {
     Look("frmsc", d);
     d.Command2.Click();
@@ -204,14 +141,16 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
   query->Show();
   Look("frmvodel", *query);
   query->Unload();
-  LookAtBoxes("voucher windows", true);
+  LookAtBoxes("voucher windows");
 
-  const bool english = std::string(GetParam()) == "en-US";
-  std::string wrong;
-  for (const auto& [where, text] : seen_) wrong += Offending(where, text, english ? HasChinese : HasSimplifiedOnly);
-  EXPECT_TRUE(wrong.empty()) << (english ? "Chinese" : "Simplified-only") << " texts in " << GetParam() << ":\n"
-                             << wrong;
-  EXPECT_GE(seen_.size(), 16u);
+  // Eight tabs, the two batch dialogs, the account dialog, the generation, its set-up and the
+  // query; the line form's word on the demo's two re-opened lines, and the batch summary's, the
+  // account's and the incomplete line's refusals.
+  EXPECT_EQ(scan_->Windows(), 14u);
+  EXPECT_EQ(scan_->Boxes(), 4u);
+  scan_->TakeStoredTexts(dir_);
+  const std::string wrong = scan_->Report();
+  EXPECT_TRUE(wrong.empty()) << "texts not in " << GetParam() << ":\n" << wrong;
 }
 
 // The batch edit lists the kinds by their shown names, and the one chosen writes the summary to
@@ -241,11 +180,7 @@ TEST_P(InTheLoginsLanguage, TheBatchEditReachesTheStoredKindOfTheNameChosen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InTheLoginsLanguage, ::testing::Values("zh-TW", "en-US"),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                           return n;
-                         });
+                         language_scan::LanguageName);
 
 // Every header of the voucher grids has as many columns in each language as in the first: the
 // grid's columns are counted from the text.

@@ -515,8 +515,9 @@ TEST_F(Query, AFailureWhileVoidingTheSecondRowLeavesEverythingAsBefore) {
   db::AddFault(db::Fault("UPDATE GL_accvouch SET iflag = 1", 2));
   Press(*f, col::kDelete);
   auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("48 " + Title() + ": Injected fault", 0), 0u);
+  // The refusal box of the other commands: the database refused, nothing was kept, what to do.
+  EXPECT_EQ(boxes, std::vector<std::string>{"48 " + Title() + ": " +
+                                            ca::GetText("Norv.ca.tekvar.handle.dbrefused", "Injected fault")});
   EXPECT_EQ(Flags("V1"), "-1,-1,-1");
   EXPECT_EQ(Scalar("select copernum + '|' + convert(nvarchar(5), bbuild) from pl_CO_CA_SPDf where ID = " +
                    std::to_string(line)),

@@ -69,6 +69,8 @@ void CheckFault(const std::string& text) {
       }
     }
   }
+  if (fire && fired.native != 0)
+    throw com::Error(fired.number, EngineText(fired.native, sqlite3_errstr(fired.native)), kSource);
   if (fire) throw com::Error(fired.number, fired.description, kSource);
 }
 
@@ -230,6 +232,15 @@ void RowHashAfterFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
 }  // namespace
 
 // ---- public process-wide settings ----
+
+std::string EngineText(int sqliteCode, const std::string& engineText) {
+  // A full disk (or a database at its size limit) is said in the login's language: the user can act on it.
+  if ((sqliteCode & 0xff) == SQLITE_FULL)
+    return com::Message("Norv.db.full",
+                        "The database, or the disk that holds it, is full: nothing more could be written. Free "
+                        "space on that disk, then try again.");
+  return engineText;
+}
 
 void AddFault(const Fault& fault) {
   std::lock_guard<std::mutex> lock(gFaultMutex);
@@ -847,7 +858,7 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
                           wait);
     }
   } else {
-    text = message;
+    text = EngineText(rc, message);
   }
   std::string failed = "SQL: " + sql;
   if (!original_.empty() && original_ != sql) failed += "\nOriginal SQL: " + original_;

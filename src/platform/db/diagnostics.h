@@ -42,11 +42,24 @@ struct Fault {
         std::string errorText = "Injected fault")
       : pattern(std::move(textPattern)), nth(nthMatch), number(errorNumber),
         description(std::move(errorText)) {}
+  // A fault that fails as a write on a full disk does (the engine's SQLITE_FULL), with the number
+  // and text a real full disk gives.
+  static Fault DiskFull(std::string textPattern, int nthMatch = 1) {
+    Fault f(std::move(textPattern), nthMatch);
+    f.native = 13;  // SQLITE_FULL
+    return f;
+  }
   std::string pattern;
   int nth = 1;
   long number = kErrProvider;
   std::string description = "Injected fault";
+  int native = 0;  // the engine's result code a DiskFull fault fails with
 };
+
+// The text of an engine failure that has no error number of its own, for every layer that runs
+// SQLite: a full disk in the login's language, any other failure in the engine's words.
+std::string EngineText(int sqliteCode, const std::string& engineText);
+
 void AddFault(const Fault& fault);
 void ClearFaults();
 // How many added faults have not fired yet.

@@ -114,7 +114,7 @@ namespace {
   long number = 5;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = 3261;
   else if (code == SQLITE_CONSTRAINT) number = 3022;
-  throw com::Error(number, sqlite3_errmsg(db), "suite", "SQL: " + sql);
+  throw com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), "suite", "SQL: " + sql);
 }
 
 // Text is stored as UTF-8 or not at all, as on the data layer's own connections.

@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "portal/gate.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr const char* kCalculationMenu = "STCAL";
 
 void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
-
-std::string WarningsText(int32_t warnings) { return GetText("Norv.ca.tekvar.frmStCost.warnings", warnings); }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ void frmStCost::ChkCmd_Click() {
       CmpCmd.SetEnabled(false);
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
-      if (warnings > 0) message += WarningsText(warnings);
+      if (warnings > 0) message += CheckWarningsText(warnings);
       CmpCmd.SetEnabled(true);
     }
     com::Variant prompt(message);
@@ -156,10 +155,11 @@ void frmStCost::RunCalculation() {
         db::TransactionMode::Write);
     std::string message;
     if (errors > 0) {
-      message = GetText("Norv.ca.tekvar.frmStCost.errors", errors) + CheckReportHint();
+      message = GetCountText("Norv.ca.tekvar.frmStCost.error", "Norv.ca.tekvar.frmStCost.errors", errors) +
+                CheckReportHint();
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.succeeded");
-      if (warnings > 0) message += WarningsText(warnings);
+      if (warnings > 0) message += CheckWarningsText(warnings);
     }
     ShowInfo(message);
     ShowCalStatus();
@@ -170,7 +170,10 @@ void frmStCost::RunCalculation() {
     // Nothing of the run stayed: the month keeps its earlier results and status, and the bar does
     // not stand half-way as if part of the run were done.
     ProgBar.SetValue(0);
-    ShowInfo(GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
+    // A refusal of the database (a full disk, for one) is said as such, the engine's words only as
+    // the detail; the module's own refusals (a result out of range) name their remedy themselves.
+    ShowInfo(e.Source == db::kSource ? GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description)
+                                     : GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);

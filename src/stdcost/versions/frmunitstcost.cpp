@@ -232,7 +232,7 @@ void frmUnitStCost::ChkCmd_Click() {
       message = GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint();
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
-      if (warnings > 0) message += GetText("Norv.ca.tekvar.frmStCost.warnings", warnings);
+      if (warnings > 0) message += CheckWarningsText(warnings);
     }
     message += cleared;
     std::string title;

@@ -7,6 +7,7 @@
 #include "common/texts.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "portal/templates.h"
 
 namespace ca {
 
@@ -14,6 +15,10 @@ RetryClock RetryClock::Real() {
   auto engine = std::make_shared<std::mt19937>(std::random_device{}());
   return {[](std::chrono::microseconds d) { std::this_thread::sleep_for(d); },
           [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); }};
+}
+
+void ShowSaveRefused(const std::string& detail) {
+  ShowInfo(GetText("Norv.ca.tekvar.handle.saverefused", detail));
 }
 
 std::string DbErrorHandler::RefusalText(const std::string& message) {

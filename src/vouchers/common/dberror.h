@@ -14,6 +14,11 @@
 
 namespace ca {
 
+// The information box of a save that ran as one transaction and failed, in the login's language:
+// nothing was saved, what was typed stays in the window to be saved again, what to do; the error's
+// own words (for a refusal of the database the engine's, never the statement) are its detail line.
+void ShowSaveRefused(const std::string& detail);
+
 // The pause before a lock retry, and the random fraction that keeps two users from retrying in
 // step. Tests give their own, so that no test sleeps.
 struct RetryClock {

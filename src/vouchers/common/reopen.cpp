@@ -180,7 +180,8 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
 std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   if (lines.empty()) return "";
   constexpr size_t kShown = 20;
-  std::string text = GetText("Norv.ca.tekvar.reopen.Header", static_cast<long>(lines.size()));
+  const long count = static_cast<long>(lines.size());
+  std::string text = GetCountText("Norv.ca.tekvar.reopen.HeaderOne", "Norv.ca.tekvar.reopen.Header", count);
   for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
     const ReopenedLine& l = lines[i];
     std::string what = ShownName(kKindNames, l.kind);
@@ -191,7 +192,7 @@ std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
                            : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
   }
   if (lines.size() > kShown) text += "\r\n...";
-  return text + "\r\n" + GetText("Norv.ca.tekvar.reopen.Where");
+  return text + "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
 }
 
 void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title) {

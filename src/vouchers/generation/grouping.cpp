@@ -50,8 +50,8 @@ void frmvocre::ReportLeftOut() {
   }
   if (count == 0) return;
   if (count > kShown) list += "\r\n...";
-  LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.LeftOut", count) + list, vbInformation,
-             GetText("Norv.ca.tekvar.frmvocre.04509"));
+  LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", count) + list,
+             vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
 
 bool frmvocre::HasSelectedLine() const {

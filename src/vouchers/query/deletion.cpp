@@ -150,33 +150,34 @@ void frmvodel::DeleteVoucher() {
   }
 
   // The voucher's lock is given back only once the transaction has ended, so that no other
-  // command reaches the voucher while its rows are being voided.
+  // command reaches the voucher while its rows are being voided. The transaction is the step: a
+  // lock is waited for and the whole of it run again, a refusal of the database is said in the
+  // login's language and leaves the voucher as it was.
   const bool reversal = IsReversalKindText(voucher.kindText);
+  bool done = false;
   try {
-    db::InTransaction(HoldConn(), [&] {
-      auto& conn = HoldConn();
-      for (const LedgerRow& row : rows) {
-        long affected = 0;
-        conn.Execute(LedgerLockInsert(row, computer, user), &affected, db::adExecuteNoRecords);
-        if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.lockFailed"};
-        conn.Execute(VoidLedgerRow(row), nullptr, db::adExecuteNoRecords);
-        affected = 0;
-        conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
-        if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.unlockFailed"};
-      }
-      if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
+    done = RunStep([&] {
+      db::InTransaction(HoldConn(), [&] {
+        auto& conn = HoldConn();
+        for (const LedgerRow& row : rows) {
+          long affected = 0;
+          conn.Execute(LedgerLockInsert(row, computer, user), &affected, db::adExecuteNoRecords);
+          if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.lockFailed"};
+          conn.Execute(VoidLedgerRow(row), nullptr, db::adExecuteNoRecords);
+          affected = 0;
+          conn.Execute(LedgerLockDelete(row, computer, user), &affected, db::adExecuteNoRecords);
+          if (affected != 1) throw LedgerLockFailed{"Norv.ca.tekvar.frmvodel.unlockFailed"};
+        }
+        if (!reversal) conn.Execute(FreeLines(voucher.number, G().gLoginPeriod), nullptr, db::adExecuteNoRecords);
+      });
     });
   } catch (const LedgerLockFailed& failed) {
     release();
     LangMsgBox(GetText(failed.warningKey), vbExclamation, "");
     return;
-  } catch (const com::Error& e) {
-    release();
-    HandleDbError(e.Number(), e.Description(), Title());
-    return;
   }
   release();
-  subshow();
+  if (done) subshow();
 }
 
 }  // namespace ca

@@ -6,6 +6,7 @@
 
 #include "db_fixture.h"
 #include "platform/com/ascii.h"
+#include "platform/com/messages.h"
 #include "platform/db/command.h"
 #include "platform/db/types.h"
 
@@ -386,6 +387,47 @@ TEST_F(ConnectionTest, TransactionsNestAndRollBack) {
   conn_->Execute("insert into item (cCode) values ('D01')");
   conn_->CommitTrans();
   EXPECT_EQ(Count(*Open(), "item"), 2);  // seen by another connection
+}
+
+// A database that can grow no more (as on a full disk) fails a write with a text the user can act
+// on, in the login's language; a planned full disk fails with the same number and text, and a
+// failed transaction leaves what it found.
+TEST_F(ConnectionTest, AFullDiskIsSaidInTheLoginsLanguageAndPlannedAlike) {
+  const std::string english =
+      "The database, or the disk that holds it, is full: nothing more could be written. Free space on that disk, "
+      "then try again.";
+  const std::string chinese = "数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。";
+  const auto pages = conn_->Run("PRAGMA page_count", {}).rows.rows.at(0).at(0).ToString();
+  conn_->Run("PRAGMA max_page_count = " + pages, {});
+  const std::string before = Snapshot(*conn_);
+  auto fill = [&] {
+    InTransaction(*conn_, [&] {
+      for (int i = 0; i < 200; ++i)
+        conn_->Execute("insert into item (cCode, cName) values ('F" + std::to_string(i) + "', '" +
+                       std::string(40, 'x') + "')");
+    });
+  };
+  for (const bool inChinese : {false, true}) {
+    SCOPED_TRACE(inChinese ? "zh-CN" : "no texts");
+    if (inChinese)
+      com::SetMessageSource([&](const std::string& id, std::string& text) {
+        if (id != "Norv.db.full") return false;
+        text = chinese;
+        return true;
+      });
+    const std::string expected = inChinese ? chinese : english;
+    const com::ErrInfo full = com::Try(fill);
+    EXPECT_EQ(full.Number, kErrProvider);
+    EXPECT_EQ(full.Description, expected);
+    EXPECT_EQ(conn_->LastError().message, "database or disk is full");
+    EXPECT_EQ(Snapshot(*conn_), before);
+    AddFault(Fault::DiskFull("insert into \"?log"));
+    const com::ErrInfo planned = com::Try([&] { conn_->Execute("insert into log (cText) values ('x')"); });
+    EXPECT_EQ(planned.Number, full.Number);
+    EXPECT_EQ(planned.Description, expected);
+    EXPECT_EQ(planned.Source, full.Source);
+  }
+  com::SetMessageSource({});
 }
 
 TEST_F(ConnectionTest, CloseRollsBackAnOpenTransaction) {
