@@ -322,7 +322,7 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
 // functions that show its figures; nothing is written or recorded as a report, no lock is taken
 // and no window opens.
 TEST_P(EveryWindow, ReportEntriesSayTheReportServiceIsNotPartOfTheSystem) {
-  const ForeignCharacters foreign(GetParam());
+  const std::string language = GetParam();
   suite::ClearPrintJobs();
   const auto before = Locks();
   for (const auto& [code, id] : ca::ReportCodes()) {
@@ -342,8 +342,8 @@ TEST_P(EveryWindow, ReportEntriesSayTheReportServiceIsNotPartOfTheSystem) {
     }
     EXPECT_EQ(box.prompt.find(id.substr(6)), std::string::npos) << "the report's internal id is shown";
     EXPECT_EQ(box.prompt.find("Norv."), std::string::npos) << box.prompt;
-    EXPECT_FALSE(foreign.In(box.prompt)) << box.prompt;
-    EXPECT_FALSE(foreign.In(box.target)) << box.target;
+    EXPECT_FALSE(foreign_text::HasForeign(box.prompt, language)) << box.prompt;
+    EXPECT_FALSE(foreign_text::HasForeign(box.target, language)) << box.target;
     EXPECT_TRUE(ui::LoadedForms().empty());
   }
   EXPECT_TRUE(suite::PrintJobs().empty());
