@@ -1,11 +1,15 @@
 #include "common/numbercheck.h"
 
+#include <limits>
+
 #include "common/dbaccess.h"
 #include "common/filehelpers.h"
 #include "common/texts.h"
 #include "common/textutil.h"
+#include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"
+#include "platform/com/vb.h"
 #include "platform/db/connection.h"
 
 namespace ca {
@@ -43,5 +47,40 @@ std::string TypedColumnNumber(const std::string& typed, const std::string& table
 }
 
 bool IsTypedNumberError(const com::Error& e) { return e.Source() == kTypedNumberSource; }
+
+std::string AmountCellText(com::Scaled tenThousandths) {
+  std::string text = com::ScaledText(tenThousandths, com::kAmountDecimals);
+  // At least the places of the money format, as every amount of the module is shown.
+  const size_t point = text.find('.');
+  const size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
+  const size_t wanted = G().gMoneyDec > 0 ? static_cast<size_t>(G().gMoneyDec) : 0;
+  if (places < wanted) text += (point == std::string::npos ? "." : "") + std::string(wanted - places, '0');
+  return text;
+}
+
+std::string AmountCellText(const com::Variant& amount) {
+  if (amount.IsNull() || amount.IsEmpty()) return "";
+  const bool number = amount.IsNumber() || (amount.IsString() && com::IsNumeric(amount));
+  if (!number) return com::CStr(amount);
+  const double value = com::CDbl(amount);
+  com::Scaled units = 0;
+  if (!com::FitsCurrency(value) || !com::ToScaled(value, com::kAmountDecimals, units))
+    return com::BeyondAmountText(value);
+  return AmountCellText(units);
+}
+
+bool AmountCellUnits(const std::string& text, com::Scaled& units) {
+  const std::string t = text::Trim(text);
+  if (t.empty()) {
+    units = 0;
+    return true;
+  }
+  if (com::ParseScaled(t, com::kAmountDecimals, units)) return true;
+  // A number beyond a Currency shown as its first 15 digits ("9.22337203685478e+17").
+  db::NumberRule unlimited;
+  unlimited.integerDigits = std::numeric_limits<int>::max();
+  const db::TypedNumber number = db::ReadTypedNumber(t, unlimited);
+  return number.ok() && com::ParseScaled(number.literal, com::kAmountDecimals, units);
+}
 
 }  // namespace ca

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
+#include "platform/com/variant.h"
 #include "platform/db/typednumber.h"
 
 namespace ca {
@@ -44,5 +46,13 @@ std::string RowFieldRefusal(const std::string& row, const std::string& field, co
 // and NumberRefusalText.
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey = nullptr);
+
+// An amount as a cell holds and shows it: every place the store keeps of it (at least the
+// money format's, at most four), so that what is shown and added up is what is stored. A stored
+// value beyond a Currency reads as the number it is; Null as "".
+std::string AmountCellText(const com::Variant& amount);
+std::string AmountCellText(com::Scaled tenThousandths);
+// The ten-thousandths of an amount cell's text ("" counts 0); false for a text that is no number.
+bool AmountCellUnits(const std::string& text, com::Scaled& units);
 
 }  // namespace ca

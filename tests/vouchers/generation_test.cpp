@@ -183,6 +183,7 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
       {"sales order", "cSBVCode = 'SO-7', iSBVSubSN = 2", true},
       {"no period", "iPeriod = NULL", false},
       {"no voucher type", "cZwVoucherType = NULL", true},
+      {"four places", "iamo = 12.3456", true},
   };
   std::vector<long> ids;
   for (const auto& c : cases) {
@@ -204,6 +205,8 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
   EXPECT_EQ(f->SGD1.TextMatrix(centre, col::kAmount), "10.00");
   EXPECT_EQ(f->SGD1.TextMatrix(centre, col::kMark), "");
   EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[11]), col::kVoucherType), "");
+  // An amount is shown with every place it keeps, as the voucher line form shows it.
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, ids[12]), col::kAmount), "12.3456");
   EXPECT_FALSE(f->SGD1.TextMatrix(RowOf(*f, ids[5]), col::kCostCentre).empty());
   // The work table is gone once the list is read.
   EXPECT_THROW(ca::G().gSuiteDb->Query("select * from " + f->WorkTable()), com::Error);

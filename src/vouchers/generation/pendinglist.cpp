@@ -3,6 +3,7 @@
 // form's filter into SGD1, one row per line.
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -137,7 +138,6 @@ bool frmvocre::FillList() {
   const com::Variant readOnly(static_cast<long>(db::adLockReadOnly));
   if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere), com::Variant(), com::Variant(), readOnly); }))
     return giveUp();
-  const std::string money = G().gMoneyFormat;
   for (;;) {
     bool atEnd = false;
     if (!RunStep([&] { atEnd = rs->Eof(); })) return giveUp();
@@ -158,7 +158,7 @@ bool frmvocre::FillList() {
             SGD1.SetTextMatrix(row, kType, ShownName(kKindNames, CellText(r("cType"))));
             SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
             const com::Variant amount = r("iamo");
-            SGD1.SetTextMatrix(row, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, money)));
+            SGD1.SetTextMatrix(row, kAmount, AmountCellText(amount));
             const com::Variant lineId = r("ID");
             SGD1.SetTextMatrix(row, kId, CellText(lineId));
             SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));

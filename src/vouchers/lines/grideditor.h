@@ -88,13 +88,6 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
 
-// An amount as a line's cell holds and shows it: every place the store keeps of it (at least the
-// money format's, at most four), so that what is shown and added up is what is stored. A stored
-// value beyond a Currency reads as the number it is; Null as "".
-std::string AmountCellText(const com::Variant& amount);
-std::string AmountCellText(com::Scaled tenThousandths);
-// The ten-thousandths of an amount cell's text ("" counts 0); false for a text that is no number.
-bool AmountCellUnits(const std::string& text, com::Scaled& units);
 
 class GridEditor {
  public:
