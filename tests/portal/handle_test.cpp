@@ -251,16 +251,17 @@ TEST_F(LockTest, DuplicateKeyAndOtherFailures) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(Locks().empty());
 
-  // Any other failure is shown with its description and leaves no text.
-  db::AddFault(db::Fault("INSERT INTO.*CA_control", 1, db::kErrProvider, "disk full"));
+  // Any other failure is the database's refusal in the login's words, its text the detail, under
+  // no lock's title; it leaves no text.
+  db::AddFault(db::Fault::DiskFull("INSERT INTO.*CA_control"));
   Outcome other = Take(a_, "clear");
   EXPECT_FALSE(other.ok);
   EXPECT_EQ(other.description, "");
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].prompt, "disk full");
+  EXPECT_EQ(boxes[0].prompt, Text("Norv.ca.tekvar.handle.dbrefused", {com::Variant(Text("Norv.db.full"))}));
   EXPECT_EQ(boxes[0].flags, 48);
-  EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.handle.00885"));
+  EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.frmconsultdept.00003"));
   EXPECT_TRUE(Locks().empty());
 
   // A locked row (3260) is no locked table: shown at once, not retried, on both operations.
@@ -273,8 +274,9 @@ TEST_F(LockTest, DuplicateKeyAndOtherFailures) {
     EXPECT_EQ(row.description, "") << take;
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u) << take;
-    EXPECT_EQ(boxes[0].prompt.rfind("row locked", 0), 0u) << boxes[0].prompt;
+    EXPECT_EQ(boxes[0].prompt, Text("Norv.ca.tekvar.handle.dbrefused", {com::Variant("row locked")})) << boxes[0].prompt;
     EXPECT_EQ(boxes[0].flags, 48);
+    EXPECT_EQ(boxes[0].target, Text("Norv.ca.tekvar.handle.00885"));
   }
   EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|6|demo|PC-A|"});
 }
@@ -323,8 +325,9 @@ TEST_F(LockTest, LockedTableIsRetriedTwiceThenTheUserIsAsked) {
   boxes = Boxes();
   ASSERT_EQ(boxes.size(), 6u);
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(boxes[i].prompt, question) << i;
-  EXPECT_EQ(boxes[5].prompt.rfind("locked", 0), 0u) << boxes[5].prompt;
+  EXPECT_EQ(boxes[5].prompt, Text("Norv.ca.tekvar.handle.dbrefused", {com::Variant("locked")})) << boxes[5].prompt;
   EXPECT_EQ(boxes[5].flags, 48);
+  EXPECT_EQ(boxes[5].target, Text("Norv.ca.tekvar.handle.00885"));
   EXPECT_EQ(db::PendingFaults(), 1);  // no try after the last conflict
   db::ClearFaults();
   EXPECT_TRUE(Locks().empty());
