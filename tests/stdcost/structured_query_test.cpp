@@ -441,8 +441,8 @@ TEST_F(StructuredQueryTest, PrintAndPreviewUseTheChosenTemplate) {
     EXPECT_EQ(job.title, "结构查询横向打印模板");
     EXPECT_EQ(job.rows, 2);
     const std::string text = FileText(job.file);
-    EXPECT_NE(text.find("Template 7 结构查询横向打印模板\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Card CA50 单位标准成本结构查询\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("模板 7 结构查询横向打印模板\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("单据 CA50 单位标准成本结构查询\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n编码: P006    名称: 电机\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("存货编码"), std::string::npos) << text;  // the display template's caption
     // The vouchers of the load and of the first click are gone.

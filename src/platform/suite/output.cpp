@@ -878,9 +878,12 @@ std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr
     if (!rows || rows->EOF_() || !rows->HasField(name)) return std::string();
     return com::TextOf(rows->Field(name));
   };
-  out += "Template " + field(templateRows, "VT_ID") + " " + field(templateRows, "VT_Name") + "\n";
-  out += "Card " + field(fixed, "CardNumber") + " " + field(fixed, "cCardName") + "\n";
-  if (login_) out += "User " + login_->UserName() + "\n";
+  // The file's first lines say which template, card and user, in the login's language.
+  out += com::Message("Norv.suite.card.template", "Template {0} {1}",
+                      {field(templateRows, "VT_ID"), field(templateRows, "VT_Name")}) + "\n";
+  out += com::Message("Norv.suite.card.card", "Card {0} {1}", {field(fixed, "CardNumber"), field(fixed, "cCardName")}) +
+         "\n";
+  if (login_) out += com::Message("Norv.suite.card.user", "User {0}", {login_->UserName()}) + "\n";
   // The head line by line, each field after its caption; then the body as a table under its
   // columns' captions.
   const iface::VoucherCard card = CardOf(templateRows);
