@@ -306,7 +306,10 @@ TEST_F(StructuredQueryTest, ToolbarAndCardSpeakTheLoginsLanguage) {
     const std::string text = ui::render(f);
     EXPECT_EQ(text.find("VoucherControl:"), std::string::npos) << text;
     const std::string page = ui::RenderHtml(f);
-    for (const auto& key : keys) EXPECT_EQ(page.find(">" + key + "</button>"), std::string::npos) << key;
+    for (const auto& key : keys) {
+      EXPECT_EQ(page.find(">" + key + "</button>"), std::string::npos) << key;
+      EXPECT_EQ(page.find("title=\"" + key + "\""), std::string::npos) << key;  // nor as a button's tip
+    }
     for (const auto& caption : c.buttons) EXPECT_NE(page.find(">" + caption + "</button>"), std::string::npos) << caption;
     for (const auto& field : fields) {
       EXPECT_EQ(text.find(field + "="), std::string::npos) << field;
