@@ -65,8 +65,7 @@ int32_t RecomputeCurPeriod() {
 }
 
 db::SuiteDatabase& MonthEndDb(const char* source) {
-  if (!G().gSuiteDb) com::Raise(91, "Object variable or With block variable not set", source);
-  return *G().gSuiteDb;
+  return CurrentSuiteDb(source);
 }
 
 std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {

@@ -60,7 +60,7 @@ std::string NumberRefusal(const ui::FlexGrid& grid, int row, int col, const std:
   return RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rule));
 }
 
-db::NumberRule RuleOf(const NumberColumn& c) { return db::ColumnNumberRule(*G().gConn, c.table, c.column, c.negative); }
+db::NumberRule RuleOf(const NumberColumn& c) { return db::ColumnNumberRule(CurrentConn(), c.table, c.column, c.negative); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& 
 }
 
 bool SaveInOneTransaction(const std::function<void(db::Connection&)>& statements) {
-  db::Connection& conn = *G().gConn;
+  db::Connection& conn = CurrentConn();
   try {
     db::InTransaction(conn, [&] { statements(conn); });
     return true;

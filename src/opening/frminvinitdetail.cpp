@@ -272,7 +272,7 @@ void FrmInvInitDetail::CmdDel_Click() {
   if (text::Trim(code).empty()) return;
   bool deleted = false;
   com::Try([&] {
-    G().gConn->Execute("delete pl_CO_CalResults where autoid=" + SqlQuote(grid.TextMatrix(row, kAutoId)));
+    CurrentConn().Execute("delete pl_CO_CalResults where autoid=" + SqlQuote(grid.TextMatrix(row, kAutoId)));
     deleted = true;
   });
   if (deleted) ListVersionData(mainId_);

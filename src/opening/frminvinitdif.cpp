@@ -436,7 +436,7 @@ bool FrmInvInitDif::CheckRowsBelongToClass(const std::string& classCode) {
     if (classCode.empty()) continue;
     // The class's replacement deletes by the inventory's class: an item of another class would
     // stand beside its own class's row.
-    db::RecordsetPtr rs = G().gConn->Execute(" select cInvCCode from inventory where cInvCode=" + SqlQuote(code) +
+    db::RecordsetPtr rs = CurrentConn().Execute(" select cInvCCode from inventory where cInvCode=" + SqlQuote(code) +
                                              " and cInvCCode=" + SqlQuote(classCode));
     if (!rs || rs->Eof()) {
       ShowInfo(GetText("Norv.ca.tekvar.opening.notinclass", std::to_string(r), code, classCode));
@@ -477,7 +477,7 @@ bool FrmInvInitDif::SaveData(const std::string& classCode) {
 
 bool FrmInvInitDif::IsInitPosted() {
   try {
-    db::RecordsetPtr rs = G().gConn->Execute(" select * from pl_CO_InitPost where Item='IN' ");
+    db::RecordsetPtr rs = CurrentConn().Execute(" select * from pl_CO_InitPost where Item='IN' ");
     bool posted = false;
     if (rs && !rs->Eof()) {
       const com::Variant v = rs->GetField(std::string("isPosted")).Value();

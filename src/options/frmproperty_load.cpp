@@ -38,7 +38,7 @@ std::string PropertyLoadFieldText(db::SuiteRecordset& rs, const std::string& fie
 // order; rows without a key or a name are not offered.
 void FillFromQuery(ui::ListControl* list, const iface::KeyedCollectionPtr& items, const std::string& sql,
                    const std::string& keyField, const std::string& nameField) {
-  auto rs = G().gSuiteDb->Query(sql);
+  auto rs = CurrentSuiteDb().Query(sql);
   for (; !rs->Eof(); rs->MoveNext()) {
     com::Variant key = rs->Fields(keyField).Value();
     com::Variant name = rs->Fields(nameField).Value();
@@ -481,7 +481,7 @@ void frmProperty::cmdYes_Click() {
       RequireMaterialTypes();
     }
     m_bAccInfoAvailable = true;
-    auto rs = G().gSuiteDb->Query("AccInformation");
+    auto rs = CurrentSuiteDb().Query("AccInformation");
     if (rs->FindFirst("csysid='CA' and cname='bAccInfoAvailable'") && !rs->NoMatch()) {
       rs->Edit();
       rs->Fields("cValue").SetValue(com::Variant("1"));

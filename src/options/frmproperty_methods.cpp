@@ -26,15 +26,15 @@ namespace {
 
 // Runs the writes on the module's database object as one transaction: a failing statement leaves
 // every table as it was.
-void Atomically(const std::function<void()>& writes) { db::InTransaction(*G().gSuiteDb, writes); }
+void Atomically(const std::function<void()>& writes) { db::InTransaction(CurrentSuiteDb(), writes); }
 
 void ExecuteAtomically(const std::string& sql) {
-  Atomically([&] { G().gSuiteDb->Execute(sql); });
+  Atomically([&] { CurrentSuiteDb().Execute(sql); });
 }
 
 // Writes one Boolean option found by code: an update of its value, or the six columns of a new row.
 void WriteCodedOption(const std::string& name, const std::string& value) {
-  auto& suiteDb = *G().gSuiteDb;
+  auto& suiteDb = CurrentSuiteDb();
   const OptionEntry& entry = CatalogueEntry(name);
   auto rs = suiteDb.Query("select * from accinformation where csysid=N'ca' and cid=N'" + entry.id + "'");
   if (rs->Eof()) {
@@ -62,7 +62,7 @@ void frmProperty::WriteManufacturingOptions() {
 }
 
 void frmProperty::ApplyManufacturingOptions() {
-  auto& suiteDb = *G().gSuiteDb;
+  auto& suiteDb = CurrentSuiteDb();
   ReloadCaOptions(true);
   // The cost-object map of the mode just saved keeps no unique key.
   if (G().gOption == 0) {
@@ -75,7 +75,7 @@ void frmProperty::ApplyManufacturingOptions() {
 }
 
 void frmProperty::InitMethodGrid() {
-  auto rs = G().gSuiteDb->Query("select distinct cdeptid,cdepName from caq_costcenter where cproperty=1");
+  auto rs = CurrentSuiteDb().Query("select distinct cdeptid,cdepName from caq_costcenter where cproperty=1");
   sgdMethod.SetHeight(fraMethod.Height());
   // The header text sets the columns as it describes them; the shape is set after it.
   sgdMethod.SetFormatString(GetText("Norv.ca.tekvar.Norv72.00160"));
@@ -97,10 +97,10 @@ void frmProperty::InitMethodGrid() {
 }
 
 void frmProperty::LoadDeptMethods() {
-  G().gSuiteDb->Execute(
+  CurrentSuiteDb().Execute(
       "insert into ca_depMethod(cDeptid,iMethod,iOption) select distinct A.cdeptid,0,0 from caq_costcenter A "
       "left join ca_depMethod B on A.cdeptid=B.cdeptid where B.cdeptid is null and A.cProperty=1");
-  auto rs = G().gSuiteDb->Query(
+  auto rs = CurrentSuiteDb().Query(
       "select distinct A.cDeptid as cDeptID,A.cDepName as cDepName,isnull(B.iOption,0) as iOption from "
       "caq_costcenter A left join ca_depMethod B on A.cDeptid=B.cdeptid where cProperty=1 order by A.cDeptid");
   for (int row = sgdMethod.FixedRows(); !rs->Eof(); rs->MoveNext(), ++row) {
@@ -140,7 +140,7 @@ void frmProperty::sgdMethod_CellDataCheck(std::string& text, int& result, int, i
 }
 
 bool frmProperty::DeptHasCostObjects(const std::string& code) {
-  auto rs = G().gSuiteDb->Query("select count(*) as icount from caq_cobase where cDeptid=" + SqlQuote(code));
+  auto rs = CurrentSuiteDb().Query("select count(*) as icount from caq_cobase where cDeptid=" + SqlQuote(code));
   const bool any = rs->Fields("iCount").Value().ToLong() > 0;
   rs->Close();
   return any;
@@ -180,7 +180,7 @@ void frmProperty::SaveSczzFromGrid() {
   bool any = false;
   for (int row = sgdMethod.FixedRows(); row < sgdMethod.Rows() && !any; ++row)
     any = text::Trim(sgdMethod.TextMatrix(row, 3)) == "Y";
-  G().gSuiteDb->Execute(std::string("update accinformation set cvalue=") + (any ? "1" : "0") +
+  CurrentSuiteDb().Execute(std::string("update accinformation set cvalue=") + (any ? "1" : "0") +
                         " where csysid='ca' and cid='8601'");
 }
 
@@ -207,7 +207,7 @@ bool frmProperty::IsSpecialCostItemUsed(const std::string& type, const std::stri
   constexpr long kInUse = -2147220991;  // 0x80040201
   try {
     for (const auto& sql : queries) {
-      auto rs = G().gSuiteDb->Query(sql);
+      auto rs = CurrentSuiteDb().Query(sql);
       const bool hit = rs->RecordCount() > 0;
       rs->Close();
       if (hit) return true;
@@ -229,7 +229,7 @@ void frmProperty::ValidateMaterialSource() {
     applies = chkSCZZ.Value() == 0 && optMaterial[1].Value();
   }
   if (!applies) return;
-  auto rs = G().gSuiteDb->Query("select top 1 1 from sysobjects where id = object_id('fitemss99') and type = 'u'");
+  auto rs = CurrentSuiteDb().Query("select top 1 1 from sysobjects where id = object_id('fitemss99') and type = 'u'");
   if (rs->Eof()) {
     com::Raise(8888, GetText(m_iCalMode == 1 ? "Norv.ca.tekvar.Norv72.00161" : "Norv.ca.tekvar.Norv71.00096"), Name());
   }

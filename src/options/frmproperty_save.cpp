@@ -40,7 +40,7 @@ std::string PropertySaveBox(const ui::CheckBox& box) { return box.Value() == 1 ?
 // Pattern B: the row found by `lookup` takes the value; without one the insert creates it.
 void WriteOrInsert(const std::string& lookup, const std::string& head, const std::string& piece,
                    const std::string& value, const std::string& tail = "')") {
-  auto& db = *G().gSuiteDb;
+  auto& db = CurrentSuiteDb();
   auto rs = db.Query(lookup);
   if (rs->Eof()) {
     rs->Close();
@@ -66,7 +66,7 @@ void AddRows(const std::string& table, const iface::KeyedCollectionPtr& items,
              const std::vector<std::pair<std::string, com::Variant>>& fixed, const char* keyField,
              const char* nameField) {
   if (!items) return;
-  auto rs = G().gSuiteDb->Query(table);
+  auto rs = CurrentSuiteDb().Query(table);
   for (long i = 1; i <= items->Count(); ++i) {
     auto item = items->ItemAt(i);
     rs->AddNew();
@@ -112,7 +112,7 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
       }
     }
   }
-  auto& db = *G().gSuiteDb;
+  auto& db = CurrentSuiteDb();
   bool assistChanged = false;
   // A locked database is asked about, a few times at most: an unattended run answers Retry.
   constexpr int kMaxRetries = 5;
@@ -145,7 +145,7 @@ bool frmProperty::SaveOptions(const std::function<void()>& first) {
 }
 
 void frmProperty::WriteOptions(bool& assistChanged) {
-  auto& db = *G().gSuiteDb;
+  auto& db = CurrentSuiteDb();
   {
     OptionRows o;
     auto set = [&](bool found, const std::string& value) {
@@ -307,7 +307,7 @@ bool frmProperty::AfterSave(bool assistChanged) {
 }
 
 void frmProperty::SetNewReportFlags() {
-  G().gSuiteDb->AdoConnection()->Execute(
+  CurrentSuiteDb().AdoConnection()->Execute(
       std::string("update rpt_glbdef_base set bnewrpt = ") + (chkUseNewReport.Value() == 1 ? "1" : "0") +
       " where systemid = 'ca' and name in (N'辅助服务成本汇总表',N'批次成本汇总表',N'材料及外购半成品耗用统计表',"
       "N'产品成本汇总表',N'分阶完工成本汇总表')");
@@ -318,7 +318,7 @@ void frmProperty::SetApplyEnabled() { cmdApply.SetEnabled(true); }
 // Order lines copy the cost item of their BOM part from fitemss99. Each statement may fail on its
 // own (the dialect may not know the construct); the next one runs all the same.
 void frmProperty::CreateCostItemTriggers() {
-  auto conn = G().gSuiteDb->AdoConnection();
+  auto conn = CurrentSuiteDb().AdoConnection();
   com::Variant link;
   com::Try([&] {
     auto rs = conn->Execute("select dbo.CaF_NeedToLinkPMAndMM()");

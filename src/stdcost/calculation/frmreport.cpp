@@ -147,7 +147,7 @@ std::string VouchTypeColumn() {
 // what reads them by code or text finds what it always found.
 std::string CatalogueText(const char* enumeration, const std::string& key, const std::string& stored) {
   if (!G().gTextService || key.empty()) return stored;
-  const std::string shown = G().gTextService->Lookup("", 3, {com::Variant(enumeration), com::Variant(key)});
+  const std::string shown = CurrentTextService().Lookup("", 3, {com::Variant(enumeration), com::Variant(key)});
   return shown == text::Trim(key) ? stored : shown;
 }
 
@@ -509,7 +509,7 @@ void frmReport::PrintReport(const std::string& key) {
     printer->Init(G().gHoldConn.get(), &lbTitle, &sgdData, com::Nothing(), com::Nothing());
     printer->SetFormName("frmReport");
     printer->Prepare();
-    auto& login = *G().gLogin;
+    auto& login = CurrentLogin();
     printer->UnitCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00026");
     com::Variant unit;
     login.SysValue(105, unit);

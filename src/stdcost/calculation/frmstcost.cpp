@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kCalculationMenu = "STCAL";
 
-void ExecOnConn(const std::string& sql) { G().gConn->Execute(sql, nullptr, db::adExecuteNoRecords); }
+void ExecOnConn(const std::string& sql) { CurrentConn().Execute(sql, nullptr, db::adExecuteNoRecords); }
 
 }  // namespace
 
@@ -146,7 +146,7 @@ void frmStCost::RunCalculation() {
     int32_t warnings = 0, errors = 0;
     // The run, the verdict of its findings and the recorded result are kept together or not at all.
     db::InTransaction(
-        *G().gConn,
+        CurrentConn(),
         [&] {
           StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
           CountCheckErrors(warnings, errors);
@@ -188,7 +188,7 @@ namespace {
 // A voucher of the module as the ledger and the voucher query show it ("记-3"), by the run number
 // its lines carry; the run number when the ledger has no row of it.
 std::string LedgerNumber(const std::string& run) {
-  auto rs = G().gConn->Execute("select top 1 csign,ino_id from GL_accvouch where coutsysname='CA' and coutno_id=" +
+  auto rs = CurrentConn().Execute("select top 1 csign,ino_id from GL_accvouch where coutsysname='CA' and coutno_id=" +
                                SqlQuote(run) + " and coutsign<>N'冲销凭证' order by i_id");
   std::string number = run;
   if (rs && rs->State() == db::adStateOpen && !rs->Eof())
@@ -203,7 +203,7 @@ std::string LedgerNumber(const std::string& run) {
 // period's vouchers to delete.
 std::string frmStCost::RefusalSteps() {
   std::string steps, vouchers;
-  auto rs = G().gConn->Execute(
+  auto rs = CurrentConn().Execute(
       "select iErrorCode,cMemo from pl_co_ErrDetails where iErrorCode in (1031,1032) order by iErrorCode desc,AutoId");
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
     const std::string memo = NullToDefault(rs->Value("cMemo"), "");

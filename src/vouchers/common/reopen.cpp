@@ -90,7 +90,7 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
                                         std::vector<ReopenedLine>* reopened) {
   std::vector<ReopenedLine> found;
   lock.gAuth = "0";
-  lock.guser = G().gLogin ? G().gLogin->UserId() : "";
+  lock.guser = G().gLogin ? CurrentLogin().UserId() : "";
   lock.gsource = "clear";
   if (!lock.funtask()) return ReopenResult::LockRefused;
 

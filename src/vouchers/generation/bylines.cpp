@@ -91,7 +91,7 @@ std::string frmvocre::GetcDeptID(const std::string& id) {
 
 std::string frmvocre::MergeRowQuery(bool debit, const MergeSide& side, const std::string& voucher) {
   auto& login = CurrentLogin("frmvocre");
-  return "select * from  " + G().gGLService->InterfaceTableName() +
+  return "select * from  " + CurrentLedger().InterfaceTableName() +
          " where coutsysname=N'CA' and cbill=N" + SqlQuote(login.UserName()) +
          " and ioutperiod = " + std::to_string(G().gLoginPeriod) + " and " + kCrLf + "coutno_id =N" +
          SqlQuote(voucher) + " and ccode=N" + SqlQuote(side.account) + " and " + kCrLf +
@@ -105,7 +105,6 @@ bool frmvocre::subKMUNIT(bool debit, const MergeSide& side, double amount, const
                          std::string& coutid) {
   bool merged = false;
   const bool ran = RunStep([&] {
-    if (!G().gGLService) com::Raise(91, "", "frmvocre");
     auto rs = OpenRows(MergeRowQuery(debit, side, voucher));
     merged = !rs->Eof();
     if (!merged) return;
@@ -166,8 +165,7 @@ void frmvocre::CreateVouchersByLine(bool& merge, db::SuiteRecordsetPtr lines) {
 bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::string& voucherType) {
   auto& conn = CurrentConn();
   auto& login = CurrentLogin("frmvocre");
-  if (!G().gGLService) com::Raise(91, "", "frmvocre");
-  const std::string table = G().gGLService->InterfaceTableName();
+  const std::string table = CurrentLedger().InterfaceTableName();
   const std::string run = std::to_string(NextRunNumber(conn));
   const com::Variant loginDate = login.LoginDate();
   const std::string dateText =

@@ -90,8 +90,7 @@ void frmvocre::Vouch() {
   }
   // Emptied only under the run lock: another run's rows may be in the table until then.
   if (!RunStep([&] {
-        if (!G().gTempDb) com::Raise(91, "", "frmvocre");
-        G().gTempDb->Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
+        CurrentTempDb().Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
       })) {
     com::Try([&] { ReleaseTaskLock(); });
     return;

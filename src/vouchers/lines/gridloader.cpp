@@ -329,8 +329,7 @@ std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
 // department), in the two columns after the summary.
 void ShowLineDepartments(ui::SuperGrid& g, const VoucherKind& kind, const LoadSelection& sel, int offset) {
   const int after = g.Cols() - offset + 3, id = g.Cols() - 1;
-  if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
-  auto rs = G().gSuiteDb->Query(
+  auto rs = CurrentSuiteDb().Query(
       "select l.ID, isnull(b.cDepName, l.cbordepid) as cBorDep, isnull(d.cDepName, l.cleddepid) as cLedDep "
       "from pl_CO_CA_SPDf l left join department b on b.cDepCode = l.cbordepid left join department d on "
       "d.cDepCode = l.cleddepid where l.iperiod = " + sel.period + " and l.cType = N'" + SqlEscape(kind.cType) +
@@ -655,8 +654,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
         }
         sel.base = true;
         if (!load->deptCheck || (load->state == 1 && sel.dept.empty())) return;  // none: the order layout
-        if (!G().gSuiteDb) com::Raise(91, "", Name());
-        auto rs = G().gSuiteDb->Query("select cProperty as bIsBaseDep from caq_costcenter where cDepName=N'" +
+        auto rs = CurrentSuiteDb().Query("select cProperty as bIsBaseDep from caq_costcenter where cDepName=N'" +
                                       SqlEscape(sel.dept) + "'");
         known = !(rs->Eof() && rs->Bof());
         if (known) sel.base = com::CDbl((*rs)("bIsBaseDep")) == 1;
@@ -687,8 +685,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
 
   std::shared_ptr<db::SuiteRecordset> rs;
   if (!step([&] {
-        if (!G().gSuiteDb) com::Raise(91, "", Name());
-        rs = G().gSuiteDb->Query(sql);
+        rs = CurrentSuiteDb().Query(sql);
         g.SetRows(1);
       }))
     return false;
@@ -747,7 +744,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
             free = com::CStr(NormalizeValue((*rs)("cuser"))).empty() && !com::CBool((*rs)("bdel"));
           const std::string code = VoucherTypeCode(types.List(types.ListIndex()));
           if (!free || code.empty()) return;
-          G().gSuiteDb->Execute(load->fixUp(code, sel) +
+          CurrentSuiteDb().Execute(load->fixUp(code, sel) +
                                     " and isnull(cuser, '') = '' and isnull(bdel, 0) = 0",
                                 128);
           return;

@@ -202,7 +202,7 @@ bool frmvodel::RunStep(const std::function<void()>& step) { return m_DbErrors.Ru
 void frmvodel::Form_Load() {
   com::Try([] {
     com::Variant out;
-    if (G().gTextService) G().gTextService->SetSystem("CA", out);
+    if (G().gTextService) CurrentTextService().SetSystem("CA", out);
   });
   ui::Form* self = this;
   std::string prefix;
@@ -355,9 +355,7 @@ bool frmvodel::FillList() {
     SGD1.SetRows(1);
     const int from = std::stoi(Combo1.Text().empty() ? "0" : Combo1.Text());
     const int to = std::stoi(Combo2.Text().empty() ? "0" : Combo2.Text());
-    if (!G().gLogin) com::Raise(91, "", "gLogin");
-    if (!G().gConn) com::Raise(91, "", "gConn");
-    auto rs = G().gConn->Execute(ListQuery(G().gLogin->LoginYear(), from, to));
+    auto rs = CurrentConn().Execute(ListQuery(CurrentLogin().LoginYear(), from, to));
     const std::string posted = GetText(kPostedKey), checked = GetText("Norv.ca.tekvar.frmvodel.02877"),
                       cashier = GetText("Norv.ca.tekvar.frmvodel.02876");
     for (; rs && !rs->Eof(); rs->MoveNext()) {
