@@ -49,13 +49,8 @@ std::string TypedColumnNumber(const std::string& typed, const std::string& table
 bool IsTypedNumberError(const com::Error& e) { return e.Source() == kTypedNumberSource; }
 
 std::string AmountCellText(com::Scaled tenThousandths) {
-  std::string text = com::ScaledText(tenThousandths, com::kAmountDecimals);
   // At least the places of the money format, as every amount of the module is shown.
-  const size_t point = text.find('.');
-  const size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
-  const size_t wanted = G().gMoneyDec > 0 ? static_cast<size_t>(G().gMoneyDec) : 0;
-  if (places < wanted) text += (point == std::string::npos ? "." : "") + std::string(wanted - places, '0');
-  return text;
+  return com::ScaledText(tenThousandths, com::kAmountDecimals, G().gMoneyDec > 0 ? G().gMoneyDec : 0);
 }
 
 std::string AmountCellText(const com::Variant& amount) {

@@ -7,6 +7,7 @@
 #include "formservice/components/adoconnection.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -28,62 +29,14 @@ int DecimalsOf(const std::string& format) {
   return dot == std::string::npos ? 0 : static_cast<int>(format.size() - dot - 1);
 }
 
-// Reads a decimal text into units of 10^-decimals, rounding half away from zero on the decimal
-// digits themselves (no binary detour).
-long long ToUnits(const std::string& raw, int decimals) {
+// A stored decimal text ("1,234.50") in units of 10^-decimals, rounded half away from zero on its
+// digits; a text that is no number counts nothing.
+com::Scaled ToUnits(const std::string& raw, int decimals) {
   std::string text;
   for (char c : raw)
     if (c != ',' && c != ' ') text += c;
-  if (text.empty()) return 0;
-  bool negative = false;
-  size_t i = 0;
-  if (text[0] == '-' || text[0] == '+') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  long long whole = 0, frac = 0;
-  int fracDigits = 0;
-  bool roundUp = false, seenDot = false, any = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '.' && !seenDot) {
-      seenDot = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    any = true;
-    if (!seenDot) {
-      whole = whole * 10 + (c - '0');
-    } else if (fracDigits < decimals) {
-      frac = frac * 10 + (c - '0');
-      ++fracDigits;
-    } else if (fracDigits == decimals) {
-      roundUp = c >= '5';
-      ++fracDigits;
-    }
-  }
-  if (!any) return 0;
-  for (; fracDigits < decimals; ++fracDigits) frac *= 10;
-  long long scale = 1;
-  for (int d = 0; d < decimals; ++d) scale *= 10;
-  long long units = whole * scale + frac + (roundUp ? 1 : 0);
-  return negative ? -units : units;
-}
-
-std::string FromUnits(long long units, int decimals) {
-  bool negative = units < 0;
-  unsigned long long u = negative ? -static_cast<unsigned long long>(units) : units;
-  std::string digits = std::to_string(u);
-  size_t places = decimals > 0 ? static_cast<size_t>(decimals) : 0;
-  while (digits.size() <= places) digits = std::string(1, '0').append(digits);
-  std::string out;
-  if (negative) out.push_back('-');
-  out.append(digits, 0, digits.size() - places);
-  if (places > 0) {
-    out.push_back('.');
-    out.append(digits, digits.size() - places, places);
-  }
-  return out;
+  com::Scaled units = 0;
+  return com::ParseScaled(text, decimals, units) ? units : 0;
 }
 
 class RowEnumeratorObject : public com::DispatchObject {
@@ -219,7 +172,7 @@ void RowVisitor::Visit(const RowObject& row) {
 RowObjectPtr RowVisitor::SumRow() const {
   auto row = std::make_shared<RowObject>();
   for (size_t i = 0; i < sumFields_.size(); ++i)
-    row->SetValue(sumFields_[i], FromUnits(totals_[i], decimals_[i]));
+    row->SetValue(sumFields_[i], com::ScaledText(totals_[i], decimals_[i], decimals_[i]));
   return row;
 }
 

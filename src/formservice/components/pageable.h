@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/moneyrange.h"
 #include "platform/com/object.h"
 #include "platform/xml/dom.h"
 
@@ -49,7 +50,7 @@ class RowVisitor : public com::DispatchObject {
  private:
   std::vector<std::string> sumFields_;
   std::vector<int> decimals_;
-  std::vector<long long> totals_;  // in units of 10^-decimals
+  std::vector<com::Scaled> totals_;  // in units of 10^-decimals
 };
 
 // Rows read once from a query; the pager shows them page by page.

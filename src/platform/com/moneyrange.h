@@ -82,8 +82,9 @@ inline bool ToScaled(double value, int scale, Scaled& out) {
   return ScaledFits(out);
 }
 
-// The exact text of `units` at `scale` places: "-12.5", "0.0001", "30" (no trailing zeros).
-inline std::string ScaledText(Scaled units, int scale) {
+// The exact text of `units` at `scale` places: "-12.5", "0.0001", "30" (no trailing zeros beyond
+// `minPlaces`: with 2, "30.00" and "-12.50").
+inline std::string ScaledText(Scaled units, int scale, int minPlaces = 0) {
   const bool negative = units < 0;
   std::string digits;
   do {
@@ -96,6 +97,7 @@ inline std::string ScaledText(Scaled units, int scale) {
   std::string fraction = digits.substr(digits.size() - static_cast<size_t>(scale));
   fraction.erase(fraction.find_last_not_of('0') + 1);
   const bool zero = whole == "0" && fraction.empty();
+  if (static_cast<int>(fraction.size()) < minPlaces) fraction.append(static_cast<size_t>(minPlaces) - fraction.size(), '0');
   return (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
 }
 
