@@ -549,33 +549,44 @@ struct ExactSumState {
   long long whole = 0;
   bool any = false, fraction = false, wholeOverflow = false, overflow = false;
 };
+// SQLite aligns an aggregate's context for 8 bytes only, and the state's 128-bit sum asks for 16:
+// it is copied out of the context and back (zeroed bytes are the empty state).
+ExactSumState ReadExactSum(const void* context) {
+  ExactSumState s;
+  std::memcpy(&s, context, sizeof s);
+  return s;
+}
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, sizeof(ExactSumState)));
-  if (!s || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  void* context = sqlite3_aggregate_context(ctx, sizeof(ExactSumState));
+  if (!context || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  ExactSumState s = ReadExactSum(context);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   com::Scaled units = 0;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
     const long long i = sqlite3_value_int64(argv[0]);
-    if (__builtin_add_overflow(s->whole, i, &s->whole)) s->wholeOverflow = true;
+    if (__builtin_add_overflow(s.whole, i, &s.whole)) s.wholeOverflow = true;
     units = static_cast<com::Scaled>(i) * com::ScalePower(scale);
   } else {
     double d;
     bool integral;
     if (!NumberOf(ctx, argv[0], d, integral)) return;
-    s->fraction = true;
-    if (!com::ToScaled(d, scale, units)) s->overflow = true;
+    s.fraction = true;
+    if (!com::ToScaled(d, scale, units)) s.overflow = true;
   }
-  s->any = true;
-  s->units += units;
-  if (!com::ScaledFits(s->units)) s->overflow = true;
+  s.any = true;
+  s.units += units;
+  if (!com::ScaledFits(s.units)) s.overflow = true;
+  std::memcpy(context, &s, sizeof s);
 }
 void ExactSumFinal(sqlite3_context* ctx) {
-  auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, 0));
-  if (!s || !s->any) return sqlite3_result_null(ctx);
-  if (s->overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
-  if (!s->fraction && !s->wholeOverflow) return sqlite3_result_int64(ctx, s->whole);
+  const void* context = sqlite3_aggregate_context(ctx, 0);
+  if (!context) return sqlite3_result_null(ctx);
+  const ExactSumState s = ReadExactSum(context);
+  if (!s.any) return sqlite3_result_null(ctx);
+  if (s.overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  if (!s.fraction && !s.wholeOverflow) return sqlite3_result_int64(ctx, s.whole);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
-  sqlite3_result_double(ctx, com::ScaledValue(s->units, scale));
+  sqlite3_result_double(ctx, com::ScaledValue(s.units, scale));
 }
 
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
