@@ -41,4 +41,20 @@ std::string GetCountText(const std::string& oneKey, const std::string& manyKey, 
                      std::vector<com::Variant>{com::Variant(count), com::Variant(params)...});
 }
 
+// The lines of a list a message shows, cut after a screenful: the first kShown each on a line of
+// its own, then one "..." for the rest; the count goes on over every entry.
+class CutList {
+ public:
+  static constexpr long kShown = 20;
+  // Counts one more entry: true when it is shown, so that its text is made only then.
+  bool NextShown() { return ++count_ <= kShown; }
+  void Add(const std::string& line) { text_ += "\r\n" + line; }
+  long Count() const { return count_; }
+  std::string Text() const { return count_ > kShown ? text_ + "\r\n..." : text_; }
+
+ private:
+  long count_ = 0;
+  std::string text_;
+};
+
 }  // namespace ca

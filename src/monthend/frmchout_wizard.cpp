@@ -191,25 +191,23 @@ bool frmchout::CloseWithoutIncompleteLines() {
       "select cInvCode, cDeptID, " + LinePartColumns() +
       " from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod =" + std::to_string(gCloseMonth) +
       " and isnull(iamo,0)<>0 and not " + CompleteLineCondition() + " order by ID");
-  constexpr int kShown = 20;
-  int count = 0;
-  std::string list;
+  CutList list;
   for (; !rs->Eof(); rs->MoveNext()) {
-    if (++count > kShown) continue;
+    if (!list.NextShown()) continue;
     auto text = [&](const char* field) {
       const com::Variant v = (*rs)(field);
       return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
     };
-    list += "\r\n" + ShownName(kKindNames, text("cType"));
+    std::string line = ShownName(kKindNames, text("cType"));
     for (const char* field : {"cInvCode", "cDeptID"})
-      if (!text(field).empty()) list += " " + text(field);
-    list += " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString() + ": " + MissingLineParts(LineValuesOf(text));
+      if (!text(field).empty()) line += " " + text(field);
+    list.Add(line + " " + com::Format((*rs)("iamo"), g.gMoneyFormat).ToString() + ": " +
+             MissingLineParts(LineValuesOf(text)));
   }
-  if (count == 0) return true;
-  if (count > kShown) list += "\r\n...";
+  if (list.Count() == 0) return true;
   return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",
-                                 count, static_cast<int>(gCloseMonth)) +
-                        list +
+                                 list.Count(), static_cast<int>(gCloseMonth)) +
+                        list.Text() +
                         "\r\n" + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
                     vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }

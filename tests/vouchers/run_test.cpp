@@ -521,6 +521,31 @@ TEST_F(Run, AnEntryWithoutItsDepartmentRefusesTheRunAndWritesNothing) {
   }
 }
 
+// More entries without their department than a screenful: the first twenty are named, one "..."
+// stands for the rest, and what to do still ends the message.
+TEST_F(Run, ALongListOfEntriesWithoutDepartmentIsCutAfterTwenty) {
+  const std::string centre = Scalar("select cDepName from Caq_CostCenter where cDeptID = '05'");
+  Exec("delete from pl_CO_CA_SPDf");
+  for (int amount = 1; amount <= 25; ++amount) Line("A", amount, "cleddepid = null");
+  auto f = Open();
+  f->gAutoCard = false;
+  f->gKMunit = false;
+  VocreProbe::SelectAll(*f);
+  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+  seenBoxes_ = ui::Interactions().MessageBoxes().size();
+  Press(*f, "vouch");
+  std::string expected =
+      ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.NoDept");
+  for (int amount = 1; amount <= 20; ++amount)
+    expected += "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptCredit",
+                                      "A " + centre + " " + std::to_string(amount) + ".00", "500102");
+  expected += "\r\n...\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{expected});
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+  f->Unload();
+}
+
 // ---- the ledger's voucher window and service ---------------------------------------------------------
 
 TEST_F(Run, TheInterfaceTableIsOneTableFromTempdbAndTheModuleConnection) {

@@ -179,20 +179,19 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
 
 std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   if (lines.empty()) return "";
-  constexpr size_t kShown = 20;
-  const long count = static_cast<long>(lines.size());
-  std::string text = GetCountText("Norv.ca.tekvar.reopen.HeaderOne", "Norv.ca.tekvar.reopen.Header", count);
-  for (size_t i = 0; i < lines.size() && i < kShown; ++i) {
-    const ReopenedLine& l = lines[i];
+  CutList list;
+  for (const ReopenedLine& l : lines) {
+    if (!list.NextShown()) continue;
     std::string what = ShownName(kKindNames, l.kind);
     if (!l.costCentre.empty()) what += " " + l.costCentre;
     what += " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
-    text += "\r\n" + (l.toPeriod == l.fromPeriod
-                           ? GetText("Norv.ca.tekvar.reopen.Line", l.voucher, what, l.toPeriod)
-                           : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
+    list.Add(l.toPeriod == l.fromPeriod
+                 ? GetText("Norv.ca.tekvar.reopen.Line", l.voucher, what, l.toPeriod)
+                 : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
   }
-  if (lines.size() > kShown) text += "\r\n...";
-  return text + "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
+  const long count = list.Count();
+  return GetCountText("Norv.ca.tekvar.reopen.HeaderOne", "Norv.ca.tekvar.reopen.Header", count) + list.Text() +
+         "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
 }
 
 void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title) {

@@ -40,17 +40,15 @@ std::string frmvocre::MissingParts(int r) {
 
 // A long list is cut after a screenful: the count says how many there are.
 void frmvocre::ReportLeftOut() {
-  constexpr int kShown = 20;
-  int count = 0;
-  std::string list;
+  CutList list;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     // A line set aside was left out on purpose.
     if (!SGD1.TextMatrix(r, vocre::kMark).empty() || SGD1.CellBackColorAt(r, vocre::kMark) == kDeletedLineColor) continue;
-    if (++count <= kShown) list += "\r\n" + LineLabel(r) + ": " + MissingParts(r);
+    if (list.NextShown()) list.Add(LineLabel(r) + ": " + MissingParts(r));
   }
-  if (count == 0) return;
-  if (count > kShown) list += "\r\n...";
-  LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", count) + list,
+  if (list.Count() == 0) return;
+  LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", list.Count()) +
+                 list.Text(),
              vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
 

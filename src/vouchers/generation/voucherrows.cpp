@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
-#include "core/globals.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -149,14 +149,9 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
       "left join pl_CO_OMCOReal_Cur_v om on om.iRealCOID = l.cPPid and l.cUsePPID = 1 "
       "left join Caq_CostCenter c on c.cDeptID = isnull(l.cDeptID, isnull(co.cDeptID, om.cDeptID)) "
       "where r.coutsysname = N'CA' and a.bdept = 1 and isnull(r.cdept_id, '') = '' order by r.coutno_id, r.inid");
-  constexpr int kShown = 20;
-  std::string entries;
-  int count = 0;
-  for (; rs && !rs->Eof(); rs->MoveNext(), ++count) {
-    if (count == kShown) {
-      entries += "\r\n...";
-      continue;
-    }
+  CutList entries;
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    if (!entries.NextShown()) continue;
     auto text = [&](const char* name) { return com::TextOf(rs->Fields(name).Value()); };
     std::string what = ShownName(kKindNames, text("cType"));
     for (const char* part : {"cObject", "cDepName", "cInvCode"}) {
@@ -164,13 +159,14 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
       if (!shown.empty()) what += (what.empty() ? "" : " ") + shown;
     }
     const com::Variant amount = rs->Fields("iamo").Value();
-    if (!amount.IsNull()) what += " " + com::CStr(com::Format(amount, G().gMoneyFormat));
+    if (!amount.IsNull()) what += " " + AmountCellText(amount);
     const bool debit = text("coutid").rfind("B", 0) == 0;
-    entries += "\r\n" + GetText(debit ? "Norv.ca.tekvar.frmvocre.NoDeptDebit" : "Norv.ca.tekvar.frmvocre.NoDeptCredit",
-                                  what, text("cCode"));
+    entries.Add(GetText(debit ? "Norv.ca.tekvar.frmvocre.NoDeptDebit" : "Norv.ca.tekvar.frmvocre.NoDeptCredit", what,
+                        text("cCode")));
   }
-  if (count == 0) return "";
-  return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries + "\r\n" + GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
+  if (entries.Count() == 0) return "";
+  return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries.Text() + "\r\n" +
+         GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
 }
 
 }  // namespace ca
