@@ -186,6 +186,8 @@ class frmvocre : public ui::Form {
   void SelectAllLines();
   void ClearSelection();
   bool HasSelectedLine() const;
+  // A line set aside (painted kDeletedLineColor) cannot be marked: a run leaves it out.
+  bool IsSetAside(int row) const;
   // A row as the user knows it (kind, cost centre, amount) and what it lacks to be chosen.
   std::string LineLabel(int row);
   std::string MissingParts(int row);

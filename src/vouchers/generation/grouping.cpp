@@ -16,7 +16,7 @@ namespace ca {
 void frmvocre::SelectAllLines() {
   // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in.
   for (int r = 1; r < SGD1.Rows(); ++r)
-    if (MissingParts(r).empty() && SGD1.CellBackColorAt(r, vocre::kMark) != kDeletedLineColor)
+    if (MissingParts(r).empty() && !IsSetAside(r))
       SGD1.SetTextMatrix(r, vocre::kMark, "Y");
 }
 
@@ -43,7 +43,7 @@ void frmvocre::ReportLeftOut() {
   CutList list;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     // A line set aside was left out on purpose.
-    if (!SGD1.TextMatrix(r, vocre::kMark).empty() || SGD1.CellBackColorAt(r, vocre::kMark) == kDeletedLineColor) continue;
+    if (!SGD1.TextMatrix(r, vocre::kMark).empty() || IsSetAside(r)) continue;
     if (list.NextShown()) list.Add(LineLabel(r) + ": " + MissingParts(r));
   }
   if (list.Count() == 0) return;
@@ -51,6 +51,8 @@ void frmvocre::ReportLeftOut() {
                  list.Text(),
              vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
+
+bool frmvocre::IsSetAside(int r) const { return SGD1.CellBackColorAt(r, vocre::kMark) == kDeletedLineColor; }
 
 bool frmvocre::HasSelectedLine() const {
   auto& grid = const_cast<ui::SuperGrid&>(SGD1);

@@ -48,7 +48,7 @@ void frmvocre::SGD1_RowChange() {
   using namespace vocre;
   const int r = SGD1.Row(), c = SGD1.Col();
   if (r < SGD1.FixedRows() || r >= SGD1.Rows()) return;  // the header keeps its caption
-  const bool onFreeMark = SGD1.Rows() > 1 && c == kMark && SGD1.CellBackColorAt(r, c) != kDeletedLineColor &&
+  const bool onFreeMark = SGD1.Rows() > 1 && c == kMark && !IsSetAside(r) &&
                           SGD1.TextMatrix(r, kMark).empty();
   if (!(onFreeMark && !SGD1.TextMatrix(r, kCredit).empty())) {
     SGD1.SetTextMatrix(r, kMark, "");
