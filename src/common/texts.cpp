@@ -5,12 +5,9 @@
 #include "core/globals.h"
 #include "interfaces/text.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 
 namespace ca {
-
-namespace {
-
-}  // namespace
 
 long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
                 const std::string& helpFile, long helpContext) {
@@ -29,6 +26,12 @@ int16_t ShowMessage(const com::Variant& prompt, int16_t flags) {
   com::Variant p = prompt;
   std::string title;
   return ShowMessage(p, flags, title);
+}
+
+bool IsDatabaseRefusal(const std::string& errorSource) { return errorSource == db::kSource; }
+
+std::string RefusalText(const std::string& errorSource, const std::string& description, const char* key) {
+  return IsDatabaseRefusal(errorSource) ? GetText(key, description) : description;
 }
 
 std::string GetText(const std::string& key) { return CurrentTextService().Lookup(key, 0, {}); }

@@ -41,6 +41,15 @@ std::string GetCountText(const std::string& oneKey, const std::string& manyKey, 
                      std::vector<com::Variant>{com::Variant(count), com::Variant(params)...});
 }
 
+// Whether an error came from the database (the data layer raised it with this source): a box that
+// gives an operation up over it says so in the login's words, the engine's text only as the detail.
+bool IsDatabaseRefusal(const std::string& errorSource);
+// The text of that box: a refusal of the database under `key` (what was kept, what to do), the
+// engine's words (never the statement) as its detail line; the module's own errors speak for
+// themselves and stand as they are.
+std::string RefusalText(const std::string& errorSource, const std::string& description,
+                        const char* key = "Norv.ca.tekvar.handle.dbrefused");
+
 // The lines of a list a message shows, cut after a screenful: the first kShown each on a line of
 // its own, then one "..." for the rest; the count goes on over every entry.
 class CutList {

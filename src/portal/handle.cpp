@@ -146,10 +146,8 @@ bool handle::Guarded(Step step) {
     // The lock's title only where a lock is the cause; what else the database refused is said in
     // the login's words, its own text as the detail line.
     const bool locked = IsTableLocked(e.Number()) || e.Number() == db::kErrRecordLocked;
-    const std::string text = e.Source() == db::kSource
-                                 ? HandleText("Norv.ca.tekvar.handle.dbrefused", {com::Variant(e.Description())})
-                                 : e.Description();
-    LangMsgBox(text, vbExclamation, HandleText(locked ? kKeyTitle : "Norv.ca.tekvar.frmconsultdept.00003"));
+    LangMsgBox(RefusalText(e.Source(), e.Description()), vbExclamation,
+               HandleText(locked ? kKeyTitle : "Norv.ca.tekvar.frmconsultdept.00003"));
     gDescription.clear();
     return false;
   };

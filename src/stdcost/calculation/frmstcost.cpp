@@ -8,7 +8,6 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
-#include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "portal/gate.h"
@@ -172,8 +171,8 @@ void frmStCost::RunCalculation() {
     ProgBar.SetValue(0);
     // A refusal of the database (a full disk, for one) is said as such, the engine's words only as
     // the detail; the module's own refusals (a result out of range) name their remedy themselves.
-    ShowInfo(e.Source == db::kSource ? GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description)
-                                     : GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
+    ShowInfo(IsDatabaseRefusal(e.Source) ? GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description)
+                                         : GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
     com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
     if (status) ShowInfo(status.Description);

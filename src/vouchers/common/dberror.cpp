@@ -21,14 +21,9 @@ void ShowSaveRefused(const std::string& detail) {
   ShowInfo(GetText("Norv.ca.tekvar.handle.saverefused", detail));
 }
 
-std::string DbErrorHandler::RefusalText(const std::string& message) {
-  if (!fromDatabase_) return message;
-  return GetText("Norv.ca.tekvar.handle.dbrefused", message);
-}
-
 bool DbErrorHandler::AskToRetry(const std::string& question, const std::string& message, const std::string& title) {
   if (m_Questions >= kMaxQuestions) {
-    LangMsgBox(RefusalText(message), vbExclamation, title);
+    LangMsgBox(RefusalText(errorSource_, message), vbExclamation, title);
     m_Questions = 0;
     return false;
   }
@@ -63,7 +58,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
     PauseBeforeRetry();
     return true;
   }
-  LangMsgBox(RefusalText(message), vbExclamation, title);
+  LangMsgBox(RefusalText(errorSource_, message), vbExclamation, title);
   m_LockRetries = 0;
   m_Questions = 0;
   return false;
@@ -85,9 +80,9 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
       return true;
     } catch (const com::Error& e) {
       // The database's own refusals are said as such; the module's errors speak for themselves.
-      fromDatabase_ = e.Source() == db::kSource;
+      errorSource_ = e.Source();
       const bool again = HandleDbError(e.Number(), e.Description(), title);
-      fromDatabase_ = false;
+      errorSource_.clear();
       if (!again) return false;
     }
   }

@@ -63,11 +63,9 @@ class DbErrorHandler {
   void PauseBeforeRetry();
   // The question of a retry, or, past the bound, the error shown: true when the user answered Yes.
   bool AskToRetry(const std::string& question, const std::string& message, const std::string& title);
-  // The text of the box that gives an operation up: a refusal of the database (a step's error from
-  // the data layer) says so in the login's language, what was kept and what to do, the engine's
-  // words (never the statement) as a detail line; the module's own errors stand as they are.
-  std::string RefusalText(const std::string& message);
-  bool fromDatabase_ = false;
+  // The source of the error being handled: a box that gives the operation up tells a refusal of
+  // the database as such (RefusalText).
+  std::string errorSource_;
 
   RetryClock clock_;
   std::map<long, Answer> answers_;
