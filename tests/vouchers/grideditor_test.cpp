@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -41,10 +42,18 @@ struct Case {
   size_t layout;
 };
 
+// The layouts of the profile's grid, as the voucher kind table gives them.
+const std::vector<ca::GridLayout>& Layouts(const GridProfile& p) {
+  static const std::vector<ca::GridLayout> none;
+  const ca::VoucherKind* kind = ca::KindByGrid(p.grid);
+  return kind ? kind->layouts : none;
+}
+
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (size_t p = 0; p < ca::GridProfiles().size(); ++p)
-    for (size_t l = 0; l < ca::GridProfiles()[p].layouts.size(); ++l) cases.push_back({p, l});
+    // A grid the kind table does not know still gets a case, which fails at its set-up.
+    for (size_t l = 0; l < std::max<size_t>(Layouts(ca::GridProfiles()[p]).size(), 1); ++l) cases.push_back({p, l});
   return cases;
 }
 
@@ -83,7 +92,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
   // The grid as the loader leaves it: a row per line, then (when `total`) the total row.
   void Lay(bool total) {
     ui::SuperGrid& g = *grid_;
-    const ca::GridLayout layout = profile_->layouts[GetParam().layout];
+    const ca::GridLayout layout = Layouts(*profile_)[GetParam().layout];
     g.SetCols(layout.cols);
     g.SetRows(1);
     const int amount = layout.cols - layout.offset;
@@ -899,7 +908,9 @@ TEST_P(EditorTable, ASaveGivenUpOnALockShowsWhatIsStored) {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   const GridProfile& p = ca::GridProfiles()[info.param.profile];
-  return std::string(p.grid) + "_" + std::to_string(p.layouts[info.param.layout].cols) + "cols";
+  const auto& layouts = Layouts(p);
+  return std::string(p.grid) + "_" +
+         (info.param.layout < layouts.size() ? std::to_string(layouts[info.param.layout].cols) + "cols" : "unknown");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, EditorTable, ::testing::ValuesIn(AllCases()), CaseName);

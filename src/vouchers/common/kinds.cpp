@@ -10,16 +10,18 @@
 namespace ca {
 
 const std::vector<VoucherKind>& VoucherKinds() {
+  // Tabs 0 and 1 by order: 16 columns, the amount at cols - 8; tab 0 of a cost centre that is no
+  // base department by process: 9 columns, the amount at cols - 7 (column 2).
   static const std::vector<VoucherKind> kinds = {
-      {0, 1, "SGD1", "结转产品出库差异", "Combo1", {"KITOComboBox8"}, "Combo2", 16, 8, 9, 7, "Combo1", 'L', 5},
-      {1, 2, "SGD2", "结转产品入库差异", "Combo4", {"Combo5", "KITOComboBox7"}, "Combo6", 16, 8, 0, 0, "Combo4", 'L', 6},
-      {3, 4, "SGD4", "结转本期发生人工费用", "Combo10", {"KITOComboBox2"}, "Combo9", 15, 7, 0, 0, "Combo10", 'A', 5},
-      {4, 5, "SGD5", "结转本期发生制造费用", "Combo13", {"KITOComboBox5", "KITOComboBox10"}, "Combo14", 15, 7, 0, 0,
+      {0, 1, "SGD1", "结转产品出库差异", "Combo1", {"KITOComboBox8"}, "Combo2", {{16, 8}, {9, 7}}, "Combo1", 'L', 5},
+      {1, 2, "SGD2", "结转产品入库差异", "Combo4", {"Combo5", "KITOComboBox7"}, "Combo6", {{16, 8}}, "Combo4", 'L', 6},
+      {3, 4, "SGD4", "结转本期发生人工费用", "Combo10", {"KITOComboBox2"}, "Combo9", {{15, 7}}, "Combo10", 'A', 5},
+      {4, 5, "SGD5", "结转本期发生制造费用", "Combo13", {"KITOComboBox5", "KITOComboBox10"}, "Combo14", {{15, 7}},
        "Combo13", 'A', 5},
-      {5, 6, "GridOmCost", "结转本期发生加工费", "ComboOmCost1", {}, "ComboOmCost2", 15, 7, 0, 0, "ComboOmCost1", 'B', 5},
-      {6, 10, "SGD7", "结转销售成本差异", "", {}, "KITOComboBox3", 15, 8, 0, 0, "", 0, 6},
-      {7, 7, "SGD8", "结转在产更新差异", "KITOComboBox4", {}, "KITOComboBox6", 14, 7, 0, 0, "KITOComboBox4", 'C', 6},
-      {8, 8, "JZCHGrid", "结转存货更新差异", "", {"JZRGCombox1"}, "JZCHCombo2", 11, 7, 0, 0, "JZRGCombox1", 'C', 6},
+      {5, 6, "GridOmCost", "结转本期发生加工费", "ComboOmCost1", {}, "ComboOmCost2", {{15, 7}}, "ComboOmCost1", 'B', 5},
+      {6, 10, "SGD7", "结转销售成本差异", "", {}, "KITOComboBox3", {{15, 8}}, "", 0, 6},
+      {7, 7, "SGD8", "结转在产更新差异", "KITOComboBox4", {}, "KITOComboBox6", {{14, 7}}, "KITOComboBox4", 'C', 6},
+      {8, 8, "JZCHGrid", "结转存货更新差异", "", {"JZRGCombox1"}, "JZCHCombo2", {{11, 7}}, "JZRGCombox1", 'C', 6},
   };
   return kinds;
 }
@@ -60,6 +62,13 @@ const VoucherKind* KindByType(const std::string& cType) {
 
 const VoucherKind* KindByGrid(const std::string& grid) {
   return Find([&](const VoucherKind& k) { return text::Upper(grid) == text::Upper(k.grid); });
+}
+
+int AmountColumn(const VoucherKind& kind, int cols) {
+  const GridLayout* layout = &kind.layouts.front();
+  for (const GridLayout& l : kind.layouts)
+    if (l.cols == cols) layout = &l;
+  return cols - layout->offset;
 }
 
 int VoucherKindTab(const std::string& cType) {

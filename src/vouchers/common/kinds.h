@@ -9,6 +9,14 @@
 
 namespace ca {
 
+// A layout of a kind's grid: with `cols` columns the amount stands in column cols - offset, then
+// the debit and the credit account, the summary, the debit and the credit department; the line
+// id is the last column.
+struct GridLayout {
+  int cols;
+  int offset;
+};
+
 struct VoucherKind {
   int tab;                                // tab of SSTab1
   int state;                              // what GRIDshow is given for the kind
@@ -17,10 +25,8 @@ struct VoucherKind {
   const char* deptCombo;                  // department list the loader reads ("" none)
   std::vector<const char*> reloadCombos;  // further lists whose change reloads the kind
   const char* voucherTypeCombo;           // voucher-type list of the tab
-  int cols;                               // columns of the grid's layout
-  int offset;                             // the amount stands in column cols - offset
-  int processCols = 0;                    // SGD1's second layout (per process); 0 for the others
-  int processOffset = 0;
+  // The grid's layouts by its header: the first one the usual, SGD1's second one by process.
+  std::vector<GridLayout> layouts;
   // Placing the form on one line of the kind (the generation form's double click): the department
   // list to choose the line's department in ("" none), where that department's name comes from,
   // and the column the found row's selection reaches.
@@ -36,6 +42,9 @@ const VoucherKind* KindByState(int state);
 const VoucherKind* KindByTab(int tab);
 const VoucherKind* KindByType(const std::string& cType);
 const VoucherKind* KindByGrid(const std::string& grid);
+// The amount's column of the kind's grid with `cols` columns: by the layout of that many columns,
+// the first one when none has.
+int AmountColumn(const VoucherKind& kind, int cols);
 // The tab of the kind text; -1 for a text that is no kind.
 int VoucherKindTab(const std::string& cType);
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -30,6 +29,7 @@
 #include "platform/db/suite.h"
 #include "platform/db/typednumber.h"
 #include "platform/db/types.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
 #include "vouchers/lines/frmvofin.h"
@@ -93,13 +93,15 @@ const GridProfile* ProfileOfGrid(const std::string& grid) {
   return nullptr;
 }
 
-LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
-  const int cols = grid.Cols();
-  int offset = profile.layouts.empty() ? 5 : profile.layouts.front().offset;
-  for (const GridLayout& l : profile.layouts)
-    if (l.cols == cols) offset = l.offset;
-  const int amount = cols - offset;
+LineColumns ColumnsOf(const ui::SuperGrid& grid, const VoucherKind& kind) {
+  const int cols = grid.Cols(), amount = AmountColumn(kind, cols);
   return {amount, amount + 1, amount + 2, amount + 3, amount + 4, amount + 5, cols - 1};
+}
+
+LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
+  const VoucherKind* kind = KindByGrid(profile.grid);
+  if (!kind) com::Raise(5, "", profile.grid);
+  return ColumnsOf(grid, *kind);
 }
 
 bool IsTotalRow(const ui::SuperGrid& grid, int row) {
@@ -554,6 +556,7 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
 
 std::string GridEditor::ProposedDepartment(const GridProfile& p, long id, bool debit) {
   const SideColumns& side = debit ? kGridEditorDebit : kGridEditorCredit;
+  // The centre's department as the calculation's voucher lines take it (sp_co_calc_vouchers.cpp).
   const LineValues line = ReadLine(
       p, id,
       std::string(side.items[0]) +

@@ -8,11 +8,8 @@
 //
 // Adding a grid: write its profile as one more entry of GridProfiles() in gridprofiles.cpp (see
 // SGD7 and SGD8 there), giving
-//   - grid: the control's name (its kind, tab and cType come from the voucher kind table);
-//   - layouts: {column count, offset} per header layout; the editor picks the layout whose column
-//     count the grid has at each event (the first one when none matches). The amount is column
-//     cols - offset, then debit, credit, summary, the debit and the credit department; the line
-//     id is the last column;
+//   - grid: the control's name (its kind, tab, cType and layouts come from the voucher kind table:
+//     the editor picks the layout whose column count the grid has at each event);
 //   - totalAbove: the total row is kept up to date only while Rows > totalAbove, and only when the
 //     last row is the loader's total row;
 //   - lockTitleKey: the text key of the title a refused line lock is shown under;
@@ -22,7 +19,8 @@
 //     counted with, and the property that is 0 while dragging and 1 after a click;
 //   - endsEditOnLeave: unloading the form and leaving the grid's tab end its pending edit.
 // The form attaches every profile of the list when it is made; nothing else is needed. The shared
-// case table (tests/vouchers/grideditor_test.cpp) runs over every profile and layout of the list.
+// case table (tests/vouchers/grideditor_test.cpp) runs over every profile of the list and every
+// layout of its grid.
 #pragma once
 
 #include <string_view>
@@ -34,7 +32,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/com/moneyrange.h"
 #include "platform/com/variant.h"
 #include "platform/db/command.h"
 
@@ -46,11 +43,6 @@ namespace ca {
 class frmvofin;
 struct VoucherKind;
 
-struct GridLayout {
-  int cols;    // the layout of a grid with this many columns
-  int offset;  // the amount stands in column cols - offset
-};
-
 enum class DragFrom { None, Amount, Debit, Credit };
 // The height a row is counted with (plus 15 for the grid line) when the pointer's row is worked
 // out from its position.
@@ -60,7 +52,6 @@ enum class DragStyle { SelectMode, FocusRect };
 
 struct GridProfile {
   const char* grid;
-  std::vector<GridLayout> layouts;
   int totalAbove = 1;
   const char* lockTitleKey = "Norv.ca.tekvar.frmvofin.01913";
   bool rowCheckSetsExit = false;
@@ -77,15 +68,16 @@ struct GridProfile {
 const std::vector<GridProfile>& GridProfiles();
 const GridProfile* ProfileOfGrid(const std::string& grid);
 
-// The cells of one line in a grid's current layout.
+// The cells of one line in a grid's current layout (of the kind the grid shows).
 struct LineColumns {
   int amount, debit, credit, summary, debitDept, creditDept, id;
 };
+LineColumns ColumnsOf(const ui::SuperGrid& grid, const VoucherKind& kind);
 LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 
-// The colour the loader paints its total row with; a last row so painted is the total row.
 // Characters a summary may not hold (the ledger's interface refuses them).
 inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
+// A last row painted with the loader's total row colour is the total row.
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
 
 

@@ -151,8 +151,7 @@ void frmvofin::SetAlign(ui::Control& control) {
   if (name == "JZCHGrid" || name == "GridOmCost") return;
   const int cols = grid->Cols();
   int amount = -1;
-  if (const VoucherKind* kind = KindByGrid(name))
-    amount = kind->processCols && cols == kind->processCols ? cols - kind->processOffset : cols - kind->offset;
+  if (const VoucherKind* kind = KindByGrid(name)) amount = AmountColumn(*kind, cols);
   for (int c = 0; c < cols; ++c) {
     grid->SetColAlignment(c, c == amount ? 7 : 1);
     grid->SetCol(c);

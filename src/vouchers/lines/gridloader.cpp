@@ -326,9 +326,9 @@ std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
 }
 
 // Each loaded line's departments, as the ledger names them (the code where it has no such
-// department), in the two columns after the summary.
-void ShowLineDepartments(ui::SuperGrid& g, const VoucherKind& kind, const LoadSelection& sel, int offset) {
-  const int after = g.Cols() - offset + 3, id = g.Cols() - 1;
+// department), in their two columns.
+void ShowLineDepartments(ui::SuperGrid& g, const VoucherKind& kind, const LoadSelection& sel) {
+  const LineColumns c = ColumnsOf(g, kind);
   auto rs = CurrentSuiteDb().Query(
       "select l.ID, isnull(b.cDepName, l.cbordepid) as cBorDep, isnull(d.cDepName, l.cleddepid) as cLedDep "
       "from pl_CO_CA_SPDf l left join department b on b.cDepCode = l.cbordepid left join department d on "
@@ -339,10 +339,10 @@ void ShowLineDepartments(ui::SuperGrid& g, const VoucherKind& kind, const LoadSe
     byId[com::TextOf((*rs)("ID"))] = {com::TextOf((*rs)("cBorDep")), com::TextOf((*rs)("cLedDep"))};
   rs->Close();
   for (int r = g.FixedRows(); r < g.Rows() && !byId.empty(); ++r) {
-    const auto found = byId.find(text::Trim(g.TextMatrixRef(r, id)));
+    const auto found = byId.find(text::Trim(g.TextMatrixRef(r, c.id)));
     if (found == byId.end()) continue;
-    g.SetTextMatrix(r, after + 1, found->second.first);
-    g.SetTextMatrix(r, after + 2, found->second.second);
+    g.SetTextMatrix(r, c.debitDept, found->second.first);
+    g.SetTextMatrix(r, c.creditDept, found->second.second);
   }
 }
 
@@ -727,7 +727,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
       if (!step(fillRow)) return false;
     beyond = cells.Beyond();
     amountTotal = cells.AmountTotal();
-    if (!step([&] { ShowLineDepartments(g, *kind, sel, load->processLayout ? kind->processOffset : kind->offset); }))
+    if (!step([&] { ShowLineDepartments(g, *kind, sel); }))
       return false;
   }
 
@@ -762,7 +762,7 @@ bool frmvofin::LoadKind(const KindLoad& given) {
   if (!step([&] {
         rs->Close();
         if (g.Rows() <= 1) return;
-        const int amount = g.Cols() - (load->processLayout ? kind->processOffset : kind->offset);
+        const int amount = ColumnsOf(g, *kind).amount;
         const std::string total = AmountCellText(amountTotal);
         if (load->processLayout) {
           g.AddRow(GetText(kTotalKey) + "\t\t" + total);

@@ -1,5 +1,5 @@
-// The grids the editor serves, one profile each (see grideditor.h for what a profile says). In
-// every layout the debit and the credit department follow the summary.
+// The grids the editor serves, one profile each (see grideditor.h for what a profile says; the
+// grids' layouts are the voucher kind table's).
 #include "vouchers/lines/grideditor.h"
 
 namespace ca {
@@ -7,13 +7,11 @@ namespace ca {
 namespace {
 
 // The period's cost lines, labour (tab 3), overhead (tab 4) and processing fees (tab 5): one
-// profile for the three grids. 15 columns, the amount at cols - 7; the row check's verdict also
-// decides whether the form may unload; the right button selects from the amount on, counting rows
-// at DefaultRowHeight, and a press inside a block keeps its anchor. The grid's SelectionStyle (or
-// SelectStyle) is its SelectMode.
+// profile for the three grids. The row check's verdict also decides whether the form may unload;
+// the right button selects from the amount on, counting rows at DefaultRowHeight, and a press
+// inside a block keeps its anchor. The grid's SelectionStyle (or SelectStyle) is its SelectMode.
 GridProfile PeriodCostProfile(const char* grid) {
   return {.grid = grid,
-          .layouts = {{15, 7}},
           .totalAbove = 1,
           .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
           .rowCheckSetsExit = true,
@@ -27,12 +25,9 @@ GridProfile PeriodCostProfile(const char* grid) {
 
 const std::vector<GridProfile>& GridProfiles() {
   static const std::vector<GridProfile> profiles = {
-      // Product issue variances (tab 0): by order, 16 columns with the amount at cols - 8; for a
-      // cost centre that is no base department, by process, 9 columns with the amount at cols - 7
-      // (column 2), each layout counted from its own offset. The row check writes gExit; the right
-      // button selects from the credit column on, counting rows by the cell height.
+      // Product issue variances (tab 0), by order or by process: the row check writes gExit; the
+      // right button selects from the credit column on, counting rows by the cell height.
       {.grid = "SGD1",
-       .layouts = {{16, 8}, {9, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
        .rowCheckSetsExit = true,
@@ -40,10 +35,9 @@ const std::vector<GridProfile>& GridProfiles() {
        .dragReanchors = false,
        .dragPitch = DragPitch::CellHeight,
        .dragStyle = DragStyle::FocusRect},
-      // Product receipt variances (tab 1): as the issue lines by order, but refused locks are shown
+      // Product receipt variances (tab 1): as the issue lines, but refused locks are shown
       // under the form's own title and the right button selects from the debit column on.
       {.grid = "SGD2",
-       .layouts = {{16, 8}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = true,
@@ -53,10 +47,9 @@ const std::vector<GridProfile>& GridProfiles() {
        .dragStyle = DragStyle::FocusRect},
       PeriodCostProfile("SGD4"),
       PeriodCostProfile("SGD5"),
-      // Sales cost variances (tab 6): 15 columns, the amount at cols - 8; the right button selects
-      // from the debit column on, and a press inside a block re-anchors it.
+      // Sales cost variances (tab 6): the right button selects from the debit column on, and a
+      // press inside a block re-anchors it.
       {.grid = "SGD7",
-       .layouts = {{15, 8}},
        .totalAbove = 1,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01914",
        .rowCheckSetsExit = false,
@@ -64,17 +57,14 @@ const std::vector<GridProfile>& GridProfiles() {
        .dragReanchors = true,
        .dragPitch = DragPitch::RowHeight,
        .dragStyle = DragStyle::SelectMode},
-      // Work-in-process update variances (tab 7): 14 columns, the amount at cols - 7; no drag.
+      // Work-in-process update variances (tab 7): no drag.
       {.grid = "SGD8",
-       .layouts = {{14, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = false},
       PeriodCostProfile("GridOmCost"),
-      // Inventory update variances (tab 8): 11 columns, the amount at cols - 7; the row check writes
-      // gExit; no drag.
+      // Inventory update variances (tab 8): the row check writes gExit; no drag.
       {.grid = "JZCHGrid",
-       .layouts = {{11, 7}},
        .totalAbove = 2,
        .lockTitleKey = "Norv.ca.tekvar.frmvofin.01913",
        .rowCheckSetsExit = true},
