@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "common/dbaccess.h"
-#include "common/filehelpers.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
@@ -53,14 +52,20 @@ std::string AmountCellText(com::Scaled tenThousandths) {
   return com::ScaledText(tenThousandths, com::kAmountDecimals, G().gMoneyDec > 0 ? G().gMoneyDec : 0);
 }
 
+bool IsAmountNumber(const com::Variant& amount) {
+  return amount.IsNumber() || (amount.IsString() && com::IsNumeric(amount));
+}
+
+bool AmountUnits(const com::Variant& amount, com::Scaled& units) {
+  return IsAmountNumber(amount) && com::ToScaled(com::CDbl(amount), com::kAmountDecimals, units);
+}
+
 std::string AmountCellText(const com::Variant& amount) {
   if (amount.IsNull() || amount.IsEmpty()) return "";
-  const bool number = amount.IsNumber() || (amount.IsString() && com::IsNumeric(amount));
-  if (!number) return com::CStr(amount);
+  if (!IsAmountNumber(amount)) return com::CStr(amount);
   const double value = com::CDbl(amount);
   com::Scaled units = 0;
-  if (!com::FitsCurrency(value) || !com::ToScaled(value, com::kAmountDecimals, units))
-    return com::BeyondAmountText(value);
+  if (!com::FitsCurrency(value) || !AmountUnits(amount, units)) return com::BeyondAmountText(value);
   return AmountCellText(units);
 }
 

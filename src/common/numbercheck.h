@@ -52,6 +52,12 @@ std::string TypedColumnNumber(const std::string& typed, const std::string& table
 // value beyond a Currency reads as the number it is; Null as "".
 std::string AmountCellText(const com::Variant& amount);
 std::string AmountCellText(com::Scaled tenThousandths);
+// Whether a stored amount is a number (or a text of one) rather than a value no amount format
+// takes.
+bool IsAmountNumber(const com::Variant& amount);
+// The ten-thousandths of a stored amount; false for a value that is no number and for a number
+// that has none (not finite, or 10^38 of them and more).
+bool AmountUnits(const com::Variant& amount, com::Scaled& units);
 // The ten-thousandths of an amount cell's text ("" counts 0); false for a text that is no number.
 bool AmountCellUnits(const std::string& text, com::Scaled& units);
 

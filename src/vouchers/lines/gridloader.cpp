@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -134,6 +135,13 @@ class RowCells {
     for (const LineCell& c : cells) fields_.emplace_back(c.field);
   }
   void Fill(ui::SuperGrid& g, db::SuiteRecordset& rs, int r) {
+    // Rows are filled in order and a retried record fills its row again: only the last row's
+    // amount may still change.
+    if (r != lastRow_) {
+      total_ += lastUnits_;
+      lastRow_ = r;
+    }
+    lastUnits_ = 0;
     for (size_t i = 0; i < cells_.size(); ++i) {
       const LineCell& c = cells_[i];
       if (c.kind == K::Grey) {
@@ -149,19 +157,12 @@ class RowCells {
           // amount beyond the bound (left by an older version or a statement outside the module)
           // is shown as it is stored, and named after the load.
           const com::Variant v = f.Value();
-          const bool number = v.IsNumber() || (v.IsString() && !v.StrRef().empty() && com::IsNumeric(v));
-          if (!number) {
+          if (!IsAmountNumber(v)) {
             g.SetTextMatrix(r, c.col, com::CStr(com::Format(v, G().gMoneyFormat)));
-            amounts_.erase(r);
             break;
           }
-          const double value = v.ToDouble();
-          if (!com::FitsAmount(value) && (beyond_.empty() || beyond_.back() != r)) beyond_.push_back(r);
-          com::Scaled units = 0;
-          if (com::ToScaled(value, com::kAmountDecimals, units))
-            amounts_[r] = units;
-          else
-            amounts_.erase(r);
+          if (!com::FitsAmount(com::CDbl(v)) && (beyond_.empty() || beyond_.back() != r)) beyond_.push_back(r);
+          if (!AmountUnits(v, lastUnits_)) lastUnits_ = 0;
           g.SetTextMatrix(r, c.col, AmountCellText(v));
           break;
         }
@@ -175,11 +176,7 @@ class RowCells {
     }
   }
   // The sum of the rows' amounts, in ten-thousandths.
-  com::Scaled AmountTotal() const {
-    com::Scaled total = 0;
-    for (const auto& [row, units] : amounts_) total += units;
-    return total;
-  }
+  com::Scaled AmountTotal() const { return total_ + lastUnits_; }
   // The rows of amounts beyond the bound, as "2, 5".
   std::string Beyond() const {
     std::string rows;
@@ -200,7 +197,9 @@ class RowCells {
   std::vector<RecordField> fields_;
   std::map<std::string, std::string> names_;
   std::vector<int> beyond_;
-  std::map<int, com::Scaled> amounts_;  // by row: a retried record rewrites its own row
+  com::Scaled total_ = 0;      // of the rows before the last one filled
+  int lastRow_ = -1;
+  com::Scaled lastUnits_ = 0;  // of the last row filled
 };
 
 const std::string kLineCols =
