@@ -90,26 +90,18 @@ void frmchout::CheckModules() {
   };
   const std::string month = std::to_string(gCloseMonth);
   // The ledger's row of the month holds every flag checked here and takes the costing close.
-  const bool monthRow = !MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month)->Eof();
+  auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
+  const bool monthRow = !flags->Eof();
   g.gRst = MonthEndDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
   if (OptionValue(*g.gRst, "09") != "1") {
     fail("Norv.ca.tekvar.frmoff.01660");
   } else if (monthRow) {
     const bool payroll = OptionValue(*g.gRst, "01") == "1";
     const bool assets = OptionValue(*g.gRst, "03") == "1";
-    if (payroll) {
-      auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
-      if (!IsTrue((*flags)("bflag_wa"))) fail("Norv.ca.tekvar.frmchout.04282");
-    }
-    if (assets) {
-      auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
-      if (!IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
-    }
+    if (payroll && !IsTrue((*flags)("bflag_wa"))) fail("Norv.ca.tekvar.frmchout.04282");
+    if (assets && !IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
   }
-  if (g.gGLInUse && monthRow) {
-    g.gRst = MonthEndDb("frmchout").Query("select * from GL_mend where iperiod=" + month);
-    if (IsTrue((*g.gRst)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
-  }
+  if (g.gGLInUse && monthRow && IsTrue((*flags)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
   // Checked last, so that it is the failure reported: no other check can help the close then.
   if (!monthRow) {
     passed = false;

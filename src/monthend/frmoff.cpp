@@ -253,9 +253,12 @@ void frmoff::Restore() {
     Label4.SetCaption(text);
     Command3.SetVisible(false);
   };
+  // The ledger's row of a closed month: read once, checked, and its costing flag cleared in the
+  // transaction (a change by another session since this read is refused there, not overwritten).
+  db::SuiteRecordsetPtr flags;
+  if (closed) flags = suiteDb.Query("select * from gl_mend  where iperiod=" + std::to_string(r));
   if (closed && g.gGLInUse) {
-    g.gRst = suiteDb.Query("select * from GL_mend where iperiod=" + std::to_string(r));
-    const com::Variant ledgerClosed = g.gRst->Eof() ? com::Variant() : (*g.gRst)("bFlag");
+    const com::Variant ledgerClosed = flags->Eof() ? com::Variant() : (*flags)("bFlag");
     if (!ledgerClosed.IsNull() && !ledgerClosed.IsEmpty() && ledgerClosed.ToBool())
       return refuse(GetText("Norv.ca.tekvar.frmoff.01656", r, static_cast<int>(mLastClosedMonth)));
   }
@@ -265,8 +268,7 @@ void frmoff::Restore() {
 
   // Without the ledger's row of a closed month its close cannot be taken back: said once, before
   // anything is written.
-  const std::string monthRow = "select * from gl_mend  where iperiod=" + std::to_string(r);
-  if (closed && suiteDb.Query(monthRow)->Eof()) return refuse(NoLedgerMonthText(r, true));
+  if (closed && flags->Eof()) return refuse(NoLedgerMonthText(r, true));
 
   const int year = LoginYear();
   db::InTransaction(suiteDb, [&] {
@@ -287,8 +289,6 @@ void frmoff::Restore() {
     state->Fields("icalculate") = com::Variant(r - 1);
     state->Fields("iEndMonth") = com::Variant(r - 1);
     state->Update();
-    auto flags = suiteDb.Query(monthRow);
-    if (flags->Eof()) com::Raise(3021, NoLedgerMonthText(r, true), "gl_mend");
     flags->Edit();
     flags->Fields("bflag_ca") = com::Variant(false);
     flags->Update();
