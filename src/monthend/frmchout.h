@@ -14,8 +14,7 @@
 
 namespace ca {
 
-// The stage markers' bitmap resources: a stage number as current, done or pending, and the
-// magnifying glass of the account reference button.
+// The stage markers' bitmap resources: a stage number as current, done or pending.
 enum StageMarker : int {
   kStage1Current = 207,
   kStage1Done = 208,
@@ -28,7 +27,6 @@ enum StageMarker : int {
   kStage2Pending = 215,
   kStage3Pending = 216,
   kStage4Pending = 217,
-  kMagnifier = 20,
 };
 
 // The picture name a marker shows for a resource: its number, the digit and the look.

@@ -33,7 +33,7 @@ bool IsWholeNumber(const std::string& text) {
 }  // namespace
 
 int32_t frmchout::GetMaxMoveCount() {
-  auto rs = MonthEndDb("frmchout").Query("select max(iCount) as MaxCount from ca_moveAmoct ");
+  auto rs = CurrentSuiteDb("frmchout").Query("select max(iCount) as MaxCount from ca_moveAmoct ");
   int32_t count = 0;
   if (!rs->Eof()) {
     const com::Variant v = (*rs)("maxCount");
@@ -48,7 +48,7 @@ double frmchout::GetOnpQuantity(const std::string& cppid, const std::string& cba
   gOnpRatio = 0;
   const std::string object = text::Trim(cppid);
   if (IsWholeNumber(object)) {
-    auto method = MonthEndDb("frmchout").Query(
+    auto method = CurrentSuiteDb("frmchout").Query(
         "select cOnPAlomethod from ca_allmt a inner join caq_coreal  b on a.cdeptid=b.cdeptid where b.irealcoid=" +
         object + " ");
     const bool byMethod12 = !method->Eof() && text::Trim(com::TextOf(method->Fields(0L).Value())) == "12";
@@ -58,7 +58,7 @@ double frmchout::GetOnpQuantity(const std::string& cppid, const std::string& cba
       return 0;
     }
   }
-  auto rs = MonthEndDb("frmchout").Query("select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop " + std::string(" where cppid=N'") +
+  auto rs = CurrentSuiteDb("frmchout").Query("select iOnPdtAmo+iFinPdtAmo as sumOnp,iOnPdtAmo from ca_enmop " + std::string(" where cppid=N'") +
                             SqlEscape(cppid) + "' and cbatch=N'" + SqlEscape(cbatch) +
                             "' and iperiod=" + std::to_string(G().gLoginPeriod));
   double quantity = 0;
@@ -73,7 +73,7 @@ double frmchout::GetOnpQuantity(const std::string& cppid, const std::string& cba
 
 // One transaction: a failure leaves both carry-over tables as they were.
 void frmchout::SaveWipCarryOver() {
-  auto& suiteDb = MonthEndDb("frmchout");
+  auto& suiteDb = CurrentSuiteDb("frmchout");
   const std::string p = std::to_string(G().gLoginPeriod);
   db::InTransaction(suiteDb, [&] {
     suiteDb.Execute("delete from ca_moveEnmom where iperiod=" + p);

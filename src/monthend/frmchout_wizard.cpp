@@ -90,9 +90,9 @@ void frmchout::CheckModules() {
   };
   const std::string month = std::to_string(gCloseMonth);
   // The ledger's row of the month holds every flag checked here and takes the costing close.
-  auto flags = MonthEndDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
+  auto flags = CurrentSuiteDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
   const bool monthRow = !flags->Eof();
-  g.gRst = MonthEndDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
+  g.gRst = CurrentSuiteDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
   if (OptionValue(*g.gRst, "09") != "1") {
     fail("Norv.ca.tekvar.frmoff.01660");
   } else if (monthRow) {
@@ -140,7 +140,7 @@ void frmchout::ShowVoucherLinePage() {
 // a later month's lines are that month's business.
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  g.gRst = MonthEndDb("frmchout").Query("select * from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
+  g.gRst = CurrentSuiteDb("frmchout").Query("select * from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
                                         " and bdel=0 and iperiod <=" + std::to_string(gCloseMonth) + ")");
   if (!g.gRst->Eof()) {
     Command3.SetVisible(false);
@@ -179,7 +179,7 @@ void frmchout::CheckVoucherLines() {
 // month open.
 bool frmchout::CloseWithoutIncompleteLines() {
   auto& g = G();
-  auto rs = MonthEndDb("frmchout").Query(
+  auto rs = CurrentSuiteDb("frmchout").Query(
       "select cInvCode, cDeptID, " + LinePartColumns() +
       " from pl_CO_CA_SPDf where bbuild=0 and bdel=0 and iperiod =" + std::to_string(gCloseMonth) +
       " and isnull(iamo,0)<>0 and not " + CompleteLineCondition() + " order by ID");
@@ -225,7 +225,7 @@ void frmchout::Reconcile() {
   }
   const std::string month = std::to_string(gCloseMonth);
   auto total = [&](const std::string& sql) {
-    g.gRst = MonthEndDb("frmchout").Query(sql);
+    g.gRst = CurrentSuiteDb("frmchout").Query(sql);
     com::Variant v = (*g.gRst)("total");
     g.gRst->Close();
     return v;
@@ -296,7 +296,7 @@ void frmchout::Command5_Click() {
 void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
-  CloseCostingMonth(MonthEndDb("frmchout"), gCloseMonth, year, login.LoginMonth());
+  CloseCostingMonth(CurrentSuiteDb("frmchout"), gCloseMonth, year, login.LoginMonth());
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

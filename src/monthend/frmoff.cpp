@@ -119,7 +119,7 @@ void frmoff::Refuse(const std::string& text) { LangMsgBox(text, vbInformation, G
 
 bool frmoff::OpenOn() {
   auto& g = G();
-  auto& suiteDb = MonthEndDb("frmoff");
+  auto& suiteDb = CurrentSuiteDb("frmoff");
   g.gRst = suiteDb.Query("select * from CA_Cbsys ");
   auto& state = *g.gRst;
   if (state.Eof()) return Refuse(GetText("Norv.ca.tekvar.frmoff.01666")), false;
@@ -246,7 +246,7 @@ void frmoff::Command3_Click() {
 // the month once.
 void frmoff::Restore() {
   auto& g = G();
-  auto& suiteDb = MonthEndDb("frmoff");
+  auto& suiteDb = CurrentSuiteDb("frmoff");
   const int r = mRestoreMonth;
   const bool closed = RestoresClosedMonth();
   auto refuse = [&](const std::string& text) {

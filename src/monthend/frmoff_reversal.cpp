@@ -60,7 +60,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
   strRefusals.clear();
   try {
     auto& g = G();
-    auto& suiteDb = MonthEndDb("frmoff");
+    auto& suiteDb = CurrentSuiteDb("frmoff");
     const std::string table = CurrentLedger().InterfaceTableName();
     CurrentTempDb().Execute("DELETE   from " + table);
     auto vouchers = suiteDb.Query(
@@ -127,7 +127,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
 
 void frmoff::ReverseVoucher(const std::string& number) {
   auto& g = G();
-  auto& suiteDb = MonthEndDb("frmoff");
+  auto& suiteDb = CurrentSuiteDb("frmoff");
   const std::string n = SqlEscape(number);
   g.gRst = suiteDb.Query("select distinct coutsign,coutno_id from GL_accvouch where (coutsysname=N'CA' and "
                          "coutno_id=N'" + n + "' and ((iflag is null)or iflag=2))");
@@ -189,7 +189,7 @@ bool frmoff::subKMUNIT(const InterfaceSide& side, std::string& mdepart) {
 void frmoff::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
   IsSuccess = false;
   try {
-    auto& suiteDb = MonthEndDb("frmoff");
+    auto& suiteDb = CurrentSuiteDb("frmoff");
     db::InTransaction(suiteDb, [&] {
       for (; rstCurrentVouch && !rstCurrentVouch->EOF_(); rstCurrentVouch->MoveNext())
         suiteDb.Execute("update pl_CO_CA_SPDf set bBuild = 1 where copernum =N'" +

@@ -64,10 +64,6 @@ int32_t RecomputeCurPeriod() {
   return g.gCurPeriod;
 }
 
-db::SuiteDatabase& MonthEndDb(const char* source) {
-  return CurrentSuiteDb(source);
-}
-
 std::string OptionValue(db::SuiteRecordset& options, const std::string& id) {
   if (!options.FindFirst("cid='" + id + "'")) return "";
   return com::TextOf(options("cValue"));

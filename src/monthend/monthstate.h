@@ -47,10 +47,9 @@ std::string NoLedgerMonthText(int month, bool restore);
 // gCurPeriod again: 1 + the last month closed for costing in gl_mend.
 int32_t RecomputeCurPeriod();
 
-// What the month-end forms share: gSuiteDb (error 91 naming `source` before start-up opened it),
-// an option's value among the rows of the module's options ("" without a row), a value as a
-// number (0 for Empty, Null and blank), and the etched separator of their information panels.
-db::SuiteDatabase& MonthEndDb(const char* source);
+// What the month-end forms share: an option's value among the rows of the module's options (""
+// without a row), a value as a number (0 for Empty, Null and blank), and the etched separator of
+// their information panels.
 std::string OptionValue(db::SuiteRecordset& options, const std::string& id);
 double NumberOf(const com::Variant& value);
 void DrawSeparator(ui::Line& line1, ui::Line& line2, long panelWidth);
