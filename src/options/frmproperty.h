@@ -192,9 +192,9 @@ class frmProperty : public ui::Form {
   bool GetBoolOption(const std::string& name);
   bool IsSpecialCostItemUsed(const std::string& type, const std::string& caption = "");
   void ValidateMaterialSource();
-  // Raises 8888 when material comes from inventory accounting and no dispatch type is counted as
-  // material use (the calculation would take no material); every way of saving asks it first.
-  void RequireMaterialTypes();
+  // True when material comes from inventory accounting and no dispatch type is counted as material
+  // use (the calculation would take no material): every save refuses it before anything is written.
+  bool MaterialTypesMissing();
 
   // Handlers, as a user's click runs them (the loader calls the source handlers directly).
   void optMaterial_Click(int16_t Index);

@@ -476,20 +476,30 @@ void frmProperty::cmdYes_Click() {
       cmdNo_Click();
       return;
     }
+    // The confirmation (the options marked available, the uniform method) is written in one
+    // transaction; with changes, in the save's own after its checks, so that a refused or failed
+    // save writes nothing of it either.
+    auto confirm = [&] {
+      auto rs = CurrentSuiteDb().Query("AccInformation");
+      if (rs->FindFirst("csysid='CA' and cname='bAccInfoAvailable'") && !rs->NoMatch()) {
+        rs->Edit();
+        rs->Fields("cValue").SetValue(com::Variant("1"));
+        rs->Update();
+      }
+      rs->Close();
+      SaveUniformMethod();
+    };
     if (Dirty()) {
       ValidateMaterialSource();
-      RequireMaterialTypes();
+      m_bAccInfoAvailable = true;
+      if (!SaveOptions(confirm)) {
+        m_bAccInfoAvailable = false;
+        return;
+      }
+    } else {
+      db::InTransaction(CurrentSuiteDb(), confirm);
+      m_bAccInfoAvailable = true;
     }
-    m_bAccInfoAvailable = true;
-    auto rs = CurrentSuiteDb().Query("AccInformation");
-    if (rs->FindFirst("csysid='CA' and cname='bAccInfoAvailable'") && !rs->NoMatch()) {
-      rs->Edit();
-      rs->Fields("cValue").SetValue(com::Variant("1"));
-      rs->Update();
-    }
-    rs->Close();
-    SaveUniformMethod();
-    if (Dirty() && !cmdApply_Click()) return;
     ClosePortalForm(*this, false);
   });
   if (failure) ShowMessage(com::Variant(failure.Description), 64);

@@ -238,9 +238,8 @@ void frmProperty::ValidateMaterialSource() {
 
 // Material from inventory accounting is what the dispatches of the listed types issued: with no
 // type listed the calculation would take no material and say nothing.
-void frmProperty::RequireMaterialTypes() {
-  if (optMaterial[1].Value() && (!m_colAsMtl || m_colAsMtl->Count() == 0))
-    com::Raise(8888, GetText("Norv.ca.tekvar.frmproperty.nomaterialtypes"), Name());
+bool frmProperty::MaterialTypesMissing() {
+  return optMaterial[1].Value() && (!m_colAsMtl || m_colAsMtl->Count() == 0);
 }
 
 }  // namespace ca

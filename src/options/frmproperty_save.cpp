@@ -99,8 +99,8 @@ bool frmProperty::CheckDigits() {
 
 bool frmProperty::SaveOptions(const std::function<void()>& first) {
   if (!CheckDigits()) return false;
-  if (com::ErrInfo refused = com::Try([&] { RequireMaterialTypes(); })) {
-    ShowMessage(com::Variant(refused.Description), 64);
+  if (MaterialTypesMissing()) {
+    ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmproperty.nomaterialtypes")), 64);
     return false;
   }
   // Per cost centre, every centre needs its method before anything is written.

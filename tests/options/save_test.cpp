@@ -319,6 +319,44 @@ TEST_F(Save, EveryWayOfSavingRefusesAMaterialSourceWithoutAMaterialType) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// The Yes of the first summary confirms the options in the save's own transaction: a save that its
+// checks refuse or that fails on the way writes nothing, the confirmation included, and the next
+// OK shows the summary again.
+TEST_F(Save, AYesWhoseSaveIsRefusedOrFailsConfirmsNothing) {
+  Exec("update accinformation set cValue = '0' where cSysID = 'CA' and cName = 'bAccInfoAvailable'");
+  const struct {
+    const char* name;
+    std::function<void(ca::frmProperty&)> spoil;
+    std::string prompt;
+  } cases[] = {
+      {"digits refused", [](ca::frmProperty& f) { f.edDigits[0].SetText("3.5"); },
+       ca::GetText("Norv.ca.tekvar.frmproperty.baddigits")},
+      {"a write fails", [](ca::frmProperty&) { db::AddFault(db::Fault("INSERT INTO .*CA_MAPC")); }, "Injected fault"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_ = std::make_shared<ca::frmProperty>();
+    auto& f = Editing();
+    f.SetDirty();
+    const auto before = Snapshot();
+    c.spoil(f);
+    Prompts();
+    f.cmdOk_Click();
+    ASSERT_TRUE(f.cmdYes.Visible());
+    f.cmdYes_Click();
+    EXPECT_EQ(db::PendingFaults(), 0);
+    db::ClearFaults();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{c.prompt});
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_TRUE(f.Dirty());
+    f.cmdNo_Click();
+    f.cmdOk_Click();
+    EXPECT_TRUE(f.cmdYes.Visible());
+    f.Unload();
+  }
+}
+
 TEST_F(Save, ALockedRowAsksRetryOrCancel) {
   auto& f = Editing();
   f.InCode([&] { f.optOthers[1].SetValue(true); });
