@@ -231,7 +231,8 @@ void GenSpDf(db::ProcedureContext& ctx) {
           " WHERE s.iPeriod = :p AND tsql_round(s.fDifCost, 2) <> 0 ORDER BY s.AutoId",
       b);
 
-  // The new lines (no cnum yet) take the departments their accounts ask for.
+  // The new lines (no cnum yet) take the departments their accounts ask for (the voucher line form's
+  // account dialog proposes the same one: GridEditor::ProposedDepartment).
   const std::string centre =
       "(SELECT min(m.cDepCode) FROM ca_costcentermap m WHERE m.cCostCenterCode = coalesce(nullif(l.cDeptID, ''), "
       "CASE WHEN l.cUsePPID = 1 THEN (SELECT o.cDeptID FROM pl_CO_OMCOReal o WHERE o.iRealCOID = l.cPPid) "
