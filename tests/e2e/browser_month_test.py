@@ -35,7 +35,8 @@ import urllib.request
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, press, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import (SKIP, Browser, Gestures, browser_tools, settle, start_browser, start_portal,  # noqa: E402
+                          stop_portal)
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -127,12 +128,12 @@ return out;
 """
 
 
-class Month:
+class Month(Gestures):
     """A person's gestures on the page, each waited for, and what each screen showed."""
 
     def __init__(self, browser, artifacts, stored, lang):
-        self.b, self.artifacts, self.lang = browser, artifacts, lang
-        self.failures = []
+        super().__init__(browser, artifacts)
+        self.lang = lang
         self.hits = {}  # (screen, form, control, text) in the order found
         self.foreign = {}  # the same, for texts of another language
         self.names = {}  # the same, for fields shown by their names
@@ -142,10 +143,6 @@ class Month:
         # Longest first, so that a name holding another is taken whole.
         self.data = re.compile("|".join(re.escape(t) for t in sorted(stored, key=len, reverse=True))) if stored else None
         self.screens = 0
-
-    def fail(self, what):
-        print(f"FAIL: {what}", flush=True)
-        self.failures.append(what)
 
     def screen(self, name):
         """Keeps the screen and lists the module's Chinese on it."""
@@ -173,10 +170,6 @@ class Month:
         if not e:
             self.fail(f"{what}: nothing drawn for {css}")
         return e
-
-    def click(self, css, what):
-        """A click on what the page draws, then the page's answer waited for."""
-        return press(self.b, css, what, self.fail)
 
     def shift_click(self, css, what):
         """A click with the shift key held, as the browser's input sends it."""
@@ -218,16 +211,9 @@ class Month:
         self.fail(f"{what}: the list offers no {option!r}")
         return False
 
-    def box(self, button, prompt, what):
-        """Answers the message box on the page by its drawn button; its text must hold `prompt`."""
-        if not self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]'); return !!d;", what):
-            self.fail(f"{what}: no message box")
-            return
-        self.screen(what)
-        shown = self.b.script("return document.querySelector('.overlay .dialog .prompt').textContent;")
-        if prompt not in shown:
-            self.fail(f"{what}: the box says {shown!r}, not {prompt!r}")
-        self.click(f'.overlay .dialog button[data-cmd="answer {button}"]', what)
+    def box(self, prompt, answer, what):
+        """The message box answered by its drawn button, kept as a screen first."""
+        return super().box(prompt, answer, what, self.screen)
 
     def no_question(self, what):
         """Nothing asks: a question left open here is one the month's script does not answer."""
@@ -256,7 +242,7 @@ class Month:
         for key, value in fields.items():
             self.type_in(f'.overlay .dialog[data-kind="filter"] [data-key="{key}"]', value, f"{what}: the field {key}")
         self.screen(what + " filter")
-        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', f"{what}: the filter's OK")
+        self.filter_ok(f"{what}: the filter's OK")
 
     def form(self, name, what):
         if not self.b.until(f"return !!document.querySelector('div.form[data-form=\"{name}\"]');", what):
@@ -269,11 +255,6 @@ class Month:
             self.fail(f"{what}: the dialog {name} is not shown")
             return False
         return True
-
-    def tool(self, key, what, form=None):
-        """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
-        scope = f'div.form[data-form="{form}"] ' if form else ""
-        self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
 
     def close(self, form):
         self.click(f'.forms button[data-cmd="close {form}"]', f"closing {form}")
@@ -337,7 +318,7 @@ def january(m):
         m.screen("opening-balances")
         m.tool("refresh1", "opening balances: refresh")
         m.tool("Post", "opening balances: post")
-        m.box("Yes", "", "opening balances: post confirmed")
+        m.box("", "Yes", "opening balances: post confirmed")
         m.no_question("opening balances posted")
         m.screen("opening-balances-posted")
         m.close("FrmStCostInit")
@@ -355,7 +336,7 @@ def january(m):
         if m.modal("frmGetOption", f"{what}: the action runner"):
             m.screen(what + " runner")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdOK"]', f"{what}: the runner's OK")
-            m.box("OK", "", f"{what}: done")
+            m.box("", "OK", f"{what}: done")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdCancel"]', f"{what}: the runner closed")
         m.no_question(f"{what} taken")
         m.screen(what + " taken")
@@ -367,9 +348,9 @@ def january(m):
     if m.modal("frmStCost", "calculation"):
         m.screen("calculation")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="ChkCmd"]', "calculation: check")
-        m.box("OK", "", "calculation: checks passed")
+        m.box("", "OK", "calculation: checks passed")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="CmpCmd"]', "calculation: run")
-        m.box("OK", "", "calculation: done")
+        m.box("", "OK", "calculation: done")
         m.no_question("calculation")
         m.screen("calculation-done")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="CancelCmd"]', "calculation: closed")
@@ -382,7 +363,7 @@ def january(m):
     # it left out; one voucher of the rest, saved in the ledger's voucher window.
     m.menu("CA0618")
     m.filter("voucher generation")
-    m.box("OK", "CA0619", "generation: the reversed voucher's lines re-opened")
+    m.box("CA0619", "OK", "generation: the reversed voucher's lines re-opened")
     if m.form("frmvocre", "voucher generation"):
         m.screen("voucher-generation")
         m.click('div[data-name="SGD1"] td[data-r="1"][data-c="1"]', "generation: the first reversed line")
@@ -390,9 +371,9 @@ def january(m):
         m.tool("delete", "generation: set aside", "frmvocre")
         m.no_question("generation: set aside")
         m.click('div[data-name="SGD1"] td[data-r="42"][data-c="8"]', "generation: the mark of an incomplete line")
-        m.box("OK", "CA0619", "generation: an incomplete line")
+        m.box("CA0619", "OK", "generation: an incomplete line")
         m.tool("deselall", "generation: select all", "frmvocre")
-        m.box("OK", "", "generation: lines left out")
+        m.box("", "OK", "generation: lines left out")
         m.screen("voucher-generation-marked")
         m.tool("vouch", "generation: vouch", "frmvocre")
         m.voucher_window("generation")
@@ -409,7 +390,7 @@ def january(m):
         m.click(close_form + '[data-name="Command3"]', "month end: next")
         m.click(close_form + '[data-name="Command1"]', "month end: check")
         m.click(close_form + '[data-name="Command3"]', "month end: next")
-        m.box("No", "", "month end: close without the incomplete lines")
+        m.box("", "No", "month end: close without the incomplete lines")
         m.screen("month-end-refused")
         m.click(close_form + '[data-name="Command2"]', "month end: cancel")
         m.no_question("month end refused")
@@ -461,7 +442,7 @@ def january(m):
         m.click(close_form + '[data-name="Command3"]', "close: reconcile")
         m.screen("month-end-reconciled")
         m.click(close_form + '[data-name="Command3"]', "close: close the month")
-        m.box("OK", m.texts["Norv.ca.tekvar.frmchout.closed"].replace("{0}", "1"), "the close: the month is closed")
+        m.box(m.texts["Norv.ca.tekvar.frmchout.closed"].replace("{0}", "1"), "OK", "the close: the month is closed")
         m.no_question("the close")
         m.screen("month-closed")
 

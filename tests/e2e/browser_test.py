@@ -356,6 +356,47 @@ def press(browser, css, what, fail):
     return True
 
 
+class Gestures:
+    """A person's gestures on the page, each waited for, and what went wrong on the way; each
+    browser test's own gestures build on these."""
+
+    def __init__(self, browser, artifacts):
+        self.b, self.artifacts, self.failures = browser, artifacts, []
+
+    def fail(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures.append(what)
+
+    def click(self, css, what):
+        """A click on what the page draws, then the page's answer waited for (see `press`)."""
+        return press(self.b, css, what, self.fail)
+
+    def tool(self, key, what, form=None):
+        """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
+        scope = f'div.form[data-form="{form}"] ' if form else ""
+        return self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
+
+    def filter_ok(self, what):
+        """The filter window taken by its OK, its fields as they stand."""
+        return self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', what)
+
+    def box(self, prompt, answer, what, seen=None):
+        """The message box, its text holding `prompt`, answered by its button `answer` (after
+        `seen(what)`, when given, looked at it); the texts of its buttons, None when no box showed."""
+        shown = self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]');"
+                             " return d ? [d.querySelector('.prompt').textContent,"
+                             " [...d.querySelectorAll('button')].map(b => b.textContent)] : null;", what)
+        if not shown:
+            self.fail(f"{what}: no message box")
+            return None
+        if seen:
+            seen(what)
+        if prompt not in shown[0]:
+            self.fail(f"{what}: the box says {shown[0]!r}, not {prompt!r}")
+        self.click(f'.overlay .dialog button[data-cmd="answer {answer}"]', what)
+        return shown[1]
+
+
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
     """Answers what the module asks, as a person accepting what is offered: a window by its OK
     (after typing the entries given for fields that offer nothing), a box by its default button.
