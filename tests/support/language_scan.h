@@ -281,13 +281,15 @@ class WindowsFixture : public host_test::DemoFolder {
   std::unique_ptr<Scanner> scan_;
 };
 
-// A step of a table of windows: what it does, the boxes it brings up and the windows it looks at.
+// A step of a table of windows: what it does, the boxes it brings up and the windows it looks at,
+// and the day of the login it runs on where its fixture logs in by the case.
 template <class Fixture>
 struct Case {
   const char* name;
   void (*run)(Fixture&);
   size_t boxes;
   size_t windows;
+  int month = 3, day = 15;
 };
 
 template <class Fixture>
