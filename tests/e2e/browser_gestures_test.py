@@ -20,7 +20,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Gestures, browser_main, demo_inputs, settle, stop_portal  # noqa: E402
+from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -156,7 +156,7 @@ return [...document.querySelectorAll('div[data-name="SGD1"] tr')].filter(tr => t
 
 
 def test(frame):
-    said = demo_inputs(frame.program, frame.work, "co")
+    said = frame.demo_inputs("co")
     if said:
         print("FAIL: the demo's inputs could not be worked:\n" + said)
         return 1
@@ -178,7 +178,7 @@ def test(frame):
     stop_portal(portal)
 
     # What the voucher window saved, read by a script of the portal once the page's portal ended.
-    lines = frame.script("co", CHECKS).splitlines()
+    lines = frame.script("co", CHECKS).stdout.splitlines()
     if VOUCHER not in lines:
         page.fail(f"the voucher is not {VOUCHER!r}: " + " / ".join(lines[-8:]))
     if "800 | 1 | 0" not in lines or "1200 | 1 | 0" not in lines:

@@ -19,24 +19,20 @@ that script's own figures.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import concurrent.futures
 import glob
 import os
 import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import (SKIP, Browser, Gestures, browser_tools, settle, start_browser, start_portal,  # noqa: E402
-                          stop_portal)
+from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -496,109 +492,82 @@ expect 5 | 100 | 95 | 0 | 0 | NULL
 """
 
 
-def run(portal_path, artifacts, lang):
+def month(frame, lang):
     """January in one language; 0 when it passed, 1 when it failed, SKIP without a browser."""
-    tools = browser_tools()
-    if not tools:
+    made = frame.script("co", "", init=True)
+    if made.returncode != 0:
+        print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
+        return 1
+    stored = stored_texts(os.path.join(frame.work, "co"))
+    portal, url = frame.portal("co", ["--date", "2026-01-31", "--lang", lang])
+    if not url:
+        return 1
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-
-    work = tempfile.mkdtemp(prefix=f"morvane-month-{lang}-")
-    portal = None
-    browser = Browser(driver, chromium, work)
+    browser = frame.browser
+    browser.s("POST", "/url", {"url": url})
+    m = Month(browser, frame.artifacts, stored, lang)
+    if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
+        print("FAIL: the page shows no menu")
+        return 1
+    m.screen("start")
     try:
-        made = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--init", "--script", "/dev/null"],
-                              cwd=work, capture_output=True, text=True, timeout=120)
-        if made.returncode != 0:
-            print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
-            return 1
-        stored = stored_texts(os.path.join(work, "co"))
-        portal, url = start_portal(portal_path, work, "co", ["--date", "2026-01-31", "--lang", lang])
-        if not url:
-            return 1
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
+        january(m)
+    except RuntimeError as error:  # the browser refused a step: the month stops there
+        m.fail(f"the month stopped: {error}")
+    transcript = os.path.join(frame.work, "session.cas")
+    with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
+        open(transcript, "wb").write(r.read())
+    browser.stop()
+    stop_portal(portal)
 
-        browser.s("POST", "/url", {"url": url})
-        m = Month(browser, artifacts, stored, lang)
-        if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
-            print("FAIL: the page shows no menu")
-            return 1
-        m.screen("start")
-        try:
-            january(m)
-        except RuntimeError as error:  # the browser refused a step: the month stops there
-            m.fail(f"the month stopped: {error}")
-        transcript = os.path.join(work, "session.cas")
-        with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
-            open(transcript, "wb").write(r.read())
-        browser.stop()
-        stop_portal(portal)
-        portal = None
+    # The closed month, read by the portal's own script after the browser's portal ended.
+    read = frame.script("co", f"#! --date 2026-01-31 --lang {lang}\n" + CHECKS)
+    if read.returncode != 0:
+        m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
+        print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
 
-        # The closed month, read by the portal's own script after the browser's portal ended.
-        with open(os.path.join(work, "checks.cas"), "w", encoding="utf-8") as f:
-            f.write(f"#! --date 2026-01-31 --lang {lang}\n" + CHECKS)
-        read = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
-                              cwd=work, capture_output=True, text=True, timeout=120)
-        if read.returncode != 0:
-            m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
-            print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
-
-        # What the month's work wrote into the company's books (the voucher lines' summaries and kinds,
-        # which the ledger keeps as written) is the company's data too, in whatever screen shows it.
-        written = stored_texts(os.path.join(work, "co")) - stored
-        if written:
-            data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
-            m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
-            m.foreign = {hit: None for hit in m.foreign if hit[3] not in written}
-            m.names = {hit: None for hit in m.names if hit[3] not in written}
-        for screen, form, control, text in m.hits:
-            print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
-        distinct = sorted({text for _, _, _, text in m.hits})
-        if distinct:
-            print(f"{len(distinct)} distinct texts:")
-            for text in distinct:
-                print("  " + " / ".join(text.split("\n")))
-        if m.hits:
-            m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
-        for screen, form, control, text in m.foreign:
-            print(f"OTHER LANGUAGE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
-        if m.foreign:
-            m.failures.append(f"{len(m.foreign)} texts of another language on the {lang} page")
-        for screen, form, control, text in m.names:
-            print(f"FIELD NAME: {screen} | {form or '-'} | {control} | {text}")
-        if m.names:
-            m.failures.append(f"{len(m.names)} captions that are fields' names")
-        for f in m.failures:
-            print("FAIL: " + f)
-        print(f"{m.screens} screens; {len(m.failures)} failures")
-        return 1 if m.failures else 0
-    finally:
-        browser.stop()
-        stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    # What the month's work wrote into the company's books (the voucher lines' summaries and kinds,
+    # which the ledger keeps as written) is the company's data too, in whatever screen shows it.
+    written = stored_texts(os.path.join(frame.work, "co")) - stored
+    if written:
+        data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
+        m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
+        m.foreign = {hit: None for hit in m.foreign if hit[3] not in written}
+        m.names = {hit: None for hit in m.names if hit[3] not in written}
+    for screen, form, control, text in m.hits:
+        print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+    distinct = sorted({text for _, _, _, text in m.hits})
+    if distinct:
+        print(f"{len(distinct)} distinct texts:")
+        for text in distinct:
+            print("  " + " / ".join(text.split("\n")))
+    if m.hits:
+        m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
+    for screen, form, control, text in m.foreign:
+        print(f"OTHER LANGUAGE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+    if m.foreign:
+        m.failures.append(f"{len(m.foreign)} texts of another language on the {lang} page")
+    for screen, form, control, text in m.names:
+        print(f"FIELD NAME: {screen} | {form or '-'} | {control} | {text}")
+    if m.names:
+        m.failures.append(f"{len(m.names)} captions that are fields' names")
+    for f in m.failures:
+        print("FAIL: " + f)
+    print(f"{m.screens} screens; {len(m.failures)} failures")
+    return 1 if m.failures else 0
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    ap.add_argument("--lang", choices=LANGUAGES, help="one language alone (default: the three at once)")
-    args = ap.parse_args()
-    portal = os.path.abspath(args.portal)
-    artifacts = os.path.abspath(args.artifacts)
-    os.makedirs(artifacts, exist_ok=True)
-    if args.lang:
-        return run(portal, artifacts, args.lang)
+def test(frame):
+    """January in the language asked for; without one, in each language at once, each in a process
+    of its own whose output is printed whole, one after another, when each has ended."""
+    if frame.args.lang:
+        return month(frame, frame.args.lang)
 
-    # Each language in a process of its own, at once: their output is printed whole, one after
-    # another, when each has ended.
     def child(lang):
         started = time.time()
-        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--portal", portal, "--artifacts", artifacts,
-                            "--lang", lang], capture_output=True, text=True, timeout=1500)
+        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--portal", frame.program,
+                            "--artifacts", frame.artifacts, "--lang", lang], capture_output=True, text=True, timeout=1500)
         return lang, p.returncode, p.stdout + p.stderr, time.time() - started
 
     with concurrent.futures.ThreadPoolExecutor(len(LANGUAGES)) as pool:
@@ -613,5 +582,9 @@ def main():
     return SKIP if SKIP in codes else 0
 
 
+def options(parser):
+    parser.add_argument("--lang", choices=LANGUAGES, help="one language alone (default: the three at once)")
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-month-", test, options))
