@@ -277,7 +277,7 @@ const Case kCases[] = {
 };
 
 TEST_P(Refusals, SayWhatFailedWhatWasKeptAndWhatToDoInTheLoginsLanguage) {
-  language_scan::CheckCase(*this, std::get<0>(GetParam()), std::get<1>(GetParam()));
+  language_scan::CheckCase(*this, std::get<1>(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Refusals,
