@@ -22,6 +22,7 @@
 #include "platform/server/server.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
+#include "support/rows.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -92,7 +93,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
                      "pl_CO_CA_SPDf order by ID");
     com::Scaled sum = 0;
     for (const std::string& line : rows) {
-      auto cells = Split(line);
+      auto cells = testsupport::Split(line);
       const int r = g.Rows();
       g.SetRows(r + 1);
       g.SetTextMatrix(r, amount, ca::AmountCellText(com::Variant(std::stod(cells[0]))));
@@ -112,15 +113,6 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     g.SetCol(amount);
   }
 
-  static std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> out(1);
-    for (char ch : s)
-      if (ch == '|')
-        out.emplace_back();
-      else
-        out.back() += ch;
-    return out;
-  }
   static std::string Money(double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); }
 
   std::string Stored(int line, const std::string& column) {
