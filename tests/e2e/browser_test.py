@@ -33,6 +33,7 @@ import urllib.request
 
 SKIP = 77
 STARTS = 3           # tries at starting the browser
+CLICKS = 3           # tries at a click on what the page drew again meanwhile
 START_TIMEOUT = 40   # seconds for one try
 STEP_TIMEOUT = 30    # seconds for the page to show what a step waits for
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")  # the login's languages the walk through the menu runs in
@@ -343,15 +344,21 @@ def press(browser, css, what, fail):
     """A click on what the page draws, as the browser's input makes it (refused where something
     else lies over it), then the page's answer waited for; what went wrong goes to `fail`, a
     refusal of the page too. Whether the click was made."""
-    e = browser.find(css)
-    if not e:
-        fail(f"{what}: nothing drawn for {css}")
-        return False
-    try:
-        browser.s("POST", f"/element/{e}/click", {})
-    except RuntimeError as error:
-        fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
-        return False
+    for attempt in range(1, CLICKS + 1):
+        e = browser.find(css)
+        if not e:
+            fail(f"{what}: nothing drawn for {css}")
+            return False
+        try:
+            browser.s("POST", f"/element/{e}/click", {})
+            break
+        except RuntimeError as error:
+            # The page may have drawn it again since it was found (it redraws its menu as the
+            # session starts): the one drawn in its place is clicked, a few times at most.
+            if "stale element reference" in str(error) and attempt < CLICKS:
+                continue
+            fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
+            return False
     settle(browser)
     refused = browser.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
     if refused:
