@@ -17,6 +17,7 @@
 #include <sstream>
 #include "portal/gate.h"
 #include "portal/hosting.h"
+#include "support/save_texts.h"
 
 namespace costinput_test {
 namespace {
@@ -357,9 +358,7 @@ TEST_F(ResRates, SaveIsOneTransaction) {
   const auto before = Stored("03");
   db::AddFault(db::Fault("INSERT INTO .*pl_CO_AmoResRate", 2, db::kErrProvider, "disk full"));
   Press(*f, "save");
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后"
-                                                  "再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息："
-                                                  "disk full"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{testsupport::SaveRefused("disk full")}));
   EXPECT_EQ(Stored("03"), before);
   EXPECT_TRUE(f->Editing());
   EXPECT_TRUE(f->Toolbar1.Buttons("save").Enabled());
@@ -419,11 +418,8 @@ TEST_F(ResRates, ClosingInEditModeAsksToSave) {
   EXPECT_EQ(db::PendingFaults(), 0);
   EXPECT_TRUE(f->Loaded());
   EXPECT_TRUE(f->Editing());
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{
-                           "是否保存对当前单据的编辑?",
-                           "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，"
-                           "请把下面的详细信息告诉系统管理员。\r\n详细信息：数据库或其所在的磁盘已满，无法再写入。请释放该"
-                           "磁盘的空间后再试。"}));
+  EXPECT_EQ(Prompts(),
+            (std::vector<std::string>{"是否保存对当前单据的编辑?", testsupport::SaveRefused(testsupport::kDiskFull)}));
   EXPECT_EQ(Boxes().back().flags, 64);
   EXPECT_EQ(Stored("03"), (std::vector<std::string>{"R01|4", "R02|4"}));
   EXPECT_EQ(f->sgdResList.TextMatrix(1, 4), "9");

@@ -81,7 +81,7 @@ const Case kCases[] = {
 };
 
 TEST_P(Languages, TheModulesTextsAreInTheLoginsLanguage) {
-  language_scan::CheckCase(*this, std::get<0>(GetParam()), std::get<1>(GetParam()));
+  language_scan::CheckCase(*this, std::get<1>(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Languages,

@@ -13,7 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, browser_main, press, settle  # noqa: E402
+from browser_test import SKIP, Gestures, browser_main, settle  # noqa: E402
 
 ENTER, BACKSPACE = "\ue007", "\ue003"
 GRID = '.overlay div.form[data-form="FrmInvInitDetail"] div[data-name="SuperGridVouch"]'
@@ -22,16 +22,10 @@ FOCUSED = ("const e = document.activeElement; const td = e && e.closest('td');"
            " return td ? [td.closest('[data-name]').dataset.name, +td.dataset.r, +td.dataset.c, td.className, e.value] : null;")
 
 
-class Edits:
+class Edits(Gestures):
     def __init__(self, browser, url, artifacts):
-        self.b, self.url, self.artifacts, self.failures = browser, url, artifacts, []
-
-    def fail(self, what):
-        print(f"FAIL: {what}", flush=True)
-        self.failures.append(what)
-
-    def click(self, css, what):
-        return press(self.b, css, what, self.fail)
+        super().__init__(browser, artifacts)
+        self.url = url
 
     def keys(self, text):
         """Keys typed by the person into whatever has the focus; the page's answer waited for."""
@@ -42,22 +36,6 @@ class Edits:
         self.b.s("DELETE", "/actions")
         settle(self.b)
 
-    def tool(self, key, what):
-        self.click(f'.toolbar button[data-key="{key}"], .portalbar button[data-key="{key}"]', what)
-
-    def box(self, prompt, answer, what):
-        """The message box: its text holds `prompt`; answered by the button `answer`. Its buttons."""
-        shown = self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]');"
-                             " return d ? [d.querySelector('.prompt').textContent,"
-                             " [...d.querySelectorAll('button')].map(b => b.textContent)] : null;", what)
-        if not shown:
-            self.fail(f"{what}: no message box")
-            return None
-        if prompt not in shown[0]:
-            self.fail(f"{what}: the box says {shown[0]!r}")
-        self.click(f'.overlay .dialog button[data-cmd="answer {answer}"]', what)
-        return shown[1]
-
     def cell_text(self, row, col):
         return self.b.script(f"const td = document.querySelector('{GRID} td[data-r=\"{row}\"][data-c=\"{col}\"]');"
                              " return td ? (td.querySelector('input') ? td.querySelector('input').value : td.textContent.trim()) : null;")
@@ -67,7 +45,7 @@ class Edits:
         b.s("POST", "/url", {"url": self.url})
         if not self.click('nav.menu button[data-cmd="menu CA0155"]', "menu CA0155"):
             return
-        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', "the filter's OK")
+        self.filter_ok("the filter's OK")
         self.tool("refresh1", "refresh")
         self.tool("Modi", "modify")
         # The kits' material cost (row 8, column 10), then its detail: the material dialog.

@@ -20,7 +20,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, browser_main, demo_inputs, press, settle, stop_portal  # noqa: E402
+from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -55,17 +55,7 @@ sql select iamo, cast(bdel as int) as setaside, cast(bbuild as int) as built fro
 """
 
 
-class Page:
-    def __init__(self, browser, artifacts):
-        self.b, self.artifacts, self.failures = browser, artifacts, []
-
-    def fail(self, what):
-        print("FAIL: " + what, flush=True)
-        self.failures.append(what)
-
-    def click(self, css, what):
-        return press(self.b, css, what, self.fail)
-
+class Page(Gestures):
     def in_front(self, what):
         """The dialog over the page shows at every point of its box."""
         sample = self.b.script(SAMPLE)
@@ -81,8 +71,8 @@ class Page:
     def options_dialog(self, code):
         """A function's options dialog, opened by its toolbar's "取数" and cancelled."""
         self.click(f'nav.menu button[data-cmd="menu {code}"]', f"menu {code}")
-        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', f"{code}: the filter's OK")
-        if self.click('.portalbar button[data-key="getdata"]', f"{code}: 取数"):
+        self.filter_ok(f"{code}: the filter's OK")
+        if self.tool("getdata", f"{code}: 取数"):
             self.in_front(f"{code} options")
         self.click('.overlay [data-name="cmdCancel"]', f"{code}: the options cancelled")
         self.click('.forms button[data-cmd^="close"]', f"{code}: closed")
@@ -119,7 +109,7 @@ return [...document.querySelectorAll('div[data-name="SGD1"] tr')].filter(tr => t
         """CA0618: a click on line 1, a shift-click on line 2 0.2 s later, delete, select all, the
         voucher saved in the ledger's window."""
         self.click('nav.menu button[data-cmd="menu CA0618"]', "menu CA0618")
-        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', "CA0618: the filter's OK")
+        self.filter_ok("CA0618: the filter's OK")
         first = self.b.find('div[data-name="SGD1"] td[data-r="1"][data-c="1"]')
         second = self.b.find('div[data-name="SGD1"] td[data-r="2"][data-c="1"]')
         if not first or not second:
@@ -146,18 +136,18 @@ return [...document.querySelectorAll('div[data-name="SGD1"] tr')].filter(tr => t
         if [r[0] for r in rows[:3]] != [True, True, False]:
             self.fail(f"CA0618: the rows drawn selected: {[r[0] for r in rows[:5]]}")
         self.b.screenshot(os.path.join(self.artifacts, "gestures-selected.png"))
-        self.click('.toolbar button[data-key="delete"]', "CA0618: delete")
+        self.tool("delete", "CA0618: delete", "frmvocre")
         set_aside = "rgb(247, 237, 236)"
         rows = self.rows()
         if [r[2] == set_aside for r in rows[:3]] != [True, True, False]:
             self.fail(f"CA0618: the rows set aside after delete: {[r[2] for r in rows[:3]]}")
-        self.click('.toolbar button[data-key="deselall"]', "CA0618: select all")
+        self.tool("deselall", "CA0618: select all", "frmvocre")
         rows = self.rows()
         marks = [r[1] for r in rows]
         if marks[:2] != ["", ""] or not marks[2:] or any(m != "Y" for m in marks[2:]):
             self.fail(f"CA0618: select all marked {marks}")
         self.b.screenshot(os.path.join(self.artifacts, "gestures-marked.png"))
-        self.click('.toolbar button[data-key="vouch"]', "CA0618: vouch")
+        self.tool("vouch", "CA0618: vouch", "frmvocre")
         if not self.b.find('.overlay .dialog[data-kind="voucher"] form.window'):
             self.fail("CA0618: no voucher window")
             return
@@ -166,7 +156,7 @@ return [...document.querySelectorAll('div[data-name="SGD1"] tr')].filter(tr => t
 
 
 def test(frame):
-    said = demo_inputs(frame.program, frame.work, "co")
+    said = frame.demo_inputs("co")
     if said:
         print("FAIL: the demo's inputs could not be worked:\n" + said)
         return 1
@@ -188,7 +178,7 @@ def test(frame):
     stop_portal(portal)
 
     # What the voucher window saved, read by a script of the portal once the page's portal ended.
-    lines = frame.script("co", CHECKS).splitlines()
+    lines = frame.script("co", CHECKS).stdout.splitlines()
     if VOUCHER not in lines:
         page.fail(f"the voucher is not {VOUCHER!r}: " + " / ".join(lines[-8:]))
     if "800 | 1 | 0" not in lines or "1200 | 1 | 0" not in lines:

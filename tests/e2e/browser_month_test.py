@@ -19,23 +19,20 @@ that script's own figures.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
-import argparse
 import concurrent.futures
 import glob
 import os
 import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 
 # The helpers come from the other browser test, imported without leaving compiled files in the tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Browser, browser_tools, press, settle, start_browser, start_portal, stop_portal  # noqa: E402
+from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 # Chinese: the ideographs, their punctuation and the full-width forms ("：，、").
 CHINESE = re.compile(r"[\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff00-\uffef]")
@@ -127,12 +124,12 @@ return out;
 """
 
 
-class Month:
+class Month(Gestures):
     """A person's gestures on the page, each waited for, and what each screen showed."""
 
     def __init__(self, browser, artifacts, stored, lang):
-        self.b, self.artifacts, self.lang = browser, artifacts, lang
-        self.failures = []
+        super().__init__(browser, artifacts)
+        self.lang = lang
         self.hits = {}  # (screen, form, control, text) in the order found
         self.foreign = {}  # the same, for texts of another language
         self.names = {}  # the same, for fields shown by their names
@@ -142,10 +139,6 @@ class Month:
         # Longest first, so that a name holding another is taken whole.
         self.data = re.compile("|".join(re.escape(t) for t in sorted(stored, key=len, reverse=True))) if stored else None
         self.screens = 0
-
-    def fail(self, what):
-        print(f"FAIL: {what}", flush=True)
-        self.failures.append(what)
 
     def screen(self, name):
         """Keeps the screen and lists the module's Chinese on it."""
@@ -173,10 +166,6 @@ class Month:
         if not e:
             self.fail(f"{what}: nothing drawn for {css}")
         return e
-
-    def click(self, css, what):
-        """A click on what the page draws, then the page's answer waited for."""
-        return press(self.b, css, what, self.fail)
 
     def shift_click(self, css, what):
         """A click with the shift key held, as the browser's input sends it."""
@@ -218,16 +207,9 @@ class Month:
         self.fail(f"{what}: the list offers no {option!r}")
         return False
 
-    def box(self, button, prompt, what):
-        """Answers the message box on the page by its drawn button; its text must hold `prompt`."""
-        if not self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]'); return !!d;", what):
-            self.fail(f"{what}: no message box")
-            return
-        self.screen(what)
-        shown = self.b.script("return document.querySelector('.overlay .dialog .prompt').textContent;")
-        if prompt not in shown:
-            self.fail(f"{what}: the box says {shown!r}, not {prompt!r}")
-        self.click(f'.overlay .dialog button[data-cmd="answer {button}"]', what)
+    def box(self, prompt, answer, what):
+        """The message box answered by its drawn button, kept as a screen first."""
+        return super().box(prompt, answer, what, self.screen)
 
     def no_question(self, what):
         """Nothing asks: a question left open here is one the month's script does not answer."""
@@ -256,7 +238,7 @@ class Month:
         for key, value in fields.items():
             self.type_in(f'.overlay .dialog[data-kind="filter"] [data-key="{key}"]', value, f"{what}: the field {key}")
         self.screen(what + " filter")
-        self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', f"{what}: the filter's OK")
+        self.filter_ok(f"{what}: the filter's OK")
 
     def form(self, name, what):
         if not self.b.until(f"return !!document.querySelector('div.form[data-form=\"{name}\"]');", what):
@@ -269,11 +251,6 @@ class Month:
             self.fail(f"{what}: the dialog {name} is not shown")
             return False
         return True
-
-    def tool(self, key, what, form=None):
-        """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
-        scope = f'div.form[data-form="{form}"] ' if form else ""
-        self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
 
     def close(self, form):
         self.click(f'.forms button[data-cmd="close {form}"]', f"closing {form}")
@@ -337,7 +314,7 @@ def january(m):
         m.screen("opening-balances")
         m.tool("refresh1", "opening balances: refresh")
         m.tool("Post", "opening balances: post")
-        m.box("Yes", "", "opening balances: post confirmed")
+        m.box("", "Yes", "opening balances: post confirmed")
         m.no_question("opening balances posted")
         m.screen("opening-balances-posted")
         m.close("FrmStCostInit")
@@ -355,7 +332,7 @@ def january(m):
         if m.modal("frmGetOption", f"{what}: the action runner"):
             m.screen(what + " runner")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdOK"]', f"{what}: the runner's OK")
-            m.box("OK", "", f"{what}: done")
+            m.box("", "OK", f"{what}: done")
             m.click('.overlay div.form[data-form="frmGetOption"] [data-name="cmdCancel"]', f"{what}: the runner closed")
         m.no_question(f"{what} taken")
         m.screen(what + " taken")
@@ -367,9 +344,9 @@ def january(m):
     if m.modal("frmStCost", "calculation"):
         m.screen("calculation")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="ChkCmd"]', "calculation: check")
-        m.box("OK", "", "calculation: checks passed")
+        m.box("", "OK", "calculation: checks passed")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="CmpCmd"]', "calculation: run")
-        m.box("OK", "", "calculation: done")
+        m.box("", "OK", "calculation: done")
         m.no_question("calculation")
         m.screen("calculation-done")
         m.click('.overlay div.form[data-form="frmStCost"] [data-name="CancelCmd"]', "calculation: closed")
@@ -382,7 +359,7 @@ def january(m):
     # it left out; one voucher of the rest, saved in the ledger's voucher window.
     m.menu("CA0618")
     m.filter("voucher generation")
-    m.box("OK", "CA0619", "generation: the reversed voucher's lines re-opened")
+    m.box("CA0619", "OK", "generation: the reversed voucher's lines re-opened")
     if m.form("frmvocre", "voucher generation"):
         m.screen("voucher-generation")
         m.click('div[data-name="SGD1"] td[data-r="1"][data-c="1"]', "generation: the first reversed line")
@@ -390,9 +367,9 @@ def january(m):
         m.tool("delete", "generation: set aside", "frmvocre")
         m.no_question("generation: set aside")
         m.click('div[data-name="SGD1"] td[data-r="42"][data-c="8"]', "generation: the mark of an incomplete line")
-        m.box("OK", "CA0619", "generation: an incomplete line")
+        m.box("CA0619", "OK", "generation: an incomplete line")
         m.tool("deselall", "generation: select all", "frmvocre")
-        m.box("OK", "", "generation: lines left out")
+        m.box("", "OK", "generation: lines left out")
         m.screen("voucher-generation-marked")
         m.tool("vouch", "generation: vouch", "frmvocre")
         m.voucher_window("generation")
@@ -409,7 +386,7 @@ def january(m):
         m.click(close_form + '[data-name="Command3"]', "month end: next")
         m.click(close_form + '[data-name="Command1"]', "month end: check")
         m.click(close_form + '[data-name="Command3"]', "month end: next")
-        m.box("No", "", "month end: close without the incomplete lines")
+        m.box("", "No", "month end: close without the incomplete lines")
         m.screen("month-end-refused")
         m.click(close_form + '[data-name="Command2"]', "month end: cancel")
         m.no_question("month end refused")
@@ -461,7 +438,7 @@ def january(m):
         m.click(close_form + '[data-name="Command3"]', "close: reconcile")
         m.screen("month-end-reconciled")
         m.click(close_form + '[data-name="Command3"]', "close: close the month")
-        m.box("OK", m.texts["Norv.ca.tekvar.frmchout.closed"].replace("{0}", "1"), "the close: the month is closed")
+        m.box(m.texts["Norv.ca.tekvar.frmchout.closed"].replace("{0}", "1"), "OK", "the close: the month is closed")
         m.no_question("the close")
         m.screen("month-closed")
 
@@ -515,109 +492,82 @@ expect 5 | 100 | 95 | 0 | 0 | NULL
 """
 
 
-def run(portal_path, artifacts, lang):
+def month(frame, lang):
     """January in one language; 0 when it passed, 1 when it failed, SKIP without a browser."""
-    tools = browser_tools()
-    if not tools:
+    made = frame.script("co", "", init=True)
+    if made.returncode != 0:
+        print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
+        return 1
+    stored = stored_texts(os.path.join(frame.work, "co"))
+    portal, url = frame.portal("co", ["--date", "2026-01-31", "--lang", lang])
+    if not url:
+        return 1
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
-
-    work = tempfile.mkdtemp(prefix=f"morvane-month-{lang}-")
-    portal = None
-    browser = Browser(driver, chromium, work)
+    browser = frame.browser
+    browser.s("POST", "/url", {"url": url})
+    m = Month(browser, frame.artifacts, stored, lang)
+    if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
+        print("FAIL: the page shows no menu")
+        return 1
+    m.screen("start")
     try:
-        made = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--init", "--script", "/dev/null"],
-                              cwd=work, capture_output=True, text=True, timeout=120)
-        if made.returncode != 0:
-            print("FAIL: the demo company could not be made:\n" + made.stdout[-2000:] + made.stderr[-2000:])
-            return 1
-        stored = stored_texts(os.path.join(work, "co"))
-        portal, url = start_portal(portal_path, work, "co", ["--date", "2026-01-31", "--lang", lang])
-        if not url:
-            return 1
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
+        january(m)
+    except RuntimeError as error:  # the browser refused a step: the month stops there
+        m.fail(f"the month stopped: {error}")
+    transcript = os.path.join(frame.work, "session.cas")
+    with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
+        open(transcript, "wb").write(r.read())
+    browser.stop()
+    stop_portal(portal)
 
-        browser.s("POST", "/url", {"url": url})
-        m = Month(browser, artifacts, stored, lang)
-        if not browser.find('nav.menu button[data-cmd="menu CA0155"]'):
-            print("FAIL: the page shows no menu")
-            return 1
-        m.screen("start")
-        try:
-            january(m)
-        except RuntimeError as error:  # the browser refused a step: the month stops there
-            m.fail(f"the month stopped: {error}")
-        transcript = os.path.join(work, "session.cas")
-        with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
-            open(transcript, "wb").write(r.read())
-        browser.stop()
-        stop_portal(portal)
-        portal = None
+    # The closed month, read by the portal's own script after the browser's portal ended.
+    read = frame.script("co", f"#! --date 2026-01-31 --lang {lang}\n" + CHECKS)
+    if read.returncode != 0:
+        m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
+        print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
 
-        # The closed month, read by the portal's own script after the browser's portal ended.
-        with open(os.path.join(work, "checks.cas"), "w", encoding="utf-8") as f:
-            f.write(f"#! --date 2026-01-31 --lang {lang}\n" + CHECKS)
-        read = subprocess.run([portal_path, "--db", os.path.join(work, "co"), "--script", "checks.cas"],
-                              cwd=work, capture_output=True, text=True, timeout=120)
-        if read.returncode != 0:
-            m.fail("the closed month's figures differ:\n" + read.stdout[-6000:] + read.stderr[-2000:])
-            print("the session as a script:\n" + open(transcript, encoding="utf-8").read())
-
-        # What the month's work wrote into the company's books (the voucher lines' summaries and kinds,
-        # which the ledger keeps as written) is the company's data too, in whatever screen shows it.
-        written = stored_texts(os.path.join(work, "co")) - stored
-        if written:
-            data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
-            m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
-            m.foreign = {hit: None for hit in m.foreign if hit[3] not in written}
-            m.names = {hit: None for hit in m.names if hit[3] not in written}
-        for screen, form, control, text in m.hits:
-            print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
-        distinct = sorted({text for _, _, _, text in m.hits})
-        if distinct:
-            print(f"{len(distinct)} distinct texts:")
-            for text in distinct:
-                print("  " + " / ".join(text.split("\n")))
-        if m.hits:
-            m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
-        for screen, form, control, text in m.foreign:
-            print(f"OTHER LANGUAGE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
-        if m.foreign:
-            m.failures.append(f"{len(m.foreign)} texts of another language on the {lang} page")
-        for screen, form, control, text in m.names:
-            print(f"FIELD NAME: {screen} | {form or '-'} | {control} | {text}")
-        if m.names:
-            m.failures.append(f"{len(m.names)} captions that are fields' names")
-        for f in m.failures:
-            print("FAIL: " + f)
-        print(f"{m.screens} screens; {len(m.failures)} failures")
-        return 1 if m.failures else 0
-    finally:
-        browser.stop()
-        stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    # What the month's work wrote into the company's books (the voucher lines' summaries and kinds,
+    # which the ledger keeps as written) is the company's data too, in whatever screen shows it.
+    written = stored_texts(os.path.join(frame.work, "co")) - stored
+    if written:
+        data = re.compile("|".join(re.escape(t) for t in sorted(written, key=len, reverse=True)))
+        m.hits = {hit: None for hit in m.hits if CHINESE.search(data.sub("", hit[3]))}
+        m.foreign = {hit: None for hit in m.foreign if hit[3] not in written}
+        m.names = {hit: None for hit in m.names if hit[3] not in written}
+    for screen, form, control, text in m.hits:
+        print(f"CHINESE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+    distinct = sorted({text for _, _, _, text in m.hits})
+    if distinct:
+        print(f"{len(distinct)} distinct texts:")
+        for text in distinct:
+            print("  " + " / ".join(text.split("\n")))
+    if m.hits:
+        m.failures.append(f"{len(m.hits)} texts of the module in Chinese on the English page")
+    for screen, form, control, text in m.foreign:
+        print(f"OTHER LANGUAGE: {screen} | {form or '-'} | {control} | " + " / ".join(text.split("\n")))
+    if m.foreign:
+        m.failures.append(f"{len(m.foreign)} texts of another language on the {lang} page")
+    for screen, form, control, text in m.names:
+        print(f"FIELD NAME: {screen} | {form or '-'} | {control} | {text}")
+    if m.names:
+        m.failures.append(f"{len(m.names)} captions that are fields' names")
+    for f in m.failures:
+        print("FAIL: " + f)
+    print(f"{m.screens} screens; {len(m.failures)} failures")
+    return 1 if m.failures else 0
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--artifacts", required=True)
-    ap.add_argument("--lang", choices=LANGUAGES, help="one language alone (default: the three at once)")
-    args = ap.parse_args()
-    portal = os.path.abspath(args.portal)
-    artifacts = os.path.abspath(args.artifacts)
-    os.makedirs(artifacts, exist_ok=True)
-    if args.lang:
-        return run(portal, artifacts, args.lang)
+def test(frame):
+    """January in the language asked for; without one, in each language at once, each in a process
+    of its own whose output is printed whole, one after another, when each has ended."""
+    if frame.args.lang:
+        return month(frame, frame.args.lang)
 
-    # Each language in a process of its own, at once: their output is printed whole, one after
-    # another, when each has ended.
     def child(lang):
         started = time.time()
-        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--portal", portal, "--artifacts", artifacts,
-                            "--lang", lang], capture_output=True, text=True, timeout=1500)
+        p = subprocess.run([sys.executable, os.path.abspath(__file__), "--portal", frame.program,
+                            "--artifacts", frame.artifacts, "--lang", lang], capture_output=True, text=True, timeout=1500)
         return lang, p.returncode, p.stdout + p.stderr, time.time() - started
 
     with concurrent.futures.ThreadPoolExecutor(len(LANGUAGES)) as pool:
@@ -632,5 +582,9 @@ def main():
     return SKIP if SKIP in codes else 0
 
 
+def options(parser):
+    parser.add_argument("--lang", choices=LANGUAGES, help="one language alone (default: the three at once)")
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-month-", test, options))

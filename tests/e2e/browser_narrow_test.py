@@ -10,13 +10,11 @@ view.
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
 import os
-import shutil
 import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import (SKIP, answer_questions, browser_main, close_everything, demo_inputs, settle,  # noqa: E402
-                          stop_portal)
+from browser_test import SKIP, answer_questions, browser_main, every_function, menu_codes  # noqa: E402
 
 WIDTH = 800
 LANGUAGES = ("en-US", "zh-CN")
@@ -60,21 +58,9 @@ return [seen, out, document.documentElement.scrollWidth - innerWidth];
 
 def walk(browser, url, lang, artifacts, failures):
     """Every function of the menu; the number of buttons checked."""
-    browser.s("POST", "/url", {"url": url})
-    codes = None
-    for _ in range(50):
-        codes = browser.script("return [...document.querySelectorAll('nav.menu button[data-cmd]')].map(b => b.dataset.cmd.slice(5));")
-        if codes:
-            break
-        settle(browser)
-    if not codes:
-        failures.append(f"{lang}: the menu did not show")
-        return 0
     checked = 0
-    for code in codes:
+    for code in every_function(browser, menu_codes(browser, url, lang, failures)):
         where = f"{lang} {code}"
-        browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
-        settle(browser)
         answer_questions(browser, where, failures, chinese=False)
         if browser.script("return !!document.querySelector('div.form');"):
             browser.screenshot(os.path.join(artifacts, f"narrow-{lang}-{code}.png"))
@@ -84,12 +70,11 @@ def walk(browser, url, lang, artifacts, failures):
                 failures.append(f"{where}: {len(unreachable)} of {seen} buttons out of reach: " + "; ".join(unreachable))
             if wider > 1:
                 failures.append(f"{where}: the page is {wider} pixels wider than the window")
-        close_everything(browser)
     return checked
 
 
 def test(frame):
-    said = demo_inputs(frame.program, frame.work, "co")
+    said = frame.demo_inputs("co")
     if said:
         print("FAIL: the demo's inputs could not be worked:\n" + said)
         return 1
@@ -102,12 +87,8 @@ def test(frame):
         print(f"FAIL: the window is {inner} pixels wide, not {WIDTH}")
         return 1
     failures = []
-    for lang in LANGUAGES:
-        folder = "co-" + lang
-        shutil.copytree(os.path.join(frame.work, "co"), os.path.join(frame.work, folder))
-        portal, url = frame.portal(folder, ["--date", "2026-01-31", "--lang", lang])
+    for lang, url in frame.languages("co", LANGUAGES, ["--date", "2026-01-31"]):
         checked = walk(browser, url, lang, frame.artifacts, failures) if url else 0
-        stop_portal(portal)
         print(f"{lang}: {checked} buttons checked at {inner} pixels")
         # Every function of the menu with its buttons: a walk that drew few stopped early.
         if checked < 140:

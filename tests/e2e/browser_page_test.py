@@ -23,7 +23,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, browser_main, settle, stop_portal  # noqa: E402
+from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 SHEET_NS = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
@@ -61,23 +61,13 @@ def workbook_cells(data):
     return cells
 
 
-class Session:
-    def __init__(self, browser, url, downloads, artifacts, failures, lang):
-        self.b, self.url, self.downloads, self.artifacts = browser, url, downloads, artifacts
-        self.failures, self.lang = failures, lang
+class Session(Gestures):
+    def __init__(self, browser, url, downloads, artifacts, lang):
+        super().__init__(browser, artifacts)
+        self.url, self.downloads, self.lang = url, downloads, lang
 
     def fail(self, what):
-        print(f"FAIL: {self.lang}: {what}", flush=True)
-        self.failures.append(f"{self.lang}: {what}")
-
-    def click(self, css, what):
-        e = self.b.find(css)
-        if not e:
-            self.fail(f"{what}: nothing drawn for {css}")
-            return False
-        self.b.s("POST", f"/element/{e}/click", {})
-        settle(self.b)
-        return True
+        super().fail(f"{self.lang}: {what}")
 
     def export(self, name, fmt, grid_codes):
         """Presses the toolbar's output, names the file without an extension, picks the format,
@@ -210,8 +200,10 @@ def test(frame):
         if not url:
             failures.append(f"{lang}: the portal did not start")
             continue
-        session = Session(browser, url, downloads, frame.artifacts, failures, lang)
-        if session.run():
+        session = Session(browser, url, downloads, frame.artifacts, lang)
+        quit_taken = session.run()
+        failures += session.failures
+        if quit_taken:
             try:
                 portal.wait(20)
             except Exception:

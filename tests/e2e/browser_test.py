@@ -33,9 +33,13 @@ import urllib.request
 
 SKIP = 77
 STARTS = 3           # tries at starting the browser
+CLICKS = 3           # tries at a click on what the page drew again meanwhile
 START_TIMEOUT = 40   # seconds for one try
 STEP_TIMEOUT = 30    # seconds for the page to show what a step waits for
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")  # the login's languages the walk through the menu runs in
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The demo's script, and the line its work up to the voucher generation ends before.
+DEMO, DEMO_INPUTS_END = "tools/caportal/demo.cas", "# The voucher generation (CA0618)"
 
 
 def browser_tools():
@@ -340,20 +344,67 @@ def press(browser, css, what, fail):
     """A click on what the page draws, as the browser's input makes it (refused where something
     else lies over it), then the page's answer waited for; what went wrong goes to `fail`, a
     refusal of the page too. Whether the click was made."""
-    e = browser.find(css)
-    if not e:
-        fail(f"{what}: nothing drawn for {css}")
-        return False
-    try:
-        browser.s("POST", f"/element/{e}/click", {})
-    except RuntimeError as error:
-        fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
-        return False
+    for attempt in range(1, CLICKS + 1):
+        e = browser.find(css)
+        if not e:
+            fail(f"{what}: nothing drawn for {css}")
+            return False
+        try:
+            browser.s("POST", f"/element/{e}/click", {})
+            break
+        except RuntimeError as error:
+            # The page may have drawn it again since it was found (it redraws its menu as the
+            # session starts): the one drawn in its place is clicked, a few times at most.
+            if "stale element reference" in str(error) and attempt < CLICKS:
+                continue
+            fail(f"{what}: the click did not reach {css}: {str(error)[:300]}")
+            return False
     settle(browser)
     refused = browser.script("const r = document.querySelector('.refused'); return r ? r.textContent : null;")
     if refused:
         fail(f"{what}: the page refused: {refused}")
     return True
+
+
+class Gestures:
+    """A person's gestures on the page, each waited for, and what went wrong on the way; each
+    browser test's own gestures build on these."""
+
+    def __init__(self, browser, artifacts):
+        self.b, self.artifacts, self.failures = browser, artifacts, []
+
+    def fail(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures.append(what)
+
+    def click(self, css, what):
+        """A click on what the page draws, then the page's answer waited for (see `press`)."""
+        return press(self.b, css, what, self.fail)
+
+    def tool(self, key, what, form=None):
+        """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
+        scope = f'div.form[data-form="{form}"] ' if form else ""
+        return self.click(f'{scope}.toolbar button[data-key="{key}"], {scope}.portalbar button[data-key="{key}"]', what)
+
+    def filter_ok(self, what):
+        """The filter window taken by its OK, its fields as they stand."""
+        return self.click('.overlay .dialog[data-kind="filter"] button[type="submit"]', what)
+
+    def box(self, prompt, answer, what, seen=None):
+        """The message box, its text holding `prompt`, answered by its button `answer` (after
+        `seen(what)`, when given, looked at it); the texts of its buttons, None when no box showed."""
+        shown = self.b.until("const d = document.querySelector('.overlay .dialog[data-kind=msgbox]');"
+                             " return d ? [d.querySelector('.prompt').textContent,"
+                             " [...d.querySelectorAll('button')].map(b => b.textContent)] : null;", what)
+        if not shown:
+            self.fail(f"{what}: no message box")
+            return None
+        if seen:
+            seen(what)
+        if prompt not in shown[0]:
+            self.fail(f"{what}: the box says {shown[0]!r}, not {prompt!r}")
+        self.click(f'.overlay .dialog button[data-cmd="answer {answer}"]', what)
+        return shown[1]
 
 
 def answer_questions(browser, where, failures, screenshots=None, entries=None, chinese=True):
@@ -433,19 +484,6 @@ def start_portal(portal, work, folder, args):
     return proc, None
 
 
-def demo_inputs(portal, work, folder):
-    """A demo company in `folder` worked as tools/caportal/demo.cas works it up to its voucher
-    generation (the month's inputs, the calculation, the voucher lines completed); None when it
-    was, else what the portal said."""
-    demo = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "caportal", "demo.cas"),
-                encoding="utf-8").read()
-    with open(os.path.join(work, folder + "-inputs.cas"), "w", encoding="utf-8") as f:
-        f.write(demo[:demo.index("# The voucher generation (CA0618)")])
-    made = subprocess.run([portal, "--db", os.path.join(work, folder), "--init", "--script", folder + "-inputs.cas"],
-                          cwd=work, capture_output=True, text=True, timeout=300)
-    return None if made.returncode == 0 else made.stdout[-3000:] + made.stderr[-2000:]
-
-
 def stop_portal(proc):
     if proc and proc.poll() is None:
         proc.terminate()
@@ -458,11 +496,12 @@ def stop_portal(proc):
 
 class Frame:
     """What a browser test run with --portal and --artifacts works with: the portal program, a
-    folder of its own, the artifacts' folder and the browser (started by `start_browser`); the
-    portals it starts through `portal` are stopped, and the folder removed, at its end."""
+    folder of its own, the artifacts' folder, the browser (started by `start_browser`) and the
+    options it was run with; the portals it starts through `portal` are stopped, and the folder
+    removed, at its end."""
 
-    def __init__(self, program, artifacts, work, browser):
-        self.program, self.artifacts, self.work, self.browser = program, artifacts, work, browser
+    def __init__(self, program, artifacts, work, browser, args):
+        self.program, self.artifacts, self.work, self.browser, self.args = program, artifacts, work, browser, args
         self.portals = []
 
     def start_browser(self):
@@ -477,28 +516,55 @@ class Frame:
         self.portals.append(proc)
         return proc, url
 
-    def script(self, folder, text):
-        """Runs a portal script on the company in `folder`; what it printed."""
+    def script(self, folder, text, init=False, timeout=120):
+        """Runs a portal script on the company in `folder` (made first with `init`); the finished
+        process, with what it printed."""
         with open(os.path.join(self.work, folder + "-script.cas"), "w", encoding="utf-8") as f:
             f.write(text)
-        return subprocess.run([self.program, "--db", os.path.join(self.work, folder), "--script", folder + "-script.cas"],
-                              cwd=self.work, capture_output=True, text=True, timeout=120).stdout
+        return subprocess.run([self.program, "--db", os.path.join(self.work, folder), "--script", folder + "-script.cas"]
+                              + (["--init"] if init else []), cwd=self.work, capture_output=True, text=True, timeout=timeout)
+
+    def demo_inputs(self, folder, script=DEMO, until=DEMO_INPUTS_END):
+        """A demo company in `folder`, worked as the portal script `script` (a path from the
+        tree's root) works it up to its first line that begins with `until`: by default as the
+        demo works it up to its voucher generation (the month's inputs, the calculation, the
+        voucher lines completed). None when it was, else what the portal said."""
+        with open(os.path.join(ROOT, script), encoding="utf-8") as f:
+            text = f.read()
+        cut = re.search("^" + re.escape(until), text, re.M)
+        made = self.script(folder, text[:cut.start()], init=True, timeout=300)
+        return None if made.returncode == 0 else made.stdout[-3000:] + made.stderr[-2000:]
+
+    def languages(self, source, languages, args):
+        """A copy of the company in `source` for each language, each served by a portal in a
+        session of that language with `args`: the language and the portal's address (None when
+        it did not start), the portal stopped once the language is done with."""
+        for lang in languages:
+            folder = f"{source}-{lang}"
+            shutil.copytree(os.path.join(self.work, source), os.path.join(self.work, folder))
+            proc, url = self.portal(folder, args + ["--lang", lang])
+            yield lang, url
+            stop_portal(proc)
 
 
-def browser_main(prefix, test):
+def browser_main(prefix, test, options=None):
     """Runs `test(frame)` in a Frame of a folder named after `prefix`; its exit code (SKIP where
-    the browser is not installed)."""
+    the browser is not installed). `options(parser)` adds the test's own options to --portal and
+    --artifacts."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--portal", required=True)
     ap.add_argument("--artifacts", required=True)
+    if options:
+        options(ap)
     args = ap.parse_args()
+    args.portal, args.artifacts = os.path.abspath(args.portal), os.path.abspath(args.artifacts)
     tools = browser_tools()
     if not tools:
         return SKIP
     chromium, driver = tools
     os.makedirs(args.artifacts, exist_ok=True)
     work = tempfile.mkdtemp(prefix=prefix)
-    frame = Frame(os.path.abspath(args.portal), args.artifacts, work, Browser(driver, chromium, work))
+    frame = Frame(args.portal, args.artifacts, work, Browser(driver, chromium, work), args)
     try:
         return test(frame)
     finally:
@@ -508,13 +574,9 @@ def browser_main(prefix, test):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
-    """Every function of the menu, opened by a click on a company whose January is closed, logged
-    in on the last day of February in the language `lang`: each hosted form and each dialog it
-    shows lies out at the page's size with its texts whole, its filter window shows captions, the
-    boxes of a Chinese session speak Chinese. The dialogs a toolbar opens are opened by a click on
-    the toolbar as drawn (the portal's toolbar above the form)."""
-    chinese = lang.startswith("zh")
+def menu_codes(browser, url, lang, failures):
+    """The page at `url` loaded: the codes of its menu once it shows (none, said as a failure, when
+    it does not)."""
     browser.s("POST", "/url", {"url": url})
     codes = None
     deadline = time.time() + STEP_TIMEOUT
@@ -523,6 +585,28 @@ def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
         time.sleep(0.2)
     if not codes:
         failures.append(f"the menu of the {lang} session did not show")
+    return codes or []
+
+
+def every_function(browser, codes):
+    """Each function of the menu in turn, opened by a click: yields its code once the page has
+    answered the click (what it asks still open), then closes what it opened."""
+    for code in codes:
+        browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
+        settle(browser)
+        yield code
+        close_everything(browser)
+
+
+def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
+    """Every function of the menu, opened by a click on a company whose January is closed, logged
+    in on the last day of February in the language `lang`: each hosted form and each dialog it
+    shows lies out at the page's size with its texts whole, its filter window shows captions, the
+    boxes of a Chinese session speak Chinese. The dialogs a toolbar opens are opened by a click on
+    the toolbar as drawn (the portal's toolbar above the form)."""
+    chinese = lang.startswith("zh")
+    codes = menu_codes(browser, url, lang, failures)
+    if not codes:
         return 0
     english = browser.script(ENGLISH_BUTTONS) if chinese else None
     if english:
@@ -532,10 +616,8 @@ def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
     # A filter that offers no default, as a person fills it: the structured query's product and version.
     entries = {"CA0621": {"cinvcode": "F001", "coversion": "202601001"}}
     checked = 0
-    for code in codes:
+    for code in every_function(browser, codes):
         where = f"{lang} menu {code}"
-        browser.script("document.querySelector('nav.menu button[data-cmd=\"menu ' + arguments[0] + '\"]').click();", code)
-        settle(browser)
         answer_questions(browser, where, failures, os.path.join(artifacts, f"walk-{lang}-{code}-asked.png"), entries.get(code),
                          chinese)
         forms = browser.script(FORMS)
@@ -561,7 +643,6 @@ def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
                 browser.screenshot(os.path.join(artifacts, f"walk-{lang}-{code}-{key}.png"))
                 failures.extend(layout_failures(browser, dialog, f"{where} {key}"))
                 checked += 1
-        close_everything(browser)
     # The choice of the cost accounting system has no menu entry: the portal command opens it.
     command = browser.find('form.command input[name="value"]')
     if command:
@@ -576,203 +657,172 @@ def walk_every_function(browser, url, artifacts, failures, lang="zh-CN"):
     return checked
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--portal", required=True)
-    ap.add_argument("--screenshot", required=True)
-    args = ap.parse_args()
-    args.portal = os.path.abspath(args.portal)
-
-    tools = browser_tools()
-    if not tools:
+def test(frame):
+    portal, url = frame.portal("co", ["--init"])
+    if not url:
+        return 1
+    if not frame.start_browser():
         return SKIP
-    chromium, driver = tools
+    browser, artifacts = frame.browser, frame.artifacts
+    browser.s("POST", "/url", {"url": url})
+    failures = []
+    item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
+    if not item:
+        print("FAIL: the page shows no menu entry CA010901")
+        return 1
+    # The entry shows the code with the function's caption in the login's language.
+    entry = browser.text_of('nav.menu button[data-cmd="menu CA010901"]') or ""
+    if " ".join(entry.split()) != "CA010901 科目设置":
+        failures.append(f"menu entry: {entry!r}")
+    item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
+    browser.s("POST", f"/element/{item}/click", {})
+    caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
+    if not caption:
+        failures.append("the form frmKMSet did not open from the menu")
+    elif browser.text(caption) != "科目设置":
+        failures.append(f"caption: {browser.text(caption)!r}")
+    cell = browser.find('div[data-name="Grid0"] td[data-r="3"][data-c="2"]')
+    if not cell:
+        failures.append("no grid cell Grid0 row 3 col 2")
+    elif browser.text(cell) != "510101":
+        failures.append(f"grid cell: {browser.text(cell)!r}")
+    browser.screenshot(os.path.join(artifacts, "portal-browser.png"))
+    checks = 3
 
-    work = tempfile.mkdtemp(prefix="morvane-browser-")
-    portal = None
-    browser = Browser(driver, chromium, work)
-    try:
-        portal, url = start_portal(args.portal, work, "co", ["--init"])
-        if not url:
-            return 1
-
-        if not start_browser(browser):
-            print("SKIP: the browser could not be started; see chromedriver.log")
-            return SKIP
-
-        browser.s("POST", "/url", {"url": url})
-        failures = []
-        item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
-        if not item:
-            print("FAIL: the page shows no menu entry CA010901")
-            return 1
-        # The entry shows the code with the function's caption in the login's language.
-        entry = browser.text_of('nav.menu button[data-cmd="menu CA010901"]') or ""
-        if " ".join(entry.split()) != "CA010901 科目设置":
-            failures.append(f"menu entry: {entry!r}")
-        item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
+    # The voucher line form fills the page's area, its own Form_Resize laying it out; no two of
+    # its visible controls lie on each other.
+    checks += 2
+    close = browser.find('button[data-cmd="close frmKMSet"]')
+    if close:
+        browser.s("POST", f"/element/{close}/click", {})
+        browser.until("return !document.querySelector('div.form[data-form=\"frmKMSet\"]');", "frmKMSet to close")
+    item = browser.find('nav.menu button[data-cmd="menu CA0619"]')
+    if not item:
+        failures.append("no menu entry CA0619")
+    else:
         browser.s("POST", f"/element/{item}/click", {})
-        caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
-        if not caption:
-            failures.append("the form frmKMSet did not open from the menu")
-        elif browser.text(caption) != "科目设置":
-            failures.append(f"caption: {browser.text(caption)!r}")
-        cell = browser.find('div[data-name="Grid0"] td[data-r="3"][data-c="2"]')
-        if not cell:
-            failures.append("no grid cell Grid0 row 3 col 2")
-        elif browser.text(cell) != "510101":
-            failures.append(f"grid cell: {browser.text(cell)!r}")
-        browser.screenshot(args.screenshot)
-        artifacts = os.path.dirname(os.path.abspath(args.screenshot))
-        checks = 3
-
-        # The voucher line form fills the page's area, its own Form_Resize laying it out; no two of
-        # its visible controls lie on each other.
-        checks += 2
-        close = browser.find('button[data-cmd="close frmKMSet"]')
+        # Opening it re-opens the demo's reversed labour voucher and says so in a box: taken.
+        if browser.until("return !!document.querySelector('.overlay .dialog[data-kind=msgbox]');",
+                         "the box on the re-opened lines"):
+            browser.script("(document.querySelector('.overlay .dialog button.default') || "
+                           "document.querySelector('.overlay .dialog button')).click();")
+            browser.until("return !document.querySelector('.overlay');", "the box to close")
+        else:
+            failures.append("the voucher line form said nothing of the reversed voucher's lines it re-opened")
+        opened = browser.find('div.form[data-form="frmvofin"]')
+        # The page sends its area once it is drawn: wait for the form to take it.
+        layout = browser.until(
+            "const l = (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();"
+            " return l && l.width >= 0.9 * l.area ? l : null;", "the voucher line form at the page's size")
+        if opened and not layout:
+            layout = browser.script("return (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();")
+        browser.screenshot(os.path.join(artifacts, "portal-voucher-lines.png"))
+        if not layout:
+            failures.append("the voucher line form did not open")
+        else:
+            if layout["width"] < 0.9 * layout["area"]:
+                failures.append(f"the voucher line form is {layout['width']}px wide in an area of {layout['area']}px")
+            if layout["controls"] < 5 or layout["overlaps"] or layout["cramped"]:
+                failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
+                                + "; ".join(layout["overlaps"] + layout["cramped"]))
+        # The toolbar's places for a text box and a list show as those, and no button bears their keys.
+        places = browser.script(
+            "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar .place')].map(e => e.tagName + ':' + e.dataset.key);")
+        if places != ["INPUT:txt", "SELECT:combol"]:
+            failures.append(f"the voucher line form's toolbar places: {places}")
+        keyed = browser.script(
+            "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar button')].map(b => b.textContent.trim())"
+            ".filter(t => t === 'txt' || t === 'combol');")
+        if keyed:
+            failures.append(f"buttons reading {keyed} in the voucher line form's toolbar")
+        # The form's page set-up (a public operation, called from the command line) is drawn as
+        # its form and takes its OK; the close then keeps those settings without asking.
+        command = browser.find('form.command input[name="value"]')
+        if command:
+            browser.type_into(command, "call SetupPrint\ue007")
+            if browser.find('.dialog[data-kind="pagesetup"] select[data-key="paper"]'):
+                browser.s("POST", f"/element/{browser.find('.dialog[data-kind=pagesetup] button[type=submit]')}/click", {})
+            else:
+                failures.append("the voucher line form's page set-up was not drawn as a form")
+            browser.until("return !document.querySelector('.overlay');", "the page set-up to close")
+        close = browser.find('button[data-cmd="close frmvofin"]')
         if close:
             browser.s("POST", f"/element/{close}/click", {})
-            browser.until("return !document.querySelector('div.form[data-form=\"frmKMSet\"]');", "frmKMSet to close")
-        item = browser.find('nav.menu button[data-cmd="menu CA0619"]')
-        if not item:
-            failures.append("no menu entry CA0619")
-        else:
-            browser.s("POST", f"/element/{item}/click", {})
-            # Opening it re-opens the demo's reversed labour voucher and says so in a box: taken.
-            if browser.until("return !!document.querySelector('.overlay .dialog[data-kind=msgbox]');",
-                             "the box on the re-opened lines"):
-                browser.script("(document.querySelector('.overlay .dialog button.default') || "
-                               "document.querySelector('.overlay .dialog button')).click();")
-                browser.until("return !document.querySelector('.overlay');", "the box to close")
-            else:
-                failures.append("the voucher line form said nothing of the reversed voucher's lines it re-opened")
-            opened = browser.find('div.form[data-form="frmvofin"]')
-            # The page sends its area once it is drawn: wait for the form to take it.
-            layout = browser.until(
-                "const l = (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();"
-                " return l && l.width >= 0.9 * l.area ? l : null;", "the voucher line form at the page's size")
-            if opened and not layout:
-                layout = browser.script("return (function(){" + LAYOUT.replace("arguments[0]", "'frmvofin'") + "})();")
-            browser.screenshot(os.path.join(artifacts, "portal-voucher-lines.png"))
-            if not layout:
-                failures.append("the voucher line form did not open")
-            else:
-                if layout["width"] < 0.9 * layout["area"]:
-                    failures.append(f"the voucher line form is {layout['width']}px wide in an area of {layout['area']}px")
-                if layout["controls"] < 5 or layout["overlaps"] or layout["cramped"]:
-                    failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
-                                    + "; ".join(layout["overlaps"] + layout["cramped"]))
-            # The toolbar's places for a text box and a list show as those, and no button bears their keys.
-            places = browser.script(
-                "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar .place')].map(e => e.tagName + ':' + e.dataset.key);")
-            if places != ["INPUT:txt", "SELECT:combol"]:
-                failures.append(f"the voucher line form's toolbar places: {places}")
-            keyed = browser.script(
-                "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar button')].map(b => b.textContent.trim())"
-                ".filter(t => t === 'txt' || t === 'combol');")
-            if keyed:
-                failures.append(f"buttons reading {keyed} in the voucher line form's toolbar")
-            # The form's page set-up (a public operation, called from the command line) is drawn as
-            # its form and takes its OK; the close then keeps those settings without asking.
-            command = browser.find('form.command input[name="value"]')
-            if command:
-                browser.type_into(command, "call SetupPrint\ue007")
-                if browser.find('.dialog[data-kind="pagesetup"] select[data-key="paper"]'):
-                    browser.s("POST", f"/element/{browser.find('.dialog[data-kind=pagesetup] button[type=submit]')}/click", {})
-                else:
-                    failures.append("the voucher line form's page set-up was not drawn as a form")
-                browser.until("return !document.querySelector('.overlay');", "the page set-up to close")
-            close = browser.find('button[data-cmd="close frmvofin"]')
-            if close:
-                browser.s("POST", f"/element/{close}/click", {})
-                browser.until("return !document.querySelector('.overlay') && !document.querySelector('div.form');",
-                              "the voucher line form to close")
+            browser.until("return !document.querySelector('.overlay') && !document.querySelector('div.form');",
+                          "the voucher line form to close")
 
-        # A filter window shows its fields by their captions, with their defaults, a list by its
-        # values' names; the person answers through them.
-        checks += 4
-        item = browser.find('nav.menu button[data-cmd="menu CA0115"]')
-        period = None
-        if item:
-            browser.s("POST", f"/element/{item}/click", {})
-            period = browser.find('.dialog[data-kind="filter"] input[data-key="A.iperiod"]')
-        if not period:
-            failures.append("the filter window of CA0115 shows no period field")
-        else:
-            labels = browser.script("return [...document.querySelectorAll('.dialog label.field > span:first-child')].map(s => s.textContent);")
-            if labels != ["会计期间", "成本对象类型"]:
-                failures.append(f"the filter's fields: {labels}")
-            default = browser.script(
-                "const i = document.querySelector('.dialog[data-kind=\"filter\"] select[data-key=\"cotype\"]');"
-                " return i ? [i.value, i.selectedOptions[0].textContent] : null;")
-            if default != ["委外成本对象(当月)", "委外成本对象(当月)"]:
-                failures.append(f"the filter's default cost object type: {default!r}")
-            browser.screenshot(os.path.join(artifacts, "portal-filter.png"))
-            browser.type_into(period, "1")
-            browser.script("document.querySelector('.dialog select[data-key=\"cotype\"]').value = '委外成本对象';")
-            browser.s("POST", f"/element/{browser.find('.dialog[data-kind=filter] button[type=submit]')}/click", {})
-            if not browser.until("return !document.querySelector('.overlay') && document.querySelector('div.form');",
-                                 "the function after its filter"):
-                failures.append("the filter's answer opened no form")
-            with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=STEP_TIMEOUT) as r:
-                script = r.read().decode()
-            if "filter * A.iperiod=1 cotype=委外成本对象\nmenu CA0115\n" not in script:
-                failures.append("the session's script lacks the filter's answer:\n" + script)
-            if "pick pagesetup * paper=9 orientation=0 left=200 top=200 right=200 bottom=200\n" not in script:
-                failures.append("the session's script lacks the page set-up's answer:\n" + script)
+    # A filter window shows its fields by their captions, with their defaults, a list by its
+    # values' names; the person answers through them.
+    checks += 4
+    item = browser.find('nav.menu button[data-cmd="menu CA0115"]')
+    period = None
+    if item:
+        browser.s("POST", f"/element/{item}/click", {})
+        period = browser.find('.dialog[data-kind="filter"] input[data-key="A.iperiod"]')
+    if not period:
+        failures.append("the filter window of CA0115 shows no period field")
+    else:
+        labels = browser.script("return [...document.querySelectorAll('.dialog label.field > span:first-child')].map(s => s.textContent);")
+        if labels != ["会计期间", "成本对象类型"]:
+            failures.append(f"the filter's fields: {labels}")
+        default = browser.script(
+            "const i = document.querySelector('.dialog[data-kind=\"filter\"] select[data-key=\"cotype\"]');"
+            " return i ? [i.value, i.selectedOptions[0].textContent] : null;")
+        if default != ["委外成本对象(当月)", "委外成本对象(当月)"]:
+            failures.append(f"the filter's default cost object type: {default!r}")
+        browser.screenshot(os.path.join(artifacts, "portal-filter.png"))
+        browser.type_into(period, "1")
+        browser.script("document.querySelector('.dialog select[data-key=\"cotype\"]').value = '委外成本对象';")
+        browser.s("POST", f"/element/{browser.find('.dialog[data-kind=filter] button[type=submit]')}/click", {})
+        if not browser.until("return !document.querySelector('.overlay') && document.querySelector('div.form');",
+                             "the function after its filter"):
+            failures.append("the filter's answer opened no form")
+        with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=STEP_TIMEOUT) as r:
+            script = r.read().decode()
+        if "filter * A.iperiod=1 cotype=委外成本对象\nmenu CA0115\n" not in script:
+            failures.append("the session's script lacks the filter's answer:\n" + script)
+        if "pick pagesetup * paper=9 orientation=0 left=200 top=200 right=200 bottom=200\n" not in script:
+            failures.append("the session's script lacks the page set-up's answer:\n" + script)
 
-        # The portal's toolbar of the work in process, drawn above the form with its captions;
-        # a click on "取数" opens the action runner.
-        checks += 1
-        close_everything(browser)
-        item = browser.find('nav.menu button[data-cmd="menu CA0311"]')
-        if item:
-            browser.s("POST", f"/element/{item}/click", {})
-            settle(browser)
-            answer_questions(browser, "menu CA0311", failures)
-        getdata = browser.find('div.form[data-form="frmenmopnew"] > .portalbar button[data-key="getdata"]')
-        if not getdata or browser.text(getdata) != "取数":
-            failures.append("the work in process shows no toolbar button 取数 above the form")
-        else:
-            browser.s("POST", f"/element/{getdata}/click", {})
-            if not browser.find('.overlay div.form[data-form="frmGetOption"]'):
-                failures.append("取数 opened no action runner")
-            browser.screenshot(os.path.join(artifacts, "portal-toolbar.png"))
-        close_everything(browser)
-        stop_portal(portal)
+    # The portal's toolbar of the work in process, drawn above the form with its captions;
+    # a click on "取数" opens the action runner.
+    checks += 1
+    close_everything(browser)
+    item = browser.find('nav.menu button[data-cmd="menu CA0311"]')
+    if item:
+        browser.s("POST", f"/element/{item}/click", {})
+        settle(browser)
+        answer_questions(browser, "menu CA0311", failures)
+    getdata = browser.find('div.form[data-form="frmenmopnew"] > .portalbar button[data-key="getdata"]')
+    if not getdata or browser.text(getdata) != "取数":
+        failures.append("the work in process shows no toolbar button 取数 above the form")
+    else:
+        browser.s("POST", f"/element/{getdata}/click", {})
+        if not browser.find('.overlay div.form[data-form="frmGetOption"]'):
+            failures.append("取数 opened no action runner")
+        browser.screenshot(os.path.join(artifacts, "portal-toolbar.png"))
+    close_everything(browser)
+    stop_portal(portal)
 
-        # Every function and its dialogs on a company whose January is closed (the January of the
-        # month's script), the session logged in on the last day of February, in each language the
-        # portal speaks: each walk on its own copy of the company, as a walk accepts what it is asked.
-        checks += len(LANGUAGES)
-        cycle = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "month_cycle.cas")).read()
-        january = cycle[:cycle.index("\n#! ") + 1]
-        with open(os.path.join(work, "january.cas"), "w") as f:
-            f.write(january)
-        made = subprocess.run([args.portal, "--db", os.path.join(work, "closed"), "--init", "--script", "january.cas"],
-                              cwd=work, capture_output=True, text=True, timeout=240)
-        if made.returncode != 0:
-            failures.append("January could not be closed:\n" + made.stdout[-2000:] + made.stderr[-2000:])
-        else:
-            for lang in LANGUAGES:
-                folder = "closed-" + lang
-                shutil.copytree(os.path.join(work, "closed"), os.path.join(work, folder))
-                portal, url = start_portal(args.portal, work, folder, ["--date", "2026-02-28", "--lang", lang])
-                walked = walk_every_function(browser, url, artifacts, failures, lang) if url else 0
-                stop_portal(portal)
-                # Twenty functions show a form or dialog, two toolbars a dialog, and the portal command one.
-                if walked < 23:
-                    failures.append(f"only {walked} forms and dialogs were drawn in the {lang} walk through the menu")
+    # Every function and its dialogs on a company whose January is closed (the January of the
+    # month's script), the session logged in on the last day of February, in each language the
+    # portal speaks: each walk on its own copy of the company, as a walk accepts what it is asked.
+    checks += len(LANGUAGES)
+    said = frame.demo_inputs("closed", "tests/e2e/month_cycle.cas", "#! --date 2026-02-28")
+    if said:
+        failures.append("January could not be closed:\n" + said)
+    else:
+        for lang, url in frame.languages("closed", LANGUAGES, ["--date", "2026-02-28"]):
+            walked = walk_every_function(browser, url, artifacts, failures, lang) if url else 0
+            # Twenty functions show a form or dialog, two toolbars a dialog, and the portal command one.
+            if walked < 23:
+                failures.append(f"only {walked} forms and dialogs were drawn in the {lang} walk through the menu")
 
-        for f in failures:
-            print("FAIL: " + f)
-        print(f"{checks - len(failures)} passed, {len(failures)} failed")
-        return 1 if failures else 0
-    finally:
-        browser.stop()
-        stop_portal(portal)
-        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAIL: " + f)
+    print(f"{checks - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(browser_main("morvane-browser-", test))

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -32,6 +33,21 @@ namespace fs = std::filesystem;
 namespace {
 
 using spawn::ReadAll;
+
+// The page from the offer of written files on (empty without one). Searched with plain finds: a
+// regular expression run over the whole page recurses once a character and overflows the stack.
+std::string WrittenOffer(const std::string& page) {
+  const size_t at = page.find("class=\"written\"");
+  return at == std::string::npos ? std::string() : page.substr(at);
+}
+
+// The entry of the page's list of written files for the file of job `job`: its link and its text
+// ("" when it is not listed).
+std::string ListedFile(const std::string& page, const std::string& job) {
+  const size_t list = page.find("<div class=\"downloads\">");
+  const size_t at = list == std::string::npos ? list : page.find("<a href=\"download?job=" + job + "&amp;", list);
+  return at == std::string::npos ? std::string() : page.substr(at, page.find("</a>", at) - at);
+}
 
 class Web : public ::testing::Test {
  protected:
@@ -52,10 +68,10 @@ class Web : public ::testing::Test {
     return spawn::Start(CAPORTAL, dir_, args, tag);
   }
 
-  // Runs a script on the company to its end; its transcript.
-  std::string Script(const std::string& text, bool init = false) {
+  // Runs a script on the company in `db` (made first with `init`) to its end; its transcript.
+  std::string Script(const std::string& text, bool init = false, const std::string& db = "co") {
     std::ofstream(dir_ / "s.cas") << text;
-    std::vector<std::string> args{"--db", "co", "--script", "s.cas"};
+    std::vector<std::string> args{"--db", db, "--script", "s.cas"};
     if (init) args.push_back("--init");
     int status = 0;
     waitpid(Spawn(args, "script"), &status, 0);
@@ -63,13 +79,14 @@ class Web : public ::testing::Test {
     return ReadAll(dir_ / "script.out");
   }
 
-  // Starts the portal in a browser; false when its address did not appear in time.
-  bool StartWeb() {
-    pid_ = Spawn({"--db", "co", "--web", "--port", "0"}, "web");
-    return WaitForAddress();
-  }
-  // The address the portal started with tag `tag` printed.
-  bool WaitForAddress(const std::string& tag = "web") {
+  // Starts the portal in a browser on the company in `db` with `options`, its output kept under
+  // `tag` (a tag of its own for each portal of a test: the last one's address is not this one's);
+  // a failure, with what it printed, when its address did not appear in time.
+  ::testing::AssertionResult StartWeb(const std::vector<std::string>& options = {}, const std::string& db = "co",
+                                      const std::string& tag = "web") {
+    std::vector<std::string> args{"--db", db, "--web", "--port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_ = Spawn(args, tag);
     const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))");
     for (int i = 0; i < 300; ++i) {
       std::smatch m;
@@ -77,11 +94,12 @@ class Web : public ::testing::Test {
       if (std::regex_search(out, m, address)) {
         port_ = std::stoi(m[1]);
         token_ = m[2];
-        return true;
+        return ::testing::AssertionSuccess();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return ::testing::AssertionFailure() << "no address from the portal:\n"
+                                         << ReadAll(dir_ / (tag + ".out")) << ReadAll(dir_ / (tag + ".err"));
   }
 
   httplib::Client Client() {
@@ -97,6 +115,52 @@ class Web : public ::testing::Test {
     httplib::Headers h;
     if (withToken) h.emplace("X-Caportal-Token", token_);
     return c.Post("/command", h, line, "text/plain");
+  }
+
+  // An export of the open form's grid as the page makes it: the toolbar's output, the save window
+  // answered with `name`, then `answers` given to the boxes that follow, the last to the box of
+  // the export's success. The pages on the way, the file the offer names, its entry in the list of
+  // written files, and the file downloaded from the offer.
+  struct Exported {
+    std::string window;    // the save window
+    std::string offered;   // the page offering the file written, its last box still open
+    std::string answered;  // the page once the last box is answered
+    std::string name;      // the file as the offer names it
+    std::string listed;    // its entry in the list of written files
+    std::optional<httplib::Response> file;
+  };
+  Exported Export(const std::string& name, const std::vector<std::string>& answers = {"OK"}) {
+    Exported e;
+    auto r = Command("toolbar CTBCtrl1 output");
+    if (!r) {
+      ADD_FAILURE() << "the output was not answered";
+      return e;
+    }
+    e.window = r->body;
+    r = Command("pick savefile * " + name);
+    for (size_t i = 0; r && i + 1 < answers.size(); ++i) r = Command("answer " + answers[i]);
+    if (!r) {
+      ADD_FAILURE() << "the save of " << name << " was not answered";
+      return e;
+    }
+    e.offered = r->body;
+    r = Command("answer " + answers.back());
+    if (!r) {
+      ADD_FAILURE() << "the box after the save of " << name << " was not answered";
+      return e;
+    }
+    e.answered = r->body;
+    std::smatch written;
+    const std::string offer = WrittenOffer(e.offered);
+    const std::regex link("href=\"download\\?job=([0-9]+)[^\"]*\" download=\"([^\"]+)\"");
+    if (!std::regex_search(offer, written, link)) {
+      ADD_FAILURE() << "no file offered after the save of " << name << ":\n" << e.offered;
+      return e;
+    }
+    e.name = written[2];
+    e.listed = ListedFile(e.answered, written[1]);
+    if (auto got = Client().Get(("/download?job=" + written[1].str() + "&token=" + token_).c_str())) e.file = got.value();
+    return e;
   }
 
   int Quit() {
@@ -119,18 +183,11 @@ class Web : public ::testing::Test {
   std::string token_;
 };
 
-// The page from the offer of written files on (empty without one). Searched with plain finds: a
-// regular expression run over the whole page recurses once a character and overflows the stack.
-std::string WrittenOffer(const std::string& page) {
-  const size_t at = page.find("class=\"written\"");
-  return at == std::string::npos ? std::string() : page.substr(at);
-}
-
 TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
   // An expense item whose name would be a script in a page that did not escape it.
   Script("sql update CA_CostCD set cAmoName = '<script>alert(1)</script>机物料消耗' where cDeptID = '05' and cAmoID = '03'\n",
          true);
-  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb());
 
   // No token, a wrong one, or one in another request's place: refused, and nothing runs.
   {
@@ -243,8 +300,7 @@ TEST_F(Web, APersonEditsAccountsInThePageAndTheDatabaseHasThem) {
 // it; the session's script replays the dialog as a modal block.
 TEST_F(Web, AModalDialogIsAnsweredInThePage) {
   Script("", true);
-  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
-  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb({"--date", "2026-01-31"}));
   auto r = Command("hsmethod");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("<div class=\"overlay\"><div class=\"form\" data-form=\"frmHSMethodSetup\""), std::string::npos)
@@ -301,8 +357,7 @@ TEST_F(Web, TheMenuCaptionsAndThePager) {
   Script("sql insert into pl_CO_OMCOReal (iPeriod, cDeptID, cInvCode, cBOMVer, cOmCode, iOmSubSN, MODetailsID, "
          "cVenCode) values " + rows + "\n",
          true);
-  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-20", "--lang", "en-US"}, "web");
-  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb({"--date", "2026-01-20", "--lang", "en-US"}));
   auto c = Client();
   auto page = c.Get(("/?token=" + token_).c_str());
   ASSERT_TRUE(page);
@@ -425,7 +480,7 @@ long ResidentKb(pid_t pid) {
 // time, a flood is refused unread and leaves the process as it was, a foreign name gets nothing.
 TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
   Script("", true);
-  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb());
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
   ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
 
@@ -546,22 +601,16 @@ TEST_F(Web, HoldsAgainstSlowHugeAndForeignRequests) {
 // kept after the portal has ended. The format follows the name's extension.
 TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   Script("", true);
-  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb());
   ASSERT_EQ(Command("menu CA010901")->status, 200);
-  auto r = Command("toolbar CTBCtrl1 output");
-  ASSERT_TRUE(r);
-  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
-  EXPECT_NE(r->body.find("<option value=\"xlsx\""), std::string::npos) << r->body;
-  r = Command("pick savefile * accounts.csv");
-  ASSERT_TRUE(r);
-  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
-  EXPECT_NE(WrittenOffer(r->body).find("download=\"accounts.csv\""), std::string::npos) << r->body;
-  r = Command("answer OK");
-  ASSERT_TRUE(r);
-  std::smatch link;
-  ASSERT_TRUE(std::regex_search(r->body, link, std::regex("<a href=\"download\\?job=([0-9]+)&amp;token=[0-9a-f]+\"[^>]*>输出：")))
-      << r->body;
-  auto file = Client().Get(("/download?job=" + link[1].str() + "&token=" + token_).c_str());
+  const auto first = Export("accounts.csv");
+  EXPECT_NE(first.window.find("data-kind=\"savefile\""), std::string::npos) << first.window;
+  EXPECT_NE(first.window.find("<option value=\"xlsx\""), std::string::npos) << first.window;
+  EXPECT_NE(first.offered.find("成功输出到文件"), std::string::npos) << first.offered;
+  EXPECT_EQ(first.name, "accounts.csv");
+  EXPECT_NE(first.listed.find("&amp;token=" + token_ + "\""), std::string::npos) << first.answered;
+  EXPECT_NE(first.listed.find("\">输出："), std::string::npos) << first.answered;
+  const auto& file = first.file;
   ASSERT_TRUE(file);
   EXPECT_EQ(file->status, 200);
   EXPECT_NE(file->get_header_value("Content-Disposition").find("filename=\"accounts.csv\""), std::string::npos);
@@ -576,16 +625,9 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   } cases[] = {{"accounts.xls", "accounts.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
                {"plain", "plain.csv", "text/csv; charset=utf-8"}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
-    r = Command("pick savefile * " + c.answer);
-    ASSERT_TRUE(r);
-    std::smatch written;
-    const std::string offer = WrittenOffer(r->body);
-    ASSERT_TRUE(std::regex_search(offer, written, std::regex("href=\"download\\?job=([0-9]+)[^\"]*\" download=\"([^\"]+)\"")))
-        << r->body;
-    EXPECT_EQ(written[2].str(), c.written);
-    ASSERT_TRUE(Command("answer OK"));
-    auto got = Client().Get(("/download?job=" + written[1].str() + "&token=" + token_).c_str());
+    const auto e = Export(c.answer);
+    EXPECT_EQ(e.name, c.written);
+    const auto& got = e.file;
     ASSERT_TRUE(got);
     EXPECT_EQ(got->get_header_value("Content-Type"), c.type) << c.answer;
     EXPECT_NE(got->get_header_value("Content-Disposition").find("filename=\"" + c.written + "\""), std::string::npos);
@@ -596,7 +638,7 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   // The same name again: the page asks in a box before replacing the file. No keeps it and shows
   // the save window again (cancelled here); Yes replaces it, and the file written is offered.
   ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
-  r = Command("pick savefile * accounts.csv");
+  auto r = Command("pick savefile * accounts.csv");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
   EXPECT_NE(r->body.find("accounts.csv 已存在。要替换它吗？"), std::string::npos) << r->body;
@@ -605,13 +647,9 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
   EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
   ASSERT_TRUE(Command("pick savefile * cancel"));
   EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
-  ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
-  ASSERT_TRUE(Command("pick savefile * accounts.csv"));
-  r = Command("answer Yes");
-  ASSERT_TRUE(r);
-  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
-  EXPECT_NE(WrittenOffer(r->body).find("download=\"accounts.csv\""), std::string::npos) << r->body;
-  ASSERT_TRUE(Command("answer OK"));
+  const auto replaced = Export("accounts.csv", {"Yes", "OK"});
+  EXPECT_NE(replaced.offered.find("成功输出到文件"), std::string::npos) << replaced.offered;
+  EXPECT_EQ(replaced.name, "accounts.csv");
   ASSERT_TRUE(Command("close"));
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
   EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), file->body);
@@ -623,7 +661,7 @@ TEST_F(Web, AnExportToAPlainNameIsOfferedAndKept) {
 // place of the oldest, and the page is answered again once they are gone.
 TEST_F(Web, AFloodWithoutTheTokenLeavesThePageAnswered) {
   Script("", true);
-  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb());
   ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
   const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n";
   std::atomic<bool> flooding{true};
@@ -692,7 +730,7 @@ TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
   }
   if (files.rlim_cur < 1200) GTEST_SKIP() << "the process may open only " << files.rlim_cur << " files";
   Script("", true);
-  ASSERT_TRUE(StartWeb()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb());
   ASSERT_TRUE(Client().Get(("/state?token=" + token_).c_str()));  // the module has started
   // A request of the page begun before the flood, its token already sent, keeps its place.
   const int early = Connect(port_);
@@ -744,9 +782,6 @@ TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 
-// The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
-// with its paper, orientation and margins, and its answer, the script's command, is what the
-// print settings keep.
 // The page's own words speak the login's language: a request of two lines is refused, nothing of
 // it run, saying that a command is one line; the list of written files names each by what wrote
 // it; a start-up the module refuses (no start date of standard costing) is told in the page's
@@ -754,11 +789,9 @@ TEST_F(Web, ConnectionsWithoutTheTokenYieldTheirPlaceToThePage) {
 TEST_F(Web, ThePagesOwnWordsSpeakTheLoginsLanguage) {
   Script("", true);
   fs::copy(dir_ / "co", dir_ / "unstarted", fs::copy_options::recursive);
-  int status = 0;
-  std::ofstream(dir_ / "unset.cas") << "sql update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'\n"
-                                      "answer OK\nstart\n";
-  waitpid(Spawn({"--db", "unstarted", "--script", "unset.cas"}, "unset"), &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir_ / "unset.out");
+  Script("sql update accinformation set cValue = NULL where cSysID = 'CA' and cName = 'dStartDate'\nanswer OK\nstart\n", false,
+         "unstarted");
+  ASSERT_FALSE(HasFailure());
   struct Case {
     std::string lang, oneLine, exported, refused;
   } cases[] = {
@@ -772,29 +805,22 @@ TEST_F(Web, ThePagesOwnWordsSpeakTheLoginsLanguage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);
-    // A tag of its own for each portal: the last one's address is not this one's.
     const std::string tag = "web-" + c.lang;
-    pid_ = Spawn({"--db", "co", "--web", "--lang", c.lang}, tag);
-    ASSERT_TRUE(WaitForAddress(tag)) << ReadAll(dir_ / (tag + ".out")) << ReadAll(dir_ / (tag + ".err"));
+    ASSERT_TRUE(StartWeb({"--lang", c.lang}, "co", tag));
     auto r = Command("menu CA010901\nclose");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 409);
     EXPECT_NE(r->body.find("<div class=\"refused\">" + c.oneLine + "</div>"), std::string::npos) << r->body;
     EXPECT_EQ(r->body.find("data-form=\"frmKMSet\""), std::string::npos);
     ASSERT_EQ(Command("menu CA010901")->status, 200);
-    ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
     // A file of its own in each language: one that exists would first ask to be replaced.
-    ASSERT_TRUE(Command("pick savefile * accounts-" + c.lang + ".csv"));
-    r = Command("answer OK");
-    ASSERT_TRUE(r);
-    const size_t list = r->body.find("<div class=\"downloads\">");
-    ASSERT_NE(list, std::string::npos) << r->body;
-    EXPECT_NE(r->body.find("charset=utf-8\">" + c.exported, list), std::string::npos) << r->body.substr(list);
+    const auto e = Export("accounts-" + c.lang + ".csv");
+    ASSERT_FALSE(e.listed.empty()) << e.answered;
+    EXPECT_NE(e.listed.find("charset=utf-8\">" + c.exported), std::string::npos) << e.listed;
     EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / (tag + ".err"));
 
     const std::string refused = "unstarted-" + c.lang;
-    pid_ = Spawn({"--db", "unstarted", "--web", "--lang", c.lang}, refused);
-    ASSERT_TRUE(WaitForAddress(refused)) << ReadAll(dir_ / (refused + ".out")) << ReadAll(dir_ / (refused + ".err"));
+    ASSERT_TRUE(StartWeb({"--lang", c.lang}, "unstarted", refused));
     // The module's box says why first; once it is answered the page's output tells what follows.
     auto page = Client().Get(("/state?token=" + token_).c_str());
     ASSERT_TRUE(page);
@@ -808,10 +834,12 @@ TEST_F(Web, ThePagesOwnWordsSpeakTheLoginsLanguage) {
   }
 }
 
+// The page's area reaches the hosted form, whose own Resize lays it out; the page set-up is drawn
+// with its paper, orientation and margins, and its answer, the script's command, is what the
+// print settings keep.
 TEST_F(Web, FormsTakeThePagesAreaAndThePageSetUpIsAForm) {
   Script("", true);
-  pid_ = Spawn({"--db", "co", "--web", "--date", "2026-01-31"}, "web");
-  ASSERT_TRUE(WaitForAddress()) << ReadAll(dir_ / "web.out") << ReadAll(dir_ / "web.err");
+  ASSERT_TRUE(StartWeb({"--date", "2026-01-31"}));
   ASSERT_EQ(Command("area 18000 12000")->status, 200);
   auto r = Command("menu CA0619");
   ASSERT_TRUE(r);

@@ -26,16 +26,9 @@ namespace {
 
 class Refusals;
 
-// A step of the table: the login's day, what the user does (checking the box and the books), the
-// boxes and windows it brings up.
-struct Case {
-  const char* name;
-  int month, day;
-  void (*run)(Refusals&);
-  size_t boxes;
-  size_t windows;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+// A step of the table: what the user does (checking the box and the books), the boxes and windows
+// it brings up, the login's day.
+using Case = language_scan::Case<Refusals>;
 
 class Refusals : public language_scan::WindowsFixture,
                  public ::testing::WithParamInterface<std::tuple<const char*, Case>> {
@@ -55,6 +48,13 @@ class Refusals : public language_scan::WindowsFixture,
     const auto boxes = ui::Interactions().MessageBoxes();
     EXPECT_EQ(boxes.size(), 1u);
     return boxes.empty() ? ui::InteractionRecord{} : boxes.back();
+  }
+  // The one box shown since the log was last reset says `prompt`, titled `title`, with `flags`.
+  void ExpectBox(const std::string& prompt, const std::string& title, long flags) {
+    const auto box = TheBox();
+    EXPECT_EQ(box.prompt, prompt);
+    EXPECT_EQ(box.target, title);
+    EXPECT_EQ(box.flags, flags);
   }
   // A full disk as the data layer says it, in the login's language.
   static std::string DiskFull() { return com::Message("Norv.db.full", ""); }
@@ -102,10 +102,8 @@ void VoucherDeletion(Refusals& t) {
   t.Scan().InteractionBoxes("before the deletion");
   db::AddFault(db::Fault::DiskFull("UPDATE GL_accvouch SET iflag = 1", 2));
   f.Toolbar3_ButtonClick(f.Toolbar3.Buttons(ca::vodel::kDelete));
-  const auto box = t.TheBox();
-  EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.handle.dbrefused", Refusals::DiskFull()));
-  EXPECT_EQ(box.target, ca::GetText("Norv.ca.tekvar.frmvofin.01914"));
-  EXPECT_EQ(box.flags, ca::vbExclamation);
+  t.ExpectBox(ca::GetText("Norv.ca.tekvar.handle.dbrefused", Refusals::DiskFull()),
+              ca::GetText("Norv.ca.tekvar.frmvofin.01914"), ca::vbExclamation);
   EXPECT_EQ(t.Books(books), before);
 }
 
@@ -122,10 +120,8 @@ void OpeningSave(Refusals& t) {
   t.Scan().InteractionBoxes("before the save");
   db::AddFault(db::Fault::DiskFull("insert into \"?pl_CO_CalResultCost", 3));
   f.CTBCtrl1.SendKey(0, "Save");
-  const auto box = t.TheBox();
-  EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()));
-  EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbInformation);
+  t.ExpectBox(ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()), ca::ModuleTitle(11),
+              ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   // What was typed is still there, to be saved again.
   EXPECT_EQ(f.State(), "edit");
@@ -145,10 +141,8 @@ void ResourceRatesSave(Refusals& t) {
   t.Scan().InteractionBoxes("before the save");
   db::AddFault(db::Fault::DiskFull("INSERT INTO .*pl_CO_AmoResRate", 2));
   f.CTBCtrl1.ClickButton("save");
-  const auto box = t.TheBox();
-  EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()));
-  EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbInformation);
+  t.ExpectBox(ca::GetText("Norv.ca.tekvar.handle.saverefused", Refusals::DiskFull()), ca::ModuleTitle(11),
+              ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   EXPECT_TRUE(f.Editing());
   t.Look(f);
@@ -168,10 +162,8 @@ void CalculationDiskFull(Refusals& t) {
   db::AddFault(db::Fault::DiskFull("^INSERT INTO \"?pl_CO_CA_SPDf"));
   f.CmpCmd.Click();
   EXPECT_EQ(db::PendingFaults(), 0);
-  const auto box = t.TheBox();
-  EXPECT_EQ(box.prompt, ca::GetText("Norv.ca.tekvar.frmStCost.dbrefused", Refusals::DiskFull()));
-  EXPECT_EQ(box.target, ca::ModuleTitle(11));
-  EXPECT_EQ(box.flags, ca::vbInformation);
+  t.ExpectBox(ca::GetText("Norv.ca.tekvar.frmStCost.dbrefused", Refusals::DiskFull()), ca::ModuleTitle(11),
+              ca::vbInformation);
   EXPECT_EQ(t.Books(books), before);
   t.Look(f);
 }
@@ -273,21 +265,19 @@ void OneReopenedLine(Refusals& t) {
 
 const Case kCases[] = {
     // The query's word on the demo's two re-opened labour lines as it opens, then the refusal.
-    {"VoucherDeletion", 3, 15, VoucherDeletion, 2, 1},
-    {"OpeningSave", 1, 31, OpeningSave, 1, 2},
-    {"ResourceRatesSave", 3, 15, ResourceRatesSave, 1, 2},
+    {"VoucherDeletion", VoucherDeletion, 2, 1},
+    {"OpeningSave", OpeningSave, 1, 2, 1, 31},
+    {"ResourceRatesSave", ResourceRatesSave, 1, 2},
     // The check's word, then the refusal.
-    {"CalculationDiskFull", 1, 31, CalculationDiskFull, 2, 1},
-    {"CloseWithoutLedgerMonth", 3, 15, CloseWithoutLedgerMonth, 0, 1},
-    {"RestoreWithoutLedgerMonth", 3, 15, RestoreWithoutLedgerMonth, 0, 1},
-    {"CloseWizardWords", 3, 15, CloseWizardWords, 0, 1},
-    {"OneReopenedLine", 3, 15, OneReopenedLine, 1, 1},
+    {"CalculationDiskFull", CalculationDiskFull, 2, 1, 1, 31},
+    {"CloseWithoutLedgerMonth", CloseWithoutLedgerMonth, 0, 1},
+    {"RestoreWithoutLedgerMonth", RestoreWithoutLedgerMonth, 0, 1},
+    {"CloseWizardWords", CloseWizardWords, 0, 1},
+    {"OneReopenedLine", OneReopenedLine, 1, 1},
 };
 
 TEST_P(Refusals, SayWhatFailedWhatWasKeptAndWhatToDoInTheLoginsLanguage) {
-  const Case& c = std::get<1>(GetParam());
-  language_scan::CheckCase(*this, std::get<0>(GetParam()),
-                           language_scan::Case<Refusals>{c.name, c.run, c.boxes, c.windows});
+  language_scan::CheckCase(*this, std::get<1>(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Refusals,

@@ -57,26 +57,18 @@ void KeysShownIn(const std::string& where, const std::string& text, std::set<std
 }
 
 // The module started on the demo company by a login in one language.
-class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInterface<const char*> {
+class EveryWindow : public language_scan::WindowsFixture, public ::testing::WithParamInterface<const char*> {
  public:
   void SetUp() override {
-    DemoFolder::SetUp();
-    db::ClearFaults();
-    ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
-    s_ = Wire("demo", host_test::Day(2026, 3, 15), GetParam());
-    ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s_.login->BasePath()));
-    suite::RegisterStandIns();
+    WindowsFixture::SetUp();
+    // Every key looked up without its text counts, from the wiring on.
     suite::ClearKeysWithoutText();
-    Start(s_, true);
-    ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
-    ui::Interactions().Reset();
-    scan_ = std::make_unique<language_scan::Scanner>(GetParam());
+    StartIn(GetParam(), host_test::Day(2026, 3, 15));
+    ui::Interactions().SetAsker(nullptr);
   }
   void TearDown() override {
-    ui::Interactions().SetAsker(nullptr);
-    for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
     db::ClearFaults();
-    DemoFolder::TearDown();
+    WindowsFixture::TearDown();
   }
 
   // A user who looks at every window as it comes: a modal dialog is rendered and closed, a filter
@@ -197,11 +189,9 @@ class EveryWindow : public host_test::DemoFolder, public ::testing::WithParamInt
     return opened;
   }
 
-  suite::StandIns s_;
   std::set<std::string> shown_;
   std::map<std::string, int> filters_;
   std::string where_;  // the menu code or form being looked at
-  std::unique_ptr<language_scan::Scanner> scan_;
 };
 
 TEST_P(EveryWindow, ShowsTextsNotKeys) {
@@ -234,7 +224,7 @@ std::string Trimmed(const std::string& s) {
 class EveryWindowSpeaks : public EveryWindow {};
 
 TEST_P(EveryWindowSpeaks, TheLoginsLanguage) {
-  scan_->TakeStoredTexts(dir_);  // as the company was delivered
+  // The company's stored texts as delivered were taken at the start.
   LookAtEveryWindow();
   scan_->TakeStoredTexts(dir_);  // with what the functions wrote while they were looked at
   // Every window of every menu code, twice, and every registered form; the boxes the refusals
@@ -309,10 +299,7 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
       ASSERT_TRUE(shown) << c.form << " did not open";
       scan.Window(c.form, *shown);
     }
-    EXPECT_EQ(scan.Boxes(), *c.key ? 1u : 0u);
-    EXPECT_EQ(scan.Windows(), *c.form ? 1u : 0u);
-    const std::string report = scan.Report();
-    EXPECT_TRUE(report.empty()) << report;
+    language_scan::ExpectScanned(scan, dir_, *c.key ? 1u : 0u, *c.form ? 1u : 0u);
     CloseLoadedForms();
   }
 }

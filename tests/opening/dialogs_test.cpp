@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "opening/frminvinitdetail.h"
 #include "opening/frmmanuinitdif.h"
+#include "support/save_texts.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(Dialogs, MaterialSaveRefusalsAndFailureWriteNothing) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].prompt, "请录入第3 行存货编码 ! ");
   EXPECT_EQ(boxes[1].prompt, "第2行“材料标准成本”的“4x”不是有效的数字，未保存。");
-  EXPECT_EQ(boxes[2].prompt, "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息：locked");
+  EXPECT_EQ(boxes[2].prompt, testsupport::SaveRefused("locked"));
 }
 
 TEST_F(Dialogs, AddedRowWithoutCodeGoesAndDeleteAsksFirst) {

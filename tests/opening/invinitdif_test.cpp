@@ -15,6 +15,7 @@
 #include "platform/suite/output.h"
 #include "portal/gate.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "support/save_texts.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(InvInitDif, AFailedSaveLeavesTheClassAsItWas) {
   Key("Save");
   EXPECT_EQ(db::PendingFaults(), 0);
   ASSERT_EQ(AllPrompts().size(), 1u);
-  EXPECT_EQ(AllPrompts()[0], "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息：disk full");
+  EXPECT_EQ(AllPrompts()[0], testsupport::SaveRefused("disk full"));
   EXPECT_EQ(f.State(), "edit");
   EXPECT_EQ(Stored(), before);
   // The same save goes through once the fault is gone.

@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "fixture.h"
 #include "platform/server/server.h"
+#include "support/save_texts.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(Post, ASaveFailingMidwayOrRefusedWritesNothing) {
   EXPECT_EQ(form_->State(), "edit");
   ASSERT_EQ(Boxes().size(), 1u);
   // What failed, that nothing was saved, what to do; the full disk in the login's words.
-  EXPECT_EQ(Boxes()[0].prompt, "保存过程中发生异常，没有保存任何数据；窗口中输入的内容仍然保留。请检查输入后再保存；如果仍然出错，请把下面的详细信息告诉系统管理员。\r\n详细信息：数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。");
+  EXPECT_EQ(Boxes()[0].prompt, testsupport::SaveRefused(testsupport::kDiskFull));
   EXPECT_EQ(Boxes()[0].flags, 64);
   EXPECT_EQ(Boxes()[0].target, "标准成本           ");
   EXPECT_EQ(Cell(2, "OnLineQuan"), "6");

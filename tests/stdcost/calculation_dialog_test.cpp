@@ -14,6 +14,7 @@
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/calculation/frmstcost.h"
+#include "support/save_texts.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       // The disk fills while the results are written: the full disk is the detail, in the login's
       // words, and says what to do.
       {"^INSERT INTO \"?pl_CO_CA_SPDf", true, "",
-       kDbRefused + std::string("数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。")},
+       kDbRefused + testsupport::kDiskFull},
       // The most in process a quantity takes, at the reducer's material standard: an amount beyond the
       // bound (the box begins with it; the figure is the run's).
       {"", false, "update ca_enmop set iOnPdtAmo = 99999999999 where iperiod = 1 and cPPID = '5'",

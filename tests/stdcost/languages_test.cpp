@@ -213,11 +213,7 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
     forms.clear();
     ui::Interactions().Reset();
     EXPECT_FALSE(e) << e.Description;
-    EXPECT_EQ(scan->Boxes(), c.boxes);
-    EXPECT_EQ(scan->Windows(), c.windows);
-    scan->TakeStoredTexts(dir_);
-    const std::string found = scan->Report();
-    EXPECT_TRUE(found.empty()) << found;
+    language_scan::ExpectScanned(*scan, dir_, c.boxes, c.windows);
   }
 }
 

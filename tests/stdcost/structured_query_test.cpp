@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +19,7 @@
 #include "portal/gate.h"
 #include "stdcost/versions/frmmutirpt.h"
 #include "stdcost/versions/frmrptfilter.h"
+#include "support/rows.h"
 
 namespace {
 
@@ -199,13 +199,7 @@ std::vector<std::vector<std::string>> BodyShown(const ca::FrmMutiRpt& f) {
   return out;
 }
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  for (std::string cell; std::getline(in, cell, '|');) out.push_back(cell);
-  if (!line.empty() && line.back() == '|') out.emplace_back();
-  return out;
-}
+using testsupport::Split;
 
 // A figure as shown ("1,192.05") as a number.
 double Figure(std::string shown) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -217,12 +218,25 @@ class Scanner {
   size_t windows_ = 0, boxes_ = 0;
 };
 
+// What a case brought up, scanned: the boxes and windows it should have shown came, and nothing of
+// them is outside the language once the company's texts as stored now (with what the case wrote)
+// are taken out.
+inline void ExpectScanned(Scanner& scan, const std::filesystem::path& folder, size_t boxes, size_t windows) {
+  scan.TakeStoredTexts(folder);
+  EXPECT_EQ(scan.Boxes(), boxes);
+  EXPECT_EQ(scan.Windows(), windows);
+  const std::string foreign = scan.Report();
+  EXPECT_TRUE(foreign.empty()) << "not in " << scan.Language() << ":\n" << foreign;
+}
+
 // The module started on the demo company by a login in `language`, and a user who confirms each
 // filter as it stands and looks at each modal dialog before closing it. A case looks at the windows
-// it brings up; Foreign() then holds what they and the boxes shown say outside the language.
+// it brings up; ExpectScanned() then checks what they and the boxes shown say.
 class WindowsFixture : public host_test::DemoFolder {
  public:
-  void StartIn(const std::string& language, double date) {
+  // `ready`, when given, readies the company once the module has started, before its stored texts
+  // are taken.
+  void StartIn(const std::string& language, double date, const std::function<void()>& ready = {}) {
     scan_ = std::make_unique<Scanner>(language);
     db::ClearFaults();
     ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
@@ -231,6 +245,7 @@ class WindowsFixture : public host_test::DemoFolder {
     suite::RegisterStandIns();
     Start(s_, true);
     ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
+    if (ready) ready();
     scan_->TakeStoredTexts(dir_);
     ui::Interactions().Reset();
     ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
@@ -268,12 +283,10 @@ class WindowsFixture : public host_test::DemoFolder {
     return *found;
   }
 
-  // What the windows looked at and the boxes shown since the toolkit's log was reset say outside
-  // the login's language, a line each; the boxes are counted.
-  std::string Foreign() {
+  // The windows looked at and the boxes shown since the toolkit's log was reset, scanned.
+  void ExpectScanned(size_t boxes, size_t windows) {
     scan_->InteractionBoxes("");
-    scan_->TakeStoredTexts(dir_);
-    return scan_->Report();
+    language_scan::ExpectScanned(*scan_, dir_, boxes, windows);
   }
 
  protected:
@@ -281,13 +294,15 @@ class WindowsFixture : public host_test::DemoFolder {
   std::unique_ptr<Scanner> scan_;
 };
 
-// A step of a table of windows: what it does, the boxes it brings up and the windows it looks at.
+// A step of a table of windows: what it does, the boxes it brings up and the windows it looks at,
+// and the day of the login it runs on where its fixture logs in by the case.
 template <class Fixture>
 struct Case {
   const char* name;
   void (*run)(Fixture&);
   size_t boxes;
   size_t windows;
+  int month = 3, day = 15;
 };
 
 template <class Fixture>
@@ -295,15 +310,12 @@ void PrintTo(const Case<Fixture>& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Runs a case in a language: what it shows is in the language, and the boxes and windows it
-// should bring up came.
+// Runs a case: what it shows is in the login's language, and the boxes and windows it should
+// bring up came.
 template <class Fixture>
-void CheckCase(std::type_identity_t<Fixture>& t, const std::string& language, const Case<Fixture>& c) {
+void CheckCase(std::type_identity_t<Fixture>& t, const Case<Fixture>& c) {
   c.run(t);
-  const std::string foreign = t.Foreign();
-  EXPECT_EQ(t.Scan().Boxes(), c.boxes);
-  EXPECT_EQ(t.Scan().Windows(), c.windows);
-  EXPECT_TRUE(foreign.empty()) << "not in " << language << ":\n" << foreign;
+  t.ExpectScanned(c.boxes, c.windows);
 }
 
 // The test name of a language and a case: "<case>_enUS".

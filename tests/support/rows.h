@@ -26,6 +26,17 @@ inline std::vector<std::string> JoinedRows(db::Connection& conn, const std::stri
   return out;
 }
 
+// A row joined by "|" back into its cells: one more than the row has "|".
+inline std::vector<std::string> Split(const std::string& row) {
+  std::vector<std::string> out(1);
+  for (char ch : row)
+    if (ch == '|')
+      out.emplace_back();
+    else
+      out.back() += ch;
+  return out;
+}
+
 // The texts in order, for comparing rows whose order does not matter.
 inline std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/db/collation.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/ui/interactions.h"
 #include "support/started.h"
 #include "vouchers/lines/frmvofin.h"
@@ -29,6 +32,18 @@ class Started : public module_test::Started {
   long AddLine(const std::string& columns, const std::string& values) {
     Exec("insert into pl_CO_CA_SPDf (" + columns + ") values (" + values + ")");
     return std::stol(Scalar("select max(ID) from pl_CO_CA_SPDf"));
+  }
+  // Writes the account database as another program would, past the columns' checks (values an
+  // older version left, or that no column takes today).
+  void WriteRaw(const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    db::RegisterCollation(raw);
+    db::tsql::RegisterRuntime(raw);
+    const int done = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
+    const std::string error = sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    ASSERT_EQ(done, SQLITE_OK) << error;
   }
   // Boxes since the last call, as "flags title: prompt".
   std::vector<std::string> Boxes() {

@@ -62,11 +62,11 @@ class Form : public Started {
     for (const auto& d : list->Items()) out.push_back(d->Name());
     return out;
   }
-  // The line ids the grid shows (the total row has none).
-  static std::vector<std::string> Ids(ui::SuperGrid& g, int col) {
+  // The line ids the grid shows in its last column (the total row has none).
+  static std::vector<std::string> Ids(ui::SuperGrid& g) {
     std::vector<std::string> out;
     for (int r = 1; r < g.Rows(); ++r)
-      if (!g.TextMatrix(r, col).empty()) out.push_back(g.TextMatrix(r, col));
+      if (!g.TextMatrix(r, g.Cols() - 1).empty()) out.push_back(g.TextMatrix(r, g.Cols() - 1));
     return out;
   }
   std::string Type(long id) { return Scalar("select isnull(cZwVoucherType, 'none') from pl_CO_CA_SPDf where ID = " + std::to_string(id)); }
@@ -137,7 +137,7 @@ TEST_F(Form, TheLoadFillsTheListsAndOpensOnTheReceiptTab) {
   }
   EXPECT_EQ(f->SSTab1.TabCaption(3), "结转本期发生人工费");
   EXPECT_EQ(f->Label14.Caption(), kReceipt);
-  EXPECT_EQ(Ids(f->SGD2, 15), std::vector<std::string>{std::to_string(line)});
+  EXPECT_EQ(Ids(f->SGD2), std::vector<std::string>{std::to_string(line)});
   // The untyped line took the tab's type.
   EXPECT_EQ(Type(line), "记");
   for (ui::SuperGrid* g : f->Grids()) {
@@ -338,7 +338,7 @@ TEST_F(Form, OpenedForABuiltVoucherTheOpenerShowsItsTab) {
   EXPECT_EQ(f->SSTab1.Tab(), 6);
   EXPECT_EQ(f->cAmoID, "0101");
   EXPECT_EQ(f->copernum, "CA-V9");
-  EXPECT_EQ(Ids(f->SGD7, 14), std::vector<std::string>{std::to_string(id)});
+  EXPECT_EQ(Ids(f->SGD7), std::vector<std::string>{std::to_string(id)});
   EXPECT_EQ(Locks(), std::vector<std::string>{"CA0601"});
   f->Unload();
   EXPECT_TRUE(Locks().empty());
@@ -364,7 +364,7 @@ TEST_F(Form, ATabWhoseEditCannotEndIsKeptThenTheNextClickSwitches) {
   // Back on tab 1 the grid is not read again.
   Receipt(1, 4);
   f->SSTab1.ClickTab(1);
-  EXPECT_EQ(Ids(f->SGD2, 15).size(), 1u);
+  EXPECT_EQ(Ids(f->SGD2).size(), 1u);
   f->Unload();
 }
 
@@ -470,15 +470,15 @@ TEST_F(Form, TheToolbarActsByIndexAndThePortalToolbarsByKey) {
   // Separators and the drop-down do nothing; refresh reloads the current tab only.
   Receipt(1, 4);
   for (int index : {4, 5, 7}) f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(index));
-  EXPECT_EQ(Ids(f->SGD2, 15).size(), 1u);
+  EXPECT_EQ(Ids(f->SGD2).size(), 1u);
   f->Toolbar1_ButtonClick(f->Toolbar1.Buttons(6));
-  EXPECT_EQ(Ids(f->SGD2, 15).size(), 2u);
+  EXPECT_EQ(Ids(f->SGD2).size(), 2u);
   Receipt(1, 5);
   f->KITOToolbar1.SendKey(0, "Add");
-  EXPECT_EQ(Ids(f->SGD2, 15).size(), 3u);
+  EXPECT_EQ(Ids(f->SGD2).size(), 3u);
   Receipt(1, 6);
   f->CTBCtrl1.SendKey(0, "add");
-  EXPECT_EQ(Ids(f->SGD2, 15).size(), 4u);
+  EXPECT_EQ(Ids(f->SGD2).size(), 4u);
   EXPECT_FALSE(f->m_TabLoaded[6]);
   f->KITOToolbar1.SendKey(1, "batchModify", "batchMoType");
   f->CTBCtrl1.SendKey(1, "batchModify", "batchMoComment");
@@ -702,21 +702,21 @@ TEST_F(Form, TheReceiptTabShowsTheThreeSourcesOfItsCostCentre) {
   const long held = Receipt(1, 70, "cuser = 'lee'");
   (void)assembly, (void)orderlessOther, (void)outsourcedWithoutOrder;
   auto f = Open();
-  auto ids = Ids(f->SGD2, 15);
+  auto ids = Ids(f->SGD2);
   std::sort(ids.begin(), ids.end());
   std::vector<std::string> want = {std::to_string(own), std::to_string(outsourced), std::to_string(orderless),
                                    std::to_string(held)};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(ids, want);
   // Ordered by cost object: the line without an order first; the total of the amounts last.
-  EXPECT_EQ(f->SGD2.TextMatrix(1, 15), std::to_string(orderless));
+  EXPECT_EQ(f->SGD2.TextMatrix(1, f->SGD2.Cols() - 1), std::to_string(orderless));
   const int total = f->SGD2.Rows() - 1;
   EXPECT_EQ(f->SGD2.TextMatrix(total, 1), ca::GetText("Norv.ca.tekvar.frmdefration.00642"));
   EXPECT_EQ(f->SGD2.TextMatrix(total, 8), "130.00");
   for (int r = 1; r < total; ++r) {
     EXPECT_EQ(f->SGD2.CellBackColorAt(r, 7), 0xE8E8E8);
     EXPECT_EQ(f->SGD2.CellBackColorAt(r, 14), 0xE8E8E8);
-    const bool isHeld = f->SGD2.TextMatrix(r, 15) == std::to_string(held);
+    const bool isHeld = f->SGD2.TextMatrix(r, f->SGD2.Cols() - 1) == std::to_string(held);
     EXPECT_EQ(f->SGD2.CellBackColorAt(r, 9) == 0xE8E8E8, isHeld) << r;
   }
   EXPECT_EQ(f->SGD2.CellBackColorAt(total, 0), 0xC7F3F7);
@@ -741,7 +741,7 @@ TEST_F(Form, TheReceiptTabTypesItsLinesThroughTheProcessList) {
   Exec("update pl_CO_CA_SPDf set cZwVoucherType = N'调' where ID = " + std::to_string(line));
   f->Combo6.OnSelChange = nullptr;
   f->GRIDshow(2);
-  EXPECT_EQ(Ids(f->SGD2, 15), std::vector<std::string>{std::to_string(line)});
+  EXPECT_EQ(Ids(f->SGD2), std::vector<std::string>{std::to_string(line)});
   EXPECT_EQ(f->Combo6.ListIndex(), 2);
   EXPECT_EQ(Type(line), "调");
   f->Unload();

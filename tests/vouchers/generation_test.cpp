@@ -2,7 +2,6 @@
 // lines, the marking of a line under its lock, the ledger's save, closing, resizing, printing and
 // its answers to failed steps.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <string>
@@ -15,10 +14,8 @@
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
-#include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
-#include "platform/db/tsql/tsql.h"
 #include "platform/ui/render.h"
 #include "vouchers/common/voucherprint.h"
 #include "vocre_fixture.h"
@@ -219,22 +216,12 @@ TEST_F(Generation, TheListHoldsTheFourKindsOfPendingLineUpToTheLoginPeriod) {
 TEST_F(Generation, LinesTheListCannotTakeAreNamedAndTheOthersListed) {
   const long good = Line(10), longKind = Line(11), infinite = Line(12), both = Line(13), mark = Line(14);
   // Another program wrote them past the columns' checks.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  db::RegisterCollation(raw);
-  db::tsql::RegisterRuntime(raw);
   const std::string kind(101, 'k');
-  ASSERT_EQ(sqlite3_exec(raw,
-                         ("PRAGMA ignore_check_constraints = 1; update pl_CO_CA_SPDf set cType = '" + kind +
-                          "' where ID in (" + std::to_string(longKind) + ", " + std::to_string(both) +
-                          "); update pl_CO_CA_SPDf set iamo = 9e999 where ID = " + std::to_string(infinite) +
-                          "; update pl_CO_CA_SPDf set iamo = 100000000000 where ID = " + std::to_string(both) +
-                          "; update pl_CO_CA_SPDf set bdel = 'maybe' where ID = " +
-                          std::to_string(mark))
-                             .c_str(),
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("PRAGMA ignore_check_constraints = 1; update pl_CO_CA_SPDf set cType = '" + kind +
+                                   "' where ID in (" + std::to_string(longKind) + ", " + std::to_string(both) +
+                                   "); update pl_CO_CA_SPDf set iamo = 9e999 where ID = " + std::to_string(infinite) +
+                                   "; update pl_CO_CA_SPDf set iamo = 100000000000 where ID = " + std::to_string(both) +
+                                   "; update pl_CO_CA_SPDf set bdel = 'maybe' where ID = " + std::to_string(mark)));
   auto f = Open();
   ASSERT_TRUE(f->gOpen);
   EXPECT_GT(RowOf(*f, good), 0);

@@ -3,7 +3,6 @@
 // Locks, the re-read at edit begin, row change, amounts, summaries, accounts with the account
 // dialog, the browse button, the card, the row check, the right-drag, conflicts and faults.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,13 +18,12 @@
 #include "kinds.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
-#include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
-#include "platform/db/tsql/tsql.h"
 #include "platform/server/server.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
+#include "support/rows.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -104,7 +102,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
                      "pl_CO_CA_SPDf order by ID");
     com::Scaled sum = 0;
     for (const std::string& line : rows) {
-      auto cells = Split(line);
+      auto cells = testsupport::Split(line);
       const int r = g.Rows();
       g.SetRows(r + 1);
       g.SetTextMatrix(r, amount, ca::AmountCellText(com::Variant(std::stod(cells[0]))));
@@ -124,15 +122,6 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     g.SetCol(amount);
   }
 
-  static std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> out(1);
-    for (char ch : s)
-      if (ch == '|')
-        out.emplace_back();
-      else
-        out.back() += ch;
-    return out;
-  }
   static std::string Money(double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); }
 
   std::string Stored(int line, const std::string& column) {
@@ -349,26 +338,17 @@ TEST_P(EditorTable, AnAmountChangedByAnotherUserAsksFirst) {
   EXPECT_EQ(Total(), FullSum());
 }
 
-// Writes the account database as another program would, past the columns' checks: amounts beyond
-// the bound as an older version left them.
-void WriteRaw(const std::filesystem::path& dir, const std::string& sql) {
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dir / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  db::RegisterCollation(raw);
-  db::tsql::RegisterRuntime(raw);
-  EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-  sqlite3_close(raw);
-}
-
 // The question about another user's change comes only when another user changed the line: what
 // this edit read is compared with what is stored now, as stored amounts. A line of an amount beyond
 // the bound (left by an older version) is corrected as the load's message asks, without the question,
 // and the total stays the sum of the cells; an amount a sum of doubles left a hair off its places,
 // and one just typed, are edited again without it too.
 TEST_P(EditorTable, OnlyAnotherUsersChangeAsksAndACorrectedAmountKeepsTheTotal) {
-  WriteRaw(dir_, "update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " + std::to_string(ids_[0]) +
-                     "; update pl_CO_CA_SPDf set iamo = 30 where ID = " + std::to_string(ids_[1]) +
-                     "; update pl_CO_CA_SPDf set iamo = 1364.1399999999998727 where ID = " + std::to_string(ids_[2]));
+  // Amounts beyond the bound as an older version left them.
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " + std::to_string(ids_[0]) +
+                                   "; update pl_CO_CA_SPDf set iamo = 30 where ID = " + std::to_string(ids_[1]) +
+                                   "; update pl_CO_CA_SPDf set iamo = 1364.1399999999998727 where ID = " +
+                                   std::to_string(ids_[2])));
   Lay(true);
   grid_->SetTextMatrix(1, c_.amount, ca::AmountCellText(com::Variant(12345678901234.56)));
   grid_->SetTextMatrix(grid_->Rows() - 1, c_.amount, FullSum());

@@ -252,8 +252,7 @@ TEST_F(Kinds, ProductIssueSwitchesLayoutByTheDepartment) {
   f_->Combo1.SetListIndex(3);
   f_->GRIDshow(1);
   EXPECT_EQ(g.Cols(), 16);
-  std::vector<std::string> ids;
-  for (int r = 1; r + 1 < g.Rows(); ++r) ids.push_back(g.TextMatrix(r, 15));
+  std::vector<std::string> ids = Shown(1);
   std::sort(ids.begin(), ids.end());
   std::vector<std::string> want = Ids({"i.free", "i.proc", "i.proc2"});
   std::sort(want.begin(), want.end());

@@ -31,26 +31,16 @@
 namespace vouchers_test {
 namespace {
 
-class InTheLoginsLanguage : public host_test::DemoFolder, public ::testing::WithParamInterface<const char*> {
+class InTheLoginsLanguage : public language_scan::WindowsFixture, public ::testing::WithParamInterface<const char*> {
  public:
   void SetUp() override {
-    DemoFolder::SetUp();
-    db::ClearFaults();
-    ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
-    s_ = Wire("demo", host_test::Day(2026, 1, 20), GetParam());
-    ASSERT_TRUE(ca::InstallConfig(MORVANE_RES_DIR "/config", s_.login->BasePath()));
-    suite::RegisterStandIns();
-    Start(s_, true);
-    ASSERT_TRUE(ca::G().gCAHelper) << "start-up did not complete";
-    ui::Interactions().Reset();
-    Exec("delete from pl_CO_CA_SPDf where bbuild = 0");
-    scan_ = std::make_unique<language_scan::Scanner>(GetParam());
-    scan_->TakeStoredTexts(dir_);
+    WindowsFixture::SetUp();
+    StartIn(GetParam(), host_test::Day(2026, 1, 20), [this] { Exec("delete from pl_CO_CA_SPDf where bbuild = 0"); });
+    ui::Interactions().SetAsker(nullptr);
   }
   void TearDown() override {
-    for (ui::Form* f : ui::LoadedForms()) com::Try([&] { f->Unload(); });
     db::ClearFaults();
-    DemoFolder::TearDown();
+    WindowsFixture::TearDown();
   }
 
   long Line(const std::string& kind, int object, const std::string& credit, const std::string& summary = "in") {
@@ -63,9 +53,6 @@ class InTheLoginsLanguage : public host_test::DemoFolder, public ::testing::With
   // What a user sees of a form, and of the boxes since the last look.
   void Look(const std::string& where, const ui::Form& form) { scan_->Window(where, form); }
   void LookAtBoxes(const std::string& where) { scan_->InteractionBoxes(where); }
-
-  suite::StandIns s_;
-  std::unique_ptr<language_scan::Scanner> scan_;
 };
 
 TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
@@ -146,11 +133,7 @@ TEST_P(InTheLoginsLanguage, TheVoucherWindowsShowNoTextOfAnotherLanguage) {
   // Eight tabs, the two batch dialogs, the account dialog, the generation, its set-up and the
   // query; the line form's word on the demo's two re-opened lines, and the batch summary's, the
   // account's and the incomplete line's refusals.
-  EXPECT_EQ(scan_->Windows(), 14u);
-  EXPECT_EQ(scan_->Boxes(), 4u);
-  scan_->TakeStoredTexts(dir_);
-  const std::string wrong = scan_->Report();
-  EXPECT_TRUE(wrong.empty()) << "texts not in " << GetParam() << ":\n" << wrong;
+  language_scan::ExpectScanned(*scan_, dir_, 4, 14);
 }
 
 // The batch edit lists the kinds by their shown names, and the one chosen writes the summary to

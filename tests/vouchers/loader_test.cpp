@@ -2,7 +2,6 @@
 // and voucher-type list, the lines it chooses by voucher and id list, the states without a kind,
 // the error path, amounts beyond the range, and the voucher-type fix-up of the kinds that write one.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -13,8 +12,6 @@
 #include "fixture.h"
 #include "kinds.h"
 #include "platform/com/error.h"
-#include "platform/db/collation.h"
-#include "platform/db/tsql/tsql.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/gridloader.h"
 
@@ -129,19 +126,11 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
 // they can be corrected there, and adds what it can read into the total; an amount at the very end
 // of the bound is an amount like any other.
 TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dir_ / "cadata_001.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  db::RegisterCollation(raw);
-  db::tsql::RegisterRuntime(raw);
-  ASSERT_EQ(sqlite3_exec(raw,
-                         ("update pl_CO_CA_SPDf set iamo = 99999999999.9999 where ID = " + std::to_string(id1_) +
-                          "; update pl_CO_CA_SPDf set iamo = 1e16 where ID = " + std::to_string(id2_) +
-                          "; update pl_CO_CA_SPDf set iamo = -9e999 where ID = " + std::to_string(id3_) +
-                          "; update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " + std::to_string(id4_))
-                             .c_str(),
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("update pl_CO_CA_SPDf set iamo = 99999999999.9999 where ID = " + std::to_string(id1_) +
+                                   "; update pl_CO_CA_SPDf set iamo = 1e16 where ID = " + std::to_string(id2_) +
+                                   "; update pl_CO_CA_SPDf set iamo = -9e999 where ID = " + std::to_string(id3_) +
+                                   "; update pl_CO_CA_SPDf set iamo = 12345678901234.56 where ID = " +
+                                   std::to_string(id4_)));
   f_->GRIDshow(10);
   const auto grid = Grid();
   ASSERT_EQ(grid.size(), 5u) << ::testing::PrintToString(grid);

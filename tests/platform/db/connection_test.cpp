@@ -9,6 +9,7 @@
 #include "platform/com/messages.h"
 #include "platform/db/command.h"
 #include "platform/db/types.h"
+#include "support/save_texts.h"
 
 namespace db::testing {
 namespace {
@@ -396,7 +397,7 @@ TEST_F(ConnectionTest, AFullDiskIsSaidInTheLoginsLanguageAndPlannedAlike) {
   const std::string english =
       "The database, or the disk that holds it, is full: nothing more could be written. Free space on that disk, "
       "then try again.";
-  const std::string chinese = "数据库或其所在的磁盘已满，无法再写入。请释放该磁盘的空间后再试。";
+  const std::string& chinese = testsupport::kDiskFull;
   const auto pages = conn_->Run("PRAGMA page_count", {}).rows.rows.at(0).at(0).ToString();
   conn_->Run("PRAGMA max_page_count = " + pages, {});
   const std::string before = Snapshot(*conn_);
