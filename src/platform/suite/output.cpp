@@ -354,6 +354,8 @@ void Printing::Prepare() {
   prepared_ = true;
 }
 
+std::string Printing::Title() const { return title_ && !title_->Caption().empty() ? title_->Caption() : formName_; }
+
 std::string Printing::Heading() const {
   std::string out;
   if (title_) out += title_->Caption() + "\n";
@@ -374,7 +376,7 @@ long Printing::Render(const std::string& kind) {
   auto table = GridTable(*grid_);
   const auto file = NewFile(*ctx_, formName_.empty() ? kind : formName_ + "-" + kind, ".txt");
   WriteFile(file, Heading() + "\n" + RenderTable(table));
-  AddJob("PrintService", kind, title_ ? title_->Caption() : formName_, file,
+  AddJob("PrintService", kind, Title(), file,
          static_cast<long>(table.size()) - grid_->FixedRows());
   return 0;
 }
@@ -382,11 +384,10 @@ long Printing::Render(const std::string& kind) {
 long Printing::Output() {
   if (!prepared_) Prepare();
   // The save window (and its question before replacing a file) is titled as the report is.
-  const auto file = AskSaveFile(ctx_, "PrintService", title_ && !title_->Caption().empty() ? title_->Caption() : formName_,
-                                TableFormats());
+  const auto file = AskSaveFile(ctx_, "PrintService", Title(), TableFormats());
   if (file.path.empty()) return 3999;
-  WriteTable(file, GridTable(*grid_), grid_->FixedRows(), title_ ? title_->Caption() : formName_);
-  AddJob("PrintService", "export", formName_, file.path, grid_->Rows() - grid_->FixedRows());
+  WriteTable(file, GridTable(*grid_), grid_->FixedRows(), Title());
+  AddJob("PrintService", "export", Title(), file.path, grid_->Rows() - grid_->FixedRows());
   return 0;
 }
 
