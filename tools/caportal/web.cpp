@@ -720,7 +720,7 @@ std::string WebSession::Post(const std::string& raw) {
 std::string WebSession::Text(const std::string& key, const std::vector<std::string>& values) const {
   std::string text = options_.text ? options_.text(key) : key;
   if (text.empty()) text = key;
-  return values.empty() ? text : com::FillBraces(text, values);
+  return com::FillBraces(text, values);
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
