@@ -60,7 +60,7 @@ function(morvane_embed target function file header)
   string(MAKE_C_IDENTIFIER "${function}" stem)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${stem}.cpp)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DHEADER=${header} -DFUNCTION=${function}
+    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DHEADER=${header} -DFUNCTION=${function} -DSTEM=${stem}
             -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
     DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
     COMMENT "Embedding ${file}" VERBATIM)

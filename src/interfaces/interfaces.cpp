@@ -35,11 +35,7 @@ void RaiseNotRegistered(const char* className) {
 
 // ---- RowCursor ----
 
-long RowCursor::Index(const std::string& name) const {
-  for (size_t i = 0; i < rows_.columns.size(); ++i)
-    if (SameName(rows_.columns[i].name, name)) return static_cast<long>(i);
-  return -1;
-}
+long RowCursor::Index(const std::string& name) const { return db::ColumnIndex(rows_, name); }
 
 com::Variant RowCursor::FieldAt(long i) const {
   if (i < 0 || i >= FieldCount())

@@ -130,6 +130,14 @@ test('the page\'s size: a newer size replaces one not yet sent, and a size waits
   await h.answer();
   await h.answer();
   assert.deepStrictEqual(h.sent.slice(2), ['dblclick G 1 1', 'area 11000 9000']);
+  // A size on its way is not replaced: the one measured while it runs follows it.
+  h.queue.area('area 10000 9000');
+  h.queue.area('area 9000 9000');
+  assert.deepStrictEqual(h.sent.slice(4), ['area 10000 9000']);
+  await h.answer();
+  await h.answer();
+  assert.deepStrictEqual(h.sent.slice(4), ['area 10000 9000', 'area 9000 9000']);
+  assert.strictEqual(h.queue.busy, false);
 });
 
 test('a window left incomplete sends nothing', async () => {

@@ -588,13 +588,13 @@ int main(int argc, char** argv) {
                         com::Variant(std::static_pointer_cast<com::Object>(standIns.portal)));
           com::Variant dict(std::static_pointer_cast<com::Object>(params));
           com::CallMethod(module, "SetInitParams", {dict});
+        },
+        [&](const std::string& reason) {
+          return said("Norv.portal.startup.refused", "start-up refused: {0} (no function can be opened in this session)",
+                      {reason});
         });
 
     if (a.web) {
-      session.SetRefusedLine([&](const std::string& reason) {
-        return said("Norv.portal.startup.refused", "start-up refused: {0} (no function can be opened in this session)",
-                    {reason});
-      });
       // The page's server holds a descriptor for each connection it waits on: it may hold as many
       // as the system lets the process open.
       rlimit files{};

@@ -308,9 +308,7 @@ void Session::EnsureStarted() {
   }
   ReportInteractions();
   if (fatal_) Print("start-up failed: nothing else can run");
-  if (refused_)
-    Print(refusedLine_ ? refusedLine_(refusal_)
-                       : "start-up refused: " + refusal_ + " (no function can be opened in this session)");
+  if (refused_) Print(refusedLine_(refusal_));
 }
 
 bool Session::Openable(const std::string& what) {

@@ -52,17 +52,18 @@ class Session {
   ui::Form* FrontForm();
   const std::vector<std::string>& MenuCodes() const { return options_.menuCodes; }
 
-  // Start-up of the module: the line announcing it, and the call. It runs before the first command
+  // Start-up of the module: the line announcing it, the call, and the line told when the module
+  // refused to start, made of its reason (the host words both lines: the page's session in the
+  // login's language, a script's transcript as scripts expect). It runs before the first command
   // that needs it (`start`, or any command but the ones that only queue answers or read the
   // database), or at the end of the input. An error it raises ends the run.
-  void SetStart(std::string banner, std::function<void()> start) {
+  void SetStart(std::string banner, std::function<void()> start,
+                std::function<std::string(const std::string& reason)> refusedLine) {
     banner_ = std::move(banner);
     start_ = std::move(start);
+    refusedLine_ = std::move(refusedLine);
   }
   void EnsureStarted();
-  // The line told when the module refused to start, made of its reason: the page's session says it
-  // in the login's language; unset, it is the line a script's transcript has.
-  void SetRefusedLine(std::function<std::string(const std::string& reason)> line) { refusedLine_ = std::move(line); }
 
   // The run failed: an `expect` did not match, a box or window appeared that nobody scripted, an
   // error was printed that no `expect error` accepted, a queued answer was never used, or the

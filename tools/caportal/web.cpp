@@ -720,7 +720,7 @@ std::string WebSession::Post(const std::string& raw) {
 std::string WebSession::Text(const std::string& key, const std::vector<std::string>& values) const {
   std::string text = options_.text ? options_.text(key) : key;
   if (text.empty()) text = key;
-  return values.empty() ? text : com::FillBraces(text, values);
+  return com::FillBraces(text, values);
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
@@ -929,7 +929,7 @@ std::string WebSession::Fragment(const std::string& refusal) {
   const auto jobs = OutputFiles();
   if (!jobs.empty()) {
     out += "<div class=\"downloads\"><div class=\"head\">" + HtmlEscape(Text("Norv.portal.web.outputs")) + "</div>";
-    // Each file by what wrote it (print, preview, export, a report) and its title or name.
+    // Each file by what wrote it (print, preview, export) and its title or name.
     for (size_t i = 0; i < jobs.size(); ++i)
       out += Download(i, jobs[i]) +
              HtmlEscape(Text("Norv.portal.web.job." + jobs[i].kind, {jobs[i].title.empty() ? jobs[i].file.filename().string() : jobs[i].title})) +

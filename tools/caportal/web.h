@@ -30,7 +30,7 @@ struct WebOptions {
 
 // What print, preview and export wrote, in order.
 struct OutputFile {
-  std::string kind;   // what wrote it: "print", "preview", "export", "report"
+  std::string kind;   // what wrote it: "print", "preview", "export"
   std::string title;  // the job's title, when it has one
   std::filesystem::path file;
   std::string type;  // its media type, by its extension

@@ -41,23 +41,30 @@ size_t FirstStray(std::string_view s) {
   return std::string_view::npos;
 }
 
-std::string Shown(std::string_view s) {
-  static const char hex[] = "0123456789ABCDEF";
+std::string Replaced(std::string_view s, const std::function<void(std::string& out, std::string_view bytes)>& replace,
+                     const std::function<bool(char32_t)>& refused) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const size_t n = WellFormedLength(s, i);
-    if (n == 0) {
-      const auto c = static_cast<unsigned char>(s[i++]);
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-      continue;
-    }
-    out.append(s.substr(i, n));
-    i += n;
+    const std::string_view bytes = s.substr(i, n == 0 ? 1 : n);
+    if (n == 0 || (refused && refused(DecodeAt(s, i))))
+      replace(out, bytes);
+    else
+      out.append(bytes);
+    i += bytes.size();
   }
   return out;
+}
+
+std::string Shown(std::string_view s) {
+  return Replaced(s, [](std::string& out, std::string_view bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    const auto c = static_cast<unsigned char>(bytes[0]);
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  });
 }
 
 size_t CharLength(std::string_view s, size_t i) {

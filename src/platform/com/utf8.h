@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ size_t WellFormedLength(std::string_view s, size_t i);
 // throughout.
 size_t FirstStray(std::string_view s);
 inline bool Valid(std::string_view s) { return FirstStray(s) == std::string_view::npos; }
+// `s` with each stray byte, and each character `refused` names, written as `replace` writes it
+// (given those bytes, it appends to `out`).
+std::string Replaced(std::string_view s, const std::function<void(std::string& out, std::string_view bytes)>& replace,
+                     const std::function<bool(char32_t)>& refused = {});
 // `s` with each stray byte written as \xNN, for naming a refused text in a message.
 std::string Shown(std::string_view s);
 // Bytes of the character at `i` (1 for a stray byte).

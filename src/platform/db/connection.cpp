@@ -950,9 +950,8 @@ bool Connection::Compiles(const std::string& sqliteSql) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &fresh->stmt, &tail);
   if (rc != SQLITE_OK || !fresh->stmt) return false;
-  // The statement that compiled is the one that runs next: kept, it is not prepared again (unless
-  // its text is no UTF-8, which the run refuses).
-  if (OnlyBlanks(tail) && com::utf8::Valid(sqliteSql)) {
+  // The statement that compiled is the one that runs next: kept, it is not prepared again.
+  if (OnlyBlanks(tail)) {
     std::unique_ptr<CachedStatement> unused;
     Keep(sqliteSql, std::move(fresh), &unused);
   }
@@ -965,12 +964,9 @@ StatementResult Connection::RunText(const std::string& sql,
   if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   Ready();
   SyncFunctions();
+  // Text enters the store as UTF-8 or not at all.
+  RequireTexts(sql, binds);
   auto it = cache_.find(sql);
-  // Text enters the store as UTF-8 or not at all: the statement's own texts (a cached one was
-  // looked at before it was kept) and every text bound to it.
-  if (it == cache_.end()) RequireText(sql, sql);
-  for (const auto& bind : binds)
-    if (bind.second.IsString()) RequireText(bind.second.StrRef(), sql);
   if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
   // prepared statement is what runs.

@@ -83,14 +83,9 @@ struct Criteria::Impl {
 Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& columns) : impl_(std::make_unique<Impl>()) {
   impl_->criteria = criteria;
   auto fieldIndex = [&](std::string name) -> long {
-    size_t dot = name.rfind('.');
-    std::string last = com::AsciiLower(dot == std::string::npos ? name : name.substr(dot + 1));
-    std::string whole = com::AsciiLower(name);
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (com::AsciiLower(columns[i].name) == whole) return static_cast<long>(i);
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (com::AsciiLower(columns[i].name) == last) return static_cast<long>(i);
-    return -1;
+    const size_t dot = name.rfind('.');
+    const long whole = ColumnIndex(columns, name);
+    return whole >= 0 || dot == std::string::npos ? whole : ColumnIndex(columns, std::string_view(name).substr(dot + 1));
   };
   auto isDateField = [&](size_t i) {
     return columns[i].adoType == adDate || columns[i].adoType == adDBTimeStamp;

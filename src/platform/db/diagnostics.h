@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/com/variant.h"
+
 namespace db {
 
 // The source of the data layer's errors.
@@ -71,6 +73,17 @@ void FailIfPlanned(const std::string& statement);
 // The store keeps text only: raises kErrNotText, naming `statement`, when `text` (the statement
 // itself, or a text bound to it) holds a byte that starts no well-formed UTF-8 sequence.
 void RequireText(std::string_view text, const std::string& statement);
+
+// RequireText on a statement and on every text bound to it; the binds are values, or pairs of a
+// name and a value.
+inline const com::Variant& BoundValue(const com::Variant& value) { return value; }
+inline const com::Variant& BoundValue(const std::pair<std::string, com::Variant>& bind) { return bind.second; }
+template <class Binds>
+void RequireTexts(const std::string& statement, const Binds& binds) {
+  RequireText(statement, statement);
+  for (const auto& bind : binds)
+    if (const com::Variant& value = BoundValue(bind); value.IsString()) RequireText(value.StrRef(), statement);
+}
 
 // Statement trace, off by default. The sink sees every statement as run.
 struct TraceEvent {

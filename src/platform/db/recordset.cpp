@@ -788,15 +788,9 @@ size_t Recordset::ColumnIndex(std::string_view name) const {
   auto known = data_->byName.find(asked);
   if (known != data_->byName.end()) {
     found = known->second;
-  } else {
-    std::string want = com::AsciiLower(asked);
-    for (size_t i = 0; i < data_->columns.size(); ++i) {
-      if (com::AsciiLower(data_->columns[i].name) == want) {
-        if (data_->byName.size() < 4 * data_->columns.size() + 64) data_->byName.emplace(asked, i);
-        found = i;
-        break;
-      }
-    }
+  } else if (const long i = db::ColumnIndex(data_->columns, asked); i >= 0) {
+    found = static_cast<size_t>(i);
+    if (data_->byName.size() < 4 * data_->columns.size() + 64) data_->byName.emplace(asked, found);
   }
   if (found != std::string::npos && recent.size() < 64) {
     recent.emplace_back(std::move(asked), found);

@@ -25,18 +25,6 @@ bool PlainName(const std::string& name) {
   });
 }
 
-// The largest magnitude of the integer and money types (0: the digits alone limit).
-double MaxMagnitude(tsql::StoreType::Kind kind) {
-  switch (kind) {
-    case tsql::StoreType::Money: return com::kLargestAmount;
-    case tsql::StoreType::SmallMoney: return 214748.3647;
-    case tsql::StoreType::Int: return 2147483647;
-    case tsql::StoreType::SmallInt: return 32767;
-    case tsql::StoreType::TinyInt: return 255;
-    default: return 0;
-  }
-}
-
 // A limit written out, as the message shows it and as typed digits are compared with: every limit
 // has at most four decimals.
 std::string LimitText(double limit) {
@@ -79,7 +67,7 @@ NumberRule NumberRuleOf(std::string_view declaredType) {
     case tsql::StoreType::BigInt: rule.integerDigits = 15, rule.whole = true; break;
     default: break;
   }
-  rule.maxMagnitude = MaxMagnitude(t.kind);
+  rule.maxMagnitude = tsql::LargestMagnitude(t.kind);
   return rule;
 }
 

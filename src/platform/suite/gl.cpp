@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
@@ -290,26 +291,20 @@ std::string Ledger::InterfaceTableName() {
 }
 
 std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows) {
-  auto col = [&](const char* name) {
-    for (size_t i = 0; i < rows.columns.size(); ++i)
-      if (SameText(rows.columns[i].name, name)) return static_cast<long>(i);
-    return -1L;
-  };
+  auto col = [&](const char* name) { return db::ColumnIndex(rows, name); };
   const long code = col("cCode"), dept = col("cdept_id"), md = col("md"), mc = col("mc"), sys = col("coutsysname"),
              source = col("coutid"), digest = col("cdigest");
   auto text = [](const std::vector<com::Variant>& r, long i) { return i < 0 ? std::string() : Trim(com::TextOf(r[i])); };
   auto number = [](const std::vector<com::Variant>& r, long i) {
     return i < 0 || r[i].IsNull() || r[i].IsEmpty() ? 0.0 : r[i].ToDouble();
   };
-  std::vector<std::string> kept;
-  for (auto& r : ctx.Account().Query("select ccode from code where bdept = 1").rows) kept.push_back(Trim(com::TextOf(r[0])));
+  std::set<std::string> kept;  // upper-cased, as codes compare
+  for (auto& r : ctx.Account().Query("select ccode from code where bdept = 1").rows) kept.insert(UpperTrim(com::TextOf(r[0])));
   std::string entries;
   for (size_t n = 0; n < rows.rows.size(); ++n) {
     const auto& r = rows.rows[n];
     const std::string account = text(r, code);
-    if (!text(r, dept).empty() ||
-        std::none_of(kept.begin(), kept.end(), [&](const std::string& k) { return SameText(k, account); }))
-      continue;
+    if (!text(r, dept).empty() || !kept.count(UpperTrim(account))) continue;
     const double amount = number(r, md) != 0 ? number(r, md) : number(r, mc);
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.2f", amount);

@@ -251,20 +251,11 @@ bool ShownNumber(const std::string& text, double& value, std::string& format) {
 // so does, in a workbook's XML, a character XML cannot hold (a control character other than tab,
 // line feed and carriage return, U+FFFE, U+FFFF), so that the reader sees where something stood.
 std::string FileText(std::string_view text, bool xml) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = com::utf8::WellFormedLength(text, i);
-    const char32_t ch = n == 0 ? 0xFFFD : com::utf8::DecodeAt(text, i);
-    const bool control = ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
-    if (n == 0 || (xml && (control || ch == 0xFFFE || ch == 0xFFFF)))
-      out += kReplacement;
-    else
-      out.append(text.substr(i, n));
-    i += n == 0 ? 1 : n;
-  }
-  return out;
+  const auto replacement = [](std::string& out, std::string_view) { out += "\xEF\xBF\xBD"; };
+  if (!xml) return com::utf8::Replaced(text, replacement);
+  return com::utf8::Replaced(text, replacement, [](char32_t ch) {
+    return (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF;
+  });
 }
 
 void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows,
@@ -328,14 +319,11 @@ void WriteTable(const ExportFile& file, const std::vector<std::vector<std::strin
   }
   // The byte-order mark tells a spreadsheet program the file is UTF-8, so that it reads the
   // Chinese headings as they are and not in the system's own code page.
+  // CsvLine adds only ASCII between the cells, so a stray byte is the same whether the cells or the
+  // finished text are walked.
   std::string csv = "\xEF\xBB\xBF";
-  for (const auto& row : rows) {
-    std::vector<std::string> cells;
-    cells.reserve(row.size());
-    for (const auto& cell : row) cells.push_back(FileText(cell, false));
-    csv += CsvLine(cells);
-  }
-  WriteFile(file.path, csv);
+  for (const auto& row : rows) csv += CsvLine(row);
+  WriteFile(file.path, FileText(csv, false));
 }
 
 std::string MediaType(const std::filesystem::path& file) {
@@ -366,6 +354,8 @@ void Printing::Prepare() {
   prepared_ = true;
 }
 
+std::string Printing::Title() const { return title_ && !title_->Caption().empty() ? title_->Caption() : formName_; }
+
 std::string Printing::Heading() const {
   std::string out;
   if (title_) out += title_->Caption() + "\n";
@@ -386,7 +376,7 @@ long Printing::Render(const std::string& kind) {
   auto table = GridTable(*grid_);
   const auto file = NewFile(*ctx_, formName_.empty() ? kind : formName_ + "-" + kind, ".txt");
   WriteFile(file, Heading() + "\n" + RenderTable(table));
-  AddJob("PrintService", kind, title_ ? title_->Caption() : formName_, file,
+  AddJob("PrintService", kind, Title(), file,
          static_cast<long>(table.size()) - grid_->FixedRows());
   return 0;
 }
@@ -394,11 +384,10 @@ long Printing::Render(const std::string& kind) {
 long Printing::Output() {
   if (!prepared_) Prepare();
   // The save window (and its question before replacing a file) is titled as the report is.
-  const auto file = AskSaveFile(ctx_, "PrintService", title_ && !title_->Caption().empty() ? title_->Caption() : formName_,
-                                TableFormats());
+  const auto file = AskSaveFile(ctx_, "PrintService", Title(), TableFormats());
   if (file.path.empty()) return 3999;
-  WriteTable(file, GridTable(*grid_), grid_->FixedRows(), title_ ? title_->Caption() : formName_);
-  AddJob("PrintService", "export", formName_, file.path, grid_->Rows() - grid_->FixedRows());
+  WriteTable(file, GridTable(*grid_), grid_->FixedRows(), Title());
+  AddJob("PrintService", "export", Title(), file.path, grid_->Rows() - grid_->FixedRows());
   return 0;
 }
 

@@ -67,6 +67,8 @@ class Printing : public iface::PrintService {
  private:
   long Render(const std::string& kind);
   std::string Heading() const;
+  // What names the report: its title label's caption, else the form's name.
+  std::string Title() const;
   ContextPtr ctx_;
   ui::Label* title_ = nullptr;
   ui::FlexGrid* grid_ = nullptr;

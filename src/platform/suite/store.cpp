@@ -117,13 +117,6 @@ namespace {
   throw com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), "suite", "SQL: " + sql);
 }
 
-// Text is stored as UTF-8 or not at all, as on the data layer's own connections.
-void RequireText(const std::string& sql, const Binds& binds) {
-  db::RequireText(sql, sql);
-  for (const auto& v : binds)
-    if (v.IsString()) db::RequireText(v.StrRef(), sql);
-}
-
 void Bind(sqlite3_stmt* st, const Binds& binds) {
   for (size_t i = 0; i < binds.size(); ++i) {
     const com::Variant& v = binds[i];
@@ -191,7 +184,7 @@ sqlite3* Store::For() {
 
 db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
-  RequireText(sql, binds);
+  db::RequireTexts(sql, binds);
   sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
@@ -237,7 +230,7 @@ com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
 
 long long Store::Execute(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
-  RequireText(sql, binds);
+  db::RequireTexts(sql, binds);
   sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);

@@ -171,9 +171,7 @@ db::ResultSet Pick(const db::ResultSet& all, const com::Variant& pick, std::stri
     for (auto& row : all.rows) {
       bool match = true;
       for (auto& k : keys) {
-        long col = -1;
-        for (size_t c = 0; c < all.columns.size(); ++c)
-          if (SameText(all.columns[c].name, k.ToString())) col = static_cast<long>(c);
+        const long col = db::ColumnIndex(all, k.ToString());
         if (col < 0 || Trim(com::TextOf(row[col])) != Trim(com::TextOf(dict->Get(k)))) match = false;
       }
       if (match) {
@@ -955,13 +953,8 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     why = Say("Norv.suite.voucher.why.missing");
     return false;
   }
-  auto col = [&](const std::string& name) {
-    for (size_t i = 0; i < rows.columns.size(); ++i)
-      if (SameText(rows.columns[i].name, name)) return static_cast<long>(i);
-    return -1L;
-  };
   auto cell = [&](const std::vector<com::Variant>& r, const std::string& name) {
-    long i = col(name);
+    const long i = db::ColumnIndex(rows, name);
     return i < 0 ? com::Variant::Null() : r[i];
   };
   double debit = 0, credit = 0;

@@ -320,7 +320,7 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
 // Text is stored as UTF-8 or not at all, whichever way it comes: a literal of the dialect, a text
 // bound to a statement or to a command's parameter, a recordset's field; the refusal names the
 // text as a message can show it, and nothing of the statement is written. A control character is
-// text, and a statement kept from an earlier run still has its bound texts looked at.
+// text, and a statement kept from an earlier run or from a check of its text is looked at again.
 TEST_F(ConnectionTest, OnlyUtf8TextIsStored) {
   const std::string before = Snapshot(*conn_);
   auto command = [&](const std::string& text) {
@@ -349,6 +349,11 @@ TEST_F(ConnectionTest, OnlyUtf8TextIsStored) {
          conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant("fine")}});
          conn_->Run("DELETE FROM log WHERE cText = 'fine'", {});
          conn_->Run("INSERT INTO log (cText) VALUES (?)", {{"", com::Variant(t)}});
+       }},
+      {"compiled before it runs", [&](const std::string& t) {
+         const std::string sql = "INSERT INTO log (cText) VALUES ('" + t + "')";
+         EXPECT_TRUE(conn_->Compiles(sql));
+         conn_->Run(sql, {});
        }},
       {"command", command},
       {"recordset", field},

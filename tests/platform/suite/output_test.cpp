@@ -384,6 +384,36 @@ TEST_F(OutputTest, ExportedTextIsWhatTheFileCanHold) {
             "\xEF\xBB\xBF序号,凭证号,金额\x02\r\n1,摘\x01要,\"1,234.50\"\r\n2,a\tb\x1F" "c" + r + ",10.00\r\n");
 }
 
+// A print service's report is named by its title label, else (no caption) by its form: the print
+// and export jobs the page lists, and the workbook's sheet.
+TEST_F(OutputTest, APrintServicesReportIsNamedByItsTitleElseByItsForm) {
+  const struct {
+    const char* caption;
+    const char* named;
+  } cases[] = {{"凭证列表", "凭证列表"}, {"", "frmvodel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    suite::ClearPrintJobs();
+    form_.lbTitle.SetCaption(c.caption);
+    auto ps = iface::Make(iface::Services().printService, "PrintService");
+    ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+    ps->SetFormName("frmvodel");
+    ASSERT_EQ(ps->Print(), 0);
+    const auto book = dir_ / (std::string(c.named) + ".xlsx");
+    ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(book.string()), {}});
+    ASSERT_EQ(ps->Output(), 0);
+    const auto& jobs = suite::PrintJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].kind, "print");
+    EXPECT_EQ(jobs[0].title, c.named);
+    EXPECT_EQ(jobs[1].kind, "export");
+    EXPECT_EQ(jobs[1].title, c.named);
+    const auto sheets = suite::ReadWorkbook(book.string());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, c.named);
+  }
+}
+
 TEST_F(OutputTest, PrintServiceReportServiceAndVoucherTemplates) {
   auto ps = iface::Make(iface::Services().printService, "PrintService");
   form_.lbTitle.SetCaption("委外成本表");

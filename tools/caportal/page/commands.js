@@ -27,7 +27,7 @@ const commands = (() => {
       this.onBusy = options.onBusy ?? (() => {});  // something waits or runs
       this.onIdle = options.onIdle ?? (() => {});  // nothing waits and nothing runs
       this.waiting = [];   // {cmd} in order; a click not yet told apart has `undecided`
-      this.pending = null; // that click: {cmd, dblcmd, target, timer, undecided}
+      this.pending = null; // that click: {cmd, target, timer, undecided}
       this.running = false;
     }
 
@@ -45,15 +45,12 @@ const commands = (() => {
     click(target, cmd, dblcmd) {
       const p = this.pending;
       if (p && p.target === target) {
-        this.clearTimer(p.timer);
         p.cmd = dblcmd;
-        p.undecided = false;
-        this.pending = null;
-        this.pump();
+        this.decide();
         return;
       }
       this.decide();
-      const item = {cmd, dblcmd, target, undecided: true};
+      const item = {cmd, target, undecided: true};
       item.timer = this.setTimer(() => {
         if (this.pending === item) this.decide();
       }, this.wait);

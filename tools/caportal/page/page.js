@@ -38,14 +38,13 @@
   });
 
   // The page's area for the forms, in twips (15 to a pixel): below the strip of open forms, as
-  // wide as the main column, less a form's caption and the portal's toolbar above it. Sent when it
-  // changes, measured once the page has drawn what it waited for; the forms lay themselves out in
-  // it.
+  // wide as the main column, less a form's caption and the portal's toolbar above it. Handed to the
+  // queue when it changes (a newer size replaces one still waiting there); the forms lay themselves
+  // out in it.
   let areaSent = '', areaTimer = null;
   function area() {
     const main = app.querySelector('main');
     if (!main) return;
-    if (queue.busy) { clearTimeout(areaTimer); areaTimer = setTimeout(area, 300); return; }
     const strip = app.querySelector('.forms');
     const top = (strip ? strip.getBoundingClientRect().bottom : main.getBoundingClientRect().top) + window.scrollY;
     const w = Math.max(320, main.clientWidth - 16), h = Math.max(240, window.innerHeight - top - 16 - 50);

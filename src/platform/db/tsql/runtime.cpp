@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -543,11 +544,11 @@ void AvgIntFinal(sqlite3_context* ctx) {
 
 // sum over a money or decimal column: the values added as whole numbers of the column's scale (the
 // function's user data), the result made a double once, so that 12.35 + 90000000000 - 90000000000
-// is 12.35 as on SQL Server. Integers alone give an integer, as SQLite's sum did before.
+// is 12.35 as on SQL Server. Integers alone give an integer, as SQLite's sum did before, while 64
+// bits hold it.
 struct ExactSumState {
   com::Scaled units = 0;
-  long long whole = 0;
-  bool any = false, fraction = false, wholeOverflow = false, overflow = false;
+  bool any = false, fraction = false, overflow = false;
 };
 // SQLite aligns an aggregate's context for 8 bytes only, and the state's 128-bit sum asks for 16:
 // it is copied out of the context and back (zeroed bytes are the empty state).
@@ -563,9 +564,8 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   com::Scaled units = 0;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-    const long long i = sqlite3_value_int64(argv[0]);
-    if (__builtin_add_overflow(s.whole, i, &s.whole)) s.wholeOverflow = true;
-    units = static_cast<com::Scaled>(i) * com::ScalePower(scale);
+    const com::Scaled i = sqlite3_value_int64(argv[0]);
+    if (__builtin_mul_overflow(i, com::ScalePower(scale), &units)) s.overflow = true;
   } else {
     double d;
     bool integral;
@@ -574,8 +574,8 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!com::ToScaled(d, scale, units)) s.overflow = true;
   }
   s.any = true;
-  s.units += units;
-  if (!com::ScaledFits(s.units)) s.overflow = true;
+  // Two sums under 10^38 may together pass what 128 bits hold.
+  if (__builtin_add_overflow(s.units, units, &s.units) || !com::ScaledFits(s.units)) s.overflow = true;
   std::memcpy(context, &s, sizeof s);
 }
 void ExactSumFinal(sqlite3_context* ctx) {
@@ -584,8 +584,12 @@ void ExactSumFinal(sqlite3_context* ctx) {
   const ExactSumState s = ReadExactSum(context);
   if (!s.any) return sqlite3_result_null(ctx);
   if (s.overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
-  if (!s.fraction && !s.wholeOverflow) return sqlite3_result_int64(ctx, s.whole);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  if (!s.fraction) {
+    const com::Scaled whole = s.units / com::ScalePower(scale);
+    if (whole >= std::numeric_limits<long long>::min() && whole <= std::numeric_limits<long long>::max())
+      return sqlite3_result_int64(ctx, static_cast<long long>(whole));
+  }
   sqlite3_result_double(ctx, com::ScaledValue(s.units, scale));
 }
 

@@ -230,9 +230,7 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
     }
   }
   double r = RoundDecimal(d, scale, false);
-  double limit = t.kind == StoreType::Money      ? com::kLargestAmount
-                 : t.kind == StoreType::SmallMoney ? 214748.3647
-                                                   : Power10(t.precision - t.scale);
+  const double limit = money ? LargestMagnitude(t.kind) : Power10(t.precision - t.scale);
   bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);
   if (over) {
     error = money ? "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + "."
@@ -378,6 +376,17 @@ std::string StoreTypeName(const StoreType& t) {
     case StoreType::None: break;
   }
   return "";
+}
+
+double LargestMagnitude(StoreType::Kind kind) {
+  switch (kind) {
+    case StoreType::Money: return com::kLargestAmount;
+    case StoreType::SmallMoney: return 214748.3647;
+    case StoreType::Int: return 2147483647;
+    case StoreType::SmallInt: return 32767;
+    case StoreType::TinyInt: return 255;
+    default: return 0;
+  }
 }
 
 bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {

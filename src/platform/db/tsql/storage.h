@@ -27,6 +27,9 @@ long long StoreCode(const StoreType& t);
 StoreType StoreTypeFromCode(long long code);
 // SQL Server's name of the type, for error texts.
 std::string StoreTypeName(const StoreType& t);
+// The largest magnitude a column of the kind holds: money's and smallmoney's bound, an integer
+// type's largest; 0 for the rest (a decimal's digits limit it).
+double LargestMagnitude(StoreType::Kind kind);
 
 // A value on its way into storage: what SQLite holds (null, integer, real, text).
 struct StoreValue {
