@@ -16,6 +16,19 @@
 namespace monthend_test {
 namespace {
 
+struct Case {
+  const char* name;
+  bool otherRestores;  // else the other session closes February
+  const char* key;     // the refusal
+  int month;           // the month it names
+  const char* cbsys;   // icalculate|iEndMonth the other session left
+  std::vector<std::string> closed;  // the months gl_mend then flags
+};
+const Case kCases[] = {
+    {"the other session restores January", true, "restoredelsewhere", 1, "0|0", {}},
+    {"the other session closes February", false, "closedelsewhere", 2, "2|2", {"1", "2"}},
+};
+
 class OtherSession : public MonthEnd {
  public:
   void SetUp() override {
@@ -67,17 +80,21 @@ class OtherSession : public MonthEnd {
     });
   }
 
-  std::shared_ptr<ca::frmchout> WizardAtTheClose() {
-    auto f = Open();
-    EXPECT_EQ(f->gCloseMonth, 2);
-    f->Command3.Click();
-    f->Command1.Click();
-    f->Command3.Click();
-    f->Command1.Click();
-    f->Text1.SetText("1122");
-    f->Command3.Click();
-    EXPECT_EQ(f->gStep, 6);
-    return f;
+  // A fresh company for the next case.
+  void Fresh() {
+    TearDown();
+    SetUp();
+    seen_ = 0;
+  }
+  // The other session's step of the case; the state it left, read back.
+  std::vector<std::string> OtherSessionDoes(const Case& c) {
+    if (c.otherRestores)
+      RestoreJanuary();
+    else
+      CloseFebruary();
+    EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{c.cbsys});
+    EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1 order by iperiod"), c.closed);
+    return State();
   }
   std::shared_ptr<ca::frmoff> RestoreConfirmed() {
     auto f = std::make_shared<ca::frmoff>();
@@ -96,37 +113,17 @@ class OtherSession : public MonthEnd {
   }
 };
 
-struct Case {
-  const char* name;
-  bool otherRestores;  // else the other session closes February
-  const char* key;     // the refusal
-  int month;           // the month it names
-  const char* cbsys;   // icalculate|iEndMonth the other session left
-  std::vector<std::string> closed;  // the months gl_mend then flags
-};
-const Case kCases[] = {
-    {"the other session restores January", true, "restoredelsewhere", 1, "0|0", {}},
-    {"the other session closes February", false, "closedelsewhere", 2, "2|2", {"1", "2"}},
-};
-
 // The close's checks passed, then the other session changed the month state: the close refuses
 // in a box, writes nothing, and stays on its step; without the other session it would have closed
 // February over an open January.
 TEST_F(OtherSession, TheCloseRefusesAStateChangedSinceItsChecks) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    seen_ = 0;
-    auto f = WizardAtTheClose();
+    Fresh();
+    auto f = AtTheClose();
     ASSERT_TRUE(Prompts().empty());
-    if (c.otherRestores)
-      RestoreJanuary();
-    else
-      CloseFebruary();
-    const auto after = State();
-    ASSERT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{c.cbsys});
-    ASSERT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1 order by iperiod"), c.closed);
+    ASSERT_EQ(f->gCloseMonth, 2);
+    const auto after = OtherSessionDoes(c);
     f->Command3.Click();
     EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + c.key, c.month)});
     EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
@@ -140,17 +137,9 @@ TEST_F(OtherSession, TheCloseRefusesAStateChangedSinceItsChecks) {
 TEST_F(OtherSession, TheRestoreRefusesAStateChangedSinceItsOpening) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    seen_ = 0;
+    Fresh();
     auto f = RestoreConfirmed();
-    if (c.otherRestores)
-      RestoreJanuary();
-    else
-      CloseFebruary();
-    const auto after = State();
-    ASSERT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{c.cbsys});
-    ASSERT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1 order by iperiod"), c.closed);
+    const auto after = OtherSessionDoes(c);
     f->Command3.Click();
     EXPECT_EQ(f->Label4.Caption(), ca::GetText(std::string("Norv.ca.tekvar.frmoff.") + c.key, c.month));
     EXPECT_FALSE(f->Command3.Visible());
