@@ -201,6 +201,7 @@ bool frmchout::ReadMonthState() {
   }
   if (last < 0) com::Raise(6, "Overflow", Name());
   gCloseMonth = static_cast<uint8_t>(last + 1);
+  checkedState_ = ca::ReadMonthState(*g.gSuiteDb);
   return true;
 }
 

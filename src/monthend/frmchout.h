@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "monthend/monthstate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -108,7 +109,8 @@ class frmchout : public ui::Form {
   void MSFlexGrid1_RowColChange();
 
   void ReopenLines();
-  // Reads and repairs CA_Cbsys; false when the year is closed (the box has been shown).
+  // Reads and repairs CA_Cbsys and keeps the month state for the close to confirm; false when the
+  // year is closed (the box has been shown).
   bool ReadMonthState();
   void SetUpMarkers();
   void FillMonthGrid();
@@ -128,6 +130,7 @@ class frmchout : public ui::Form {
   void ShowStageMarker(ui::PictureBox& picture, int resource);
 
   bool reconciliationShown_ = false;  // the reconciliation page shows its result, not its inputs
+  MonthState checkedState_;           // the month state gCloseMonth was read from
 };
 
 }  // namespace ca

@@ -296,7 +296,7 @@ void frmchout::Command5_Click() {
 void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
-  CloseCostingMonth(CurrentSuiteDb("frmchout"), gCloseMonth, year, login.LoginMonth());
+  CloseCostingMonth(CurrentSuiteDb("frmchout"), checkedState_, gCloseMonth, year, login.LoginMonth());
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

@@ -137,6 +137,7 @@ bool frmoff::OpenOn() {
   // never were.
   if (c > e + 1) return Refuse(GetText("Norv.ca.tekvar.frmoff.calcbeyond", c, e)), false;
   mLastClosedMonth = static_cast<uint8_t>(e);
+  checkedState_ = ReadMonthState(suiteDb);
 
   g.gRst = suiteDb.Query("select * from accinformation where csysid=N'ca' and cid=N'07'");
   const com::Variant start = g.gRst->Eof() ? com::Variant::Null() : (*g.gRst)("cValue");
@@ -271,28 +272,36 @@ void frmoff::Restore() {
   if (closed && flags->Eof()) return refuse(NoLedgerMonthText(r, true));
 
   const int year = LoginYear();
-  db::InTransaction(suiteDb, [&] {
-    StepDataMonthsBack(suiteDb, r);
-    auto state = suiteDb.Query("select * from CA_cbsys");
-    if (state->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
-    if (!closed) {
-      if (NumberOf((*state)("icalculate")) > r - 1) {
-        state->Edit();
-        state->Fields("icalculate") = com::Variant(r - 1);
-        state->Update();
-        RollOrdersBack(suiteDb, r, year, false);
+  try {
+    db::InTransaction(suiteDb, [&] {
+      ConfirmMonthState(suiteDb, checkedState_, MonthStep::Restore);
+      StepDataMonthsBack(suiteDb, r);
+      auto state = suiteDb.Query("select * from CA_cbsys");
+      if (state->Eof()) com::Raise(3021, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
+      if (!closed) {
+        if (NumberOf((*state)("icalculate")) > r - 1) {
+          state->Edit();
+          state->Fields("icalculate") = com::Variant(r - 1);
+          state->Update();
+          RollOrdersBack(suiteDb, r, year, false);
+        }
+        return;
       }
-      return;
-    }
-    RollOrdersBack(suiteDb, r, year, true);
-    state->Edit();
-    state->Fields("icalculate") = com::Variant(r - 1);
-    state->Fields("iEndMonth") = com::Variant(r - 1);
-    state->Update();
-    flags->Edit();
-    flags->Fields("bflag_ca") = com::Variant(false);
-    flags->Update();
-  });
+      RollOrdersBack(suiteDb, r, year, true);
+      state->Edit();
+      state->Fields("icalculate") = com::Variant(r - 1);
+      state->Fields("iEndMonth") = com::Variant(r - 1);
+      state->Update();
+      flags->Edit();
+      flags->Fields("bflag_ca") = com::Variant(false);
+      flags->Update();
+    });
+  } catch (const com::Error& e) {
+    // Another session closed or restored a month since the opening: the month chosen here is no
+    // longer the one to restore, and the form has to be opened again.
+    if (e.Number() != kErrMonthStateChanged) throw;
+    return refuse(e.Description());
+  }
   // Committed: the button goes at once, so that nothing after the commit can offer it again.
   Command3.SetVisible(false);
   if (closed) {

@@ -10,6 +10,7 @@
 
 #include "interfaces/rows.h"
 #include "interfaces/windows.h"
+#include "monthend/monthstate.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
@@ -87,6 +88,8 @@ class frmoff : public ui::Form {
   void WriteReversalRows(bool& merge, db::SuiteRecordset& lines);
   void ReverseVoucher(const std::string& number);
   void Refusal(const std::string& key, const std::string& number);
+
+  MonthState checkedState_;  // the month state the month to restore was read from
 };
 
 }  // namespace ca

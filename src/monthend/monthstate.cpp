@@ -1,5 +1,8 @@
 #include "monthend/monthstate.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -31,8 +34,58 @@ std::string CarryOrdersSql(int loginYear, int month, int loginPeriod) {
          "where bcompmark = 0 and ((iyear<" + y + ") or (iyear=" + y + " and iproductmonth<=" + m + "))";
 }
 
-void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int loginPeriod) {
+MonthState ReadMonthState(db::SuiteDatabase& suiteDb) {
+  MonthState state;
+  auto markers = suiteDb.Query("select icalculate, iEndMonth from CA_cbsys");
+  if (!markers->Eof()) {
+    state.calculated = static_cast<long>(NumberOf((*markers)("icalculate")));
+    state.endMonth = static_cast<long>(NumberOf((*markers)("iEndMonth")));
+  }
+  markers->Close();
+  auto closed = suiteDb.Query("select iperiod from gl_mend where bflag_ca=1 order by iperiod");
+  for (; !closed->Eof(); closed->MoveNext())
+    state.closedMonths.push_back(static_cast<int>(NumberOf((*closed)("iperiod"))));
+  closed->Close();
+  return state;
+}
+
+namespace {
+
+// What another session did to turn `before` into `now`: a close (true) or a restore (false) of
+// the month returned; 0 when the state is the same. A month's gl_mend flag tells first, then the
+// closed month of CA_cbsys, then the calculation marker an open-month restore lowers.
+std::pair<bool, long> StepBetween(const MonthState& before, const MonthState& now) {
+  auto missingFrom = [](const std::vector<int>& a, const std::vector<int>& b) {
+    std::vector<int> out;
+    for (int m : a)
+      if (std::find(b.begin(), b.end(), m) == b.end()) out.push_back(m);
+    return out;
+  };
+  const auto flagged = missingFrom(now.closedMonths, before.closedMonths);
+  if (!flagged.empty()) return {true, flagged.back()};
+  const auto cleared = missingFrom(before.closedMonths, now.closedMonths);
+  if (!cleared.empty()) return {false, cleared.front()};
+  if (now.endMonth > before.endMonth) return {true, now.endMonth};
+  if (now.endMonth < before.endMonth) return {false, now.endMonth + 1};
+  if (now.calculated > before.calculated) return {true, now.calculated};
+  if (now.calculated < before.calculated) return {false, now.calculated + 1};
+  return {false, 0};
+}
+
+}  // namespace
+
+void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own) {
+  const auto [closedElsewhere, month] = StepBetween(checked, ReadMonthState(suiteDb));
+  if (month == 0) return;
+  const std::string key = std::string(own == MonthStep::Close ? "Norv.ca.tekvar.frmchout." : "Norv.ca.tekvar.frmoff.") +
+                          (closedElsewhere ? "closedelsewhere" : "restoredelsewhere");
+  com::Raise(kErrMonthStateChanged, GetText(key, static_cast<int>(month)), own == MonthStep::Close ? "frmchout" : "frmoff");
+}
+
+void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, int month, int loginYear,
+                       int loginPeriod) {
   db::InTransaction(suiteDb, [&] {
+    ConfirmMonthState(suiteDb, checked, MonthStep::Close);
     suiteDb.Execute(CarryOrdersSql(loginYear, month, loginPeriod));
     auto state = suiteDb.Query("select * from CA_cbsys");
     if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");

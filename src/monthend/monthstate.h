@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace db {
 class SuiteDatabase;
@@ -34,11 +35,33 @@ std::string FinishedInMonthSql(int month, const std::string& orders);
 // its quantities are the open month's now.
 std::string CarryOrdersSql(int loginYear, int month, int loginPeriod);
 
-// Closes `month` for costing in one transaction on `suiteDb`: the orders carried, CA_cbsys'
-// first row at the month (icalculate and iEndMonth), the month's gl_mend flag set. A failure rolls
-// everything back and reaches the caller; a missing state row or gl_mend row is error 3021 (the
-// latter with NoLedgerMonthText).
-void CloseCostingMonth(db::SuiteDatabase& suiteDb, int month, int loginYear, int loginPeriod);
+// The month state a close or a restore is decided on: CA_cbsys' markers and the months gl_mend
+// flags as closed for costing. Another session's close or restore changes it.
+struct MonthState {
+  long calculated = 0;            // icalculate (0 when Null or without a row)
+  long endMonth = 0;              // iEndMonth
+  std::vector<int> closedMonths;  // gl_mend periods with bflag_ca set, ascending
+  bool operator==(const MonthState&) const = default;
+};
+MonthState ReadMonthState(db::SuiteDatabase& suiteDb);
+
+// Whose write ConfirmMonthState guards: the close's or the restore's (its refusal names both).
+enum class MonthStep { Close, Restore };
+// The error of a refusal by ConfirmMonthState.
+inline constexpr long kErrMonthStateChanged = 8890;
+
+// Inside the writing transaction, before anything is written: the checks before it took no locks,
+// so the state is read again, and when another session closed or restored a month since `checked`
+// was read the write is refused (error kErrMonthStateChanged, in the login's language, naming the
+// other session's step and month and what to do).
+void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own);
+
+// Closes `month` for costing in one transaction on `suiteDb`: the state confirmed as `checked`,
+// the orders carried, CA_cbsys' first row at the month (icalculate and iEndMonth), the month's
+// gl_mend flag set. A failure rolls everything back and reaches the caller; a missing state row or
+// gl_mend row is error 3021 (the latter with NoLedgerMonthText).
+void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, int month, int loginYear,
+                       int loginPeriod);
 
 // What the close (or the restore) of `month` says when the ledger has no gl_mend row of it: what
 // is missing, that the month was not closed (restored), and what to do.

@@ -136,8 +136,8 @@ class PortalLocks : public ::testing::Test {
   // A portal on the company logged in as `user`: scripted when `script` is given, else reading its
   // terminal from `input` (a descriptor).
   pid_t Start(const std::string& tag, const std::string& user, const std::string& script, int input = -1,
-              bool init = false) {
-    std::vector<std::string> args{"--db", Company().string(), "--date", kDate, "--user", user};
+              bool init = false, const std::string& date = kDate) {
+    std::vector<std::string> args{"--db", Company().string(), "--date", date, "--user", user};
     if (init) args.push_back("--init");
     if (!script.empty()) {
       args.push_back("--script");
@@ -455,6 +455,54 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
   }
   EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where cSBVCode = 'S-1' and iSBVSubSN = 1"), "66");
   EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
+// A February close in one portal and January's restore in another, as two accountants at once: the
+// close's checks pass and it waits at a box of its reconciliation page; meanwhile the other portal
+// restores January. The close then refuses, naming the restore, and writes nothing: February is not
+// closed over an open January.
+TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
+  const char* date = "2026-03-15";
+  ASSERT_EQ(Wait(Start("made", "demo", "sql select 1\n", -1, true, date), "made", 60s).exit, 0);
+  // January closed for costing; the reversed demo voucher voided, so that no line re-opens.
+  Db().Execute("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  Db().Execute("update CA_cbsys set iEndMonth = 1, icalculate = 1");
+  Db().Execute("update gl_mend set bflag_ca = case when iperiod = 1 then 1 else 0 end");
+  Db().Execute("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
+
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  // The wizard's checks, then Next on the reconciliation page without an account: its box waits
+  // at the terminal.
+  const pid_t closer = Start("closer", "demo", "", pipe[0], false, date);
+  ::close(pipe[0]);
+  auto type = [&](const std::string& text) {
+    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  type("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\nclick Command3\n"
+       "set Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
+
+  Ended restored = Wait(Start("restorer", "cost",
+                              "modal frmoff { click Command3; click Command3; show; click Command2 }\nmenu CA0616\n", -1,
+                              false, date),
+                        "restorer");
+  ASSERT_EQ(restored.exit, 0) << restored.out;
+  EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
+
+  // The box answered, the account given, the close runs: refused, in the login's language.
+  type("OK\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
+  type("OK\nquit\n");
+  ::close(pipe[1]);
+  Ended closed = Wait(closer, "closer");
+  EXPECT_FALSE(closed.hung);
+  EXPECT_NE(closed.out.find("另一会话已恢复 1 月（取消了该月的结账）"), std::string::npos) << closed.out;
+  EXPECT_EQ(closed.out.find("2 月已结账"), std::string::npos) << closed.out;
+  // Nothing written: January stays restored and February open.
+  EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
+  EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
 }  // namespace

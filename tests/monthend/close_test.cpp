@@ -25,18 +25,6 @@ class Close : public MonthEnd {
          "('earlier year', 'B', 2025, 11, 10, 0, 12, 0, NULL, NULL), "
          "('complete', 'B', 2026, 1, 100, 100, 5, 1, 1, 2026)");
   }
-  // The wizard opened on January and standing on its last step.
-  std::shared_ptr<ca::frmchout> AtTheClose() {
-    auto f = Open();
-    f->Command3.Click();
-    f->Command1.Click();
-    f->Command3.Click();
-    f->Command1.Click();
-    f->Text1.SetText("1122");
-    f->Command3.Click();
-    EXPECT_EQ(f->gStep, 6);
-    return f;
-  }
   std::vector<std::string> Orders() {
     return Rows("select cPPid, ihisqua, icurqua, bcompmark, isnull(icompperiod, 0), isnull(iEndYear, 0) from ca_pronb "
                 "order by cPPid");

@@ -34,7 +34,10 @@ class Finished : public MonthEnd {
     ca::clsStCost cost;
     cost.CalStCost("202601001");
   }
-  void Close(int month) { ca::CloseCostingMonth(*ca::G().gSuiteDb, month, 2026, 3); }
+  void Close(int month) {
+    auto& db = *ca::G().gSuiteDb;
+    ca::CloseCostingMonth(db, ca::ReadMonthState(db), month, 2026, 3);
+  }
   std::vector<std::string> Orders() {
     return Rows("select cPPid, cbatch, iyear, iproductmonth, iQua, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid");
   }

@@ -26,6 +26,18 @@ class MonthEnd : public module_test::Started {
     if (f->gOpen) f->Show();
     return f;
   }
+  // The wizard opened and standing on its last step, its checks passed.
+  std::shared_ptr<ca::frmchout> AtTheClose() {
+    auto f = Open();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Text1.SetText("1122");
+    f->Command3.Click();
+    EXPECT_EQ(f->gStep, 6);
+    return f;
+  }
   // The page as a user sees it: the step, the buttons shown, the four markers' resources.
   static std::string Page(ca::frmchout& f) {
     std::string out = "step " + std::to_string(f.gStep) + " |";

@@ -63,7 +63,10 @@ class Redo : public MonthEnd {
   }
 
   // A close by a login of the month closed, as the straight run's.
-  void Close(int month) { ca::CloseCostingMonth(*ca::G().gSuiteDb, month, 2026, month); }
+  void Close(int month) {
+    auto& db = *ca::G().gSuiteDb;
+    ca::CloseCostingMonth(db, ca::ReadMonthState(db), month, 2026, month);
+  }
   // The restore through its form; the month it offers must be `month`. False when it failed.
   bool Restore(int month) {
     auto f = std::make_shared<ca::frmoff>();

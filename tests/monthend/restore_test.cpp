@@ -316,7 +316,7 @@ TEST_F(RestoreRun, EachModeUndoesWhatTheCloseOfItsMonthDid) {
     const auto orders = Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid");
     if (c.closeFirst) {
       State(2, 2);
-      ca::CloseCostingMonth(*ca::G().gSuiteDb, 3, 2026, 3);
+      ca::CloseCostingMonth(*ca::G().gSuiteDb, ca::ReadMonthState(*ca::G().gSuiteDb), 3, 2026, 3);
       EXPECT_NE(Rows("select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid"), orders);
     } else {
       State(c.e, c.c);

@@ -64,7 +64,9 @@ INSERT INTO pl_CO_OmCost (iPeriod, iRealCOID, fRelCost, fStdCost) VALUES (1, 100
 INSERT INTO pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iOutMoney) VALUES (1, 1001, 'M003', 150, 27000);
 
 -- Documents of the month: one header per document, lines below it. Quantities and prices as
--- received and issued; costs at the standard (planned) price of the item.
+-- received and issued; costs at the standard (planned) price of the item. Machining's
+-- consumables (CK0010: lubricating oil and nuts for the machines) are issued to the shop, for no
+-- order.
 CREATE TEMP TABLE demo_doc (id int, rdflag int, vouchtype text, bustype text, wh text, ddate text,
                             code text, rd text, dep text, ven text, cus text, mocode text);
 INSERT INTO demo_doc VALUES
@@ -82,14 +84,15 @@ INSERT INTO demo_doc VALUES
   (12, 0, '32', '普通销售', '03', '2026-01-29', 'XS0002', '201', '03', NULL, 'C002', NULL),
   (13, 0, '32', '普通销售', '03', '2026-01-30', 'XS0003', '201', '03', NULL, 'C003', NULL),
   (14, 0, '09', '其他出库', '01', '2026-01-30', 'QT0001', '205', '07', NULL, NULL, NULL),
-  (15, 1, '10', '成品入库', '03', '2026-01-08', 'CP0003', '102', '06', NULL, NULL, 'MO2025120001');
+  (15, 1, '10', '成品入库', '03', '2026-01-08', 'CP0003', '102', '06', NULL, NULL, 'MO2025120001'),
+  (32, 0, '11', '领料',     '01', '2026-01-20', 'CK0010', '202', '05', NULL, NULL, NULL);
 
 CREATE TEMP TABLE demo_line (id int, item text, qty real, price real, moseq int);
 INSERT INTO demo_line VALUES
   (1, 'M001', 1500, 6.8, NULL), (1, 'M002', 300, 5.0, NULL), (1, 'M004', 100, 29, NULL),
   (2, 'P001', 600, 12.5, NULL), (2, 'P002', 400, 17.5, NULL), (2, 'P003', 600, 3.1, NULL),
   (2, 'P004', 2000, 0.3, NULL), (2, 'P005', 2000, 0.1, NULL), (2, 'P006', 160, 415, NULL),
-  (2, 'P007', 100, 15, NULL), (2, 'P008', 250, 25, NULL),
+  (2, 'P007', 200, 15, NULL), (2, 'P008', 250, 25, NULL),
   (3, 'M003', 160, 182, NULL),
   (4, 'M001', 185, NULL, 1), (4, 'M001', 230, NULL, 2), (4, 'M001', 325, NULL, 3),
   (4, 'M002', 152, NULL, 4), (4, 'M004', 61, NULL, 4),
@@ -110,7 +113,8 @@ INSERT INTO demo_line VALUES
   (10, 'F001', 95, NULL, 1), (10, 'F002', 50, NULL, 2), (10, 'F003', 80, NULL, 3),
   (11, 'F001', 80, NULL, NULL), (12, 'F002', 40, NULL, NULL), (13, 'F003', 60, NULL, NULL),
   (14, 'P007', 5, NULL, NULL),
-  (15, 'F003', 8, NULL, 1);
+  (15, 'F003', 8, NULL, 1),
+  (32, 'P007', 98, NULL, NULL), (32, 'P005', 100, NULL, NULL);
 
 INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cBusType, cSource, cWhCode, dDate, cCode, cRdCode, cDepCode,
     cVenCode, cCusCode, cMPoCode, cMaker, cHandler, dVeriDate)
@@ -213,8 +217,9 @@ INSERT INTO CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, iQua, ifinqua, i
   (1, '5', 'MO2026010002-1', '3', '02', 100, 95, 800,  40,  8,  0.05);
 
 -- The ledger's January vouchers of the other modules, posted: wages and overheads of the cost
--- centres (machining's consumables, item 03, issued from the material store), and the material
--- issued to production as inventory accounting booked it. Each centre's real cost of an item
+-- centres. Inventory accounting's entries of the material store's issues (machining's
+-- consumables, item 03, among them: the oil and nuts of CK0010) are posted from their documents
+-- with the other inventory entries (90_ledger.sql). Each centre's real cost of an item
 -- (pl_CO_CcCostRate) is what the ledger holds for it by department, so that the module's
 -- carry-forwards clear 5101 department by department.
 CREATE TEMP TABLE demo_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
@@ -226,19 +231,9 @@ INSERT INTO demo_gl VALUES
   (2, '记', '支付一月水电费', '510102', '05', 2650, 0, 'GL'),
   (2, '记', '支付一月水电费', '510102', '06', 1010, 0, 'GL'),
   (2, '记', '支付一月水电费', '1001',   NULL, 0, 3660, 'GL'),
-  (2, '转', '一月车间领用机物料', '510102', '05', 1480, 0, 'IA'),
-  (2, '转', '一月车间领用机物料', '1403',   NULL, 0, 1480, 'IA'),
   (3, '转', '计提一月折旧', '510101', '05', 8200, 0, 'FA'),
   (3, '转', '计提一月折旧', '510101', '06', 2050, 0, 'FA'),
-  (3, '转', '计提一月折旧', '1001',   NULL, 0, 10250, 'FA'),
-  (4, '转', '一月生产领料', '500101', '05', 0, 0, 'IA'),
-  (4, '转', '一月生产领料', '1403',   NULL, 0, 0, 'IA');
-
-UPDATE demo_gl SET md = (SELECT round(sum(l.iPrice), 2) FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
-                         WHERE h.cVouchType = '11' AND h.cWhCode = '01' AND h.cRdCode = '202')
-  WHERE ino = 4 AND code = '500101';
-UPDATE demo_gl SET mc = (SELECT md FROM demo_gl WHERE ino = 4 AND code = '500101')
-  WHERE ino = 4 AND code = '1403';
+  (3, '转', '计提一月折旧', '1001',   NULL, 0, 10250, 'FA');
 
 INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, ccheck, cbook, iflag,
     cdigest, ccode, md, mc, cdept_id, coutsysname, ioutperiod, iyear, ioutyear, doutbilldate)

@@ -69,15 +69,17 @@ INSERT INTO feb_doc VALUES
   (28, 0, '32', '普通销售', '03', '2026-02-26', 'XS0004', '201', '03', NULL, 'C001', NULL),
   (29, 0, '32', '普通销售', '03', '2026-02-26', 'XS0005', '201', '03', NULL, 'C002', NULL),
   (30, 0, '32', '普通销售', '03', '2026-02-27', 'XS0006', '201', '03', NULL, 'C003', NULL),
-  (31, 0, '09', '其他出库', '01', '2026-02-27', 'QT0002', '205', '07', NULL, NULL, NULL);
+  (31, 0, '09', '其他出库', '01', '2026-02-27', 'QT0002', '205', '07', NULL, NULL, NULL),
+  (33, 0, '11', '领料',     '01', '2026-02-18', 'CK0011', '202', '05', NULL, NULL, NULL);
 
 -- Lines: item, quantity, purchase price, order line (imoseq), outsourcing order line (iOMoDID).
 -- The shafts of type 2 took two bars more than their standard, the reducers five bolts more.
+-- Machining's consumables (CK0011, oil for the machines) go to the shop, for no order.
 CREATE TEMP TABLE feb_line (id int, item text, qty real, price real, moseq int, omline int);
 INSERT INTO feb_line VALUES
   (17, 'M001', 300, 6.6, NULL, NULL), (17, 'M004', 40, 27.5, NULL, NULL),
   (18, 'P002', 120, 18.3, NULL, NULL), (18, 'P003', 100, 3, NULL, NULL), (18, 'P005', 1000, 0.1, NULL, NULL),
-  (18, 'P006', 100, 418, NULL, NULL), (18, 'P007', 60, 15, NULL, NULL), (18, 'P008', 100, 25.5, NULL, NULL),
+  (18, 'P006', 100, 418, NULL, NULL), (18, 'P007', 150, 15, NULL, NULL), (18, 'P008', 100, 25.5, NULL, NULL),
   (19, 'M003', 100, 181, NULL, NULL),
   (20, 'M001', 120, NULL, 1, NULL), (20, 'M001', 152, NULL, 2, NULL), (20, 'M001', 200, NULL, 3, NULL),
   (20, 'M002', 100, NULL, 4, NULL), (20, 'M004', 40, NULL, 4, NULL),
@@ -93,7 +95,8 @@ INSERT INTO feb_line VALUES
   (26, 'P007', 50, NULL, 1, NULL), (26, 'P008', 100, NULL, 1, NULL),
   (27, 'F001', 90, NULL, 1, NULL),
   (28, 'F001', 100, NULL, NULL, NULL), (29, 'F002', 8, NULL, NULL, NULL), (30, 'F003', 20, NULL, NULL, NULL),
-  (31, 'P007', 2, NULL, NULL, NULL);
+  (31, 'P007', 2, NULL, NULL, NULL),
+  (33, 'P007', 90, NULL, NULL, NULL);
 
 INSERT INTO rdrecord (ID, bRdFlag, cVouchType, cBusType, cSource, cWhCode, dDate, cCode, cRdCode, cDepCode,
     cVenCode, cCusCode, cMPoCode, cMaker, cHandler, dVeriDate)
@@ -179,7 +182,8 @@ INSERT INTO pl_CO_CcCostRate (iPeriod, cDeptId, cAmoId, fRate, fRlCost) VALUES
 
 INSERT INTO ca_onlia (iperiod, cDeptID, cothamoid, iMoney) VALUES (2, '07', '02', 620);
 
--- The ledger's February vouchers of the other modules, posted.
+-- The ledger's February vouchers of the other modules, posted (the material store's issues with
+-- the other inventory entries, in 90_ledger.sql).
 CREATE TEMP TABLE feb_gl (ino int, sign text, digest text, code text, dept text, md real, mc real, sys text);
 INSERT INTO feb_gl VALUES
   (1, '转', '分配二月工资', '510103', '05', 21800, 0, 'WA'),
@@ -189,19 +193,9 @@ INSERT INTO feb_gl VALUES
   (2, '记', '支付二月水电费', '510102', '05', 2400, 0, 'GL'),
   (2, '记', '支付二月水电费', '510102', '06', 900,  0, 'GL'),
   (2, '记', '支付二月水电费', '1001',   NULL, 0, 3300, 'GL'),
-  (2, '转', '二月车间领用机物料', '510102', '05', 1350, 0, 'IA'),
-  (2, '转', '二月车间领用机物料', '1403',   NULL, 0, 1350, 'IA'),
   (3, '转', '计提二月折旧', '510101', '05', 8200, 0, 'FA'),
   (3, '转', '计提二月折旧', '510101', '06', 2050, 0, 'FA'),
-  (3, '转', '计提二月折旧', '1001',   NULL, 0, 10250, 'FA'),
-  (4, '转', '二月生产领料', '500101', '05', 0, 0, 'IA'),
-  (4, '转', '二月生产领料', '1403',   NULL, 0, 0, 'IA');
-
-UPDATE feb_gl SET md = (SELECT round(sum(l.iPrice), 2) FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
-                        WHERE h.cVouchType = '11' AND h.cWhCode = '01' AND h.cRdCode = '202' AND h.ID IN (SELECT id FROM feb_doc))
-  WHERE ino = 4 AND code = '500101';
-UPDATE feb_gl SET mc = (SELECT md FROM feb_gl WHERE ino = 4 AND code = '500101')
-  WHERE ino = 4 AND code = '1403';
+  (3, '转', '计提二月折旧', '1001',   NULL, 0, 10250, 'FA');
 
 INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, ccheck, cbook, iflag,
     cdigest, ccode, md, mc, cdept_id, coutsysname, ioutperiod, iyear, ioutyear, doutbilldate)

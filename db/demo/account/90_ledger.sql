@@ -1,7 +1,11 @@
 -- What the other modules of the suite post to the ledger besides the vouchers of each month's
 -- file, so that production cost (5001) holds the month's work in process at standard as the
 -- costing module computes it: the opening work in process, and inventory accounting's issues and
--- receipts of January and February, all posted. Production cost is charged with material issued
+-- receipts of January and February, all posted, each from its documents and on the department
+-- that received the goods. Raw materials 1403 is credited with every issue of the material store
+-- (warehouse 01): for a production order to direct material 500101, sent to a contractor to
+-- 1408, for the shop's own use (consumables, no order) to its overheads, variable overhead 510102
+-- of a production shop, management expenses 6602 of the repair shop. Production cost is charged with material issued
 -- at standard and with the carry-forward vouchers of the costing module (labour, overhead and the
 -- processing fee at their real cost, less the variances), and relieved of each receipt at the
 -- unit standard cost of the item, element by element: the material (the unit standard less its
@@ -40,6 +44,8 @@ INSERT INTO ia_move
          CASE WHEN h.cVouchType = '10' THEN 'receipt'
               WHEN h.bRdFlag = 1 AND l.iOMoDID IS NOT NULL THEN 'outsourced receipt'
               WHEN h.cRdCode = '203' THEN 'outsourced issue'
+              WHEN h.cWhCode = '01' AND l.cmocode IS NOT NULL THEN 'material issue'
+              WHEN h.cWhCode = '01' THEN 'consumables'
               ELSE 'part issue' END,
          h.cDepCode, h.cVenCode, l.cInvCode, round(l.iPrice, 2),
          round(l.iQuantity * ifnull(s.fLaborStdCostB, 0), 2),
@@ -48,15 +54,24 @@ INSERT INTO ia_move
   FROM rdrecords l JOIN rdrecord h ON h.ID = l.ID
   JOIN pl_CO_InvStdPrice s ON s.cInvCode = l.cInvCode AND s.COVersion = '202601001'
   WHERE h.cVouchType = '10' OR (h.bRdFlag = 1 AND l.iOMoDID IS NOT NULL) OR h.cRdCode = '203'
-     OR (h.cVouchType = '11' AND h.cRdCode = '202' AND h.cWhCode = '02')
+     OR (h.cVouchType = '11' AND h.cRdCode = '202' AND h.cWhCode = '02') OR (h.bRdFlag = 0 AND h.cWhCode = '01')
   ORDER BY l.AutoID;
 
--- One voucher per month and kind, numbered after the month's others: 11 the parts issued from the
--- semi-finished store, 12 the castings sent out, 13 the receipts of production, 14 the outsourced
--- receipts.
+-- One voucher per month and kind: 2 the shops' consumables and 4 the material issued to
+-- production (numbers among the month's others), then 11 the parts issued from the semi-finished
+-- store, 12 the castings sent out, 13 the receipts of production, 14 the outsourced receipts.
 CREATE TEMP TABLE ia_gl (period int, ino int, digest text, code text, dept text, ven text, md real, mc real);
 INSERT INTO ia_gl
-  SELECT period, 11, '半成品领料', '500101', dept, NULL, round(sum(amount), 2), 0 FROM ia_move
+  SELECT m.period, 2, CASE m.period WHEN 1 THEN '一月' ELSE '二月' END || '车间领用机物料',
+         CASE d.cDepProp WHEN '生产' THEN '510102' ELSE '6602' END, m.dept, NULL, round(sum(m.amount), 2), 0
+    FROM ia_move m JOIN department d ON d.cDepCode = m.dept WHERE m.kind = 'consumables' GROUP BY m.period, m.dept
+  UNION ALL SELECT period, 2, CASE period WHEN 1 THEN '一月' ELSE '二月' END || '车间领用机物料', '1403', NULL, NULL, 0,
+         round(sum(amount), 2) FROM ia_move WHERE kind = 'consumables' GROUP BY period
+  UNION ALL SELECT period, 4, CASE period WHEN 1 THEN '一月' ELSE '二月' END || '生产领料', '500101', dept, NULL,
+         round(sum(amount), 2), 0 FROM ia_move WHERE kind = 'material issue' GROUP BY period, dept
+  UNION ALL SELECT period, 4, CASE period WHEN 1 THEN '一月' ELSE '二月' END || '生产领料', '1403', NULL, NULL, 0,
+         round(sum(amount), 2) FROM ia_move WHERE kind = 'material issue' GROUP BY period
+  UNION ALL SELECT period, 11, '半成品领料', '500101', dept, NULL, round(sum(amount), 2), 0 FROM ia_move
     WHERE kind = 'part issue' GROUP BY period, dept
   UNION ALL SELECT period, 11, '半成品领料', '1405', NULL, NULL, 0, round(sum(amount), 2) FROM ia_move
     WHERE kind = 'part issue' GROUP BY period
@@ -90,7 +105,7 @@ INSERT INTO GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, ido
   ORDER BY g.period, g.ino, g.rowid;
 INSERT INTO gl_ltdata1 (iperiod, isignseq, ino_id, cMaster)
   SELECT DISTINCT a.iperiod, a.isignseq, a.ino_id, 'demo' FROM GL_accvouch a
-  WHERE a.coutsysname = 'IA' AND a.ino_id >= 11
+  WHERE a.coutsysname = 'IA'
     AND NOT EXISTS (SELECT 1 FROM gl_ltdata1 t WHERE t.iperiod = a.iperiod AND t.isignseq = a.isignseq
                     AND t.ino_id = a.ino_id);
 DROP TABLE ia_gl;
