@@ -1,8 +1,14 @@
 # Runs one portal script on a fresh demo folder and compares its transcript with the expected one.
 #   -DPORTAL=caportal -DCASE=<dir>/name.cas -DWORK=<scratch dir> [-DREFRESH=1] [-DBOOKS=program]
 # BOOKS writes the spreadsheets a script imports into its folder first.
-# With -DEXIT_ONLY=1 it only requires the script to pass (exit 0): for a script whose transcript
-# names files of the run.
+# With -DEXIT_ONLY=1 it only requires the script to pass: for a script whose transcript names files
+# of the run.
+# A run passes, and a transcript is recorded (REFRESH), only when it is clean: exit 0, no failed
+# expectation, no box or window nobody scripted, no error line no "expect error" accepted, no answer
+# queued and never used, no block left open. A script whose subject is the runner's own failure
+# path says so with one line per summary line its run must end with, in the order the runner
+# prints them ("# fails on purpose: 1 expectation(s) failed"): its run must exit 1 with exactly
+# those, and its transcript is compared as any other.
 # The portal itself takes the script's login lines ("#! --date 2025-06-01" first, and a later one
 # for each new login on the same company), as it does for a user's script.
 file(REMOVE_RECURSE ${WORK})
@@ -25,10 +31,35 @@ set(transcript "${out}exit ${rc}\n")
 # their kind and sequence only.
 string(REPLACE "${WORK}/" "<work>/" transcript "${transcript}")
 string(REGEX REPLACE "(<work>/db/output/[A-Za-z-]+)-[0-9]+-" "\\1-<pid>-" transcript "${transcript}")
-if(EXIT_ONLY)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${CASE} failed:\n${transcript}${err}")
+set(failures "(EXPECT FAILED[^\n]*|[^\n]* -> [^\n]*  UNSCRIPTED[^\n]*|Error: queued and never used: [^\n]*|Error: the block [^\n]* is not closed with }[^\n]*)")
+set(summary "([0-9]+ (expectation\\(s\\) failed|box\\(es\\) or window\\(s\\) nobody scripted|error\\(s\\) that no expect error accepted|queued answer\\(s\\) never used))")
+# Each line between two line breaks of its own, so that every whole line can match.
+string(REPLACE "\n" "\n\n" lines "\n${transcript}")
+string(REGEX MATCHALL "\n${failures}\n" failed "${lines}")
+string(REGEX MATCHALL "\n${summary}\n" ended "${lines}")
+list(TRANSFORM failed STRIP)
+list(TRANSFORM ended STRIP)
+file(STRINGS ${CASE} meant REGEX "^# fails on purpose: ")
+list(TRANSFORM meant REPLACE "^# fails on purpose: " "")
+if(REFRESH)
+  set(verdict "not recorded")
+else()
+  set(verdict "failed")
+endif()
+if(NOT meant STREQUAL "")
+  if(NOT rc EQUAL 1 OR NOT ended STREQUAL meant)
+    string(REPLACE ";" "\n  " ended "${ended}")
+    string(REPLACE ";" "\n  " meant "${meant}")
+    message(FATAL_ERROR "${CASE} ${verdict}: it must fail on purpose with\n  ${meant}\nbut exits ${rc} with\n  ${ended}\n"
+                        "${transcript}${err}")
   endif()
+elseif(NOT rc EQUAL 0 OR NOT failed STREQUAL "" OR NOT ended STREQUAL "")
+  list(APPEND failed ${ended})
+  string(REPLACE ";" "\n  " failed "${failed}")
+  message(FATAL_ERROR "${CASE} ${verdict}: its run is not clean (exit ${rc}):\n  ${failed}\n"
+                      "Mend the script's checks (a transcript records a clean run).\n${transcript}${err}")
+endif()
+if(EXIT_ONLY)
   file(REMOVE_RECURSE ${WORK})
   return()
 endif()
