@@ -66,10 +66,10 @@ void Globals(const fs::path& folder, int option) {
   g.gICYFTMethod = static_cast<int16_t>(option);
 }
 
-long long Results(const fs::path& folder) {
+long long Count(const fs::path& folder, const char* sql) {
   db::Connection c;
   c.Open(server::ConnectionString(folder));
-  return c.Run("SELECT count(*) FROM pl_CO_CalResult WHERE iPeriod = 1", {}).rows.rows.at(0).at(0).ToLong();
+  return c.Run(sql, {}).rows.rows.at(0).at(0).ToLong();
 }
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
@@ -120,8 +120,14 @@ void BM_CalStCost(benchmark::State& state) {
   bench::CountAgainstHand(state, module, hand, moduleAt1);
   const auto size = Size(factor);
   state.counters["objects"] = size.costObjects + size.outsourced;
-  if (Results(moduleCopy) != size.costObjects + size.outsourced) {
+  if (Count(moduleCopy, "SELECT count(*) FROM pl_CO_CalResult WHERE iPeriod = 1") != size.costObjects + size.outsourced) {
     bench::Fail(state, "not every cost object has its result");
+    return;
+  }
+  // The lines' departments are compared below: the month must give some.
+  if (Count(moduleCopy, "SELECT count(*) FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cbordepid IS NOT NULL") == 0 ||
+      Count(moduleCopy, "SELECT count(*) FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cleddepid IS NOT NULL") == 0) {
+    bench::Fail(state, "no voucher line carries a department");
     return;
   }
   const std::string fault = bench::CompareCopies(moduleCopy, handCopy, bench::SameResults);
@@ -133,7 +139,7 @@ BENCHMARK(BM_CalStCost)
     ->ArgsProduct({{1, 10}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(bench::Smoke() || std::getenv("MORVANE_BENCH_PROFILE") ? 1 : 3);
+    ->Iterations(1);  // a run of the month is long: the page's repetitions are its runs
 
 }  // namespace
 

@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <malloc.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
 #include "bench_main.h"
+#include "heap_use.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
 
@@ -639,11 +638,6 @@ double ValueBytes() {
   return bytes;
 }
 
-size_t HeapInUse() {
-  struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;  // large blocks are mapped apart from the heap
-}
-
 void Memory(benchmark::State& state, size_t before, size_t after) {
   static const double values = ValueBytes();
   double used = after > before ? static_cast<double>(after - before) : 0;
@@ -655,7 +649,7 @@ void ReadMillion(benchmark::State& state, long lockType, bool execute) {
   const Folder& folder = MillionRows();
   auto conn = db::OpenConnection(folder.ConnStr());
   for (auto _ : state) {
-    size_t before = HeapInUse();
+    size_t before = bench::HeapInUse();
     db::RecordsetPtr rs;
     if (execute) {
       rs = conn->Execute("select id, cName, fQty, dDate from t");
@@ -664,7 +658,7 @@ void ReadMillion(benchmark::State& state, long lockType, bool execute) {
       rs->Open("select id, cName, fQty, dDate from t", conn, db::adOpenStatic, lockType);
     }
     state.PauseTiming();
-    Memory(state, before, HeapInUse());
+    Memory(state, before, bench::HeapInUse());
     if (rs->RecordCount() != kMillion) state.SkipWithError("wrong row count");
     rs.reset();
     state.ResumeTiming();
@@ -680,7 +674,7 @@ void BM_Read1MSqliteApi(benchmark::State& state) {
   const Folder& folder = MillionRows();
   sqlite3* db = OpenRaw(folder.File());
   for (auto _ : state) {
-    size_t before = HeapInUse();
+    size_t before = bench::HeapInUse();
     auto rows = std::make_unique<std::vector<RawRow>>();
     sqlite3_stmt* stmt = bench::Prepare(db, "SELECT id, cName, fQty, dDate FROM t");
     while (bench::Step(stmt)) {
@@ -694,7 +688,7 @@ void BM_Read1MSqliteApi(benchmark::State& state) {
     }
     bench::Finalize(stmt);
     state.PauseTiming();
-    Memory(state, before, HeapInUse());
+    Memory(state, before, bench::HeapInUse());
     if (rows->size() != static_cast<size_t>(kMillion)) state.SkipWithError("wrong row count");
     rows.reset();
     state.ResumeTiming();

@@ -161,13 +161,16 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
   std::string failed;
   for (size_t i = 0; failed.empty() && i < opening.size(); ++i) failed = RunText(db, opening[i]);
   if (!failed.empty()) return failed;
-  // One above the deepest component, until nothing rises; a bill deeper than its items loops.
+  // Level by level from 0: the parents of the level just reached rise one above it, so that each
+  // item ends one above its deepest component; a level that raises nothing is the last, and a bill
+  // deeper than its items loops.
+  failed = RunText(db, "CREATE INDEX IF NOT EXISTS temp.h_edge_comp ON h_edge (comp, parent)");
   const long long items = Number(db, "SELECT count(*) FROM h_level");
-  for (long long pass = 0; failed.empty(); ++pass) {
-    if (pass > items) return "the bill of materials has a loop";
-    failed = RunText(db,
-                  "UPDATE h_level SET lvl = x.lvl FROM (SELECT e.parent AS item, 1 + max(c.lvl) AS lvl FROM h_edge e "
-                  "JOIN h_level c ON c.item = e.comp GROUP BY e.parent) x WHERE h_level.item = x.item AND x.lvl > h_level.lvl");
+  for (long long level = 0; failed.empty(); ++level) {
+    if (level > items) return "the bill of materials has a loop";
+    const std::string l = std::to_string(level), next = std::to_string(level + 1);
+    failed = RunText(db, "UPDATE h_level SET lvl = " + next + " WHERE lvl < " + next + " AND item IN (SELECT e.parent "
+                         "FROM h_level c JOIN h_edge e ON e.comp = c.item WHERE c.lvl = " + l + ")");
     if (sqlite3_changes(db) == 0) break;
   }
   // Each object's level and the variances of its expense lines, which the levels do not change.
@@ -670,6 +673,20 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
   if (failed.empty() && byLevel) failed = AllocateByLevel(db, v);
   for (size_t i = 0; failed.empty() && i < results.size(); ++i) failed = RunText(db, results[i]);
   if (failed.empty() && byLevel) failed = InTheStock(db, sign, v);
+  // The new lines' departments: a side whose account is kept by department takes the department
+  // of the line's cost centre (else its object's), the smallest one a centre is mapped to.
+  if (failed.empty())
+    failed = RunText(
+        db,
+        "CREATE TEMP TABLE IF NOT EXISTS h_deptmap (centre text COLLATE SQLSRV PRIMARY KEY, dep text); DELETE FROM h_deptmap; "
+        "INSERT INTO h_deptmap SELECT cCostCenterCode, min(cDepCode) FROM ca_costcentermap GROUP BY cCostCenterCode; "
+        "UPDATE pl_CO_CA_SPDf SET cbordepid = x.bd, cleddepid = x.ld FROM (SELECT l.ID, CASE WHEN b.bdept = 1 THEN m.dep END "
+        " AS bd, CASE WHEN c.bdept = 1 THEN m.dep END AS ld FROM pl_CO_CA_SPDf l "
+        " LEFT JOIN code b ON b.ccode = l.cborsjtid LEFT JOIN code c ON c.ccode = l.cledsjtid "
+        " LEFT JOIN h_obj o ON o.kind = l.cUsePPID AND o.id = l.cPPid "
+        " LEFT JOIN h_deptmap m ON m.centre = coalesce(nullif(l.cDeptID, ''), o.dept) "
+        " WHERE l.iPeriod = 1 AND ifnull(l.bbuild, 0) = 0 AND (b.bdept = 1 OR c.bdept = 1)) x "
+        "WHERE pl_CO_CA_SPDf.ID = x.ID");
   RunText(db, failed.empty() ? "COMMIT" : "ROLLBACK");
   return failed;
 }
@@ -709,8 +726,9 @@ std::string SameResults(sqlite3* a, sqlite3* b) {
                            "material in process");
   if (diff.empty())
     diff = FirstDifference(a, b,
-                           "SELECT cType || '/' || cUsePPID || '/' || cPPid || '/' || cAmoID || '/' || iOrder, iamo, "
-                           "cborsjtid, cledsjtid FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cPPid IS NOT NULL",
+                           "SELECT cType || '/' || cUsePPID || '/' || cPPid || '/' || cAmoID || '/' || iOrder || '/' "
+                           "|| ifnull(cbordepid, '-') || '/' || ifnull(cleddepid, '-'), iamo, cborsjtid, cledsjtid "
+                           "FROM pl_CO_CA_SPDf WHERE iPeriod = 1 AND cPPid IS NOT NULL",
                            "voucher line");
   // The lines of items (inventory variances): none on either side without the allocation by level.
   const char* itemLines =

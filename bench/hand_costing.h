@@ -28,7 +28,7 @@ std::string SameVersion(sqlite3* a, sqlite3* b, const std::string& version);
 // and on fees, the finished quantities, and the result heads with their lines; the period's
 // quantities per item, the documents checked against inventory accounting, the cost of sales at
 // standard and the pending voucher lines of the receipt variances, labour, overheads and processing
-// fees. `byLevel` (option ICYFTMethod 1) also carries the inventory variances: opening, purchases,
+// fees, each side of a line on an account kept by department with its cost centre's department. `byLevel` (option ICYFTMethod 1) also carries the inventory variances: opening, purchases,
 // the levels of the bill from the lowest up (each level's material price variances take their
 // components' rates, its made items receive their objects' variances), the shares of production,
 // other issues and sales, the closing per item and warehouse, and their voucher lines. "" or the
@@ -37,7 +37,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
 
 // The first difference between the results of period 1 in two databases (every figure of each
 // object's head, the count and sums of its lines, the rates, findings, finished quantities, voucher
-// lines, cost of sales, quantities and the inventory variances per item and warehouse); "" when
+// lines with their departments, cost of sales, quantities and the inventory variances per item and warehouse); "" when
 // none.
 std::string SameResults(sqlite3* a, sqlite3* b);
 

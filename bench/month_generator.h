@@ -2,7 +2,8 @@
 // deep over 5,000 items (2,000 bought, 3,000 made, each made item with four components, one of them
 // from the level just below), its cost version 202601001, 20 cost centres with 5 expense items
 // each, 2,000 production cost objects of January with their receipts and 50,000 issue lines, 100
-// outsourced objects, purchases, opening stock and sales in inventory accounting.
+// outsourced objects, purchases, opening stock and sales in inventory accounting; the ledger's
+// accounts of the settings, the expense accounts kept by department, and the centres' departments.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,8 @@
-// The opening balance listing of 40,000 generated heads (more than a 16-bit row counter holds):
-// the form's listing into its grid, and the listing's query read through the data layer, against
-// the same query run directly through the SQLite C API.
+// The opening balance listing of 40,000 generated heads (more than a 16-bit row counter holds; ten
+// times them with MORVANE_BENCH_TIMES=10): the form's listing into its grid, and the listing's query
+// read through the data layer, against the same query run directly through the SQLite C API. The
+// listing's counter bytes_per_line: the heap the form and its first listing took per head, apart from
+// SQLite's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -14,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "heap_use.h"
 #include "started_demo.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
@@ -56,9 +59,12 @@ struct Company {
   Company() {
     form = std::make_shared<ca::FrmStCostInit>();
     form->strCommon = " where 1 = 1";
-    form->Show();
+    const bench::HeapGrowth growth;
+    form->Show();  // lists the heads
+    bytesPerLine = growth.OutsideTheEngine() / kHeads;
     ui::Interactions().Reset();
   }
+  double bytesPerLine = 0;  // the heap the form and its first listing took per head, apart from SQLite's
 };
 
 Company& Demo() {
@@ -73,6 +79,7 @@ void BM_ListingIntoTheGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(c.form->SuperGridVouch.Rows());
   }
   if (c.form->SuperGridVouch.Rows() != kHeads + 1) state.SkipWithError("not every head was listed");
+  state.counters["bytes_per_line"] = c.bytesPerLine;
 }
 
 void BM_ListingQueryThroughTheLayer(benchmark::State& state) {

@@ -1,6 +1,8 @@
-// The voucher generation form's list of 10,000 generated pending lines (the four kinds in turn):
-// the form's fill of its grid, and its two statements (the gathering into a work table, the read of
-// that table) through the data layer, against the same statements written for the SQLite C API.
+// The voucher generation form's list of 10,000 generated pending lines (the four kinds in turn; ten
+// times them with MORVANE_BENCH_TIMES=10): the form's fill of its grid, and its two statements (the
+// gathering into a work table, the read of that table) through the data layer, against the same
+// statements written for the SQLite C API. The list's counter bytes_per_line: the heap the form and
+// its first list took per line, apart from SQLite's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "heap_use.h"
 #include "started_demo.h"
 #include "vouchers/generation/frmvocre.h"
 #include "reference_db.h"
@@ -44,15 +47,15 @@ std::string RawGather() {
          ") order by cMOCode, iMOSubSN, cSBVCode, iSBVSubSN, iOrder";
 }
 
-// The demo company with 10,000 pending lines of January, started once as the portal starts it.
+// The demo company with `lines` pending lines of January, started once as the portal starts it.
 struct Company : bench::DemoForm<ca::frmvocre> {
-  Company() : DemoForm("vocre-bench", [](db::Connection& c) {
+  explicit Company(int lines) : DemoForm("vocre-bench-" + std::to_string(lines), [lines](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     const std::string own = c.Execute("select min(iRealCOID) from Caq_COReal")->GetField(0L).Value().ToString();
     const std::string om =
         c.Execute("select min(iRealCOID) from pl_CO_OMCOReal_Cur_v")->GetField(0L).Value().ToString();
     // Kind by i % 4: a cost centre's line, an own cost object's, an outsourced one's, a sales order's.
-    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
+    c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(lines) +
               ") insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, "
               "cZwVoucherType, cDeptID, cppid, cUsePPID, cSBVCode, iSBVSubSN, iOrder, bbuild, bdel) "
               "select '结转本期发生人工费用', 1, i * 0.5 + 1, '人工', '140402', '500102', '转', '05', "
@@ -62,13 +65,16 @@ struct Company : bench::DemoForm<ca::frmvocre> {
               "i, 0, 0 from n",
           {});
   }) {
-    form->Load();
+    const bench::HeapGrowth growth;
+    form->Load();  // lists the lines
+    bytesPerLine = growth.OutsideTheEngine() / lines;
     ui::Interactions().Reset();
   }
+  double bytesPerLine = 0;  // the heap the form and its first list took per line, apart from SQLite's
 };
 
 Company& Demo() {
-  static Company& company = bench::Keep(std::make_unique<Company>());
+  static Company& company = bench::Keep(std::make_unique<Company>(kLines));
   return company;
 }
 
@@ -79,10 +85,11 @@ void BM_ListIntoTheGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(c.form->SGD1.Rows());
   }
   if (c.form->SGD1.Rows() != kLines + 1) state.SkipWithError("not every line was listed");
+  state.counters["bytes_per_line"] = c.bytesPerLine;
 }
 
 void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
-  auto& c = Demo();
+  Demo();
   const std::string table = "#TempTableBench";
   for (auto _ : state) {
     auto& suiteDb = *ca::G().gSuiteDb;
@@ -97,7 +104,6 @@ void BM_ListStatementsThroughTheLayer(benchmark::State& state) {
     suiteDb.Execute("DROP TABLE " + table);
     if (rows != kLines) state.SkipWithError("wrong row count");
   }
-  (void)c;
 }
 
 void BM_ListStatementsSqliteApi(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // The voucher line form's sales cost tab on 50,000 pending lines of January: the grid loaded through
-// GRIDshow against the same selection read through the SQLite C API, and every line's amount saved
+// GRIDshow against the same selection and the lines' departments read through the SQLite C API (the
+// grid's lines and departments compared with the reference's), and every line's amount saved
 // through the editing flow (row change, line lock, re-read, compare and write in one transaction,
 // total row, lock released) against the same statements run through the SQLite C API.
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/globals.h"
@@ -15,7 +17,9 @@
 #include "platform/db/connection.h"
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
+#include "vouchers/lines/grideditor.h"
 #include "reference_db.h"
 #include "smoke_mode.h"
 
@@ -29,9 +33,10 @@ struct Company : bench::DemoForm<ca::frmvofin> {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
               ") insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, "
-              "cRdCode, iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bbuild, bdel) "
+              "cRdCode, iamo, cborsjtid, cledsjtid, cbordepid, cleddepid, ccomments, cZwVoucherType, bbuild, bdel) "
               "select '结转销售成本差异', 1, 'S' || (i / 10), i % 10, 1, i, case i % 2 when 0 then 'F001' else "
-              "'S001' end, '201', i * 0.5 + 1, '140401', '1405', '销售差异', '转', 0, 0 from n",
+              "'S001' end, '201', i * 0.5 + 1, '140401', '1405', case i % 3 when 0 then '05' when 1 then '06' end, "
+              "case i % 4 when 0 then '07' when 1 then 'X9' end, '销售差异', '转', 0, 0 from n",
           {});
   }) {
     for (ui::Control* c : form->Controls())
@@ -76,19 +81,16 @@ void ReadRow(sqlite3_stmt* st) {
   }
 }
 
-void BM_LoadThroughGRIDshow(benchmark::State& state) {
-  auto& c = Demo();
-  for (auto _ : state) {
-    c.form->GRIDshow(10);
-    benchmark::DoNotOptimize(c.form->SGD7.Rows());
-  }
-  if (c.form->SGD7.Rows() != kLines + 2) state.SkipWithError("not every line was loaded");
-}
+// A loaded line's id and its two departments as the ledger names them ("" for none).
+struct LineDepartments {
+  std::string id, debit, credit;
+  bool operator==(const LineDepartments&) const = default;
+};
 
-void BM_LoadSelectionSqliteApi(benchmark::State& state) {
-  auto& c = Demo();
-  sqlite3* db = OpenDirect(c);
-  const char* sql =
+// The grid's work by hand: the lines in the grid's order, every field read, then the lines'
+// departments by name (the code where the ledger has no such department) laid on them by id.
+std::vector<LineDepartments> LoadSelection(sqlite3* db) {
+  static const char* const lines =
       "SELECT DISTINCT S.crdcode, R.crdName, ifnull(S.iSBVSubSN, 0), ifnull(S.cSBVCode, ''), ifnull(S.AutoId, 0), "
       "ifnull(S.iOrder, 0), ifnull(S.cType, ''), case S.cuseppid when 0 then '生产订单' when 1 then '委外订单' end, "
       "ifnull(S.cInvCode, ''), ifnull(I.cInvName, ''), ifnull(I.cInvStd, ''), ifnull(S.iamo, 0), "
@@ -96,15 +98,60 @@ void BM_LoadSelectionSqliteApi(benchmark::State& state) {
       "ifnull(S.bdel, 0), ifnull(S.cuser, ''), ifnull(S.ccomments, '') FROM pl_CO_CA_SPDf S LEFT JOIN Inventory I "
       "ON S.cInvCode = I.cInvCode LEFT JOIN Rd_Style R ON S.crdcode = R.crdcode WHERE S.iperiod = 1 AND "
       "S.cType = '结转销售成本差异' AND S.bbuild = 0 ORDER BY S.cSBVCode, S.iSBVSubSN, S.iOrder";
+  static const char* const departments =
+      "SELECT l.ID, ifnull(b.cDepName, l.cbordepid), ifnull(d.cDepName, l.cleddepid) FROM pl_CO_CA_SPDf l "
+      "LEFT JOIN department b ON b.cDepCode = l.cbordepid LEFT JOIN department d ON d.cDepCode = l.cleddepid "
+      "WHERE l.iperiod = 1 AND l.cType = '结转销售成本差异' AND (l.cbordepid IS NOT NULL OR l.cleddepid IS NOT NULL)";
+  auto text = [](sqlite3_stmt* st, int i) {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  };
+  std::vector<LineDepartments> out;
+  std::unordered_map<sqlite3_int64, size_t> byId;
+  sqlite3_stmt* st = bench::Prepare(db, lines);
+  while (bench::Step(st)) {
+    ReadRow(st);
+    byId.emplace(sqlite3_column_int64(st, 15), out.size());
+    out.push_back({text(st, 15), "", ""});
+  }
+  bench::Finalize(st);
+  st = bench::Prepare(db, departments);
+  while (bench::Step(st)) {
+    auto found = byId.find(sqlite3_column_int64(st, 0));
+    if (found == byId.end()) continue;
+    out[found->second].debit = text(st, 1);
+    out[found->second].credit = text(st, 2);
+  }
+  bench::Finalize(st);
+  return out;
+}
+
+void BM_LoadThroughGRIDshow(benchmark::State& state) {
+  auto& c = Demo();
   for (auto _ : state) {
-    sqlite3_stmt* st = bench::Prepare(db, sql);
-    long rows = 0;
-    while (bench::Step(st)) {
-      ++rows;
-      ReadRow(st);
-    }
-    bench::Finalize(st);
-    if (rows != kLines) state.SkipWithError("wrong row count");
+    c.form->GRIDshow(10);
+    benchmark::DoNotOptimize(c.form->SGD7.Rows());
+  }
+  ui::SuperGrid& g = c.form->SGD7;
+  if (g.Rows() != kLines + 2) return state.SkipWithError("not every line was loaded");
+  // The grid's lines and departments against the reference's.
+  sqlite3* db = OpenDirect(c);
+  const std::vector<LineDepartments> expected = LoadSelection(db);
+  bench::Close(db);
+  const ca::LineColumns col = ca::ColumnsOf(g, *ca::KindByGrid("SGD7"));
+  std::vector<LineDepartments> shown;
+  for (int r = g.FixedRows(); r < g.FixedRows() + kLines; ++r)
+    shown.push_back({g.TextMatrix(r, col.id), g.TextMatrix(r, col.debitDept), g.TextMatrix(r, col.creditDept)});
+  if (shown != expected) state.SkipWithError("the grid's lines or departments differ from the reference's");
+}
+
+void BM_LoadSelectionSqliteApi(benchmark::State& state) {
+  auto& c = Demo();
+  sqlite3* db = OpenDirect(c);
+  for (auto _ : state) {
+    const std::vector<LineDepartments> lines = LoadSelection(db);
+    if (lines.size() != static_cast<size_t>(kLines)) state.SkipWithError("wrong row count");
+    benchmark::DoNotOptimize(lines.data());
   }
   bench::Close(db);
 }

@@ -950,8 +950,9 @@ bool Connection::Compiles(const std::string& sqliteSql) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db_, sqliteSql.c_str(), static_cast<int>(sqliteSql.size()), &fresh->stmt, &tail);
   if (rc != SQLITE_OK || !fresh->stmt) return false;
-  // The statement that compiled is the one that runs next: kept, it is not prepared again.
-  if (OnlyBlanks(tail)) {
+  // The statement that compiled is the one that runs next: kept, it is not prepared again. Only a
+  // text that is UTF-8 is kept, as a cached statement is not checked again when it runs.
+  if (OnlyBlanks(tail) && com::utf8::Valid(sqliteSql)) {
     std::unique_ptr<CachedStatement> unused;
     Keep(sqliteSql, std::move(fresh), &unused);
   }
@@ -964,10 +965,13 @@ StatementResult Connection::RunText(const std::string& sql,
   if (!db_) com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
   Ready();
   SyncFunctions();
-  // Text enters the store as UTF-8 or not at all.
-  RequireTexts(sql, binds);
+  // Text enters the store as UTF-8 or not at all. A statement is checked once, where it enters:
+  // one in the cache was checked before it was kept. The bound texts are new on each run.
+  for (const auto& bind : binds)
+    if (const com::Variant& value = bind.second; value.IsString()) RequireText(value.StrRef(), sql);
   auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
+  RequireText(sql, sql);
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
   // prepared statement is what runs.
   std::string rest = sql;

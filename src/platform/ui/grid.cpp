@@ -41,6 +41,7 @@ void FlexGrid::Resize() {
   // The cells lie row after row in one block: a grid growing by rows only appends, and one emptied
   // and filled again reuses its room instead of allocating row by row.
   const size_t rows = static_cast<size_t>(rows_), cols = static_cast<size_t>(cols_);
+  rowStyles_.resize(rows);
   if (cols == stride_) {
     cells_.resize(rows * cols);
   } else {
@@ -49,6 +50,12 @@ void FlexGrid::Resize() {
     for (size_t r = 0; r < std::min(rows, oldRows); ++r)
       for (size_t c = 0; c < std::min(cols, stride_); ++c) laid[r * cols + c] = std::move(cells_[r * stride_ + c]);
     cells_ = std::move(laid);
+    for (auto& looks : rowStyles_) {
+      if (!looks) continue;
+      auto relaid = std::make_unique<CellStyle[]>(cols);
+      std::copy_n(looks.get(), std::min(cols, stride_), relaid.get());
+      looks = std::move(relaid);
+    }
     stride_ = cols;
   }
   colWidth_.resize(static_cast<size_t>(cols_), -1);
@@ -105,6 +112,20 @@ FlexGrid::Cell& FlexGrid::At(int row, int col) {
 const FlexGrid::Cell& FlexGrid::At(int row, int col) const {
   CheckCell(row, col);
   return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
+}
+
+const FlexGrid::CellStyle& FlexGrid::StyleAt(int row, int col) const {
+  static const CellStyle none;
+  CheckCell(row, col);
+  const auto& looks = rowStyles_[static_cast<size_t>(row)];
+  return looks ? looks[static_cast<size_t>(col)] : none;
+}
+
+FlexGrid::CellStyle& FlexGrid::StyleFor(int row, int col) {
+  CheckCell(row, col);
+  auto& looks = rowStyles_[static_cast<size_t>(row)];
+  if (!looks) looks = std::make_unique<CellStyle[]>(stride_);
+  return looks[static_cast<size_t>(col)];
 }
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
@@ -248,34 +269,34 @@ void FlexGrid::SetColAlignment(int col, int alignment) {
 }
 
 int FlexGrid::CellAlignment() const {
-  const Cell& c = At(row_, col_);
+  const CellStyle& c = StyleAt(row_, col_);
   return c.alignment < 0 ? ColAlignment(col_) : c.alignment;
 }
 
 void FlexGrid::SetCellAlignment(int alignment) {
   if (alignment < 0 || alignment > 9) com::Raise(380, "Invalid property value", Name());
-  At(row_, col_).alignment = alignment;
+  StyleFor(row_, col_).alignment = static_cast<int8_t>(alignment);
 }
 
-void FlexGrid::SetCellBackColor(int row, int col, long colour) { At(row, col).back = colour; }
+void FlexGrid::SetCellBackColor(int row, int col, long colour) { StyleFor(row, col).back = CellStyle::Kept(colour); }
 
 long FlexGrid::CellBackColorAt(int row, int col) const {
-  long c = At(row, col).back;
+  long c = CellStyle::Shown(StyleAt(row, col).back);
   return c == -1 ? 0 : c;
 }
 
 long FlexGrid::ShownBackColor(int row, int col) const {
-  const Cell& c = At(row, col);
-  if (c.back != -1) return c.back;
+  const CellStyle& c = StyleAt(row, col);
+  if (c.back != CellStyle::kNone) return CellStyle::Shown(c.back);
   return row < fixedRows_ || col < fixedCols_ ? BackColorFixed() : BackColor();
 }
 
 long FlexGrid::CellForeColor() const {
-  long c = At(row_, col_).fore;
+  long c = CellStyle::Shown(StyleAt(row_, col_).fore);
   return c == -1 ? 0 : c;
 }
 
-void FlexGrid::SetCellForeColor(long colour) { At(row_, col_).fore = colour; }
+void FlexGrid::SetCellForeColor(long colour) { StyleFor(row_, col_).fore = CellStyle::Kept(colour); }
 
 bool FlexGrid::MergeRow(int row) const {
   if (row < 0 || row >= rows_) com::Raise(381, "Subscript out of range", Name());
@@ -329,6 +350,7 @@ void FlexGrid::AddItem(const std::string& text, int row) {
   if (row == -1) row = rows_;
   if (row < 0 || row > rows_) com::Raise(30009, "Invalid Row value", Name());
   cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride_), stride_, Cell{});
+  rowStyles_.insert(rowStyles_.begin() + row, nullptr);
   rowHeight_.insert(rowHeight_.begin() + row, -1);
   mergeRow_.insert(mergeRow_.begin() + row, false);
   ++rows_;
@@ -348,6 +370,7 @@ void FlexGrid::RemoveItem(int row) {
     com::Raise(30015, "Can not remove last non-fixed row", Name());
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride_);
   cells_.erase(first, first + static_cast<std::ptrdiff_t>(stride_));
+  rowStyles_.erase(rowStyles_.begin() + row);
   rowHeight_.erase(rowHeight_.begin() + row);
   mergeRow_.erase(mergeRow_.begin() + row);
   --rows_;

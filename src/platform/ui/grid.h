@@ -13,7 +13,9 @@
 //   when the handler changed the text, the check follows at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,12 +190,21 @@ class FlexGrid : public Control {
   }
   struct Cell {
     std::string text;
-    long back = -1;  // -1: none of its own
-    long fore = -1;
-    int alignment = -1;
+  };
+  // A cell's own look. Most rows have none: the looks are kept apart from the texts, by row, and
+  // a row holds them only once one of its cells has one.
+  struct CellStyle {
+    static constexpr uint32_t kNone = 0xFFFFFFFF;  // no colour of its own (-1)
+    uint32_t back = kNone;  // a colour is 32 bits (system colours 0x800000nn)
+    uint32_t fore = kNone;
+    int8_t alignment = -1;
+    static uint32_t Kept(long colour) { return colour == -1 ? kNone : static_cast<uint32_t>(colour); }
+    static long Shown(uint32_t kept) { return kept == kNone ? -1 : static_cast<long>(kept); }
   };
   Cell& At(int row, int col);
   const Cell& At(int row, int col) const;
+  const CellStyle& StyleAt(int row, int col) const;
+  CellStyle& StyleFor(int row, int col);
   void CheckCell(int row, int col) const;
   // Moves the current cell; `byUser` gestures may be refused by the editing grids.
   virtual bool MoveTo(int row, int col, bool byUser);
@@ -216,6 +227,7 @@ class FlexGrid : public Control {
   int mouseRow_ = 0, mouseCol_ = 0;
   long defaultRowHeight_ = 240;
   std::vector<Cell> cells_;  // row-major, `stride_` cells a row
+  std::vector<std::unique_ptr<CellStyle[]>> rowStyles_;  // a row's `stride_` looks, or none
   size_t stride_ = 0;
   std::vector<long> colWidth_, rowHeight_;
   std::vector<int> colAlignment_;

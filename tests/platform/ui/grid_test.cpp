@@ -84,13 +84,17 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   EXPECT_EQ(rowTexts(2), "2,0|2,1|");
   EXPECT_EQ(g.CellBackColorAt(2, 2), 0);
 
-  g.AddItem("new\tline", 2);  // rows below move down with all their cells
+  g.SetCellBackColor(2, 0, 0xA0A0A0);
+  g.AddItem("new\tline", 2);  // rows below move down with all their cells, colours too
   EXPECT_EQ(rowTexts(1), "1,0|1,1|");
   EXPECT_EQ(rowTexts(2), "new|line|");
   EXPECT_EQ(rowTexts(3), "2,0|2,1|");
+  EXPECT_EQ(g.CellBackColorAt(2, 0), 0);
+  EXPECT_EQ(g.CellBackColorAt(3, 0), 0xA0A0A0);
   g.RemoveItem(1);
   EXPECT_EQ(rowTexts(1), "new|line|");
   EXPECT_EQ(rowTexts(3), "3,0|3,1|");
+  EXPECT_EQ(g.CellBackColorAt(2, 0), 0xA0A0A0);
 
   g.SetCellBackColor(3, 1, 0xC0C0C0);
   g.SetRows(1);  // cut to the header and grown again: blank rows
