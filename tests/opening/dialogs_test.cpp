@@ -2,6 +2,7 @@
 // spare-part kits in the assembly shop 06: P001, P003 and P008 lines; fixed item 01, variable 02).
 #include <gtest/gtest.h>
 
+#include "common/texts.h"
 #include "fixture.h"
 #include "opening/cellvalues.h"
 #include "opening/frminvinitdetail.h"
