@@ -52,6 +52,13 @@ std::string AmountCellText(com::Scaled tenThousandths) {
   return com::ScaledText(tenThousandths, com::kAmountDecimals, G().gMoneyDec > 0 ? G().gMoneyDec : 0);
 }
 
+std::string NumberCellFormat(int places, int kept) {
+  places = places < 0 ? 0 : places;
+  const int optional = kept > places ? kept - places : 0;
+  if (places + optional == 0) return "0";
+  return "0." + std::string(static_cast<size_t>(places), '0') + std::string(static_cast<size_t>(optional), '#');
+}
+
 bool IsAmountNumber(const com::Variant& amount) {
   return amount.IsNumber() || (amount.IsString() && com::IsNumeric(amount));
 }

@@ -34,9 +34,16 @@ std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRul
 // under `title`): false. `read`, when given, gets the number as read.
 bool CheckNumberText(const std::string& text, const std::string& title, db::TypedNumber* read = nullptr);
 
-// An amount cell's longest text: none. An amount is refused by the check, never cut by the cell
-// (leading zeros, separators and trailing zeros make an accepted text of any length).
+// A number cell's longest text (an amount's, a quantity's): none. A number is refused by the check,
+// never cut by the cell (leading zeros, separators and trailing zeros make an accepted text of any
+// length, and a cut number would be saved as another).
 inline constexpr int kAmountCellLength = 0;
+inline constexpr int kNumberCellLength = kAmountCellLength;
+
+// The display pattern of a number cell whose format shows `places` decimals and whose column keeps
+// `kept`: at least the format's places, and every further place that is stored, up to the kept
+// ones ("0.00##"), so that a cell and its totals show what is stored.
+std::string NumberCellFormat(int places, int kept = com::kAmountDecimals);
 
 // A refusal with the row (as the grid numbers it) and the field's caption in front.
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal);

@@ -25,7 +25,6 @@ namespace ca {
 namespace {
 
 constexpr int kColId = 0, kColCode = 1, kColName = 2, kAmoResRateColType = 3, kColRate = 4;
-constexpr const char* kRateFormat = "###0.000000";
 
 struct AmoResRateButtonDef {
   const char* key;
@@ -62,13 +61,24 @@ std::string AmoResRateFieldText(db::Recordset& rs, const char* name) {
   return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
 }
 
-// The rate as stored: the typed number rounded half away from zero to the module's rate digits
-// (kept as a double, not narrowed to single precision).
+// The rate's places: the option's, which the cell takes and shows and the column keeps.
+int RateDigits() { return G().gAmoResRateDigits > 0 ? G().gAmoResRateDigits : 0; }
+
+// A rate is shown at its places, as it is kept: a rate typed with more is refused, not rounded.
+std::string RateFormat() {
+  const int digits = RateDigits();
+  return digits > 0 ? "###0." + std::string(static_cast<size_t>(digits), '0') : "###0";
+}
+
+// What the rate cell takes: a number of the rate column, at most the rate's places.
+db::NumberRule RateRule() {
+  return db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false).WithPlaces(RateDigits());
+}
+
+// The rate as stored: the number the cell's check took, exactly (thousands separators allowed).
 double StoredRate(const std::string& cell) {
-  const double value = com::CDbl(com::Variant(text::Trim(cell)));
-  const int digits = G().gAmoResRateDigits > 0 ? G().gAmoResRateDigits : 0;
-  const std::string pattern = digits > 0 ? "0." + std::string(static_cast<size_t>(digits), '0') : "0";
-  return com::CDbl(com::Format(com::Variant(value), pattern));
+  const std::string rate = text::Trim(cell);
+  return rate.empty() ? 0 : db::ReadTypedNumber(rate, RateRule()).value;
 }
 
 // A control as an argument of a late-bound service; the form keeps owning it.
@@ -157,8 +167,8 @@ void frmAmoResRate::InitsgdResList() {
   g.SetColProperty(kColName, 12, 0, 1, 0);
   g.SetColProperty(kAmoResRateColType, 80, 0, 1, 0);
   g.SetColProperty(kColRate, 20, 0, 4, G().gAmoResRateDigits);
-  // The rate shows by its display pattern, a typed rate too, whatever decimals it may be typed with.
-  g.SetColFormat(kColRate, kRateFormat);
+  // The rate shows at its places, a typed rate too.
+  g.SetColFormat(kColRate, RateFormat());
   g.SetRow(0);
   for (int c = 0; c < 5; ++c) {
     g.SetCol(c);
@@ -217,7 +227,7 @@ void frmAmoResRate::LoadResList() {
       sgdResList.SetTextMatrix(row, kColName, AmoResRateFieldText(*rs, "Description"));
       sgdResList.SetTextMatrix(row, kAmoResRateColType, AmoResRateFieldText(*rs, "ResType"));
       const com::Variant rate = rs->Value("fResCostRate");
-      sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, kRateFormat).ToString());
+      sgdResList.SetTextMatrix(row, kColRate, rate.IsNull() ? "" : com::Format(rate, RateFormat()).ToString());
       ShadeRow(row);
     }
     sgdResList.SetRow(1);
@@ -361,7 +371,7 @@ void frmAmoResRate::sgdResList_CellDataCheck(std::string& Text, int& Answer, int
       Answer = 0;
       return;
     }
-    const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_AmoResRate", "fResCostRate", false);
+    const db::NumberRule rule = RateRule();
     const db::TypedNumber number = db::ReadTypedNumber(rate, rule);
     if (number.fault == db::NumberFault::kNegative) {
       Box("Norv.ca.tekvar.frmamoresrate.negative");

@@ -64,11 +64,12 @@ void clsCAHelper::SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdDa
       if (!def) com::Raise(91, "Object variable or With block variable not set", "formatdef");
       decimals = DecimalsOfFormat(def.GetAttribute("value"));
     }
-    // An amount (a column of the currency format) is refused by the check, never cut by the cell.
-    const int length =
-        format == "currencyformat" ? kAmountCellLength : ToInt(node.GetAttribute("length")) + 2 + decimals;
+    // A number (a column with a number format) is refused by the check, never cut by the cell; it
+    // shows at least its format's places and every further place its column keeps.
+    const int length = !format.empty() ? kNumberCellLength : ToInt(node.GetAttribute("length")) + 2 + decimals;
     sgdData.SetColProperty(i, length, ToInt(node.GetAttribute("reftype")),
                            ToInt(node.GetAttribute("datatype")), decimals);
+    sgdData.SetColFormat(i, format.empty() ? std::string() : NumberCellFormat(decimals));
   });
   xml::Node captionNode = root_.SelectSingleNode(strFuncid);
   std::string key = captionNode ? GetXmlAttribute("caption", captionNode) : "";

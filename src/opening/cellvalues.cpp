@@ -1,11 +1,14 @@
 #include "opening/cellvalues.h"
 
+#include <limits>
+
 #include "common/numbercheck.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/typednumber.h"
 #include "platform/ui/grid.h"
 #include "portal/templates.h"
 #include "vouchers/common/dberror.h"
@@ -17,34 +20,23 @@ std::string CellValue(const std::string& text) {
   return t.empty() ? "0" : t;
 }
 
-bool IsPlainNumber(const std::string& text) {
-  const std::string t = text::Trim(text);
-  size_t i = 0;
-  auto digits = [&] {
-    size_t from = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i - from;
-  };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t whole = digits();
-  size_t fraction = 0;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    fraction = digits();
-  }
-  if (whole + fraction == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  return i == t.size();
+namespace {
+
+// The number a cell holds, read as every number cell reads one (a sign, thousands separators, one
+// point, an exponent), whatever its size: the column's own rule is checked where it is typed.
+db::TypedNumber ReadCellNumber(const std::string& text) {
+  db::NumberRule any;
+  any.integerDigits = std::numeric_limits<int>::max();
+  return db::ReadTypedNumber(CellValue(text), any);
 }
 
+}  // namespace
+
 std::string SqlNumber(const std::string& text) {
-  std::string v = CellValue(text);
-  if (!IsPlainNumber(v)) com::Raise(8888, GetText("Norv.ca.tekvar.opening.notnumber", text::Trim(text)), "opening");
-  return v;
+  const db::TypedNumber number = ReadCellNumber(text);
+  if (number.fault == db::NumberFault::kNotNumber || number.literal.empty())
+    com::Raise(8888, GetText("Norv.ca.tekvar.opening.notnumber", text::Trim(text)), "opening");
+  return number.literal;
 }
 
 namespace {
@@ -52,15 +44,17 @@ namespace {
 // What is wrong with a cell's text for its column; "" when nothing is.
 std::string NumberRefusal(const ui::FlexGrid& grid, int row, int col, const std::string& cell,
                           const db::NumberRule& rule) {
-  if (!IsPlainNumber(CellValue(cell)))
-    return GetText("Norv.ca.tekvar.opening.cellnotnumber", std::to_string(row), text::Trim(grid.TextMatrix(0, col)),
-                   text::Trim(cell));
   const db::TypedNumber number = db::ReadTypedNumber(CellValue(cell), rule);
   if (number.ok()) return "";
+  if (number.fault == db::NumberFault::kNotNumber)
+    return GetText("Norv.ca.tekvar.opening.cellnotnumber", std::to_string(row), text::Trim(grid.TextMatrix(0, col)),
+                   text::Trim(cell));
   return RowFieldRefusal(std::to_string(row), grid.TextMatrix(0, col), NumberRefusalText(number, rule));
 }
 
-db::NumberRule RuleOf(const NumberColumn& c) { return db::ColumnNumberRule(CurrentConn(), c.table, c.column, c.negative); }
+db::NumberRule RuleOf(const NumberColumn& c) {
+  return db::ColumnNumberRule(CurrentConn(), c.table, c.column, c.negative).WithPlaces(c.places);
+}
 
 }  // namespace
 
@@ -81,13 +75,17 @@ bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>&
 }
 
 bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols, int row, int col,
-                     const std::string& text) {
+                     std::string& text) {
   for (const NumberColumn& c : cols) {
     if (c.col <= 0 || c.col != col) continue;
     const std::string refusal = NumberRefusal(grid, row, col, text, RuleOf(c));
-    if (refusal.empty()) return true;
-    ShowInfo(refusal);
-    return false;
+    if (!refusal.empty()) {
+      ShowInfo(refusal);
+      return false;
+    }
+    // The cell keeps the number as it is stored ("1,000.5" becomes 1000.5); a blank stays blank.
+    if (!text::Trim(text).empty()) text = SqlNumber(text);
+    return true;
   }
   return true;
 }

@@ -18,12 +18,9 @@ namespace ca {
 // The cell's text trimmed, "0" when that leaves nothing.
 std::string CellValue(const std::string& text);
 
-// A decimal number as SQL takes it unquoted: an optional sign, digits with at most one point, an
-// optional exponent. Blanks around it are allowed (the caller trims).
-bool IsPlainNumber(const std::string& text);
-
-// The text of a number for a statement: CellValue(text) when it is a plain number; otherwise error
-// 8888 naming the text (a value that is not a number never reaches SQL).
+// The number of a cell's text (blank counts as 0; thousands separators as every number cell takes
+// them) as SQL takes it unquoted, exact as typed: "1000.5" for "1,000.5". Error 8888 naming the text
+// for one that is no number (a value that is not a number never reaches SQL).
 std::string SqlNumber(const std::string& text);
 
 // A grid column of numbers and the database column it is saved into.
@@ -32,6 +29,7 @@ struct NumberColumn {
   const char* table;
   const char* column;
   bool negative;  // a value below 0 is taken (amounts and variances; not quantities)
+  int places = -1;  // fewer places than the column keeps, where the field takes fewer; -1 none
 };
 
 // Checks the given columns of every data row (1 to Rows - 1); a blank cell counts as 0. The first
@@ -41,8 +39,9 @@ struct NumberColumn {
 bool CheckNumberCells(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols);
 // The same check on one cell as it is typed (`text`), so that the edit is refused at once: false,
 // after the message, when `col` is one of `cols` and the text is refused there.
+// A number taken becomes its exact literal in `text`, as the cell then shows and the save writes it.
 bool CheckNumberCell(const ui::FlexGrid& grid, const std::vector<NumberColumn>& cols, int row, int col,
-                     const std::string& text);
+                     std::string& text);
 
 // Runs a save's statements on the module connection as one transaction: any failure rolls all of
 // them back and shows the refused save's box (nothing saved, what to do) with the error's

@@ -62,6 +62,7 @@ void OpeningDetailDialog::CmdSave_Click() {
   if (SuperGridVouch.Rows() == 1) return;
   if (SuperGridVouch.EndEdit() != ui::kEditEnded) return;
   if (!SaveData()) return;
+  saved_ = true;
   SetFormState("brow");
   AfterSave();
 }

@@ -28,6 +28,9 @@ class OpeningDetailDialog : public ui::Form {
   void SetMainID(const std::string& id) { mainId_ = id; }
   const std::string& State() const { return state_; }
   const std::string& MainID() const { return mainId_; }
+  // Whether the dialog has written the row's lines (a save, a delete) since it opened: stored at
+  // once, whatever its opener does afterwards.
+  bool Saved() const { return saved_; }
 
  protected:
   OpeningDetailDialog(const std::string& name, const char* captionKey, long width, long height);
@@ -47,6 +50,7 @@ class OpeningDetailDialog : public ui::Form {
   std::string mainId_;
   std::string state_;
   bool readOnly_ = false;
+  bool saved_ = false;
 };
 
 // The head row's id as SQL takes it unquoted: a number, else error 8888.

@@ -1,6 +1,8 @@
 #include "opening/frminvinitdetail.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "common/numbercheck.h"
 #include "common/recordset.h"
@@ -11,6 +13,7 @@
 #include "interfaces/windows.h"
 #include "opening/cellvalues.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -57,9 +60,9 @@ const InitDetailColumn kInitDetailColumns[kInitDetailColCount] = {
     {"Norv.ca.tekvar.opening.col.materialname", "InvName", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.model", "InvStd", 2000, kFixed, kText, 200, 0},
     {"Norv.ca.tekvar.opening.col.unit", "ComUnitName", 2000, kFixed, kText, 200, 0},
-    {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kInitDetailNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.stdquantity", "stdQuanES", 2000, kFixed, kInitDetailNumber, kNumberCellLength, -1},
     {"Norv.ca.tekvar.opening.col.stdprice", "InvRCost", 2000, kVariance, kInitDetailNumber, kAmountCellLength, 2},
-    {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kInitDetailNumber, 10, -1},
+    {"Norv.ca.tekvar.opening.col.excessquantity", "stdQuanED", 2000, kVariance, kInitDetailNumber, kNumberCellLength, -1},
     {"Norv.ca.tekvar.opening.col.materialstdcost", "StdCostE", 2000, kFixed, kInitDetailNumber, kAmountCellLength, 2},
     {"Norv.ca.tekvar.opening.col.materialquantityvariance", "QuanDifE", 2000, kVariance, kInitDetailNumber, kAmountCellLength, 2},
     {"Norv.ca.tekvar.opening.col.lowermaterialquantityvariance", "quanDifLE", 0, kHidden, kInitDetailNumber, kAmountCellLength, 2},
@@ -67,11 +70,17 @@ const InitDetailColumn kInitDetailColumns[kInitDetailColCount] = {
     {"AutoId", "Autoid", 0, kHidden, kText, 10, 0},
 };
 
-// The columns a save writes, in the order of the insert's column list after the code.
-const NumberColumn kSavedNumbers[] = {
-    {kStdQuan, "pl_CO_CalResults", "stdQuanES", false}, {kExcessQuan, "pl_CO_CalResults", "stdQuanED", true},
-    {kStdCost, "pl_CO_CalResults", "StdCostE", true},   {kQuanDif, "pl_CO_CalResults", "QuanDifE", true},
-    {kQuanDifLE, "pl_CO_CalResults", "quanDifLE", true}, {kPriceDif, "pl_CO_CalResults", "prcDifE", true}};
+// The columns a save writes, in the order of the insert's column list after the code. The excess
+// quantity is taken at the quantity places its variance is computed with: one with more would be
+// rounded there without a word.
+std::vector<NumberColumn> MaterialSavedNumbers() {
+  return {{kStdQuan, "pl_CO_CalResults", "stdQuanES", false},
+          {kExcessQuan, "pl_CO_CalResults", "stdQuanED", true, std::clamp<int>(G().gQuanDec, 0, 8)},
+          {kStdCost, "pl_CO_CalResults", "StdCostE", true},
+          {kQuanDif, "pl_CO_CalResults", "QuanDifE", true},
+          {kQuanDifLE, "pl_CO_CalResults", "quanDifLE", true},
+          {kPriceDif, "pl_CO_CalResults", "prcDifE", true}};
+}
 
 constexpr const char* kNotFound = "Norv.ca.tekvar.opening.itemnotfound";
 
@@ -134,7 +143,10 @@ void FrmInvInitDetail::InitGrid() {
     const InitDetailColumn& d = kInitDetailColumns[c];
     grid.SetTextMatrix(0, c, GetText(d.caption));
     grid.SetColWidth(c, d.shown == kHidden ? 0 : d.shown == kVariance && !variances ? 0 : d.width);
-    grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, d.decimals < 0 ? quantityDecimals : d.decimals);
+    const int places = d.decimals < 0 ? quantityDecimals : d.decimals;
+    grid.SetColProperty(c, d.length, c == kCode ? 1 : 0, d.kind, places);
+    // A number shows at least its places and every further one its column keeps, as stored.
+    if (d.kind == kInitDetailNumber) grid.SetColFormat(c, NumberCellFormat(places));
   }
 }
 
@@ -162,7 +174,7 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
   auto& grid = SuperGridVouch;
   try {
     // A number is refused as typed, as the save would refuse it.
-    if (!CheckNumberCell(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)), row, col,
+    if (!CheckNumberCell(grid, MaterialSavedNumbers(), row, col,
                          text)) {
       result = 1;
       return;
@@ -194,13 +206,17 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
       grid.SetTextMatrix(row, kStd, NullToDefault(rs->GetField(std::string("InvStd")).Value(), ""));
       grid.SetTextMatrix(row, kUnit, NullToDefault(rs->GetField(std::string("ComUnitName")).Value(), ""));
     } else if (col == kExcessQuan) {
-      // Both roundings take halves to the even neighbour.
-      com::Variant q(CellValue(text));
+      // Both roundings take halves to the even neighbour; the quantity was taken at its places. The
+      // variance is kept at an amount's places, as its column keeps it.
+      com::Variant q(SqlNumber(text));
       com::Variant p(CellValue(grid.TextMatrix(row, kUnitPrice)));
       const int priceDecimals = com::CInt(com::Variant(G().gPriceDec.empty() ? "0" : G().gPriceDec));
-      double variance = com::CDbl(com::Round(q, com::Variant(static_cast<int>(G().gQuanDec)))) *
-                        com::CDbl(com::Round(p, com::Variant(priceDecimals)));
-      grid.SetTextMatrix(row, kQuanDif, com::CStr(com::Variant(variance)));
+      const double variance = com::CDbl(com::Round(q, com::Variant(static_cast<int>(G().gQuanDec)))) *
+                              com::CDbl(com::Round(p, com::Variant(priceDecimals)));
+      com::Scaled units = 0;
+      grid.SetTextMatrix(row, kQuanDif, com::ToScaled(variance, com::kAmountDecimals, units)
+                                            ? com::ScaledText(units, com::kAmountDecimals)
+                                            : com::BeyondAmountText(variance));
     }
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
@@ -275,7 +291,10 @@ void FrmInvInitDetail::CmdDel_Click() {
     CurrentConn().Execute("delete pl_CO_CalResults where autoid=" + SqlQuote(grid.TextMatrix(row, kAutoId)));
     deleted = true;
   });
-  if (deleted) ListVersionData(mainId_);
+  if (deleted) {
+    saved_ = true;
+    ListVersionData(mainId_);
+  }
 }
 
 bool FrmInvInitDetail::SaveData() {
@@ -286,14 +305,14 @@ bool FrmInvInitDetail::SaveData() {
       return false;
     }
   }
-  if (!CheckNumberCells(grid, std::vector<NumberColumn>(std::begin(kSavedNumbers), std::end(kSavedNumbers)))) return false;
+  if (!CheckNumberCells(grid, MaterialSavedNumbers())) return false;
   return SaveInOneTransaction([&](db::Connection& conn) {
     const std::string id = HeadId(mainId_);
     const std::string quoted = SqlQuote(id);
     conn.Execute(" delete pl_CO_CalResults where ID=" + quoted);
     for (int r = 1; r < grid.Rows(); ++r) {
       std::string values = "0," + id + "," + SqlQuote(text::Trim(grid.TextMatrix(r, kCode)));
-      for (const auto& c : kSavedNumbers) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
+      for (const auto& c : MaterialSavedNumbers()) values += "," + SqlNumber(grid.TextMatrix(r, c.col));
       conn.Execute(" insert into pl_CO_CalResults(iPeriod,ID,cInvCode,stdQuanES,stdQuanED,StdCostE,QuanDifE,"
                    "quanDifLE,prcDifE) values(" + values + ")");
     }

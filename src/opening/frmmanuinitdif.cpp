@@ -91,6 +91,8 @@ void FrmManuInitDif::InitGrid() {
     com::Try([&] { grid.SetTextMatrix(0, c, GetText(d.caption)); });
     com::Try([&] { grid.SetColWidth(c, d.variance && !variances ? 0 : d.width); });
     com::Try([&] { grid.SetColProperty(c, d.length, c == kManuInitDifCode ? 1 : 0, d.kind, d.decimals); });
+    // An amount shows at least its two places and every further one stored.
+    if (d.kind == 4) grid.SetColFormat(c, NumberCellFormat(d.decimals));
   }
   db::RecordsetPtr rs;
   com::Try([&] {

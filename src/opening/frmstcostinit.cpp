@@ -105,10 +105,20 @@ void FrmStCostInit::Form_Load() {
 
 void FrmStCostInit::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
 
+std::string FrmStCostInit::DetailsSavedNote() const {
+  if (detailsSaved_.empty()) return "";
+  std::string rows;
+  for (int row : detailsSaved_) rows += (rows.empty() ? "" : ", ") + std::to_string(row);
+  return GetText("Norv.ca.tekvar.opening.detailssaved", rows);
+}
+
 void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
-  if (state_ != "edit" || closeAsked_) return;
-  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose"), vbYesNoCancel | vbQuestion,
-                     GetText(kQuestionTitle))) {
+  // Nothing typed is unsaved (no cell changed, none in its edit): nothing to ask; what the dialogs
+  // saved is stored.
+  if (state_ != "edit" || closeAsked_ || !(typed_ || SuperGridVouch.Editing())) return;
+  const std::string note = DetailsSavedNote();
+  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose") + (note.empty() ? "" : "\r\n" + note),
+                     vbYesNoCancel | vbQuestion, GetText(kQuestionTitle))) {
     case vbYes:
       // Saved: the form closes; a cell that cannot end its edit or a refused save keeps it open.
       if (SuperGridVouch.EndEdit() == ui::kEditEnded && SaveOpeningRows()) {
@@ -134,6 +144,11 @@ void FrmStCostInit::EnableButton(const std::string& key, bool enabled) {
 }
 
 void FrmStCostInit::SetFormState(const std::string& state) {
+  // An edit begins or ends: nothing typed or saved by a dialog within it yet.
+  if (state != "edit" || state_ != "edit") {
+    typed_ = false;
+    detailsSaved_.clear();
+  }
   state_ = state;
   struct Row {
     bool save, modi, post, unpost, refresh, cancel, getdata;
@@ -173,7 +188,8 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 void FrmStCostInit::RunCommand(const std::string& key) {
   if (key == "exit") {
     closeAsked_ = true;
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo | vbQuestion, GetText(kQuestionTitle));
+    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled() && (typed_ || SuperGridVouch.Editing()),
+                            vbYesNo | vbQuestion, GetText(kQuestionTitle), DetailsSavedNote());
     closeAsked_ = false;
   } else if (key == "Find") {
     ClosePortalForm(*this, false);
@@ -183,6 +199,8 @@ void FrmStCostInit::RunCommand(const std::string& key) {
   } else if (key == "help") {
     ShowFormHelp(*this);
   } else if (key == "cancel") {
+    // The discard drops what was typed; the dialogs' saves stay, and the user is told which.
+    if (const std::string note = DetailsSavedNote(); !note.empty()) ShowInfo(note);
     ListVersionData();
     SetFormState("brow");
   } else if (key == "Save") {

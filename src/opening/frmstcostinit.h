@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class FrmStCostInit : public ui::Form {
 
   // What tests and the other parts of the form read.
   const std::string& State() const { return state_; }
+  // Whether a cell typed since editing began is not saved yet (closing asks only then).
+  bool TypedUnsaved() const { return typed_; }
   const std::string& PrintStyleFile() const { return printStyleFile_; }
   // The grid column of a field of the column set; 0 when the set has no such field.
   int FieldCol(const std::string& field) const;
@@ -100,6 +103,12 @@ class FrmStCostInit : public ui::Form {
   std::string state_;
   // The "exit" command has asked its own question: the close it makes asks nothing more.
   bool closeAsked_ = false;
+  // A cell was typed since the edit began and not saved.
+  bool typed_ = false;
+  // The rows whose detail dialogs saved lines during the edit: stored already, no discard takes
+  // them back, and the close's question and the discard say so.
+  std::set<int> detailsSaved_;
+  std::string DetailsSavedNote() const;
   std::string funcId_;
   std::string printStyleFile_;
   OpeningRights rights_;

@@ -2,15 +2,18 @@
 // cell, and the material and overhead details of a row in their dialogs.
 #include <memory>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/cellvalues.h"
+#include "opening/detaildialog.h"
 #include "opening/frminvinitdetail.h"
 #include "opening/frmmanuinitdif.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -108,6 +111,7 @@ void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     } else if (OneOf(field, kAmountFields)) {
       RecomputeRowTotal(row);
     }
+    if (result == 2) typed_ = true;
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }
@@ -117,33 +121,37 @@ void FrmStCostInit::RecomputeRowTotal(int row) {
   auto& grid = SuperGridVouch;
   const int totalCol = FieldCol("fTotalCost");
   if (totalCol <= 0) return;
-  grid.SetTextMatrix(row, totalCol, "0");
+  // The sum of what the row's cells hold, exactly, in ten-thousandths (a cell typed "1,000.5"
+  // counts 1000.5, not the 1 a leading-number reading would give).
+  com::Scaled total = 0;
   auto add = [&](const char* field) {
     const int col = FieldCol(field);
-    if (col <= 0) return;
-    double sum = com::Val(com::Variant(grid.TextMatrix(row, totalCol))) +
-                 com::Val(com::Variant(grid.TextMatrix(row, col)));
-    grid.SetTextMatrix(row, totalCol, com::CStr(com::Variant(sum)));
+    com::Scaled units = 0;
+    if (col > 0 && AmountCellUnits(grid.TextMatrix(row, col), units)) total += units;
   };
   for (const char* f : kTotalStandard) add(f);
   if (G().gICYFTMethod == 1)
     for (const char* f : kTotalVariances) add(f);
+  grid.SetTextMatrix(row, totalCol, AmountCellText(total));
 }
 
 void FrmStCostInit::SuperGridVouch_BrowUser(std::string&, int row, int col) {
   const std::string field = FieldOf(col);
   std::string id;
   com::Try([&] { id = SuperGridVouch.TextMatrix(row, FieldCol("ID")); });
-  auto afterwards = [&](const char* kind) {
+  auto afterwards = [&](const char* kind, const OpeningDetailDialog& dialog) {
     com::Try([&] { SuperGridVouch.EndEdit(); });
-    if (state_ == "edit") com::Try([&] { RefreshRowFromDetail(id, row, col, kind); });
+    if (state_ != "edit") return;
+    com::Try([&] { RefreshRowFromDetail(id, row, col, kind); });
+    // What a dialog saved is stored already: a later "discard" of the form cannot take it back.
+    if (dialog.Saved()) detailsSaved_.insert(row);
   };
   if (field == "fInvStdCostE") {
     auto dialog = std::make_shared<FrmInvInitDetail>();
     com::Try([&] { dialog->SetMainID(id); });
     com::Try([&] { dialog->m_FatherStatus = state_; });
     com::Try([&] { dialog->Show(ui::kModal); });
-    afterwards("1");
+    afterwards("1", *dialog);
   } else if (field == "fManuFixStdCostE" || field == "fManuVarStdCostE") {
     const bool fixed = field == "fManuFixStdCostE";
     auto dialog = std::make_shared<FrmManuInitDif>();
@@ -152,7 +160,7 @@ void FrmStCostInit::SuperGridVouch_BrowUser(std::string&, int row, int col) {
     com::Try([&] { dialog->SetiAttribute(fixed ? "1" : "0"); });
     com::Try([&] { dialog->m_FatherStatus = state_; });
     com::Try([&] { dialog->Show(ui::kModal); });
-    afterwards(fixed ? "2" : "3");
+    afterwards(fixed ? "2" : "3", *dialog);
   }
 }
 
@@ -185,6 +193,8 @@ void FrmStCostInit::RefreshRowFromDetail(const std::string& id, int row, int col
   G().gConn->Execute(std::string(" update pl_CO_CalResult set ") + k->headStd + "=" + SqlNumber(s) + "," +
                      k->headQuan + "=" + SqlNumber(q) + "," + k->headPrice + "=" + SqlNumber(p) +
                      " where ID=" + SqlQuote(id));
+  // The row's total is the sum of what the row shows, the dialog's figures included.
+  RecomputeRowTotal(row);
   com::Try([&] { rs->Close(); });
 }
 

@@ -35,7 +35,7 @@ const ColumnDress kDress[] = {
     {"cComUnitName", kInitLayoutText, 200, 0, false, kSetWidth},
     {"MoCode", kInitLayoutText, 200, 0, false, kSetWidth},
     {"SortSeq", kInitLayoutText, 200, 0, false, kSetWidth},
-    {"OnLineQuan", kInitLayoutNumber, 15, -1, false, kSetWidth},
+    {"OnLineQuan", kInitLayoutNumber, kNumberCellLength, -1, false, kSetWidth},
     {"fInvStdCostE", kInitLayoutNumber, kAmountCellLength, 2, true, kSetWidth},
     {"fInvPriceDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
     {"fInvQuanDifE", kInitLayoutNumber, kAmountCellLength, 2, false, kInitLayoutVariance},
@@ -106,6 +106,8 @@ bool FrmStCostInit::SetColumns(bool bShowUI) {
     if (col <= 0 || col >= grid.Cols()) continue;
     int decimals = d.decimals < 0 ? QuantityDecimals(G().gQuanDec) : d.decimals;
     grid.SetColProperty(col, d.length, d.browse ? 1 : 0, d.kind, decimals);
+    // A number shows at least its places and every further one its column keeps, as stored.
+    grid.SetColFormat(col, d.kind == kInitLayoutNumber ? NumberCellFormat(decimals) : std::string());
     centreCaption(col);
     if (d.width == kFixed2000) grid.SetColWidth(col, 2000);
     if (d.width == kInitLayoutVariance) grid.SetColWidth(col, showVariances ? 2000 : 0);

@@ -48,7 +48,8 @@ bool FrmStCostInit::SaveOpeningRows() {
             lq = FieldCol("fLaborQuanDifE"), o = FieldCol("cOmCostDifE");
   // Every cell that goes into a statement unquoted is a number, or nothing is written.
   if (!CheckNumberCells(grid, SavedNumbers())) return false;
-  auto cell = [&](int row, int col) { return col > 0 ? CellValue(grid.TextMatrix(row, col)) : std::string("0"); };
+  // Each number as its exact literal, "1,000.5" written 1000.5.
+  auto cell = [&](int row, int col) { return col > 0 ? SqlNumber(grid.TextMatrix(row, col)) : std::string("0"); };
   auto statements = [&](db::Connection& conn) {
     for (int i = 1; i < grid.Rows(); ++i) {
       const std::string id = cell(i, idCol);

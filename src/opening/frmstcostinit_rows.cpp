@@ -4,11 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/numbercheck.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -19,8 +21,6 @@
 namespace ca {
 
 namespace {
-
-constexpr const char* kMoneyFormat = "############0.00";
 
 // How a read field becomes the text of its cell.
 enum class Cell { AsRead, Number };
@@ -73,8 +73,6 @@ std::string NumberText(const com::Variant& v) {
   if (v.Type() == com::VarType::String && v.ToString().empty()) return "0";
   return com::CStr(com::CDbl(v));
 }
-
-std::string Formatted(double value) { return com::Format(com::Variant(value), kMoneyFormat).ToString(); }
 
 // The base cost version, looked up inside each statement.
 const std::string kBaseVersion = "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)";
@@ -138,7 +136,8 @@ void FrmStCostInit::ListVersionData() {
     int32_t row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
-      double total = 0;
+      // The row's total in ten-thousandths: exactly the sum of what its cells show.
+      com::Scaled total = 0;
       for (const auto& b : bound) {
         com::Variant v = rs->GetField(b.field).Value();
         const bool counted = b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption);
@@ -149,15 +148,19 @@ void FrmStCostInit::ListVersionData() {
         if (!number || (b.col > 0 && !b.layout->formatted))
           text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
         // The cell's text read as a number: the value itself (an empty text counts 0).
-        if (counted) total += number ? com::CDbl(v) : text.empty() ? 0 : com::Val(com::Variant(text));
+        if (counted) {
+          com::Scaled units = 0;
+          if (number ? AmountUnits(v, units) : AmountCellUnits(text, units)) total += units;
+        }
         if (b.col <= 0) continue;
         if (!b.layout->formatted || (!number && text.empty())) {
           grid.SetTextMatrix(row, b.col, std::move(text));
         } else {
-          grid.SetTextMatrix(row, b.col, com::Format(number ? v : com::Variant(text), kMoneyFormat).ToString());
+          // Every place stored shows, at least the money format's.
+          grid.SetTextMatrix(row, b.col, number ? AmountCellText(v) : text);
         }
       }
-      if (totalCol > 0) grid.SetTextMatrix(row, totalCol, Formatted(total));
+      if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellText(total));
       if (idCol > 0) grid.SetTextMatrix(row, idCol, NullToDefault(rs->GetField(idField).Value(), ""));
     }
     for (const char* f : kGreyColumns) {

@@ -118,8 +118,11 @@ void ShowFormHelp(ui::Form& form) {
   ui::SendKeys("{F1}");
 }
 
-void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title) {
-  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved"), style, title) != vbYes) return;
+void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title,
+                             const std::string& note) {
+  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved") + (note.empty() ? "" : "\r\n" + note), style,
+                            title) != vbYes)
+    return;
   ClosePortalForm(form, false);
 }
 

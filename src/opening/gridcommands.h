@@ -80,7 +80,9 @@ void ShowFormHelp(ui::Form& form);
 
 // Closes the form through the portal; while it is editing, only when the user answers Yes to
 // "当前数据被修改未保存,是否退出?" (box style and title as given).
-void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title);
+// `note`, when given, follows the question on a line of its own.
+void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title,
+                             const std::string& note = std::string());
 
 // Marks the opening data of an item of pl_CO_InitPost ('MO', 'IN') posted. Without the item's
 // row nothing is posted: that, like any failure, shows "记帐过程中发生异常:" with the

@@ -106,8 +106,8 @@ TEST_F(ResRates, ItemsInTheDatabaseOrderAndTheirRows) {
   Press(*f, "next");
   Press(*f, "next");
   EXPECT_EQ(f->AmoID(), "01");
-  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R01|车床工时|人工|20.000000", "R02|铣床工时|人工|24.000000",
-                                                "R03|装配工时|机器设备|8.000000"}));
+  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R01|车床工时|人工|20.0000", "R02|铣床工时|人工|24.0000",
+                                                "R03|装配工时|机器设备|8.0000"}));
   EXPECT_EQ(f->ResRows(), (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"3", 3}}));
   EXPECT_EQ(f->sgdResList.TextMatrix(1, 0), "1");
   EXPECT_EQ(f->sgdResList.ColWidth(0), 0);
@@ -134,10 +134,10 @@ TEST_F(ResRates, ExpenseItemIdsAreKeptAsText) {
   auto f = Open();
   Select(*f, "[007]运输费");
   EXPECT_EQ(f->AmoID(), "007");
-  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R04|冲压模具|模夹具|3.000000"}));
+  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R04|冲压模具|模夹具|3.0000"}));
   Select(*f, "[0]零号费用");
   EXPECT_EQ(f->AmoID(), "0");
-  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R05|总装场地|场所|2.000000"}));
+  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R05|总装场地|场所|2.0000"}));
   Select(*f, "直接人工");
   EXPECT_EQ(f->AmoID(), "");
   EXPECT_TRUE(Grid(*f).empty());
@@ -213,7 +213,7 @@ TEST_F(ResRates, ReferenceOfOneRow) {
     else EXPECT_TRUE(prompts.empty());
   }
   EXPECT_EQ(f->sgdResList.Col(), 2);
-  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"|车床工时|人工|4.000000", "R02|铣床工时|人工|4.000000",
+  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"|车床工时|人工|4.0000", "R02|铣床工时|人工|4.0000",
                                                 "R04|冲压模具|模夹具|0"}));
   // The filter handed to the reference keeps its wildcards around the doubled quote; a cancelled
   // reference changes nothing.
@@ -224,7 +224,7 @@ TEST_F(ResRates, ReferenceOfOneRow) {
   EXPECT_NE(ui::Interactions().Records().back().prompt.find("(ResCode like N'%R''%')"), std::string::npos)
       << ui::Interactions().Records().back().prompt;
   f->sgdResList.CancelEdit();
-  EXPECT_EQ(Grid(*f)[0], "|车床工时|人工|4.000000");
+  EXPECT_EQ(Grid(*f)[0], "|车床工时|人工|4.0000");
   // A code typed as the filter gives way to the chosen resource.
   suite::QueueRefer("Resource_MM", com::Variant("R05"));
   ASSERT_TRUE(f->sgdResList.ClickCell(3, 1));
@@ -239,7 +239,7 @@ TEST_F(ResRates, ReferenceOfSeveralRowsSkipsListedAndUsedResources) {
   f->sgdResList.EditCell(4, 1, "R04");        // row 4 taken
   suite::QueueRefer("Resource_MM", com::Variant("R01,R05,R03,R06,R04"));
   f->sgdResList.BrowseCell(3, 1);
-  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R01|车床工时|人工|4.000000", "R02|铣床工时|人工|4.000000",
+  EXPECT_EQ(Grid(*f), (std::vector<std::string>{"R01|车床工时|人工|4.0000", "R02|铣床工时|人工|4.0000",
                                                 "R05|总装场地|场所|0", "R04|冲压模具|模夹具|0",
                                                 "R06|检测仪器|其它|0"}));
   EXPECT_EQ(f->ResRows(),
@@ -376,24 +376,46 @@ TEST_F(ResRates, SaveIsOneTransaction) {
   EXPECT_TRUE(f->Editing());
 }
 
-TEST_F(ResRates, RatesAreStoredRoundedToTheirDigits) {
+// A rate is taken at the places of the rate option, stored as typed and shown so after a refresh;
+// one with more places, or beyond what the column keeps, is refused in the cell, naming the row and
+// the field, and the stored rate stays. Separators are read as every number cell reads them.
+TEST_F(ResRates, RatesAreTakenAtTheirPlacesAndShownAsStored) {
+  const std::string field = "第1行“资源费率(元/小时)”：输入的数字";
   struct Case {
     int digits;
     const char* typed;
+    const char* refusal;  // "" when taken
     double stored;
+    const char* shown;  // after a refresh
   } cases[] = {
-      {4, "12345.123456", 12345.1235}, {6, "12345.123456", 12345.123456}, {6, "0.0000005", 0.000001},
-      {2, "2.675", 2.68},              {0, "7.5", 8},
+      {4, "1.1235", "", 1.1235, "1.1235"},
+      {4, "1.123456", "小数部分最多4位，请重新输入！", 4, "4.0000"},
+      {4, "0.00005", "小数部分最多4位，请重新输入！", 4, "4.0000"},
+      {4, "99999999999.99995", "小数部分最多4位，请重新输入！", 4, "4.0000"},
+      {4, "99999999999.9999", "", 99999999999.9999, "99999999999.9999"},
+      {4, "100000000000", "整数部分最多11位，请重新输入！", 4, "4.0000"},
+      {4, "1,000.5", "", 1000.5, "1000.5000"},
+      {6, "12.123456", "", 12.123456, "12.123456"},
+      // Six places leave nine digits before the point that a double keeps with them.
+      {6, "1234567890.5", "整数部分最多9位，请重新输入！", 4, "4.000000"},
+      {2, "2.675", "小数部分最多2位，请重新输入！", 4, "4.00"},
+      {0, "7", "", 7, "7"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    auto f = EditItem03();
+    SCOPED_TRACE(std::to_string(c.digits) + " places, " + c.typed);
     ca::G().gAmoResRateDigits = static_cast<int16_t>(c.digits);
-    f->sgdResList.EditCell(1, 4, c.typed);
+    auto f = EditItem03();
+    EXPECT_EQ(f->sgdResList.EditCell(1, 4, c.typed), ui::kEditEnded);
+    if (*c.refusal) EXPECT_EQ(Prompts(), (std::vector<std::string>{field + c.refusal}));
+    else EXPECT_TRUE(Prompts().empty());
     Press(*f, "save");
+    Prompts();
     EXPECT_DOUBLE_EQ(std::stod(Scalar("select fResCostRate from pl_CO_AmoResRate where cAmoID = '03' and ResId = 1")),
                      c.stored);
+    Press(*f, "refresh");
+    EXPECT_EQ(f->sgdResList.ShownText(1, 4), c.shown);
     f->Unload();
+    Exec("update pl_CO_AmoResRate set fResCostRate = 4 where cAmoID = '03'");
   }
 }
 

@@ -135,6 +135,45 @@ TEST_F(Enmop, MaterialCellsFollowTheirColumnFormatsAndAClosedPeriodLocksAll) {
   EXPECT_EQ(f->sgdData.Rows(), 4);
 }
 
+// A quantity is taken as its column keeps it (eleven digits, four places) and shown as stored, at
+// least at the quantity format's two places: a longer text reaches the check whole (never cut to the
+// cell and the cut value saved), a fifth place is refused naming the row and the field, and
+// separators are read as every number cell reads them.
+TEST_F(Enmop, AQuantityIsTakenAsItsColumnKeepsItAndShownAsStored) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  const std::string stored = "select iOnPdtAmo from ca_enmop where iperiod = 1 and cPPID = '5'";
+  const std::string places = "第2行“在产数量”：输入的数字小数部分最多4位，请重新输入！";
+  struct Case {
+    const char* typed;
+    const char* refusal;  // "" when taken
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"12345678.123456789", places.c_str(), "5", "5.00"},
+      {"0.00005", places.c_str(), "5", "5.00"},
+      {"1,000.5", "", "1000.5", "1000.50"},
+      {"12.3456", "", "12.3456", "12.3456"},
+      {"000000000099999999999.9999", "", "99999999999.9999", "99999999999.9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const int result = f->sgdCO.EditCell(kTypeA, kOnp, c.typed);
+    if (*c.refusal) {
+      EXPECT_EQ(Prompts(), (std::vector<std::string>{c.refusal}));
+      if (result == ui::kEditPending) f->sgdCO.CancelEdit();
+    } else {
+      EXPECT_EQ(result, ui::kEditEnded);
+      EXPECT_TRUE(Prompts().empty());
+    }
+    // The row is saved as it is left.
+    f->sgdCO.ClickCell(kTypeB, kOnp);
+    EXPECT_EQ(Scalar(stored), c.stored);
+    EXPECT_EQ(f->sgdCO.ShownText(kTypeA, kOnp), c.shown);
+  }
+}
+
 TEST_F(Enmop, RoutingStepTestCountsBatchMapRowsBeforeTheLastStep) {
   Exec("update Ca_tempCO set iMORouteSN = 2 where cMOCode = 'MO2026010002' and iMOSubSN = 1");
   Exec("delete from Ca_tempCO where cMOCode = 'MO2026010002' and iMOSubSN = 3");

@@ -135,6 +135,19 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(Prompts(), std::vector<std::string>{});
   EXPECT_EQ(Cost("1001"), "99999999999.9998");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "100000002400.4998");
+  // Shown as stored: at least the money format's two places, and every further place kept, in the
+  // cell, the page's total and the grand total alike (not 0.00, 100000000000.00 and 2400.50).
+  EXPECT_EQ(f->sgdData.ShownText(2, kCost), "99999999999.9998");
+  EXPECT_EQ(f->sgdData.ShownText(1, kCost), "100000002400.4998");
+  EXPECT_EQ(f->sgdData.EditCell(2, kCost, "0.0049"), ui::kEditEnded);
+  EXPECT_EQ(Cost("1001"), "0.0049");
+  EXPECT_EQ(f->sgdData.ShownText(2, kCost), "0.0049");
+  EXPECT_EQ(f->sgdData.ShownText(3, kCost), "2400.50");
+  EXPECT_EQ(f->sgdData.ShownText(1, kCost), "2400.5049");
+  EXPECT_EQ(f->sgdData.ShownTotal(kCost), "2400.5049");
+  EXPECT_EQ(f->sgdData.EditCell(2, kCost, "1,000.5"), ui::kEditEnded);
+  EXPECT_EQ(Cost("1001"), "1000.5");
+  EXPECT_EQ(f->sgdData.ShownTotal(kCost), "3401.00");
   // A closed period is history: every cell is read-only.
   f->Unload();
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");

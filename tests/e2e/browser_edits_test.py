@@ -3,7 +3,7 @@
 opening balances (CA0155), the material dialog's "增加" leaves the new row's code cell in its edit,
 and the page gives it the focus, so the keys a person types go there at once, with no click. A
 code listed in another row is refused; the cell then shows the typed code, still focused, and the
-code typed over it is taken. Closing the form with the changes unsaved asks whether to save, with
+code typed over it is taken. Closing the form with a typed change unsaved asks whether to save, with
 the three answers in the login's language.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
@@ -73,7 +73,15 @@ class Edits(Gestures):
         b.screenshot(os.path.join(self.artifacts, "edits-material-taken.png"))
         self.click('.overlay [data-name="CmdSave"]', "保存")
         self.click('.overlay [data-name="CmdOk"]', "确定")
-        # Closing the form while editing asks, with the three answers; No closes it.
+        # A quantity typed (through the page's command line), so that something typed is unsaved:
+        # closing then asks, with the three answers; No closes it. (With nothing typed it would
+        # close at once: the dialog's lines are saved already.)
+        command = b.find('form.command input[name="value"]')
+        if not command:
+            self.fail("the page has no command line")
+            return
+        b.type_into(command, "cell SuperGridVouch 8 9 9\ue007")
+        settle(b)
         self.click('.forms button[data-cmd="close FrmStCostInit"]', "closing the opening balances")
         buttons = self.box("期初余额有未保存的修改", "No", "closing while editing")
         if buttons != ["是", "否", "取消"]:

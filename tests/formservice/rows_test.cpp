@@ -115,9 +115,16 @@ TEST_F(Totals, GridLayoutFromTheColumnFormats) {
   EXPECT_EQ(grid_->Rows(), grid_->FixedRows());
   EXPECT_EQ(grid_->Cols(), 5);
   EXPECT_EQ(grid_->TextMatrix(1, 1), "存货编码");
-  // A.iqua: doubleformat "0.00", length 12 -> 2 decimals, 16 characters.
+  // A.iqua: doubleformat "0.00" -> 2 decimals, shown with every further place kept up to four; a
+  // number is refused by the check, never cut to a length.
   EXPECT_EQ(grid_->ColDecimals(2), 2);
-  EXPECT_EQ(grid_->ColMaxLength(2), 16);
+  EXPECT_EQ(grid_->ColMaxLength(2), 0);
+  grid_->SetRows(grid_->FixedRows() + 1);
+  grid_->SetTextMatrix(grid_->FixedRows(), 2, "12.3456");
+  EXPECT_EQ(grid_->ShownText(grid_->FixedRows(), 2), "12.3456");
+  grid_->SetTextMatrix(grid_->FixedRows(), 2, "12.5");
+  EXPECT_EQ(grid_->ShownText(grid_->FixedRows(), 2), "12.50");
+  grid_->SetRows(grid_->FixedRows());
   // A.cInvCode has no format: exactly its length, decimals -2.
   EXPECT_EQ(grid_->ColMaxLength(1), 20);
   EXPECT_EQ(grid_->ColDecimals(1), -2);

@@ -4,6 +4,7 @@
 
 #include "common/texts.h"
 #include "fixture.h"
+#include "opening/cellvalues.h"
 #include "opening/frminvinitdetail.h"
 #include "opening/frmmanuinitdif.h"
 #include "support/save_texts.h"
@@ -180,23 +181,46 @@ TEST_F(Dialogs, AddedRowTakesTheCodeAtOnceAndADuplicateFillsNothing) {
   }
 }
 
-TEST_F(Dialogs, ExcessQuantityGivesTheQuantityVarianceRoundedHalfEven) {
-  ca::G().gQuanDec = 0;
+// The excess quantity gives the quantity variance at the price's places (halves to the even
+// neighbour), kept at an amount's places. The quantity is taken at the quantity places the variance
+// is computed with: one with more is refused at the cell, naming the row and the field, instead of
+// being rounded there without a word (2.5 taken and computed as 2).
+TEST_F(Dialogs, ExcessQuantityGivesTheQuantityVarianceAtItsPlaces) {
   ca::G().gPriceDec = "2";
-  auto& d = Material();
-  auto& g = d.SuperGridVouch;
-  d.CmdModi.Click();
   struct Case {
+    int quantityPlaces;
     const char* price;
     const char* excess;
-    const char* variance;
-  } cases[] = {{"10", "2.5", "20"}, {"10", "3.5", "40"}, {"", "3", "0"}, {"2.125", "1", "2.12"}};
+    const char* variance;  // nullptr: refused
+  } cases[] = {
+      {0, "10", "3", "30"},          {0, "", "3", "0"},        {0, "2.125", "1", "2.12"},
+      {0, "10", "2.5", nullptr},     {2, "2.125", "1.23", "2.6076"}, {2, "10", "1,000.25", "10002.5"},
+      {2, "10", "1.234", nullptr},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.excess);
+    SCOPED_TRACE(std::to_string(c.quantityPlaces) + " places, " + c.excess);
+    ca::G().gQuanDec = static_cast<int16_t>(c.quantityPlaces);
+    auto& d = Material();
+    auto& g = d.SuperGridVouch;
+    d.CmdModi.Click();
     g.SetTextMatrix(1, kPrice, c.price);
-    ASSERT_EQ(g.EditCell(1, kExcess, c.excess), ui::kEditEnded);
-    EXPECT_EQ(g.TextMatrix(1, kQuanDif), c.variance);
-    EXPECT_EQ(g.TextMatrix(1, kExcess), c.excess);
+    const std::string before = g.TextMatrix(1, kQuanDif);
+    const size_t boxes = Boxes().size();
+    const int result = g.EditCell(1, kExcess, c.excess);
+    if (!c.variance) {
+      EXPECT_EQ(result, ui::kEditPending);
+      ASSERT_EQ(Boxes().size(), boxes + 1);
+      const std::string limit =
+          c.quantityPlaces ? "小数部分最多" + std::to_string(c.quantityPlaces) + "位" : std::string("只能是整数");
+      EXPECT_EQ(Boxes().back().prompt, "第1行“" + g.TextMatrix(0, kExcess) + "”：输入的数字" + limit + "，请重新输入！");
+      g.CancelEdit();
+      EXPECT_EQ(g.TextMatrix(1, kQuanDif), before);
+    } else {
+      ASSERT_EQ(result, ui::kEditEnded);
+      EXPECT_EQ(g.TextMatrix(1, kQuanDif), c.variance);
+      EXPECT_EQ(g.TextMatrix(1, kExcess), ca::SqlNumber(c.excess));
+    }
+    d.Unload();
   }
 }
 

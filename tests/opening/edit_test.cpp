@@ -2,8 +2,11 @@
 // code, the row total, and the row's totals taken back from its detail lines.
 #include <gtest/gtest.h>
 
+#include "common/numbercheck.h"
 #include "fixture.h"
+#include "platform/com/moneyrange.h"
 #include "opening/detaildialog.h"
+#include "opening/frminvinitdetail.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ TEST_F(Edit, TheRowTotalAddsTheVariancesOnlyWithTheOption) {
     const int row = Kits();
     // The labour standard cost typed again; the variances add 36 with the option.
     ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col("fLaborStdCostE"), "100"), ui::kEditEnded);
-    EXPECT_EQ(Cell(row, "fTotalCost"), option ? "411" : "375");
+    EXPECT_EQ(Cell(row, "fTotalCost"), option ? "411.00" : "375.00");
     form_->Unload();
   }
 }
@@ -167,6 +170,156 @@ TEST_F(Edit, ADetailOpensFromItsCellInEveryStateButWritesBackOnlyWhileEditing) {
   EXPECT_EQ(opened, (std::vector<std::string>{"FrmManuInitDif brow", "FrmInvInitDetail edit"}));
   EXPECT_EQ(Value("select fInvStdCostE from pl_CO_CalResult where ID = " + id), "440");
   EXPECT_EQ(Cell(row, "fInvStdCostE"), "440");
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// A number typed into the grid is read as every number cell reads one (separators included), kept
+// as stored and counted into the row's total exactly; one the column does not keep (a fifth place,
+// twelve digits) is refused in the cell, naming the row and the field, never cut to the cell.
+TEST_F(Edit, ATypedNumberIsTakenAsItsColumnKeepsIt) {
+  ca::G().gICYFTMethod = 0;
+  Open();
+  Key("Modi");
+  const int row = Kits();
+  auto& grid = form_->SuperGridVouch;
+  const std::string stored = "select OnLineQuan, fLaborStdCostE from pl_CO_CalResult where ID = " + KitsId();
+  const std::string before = Value(stored);
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* cell;     // the cell afterwards ("" for refused: as it was)
+    const char* refusal;  // "" when taken
+  } cases[] = {
+      {"fLaborStdCostE", "1,000.5", "1000.5", ""},
+      {"OnLineQuan", "1,234.5678", "1234.5678", ""},
+      {"OnLineQuan", "1.23456", "", "第{0}行“在产数量”：输入的数字小数部分最多4位，请重新输入！"},
+      {"OnLineQuan", "123456789012.5", "", "第{0}行“在产数量”：输入的数字整数部分最多11位，请重新输入！"},
+      {"fLaborStdCostE", "0.00005", "", "第{0}行“人工标准成本”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    const std::string was = Cell(row, c.field);
+    const size_t boxes = Boxes().size();
+    const int result = grid.EditCell(row, Col(c.field), c.typed);
+    if (*c.refusal) {
+      EXPECT_EQ(result, ui::kEditPending);
+      ASSERT_EQ(Boxes().size(), boxes + 1);
+      std::string refusal = c.refusal;
+      refusal.replace(refusal.find("{0}"), 3, std::to_string(row));
+      EXPECT_EQ(Boxes().back().prompt, refusal);
+      grid.CancelEdit();
+      EXPECT_EQ(Cell(row, c.field), was);
+      continue;
+    }
+    EXPECT_EQ(result, ui::kEditEnded);
+    EXPECT_EQ(Boxes().size(), boxes);
+    EXPECT_EQ(Cell(row, c.field), c.cell);
+  }
+  // Shown as stored, at least two places: the total counts the labour as 1000.5, not as 1.
+  EXPECT_EQ(grid.ShownText(row, Col("fLaborStdCostE")), "1000.50");
+  EXPECT_EQ(grid.ShownText(row, Col("OnLineQuan")), "1234.5678");
+  com::Scaled total = 0;
+  for (const char* f : {"fInvStdCostE", "fLaborStdCostE", "fManuFixStdCostE", "fManuVarStdCostE"}) {
+    com::Scaled units = 0;
+    ASSERT_TRUE(ca::AmountCellUnits(Cell(row, f), units)) << f;
+    total += units;
+  }
+  EXPECT_EQ(Cell(row, "fTotalCost"), ca::AmountCellText(total));
+  EXPECT_EQ(Value(stored), before);
+  Key("Save");
+  EXPECT_EQ(Value(stored), "1234.5678|1000.5");
+}
+
+// The row's total is the sum of what the row shows after a detail dialog has changed the row too
+// (not only after a figure typed in the grid): the material dialog's standard cost of 3 and its
+// saved quantity variance of 24 replace the row's 440 in the total.
+TEST_F(Edit, TheRowTotalFollowsTheDetailDialogs) {
+  ca::G().gICYFTMethod = 1;
+  const std::string id = KitsId();
+  Exec("delete from pl_CO_CalResults where ID = " + id);
+  Exec("insert into pl_CO_CalResults (ID, iPeriod, cInvCode, stdQuanES, StdCostE, QuanDifE, prcDifE) values (" + id +
+       ", 0, 'P001', 1, 3, 0, 0)");
+  Open();
+  const int row = Kits();
+  const std::string shownBefore = Cell(row, "fTotalCost");
+  com::Scaled before = 0;
+  ASSERT_TRUE(ca::AmountCellUnits(shownBefore, before));
+  EXPECT_EQ(Cell(row, "fInvStdCostE"), "440.00");
+  Key("Modi");
+  ui::Interactions().QueueModal("FrmInvInitDetail", [](ui::Form& f) {
+    auto& d = dynamic_cast<ca::FrmInvInitDetail&>(f);
+    d.CmdModi.Click();
+    d.SuperGridVouch.EditCell(1, 9, "24");
+    d.CmdSave.Click();
+    d.CmdOk.Click();
+  });
+  form_->SuperGridVouch.ClickCell(row, Col("fInvStdCostE"));
+  Key("detail");
+  EXPECT_EQ(form_->SuperGridVouch.ShownText(row, Col("fInvStdCostE")), "3.00");
+  EXPECT_EQ(form_->SuperGridVouch.ShownText(row, Col("fInvQuanDifE")), "24.00");
+  EXPECT_EQ(Cell(row, "fTotalCost"), ca::AmountCellText(before - 4400000 + 30000 + 240000));
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// Closing asks only when something typed is unsaved, and says what the detail dialogs saved
+// already; the discard says it too. What a dialog saved stays saved whatever the answer.
+TEST_F(Edit, TheCloseAsksOnlyForWhatWasTypedAndNamesWhatTheDialogsSaved) {
+  ca::G().gICYFTMethod = 1;
+  const std::string id = KitsId();
+  const std::string variance = "select sum(QuanDifE) from pl_CO_CalResults where ID = " + id;
+  const std::string quantity = "select OnLineQuan from pl_CO_CalResult where ID = " + id;
+  auto dialogSaves = [&](const char* figure) {
+    ui::Interactions().QueueModal("FrmInvInitDetail", [figure](ui::Form& f) {
+      auto& d = dynamic_cast<ca::FrmInvInitDetail&>(f);
+      d.CmdModi.Click();
+      d.SuperGridVouch.EditCell(1, 9, figure);
+      d.CmdSave.Click();
+      d.CmdOk.Click();
+    });
+    form_->SuperGridVouch.ClickCell(Kits(), Col("fInvStdCostE"));
+    Key("detail");
+  };
+  const std::string saveQuestion =
+      "期初余额有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。";
+  // Editing with nothing typed: no question.
+  Open();
+  Key("Modi");
+  EXPECT_TRUE(form_->Close());
+  EXPECT_TRUE(Boxes().empty());
+  // A dialog saved, nothing typed: nothing to lose, no question; the dialog's lines are stored.
+  Open();
+  Key("Modi");
+  dialogSaves("24");
+  EXPECT_TRUE(form_->Close());
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Value(variance), "24");
+  // A dialog saved and a quantity typed: the question names the row the dialog saved; "No" drops
+  // the quantity only.
+  Open();
+  Key("Modi");
+  const int row = Kits();
+  const std::string note = "第" + std::to_string(row) + "行的明细已在明细窗口中保存，放弃修改不会撤回这些明细。";
+  dialogSaves("12");
+  const std::string was = Value(quantity);
+  ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col("OnLineQuan"), "9"), ui::kEditEnded);
+  ui::Interactions().QueueAnswer(7, saveQuestion + "\r\n" + note);
+  EXPECT_TRUE(form_->Close());
+  EXPECT_EQ(Value(quantity), was);
+  EXPECT_EQ(Value(variance), "12");
+  // The "exit" key asks the same way; the discard tells what stays.
+  Open();
+  Key("Modi");
+  dialogSaves("5");
+  ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col("OnLineQuan"), "9"), ui::kEditEnded);
+  ui::Interactions().QueueAnswer(7, "当前数据被修改未保存,是否退出?\r\n" + note);
+  Key("exit");
+  EXPECT_TRUE(form_->Loaded());
+  ui::Interactions().QueueAnswer(1, note);
+  Key("cancel");
+  EXPECT_EQ(form_->State(), "brow");
+  EXPECT_EQ(Value(variance), "5");
+  EXPECT_EQ(Value(quantity), was);
+  EXPECT_TRUE(form_->Close());
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 

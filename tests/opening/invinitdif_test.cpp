@@ -261,8 +261,9 @@ TEST_F(InvInitDif, RefusedSavesWriteNothing) {
          Grid().BrowseCell(1, 1);
        },
        "第1行存货P002不属于存货分类0101，不能保存！"},
-      {"not a number", "0102 | 外购件", [&] { Grid().SetTextMatrix(1, 9, "1,5"); },
-       "第1行“人工费率差”的“1,5”不是有效的数字，未保存。"},
+      // (Thousands separators are read as in every number cell: "1,5" would be 15.)
+      {"not a number", "0102 | 外购件", [&] { Grid().SetTextMatrix(1, 9, "1.5.1"); },
+       "第1行“人工费率差”的“1.5.1”不是有效的数字，未保存。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,7 @@ class Languages : public language_scan::WindowsFixture,
 };
 
 // The opening balances: the post refused without a base version, a typed text that is no number,
-// the two detail dialogs, the question on leaving while editing.
+// the two detail dialogs, the question on leaving with a quantity typed.
 void OpeningBalances(Languages& t) {
   auto& form = t.OpenMenu<ca::FrmStCostInit>("CA0155");
   t.Exec("update pl_CO_CoVersion set DefaultVer = '0'");
@@ -61,6 +61,8 @@ void OpeningBalances(Languages& t) {
   grid.DoubleClickCell(1, form.FieldCol("fInvStdCostE"));
   grid.DoubleClickCell(1, form.FieldCol("fManuFixStdCostE"));
   t.Look(form);
+  // Leaving asks only with something typed and unsaved.
+  ASSERT_EQ(grid.EditCell(1, form.FieldCol("OnLineQuan"), "3"), ui::kEditEnded);
   form.CTBCtrl1.SendKey(0, "exit");
 }
 

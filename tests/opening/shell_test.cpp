@@ -62,14 +62,15 @@ constexpr const char* kExitQuestion = "当前数据被修改未保存,是否退�
 constexpr const char* kSaveQuestion =
     "期初余额有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。";
 
-// Keys are compared exactly: "exit" asks while Save is on (its Yes closes with no second question),
-// "Exit" and "Find" close at once in browsing and ask whether to save in the edit state, other
+// Keys are compared exactly: "exit" asks while something typed is unsaved (its Yes closes with no
+// second question), "Exit" and "Find" close at once in browsing and ask whether to save when
+// something typed is unsaved; editing with nothing typed, they close without a question; other
 // spellings do nothing.
 TEST_F(Shell, ToolbarKeysAreComparedExactly) {
   struct Case {
     const char* key;
     bool edit;
-    int answer;  // 0: no question expected
+    int answer;  // 0: no question expected; otherwise a quantity is typed first
     const char* question;
     bool closed;
   } cases[] = {
@@ -78,13 +79,19 @@ TEST_F(Shell, ToolbarKeysAreComparedExactly) {
       {"Exit", false, 0, "", true},            {"Find", true, 7, kSaveQuestion, true},
       {"Find", false, 0, "", true},            {"EXIT", true, 0, "", false},
       {"find", false, 0, "", false},           {"modi", false, 0, "", false},
-      {"Refresh1", false, 0, "", false},
+      {"Refresh1", false, 0, "", false},       {"exit", true, 0, "", true},
+      {"Exit", true, 0, "", true},             {"Find", true, 0, "", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + (c.edit ? " in edit" : ""));
+    SCOPED_TRACE(std::string(c.key) + (c.edit ? " in edit" : "") + (c.answer ? " typed" : ""));
     ui::Interactions().Reset();
+    Exec("update pl_CO_CalResult set OnLineQuan = 8 where iPeriod = 0 and iRealCOID = 8");
     Open();
     if (c.edit) Key("Modi");
+    if (c.edit && c.answer) {
+      ASSERT_EQ(form_->SuperGridVouch.EditCell(RowOf("MO2025120001"), form_->FieldCol("OnLineQuan"), "7"),
+                ui::kEditEnded);
+    }
     if (c.answer) ui::Interactions().QueueAnswer(c.answer, c.question);
     Key(c.key);
     EXPECT_EQ(!form_->Loaded(), c.closed);
@@ -158,9 +165,9 @@ TEST_F(Shell, ClosingWhileEditingAsksToSave) {
   }
 }
 
-// Closing in browsing, or after a save, asks nothing.
+// Closing in browsing, after a save, or editing with nothing typed asks nothing.
 TEST_F(Shell, ClosingWithNothingToSaveAsksNothing) {
-  for (const char* keys : {"", "Modi cancel", "Modi Save"}) {
+  for (const char* keys : {"", "Modi cancel", "Modi Save", "Modi"}) {
     SCOPED_TRACE(keys);
     ui::Interactions().Reset();
     Open();

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "fixture.h"
+#include "language_texts.h"
 #include "platform/db/diagnostics.h"
 #include "platform/ui/interactions.h"
 #include "stdcost/versions/clsunitstcost.h"
@@ -389,6 +390,51 @@ TEST_F(VersionChangeTest, FailureInThePostingLeavesNothingWritten) {
     EXPECT_EQ(form->SuperGridVouch.TextMatrix(RowOf("202602001"), 0), "Y");
     EXPECT_EQ(form->lblCaption.Caption(), "");
     EXPECT_EQ(ui::Screen().MousePointer(), 0);
+  }
+}
+
+// A variance no amount holds (round steel's material cost raised so far that its 1160 in stock vary
+// by more than the largest amount) is refused before anything is written, in the login's language,
+// naming the item and the figure, not with the store's English overflow text; a variance at the
+// bound itself is taken.
+TEST_F(VersionChangeTest, AVarianceBeyondAnAmountIsRefusedNamingTheItem) {
+  struct Case {
+    const char* language;
+    const char* rise;  // the new material cost of M001
+    std::string box;   // "" for a change made
+  } cases[] = {
+      {"zh-CN", "100000000",
+       "基础核算版本没有变更，没有写入任何数据：物料M001的更新差异（差异类型1）将为115999992460，超出金额的最大值"
+       "99999999999.9999。请核对该物料在新版本中的标准成本及其结存数量，然后再变更版本。"},
+      {"en-US", "100000000",
+       "The base version was not changed and nothing was written: the update variance of item M001 (variance kind 1) "
+       "would be 115999992460, beyond the largest amount 99999999999.9999. Check the item's standard cost in the new "
+       "version and its stock, then change the version again."},
+      // 1160 x (86206896.5 - 6.5) = 99999992400: within the bound.
+      {"zh-CN", "86206896.5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.rise);
+    TearDown();
+    SetUp();
+    UseLanguage(c.language);
+    const stdcost_test::PlatformMessages platform(c.language);
+    AddFebruaryVersion();
+    Exec(std::string("update pl_CO_InvStdPrice set fMatStdCost = ") + c.rise + ", fInvStdCost = " + c.rise +
+         " where COVersion = '202602001' and cInvCode = 'M001'");
+    const auto before = Written();
+    Open();
+    Mark("202602001");
+    Change();
+    if (c.box.empty()) {
+      EXPECT_EQ(Base(), "202602001");
+      EXPECT_EQ(Rows("select fStDif from pl_CO_CoVerStDif where cInvCode = 'M001' and cType = '1'"),
+                (std::vector<std::string>{"99999992400"}));
+      continue;
+    }
+    EXPECT_EQ(LastPrompt(), c.box);
+    EXPECT_EQ(Written(), before);
+    EXPECT_EQ(Base(), "202601001");
   }
 }
 

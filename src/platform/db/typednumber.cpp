@@ -58,7 +58,10 @@ NumberRule NumberRuleOf(std::string_view declaredType) {
   NumberRule rule;
   const tsql::StoreType t = tsql::StoreTypeOf(declaredType);
   switch (t.kind) {
-    case tsql::StoreType::Decimal: rule.integerDigits = std::min(com::kAmountIntegerDigits, t.precision - t.scale); break;
+    case tsql::StoreType::Decimal:
+      rule.integerDigits = std::min(com::kAmountIntegerDigits, t.precision - t.scale), rule.decimals = t.scale;
+      break;
+    case tsql::StoreType::Float: rule.floating = true, rule.decimals = com::kAmountDecimals; break;
     case tsql::StoreType::Money: rule.money = true, rule.decimals = com::kAmountDecimals; break;
     case tsql::StoreType::SmallMoney: rule.integerDigits = 6, rule.money = true, rule.decimals = com::kAmountDecimals; break;
     case tsql::StoreType::Int: rule.integerDigits = 10, rule.whole = true; break;
@@ -77,6 +80,18 @@ NumberRule ColumnNumberRule(Connection& conn, const std::string& table, const st
   RecordsetPtr rs = conn.Execute("select " + column + " from " + table + " where 1 = 0");
   NumberRule rule = NumberRuleOf(rs ? rs->GetField(0L).Info().declType : std::string());
   rule.negative = rule.negative && negative;
+  return rule;
+}
+
+NumberRule NumberRule::WithPlaces(int places) const {
+  NumberRule rule = *this;
+  if (places < 0) return rule;
+  if (floating && places > com::kAmountDecimals) {
+    rule.decimals = places;
+    rule.integerDigits = std::min(integerDigits, com::kAmountIntegerDigits + com::kAmountDecimals - places);
+  } else {
+    rule.decimals = decimals < 0 ? places : std::min(decimals, places);
+  }
   return rule;
 }
 
@@ -153,6 +168,8 @@ std::string NumberFaultText(NumberFault fault, const NumberRule& rule) {
     case NumberFault::kOutOfRange:
       return com::Message("Norv.db.number.range", "at most {0} either side of zero", {LimitText(rule.maxMagnitude)});
     case NumberFault::kDecimals:
+      // A field of no places takes whole numbers only.
+      if (rule.decimals == 0) return com::Message("Norv.db.number.whole", "a whole number only");
       if (rule.money)
         return com::Message("Norv.db.number.amountdecimals",
                             "at most {0} digits after the point (amounts keep {0} decimal places)",

@@ -19,9 +19,10 @@ struct NumberRule {
   // to four places, see moneyrange.h), int 10, smallint 5, tinyint 3, bigint 15; a number stored
   // as a double never more than 11.
   int integerDigits = com::kAmountIntegerDigits;
-  // Digits after the point: money 4, the places an amount keeps (one with more cannot be stored as
-  // typed); otherwise -1, as many as typed (the column rounds them to its scale, as SQL Server
-  // does). A caller may set a limit of its own.
+  // Digits after the point the column keeps: money and float 4 (an amount's places, see
+  // moneyrange.h), decimal(p,s) s; -1 (as many as typed) for a type that holds no number. One with
+  // more is refused, never rounded by the column out of sight. WithPlaces narrows it for a field
+  // that keeps fewer.
   int decimals = -1;
   bool whole = false;     // an integer column: no fraction
   bool negative = true;   // a value below 0 is taken; the caller clears it for quantities and the like
@@ -29,6 +30,12 @@ struct NumberRule {
   // types); 0 for none. Compared with the digits as typed, not with their nearest double.
   double maxMagnitude = 0;
   bool money = false;  // a money column: an amount
+  bool floating = false;  // a float column: fifteen significant digits, eleven of them before the point
+
+  // The rule of a field that keeps `places` decimals of the column (a form's option, the places of
+  // a grid column): never more than the column keeps, except that a float column trades digits
+  // before the point for places after it beyond four, so that what is kept is still what is typed.
+  NumberRule WithPlaces(int places) const;
 };
 
 // The rule of a declared type ("decimal(18,4)", "money", "float", "int"); a type that holds no

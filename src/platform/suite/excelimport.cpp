@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -36,10 +37,14 @@ namespace {
 
 namespace ss = orcus::spreadsheet;
 
-// The shortest decimal text that reads back as the same number.
+// The number of a cell as the spreadsheet keeps and shows it: fifteen significant digits, the
+// shortest text of them. The binary number behind it may carry a tail beyond them that no one
+// typed (99999999999.9999 read back as 99999999999.99988), which would be refused as a fifth place.
 std::string NumberText(double v) {
   char buf[40];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  const double kept = std::strtod(buf, nullptr);
+  const auto end = std::to_chars(buf, buf + sizeof buf, kept).ptr;
   return std::string(buf, end);
 }
 

@@ -10,8 +10,10 @@
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/suite/gl.h"
 #include "platform/ui/interactions.h"
 
@@ -213,8 +215,26 @@ bool IsFlagColumn(const std::string& name) { return SameText(name, "bend") || Sa
 // that neither names is an inner field (an id, a class's level), left out of the window, except
 // the first: it is the code a row is picked by.
 constexpr size_t kShownRows = 500;
+// The places the ledger shows an amount with at least; a stored further place shows too, up to an
+// amount's four.
+constexpr int kLedgerAmountPlaces = 2;
+
+bool IsMoneyColumn(const db::ColumnInfo& column) {
+  const db::tsql::StoreType::Kind kind = db::tsql::StoreTypeOf(column.declType).kind;
+  return kind == db::tsql::StoreType::Money || kind == db::tsql::StoreType::SmallMoney;
+}
+
+// An amount as the ledger shows it: "32.50", "0.00", "-1295.45", "0.0049".
+std::string LedgerAmountText(const com::Variant& amount) {
+  com::Scaled units = 0;
+  if (!amount.IsNumber() || !com::ToScaled(amount.ToDouble(), com::kAmountDecimals, units)) return Trim(com::TextOf(amount));
+  return com::ScaledText(units, com::kAmountDecimals, kLedgerAmountPlaces);
+}
+
+// `amounts`: the money columns show as the ledger shows an amount (the voucher window), not as
+// their raw numbers.
 ui::WindowView Listing(const Context* ctx, const db::ResultSet& all, bool multi, bool pick,
-                       const std::string& title = "", const std::string& captions = "") {
+                       const std::string& title = "", const std::string& captions = "", bool amounts = false) {
   ui::WindowView v;
   v.multi = multi;
   v.pickRows = pick;
@@ -237,6 +257,7 @@ ui::WindowView Listing(const Context* ctx, const db::ResultSet& all, bool multi,
       const com::Variant& cell = all.rows[r][i];
       if (cell.IsNull()) row.push_back("");
       else if (IsFlagColumn(all.columns[i].name)) row.push_back(cell.ToDouble() != 0 ? yes : no);
+      else if (amounts && IsMoneyColumn(all.columns[i])) row.push_back(LedgerAmountText(cell));
       else row.push_back(Trim(com::TextOf(cell)));
     }
     v.rows.push_back(std::move(row));
@@ -1084,7 +1105,7 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
                          ctx_->Account().Query("select coutno_id, csign, cdigest, cCode as ccode, md, mc from " + table +
                                                    " where coutsysname = ? order by rowid",
                                                {com::Variant(sys)}),
-                         true, true);
+                         true, true, "", "", true);
         }))
       return;
     std::vector<std::string> chosen;
@@ -1128,7 +1149,7 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
                            {com::Variant(com::TextOf(more[1]).empty() ? sys : com::TextOf(more[1])),
                             com::Variant(static_cast<int>(more[2].ToDouble())), com::Variant(com::TextOf(more[3])),
                             com::Variant(Trim(com::TextOf(more[4])))}),
-                       false, false);
+                       false, false, "", "", true);
       }))
     return;
   if (mode == 2 && more.size() >= 5 && !IsCancel(answer.value)) {

@@ -21,6 +21,9 @@ namespace ca {
 namespace {
 
 constexpr const char* kVersionManageFuncCode = "CA0412";
+// The change's variances refused by their procedure as beyond an amount (SQL Server's overflow).
+constexpr long kErrVarianceBeyond = 8115;
+constexpr const char* kVarianceProcedure = "Sp_CO_CoVerChgInfo";
 constexpr const char* kVersionManageMark = "Y";
 // The base-version column shows these texts for DefaultVer 1 and 0.
 constexpr const char* kBase = "Norv.ca.tekvar.frmVersionManage.yes";
@@ -242,7 +245,12 @@ void frmVersionManage::VerChangeCmd_Click() {
     ui::Screen().SetMousePointer(0);
   });
   if (!e) return;
-  ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.changefailed", e.Description));
+  // A variance no amount holds is the data's fault, not the database's: the item is named and the
+  // user sent to its cost; nothing was written either way.
+  if (e.Number == kErrVarianceBeyond && e.Source == kVarianceProcedure)
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.beyond", e.Description));
+  else
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.changefailed", e.Description));
   lblCaption.SetCaption("");
   ui::Screen().SetMousePointer(0);
 }

@@ -45,7 +45,12 @@ TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
       {"float", false, "1.5E+3", NumberFault::kNone, "1500"},
       {"float", false, "25e-3", NumberFault::kNone, "0.025"},
       {"float", false, "12345678901", NumberFault::kNone, "12345678901"},
-      {"float", false, "12345678901.123456", NumberFault::kNone, "12345678901.123456"},  // a float rounds it
+      // A float keeps four places, as an amount does: a fifth is refused, never rounded out of sight
+      // (the import's 99999999999.99995 would become 100000000000, beyond every amount).
+      {"float", false, "12345678901.1234", NumberFault::kNone, "12345678901.1234"},
+      {"float", false, "12345678901.123456", NumberFault::kDecimals, "12345678901.123456"},
+      {"float", true, "99999999999.99995", NumberFault::kDecimals, "99999999999.99995"},
+      {"float", false, "0.00005", NumberFault::kDecimals, "0.00005"},
       {"float", false, "123456789012", NumberFault::kTooLarge, "123456789012"},
       {"float", false, "1e15", NumberFault::kTooLarge, "1000000000000000"},
       {"float", false, "abc", NumberFault::kNotNumber, ""},
@@ -83,7 +88,9 @@ TEST(TypedNumber, ReadAgainstTheColumnsTypeAndSign) {
       {"decimal(18,4)", false, "123456789012", NumberFault::kTooLarge, "123456789012"},
       {"decimal(5,2)", false, "999.5", NumberFault::kNone, "999.5"},
       {"decimal(5,2)", false, "1000", NumberFault::kTooLarge, "1000"},
-      {"decimal(18,6)", false, "1.23456789", NumberFault::kNone, "1.23456789"},
+      {"decimal(18,6)", false, "1.234567", NumberFault::kNone, "1.234567"},
+      {"decimal(18,6)", false, "1.23456789", NumberFault::kDecimals, "1.23456789"},
+      {"decimal(18,4)", false, "2.50000", NumberFault::kNone, "2.5"},
       {"int", true, "42", NumberFault::kNone, "42"},
       {"int", true, "1.5", NumberFault::kNotWhole, "1.5"},
       {"int", true, "1.50e1", NumberFault::kNone, "15"},
@@ -117,6 +124,31 @@ TEST(TypedNumber, ACallerMayLimitTheDecimals) {
   EXPECT_EQ(ReadTypedNumber("1e-9", amount).fault, NumberFault::kDecimals);
 }
 
+// A field keeping fewer places than its column (a form's option, a grid column's places) narrows
+// the rule; a float gives digits before the point for places after it beyond four, so that fifteen
+// significant digits are still all kept.
+TEST(TypedNumber, AFieldsPlacesNarrowItsColumnsRule) {
+  struct Case {
+    const char* type;
+    int places;
+    int decimals, integerDigits;
+  } cases[] = {
+      {"float", 2, 2, 11}, {"float", 4, 4, 11}, {"float", 6, 6, 9},   {"float", 0, 0, 11},
+      {"money", 2, 2, 11}, {"money", 6, 4, 11}, {"decimal(18,6)", 3, 3, 11}, {"decimal(18,4)", 6, 4, 11},
+      {"float", -1, 4, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " to " + std::to_string(c.places));
+    const NumberRule rule = NumberRuleOf(c.type).WithPlaces(c.places);
+    EXPECT_EQ(rule.decimals, c.decimals);
+    EXPECT_EQ(rule.integerDigits, c.integerDigits);
+  }
+  const NumberRule rate = NumberRuleOf("float").WithPlaces(6);
+  EXPECT_TRUE(ReadTypedNumber("999999999.123456", rate).ok());
+  EXPECT_EQ(ReadTypedNumber("1234567890.5", rate).fault, NumberFault::kTooLarge);
+  EXPECT_EQ(ReadTypedNumber("1.1234567", rate).fault, NumberFault::kDecimals);
+}
+
 // Each refusal says what is wrong with the limit the column sets (English without a login).
 TEST(TypedNumber, TheRefusalNamesTheLimit) {
   NumberRule quantity = NumberRuleOf("decimal(18,4)");
@@ -133,6 +165,7 @@ TEST(TypedNumber, TheRefusalNamesTheLimit) {
   EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, money), "at most 99999999999.9999 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kOutOfRange, whole), "at most 2147483647 either side of zero");
   EXPECT_EQ(NumberFaultText(NumberFault::kNotWhole, whole), "a whole number only");
+  EXPECT_EQ(NumberFaultText(NumberFault::kDecimals, NumberRuleOf("float").WithPlaces(0)), "a whole number only");
 }
 
 // The rule of a column comes from the database's declaration of it; the sign from the caller.

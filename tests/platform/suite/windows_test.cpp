@@ -545,6 +545,7 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   suite::VoucherWindow w(s_.context);
   w.SetGlService(gl_);
   w.SetLogin(s_.login);
+  s_.context->Account().Execute("update " + table_ + " set md = -1295.4549 where coutno_id = 'V2' and cCode = '140402'");
   answer = [] { suite::QueueVoucherSave("", com::Variant("V3, V1")); };
   w.ShowVouchers("CA", "CA0602", 0);
   ASSERT_EQ(asked.size(), 3u);
@@ -554,6 +555,10 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   ASSERT_EQ(lines.rows.size(), 6u);
   EXPECT_EQ(lines.columns, (std::vector<std::string>{"凭证", "凭证类别", "摘要", "科目编码", "借方金额", "贷方金额"}));
   EXPECT_EQ(lines.rows[0][0] + lines.rows[2][0] + lines.rows[4][0], "V1V2V3");
+  // Amounts show as the ledger keeps them, at two places at least: not "100", "0" and "7".
+  EXPECT_EQ(lines.rows[0][4] + "|" + lines.rows[0][5], "100.00|0.00");
+  EXPECT_EQ(lines.rows[5][4] + "|" + lines.rows[5][5], "0.00|7.00");
+  EXPECT_EQ(lines.rows[2][4], "-1295.4549");
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V1', 'V3')"), 4);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V2'"), 0);
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());

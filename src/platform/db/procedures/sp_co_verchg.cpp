@@ -17,10 +17,13 @@
 //     fStDif = stock x (new - old) of the kind's cost element, rounded to 2 decimals:
 //     1 fMatStdCost, 2 fLaborStdCost, 3 fManuFixCost, 4 fManuVarCost, 5 fOmCost (Null counts 0).
 //     A unit cost is the sum of its five elements, so the kinds add up to the change of the
-//     stock's value. A date that is no date, or that no accounting period holds, is an error.
+//     stock's value. A variance beyond an amount's bound (moneyrange.h) is refused, error 8115
+//     naming the first such item and kind, before any row is replaced. A date that is no date, or that no accounting period holds, is an error.
 #include <string>
 
 #include "platform/com/error.h"
+#include "platform/com/messages.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
@@ -33,6 +36,8 @@ using db::checks::Binds;
 using db::checks::Run;
 
 constexpr const char* kChangeInfo = "Sp_CO_CoVerChgInfo";
+// SQL Server's number of an arithmetic overflow, for a variance no amount holds.
+constexpr long kErrVarianceBeyond = 8115;
 
 void GatherParentLLC(db::ProcedureContext& ctx) {
   const Binds b{{":n", ctx.Param("NewVersion")}, {":o", ctx.Param("OldVersion")}};
@@ -74,27 +79,45 @@ void CoVerChgInfo(db::ProcedureContext& ctx) {
   if (period.IsNull())
     com::Raise(50000, std::string(kChangeInfo) + ": no accounting period holds " + day.ToString(), kChangeInfo);
   b.push_back({":p", period});
-  Run(ctx, "DELETE FROM pl_CO_CoVerStDif WHERE OldVersion = :o AND NewVersion = :n AND date(dDate) = date(:d)", b);
   const std::string costs =
       "SELECT cInvCode, max(ifnull(fInvStdCost, 0)) AS inv, max(ifnull(fMatStdCost, 0)) AS mat, "
       " max(ifnull(fLaborStdCost, 0)) AS lab, max(ifnull(fManuFixCost, 0)) AS fix, "
       " max(ifnull(fManuVarCost, 0)) AS var, max(ifnull(fOmCost, 0)) AS om "
       "FROM pl_CO_InvStdPrice WHERE COVersion = ";
-  Run(ctx,
+  const std::string variances =
       "WITH stock AS (SELECT cInvCode, sum(ifnull(iInQuantity, 0)) - sum(ifnull(iOutQuantity, 0)) AS qty "
       "  FROM IA_Subsidiary WHERE iMonth <= :p GROUP BY cInvCode), "
       " ov AS (" + costs + ":o GROUP BY cInvCode), "
       " nv AS (" + costs + ":n GROUP BY cInvCode), "
       " items AS (SELECT cInvCode FROM ov UNION SELECT cInvCode FROM nv), "
       " kinds(kind) AS (VALUES (1), (2), (3), (4), (5)) "
-      "INSERT INTO pl_CO_CoVerStDif (OldVersion, NewVersion, dDate, cChgMan, cType, cInvCode, fInvQuan, "
-      " fOldPrice, fNewPrice, fStDif) "
-      "SELECT :o, :n, date(:d), :u, CAST(k.kind AS TEXT), i.cInvCode, s.qty, ifnull(o.inv, 0), ifnull(n.inv, 0), "
-      " tsql_round(s.qty * (ifnull(" + Element("n") + ", 0) - ifnull(" + Element("o") + ", 0)), 2) "
+      "SELECT :o, :n, date(:d), :u, CAST(k.kind AS TEXT) AS kind, i.cInvCode AS item, s.qty, ifnull(o.inv, 0), "
+      " ifnull(n.inv, 0), "
+      " tsql_round(s.qty * (ifnull(" + Element("n") + ", 0) - ifnull(" + Element("o") + ", 0)), 2) AS dif "
       "FROM items i JOIN stock s ON s.cInvCode = i.cInvCode "
       "LEFT JOIN ov o ON o.cInvCode = i.cInvCode LEFT JOIN nv n ON n.cInvCode = i.cInvCode "
-      "CROSS JOIN kinds k WHERE round(s.qty, 6) <> 0 "
-      "ORDER BY i.cInvCode, k.kind",
+      "CROSS JOIN kinds k WHERE round(s.qty, 6) <> 0 ";
+  // A variance no amount holds is refused before anything is written, naming the item, the kind
+  // and the figure (the store's overflow would name none of them).
+  db::StatementResult beyond = ctx.GetConnection().Run(
+      "SELECT item, kind, dif FROM (" + variances + ") WHERE abs(dif) > " + std::string(com::kLargestAmountText) +
+          " ORDER BY item, kind LIMIT 1",
+      b);
+  if (!beyond.rows.rows.empty()) {
+    const auto& row = beyond.rows.rows[0];
+    com::Raise(kErrVarianceBeyond,
+               com::Message("Norv.db.verchg.beyond",
+                            "the update variance of item {0} (variance kind {1}) would be {2}, beyond the largest "
+                            "amount {3}. Check the item's standard cost in the new version and its stock, then "
+                            "change the version again.",
+                            {row[0].ToString(), row[1].ToString(), com::BeyondAmountText(row[2].ToDouble()),
+                             std::string(com::kLargestAmountText)}),
+               kChangeInfo);
+  }
+  Run(ctx, "DELETE FROM pl_CO_CoVerStDif WHERE OldVersion = :o AND NewVersion = :n AND date(dDate) = date(:d)", b);
+  Run(ctx,
+      "INSERT INTO pl_CO_CoVerStDif (OldVersion, NewVersion, dDate, cChgMan, cType, cInvCode, fInvQuan, "
+      " fOldPrice, fNewPrice, fStDif) " + variances + "ORDER BY i.cInvCode, k.kind",
       b);
 }
 
