@@ -167,6 +167,13 @@ TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
   EXPECT_EQ(price[0].second.ToString() + "," + price[1].second.ToString() + "," + price[2].second.ToString(),
             "STCAL,202601001,4");
   EXPECT_EQ(cost->Version(), "202601001");
+
+  // In English the pointer to the report is a sentence of its own after the refusal's.
+  UseLanguage("en-US");
+  form->ChkCmd.Click();
+  EXPECT_EQ(LastBox(),
+            "The checks failed: the month cannot be calculated. See the check report for details. The findings are in the "
+            "Calculation check error report (menu CA0413).");
 }
 
 TEST_F(CalculationDialogTest, AFailingCheckShowsItsErrorAndBlocksBothSteps) {
