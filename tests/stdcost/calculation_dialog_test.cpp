@@ -330,6 +330,24 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
   }
 }
 
+// A full disk that stops the run is told once: closing the dialog, whose release of the function
+// meets the same full disk, adds no second box.
+TEST_F(CalculationDialogTest, AFullDiskIsToldOnce) {
+  stdcost_test::PlatformMessages platform("zh-CN");
+  Open();
+  form->ChkCmd.Click();
+  db::AddFault(db::Fault::DiskFull("^INSERT INTO \"?pl_CO_CA_SPDf"));
+  const size_t shown = texts->boxes.size();
+  form->CmpCmd.Click();
+  ASSERT_EQ(texts->boxes.size(), shown + 1);
+  EXPECT_EQ(LastBox(), kDbRefused + testsupport::kDiskFull);
+  gate->releaseFailure = std::make_shared<com::Error>(db::kErrProvider, testsupport::kDiskFull, db::kSource);
+  form->CancelCmd.Click();
+  EXPECT_FALSE(form->Loaded());
+  EXPECT_EQ(gate->gates.back(), "CA0411:0");
+  EXPECT_EQ(texts->boxes.size(), shown + 1);
+}
+
 // A quantity the run would read beyond what a quantity holds (the work in process, an order's
 // quantity, a receipt's, the opening balance's quantity in process) is refused before anything is written,
 // named as the user knows it, with the limit and where to correct it; the bar stays at the start.
