@@ -1099,6 +1099,22 @@ TEST_F(Web, ACompanyHeldByAnotherProcessIsSaidSoAndTheSessionGoesOnOnceItIsFree)
   EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
 }
 
+// A filter's answer without "=" is refused in the login's language, the window still open.
+TEST_F(Web, AFilterItemWithoutAnEqualsSignIsRefusedInTheLoginsLanguage) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb({"--lang", "zh-TW"}));
+  auto r = Command("menu CA0115");
+  ASSERT_TRUE(r);
+  ASSERT_NE(r->body.find("data-kind=\"filter\""), std::string::npos) << r->body;
+  r = Command("filter * abc");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("篩選條件缺少「=」：abc（篩選值寫作 鍵=值 或 鍵=下限..上限）"), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("without"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("data-kind=\"filter\""), std::string::npos) << r->body;
+  ASSERT_EQ(Command("filter * cancel")->status, 200);
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
 // The cells of the first sheet of a flat OpenDocument spreadsheet, row by row: each cell's value
 // type ("float", "string", "" when empty), whether it holds a formula, and its text.
 struct SheetCell {
