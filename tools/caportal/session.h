@@ -77,7 +77,8 @@ class Session {
   }
   bool Fatal() const { return fatal_; }
   // The module refused to start (its message was shown): no function is opened, and commands
-  // that only read or queue answers still run.
+  // that only read or queue answers still run; a start-up that stopped on a company another process
+  // held runs again at the next function opened.
   bool Refused() const { return refused_; }
   int FailedExpects() const { return failedExpects_; }
   int Unscripted() const { return unscripted_; }
