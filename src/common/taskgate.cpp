@@ -51,7 +51,12 @@ bool ApplyTask(const std::string& code) {
     } else if (e.Number() != 457) {
       com::Try([&] {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
-        TaskGateLangBox(GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()), 48, t);
+        // The database refused to record the lock (a full disk): said in words with what to do,
+        // not as an engine's error number.
+        TaskGateLangBox(IsDatabaseRefusal(e.Source())
+                            ? GetText("Norv.ca.tekvar.common.gatedbrefused", e.Description())
+                            : GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()),
+                        48, t);
       });
     }
     return false;

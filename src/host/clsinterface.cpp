@@ -100,3 +100,5 @@ extern "C" int morvane_create_object(const char* progId, void* outObject) {
 }
 
 extern "C" int morvane_startup_complete() { return ca::StartUpComplete() ? 1 : 0; }
+
+extern "C" int morvane_startup_held() { return ca::StartUpHeld() ? 1 : 0; }

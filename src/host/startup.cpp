@@ -8,6 +8,7 @@
 #include "host/initsys.h"
 #include "interfaces/helpers.h"
 #include "platform/com/vb.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/suite.h"
 
 namespace ca {
@@ -15,8 +16,23 @@ namespace ca {
 namespace {
 
 ServerDataFactory gServerDataFactory;
+bool gStartUpHeld = false;
+
+bool IsLockError(long number) { return number >= db::kErrRecordLocked && number <= db::kErrTableInUse; }
+
+// Which company is held, that nothing was changed and what to do, in the login's language.
+std::string CompanyHeldText() {
+  std::string id, name;
+  com::Try([&] {
+    id = CurrentLogin().AccountId();
+    name = CurrentLogin().AccountName();
+  });
+  return GetText("Norv.ca.tekvar.host.companyheld", id, name);
+}
 
 }  // namespace
+
+bool StartUpHeld() { return gStartUpHeld; }
 
 int16_t OptionOneOrZero(const std::string& name) {
   auto rows = hostdb::Query(CurrentSuiteDb(),
@@ -64,6 +80,7 @@ std::string LoginMonthOf(const com::Variant& loginDate) {
 
 bool Main() {
   auto& g = G();
+  gStartUpHeld = false;
   try {
     StartUpStep([&] { g.gLanguage = LanguageIndex(CurrentLogin().LanguageCode()); });
     StartUpStep([&] { InitSystem(); });
@@ -125,6 +142,13 @@ bool Main() {
     if (!g.gGLService) StartUpStep([&] { InitAccountHelper(); });
     return true;
   } catch (const com::Error& e) {
+    // The company's database stayed held by another process for the whole of the lock's wait: the
+    // first write found it so, and nothing was written. Said as such, not as the engine's error.
+    if (IsLockError(e.Number())) {
+      gStartUpHeld = true;
+      Message(CompanyHeldText(), 48, "");
+      return false;
+    }
     Message("Error " + std::to_string(e.Number()) + ": " + e.Description(), 0, "ERROR");
     return false;
   } catch (const std::exception& e) {

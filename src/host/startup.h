@@ -16,6 +16,9 @@ namespace ca {
 
 // The start-up sequence run by SetInitParams; false when it stopped (its message was shown).
 bool Main();
+// Whether the last start-up stopped because another process held the company's database beyond
+// the lock's wait: a start-up that may succeed once the holder lets go.
+bool StartUpHeld();
 
 // Fills gDeptsAll, gDeptsProp1 and gDeptsProp2 from caq_costcenter. Raises on failure.
 void InitDepts();

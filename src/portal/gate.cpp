@@ -54,6 +54,10 @@ bool ReleaseFunction(const std::string& code) {
     login->ClearTaskState();
     return false;
   } catch (const com::Error& e) {
+    // The database refused to free the lock (a full disk, which the work that failed on it has
+    // already told): the lock is this process's own, taken again by it and freed as a lock of a
+    // process gone once it ends, so a second box about the same cause would only repeat it.
+    if (IsDatabaseRefusal(e.Source())) return false;
     LangMsgBox(e.Number() == kEFail ? GetText("Norv.ca.tekvar.portal.gatesaved") : e.Description(), vbInformation,
                GateTitle());
     return false;

@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +164,18 @@ class Web : public ::testing::Test {
     e.listed = ListedFile(e.answered, written[1]);
     if (auto got = Client().Get(("/download?job=" + written[1].str() + "&token=" + token_).c_str())) e.file = got.value();
     return e;
+  }
+
+  // The exit code of `pid` once it ends within `seconds`; -2 (and the child killed) when it runs on.
+  static int Ended(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -2;
   }
 
   int Quit() {
@@ -917,7 +932,8 @@ TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {
   pid_ = -1;
   ::close(other);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  EXPECT_NE(ReadAll(dir_ / "busy.err").find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+  EXPECT_NE(ReadAll(dir_ / "busy.err").find("正在监听 127.0.0.1:" + std::to_string(port) + "：本门户没有启动"), std::string::npos)
+      << ReadAll(dir_ / "busy.err");
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -931,6 +947,276 @@ TEST_F(Web, RefusesAPortItCannotTakeAndBadOptions) {
     waitpid(Spawn(c.args, "bad"), &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.says;
     EXPECT_NE(ReadAll(dir_ / "bad.err").find(c.says), std::string::npos) << ReadAll(dir_ / "bad.err");
+  }
+}
+
+// A second portal started on the port a portal listens on refuses to start, says so in its
+// login's language and ends with 1; the first keeps the port alone and answers every page load and
+// every command of its page.
+TEST_F(Web, ASecondPortalOnTheSamePortIsRefused) {
+  Script("", true);
+  Script("", true, "co2");
+  ASSERT_TRUE(StartWeb());
+  const std::string at = "127.0.0.1:" + std::to_string(port_);
+  const struct {
+    const char* lang;
+    std::string says;
+  } cases[] = {
+      {"zh-CN", "另一个程序（也许是另一个门户）正在监听 " + at + "：本门户没有启动，什么也没有改动。"},
+      {"zh-TW", "另一個程式（也許是另一個入口）正在監聽 " + at + "：本入口沒有啟動，什麼也沒有變更。"},
+      {"en-US", "Another program, another portal perhaps, listens on " + at +
+                    ": this portal has not started, and nothing was changed. End that program, or start the portal with "
+                    "another --port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const pid_t second = Spawn({"--db", "co2", "--web", "--port", std::to_string(port_), "--lang", c.lang}, "second");
+    EXPECT_EQ(Ended(second, 60), 1) << ReadAll(dir_ / "second.out");
+    EXPECT_NE(ReadAll(dir_ / "second.err").find(c.says), std::string::npos) << ReadAll(dir_ / "second.err");
+    EXPECT_EQ(ReadAll(dir_ / "second.out").find("The portal is at"), std::string::npos);
+  }
+  for (int i = 0; i < 20; ++i) {
+    auto page = Client().Get(("/?token=" + token_).c_str());
+    ASSERT_TRUE(page) << i;
+    EXPECT_EQ(page->status, 200) << i;
+    auto r = Command("forms");
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200) << i << r->body;
+  }
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// The page's save window writes a file of the output folder, named there: a name with a folder,
+// a way out of it or an absolute path is refused in the login's language with the window still
+// open, and nothing is written anywhere. While the question whether to replace a file is open, an
+// answer to another window is refused, so that it cannot answer later a window never seen.
+TEST_F(Web, ASaveWindowWritesOnlyInTheOutputFolderAndAnswersOnlyItsOwnWindow) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb());
+  ASSERT_EQ(Command("menu CA010901")->status, 200);
+  auto r = Command("toolbar CTBCtrl1 output");
+  ASSERT_TRUE(r);
+  ASSERT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  const std::string absolute = (dir_ / "outside.csv").string();
+  for (const std::string& name : {std::string("../escaped.csv"), std::string("../../escaped.csv"), absolute,
+                                  std::string("sub/inner.csv"), std::string("..\\escaped.csv"), std::string("..")}) {
+    SCOPED_TRACE(name);
+    r = Command("pick savefile * " + name);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409);
+    EXPECT_NE(r->body.find(name + " 不是文件名：文件保存在输出文件夹中"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "co" / "escaped.csv"));
+  EXPECT_FALSE(fs::exists(dir_ / "escaped.csv"));
+  EXPECT_FALSE(fs::exists(absolute));
+  EXPECT_FALSE(fs::exists(dir_ / "co" / "output" / "sub"));
+  r = Command("pick savefile * accounts.csv");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("成功输出到文件"), std::string::npos) << r->body;
+  ASSERT_EQ(Command("answer OK")->status, 200);
+  const std::string kept = ReadAll(dir_ / "co" / "output" / "accounts.csv");
+  ASSERT_FALSE(kept.empty());
+
+  // The same name again: the question is open. An answer to the save window is refused; No shows
+  // the save window, which the person cancels; nothing answers a save window later.
+  ASSERT_TRUE(Command("toolbar CTBCtrl1 output"));
+  r = Command("pick savefile * accounts.csv");
+  ASSERT_TRUE(r);
+  ASSERT_NE(r->body.find("accounts.csv 已存在。要替换它吗？"), std::string::npos) << r->body;
+  for (const char* other : {"pick savefile * other.csv", "filter *", "refer * 01", "pick columnset * ok"}) {
+    r = Command(other);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409) << other;
+    EXPECT_NE(r->body.find("这个回答不对应任何打开的窗口：请回答打开的消息框"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("data-kind=\"msgbox\""), std::string::npos) << other;
+  }
+  r = Command("answer No");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  r = Command("pick savefile * cancel");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body.find("class=\"overlay\""), std::string::npos) << r->body;
+  r = Command("toolbar CTBCtrl1 output");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("data-kind=\"savefile\""), std::string::npos) << r->body;
+  ASSERT_EQ(Command("pick savefile * cancel")->status, 200);
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  EXPECT_FALSE(fs::exists(dir_ / "co" / "output" / "other.csv"));
+  EXPECT_EQ(ReadAll(dir_ / "co" / "output" / "accounts.csv"), kept);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "co" / "output")) files += entry.path().extension() == ".csv";
+  EXPECT_EQ(files, 1u);
+}
+
+// A company another process holds (a second connection in this process holds its database
+// exclusively): the portal's start-up waits the lock's time, then says in a box of the login's
+// language which company is held, that nothing was changed and what to do, with no "ERROR" and no
+// engine error; nothing of the database is written. A function opened while it is still held is
+// refused so again; once the holder lets go, the next function opened starts the module and opens.
+TEST_F(Web, ACompanyHeldByAnotherProcessIsSaidSoAndTheSessionGoesOnOnceItIsFree) {
+  Script("", true);
+  const fs::path file = dir_ / "co" / "cadata_001.db";
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string before = ReadAll(file);
+  const std::string held =
+      "The company 001 (莫尔凡精密机械) is held by another program or session: the cost module waited for it and then "
+      "stopped starting. Nothing was changed. Finish or close what holds the company (another portal, a database tool), "
+      "then open the function again.";
+  ASSERT_TRUE(StartWeb({"--lang", "en-US"}));
+  auto page = Client().Get(("/?token=" + token_).c_str());
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("data-kind=\"msgbox\""), std::string::npos) << page->body;
+  EXPECT_NE(page->body.find("<div class=\"title\">Standard Cost</div><div class=\"prompt\">" + held), std::string::npos)
+      << page->body;
+  const size_t box = page->body.find("<div class=\"overlay\">");
+  ASSERT_NE(box, std::string::npos);
+  const std::string dialog = page->body.substr(box, page->body.find("</div></div></div>", box) - box);
+  for (const char* fault : {"ERROR", "Error", "3260", "3261", "3262", "locked"})
+    EXPECT_EQ(dialog.find(fault), std::string::npos) << fault << "\n" << dialog;
+  auto r = Command("answer OK");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  // Still held: refused again, said the same way.
+  r = Command("menu CA010901");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("<div class=\"prompt\">" + held), std::string::npos) << r->body;
+  ASSERT_TRUE(Command("answer OK"));
+  EXPECT_EQ(ReadAll(file), before);
+  // The holder lets go: the next function opened opens.
+  ASSERT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  r = Command("menu CA010901");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_NE(r->body.find("data-form=\"frmKMSet\""), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("data-kind=\"msgbox\""), std::string::npos) << r->body;
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// A filter's answer without "=" is refused in the login's language, the window still open.
+TEST_F(Web, AFilterItemWithoutAnEqualsSignIsRefusedInTheLoginsLanguage) {
+  Script("", true);
+  ASSERT_TRUE(StartWeb({"--lang", "zh-TW"}));
+  auto r = Command("menu CA0115");
+  ASSERT_TRUE(r);
+  ASSERT_NE(r->body.find("data-kind=\"filter\""), std::string::npos) << r->body;
+  r = Command("filter * abc");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("篩選條件缺少「=」：abc（篩選值寫作 鍵=值 或 鍵=下限..上限）"), std::string::npos) << r->body;
+  EXPECT_EQ(r->body.find("without"), std::string::npos) << r->body;
+  EXPECT_NE(r->body.find("data-kind=\"filter\""), std::string::npos) << r->body;
+  ASSERT_EQ(Command("filter * cancel")->status, 200);
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
+
+// The cells of the first sheet of a flat OpenDocument spreadsheet, row by row: each cell's value
+// type ("float", "string", "" when empty), whether it holds a formula, and its text.
+struct SheetCell {
+  std::string type;
+  bool formula = false;
+  std::string text;
+};
+std::vector<std::vector<SheetCell>> FlatSheet(const std::string& xml) {
+  std::vector<std::vector<SheetCell>> rows;
+  auto unescape = [](std::string t) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+      for (size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += to.size()) t.replace(at, from.size(), to);
+    return t;
+  };
+  size_t at = xml.find("<table:table ");
+  for (size_t row; at != std::string::npos && (row = xml.find("<table:table-row", at)) != std::string::npos;) {
+    const size_t end = xml.find("</table:table-row>", row);
+    if (end == std::string::npos) break;
+    rows.emplace_back();
+    for (size_t cell = xml.find("<table:table-cell", row); cell != std::string::npos && cell < end;
+         cell = xml.find("<table:table-cell", cell + 1)) {
+      const size_t tag = xml.find('>', cell);
+      const std::string attrs = xml.substr(cell, tag - cell);
+      SheetCell c;
+      const size_t type = attrs.find("office:value-type=\"");
+      if (type != std::string::npos) c.type = attrs.substr(type + 19, attrs.find('"', type + 19) - type - 19);
+      c.formula = attrs.find("table:formula") != std::string::npos;
+      // The cell's paragraphs, each <text:p>...</text:p>, its own markup left out.
+      const size_t close = xml[tag - 1] == '/' ? tag : xml.find("</table:table-cell>", tag);
+      for (size_t p = xml.find("<text:p", tag); p != std::string::npos && p < close; p = xml.find("<text:p", p + 1)) {
+        const size_t from = xml.find('>', p) + 1, to = xml.find("</text:p>", from);
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+          if (xml[i] == '<') i = xml.find('>', i);
+          else text += xml[i];
+        }
+        c.text += (c.text.empty() ? "" : "\n") + unescape(text);
+      }
+      rows.back().push_back(c);
+    }
+    at = end;
+  }
+  return rows;
+}
+
+// An export as a spreadsheet program reads it: the cost items' names a person gave (a formula, a
+// hyperlink, an @-function, a control character and U+FFFE among them) are texts, the codes with
+// leading zeros are texts, the accounts and the item codes that are numbers are numbers; the
+// characters a workbook cannot hold are U+FFFD. Read back by LibreOffice where it is installed.
+TEST_F(Web, AnExportIsReadByASpreadsheetAsTheGridShowsIt) {
+  Script("sql update CA_CostCD set cAmoName = '=1+1' where cDeptID = '05' and cAmoID = '03'\n"
+         "sql update CA_CostCD set cAmoName = '=HYPERLINK(\"http://x\",\"y\")' where cDeptID = '05' and cAmoID = '02'\n"
+         "sql update CA_CostCD set cAmoName = N'@SUM(1)' + nchar(1) + nchar(65534) where cDeptID = '05' and cAmoID = '01'\n",
+         true);
+  ASSERT_TRUE(StartWeb());
+  ASSERT_EQ(Command("menu CA010901")->status, 200);
+  const auto e = Export("items.csv");
+  ASSERT_TRUE(e.file);
+  const std::string csv = e.file->body;
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  for (const std::string& line : {std::string("\r\n0,直接人工,510103,"), std::string("\r\n-1,委外加工费,2202,"),
+                                  "\r\n'01,'@SUM(1)" + r + r + ",510101,",
+                                  std::string("\r\n'02,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",510102,"),
+                                  std::string("\r\n'03,'=1+1,510102,")})
+    EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
+  EXPECT_EQ(csv.find('\x01'), std::string::npos);
+  EXPECT_EQ(csv.find("\xEF\xBF\xBE"), std::string::npos);
+  ASSERT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+
+  if (!fs::exists("/usr/bin/soffice")) {
+    std::cout << "[ SKIPPED  ] the read-back by LibreOffice: it is not installed\n";
+    return;
+  }
+  std::ofstream(dir_ / "items.csv", std::ios::binary) << csv;
+  const std::string convert = "cd '" + dir_.string() + "' && HOME='" + dir_.string() +
+                              "' timeout 240 /usr/bin/soffice -env:UserInstallation=file://" + dir_.string() +
+                              "/lo --headless --infilter=CSV:44,34,76,1 --convert-to fods items.csv >lo.out 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << ReadAll(dir_ / "lo.out");
+  const auto sheet = FlatSheet(ReadAll(dir_ / "items.fods"));
+  ASSERT_GE(sheet.size(), 6u);
+  for (const auto& row : sheet)
+    for (const auto& cell : row) EXPECT_FALSE(cell.formula) << cell.text;
+  const struct {
+    size_t row;
+    const char* code;
+    const char* codeType;
+    std::string name;
+  } rows[] = {{1, "0", "float", "直接人工"},
+              {2, "-1", "float", "委外加工费"},
+              {3, "'01", "string", "'@SUM(1)" + r + r},
+              {4, "'02", "string", "'=HYPERLINK(\"http://x\",\"y\")"},
+              {5, "'03", "string", "'=1+1"}};
+  for (const auto& c : rows) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(sheet[c.row].size(), 3u);
+    EXPECT_EQ(sheet[c.row][0].type, c.codeType);
+    EXPECT_EQ(sheet[c.row][0].text, c.code);
+    EXPECT_EQ(sheet[c.row][1].type, "string");
+    EXPECT_EQ(sheet[c.row][1].text, c.name);
+    EXPECT_EQ(sheet[c.row][2].type, "float");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "interfaces/text.h"
+#include "platform/com/error.h"
 #include "platform/com/object.h"
 
 namespace host_test {
@@ -60,6 +61,7 @@ class FakeLogin : public iface::LoginObject {
   bool SysValue(int32_t, com::Variant&) override { return true; }
   bool TaskGate(const std::string& code, int mode, int16_t year) override {
     gateCalls.push_back(code + "/" + std::to_string(mode) + "/" + std::to_string(year));
+    if (failure) throw *failure;
     if (answers.empty()) return true;
     bool a = answers.front();
     answers.pop_front();
@@ -72,6 +74,7 @@ class FakeLogin : public iface::LoginObject {
   void DisplayValue(int32_t&) override {}
 
   std::deque<bool> answers;  // next answers of TaskGate; true once exhausted
+  std::shared_ptr<com::Error> failure;  // what TaskGate raises, when set
   std::vector<std::string> gateCalls;
   std::string lastError;
   int clears = 0;

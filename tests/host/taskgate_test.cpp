@@ -3,6 +3,7 @@
 
 #include "common/taskgate.h"
 #include "fakes.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/text.h"
 #include "platform/ui/interactions.h"
 
@@ -76,6 +77,39 @@ TEST(ApplyTask, OtherErrorsShowNumberAndText) {
   }
   ui::Interactions().Reset();
   EXPECT_EQ(h.login->clears, 0);
+}
+
+// The gate's database refused to record the lock (a full disk): the box says so in words with
+// what to do and the engine's words as the detail, in the login's language, without an error number.
+TEST(ApplyTask, ADatabaseRefusalIsSaidInWords) {
+  FakeHost h;
+  const struct {
+    const char* language;
+    const char* title;
+    std::string prompt;
+  } cases[] = {
+      {"zh-CN", "错误",
+       "功能没有打开：数据库拒绝记录此功能正在使用，没有改动任何数据。请排除下面所说的原因（例如释放磁盘空间）后重新打开功能；"
+       "如果仍然出错，请把详细信息告诉系统管理员。\r\n详细信息：the disk is full"},
+      {"en-US", "Error",
+       "The function was not opened: the database refused to record that it is in use. Nothing was changed. Remove the "
+       "cause given below (free disk space, for instance), then open the function again; if it fails again, give the "
+       "details to your system administrator.\r\nDetails: the disk is full"},
+  };
+  h.login->failure = std::make_shared<com::Error>(db::kErrProvider, "the disk is full", db::kSource);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
+    ui::Interactions().Reset();
+    EXPECT_FALSE(ca::ApplyTask("CA0602"));
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.prompt);
+    EXPECT_EQ(boxes[0].target, c.title);
+    EXPECT_EQ(boxes[0].flags, 48);
+  }
+  ui::Interactions().Reset();
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
 }
 
 TEST(ReleaseTask, AlwaysReleasesAndClearsWithoutAWord) {

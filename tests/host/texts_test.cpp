@@ -348,24 +348,27 @@ INSTANTIATE_TEST_SUITE_P(OtherLanguages, EveryWindowSpeaks, ::testing::Values("z
 TEST(SourceKeys, HaveTheirThreeTexts) {
   const std::regex literal(R"re(["']((?:String\.|TAVMOR\.)?Norv\.[A-Za-z0-9_.]*[A-Za-z0-9])\\?["'])re");
   std::map<std::string, std::string> keys;  // key -> first place
-  const std::filesystem::path src = std::filesystem::path(MORVANE_SOURCE_DIR) / "src";
-  ASSERT_TRUE(std::filesystem::is_directory(src)) << src;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
-    const auto ext = e.path().extension();
-    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-    std::ifstream in(e.path());
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-      const auto first = line.find_first_not_of(" \t");
-      if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
-      for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
-        const auto at = static_cast<size_t>(it->position());
-        const auto before = line.find_last_not_of(" \t", at == 0 ? std::string::npos : at - 1);
-        const auto after = line.find_first_not_of(" \t", at + it->length());
-        const bool joined = (at > 0 && before != std::string::npos && line[before] == '+') ||
-                            (after != std::string::npos && line[after] == '+');
-        if (!joined)
-          keys.emplace((*it)[1].str(), std::filesystem::relative(e.path(), src).string() + ":" + std::to_string(n));
+  // The module's sources and the portal's (its refusals and the page's words are texts too).
+  for (const char* tree : {"src", "tools"}) {
+    const std::filesystem::path src = std::filesystem::path(MORVANE_SOURCE_DIR) / tree;
+    ASSERT_TRUE(std::filesystem::is_directory(src)) << src;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
+          const auto at = static_cast<size_t>(it->position());
+          const auto before = line.find_last_not_of(" \t", at == 0 ? std::string::npos : at - 1);
+          const auto after = line.find_first_not_of(" \t", at + it->length());
+          const bool joined = (at > 0 && before != std::string::npos && line[before] == '+') ||
+                              (after != std::string::npos && line[after] == '+');
+          if (!joined)
+            keys.emplace((*it)[1].str(), std::filesystem::relative(e.path(), src.parent_path()).string() + ":" + std::to_string(n));
+        }
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "portal/gate.h"
 
 namespace portal_test {
@@ -11,6 +12,7 @@ class ScriptedLogin : public iface::LoginObject {
   bool grant = true;
   std::string reason;
   long raise = 0;  // error number TaskGate raises, 0 for none
+  std::string source;  // of the error raised
   std::string year = "2026";
   std::vector<std::string> calls;
 
@@ -30,7 +32,7 @@ class ScriptedLogin : public iface::LoginObject {
   bool SysValue(int32_t, com::Variant&) override { return true; }
   bool TaskGate(const std::string& code, int mode, int16_t y) override {
     calls.push_back("gate " + code + " " + std::to_string(mode) + " " + std::to_string(y));
-    if (raise) com::Raise(raise, "gate failed: " + std::to_string(raise));
+    if (raise) com::Raise(raise, "gate failed: " + std::to_string(raise), source);
     return grant;
   }
   std::string LastError() const override { return reason; }
@@ -74,6 +76,7 @@ TEST_F(GateTest, RefusalsAndFailuresAnswerFalseWithTheirBoxes) {
     const char* prompt;  // nullptr: no box
     long flags;
     std::vector<std::string> calls;
+    const char* source = "";  // of the error the gate raises
   };
   const std::vector<Case> cases = {
       {"refused apply, no reason", true, false, "", 0, "共享(网络)冲突或没有此项操作的权限，请稍后再试。", 64,
@@ -90,6 +93,12 @@ TEST_F(GateTest, RefusalsAndFailuresAnswerFalseWithTheirBoxes) {
        {"clear", "gate CA0413 0 2026"}},
       {"release, conflict", false, true, "", kDbConflict, "gate failed: -2147217871", 64,
        {"clear", "gate CA0413 0 2026"}},
+      // The database refused (a full disk): opening says so; closing, after the work that met it
+      // has said so, repeats nothing (the lock is the portal's own and frees when it ends).
+      {"apply, the database refused", true, true, "", db::kErrProvider, "gate failed: -2147217900", 48,
+       {"clear", "gate CA0413 -1 2026"}, db::kSource},
+      {"release, the database refused", false, true, "", db::kErrProvider, nullptr, 0, {"clear", "gate CA0413 0 2026"},
+       db::kSource},
   };
   for (const Case& c : cases) {
     ui::Interactions().Reset();
@@ -97,6 +106,7 @@ TEST_F(GateTest, RefusalsAndFailuresAnswerFalseWithTheirBoxes) {
     login_->grant = c.grant;
     login_->reason = c.reason;
     login_->raise = c.raise;
+    login_->source = c.source;
     const bool result = c.apply ? ca::ApplyFunction("CA0413") : ca::ReleaseFunction("CA0413");
     EXPECT_FALSE(result) << c.name;
     EXPECT_EQ(login_->calls, c.calls) << c.name;

@@ -167,6 +167,13 @@ TEST_F(CalculationDialogTest, TheCheckStepCountsItsFindings) {
   EXPECT_EQ(price[0].second.ToString() + "," + price[1].second.ToString() + "," + price[2].second.ToString(),
             "STCAL,202601001,4");
   EXPECT_EQ(cost->Version(), "202601001");
+
+  // In English the pointer to the report is a sentence of its own after the refusal's.
+  UseLanguage("en-US");
+  form->ChkCmd.Click();
+  EXPECT_EQ(LastBox(),
+            "The checks failed: the month cannot be calculated. See the check report for details. The findings are in the "
+            "Calculation check error report (menu CA0413).");
 }
 
 TEST_F(CalculationDialogTest, AFailingCheckShowsItsErrorAndBlocksBothSteps) {
@@ -321,6 +328,24 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     EXPECT_GT(points.back(), 0);
     EXPECT_EQ(form->ProgBar.Value(), 0);
   }
+}
+
+// A full disk that stops the run is told once: closing the dialog, whose release of the function
+// meets the same full disk, adds no second box.
+TEST_F(CalculationDialogTest, AFullDiskIsToldOnce) {
+  stdcost_test::PlatformMessages platform("zh-CN");
+  Open();
+  form->ChkCmd.Click();
+  db::AddFault(db::Fault::DiskFull("^INSERT INTO \"?pl_CO_CA_SPDf"));
+  const size_t shown = texts->boxes.size();
+  form->CmpCmd.Click();
+  ASSERT_EQ(texts->boxes.size(), shown + 1);
+  EXPECT_EQ(LastBox(), kDbRefused + testsupport::kDiskFull);
+  gate->releaseFailure = std::make_shared<com::Error>(db::kErrProvider, testsupport::kDiskFull, db::kSource);
+  form->CancelCmd.Click();
+  EXPECT_FALSE(form->Loaded());
+  EXPECT_EQ(gate->gates.back(), "CA0411:0");
+  EXPECT_EQ(texts->boxes.size(), shown + 1);
 }
 
 // A quantity the run would read beyond what a quantity holds (the work in process, an order's

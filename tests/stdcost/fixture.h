@@ -9,6 +9,7 @@
 
 #include "../common/demodb.h"
 #include "language_texts.h"
+#include "platform/com/error.h"
 #include "platform/db/procedures.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
@@ -20,8 +21,10 @@ template <class Login = catest::FakeLogin>
 class GateLoginOn : public Login {
  public:
   std::vector<std::string> gates;
+  std::shared_ptr<com::Error> releaseFailure;  // what a release raises, when set
   bool TaskGate(const std::string& code, int mode, int16_t) override {
     gates.push_back(code + ":" + std::to_string(mode));
+    if (mode == 0 && releaseFailure) throw *releaseFailure;
     return true;
   }
 };

@@ -359,13 +359,14 @@ std::vector<std::string> ModuleMenuCodes(const std::string& library) {
   return codes;
 }
 
-// Whether the loaded module's start-up completed, when the module tells (its SetInitParams
-// answers false in every case); empty when it does not.
-std::function<bool()> ModuleStartUpProbe(const std::string& library) {
+// A question the loaded module answers about its last start-up by the entry `symbol`: whether it
+// completed (its SetInitParams answers false in every case), whether it stopped on a company held
+// by another process; empty when the module does not tell.
+std::function<bool()> ModuleStartUpProbe(const std::string& library, const char* symbol) {
   void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!handle) return {};
   using Entry = int (*)();
-  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "morvane_startup_complete"));
+  auto entry = reinterpret_cast<Entry>(::dlsym(handle, symbol));
   ::dlclose(handle);  // the module stays loaded: the portal holds its object
   if (!entry) return {};
   return [entry] { return entry() != 0; };
@@ -564,7 +565,8 @@ int main(int argc, char** argv) {
     so.interactive = !scripted;
     so.accountConnection = server::ConnectionString(folder);
     so.menuCodes = ModuleMenuCodes(a.module);
-    so.startUpComplete = ModuleStartUpProbe(a.module);
+    so.startUpComplete = ModuleStartUpProbe(a.module, "morvane_startup_complete");
+    so.startUpHeld = ModuleStartUpProbe(a.module, "morvane_startup_held");
     so.launchFolder = launchFolder.string();
     if (auto portal = standIns.portal)
       so.setArea = [portal](long width, long height) { portal->SetClientSize(width, height); };
@@ -589,7 +591,10 @@ int main(int argc, char** argv) {
           com::Variant dict(std::static_pointer_cast<com::Object>(params));
           com::CallMethod(module, "SetInitParams", {dict});
         },
-        [&](const std::string& reason) {
+        [&](const std::string& reason, bool again) {
+          if (again)
+            return said("Norv.portal.startup.held", "start-up stopped: {0} (the next function opened starts it again)",
+                        {reason});
           return said("Norv.portal.startup.refused", "start-up refused: {0} (no function can be opened in this session)",
                       {reason});
         });

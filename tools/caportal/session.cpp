@@ -121,7 +121,9 @@ com::Variant FilterValues(const std::vector<std::string>& w, size_t from) {
   auto dict = com::NewDictionary();
   for (size_t i = from; i < w.size(); ++i) {
     size_t eq = w[i].find('=');
-    if (eq == std::string::npos) com::Raise(5, "filter item without '=': " + w[i]);
+    if (eq == std::string::npos)
+      com::Raise(5, com::Message("Norv.portal.filter.noequals",
+                                 "filter item without '=': {0} (a filter's values are key=value or key=low..high)", {w[i]}));
     std::string key = w[i].substr(0, eq), value = w[i].substr(eq + 1);
     size_t range = value.find("..");
     if (range != std::string::npos) {
@@ -140,7 +142,9 @@ com::Variant ColumnChoices(const std::vector<std::string>& w, size_t from) {
   auto dict = com::NewDictionary();
   for (size_t i = from; i < w.size(); ++i) {
     const size_t eq = w[i].rfind('=');
-    if (eq == std::string::npos) com::Raise(5, "column choice without '=': " + w[i]);
+    if (eq == std::string::npos)
+      com::Raise(5, com::Message("Norv.portal.columnset.noequals",
+                                 "column choice without '=': {0} (FIELD=true|false|WIDTH|CAPTION)", {w[i]}));
     const std::string field = w[i].substr(0, eq), value = w[i].substr(eq + 1);
     com::Variant v(value);
     if (AsciiLower(value) == "true" || AsciiLower(value) == "false")
@@ -297,7 +301,7 @@ void Session::EnsureStarted() {
   // A start-up that stops shows its reason in a box and returns normally: the last box it showed
   // says why.
   if (!fatal_ && options_.startUpComplete && !options_.startUpComplete()) {
-    refused_ = true;
+    refused_ = refusedNow_ = true;
     const auto& records = ui::Interactions().Records();
     for (size_t i = records.size(); i > before; --i)
       if (AsciiLower(records[i - 1].kind) == "msgbox") {
@@ -308,10 +312,18 @@ void Session::EnsureStarted() {
   }
   ReportInteractions();
   if (fatal_) Print("start-up failed: nothing else can run");
-  if (refused_) Print(refusedLine_(refusal_));
+  if (refused_) Print(refusedLine_(refusal_, options_.startUpHeld && options_.startUpHeld()));
 }
 
 bool Session::Openable(const std::string& what) {
+  // The company was held by another process: once that lets go, the session is not left refused.
+  // The start-up runs again at the next command that opens a function, not in the one that was
+  // just refused.
+  if (refused_ && !refusedNow_ && !fatal_ && options_.startUpHeld && options_.startUpHeld()) {
+    started_ = refused_ = false;
+    refusal_.clear();
+    EnsureStarted();
+  }
   if (!refused_) return true;
   Error("Error: " + what + " is not opened: the module refused to start (" + refusal_ + ")");
   return false;
@@ -516,6 +528,7 @@ bool Session::Execute(const std::string& raw) {
   if (nested_ == 0) {
     lastOutput_.clear();
     lastErrors_.clear();
+    refusedNow_ = false;
   }
   if (cmd == "exit") cmd = "quit";
   const Command* command = FindCommand(cmd);

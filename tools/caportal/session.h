@@ -29,6 +29,9 @@ struct SessionOptions {
   // Whether the module's start-up completed (asked once it ran); empty when the module does not
   // tell, and then a start-up that raised nothing counts as complete.
   std::function<bool()> startUpComplete;
+  // Whether a start-up that did not complete stopped on a company another process held (asked
+  // then); such a start-up runs again when a function is next opened. Empty: never.
+  std::function<bool()> startUpHeld;
   // Gives the portal's client area (twips) to the forms it hosts; unset without a portal.
   std::function<void(long, long)> setArea;
 };
@@ -53,12 +56,13 @@ class Session {
   const std::vector<std::string>& MenuCodes() const { return options_.menuCodes; }
 
   // Start-up of the module: the line announcing it, the call, and the line told when the module
-  // refused to start, made of its reason (the host words both lines: the page's session in the
-  // login's language, a script's transcript as scripts expect). It runs before the first command
-  // that needs it (`start`, or any command but the ones that only queue answers or read the
-  // database), or at the end of the input. An error it raises ends the run.
+  // refused to start, made of its reason and whether it starts again at the next function opened
+  // (the company was held) (the host words both lines: the page's session in the login's
+  // language, a script's transcript as scripts expect). It runs before the first command that
+  // needs it (`start`, or any command but the ones that only queue answers or read the database),
+  // or at the end of the input. An error it raises ends the run.
   void SetStart(std::string banner, std::function<void()> start,
-                std::function<std::string(const std::string& reason)> refusedLine) {
+                std::function<std::string(const std::string& reason, bool again)> refusedLine) {
     banner_ = std::move(banner);
     start_ = std::move(start);
     refusedLine_ = std::move(refusedLine);
@@ -73,7 +77,8 @@ class Session {
   }
   bool Fatal() const { return fatal_; }
   // The module refused to start (its message was shown): no function is opened, and commands
-  // that only read or queue answers still run.
+  // that only read or queue answers still run; a start-up that stopped on a company another process
+  // held runs again at the next function opened.
   bool Refused() const { return refused_; }
   int FailedExpects() const { return failedExpects_; }
   int Unscripted() const { return unscripted_; }
@@ -112,7 +117,7 @@ class Session {
   void RunOn(ui::Form& form, const std::string& line);
 
   std::string banner_;
-  std::function<std::string(const std::string&)> refusedLine_;
+  std::function<std::string(const std::string&, bool)> refusedLine_;
   std::function<void()> start_;
   bool started_ = false;
   com::Variant module_;
@@ -129,6 +134,7 @@ class Session {
   int unused_ = 0;
   bool fatal_ = false;
   bool refused_ = false;
+  bool refusedNow_ = false;  // the start-up was refused in the command that runs
   std::string refusal_;  // the message the module gave when it refused to start
   int nested_ = 0;  // inside the driver of a modal form
   std::vector<Queued> queued_;

@@ -460,6 +460,18 @@ bool IsAnswer(const std::string& verb) {
   return verb == "answer" || verb == "filter" || verb == "refer" || verb == "pick";
 }
 
+// Whether an answer command (its words) answers a window of `kind`.
+bool AnswersOpen(const std::vector<std::string>& words, const std::string& kind) {
+  const std::string verb = com::AsciiLower(words[0]);
+  const std::string answers = verb == "answer" ? "msgbox" : verb == "pick" ? (words.size() > 1 ? words[1] : "") : verb;
+  return com::AsciiLower(answers) == com::AsciiLower(kind);
+}
+
+// A name that is a file's name alone: no folder, no way out of the folder it is written in.
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 const char* kButtonNames[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
 const char* kButtonKeys[] = {"",
                              "Norv.portal.web.ok",
@@ -524,6 +536,8 @@ class WebSession {
   // the text of that key.
   std::string Text(const std::string& key, const std::vector<std::string>& values = {}) const;
   std::string Caption(const std::string& caption) const;
+  // A kind of window as the page names it in the login's language.
+  std::string WindowName(const std::string& kind) const;
   std::string Transcript();
 
   Session& session_;
@@ -691,6 +705,17 @@ std::string WebSession::Post(const std::string& raw) {
     return "";
   }
   if (!question && IsAnswer(verb)) return Text("Norv.portal.web.refusal.noquestion");
+  // An answer answers the window that is open: one of another kind would wait in the queue and
+  // answer, later, a window the person never saw.
+  if (question && IsAnswer(verb) && !AnswersOpen(words, asking_.back().kind))
+    return Text("Norv.portal.web.refusal.otherwindow", {WindowName(asking_.back().kind)});
+  // A file the page saves is a file of the output folder, named there: not a path elsewhere.
+  if (verb == "pick" && words.size() > 3 && com::AsciiLower(words[1]) == "savefile") {
+    std::string name = words[3];
+    for (size_t i = 4; i < words.size(); ++i) name += " " + words[i];
+    if (com::AsciiLower(name) != "cancel" && !PlainFileName(name))
+      return Text("Norv.portal.web.refusal.filename", {name});
+  }
   Tee().Take();
   const size_t seen = ui::Interactions().Records().size();
   if (!modal && !deferredArea_.empty()) {
@@ -721,6 +746,12 @@ std::string WebSession::Text(const std::string& key, const std::vector<std::stri
   std::string text = options_.text ? options_.text(key) : key;
   if (text.empty()) text = key;
   return com::FillBraces(text, values);
+}
+
+std::string WebSession::WindowName(const std::string& kind) const {
+  const std::string key = "Norv.portal.web.window." + com::AsciiLower(kind);
+  const std::string name = Text(key);
+  return name == key ? kind : name;
 }
 
 std::string WebSession::Caption(const std::string& caption) const {
@@ -824,9 +855,7 @@ std::string WebSession::Question(const ui::InteractionLog::Question& q) {
   const std::string hint = Text(kind == "filter" ? "Norv.portal.web.hint.filter"
                                 : kind == "refer" ? "Norv.portal.web.hint.refer"
                                                   : "Norv.portal.web.hint.other");
-  const std::string name = options_.text ? options_.text("Norv.portal.web.window." + kind) : "";
-  const bool named = !name.empty() && name != "Norv.portal.web.window." + kind;
-  out += "<div class=\"title\">" + HtmlEscape((named ? name : q.kind) + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
+  out += "<div class=\"title\">" + HtmlEscape(WindowName(q.kind) + (q.target.empty() ? "" : ": " + q.target)) + "</div>";
   out += "<form class=\"answer\" data-set=\"" + HtmlEscape(cmd) + "\"><input name=\"value\" placeholder=\"" + HtmlEscape(hint) +
          "\" autofocus><div class=\"buttons\"><button type=\"submit\">" + HtmlEscape(Text("Norv.portal.web.ok")) +
          "</button><button type=\"button\" data-cmd=\"" + HtmlEscape(cmd + " cancel") + "\">" +
@@ -1078,11 +1107,25 @@ void WebSession::Routes(httplib::Server& server) {
 int WebSession::Run() {
   GuardedServer server(token_);
   Routes(server);
+  // The port is this portal's alone: a second listener on it (SO_REUSEPORT, which the library
+  // sets by default) would be handed part of the connections, the page's commands among them.
+  // SO_REUSEADDR stays, so that a portal can start again on the port of one that just ended; the
+  // kernel still refuses it a port another socket listens on.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const char* host = "127.0.0.1";
   int port = options_.port;
+  errno = 0;
   bool bound = port == 0 ? (port = server.bind_to_any_port(host)) > 0 : server.bind_to_port(host, port);
   if (!bound) {
-    std::cerr << "caportal: cannot listen on " << host << ":" << options_.port << "\n";
+    const int why = errno;
+    const std::string at = std::string(host) + ":" + std::to_string(options_.port);
+    std::cerr << "caportal: "
+              << (why == EADDRINUSE ? Text("Norv.portal.web.port.taken", {at})
+                                    : Text("Norv.portal.web.port.refused", {at, std::strerror(why)}))
+              << "\n";
     return 1;
   }
   port_ = port;

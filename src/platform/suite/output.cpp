@@ -110,9 +110,10 @@ ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const 
     // Yes and No, a warning, No the default: an unanswered question keeps the file.
     constexpr long kYesNoWarningNoFirst = 4 + 48 + 256;
     constexpr int kYes = 6;
+    // Titled as the export is; an export without a title asks under the question's own.
     const int replace = ui::MsgBox(
         com::Message("Norv.suite.output.replace", "{0} already exists. Replace it?", {chosen.path.string()}),
-        kYesNoWarningNoFirst, title);
+        kYesNoWarningNoFirst, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
     if (replace == kYes) return chosen;
   }
   return {};
@@ -173,22 +174,6 @@ std::string RenderTable(const std::vector<std::vector<std::string>>& rows) {
     out += line + "\n";
   }
   return out;
-}
-
-std::string CsvLine(const std::vector<std::string>& cells) {
-  std::string line;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i) line += ",";
-    const std::string& c = cells[i];
-    if (c.find_first_of(",\"\r\n") != std::string::npos) {
-      line += '"';
-      for (char ch : c) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-      line += '"';
-    } else {
-      line += c;
-    }
-  }
-  return line + "\r\n";
 }
 
 const std::vector<std::string>& TableFormats() {
@@ -310,6 +295,32 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
 
 }  // namespace
 
+// A cell of a CSV file as a spreadsheet program reads it: what a workbook cannot hold is replaced
+// as in the workbook; a number shown as the grid shows it stays a number; a text that a spreadsheet
+// would take for a formula (a leading =, +, - or @, or a tab or carriage return before one) or for
+// a number or a date ("0012", "2026-01-31") begins with an apostrophe, which makes it a text there.
+std::string CsvCell(const std::string& cell) {
+  std::string text = FileText(cell, true);
+  double value = 0;
+  std::string format;
+  if (!text.empty() && !ShownNumber(text, value, format)) {
+    const bool formula = std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    const bool numberLike = text.find_first_not_of("0123456789.,:/-+eE% ") == std::string::npos &&
+                            text.find_first_of("0123456789") != std::string::npos;
+    if (formula || numberLike) text.insert(0, 1, '\'');
+  }
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char ch : text) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return quoted + "\"";
+}
+
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + CsvCell(cells[i]);
+  return line + "\r\n";
+}
+
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
                 const std::string& sheetName) {
   if (file.format == "xlsx") {
@@ -319,11 +330,9 @@ void WriteTable(const ExportFile& file, const std::vector<std::vector<std::strin
   }
   // The byte-order mark tells a spreadsheet program the file is UTF-8, so that it reads the
   // Chinese headings as they are and not in the system's own code page.
-  // CsvLine adds only ASCII between the cells, so a stray byte is the same whether the cells or the
-  // finished text are walked.
   std::string csv = "\xEF\xBB\xBF";
   for (const auto& row : rows) csv += CsvLine(row);
-  WriteFile(file.path, FileText(csv, false));
+  WriteFile(file.path, csv);
 }
 
 std::string MediaType(const std::filesystem::path& file) {

@@ -28,6 +28,11 @@ void ClearPrintJobs();
 std::vector<std::vector<std::string>> GridTable(ui::FlexGrid& grid, bool withFixedRows = true);
 // A text table: cells padded to their column's width, " | " between them.
 std::string RenderTable(const std::vector<std::vector<std::string>>& rows);
+// A cell of a CSV file, and a line of them (CRLF): a spreadsheet program reads a number shown as the
+// grid shows it as that number and every other text as that text (a text it would take for a
+// formula, a number or a date gets a leading apostrophe); what a workbook cannot hold is replaced
+// as there.
+std::string CsvCell(const std::string& cell);
 std::string CsvLine(const std::vector<std::string>& cells);
 
 // The formats an export writes, named by their file extensions ("csv", "xlsx", "txt"). A table's
@@ -45,8 +50,9 @@ ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vecto
 // Writes a table in the file's format: CSV (UTF-8 after a byte-order mark, CRLF), or a workbook of
 // one sheet whose cells hold the texts, a number shown as the grid shows it (separators, decimals)
 // stored as a number; the first `headerRows` rows stay in view. A byte of a text that is no UTF-8,
-// and in a workbook a character its XML cannot hold (a control character but tab, line feed and
-// carriage return), is written as U+FFFD. Raises 75 when the file cannot be written.
+// and a character a workbook's XML cannot hold (a control character but tab, line feed and
+// carriage return, U+FFFE, U+FFFF), is written as U+FFFD, in either format. Raises 75 when the file
+// cannot be written.
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
                 const std::string& sheetName = "");
 // The media type of a file that print, preview or export wrote, by its extension.

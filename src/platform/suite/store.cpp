@@ -109,12 +109,14 @@ std::string DateText(double serial) {
 
 namespace {
 
+// A refusal of the engine, numbered and sourced as the data layer's own (a full disk is a provider
+// error there, not an invalid argument), so that the module tells it as the database's.
 [[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
   const int code = sqlite3_errcode(db) & 0xff;  // a lent connection reports extended codes
-  long number = 5;
-  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = 3261;
-  else if (code == SQLITE_CONSTRAINT) number = 3022;
-  throw com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), "suite", "SQL: " + sql);
+  long number = db::kErrProvider;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = db::kErrTableExclusive;
+  else if (code == SQLITE_CONSTRAINT) number = db::kErrDuplicateKey;
+  throw com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), db::kSource, "SQL: " + sql);
 }
 
 void Bind(sqlite3_stmt* st, const Binds& binds) {

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
 #include "platform/suite/login.h"
 
@@ -57,6 +58,15 @@ TEST_F(LoginTest, StoreTakesTheFolderChecksConnection) {
     EXPECT_EQ(again.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
   }
   EXPECT_EQ(account.Scalar("select cInvName from inventory where cInvCode = 'M001'").ToString(), "圆钢");
+
+  // What the engine refuses is the data layer's refusal, numbered and sourced as its own.
+  try {
+    account.Execute("update no_such_table set x = 1");
+    ADD_FAILURE() << "not refused";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Number(), db::kErrProvider);
+    EXPECT_EQ(e.Source(), db::kSource);
+  }
 }
 
 // A data-layer connection that took the folder check's connection lends it to the stores of the

@@ -353,9 +353,9 @@ TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
 }
 
 // A text goes into a file as a spreadsheet program can read it: the CSV starts with the byte-order
-// mark that tells it UTF-8 (else the Chinese headings are read in the system's code page), and the
-// workbook's XML holds no control character (U+FFFD stands where one was) and no byte that is no
-// UTF-8 (U+FFFD for it in either file; the store keeps none, an older one may).
+// mark that tells it UTF-8 (else the Chinese headings are read in the system's code page), and
+// neither file holds a control character (U+FFFD stands where one was, as in the workbook's XML)
+// nor a byte that is no UTF-8 (U+FFFD for it too; the store keeps none, an older one may).
 TEST_F(OutputTest, ExportedTextIsWhatTheFileCanHold) {
   auto& g = form_.SGD1;
   g.SetTextMatrix(1, 1, "摘\x01要");
@@ -381,7 +381,68 @@ TEST_F(OutputTest, ExportedTextIsWhatTheFileCanHold) {
   ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "lines.csv").string()), {}});
   ASSERT_EQ(ps->Output(), 0);
   EXPECT_EQ(Read(dir_ / "lines.csv"),
-            "\xEF\xBB\xBF序号,凭证号,金额\x02\r\n1,摘\x01要,\"1,234.50\"\r\n2,a\tb\x1F" "c" + r + ",10.00\r\n");
+            "\xEF\xBB\xBF序号,凭证号,金额" + r + "\r\n1,摘" + r + "要,\"1,234.50\"\r\n2,a\tb" + r + "c" + r + ",10.00\r\n");
+}
+
+// A CSV cell is read by a spreadsheet program as the workbook holds it: a number shown as the grid
+// shows it stays a number, negative or grouped; any other text is read as that text, never as a
+// formula, a number or a date (a leading apostrophe, which the program takes as "text"); what a
+// workbook cannot hold is replaced as there.
+TEST_F(OutputTest, ACsvCellIsReadAsTheTextOrNumberItIs) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string cell, written;
+  } cases[] = {
+      {"-1295.45", "-1295.45"},
+      {"1,234.50", "\"1,234.50\""},
+      {"-12,345,678.125", "\"-12,345,678.125\""},
+      {"510101", "510101"},
+      {"0", "0"},
+      {"=1+1", "'=1+1"},
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+1", "'+1"},
+      {"-x", "'-x"},
+      {"-", "'-"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1+1", "'\t=1+1"},
+      {"\r=1+1", "\"'\r=1+1\""},
+      {"0012", "'0012"},
+      {"2026-01-31", "'2026-01-31"},
+      {"1.2.3", "'1.2.3"},
+      {"12%", "'12%"},
+      {"A01", "A01"},
+      {"减速机", "减速机"},
+      {" =1", " =1"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"a\x01" "b\x1F", "a" + r + "b" + r},
+      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a" + r + "b" + r},
+      {"\x02=1+1", r + "=1+1"},
+      {"c\xFF", "c" + r},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(suite::CsvCell(c.cell), c.written) << c.cell;
+  EXPECT_EQ(suite::CsvLine({"=1+1", "-7", "x"}), "'=1+1,-7,x\r\n");
+}
+
+// An export without a title of its own (the voucher list's, the generation's) asks before it
+// replaces a file under the question's own title.
+TEST_F(OutputTest, AnUntitledExportAsksUnderTheQuestionsTitle) {
+  auto rt = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  rt->Grid = &form_.SGD1;
+  const auto file = dir_ / "out" / "list.csv";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "kept";
+  ui::Interactions().Reset();
+  ui::Interactions().Queue(ui::Scripted{"savefile", "ReportPrinter", com::Variant("list.csv"), {}});
+  ui::Interactions().QueueAnswer(7);
+  EXPECT_EQ(rt->ExportColumn(-1, "", 0, 3), 1003);
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].target, "确认另存为");
+  EXPECT_EQ(boxes[0].prompt, file.string() + " 已存在。要替换它吗？");
+  EXPECT_EQ(Read(file), "kept");
 }
 
 // A print service's report is named by its title label, else (no caption) by its form: the print
