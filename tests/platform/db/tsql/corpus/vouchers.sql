@@ -660,4 +660,6 @@ select cDepName from caq_costcenter where cDeptID = N'06'
 #! translate-only
 select * from cadata_001..GL_CAInterface_WS1
 ====
- select cDepCode from ca_costcentermap where cCostCenterCode = N'05' 
+select cborsjtid, dbo.CaF_CostCenterDept(dbo.CaF_LineCostCenter(cDeptID, cUsePPID, cPPid)) from pl_CO_CA_SPDf where id=1
+====
+select dbo.CaF_CostCenterDept(N'05') as cDepCode
