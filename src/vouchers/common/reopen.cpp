@@ -194,6 +194,26 @@ std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
          "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
 }
 
+std::string ReopenedPendingLinesQuery(int period) {
+  const std::string p = std::to_string(period);
+  return "select l.cType, c.cDepName, l.iamo, l.iPeriod from pl_CO_CA_SPDf l left join Caq_CostCenter c on "
+         "c.cDeptID = l.cDeptID where l.iPeriod = " + p + " and isnull(l.bbuild, 0) = 0 and isnull(l.cnum, '') <> '' "
+         "and l.cnum <> convert(nvarchar(50), l.ID) order by l.ID";
+}
+
+std::string ReplacedReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
+  if (lines.empty()) return "";
+  CutList list;
+  for (const ReopenedLine& l : lines) {
+    if (!list.NextShown()) continue;
+    std::string what = ShownName(kKindNames, l.kind);
+    if (!l.costCentre.empty()) what += " " + l.costCentre;
+    list.Add(what + " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat)));
+  }
+  const long count = list.Count();
+  return GetCountText("Norv.ca.tekvar.reopen.ReplacedOne", "Norv.ca.tekvar.reopen.Replaced", count) + list.Text();
+}
+
 void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title) {
   if (lines.empty()) return;
   LangMsgBox(ReopenedLinesMessage(lines), vbInformation, title);
