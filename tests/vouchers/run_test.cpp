@@ -31,7 +31,20 @@ using ca::frmvocre;
 using ca::VocreProbe;
 namespace col = ca::vocre;
 
-class Run : public VocreForm {};
+class Run : public VocreForm {
+ protected:
+  // Every line marked and made into one voucher without merging, the boxes counted from the run;
+  // the lines as they stood before it.
+  std::vector<std::string> VouchAllAsOneVoucher(frmvocre& f) {
+    f.gAutoCard = false;
+    f.gKMunit = false;
+    VocreProbe::SelectAll(f);
+    auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+    seenBoxes_ = ui::Interactions().MessageBoxes().size();
+    Press(f, "vouch");
+    return before;
+  }
+};
 
 // ---- marks and groups --------------------------------------------------------------------------
 
@@ -532,12 +545,7 @@ TEST_F(Run, ARefusalNamesTheCentresTheMapGivesNoDepartment) {
   Line("A", 20, "cleddepid = null");
   Line("B", 30, "cborsjtid = '500103', cPPid = 1, cUsePPID = 0, cDeptID = null");
   auto f = Open();
-  f->gAutoCard = false;
-  f->gKMunit = false;
-  VocreProbe::SelectAll(*f);
-  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
-  seenBoxes_ = ui::Interactions().MessageBoxes().size();
-  Press(*f, "vouch");
+  const auto before = VouchAllAsOneVoucher(*f);
   EXPECT_EQ(Boxes(),
             std::vector<std::string>{
                 ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.NoDept") +
@@ -558,12 +566,7 @@ TEST_F(Run, ALongListOfEntriesWithoutDepartmentIsCutAfterTwenty) {
   Exec("delete from pl_CO_CA_SPDf");
   for (int amount = 1; amount <= 25; ++amount) Line("A", amount, "cleddepid = null");
   auto f = Open();
-  f->gAutoCard = false;
-  f->gKMunit = false;
-  VocreProbe::SelectAll(*f);
-  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
-  seenBoxes_ = ui::Interactions().MessageBoxes().size();
-  Press(*f, "vouch");
+  const auto before = VouchAllAsOneVoucher(*f);
   std::string expected =
       ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.NoDept");
   for (int amount = 1; amount <= 20; ++amount)

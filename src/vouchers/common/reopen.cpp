@@ -177,14 +177,23 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
   return ReopenResult::Done;
 }
 
+namespace {
+
+// A line as the messages name it: its kind, its cost centre and its amount.
+std::string ShownLine(const ReopenedLine& l) {
+  std::string what = ShownName(kKindNames, l.kind);
+  if (!l.costCentre.empty()) what += " " + l.costCentre;
+  return what + " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
+}
+
+}  // namespace
+
 std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   if (lines.empty()) return "";
   CutList list;
   for (const ReopenedLine& l : lines) {
     if (!list.NextShown()) continue;
-    std::string what = ShownName(kKindNames, l.kind);
-    if (!l.costCentre.empty()) what += " " + l.costCentre;
-    what += " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
+    const std::string what = ShownLine(l);
     list.Add(l.toPeriod == l.fromPeriod
                  ? GetText("Norv.ca.tekvar.reopen.Line", l.voucher, what, l.toPeriod)
                  : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
@@ -204,12 +213,8 @@ std::string ReopenedPendingLinesQuery(int period) {
 std::string ReplacedReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   if (lines.empty()) return "";
   CutList list;
-  for (const ReopenedLine& l : lines) {
-    if (!list.NextShown()) continue;
-    std::string what = ShownName(kKindNames, l.kind);
-    if (!l.costCentre.empty()) what += " " + l.costCentre;
-    list.Add(what + " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat)));
-  }
+  for (const ReopenedLine& l : lines)
+    if (list.NextShown()) list.Add(ShownLine(l));
   const long count = list.Count();
   return GetCountText("Norv.ca.tekvar.reopen.ReplacedOne", "Norv.ca.tekvar.reopen.Replaced", count) + list.Text();
 }
