@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "fixture.h"
 #include "platform/com/error.h"
+#include "platform/com/vb.h"
 #include "platform/db/diagnostics.h"
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/calculation/frmstcost.h"
 #include "support/save_texts.h"
+#include "vouchers/common/reopen.h"
 
 namespace {
 
@@ -223,6 +226,31 @@ TEST_F(CalculationDialogTest, TheCalculationRecordsItsResult) {
   EXPECT_EQ(form->lblCalculated.Caption(), "计算失败");
   EXPECT_EQ(Buttons(), "K-X");
   EXPECT_EQ(Rows("select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1"), (std::vector<std::string>{"0"}));
+}
+
+// The demo's reversed labour voucher comes back as two pending lines of January, as a voucher
+// window's load leaves them; a new calculation of January replaces them with its own lines and its
+// result names them. A run with none says nothing more.
+TEST_F(CalculationDialogTest, ARecalculationNamesTheReopenedLinesItReplaced) {
+  const long long last = std::stoll(Rows("select max(ID) from pl_CO_CA_SPDf").front());
+  Exec(ca::CopyReversedLines("CA2026010001", 1));
+  Exec(ca::NumberCopiedLines(last));
+  Exec(ca::DeleteReversedLines("CA2026010001"));
+  const std::string reopened =
+      "select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and iamo in (1200, 800) and "
+      "cType = N'结转本期发生人工费用'";
+  ASSERT_EQ(Rows(reopened), (std::vector<std::string>{"2"}));
+  Open();
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  auto money = [](double v) { return com::CStr(com::Format(com::Variant(v), ca::G().gMoneyFormat)); };
+  EXPECT_EQ(LastBox(), std::string("计算成功！但是发现有 7 个警告,详细请查看检查报告！") + "\r\n" +
+                           ca::GetText("Norv.ca.tekvar.reopen.Replaced", 2) + "\r\n结转本期发生人工费用 机加工车间 " +
+                           money(1200) + "\r\n结转本期发生人工费用 装配车间 " + money(800));
+  EXPECT_EQ(Rows(reopened), (std::vector<std::string>{"0"}));
+  form->ChkCmd.Click();
+  form->CmpCmd.Click();
+  EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
 }
 
 TEST_F(CalculationDialogTest, ABaseVersionOfAnotherPeriodAsksFirst) {

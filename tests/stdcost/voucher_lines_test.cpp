@@ -151,6 +151,52 @@ TEST_F(VoucherLinesTest, ASideKeptByDepartmentCarriesItsCentresMappedDepartment)
                  "(cbordepid is not null and not exists (select 1 from code where ccode = l.cborsjtid and bdept = 1)) or "
                  "(cleddepid is not null and not exists (select 1 from code where ccode = l.cledsjtid and bdept = 1)))"),
             (std::vector<std::string>{"0"}));
+  // The centre without a map row is named once, a warning of the catalogue; the mapped one is not.
+  EXPECT_EQ(Rows("select d.iErrorCode, d.cDeptID, h.iErrLevel, h.iColumnID from pl_co_ErrDetails d "
+                 "join pl_co_Error_Hint h on h.iErrorCode = d.iErrorCode where d.iErrorCode = 1033"),
+            (std::vector<std::string>{"1033|06|0|4"}));
+  const std::string unfilled =
+      "select count(*) from pl_CO_CA_SPDf l where iPeriod = 1 and bbuild = 0 and ("
+      "(cbordepid is null and exists (select 1 from code where ccode = l.cborsjtid and bdept = 1)) or "
+      "(cleddepid is null and exists (select 1 from code where ccode = l.cledsjtid and bdept = 1)))";
+  EXPECT_NE(Rows(unfilled), (std::vector<std::string>{"0"}));
+
+  // Mapping the centre and calculating again fills every line; the warning is gone.
+  Exec("insert into ca_costcentermap (cCostCenterCode, cDepCode) values ('06', '03')");
+  cost_.CalStCost("202601001");
+  EXPECT_EQ(Rows("select count(*) from pl_co_ErrDetails where iErrorCode = 1033"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Rows(unfilled), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Rows("select distinct cbordepid from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and "
+                 "cType = N'结转本期发生人工费用' and cPPid = 5"),
+            (std::vector<std::string>{"03"}));
+}
+
+// The one rule of a centre's department, as the calculation, the account dialog and the voucher
+// writer call it: the smallest mapped code; a line's own centre, else its cost object's.
+TEST_F(VoucherLinesTest, TheCentresDepartmentRule) {
+  Exec("insert into ca_costcentermap (cCostCenterCode, cDepCode) values ('05', '01')");
+  Exec("update ca_coreal set disableflag = 1 where iRealCOID = 5");
+  const struct Case {
+    const char* call;
+    const char* expected;
+  } cases[] = {
+      {"dbo.CaF_CostCenterDept('05')", "01"},
+      {"dbo.CaF_CostCenterDept('05 ')", "01"},
+      {"dbo.CaF_CostCenterDept('99')", "NULL"},
+      {"dbo.CaF_CostCenterDept('')", "NULL"},
+      {"dbo.CaF_CostCenterDept(NULL)", "NULL"},
+      {"dbo.CaF_LineCostCenter('06', 0, 1)", "06"},
+      {"dbo.CaF_LineCostCenter('', 0, 1)", "05"},
+      {"dbo.CaF_LineCostCenter(NULL, NULL, 5)", "06"},  // a disabled object keeps its centre
+      {"dbo.CaF_LineCostCenter(NULL, 1, 1001)", "05"},
+      {"dbo.CaF_LineCostCenter(NULL, 0, NULL)", "NULL"},
+      {"dbo.CaF_LineCostCenter(NULL, 0, 999)", "NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    auto rs = ca::G().gConn->Execute(std::string("select isnull(") + c.call + ", 'NULL') as v");
+    EXPECT_EQ(rs->Value("v").ToString(), c.expected);
+  }
 }
 
 TEST_F(VoucherLinesTest, EveryWrittenLineIsListedOnItsTab) {

@@ -133,21 +133,21 @@ TEST_F(DbErrors, ThePauseIsBoundedAndSpread) {
   EXPECT_EQ(pauses_, std::vector<long long>{1000});
 }
 
-TEST_F(DbErrors, TheRunnerRetriesTheStepAndTheCountOutlivesASuccess) {
+TEST_F(DbErrors, TheRunnerRetriesTheStepAndASuccessStartsTheCountAfresh) {
   int runs = 0;
   auto failTwice = [&] {
     if (++runs <= 2) com::Raise(db::kErrRecordLocked, "locked");
   };
   EXPECT_TRUE(handler_.RunStep(failTwice, "T"));
   EXPECT_EQ(runs, 3);
-  EXPECT_EQ(handler_.LockRetries(), 2);
-  // The next conflict, in another step, is the third in a row: the user is asked.
+  EXPECT_EQ(handler_.LockRetries(), 0);
+  // The next step meets two conflicts of its own before the user is asked, at the third.
   ui::Interactions().QueueAnswer(ca::vbNo);
   runs = 0;
   EXPECT_FALSE(handler_.RunStep([&] { ++runs, com::Raise(db::kErrTableInUse, "busy"); }, "T"));
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs, 3);
   EXPECT_EQ(handler_.LockRetries(), 0);
-  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"52 T: " + ca::GetText("Norv.ca.tekvar.handle.00882")}));
 }
 
 // Nobody answers (every question takes its default, Yes) and the step never succeeds: the retries

@@ -249,7 +249,8 @@ TEST_P(EditorTable, AmountCases) {
   };
   // A refusal is one box, under the form's title: the bound in the login's words, whatever the fault.
   const std::string refusal = Box(64, Key("01913")) + ": " +
-                              ca::GetText("Norv.ca.tekvar.amount.refused", 11, 4, "99999999999.9999");
+                              ca::GetText("Norv.ca.tekvar.amount.refused", 11, 4, "99999999999.9999") + "\r\n" +
+                              ca::GetText("Norv.ca.tekvar.frmvofin.EscRestores");
   const Amount cases[] = {
       {"", "0.00", "0"},
       {".", "0.00", "0"},
@@ -437,7 +438,8 @@ TEST_P(EditorTable, SummaryConflictsAndEmptySummary) {
   EXPECT_EQ(Cell(1, c_.summary), "新");
   EXPECT_EQ(Stored(1, "ccomments"), "新");
   EXPECT_EQ(Keys(), (std::vector<std::string>{Box(64, Key("01913"))}));
-  EXPECT_EQ(ui::Interactions().MessageBoxes().back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.summaryneeded"));
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.summaryneeded") +
+                                                                "\r\n" + ca::GetText("Norv.ca.tekvar.frmvofin.EscRestores"));
   g.CancelEdit();
   EXPECT_EQ(Cell(1, c_.summary), "新");
   EXPECT_TRUE(g.ClickCell(2, c_.amount));
@@ -771,6 +773,96 @@ TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
   g.TypeText("关闭");
   EXPECT_TRUE(f_->Unload());
   EXPECT_EQ(SheetLocks(), "");
+}
+
+// A refused value keeps its cell (leaving the tab or the row repeats the refusal, which says
+// that Esc gives the stored value back); closing offers to drop the edit: No stays, Yes drops it,
+// gives the lock back and closes.
+TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
+  ui::SuperGrid& g = *grid_;
+  const std::string esc = ca::GetText("Norv.ca.tekvar.frmvofin.EscRestores");
+  const struct Case {
+    int col;
+    const char* typed;
+  } cases[] = {{c_.amount, "12.34567"}, {c_.summary, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    const std::string stored = Cell(1, c.col);
+    EXPECT_EQ(g.EditCell(1, c.col, c.typed), ui::kEditPending);
+    auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(esc), std::string::npos);
+    EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));
+    ui::Interactions().QueueAnswer(ca::vbNo);
+    EXPECT_FALSE(f_->Unload());
+    EXPECT_TRUE(g.Editing());
+    EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(esc), std::string::npos);
+    EXPECT_EQ(boxes[1], Box(36, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
+    if (c.col == c_.amount) {
+      g.CancelEdit();
+      continue;
+    }
+    ui::Interactions().QueueAnswer(ca::vbYes);
+    EXPECT_TRUE(f_->Unload());
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_FALSE(g.Editing());
+    EXPECT_EQ(Cell(1, c.col), stored);
+    EXPECT_EQ(Stored(1, "ccomments"), stored);
+    EXPECT_EQ(SheetLocks(), "");
+  }
+}
+
+// After another user changed a line, an edit begun on it shows each account with its department
+// as stored now; typing or browsing in a department cell says where the department is given.
+TEST_P(EditorTable, DepartmentsBesideTheirAccounts) {
+  ui::SuperGrid& g = *grid_;
+  Exec("update pl_CO_CA_SPDf set cborsjtid = '500101', cbordepid = '06', cleddepid = '05' where ID=" +
+       std::to_string(ids_[0]));
+  g.SetTextMatrix(1, c_.debitDept, "机加工车间");
+  ASSERT_TRUE(g.ClickCell(1, c_.summary));
+  ASSERT_TRUE(g.BeginEdit());
+  EXPECT_EQ(Cell(1, c_.debit), "500101");
+  EXPECT_EQ(Cell(1, c_.debitDept), "装配车间");
+  EXPECT_EQ(Cell(1, c_.creditDept), "机加工车间");
+  g.CancelEdit();
+  for (const bool debit : {true, false}) {
+    SCOPED_TRACE(debit);
+    const int col = debit ? c_.debitDept : c_.creditDept;
+    const std::string shown = Cell(1, col);
+    const std::string where =
+        ca::GetText(debit ? "Norv.ca.tekvar.frmvofin.DeptWhereDebit" : "Norv.ca.tekvar.frmvofin.DeptWhereCredit");
+    g.EditCell(1, col, "04");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, Key("01913")) + ": " + where}));
+    EXPECT_EQ(Cell(1, col), shown);
+    EXPECT_EQ(Stored(1, debit ? "cbordepid" : "cleddepid"), debit ? "06" : "05");
+    EXPECT_EQ(SheetLocks(), "");
+    if (g.ColRefType(col) == 1) {
+      ASSERT_TRUE(g.ClickCell(1, col));
+      g.Browse();
+      EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, Key("01913")) + ": " + where}));
+      g.CancelEdit();
+    }
+  }
+}
+
+// A line another user holds in the generation (its cells grey) is not edited: the user is told who
+// holds it, or that it has been let go since.
+TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
+  ui::SuperGrid& g = *grid_;
+  for (const char* holder : {"'wang'", "''"}) {
+    SCOPED_TRACE(holder);
+    Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + holder + " where ID=" + std::to_string(ids_[0]));
+    for (int col = c_.amount; col < c_.amount + 4; ++col) g.SetCellBackColor(1, col, ca::kHeldGrey);
+    EXPECT_EQ(g.EditCell(1, c_.amount, "99"), ui::kEditNotBegun);
+    EXPECT_EQ(Stored(1, "iamo"), "10.5");
+    const std::string told = std::string(holder) == "''" ? ca::GetText("Norv.ca.tekvar.frmvofin.HeldGone")
+                                                         : ca::GetText("Norv.ca.tekvar.frmvofin.HeldBy", "wang");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, profile_->lockTitleKey) + ": " + told}));
+    EXPECT_EQ(SheetLocks(), "");
+  }
 }
 
 // Another session's generation run takes a line while it is shown: numbered (copernum) by a run

@@ -183,7 +183,7 @@ TEST_F(OmCostInventory, ARowChangeOntoALineTakenSinceTheLoadLetsTheLockGo) {
 }
 
 // A line another user holds for a voucher (cuser) is grey from its amount on in both grids, and
-// none of its cells can be edited; the free line beside it can.
+// none of its cells can be edited (the user is told who holds it); the free line beside it can.
 TEST_F(OmCostInventory, ALineHeldForAVoucherIsGreyAndRefusedInBothGrids) {
   const long feeFree = Fee(1, 80), feeHeld = Fee(1001, 120, "'lee'");
   const long varFree = Variance("S001", 1, 15), varHeld = Variance("S002", 2, 5, "'lee'");
@@ -214,6 +214,11 @@ TEST_F(OmCostInventory, ALineHeldForAVoucherIsGreyAndRefusedInBothGrids) {
       EXPECT_EQ(g.grid.EditCell(2, e.col, e.typed), ui::kEditNotBegun);
       EXPECT_EQ(Stored(g.held, e.column), stored);
       EXPECT_EQ(SheetRows(), "");
+      // The user is told who holds the line.
+      const auto boxes = Boxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find(": " + ca::GetText("Norv.ca.tekvar.frmvofin.HeldBy", "lee")), std::string::npos)
+          << boxes[0];
     }
     EXPECT_EQ(g.grid.EditCell(1, c.amount, "7"), ui::kEditEnded);
     EXPECT_EQ(Stored(g.free, "iamo"), "7");

@@ -196,30 +196,50 @@ TEST_F(OpenGroup, AnOpenLineFormIsClosedAndOpenedOnTheNewGroupUnlessItRefusesToC
   grid.CancelEdit();
 }
 
-TEST_F(OpenGroup, AKindOutsideTheTableAndALookupWithoutARow) {
+TEST_F(OpenGroup, AKindOutsideTheTableAndLinesWithoutACostObject) {
   const long odd = Line("其他", 10, "iPeriod = 2");
-  const long lost = Line("结转本期发生人工费用", 20, "cPPid = NULL, cBusDepCode = '03'");
   auto f = Open();
   PressF8(*f, odd);
   ca::frmvofin* lines = LineForm();
   ASSERT_TRUE(lines);
-  const int startTab = lines->SSTab1.Tab();
   EXPECT_EQ(lines->Combo3.ListIndex(), 1);
   EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  lines->Unload();
+  f->Unload();
 
-  // The lookup finds no department: a box, and the tab stays where it was.
-  PressF8(*f, lost);
-  lines = LineForm();
-  ASSERT_TRUE(lines);
-  EXPECT_EQ(lines->sIDs, std::to_string(lost));
-  EXPECT_EQ(lines->SSTab1.Tab(), startTab);
-  EXPECT_EQ(lines->Combo3.ListIndex(), 2);
-  const auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind(ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": ", 0), 0u) << boxes[0];
-  // The handler is free again.
-  PressF8(*f, odd);
-  EXPECT_EQ(LineForm()->sIDs, std::to_string(odd));
+  // A reversed voucher's labour and overhead lines come back without a cost object (the list shows
+  // no order): the line form lands on each under its own cost centre, as on any other line.
+  const struct Case {
+    const char* kind;
+    const char* centre;
+    int tab;
+    const char* combo;
+    const char* dept;
+  } cases[] = {
+      {"结转本期发生人工费用", "06", 3, "Combo10", "装配车间"},
+      {"结转本期发生人工费用", "05", 3, "Combo10", "机加工车间"},
+      {"结转本期发生制造费用", "06", 4, "Combo13", "装配车间"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.centre);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long id = Line(c.kind, 20, std::string("cPPid = NULL, cUsePPID = 0, cnum = '9123', cDeptID = '") + c.centre + "'");
+    auto g = Open();
+    ASSERT_GT(RowOf(*g, id), 0);
+    EXPECT_EQ(g->SGD1.TextMatrix(RowOf(*g, id), col::kOrderLine), "");
+    PressF8(*g, id);
+    lines = LineForm();
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->sIDs, std::to_string(id));
+    EXPECT_EQ(lines->SSTab1.Tab(), c.tab);
+    EXPECT_EQ(lines->ComboByName(c.combo).Text(), c.dept);
+    ui::SuperGrid& grid = lines->GridOf(*ca::KindByType(c.kind));
+    ASSERT_GT(grid.Row(), 0);
+    EXPECT_EQ(grid.TextMatrix(grid.Row(), grid.Cols() - 1), std::to_string(id));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    lines->Unload();
+    g->Unload();
+  }
 }
 
 TEST_F(OpenGroup, WithoutAPortalTheLineFormShowsByItself) {

@@ -31,7 +31,20 @@ using ca::frmvocre;
 using ca::VocreProbe;
 namespace col = ca::vocre;
 
-class Run : public VocreForm {};
+class Run : public VocreForm {
+ protected:
+  // Every line marked and made into one voucher without merging, the boxes counted from the run;
+  // the lines as they stood before it.
+  std::vector<std::string> VouchAllAsOneVoucher(frmvocre& f) {
+    f.gAutoCard = false;
+    f.gKMunit = false;
+    VocreProbe::SelectAll(f);
+    auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
+    seenBoxes_ = ui::Interactions().MessageBoxes().size();
+    Press(f, "vouch");
+    return before;
+  }
+};
 
 // ---- marks and groups --------------------------------------------------------------------------
 
@@ -521,6 +534,31 @@ TEST_F(Run, AnEntryWithoutItsDepartmentRefusesTheRunAndWritesNothing) {
   }
 }
 
+// A centre the cost centre map gives no department: the refusal names it once, however many of its
+// lines are refused (its own or its cost object's), and says that mapping it and calculating again
+// fills them.
+TEST_F(Run, ARefusalNamesTheCentresTheMapGivesNoDepartment) {
+  const std::string ident = Scalar("select IdentCode from Caq_COReal where iRealCOID = 1");
+  const std::string centre = Scalar("select cDepName from Caq_CostCenter where cDeptID = '05'");
+  Exec("delete from ca_costcentermap where cCostCenterCode = '05'");
+  Exec("delete from pl_CO_CA_SPDf");
+  Line("A", 20, "cleddepid = null");
+  Line("B", 30, "cborsjtid = '500103', cPPid = 1, cUsePPID = 0, cDeptID = null");
+  auto f = Open();
+  const auto before = VouchAllAsOneVoucher(*f);
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{
+                ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.NoDept") +
+                "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptCredit", "A " + centre + " 20.00", "500102") +
+                "\r\n" +
+                ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptDebit", "B " + ident + " " + centre + " 30.00", "500103") +
+                "\r\n" + ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptMap", "05 " + centre) + "\r\n" +
+                ca::GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere")});
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select * from pl_CO_CA_SPDf order by ID"), before);
+  f->Unload();
+}
+
 // More entries without their department than a screenful: the first twenty are named, one "..."
 // stands for the rest, and what to do still ends the message.
 TEST_F(Run, ALongListOfEntriesWithoutDepartmentIsCutAfterTwenty) {
@@ -528,12 +566,7 @@ TEST_F(Run, ALongListOfEntriesWithoutDepartmentIsCutAfterTwenty) {
   Exec("delete from pl_CO_CA_SPDf");
   for (int amount = 1; amount <= 25; ++amount) Line("A", amount, "cleddepid = null");
   auto f = Open();
-  f->gAutoCard = false;
-  f->gKMunit = false;
-  VocreProbe::SelectAll(*f);
-  const auto before = Rows("select * from pl_CO_CA_SPDf order by ID");
-  seenBoxes_ = ui::Interactions().MessageBoxes().size();
-  Press(*f, "vouch");
+  const auto before = VouchAllAsOneVoucher(*f);
   std::string expected =
       ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.NoDept");
   for (int amount = 1; amount <= 20; ++amount)

@@ -293,7 +293,7 @@ std::string Ledger::InterfaceTableName() {
 std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows) {
   auto col = [&](const char* name) { return db::ColumnIndex(rows, name); };
   const long code = col("cCode"), dept = col("cdept_id"), md = col("md"), mc = col("mc"), sys = col("coutsysname"),
-             source = col("coutid"), digest = col("cdigest");
+             source = col("coutid"), digest = col("cdigest"), kind = col("coutsign"), voucher = col("coutno_id");
   auto text = [](const std::vector<com::Variant>& r, long i) { return i < 0 ? std::string() : Trim(com::TextOf(r[i])); };
   auto number = [](const std::vector<com::Variant>& r, long i) {
     return i < 0 || r[i].IsNull() || r[i].IsEmpty() ? 0.0 : r[i].ToDouble();
@@ -305,6 +305,15 @@ std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows) {
     const auto& r = rows.rows[n];
     const std::string account = text(r, code);
     if (!text(r, dept).empty() || !kept.count(UpperTrim(account))) continue;
+    // A reversal negates what its voucher posted: an entry its original made without department
+    // (posted before the account was kept by department) is reversed without one.
+    if (text(r, kind) == "冲销凭证" &&
+        !ctx.Account()
+             .Query("select 1 from GL_accvouch where coutsysname = ? and coutno_id = ? and ccode = ? and "
+                    "ifnull(cdept_id, '') = '' and coutsign <> '冲销凭证' and (iflag is null or iflag = 2) limit 1",
+                    {com::Variant(text(r, sys)), com::Variant(text(r, voucher)), com::Variant(account)})
+             .rows.empty())
+      continue;
     const double amount = number(r, md) != 0 ? number(r, md) : number(r, mc);
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.2f", amount);

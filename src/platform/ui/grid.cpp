@@ -598,7 +598,8 @@ bool SuperGrid::BeginEdit() {
   RequireUsable();
   if (editing_) return true;
   if (!CellEditable(Row(), Col())) {
-    if (EditLock() && OnEditLocked && Row() >= FixedRows() && Col() >= FixedCols()) OnEditLocked(Row(), Col());
+    if (OnEditLocked && Row() >= FixedRows() && Col() >= FixedCols() && ColWidth(Col()) != 0)
+      OnEditLocked(Row(), Col());
     return false;
   }
   bool begin = true;

@@ -335,7 +335,8 @@ class SuperGrid : public FlexGrid {
   // or 1 (the edit stays open); RowCheck refuses a row with 1.
   std::function<void(bool& begin)> OnEditBeginEnd;
   std::function<void(bool& begin)> OnEditModeChange;  // the same event under its other name
-  // A cell of the grid's rows was to be edited while EditLock holds: the owner may say why.
+  // A cell of the grid's rows was to be edited while EditLock holds, or in a cell of a lock colour:
+  // the owner may say why.
   std::function<void(int row, int col)> OnEditLocked;
   std::function<void(std::string& text, int& result, int row, int col)> OnCellDataCheck;
   std::function<void(std::string& text, int row, int col)> OnBrowUser;

@@ -1,5 +1,7 @@
 #include "stdcost/calculation/frmstcost.h"
 
+#include <vector>
+
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -15,10 +17,23 @@
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "vouchers/common/reopen.h"
 
 namespace ca {
 
 namespace {
+
+std::vector<ReopenedLine> ReopenedPendingLines(int period) {
+  std::vector<ReopenedLine> lines;
+  auto rs = CurrentConn().Execute(ReopenedPendingLinesQuery(period));
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+    const com::Variant amount = rs->Value("iamo");
+    lines.push_back({"", NullToDefault(rs->Value("cType"), ""), NullToDefault(rs->Value("cDepName"), ""),
+                     amount.IsNull() ? 0 : com::CDbl(amount), period, period});
+  }
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return lines;
+}
 
 constexpr const char* kCalculationMenu = "STCAL";
 
@@ -143,10 +158,14 @@ void frmStCost::RunCalculation() {
   com::ErrInfo e = com::Try([&] {
     ExecOnConn("set nocount on");
     int32_t warnings = 0, errors = 0;
+    std::vector<ReopenedLine> replaced;
     // The run, the verdict of its findings and the recorded result are kept together or not at all.
     db::InTransaction(
         CurrentConn(),
         [&] {
+          // The lines that came back from reversed vouchers: the run deletes them with the period's
+          // other pending lines and writes its own, so the user is told which they were.
+          replaced = ReopenedPendingLines(static_cast<int>(G().gCalPeriod));
           StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
           CountCheckErrors(warnings, errors);
           StCost().UpdateCalStatus(errors == 0);
@@ -160,6 +179,7 @@ void frmStCost::RunCalculation() {
       message = GetText("Norv.ca.tekvar.frmStCost.succeeded");
       if (warnings > 0) message += CheckWarningsText(warnings);
     }
+    if (!replaced.empty()) message += kCrLf + ReplacedReopenedLinesMessage(replaced);
     ShowInfo(message);
     ShowCalStatus();
     ProgBar.SetValue(0);

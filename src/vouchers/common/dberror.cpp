@@ -76,7 +76,9 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
   for (;;) {
     try {
       step();
+      // A step that went through ends its run of lock waits: the next conflict waits afresh.
       m_Questions = 0;
+      m_LockRetries = 0;
       return true;
     } catch (const com::Error& e) {
       // The database's own refusals are said as such; the module's errors speak for themselves.

@@ -96,4 +96,10 @@ std::string VoucherTypeCode(const std::string& item) {
   return blank == std::string::npos ? item : item.substr(0, blank);
 }
 
+std::string CentreDepartmentSql(const std::string& centre) { return "dbo.CaF_CostCenterDept(" + centre + ")"; }
+
+std::string LineDepartmentSql(const std::string& centre, const std::string& outsourced, const std::string& object) {
+  return CentreDepartmentSql("dbo.CaF_LineCostCenter(" + centre + ", " + outsourced + ", " + object + ")");
+}
+
 }  // namespace ca

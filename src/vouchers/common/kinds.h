@@ -71,4 +71,10 @@ const std::vector<VarianceKind>& VarianceKinds();
 // blank. An item without a blank is taken as a code alone.
 std::string VoucherTypeCode(const std::string& item);
 
+// The ledger department of a line's cost centre (its own centre, else its cost object's), as an SQL
+// expression over the line's columns: the account database's one rule, which the calculation's
+// voucher lines take too. `centre` alone (no cost object) for a row that names its centre.
+std::string LineDepartmentSql(const std::string& centre, const std::string& outsourced, const std::string& object);
+std::string CentreDepartmentSql(const std::string& centre);
+
 }  // namespace ca

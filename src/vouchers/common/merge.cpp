@@ -50,11 +50,31 @@ ReversalLine ReadReversalLine(db::Recordset& rs) {
   line.voucherType = rs.GetField("cZwVoucherType").Value();
   line.amount = rs.GetField("iamo").Value();
   line.jdFlag = rs.GetField("iJDFlag").Value();
+  line.borEntry = rs.GetField("cbordepart").Value();
+  line.ledEntry = rs.GetField("cleddepart").Value();
   for (int i = 0; i < 7; ++i) {
     line.bor[i] = rs.GetField(kBorColumns[i]).Value();
     line.led[i] = rs.GetField(kLedColumns[i]).Value();
   }
   return line;
+}
+
+void TakePostedDepartments(db::Connection& conn, ReversalLine& line) {
+  const std::string voucher = MergeText(line.copernum), number = MergeText(line.cnum);
+  if (voucher.empty()) return;
+  for (bool debit : {true, false}) {
+    std::string entry = MergeText(debit ? line.borEntry : line.ledEntry);
+    if (entry.empty()) entry = (debit ? "B" : "L") + number;
+    auto rs = conn.Execute("select cdept_id from GL_accvouch where coutsysname=N'CA' and coutno_id=" + Q(voucher) +
+                           " and coutid=" + Q(entry) + " and coutsign<>" + Q(kReversalVoucherKind) +
+                           " and (iflag is null or iflag=2) order by i_id");
+    if (!rs || rs->State() != db::adStateOpen) continue;
+    if (!rs->Eof()) {
+      const std::string dept = MergeText(*rs, "cdept_id");
+      (debit ? line.bor : line.led)[1] = dept.empty() ? com::Variant::Null() : com::Variant(dept);
+    }
+    rs->Close();
+  }
 }
 
 InterfaceSide SideOf(const ReversalLine& line, bool debit) {

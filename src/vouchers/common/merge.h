@@ -22,11 +22,18 @@ constexpr const char* kReversalVoucherKind = "冲销凭证";
 struct ReversalLine {
   long id = 0;
   com::Variant cnum, copernum, comments, voucherType, amount, jdFlag;
+  com::Variant borEntry, ledEntry;  // the ledger entries the sides were posted as (cbordepart, cleddepart)
   com::Variant bor[7], led[7];  // account, department, item, customer, vendor, person, item class
 };
 
 // The current row of a recordset over pl_CO_CA_SPDf.
 ReversalLine ReadReversalLine(db::Recordset& lines);
+
+// The departments of the line's entries as the ledger holds them in the original voucher (the
+// live entry its side was posted as: the row named by cbordepart / cleddepart, else by "B"/"L" and
+// its number): a reversal negates exactly what was posted, no department where the original had
+// none. A side the ledger holds no entry of keeps the line's own department.
+void TakePostedDepartments(db::Connection& conn, ReversalLine& line);
 
 struct InterfaceSide {
   bool debit = true;  // false: the credit side

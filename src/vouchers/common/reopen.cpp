@@ -177,14 +177,23 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
   return ReopenResult::Done;
 }
 
+namespace {
+
+// A line as the messages name it: its kind, its cost centre and its amount.
+std::string ShownLine(const ReopenedLine& l) {
+  std::string what = ShownName(kKindNames, l.kind);
+  if (!l.costCentre.empty()) what += " " + l.costCentre;
+  return what + " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
+}
+
+}  // namespace
+
 std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   if (lines.empty()) return "";
   CutList list;
   for (const ReopenedLine& l : lines) {
     if (!list.NextShown()) continue;
-    std::string what = ShownName(kKindNames, l.kind);
-    if (!l.costCentre.empty()) what += " " + l.costCentre;
-    what += " " + com::CStr(com::Format(com::Variant(l.amount), G().gMoneyFormat));
+    const std::string what = ShownLine(l);
     list.Add(l.toPeriod == l.fromPeriod
                  ? GetText("Norv.ca.tekvar.reopen.Line", l.voucher, what, l.toPeriod)
                  : GetText("Norv.ca.tekvar.reopen.LineMoved", l.voucher, what, l.toPeriod, l.fromPeriod));
@@ -192,6 +201,22 @@ std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   const long count = list.Count();
   return GetCountText("Norv.ca.tekvar.reopen.HeaderOne", "Norv.ca.tekvar.reopen.Header", count) + list.Text() +
          "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
+}
+
+std::string ReopenedPendingLinesQuery(int period) {
+  const std::string p = std::to_string(period);
+  return "select l.cType, c.cDepName, l.iamo, l.iPeriod from pl_CO_CA_SPDf l left join Caq_CostCenter c on "
+         "c.cDeptID = l.cDeptID where l.iPeriod = " + p + " and isnull(l.bbuild, 0) = 0 and isnull(l.cnum, '') <> '' "
+         "and l.cnum <> convert(nvarchar(50), l.ID) order by l.ID";
+}
+
+std::string ReplacedReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
+  if (lines.empty()) return "";
+  CutList list;
+  for (const ReopenedLine& l : lines)
+    if (list.NextShown()) list.Add(ShownLine(l));
+  const long count = list.Count();
+  return GetCountText("Norv.ca.tekvar.reopen.ReplacedOne", "Norv.ca.tekvar.reopen.Replaced", count) + list.Text();
 }
 
 void TellReopenedLines(const std::vector<ReopenedLine>& lines, const std::string& title) {

@@ -57,4 +57,12 @@ std::string CopyReversedLines(const std::string& voucher, int targetPeriod);
 std::string NumberCopiedLines(long long lastIdBefore);
 std::string DeleteReversedLines(const std::string& voucher);
 
+// The pending lines of `period` that came back from a reversed voucher (a copy's number is not its
+// own key, as a calculated line's is), named as the re-opening names them: kind, cost centre,
+// amount. A calculation of the period replaces them with its own lines.
+std::string ReopenedPendingLinesQuery(int period);
+// The sentence that tells which of them a calculation replaced ("" when none), under the
+// calculation's result.
+std::string ReplacedReopenedLinesMessage(const std::vector<ReopenedLine>& lines);
+
 }  // namespace ca

@@ -16,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
 #include "vouchers/generation/voucherrows.h"
@@ -290,7 +291,7 @@ bool frmvocre::WriteByLine(bool merge, const std::string& rest, const std::strin
       const std::string centre = CellText(all->Value("cdept_id"));
       if (centre.empty()) continue;
       if (!OpenRows("select cDepCode from department where cDepCode = " + SqlQuote(centre))->Eof()) continue;
-      auto map = OpenRows(" select cDepCode from ca_costcentermap where cCostCenterCode = " + SqlQuote(centre) + " ");
+      auto map = OpenRows("select " + CentreDepartmentSql(SqlQuote(centre)) + " as cDepCode");
       const std::string dept = map->Eof() ? "" : CellText(map->Value("cDepCode"));
       all->Edit();
       all->Fields("cdept_id").SetValue(com::Variant(dept));

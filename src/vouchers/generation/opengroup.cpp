@@ -66,6 +66,7 @@ std::string OutsourcedLookup(const com::Variant& ppid) {
 }
 
 bool IsZero(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && com::Val(v) == 0; }
+bool IsZeroOrNone(const com::Variant& v) { return v.IsNull() || v.IsEmpty() || com::Val(v) == 0; }
 
 }  // namespace
 
@@ -147,13 +148,15 @@ void frmvocre::PlaceLineForm(long id, int listRow) {
   if (!kind) return;
   if (*kind->placeCombo) {
     std::string name;
-    if (kind->deptNameFrom == 'L') {
+    // A line of no cost object (a reversed voucher's line, a document without an order) stands
+    // under its own cost centre in the line form, the name the list shows.
+    const bool ownCentre = IsZeroOrNone((*line)("cPPid")) && IsZeroOrNone((*line)("cUsePPID"));
+    if (kind->deptNameFrom == 'L' || ownCentre) {
       name = SGD1.TextMatrix(listRow, vocre::kCostCentre);
     } else {
-      // No department for the line is an error of the handler (reading the name at the end of the
-      // result): the tab stays where it is.
+      // A lookup that finds no department leaves the list as it is: the row is sought in it below.
       auto found = Db().Query(DepartmentLookup(kind->deptNameFrom, *line));
-      name = CellText((*found)("cDepName"));
+      if (!found->Eof()) name = CellText((*found)("cDepName"));
     }
     auto& combo = ControlOf<ui::ComboBox>(*form, kind->placeCombo);
     for (int i = 0; i < combo.ListCount(); ++i)

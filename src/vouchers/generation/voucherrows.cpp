@@ -1,5 +1,6 @@
 #include "vouchers/generation/voucherrows.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/numbercheck.h"
@@ -143,16 +144,24 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
   // A row's line: the voucher it was numbered into and its number after the side's letter.
   auto rs = conn.Execute(
       "select r.coutid, r.cCode, l.cType, l.iamo, isnull(co.IdentCode, om.IdentCode) as cObject, c.cDepName, "
-      "l.cInvCode from " + table + " r inner join code a on a.ccode = r.cCode "
+      "l.cInvCode, " + LineDepartmentSql("l.cDeptID", "l.cUsePPID", "l.cPPid") + " as cMapped, "
+      "dbo.CaF_LineCostCenter(l.cDeptID, l.cUsePPID, l.cPPid) as cCentre from " + table + " r "
+      "inner join code a on a.ccode = r.cCode "
       "left join pl_CO_CA_SPDf l on l.copernum = r.coutno_id and l.cnum = substring(r.coutid, 2, 50) "
       "left join Caq_COReal co on co.iRealCOID = l.cPPid and isnull(l.cUsePPID, 0) = 0 "
       "left join pl_CO_OMCOReal_Cur_v om on om.iRealCOID = l.cPPid and l.cUsePPID = 1 "
       "left join Caq_CostCenter c on c.cDeptID = isnull(l.cDeptID, isnull(co.cDeptID, om.cDeptID)) "
       "where r.coutsysname = N'CA' and a.bdept = 1 and isnull(r.cdept_id, '') = '' order by r.coutno_id, r.inid");
   CutList entries;
+  // The centres the map gives no department: mapping them and calculating again fills every line.
+  std::vector<std::string> unmapped;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
-    if (!entries.NextShown()) continue;
     auto text = [&](const char* name) { return com::TextOf(rs->Fields(name).Value()); };
+    if (const std::string centre = text("cCentre"); !centre.empty() && text("cMapped").empty()) {
+      const std::string named = text("cDepName").empty() ? centre : centre + " " + text("cDepName");
+      if (std::find(unmapped.begin(), unmapped.end(), named) == unmapped.end()) unmapped.push_back(named);
+    }
+    if (!entries.NextShown()) continue;
     std::string what = ShownName(kKindNames, text("cType"));
     for (const char* part : {"cObject", "cDepName", "cInvCode"}) {
       const std::string shown = text(part);
@@ -165,7 +174,10 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
                         text("cCode")));
   }
   if (entries.Count() == 0) return "";
+  std::string centres;
+  for (const std::string& c : unmapped) centres += (centres.empty() ? "" : ", ") + c;
   return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries.Text() + "\r\n" +
+         (unmapped.empty() ? "" : GetText("Norv.ca.tekvar.frmvocre.NoDeptMap", centres) + "\r\n") +
          GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
 }
 

@@ -39,6 +39,7 @@ namespace ca {
 namespace {
 
 constexpr const char* kCheckTitleKey = "Norv.ca.tekvar.frmvofin.01913";
+constexpr const char* kEscRestoresKey = "Norv.ca.tekvar.frmvofin.EscRestores";
 constexpr const char* kGridEditorErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
 constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
 
@@ -126,10 +127,17 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
   grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
   // A line's own cells of a period shown read-only: the user is told which period can be edited.
+  // A line another user holds (its cells grey): the user is told who holds it.
   grid.OnEditLocked = [this, g, p](int row, int col) {
     const LineColumns c = ColumnsOf(*g, *p);
-    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary)) return;
-    f_.TellPeriodReadOnly();
+    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary &&
+                                col != c.debitDept && col != c.creditDept))
+      return;
+    if (g->EditLock()) {
+      if (col != c.debitDept && col != c.creditDept) f_.TellPeriodReadOnly();
+      return;
+    }
+    if (g->CellBackColorAt(row, col) == kHeldGrey) TellHeld(*g, *p, c, row);
   };
   if (profile.dragFrom == DragFrom::None) return;
   grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };
@@ -204,11 +212,32 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   return saved;
 }
 
+void GridEditor::TellDepartmentWhere(bool debit) {
+  LangMsgBox(GetText(debit ? "Norv.ca.tekvar.frmvofin.DeptWhereDebit" : "Norv.ca.tekvar.frmvofin.DeptWhereCredit"),
+             vbInformation, GetText(kCheckTitleKey));
+}
+
+void GridEditor::TellHeld(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row) {
+  std::string holder;
+  if (!Guard([&] {
+        const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), "cuser");
+        holder = line.empty() ? "" : text::Trim(TextOrEmpty(line[0]));
+      }))
+    return;
+  // Let go since the grid was filled: the line is shown as it is now, for the user to try again.
+  if (holder.empty()) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.HeldGone"), vbInformation, GetText(p.lockTitleKey));
+    return;
+  }
+  LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.HeldBy", holder), vbInformation, GetText(p.lockTitleKey));
+}
+
 void GridEditor::LineGone() { LangMsgBox(GetText(kLineGoneKey), vbExclamation, GetText(kCheckTitleKey)); }
 
 // --- edit begin and end, row change --------------------------------------------------------------
 
 void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& begin) {
+  m_Refused = false;
   if (!begin) {
     f_.ReleaseRowLock();
     return;
@@ -240,8 +269,9 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   bool gone = false;
   const bool read = Guard(
       [&] {
-        const LineValues line =
-            ReadLine(p, GridEditorLineId(grid, row, c), std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns);
+        const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c),
+                                         std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns +
+                                             ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0]);
         gone = line.empty() || Generated(line[4], line[5]);
         if (gone) return;
         const com::Variant& amount = line[0];
@@ -252,6 +282,9 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
         grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
         grid.SetTextMatrix(row, c.credit, TextOrEmpty(line[2]));
         grid.SetTextMatrix(row, c.summary, TextOrEmpty(line[3]));
+        // The department stands beside its account: both as stored now.
+        ShowDepartment(grid, c, row, true, TextOrEmpty(line[6]));
+        ShowDepartment(grid, c, row, false, TextOrEmpty(line[7]));
       });
   if (!read || gone) {
     f_.ReleaseRowLock();
@@ -291,11 +324,13 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
     return;
   }
   const LineColumns c = ColumnsOf(grid, p);
+  m_Refused = false;
   try {
     if (col == c.amount) {
       try {
         if (!CheckAmount(grid, p, c, text, row)) {
           result = ui::kEditPending;
+          m_Refused = true;
           return;
         }
       } catch (const GaveUp&) {
@@ -304,11 +339,17 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       MoveTotal(grid, p, c, m_ShownText, text);
       m_ShownText = text;
     } else if (col == c.summary) {
-      if (!CheckSummary(grid, p, c, text, row)) result = ui::kEditPending;
+      if (!CheckSummary(grid, p, c, text, row)) {
+        result = ui::kEditPending;
+        m_Refused = true;
+      }
     } else if (col == c.credit && f_.m_KeyEdit) {
       CheckAccount(grid, p, c, text, row, false);
     } else if (col == c.debit && f_.m_KeyEdit) {
       CheckAccount(grid, p, c, text, row, true);
+    } else if (col == c.debitDept || col == c.creditDept) {
+      text = f_.m_OldText;
+      TellDepartmentWhere(col == c.debitDept);
     }
   } catch (const GaveUp&) {
     text = StoredAfterGivingUp(grid, p, c, row, col);
@@ -343,10 +384,11 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   }
   // An amount the store cannot keep as typed (no number, beyond the bound, a fifth place) is
   // refused before anything is written, the typed text left in the cell's edit to be corrected.
-  db::TypedNumber typed;
-  bool accepted = true;
-  Step([&] { accepted = CheckNumberText(cell, GetText(kCheckTitleKey), &typed); });
-  if (!accepted) {
+  // The refusal says how to leave the cell: the edit stays open until the amount is corrected or
+  // Esc gives the stored one back.
+  const db::TypedNumber typed = db::ReadTypedNumber(cell, db::NumberRuleOf("money"));
+  if (!typed.ok()) {
+    LangMsgBox(AmountRefusalText() + "\r\n" + GetText(kEscRestoresKey), vbInformation, GetText(kCheckTitleKey));
     f_.gExit = false;
     return false;
   }
@@ -379,7 +421,8 @@ bool GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
   // A line with an account needs its summary (the row check refuses to leave it without one): an
   // emptied summary is refused here, before anything is written, the stored one kept.
   if (cell.empty() && (!grid.TextMatrix(row, c.debit).empty() || !grid.TextMatrix(row, c.credit).empty())) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.summaryneeded"), vbInformation, GetText(kCheckTitleKey));
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.summaryneeded") + "\r\n" + GetText(kEscRestoresKey), vbInformation,
+               GetText(kCheckTitleKey));
     return false;
   }
   bool wasNull = false;
@@ -503,6 +546,8 @@ void GridEditor::BrowUser(ui::SuperGrid& grid, const GridProfile& p, std::string
       BrowseAccount(grid, p, c, text, row, col, col == c.debit);
     else if (col == c.summary)
       BrowseSummary(text);
+    else if (col == c.debitDept || col == c.creditDept)
+      TellDepartmentWhere(col == c.debitDept);
   } catch (const GaveUp&) {
     text = f_.m_OldText;
   }
@@ -556,13 +601,9 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
 
 std::string GridEditor::ProposedDepartment(const GridProfile& p, long id, bool debit) {
   const SideColumns& side = debit ? kGridEditorDebit : kGridEditorCredit;
-  // The centre's department as the calculation's voucher lines take it (sp_co_calc_vouchers.cpp).
-  const LineValues line = ReadLine(
-      p, id,
-      std::string(side.items[0]) +
-          ", (select min(m.cDepCode) from ca_costcentermap m where m.cCostCenterCode = isnull(nullif(cDeptID, ''), "
-          "case when cUsePPID = 1 then (select o.cDeptID from pl_CO_OMCOReal o where o.iRealCOID = cPPid) "
-          "else (select r.cDeptID from ca_coreal r where r.iRealCOID = cPPid) end))");
+  // The centre's department by the account database's rule, as the calculation's voucher lines take it.
+  const LineValues line =
+      ReadLine(p, id, std::string(side.items[0]) + ", " + LineDepartmentSql("cDeptID", "cUsePPID", "cPPid"));
   if (line.empty()) return "";
   const std::string own = TextOrEmpty(line[0]);
   return own.empty() ? TextOrEmpty(line[1]) : own;

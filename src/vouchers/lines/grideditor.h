@@ -87,6 +87,8 @@ class GridEditor {
 
   // Routes the grid's editing, row and mouse events to the editor under the profile.
   void Attach(ui::SuperGrid& grid, const GridProfile& profile);
+  // The open edit's value was refused by its check (it stays open until corrected or given up).
+  bool EditRefused() const { return m_Refused; }
 
   // The handlers, as the grid's events call them.
   void EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& begin);
@@ -154,12 +156,17 @@ class GridEditor {
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
   void LineGone();
+  // A department cell is filled through its account's dialog: the user is told so.
+  void TellDepartmentWhere(bool debit);
+  // The user who holds the line `row` (its cells grey), told to the user who tried to edit it.
+  void TellHeld(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row);
   // What the cell shows after a step gave up: what the line stores now (another session may have
   // changed it while the save waited), or, when that read fails too or the line is gone, the
   // text last read for the cell.
   std::string StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, int col);
 
   frmvofin& f_;
+  bool m_Refused = false;    // the open edit's value was refused: it stays for the user to correct
   std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read),
                             // and for the amount after each check
   db::KeptCommands commands_;

@@ -167,6 +167,14 @@ void frmvofin::Form_Unload(int& cancel) {
     if (!EndsEditOnLeave(grid->Name())) continue;
     int ended = ui::kEditPending;
     com::Try([&] { ended = grid->EndEdit(); });
+    // A refused value keeps its cell: the user may drop the edit (the cell gets its stored value
+    // back and the line its lock) and close, or stay to correct it.
+    if (ended != ui::kEditEnded && grid->Editing() && m_Editor.EditRefused() &&
+        LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.DropEdit"), vbYesNo + vbQuestion,
+                   GetText("Norv.ca.tekvar.frmvofin.01913")) == vbYes) {
+      com::Try([&] { grid->CancelEdit(); });
+      ended = grid->Editing() ? ui::kEditPending : ui::kEditEnded;
+    }
     if (ended != ui::kEditEnded) {
       gExit = false;
       break;

@@ -68,6 +68,7 @@ void frmvodel::ReverseVoucher() {
         auto rs = HoldConn().Execute(LinesOfVoucher(voucher.number));
         for (; rs && !rs->Eof(); rs->MoveNext()) lines.push_back(ReadReversalLine(*rs));
         if (rs) rs->Close();
+        for (ReversalLine& line : lines) TakePostedDepartments(HoldConn(), line);
         ledgerRows = 0;
         auto ledger = HoldConn().Execute(LedgerRowsOfVoucher(voucher.number));
         for (; ledger && !ledger->Eof(); ledger->MoveNext()) ++ledgerRows;

@@ -888,6 +888,40 @@ TEST_F(VoucherWindowTest, AnEntryWithoutTheDepartmentItsAccountAsksForIsRefused)
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
+// A reversal negates what its voucher posted: an entry without department is taken where the
+// original posted that account without one (before the account was kept by department), and still
+// refused where the original carried a department.
+TEST_F(VoucherWindowTest, AReversalMirrorsItsOriginalsEntriesWithoutDepartment) {
+  auto& acc = s_.context->Account();
+  acc.Execute("delete from " + table_);
+  for (auto* row : {"('CA', 1, 'V6', '标准成本结转', '500102', 80, 0, null, 1)",
+                    "('CA', 1, 'V6', '标准成本结转', '2211', 0, 80, null, 2)",
+                    "('CA', 1, 'V7', '标准成本结转', '500102', 30, 0, '05', 1)",
+                    "('CA', 1, 'V7', '标准成本结转', '2211', 0, 30, null, 2)"})
+    acc.Execute("insert into GL_accvouch (coutsysname, iperiod, coutno_id, coutsign, ccode, md, mc, cdept_id, inid) "
+                "values " + std::string(row));
+  for (auto* row : {"('CA', 3, 'V6', '转', 'B1', '冲销凭证', '500102', -80, 0, null)",
+                    "('CA', 3, 'V6', '转', 'L1', '冲销凭证', '2211', 0, -80, null)",
+                    "('CA', 3, 'V7', '转', 'B2', '冲销凭证', '500102', -30, 0, null)",
+                    "('CA', 3, 'V7', '转', 'L2', '冲销凭证', '2211', 0, -30, null)"})
+    acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, coutid, coutsign, cCode, md, mc, "
+                "cdept_id) values " + std::string(row));
+  auto w = WindowIn("zh-CN");
+  std::vector<std::string> raised;
+  w->OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    raised.push_back(rst->Field("coutno_id").ToString());
+    ok = true;
+  };
+  suite::QueueVoucherSave("CA0603", com::Variant("V6,V7"));
+  w->ShowVouchers("CA", "CA0603", 0);
+  EXPECT_EQ(raised, std::vector<std::string>{"V6"});
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V6' and coutsign = '冲销凭证' and "
+                  "ccode = '500102' and md = -80 and cdept_id is null"),
+            1);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V7' and coutsign = '冲销凭证'"), 0);
+  EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V7'"), 2);
+}
+
 TEST_F(VoucherWindowTest, WithoutAHandlerSavesAreAccepted) {
   auto w = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
   w->SetGlService(gl_);

@@ -81,7 +81,7 @@
 //     closed for costing is left as its close saw it.
 // Clearing and quantities
 //   Sp_CO_ClearCalData (@iPeriod): p's results, its pending (unbuilt) voucher lines, the work rows
-//     and the findings the calculation itself writes (1004, 1019, 1023, 1024). The finished
+//     and the findings the calculation itself writes (1004, 1019, 1023, 1024, 1033). The finished
 //     quantities of CA_AmoCt and ca_pronb stay: a closed month's restore needs them, and the next
 //     Sp_CO_CalPrepare of an open month replaces them.
 //   Sp_CO_SumInventoryNum (@iPeriod): quantities of p per item and warehouse (dimension 1, the
@@ -144,7 +144,7 @@ void ClearCalData(db::ProcedureContext& ctx) {
     Run(ctx, std::string("DELETE FROM ") + table, {});
   for (const char* table : {"pl_co_invdif", "pl_co_invdif_details", "pl_co_temp_issuedif", "pl_co_temp_sacost"})
     Run(ctx, std::string("DELETE FROM ") + table + " WHERE iPeriod = :p", p);
-  Run(ctx, "DELETE FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023, 1024)", {});
+  Run(ctx, "DELETE FROM pl_co_ErrDetails WHERE iErrorCode IN (1004, 1019, 1023, 1024, 1033)", {});
 }
 
 void SumInventoryNum(db::ProcedureContext& ctx) {

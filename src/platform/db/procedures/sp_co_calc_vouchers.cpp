@@ -54,10 +54,12 @@
 //       carries, in cbordepid (cleddepid), the department of the line's cost centre: cDeptID,
 //       else its cost object's centre (ca_coreal, or pl_CO_OMCOReal when outsourced), mapped
 //       through ca_costcentermap (cCostCenterCode to cDepCode; the smallest code when a centre
-//       has several) as the line-by-line voucher writer maps it. A centre without a map row gives
-//       no department, nor does a line without a centre; a side whose account is not kept by
-//       department (or has none yet) carries none. Either way the user completes it in the
-//       voucher line form, and a voucher with such an entry is refused before it is written.
+//       has several): dbo.CaF_LineCostCenter and dbo.CaF_CostCenterDept. A centre without a map
+//       row gives no department, nor does a line without a centre; a side whose account is not
+//       kept by department (or has none yet) carries none. Either way the user completes it in
+//       the voucher line form, and a voucher with such an entry is refused before it is written.
+//       Each centre of the new lines that has a side kept by department and maps to no
+//       department is warning 1033 (cDeptID the centre).
 //     The writes are one unit: the procedure runs inside its own savepoint, so a failure leaves
 //     none of the period's new lines.
 #include <string>
@@ -231,19 +233,25 @@ void GenSpDf(db::ProcedureContext& ctx) {
           " WHERE s.iPeriod = :p AND tsql_round(s.fDifCost, 2) <> 0 ORDER BY s.AutoId",
       b);
 
-  // The new lines (no cnum yet) take the departments their accounts ask for (the voucher line form's
-  // account dialog proposes the same one: GridEditor::ProposedDepartment).
-  const std::string centre =
-      "(SELECT min(m.cDepCode) FROM ca_costcentermap m WHERE m.cCostCenterCode = coalesce(nullif(l.cDeptID, ''), "
-      "CASE WHEN l.cUsePPID = 1 THEN (SELECT o.cDeptID FROM pl_CO_OMCOReal o WHERE o.iRealCOID = l.cPPid) "
-      "ELSE (SELECT c.cDeptID FROM ca_coreal c WHERE c.iRealCOID = l.cPPid) END))";
+  // The new lines (no cnum yet) take the departments their accounts ask for, by the one rule of
+  // caf_costcenterdept.cpp that the voucher line form's account dialog proposes too.
+  const std::string centre = "CaF_LineCostCenter(l.cDeptID, l.cUsePPID, l.cPPid)";
+  const std::string department = "CaF_CostCenterDept(" + centre + ")";
   auto byDepartment = [](const char* account) {
     return std::string("EXISTS (SELECT 1 FROM code a WHERE a.ccode = l.") + account + " AND a.bdept = 1)";
   };
   Run(ctx,
-      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + centre +
-          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + centre +
+      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + department +
+          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + department +
           " END WHERE l.iPeriod = :p AND l.cnum IS NULL",
+      b);
+  // Warning 1033 per cost centre whose new lines post to an account kept by department and that maps
+  // to no department: the user maps it and calculates again, instead of completing each line.
+  Run(ctx,
+      "INSERT INTO pl_co_ErrDetails (iErrorCode, cDeptID) SELECT DISTINCT 1033, x.centre FROM (SELECT " + centre +
+          " AS centre FROM pl_CO_CA_SPDf l WHERE l.iPeriod = :p AND l.cnum IS NULL AND (" + byDepartment("cborsjtid") +
+          " OR " + byDepartment("cledsjtid") + ")) x WHERE x.centre IS NOT NULL AND CaF_CostCenterDept(x.centre) IS NULL "
+          "ORDER BY x.centre",
       b);
   Run(ctx, "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = :p AND cnum IS NULL", b);
 }

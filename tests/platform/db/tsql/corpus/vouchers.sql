@@ -660,4 +660,8 @@ select cDepName from caq_costcenter where cDeptID = N'06'
 #! translate-only
 select * from cadata_001..GL_CAInterface_WS1
 ====
- select cDepCode from ca_costcentermap where cCostCenterCode = N'05' 
+#! translate-only
+select cborsjtid, dbo.CaF_CostCenterDept(dbo.CaF_LineCostCenter(cDeptID, cUsePPID, cPPid)) from pl_CO_CA_SPDf where id=1
+====
+#! translate-only
+select dbo.CaF_CostCenterDept(N'05') as cDepCode
