@@ -24,7 +24,7 @@ set(transcript "${out}exit ${rc}\n")
 # Files the suite's services write are named by the run's folder and process: the transcript keeps
 # their kind and sequence only.
 string(REPLACE "${WORK}/" "<work>/" transcript "${transcript}")
-string(REGEX REPLACE "(<work>/db/output/[A-Za-z-]+)-[0-9]+-" "\\1-<pid>-" transcript "${transcript}")
+string(REGEX REPLACE "(<work>/db/output/[A-Za-z][A-Za-z0-9-]*[A-Za-z])-[0-9]+-" "\\1-<pid>-" transcript "${transcript}")
 if(EXIT_ONLY)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${CASE} failed:\n${transcript}${err}")
