@@ -6,9 +6,10 @@ the demo company worked up to its voucher generation:
   version still a list of the versions; taken with a product and a version, the window shows no
   text of its own where the tree and the card leave room (no splitter's name), and its template
   list lies whole within its picture, the form's view and the window; its preview is offered as a
-  file named by the card it lays out;
-- the offer of that file, left standing, lies over no part of a dialog opened next: points sampled
-  over the whole box of the standard cost calculation's dialog (CA0411) all belong to the dialog;
+  file named by the card it lays out; its export is saved under a long name;
+- the offer of that file, left standing over several lines, lies over no part of a dialog opened
+  next: points sampled over the whole box of the standard cost calculation's dialog (CA0411) all
+  belong to the dialog, and the offer is still there to be taken below it;
 - the ledger's voucher window of the voucher generation (CA0618) shows its every column, the
   credit column the last, within the window and its own list, without scrolling.
 
@@ -26,6 +27,8 @@ from browser_test import SKIP, Gestures, browser_main, close_everything, settle 
 WIDTH, HEIGHT = 800, 520
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")
 PRODUCT, VERSION = "F001", "202601001"
+# A name a person may give an export, long enough that its offer wraps onto several lines.
+LONG_NAME = "structure-of-unit-standard-costs-of-the-reducer-F001-in-cost-version-202601001-as-costed-for-january-2026.txt"
 
 # The filter's fields: each key with its control's tag and the values it offers (null while no
 # filter is shown).
@@ -137,6 +140,22 @@ class Session(Gestures):
                                "the offer of the preview")
         if not offered or not re.fullmatch(r"CA50-preview-\d+-\d+\.txt", offered):
             self.fail(f"CA0621: the preview is offered as {offered!r}")
+        # The export under a long name: its offer takes several lines over the page's top.
+        self.tool("output", "CA0621: output", "FrmMutiRpt")
+        save = self.b.find('.overlay .dialog[data-kind="savefile"] input[data-key="save"]')
+        if not save:
+            self.fail("CA0621: the save window shows no name")
+            return True
+        self.b.type_into(save, LONG_NAME)
+        self.click('.overlay .dialog[data-kind="savefile"] button[type="submit"]', "CA0621: save")
+        ok = self.b.script("return !!document.querySelector('.overlay .dialog[data-kind=msgbox] button.default');")
+        if ok:
+            self.click('.overlay .dialog[data-kind="msgbox"] button.default', "CA0621: the export's box")
+        lines = self.b.until("const w = document.querySelector('.written'); if (!w || w.textContent.indexOf(arguments[0]) < 0) return null;"
+                             " return Math.round(w.getBoundingClientRect().height);".replace("arguments[0]", repr(LONG_NAME)),
+                             "the offer of the export")
+        if not lines:
+            self.fail("CA0621: no offer of the export")
         return True
 
     def dialog_over_offer(self):
