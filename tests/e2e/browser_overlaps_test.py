@@ -22,7 +22,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_gestures_test import SAMPLE  # noqa: E402
-from browser_test import SKIP, Gestures, browser_main, close_everything, settle  # noqa: E402
+from browser_test import Gestures, browser_main, close_everything  # noqa: E402
 
 WIDTH, HEIGHT = 800, 520
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")
@@ -205,12 +205,9 @@ class Session(Gestures):
 
 
 def test(frame):
-    said = frame.demo_inputs("co")
-    if said:
-        print("FAIL: the demo's inputs could not be worked:\n" + said)
-        return 1
-    if not frame.start_browser():
-        return SKIP
+    failed = frame.demo_browser()
+    if failed is not None:
+        return failed
     browser = frame.browser
     # The window's inside (the page's viewport) is 800 x 520: the window is sized around it.
     browser.s("POST", "/window/rect", {"width": WIDTH, "height": HEIGHT})
