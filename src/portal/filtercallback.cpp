@@ -365,9 +365,12 @@ void FilterCallback::ApplyValueChange(const std::string& key, iface::FilterServi
     const com::Variant value = flt.Items()->Item("cinvcode")->Value;
     const std::string code = Blank(value) ? "" : value.ToString();
     std::string empty;
-    std::string condition =
-        "fld1 in (select distinct coversion from pl_co_bom_parent inner join bas_part on "
-        "parentid=partid where invcode='" + SqlEscape(code) + "' )";
+    // No product chosen limits nothing: the versions are offered as when the filter opened,
+    // rather than none at all (an empty list the person could not choose from).
+    std::string condition = text::Trim(code).empty()
+                                ? std::string()
+                                : "fld1 in (select distinct coversion from pl_co_bom_parent inner join bas_part on "
+                                  "parentid=partid where invcode='" + SqlEscape(code) + "' )";
     flt.SetItemRefer("coversion", empty, condition);
   }
 }

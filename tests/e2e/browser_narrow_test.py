@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, answer_questions, browser_main, every_function, menu_codes  # noqa: E402
+from browser_test import answer_questions, browser_main, every_function, menu_codes  # noqa: E402
 
 WIDTH = 800
 LANGUAGES = ("en-US", "zh-CN")
@@ -74,12 +74,9 @@ def walk(browser, url, lang, artifacts, failures):
 
 
 def test(frame):
-    said = frame.demo_inputs("co")
-    if said:
-        print("FAIL: the demo's inputs could not be worked:\n" + said)
-        return 1
-    if not frame.start_browser():
-        return SKIP
+    failed = frame.demo_browser()
+    if failed is not None:
+        return failed
     browser = frame.browser
     browser.s("POST", "/window/rect", {"width": WIDTH, "height": 900})
     inner = browser.script("return innerWidth;")

@@ -535,6 +535,15 @@ class Frame:
         made = self.script(folder, text[:cut.start()], init=True, timeout=300)
         return None if made.returncode == 0 else made.stdout[-3000:] + made.stderr[-2000:]
 
+    def demo_browser(self):
+        """The demo company in "co" worked up to its voucher generation (see `demo_inputs`), then
+        the browser started: None when both are, else the test's exit code (SKIP without a browser)."""
+        said = self.demo_inputs("co")
+        if said:
+            print("FAIL: the demo's inputs could not be worked:\n" + said)
+            return 1
+        return None if self.start_browser() else SKIP
+
     def languages(self, source, languages, args):
         """A copy of the company in `source` for each language, each served by a portal in a
         session of that language with `args`: the language and the portal's address (None when

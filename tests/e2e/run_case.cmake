@@ -30,7 +30,7 @@ set(transcript "${out}exit ${rc}\n")
 # Files the suite's services write are named by the run's folder and process: the transcript keeps
 # their kind and sequence only.
 string(REPLACE "${WORK}/" "<work>/" transcript "${transcript}")
-string(REGEX REPLACE "(<work>/db/output/[A-Za-z-]+)-[0-9]+-" "\\1-<pid>-" transcript "${transcript}")
+string(REGEX REPLACE "(<work>/db/output/[A-Za-z][A-Za-z0-9-]*[A-Za-z])-[0-9]+-" "\\1-<pid>-" transcript "${transcript}")
 set(failures "(EXPECT FAILED[^\n]*|[^\n]* -> [^\n]*  UNSCRIPTED[^\n]*|Error: queued and never used: [^\n]*|Error: the block [^\n]* is not closed with }[^\n]*)")
 set(summary "([0-9]+ (expectation\\(s\\) failed|box\\(es\\) or window\\(s\\) nobody scripted|error\\(s\\) that no expect error accepted|queued answer\\(s\\) never used))")
 # Each line between two line breaks of its own, so that every whole line can match.

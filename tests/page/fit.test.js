@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {moved, growth, roomLeft, columnWidths} = require('../../src/platform/ui/fit.js');
+const {moved, growth, roomLeft, growsLeft, columnWidths} = require('../../src/platform/ui/fit.js');
 
 const box = (l, t, w, h) => ({l, t, w, h});
 
@@ -58,6 +58,21 @@ test('a right-aligned text grows to its left only where nothing on its row is in
     ['a control on another row', 30, [box(40, 40, 50, 16)], true],
   ];
   for (const [what, by, others, want] of table) assert.strictEqual(roomLeft(label, by, others), want, what);
+});
+
+test('a text that needs more room grows to its left when right-aligned or at its container\'s right edge', () => {
+  // A list at 215..408 in a picture 416 wide needs 212 pixels; a caption at 0..100 lies on its row.
+  const list = box(215, 6, 193, 20), caption = box(0, 6, 100, 20);
+  const table = [
+    // [what, width needed, container's width, right-aligned, others, grows left]
+    ['a list that would reach out of its container', 212, 416, false, [caption], true],
+    ['a list that still fits its container grows right', 200, 416, false, [caption], false],
+    ['a right-aligned text, fitting or not', 200, 416, true, [caption], true],
+    ['a list without room on its left', 212, 416, false, [box(0, 6, 210, 20)], false],
+    ['a list wider than its whole container', 420, 416, false, [], false],
+  ];
+  for (const [what, w, width, right, others, want] of table)
+    assert.strictEqual(growsLeft(list, w, width, right, others), want, what);
 });
 
 test('a grid column is as wide as its design or its widest value; the table their sum', () => {

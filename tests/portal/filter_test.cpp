@@ -97,6 +97,25 @@ TEST_F(FilterTest, DefaultsOfTheNamedFilters) {
             "where invcode='P''01' )");
 }
 
+// The versions offered follow the product chosen; a product emptied again (a filter taken empty
+// comes back so) limits none, so that the version is still chosen from the list.
+TEST_F(FilterTest, TheStructuredQueryOffersEveryVersionWithoutAProduct) {
+  Show("ED[__]StructedQuery", {{"cinvcode", "", true, "", ""}, {"coversion", "", true, "", ""}},
+       {{"cinvcode", com::Variant("F001")}, {"coversion", com::Variant("202601001")}});
+  const std::string limited =
+      "fld1 in (select distinct coversion from pl_co_bom_parent inner join bas_part on parentid=partid "
+      "where invcode='F002' )";
+  auto callback = ca::NewFilterCallback();
+  for (const auto& [code, condition] : std::vector<std::pair<std::string, std::string>>{
+           {"F002", limited}, {"", ""}, {"F002", limited}, {"  ", ""}}) {
+    SCOPED_TRACE("product '" + code + "'");
+    flt_->Items()->Item("cinvcode")->Value = com::Variant(code);
+    std::vector<com::Variant> args{com::Variant("cinvcode"), com::Variant(com::ObjectPtr(flt_))};
+    callback->Invoke("CallBack_ValueChange", com::CallKind::Method, args);
+    EXPECT_EQ(flt_->Items()->Item("coversion")->ReferCondition, condition);
+  }
+}
+
 // The structured query needs a product and a version: a confirmation without either says which is
 // missing and keeps the window open for the next answer.
 TEST_F(FilterTest, TheStructuredQueryAsksForTheMissingProductOrVersion) {

@@ -783,7 +783,7 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
     out += "<label class=\"field\"><span>" + HtmlEscape(Caption(f.caption)) + "</span>";
     auto input = [&](const std::string& value, const char* part) {
       const std::string attrs = " data-key=\"" + HtmlEscape(f.key) + "\"" + (part ? std::string(" data-part=\"") + part + "\"" : "");
-      if (f.choices.empty()) return "<input" + attrs + " value=\"" + HtmlEscape(value) + "\">";
+      if (f.choices.empty() && !f.list) return "<input" + attrs + " value=\"" + HtmlEscape(value) + "\">";
       // A file's format is one of those offered; elsewhere a list may be left empty.
       std::string select = "<select" + attrs + ">" + (kind == "savefile" ? "" : "<option value=\"\"></option>");
       for (size_t i = 0; i < f.choices.size(); ++i) {

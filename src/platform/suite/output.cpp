@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -908,7 +909,11 @@ std::string VoucherCtl::Rendering(iface::RowCursorPtr fixed, iface::RowCursorPtr
 long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, iface::RowCursorPtr templateRows) {
   if (!templateRows || templateRows->EOF_()) return 1;  // nothing to print with
   const std::string kind = preview ? "preview" : "print";
-  const auto file = NewFile(*ctx_, "voucher-" + kind, ".txt");
+  // Named by the card it lays out, as the print service names its files by their form.
+  std::string card;
+  if (fixed && !fixed->EOF_() && fixed->HasField("CardNumber")) card = Trim(com::TextOf(fixed->Field("CardNumber")));
+  const bool named = !card.empty() && std::all_of(card.begin(), card.end(), [](unsigned char c) { return std::isalnum(c); });
+  const auto file = NewFile(*ctx_, (named ? card : std::string("voucher")) + "-" + kind, ".txt");
   WriteFile(file, Rendering(fixed, templateRows));
   AddJob("VoucherControl", kind, com::TextOf(templateRows->Field("VT_Name")), file, static_cast<long>(data_.size()));
   return 0;

@@ -456,6 +456,8 @@ void Filter::ReferChoices(const iface::FilterItem& item, ui::WindowView::Field& 
   if (!ctx_) return;
   for (const auto& r : kItemRefers) {
     if (!SameText(item.Key, r.key)) continue;
+    // A list whose rows the module narrowed to none is still a list: the window keeps its kind.
+    field.list = true;
     const std::string cond = Trim(item.ReferCondition);
     const db::ResultSet rows = ctx_->Select(std::string(r.sql) + (cond.empty() ? "" : " where (" + cond + ")") + " order by 1");
     for (const auto& row : rows.rows) {

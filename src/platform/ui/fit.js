@@ -50,6 +50,13 @@ const fit = (() => {
                              o.l + o.w > box.l - by - GAP);
   }
 
+  // Whether a control at `box` that needs `w` pixels grows to its left: a right-aligned text, or a
+  // control that would reach out of its container `width` wide (a list at its right edge), where
+  // there is room (see roomLeft).
+  function growsLeft(box, w, width, rightAligned, others) {
+    return (rightAligned || box.l + w > width + 1) && roomLeft(box, w - box.w, others);
+  }
+
   // A grid's columns: each as wide as its design or its widest value, whichever is wider; the
   // table as wide as they are together (only then do the columns keep their widths).
   function columnWidths(design, needed) {
@@ -219,7 +226,8 @@ const fit = (() => {
         if (w > b.w + 1) {
           const by = w - b.w;
           const others = placed(e.parentElement).filter(s => s !== e).map(boxOf);
-          if (getComputedStyle(e).textAlign === 'right' && roomLeft(b, by, others)) place(e, {...b, l: b.l - by, w}, false);
+          if (growsLeft(b, w, e.parentElement.clientWidth, getComputedStyle(e).textAlign === 'right', others))
+            place(e, {...b, l: b.l - by, w}, false);
           else place(e, {...b, w});
         } else if (h > b.h + 1) {
           place(e, {...b, h});
@@ -235,7 +243,7 @@ const fit = (() => {
     }
   }
 
-  return {fitForms, moved, growth, roomLeft, columnWidths};
+  return {fitForms, moved, growth, roomLeft, growsLeft, columnWidths};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = fit;

@@ -386,6 +386,11 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   if (c.TypeName() == "Shape")
     return Open(c, "div", "shape", "border:1px solid " + CssColor(c.ForeColor()) + ";background:" + CssColor(c.BackColor()) + ";") +
            "></div>";
+  // Any other control that holds others (a splitter) is only where they lie: it shows nothing of
+  // its own that they would leave uncovered.
+  const auto& all = form.Controls();
+  if (std::any_of(all.begin(), all.end(), [&](const Control* k) { return k->Container() == &c; }))
+    return Open(c, "div", "box") + "></div>";
   // Anything else shows its type and state.
   const std::string state = c.Describe();
   return Open(c, "div", "other") + ">" + HtmlEscape(c.TypeName() + (state.empty() ? "" : ": " + state)) + "</div>";

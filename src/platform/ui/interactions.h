@@ -56,6 +56,7 @@ struct WindowView {
     bool range = false;
     std::vector<std::string> choices;  // a choice among these (a list), or any text when empty
     std::vector<std::string> choiceCaptions;  // what each choice shows, when it differs from its value
+    bool list = false;  // a list even when it offers no choice now (one that refers to rows)
   };
   std::string title;
   std::vector<Field> fields;

@@ -680,7 +680,7 @@ TEST_F(WindowsTest, ReferenceWindowsListTheirRowsUnderCaptionsOfTheLanguage) {
 
 // The structured query's product and cost version refer to lists: the window offers the
 // products and the versions, narrowed as the module narrows them (its init callback), and keeps a
-// value the list lacks.
+// value the list lacks; narrowed to nothing, the version is still a list.
 TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
   class Narrowing : public com::Object {
    public:
@@ -697,19 +697,21 @@ TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
   CancelShownWindows windows;
   auto& shown = windows.shown;
   auto& db = s_.context->Account();
-  suite::DefineFilter("STRUCTURED-TEST", {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
-                                          {"coversion", "@Norv.suite.filter.version", true, "209912001", ""}});
   struct Case {
     std::string product, version;
+    std::string versionValue;        // what the version holds as the window opens
     std::string products, versions;  // counting queries
   } cases[] = {
-      {"", "", "select count(*) from inventory", "select count(*) + 1 from pl_CO_CoVersion"},
+      {"", "", "209912001", "select count(*) from inventory", "select count(*) + 1 from pl_CO_CoVersion"},
       {"InventoryEntity_Inventory.cInvCode in (select cinvcode from inventory where bBomMain='1')",
-       "fld1 in (select coversion from pl_CO_CoVersion where 1 = 0)",
+       "fld1 in (select coversion from pl_CO_CoVersion where 1 = 0)", "209912001",
        "select count(*) from inventory where bBomMain = '1'", "select 1"},
+      {"", "fld1 in (select coversion from pl_CO_CoVersion where 1 = 0)", "", "select count(*) from inventory", "select 0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.product + " / " + c.version);
+    SCOPED_TRACE(c.product + " / " + c.version + " / " + c.versionValue);
+    suite::DefineFilter("STRUCTURED-TEST", {{"cinvcode", "@Norv.suite.filter.product", true, "", ""},
+                                            {"coversion", "@Norv.suite.filter.version", true, c.versionValue, ""}});
     auto f = std::make_shared<suite::Filter>(s_.context);
     auto narrowing = std::make_shared<Narrowing>();
     narrowing->product = c.product;
@@ -725,7 +727,11 @@ TEST_F(WindowsTest, FilterItemsThatReferToAListOfferItsRows) {
     EXPECT_EQ(static_cast<long>(product.choices.size()), db.Scalar(c.products).ToLong());
     EXPECT_EQ(static_cast<long>(version.choices.size()), db.Scalar(c.versions).ToLong());
     EXPECT_EQ(version.choices.size(), version.choiceCaptions.size());
-    EXPECT_EQ(version.choices.back(), "209912001");
+    if (!c.versionValue.empty()) {
+      EXPECT_EQ(version.choices.back(), c.versionValue);
+    }
+    EXPECT_TRUE(product.list);
+    EXPECT_TRUE(version.list);
   }
   EXPECT_GT(db.Scalar("select count(*) from inventory where bBomMain = '1'").ToLong(), 0);
 }

@@ -103,6 +103,29 @@ TEST(Html, PlacesControlsByTheirTwips) {
       << html;
 }
 
+// A control the page has no face for shows its type, unless it holds others (a splitter): then it
+// is only where they lie, and nothing of its own shows where they leave room.
+TEST(Html, AControlWithoutAFaceShowsItsTypeUnlessItHoldsOthers) {
+  ui::Form f("frmSplit");
+  ui::Control splitter(&f, "Resizer", "Resizer1");
+  ui::Control gadget(&f, "Gadget", "Gadget1");
+  ui::Label pane(&f, "lblPane");
+  splitter.Move(0, 0, 3000, 3000);
+  gadget.Move(3000, 0, 1500, 300);
+  pane.SetContainer(&splitter);
+  pane.Move(0, 0, 1500, 300);
+  pane.SetCaption("pane");
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  EXPECT_NE(html.find("<div class=\"ctl box\" data-name=\"Resizer1\" data-type=\"Resizer\" style=\"left:0px;top:0px;width:200px;height:200px;\"></div>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find(">Resizer"), std::string::npos) << html;
+  EXPECT_NE(html.find("data-name=\"Gadget1\" data-type=\"Gadget\""), std::string::npos) << html;
+  EXPECT_NE(html.find(">Gadget"), std::string::npos) << html;
+  EXPECT_NE(html.find(">pane</div>"), std::string::npos) << html;
+}
+
 TEST(Html, GesturesCarryTheirCommands) {
   frmHtml f;
   f.Show();

@@ -114,7 +114,15 @@
     d.append(el('div', 'title', PAGE.quit.title), el('div', 'prompt', PAGE.quit.ask), b);
     o.append(d);
     app.append(o);
+    offerBelowDialog();
     no.focus();
+  }
+
+  // The offer of written files lies over the page's top, but never over a dialog: while one is
+  // open the offer stands below it, in its layer.
+  function offerBelowDialog() {
+    const w = app.querySelector('.written'), layers = app.querySelectorAll('.overlay');
+    if (w && layers.length) layers[layers.length - 1].append(w);
   }
 
   // After each drawing: every control fits its text; a grid's fixed rows stay in view while its
@@ -129,6 +137,7 @@
     if (editing) { editing.focus(); editing.setSelectionRange(editing.value.length, editing.value.length); }
     const w = app.querySelector('.written');
     if (w && dismissed.has(w.dataset.jobs)) w.remove();
+    offerBelowDialog();
     app.querySelectorAll('.grid table').forEach(t => {
       let top = 0;
       t.querySelectorAll('tr.fixed').forEach(r => {
@@ -162,7 +171,11 @@
   });
   app.addEventListener('click', e => {
     if (e.target.closest('[data-quit]')) { askQuit(); return; }
-    if (e.target.closest('[data-quitno]')) { const o = app.querySelector('.overlay.quit'); if (o) o.remove(); return; }
+    if (e.target.closest('[data-quitno]')) {
+      const o = app.querySelector('.overlay.quit');
+      if (o) { const w = o.querySelector('.written'); if (w) app.querySelector('main').prepend(w); o.remove(); }
+      return;
+    }
     if (e.target.closest('[data-quityes]')) {
       fetch('quit', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token}, body: 'quit'}).then(() => {
         const p = document.createElement('p');
