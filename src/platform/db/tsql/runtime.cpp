@@ -561,14 +561,19 @@ ExactSumState ReadExactSum(const void* context) {
   return s;
 }
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
   void* context = sqlite3_aggregate_context(ctx, sizeof(ExactSumState));
-  if (!context || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  if (!context) return;
   ExactSumState s = ReadExactSum(context);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   com::Scaled units = 0;
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_INTEGER) {
     const com::Scaled i = sqlite3_value_int64(argv[0]);
     if (__builtin_mul_overflow(i, com::ScalePower(scale), &units)) s.overflow = true;
+  } else if (type == SQLITE_FLOAT) {
+    s.fraction = true;
+    if (!com::ToScaled(sqlite3_value_double(argv[0]), scale, units)) s.overflow = true;
   } else {
     double d;
     bool integral;
