@@ -2,6 +2,7 @@
 // UTF-8 and counted in characters; dates are texts "YYYY-MM-DD[ hh:mm:ss]".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>

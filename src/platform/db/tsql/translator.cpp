@@ -2,6 +2,7 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "platform/com/error.h"
