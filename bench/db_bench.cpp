@@ -1,12 +1,14 @@
 // The data access layer against the same work done with the SQLite C API directly: 100,000 rows
 // inserted through a prepared command in one transaction (also into money and decimal columns),
-// and read back into a recordset.
+// and read back into a recordset; an exact sum over a million money rows and ten times that.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <random>
@@ -701,6 +703,81 @@ BENCHMARK(BM_Read1MRecordsetReadOnly)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_Read1MRecordsetUpdatable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read1MExecute)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read1MSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The exact sum over a money column and over an expression of one (sum(isnull(m, 0))), through the
+// dialect, against SQLite's own (inexact) sum of the same rows and against an exact sum written by
+// hand on the C API in whole ten-thousandths; at 1,000,000 rows and ten times that. Every side's
+// total is compared with the one the rows were made to have.
+struct MoneyRows {
+  Folder folder;
+  long long units = 0;  // the rows' total in ten-thousandths
+};
+
+const MoneyRows& MoneyRowsOf(int rows) {
+  static std::map<int, std::unique_ptr<MoneyRows>> made;
+  auto& slot = made[rows];
+  if (!slot) {
+    slot = std::make_unique<MoneyRows>();
+    sqlite3* db = OpenRaw(slot->folder.File());
+    bench::Exec(db, "CREATE TABLE ms (m money)");
+    // amounts of up to four places below 10,000, as an account's lines hold them
+    bench::Exec(db, "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(rows) +
+                        ") INSERT INTO ms SELECT ((i * 7919) % 100000000) / 10000.0 FROM c");
+    bench::Close(db);
+    for (long long i = 1; i <= rows; ++i) slot->units += (i * 7919) % 100000000;
+  }
+  return *slot;
+}
+
+int MoneyRowCount(const benchmark::State& state) {
+  return bench::Sized(static_cast<int>(state.range(0)), static_cast<int>(state.range(0) / 500));
+}
+
+void MoneySumExecute(benchmark::State& state, const char* sql) {
+  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
+  auto conn = db::OpenConnection(rows.folder.ConnStr());
+  const double want = com::ScaledValue(rows.units, 4);
+  for (auto _ : state) {
+    auto rs = conn->Execute(sql);
+    if (rs->Fields("s").Value().NumRaw() != want) state.SkipWithError("the dialect's sum is not exact");
+  }
+  state.SetItemsProcessed(state.iterations() * MoneyRowCount(state));
+}
+void BM_MoneySumExecute(benchmark::State& state) { MoneySumExecute(state, "select sum(m) as s from ms"); }
+void BM_MoneySumExprExecute(benchmark::State& state) { MoneySumExecute(state, "select sum(isnull(m, 0)) as s from ms"); }
+
+void MoneySumSqliteApi(benchmark::State& state, bool exact) {
+  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
+  sqlite3* db = OpenRaw(rows.folder.File());
+  const double want = com::ScaledValue(rows.units, 4);
+  for (auto _ : state) {
+    if (exact) {
+      long long units = 0;
+      sqlite3_stmt* stmt = bench::Prepare(db, "SELECT m FROM ms");
+      while (bench::Step(stmt)) {
+        if (sqlite3_column_type(stmt, 0) != SQLITE_NULL) units += std::llround(sqlite3_column_double(stmt, 0) * 10000.0);
+      }
+      bench::Finalize(stmt);
+      if (units != rows.units) state.SkipWithError("the hand-written exact sum is not exact");
+    } else {
+      sqlite3_stmt* stmt = bench::Prepare(db, "SELECT sum(m) FROM ms");
+      bench::Step(stmt);
+      const double total = sqlite3_column_double(stmt, 0);
+      bench::Finalize(stmt);
+      // SQLite's sum of doubles gathers binary rounding: near the total, not on it
+      if (std::fabs(total - want) > 1e-6 * std::max(1.0, std::fabs(want))) state.SkipWithError("SQLite's sum is off");
+    }
+  }
+  bench::Close(db);
+  state.SetItemsProcessed(state.iterations() * MoneyRowCount(state));
+}
+void BM_MoneySumSqliteApi(benchmark::State& state) { MoneySumSqliteApi(state, false); }
+void BM_MoneySumSqliteApiExact(benchmark::State& state) { MoneySumSqliteApi(state, true); }
+
+BENCHMARK(BM_MoneySumExecute)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
+BENCHMARK(BM_MoneySumExprExecute)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
+BENCHMARK(BM_MoneySumSqliteApi)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
+BENCHMARK(BM_MoneySumSqliteApiExact)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
 
 }  // namespace
 

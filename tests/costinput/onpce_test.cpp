@@ -43,6 +43,8 @@ class OnPce : public Started {
       if (auto* form = dynamic_cast<ca::frmOnpceNew*>(f)) return form;
     return nullptr;
   }
+  // The line as text, each number written as SQL Server writes its column's type (decimals with all
+  // their places, money with two).
   std::string Line(const std::string& batch, const std::string& period = "1") {
     return Scalar("select cast(iqua as nvarchar(20)) + '|' + cast(iprice as nvarchar(20)) + '|' + "
                   "cast(imoney as nvarchar(20)) + '|' + isnull(cast(ionpappaux as nvarchar(2)), '') "
@@ -90,7 +92,7 @@ TEST_F(OnPce, AQuantityOrRateSetsTheAmountAndTheCommitStoresTheLine) {
   EXPECT_EQ(f->sgdData.EditCell(r, kPcePrice, "12.345"), ui::kEditEnded);
   EXPECT_EQ(f->sgdData.TextMatrix(r, kMoney), "1234.50");
   ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));  // leaving the row commits it
-  EXPECT_EQ(Line("MO2026010002-1"), "100|12.345|1234.5|1");  // the flag as shown
+  EXPECT_EQ(Line("MO2026010002-1"), "100.0000|12.345000|1234.50|1");  // the flag as shown
   Prompts();
   for (const char* text : {"-1", "x"}) {
     SCOPED_TRACE(text);
@@ -113,7 +115,7 @@ TEST_F(OnPce, ALineWithoutStoredWagesTakesItsFirstQuantity) {
   EXPECT_EQ(Prompts(), std::vector<std::string>{});
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kQua), "158");  // 233 - 95 + 20
   ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));
-  EXPECT_EQ(Line("MO2026010002-1"), "20|0|0|1");
+  EXPECT_EQ(Line("MO2026010002-1"), "20.0000|0.000000|0.00|1");
 }
 
 // More lines than a page holds: printing asks whether to print every page, and each answer prints
@@ -167,9 +169,9 @@ TEST_F(OnPce, PasteSendsEachWritableLineOnceAndWritesTheCopiedValues) {
   f->sgdData.SetRowSel(from + 2);
   f->paste();  // the click pressed the range's first row
   EXPECT_EQ(Prompts(), std::vector<std::string>{});
-  EXPECT_EQ(Line("MO2026010002-2"), "95|12|1140|1");
-  EXPECT_EQ(Line("MO2025120001-1"), "8|8.5|68|");  // above the range
-  EXPECT_EQ(Line("MO2026010002-3"), "80|8.5|680|");  // below the range
+  EXPECT_EQ(Line("MO2026010002-2"), "95.0000|12.000000|1140.00|1");
+  EXPECT_EQ(Line("MO2025120001-1"), "8.0000|8.500000|68.00|");  // above the range
+  EXPECT_EQ(Line("MO2026010002-3"), "80.0000|8.500000|680.00|");  // below the range
 }
 
 TEST_F(OnPce, ReadOnlyLinesDoNotJoinAndAClosedPeriodRefusesThePaste) {
@@ -181,12 +183,12 @@ TEST_F(OnPce, ReadOnlyLinesDoNotJoinAndAClosedPeriodRefusesThePaste) {
   f->sgdData.SetTextMatrix(from + 1, kPceFlag, "R");
   f->sgdData.SetRowSel(from + 1);
   f->paste();
-  EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");
+  EXPECT_EQ(Line("MO2026010002-2"), "50.0000|15.000000|750.00|");
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
   f->sgdData.SetTextMatrix(from + 1, kPceFlag, "RW");
   f->paste();
   EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")});
-  EXPECT_EQ(Line("MO2026010002-2"), "50|15|750|");
+  EXPECT_EQ(Line("MO2026010002-2"), "50.0000|15.000000|750.00|");
 }
 
 TEST_F(OnPce, CopyOfAFixedOrTheTrailingRowKeepsNothing) {
@@ -213,8 +215,8 @@ TEST_F(OnPce, LastPeriodCarriesTheRatesOfTheLinesThatContinue) {
   auto options = ca::G().gCAHelper->ExecuteActionEx("ed0314", "getlastoption", {V("filter"), V(filter)});
   ca::G().gCAHelper->ExecuteActionEx("ed0314", "lastperiod",
                                      {V("filter"), V(filter), V("rangedef"), options->Get(V("rangedef"))});
-  EXPECT_EQ(Line("MO2026010002-1", "2"), "10|12|120|");
-  EXPECT_EQ(Line("MO2026010002-2", "2"), "0|15|0|");
+  EXPECT_EQ(Line("MO2026010002-1", "2"), "10.0000|12.000000|120.00|");
+  EXPECT_EQ(Line("MO2026010002-2", "2"), "0.0000|15.000000|0.00|");
 }
 
 // The saves that write several lines are one transaction each: a failure after the first write

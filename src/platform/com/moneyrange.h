@@ -59,9 +59,15 @@ inline constexpr int kLargestScale = 38;
 
 // 10^n for 0 <= n <= 38.
 inline Scaled ScalePower(int n) {
-  Scaled p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
+  static const auto table = [] {
+    struct Powers {
+      Scaled p[kLargestScale + 1];
+    } t{};
+    Scaled x = 1;
+    for (int i = 0; i <= kLargestScale; ++i, x *= 10) t.p[i] = x;
+    return t;
+  }();
+  return table.p[n];
 }
 
 // Whether |units| stays below 10^38, the most a decimal carries.
@@ -73,9 +79,48 @@ inline bool ScaledFits(Scaled units) {
 // `value` rounded half away from zero to `scale` places, as a whole number of them; false for a
 // value that is not finite or of 10^38 of them or more. The product is formed in extended
 // precision: every double kept to its places (an amount within the bound) comes back exactly.
+// The powers come from a table made once and the product is rounded by hand where it fits 63
+// bits: a sum calls this for every value it adds.
+inline const long double* ScalePowers() {
+  static const auto table = [] {
+    struct Powers {
+      long double p[kLargestScale + 1];
+    } t{};
+    long double x = 1;
+    for (int n = 0; n <= kLargestScale; ++n, x *= 10) t.p[n] = x;
+    return t;
+  }();
+  return table.p;
+}
+
 inline bool ToScaled(double value, int scale, Scaled& out) {
   if (!std::isfinite(value) || scale < 0 || scale > kLargestScale) return false;
-  const long double product = static_cast<long double>(value) * std::pow(10.0L, scale);
+  // Where the product is below 2^50 a double holds it within 1/16 of the exact one, so a product
+  // more than 1/8 away from a half rounds as the extended one does: every amount kept to its places
+  // takes this way (the powers to 10^22 are exact doubles).
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (scale <= 22) {
+    const double fast = value * kExactPowers[scale];
+    if (std::fabs(fast) < 1125899906842624.0) {
+      const long long whole = static_cast<long long>(fast);
+      const double rest = fast - static_cast<double>(whole);
+      if (std::fabs(std::fabs(rest) - 0.5) > 0.125) {
+        out = whole + (rest > 0.5 ? 1 : rest < -0.5 ? -1 : 0);
+        return true;
+      }
+    }
+  }
+  const long double product = static_cast<long double>(value) * ScalePowers()[scale];
+  if (std::fabs(product) < 9.0e18L) {
+    // half away from zero, as roundl: the whole part, and one more where the rest is a half or over
+    long long whole = static_cast<long long>(product);
+    const long double rest = product - static_cast<long double>(whole);
+    if (rest >= 0.5L) ++whole;
+    else if (rest <= -0.5L) --whole;
+    out = whole;
+    return true;
+  }
   const long double rounded = std::roundl(product);
   if (!(std::fabs(rounded) < 1e38L)) return false;
   out = static_cast<Scaled>(rounded);

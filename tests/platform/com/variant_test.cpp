@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,28 @@ TEST(AmountBound, ScaledNumbersReadAndWriteExactly) {
   EXPECT_FALSE(ToScaled(std::numeric_limits<double>::infinity(), 4, units));
   EXPECT_FALSE(ToScaled(1e35, 4, units));
   EXPECT_EQ(ScaledValue(1235, 2), 12.35);
+}
+
+// The quick way of ToScaled (a double product) gives what the extended product rounded half away
+// from zero gives, at every scale and magnitude, halves and values a hair either side of one included.
+TEST(Variant, ScaledValuesTakeTheExtendedProductsRounding) {
+  std::mt19937_64 random(7);
+  auto reference = [](double value, int scale) {
+    long double p = 1;
+    for (int i = 0; i < scale; ++i) p *= 10;
+    return static_cast<Scaled>(std::roundl(static_cast<long double>(value) * p));
+  };
+  for (int scale : {0, 2, 4, 6, 8, 12, 18, 22, 26}) {
+    for (int n = 0; n < 20000; ++n) {
+      const double magnitude = std::pow(10.0, static_cast<double>(random() % 16)) / std::pow(10.0, scale > 15 ? 15 : scale);
+      double value = static_cast<double>(static_cast<long long>(random() % 2000001) - 1000000) * magnitude / 1000;
+      if (n % 3 == 1) value = std::nextafter(value, 1e300);
+      if (n % 3 == 2) value = (std::floor(value) + 0.5) / std::pow(10.0, scale % 5);  // halves of a place
+      Scaled units = 0;
+      if (!ToScaled(value, scale, units)) continue;
+      ASSERT_EQ(static_cast<long long>(units), static_cast<long long>(reference(value, scale))) << value << " at " << scale;
+    }
+  }
 }
 
 TEST(Variant, IntegerConversionsRoundHalfToEvenAndOverflow) {

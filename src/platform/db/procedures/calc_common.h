@@ -11,8 +11,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
 #include "platform/db/procedures/checks.h"
+#include "platform/db/tsql/translate.h"
 
 namespace dbcalc {
+
+// The sum of a money expression as SQL Server adds money: exactly, in whole ten-thousandths.
+inline std::string MoneySum(const std::string& expr) { return db::tsql::kExactSum + std::string("4(") + expr + ")"; }
 
 using db::checks::Binds;
 using db::checks::Param;

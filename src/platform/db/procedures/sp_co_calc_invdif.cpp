@@ -41,6 +41,7 @@
 namespace {
 
 using dbcalc::Binds;
+using dbcalc::MoneySum;
 using dbcalc::Run;
 
 constexpr const char* kPeriodVersion = "(SELECT sVersion FROM pl_CO_CalOption WHERE iPeriod = :p)";
@@ -162,8 +163,8 @@ void CalPurchasePriceDifRate(db::ProcedureContext& ctx) {
           " AND cInvCode NOT IN (SELECT cInvCode FROM pl_co_invdif WHERE iPeriod = :p)",
       b);
   Run(ctx,
-      "UPDATE pl_co_invdif SET (fInStd, fInDif) = (SELECT ifnull(sum(ifnull(iAInPrice, 0)), 0), "
-      "ifnull(sum(ifnull(iDebitDifCost, 0)), 0) " + kPurchases + " AND cInvCode = pl_co_invdif.cInvCode) WHERE iPeriod = :p",
+      "UPDATE pl_co_invdif SET (fInStd, fInDif) = (SELECT ifnull(" + MoneySum("ifnull(iAInPrice, 0)") + ", 0), "
+      "ifnull(" + MoneySum("ifnull(iDebitDifCost, 0)") + ", 0) " + kPurchases + " AND cInvCode = pl_co_invdif.cInvCode) WHERE iPeriod = :p",
       b);
   Rates(ctx, b, "1 = 1");
 }
@@ -176,8 +177,8 @@ void CalPurchasePriceDifRateDetails(db::ProcedureContext& ctx) {
           "AND w.cWhCode = IA_Subsidiary.cWhCode)",
       b);
   Run(ctx,
-      "UPDATE pl_co_invdif_details SET (fInStd, fInDif) = (SELECT ifnull(sum(ifnull(iAInPrice, 0)), 0), "
-      "ifnull(sum(ifnull(iDebitDifCost, 0)), 0) " + kPurchases +
+      "UPDATE pl_co_invdif_details SET (fInStd, fInDif) = (SELECT ifnull(" + MoneySum("ifnull(iAInPrice, 0)") + ", 0), "
+      "ifnull(" + MoneySum("ifnull(iDebitDifCost, 0)") + ", 0) " + kPurchases +
           " AND cInvCode = pl_co_invdif_details.cInvCode AND cWhCode = pl_co_invdif_details.cWhCode) WHERE iPeriod = :p",
       b);
 }

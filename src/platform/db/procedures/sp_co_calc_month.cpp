@@ -106,6 +106,7 @@
 namespace {
 
 using dbcalc::Binds;
+using dbcalc::MoneySum;
 using dbcalc::Run;
 
 // In process, in process at the start and basis of the rows of pl_co_temp_maincoreal that `where`
@@ -293,9 +294,9 @@ void CollectMabsw(db::ProcedureContext& ctx) {
   Run(ctx, "DELETE FROM pl_co_temp_mabsw", {});
   Run(ctx,
       "INSERT INTO pl_co_temp_mabsw (iVouchType, iRealCoId, cInvCode, fQua, fMoney) "
-      "SELECT 0, iRealCOID, cInvCode, sum(ifnull(iQua, 0)), sum(ifnull(iMoney, 0)) FROM ca_mabsw WHERE iPeriod = :p "
+      "SELECT 0, iRealCOID, cInvCode, sum(ifnull(iQua, 0)), " + MoneySum("ifnull(iMoney, 0)") + " FROM ca_mabsw WHERE iPeriod = :p "
       "GROUP BY iRealCOID, cInvCode "
-      "UNION ALL SELECT 1, iRealCOID, cInvCode, sum(ifnull(iOutQua, 0)), sum(ifnull(iOutMoney, 0)) FROM pl_CO_OmBSW "
+      "UNION ALL SELECT 1, iRealCOID, cInvCode, sum(ifnull(iOutQua, 0)), " + MoneySum("ifnull(iOutMoney, 0)") + " FROM pl_CO_OmBSW "
       "WHERE iPeriod = :p GROUP BY iRealCOID, cInvCode",
       {{":p", ctx.Param("iPeriod")}});
 }
@@ -463,7 +464,7 @@ void CalOmJustDif(db::ProcedureContext& ctx) {
       "SELECT t.iRealCoId, t.fFinQua, ifnull(s.fOmCostB, 0), tsql_round(t.fFinQua * ifnull(s.fOmCostB, 0), 2), "
       "ifnull(c.fRelCost, 0), tsql_round(ifnull(c.fRelCost, 0) - t.fFinQua * ifnull(s.fOmCostB, 0), 2) "
       "FROM pl_co_temp_maincoreal t "
-      "LEFT JOIN (SELECT iRealCOID, sum(ifnull(fRelCost, 0)) AS fRelCost FROM pl_CO_OmCost WHERE iPeriod = :p "
+      "LEFT JOIN (SELECT iRealCOID, " + MoneySum("ifnull(fRelCost, 0)") + " AS fRelCost FROM pl_CO_OmCost WHERE iPeriod = :p "
       " GROUP BY iRealCOID) c ON c.iRealCOID = t.iRealCoId "
       "LEFT JOIN (SELECT cInvCode, max(fOmCostB) AS fOmCostB FROM pl_CO_InvStdPrice "
       " WHERE COVersion = (SELECT sVersion FROM pl_CO_CalOption WHERE iPeriod = :p) GROUP BY cInvCode) s "

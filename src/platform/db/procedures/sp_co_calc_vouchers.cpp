@@ -74,6 +74,7 @@
 namespace {
 
 using dbcalc::Binds;
+using dbcalc::MoneySum;
 using dbcalc::Run;
 
 void SaCostCal(db::ProcedureContext& ctx) {
@@ -211,7 +212,7 @@ void GenSpDf(db::ProcedureContext& ctx) {
       std::string(kLineColumns) + "SELECT '结转存货更新差异', :p, x.amo, " + summary("结转存货更新差异") + ", " + common +
           Account("r1.cInvVerDifCode") + ", " + Account("r1.cInvCode") + ", NULL, 0, " + version +
           ", '', NULL, x.cInvCode, NULL, NULL, NULL, 0, 0, 0, 0 FROM ("
-          "SELECT l.cInvCode, sum(ifnull(l.iPrice, 0)) AS amo FROM CostJustVouchs l JOIN CostJustVouch h ON h.ID = l.ID "
+          "SELECT l.cInvCode, " + MoneySum("ifnull(l.iPrice, 0)") + " AS amo FROM CostJustVouchs l JOIN CostJustVouch h ON h.ID = l.ID "
           "WHERE CAST(strftime('%m', h.dCJVDate) AS integer) = :p GROUP BY l.cInvCode) x "
           "LEFT JOIN pl_CO_InvCCode r1 ON r1.AutoId = " + ClassRow("1", "x.cInvCode") +
           " WHERE tsql_round(x.amo, 2) <> 0 ORDER BY x.cInvCode",

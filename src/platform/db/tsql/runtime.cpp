@@ -2,6 +2,7 @@
 // UTF-8 and counted in characters; dates are texts "YYYY-MM-DD[ hh:mm:ss]".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,11 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/error.h"
 #include "platform/db/collation.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/types.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
 #include "platform/db/tsql/tsql.h"
+#include "platform/db/tsql/typing.h"
 #include "platform/com/calendar.h"
 #include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
@@ -558,14 +562,19 @@ ExactSumState ReadExactSum(const void* context) {
   return s;
 }
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
   void* context = sqlite3_aggregate_context(ctx, sizeof(ExactSumState));
-  if (!context || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  if (!context) return;
   ExactSumState s = ReadExactSum(context);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   com::Scaled units = 0;
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_INTEGER) {
     const com::Scaled i = sqlite3_value_int64(argv[0]);
     if (__builtin_mul_overflow(i, com::ScalePower(scale), &units)) s.overflow = true;
+  } else if (type == SQLITE_FLOAT) {
+    s.fraction = true;
+    if (!com::ToScaled(sqlite3_value_double(argv[0]), scale, units)) s.overflow = true;
   } else {
     double d;
     bool integral;
@@ -672,15 +681,75 @@ void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, r);
 }
 
+// A value as its SQL Server type keeps it after an operation (typing.h's TypedCode): an exact
+// type's result rounded (or, from a division, cut) to its scale; an int or bigint result past its
+// range refused.
+void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  const long long code = sqlite3_value_int64(argv[1]);
+  if (code == kIntRange || code == kBigIntRange) {
+    const bool wide = code == kBigIntRange;
+    bool beyond = false;
+    if (type == SQLITE_INTEGER) {
+      const long long i = sqlite3_value_int64(argv[0]);
+      beyond = !wide && (i < -2147483648LL || i > 2147483647LL);
+    } else if (type == SQLITE_FLOAT) {
+      const double d = sqlite3_value_double(argv[0]);
+      beyond = wide ? !(d >= -9223372036854775808.0 && d < 9223372036854775808.0) : !(d >= -2147483648.0 && d <= 2147483647.0);
+    }
+    if (beyond) return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + (wide ? "bigint." : "int."));
+    return sqlite3_result_value(ctx, argv[0]);
+  }
+  if (type != SQLITE_FLOAT || code < kRoundTo || code > kCutTo + com::kLargestScale) return sqlite3_result_value(ctx, argv[0]);
+  const bool cut = code >= kCutTo;
+  const int scale = static_cast<int>(code - (cut ? kCutTo : kRoundTo));
+  const double x = sqlite3_value_double(argv[0]);
+  if (!cut) return sqlite3_result_double(ctx, RoundDecimal(x, scale, false));
+  // a quotient a few units in the last place under a whole number of places is that number
+  // (0.3 / 0.1 is 2.9999999999999996 as doubles), not one place less
+  const double nearest = RoundDecimal(x, scale, false), p = std::pow(10.0, scale);
+  const double tol = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(x * p));
+  sqlite3_result_double(ctx, std::fabs(x * p - nearest * p) <= tol ? nearest : RoundDecimal(x, scale, true));
+}
+
+// char(n) and nchar(n): the character of code point n (U+FFFD past Unicode's range, as SQLite's
+// own char gives). A surrogate alone is no character UTF-8 can hold: the store refuses its bytes as
+// it refuses any text that is not UTF-8, with the same message, and nothing is written.
+void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const long long code = sqlite3_value_int64(argv[0]);
+  if (code >= 0xD800 && code <= 0xDFFF) {
+    const char bytes[] = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                          static_cast<char>(0x80 | (code & 0x3F))};
+    try {
+      db::RequireText(std::string_view(bytes, sizeof bytes), "");
+    } catch (const com::Error& e) {
+      return Error(ctx, e.Description());
+    }
+  }
+  std::string out;
+  com::utf8::Append(out, code < 0 || code > 0x10FFFF ? char32_t{0xFFFD} : static_cast<char32_t>(code));
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 // ---- conversions
-void FnToText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The optional fourth argument writes a money (kTextMoney) with two places and a decimal (1 + its
+// scale) with all of its own, as SQL Server does by default.
+void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   long long len = sqlite3_value_int64(argv[1]);
   bool hasStyle = sqlite3_value_type(argv[2]) != SQLITE_NULL;
   int style = hasStyle ? sqlite3_value_int(argv[2]) : 0;
+  const long long places = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
   std::string s;
   if (IsNum(argv[0])) {
     s = ValueText(argv[0]);
+    if (places == kTextMoney || (places > 0 && places <= 39)) {
+      // money style 2 keeps four places; every other style two
+      const int scale = places == kTextMoney ? (hasStyle && style == 2 ? 4 : 2) : static_cast<int>(places - 1);
+      com::Scaled units = 0;
+      if (com::ToScaled(sqlite3_value_double(argv[0]), scale, units)) s = com::ScaledText(units, scale, scale);
+    }
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
       return Error(ctx, "Arithmetic overflow error converting expression to data type nvarchar.");
     }
@@ -1158,6 +1227,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_floor", 1, FnMath1<0>, true},   {"tsql_ceiling", 1, FnMath1<1>, true},
       {"tsql_sign", 1, FnMath1<2>, true},    {"tsql_sqrt", 1, FnMath1<3>, true},
       {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
+      {"tsql_to_text", 4, FnToText, true},    {"tsql_typed", 2, FnTyped, true},
+      {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_decimal", 3, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},

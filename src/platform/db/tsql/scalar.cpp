@@ -3,6 +3,7 @@
 // parser needs no precedence; anything else (a column, a text, a decimal literal, a function other
 // than the dialect's arithmetic) makes the step keep its statement.
 #include "platform/db/tsql/scalar.h"
+#include "platform/db/tsql/typing.h"
 
 #include <cctype>
 #include <cstring>
@@ -100,7 +101,8 @@ class ScalarParser {
     }
     if (Word("NULL")) return Add(Op::Null, {});
     for (auto [name, op, arity] : {std::tuple{"tsql_add(", Op::Add, 0}, {"tsql_div(", Op::Div, 2},
-                                   {"tsql_mod(", Op::Mod, 2}, {"tsql_cmp(", Op::Cmp, 2}}) {
+                                   {"tsql_mod(", Op::Mod, 2}, {"tsql_cmp(", Op::Cmp, 2},
+                                   {"tsql_typed(", Op::Typed, 2}}) {
       if (!Sym(name)) continue;
       std::vector<int> args;
       do {
@@ -323,6 +325,10 @@ bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
       if (a == -9223372036854775807LL - 1) return false;
       return integer(-a);
     case Op::Identity: return integer(a);
+    case Op::Typed:
+      // an integer stays itself under every code but int's range, past which the statement fails
+      if (b == kIntRange && (a < -2147483648LL || a > 2147483647LL)) return false;
+      return integer(a);
     case Op::BitNot: return integer(~a);
     default:
       return false;

@@ -64,6 +64,7 @@ class ScalarExpr {
     Eq, Ne, Lt, Gt, Le, Ge,
     And, Or, Not, IsNull, IsNotNull, Negate, Identity, BitNot,
     Truth,        // CASE WHEN c THEN 1 ELSE 0 END
+    Typed,        // tsql_typed (typing.h)
   };
   struct Node {
     Op op = Op::Null;

@@ -13,8 +13,10 @@
 #include "platform/db/tsql/scalar.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/typing.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/com/ascii.h"
+#include "platform/com/utf8.h"
 #include "platform/db/sqltext.h"
 
 namespace db::tsql {
@@ -79,9 +81,15 @@ struct Session::State {
   struct DeclaredType {
     bool text = false;
     StoreType store;
+    long length = -1;  // a text's characters (-1: as long as it comes)
     static DeclaredType Of(const std::string& type) {
       std::string t = com::AsciiLower(type);
-      return {IsTextType(t), StoreTypeOf(t)};
+      const bool text = IsTextType(t);
+      // char and varchar without a length hold one character, as SQL Server declares them
+      long length = text ? TextLength(t) : -1;
+      if (text && length < 0 && t.find("(max)") == std::string::npos && (Contains(t, "char") && !Contains(t, "text"))) length = 1;
+      if (t == "sysname") length = 128;
+      return {text, StoreTypeOf(t), length};
     }
   };
 
@@ -163,6 +171,11 @@ struct Session::State {
     if (kind == 'S') {
       long long code = StoreCodeOf(name);
       return code == 0 ? yes : "tsql_store(" + yes + ", " + std::to_string(code) + ")";
+    }
+    if (kind == 'Y') {
+      const SqlType t =
+          TypeOfTerm(MarkerTerm(name), [&](const std::string& column) { return TypeOfColumn(step, column); });
+      return TypedChoice(name, t, yes, no);
     }
     std::string type = TypeOfColumn(step, name);
     StoreType t = StoreTypeOf(type);
@@ -656,11 +669,23 @@ struct Session::State {
   // number to a money variable is rounded to four decimals, and so on (see storage.h).
   static com::Variant Convert(const com::Variant& v, const DeclaredType& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
-    if (type.text && v.IsNumber()) {
-      double d = v.NumRaw();
-      if (d == static_cast<double>(static_cast<long long>(d))) return com::Variant(std::to_string(static_cast<long long>(d)));
-      return v;
+    if (type.text) {
+      com::Variant text = v;
+      if (v.IsNumber()) {
+        double d = v.NumRaw();
+        if (d == static_cast<double>(static_cast<long long>(d))) text = com::Variant(std::to_string(static_cast<long long>(d)));
+      }
+      // a longer text is cut to the declared length, as SQL Server assigns it
+      if (type.length > 0 && text.IsString() && com::utf8::Count(text.StrRef()) > type.length) {
+        const std::string& s = text.StrRef();
+        size_t at = 0;
+        for (long n = 0; n < type.length && at < s.size(); ++n) at += std::max<size_t>(1, com::utf8::CharLength(s, at));
+        return com::Variant(s.substr(0, at));
+      }
+      return text;
     }
+    // a float holds a whole number as a float, so that it divides with its fraction
+    if (type.store.kind == StoreType::Float && v.IsNumber()) return com::Variant(v.NumRaw());
     return StoreVariant(type.store, v);
   }
 

@@ -2,10 +2,12 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/typing.h"
 #include "platform/db/tsql/scalar.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/com/ascii.h"
@@ -141,6 +143,7 @@ struct Ex {
   std::string written;   // the same as written
   std::string typeColumn;  // the column whose declared type the value has (a column, isnull(column, x))
   std::string cls = kUnknownClass;  // what select into types it by (see ValueClasses)
+  std::string term = UnknownTerm();  // its SQL Server type (see typing.h)
 };
 
 // The value classes of a query's columns, for select into: from the front up to the first star
@@ -516,14 +519,18 @@ class Translator {
     bool literals = true, text = false;
     std::vector<std::string> sqls;
     sqls.reserve(terms.size());
+    // a chain longer than a statement writes by hand is not typed: its term would only grow
+    std::string term = terms.size() <= kTypedChain ? terms[0].term : UnknownTerm();
     for (auto& t : terms) {
       literals = literals && t.kind == Ex::NumLit;
       text = text || t.typeHint.find("char") != std::string::npos;
+      if (&t != &terms[0] && terms.size() <= kTypedChain) term = OpTerm('+', term, t.term);
       sqls.push_back(std::move(t.sql));
     }
-    if (literals) return Ex{Grouped(std::move(sqls), " + ")};
-    Ex e{FoldCall("tsql_add", std::move(sqls))};
+    Ex e{literals ? Grouped(std::move(sqls), " + ") : FoldCall("tsql_add", std::move(sqls))};
     if (text) e.typeHint = "nvarchar(4000)";
+    e.term = term;
+    e.sql = Kept('+', e.sql, term);
     return e;
   }
 
@@ -541,7 +548,9 @@ class Translator {
       if (IsSym("-") || IsSym("&") || IsSym("|")) {
         std::string op = Next().text;
         Ex r = Multiplicative();
-        l = Ex{"(" + l.sql + " " + op + " " + r.sql + ")"};
+        std::string term = op == "-" ? OpTerm('-', l.term, r.term) : UnknownTerm();
+        l = Ex{Kept(op[0], "(" + l.sql + " " + op + " " + r.sql + ")", term)};
+        l.term = term;
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -557,7 +566,9 @@ class Translator {
     for (;;) {
       if (Sym("*")) {
         Ex r = Unary();
-        l = Ex{"(" + l.sql + " * " + r.sql + ")"};
+        std::string term = OpTerm('*', l.term, r.term);
+        l = Ex{Kept('*', "(" + l.sql + " * " + r.sql + ")", term)};
+        l.term = term;
       } else if (Sym("/")) {
         Ex r = Unary();
         // a money or decimal column divides with its decimals even when a value has none
@@ -565,10 +576,17 @@ class Translator {
         for (const Ex* e : {&l, &r}) {
           if (e->kind == Ex::Column) exact += (exact.empty() ? "" : " | ") + TypeMarker('N', e->name, "1", "0");
         }
-        l = Ex{"tsql_div(" + l.sql + ", " + r.sql + (exact.empty() ? "" : ", " + exact) + ")"};
+        std::string term = OpTerm('/', l.term, r.term);
+        // so does a value whose type has decimals (a money variable holding 1, cast(10 as money))
+        const std::string fraction = Typed('F', term, "1", "0");
+        if (fraction != "0") exact += (exact.empty() ? "" : " | ") + fraction;
+        l = Ex{Kept('/', "tsql_div(" + l.sql + ", " + r.sql + (exact.empty() ? "" : ", " + exact) + ")", term)};
+        l.term = term;
       } else if (Sym("%")) {
         Ex r = Unary();
+        std::string term = OpTerm('%', l.term, r.term);
         l = Ex{"tsql_mod(" + l.sql + ", " + r.sql + ")"};
+        l.term = term;
       } else {
         return l;
       }
@@ -583,11 +601,53 @@ class Translator {
         Ex r{op == "-" ? "-" + e.sql : e.sql, Ex::NumLit, op == "-" ? "-" + e.lit : e.lit};
         r.sql = "(" + r.sql + ")";
         r.cls = e.cls;
+        r.term = e.term;
         return r;
       }
-      return Ex{"(" + op + e.sql + ")"};
+      Ex r{"(" + op + e.sql + ")"};
+      if (op != "~") r.term = e.term;
+      return r;
     }
     return Primary();
+  }
+
+  // ---- types (see typing.h)
+  static constexpr size_t kTypedChain = 64;
+
+  // The type of a number as written: an int when it fits one (with its digits, as a decimal
+  // takes it), else a decimal of its digits; with a point, a decimal of its places; with an
+  // exponent, a float.
+  static std::string NumberTerm(const std::string& text) {
+    if (text.find_first_of("eE") != std::string::npos) return KnownTerm({SqlType::Float, 0, 0});
+    const size_t point = text.find('.');
+    std::string whole = text.substr(0, point), places = point == std::string::npos ? "" : text.substr(point + 1);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    const int p = static_cast<int>(whole.size() + places.size()), s = static_cast<int>(places.size());
+    if (p > 38) return KnownTerm({SqlType::Float, 0, 0});
+    if (point == std::string::npos && (whole.size() < 10 || (whole.size() == 10 && whole <= "2147483647"))) {
+      return KnownTerm({SqlType::Int, std::max(p, 1), 0});
+    }
+    return KnownTerm({SqlType::Decimal, std::max(p, 1), s});
+  }
+
+  // `yes` or `no` as TypedChoice decides for `purpose` over `term`: here where no column is
+  // involved, else by a marker the session resolves.
+  static std::string Typed(char purpose, const std::string& term, const std::string& yes, const std::string& no) {
+    return Typed(std::string(1, purpose), term, yes, no);
+  }
+  static std::string Typed(const std::string& purpose, const std::string& term, const std::string& yes,
+                           const std::string& no) {
+    if (term == UnknownTerm()) return no;
+    if (TermNamesColumns(term)) return TypeMarker('Y', purpose + term, yes, no);
+    return TypedChoice(purpose + term, TypeOfTerm(term, nullptr), yes, no);
+  }
+
+  // `sql`, the result of `op`, as its type keeps it (see TypedCode).
+  static std::string Kept(char op, const std::string& sql, const std::string& term) {
+    const std::string purpose = std::string("W") + op;
+    const std::string open = Typed(purpose, term, "tsql_typed(", "");
+    if (open.empty()) return sql;
+    return open + sql + Typed(purpose, term, ", " + std::string(1, kMarkScale) + ")", "");
   }
 
   std::string Param(const std::string& variable) {
@@ -607,6 +667,7 @@ class Translator {
         Ex e{t.text, Ex::NumLit, t.text};
         e.typeHint = t.text.find_first_of(".eE") == std::string::npos ? "int" : "float";
         e.cls = e.typeHint == "int" ? "i" : "r";
+        e.term = NumberTerm(t.text);
         return e;
       }
       case TokenKind::String: {
@@ -621,12 +682,19 @@ class Translator {
       case TokenKind::Variable: {
         Next();
         std::string v = com::AsciiLower(t.text);
-        if (v == "@@rowcount") return Ex{":g_rowcount"};
+        if (v == "@@rowcount") {
+          Ex e{":g_rowcount"};
+          e.term = KnownTerm({SqlType::Int, 0, 0});
+          return e;
+        }
         if (v == "@@error") return Ex{"0"};
         if (v == "@@identity") return Ex{"last_insert_rowid()"};
         if (v == "@@trancount") Unsupported("@@trancount");
         if (v.rfind("@@", 0) == 0) Unsupported(t.text);
-        return Ex{Param(t.text)};
+        Ex e{Param(t.text)};
+        auto declared = varTerms_.find(v.substr(1));
+        if (declared != varTerms_.end()) e.term = declared->second;
+        return e;
       }
       case TokenKind::Symbol:
         if (t.text == "(") {
@@ -691,6 +759,7 @@ class Translator {
     e.written = parts.back();
     e.typeColumn = e.name;
     e.cls = "c" + sql;
+    e.term = ColumnTerm(e.name);
     return e;
   }
 
@@ -701,24 +770,31 @@ class Translator {
       Ex subject = Expr();
       sql += " " + subject.sql + (subject.kind == Ex::Column ? "" : " COLLATE SQLSRV");
     }
-    std::string hint, cls;
+    std::string hint, cls, term;
+    // the result has the type of highest precedence among the branches (a Null has none)
+    auto branch = [&](const Ex& v) {
+      if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
+    };
     while (Kw("when")) {
       sql += " WHEN " + Expr().sql;
       ExpectKw("then");
       Ex v = Expr();
       if (hint.empty()) hint = v.typeHint;
       cls = ValueClasses(cls, v.cls);
+      branch(v);
       sql += " THEN " + v.sql;
     }
     if (Kw("else")) {
       Ex v = Expr();
       cls = ValueClasses(cls, v.cls);
+      branch(v);
       sql += " ELSE " + v.sql;
     }
     ExpectKw("end");
     Ex e{sql + " END"};
     e.typeHint = hint;
     e.cls = cls;
+    if (!term.empty()) e.term = term;
     return e;
   }
 
@@ -782,11 +858,14 @@ class Translator {
   Ex Convert(const Ex& x, const TypeSpec& t, const std::string& style) {
     Ex e;
     e.typeHint = t.text();
+    e.term = KnownTerm(SqlTypeOfDeclared(t.text()));
     const std::string& n = t.name;
     if (IsTextType(n)) {
       int len = t.length == -1 ? 30 : t.length == -2 ? 0 : t.length;
       if (n == "sysname") len = 128;
-      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) + ")";
+      // a money or decimal is written with its places, as SQL Server writes it
+      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) +
+              Typed('X', x.term, ", " + std::string(1, kMarkScale), "") + ")";
       e.cls = "t";
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       e.sql = "tsql_to_int(" + x.sql + ", '" + n + "')";
@@ -881,6 +960,7 @@ class Translator {
         ExpectSym(")");
         Ex e{"count(*)"};
         e.typeHint = "int";
+        e.term = KnownTerm({SqlType::Int, 0, 0});
         return e;
       }
       std::string distinct = Kw("distinct") ? "DISTINCT " : "";
@@ -893,8 +973,17 @@ class Translator {
       } else if (f == "sum" && x.kind == Ex::Column) {
         // a sum of money or decimals is exact: added in whole numbers of the column's scale
         e.sql = TypeMarker('D', x.name, kExactSum + std::string(1, kMarkScale) + "(" + distinct + x.sql + ")", e.sql);
+      } else if (f == "avg") {
+        // an expression's type as a column's: an average of integers is an integer
+        e.sql = Typed('A', x.term, "tsql_avg_int(", "avg(") + distinct + x.sql + ")";
+      } else if (f == "sum") {
+        e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
+      e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
+               : f == "sum" ? AggregateTerm('s', x.term)
+               : f == "avg" ? AggregateTerm('a', x.term)
+                            : x.term;
       if (IsKw("over")) Unsupported("window functions");
       return e;
     }
@@ -905,6 +994,11 @@ class Translator {
       Ex e{std::string(name) + "(" + Join(a) + ")"};
       e.typeHint = hint;
       if (std::string(hint).find("char") != std::string::npos) e.cls = "t";
+      if (std::string(hint) == "int" || std::string(hint).find("char") != std::string::npos) {
+        e.term = KnownTerm(SqlTypeOfDeclared(hint));
+      } else if (f == "round" || f == "abs") {
+        e.term = a[0].term;  // the type of the value rounded
+      }
       return e;
     };
     if (f == "isnull") {
@@ -913,12 +1007,18 @@ class Translator {
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
       e.typeColumn = a[0].typeColumn;
       e.cls = ValueClasses(a[0].cls, a[1].cls);
+      e.term = a[0].kind == Ex::Null ? a[1].term : a[0].term;  // the first argument's type
       return e;
     }
     if (f == "coalesce") {
       if (a.size() < 2) Arity(f, a, 2, 2);
       Ex e{"coalesce(" + Join(a) + ")"};
       e.typeHint = a[0].typeHint;
+      std::string term;
+      for (const Ex& x : a) {
+        if (x.kind != Ex::Null) term = term.empty() ? x.term : OpTerm('h', term, x.term);
+      }
+      if (!term.empty()) e.term = term;
       return e;
     }
     if (f == "nullif") return simple("nullif", 2, 2, "");
@@ -954,7 +1054,7 @@ class Translator {
     if (f == "object_id") return simple("tsql_object_id", 1, 2, "int");
     if (f == "objectproperty") return simple("tsql_objectproperty", 2, 2, "int");
     if (f == "ascii" || f == "unicode") return simple("unicode", 1, 1, "int");
-    if (f == "char" || f == "nchar") return simple("char", 1, 1, "nvarchar(1)");
+    if (f == "char" || f == "nchar") return simple("tsql_char", 1, 1, "nvarchar(1)");
     Unsupported("the function " + f + "()");
   }
 
@@ -967,6 +1067,7 @@ class Translator {
       Arity("dbo.RN", a, 2, 2);
       Ex e{"tsql_round(" + Join(a) + ")"};
       e.typeHint = "float";
+      e.term = a[0].term;
       return e;
     }
     for (char c : name) {
@@ -2261,6 +2362,7 @@ class Translator {
       Kw("as");
       if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + com::AsciiLower(Peek().text));
       TypeSpec t = Type();
+      varTerms_[v] = KnownTerm(SqlTypeOfDeclared(t.text()));
       Step st;
       st.kind = Step::Kind::Declare;
       st.targets.push_back(v);
@@ -2344,6 +2446,7 @@ class Translator {
   std::vector<std::string> written_;
   std::vector<std::string> attach_;
   std::vector<std::string> tables_;
+  std::map<std::string, std::string> varTerms_;  // declared variables' types (lower case, no '@')
   bool rowidOrdered_ = false;
   std::vector<std::string> probes_;  // the current select's probe queries (see Shape)
   std::string fallback_;

@@ -43,8 +43,11 @@ bool Ran(const Outcome& o, const std::string& statement) {
   return std::find(o.statements.begin(), o.statements.end(), statement) != o.statements.end();
 }
 
-// The statement text of the batch's first step, as the statement path runs it.
-std::string StepSql(const std::string& tsql) { return TranslateBatch(tsql)->at(0).sql; }
+// The statement text of `step` after the declarations of `prefix`, as the statement path runs it
+// (the declared types decide how it is typed).
+std::string StepSql(const std::string& prefix, const std::string& step) {
+  return TranslateBatch(prefix + step)->at(TranslateBatch(prefix)->size()).sql;
+}
 
 struct Case {
   const char* text;      // an expression, or a condition
@@ -57,12 +60,12 @@ void Check(const Case& c) {
   bool condition = *c.type == '\0';
   std::string step = condition ? "if " + std::string(c.text) + " select 1 as r else select 0 as r"
                                : "set @r = " + std::string(c.text);
-  std::string batch = std::string(kVariables) + (condition ? "" : "declare @r " + std::string(c.type) + "\n") +
-                      step + (condition ? "" : "\nselect @r as r");
+  const std::string prefix = std::string(kVariables) + (condition ? "" : "declare @r " + std::string(c.type) + "\n");
+  std::string batch = prefix + step + (condition ? "" : "\nselect @r as r");
   Outcome fast = RunBatch(batch, true), slow = RunBatch(batch, false);
   EXPECT_EQ(slow.value, fast.value) << c.text;
   EXPECT_EQ(0u, slow.value.rfind(c.expected, 0)) << c.text << " gave " << slow.value;
-  std::string sql = StepSql(step);
+  std::string sql = StepSql(prefix, step);
   bool undeclared = slow.value.rfind("error 137", 0) == 0;  // refused before anything runs
   EXPECT_EQ(!undeclared, Ran(slow, sql)) << c.text;
   EXPECT_EQ(!c.fast && !undeclared, Ran(fast, sql)) << c.text << ": " << sql;
@@ -88,12 +91,14 @@ TEST(ScalarPath, AssignmentsGiveTheStatementsValuesAndErrors) {
       {"null", "int", "1:NULL", true},
       {"@a / @z", "int", "error -2147217900: Divide by zero", false},
       {"@a % @z", "int", "error -2147217900: Divide by zero", false},
-      {"@max + 1", "int", "error -2147217900: Arithmetic overflow", true},
-      {"@min - 1", "bigint", "5:-2147483649", true},
-      {"@max * @max", "bigint", "5:4.61168601413242e+18", true},
-      {"@max * @max * 4", "float", "5:1.84467440", false},  // beyond 64 bits: the engine's real
+      {"@max + 1", "int", "error -2147217900: Arithmetic overflow", false},
+      // int arithmetic stays int, whatever the variable it goes to: past its range it fails
+      {"@min - 1", "bigint", "error -2147217900: Arithmetic overflow error converting expression to data type int.", false},
+      {"@max * @max", "bigint", "error -2147217900: Arithmetic overflow error converting expression to data type int.", false},
+      {"@max * @max * 4", "float", "error -2147217900: Arithmetic overflow", false},
+      {"cast(@max as bigint) * @max", "bigint", "5:4.61168601413242e+18", false},
       {"9223372036854775807 + 1", "float", "5:9.22337203685478e+18", false},
-      {"@min * @max * @max * 2", "float", "5:-", false},
+      {"@min * @max * @max * 2", "float", "error -2147217900: Arithmetic overflow", false},
       {"4503599627370496 * 2 + 1", "bigint", "5:9.00719925474099e+15", true},
       {"(4503599627370496 * 2 + 1) / 1", "bigint", "5:9.00719925474099e+15", false},  // beyond 2^53 the runtime divides reals
       {"(4503599627370496 * 2 + 1) % 2", "int", "3:0", false},
@@ -204,7 +209,7 @@ TEST(ScalarPath, PlannedFaultsSeeEveryStatement) {
   db::AddFault(db::Fault("never matches this text", 1));
   Outcome planned = RunBatch(batch, true);
   db::ClearFaults();
-  EXPECT_TRUE(Ran(planned, StepSql("set @r = @a + 1")));
+  EXPECT_TRUE(Ran(planned, StepSql(std::string(kVariables) + "declare @r int\n", "set @r = @a + 1")));
   EXPECT_EQ("3:8", planned.value);
 }
 

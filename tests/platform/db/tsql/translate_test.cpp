@@ -124,14 +124,19 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select a from #t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
       {"select a from tempdb..#t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
       {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") COLLATE SQLSRV AS \"\" FROM \"t\""},
-      {"select a/b from t", "SELECT tsql_div(\"a\", \"b\", {N:a?1|0} | {N:b?1|0}) COLLATE SQLSRV AS \"\" FROM \"t\""},
+      // the quotient's SQL Server type, known once the columns' types are: cut to its scale
+      {"select a/b from t", "SELECT {Y:W/o/ca;cb;?tsql_typed(|}tsql_div(\"a\", \"b\", {N:a?1|0} | {N:b?1|0} | "
+                            "{Y:Fo/ca;cb;?1|0}){Y:W/o/ca;cb;?, $)|} COLLATE SQLSRV AS \"\" FROM \"t\""},
+      {"select sum(isnull(m, 0)) from t", "SELECT {Y:Scm;?tsql_sum_exact_$(|sum(}ifnull(\"m\", 0)) COLLATE SQLSRV AS \"\" FROM \"t\""},
       {"delete t where a = 1", "DELETE FROM \"t\" WHERE {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)}"},
       {"select avg(q), sum(m) from t", "SELECT {I:q?tsql_avg_int(\"q\")|avg(\"q\")} COLLATE SQLSRV AS \"\", "
                                         "{D:m?tsql_sum_exact_$(\"m\")|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
       {"insert into t (a, m) values (1, 2)",
        "INSERT INTO \"t\" (\"a\", \"m\") VALUES ({S:\"t\"$a?1|}, {S:\"t\"$m?2|})"},
-      {"update t set m = a / 2", "UPDATE \"t\" SET \"m\" = {S:\"t\"$m?tsql_div(\"a\", 2, {N:a?1|0})|}"},
-      {"select 1+2+3 as n, a+b+c as s", "SELECT (1 + 2 + 3) COLLATE SQLSRV AS \"n\", tsql_add(\"a\", \"b\", \"c\") COLLATE SQLSRV AS \"s\""},
+      {"update t set m = a / 2", "UPDATE \"t\" SET \"m\" = {S:\"t\"$m?{Y:W/o/ca;ki1;?tsql_typed(|}tsql_div(\"a\", 2, "
+                                 "{N:a?1|0} | {Y:Fo/ca;ki1;?1|0}){Y:W/o/ca;ki1;?, $)|}|}"},
+      {"select 1+2+3 as n, a+b+c as s", "SELECT tsql_typed((1 + 2 + 3), 3001) COLLATE SQLSRV AS \"n\", {Y:W+o+o+ca;cb;cc;?"
+                                        "tsql_typed(|}tsql_add(\"a\", \"b\", \"c\"){Y:W+o+o+ca;cb;cc;?, $)|} COLLATE SQLSRV AS \"s\""},
       {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
   };
   for (const Row& r : rows) {

@@ -69,6 +69,17 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
   EXPECT_NE(std::string::npos, out.find("-- SELECT tsql_add('B', 'x') COLLATE SQLSRV AS \"t\"")) << out;
   EXPECT_NE(std::string::npos, out.find("t\nBx\n")) << out;
   EXPECT_EQ(0, status);
+  // a surrogate alone is refused as any text that is not UTF-8, and nothing is written
+  out = RunShell("--db " + dir.string(),
+                 "create table #u (c nvarchar(5))\n"
+                 "insert into #u values (nchar(55296))\n"
+                 "GO\n"
+                 "select count(*) as n from #u\n",
+                 &status);
+  EXPECT_NE(std::string::npos, out.find("A text to be stored holds bytes that are not UTF-8 text (")) << out;
+  EXPECT_NE(std::string::npos, out.find("n\n0\n")) << out;
+  EXPECT_EQ(std::string::npos, out.find("\xED\xA0\x80")) << out;
+  EXPECT_NE(0, status);
   fs::remove_all(dir);
 }
 

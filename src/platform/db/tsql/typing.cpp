@@ -1,0 +1,285 @@
+// Types of expressions as SQL Server gives them: data type precedence (float, decimal, money,
+// bigint, int, text, lowest last), the precision and scale of decimal results, and what each type
+// does to a value.
+#include "platform/db/tsql/typing.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/com/ascii.h"
+#include "platform/db/tsql/storage.h"
+#include "platform/db/tsql/translate.h"
+
+namespace db::tsql {
+namespace {
+
+constexpr int kMaxPrecision = 38;
+
+int Rank(SqlType::Kind k) {
+  switch (k) {
+    case SqlType::Text: return 1;
+    case SqlType::Int: return 2;
+    case SqlType::BigInt: return 3;
+    case SqlType::Money: return 4;
+    case SqlType::Decimal: return 5;
+    case SqlType::Float: return 6;
+    default: return 0;
+  }
+}
+
+// A number of another exact type as the decimal it converts to: an int literal by its digits.
+SqlType AsDecimal(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Int: return {SqlType::Decimal, t.precision > 0 ? t.precision : 10, 0};
+    case SqlType::BigInt: return {SqlType::Decimal, 19, 0};
+    case SqlType::Money: return {SqlType::Decimal, 19, 4};
+    default: return t;
+  }
+}
+
+// A result past 38 digits keeps its integral part and gives up places.
+SqlType Decimal(int p, int s, bool product) {
+  if (p > kMaxPrecision) {
+    const int integral = p - s;
+    if (product) s = integral <= 32 ? std::min(s, kMaxPrecision - integral) : std::min(s, 6);
+    else s = std::max(0, std::min(s, kMaxPrecision - integral));
+    p = kMaxPrecision;
+  }
+  return {SqlType::Decimal, p, s};
+}
+
+SqlType Combine(char op, const SqlType& a, const SqlType& b) {
+  if (a.kind == SqlType::Unknown || b.kind == SqlType::Unknown) return {};
+  if (op == 'h') {
+    const SqlType& high = Rank(a.kind) >= Rank(b.kind) ? a : b;
+    if (high.kind != SqlType::Decimal) return {high.kind, 0, 0};
+    const SqlType x = AsDecimal(a), y = AsDecimal(b);
+    if (x.kind != SqlType::Decimal || y.kind != SqlType::Decimal) return high;
+    const int s = std::max(x.scale, y.scale);
+    return Decimal(std::max(x.precision - x.scale, y.precision - y.scale) + s, s, false);
+  }
+  // a text among numbers takes its value's part at run time
+  if (a.kind == SqlType::Text || b.kind == SqlType::Text) return {};
+  if (a.kind == SqlType::Float || b.kind == SqlType::Float) return {SqlType::Float, 0, 0};
+  if (a.kind != SqlType::Decimal && b.kind != SqlType::Decimal) {
+    return {std::max(a.kind, b.kind, [](auto l, auto r) { return Rank(l) < Rank(r); }), 0, 0};
+  }
+  const SqlType x = AsDecimal(a), y = AsDecimal(b);
+  const int p1 = x.precision, s1 = x.scale, p2 = y.precision, s2 = y.scale;
+  switch (op) {
+    case '+':
+    case '-': {
+      const int s = std::max(s1, s2);
+      return Decimal(s + std::max(p1 - s1, p2 - s2) + 1, s, false);
+    }
+    case '*': return Decimal(p1 + p2 + 1, s1 + s2, true);
+    case '/': {
+      const int s = std::max(6, s1 + p2 + 1);
+      return Decimal(p1 - s1 + s2 + s, s, true);
+    }
+    case '%': {
+      const int s = std::max(s1, s2);
+      return Decimal(std::min(p1 - s1, p2 - s2) + s, s, false);
+    }
+    default: return {};
+  }
+}
+
+class TermReader {
+ public:
+  TermReader(std::string_view term, const std::function<std::string(const std::string&)>& columnType)
+      : s_(term), columnType_(columnType) {}
+
+  SqlType Read() {
+    if (at_ >= s_.size() || ++depth_ > 400) return {};
+    const char kind = s_[at_++];
+    SqlType t;
+    switch (kind) {
+      case 'k': t = Known(); break;
+      case 'c': {
+        const size_t end = s_.find(';', at_);
+        if (end == std::string_view::npos) return {};
+        t = SqlTypeOfDeclared(columnType_ ? columnType_(std::string(s_.substr(at_, end - at_))) : "");
+        at_ = end + 1;
+        break;
+      }
+      case 'o': {
+        if (at_ >= s_.size()) return {};
+        const char op = s_[at_++];
+        const SqlType a = Read();
+        const SqlType b = Read();
+        t = Combine(op, a, b);
+        break;
+      }
+      case 's': {
+        const SqlType a = Read();
+        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, a.scale} : a;
+        if (t.kind == SqlType::Text) t = {};
+        break;
+      }
+      case 'a': {
+        const SqlType a = Read();
+        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, std::max(a.scale, 6)} : a;
+        if (t.kind == SqlType::Text) t = {};
+        break;
+      }
+      default: return {};
+    }
+    --depth_;
+    return t;
+  }
+
+ private:
+  SqlType Known() {
+    const size_t end = s_.find(';', at_);
+    if (end == std::string_view::npos || end == at_) return {};
+    const std::string_view body = s_.substr(at_, end - at_);
+    at_ = end + 1;
+    auto number = [](std::string_view digits) {
+      int n = 0;
+      for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) || n > 1000) return 0;
+        n = n * 10 + (c - '0');
+      }
+      return n;
+    };
+    switch (body[0]) {
+      case 'i': return {SqlType::Int, number(body.substr(1)), 0};
+      case 'b': return {SqlType::BigInt, 0, 0};
+      case 'm': return {SqlType::Money, 0, 0};
+      case 'f': return {SqlType::Float, 0, 0};
+      case 't': return {SqlType::Text, 0, 0};
+      case 'd': {
+        const size_t comma = body.find(',');
+        if (comma == std::string_view::npos) return {};
+        return {SqlType::Decimal, number(body.substr(1, comma - 1)), number(body.substr(comma + 1))};
+      }
+      default: return {};
+    }
+  }
+
+  std::string_view s_;
+  const std::function<std::string(const std::string&)>& columnType_;
+  size_t at_ = 0;
+  int depth_ = 0;
+};
+
+std::string WithCode(std::string text, long long code) {
+  const std::string n = std::to_string(code);
+  for (size_t p = text.find(kMarkScale); p != std::string::npos; p = text.find(kMarkScale, p + n.size())) {
+    text.replace(p, 1, n);
+  }
+  return text;
+}
+
+}  // namespace
+
+SqlType SqlTypeOfDeclared(std::string_view declared) {
+  const std::string t = com::AsciiLower(std::string(declared));
+  if (t.find("char") != std::string::npos || t.find("text") != std::string::npos || t == "sysname") {
+    return {SqlType::Text, 0, 0};
+  }
+  const StoreType s = StoreTypeOf(t);
+  switch (s.kind) {
+    case StoreType::Money:
+    case StoreType::SmallMoney: return {SqlType::Money, 0, 0};
+    case StoreType::Decimal: return {SqlType::Decimal, s.precision, s.scale};
+    case StoreType::Int:
+    case StoreType::SmallInt:
+    case StoreType::TinyInt: return {SqlType::Int, 0, 0};
+    case StoreType::BigInt: return {SqlType::BigInt, 0, 0};
+    case StoreType::Float: return {SqlType::Float, 0, 0};
+    default: return {};
+  }
+}
+
+std::string KnownTerm(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Text: return "kt;";
+    case SqlType::Int: return t.precision > 0 ? "ki" + std::to_string(t.precision) + ";" : "ki;";
+    case SqlType::BigInt: return "kb;";
+    case SqlType::Money: return "km;";
+    case SqlType::Decimal: return "kd" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ";";
+    case SqlType::Float: return "kf;";
+    default: return UnknownTerm();
+  }
+}
+
+std::string ColumnTerm(const std::string& lowerName) {
+  // a name that would end the term early is not typed
+  if (lowerName.find_first_of(";\x01\x02\x03\x04\x05") != std::string::npos) return UnknownTerm();
+  return "c" + lowerName + ";";
+}
+
+std::string OpTerm(char op, const std::string& a, const std::string& b) {
+  if (a == UnknownTerm() || b == UnknownTerm()) return UnknownTerm();
+  return std::string("o") + op + a + b;
+}
+
+bool TermNamesColumns(std::string_view term) {
+  // a 'c' where a term starts: after "o" and its operator, after 's'/'a', or first
+  for (size_t i = 0; i < term.size(); ++i) {
+    const char c = term[i];
+    if (c == 'c') return true;
+    if (c == 'k') {
+      i = term.find(';', i);
+      if (i == std::string_view::npos) return false;
+    } else if (c == 'o') {
+      ++i;  // the operator
+    }
+  }
+  return false;
+}
+
+SqlType TypeOfTerm(std::string_view term, const std::function<std::string(const std::string&)>& columnType) {
+  return TermReader(term, columnType).Read();
+}
+
+long long TypedCode(char op, const SqlType& t) {
+  if (t.Exact()) {
+    const int scale = t.kind == SqlType::Money ? 4 : t.scale;
+    if (op == '/') return kCutTo + scale;
+    if (op == '*' || op == '+' || op == '-') return kRoundTo + scale;
+    return 0;
+  }
+  if (op == '+' || op == '-' || op == '*') {
+    if (t.kind == SqlType::Int) return kIntRange;
+    if (t.kind == SqlType::BigInt) return kBigIntRange;
+  }
+  return 0;
+}
+
+long long TextCode(const SqlType& t) {
+  if (t.kind == SqlType::Money) return kTextMoney;
+  if (t.kind == SqlType::Decimal) return 1 + t.scale;
+  return 0;
+}
+
+std::string_view MarkerTerm(std::string_view purposeAndTerm) {
+  return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), !purposeAndTerm.empty() && purposeAndTerm[0] == 'W' ? 2 : 1));
+}
+
+std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
+                        const std::string& no) {
+  if (purposeAndTerm.empty()) return no;
+  switch (purposeAndTerm[0]) {
+    case 'S':
+      return t.Exact() ? WithCode(yes, t.kind == SqlType::Money ? 4 : t.scale) : no;
+    case 'F':
+      return t.Exact() || t.kind == SqlType::Float ? yes : no;
+    case 'A':
+      return t.kind == SqlType::Int || t.kind == SqlType::BigInt ? yes : no;
+    case 'W': {
+      const long long code = purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
+      return code ? WithCode(yes, code) : no;
+    }
+    case 'X': {
+      const long long code = TextCode(t);
+      return code ? WithCode(yes, code) : no;
+    }
+    default:
+      return no;
+  }
+}
+
+}  // namespace db::tsql
