@@ -79,6 +79,11 @@ std::string FirstDifference(sqlite3* a, sqlite3* b, const std::string& sql, cons
 }
 
 
+// A sum of a money column as SQL Server adds money: exactly, in whole ten-thousandths.
+std::string ExactMoneySum(const std::string& column) {
+  return "(sum(CAST(round(ifnull(" + column + ", 0) * 10000) AS INTEGER)) / 10000.0)";
+}
+
 // One number of the first row of `sql`; -1 when there is none.
 long long Number(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* st = Prepare(db, sql);
@@ -137,15 +142,15 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
                            "AND o.cInvCode = d.cInvCode AND o.fOpenDif <> 0)"),
       std::string("INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, cInvCode ") + kPurchases +
           " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
-          "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT cInvCode, sum(ifnull(iAInPrice, 0)) AS std, "
-          " sum(ifnull(iDebitDifCost, 0)) AS dif " + kPurchases + " GROUP BY cInvCode) x "
+          "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT cInvCode, " + ExactMoneySum("iAInPrice") + " AS std, "
+          " " + ExactMoneySum("iDebitDifCost") + " AS dif " + kPurchases + " GROUP BY cInvCode) x "
           "WHERE iPeriod = 1 AND x.cInvCode = pl_co_invdif.cInvCode; "
           "UPDATE pl_co_invdif SET fRate = CASE WHEN fOpenStd + fInStd <> 0 THEN (fOpenDif + fInDif) * 1.0 / (fOpenStd + fInStd) "
           " ELSE 0 END WHERE iPeriod = 1",
       std::string("INSERT INTO pl_co_invdif_details (iPeriod, cInvCode, cWhCode) SELECT DISTINCT 1, cInvCode, cWhCode ") +
           kPurchases + " EXCEPT SELECT 1, cInvCode, cWhCode FROM pl_co_invdif_details WHERE iPeriod = 1; "
           "UPDATE pl_co_invdif_details SET fInStd = x.std, fInDif = x.dif FROM (SELECT cInvCode, cWhCode, "
-          " sum(ifnull(iAInPrice, 0)) AS std, sum(ifnull(iDebitDifCost, 0)) AS dif " + kPurchases + " GROUP BY cInvCode, cWhCode) x "
+          " " + ExactMoneySum("iAInPrice") + " AS std, " + ExactMoneySum("iDebitDifCost") + " AS dif " + kPurchases + " GROUP BY cInvCode, cWhCode) x "
           "WHERE iPeriod = 1 AND x.cInvCode = pl_co_invdif_details.cInvCode AND x.cWhCode = pl_co_invdif_details.cWhCode",
       // The items of the objects and all their components in the version, each at level 0.
       "CREATE TEMP TABLE IF NOT EXISTS h_edge (parent text, comp text); "
@@ -468,7 +473,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
           " AND r.iRealCOID = h_obj.id), 0); "
           "UPDATE h_obj SET basis = fin + online - last",
       // Material: the bill's quantity per unit and the issues, at the item's unit cost.
-      "INSERT INTO h_mat (kind, id, item, bq, aq, am) SELECT kind, id, item, sum(bq), sum(aq), sum(am) FROM ("
+      "INSERT INTO h_mat (kind, id, item, bq, aq, am) SELECT kind, id, item, sum(bq), sum(aq), " + ExactMoneySum("am") + " FROM ("
       " SELECT o.kind, o.id, p.InvCode AS item, ifnull(c.BaseQty, 0) AS bq, 0 AS aq, 0 AS am FROM h_obj o "
       " JOIN pl_CO_bom_opcomponent c ON c.bomid = o.bom AND c.COVersion = " + v +
           " AND ifnull(c.ByproductFlag, 0) = 0 JOIN bas_part p ON p.PartId = c.ComponentId "
@@ -515,7 +520,7 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       // Outsourcing fees.
       "INSERT INTO h_om (id, item, dept, fin, price, real) "
       "SELECT o.id, o.item, o.dept, o.fin, ifnull(s.fee, 0), ifnull(c.fee, 0) FROM h_obj o "
-      "LEFT JOIN (SELECT iRealCOID, sum(ifnull(fRelCost, 0)) AS fee FROM pl_CO_OmCost WHERE iPeriod = 1 GROUP BY iRealCOID) c "
+      "LEFT JOIN (SELECT iRealCOID, " + ExactMoneySum("fRelCost") + " AS fee FROM pl_CO_OmCost WHERE iPeriod = 1 GROUP BY iRealCOID) c "
       " ON c.iRealCOID = o.id "
       "LEFT JOIN (SELECT cInvCode, max(fOmCostB) AS fee FROM pl_CO_InvStdPrice WHERE COVersion = " + v +
           " GROUP BY cInvCode) s ON s.cInvCode = o.item WHERE o.kind = 1; "

@@ -4,6 +4,7 @@
 // against the statements of a traced run replayed through the SQLite C API in one transaction, on a
 // connection with the module's settings.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -31,6 +32,44 @@ class VocreProbe {
 }  // namespace ca
 
 namespace {
+
+// The ledger department of a voucher line's cost centre, as the account database's functions give
+// it (CaF_LineCostCenter, CaF_CostCenterDept), written on the C API for the replay's connection.
+void FirstValue(sqlite3_context* ctx, const char* sql, sqlite3_value* bound) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql, -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)), -1);
+    return;
+  }
+  sqlite3_bind_value(st, 1, bound);
+  if (sqlite3_step(st) == SQLITE_ROW) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+  else sqlite3_result_null(ctx);
+  sqlite3_finalize(st);
+}
+
+bool Blank(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL || sqlite3_value_bytes(v) == 0; }
+
+void CostCenterDept(sqlite3_context* ctx, int, sqlite3_value** args) {
+  if (Blank(args[0])) return sqlite3_result_null(ctx);
+  FirstValue(ctx, "SELECT min(cDepCode) FROM ca_costcentermap WHERE cCostCenterCode = ?", args[0]);
+}
+
+void LineCostCenter(sqlite3_context* ctx, int, sqlite3_value** args) {
+  if (!Blank(args[0])) return sqlite3_result_value(ctx, args[0]);
+  if (Blank(args[2])) return sqlite3_result_null(ctx);
+  const bool outsourced = sqlite3_value_type(args[1]) != SQLITE_NULL && sqlite3_value_int(args[1]) == 1;
+  FirstValue(ctx,
+             outsourced ? "SELECT min(nullif(cDeptID, '')) FROM pl_CO_OMCOReal WHERE iRealCOID = ?"
+                        : "SELECT min(nullif(cDeptID, '')) FROM ca_coreal WHERE iRealCOID = ?",
+             args[2]);
+}
+
+void RegisterDepartmentRule(sqlite3* db) {
+  bench::Check(db, sqlite3_create_function_v2(db, "CaF_CostCenterDept", 1, SQLITE_UTF8, nullptr, CostCenterDept, nullptr,
+                                              nullptr, nullptr));
+  bench::Check(db, sqlite3_create_function_v2(db, "CaF_LineCostCenter", 3, SQLITE_UTF8, nullptr, LineCostCenter, nullptr,
+                                              nullptr, nullptr));
+}
 
 const int kLines = bench::Sized(10000, 200);
 // Lines share their line number (cnum) twenty at a time, each number within one kind, with two
@@ -117,6 +156,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
     state.PauseTiming();
     c.Empty();
     sqlite3* db = bench::OpenLikeTheLayer(file, SQLITE_OPEN_READWRITE, true);
+    RegisterDepartmentRule(db);
     state.ResumeTiming();
     bench::Exec(db, "BEGIN");
     bench::RunStatements(db, statements);
