@@ -63,8 +63,9 @@ inline Scaled ScalePower(int n) {
     struct Powers {
       Scaled p[kLargestScale + 1];
     } t{};
-    Scaled x = 1;
-    for (int i = 0; i <= kLargestScale; ++i, x *= 10) t.p[i] = x;
+    // 10^39 is beyond an __int128: the last power is not multiplied on.
+    t.p[0] = 1;
+    for (int i = 1; i <= kLargestScale; ++i) t.p[i] = t.p[i - 1] * 10;
     return t;
   }();
   return table.p[n];
