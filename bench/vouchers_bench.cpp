@@ -15,6 +15,7 @@
 #include "month_generator.h"
 #include "reference_db.h"
 #include "platform/db/connection.h"
+#include "platform/db/procedures/costcenterdept.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
@@ -34,7 +35,7 @@ class VocreProbe {
 namespace {
 
 // The ledger department of a voucher line's cost centre, as the account database's functions give
-// it (CaF_LineCostCenter, CaF_CostCenterDept), written on the C API for the replay's connection.
+// it (CaF_LineCostCenter, CaF_CostCenterDept): their queries on the C API, for the replay's connection.
 void FirstValue(sqlite3_context* ctx, const char* sql, sqlite3_value* bound) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -51,7 +52,7 @@ bool Blank(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL || sq
 
 void CostCenterDept(sqlite3_context* ctx, int, sqlite3_value** args) {
   if (Blank(args[0])) return sqlite3_result_null(ctx);
-  FirstValue(ctx, "SELECT min(cDepCode) FROM ca_costcentermap WHERE cCostCenterCode = ?", args[0]);
+  FirstValue(ctx, dbcalc::kCentreDepartmentSql, args[0]);
 }
 
 void LineCostCenter(sqlite3_context* ctx, int, sqlite3_value** args) {
@@ -59,8 +60,7 @@ void LineCostCenter(sqlite3_context* ctx, int, sqlite3_value** args) {
   if (Blank(args[2])) return sqlite3_result_null(ctx);
   const bool outsourced = sqlite3_value_type(args[1]) != SQLITE_NULL && sqlite3_value_int(args[1]) == 1;
   FirstValue(ctx,
-             outsourced ? "SELECT min(nullif(cDeptID, '')) FROM pl_CO_OMCOReal WHERE iRealCOID = ?"
-                        : "SELECT min(nullif(cDeptID, '')) FROM ca_coreal WHERE iRealCOID = ?",
+             outsourced ? dbcalc::kOutsourcedObjectCentreSql : dbcalc::kProductionObjectCentreSql,
              args[2]);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/procedures.h"
+#include "platform/db/procedures/costcenterdept.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ com::Variant CentreValue(db::Connection& conn, const std::string& sql, const com
 com::Variant CostCenterDept(db::Connection& conn, const std::vector<com::Variant>& args) {
   const std::string centre = CentreText(args[0]);
   if (centre.empty()) return com::Variant::Null();
-  return CentreValue(conn, "SELECT min(cDepCode) FROM ca_costcentermap WHERE cCostCenterCode = ?", com::Variant(centre));
+  return CentreValue(conn, dbcalc::kCentreDepartmentSql, com::Variant(centre));
 }
 
 com::Variant LineCostCenter(db::Connection& conn, const std::vector<com::Variant>& args) {
@@ -34,8 +35,7 @@ com::Variant LineCostCenter(db::Connection& conn, const std::vector<com::Variant
   const bool outsourced = !args[1].IsNull() && !args[1].IsEmpty() && args[1].ToLong() == 1;
   const com::Variant centre = CentreValue(
       conn,
-      outsourced ? "SELECT min(nullif(cDeptID, '')) FROM pl_CO_OMCOReal WHERE iRealCOID = ?"
-                 : "SELECT min(nullif(cDeptID, '')) FROM ca_coreal WHERE iRealCOID = ?",
+      outsourced ? dbcalc::kOutsourcedObjectCentreSql : dbcalc::kProductionObjectCentreSql,
       args[2]);
   return CentreText(centre).empty() ? com::Variant::Null() : centre;
 }
