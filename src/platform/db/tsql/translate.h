@@ -32,6 +32,7 @@ struct ProcArg {
   std::string name;      // "@p" for named arguments, else ""
   std::string valueSql;  // "SELECT expr" ("" when it is an output variable)
   std::string variable;  // variable name when the argument is a variable
+  int slot = -1;         // that variable's place among the batch's (see Variables)
   bool output = false;
 };
 
@@ -64,6 +65,10 @@ struct Step {
   std::vector<std::string> typeNames;  // declared types of `targets`
   std::vector<std::string> params;     // variables the SQL reads (without '@', lower case)
   std::vector<std::string> paramsWritten;  // the same as the text writes them
+  // The places of `params` and of the variables `targets` names (Assign, Declare) among the
+  // batch's variables: each name of a batch has one, numbered when the batch is translated.
+  std::vector<int> paramSlots;
+  std::vector<int> targetSlots;
   std::vector<ProcArg> args;
   // select into: column names, type hints from the text ("" = decide from the rows), identity
   std::vector<std::string> intoColumns;

@@ -2481,13 +2481,25 @@ std::string TypeMarker(char kind, const std::string& name, const std::string& ye
 
 namespace {
 
-void CompileScalars(Program& program) {
+// Numbers the batch's variables (each name once, in the order first met) and compiles the steps
+// the interpreter can evaluate itself over them.
+void CompileSteps(Program& program, std::map<std::string, int>& slots) {
+  auto slotOf = [&](const std::string& name) {
+    return slots.emplace(name, static_cast<int>(slots.size())).first->second;
+  };
   for (Step& s : program) {
+    s.paramSlots.clear();
+    for (const std::string& p : s.params) s.paramSlots.push_back(slotOf(p));
+    s.targetSlots.clear();
+    if (s.kind == Step::Kind::Assign || s.kind == Step::Kind::Declare) {
+      for (const std::string& t : s.targets) s.targetSlots.push_back(slotOf(t));
+    }
+    for (ProcArg& a : s.args) a.slot = a.variable.empty() ? -1 : slotOf(a.variable);
     bool candidate = s.kind == Step::Kind::If || s.kind == Step::Kind::While || s.kind == Step::Kind::Declare ||
                      (s.kind == Step::Kind::Assign && s.targets.size() == 1);
-    if (candidate && !s.sql.empty()) s.scalar = ScalarExpr::Compile(s.sql);
-    CompileScalars(s.body);
-    CompileScalars(s.elseBody);
+    if (candidate && !s.sql.empty()) s.scalar = ScalarExpr::Compile(s.sql, slotOf);
+    CompileSteps(s.body, slots);
+    CompileSteps(s.elseBody, slots);
   }
 }
 
@@ -2496,7 +2508,8 @@ void CompileScalars(Program& program) {
 std::shared_ptr<const Program> TranslateBatch(const std::string& text) {
   Translator t(text);
   Program program = t.Run();
-  CompileScalars(program);
+  std::map<std::string, int> slots;
+  CompileSteps(program, slots);
   return std::make_shared<const Program>(std::move(program));
 }
 
