@@ -230,26 +230,8 @@ bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Varian
   return true;
 }
 
-bool ScalarExpr::EvaluateInteger(const Variables& vars, long long rowcount, Value& out) const {
-  // Operands come before their operator (see ScalarParser::Parse): one pass in order evaluates the
-  // tree, each value kept at its node's place.
-  const size_t count = nodes_.size();
-  if (count == 0) return false;
-  constexpr size_t kLocal = 16;
-  Value local[kLocal];
-  std::vector<Value> heap;
-  Value* values = local;
-  if (count > kLocal) {
-    heap.resize(count);
-    values = heap.data();
-  }
-  for (size_t i = 0; i < count; ++i)
-    if (!EvalNode(nodes_[i], values, vars, rowcount, values[i])) return false;
-  out = values[count - 1];
-  return true;
-}
-
-bool ScalarExpr::EvalNode(const Node& n, const Value* values, const Variables& vars, long long rowcount,
+// Inlined into the loop of EvaluateInteger: a node is a few instructions, a call would be as many again.
+[[gnu::always_inline]] inline bool ScalarExpr::EvalNode(const Node& n, const Value* values, const Variables& vars, long long rowcount,
                           Value& out) const {
   auto integer = [&](long long i) {
     out.null = false;
@@ -363,6 +345,25 @@ bool ScalarExpr::EvalNode(const Node& n, const Value* values, const Variables& v
     default:
       return false;
   }
+}
+
+bool ScalarExpr::EvaluateInteger(const Variables& vars, long long rowcount, Value& out) const {
+  // Operands come before their operator (see ScalarParser::Parse): one pass in order evaluates the
+  // tree, each value kept at its node's place.
+  const size_t count = nodes_.size();
+  if (count == 0) return false;
+  constexpr size_t kLocal = 16;
+  Value local[kLocal];
+  std::unique_ptr<Value[]> heap;
+  Value* values = local;
+  if (count > kLocal) {
+    heap.reset(new Value[count]);
+    values = heap.get();
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (!EvalNode(nodes_[i], values, vars, rowcount, values[i])) return false;
+  out = values[count - 1];
+  return true;
 }
 
 }  // namespace db::tsql

@@ -330,7 +330,7 @@ struct Session::State {
   // the binds of its last run refilled and the executor's mark of its statement (else null).
   template <class Run>
   auto OnStep(const Step& step, const std::string& text, Run&& run) {
-    if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
+    if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql || &text == &step.existsSql)) {
       auto it = prepared.find(&text);
       if (it == prepared.end()) {
         const std::string& sql = Resolve(step, text);
@@ -386,12 +386,14 @@ struct Session::State {
            step.scalar->Evaluate(vars, rowcount, out);
   }
 
-  // A condition's truth (a value that is a number other than 0) the same way, without a Variant.
+  // A condition's truth (a value that is a number other than 0) the same way, without a Variant. An
+  // EXISTS is asked of its query's first row, which the engine finds with less work than the
+  // condition's statement (same rule as above for the trace and faults).
   bool Truth(const Step& step) {
+    const bool asWritten = !scalarPath || db::TraceEnabled() || db::PendingFaults() != 0;
     ScalarExpr::Value v;
-    if (step.scalar && scalarPath && !db::TraceEnabled() && db::PendingFaults() == 0 &&
-        step.scalar->EvaluateInteger(vars, rowcount, v))
-      return !v.null && v.i != 0;
+    if (step.scalar && !asWritten && step.scalar->EvaluateInteger(vars, rowcount, v)) return !v.null && v.i != 0;
+    if (!step.existsSql.empty() && !asWritten) return !Scalar(step, step.existsSql).IsNull();
     com::Variant c = Scalar(step, step.sql);
     return c.IsNumber() && c.NumRaw() != 0;
   }

@@ -57,6 +57,9 @@ struct Step {
   Kind kind = Kind::Sql;
   std::string sql;
   std::string fallbackSql;  // tried when `sql` fails on a view's missing rowid
+  // If and While: when the condition is EXISTS of a plain query, that query's first row (a row
+  // exactly when the condition holds); "" otherwise
+  std::string existsSql;
   std::string name;
   std::string table;
   bool isQuery = false;
