@@ -86,6 +86,8 @@ class ScalarParser {
     ScalarExpr::Node n;
     n.op = op;
     n.kids = std::move(kids);
+    n.first = n.kids.size() > 0 ? n.kids[0] : -1;
+    n.second = n.kids.size() > 1 ? n.kids[1] : -1;
     n.value = value;
     n.slot = slot;
     expr_->nodes_.push_back(std::move(n));
@@ -284,9 +286,9 @@ bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Varian
       break;
   }
   const Value none{true, 0};
-  const Value& x = n.kids.size() > 0 ? values[n.kids[0]] : none;
-  const Value& y = n.kids.size() > 1 ? values[n.kids[1]] : none;
-  const bool anyNull = (n.kids.size() > 0 && x.null) || (n.kids.size() > 1 && y.null);
+  const Value& x = n.first >= 0 ? values[n.first] : none;
+  const Value& y = n.second >= 0 ? values[n.second] : none;
+  const bool anyNull = (n.first >= 0 && x.null) || (n.second >= 0 && y.null);
   auto truth = [](const Value& v) { return !v.null && v.i != 0; };
   auto falsity = [](const Value& v) { return !v.null && v.i == 0; };
   switch (n.op) {

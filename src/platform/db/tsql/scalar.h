@@ -74,6 +74,7 @@ class ScalarExpr {
     long long value = 0;    // Literal
     int slot = -1;          // Variable: its place (see Variables)
     std::vector<int> kids;  // operands, by index into the nodes
+    int first = -1, second = -1;  // the first two of them (-1: none), read without the list
   };
   // Left unset until evaluated: an expression's values are kept on the stack, one per node.
   struct Value {

@@ -358,7 +358,7 @@ struct Session::State {
   // Adds a statement's result. In a loop, the result before it goes when no caller can read it
   // any more (see Session::Execute): it has no rows, and the new one changes a count of rows or
   // the one before changed none. Kept, a loop of many passes held every pass's results.
-  void Keep(std::vector<StatementResult>& results, StatementResult r) {
+  void Keep(std::vector<StatementResult>& results, StatementResult&& r) {
     if (loopDepth > 0 && !results.empty()) {
       const StatementResult& before = results.back();
       if (!before.hasRows && (r.rowsAffected >= 0 || before.rowsAffected < 0)) {
