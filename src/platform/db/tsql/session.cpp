@@ -522,6 +522,19 @@ struct Session::State {
             com::Raise(137, "Must declare the scalar variable \"@" + step.typeNames[k] + "\".");
           }
         }
+        // An int variable given an integer within int's range holds it as a Long, which is what
+        // the conversion below would make of it.
+        if (step.targets.size() == 1 && varTypes[static_cast<size_t>(step.targetSlots[0])].store.kind == StoreType::Int &&
+            !varTypes[static_cast<size_t>(step.targetSlots[0])].text) {
+          ScalarExpr::Value v;
+          if (step.scalar && scalarPath && !db::TraceEnabled() && db::PendingFaults() == 0 &&
+              step.scalar->EvaluateInteger(vars, rowcount, v) &&
+              (v.null || (v.i >= -2147483648LL && v.i <= 2147483647LL))) {
+            *vars.Find(step.targetSlots[0]) = v.null ? com::Variant::Null() : com::Variant(static_cast<int>(v.i));
+            rowcount = 1;
+            break;
+          }
+        }
         com::Variant value;
         if (ScalarValue(step, value)) {
           const int slot = step.targetSlots[0];
