@@ -798,7 +798,10 @@ void Connection::Close() {
   functionData_.clear();
 }
 
-void Connection::Finalize() { cache_.clear(); }
+void Connection::Finalize() {
+  cache_.clear();
+  ++cacheGeneration_;
+}
 
 std::shared_ptr<const TableWriteFacts>& Connection::WriteFacts(const std::string& key) {
   if (factsEpoch_ != schemaEpoch_) {
@@ -911,6 +914,16 @@ com::Variant Connection::Scalar(const std::string& sqliteSql,
   return value;
 }
 
+StatementResult Connection::RunAgain(const std::string& sqliteSql,
+                                     const std::vector<std::pair<std::string, com::Variant>>& binds, Kept& kept,
+                                     bool valuesOnly, com::Variant* scalar) {
+  RunOptions options;
+  options.columns = !valuesOnly && !scalar;
+  options.scalar = scalar;
+  options.kept = &kept;
+  return RunText(sqliteSql, binds, options);
+}
+
 StatementResult Connection::Describe(const std::string& sqliteSql,
                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
   RunOptions options;
@@ -969,8 +982,16 @@ StatementResult Connection::RunText(const std::string& sql,
   // one in the cache was checked before it was kept. The bound texts are new on each run.
   for (const auto& bind : binds)
     if (const com::Variant& value = bind.second; value.IsString()) RequireText(value.StrRef(), sql);
+  // A statement run again is where its last run found it, while no statement left the cache since.
+  if (Kept* kept = options.kept; kept && kept->statement && kept->generation == cacheGeneration_) {
+    auto* entry = static_cast<CachedStatement*>(const_cast<void*>(kept->statement));
+    if (!entry->inUse) return RunOne(sql, binds, options, entry);
+  }
   auto it = cache_.find(sql);
-  if (it != cache_.end() && !it->second->inUse) return RunOne(sql, binds, options, it->second.get());
+  if (it != cache_.end() && !it->second->inUse) {
+    if (options.kept) *options.kept = Kept{it->second.get(), cacheGeneration_};
+    return RunOne(sql, binds, options, it->second.get());
+  }
   RequireText(sql, sql);
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
   // prepared statement is what runs.
@@ -1009,6 +1030,7 @@ Connection::CachedStatement* Connection::Keep(const std::string& sql, std::uniqu
   }
   if (cache_.size() >= kCachedStatements) {
     for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
+    ++cacheGeneration_;
   }
   cache_.emplace(sql, std::move(fresh));
   return entry;

@@ -239,6 +239,11 @@ class Connection : public tsql::Executor {
   // As RunValues, keeping the first row's first value alone.
   com::Variant Scalar(const std::string& sqliteSql,
                       const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // Any of the three above, for a statement run again and again: its cached statement is found
+  // through `kept` while the cache keeps it, without a look-up of its text.
+  StatementResult RunAgain(const std::string& sqliteSql,
+                           const std::vector<std::pair<std::string, com::Variant>>& binds, Kept& kept,
+                           bool valuesOnly, com::Variant* scalar) override;
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;
@@ -314,6 +319,7 @@ class Connection : public tsql::Executor {
     QueryResult* detail = nullptr;
     const std::string* shownAs = nullptr;  // the text for faults, errors and the trace
     com::Variant* scalar = nullptr;        // takes the first row's first value; no rows kept
+    Kept* kept = nullptr;                  // see RunAgain
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached
   // statement of the text or a new one.
@@ -390,6 +396,7 @@ class Connection : public tsql::Executor {
   ErrorDetail lastError_;
   std::vector<std::string> attached_;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
+  unsigned long long cacheGeneration_ = 1;  // counts the times statements left the cache (Kept)
   // Function data handed to SQLite; alive as long as the connection.
   std::vector<std::shared_ptr<void>> functionData_;
 };

@@ -288,6 +288,32 @@ TEST_F(ConnectionTest, ALoopKeepsWhatCallersReadOfItsResults) {
   }
 }
 
+// A loop's statement runs again where the connection keeps it compiled, without its text looked up.
+// Between the passes of the inner loop here, 300 other statements make the connection let the
+// loop's statements go (it keeps 256): each is then compiled again, never run from where it was.
+// Three passes over three keys leave every key counted three times.
+TEST_F(ConnectionTest, ALoopsStatementsRunRightAfterTheConnectionLetThemGo) {
+  conn_->Execute("create table counter (id int primary key, n int)");
+  std::string batch =
+      "declare @i int, @j int\nset @i = 0\nwhile @i < 3\nbegin\n"
+      "  set @j = 0\n"
+      "  while @j < 3\n  begin\n"
+      "    if exists (select 1 from counter where id = @j)\n"
+      "      update counter set n = n + 1 where id = @j\n"
+      "    else\n"
+      "      insert into counter (id, n) values (@j, 1)\n"
+      "    set @j = @j + 1\n"
+      "  end\n";
+  for (int other = 1; other <= 300; ++other)
+    batch += "  update counter set n = n where id = -" + std::to_string(other) + "\n";
+  batch += "  set @i = @i + 1\nend";
+  conn_->Execute(batch);
+  auto rs = conn_->Execute("select count(*) as keys, min(n) as low, max(n) as high from counter");
+  EXPECT_EQ(rs->GetField("keys").Value().ToLong(), 3);
+  EXPECT_EQ(rs->GetField("low").Value().ToLong(), 3);
+  EXPECT_EQ(rs->GetField("high").Value().ToLong(), 3);
+}
+
 TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
   try {
     conn_->Execute("select nosuchcolumn from item");

@@ -494,8 +494,16 @@ void FnDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // Stores a value as a column of the type coded in the second argument holds it (see storage.h).
 void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  StoreType t = StoreTypeFromCode(sqlite3_value_int64(argv[1]));
+  const long long code = sqlite3_value_int64(argv[1]);
   int type = sqlite3_value_type(argv[0]);
+  // The most common store, an integer into an int column, is the integer itself while in range
+  // (StoreAs says the same, and words the error past it).
+  static const long long kIntCode = StoreCode(StoreType{StoreType::Int, 0, 0});
+  if (type == SQLITE_INTEGER && code == kIntCode) {
+    const long long i = sqlite3_value_int64(argv[0]);
+    if (i >= -2147483648LL && i <= 2147483647LL) return sqlite3_result_value(ctx, argv[0]);
+  }
+  StoreType t = StoreTypeFromCode(code);
   if (t.kind == StoreType::None || type == SQLITE_NULL) return sqlite3_result_value(ctx, argv[0]);
   StoreValue in, out;
   if (type == SQLITE_INTEGER) {

@@ -26,7 +26,8 @@ bool NameChar(char c) {
 
 class ScalarParser {
  public:
-  explicit ScalarParser(std::string_view text) : s_(text) {}
+  ScalarParser(std::string_view text, const std::function<int(const std::string&)>& slotOf)
+      : s_(text), slotOf_(slotOf) {}
 
   std::shared_ptr<const ScalarExpr> Parse() {
     if (!Word("SELECT")) return nullptr;
@@ -41,8 +42,19 @@ class ScalarParser {
     }
     Blanks();
     if (root < 0 || pos_ != s_.size()) return nullptr;
-    // the root is the last node, as Evaluate expects
-    if (root != static_cast<int>(expr_->nodes_.size()) - 1) return nullptr;
+    // the root is the last node, and every other node an operand of exactly one later node: the
+    // nodes evaluated in order are the expression's tree evaluated, as Evaluate does
+    const auto& nodes = expr_->nodes_;
+    if (root != static_cast<int>(nodes.size()) - 1) return nullptr;
+    std::vector<int> uses(nodes.size(), 0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      for (int k : nodes[i].kids) {
+        if (k < 0 || static_cast<size_t>(k) >= i) return nullptr;
+        ++uses[static_cast<size_t>(k)];
+      }
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+      if (uses[i] != 1) return nullptr;
     return expr_;
   }
 
@@ -70,12 +82,14 @@ class ScalarParser {
     return true;
   }
 
-  int Add(Op op, std::vector<int> kids, long long value = 0, std::string name = "") {
+  int Add(Op op, std::vector<int> kids, long long value = 0, int slot = -1) {
     ScalarExpr::Node n;
     n.op = op;
     n.kids = std::move(kids);
+    n.first = n.kids.size() > 0 ? n.kids[0] : -1;
+    n.second = n.kids.size() > 1 ? n.kids[1] : -1;
     n.value = value;
-    n.name = std::move(name);
+    n.slot = slot;
     expr_->nodes_.push_back(std::move(n));
     return static_cast<int>(expr_->nodes_.size()) - 1;
   }
@@ -138,7 +152,7 @@ class ScalarParser {
     while (pos_ < s_.size() && NameChar(s_[pos_])) ++pos_;
     std::string_view name = s_.substr(start, pos_ - start);
     if (name == "g_rowcount") return Add(Op::RowCount, {});
-    if (name.size() > 2 && name.substr(0, 2) == "v_") return Add(Op::Variable, {}, 0, std::string(name.substr(2)));
+    if (name.size() > 2 && name.substr(0, 2) == "v_") return Add(Op::Variable, {}, 0, slotOf_(std::string(name.substr(2))));
     return -1;
   }
 
@@ -199,24 +213,28 @@ class ScalarParser {
   }
 
   std::string_view s_;
+  const std::function<int(const std::string&)>& slotOf_;
   size_t pos_ = 0;
   int depth_ = 0;
   std::shared_ptr<ScalarExpr> expr_ = std::make_shared<ScalarExpr>();
 };
 
-std::shared_ptr<const ScalarExpr> ScalarExpr::Compile(std::string_view sql) { return ScalarParser(sql).Parse(); }
+std::shared_ptr<const ScalarExpr> ScalarExpr::Compile(std::string_view sql,
+                                                      const std::function<int(const std::string&)>& slotOf) {
+  return ScalarParser(sql, slotOf).Parse();
+}
 
 bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Variant& out) const {
-  Value v;
-  if (nodes_.empty() || !Eval(static_cast<int>(nodes_.size()) - 1, vars, rowcount, v)) return false;
+  Value v{true, 0};
+  if (!EvaluateInteger(vars, rowcount, v)) return false;
   // as the data layer reads an integer column: a Long when it fits, else a Double
   out = v.null ? com::Variant::Null() : com::Variant(v.i);
   return true;
 }
 
-bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
-                      Value& out) const {
-  const Node& n = nodes_[static_cast<size_t>(index)];
+// Inlined into the loop of EvaluateInteger: a node is a few instructions, a call would be as many again.
+[[gnu::always_inline]] inline bool ScalarExpr::EvalNode(const Node& n, const Value* values, const Variables& vars, long long rowcount,
+                          Value& out) const {
   auto integer = [&](long long i) {
     out.null = false;
     out.i = i;
@@ -224,6 +242,7 @@ bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
   };
   auto null = [&] {
     out.null = true;
+    out.i = 0;
     return true;
   };
   switch (n.op) {
@@ -236,9 +255,9 @@ bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
       if (rowcount < -2147483648LL || rowcount > 2147483647LL) return false;
       return integer(rowcount);
     case Op::Variable: {
-      auto it = vars.find(n.name);
-      if (it == vars.end()) return false;  // the statement reports the undeclared variable
-      const com::Variant& v = it->second;
+      const com::Variant* found = vars.Find(n.slot);
+      if (!found) return false;  // the statement reports the undeclared variable
+      const com::Variant& v = *found;
       switch (v.Type()) {
         case com::VarType::Null:
         case com::VarType::Empty:
@@ -252,49 +271,44 @@ bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
           return false;  // reals, texts, dates: the statement's conversions apply
       }
     }
+    case Op::Add: {
+      // Null as soon as an operand is Null, as the runtime's "+" does before it adds
+      long long acc = 0;
+      for (size_t k = 0; k < n.kids.size(); ++k) {
+        const Value& a = values[n.kids[k]];
+        if (a.null) return null();
+        if (k == 0) acc = a.i;
+        else if (__builtin_add_overflow(acc, a.i, &acc)) return false;
+      }
+      return integer(acc);
+    }
     default:
       break;
   }
-  if (n.op == Op::Add) {
-    // Null as soon as an operand is Null, as the runtime's "+" does before it adds
-    long long acc = 0;
-    bool anyNull = false;
-    for (size_t k = 0; k < n.kids.size(); ++k) {
-      Value a;
-      if (!Eval(n.kids[k], vars, rowcount, a)) return false;
-      if (a.null) anyNull = true;
-      if (anyNull) continue;
-      if (k == 0) acc = a.i;
-      else if (__builtin_add_overflow(acc, a.i, &acc)) return false;
-    }
-    return anyNull ? null() : integer(acc);
-  }
-  Value args[2];
-  bool anyNull = false;
-  for (size_t k = 0; k < n.kids.size() && k < 2; ++k) {
-    if (!Eval(n.kids[k], vars, rowcount, args[k])) return false;
-    anyNull = anyNull || args[k].null;
-  }
+  const Value none{true, 0};
+  const Value& x = n.first >= 0 ? values[n.first] : none;
+  const Value& y = n.second >= 0 ? values[n.second] : none;
+  const bool anyNull = (n.first >= 0 && x.null) || (n.second >= 0 && y.null);
   auto truth = [](const Value& v) { return !v.null && v.i != 0; };
   auto falsity = [](const Value& v) { return !v.null && v.i == 0; };
   switch (n.op) {
     case Op::And:
-      if (falsity(args[0]) || falsity(args[1])) return integer(0);
+      if (falsity(x) || falsity(y)) return integer(0);
       return anyNull ? null() : integer(1);
     case Op::Or:
-      if (truth(args[0]) || truth(args[1])) return integer(1);
+      if (truth(x) || truth(y)) return integer(1);
       return anyNull ? null() : integer(0);
     case Op::IsNull:
-      return integer(args[0].null ? 1 : 0);
+      return integer(x.null ? 1 : 0);
     case Op::IsNotNull:
-      return integer(args[0].null ? 0 : 1);
+      return integer(x.null ? 0 : 1);
     case Op::Truth:
-      return integer(truth(args[0]) ? 1 : 0);
+      return integer(truth(x) ? 1 : 0);
     default:
       break;
   }
   if (anyNull) return null();
-  long long a = args[0].i, b = args[1].i, r = 0;
+  long long a = x.i, b = y.i, r = 0;
   switch (n.op) {
     case Op::Plus:
       if (__builtin_add_overflow(a, b, &r)) return false;
@@ -333,6 +347,25 @@ bool ScalarExpr::Eval(int index, const Variables& vars, long long rowcount,
     default:
       return false;
   }
+}
+
+bool ScalarExpr::EvaluateInteger(const Variables& vars, long long rowcount, Value& out) const {
+  // Operands come before their operator (see ScalarParser::Parse): one pass in order evaluates the
+  // tree, each value kept at its node's place.
+  const size_t count = nodes_.size();
+  if (count == 0) return false;
+  constexpr size_t kLocal = 16;
+  Value local[kLocal];
+  std::unique_ptr<Value[]> heap;
+  Value* values = local;
+  if (count > kLocal) {
+    heap.reset(new Value[count]);
+    values = heap.get();
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (!EvalNode(nodes_[i], values, vars, rowcount, values[i])) return false;
+  out = values[count - 1];
+  return true;
 }
 
 }  // namespace db::tsql

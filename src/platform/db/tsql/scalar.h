@@ -5,7 +5,7 @@
 // undeclared variable) whose outcome is the statement's to give: then the statement runs.
 #pragma once
 
-#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,41 +16,44 @@
 
 namespace db::tsql {
 
-// A batch's variables (or what it knows of each) by name, lower case without '@'. A batch declares
-// a few and a loop reads them on every pass: a short list (a string compares its length first)
-// finds one sooner than a tree of names does.
-template <class T>
-class NameList {
+// A batch's variables by their places: the translator numbers each variable name of a batch once
+// (Step::paramSlots, Step::targetSlots, ProcArg::slot, a scalar's variables), so that a loop finds
+// its variables at their places on every pass instead of by their names.
+class Variables {
  public:
-  using Entries = std::vector<std::pair<std::string, T>>;
-  using iterator = typename Entries::iterator;
-  using const_iterator = typename Entries::const_iterator;
-
-  iterator find(const std::string& name) {
-    return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
+  // The value of the variable at `slot`; null while it is not declared.
+  const com::Variant* Find(int slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < slots_.size() && slots_[static_cast<size_t>(slot)].declared
+               ? &slots_[static_cast<size_t>(slot)].value
+               : nullptr;
   }
-  const_iterator find(const std::string& name) const { return const_cast<NameList*>(this)->find(name); }
-  iterator end() { return entries_.end(); }
-  const_iterator end() const { return entries_.end(); }
-  size_t count(const std::string& name) const { return find(name) == end() ? 0 : 1; }
-  T& operator[](const std::string& name) {
-    auto it = find(name);
-    if (it != end()) return it->second;
-    entries_.emplace_back(name, T{});
-    return entries_.back().second;
+  com::Variant* Find(int slot) {
+    return const_cast<com::Variant*>(static_cast<const Variables*>(this)->Find(slot));
   }
-  void clear() { entries_.clear(); }
+  // Declares the variable at `slot`; its value is Null until set.
+  com::Variant& Declare(int slot) {
+    if (static_cast<size_t>(slot) >= slots_.size()) slots_.resize(static_cast<size_t>(slot) + 1);
+    Slot& s = slots_[static_cast<size_t>(slot)];
+    s.declared = true;
+    s.value = com::Variant::Null();
+    return s.value;
+  }
+  void clear() { slots_.clear(); }
 
  private:
-  Entries entries_;
+  struct Slot {
+    bool declared = false;
+    com::Variant value;
+  };
+  std::vector<Slot> slots_;
 };
-
-using Variables = NameList<com::Variant>;
 
 class ScalarExpr {
  public:
   // The expression of a translated step's text, or nullptr when the text is not of that kind.
-  static std::shared_ptr<const ScalarExpr> Compile(std::string_view sql);
+  // `slotOf` gives a variable's place by its name (lower case, without '@').
+  static std::shared_ptr<const ScalarExpr> Compile(std::string_view sql,
+                                                   const std::function<int(const std::string&)>& slotOf);
 
   // The value the statement would give (an integer as the data layer reads one, or Null); false
   // when only the statement can tell.
@@ -69,17 +72,21 @@ class ScalarExpr {
   struct Node {
     Op op = Op::Null;
     long long value = 0;    // Literal
-    std::string name;       // Variable: lower case, without '@'
+    int slot = -1;          // Variable: its place (see Variables)
     std::vector<int> kids;  // operands, by index into the nodes
+    int first = -1, second = -1;  // the first two of them (-1: none), read without the list
   };
+  // Left unset until evaluated: an expression's values are kept on the stack, one per node.
   struct Value {
-    bool null = true;
-    long long i = 0;
+    bool null;
+    long long i;
   };
+  // The same as the integer (or Null) itself, without a Variant.
+  bool EvaluateInteger(const Variables& vars, long long rowcount, Value& out) const;
 
  private:
   friend class ScalarParser;
-  bool Eval(int node, const Variables& vars, long long rowcount, Value& out) const;
+  bool EvalNode(const Node& n, const Value* values, const Variables& vars, long long rowcount, Value& out) const;
   std::vector<Node> nodes_;  // the root is the last
 };
 

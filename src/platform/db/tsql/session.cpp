@@ -94,7 +94,7 @@ struct Session::State {
   };
 
   Variables vars;
-  NameList<DeclaredType> varTypes;
+  std::vector<DeclaredType> varTypes;  // by the variables' places, as declared
   long long rowcount = 0;
   bool scalarPath = true;  // see Session::EvaluateScalars
   std::set<std::string> selfNames;  // `db..t` names of the connection's own database
@@ -285,11 +285,9 @@ struct Session::State {
     }
     for (size_t n = 0; n < names.params.size(); ++n) {
       const size_t k = names.params[n];
-      auto it = vars.find(step.params[k]);
-      if (it == vars.end()) {
-        com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
-      }
-      binds[n].second = it->second;
+      const com::Variant* value = vars.Find(step.paramSlots[k]);
+      if (!value) com::Raise(137, "Must declare the scalar variable \"@" + step.paramsWritten[k] + "\".");
+      binds[n].second = *value;
     }
     if (names.rowcount) binds.back().second = com::Variant(rowcount);
   }
@@ -308,6 +306,7 @@ struct Session::State {
     std::string sql;
     BoundNames names;
     Binds binds;  // the last run's, refilled for the next
+    Executor::Kept kept;  // where the executor keeps its statement
   };
   std::unordered_map<const std::string*, std::shared_ptr<Prepared>> prepared;
   int loopDepth = 0;
@@ -327,11 +326,11 @@ struct Session::State {
     return executor.Run(Localize(sql), binds);
   }
 
-  // `run(sql, binds)` on the step's text as it runs here; in a loop, on the text prepared once and
-  // the binds of its last run refilled.
+  // `run(sql, binds, kept)` on the step's text as it runs here; in a loop, on the text prepared once,
+  // the binds of its last run refilled and the executor's mark of its statement (else null).
   template <class Run>
   auto OnStep(const Step& step, const std::string& text, Run&& run) {
-    if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql)) {
+    if (loopDepth > 0 && (&text == &step.sql || &text == &step.fallbackSql || &text == &step.existsSql)) {
       auto it = prepared.find(&text);
       if (it == prepared.end()) {
         const std::string& sql = Resolve(step, text);
@@ -342,15 +341,16 @@ struct Session::State {
       }
       std::shared_ptr<Prepared> p = it->second;  // alive even if a nested batch forgets it
       FillBinds(step, p->names, p->binds);
-      return run(p->sql, p->binds);
+      return run(p->sql, p->binds, &p->kept);
     }
     const std::string& sql = Resolve(step, text);
-    return run(Localize(sql), BindsFor(step, sql));
+    return run(Localize(sql), BindsFor(step, sql), nullptr);
   }
 
   // `valuesOnly`: the caller reads the rows alone, not the columns' description.
   StatementResult RunStep(const Step& step, const std::string& text, bool valuesOnly = false) {
-    return OnStep(step, text, [&](const std::string& sql, const Binds& binds) {
+    return OnStep(step, text, [&](const std::string& sql, const Binds& binds, Executor::Kept* kept) {
+      if (kept) return executor.RunAgain(sql, binds, *kept, valuesOnly, nullptr);
       return valuesOnly ? executor.RunValues(sql, binds) : executor.Run(sql, binds);
     });
   }
@@ -358,7 +358,7 @@ struct Session::State {
   // Adds a statement's result. In a loop, the result before it goes when no caller can read it
   // any more (see Session::Execute): it has no rows, and the new one changes a count of rows or
   // the one before changed none. Kept, a loop of many passes held every pass's results.
-  void Keep(std::vector<StatementResult>& results, StatementResult r) {
+  void Keep(std::vector<StatementResult>& results, StatementResult&& r) {
     if (loopDepth > 0 && !results.empty()) {
       const StatementResult& before = results.back();
       if (!before.hasRows && (r.rowsAffected >= 0 || before.rowsAffected < 0)) {
@@ -370,7 +370,12 @@ struct Session::State {
   }
 
   com::Variant Scalar(const Step& step, const std::string& sql) {
-    return OnStep(step, sql, [&](const std::string& text, const Binds& binds) { return executor.Scalar(text, binds); });
+    return OnStep(step, sql, [&](const std::string& text, const Binds& binds, Executor::Kept* kept) {
+      if (!kept) return executor.Scalar(text, binds);
+      com::Variant value;
+      executor.RunAgain(text, binds, *kept, true, &value);
+      return value;
+    });
   }
 
   // A condition's or an assignment's value without its statement where the interpreter can give it
@@ -379,6 +384,18 @@ struct Session::State {
   bool ScalarValue(const Step& step, com::Variant& out) {
     return step.scalar && scalarPath && !db::TraceEnabled() && db::PendingFaults() == 0 &&
            step.scalar->Evaluate(vars, rowcount, out);
+  }
+
+  // A condition's truth (a value that is a number other than 0) the same way, without a Variant. An
+  // EXISTS is asked of its query's first row, which the engine finds with less work than the
+  // condition's statement (same rule as above for the trace and faults).
+  bool Truth(const Step& step) {
+    const bool asWritten = !scalarPath || db::TraceEnabled() || db::PendingFaults() != 0;
+    ScalarExpr::Value v;
+    if (step.scalar && !asWritten && step.scalar->EvaluateInteger(vars, rowcount, v)) return !v.null && v.i != 0;
+    if (!step.existsSql.empty() && !asWritten) return !Scalar(step, step.existsSql).IsNull();
+    com::Variant c = Scalar(step, step.sql);
+    return c.IsNumber() && c.NumRaw() != 0;
   }
 
   com::Variant Value(const Step& step) {
@@ -501,13 +518,28 @@ struct Session::State {
       }
       case Step::Kind::Assign: {
         for (size_t k = 0; k < step.targets.size(); ++k) {
-          if (!vars.count(step.targets[k])) {
+          if (!vars.Find(step.targetSlots[k])) {
             com::Raise(137, "Must declare the scalar variable \"@" + step.typeNames[k] + "\".");
+          }
+        }
+        // An int variable given an integer within int's range holds it as a Long, which is what
+        // the conversion below would make of it.
+        if (step.targets.size() == 1 && varTypes[static_cast<size_t>(step.targetSlots[0])].store.kind == StoreType::Int &&
+            !varTypes[static_cast<size_t>(step.targetSlots[0])].text) {
+          ScalarExpr::Value v;
+          if (step.scalar && scalarPath && !db::TraceEnabled() && db::PendingFaults() == 0 &&
+              step.scalar->EvaluateInteger(vars, rowcount, v) &&
+              (v.null || (v.i >= -2147483648LL && v.i <= 2147483647LL))) {
+            *vars.Find(step.targetSlots[0]) = v.null ? com::Variant::Null() : com::Variant(static_cast<int>(v.i));
+            rowcount = 1;
+            break;
           }
         }
         com::Variant value;
         if (ScalarValue(step, value)) {
-          vars.find(step.targets[0])->second = Convert(value, varTypes[step.targets[0]]);
+          const int slot = step.targetSlots[0];
+          ConvertInPlace(value, varTypes[static_cast<size_t>(slot)]);
+          *vars.Find(slot) = std::move(value);
           rowcount = 1;
           break;
         }
@@ -520,7 +552,8 @@ struct Session::State {
         if (!r.rows.rows.empty()) {
           const auto& last = r.rows.rows.back();
           for (size_t i = 0; i < step.targets.size() && i < last.size(); ++i) {
-            vars[step.targets[i]] = Convert(last[i], varTypes[step.targets[i]]);
+            const int slot = step.targetSlots[i];
+            *vars.Find(slot) = Convert(last[i], varTypes[static_cast<size_t>(slot)]);
           }
         }
         rowcount = static_cast<long long>(r.rows.rows.size());
@@ -528,26 +561,27 @@ struct Session::State {
       }
       case Step::Kind::Declare: {
         const std::string& v = step.targets[0];
-        if (vars.count(v)) {
+        const int slot = step.targetSlots[0];
+        if (vars.Find(slot)) {
           com::Raise(134, "The variable name '@" + v + "' has already been declared. Variable names must be unique "
                           "within a query batch or stored procedure.");
         }
-        const DeclaredType type = varTypes[v] = DeclaredType::Of(step.typeNames[0]);
-        vars[v] = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), type);
+        const DeclaredType type = DeclaredType::Of(step.typeNames[0]);
+        // the initial value is worked out before the variable exists, as SQL Server does
+        com::Variant initial = step.sql.empty() ? com::Variant::Null() : Convert(Value(step), type);
+        if (varTypes.size() <= static_cast<size_t>(slot)) varTypes.resize(static_cast<size_t>(slot) + 1);
+        varTypes[static_cast<size_t>(slot)] = type;
+        vars.Declare(slot) = std::move(initial);
         break;
       }
-      case Step::Kind::If: {
-        com::Variant c = Value(step);
-        bool yes = c.Type() != com::VarType::Null && c.IsNumber() && c.NumRaw() != 0;
-        Run(yes ? step.body : step.elseBody, results);
+      case Step::Kind::If:
+        Run(Truth(step) ? step.body : step.elseBody, results);
         break;
-      }
       case Step::Kind::While: {
         InLoop loop(loopDepth);
         for (long guard = 0;; ++guard) {
           if (guard >= 10000000) com::Raise(40001, "A WHILE loop ran ten million times; stopped.");
-          com::Variant c = Value(step);
-          if (!(c.IsNumber() && c.NumRaw() != 0)) break;
+          if (!Truth(step)) break;
           Run(step.body, results);
         }
         break;
@@ -576,9 +610,9 @@ struct Session::State {
         for (auto& a : step.args) {
           com::Variant v;
           if (!a.variable.empty()) {
-            auto it = vars.find(a.variable);
-            if (it == vars.end()) com::Raise(137, "Must declare the scalar variable \"@" + a.variable + "\".");
-            v = it->second;
+            const com::Variant* found = vars.Find(a.slot);
+            if (!found) com::Raise(137, "Must declare the scalar variable \"@" + a.variable + "\".");
+            v = *found;
           } else {
             v = Scalar(step, a.valueSql);
           }
@@ -586,7 +620,9 @@ struct Session::State {
         }
         StatementResult r = executor.CallProcedure(step.name, args);
         for (size_t i = 0; i < step.args.size() && i < args.size(); ++i) {
-          if (step.args[i].output) vars[step.args[i].variable] = args[i].second;
+          if (step.args[i].output) {
+            if (com::Variant* out = vars.Find(step.args[i].slot)) *out = args[i].second;
+          }
         }
         if (r.hasRows) {
           rowcount = static_cast<long long>(r.rows.rows.size());
@@ -687,6 +723,15 @@ struct Session::State {
     // a float holds a whole number as a float, so that it divides with its fraction
     if (type.store.kind == StoreType::Float && v.IsNumber()) return com::Variant(v.NumRaw());
     return StoreVariant(type.store, v);
+  }
+
+  // Convert, where a value of a type with a storage rule is converted where it lies.
+  static void ConvertInPlace(com::Variant& v, const DeclaredType& type) {
+    if (type.text || type.store.kind == StoreType::Float) {
+      v = Convert(v, type);
+      return;
+    }
+    StoreVariantInPlace(type.store, v);
   }
 
   // The table's columns for an insert without a column list: all but the identity column.

@@ -151,14 +151,15 @@ bool StoreInteger(const StoreType& t, const StoreValue& in, StoreValue& out, std
     case StoreType::BigInt: lo = INT64_MIN, hi = INT64_MAX; break;
     default: lo = -2147483648LL, hi = 2147483647LL; break;
   }
-  std::string name = StoreTypeName(t);
+  // the type's name is for the error texts alone: a value stored is checked without it
+  auto name = [&] { return StoreTypeName(t); };
   long long v;
   if (in.type == StoreValue::Integer) {
     v = in.i;
     if (v < lo || v > hi) {
       error = t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt
-                  ? "Arithmetic overflow error for data type " + name + ", value = " + std::to_string(v) + "."
-                  : "Arithmetic overflow error converting expression to data type " + name + ".";
+                  ? "Arithmetic overflow error for data type " + name() + ", value = " + std::to_string(v) + "."
+                  : "Arithmetic overflow error converting expression to data type " + name() + ".";
       return false;
     }
     out.same = true;
@@ -167,7 +168,7 @@ bool StoreInteger(const StoreType& t, const StoreValue& in, StoreValue& out, std
   if (in.type == StoreValue::Real) {
     double d = std::trunc(in.d);  // a fraction is cut, as SQL Server converts to an integer
     if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || (t.kind == StoreType::BigInt && std::fabs(d) >= 9.2233720368547758e18)) {
-      error = "Arithmetic overflow error converting expression to data type " + name + ".";
+      error = "Arithmetic overflow error converting expression to data type " + name() + ".";
       return false;
     }
     out.type = StoreValue::Integer;
@@ -195,14 +196,14 @@ bool StoreInteger(const StoreType& t, const StoreValue& in, StoreValue& out, std
     else magnitude = magnitude * 10 + static_cast<unsigned>(s[j] - '0');
   }
   if (!ok) {
-    error = "Conversion failed when converting the nvarchar value '" + std::string(in.text) + "' to data type " + name + ".";
+    error = "Conversion failed when converting the nvarchar value '" + std::string(in.text) + "' to data type " + name() + ".";
     return false;
   }
   unsigned long long mostNegative = lo < 0 ? static_cast<unsigned long long>(-(lo + 1)) + 1 : 0;
   bool fits = !overflow && magnitude <= (negative ? mostNegative : static_cast<unsigned long long>(hi));
   if (!fits) {
     error = "The conversion of the nvarchar value '" + std::string(in.text) + "' overflowed " +
-            (name == "int" ? "an " : "a ") + name + " column.";
+            (t.kind == StoreType::Int ? "an " : "a ") + name() + " column.";
     return false;
   }
   out.type = StoreValue::Integer;

@@ -32,6 +32,7 @@ struct ProcArg {
   std::string name;      // "@p" for named arguments, else ""
   std::string valueSql;  // "SELECT expr" ("" when it is an output variable)
   std::string variable;  // variable name when the argument is a variable
+  int slot = -1;         // that variable's place among the batch's (see Variables)
   bool output = false;
 };
 
@@ -56,6 +57,9 @@ struct Step {
   Kind kind = Kind::Sql;
   std::string sql;
   std::string fallbackSql;  // tried when `sql` fails on a view's missing rowid
+  // If and While: when the condition is EXISTS of a plain query, that query's first row (a row
+  // exactly when the condition holds); "" otherwise
+  std::string existsSql;
   std::string name;
   std::string table;
   bool isQuery = false;
@@ -64,6 +68,10 @@ struct Step {
   std::vector<std::string> typeNames;  // declared types of `targets`
   std::vector<std::string> params;     // variables the SQL reads (without '@', lower case)
   std::vector<std::string> paramsWritten;  // the same as the text writes them
+  // The places of `params` and of the variables `targets` names (Assign, Declare) among the
+  // batch's variables: each name of a batch has one, numbered when the batch is translated.
+  std::vector<int> paramSlots;
+  std::vector<int> targetSlots;
   std::vector<ProcArg> args;
   // select into: column names, type hints from the text ("" = decide from the rows), identity
   std::vector<std::string> intoColumns;

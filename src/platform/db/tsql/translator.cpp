@@ -456,9 +456,13 @@ class Translator {
   Ex Predicate() {
     if (Kw("exists")) {
       ExpectSym("(");
-      std::string sub = SubquerySql();
+      Select select = ParseSelect();
+      if (!select.cores[0].into.empty()) SyntaxError();
+      std::string sub = EmitSelect(select);
       ExpectSym(")");
-      return Ex{"EXISTS (" + sub + ")"};
+      lastExists_ = std::move(sub);
+      lastExistsRows_ = RowsTellExistence(select) ? lastExists_ + " LIMIT 1" : "";
+      return Ex{"EXISTS (" + lastExists_ + ")"};
     }
     Ex l = Additive();
     static const char* const kOps[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
@@ -1705,7 +1709,7 @@ class Translator {
     } else if (Kw("if")) {
       Step st;
       st.kind = Step::Kind::If;
-      st.sql = "SELECT CASE WHEN " + Expr().sql + " THEN 1 ELSE 0 END";
+      Condition(st);
       Emit(program, st);
       Step& placed = program.back();
       Program body, elseBody;
@@ -1718,7 +1722,7 @@ class Translator {
     } else if (Kw("while")) {
       Step st;
       st.kind = Step::Kind::While;
-      st.sql = "SELECT CASE WHEN " + Expr().sql + " THEN 1 ELSE 0 END";
+      Condition(st);
       Emit(program, st);
       Step& placed = program.back();
       Program body;
@@ -2355,6 +2359,36 @@ class Translator {
     Unsupported("drop " + com::AsciiLower(Peek().text));
   }
 
+  // An IF's or a WHILE's condition. One that is EXISTS of a plain query whose columns are number
+  // literals alone also has that query's first row as `existsSql`: it has a row exactly when the
+  // condition holds, and computes nothing that could fail where EXISTS would not.
+  void Condition(Step& st) {
+    lastExists_.clear();
+    lastExistsRows_.clear();
+    const Ex condition = Expr();
+    st.sql = "SELECT CASE WHEN " + condition.sql + " THEN 1 ELSE 0 END";
+    if (!lastExistsRows_.empty() && condition.sql == "EXISTS (" + lastExists_ + ")") st.existsSql = lastExistsRows_;
+  }
+
+  static bool RowsTellExistence(const Select& select) {
+    if (select.cores.size() != 1 || !select.order.empty()) return false;
+    const SelectCore& core = select.cores[0];
+    if (core.distinct || core.wrapped || !core.top.empty() || !core.groupBy.empty() || !core.having.empty() || !core.order.empty() ||
+        core.items.empty() || core.from.empty())
+      return false;
+    for (const SelectItem& item : core.items) {
+      if (item.star || !item.assignVar.empty() || item.identity) return false;
+      // "1 AS \"\"": digits, then the name the item is given, if any
+      const std::string& sql = item.sql;
+      size_t digits = 0;
+      while (digits < sql.size() && sql[digits] >= '0' && sql[digits] <= '9') ++digits;
+      const std::string_view rest = std::string_view(sql).substr(digits);
+      if (digits == 0 || !(rest.empty() || (rest.rfind(" AS \"", 0) == 0 && rest.size() > 5 && rest.back() == '"')))
+        return false;
+    }
+    return true;
+  }
+
   void Declare(Program& program) {
     do {
       if (Peek().kind != TokenKind::Variable) SyntaxError();
@@ -2450,6 +2484,7 @@ class Translator {
   bool rowidOrdered_ = false;
   std::vector<std::string> probes_;  // the current select's probe queries (see Shape)
   std::string fallback_;
+  std::string lastExists_, lastExistsRows_;  // the last EXISTS's query, and its first row (see Condition)
   int depth_ = 0;
   bool inTrigger_ = false;
 };
@@ -2481,13 +2516,25 @@ std::string TypeMarker(char kind, const std::string& name, const std::string& ye
 
 namespace {
 
-void CompileScalars(Program& program) {
+// Numbers the batch's variables (each name once, in the order first met) and compiles the steps
+// the interpreter can evaluate itself over them.
+void CompileSteps(Program& program, std::map<std::string, int>& slots) {
+  auto slotOf = [&](const std::string& name) {
+    return slots.emplace(name, static_cast<int>(slots.size())).first->second;
+  };
   for (Step& s : program) {
+    s.paramSlots.clear();
+    for (const std::string& p : s.params) s.paramSlots.push_back(slotOf(p));
+    s.targetSlots.clear();
+    if (s.kind == Step::Kind::Assign || s.kind == Step::Kind::Declare) {
+      for (const std::string& t : s.targets) s.targetSlots.push_back(slotOf(t));
+    }
+    for (ProcArg& a : s.args) a.slot = a.variable.empty() ? -1 : slotOf(a.variable);
     bool candidate = s.kind == Step::Kind::If || s.kind == Step::Kind::While || s.kind == Step::Kind::Declare ||
                      (s.kind == Step::Kind::Assign && s.targets.size() == 1);
-    if (candidate && !s.sql.empty()) s.scalar = ScalarExpr::Compile(s.sql);
-    CompileScalars(s.body);
-    CompileScalars(s.elseBody);
+    if (candidate && !s.sql.empty()) s.scalar = ScalarExpr::Compile(s.sql, slotOf);
+    CompileSteps(s.body, slots);
+    CompileSteps(s.elseBody, slots);
   }
 }
 
@@ -2496,7 +2543,8 @@ void CompileScalars(Program& program) {
 std::shared_ptr<const Program> TranslateBatch(const std::string& text) {
   Translator t(text);
   Program program = t.Run();
-  CompileScalars(program);
+  std::map<std::string, int> slots;
+  CompileSteps(program, slots);
   return std::make_shared<const Program>(std::move(program));
 }
 

@@ -38,6 +38,25 @@ class Executor {
     if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
     return std::move(r.rows.rows[0][0]);
   }
+  // Where an executor keeps a statement compiled between runs of its text (its own mark, opaque to
+  // the interpreter), so that the next run need not find it by its text.
+  struct Kept {
+    const void* statement = nullptr;
+    unsigned long long generation = 0;
+  };
+  // Run (RunValues when `valuesOnly`; Scalar into `*scalar` when given) of a statement that runs
+  // again and again with the same text, a loop's: `kept` is set by one run for the next. By
+  // default the text is run as any other.
+  virtual StatementResult RunAgain(const std::string& sqliteSql,
+                                   const std::vector<std::pair<std::string, com::Variant>>& binds, Kept& kept,
+                                   bool valuesOnly, com::Variant* scalar) {
+    (void)kept;
+    if (scalar) {
+      *scalar = Scalar(sqliteSql, binds);
+      return StatementResult{};
+    }
+    return valuesOnly ? RunValues(sqliteSql, binds) : Run(sqliteSql, binds);
+  }
   // The columns one SQLite query gives (names, declared types), without its rows where the
   // executor can tell them without running it.
   virtual StatementResult Describe(const std::string& sqliteSql,

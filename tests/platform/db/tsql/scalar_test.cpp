@@ -152,6 +152,62 @@ TEST(ScalarPath, ConditionsGiveTheStatementsTruthWithNulls) {
   for (const Case& c : cases) Check(c);
 }
 
+// An IF or WHILE over EXISTS of a plain query whose columns are number literals asks that query for
+// its first row instead of running the condition's statement; any other EXISTS keeps the statement.
+// Both ways give the same truth and the same errors.
+TEST(ScalarPath, ExistsAsksAPlainQueryForItsFirstRow) {
+  const std::string prefix =
+      "create table e (id int, v nvarchar(5))\n"
+      "insert into e values (1, 'a'), (1, 'b'), (2, '0')\n"
+      "declare @k int = 1, @z int = 0\n";
+  struct ExistsCase {
+    const char* condition;
+    const char* expected;  // as Case::expected
+    bool direct;           // the query's first row is asked, not the condition's statement
+  };
+  const ExistsCase cases[] = {
+      {"exists (select 1 from e where id = @k)", "3:1", true},
+      {"exists (select 1 from e where id = 3)", "3:0", true},
+      {"exists (select 1, 2 from e where v = 'B')", "3:1", true},
+      {"exists (select 0 as x from e where id = @k + 1)", "3:1", true},
+      {"exists (select 1 from e where id / @z = 1)", "error -2147217900: Divide by zero", true},
+      {"exists (select * from e where id = @k)", "3:1", false},
+      {"exists (select 1 / @z from e)", "3:1", false},  // EXISTS computes no column
+      {"exists (select top 1 1 from e order by v)", "3:1", false},
+      {"exists (select distinct 1 from e)", "3:1", false},
+      {"exists (select 1 from e where id = 3 union all select 1 from e where id = 2)", "3:1", false},
+      {"exists (select 1 from e group by id having count(*) > 1)", "3:1", false},
+      {"exists (select 1 from e where id = 3) or @k = 1", "3:1", false},
+      {"not exists (select 1 from e where id = @k)", "3:0", false},
+  };
+  for (const ExistsCase& c : cases) {
+    const std::string step = "if " + std::string(c.condition) + " select 1 as r else select 0 as r";
+    const std::string batch = prefix + step;
+    Outcome fast = RunBatch(batch, true), slow = RunBatch(batch, false);
+    EXPECT_EQ(slow.value, fast.value) << c.condition;
+    EXPECT_EQ(0u, slow.value.rfind(c.expected, 0)) << c.condition << " gave " << slow.value;
+    EXPECT_EQ(c.direct, !TranslateBatch(batch)->at(TranslateBatch(prefix)->size()).existsSql.empty()) << c.condition;
+    // the statements as run have their column types resolved: told apart by their forms
+    auto ran = [](const Outcome& o, const char* form) {
+      return std::any_of(o.statements.begin(), o.statements.end(), [&](const std::string& s) {
+        return form[0] == 'S' ? s.rfind(form, 0) == 0 : s.size() > 8 && s.compare(s.size() - 8, 8, form) == 0;
+      });
+    };
+    EXPECT_TRUE(ran(slow, "SELECT CASE WHEN ")) << c.condition;
+    EXPECT_FALSE(ran(slow, " LIMIT 1")) << c.condition;
+    EXPECT_EQ(!c.direct, ran(fast, "SELECT CASE WHEN ")) << c.condition;
+    EXPECT_EQ(c.direct, ran(fast, " LIMIT 1")) << c.condition;
+  }
+  // in a loop too, where the query is kept between passes
+  const std::string loop = prefix +
+                           "declare @i int = 0, @seen int = 0\n"
+                           "while @i < 4\nbegin\n"
+                           "  if exists (select 1 from e where id = @i) set @seen = @seen + 1\n"
+                           "  set @i = @i + 1\nend\n"
+                           "select @seen as r";
+  for (bool scalars : {true, false}) EXPECT_EQ("3:2", RunBatch(loop, scalars).value) << scalars;
+}
+
 // A loop of assignments and conditions ends with the same values either way, and with the fast
 // path only the table's statements run.
 TEST(ScalarPath, WhileLoopRunsOnlyItsTableStatements) {
