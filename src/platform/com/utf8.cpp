@@ -1,5 +1,8 @@
 #include "platform/com/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace com::utf8 {
 
 size_t WellFormedLength(std::string_view s, size_t i) {
@@ -30,6 +33,15 @@ size_t WellFormedLength(std::string_view s, size_t i) {
 
 size_t FirstStray(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // Plain ASCII, the common text, eight bytes at a time.
+    uint64_t word;
+    if (i + sizeof word <= s.size()) {
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;

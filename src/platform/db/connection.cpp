@@ -799,6 +799,7 @@ void Connection::Close() {
 }
 
 void Connection::Finalize() {
+  lastEntry_ = nullptr;
   cache_.clear();
   ++cacheGeneration_;
 }
@@ -987,10 +988,18 @@ StatementResult Connection::RunText(const std::string& sql,
     auto* entry = static_cast<CachedStatement*>(const_cast<void*>(kept->statement));
     if (!entry->inUse) return RunOne(sql, binds, options, entry);
   }
-  auto it = cache_.find(sql);
-  if (it != cache_.end() && !it->second->inUse) {
-    if (options.kept) *options.kept = Kept{it->second.get(), cacheGeneration_};
-    return RunOne(sql, binds, options, it->second.get());
+  // A text run row after row (a command's, a recordset's write) is found again by comparing it.
+  CachedStatement* known = nullptr;
+  if (lastEntry_ && sql.size() == lastText_.size() && sql == lastText_) {
+    known = lastEntry_;
+  } else if (auto it = cache_.find(sql); it != cache_.end()) {
+    known = it->second.get();
+    lastText_ = sql;
+    lastEntry_ = known;
+  }
+  if (known && !known->inUse) {
+    if (options.kept) *options.kept = Kept{known, cacheGeneration_};
+    return RunOne(sql, binds, options, known);
   }
   RequireText(sql, sql);
   // Not cached (or busy in an outer call). Each statement of the text is prepared once, and the
@@ -1029,6 +1038,7 @@ Connection::CachedStatement* Connection::Keep(const std::string& sql, std::uniqu
     return entry;
   }
   if (cache_.size() >= kCachedStatements) {
+    lastEntry_ = nullptr;
     for (auto c = cache_.begin(); c != cache_.end();) c = c->second->inUse ? std::next(c) : cache_.erase(c);
     ++cacheGeneration_;
   }
@@ -1066,6 +1076,12 @@ Connection::CachedStatement* Connection::StatementFor(const std::string& sql, co
 
 void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std::string, com::Variant>>& binds) {
   sqlite3_stmt* stmt = entry.stmt;
+  const int count = sqlite3_bind_parameter_count(stmt);
+  // The last run's values are replaced one by one when this run binds every parameter by place;
+  // otherwise they are cleared first, so that none is left pointing into a gone run's binds.
+  bool everyOne = binds.size() == static_cast<size_t>(count);
+  for (size_t i = 0; everyOne && i < binds.size(); ++i) everyOne = binds[i].first.empty();
+  if (!everyOne) sqlite3_clear_bindings(stmt);
   int positional = 0;
   size_t place = 0;
   for (const auto& [name, value] : binds) {
@@ -1082,7 +1098,7 @@ void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std
     }
     ++place;
     // `binds` outlives the statement's run: RunOne clears the bindings first.
-    if (index > 0 && index <= sqlite3_bind_parameter_count(stmt)) BindVariant(stmt, index, value, true);
+    if (index > 0 && index <= count) BindVariant(stmt, index, value, true);
   }
 }
 
@@ -1126,6 +1142,39 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
     uint64_t h = 0;
     for (int i = 0; i < ncol; ++i) {
       cell.col = static_cast<size_t>(i);
+      // The common cells (Null, an int, a float, a text into a field of their kind) straight in,
+      // as ReadColumnInto would put them: such a cell holds exactly what is stored.
+      const ValueKind kind = entry.kinds[cell.col];
+      const bool byValue = kind == ValueKind::ByValue;
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+          store.SetNull(cell.row, cell.col);
+          continue;
+        case SQLITE_INTEGER:
+          if (kind == ValueKind::Long || byValue) {
+            const sqlite3_int64 n = sqlite3_column_int64(stmt, i);
+            if (n >= -2147483648LL && n <= 2147483647LL) {
+              store.SetNumber(cell.row, cell.col, com::VarType::Long, static_cast<double>(n));
+              continue;
+            }
+          }
+          break;
+        case SQLITE_FLOAT:
+          if (kind == ValueKind::Double || byValue) {
+            store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_column_double(stmt, i));
+            continue;
+          }
+          break;
+        case SQLITE_TEXT:
+          if (kind == ValueKind::String || byValue) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            store.SetText(cell.row, cell.col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
       if (!hashes || !isHashed[cell.col] || !exact) {
         ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
         continue;
@@ -1267,13 +1316,14 @@ StatementResult Connection::RunOne(const std::string& sql,
   CachedStatement* entry = StatementFor(sql, shown, cached, owned);
   if (!entry) return StatementResult{};
   sqlite3_stmt* stmt = entry->stmt;
-  // Reset and unbound whichever way the run ends, and free for the next run.
+  // Reset whichever way the run ends, and free for the next run. Its bindings stay (they may point
+  // into `binds`, gone after the run): the next run binds every parameter again, or clears them
+  // first (BindAll).
   struct InUse {
     CachedStatement* e;
     explicit InUse(CachedStatement* c) : e(c) { e->inUse = true; }
     ~InUse() {
       sqlite3_reset(e->stmt);
-      sqlite3_clear_bindings(e->stmt);
       e->inUse = false;
     }
   } guard(entry);

@@ -397,6 +397,11 @@ class Connection : public tsql::Executor {
   std::vector<std::string> attached_;
   std::unordered_map<std::string, std::unique_ptr<CachedStatement>> cache_;
   unsigned long long cacheGeneration_ = 1;  // counts the times statements left the cache (Kept)
+  // The cached statement the last run found by its text: a text run row after row (a command's,
+  // a recordset's write) is found again by comparing it, not hashing it. Null once the cache
+  // drops a statement.
+  std::string lastText_;
+  CachedStatement* lastEntry_ = nullptr;
   // Function data handed to SQLite; alive as long as the connection.
   std::vector<std::shared_ptr<void>> functionData_;
 };

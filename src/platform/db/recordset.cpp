@@ -331,6 +331,32 @@ struct TableWriteFacts {
 
 namespace {
 
+// Puts a value as the column stores it into its cell, as a read of the row would find it (see
+// ReadStoredInto); true when the cell then holds exactly what is stored (RowStore::HoldsStored).
+// A new line's and an edited row's common cells (a text, an int, a float, Null) go straight in.
+bool PutStored(const tsql::StoreValue& v, ValueKind kind, StoreCell& cell) {
+  RowStore& store = *cell.store;
+  switch (v.type) {
+    case tsql::StoreValue::Null:
+      store.SetNull(cell.row, cell.col);
+      return true;
+    case tsql::StoreValue::Text:
+      if (kind != ValueKind::String && kind != ValueKind::ByValue) break;
+      store.SetText(cell.row, cell.col, v.owned.empty() ? v.text : std::string_view(v.owned));
+      return true;
+    case tsql::StoreValue::Integer:
+      if ((kind != ValueKind::Long && kind != ValueKind::ByValue) || v.i < -2147483648LL || v.i > 2147483647LL) break;
+      store.SetNumber(cell.row, cell.col, com::VarType::Long, static_cast<double>(v.i));
+      return true;
+    case tsql::StoreValue::Real:
+      if (kind != ValueKind::Double && kind != ValueKind::ByValue) break;
+      store.SetNumber(cell.row, cell.col, com::VarType::Double, v.d);
+      return true;
+  }
+  ReadStoredInto(v, kind, cell);
+  return store.HoldsStored(cell.row, cell.col, v);
+}
+
 // A default that is a constant (NULL, a number without a point, a quoted text), as the column
 // stores it. False for anything else (CURRENT_TIMESTAMP, a function, an expression).
 bool ConstantDefault(std::string_view text, Affinity affinity, tsql::StoreValue& out) {
@@ -490,6 +516,11 @@ struct Recordset::Data {
   // empty when a written row is read back.
   std::shared_ptr<const TableWriteFacts> facts;
   std::string factsKey;
+  // Where the connection keeps them, and its schema's epoch then: the place stands (and is looked
+  // for again only) until the schema changes.
+  const std::shared_ptr<const TableWriteFacts>* factsSlot = nullptr;
+  const Connection* factsOf = nullptr;
+  unsigned long long factsEpoch = 0;
   std::vector<const TableWriteFacts::Column*> baseFacts;
   // A new row's base columns as stored before its values are written (each default, by place in
   // baseCols; null for the row id), and the columns whose default is not followed (the row is
@@ -1255,12 +1286,19 @@ void Recordset::RereadRow(size_t rowIndex) {
 
 bool Recordset::FollowWrites() {
   Data& d = *data_;
+  // The facts of the last write, still the connection's: nothing to learn again.
+  if (d.facts && d.factsSlot && d.factsOf == connection_.get() && d.factsEpoch == connection_->SchemaEpoch() &&
+      *d.factsSlot == d.facts)
+    return !d.baseFacts.empty();
   if (d.factsKey.empty()) {
     d.factsKey = (d.schema.empty() ? "main" : d.schema) + "." + d.table;
     d.hashAfter = BaseColumns().size() + 1 <= static_cast<size_t>(sqlite3_limit(connection_->Handle(), SQLITE_LIMIT_FUNCTION_ARG, -1));
   }
   std::shared_ptr<const TableWriteFacts>& known = connection_->WriteFacts(d.factsKey);
   if (!known) known = LearnTable(connection_->Handle(), d.schema, d.table);
+  d.factsSlot = &known;
+  d.factsOf = connection_.get();
+  d.factsEpoch = connection_->SchemaEpoch();
   if (known != d.facts) {
     d.facts = known;
     d.baseFacts.clear();
@@ -1391,8 +1429,7 @@ void Recordset::Update() {
       for (size_t i : assigned) {
         const size_t k = d.baseIndex[i];
         cell.col = i + d.offset;
-        ReadStoredInto(d.written[k], d.kinds[cols[k]], cell);
-        exact = exact && d.values->HoldsStored(index, cell.col, d.written[k]);
+        exact = PutStored(d.written[k], d.kinds[cols[k]], cell) && exact;
       }
       d.hashes.Set(index, exact ? RowHashes::kNone : expected.hash);
     } else {
@@ -1418,8 +1455,7 @@ void Recordset::Update() {
     auto put = [&](size_t k, const tsql::StoreValue& v) {
       if (v.type == tsql::StoreValue::Null) return;
       cell.col = cols[k] + d.offset;
-      ReadStoredInto(v, d.kinds[cols[k]], cell);
-      exact = exact && d.values->HoldsStored(added, cell.col, v);
+      exact = PutStored(v, d.kinds[cols[k]], cell) && exact;
     };
     for (size_t k : d.defaultCells)
       if (!changed_[cols[k]]) put(k, d.defaults[k]);

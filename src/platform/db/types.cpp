@@ -494,8 +494,10 @@ void BindVariant(sqlite3_stmt* stmt, int index, const com::Variant& v, bool text
       sqlite3_bind_double(stmt, index, v.NumRaw());
       return;
     case com::VarType::Date: {
-      std::string text = DateText(v.NumRaw());
-      sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      // Made on the stack and copied by SQLite: no string of our own for each bind.
+      char text[kDateTextMax];
+      const size_t n = FormatDateText(v.NumRaw(), text);
+      sqlite3_bind_text(stmt, index, text, static_cast<int>(n), SQLITE_TRANSIENT);
       return;
     }
     case com::VarType::String:

@@ -64,6 +64,12 @@ TEST(Utf8, OnlyWellFormedTextIsValid) {
       {"\xF5\x80\x80\x80", 0, "\\xF5\\x80\\x80\\x80"},
       {"成\xE6\x88", 3, "成\\xE6\\x88"},        // cut off by the end
       {"\xE6\x88" "a", 0, "\\xE6\\x88" "a"},     // cut off by ASCII
+      // Long ASCII runs are read a word at a time: a stray right after one, inside the next, and
+      // a character across the words' edge.
+      {"abcdefgh\xFF", 8, "abcdefgh\\xFF"},
+      {"abcdefghijklmno\x80p", 15, "abcdefghijklmno\\x80p"},
+      {"abcdefg摘要abcdefgh", std::string::npos, "abcdefg摘要abcdefgh"},
+      {"abcdefg\xE6\x88" "abcdefgh", 7, "abcdefg\\xE6\\x88abcdefgh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utf8::Shown(c.text));

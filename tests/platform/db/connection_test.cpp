@@ -51,6 +51,22 @@ TEST_F(ConnectionTest, BoundTextsHoldForTheRunOnly) {
   EXPECT_EQ(r.rows.rows[2][0].ToString(), "<null>");
 }
 
+// A text run over and over is found again at once; once the statements kept were dropped (more
+// texts than the connection keeps), it is prepared again, and each run sees its own values only.
+TEST_F(ConnectionTest, ATextRunAgainAfterTheKeptStatementsWereDroppedRunsAfresh) {
+  const std::string select = "SELECT ? || '/' || ifnull(?, '<null>')";
+  auto run = [&](std::vector<std::pair<std::string, com::Variant>> binds) {
+    auto r = conn_->Run(select, binds);
+    return r.rows.rows.at(0).at(0).ToString();
+  };
+  EXPECT_EQ(run({{"", com::Variant("a")}, {"", com::Variant("b")}}), "a/b");
+  EXPECT_EQ(run({{"", com::Variant("c")}, {"", com::Variant("d")}}), "c/d");
+  for (int i = 0; i < 300; ++i) conn_->Run("SELECT " + std::to_string(i), {});
+  EXPECT_EQ(run({{"", com::Variant("e")}, {"", com::Variant("f")}}), "e/f");
+  EXPECT_EQ(run({{"", com::Variant("g")}}), "g/<null>");  // the second value not bound: Null
+  EXPECT_EQ(run({{"", com::Variant("h")}, {"", com::Variant("i")}}), "h/i");
+}
+
 // A statement kept between runs finds each named value by its name, whatever the order or the
 // prefix the caller binds it with on each run.
 TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
