@@ -6,11 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
+#include "platform/com/variant.h"
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -25,7 +29,8 @@ namespace {
 
 const int kHeads = bench::Sized(40000, 500);
 
-// The listing's query as SQLite runs it, written for the C API.
+// The listing's query written for the C API, doing the module's work: a cost object's batch-map
+// rows of the first period alone, each once.
 constexpr const char* kRawSql =
     "select C.ID,C.iRealCOID,C.cDeptId,C.Modid,C.bomid,C.OnLineQuan,"
     "C.fInvStdCostE,C.fInvPriceDifE,C.fInvQuanDifE,C.fInvQuanDifLE,"
@@ -38,8 +43,9 @@ constexpr const char* kRawSql =
     "from pl_CO_CalResult C "
     "left join (select ID,sum(ifnull(fQuanDifE,0)+ifnull(fPriceDifE,0)) fOmCostE from "
     "pl_CO_CalResultCost where cAmoID='-1' group by ID) R on R.ID=C.ID "
-    "inner join (select iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
-    "InvCode as cInvCode from ca_batchmap B where 1 = 1) W on C.iRealCOID=W.iRealCOID "
+    "inner join (select distinct iRealCOID,cDepName,cMOCode as MoCode,iMOSubSN as SortSeq,"
+    "InvCode as cInvCode from ca_batchmap B where 1 = 1 and iPeriod=(select min(iPeriod) from ca_batchmap)) W "
+    "on C.iRealCOID=W.iRealCOID "
     "inner join inventory I on I.cInvCode=W.cInvCode "
     "left join ComputationUnit on I.cComUnitCode=ComputationUnit.cComUnitCode "
     "where C.iPeriod=0 and C.Vouchtype=0 order by C.cDeptId";
@@ -72,6 +78,48 @@ Company& Demo() {
   return company;
 }
 
+// A listed row as both sides give it: numbers in ten-thousandths (a money value is read to its
+// four places), texts as they stand, by the head's ID (the order among heads of one department is
+// the engine's).
+using Row = std::vector<std::string>;
+
+std::string NumberKey(double d) { return "n" + std::to_string(std::llround(d * 10000.0)); }
+
+std::map<long long, Row> LayerRows(const std::string& sql) {
+  std::map<long long, Row> rows;
+  auto rs = ca::G().gServerData->OpenX(sql);
+  const long fields = rs->FieldCount();
+  for (; !rs->Eof(); rs->MoveNext()) {
+    Row row;
+    for (long i = 0; i < fields; ++i) {
+      const com::Variant v = rs->GetField(i).Value();
+      row.push_back(v.IsNull() ? "null" : v.IsNumber() ? NumberKey(v.NumRaw()) : "t" + v.ToString());
+    }
+    rows.emplace(static_cast<long long>(rs->GetField(0L).Value().NumRaw()), std::move(row));
+  }
+  return rows;
+}
+
+std::map<long long, Row> ReferenceRows(sqlite3* db) {
+  std::map<long long, Row> rows;
+  sqlite3_stmt* st = bench::Prepare(db, kRawSql);
+  const int fields = sqlite3_column_count(st);
+  while (bench::Step(st)) {
+    Row row;
+    for (int i = 0; i < fields; ++i) {
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: row.push_back("null"); break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: row.push_back(NumberKey(sqlite3_column_double(st, i))); break;
+        default: row.push_back("t" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+      }
+    }
+    rows.emplace(sqlite3_column_int64(st, 0), std::move(row));
+  }
+  bench::Finalize(st);
+  return rows;
+}
+
 void BM_ListingIntoTheGrid(benchmark::State& state) {
   auto& c = Demo();
   for (auto _ : state) {
@@ -92,6 +140,13 @@ void BM_ListingQueryThroughTheLayer(benchmark::State& state) {
       for (long i = 0; i < fields; ++i) benchmark::DoNotOptimize(rs->GetField(i).Value());
     if (rows != kHeads) state.SkipWithError("wrong row count");
   }
+  // Outside the timing: the layer's rows are the reference's, value for value.
+  sqlite3* db = bench::OpenLikeTheLayer((Demo().demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READONLY);
+  const auto reference = ReferenceRows(db);
+  bench::Close(db);
+  const auto layer = LayerRows(sql);
+  if (reference.size() != static_cast<size_t>(kHeads)) state.SkipWithError("the reference lists another number of heads");
+  if (layer != reference) state.SkipWithError("the layer's rows differ from the reference's");
 }
 
 void BM_ListingQuerySqliteApi(benchmark::State& state) {

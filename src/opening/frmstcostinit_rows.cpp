@@ -147,17 +147,21 @@ void FrmStCostInit::ListVersionData() {
         std::string text;
         if (!number || (b.col > 0 && !b.layout->formatted))
           text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+        // A number's ten-thousandths, found once for its total and its text.
+        com::Scaled units = 0;
+        const bool inUnits = number && (counted || (b.col > 0 && b.layout->formatted)) && AmountUnits(v, units);
         // The cell's text read as a number: the value itself (an empty text counts 0).
         if (counted) {
-          com::Scaled units = 0;
-          if (number ? AmountUnits(v, units) : AmountCellUnits(text, units)) total += units;
+          if (number ? inUnits : AmountCellUnits(text, units)) total += units;
         }
         if (b.col <= 0) continue;
         if (!b.layout->formatted || (!number && text.empty())) {
           grid.SetTextMatrix(row, b.col, std::move(text));
-        } else {
+        } else if (number) {
           // Every place stored shows, at least the money format's.
-          grid.SetTextMatrix(row, b.col, number ? AmountCellText(v) : text);
+          grid.SetTextMatrix(row, b.col, inUnits && com::FitsCurrency(v.NumRaw()) ? AmountCellText(units) : AmountCellText(v));
+        } else {
+          grid.SetTextMatrix(row, b.col, std::move(text));
         }
       }
       if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellText(total));

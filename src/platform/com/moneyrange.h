@@ -18,6 +18,7 @@
 // bound of a single amount.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,20 +132,43 @@ inline bool ToScaled(double value, int scale, Scaled& out) {
 // The exact text of `units` at `scale` places: "-12.5", "0.0001", "30" (no trailing zeros beyond
 // `minPlaces`: with 2, "30.00" and "-12.50").
 inline std::string ScaledText(Scaled units, int scale, int minPlaces = 0) {
+  // Written from the last digit back into a buffer, in whole machine words where the units fit
+  // one (every amount does): a cell's text is made for each amount of a listing.
   const bool negative = units < 0;
-  std::string digits;
-  do {
-    const int d = static_cast<int>(units % 10);
-    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
-    units /= 10;
-  } while (units != 0);
-  if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
-  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(scale));
-  std::string fraction = digits.substr(digits.size() - static_cast<size_t>(scale));
-  fraction.erase(fraction.find_last_not_of('0') + 1);
-  const bool zero = whole == "0" && fraction.empty();
-  if (static_cast<int>(fraction.size()) < minPlaces) fraction.append(static_cast<size_t>(minPlaces) - fraction.size(), '0');
-  return (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  char buf[96];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  if (units > -(Scaled{1} << 62) && units < (Scaled{1} << 62)) {
+    unsigned long long u = static_cast<unsigned long long>(negative ? -static_cast<long long>(units) : static_cast<long long>(units));
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+  } else {
+    do {
+      const int d = static_cast<int>(units % 10);
+      *--p = static_cast<char>('0' + (d < 0 ? -d : d));
+      units /= 10;
+    } while (units != 0);
+  }
+  const int sc = scale < 0 ? 0 : scale;
+  while (end - p <= sc) *--p = '0';  // at least one digit before the point
+  const char* point = end - sc;
+  const char* last = end;  // the fraction without its trailing zeros
+  while (last > point && last[-1] == '0') --last;
+  const size_t places = static_cast<size_t>(last - point);
+  const size_t shown = std::max(places, static_cast<size_t>(minPlaces < 0 ? 0 : minPlaces));
+  const bool zero = point - p == 1 && *p == '0' && places == 0;
+  std::string out;
+  out.reserve(static_cast<size_t>(point - p) + shown + 2);
+  if (negative && !zero) out += '-';
+  out.append(p, static_cast<size_t>(point - p));
+  if (shown > 0) {
+    out += '.';
+    out.append(point, places);
+    out.append(shown - places, '0');
+  }
+  return out;
 }
 
 // The double nearest to `units` at `scale` places (the exact text read once).

@@ -702,7 +702,7 @@ void KeepFreedResultMemory() {
         std::getenv("MALLOC_MMAP_THRESHOLD_"))
       return;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
   });
 #endif
 }

@@ -415,10 +415,12 @@ void InTransaction(Connection& conn, const std::function<void()>& work,
 ConnectionPtr OpenConnection(const std::string& connectionString);
 
 // For a host program's main, before it opens a connection: the C library's allocator keeps up to
-// 64 MB of freed memory for the next result. A result of many rows is built from blocks of a few
+// 256 MB of freed memory for the next result. A result of many rows is built from blocks of a few
 // hundred kilobytes and freed whole; by default the C library maps each such block apart and gives
 // every freed megabyte back to the system at once, so that the next listing of the same size has
-// all its pages zeroed and faulted in again (a third of a 40,000-row listing's time). The setting
+// all its pages zeroed and faulted in again (a third of a 40,000-row listing's time). A large
+// company's listing (400,000 opening heads of 33 columns) holds about 150 MB while it is read: with
+// less kept, the part beyond was faulted in again on every listing, nearly half its time. The setting
 // is the process's, so the program decides it, not a library it loads; a process that tunes its
 // allocator itself (GLIBC_TUNABLES, MALLOC_*_THRESHOLD_) keeps its settings.
 void KeepFreedResultMemory();

@@ -90,6 +90,26 @@ TEST(AmountBound, ADoubleKeepsFourPlacesBelowTwoToTheThirtyNine) {
   EXPECT_FALSE(FitsAmount(std::numeric_limits<double>::quiet_NaN()));
 }
 
+// The text of a whole number of places, with the places a format asks for at least; the same
+// either side of where the units stop fitting a machine word.
+TEST(AmountBound, ScaledTextKeepsTheLeastPlaces) {
+  const Scaled word = static_cast<Scaled>(1) << 62;
+  struct Case {
+    Scaled units;
+    int scale, minPlaces;
+    const char* text;
+  } cases[] = {
+      {0, 4, 0, "0"},           {0, 4, 2, "0.00"},          {-5, 4, 0, "-0.0005"},     {-5, 4, 6, "-0.000500"},
+      {-1200, 4, 2, "-0.12"},   {120000, 4, 2, "12.00"},    {123456, 4, 2, "12.3456"}, {7, 0, 2, "7.00"},
+      {word - 1, 4, 0, "461168601842738.7903"},              {word, 4, 0, "461168601842738.7904"},
+      {-word, 4, 2, "-461168601842738.7904"},                {-(word - 1) * 10, 4, 0, "-4611686018427387.903"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ScaledText(c.units, c.scale, c.minPlaces), c.text);
+  }
+}
+
 // Whole numbers of a scale: texts read exactly (rounded half away from zero past the scale), written
 // without trailing zeros, refused beyond 10^38.
 TEST(AmountBound, ScaledNumbersReadAndWriteExactly) {
