@@ -2,9 +2,10 @@
 // value of the option that changes its statements (ICYFTMethod 0, and 1: the inventory variances
 // allocated by level). Against it, in the same iterations and on another copy of the same data, the
 // calculation written by hand as set-based SQL (hand_costing.h) on a connection with the data
-// layer's settings. Each size reports the module's time; the counters say the hand-written time,
-// vs_hand (module / hand) and, at ten times the items and objects, growth10 (module time at 10x /
-// at 1x, the 1x run taken in the same iterations). The bench fails when the results of the two
+// layer's settings. Each size reports the module's time on its thread's CPU clock; the counters say
+// the hand-written time, vs_hand (module / hand) and, at ten times the items and objects, growth10
+// (module time at 10x / at 1x, the 1x run taken in the same iterations), and the same on the wall
+// clock (wall_ms, vs_hand_wall, growth10_wall). The bench fails when the results of the two
 // differ.
 //
 //   morvane_calc_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -74,21 +76,46 @@ long long Count(const fs::path& folder, const char* sql) {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-// The module's calculation on a fresh copy of the month at `factor` with the option; its seconds.
-double Module(int factor, int option, fs::path& copy, bool profile) {
+// The CPU time of the calling thread, which runs all of a calculation (SQLite runs no thread of its
+// own here): unlike the wall clock, it does not count the time the thread waits for a processor
+// while other work shares the machine.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A run's time on the thread's CPU clock and on the wall clock.
+struct Times {
+  double cpu = 0, wall = 0;
+  Times& operator+=(const Times& o) {
+    cpu += o.cpu;
+    wall += o.wall;
+    return *this;
+  }
+};
+
+template <typename Work>
+Times Timed(Work&& work) {
+  const double cpu = ThreadSeconds();
+  const auto wall = Clock::now();
+  work();
+  return {ThreadSeconds() - cpu, Seconds(wall)};
+}
+
+// The module's calculation on a fresh copy of the month at `factor` with the option; its times.
+Times Module(int factor, int option, fs::path& copy, bool profile) {
   copy = Generated(factor).FreshCopy(1);
   Globals(copy, option);
   if (profile) bench::ProfileSlowStatements();
-  double seconds = 0;
+  Times times;
   {
     ca::clsStCost cost;
-    auto start = Clock::now();
-    cost.CalStCost(kVersion);
-    seconds = Seconds(start);
+    times = Timed([&] { cost.CalStCost(kVersion); });
   }
   if (profile) bench::StopProfile();
   ca::ResetGlobals();
-  return seconds;
+  return times;
 }
 
 // Each iteration: the module on one copy, then the hand-written calculation on another; at ten
@@ -99,25 +126,30 @@ void BM_CalStCost(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0)), option = static_cast<int>(state.range(1));
   auto& m = Generated(factor);
   if (factor != 1) Generated(1);
-  double module = 0, hand = 0, moduleAt1 = 0;
+  Times module, hand, moduleAt1;
   fs::path moduleCopy, handCopy, small;
   for (auto _ : state) {
     if (factor != 1) moduleAt1 += Module(1, option, small, false);
-    const double seconds = Module(factor, option, moduleCopy, true);
-    module += seconds;
-    state.SetIterationTime(seconds);
+    const Times run = Module(factor, option, moduleCopy, true);
+    module += run;
+    state.SetIterationTime(run.cpu);
     handCopy = m.FreshCopy(2);
     sqlite3* db = bench::OpenLikeTheLayer(handCopy);
-    auto start = Clock::now();
-    const std::string failed = db ? bench::HandCalculation(db, kVersion, option == 1) : "cannot open";
-    hand += Seconds(start);
+    std::string failed = "cannot open";
+    if (db) hand += Timed([&] { failed = bench::HandCalculation(db, kVersion, option == 1); });
     sqlite3_close(db);
     if (!failed.empty()) {
       bench::Fail(state, "the hand-written calculation failed: " + failed);
       return;
     }
   }
-  bench::CountAgainstHand(state, module, hand, moduleAt1);
+  // The figures on the thread's CPU clock; the wall clock's beside them, which a loaded machine
+  // stretches by the time the runs wait for a processor.
+  bench::CountAgainstHand(state, module.cpu, hand.cpu, moduleAt1.cpu);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wall_ms"] = 1000 * module.wall / n;
+  state.counters["vs_hand_wall"] = module.wall / hand.wall;
+  if (moduleAt1.wall > 0) state.counters["growth10_wall"] = module.wall / moduleAt1.wall;
   const auto size = Size(factor);
   state.counters["objects"] = size.costObjects + size.outsourced;
   if (Count(moduleCopy, "SELECT count(*) FROM pl_CO_CalResult WHERE iPeriod = 1") != size.costObjects + size.outsourced) {

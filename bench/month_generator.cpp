@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/collation.h"
 #include "platform/db/connection.h"
@@ -68,17 +70,47 @@ std::string CompareCopies(const std::filesystem::path& a, const std::filesystem:
   return fault;
 }
 
+namespace {
+
+// Each statement's time and runs while a profile is on (a statement run once per level or per row
+// counts all its runs), for the totals StopProfile prints.
+struct StatementTotal {
+  double milliseconds = 0;
+  long runs = 0;
+};
+std::map<std::string, StatementTotal>& Totals() {
+  static std::map<std::string, StatementTotal> totals;
+  return totals;
+}
+
+}  // namespace
+
 void ProfileSlowStatements() {
   const char* over = std::getenv("MORVANE_BENCH_PROFILE");
   if (!over) return;
   const double ms = std::atof(over);
+  Totals().clear();
   db::SetTrace([ms](const db::TraceEvent& e) {
+    StatementTotal& t = Totals()[e.statement.substr(0, 160)];
+    t.milliseconds += e.milliseconds;
+    ++t.runs;
     if (e.milliseconds > ms)
       std::cerr << "module " << static_cast<long>(e.milliseconds) << " ms: " << e.statement.substr(0, 160) << "\n";
   });
 }
 
-void StopProfile() { db::SetTrace({}); }
+void StopProfile() {
+  db::SetTrace({});
+  const char* top = std::getenv("MORVANE_BENCH_PROFILE_TOTALS");
+  if (!top || Totals().empty()) return;
+  std::vector<std::pair<std::string, StatementTotal>> sorted(Totals().begin(), Totals().end());
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.second.milliseconds > b.second.milliseconds; });
+  sorted.resize(std::min(sorted.size(), static_cast<size_t>(std::max(1, std::atoi(top)))));
+  for (const auto& [statement, t] : sorted)
+    std::cerr << "total " << t.milliseconds << " ms in " << t.runs << " runs: " << statement << "\n";
+  Totals().clear();
+}
 
 GeneratedMonth& Generated(const std::string& name, int factor, const std::function<MonthSize(int)>& size,
                           const std::filesystem::path& dbDir) {

@@ -72,7 +72,9 @@ void CountAgainstHand(benchmark::State& state, double moduleSeconds, double hand
 std::string CompareCopies(const std::filesystem::path& a, const std::filesystem::path& b,
                           const std::function<std::string(sqlite3*, sqlite3*)>& compare);
 // MORVANE_BENCH_PROFILE=MS: the statements over MS milliseconds go to the error output while the
-// module runs (a no-op without it). StopProfile ends it.
+// module runs (a no-op without it). StopProfile ends it; with MORVANE_BENCH_PROFILE_TOTALS=N it
+// then prints the N statements of the largest total time over all their runs (a statement run per
+// level or per row as one), to compare the steps at two sizes.
 void ProfileSlowStatements();
 void StopProfile();
 

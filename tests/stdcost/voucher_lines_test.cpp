@@ -191,6 +191,10 @@ TEST_F(VoucherLinesTest, TheCentresDepartmentRule) {
       {"dbo.CaF_LineCostCenter(NULL, 1, 1001)", "05"},
       {"dbo.CaF_LineCostCenter(NULL, 0, NULL)", "NULL"},
       {"dbo.CaF_LineCostCenter(NULL, 0, 999)", "NULL"},
+      // A line's own centre is taken as it is written; its department is found as the map
+      // compares codes (the calculation composes the two the same way).
+      {"dbo.CaF_LineCostCenter(' ', 0, 1)", " "},
+      {"dbo.CaF_CostCenterDept(dbo.CaF_LineCostCenter('05 ', 0, NULL))", "01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);

@@ -322,6 +322,8 @@ CREATE TABLE pl_co_temp_feerealcost (
   fStdCost   money DEFAULT 0,
   fPriceDif  money DEFAULT 0
 );
+-- Each level's steps read and write the shares of the level's objects alone.
+CREATE INDEX pl_co_temp_feerealcost_object ON pl_co_temp_feerealcost (iVouchType, iRealCoId);
 
 CREATE TABLE ca_costbom_inv (
   cInvCode nvarchar(20) COLLATE SQLSRV,

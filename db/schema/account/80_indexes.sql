@@ -79,6 +79,11 @@ CREATE INDEX ca_pronb_object ON ca_pronb (cPPid, cbatch);
 -- every routing.
 CREATE INDEX pl_CO_AmoResRate_resource ON pl_CO_AmoResRate (ResId, cAmoID);
 
+-- A centre's rounding rest goes onto its largest share of an expense item, once for each centre
+-- and item that has one: their shares found by the centre and the item as a number, as the rest's
+-- procedure compares them, instead of reading every object's shares once for each.
+CREATE INDEX pl_co_temp_feerealcost_centre ON pl_co_temp_feerealcost (cDeptID, CAST(cAmoID AS integer));
+
 -- The variance allocation by level sums the work rows of one item at a time: the completed cost
 -- objects of a level, the material the objects used, the period's other issues and its sales.
 -- Without these each item reads the whole work table.

@@ -6,6 +6,7 @@
 //     cDeptID, else the centre of its cost object (pl_CO_OMCOReal when outsourced, cUsePPID 1, else
 //     ca_coreal, disabled objects included); Null when it has neither.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -15,29 +16,19 @@
 
 namespace {
 
-std::string CentreText(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? "" : v.ToString(); }
-
-com::Variant CentreValue(db::Connection& conn, const std::string& sql, const com::Variant& bound) {
-  db::StatementResult r = conn.Run(sql, {{"", bound}});
-  if (r.rows.rows.empty() || r.rows.rows[0].empty()) return com::Variant::Null();
-  return r.rows.rows[0][0];
+// The rule's expression over the function's arguments, bound as they come.
+com::Variant Evaluate(db::Connection& conn, const std::string& expression, const std::vector<com::Variant>& args) {
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  for (size_t i = 0; i < args.size(); ++i) binds.emplace_back(":a" + std::to_string(i), args[i]);
+  return conn.Scalar("SELECT " + expression, binds);
 }
 
 com::Variant CostCenterDept(db::Connection& conn, const std::vector<com::Variant>& args) {
-  const std::string centre = CentreText(args[0]);
-  if (centre.empty()) return com::Variant::Null();
-  return CentreValue(conn, dbcalc::kCentreDepartmentSql, com::Variant(centre));
+  return Evaluate(conn, dbcalc::CentreDepartmentExpr(":a0"), args);
 }
 
 com::Variant LineCostCenter(db::Connection& conn, const std::vector<com::Variant>& args) {
-  if (const std::string own = CentreText(args[0]); !own.empty()) return com::Variant(own);
-  if (args[2].IsNull() || args[2].IsEmpty()) return com::Variant::Null();
-  const bool outsourced = !args[1].IsNull() && !args[1].IsEmpty() && args[1].ToLong() == 1;
-  const com::Variant centre = CentreValue(
-      conn,
-      outsourced ? dbcalc::kOutsourcedObjectCentreSql : dbcalc::kProductionObjectCentreSql,
-      args[2]);
-  return CentreText(centre).empty() ? com::Variant::Null() : centre;
+  return Evaluate(conn, dbcalc::LineCostCenterExpr(":a0", ":a1", ":a2"), args);
 }
 
 const bool kCostCenterDeptRegistered = [] {

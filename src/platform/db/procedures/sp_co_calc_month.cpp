@@ -316,15 +316,16 @@ void GatherCurUseMat(db::ProcedureContext& ctx) {
   Run(ctx, std::string("DELETE FROM pl_co_temp_usemat WHERE (iVouchType, iRealCoId) IN ") + kLevelObjects, {});
   // The work table first, then each object's bill, then the bill's parts by key (CROSS JOIN keeps
   // that order): the work table has no statistics, and an engine that starts from the items and
-  // probes the objects for each runs items x objects.
+  // probes the objects for each runs items x objects. Likewise the level's objects before their
+  // issues, found by object, rather than every object's issues once per level.
   Run(ctx,
       "INSERT INTO pl_co_temp_usemat (iVouchType, iRealCoId, cInvCode, fBaseQty, fActQua, fActMoney) "
       "SELECT iVouchType, iRealCoId, cInvCode, sum(q), sum(aq), sum(am) FROM ("
       " SELECT t.iVouchType, t.iRealCoId, pt.InvCode AS cInvCode, ifnull(o.BaseQty, 0) AS q, 0 AS aq, 0 AS am "
       " FROM pl_co_temp_maincoreal t CROSS JOIN pl_CO_bom_opcomponent o ON o.bomid = t.iCoBomId AND o.COVersion = :v "
       " AND ifnull(o.ByproductFlag, 0) = 0 CROSS JOIN bas_part pt ON pt.PartId = o.ComponentId WHERE t.bCurLevel = 1 "
-      " UNION ALL SELECT m.iVouchType, m.iRealCoId, m.cInvCode, 0, m.fQua, m.fMoney FROM pl_co_temp_mabsw m "
-      " JOIN pl_co_temp_maincoreal t ON t.iVouchType = m.iVouchType AND t.iRealCoId = m.iRealCoId WHERE t.bCurLevel = 1"
+      " UNION ALL SELECT m.iVouchType, m.iRealCoId, m.cInvCode, 0, m.fQua, m.fMoney FROM pl_co_temp_maincoreal t "
+      " CROSS JOIN pl_co_temp_mabsw m ON m.iVouchType = t.iVouchType AND m.iRealCoId = t.iRealCoId WHERE t.bCurLevel = 1"
       ") GROUP BY iVouchType, iRealCoId, cInvCode",
       v);
   Run(ctx,

@@ -69,6 +69,7 @@
 
 #include "platform/db/procedures.h"
 #include "platform/db/procedures/calc_common.h"
+#include "platform/db/procedures/costcenterdept.h"
 #include "platform/db/types.h"
 
 namespace {
@@ -235,26 +236,28 @@ void GenSpDf(db::ProcedureContext& ctx) {
       b);
 
   // The new lines (no cnum yet) take the departments their accounts ask for, by the one rule of
-  // caf_costcenterdept.cpp that the voucher line form's account dialog proposes too.
-  const std::string centre = "CaF_LineCostCenter(l.cDeptID, l.cUsePPID, l.cPPid)";
-  const std::string department = "CaF_CostCenterDept(" + centre + ")";
+  // costcenterdept.h that the voucher line form's account dialog proposes too: its expressions
+  // inline, so that the engine looks each line's centre up by key instead of calling a function
+  // that runs a statement of its own for each line.
+  const std::string centre = dbcalc::LineCostCenterExpr("l.cDeptID", "l.cUsePPID", "l.cPPid");
+  const std::string department = dbcalc::CentreDepartmentExpr(centre);
   auto byDepartment = [](const char* account) {
     return std::string("EXISTS (SELECT 1 FROM code a WHERE a.ccode = l.") + account + " AND a.bdept = 1)";
   };
-  Run(ctx,
-      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + department +
-          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + department +
-          " END WHERE l.iPeriod = :p AND l.cnum IS NULL",
-      b);
   // Warning 1033 per cost centre whose new lines post to an account kept by department and that maps
   // to no department: the user maps it and calculates again, instead of completing each line.
   Run(ctx,
       "INSERT INTO pl_co_ErrDetails (iErrorCode, cDeptID) SELECT DISTINCT 1033, x.centre FROM (SELECT " + centre +
           " AS centre FROM pl_CO_CA_SPDf l WHERE l.iPeriod = :p AND l.cnum IS NULL AND (" + byDepartment("cborsjtid") +
-          " OR " + byDepartment("cledsjtid") + ")) x WHERE x.centre IS NOT NULL AND CaF_CostCenterDept(x.centre) IS NULL "
-          "ORDER BY x.centre",
+          " OR " + byDepartment("cledsjtid") + ")) x WHERE x.centre IS NOT NULL AND " + dbcalc::CentreDepartmentExpr("x.centre") +
+          " IS NULL ORDER BY x.centre",
       b);
-  Run(ctx, "UPDATE pl_CO_CA_SPDf SET cnum = CAST(ID AS text) WHERE iPeriod = :p AND cnum IS NULL", b);
+  // Then the departments and the line numbers, in one pass over the new lines.
+  Run(ctx,
+      "UPDATE pl_CO_CA_SPDf AS l SET cbordepid = CASE WHEN " + byDepartment("cborsjtid") + " THEN " + department +
+          " END, cleddepid = CASE WHEN " + byDepartment("cledsjtid") + " THEN " + department +
+          " END, cnum = CAST(ID AS text) WHERE l.iPeriod = :p AND l.cnum IS NULL",
+      b);
 }
 
 using dbcalc::Param;
