@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -157,41 +158,63 @@ double Module(int factor, fs::path& copy, bool profile) {
   return ok ? seconds : -1;
 }
 
-// Each iteration: the module on one copy, then the hand-written roll-up on another; at ten times
-// the data also the module at 1x, in turn with the larger runs, for growth10. The iteration's time
-// is the module's.
+// The hand-written roll-up on `copy`; its seconds, "" or what failed in `failed`.
+double Hand(const fs::path& copy, std::string& failed) {
+  sqlite3* db = bench::OpenLikeTheLayer(copy);
+  auto start = Clock::now();
+  failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
+  const double seconds = Seconds(start);
+  sqlite3_close(db);
+  return seconds;
+}
+
+// The iterations of a roll-up against the hand-written one: each runs `module` on a copy of the
+// data at `factor` (its seconds, or -1 with what failed), at ten times the data also at 1x, in turn
+// with the larger runs, for growth10; then the hand-written roll-up on `handCopy()`. The
+// iteration's time is the module's. Afterwards the module's version is compared with the
+// reference's, then put to `check` ("" when it passes).
+void AgainstHand(benchmark::State& state, const std::function<double(int, fs::path&, std::string&)>& module,
+                 const std::function<fs::path()>& handCopy, const std::function<std::string(const fs::path&)>& check) {
+  const int factor = static_cast<int>(state.range(0));
+  double moduleSeconds = 0, hand = 0, moduleAt1 = 0;
+  fs::path moduleCopy, handAt, small;
+  std::string fault;
+  for (auto _ : state) {
+    const double at1 = factor != 1 ? module(1, small, fault) : 0;
+    const double m = at1 < 0 ? -1 : module(factor, moduleCopy, fault);
+    if (m < 0) {
+      bench::Fail(state, fault);
+      return;
+    }
+    handAt = handCopy();
+    hand += Hand(handAt, fault);
+    if (!fault.empty()) {
+      bench::Fail(state, "the hand-written roll-up failed: " + fault);
+      return;
+    }
+    moduleSeconds += m;
+    moduleAt1 += at1;
+    state.SetIterationTime(m);
+  }
+  bench::CountAgainstHand(state, moduleSeconds, hand, moduleAt1);
+  state.counters["items"] = Size(factor).items;
+  fault = bench::CompareCopies(moduleCopy, handAt, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
+  if (fault.empty()) fault = check(moduleCopy);
+  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
+}
+
 void BM_RollUp(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
   auto& bom = Generated(factor);
   if (factor != 1) Generated(1);
-  double module = 0, hand = 0, moduleAt1 = 0;
-  fs::path moduleCopy, handCopy, small;
-  for (auto _ : state) {
-    const double at1 = factor != 1 ? Module(1, small, false) : 0;
-    const double m = Module(factor, moduleCopy, true);
-    if (m < 0 || at1 < 0) {
-      bench::Fail(state, "a level refused the roll-up");
-      return;
-    }
-    handCopy = bom.FreshCopy(2);
-    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
-    auto start = Clock::now();
-    const std::string failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
-    hand += Seconds(start);
-    sqlite3_close(db);
-    if (!failed.empty()) {
-      bench::Fail(state, "the hand-written roll-up failed: " + failed);
-      return;
-    }
-    module += m;
-    moduleAt1 += at1;
-    state.SetIterationTime(m);
-  }
-  bench::CountAgainstHand(state, module, hand, moduleAt1);
-  state.counters["items"] = Size(factor).items;
-  std::string fault = bench::CompareCopies(moduleCopy, handCopy, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
-  if (fault.empty()) fault = CheckRule(moduleCopy);
-  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
+  AgainstHand(
+      state,
+      [factor](int at, fs::path& copy, std::string& fault) {
+        const double seconds = Module(at, copy, at == factor);
+        if (seconds < 0) fault = "a level refused the roll-up";
+        return seconds;
+      },
+      [&bom] { return bom.FreshCopy(2); }, CheckRule);
 }
 
 BENCHMARK(BM_RollUp)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
@@ -253,40 +276,12 @@ double Window(int factor, fs::path& copy, std::string& fault) {
   return seconds;
 }
 
-// Each iteration: the dialog through the portal on one copy of the company, then the hand-written
-// roll-up on another; at ten times the data also the dialog at 1x, for growth10. The iteration's
-// time is the portal's, start-up included, against the roll-up alone by hand: what a user waits
-// for against the least the work can take.
+// The dialog through the portal against the hand-written roll-up alone: what a user waits for
+// against the least the work can take.
 void BM_RollUpWindow(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
-  double module = 0, hand = 0, moduleAt1 = 0;
-  fs::path moduleCopy, handCopy, small;
-  std::string fault;
-  for (auto _ : state) {
-    const double at1 = factor != 1 ? Window(1, small, fault) : 0;
-    const double m = at1 < 0 ? -1 : Window(factor, moduleCopy, fault);
-    if (m < 0) {
-      bench::Fail(state, fault);
-      return;
-    }
-    handCopy = TheCompanies().Copy(factor, 2);
-    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
-    auto start = Clock::now();
-    const std::string failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
-    hand += Seconds(start);
-    sqlite3_close(db);
-    if (!failed.empty()) {
-      bench::Fail(state, "the hand-written roll-up failed: " + failed);
-      return;
-    }
-    module += m;
-    moduleAt1 += at1;
-    state.SetIterationTime(m);
-  }
-  bench::CountAgainstHand(state, module, hand, moduleAt1);
-  state.counters["items"] = Size(factor).items;
-  fault = bench::CompareCopies(moduleCopy, handCopy, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
-  if (!fault.empty()) bench::Fail(state, "the portal's roll-up against hand-written: " + fault);
+  AgainstHand(state, Window, [factor] { return TheCompanies().Copy(factor, 2); },
+              [](const fs::path&) { return std::string(); });
 }
 
 BENCHMARK(BM_RollUpWindow)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
