@@ -158,13 +158,16 @@ double Module(int factor, fs::path& copy, bool profile) {
   return ok ? seconds : -1;
 }
 
-// The hand-written roll-up on `copy`; its seconds, "" or what failed in `failed`.
-double Hand(const fs::path& copy, std::string& failed) {
+// The hand-written roll-up on `copy`; its seconds, "" or what failed in `failed`. `untilClosed`
+// counts the closing of its connection too (the write-ahead log written back into the database),
+// as a run whose process ends with its work does.
+double Hand(const fs::path& copy, std::string& failed, bool untilClosed) {
   sqlite3* db = bench::OpenLikeTheLayer(copy);
   auto start = Clock::now();
   failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
-  const double seconds = Seconds(start);
+  double seconds = Seconds(start);
   sqlite3_close(db);
+  if (untilClosed) seconds = Seconds(start);
   return seconds;
 }
 
@@ -174,7 +177,8 @@ double Hand(const fs::path& copy, std::string& failed) {
 // iteration's time is the module's. Afterwards the module's version is compared with the
 // reference's, then put to `check` ("" when it passes).
 void AgainstHand(benchmark::State& state, const std::function<double(int, fs::path&, std::string&)>& module,
-                 const std::function<fs::path()>& handCopy, const std::function<std::string(const fs::path&)>& check) {
+                 const std::function<fs::path()>& handCopy, const std::function<std::string(const fs::path&)>& check,
+                 bool untilClosed = false) {
   const int factor = static_cast<int>(state.range(0));
   double moduleSeconds = 0, hand = 0, moduleAt1 = 0;
   fs::path moduleCopy, handAt, small;
@@ -187,7 +191,7 @@ void AgainstHand(benchmark::State& state, const std::function<double(int, fs::pa
       return;
     }
     handAt = handCopy();
-    hand += Hand(handAt, fault);
+    hand += Hand(handAt, fault, untilClosed);
     if (!fault.empty()) {
       bench::Fail(state, "the hand-written roll-up failed: " + fault);
       return;
@@ -277,11 +281,13 @@ double Window(int factor, fs::path& copy, std::string& fault) {
 }
 
 // The dialog through the portal against the hand-written roll-up alone: what a user waits for
-// against the least the work can take.
+// against the least the work can take. The portal's time ends with its process, its database
+// closed; so does the reference's.
 void BM_RollUpWindow(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
-  AgainstHand(state, Window, [factor] { return TheCompanies().Copy(factor, 2); },
-              [](const fs::path&) { return std::string(); });
+  AgainstHand(
+      state, Window, [factor] { return TheCompanies().Copy(factor, 2); },
+      [](const fs::path&) { return std::string(); }, true);
 }
 
 BENCHMARK(BM_RollUpWindow)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
