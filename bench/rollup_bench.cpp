@@ -8,20 +8,31 @@
 // 10x / at 1x, the 1x run taken in the same iterations). The bench fails when the two versions'
 // unit costs differ or the module's break the rule on sampled parents.
 //
+// BM_RollUpWindow times the same roll-up as a user meets it: the dialog (CA0410) through the
+// portal, start-up, form and check included (bench/rollup.cas on the month written as a company),
+// against the same hand-written roll-up, with the same counters and the same comparison.
+//
 //   morvane_rollup_bench [benchmark flags]   MORVANE_BENCH_SMOKE=1: the smallest sizes, once
 //   morvane_rollup_bench --company DIR [--times N]   writes the bench's month (N times the
 //     items and objects) as a company folder that caportal opens, and exits
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "hand_costing.h"
@@ -147,44 +158,140 @@ double Module(int factor, fs::path& copy, bool profile) {
   return ok ? seconds : -1;
 }
 
-// Each iteration: the module on one copy, then the hand-written roll-up on another; at ten times
-// the data also the module at 1x, in turn with the larger runs, for growth10. The iteration's time
-// is the module's.
+// The hand-written roll-up on `copy`; its seconds, "" or what failed in `failed`. `untilClosed`
+// counts the closing of its connection too (the write-ahead log written back into the database),
+// as a run whose process ends with its work does.
+double Hand(const fs::path& copy, std::string& failed, bool untilClosed) {
+  sqlite3* db = bench::OpenLikeTheLayer(copy);
+  auto start = Clock::now();
+  failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
+  double seconds = Seconds(start);
+  sqlite3_close(db);
+  if (untilClosed) seconds = Seconds(start);
+  return seconds;
+}
+
+// The iterations of a roll-up against the hand-written one: each runs `module` on a copy of the
+// data at `factor` (its seconds, or -1 with what failed), at ten times the data also at 1x, in turn
+// with the larger runs, for growth10; then the hand-written roll-up on `handCopy()`. The
+// iteration's time is the module's. Afterwards the module's version is compared with the
+// reference's, then put to `check` ("" when it passes).
+void AgainstHand(benchmark::State& state, const std::function<double(int, fs::path&, std::string&)>& module,
+                 const std::function<fs::path()>& handCopy, const std::function<std::string(const fs::path&)>& check,
+                 bool untilClosed = false) {
+  const int factor = static_cast<int>(state.range(0));
+  double moduleSeconds = 0, hand = 0, moduleAt1 = 0;
+  fs::path moduleCopy, handAt, small;
+  std::string fault;
+  for (auto _ : state) {
+    const double at1 = factor != 1 ? module(1, small, fault) : 0;
+    const double m = at1 < 0 ? -1 : module(factor, moduleCopy, fault);
+    if (m < 0) {
+      bench::Fail(state, fault);
+      return;
+    }
+    handAt = handCopy();
+    hand += Hand(handAt, fault, untilClosed);
+    if (!fault.empty()) {
+      bench::Fail(state, "the hand-written roll-up failed: " + fault);
+      return;
+    }
+    moduleSeconds += m;
+    moduleAt1 += at1;
+    state.SetIterationTime(m);
+  }
+  bench::CountAgainstHand(state, moduleSeconds, hand, moduleAt1);
+  state.counters["items"] = Size(factor).items;
+  fault = bench::CompareCopies(moduleCopy, handAt, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
+  if (fault.empty()) fault = check(moduleCopy);
+  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
+}
+
 void BM_RollUp(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
   auto& bom = Generated(factor);
   if (factor != 1) Generated(1);
-  double module = 0, hand = 0, moduleAt1 = 0;
-  fs::path moduleCopy, handCopy, small;
-  for (auto _ : state) {
-    const double at1 = factor != 1 ? Module(1, small, false) : 0;
-    const double m = Module(factor, moduleCopy, true);
-    if (m < 0 || at1 < 0) {
-      bench::Fail(state, "a level refused the roll-up");
-      return;
-    }
-    handCopy = bom.FreshCopy(2);
-    sqlite3* db = bench::OpenLikeTheLayer(handCopy);
-    auto start = Clock::now();
-    const std::string failed = db ? bench::HandRollUp(db, kVersion, "bench", kDate, kPriceDec) : "cannot open";
-    hand += Seconds(start);
-    sqlite3_close(db);
-    if (!failed.empty()) {
-      bench::Fail(state, "the hand-written roll-up failed: " + failed);
-      return;
-    }
-    module += m;
-    moduleAt1 += at1;
-    state.SetIterationTime(m);
-  }
-  bench::CountAgainstHand(state, module, hand, moduleAt1);
-  state.counters["items"] = Size(factor).items;
-  std::string fault = bench::CompareCopies(moduleCopy, handCopy, [](sqlite3* a, sqlite3* b) { return bench::SameVersion(a, b, kVersion); });
-  if (fault.empty()) fault = CheckRule(moduleCopy);
-  if (!fault.empty()) bench::Fail(state, "module against hand-written: " + fault);
+  AgainstHand(
+      state,
+      [factor](int at, fs::path& copy, std::string& fault) {
+        const double seconds = Module(at, copy, at == factor);
+        if (seconds < 0) fault = "a level refused the roll-up";
+        return seconds;
+      },
+      [&bom] { return bom.FreshCopy(2); }, CheckRule);
 }
 
 BENCHMARK(BM_RollUp)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
+
+#ifdef MORVANE_PORTAL
+// The bench's month at `factor` as a company the portal opens (written once, kept pristine), and a
+// fresh copy of it in `slot`; the folders go at exit.
+class Companies {
+ public:
+  ~Companies() {
+    std::error_code ec;
+    for (const auto& f : folders_) fs::remove_all(f, ec);
+  }
+  fs::path Copy(int factor, int slot) {
+    fs::path& pristine = pristine_[factor];
+    if (pristine.empty()) {
+      pristine = fs::temp_directory_path() / ("morvane-rollup-window-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(factor));
+      folders_.push_back(pristine);
+      fs::remove_all(pristine);
+      bench::WriteCompany(pristine, MORVANE_DB_DIR, Size(factor));
+    }
+    fs::path copy = pristine;
+    copy += "-" + std::to_string(slot);
+    if (std::find(folders_.begin(), folders_.end(), copy) == folders_.end()) folders_.push_back(copy);
+    fs::remove_all(copy);
+    fs::copy(pristine, copy, fs::copy_options::recursive);
+    return copy;
+  }
+
+ private:
+  std::map<int, fs::path> pristine_;
+  std::vector<fs::path> folders_;
+};
+
+Companies& TheCompanies() {
+  static Companies companies;
+  return companies;
+}
+
+// The roll-up dialog (CA0410) as a user runs it, through the portal on a fresh copy of the company
+// at `factor`: the portal's start-up, the form, the check and the full roll-up (bench/rollup.cas).
+// Its seconds, or -1 with `fault` set when the portal failed or its version lacks items.
+double Window(int factor, fs::path& copy, std::string& fault) {
+  copy = TheCompanies().Copy(factor, 1);
+  const fs::path out = copy / "portal.out";
+  const std::string command = std::string("'") + MORVANE_PORTAL + "' --db '" + copy.string() +
+                              "' --date " + kDate + " --script '" + MORVANE_ROLLUP_SCRIPT + "' > '" + out.string() +
+                              "' 2>&1";
+  auto start = Clock::now();
+  const int rc = std::system(command.c_str());
+  const double seconds = Seconds(start);
+  std::ifstream in(out);
+  const std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (rc != 0 || transcript.find("\nitems\n" + std::to_string(Size(factor).items) + "\n") == std::string::npos) {
+    fault = "the portal's roll-up (" + std::to_string(rc) + "):\n" + transcript.substr(0, 2000);
+    return -1;
+  }
+  return seconds;
+}
+
+// The dialog through the portal against the hand-written roll-up alone: what a user waits for
+// against the least the work can take. The portal's time ends with its process, its database
+// closed; so does the reference's.
+void BM_RollUpWindow(benchmark::State& state) {
+  const int factor = static_cast<int>(state.range(0));
+  AgainstHand(
+      state, Window, [factor] { return TheCompanies().Copy(factor, 2); },
+      [](const fs::path&) { return std::string(); }, true);
+}
+
+BENCHMARK(BM_RollUpWindow)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Smoke() ? 1 : 3);
+#endif
 
 }  // namespace
 

@@ -72,6 +72,12 @@ TEST_F(ChecksTest, EachCheckFindsItsPlantedFault) {
        "select 4, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'S005' union all "
        "select 5, 90, '0010', PartId, 1, 1 from bas_part where InvCode = 'F002'",
        "exec Sp_CO_CheckLoopRef", {"3|F002|||||", "3|S001|||||"}},
+      // A part under itself, with no low-level code anywhere: the search does not lean on the codes.
+      {"update bas_part set LLC = null; "
+       "insert into bom_opcomponent (BomId, SortSeq, OpSeq, ComponentId, BaseQtyN, BaseQtyD) "
+       "select bp.BomId, 90, '0010', bp.ParentId, 1, 1 from bom_parent bp join bas_part p on p.PartId = bp.ParentId "
+       "where p.InvCode = 'S005'",
+       "exec Sp_CO_CheckLoopRef", {"3|S005|||||"}},
       {"delete from sfc_proutingpart where PRoutingId = 4", "exec Sp_CO_CheckInvRouting '2026-01-31'",
        {"4|S005|||||"}},
       {"update bas_part set LLC = 1 where InvCode = 'M004'", "exec Sp_CO_CheckInvLowCode", {"5|M004|||||"}},

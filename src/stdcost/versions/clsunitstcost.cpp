@@ -129,11 +129,12 @@ std::string clsUnitStCost::GetNewVerNo(std::string& month) {
   com::ErrInfo e = com::Try([&] {
     const std::string like = SqlQuote(com::TrimBlanks(month) + "%");
     // The largest number of the month, wherever it was recorded: the cost bills of a roll-up that
-    // recorded no version row count as much as version rows without cost bills.
+    // recorded no version row count as much as version rows without cost bills. Each table gives
+    // its largest alone: a version has a cost bill per made item, too many to gather and sort.
     auto rs = CurrentServerData().OpenX(
-        " select top 1 COVersion from (select COVersion from pl_CO_bom_bom where COVersion like " +
-        like + " union select CoVersion from pl_CO_CoVersion where CoVersion like " + like +
-        ") v  order by COVersion desc ");
+        " select top 1 COVersion from (select max(COVersion) as COVersion from pl_CO_bom_bom where COVersion like " +
+        like + " union select max(CoVersion) from pl_CO_CoVersion where CoVersion like " + like +
+        ") v where COVersion is not null order by COVersion desc ");
     if (rs->Eof()) {
       result = month + "001";
     } else {

@@ -144,10 +144,12 @@ constexpr const char* kLevelTables =
     " ComponentId int, qty float, byproduct int, cost float);"
     "CREATE TEMP TABLE IF NOT EXISTS rollup_own (ParentId int, cAmoID text, kind int, amount float);"
     "CREATE TEMP TABLE IF NOT EXISTS rollup_route (PartId int PRIMARY KEY, PRoutingId int);"
+    "CREATE TEMP TABLE IF NOT EXISTS rollup_oldbill (bomid int);"
     // Each parent's sums find its own rows: without these a level costs parents x rows.
     "CREATE INDEX IF NOT EXISTS temp.rollup_component_parent ON rollup_component (ParentId);"
     "CREATE INDEX IF NOT EXISTS temp.rollup_own_parent ON rollup_own (ParentId, kind);"
-    "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own; DELETE FROM rollup_route;";
+    "DELETE FROM rollup_parent; DELETE FROM rollup_component; DELETE FROM rollup_own; DELETE FROM rollup_route; "
+    "DELETE FROM rollup_oldbill;";
 
 void Level(db::ProcedureContext& ctx) {
   const Binds b{{":v", ctx.Param("Version")},     {":d", ctx.Param("curDate")},
@@ -232,11 +234,15 @@ void Level(db::ProcedureContext& ctx) {
       b);
 
   // The version's rows of these parents give way to the new ones (a bill another parent of the
-  // version still uses keeps its rows).
-  const std::string oldBills =
-      "(SELECT bomid FROM rollup_parent UNION SELECT v.bomid FROM pl_CO_Bom_Parent v JOIN rollup_parent r "
-      " ON r.ParentId = v.ParentId WHERE v.CoVersion = :v EXCEPT SELECT v.bomid FROM pl_CO_Bom_Parent v "
-      " WHERE v.CoVersion = :v AND v.ParentId NOT IN (SELECT ParentId FROM rollup_parent))";
+  // version still uses keeps its rows). The bills are found once for the three tables, each by its
+  // own rows of the version: not by every parent the version holds, which grows level by level.
+  Run(ctx,
+      "INSERT INTO rollup_oldbill (bomid) SELECT c.bomid FROM (SELECT bomid FROM rollup_parent UNION "
+      " SELECT v.bomid FROM pl_CO_Bom_Parent v JOIN rollup_parent r ON r.ParentId = v.ParentId WHERE v.CoVersion = :v) c "
+      "WHERE NOT EXISTS (SELECT 1 FROM pl_CO_Bom_Parent u WHERE u.bomid = c.bomid AND u.CoVersion = :v "
+      " AND u.ParentId NOT IN (SELECT ParentId FROM rollup_parent))",
+      b);
+  const std::string oldBills = "(SELECT bomid FROM rollup_oldbill)";
   Run(ctx, "DELETE FROM pl_CO_bom_opcomponent WHERE COVersion = :v AND bomid IN " + oldBills, b);
   Run(ctx, "DELETE FROM pl_CO_bom_AmoCosts WHERE COVersion = :v AND bomid IN " + oldBills, b);
   Run(ctx, "DELETE FROM pl_CO_bom_bom WHERE COVersion = :v AND bomid IN " + oldBills, b);

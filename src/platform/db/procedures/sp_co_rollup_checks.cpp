@@ -82,6 +82,15 @@ void CheckInvBom(db::ProcedureContext& ctx) {
 }
 
 void CheckLoopRef(db::ProcedureContext& ctx) {
+  // Along a loop the low-level codes cannot rise at every step back to where they started, so a
+  // loop has an edge whose component's code is not above its parent's. Without such an edge there
+  // is no loop, whatever the codes are worth, and the search below has nothing to find.
+  db::Connection& conn = ctx.GetConnection();
+  if (conn.Run("SELECT EXISTS (SELECT 1 FROM bom_parent bp JOIN bom_opcomponent o ON o.BomId = bp.BomId "
+               "LEFT JOIN bas_part p ON p.PartId = bp.ParentId LEFT JOIN bas_part c ON c.PartId = o.ComponentId "
+               "WHERE ifnull(c.LLC, 0) <= ifnull(p.LLC, 0))",
+               {}).rows.rows.at(0).at(0).ToLong() == 0)
+    return;
   // Only the bill's edges between parts that have both a parent and a component can lie on a loop:
   // the others are peeled off, a layer a pass, before the parts' reach is worked out. The whole
   // reach of a deep bill grows with items x the parts below each; a bill without a loop peels to
@@ -93,7 +102,6 @@ void CheckLoopRef(db::ProcedureContext& ctx) {
       "DELETE FROM loop_edge;"
       "INSERT INTO loop_edge SELECT DISTINCT bp.ParentId, o.ComponentId FROM bom_parent bp "
       " JOIN bom_opcomponent o ON o.BomId = bp.BomId");
-  db::Connection& conn = ctx.GetConnection();
   const long long edges = conn.Run("SELECT count(*) FROM loop_edge", {}).rows.rows.at(0).at(0).ToLong();
   for (long long pass = 0; pass <= edges; ++pass)
     if (conn.Run("DELETE FROM loop_edge WHERE NOT EXISTS (SELECT 1 FROM loop_edge c WHERE c.parent = loop_edge.child) "

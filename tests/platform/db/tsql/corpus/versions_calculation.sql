@@ -200,7 +200,7 @@ Update Accinformation Set cValue = N'按存货核算' Where cSysID = N'IA' And c
 ====
 select case A.iVouchType when 0 then '0-'+cast(A.iRealCOID as nvarchar(10))  else '1-'+cast(A.iRealCOID as nvarchar(10)) end as iRealCOID  from pl_co_ErrDetails A where A.iErrorCode = '11'
 ====
- select top 1 COVersion from (select COVersion from pl_CO_bom_bom where COVersion like '202605%' union select CoVersion from pl_CO_CoVersion where CoVersion like '202605%') v  order by COVersion desc 
+ select top 1 COVersion from (select max(COVersion) as COVersion from pl_CO_bom_bom where COVersion like '202605%' union select max(CoVersion) from pl_CO_CoVersion where CoVersion like '202605%') v where COVersion is not null order by COVersion desc 
 ====
 select bomid,cInvCode from pl_CO_InvStdPrice where COVersion='202605001' and Bomid in (select distinct bomid from pl_CO_bom_opcomponent where COVersion='202605001' and ByproductFlag=1) and (dbo.RN(fInvStdCost,2)<0 or dbo.RN(fLaborStdCost,2)<0 or dbo.RN(fManuCost,2)<0 or dbo.RN(fManuFixCost,2)<0 or dbo.RN(fManuVarCost,2)<0 or dbo.RN(fLaborStdCostB,2)<0 or dbo.RN(fManuFixCostB,2)<0 or dbo.RN(fManuVarCostB,2)<0 or dbo.RN(fManuCostB,2)<0)
 ====
