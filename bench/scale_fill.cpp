@@ -14,8 +14,9 @@ void FillScale(const std::filesystem::path& folder, const std::filesystem::path&
   db::Connection c;
   c.Open(server::ConnectionString(folder));
   auto run = [&](const std::string& sql) { c.Run(sql, {}); };
-  const long existing = c.Run("SELECT count(*) FROM rdrecords", {}).rows.rows.at(0).at(0).ToLong();
-  const long documents = lines > existing ? (lines - existing + kScaleLinesPerDocument - 1) / kScaleLinesPerDocument : 0;
+  // The fill alone is proportional to `lines`, so that ten times the lines are ten times the lines
+  // of every kind; the generated month's few lines come on top, the same at every size.
+  const long documents = (lines + kScaleLinesPerDocument - 1) / kScaleLinesPerDocument;
   const long firstId = c.Run("SELECT max(ID) + 1 FROM rdrecord", {}).rows.rows.at(0).at(0).ToLong();
   const std::string made = std::to_string(size.items - size.boughtItems), bought = std::to_string(size.boughtItems);
   c.BeginTrans();

@@ -1,5 +1,5 @@
 // The scale fixture: a generated month (see month_generator.h: 5,000 items, 2,000 production cost
-// objects, 100 outsourced ones) whose inventory documents are filled up to a given number of lines,
+// objects, 100 outsourced ones) whose inventory documents are filled with a given number of lines,
 // spread over the twelve months of 2026, with their postings in inventory accounting.
 #pragma once
 
@@ -10,8 +10,8 @@ namespace bench {
 // Lines per document of the fill: one document in ten lines.
 constexpr int kScaleLinesPerDocument = 10;
 
-// Creates `folder` (replacing it) and fills it to `lines` lines of rdrecords (rounded up to whole
-// documents). Documents come in turn as product receipts on the production cost objects' order
+// Creates `folder` (replacing it) and fills it with `lines` lines of rdrecords (rounded up to whole
+// documents) beside the generated month's own. Documents come in turn as product receipts on the production cost objects' order
 // lines, material issues to them, purchase receipts, sales dispatches and issues to the outsourcing
 // orders; their codes are CP, CK, RK, XS and WF followed by the document's number in seven digits
 // (document n is of kind n % 5, dated in month 1 + (n / 5) % 12).

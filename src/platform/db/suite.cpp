@@ -1,5 +1,7 @@
 #include "platform/db/suite.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -158,11 +160,20 @@ std::shared_ptr<ScratchDatabase> ScratchDatabase::Create(const std::string& path
       if (!fs::remove(p, ec) && *suffix == '\0') removed = false;
     }
   }
+  // Scratch: what it holds is rewritten before each print, and the file goes with the process, so
+  // nothing in it is synced to the disk. The file is made in the journal mode every connection
+  // sets, without the synced switch to it that SQLite would otherwise make on a new file.
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK)
+    sqlite3_exec(raw, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
   auto db = std::make_shared<ScratchDatabase>();
   db->path_ = path;
   db->recreated_ = removed;
   db->connection_ = std::make_shared<Connection>();
   db->connection_->OpenFile(path, true);
+  db->connection_->Run("PRAGMA synchronous=OFF", {});
   return db;
 }
 

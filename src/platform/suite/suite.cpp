@@ -92,7 +92,11 @@ StandIns Wire(const WiringOptions& o) {
   Current() = ctx;
 
   iface::SuiteServices services;
-  services.textService = [ctx] { return std::make_shared<Texts>(ctx->resDir, ctx->login->LanguageCode()); };
+  services.textService = [ctx] {
+    const std::string language = ctx->login->LanguageCode();
+    if (language == ctx->texts->LanguageCode()) return std::make_shared<Texts>(*ctx->texts);
+    return std::make_shared<Texts>(ctx->resDir, language);
+  };
   services.keyGenerator = [] { return std::make_shared<Keys>(); };
   services.keyedCollection = [] { return std::make_shared<Keyed>(); };
   services.costCenterList = [ctx] { return std::make_shared<CostCenters>(ctx); };

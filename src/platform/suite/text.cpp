@@ -104,6 +104,7 @@ std::string FillParameters(const std::string& text, const std::vector<std::strin
 
 Texts::Texts(const std::filesystem::path& resDir, std::string language)
     : language_(std::move(language)) {
+  auto table = std::make_shared<Table>();
   std::ifstream in(resDir / ("texts." + language_ + ".tsv"));
   std::string line;
   while (std::getline(in, line)) {
@@ -112,23 +113,25 @@ Texts::Texts(const std::filesystem::path& resDir, std::string language)
     const auto tab = line.find('\t');
     if (tab == std::string::npos) continue;
     const std::string key = Trim(line.substr(0, tab)), text = Unescape(line.substr(tab + 1));
-    texts_[UpperTrim(key)] = text;
-    if (UpperTrim(key).rfind("ENUM:", 0) == 0) enums_.emplace_back(key, text);
+    std::string upper = UpperTrim(key);
+    if (upper.rfind("ENUM:", 0) == 0) table->enums.emplace_back(key, text);
+    table->texts[std::move(upper)] = text;
   }
+  table_ = std::move(table);
 }
 
-bool Texts::Has(const std::string& key) const { return texts_.count(UpperTrim(key)) > 0; }
+bool Texts::Has(const std::string& key) const { return table_->texts.count(UpperTrim(key)) > 0; }
 
 bool Texts::Find(const std::string& key, std::string& text) const {
-  auto it = texts_.find(UpperTrim(key));
-  if (it == texts_.end()) return false;
+  auto it = table_->texts.find(UpperTrim(key));
+  if (it == table_->texts.end()) return false;
   text = it->second;
   return true;
 }
 
 std::string Texts::Raw(const std::string& key) const {
-  auto it = texts_.find(UpperTrim(key));
-  if (it != texts_.end()) return it->second;
+  auto it = table_->texts.find(UpperTrim(key));
+  if (it != table_->texts.end()) return it->second;
   if (!LooksLikeKey(Trim(key))) return key;
   std::lock_guard<std::mutex> hold(Missing().lock);
   if (Missing().seen.insert(language_ + "\t" + UpperTrim(key)).second)
@@ -151,14 +154,14 @@ std::string Texts::Lookup(const std::string& key, long mode, const std::vector<c
     case 3: {
       if (params.size() < 2) com::Raise(5, "Lookup mode 3 needs an enumeration and a value", "TextService");
       const std::string stored = Trim(ValueText(params[1]));
-      auto it = texts_.find(UpperTrim("enum:" + ValueText(params[0]) + ":" + stored));
-      return it == texts_.end() ? stored : it->second;
+      auto it = table_->texts.find(UpperTrim("enum:" + ValueText(params[0]) + ":" + stored));
+      return it == table_->texts.end() ? stored : it->second;
     }
     case 4: {
       if (params.size() < 2) com::Raise(5, "Lookup mode 4 needs an enumeration and a text", "TextService");
       const std::string prefix = UpperTrim("enum:" + ValueText(params[0]) + ":");
       const std::string display = Trim(ValueText(params[1]));
-      for (auto& [k, v] : enums_)
+      for (auto& [k, v] : table_->enums)
         if (UpperTrim(k).rfind(prefix, 0) == 0 && Trim(v) == display) return k.substr(prefix.size());
       return display;
     }

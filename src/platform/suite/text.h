@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class Texts : public iface::TextService {
  public:
   // Loads the file of the language; a missing file leaves every key showing itself.
   Texts(const std::filesystem::path& resDir, std::string language);
+  // A service of its own (its system set afresh) on the texts `loaded` read from its file: a
+  // language's file is read once however many services ask for it.
+  explicit Texts(const Texts& loaded) : language_(loaded.language_), table_(loaded.table_) {}
 
   std::string Lookup(const std::string& key, long mode = 0,
                      const std::vector<com::Variant>& params = {}) override;
@@ -39,8 +43,11 @@ class Texts : public iface::TextService {
   std::string Raw(const std::string& key) const;  // the key itself when missing
   std::string language_;
   std::string system_ = "CA";
-  std::map<std::string, std::string> texts_;  // upper-cased keys
-  std::vector<std::pair<std::string, std::string>> enums_;  // keys as written, for mode 4
+  struct Table {
+    std::map<std::string, std::string> texts;  // upper-cased keys
+    std::vector<std::pair<std::string, std::string>> enums;  // keys as written, for mode 4
+  };
+  std::shared_ptr<const Table> table_;
 };
 
 // Fills "{0}", "{1}", ... with the values; without such markers, "%s" markers in order.
