@@ -1,6 +1,7 @@
 // The listing of the opening heads into the grid, the generation of the missing heads and the
 // standard data taken from the base cost version's bill of materials.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,27 @@ std::string NumberText(const com::Variant& v) {
   return com::CStr(com::CDbl(v));
 }
 
+// The kinds a Variant takes for a number (Variant::IsNumber).
+bool IsNumberKind(com::VarType type) {
+  switch (type) {
+    case com::VarType::Integer:
+    case com::VarType::Long:
+    case com::VarType::Double:
+    case com::VarType::Currency:
+    case com::VarType::Boolean: return true;
+    default: return false;
+  }
+}
+
+// The text of a field's value shown as it stands (`type` and `number` as read):
+// as read, or as a number where Null or a blank shows 0.
+std::string ShownAsRead(db::Recordset& rs, long field, com::VarType type, double number, Cell cell) {
+  if (type == com::VarType::Null || type == com::VarType::Empty) return cell == Cell::Number ? "0" : "";
+  if (cell == Cell::Number && IsNumberKind(type)) return com::CStr(com::Variant(number));
+  const com::Variant v = rs.GetField(field).Value();
+  return cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+}
+
 // The base cost version, looked up inside each statement.
 const std::string kBaseVersion = "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)";
 
@@ -138,18 +160,39 @@ void FrmStCostInit::ListVersionData() {
       ++row;
       // The row's total in ten-thousandths: exactly the sum of what its cells show.
       com::Scaled total = 0;
+      // The row's values read where the result keeps them, without a Variant made of each.
+      size_t at = 0, offset = 0;
+      const db::RowStore* store = rs->CurrentRow(at, offset);
       for (const auto& b : bound) {
-        com::Variant v = rs->GetField(b.field).Value();
         const bool counted = b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption);
+        double value = 0;
+        std::string_view read;
+        com::VarType type;
+        if (store) {
+          const size_t c = offset + static_cast<size_t>(b.field);
+          type = store->TypeAt(at, c);
+          if (type == com::VarType::String) read = store->TextAt(at, c);
+          else value = store->NumberAt(at, c);
+        } else {
+          const db::Field field = rs->GetField(b.field);
+          type = field.TextView(read) ? com::VarType::String : field.TypeAndNumber(value);
+        }
+        // A text shown as it stands goes from the result into its cell in one copy.
+        if (type == com::VarType::String && b.layout->cell == Cell::AsRead) {
+          std::string text(read);
+          if (com::Scaled units = 0; counted && AmountCellUnits(text, units)) total += units;
+          if (b.col > 0) grid.SetTextMatrix(row, b.col, std::move(text));
+          continue;
+        }
         // A number counts and is formatted by its value: its text is made only for a cell that
         // shows it as it stands.
-        const bool number = v.IsNumber();
+        const bool number = IsNumberKind(type);
         std::string text;
-        if (!number || (b.col > 0 && !b.layout->formatted))
-          text = b.layout->cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
+        if (!number || (b.col > 0 && !b.layout->formatted)) text = ShownAsRead(*rs, b.field, type, value, b.layout->cell);
         // A number's ten-thousandths, found once for its total and its text.
         com::Scaled units = 0;
-        const bool inUnits = number && (counted || (b.col > 0 && b.layout->formatted)) && AmountUnits(v, units);
+        const bool inUnits =
+            number && (counted || (b.col > 0 && b.layout->formatted)) && com::ToScaled(value, com::kAmountDecimals, units);
         // The cell's text read as a number: the value itself (an empty text counts 0).
         if (counted) {
           if (number ? inUnits : AmountCellUnits(text, units)) total += units;
@@ -159,7 +202,8 @@ void FrmStCostInit::ListVersionData() {
           grid.SetTextMatrix(row, b.col, std::move(text));
         } else if (number) {
           // Every place stored shows, at least the money format's.
-          grid.SetTextMatrix(row, b.col, inUnits && com::FitsCurrency(v.NumRaw()) ? AmountCellText(units) : AmountCellText(v));
+          grid.SetTextMatrix(row, b.col, inUnits && com::FitsCurrency(value) ? AmountCellText(units)
+                                                                          : AmountCellText(com::Variant(value)));
         } else {
           grid.SetTextMatrix(row, b.col, std::move(text));
         }

@@ -852,6 +852,14 @@ size_t Recordset::CurrentIndex() const {
   return view_[static_cast<size_t>(pos_)];
 }
 
+const RowStore* Recordset::CurrentRow(size_t& row, size_t& offset) const {
+  const size_t index = CurrentIndex();
+  if (editMode_ != adEditNone) return nullptr;
+  row = index;
+  offset = data_->offset;
+  return data_->values.get();
+}
+
 void Recordset::RowView::MakeList() {
   if (!all_) return;
   list_.resize(count_);
@@ -1545,6 +1553,17 @@ bool Field::TextView(std::string_view& text) const {
   if (store.TypeAt(row, col) != com::VarType::String) return false;
   text = store.TextAt(row, col);
   return true;
+}
+
+com::VarType Field::TypeAndNumber(double& number) const {
+  if (const com::Variant* pending = Pending()) {
+    number = pending->IsNull() || pending->IsString() ? 0 : pending->NumRaw();
+    return pending->Type();
+  }
+  const RowStore& store = *rs_->data_->values;
+  const size_t row = rs_->CurrentIndex(), col = index_ + rs_->data_->offset;
+  number = store.NumberAt(row, col);
+  return store.TypeAt(row, col);
 }
 
 com::Variant Field::OriginalValue() const {

@@ -36,6 +36,9 @@ class Field {
   // The same when it is a text, seen where it is kept (valid until the row changes or the
   // recordset closes) instead of copied into a Variant; false for any other value, Null included.
   bool TextView(std::string_view& text) const;
+  // The type of the current row's value, without a Variant made of it; `number` the number it
+  // holds as Value() would (0 for a text or Null).
+  com::VarType TypeAndNumber(double& number) const;
   // Assigns into the edit buffer (starts editing when not yet). The value is converted to the
   // field's type. Read-only recordset or computed field: 3251.
   void SetValue(const com::Variant& value);
@@ -113,6 +116,10 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   com::Variant Value(const std::string& name) { return GetField(name).Value(); }
   long FieldCount() const;
   const std::vector<ColumnInfo>& Columns() const;
+  // For a reader of many fields: the store of the current row's values, its index there in `row`
+  // and the store's column of field 0 in `offset`. Null while an edit or a new row is pending (its
+  // values are then the edit buffer's, read through the fields). No current row: as a field read.
+  const RowStore* CurrentRow(size_t& row, size_t& offset) const;
 
   // Moves. A pending edit is written first (as ADO does). MoveNext at EOF and MovePrevious at BOF
   // are 3021; MoveFirst/MoveLast on an empty recordset leave it at BOF and EOF.

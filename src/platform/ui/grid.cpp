@@ -98,20 +98,8 @@ void FlexGrid::SetFixedCols(int n) {
   leftCol_ = std::max(leftCol_, fixedCols_);
 }
 
-void FlexGrid::CheckCell(int row, int col) const {
-  if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
-    com::Raise(381, "Subscript out of range: cell (" + std::to_string(row) + ", " + std::to_string(col) + ")",
-               Name());
-}
-
-FlexGrid::Cell& FlexGrid::At(int row, int col) {
-  CheckCell(row, col);
-  return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
-}
-
-const FlexGrid::Cell& FlexGrid::At(int row, int col) const {
-  CheckCell(row, col);
-  return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
+void FlexGrid::CellOutOfRange(int row, int col) const {
+  com::Raise(381, "Subscript out of range: cell (" + std::to_string(row) + ", " + std::to_string(col) + ")", Name());
 }
 
 const FlexGrid::CellStyle& FlexGrid::StyleAt(int row, int col) const {
@@ -129,8 +117,6 @@ FlexGrid::CellStyle& FlexGrid::StyleFor(int row, int col) {
 }
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
-
-void FlexGrid::SetTextMatrix(int row, int col, std::string text) { At(row, col).text = std::move(text); }
 
 bool FlexGrid::MoveTo(int row, int col, bool byUser) {
   (void)byUser;

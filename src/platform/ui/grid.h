@@ -49,7 +49,7 @@ class FlexGrid : public Control {
   std::string TextMatrix(int row, int col) const;
   // The same without a copy; valid until the grid's cells change.
   const std::string& TextMatrixRef(int row, int col) const { return At(row, col).text; }
-  void SetTextMatrix(int row, int col, std::string text);
+  void SetTextMatrix(int row, int col, std::string text) { At(row, col).text = std::move(text); }
   std::string Text() const { return TextMatrix(row_, col_); }
   void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
   // What the cell shows on screen, in print and in an export: its text, dressed by the editing
@@ -201,11 +201,23 @@ class FlexGrid : public Control {
     static uint32_t Kept(long colour) { return colour == -1 ? kNone : static_cast<uint32_t>(colour); }
     static long Shown(uint32_t kept) { return kept == kNone ? -1 : static_cast<long>(kept); }
   };
-  Cell& At(int row, int col);
-  const Cell& At(int row, int col) const;
+  // Inline: a listing fills hundreds of thousands of cells.
+  Cell& At(int row, int col) {
+    CheckCell(row, col);
+    return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
+  }
+  const Cell& At(int row, int col) const {
+    CheckCell(row, col);
+    return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
+  }
   const CellStyle& StyleAt(int row, int col) const;
   CellStyle& StyleFor(int row, int col);
-  void CheckCell(int row, int col) const;
+  void CheckCell(int row, int col) const {
+    if (static_cast<unsigned>(row) >= static_cast<unsigned>(rows_) ||
+        static_cast<unsigned>(col) >= static_cast<unsigned>(cols_))
+      CellOutOfRange(row, col);
+  }
+  [[noreturn]] void CellOutOfRange(int row, int col) const;
   // Moves the current cell; `byUser` gestures may be refused by the editing grids.
   virtual bool MoveTo(int row, int col, bool byUser);
   // Hooks of the editing grids.
