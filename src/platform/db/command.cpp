@@ -132,10 +132,8 @@ Parameter& Parameters::Item(const std::string& name) {
   com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {name}), "morvane.db");
 }
 
-Parameter& Parameters::Item(long index) {
-  if (index < 0 || index >= Count())
-    com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {std::to_string(index)}), "morvane.db");
-  return *items_[static_cast<size_t>(index)];
+void Parameters::Missing(long index) {
+  com::Raise(kErrItemNotFound, com::Message("Norv.db.3265", "Item cannot be found in the collection corresponding to the requested name or ordinal ({0}).", {std::to_string(index)}), "morvane.db");
 }
 
 ParameterPtr Command::CreateParameter(const std::string& name, int type, int direction, long size,
@@ -219,17 +217,18 @@ StatementResult Command::Run(bool describeColumns) {
       for (long long code : storeCodes_) storeTypes_.push_back(tsql::StoreTypeFromCode(code));
       translatedFor_ = CommandText;
     }
-    binds_.resize(parameters_.All().size());
-    size_t i = 0;
-    for (auto& p : parameters_.All()) {
-      binds_[i].first.clear();
+    const std::vector<ParameterPtr>& all = parameters_.All();
+    const size_t count = all.size();
+    binds_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const Parameter& p = *all[i];
+      com::Variant& bound = binds_[i].second;
       // A value taken as it is is copied into the last row's bind, whose text buffer serves again.
-      if (AsItIs(*p))
-        binds_[i].second = p->Value;
+      if (AsItIs(p))
+        bound = p.Value;
       else
-        binds_[i].second = Converted(*p);
-      if (storeCodes_[i] != 0) tsql::StoreVariantInPlace(storeTypes_[i], binds_[i].second);
-      ++i;
+        bound = Converted(p);
+      if (storeCodes_[i] != 0) tsql::StoreVariantInPlace(storeTypes_[i], bound);
     }
     try {
       result = describeColumns ? c.Run(translated_, binds_) : c.RunValues(translated_, binds_);

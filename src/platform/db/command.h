@@ -37,12 +37,17 @@ class Parameters {
   long Count() const { return static_cast<long>(items_.size()); }
   // By name (with or without "@", without regard to case) or index; 3265 when missing.
   Parameter& Item(const std::string& name);
-  Parameter& Item(long index);
+  Parameter& Item(long index) {
+    // Read on every row of a command run over and over: the check inline, the error out of line.
+    if (index < 0 || index >= Count()) Missing(index);
+    return *items_[static_cast<size_t>(index)];
+  }
   Parameter& operator()(const std::string& name) { return Item(name); }
   Parameter& operator()(long index) { return Item(index); }
   const std::vector<ParameterPtr>& All() const { return items_; }
 
  private:
+  [[noreturn]] static void Missing(long index);
   std::vector<ParameterPtr> items_;
 };
 

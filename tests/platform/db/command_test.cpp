@@ -135,6 +135,11 @@ TEST_F(CommandTest, UnknownProcedureAndMissingParameter) {
   }
   Command noConnection;
   EXPECT_EQ(ErrorOf([&] { noConnection.Execute(); }), 3709);
+  // A parameter asked for by an ordinal or a name the command does not have.
+  cmd.GetParameters().Append(cmd.CreateParameter("@iPeriod", adInteger));
+  EXPECT_EQ(&cmd.GetParameters()(0L), &cmd.GetParameters()("iperiod"));
+  for (long ordinal : {-1L, 1L}) EXPECT_EQ(ErrorOf([&] { cmd.GetParameters()(ordinal); }), kErrItemNotFound) << ordinal;
+  EXPECT_EQ(ErrorOf([&] { cmd.GetParameters()("@nosuch"); }), kErrItemNotFound);
 }
 
 TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
