@@ -18,7 +18,6 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/db/connection.h"
