@@ -87,6 +87,32 @@ TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
   }
 }
 
+// A run that binds the names of the run before, one for each parameter, replaces every value; any
+// other run leaves nothing of the one before: a parameter it does not bind is Null.
+TEST_F(ConnectionTest, NamedBindsLeaveNothingOfAnEarlierRun) {
+  const std::string select = "SELECT coalesce(:a, '-') || '/' || coalesce(:b, '-')";
+  const struct {
+    std::vector<std::pair<std::string, com::Variant>> binds;
+    const char* expected;
+  } runs[] = {
+      {{{":a", com::Variant("1")}, {":b", com::Variant("2")}}, "1/2"},
+      {{{":a", com::Variant("3")}, {":b", com::Variant("4")}}, "3/4"},
+      {{{":a", com::Variant("5")}}, "5/-"},
+      {{{":a", com::Variant("6")}, {":b", com::Variant("7")}}, "6/7"},
+      {{{":b", com::Variant("8")}}, "-/8"},
+      {{{":a", com::Variant("9")}, {":a", com::Variant("10")}}, "10/-"},
+      {{{":a", com::Variant("11")}, {":b", com::Variant("12")}}, "11/12"},
+      {{{"", com::Variant("13")}, {"", com::Variant("14")}}, "13/14"},
+      {{{":a", com::Variant("15")}, {":b", com::Variant("16")}}, "15/16"},
+      {{}, "-/-"},
+  };
+  for (const auto& run : runs) {
+    auto r = conn_->Run(select, run.binds);
+    ASSERT_EQ(r.rows.rows.size(), 1u);
+    EXPECT_EQ(r.rows.rows[0][0].ToString(), run.expected);
+  }
+}
+
 // A condition's value: the first row's first value, Null without one, and the statement still
 // runs to its end (an error in a later row is raised as a full read raises it).
 TEST_F(ConnectionTest, ScalarIsTheFirstValueOfAStatementRunToItsEnd) {
