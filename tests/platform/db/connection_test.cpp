@@ -68,9 +68,11 @@ TEST_F(ConnectionTest, ATextRunAgainAfterTheKeptStatementsWereDroppedRunsAfresh)
 }
 
 // A statement kept between runs finds each named value by its name, whatever the order or the
-// prefix the caller binds it with on each run.
+// prefix the caller binds it with on each run. A run that binds the names of the run before, one
+// for each parameter, replaces every value; any other run leaves nothing of the one before: a
+// parameter it does not bind is Null ("-").
 TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
-  const std::string select = "SELECT :a || '/' || :b";
+  const std::string select = "SELECT coalesce(:a, '-') || '/' || coalesce(:b, '-')";
   const struct {
     std::vector<std::pair<std::string, com::Variant>> binds;
     const char* expected;
@@ -79,31 +81,14 @@ TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
       {{{":b", com::Variant("3")}, {":a", com::Variant("4")}}, "4/3"},
       {{{"b", com::Variant("5")}, {"@a", com::Variant("6")}}, "6/5"},
       {{{":a", com::Variant("7")}, {":b", com::Variant("8")}}, "7/8"},
-  };
-  for (const auto& run : runs) {
-    auto r = conn_->Run(select, run.binds);
-    ASSERT_EQ(r.rows.rows.size(), 1u);
-    EXPECT_EQ(r.rows.rows[0][0].ToString(), run.expected);
-  }
-}
-
-// A run that binds the names of the run before, one for each parameter, replaces every value; any
-// other run leaves nothing of the one before: a parameter it does not bind is Null.
-TEST_F(ConnectionTest, NamedBindsLeaveNothingOfAnEarlierRun) {
-  const std::string select = "SELECT coalesce(:a, '-') || '/' || coalesce(:b, '-')";
-  const struct {
-    std::vector<std::pair<std::string, com::Variant>> binds;
-    const char* expected;
-  } runs[] = {
-      {{{":a", com::Variant("1")}, {":b", com::Variant("2")}}, "1/2"},
-      {{{":a", com::Variant("3")}, {":b", com::Variant("4")}}, "3/4"},
-      {{{":a", com::Variant("5")}}, "5/-"},
-      {{{":a", com::Variant("6")}, {":b", com::Variant("7")}}, "6/7"},
-      {{{":b", com::Variant("8")}}, "-/8"},
-      {{{":a", com::Variant("9")}, {":a", com::Variant("10")}}, "10/-"},
-      {{{":a", com::Variant("11")}, {":b", com::Variant("12")}}, "11/12"},
-      {{{"", com::Variant("13")}, {"", com::Variant("14")}}, "13/14"},
-      {{{":a", com::Variant("15")}, {":b", com::Variant("16")}}, "15/16"},
+      {{{":a", com::Variant("9")}, {":b", com::Variant("10")}}, "9/10"},
+      {{{":a", com::Variant("11")}}, "11/-"},
+      {{{":a", com::Variant("12")}, {":b", com::Variant("13")}}, "12/13"},
+      {{{":b", com::Variant("14")}}, "-/14"},
+      {{{":a", com::Variant("15")}, {":a", com::Variant("16")}}, "16/-"},
+      {{{":a", com::Variant("17")}, {":b", com::Variant("18")}}, "17/18"},
+      {{{"", com::Variant("19")}, {"", com::Variant("20")}}, "19/20"},
+      {{{":a", com::Variant("21")}, {":b", com::Variant("22")}}, "21/22"},
       {{}, "-/-"},
   };
   for (const auto& run : runs) {
