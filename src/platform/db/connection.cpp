@@ -632,6 +632,8 @@ struct Connection::CachedStatement {
   // The parameter each named bind found, by its place in the binds: a statement run in a loop
   // binds the same names in the same order every time.
   std::vector<std::pair<std::string, int>> bindIndexes;
+  // Those names are one for each parameter of the statement, each parameter named once.
+  bool namesCoverAll = false;
   ~CachedStatement() { sqlite3_finalize(stmt); }
 };
 
@@ -1076,6 +1078,14 @@ Connection::CachedStatement* Connection::StatementFor(const std::string& sql, co
 
 void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std::string, com::Variant>>& binds) {
   sqlite3_stmt* stmt = entry.stmt;
+  auto& known = entry.bindIndexes;
+  // The names of the last run again, one for each parameter: every value is replaced.
+  bool sameNames = entry.namesCoverAll && binds.size() == known.size();
+  for (size_t i = 0; sameNames && i < binds.size(); ++i) sameNames = binds[i].first == known[i].first;
+  if (sameNames) {
+    for (size_t i = 0; i < binds.size(); ++i) BindVariant(stmt, known[i].second, binds[i].second, true);
+    return;
+  }
   const int count = sqlite3_bind_parameter_count(stmt);
   // The last run's values are replaced one by one when this run binds every parameter by place;
   // otherwise they are cleared first, so that none is left pointing into a gone run's binds.
@@ -1084,9 +1094,9 @@ void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std
   if (!everyOne) sqlite3_clear_bindings(stmt);
   int positional = 0;
   size_t place = 0;
+  bool learnt = false;
   for (const auto& [name, value] : binds) {
     int index = 0;
-    auto& known = entry.bindIndexes;
     if (name.empty()) {
       index = ++positional;
     } else if (place < known.size() && known[place].first == name) {
@@ -1095,10 +1105,21 @@ void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std
       index = ParameterIndex(stmt, name);
       if (known.size() <= place) known.resize(place + 1);
       known[place] = {name, index};
+      learnt = true;
     }
     ++place;
     // `binds` outlives the statement's run: RunOne clears the bindings first.
     if (index > 0 && index <= count) BindVariant(stmt, index, value, true);
+  }
+  if (learnt) {
+    bool covers = known.size() == binds.size() && binds.size() == static_cast<size_t>(count);
+    std::vector<char> seen(static_cast<size_t>(count) + 1, 0);
+    for (size_t i = 0; covers && i < known.size(); ++i) {
+      const int index = known[i].second;
+      covers = !binds[i].first.empty() && index > 0 && index <= count && !seen[static_cast<size_t>(index)];
+      if (covers) seen[static_cast<size_t>(index)] = 1;
+    }
+    entry.namesCoverAll = covers;
   }
 }
 
@@ -1224,7 +1245,14 @@ int Connection::ReadRows(CachedStatement& entry, const RunOptions& options, Stat
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     if (options.scalar) {
-      if (scalarRows++ == 0 && ncol > 0) *options.scalar = ReadColumn(stmt, 0, entry.kinds[0]);
+      if (scalarRows++ == 0 && ncol > 0) {
+        // A loop's condition or value is most often an integer: made at once, as ReadColumn makes it.
+        const ValueKind kind = entry.kinds[0];
+        if ((kind == ValueKind::Long || kind == ValueKind::ByValue) && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+          *options.scalar = com::Variant(static_cast<long long>(sqlite3_column_int64(stmt, 0)));
+        else
+          *options.scalar = ReadColumn(stmt, 0, kind);
+      }
       continue;
     }
     if (hashes) hashes->Set(result.rows.rows.size(), RowHash(stmt, hashed));

@@ -68,9 +68,11 @@ TEST_F(ConnectionTest, ATextRunAgainAfterTheKeptStatementsWereDroppedRunsAfresh)
 }
 
 // A statement kept between runs finds each named value by its name, whatever the order or the
-// prefix the caller binds it with on each run.
+// prefix the caller binds it with on each run. A run that binds the names of the run before, one
+// for each parameter, replaces every value; any other run leaves nothing of the one before: a
+// parameter it does not bind is Null ("-").
 TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
-  const std::string select = "SELECT :a || '/' || :b";
+  const std::string select = "SELECT coalesce(:a, '-') || '/' || coalesce(:b, '-')";
   const struct {
     std::vector<std::pair<std::string, com::Variant>> binds;
     const char* expected;
@@ -79,6 +81,15 @@ TEST_F(ConnectionTest, NamedBindsFollowTheirNamesOnEveryRun) {
       {{{":b", com::Variant("3")}, {":a", com::Variant("4")}}, "4/3"},
       {{{"b", com::Variant("5")}, {"@a", com::Variant("6")}}, "6/5"},
       {{{":a", com::Variant("7")}, {":b", com::Variant("8")}}, "7/8"},
+      {{{":a", com::Variant("9")}, {":b", com::Variant("10")}}, "9/10"},
+      {{{":a", com::Variant("11")}}, "11/-"},
+      {{{":a", com::Variant("12")}, {":b", com::Variant("13")}}, "12/13"},
+      {{{":b", com::Variant("14")}}, "-/14"},
+      {{{":a", com::Variant("15")}, {":a", com::Variant("16")}}, "16/-"},
+      {{{":a", com::Variant("17")}, {":b", com::Variant("18")}}, "17/18"},
+      {{{"", com::Variant("19")}, {"", com::Variant("20")}}, "19/20"},
+      {{{":a", com::Variant("21")}, {":b", com::Variant("22")}}, "21/22"},
+      {{}, "-/-"},
   };
   for (const auto& run : runs) {
     auto r = conn_->Run(select, run.binds);

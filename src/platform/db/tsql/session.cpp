@@ -480,26 +480,31 @@ struct Session::State {
            stored.rows.rows[0][0].StrRef() == createSql;
   }
 
+  // A statement step's error in SQL Server's words.
+  [[noreturn]] void FailedSql(const Step& step, const com::Error& e) {
+    if (step.name == "create table" && Contains(e.Description(), "already exists")) {
+      Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
+    } else if (step.name == "create view" && Contains(e.Description(), "already exists")) {
+      Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
+    } else if (step.name == "alter view" && Contains(e.Description(), "no such view")) {
+      Rethrow(e, "Invalid object name '" + step.table + "'.");
+    }
+    Translate(e);
+  }
+
   void RunOne(const Step& step, std::vector<StatementResult>& results) {
     if (step.ddl) SchemaChanged();
     switch (step.kind) {
       case Step::Kind::Sql: {
-        StatementResult r;
-        try {
-          r = RunStep(step, step.sql);
-        } catch (const com::Error& e) {
-          if (!step.fallbackSql.empty() && Contains(e.Description(), "rowid")) {
-            r = RunStep(step, step.fallbackSql);
-          } else if (step.name == "create table" && Contains(e.Description(), "already exists")) {
-            Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
-          } else if (step.name == "create view" && Contains(e.Description(), "already exists")) {
-            Rethrow(e, "There is already an object named '" + step.table + "' in the database.");
-          } else if (step.name == "alter view" && Contains(e.Description(), "no such view")) {
-            Rethrow(e, "Invalid object name '" + step.table + "'.");
-          } else {
-            Translate(e);
+        // Made where it is kept, not made empty and then replaced: a loop runs this on every pass.
+        StatementResult r = [&]() -> StatementResult {
+          try {
+            return RunStep(step, step.sql);
+          } catch (const com::Error& e) {
+            if (!step.fallbackSql.empty() && Contains(e.Description(), "rowid")) return RunStep(step, step.fallbackSql);
+            FailedSql(step, e);
           }
-        }
+        }();
         if (step.name == "truncate") {
           // the identity starts again at its seed
           std::string schema = step.sql.find("temp.") != std::string::npos ? "temp." : "";
