@@ -372,6 +372,27 @@ std::function<bool()> ModuleStartUpProbe(const std::string& library, const char*
   return [entry] { return entry() != 0; };
 }
 
+}  // namespace
+
+namespace caportal {
+
+bool LoadWebEntries(const std::string& library, WebEntries& entries, std::string& why) {
+  // Kept loaded for the rest of the run: the session writes to its transcript until the end.
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle) {
+    entries.transcript = reinterpret_cast<std::ostream* (*)()>(::dlsym(handle, "caportal_web_transcript"));
+    entries.run = reinterpret_cast<int (*)(Session*, const WebOptions*)>(::dlsym(handle, "caportal_run_web"));
+    if (entries.transcript && entries.run) return true;
+  }
+  const char* error = ::dlerror();
+  why = library + ": " + (error ? error : "not a library of the portal in a browser");
+  return false;
+}
+
+}  // namespace caportal
+
+namespace {
+
 // What to do about a folder that was refused.
 std::string Refused(const server::FolderError& e, const fs::path& folder) {
   const std::string dir = folder.string();
@@ -506,6 +527,14 @@ int main(int argc, char** argv) {
               << " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)\n";
     return 2;
   }
+  caportal::WebEntries web;
+  if (a.web) {
+    std::string why;
+    if (!caportal::LoadWebEntries(MORVANE_WEB_LIBRARY, web, why)) {
+      std::cerr << "caportal: cannot serve the portal to a browser: " << why << "\n";
+      return 1;
+    }
+  }
 
   try {
     std::unique_ptr<server::FolderUse> use;
@@ -570,7 +599,7 @@ int main(int argc, char** argv) {
     so.launchFolder = launchFolder.string();
     if (auto portal = standIns.portal)
       so.setArea = [portal](long width, long height) { portal->SetClientSize(width, height); };
-    caportal::Session session(module, so, a.web ? caportal::WebTranscript() : std::cout,
+    caportal::Session session(module, so, a.web ? *web.transcript() : std::cout,
                               scripted || a.web ? nullptr : &std::cin);
 
     // The page speaks the login's language from its first line; a script's transcript keeps the
@@ -618,7 +647,7 @@ int main(int argc, char** argv) {
         if (caption != key) wo.menuCaptions[code] = caption;
       }
       if (texts) wo.text = [texts](const std::string& key) { return texts->Lookup(key); };
-      return caportal::RunWeb(session, wo);
+      return web.run(&session, &wo);
     }
     if (!scripted) {
       std::cout << "The module on " << folder.string() << "; help lists the commands.\n";

@@ -1182,3 +1182,11 @@ int RunWeb(Session& session, const WebOptions& options) {
 }
 
 }  // namespace caportal
+
+// The entries caportal looks up when it loads this library for --web (see WebEntries in web.h).
+extern "C" {
+std::ostream* caportal_web_transcript() { return &caportal::WebTranscript(); }
+int caportal_run_web(caportal::Session* session, const caportal::WebOptions* options) {
+  return caportal::RunWeb(*session, *options);
+}
+}

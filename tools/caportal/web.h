@@ -46,4 +46,13 @@ std::ostream& WebTranscript();
 // Returns the program's exit code.
 int RunWeb(Session& session, const WebOptions& options);
 
+// The two above as caportal finds them in the library that serves the page (loaded only for --web,
+// so that other sessions do not load the HTTP and TLS libraries): false with `why` set when the
+// library cannot be loaded.
+struct WebEntries {
+  std::ostream* (*transcript)() = nullptr;
+  int (*run)(Session* session, const WebOptions* options) = nullptr;
+};
+bool LoadWebEntries(const std::string& library, WebEntries& entries, std::string& why);
+
 }  // namespace caportal

@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <regex>
+#include <string_view>
+#include <utility>
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
@@ -185,40 +186,111 @@ std::shared_ptr<ScratchDatabase> ScratchDatabase::Open(const std::string& path) 
   return db;
 }
 
-std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
-  static const std::regex ddl(R"(^\s*(create|alter)\s+table)", std::regex::icase);
-  if (!std::regex_search(sql, ddl)) return sql;
-  struct Rule {
-    std::regex re;
-    const char* to;
+namespace {
+
+// The scanner of MapJetTypes: ASCII letters, digits and '_' make a word; blanks as SQL writes them.
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipBlanks(std::string_view s, size_t i) {
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return i;
+}
+
+// Whether `s` at `i` starts with the word `lower` in any letter case.
+bool StartsWithWord(std::string_view s, size_t i, std::string_view lower) {
+  if (s.size() - i < lower.size()) return false;
+  for (size_t k = 0; k < lower.size(); ++k)
+    if (com::AsciiLower(s[i + k]) != lower[k]) return false;
+  return true;
+}
+
+// "create table" or "alter table" at the start, in any case, after any blanks.
+bool IsTableDdl(std::string_view sql) {
+  size_t i = SkipBlanks(sql, 0);
+  if (StartsWithWord(sql, i, "create")) i += 6;
+  else if (StartsWithWord(sql, i, "alter")) i += 5;
+  else return false;
+  const size_t blanks = SkipBlanks(sql, i);
+  return blanks > i && StartsWithWord(sql, blanks, "table");
+}
+
+// The declaration a Jet type word stands for; null when the word is none.
+const char* JetTypeOf(std::string_view word) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"memo", "ntext COLLATE SQLSRV"}, {"longtext", "ntext COLLATE SQLSRV"},
+      {"long", "int"},                  {"short", "smallint"},
+      {"double", "float"},              {"single", "real"},
+      {"currency", "money"},            {"yesno", "bit"},
+      {"counter", "INTEGER PRIMARY KEY AUTOINCREMENT"},
   };
-  static const std::vector<Rule> rules = [] {
-    auto r = [](const char* p) { return std::regex(p, std::regex::icase); };
-    return std::vector<Rule>{
-        {r(R"(\btext\s*\(\s*(\d+)\s*\))"), "nvarchar($1) COLLATE SQLSRV"},
-        {r(R"(\b(memo|longtext)\b)"), "ntext COLLATE SQLSRV"},
-        {r(R"(\btext\b(?!\s*\())"), "nvarchar(255) COLLATE SQLSRV"},
-        {r(R"(\blong\b)"), "int"},
-        {r(R"(\bshort\b)"), "smallint"},
-        {r(R"(\bdouble\b)"), "float"},
-        {r(R"(\bsingle\b)"), "real"},
-        {r(R"(\bcurrency\b)"), "money"},
-        {r(R"(\byesno\b)"), "bit"},
-        {r(R"(\bcounter\b)"), "INTEGER PRIMARY KEY AUTOINCREMENT"},
-    };
-  }();
-  // Replace only outside quoted names ([...]) so a column called [Text] keeps its name.
-  std::string out;
+  for (const auto& [jet, declared] : kTypes) {
+    const std::string_view name(jet);
+    if (word.size() == name.size() && StartsWithWord(word, 0, name)) return declared;
+  }
+  return nullptr;
+}
+
+// The words of `plain` (DDL outside quoted names) with their Jet types mapped: "TEXT (n)" is
+// nvarchar(n), a TEXT without a size nvarchar(255); a TEXT followed by anything else in
+// parentheses stays as written.
+void MapPlainDdl(std::string_view plain, std::string& out) {
   size_t i = 0;
-  while (i < sql.size()) {
-    size_t open = sql.find('[', i);
-    std::string plain = sql.substr(i, open == std::string::npos ? std::string::npos : open - i);
-    for (const Rule& rule : rules) plain = std::regex_replace(plain, rule.re, rule.to);
-    out += plain;
-    if (open == std::string::npos) break;
-    size_t close = sql.find(']', open);
-    if (close == std::string::npos) close = sql.size() - 1;
-    out += sql.substr(open, close - open + 1);
+  while (i < plain.size()) {
+    if (!IsWordChar(plain[i])) {
+      out += plain[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < plain.size() && IsWordChar(plain[end])) ++end;
+    const std::string_view word = plain.substr(i, end - i);
+    if (word.size() == 4 && StartsWithWord(word, 0, "text")) {
+      const size_t open = SkipBlanks(plain, end);
+      if (open >= plain.size() || plain[open] != '(') {
+        out += "nvarchar(255) COLLATE SQLSRV";
+        i = end;
+        continue;
+      }
+      const size_t digits = SkipBlanks(plain, open + 1);
+      size_t digitsEnd = digits;
+      while (digitsEnd < plain.size() && IsDigit(plain[digitsEnd])) ++digitsEnd;
+      const size_t close = SkipBlanks(plain, digitsEnd);
+      if (digitsEnd > digits && close < plain.size() && plain[close] == ')') {
+        out += "nvarchar(";
+        out += plain.substr(digits, digitsEnd - digits);
+        out += ") COLLATE SQLSRV";
+        i = close + 1;
+        continue;
+      }
+    } else if (const char* declared = JetTypeOf(word)) {
+      out += declared;
+      i = end;
+      continue;
+    }
+    out += word;
+    i = end;
+  }
+}
+
+}  // namespace
+
+std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
+  if (!IsTableDdl(sql)) return sql;
+  // Mapped only outside quoted names ([...]) so a column called [Text] keeps its name.
+  std::string out;
+  out.reserve(sql.size() + sql.size() / 2);
+  const std::string_view text(sql);
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('[', i);
+    MapPlainDdl(text.substr(i, open == std::string_view::npos ? std::string_view::npos : open - i), out);
+    if (open == std::string_view::npos) break;
+    size_t close = text.find(']', open);
+    if (close == std::string_view::npos) close = text.size() - 1;
+    out += text.substr(open, close - open + 1);
     i = close + 1;
   }
   return out;

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <utility>
 
 #include "db_fixture.h"
 #include "platform/db/suite.h"
@@ -182,6 +183,25 @@ TEST_F(SuiteTest, ScratchDatabaseIsCreatedAfreshWithTheModuleDdl) {
   EXPECT_EQ(ScratchDatabase::MapJetTypes("CREATE TABLE t ([Text] TEXT, [Long] LONG)"),
             "CREATE TABLE t ([Text] nvarchar(255) COLLATE SQLSRV, [Long] int)");
   EXPECT_EQ(ScratchDatabase::MapJetTypes("insert into t values ('memo')"), "insert into t values ('memo')");
+}
+
+// The module's Jet DDL as this layer declares it: type words only, in table DDL only, never inside a
+// quoted name; a TEXT with anything but a size in parentheses is left for SQLite to refuse.
+TEST(ScratchDdl, MapsJetTypeWordsOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"CREATE TABLE t ([Text] TEXT, [Long] LONG)", "CREATE TABLE t ([Text] nvarchar(255) COLLATE SQLSRV, [Long] int)"},
+      {"  create\ttable t (a Text ( 50 ), b text(4), c memo, d LongText)",
+       "  create\ttable t (a nvarchar(50) COLLATE SQLSRV, b nvarchar(4) COLLATE SQLSRV, c ntext COLLATE SQLSRV, "
+       "d ntext COLLATE SQLSRV)"},
+      {"ALTER TABLE t ADD n counter, s short, d double, f single, m Currency, y YESNO",
+       "ALTER TABLE t ADD n INTEGER PRIMARY KEY AUTOINCREMENT, s smallint, d float, f real, m money, y bit"},
+      {"create table t (textual long2, _long text(x), [a]text)",
+       "create table t (textual long2, _long text(x), [a]nvarchar(255) COLLATE SQLSRV)"},
+      {"create table t ([open text", "create table t ([open text"},
+      {"insert into t values ('memo')", "insert into t values ('memo')"},
+      {"select long from create_table", "select long from create_table"},
+  };
+  for (const auto& [jet, declared] : cases) EXPECT_EQ(ScratchDatabase::MapJetTypes(jet), declared) << jet;
 }
 
 }  // namespace
