@@ -70,7 +70,11 @@ std::string NumberText(double v) {
 }
 
 void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
-  if (sheet.rows.size() <= row) sheet.rows.resize(row + 1);
+  if (sheet.rows.size() <= row) {
+    sheet.rows.resize(row + 1);
+    // Rows are mostly as wide as the one before.
+    if (row > 0) sheet.rows[row].reserve(sheet.rows[row - 1].size());
+  }
   auto& cells = sheet.rows[row];
   if (cells.size() <= col) cells.resize(col + 1);
   cells[col] = SheetCell{std::move(text), number};
