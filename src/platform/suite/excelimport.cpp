@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <orcus/orcus_xlsx.hpp>
@@ -19,6 +20,12 @@
 #include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
@@ -42,6 +49,20 @@ namespace ss = orcus::spreadsheet;
 // typed (99999999999.9999 read back as 99999999999.99988), which would be refused as a fifth place.
 std::string NumberText(double v) {
   char buf[40];
+  // The shortest text that reads back as a normal v is within half a unit in v's last binary
+  // place, finer than half a unit in the 15th digit: when it needs no more than 15 digits, it is
+  // what the rounding to 15 digits gives. Subnormal numbers are coarser and take the long way.
+  if (v == 0 || (std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min())) {
+    const auto shortest = std::to_chars(buf, buf + sizeof buf, v);
+    int digits = 0;
+    bool leading = true;
+    for (const char* p = buf; p < shortest.ptr && *p != 'e'; ++p) {
+      if (*p < '0' || *p > '9') continue;
+      leading = leading && *p == '0';
+      digits += !leading;
+    }
+    if (shortest.ec == std::errc() && digits <= 15) return std::string(buf, shortest.ptr);
+  }
   std::snprintf(buf, sizeof buf, "%.15g", v);
   const double kept = std::strtod(buf, nullptr);
   const auto end = std::to_chars(buf, buf + sizeof buf, kept).ptr;
@@ -49,7 +70,11 @@ std::string NumberText(double v) {
 }
 
 void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
-  if (sheet.rows.size() <= row) sheet.rows.resize(row + 1);
+  if (sheet.rows.size() <= row) {
+    sheet.rows.resize(row + 1);
+    // Rows are mostly as wide as the one before.
+    if (row > 0) sheet.rows[row].reserve(sheet.rows[row - 1].size());
+  }
   auto& cells = sheet.rows[row];
   if (cells.size() <= col) cells.resize(col + 1);
   cells[col] = SheetCell{std::move(text), number};
@@ -389,12 +414,19 @@ std::string TrimWhite(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// Nothing but blanks: what TrimWhite leaves empty.
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 std::string Text(const com::Variant& v) { return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString(); }
 
 // A number as typed in a cell, as its SQL literal; "" when it is none.
 std::string NumberLiteral(const std::string& raw) {
   const std::string t = TrimWhite(raw);
   if (t.empty()) return "";
+  // Up to fifteen digits without a leading zero are the number's text already.
+  if (t.size() <= 15 && (t[0] != '0' || t.size() == 1) &&
+      std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return t;
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
   if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return "";
@@ -479,7 +511,7 @@ class Import {
       // A department without a right is not listed in the table: it cannot be imported either.
       l.readOnly = rs->GetField(6L).Value().ToLong() > 0 || rs->GetField(7L).Value().ToLong() == 0;
       l.beforeLastStep = rs->GetField(8L).Value().ToLong() > 0;
-      lines_.push_back(l);
+      lines_.push_back(std::move(l));
     }
     // Rows find their cost object by its id, or by order and order line, as numbers are compared.
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -492,35 +524,50 @@ class Import {
     routingSteps_ = opt && !opt->Eof() && opt->GetField(0L).Value().ToLong() == 2;
   }
 
+  // The key columns of a sheet, each found once in its header: kNone where it has none.
+  struct Keys {
+    size_t id, mo, moLine, step, batch;
+    size_t Named() const { return id != kNone ? id : mo; }  // the column a problem of the key names
+  };
+  static size_t ColumnOf(const std::map<std::string, size_t>& cols, const std::string& field) {
+    const auto it = cols.find(field);
+    return it == cols.end() ? kNone : it->second;
+  }
+  static Keys KeysOf(const std::map<std::string, size_t>& cols) {
+    return {ColumnOf(cols, "B.irealcoid"), ColumnOf(cols, "B.cMOCode"), ColumnOf(cols, "B.iMOSubSN"),
+            ColumnOf(cols, "B.iMORouteSN"), ColumnOf(cols, "B.cbatch")};
+  }
+
   // The cost object of a data row, or null with a problem noted.
-  const Line* Find(const Sheet& sheet, size_t r, const std::map<std::string, size_t>& cols) {
-    auto cell = [&](const char* field) {
-      auto it = cols.find(field);
-      const SheetCell* c = it == cols.end() ? nullptr : sheet.Cell(r, it->second);
+  const Line* Find(const Sheet& sheet, size_t r, const Keys& keys) {
+    auto cell = [&](size_t col) {
+      const SheetCell* c = col == kNone ? nullptr : sheet.Cell(r, col);
       return c ? TrimWhite(c->text) : std::string();
     };
-    const std::string id = cell("B.irealcoid"), mo = cell("B.cMOCode"), moLine = cell("B.iMOSubSN"),
-                      step = cell("B.iMORouteSN"), batch = cell("B.cbatch");
-    std::vector<const Line*> found;
+    const std::string id = cell(keys.id), mo = cell(keys.mo), moLine = cell(keys.moLine), step = cell(keys.step),
+                      batch = cell(keys.batch);
+    const Line* found = nullptr;
+    size_t count = 0;
     const auto& index = id.empty() ? byOrder_ : byId_;
     const auto candidates = index.find(id.empty() ? mo + "\n" + NumberLiteral(moLine) : NumberLiteral(id));
-    for (size_t i : candidates == index.end() ? std::vector<size_t>() : candidates->second) {
-      const Line& l = lines_[i];
-      if (id.empty() && !step.empty() && NumberLiteral(l.step) != NumberLiteral(step)) continue;
-      if (!batch.empty() && l.batch != batch) continue;
-      found.push_back(&l);
+    if (candidates != index.end()) {
+      for (size_t i : candidates->second) {
+        const Line& l = lines_[i];
+        if (id.empty() && !step.empty() && NumberLiteral(l.step) != NumberLiteral(step)) continue;
+        if (!batch.empty() && l.batch != batch) continue;
+        if (count++ == 0) found = &l;
+      }
     }
-    const size_t keyCol = cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode");
-    if (found.size() != 1) {
-      Problem(sheet, r, keyCol, found.empty() ? com::Message("Norv.suite.excel.nocostobject", "No such cost object in this period")
-                                                : com::Message("Norv.suite.excel.ambiguous", "The cost object is not unique; give the batch number"));
+    if (count != 1) {
+      Problem(sheet, r, keys.Named(), count == 0 ? com::Message("Norv.suite.excel.nocostobject", "No such cost object in this period")
+                                                 : com::Message("Norv.suite.excel.ambiguous", "The cost object is not unique; give the batch number"));
       return nullptr;
     }
-    if (found[0]->readOnly) {
-      Problem(sheet, r, keyCol, com::Message("Norv.suite.excel.noright", "No right to change this department's data"));
+    if (found->readOnly) {
+      Problem(sheet, r, keys.Named(), com::Message("Norv.suite.excel.noright", "No right to change this department's data"));
       return nullptr;
     }
-    return found[0];
+    return found;
   }
 
   bool KeyColumns(const Sheet& sheet, const std::map<std::string, size_t>& cols) {
@@ -545,27 +592,27 @@ class Import {
                                             {com::utf8::Shown(sheet.rows[r][c].text)}));
   }
 
-  // A number cell for `column` of `table`: "" when empty, else its literal; a problem when it is
-  // no number, below 0 or more than the column holds.
-  std::string Number(const Sheet& sheet, size_t r, size_t c, const char* table, const char* column, bool& ok) {
+  // A number cell for `column` of `table`: its literal "" when empty or refused, else the number;
+  // a problem when it is no number, below 0 or more than the column holds.
+  db::TypedNumber Number(const Sheet& sheet, size_t r, size_t c, const char* table, const char* column, bool& ok) {
     const SheetCell* cell = sheet.Cell(r, c);
-    if (!cell || TrimWhite(cell->text).empty()) return "";
-    const std::string key = std::string(table) + "." + column;
-    auto rule = rules_.find(key);
-    if (rule == rules_.end()) rule = rules_.emplace(key, db::ColumnNumberRule(*conn_, table, column, false)).first;
+    if (!cell || Blank(cell->text)) return {};
+    auto rule = rules_.find({std::string_view(table), std::string_view(column)});
+    if (rule == rules_.end())
+      rule = rules_.emplace(std::make_pair(std::string_view(table), std::string_view(column)), db::ColumnNumberRule(*conn_, table, column, false)).first;
     // A number cell holds its number's shortest text already.
-    const db::TypedNumber n = db::ReadTypedNumber(cell->text, rule->second);
+    db::TypedNumber n = db::ReadTypedNumber(cell->text, rule->second);
     if (!n.ok()) {
       Problem(sheet, r, c, db::NumberFaultText(n.fault, rule->second));
       ok = false;
-      return "";
+      return {};
     }
-    return n.literal;
+    return n;
   }
 
   bool EmptyRow(const Sheet& sheet, size_t r) {
     for (const auto& c : sheet.rows[r])
-      if (!TrimWhite(c.text).empty()) return false;
+      if (!Blank(c.text)) return false;
     return true;
   }
 
@@ -575,41 +622,45 @@ class Import {
     fields.push_back("A.closedate");
     const auto cols = Header(sheet, "CA_ED0311_", fields);
     if (!KeyColumns(sheet, cols)) return;
-    std::set<const Line*> seen;  // a line is one cost object and batch
+    const Keys keys = KeysOf(cols);
+    std::vector<std::pair<size_t, size_t>> targets;  // the sheet's kTargets: index, column
+    for (size_t i = 0; i < std::size(kTargets); ++i)
+      if (const size_t c = ColumnOf(cols, kTargets[i].field); c != kNone) targets.emplace_back(i, c);
+    const size_t closeDate = ColumnOf(cols, "A.closedate");
+    std::unordered_set<const Line*> seen;  // a line is one cost object and batch
+    seen.reserve(sheet.rows.size());
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       if (EmptyRow(sheet, r)) continue;
-      const Line* line = Find(sheet, r, cols);
+      const Line* line = Find(sheet, r, keys);
       if (!line) continue;
       if (!seen.insert(line).second) {
-        Problem(sheet, r, cols.count("B.irealcoid") ? cols.at("B.irealcoid") : cols.at("B.cMOCode"), com::Message("Norv.suite.excel.repeated", "The same cost object appears more than once"));
+        Problem(sheet, r, keys.Named(), com::Message("Norv.suite.excel.repeated", "The same cost object appears more than once"));
         continue;
       }
       unsigned mask = 0;  // the columns written: bit i kTargets[i], bit 9 the close date
       std::vector<com::Variant> values;
       bool ok = true;
-      for (size_t i = 0; i < std::size(kTargets); ++i) {
+      for (const auto& [i, col] : targets) {
         const Target& t = kTargets[i];
-        auto it = cols.find(t.field);
-        if (it == cols.end()) continue;
-        const std::string n = Number(sheet, r, it->second, "ca_enmop", t.column, ok);
-        if (n.empty()) continue;
+        const db::TypedNumber n = Number(sheet, r, col, "ca_enmop", t.column, ok);
+        if (n.literal.empty()) continue;
         if (t.finished && routingSteps_ && line->beforeLastStep) {
-          Problem(sheet, r, it->second, com::Message("Norv.suite.excel.notlast", "Not the last operation: the finished quantity cannot be changed"));
+          Problem(sheet, r, col, com::Message("Norv.suite.excel.notlast", "Not the last operation: the finished quantity cannot be changed"));
           ok = false;
           continue;
         }
         mask |= 1u << i;
-        values.emplace_back(std::strtod(n.c_str(), nullptr));
+        values.emplace_back(n.value);
       }
-      if (auto it = cols.find("A.closedate"); it != cols.end()) {
-        const SheetCell* c = sheet.Cell(r, it->second);
+      if (closeDate != kNone) {
+        const SheetCell* c = sheet.Cell(r, closeDate);
         const std::string d = c ? TrimWhite(c->text) : std::string();
         if (!d.empty()) {
           int y = 0, m = 0, day = 0;
           char tail = 0;
           if (std::sscanf(d.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3 || m < 1 || m > 12 || day < 1 ||
               day > 31) {
-            Problem(sheet, r, it->second, com::Message("Norv.suite.excel.nodate", "Not a date"));
+            Problem(sheet, r, closeDate, com::Message("Norv.suite.excel.nodate", "Not a date"));
             ok = false;
           } else {
             mask |= 1u << std::size(kTargets);
@@ -631,14 +682,18 @@ class Import {
       problems_.push_back(sheet.name + "!1: " + com::Message("Norv.suite.excel.nomaterialcols", "The material code or work-in-process quantity column is missing"));
       return;
     }
+    const Keys keys = KeysOf(cols);
     std::set<std::pair<const Line*, std::string>> seen;
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       if (EmptyRow(sheet, r)) continue;
-      const Line* line = Find(sheet, r, cols);
+      const Line* line = Find(sheet, r, keys);
       if (!line) continue;
       const SheetCell* codeCell = sheet.Cell(r, cols.at("B.cinvcode"));
       const std::string code = codeCell ? TrimWhite(codeCell->text) : std::string();
-      auto known = conn_->Execute("select cComUnitCode from inventory where cInvCode = N" + db::QuoteLiteral(code));
+      // One statement, prepared once, asks for every row's item.
+      db::RecordsetPtr known;
+      if (!code.empty())
+        known = kept_.Bound(conn_, "select cComUnitCode from inventory where cInvCode = ?", {com::Variant(code)}).Execute();
       if (code.empty() || !known || known->Eof()) {
         Problem(sheet, r, cols.at("B.cinvcode"), com::Message("Norv.suite.excel.noitem", "The item does not exist"));
         continue;
@@ -648,7 +703,7 @@ class Import {
         continue;
       }
       bool ok = true;
-      std::string quantity = Number(sheet, r, cols.at("A.irestqua"), "CA_enmom", "irestqua", ok);
+      const db::TypedNumber quantity = Number(sheet, r, cols.at("A.irestqua"), "CA_enmom", "irestqua", ok);
       std::string rework = "0";
       if (auto it = cols.find("isnull(A.irdcode,0)"); it != cols.end()) {
         const SheetCell* c = sheet.Cell(r, it->second);
@@ -660,13 +715,12 @@ class Import {
         }
       }
       if (!ok) continue;
-      if (quantity.empty()) quantity = "0";
       if (materialStatements_ == kNone)
         materialStatements_ = AddStatements(
             "update CA_enmom set irestqua = ?, iRdCode = ? where iperiod = ? and cPPID = ? and cBatch = ? and cMatID = ?",
             "insert into CA_enmom (iperiod, cPPID, cBatch, cMatID, cDeptID, iRdCode, irestqua) values (?, ?, ?, ?, ?, ?, ?)");
       writes_.push_back({materialStatements_, line, code,
-                         {com::Variant(std::strtod(quantity.c_str(), nullptr)), com::Variant(rework)}});
+                         {com::Variant(quantity.literal.empty() ? 0.0 : quantity.value), com::Variant(rework)}});
     }
   }
 
@@ -726,12 +780,13 @@ class Import {
   db::ConnectionPtr conn_;
   long period_;
   std::vector<Line> lines_;
-  std::map<std::string, std::vector<size_t>> byId_, byOrder_;  // lines_ by their keys
-  std::map<std::string, db::NumberRule> rules_;                 // by "table.column"
+  std::unordered_map<std::string, std::vector<size_t>> byId_, byOrder_;  // lines_ by their keys
+  std::map<std::pair<std::string_view, std::string_view>, db::NumberRule> rules_;  // by table and column
   static constexpr size_t kNone = static_cast<size_t>(-1);
   std::vector<std::pair<std::string, std::string>> statements_;  // update and insert texts
   std::map<unsigned, size_t> objectStatements_;  // by the cost-object columns written
   size_t materialStatements_ = kNone;
+  db::KeptCommands kept_;
 
   size_t AddStatements(std::string update, std::string insert) {
     statements_.emplace_back(std::move(update), std::move(insert));

@@ -92,6 +92,33 @@ TEST_F(ExcelImportTest, ReaderGivesEveryCellOfGoodFilesAndRefusesBadOnes) {
   EXPECT_TRUE(blank[0].rows.empty());
 }
 
+// A number cell reads as the shortest text of its first fifteen significant digits, whether the
+// number needs more of them or not.
+TEST_F(ExcelImportTest, NumberCellsReadAsTheirFifteenDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"100001", "100001"},
+      {"-2.5", "-2.5"},
+      {"0.000125", "0.000125"},
+      {"1000000", "1e+06"},                     // the shorter of the two ways to write it
+      {"99999999999.9999", "99999999999.9999"},  // fifteen digits, kept
+      {"0.30000000000000004", "0.3"},            // a tail beyond fifteen digits is none typed
+      {"99999999999.99995", "1e+11"},
+      {"123456789012345678", "123456789012346000"},
+      {"1.5e-300", "1.5e-300"},
+  };
+  SheetRows sheet{"数", {}};
+  for (const auto& c : cases) sheet.rows.push_back({c.first});
+  books::WriteXlsx(File("numbers.xlsx"), {sheet});
+  const auto book = suite::ReadWorkbook(File("numbers.xlsx"));
+  ASSERT_EQ(book.size(), 1u);
+  ASSERT_EQ(book[0].rows.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_EQ(book[0].rows[i].size(), 1u) << cases[i].first;
+    EXPECT_TRUE(book[0].rows[i][0].number) << cases[i].first;
+    EXPECT_EQ(book[0].rows[i][0].text, cases[i].second) << cases[i].first;
+  }
+}
+
 class WipImport : public ExcelImportTest {
  protected:
   void SetUp() override {
