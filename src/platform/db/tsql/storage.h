@@ -51,6 +51,9 @@ com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
 void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out);
 // The same in place: `v` is assigned only when the column holds it otherwise.
 void StoreVariantInPlace(const StoreType& t, com::Variant& v);
+// A real as a money, smallmoney or decimal column `t` stores it (StoreVariant's amount without a
+// Variant): rounded to the column's scale, beyond its range the provider error with SQL Server's text.
+double StoreAmount(const StoreType& t, double value);
 
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.
