@@ -467,19 +467,21 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
   return true;
 }
 
+bool StoresAsItIs(const StoreType& t, const com::Variant& v) {
+  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return true;
+  // what a Variant of this type always is already (the common case of a typed parameter)
+  com::VarType vt = v.Type();
+  bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
+  return (t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
+         ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
+         (t.kind == StoreType::Money && vt == com::VarType::Currency);
+}
+
 namespace {
 
 // What StoreVariant gives; nothing when that is `v` itself.
 std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
-  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return std::nullopt;
-  // what a Variant of this type always is already (the common case of a typed parameter)
-  com::VarType vt = v.Type();
-  bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
-  if ((t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
-      ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
-      (t.kind == StoreType::Money && vt == com::VarType::Currency)) {
-    return std::nullopt;
-  }
+  if (StoresAsItIs(t, v)) return std::nullopt;
   StoreValue in;
   switch (v.Type()) {
     case com::VarType::Boolean:

@@ -49,6 +49,8 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
 com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
 // The same into `out`, whose storage is used again (a text copied into its own buffer).
 void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out);
+// True when StoreVariant gives `v` itself, by their types alone (a text column, a Long into an int).
+bool StoresAsItIs(const StoreType& t, const com::Variant& v);
 // The same in place: `v` is assigned only when the column holds it otherwise.
 void StoreVariantInPlace(const StoreType& t, com::Variant& v);
 // A real as a money, smallmoney or decimal column `t` stores it (StoreVariant's amount without a
