@@ -1,5 +1,7 @@
 #include "platform/db/command.h"
 
+#include <sqlite3.h>
+
 #include <cctype>
 
 #include "platform/com/error.h"
@@ -45,6 +47,9 @@ bool AsItIs(const Parameter& p) {
       return false;
   }
 }
+
+// The dates a datetime column keeps as the text BindVariant binds (see tsql::StoreVariant).
+bool DatetimeInRange(double serial) { return serial >= -53690 && serial < 2958466; }
 
 std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n) + "}'"; }
 
@@ -141,6 +146,48 @@ ParameterPtr Command::CreateParameter(const std::string& name, int type, int dir
   return std::make_shared<Parameter>(name, type, direction, size, value);
 }
 
+class Command::ParameterBinder final : public Connection::Binder {
+ public:
+  explicit ParameterBinder(const Command& command) : c_(command) {}
+  void Check(const std::string& sqliteSql) const override {
+    const std::vector<ParameterPtr>& all = c_.parameters_.All();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const com::Variant& value = c_.bindAs_[i] == BindAs::Made ? c_.binds_[i].second : all[i]->Value;
+      if (c_.bindAs_[i] != BindAs::Null && value.IsString()) RequireText(value.StrRef(), sqliteSql);
+    }
+  }
+  size_t Count() const override { return c_.bindAs_.size(); }
+  void Bind(sqlite3_stmt* stmt, int index) const override {
+    const size_t i = static_cast<size_t>(index - 1);
+    const com::Variant& value = c_.parameters_.All()[i]->Value;
+    switch (c_.bindAs_[i]) {
+      case BindAs::Null:
+        sqlite3_bind_null(stmt, index);
+        return;
+      case BindAs::Whole:
+        sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.NumRaw()));
+        return;
+      case BindAs::Real:
+        sqlite3_bind_double(stmt, index, value.NumRaw());
+        return;
+      case BindAs::Amount:
+        sqlite3_bind_double(stmt, index, c_.amounts_[i]);
+        return;
+      case BindAs::Text:
+      case BindAs::Date:
+        // the parameter's text does not change while the command runs
+        BindVariant(stmt, index, value, true);
+        return;
+      case BindAs::Made:
+        BindVariant(stmt, index, c_.binds_[i].second, true);
+        return;
+    }
+  }
+
+ private:
+  const Command& c_;
+};
+
 RecordsetPtr Command::Execute(long* recordsAffected, long options) {
   StatementResult result = Run(true);
   if (recordsAffected) *recordsAffected = static_cast<long>(result.rowsAffected);
@@ -213,6 +260,7 @@ StatementResult Command::Run(bool describeColumns) {
       if (static_cast<long>(markers) != parameters_.Count())
         com::Raise(kErrArguments, com::Message("Norv.db.3001.markers", "The command text has {0} parameter markers but {1} parameters were appended.", {std::to_string(markers), std::to_string(parameters_.Count())}), "morvane.db");
       translated_ = TakeStorage(sql, markers, &storeCodes_);
+      kept_ = Connection::Kept{};
       storeTypes_.clear();
       for (long long code : storeCodes_) storeTypes_.push_back(tsql::StoreTypeFromCode(code));
       translatedFor_ = CommandText;
@@ -220,8 +268,45 @@ StatementResult Command::Run(bool describeColumns) {
     const std::vector<ParameterPtr>& all = parameters_.All();
     const size_t count = all.size();
     binds_.resize(count);
+    bindAs_.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const Parameter& p = *all[i];
+      BindAs as = BindAs::Made;
+      if (p.Value.IsNull() || p.Value.IsEmpty()) {
+        as = BindAs::Null;
+      } else if (AsItIs(p)) {
+        // The common cases bind the parameter's own value, as the value made below would bind.
+        const tsql::StoreType::Kind kind = storeTypes_[i].kind;
+        switch (p.Value.Type()) {
+          case com::VarType::Long:
+            if (kind == tsql::StoreType::None || kind == tsql::StoreType::Int || kind == tsql::StoreType::Float)
+              as = BindAs::Whole;
+            break;
+          case com::VarType::Double:
+            if (kind == tsql::StoreType::None || kind == tsql::StoreType::Float)
+              as = BindAs::Real;
+            else if (kind == tsql::StoreType::Money || kind == tsql::StoreType::SmallMoney ||
+                     kind == tsql::StoreType::Decimal) {
+              // rounded (or refused beyond the column's range) before anything runs
+              if (amounts_.size() < count) amounts_.resize(count);
+              amounts_[i] = tsql::StoreAmount(storeTypes_[i], p.Value.NumRaw());
+              as = BindAs::Amount;
+            }
+            break;
+          case com::VarType::String:
+            if (kind == tsql::StoreType::None) as = BindAs::Text;
+            break;
+          case com::VarType::Date:
+            if (kind == tsql::StoreType::None ||
+                (kind == tsql::StoreType::DateTime && DatetimeInRange(p.Value.NumRaw())))
+              as = BindAs::Date;
+            break;
+          default:
+            break;
+        }
+      }
+      bindAs_[i] = as;
+      if (as != BindAs::Made) continue;
       com::Variant& bound = binds_[i].second;
       // A value taken as it is is copied into the last row's bind, whose text buffer serves again.
       if (AsItIs(p))
@@ -230,8 +315,12 @@ StatementResult Command::Run(bool describeColumns) {
         bound = Converted(p);
       if (storeCodes_[i] != 0) tsql::StoreVariantInPlace(storeTypes_[i], bound);
     }
+    if (keptOn_.owner_before(ActiveConnection) || ActiveConnection.owner_before(keptOn_)) {
+      kept_ = Connection::Kept{};
+      keptOn_ = ActiveConnection;
+    }
     try {
-      result = describeColumns ? c.Run(translated_, binds_) : c.RunValues(translated_, binds_);
+      return c.RunBound(translated_, ParameterBinder(*this), kept_, !describeColumns);
     } catch (const com::Error& e) {
       // The module's text goes with the error (kept out of the way of the prepared fast path).
       if (e.Sql().find(CommandText) != std::string::npos) throw;

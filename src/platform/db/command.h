@@ -78,12 +78,23 @@ class Command {
  private:
   StatementResult Run(bool describeColumns);
 
+  // How a parameter binds on a run: straight from its value (the common cases) or from the
+  // value made for it in binds_.
+  enum class BindAs : unsigned char { Made, Null, Whole, Real, Amount, Text, Date };
+  class ParameterBinder;
+
   Parameters parameters_;
   std::string translatedFor_;
   std::string translated_;
   std::vector<long long> storeCodes_;  // per parameter: the column type it is stored as, 0 none
   std::vector<tsql::StoreType> storeTypes_;
   std::vector<std::pair<std::string, com::Variant>> binds_;
+  std::vector<BindAs> bindAs_;
+  std::vector<double> amounts_;  // by parameter: an Amount as its column stores it
+  // The statement of translated_ as the connection keeps it, for the next run on that connection
+  // (known by its owner: another connection made where a gone one was is not taken for it).
+  Connection::Kept kept_;
+  std::weak_ptr<Connection> keptOn_;
 };
 
 // Commands kept by their text on one connection, for code that runs a few texts over and over with

@@ -927,6 +927,15 @@ StatementResult Connection::RunAgain(const std::string& sqliteSql,
   return RunText(sqliteSql, binds, options);
 }
 
+StatementResult Connection::RunBound(const std::string& sqliteSql, const Binder& binder, Kept& kept,
+                                     bool valuesOnly) {
+  RunOptions options;
+  options.columns = !valuesOnly;
+  options.kept = &kept;
+  options.binder = &binder;
+  return RunText(sqliteSql, {}, options);
+}
+
 StatementResult Connection::Describe(const std::string& sqliteSql,
                                      const std::vector<std::pair<std::string, com::Variant>>& binds) {
   RunOptions options;
@@ -985,6 +994,7 @@ StatementResult Connection::RunText(const std::string& sql,
   // one in the cache was checked before it was kept. The bound texts are new on each run.
   for (const auto& bind : binds)
     if (const com::Variant& value = bind.second; value.IsString()) RequireText(value.StrRef(), sql);
+  if (options.binder) options.binder->Check(sql);
   // A statement run again is where its last run found it, while no statement left the cache since.
   if (Kept* kept = options.kept; kept && kept->statement && kept->generation == cacheGeneration_) {
     auto* entry = static_cast<CachedStatement*>(const_cast<void*>(kept->statement));
@@ -1121,6 +1131,15 @@ void Connection::BindAll(CachedStatement& entry, const std::vector<std::pair<std
     }
     entry.namesCoverAll = covers;
   }
+}
+
+void Connection::BindFrom(CachedStatement& entry, const Binder& binder) {
+  sqlite3_stmt* stmt = entry.stmt;
+  const int count = sqlite3_bind_parameter_count(stmt);
+  const size_t given = binder.Count();
+  // As BindAll: the last run's values stay only where this run binds every parameter again.
+  if (given != static_cast<size_t>(count)) sqlite3_clear_bindings(stmt);
+  for (int index = 1; index <= count && static_cast<size_t>(index) <= given; ++index) binder.Bind(stmt, index);
 }
 
 void Connection::DescribeColumns(CachedStatement& entry) {
@@ -1355,7 +1374,10 @@ StatementResult Connection::RunOne(const std::string& sql,
       e->inUse = false;
     }
   } guard(entry);
-  BindAll(*entry, binds);
+  if (options.binder)
+    BindFrom(*entry, *options.binder);
+  else
+    BindAll(*entry, binds);
   DescribeColumns(*entry);
   const int ncol = sqlite3_column_count(stmt);
   if (options.describeOnly) {

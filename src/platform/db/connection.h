@@ -244,6 +244,19 @@ class Connection : public tsql::Executor {
   StatementResult RunAgain(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds, Kept& kept,
                            bool valuesOnly, com::Variant* scalar) override;
+  // The values of a statement's parameters bound by place straight from where the caller keeps
+  // them (a command's parameters), without a list of Variants made for each run.
+  struct Binder {
+    virtual ~Binder() = default;
+    // Raises where a value cannot be stored (a text that is not UTF-8), before the statement runs.
+    virtual void Check(const std::string& sqliteSql) const = 0;
+    virtual size_t Count() const = 0;
+    // Binds parameter `index` (from 1); a text bound stays alive until the run ends.
+    virtual void Bind(sqlite3_stmt* stmt, int index) const = 0;
+  };
+  // Run (RunValues when `valuesOnly`) of a statement run again and again, as RunAgain, its values
+  // bound by `binder`.
+  StatementResult RunBound(const std::string& sqliteSql, const Binder& binder, Kept& kept, bool valuesOnly);
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;
@@ -320,6 +333,7 @@ class Connection : public tsql::Executor {
     const std::string* shownAs = nullptr;  // the text for faults, errors and the trace
     com::Variant* scalar = nullptr;        // takes the first row's first value; no rows kept
     Kept* kept = nullptr;                  // see RunAgain
+    const Binder* binder = nullptr;        // binds instead of the binds given (RunBound)
   };
   // Runs one statement: `cached` when given, else `prepared` (kept in the cache), else the cached
   // statement of the text or a new one.
@@ -333,6 +347,7 @@ class Connection : public tsql::Executor {
                                 std::unique_ptr<CachedStatement>& owned);
   // Each bind to its parameter: by place when unnamed, else by name (found once per place).
   static void BindAll(CachedStatement& entry, const std::vector<std::pair<std::string, com::Variant>>& binds);
+  static void BindFrom(CachedStatement& entry, const Binder& binder);
   // The columns' names, types and tables, learnt at the statement's first run.
   static void DescribeColumns(CachedStatement& entry);
   // The ways of reading the rows; each returns the last step's code. The hashes of the `hashed`

@@ -536,6 +536,7 @@ struct Recordset::Data {
   // Scratch of Update, kept to spare allocations: the bound values, each base column's stored
   // value as written and what the row holds after the write.
   std::vector<std::pair<std::string, com::Variant>> binds;
+  std::vector<const com::Variant*> bound;  // by parameter: a field's value or its stored form in binds
   std::vector<size_t> assigned;
   std::vector<tsql::StoreValue> written;
   std::vector<const tsql::StoreValue*> after;
@@ -1239,12 +1240,37 @@ const std::vector<size_t>& Recordset::BaseColumns() const {
   return data_->baseCols;
 }
 
-void Recordset::StoreInto(size_t col, const com::Variant& value, com::Variant& out) const {
+const com::Variant& Recordset::StoreInto(size_t col, const com::Variant& value, com::Variant& out) const {
   auto& types = data_->storeTypes;
   if (types.size() != data_->columns.size()) types.resize(data_->columns.size());
   if (!types[col]) types[col] = std::make_unique<tsql::StoreType>(tsql::StoreTypeOf(data_->columns[col].declType));
+  // A value the column stores as it is (any into a text column, a real into a float) is bound
+  // where it lies.
+  if (tsql::StoresAsItIs(*types[col], value)) return value;
   tsql::StoreVariant(*types[col], value, out);
+  return out;
 }
+
+namespace {
+
+// The values of a write bound where they lie, without a copy into a list of binds.
+class WriteBinder final : public Connection::Binder {
+ public:
+  explicit WriteBinder(const std::vector<const com::Variant*>& values) : values_(values) {}
+  void Check(const std::string& sqliteSql) const override {
+    for (const com::Variant* v : values_)
+      if (v->IsString()) RequireText(v->StrRef(), sqliteSql);
+  }
+  size_t Count() const override { return values_.size(); }
+  void Bind(sqlite3_stmt* stmt, int index) const override {
+    BindVariant(stmt, index, *values_[static_cast<size_t>(index - 1)], true);
+  }
+
+ private:
+  const std::vector<const com::Variant*>& values_;
+};
+
+}  // namespace
 
 const std::string& Recordset::WriteText(bool update) {
   if (data_->lastText && data_->lastUpdate == update && data_->lastWritten == changed_) return *data_->lastText;
@@ -1362,8 +1388,10 @@ void Recordset::Update() {
   const size_t trailing = adding ? 0 : cols.empty() ? 1 : 2;
   if (binds.size() < assigned.size()) binds.resize(assigned.size());
   // Into the last write's values: a text of about the same length needs no new allocation.
-  for (size_t b = 0; b < assigned.size(); ++b) StoreInto(assigned[b], buffer_[assigned[b]], binds[b].second);
+  d.bound.resize(assigned.size() + trailing);
+  for (size_t b = 0; b < assigned.size(); ++b) d.bound[b] = &StoreInto(assigned[b], buffer_[assigned[b]], binds[b].second);
   binds.resize(assigned.size() + trailing);
+  for (size_t b = assigned.size(); b < binds.size(); ++b) d.bound[b] = &binds[b].second;
   if (!adding && assigned.empty()) {
     CancelUpdate();
     return;
@@ -1387,7 +1415,7 @@ void Recordset::Update() {
       const TableWriteFacts::Column& facts = *d.baseFacts[k];
       if (adding && facts.rowid) continue;  // the new row's id, written or not
       // An update of the row id would move the row: it is read back by its old id, as before.
-      follow = !facts.rowid && StoredForm(facts.affinity, binds[b].second, d.written[k]) &&
+      follow = !facts.rowid && StoredForm(facts.affinity, *d.bound[b], d.written[k]) &&
                ReadsStored(d.written[k], d.kinds[i]);
       d.after[k] = &d.written[k];
     }
@@ -1396,7 +1424,8 @@ void Recordset::Update() {
   Connection::RowHashAfter expected;
   if (adding) {
     // A duplicate key raises here and the new row stays pending.
-    connection_->Run(WriteText(false), binds);
+    Connection::Kept none;  // the text differs by the fields written: found by its text
+    connection_->RunBound(WriteText(false), WriteBinder(d.bound), none, false);
   } else {
     const std::string& sql = WriteText(true);
     long long rowid = d.RowId(index);
@@ -1411,7 +1440,8 @@ void Recordset::Update() {
       expected.replace = &d.after;
       connection_->ExpectRowHash(&expected);
     }
-    StatementResult r = connection_->Run(sql, binds);
+    Connection::Kept none;
+    StatementResult r = connection_->RunBound(sql, WriteBinder(d.bound), none, false);
     if (r.rowsAffected == 0) {
       CancelUpdate();
       com::Raise(kErrRecordChanged,

@@ -226,7 +226,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // Writes: the base columns, a value as a column stores it, and a row read back into the row's
   // values and originals.
   const std::vector<size_t>& BaseColumns() const;
-  void StoreInto(size_t col, const com::Variant& value, com::Variant& out) const;
+  // The value to bind for `value` into column `col`: `value` itself where the column stores it as
+  // it is, else its stored form made in `out`.
+  const com::Variant& StoreInto(size_t col, const com::Variant& value, com::Variant& out) const;
   void TakeRow(size_t rowIndex, const Connection::QueryResult& q);
   // "UPDATE … SET a = ?, …" (without its WHERE) or "INSERT INTO … (a, …) VALUES (?, …)" of the
   // changed fields.

@@ -1,4 +1,7 @@
 #include <iterator>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "db_fixture.h"
 #include "platform/db/command.h"
@@ -265,6 +268,77 @@ TEST_F(CommandTest, ParametersAndColumnsStoreByType) {
   args = {{"", com::Variant(1)}, {"", com::Variant(40000)}};
   EXPECT_EQ(ErrorText([&] { conn_->CallProcedure("Sp_CO_Test5", args); }),
             "Arithmetic overflow error for data type smallint, value = 40000.");
+}
+
+// A real bound to a money, smallmoney or decimal column is stored as SQL Server stores it: rounded
+// half away from zero on its decimal value (a binary value a hair below the half rounds up), a
+// column's largest amount taken, beyond it refused with nothing written; the command run row after
+// row, each row's own value.
+TEST_F(CommandTest, RealsIntoExactColumnsRoundAndStopAtTheirRange) {
+  Ddl(*conn_, "CREATE TABLE edge (k int, m money, sm smallmoney, d decimal(18,2))");
+  const std::string overflowMoney = "Arithmetic overflow error converting expression to data type money.";
+  const std::string overflowSmall = "Arithmetic overflow error converting expression to data type smallmoney.";
+  const std::string overflowNumeric = "Arithmetic overflow error converting numeric to data type numeric.";
+  const struct {
+    const char* column;
+    double value;
+    double stored;      // when taken
+    std::string error;  // when refused
+  } cases[] = {
+      {"m", 2.00005, 2.0001, ""},
+      {"m", -2.00005, -2.0001, ""},
+      {"m", 1.23454, 1.2345, ""},
+      {"m", 99999999999.9999, 99999999999.9999, ""},  // the layer's largest amount
+      {"m", -99999999999.9999, -99999999999.9999, ""},
+      {"m", 99999999999.99995, 0, overflowMoney},  // rounds beyond it
+      {"m", 100000000000.0, 0, overflowMoney},
+      {"sm", 214748.3647, 214748.3647, ""},
+      {"sm", -214748.36475, 0, overflowSmall},
+      {"d", 2.675, 2.68, ""},
+      {"d", -2.675, -2.68, ""},
+      {"d", 99999999999999.99, 99999999999999.99, ""},
+      {"d", 1e16, 0, overflowNumeric},
+  };
+  std::map<std::string, std::unique_ptr<Command>> commands;
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + std::to_string(c.value));
+    std::unique_ptr<Command>& cmd = commands[c.column];
+    if (!cmd) {
+      cmd = std::make_unique<Command>();
+      cmd->ActiveConnection = conn_;
+      cmd->CommandText = std::string("insert into edge (k, ") + c.column + ") values (?, ?)";
+      cmd->GetParameters().Append(cmd->CreateParameter("k", adInteger));
+      cmd->GetParameters().Append(cmd->CreateParameter("v", adDouble));
+    }
+    cmd->GetParameters()(0L).Value = com::Variant(++k);
+    cmd->GetParameters()(1L).Value = com::Variant(c.value);
+    EXPECT_EQ(ErrorText([&] { cmd->Execute(nullptr, adExecuteNoRecords); }), c.error);
+    auto got = conn_->Run(std::string("SELECT ") + c.column + " FROM edge WHERE k = ?", {{"", com::Variant(k)}});
+    if (!c.error.empty()) {
+      EXPECT_TRUE(got.rows.rows.empty());
+      continue;
+    }
+    ASSERT_EQ(got.rows.rows.size(), 1u);
+    EXPECT_EQ(got.rows.rows[0][0].NumRaw(), c.stored);
+  }
+}
+
+// A command given another connection runs there, not on the statement its last connection kept.
+TEST_F(CommandTest, AnotherConnectionRunsTheCommandOnItsOwnDatabase) {
+  CreateDatabase(folder_, "other");
+  ConnectionPtr other = Open("other");
+  Ddl(*other, "CREATE TABLE costline (cName nvarchar(20) COLLATE SQLSRV, iPeriod int, fQty float, dDate datetime, bFlag bit)");
+  Command cmd;
+  cmd.CommandText = "insert into costline (cName, iPeriod) values (?, ?)";
+  cmd.GetParameters().Append(cmd.CreateParameter("n", adVarWChar, adParamInput, 20, com::Variant("here")));
+  cmd.GetParameters().Append(cmd.CreateParameter("p", adInteger, adParamInput, 0, com::Variant(1)));
+  for (const ConnectionPtr& c : {conn_, conn_, other, other, conn_}) {
+    cmd.ActiveConnection = c;
+    cmd.Execute(nullptr, adExecuteNoRecords);
+  }
+  EXPECT_EQ(Count(*conn_, "costline", "cName = 'here' and iPeriod = 1"), 3);
+  EXPECT_EQ(Count(*other, "costline", "cName = 'here' and iPeriod = 1"), 2);
 }
 
 // The rows without a recordset hold what the recordset's fields give, type for type: declared

@@ -211,9 +211,17 @@ bool StoreInteger(const StoreType& t, const StoreValue& in, StoreValue& out, std
   return true;
 }
 
+// `d` rounded as a money, smallmoney or decimal column `t` stores it, into `r`; false when that is
+// beyond the column's range.
+bool RoundExact(const StoreType& t, double d, double& r) {
+  const bool money = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney;
+  r = RoundDecimal(d, money ? 4 : t.scale, false);
+  const double limit = money ? LargestMagnitude(t.kind) : Power10(t.precision - t.scale);
+  return money ? std::fabs(r) <= limit : std::fabs(r) < limit;
+}
+
 bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::string& error) {
   bool money = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney;
-  int scale = money ? 4 : t.scale;
   double d;
   if (in.type == StoreValue::Integer) {
     d = static_cast<double>(in.i);
@@ -230,10 +238,8 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
       return false;
     }
   }
-  double r = RoundDecimal(d, scale, false);
-  const double limit = money ? LargestMagnitude(t.kind) : Power10(t.precision - t.scale);
-  bool over = money ? !(std::fabs(r) <= limit) : !(std::fabs(r) < limit);
-  if (over) {
+  double r;
+  if (!RoundExact(t, d, r)) {
     error = money ? "Arithmetic overflow error converting expression to data type " + StoreTypeName(t) + "."
             : in.type == StoreValue::Integer ? "Arithmetic overflow error converting int to data type numeric."
                                              : "Arithmetic overflow error converting numeric to data type numeric.";
@@ -461,19 +467,21 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
   return true;
 }
 
+bool StoresAsItIs(const StoreType& t, const com::Variant& v) {
+  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return true;
+  // what a Variant of this type always is already (the common case of a typed parameter)
+  com::VarType vt = v.Type();
+  bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
+  return (t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
+         ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
+         (t.kind == StoreType::Money && vt == com::VarType::Currency);
+}
+
 namespace {
 
 // What StoreVariant gives; nothing when that is `v` itself.
 std::optional<com::Variant> Stored(const StoreType& t, const com::Variant& v) {
-  if (t.kind == StoreType::None || v.IsNull() || v.IsEmpty()) return std::nullopt;
-  // what a Variant of this type always is already (the common case of a typed parameter)
-  com::VarType vt = v.Type();
-  bool number = vt == com::VarType::Integer || vt == com::VarType::Long || vt == com::VarType::Double;
-  if ((t.kind == StoreType::Float && number) || (t.kind == StoreType::Int && vt == com::VarType::Long) ||
-      ((t.kind == StoreType::Int || t.kind == StoreType::SmallInt) && vt == com::VarType::Integer) ||
-      (t.kind == StoreType::Money && vt == com::VarType::Currency)) {
-    return std::nullopt;
-  }
+  if (StoresAsItIs(t, v)) return std::nullopt;
   StoreValue in;
   switch (v.Type()) {
     case com::VarType::Boolean:
@@ -547,16 +555,23 @@ void StoreVariantInPlace(const StoreType& t, com::Variant& v) {
   // lies, as Stored would give it, without a second Variant.
   if (v.Type() == com::VarType::Double &&
       (t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal)) {
-    StoreValue in, out;
-    in.type = StoreValue::Real;
-    in.d = v.NumRaw();
-    std::string error;
-    if (!StoreExact(t, in, out, error)) com::Raise(kErrProvider, error, "morvane.db");
-    v = com::Variant(out.d);
+    v = com::Variant(StoreAmount(t, v.NumRaw()));
     return;
   }
   std::optional<com::Variant> stored = Stored(t, v);
   if (stored) v = std::move(*stored);
+}
+
+double StoreAmount(const StoreType& t, double value) {
+  double r;
+  if (RoundExact(t, value, r)) return r;
+  // beyond the column's range: SQL Server's text, as StoreVariant gives it
+  StoreValue in, out;
+  in.type = StoreValue::Real;
+  in.d = value;
+  std::string error;
+  StoreExact(t, in, out, error);
+  com::Raise(kErrProvider, error, "morvane.db");
 }
 
 }  // namespace db::tsql

@@ -49,8 +49,13 @@ bool StoreAs(const StoreType& t, const StoreValue& in, StoreValue& out, std::str
 com::Variant StoreVariant(const StoreType& t, const com::Variant& v);
 // The same into `out`, whose storage is used again (a text copied into its own buffer).
 void StoreVariant(const StoreType& t, const com::Variant& v, com::Variant& out);
+// True when StoreVariant gives `v` itself, by their types alone (a text column, a Long into an int).
+bool StoresAsItIs(const StoreType& t, const com::Variant& v);
 // The same in place: `v` is assigned only when the column holds it otherwise.
 void StoreVariantInPlace(const StoreType& t, com::Variant& v);
+// A real as a money, smallmoney or decimal column `t` stores it (StoreVariant's amount without a
+// Variant): rounded to the column's scale, beyond its range the provider error with SQL Server's text.
+double StoreAmount(const StoreType& t, double value);
 
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.
