@@ -929,30 +929,44 @@ void Recordset::RebuildView() {
 namespace {
 
 // A value as the sort compares it: Null first, then numbers and dates, then texts as the collation
-// orders them (case folded, trailing blanks dropped), so that comparing two keys is a memcmp.
+// orders them (case folded, trailing blanks dropped), so that comparing two keys is a memcmp. A
+// million of them are sorted at once: a key is small and holds no string of its own (the folded
+// bytes are in one block, or the store's own where folding leaves them as they are), and its first
+// eight bytes, big-endian, settle most comparisons without reaching the text.
 struct SortKey {
-  int rank = 0;  // 0 Null, 1 number, 2 text
-  double number = 0;
-  std::string text;
+  uint64_t prefix = 0;
+  union {
+    double number;
+    const char* text;
+  };
+  uint32_t length = 0;
+  uint8_t rank = 0;  // 0 Null, 1 number, 2 text
+  SortKey() : number(0) {}
 };
 
-SortKey KeyOf(const com::Variant& v) {
-  SortKey k;
-  if (v.IsNull() || v.IsEmpty()) return k;
-  if (v.IsNumber() || v.Type() == com::VarType::Date) {
-    k.rank = 1;
-    k.number = v.NumRaw();
-    return k;
-  }
+bool NeedsFolding(std::string_view text) {
+  if (!text.empty() && text.back() == ' ') return true;
+  for (char c : text)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
+}
+
+void SetText(SortKey& k, const char* text, size_t length) {
   k.rank = 2;
-  k.text = CollateKey(v.StrRef().data(), static_cast<int>(v.StrRef().size()));
-  return k;
+  k.text = text;
+  k.length = static_cast<uint32_t>(length);
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+  k.prefix = prefix;
 }
 
 int CompareKeys(const SortKey& a, const SortKey& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-  if (a.rank == 2) return a.text.compare(b.text);
+  if (a.rank == 2) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return std::string_view(a.text, a.length).compare(std::string_view(b.text, b.length));
+  }
   return 0;
 }
 
@@ -960,10 +974,46 @@ int CompareKeys(const SortKey& a, const SortKey& b) {
 
 void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
   // Each key once per visible row, then an n log n sort of positions; ties keep the read order.
-  size_t n = view_.size();
+  const size_t n = view_.size();
+  const RowStore& store = *data_->values;
   std::vector<std::vector<SortKey>> values(keys.size(), std::vector<SortKey>(n));
-  for (size_t k = 0; k < keys.size(); ++k)
-    for (size_t i = 0; i < n; ++i) values[k][i] = KeyOf(data_->Value(view_[i], keys[k].first));
+  std::vector<std::string> blocks(keys.size());  // each key's folded texts, end to end
+  for (size_t k = 0; k < keys.size(); ++k) {
+    std::string& folded = blocks[k];
+    const size_t col = keys[k].first + data_->offset;
+    // The texts to fold first, so that the block is made once and stays where it is.
+    size_t bytes = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (store.TypeAt(view_[i], col) != com::VarType::String) continue;
+      std::string_view text = store.TextAt(view_[i], col);
+      if (NeedsFolding(text)) bytes += text.size();
+    }
+    folded.reserve(bytes);
+    std::vector<std::pair<size_t, size_t>> inFolded;  // row's place in the view, where its bytes start
+    for (size_t i = 0; i < n; ++i) {
+      SortKey& key = values[k][i];
+      switch (store.TypeAt(view_[i], col)) {
+        case com::VarType::Null: break;
+        case com::VarType::String: {
+          std::string_view text = store.TextAt(view_[i], col);
+          if (!NeedsFolding(text)) {
+            SetText(key, text.data(), text.size());
+            break;
+          }
+          const std::string made = CollateKey(text.data(), static_cast<int>(text.size()));
+          inFolded.emplace_back(i, folded.size());
+          key.length = static_cast<uint32_t>(made.size());
+          folded += made;
+          break;
+        }
+        default:
+          key.rank = 1;
+          key.number = store.Get(view_[i], col).NumRaw();
+          break;
+      }
+    }
+    for (auto [i, at] : inFolded) SetText(values[k][i], folded.data() + at, values[k][i].length);
+  }
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
