@@ -11,7 +11,6 @@
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
-#include "platform/db/collation.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/storage.h"
@@ -929,34 +928,33 @@ void Recordset::RebuildView() {
 namespace {
 
 // A value as the sort compares it: Null first, then numbers and dates, then texts as the collation
-// orders them (case folded, trailing blanks dropped), so that comparing two keys is a memcmp. A
-// million of them are sorted at once: a key is small and holds no string of its own (the folded
-// bytes are in one block, or the store's own where folding leaves them as they are), and its first
-// eight bytes, big-endian, settle most comparisons without reaching the text.
+// orders them (case folded, trailing blanks dropped). A million of them are sorted at once: a key
+// is small and points at its text where the store keeps it (no copy, so no fresh memory to fault
+// in), and its first eight bytes, folded and big-endian, settle most comparisons.
 struct SortKey {
   uint64_t prefix = 0;
   union {
     double number;
     const char* text;
   };
-  uint32_t length = 0;
-  uint8_t rank = 0;  // 0 Null, 1 number, 2 text
+  uint32_t length = 0;  // without trailing blanks
+  uint8_t rank = 0;     // 0 Null, 1 number, 2 text
   SortKey() : number(0) {}
 };
 
-bool NeedsFolding(std::string_view text) {
-  if (!text.empty() && text.back() == ' ') return true;
-  for (char c : text)
-    if (c >= 'A' && c <= 'Z') return true;
-  return false;
+unsigned char Folded(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-void SetText(SortKey& k, const char* text, size_t length) {
+void SetText(SortKey& k, std::string_view text) {
+  size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
   k.rank = 2;
-  k.text = text;
+  k.text = text.data();
   k.length = static_cast<uint32_t>(length);
   uint64_t prefix = 0;
-  for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+  for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < length ? Folded(text[i]) : 0u);
   k.prefix = prefix;
 }
 
@@ -965,7 +963,13 @@ int CompareKeys(const SortKey& a, const SortKey& b) {
   if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
   if (a.rank == 2) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return std::string_view(a.text, a.length).compare(std::string_view(b.text, b.length));
+    // The same first eight bytes (or fewer, both ending there): the rest, folded as it goes.
+    const uint32_t n = std::min(a.length, b.length);
+    for (uint32_t i = 8; i < n; ++i) {
+      const unsigned char x = Folded(a.text[i]), y = Folded(b.text[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
   }
   return 0;
 }
@@ -977,42 +981,19 @@ void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
   const size_t n = view_.size();
   const RowStore& store = *data_->values;
   std::vector<std::vector<SortKey>> values(keys.size(), std::vector<SortKey>(n));
-  std::vector<std::string> blocks(keys.size());  // each key's folded texts, end to end
   for (size_t k = 0; k < keys.size(); ++k) {
-    std::string& folded = blocks[k];
     const size_t col = keys[k].first + data_->offset;
-    // The texts to fold first, so that the block is made once and stays where it is.
-    size_t bytes = 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (store.TypeAt(view_[i], col) != com::VarType::String) continue;
-      std::string_view text = store.TextAt(view_[i], col);
-      if (NeedsFolding(text)) bytes += text.size();
-    }
-    folded.reserve(bytes);
-    std::vector<std::pair<size_t, size_t>> inFolded;  // row's place in the view, where its bytes start
     for (size_t i = 0; i < n; ++i) {
       SortKey& key = values[k][i];
       switch (store.TypeAt(view_[i], col)) {
         case com::VarType::Null: break;
-        case com::VarType::String: {
-          std::string_view text = store.TextAt(view_[i], col);
-          if (!NeedsFolding(text)) {
-            SetText(key, text.data(), text.size());
-            break;
-          }
-          const std::string made = CollateKey(text.data(), static_cast<int>(text.size()));
-          inFolded.emplace_back(i, folded.size());
-          key.length = static_cast<uint32_t>(made.size());
-          folded += made;
-          break;
-        }
+        case com::VarType::String: SetText(key, store.TextAt(view_[i], col)); break;
         default:
           key.rank = 1;
           key.number = store.Get(view_[i], col).NumRaw();
           break;
       }
     }
-    for (auto [i, at] : inFolded) SetText(values[k][i], folded.data() + at, values[k][i].length);
   }
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -1023,9 +1004,8 @@ void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
     }
     return false;
   });
-  std::vector<size_t> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = view_[order[i]];
-  view_.Assign(std::move(sorted));
+  for (size_t& at : order) at = view_[at];
+  view_.Assign(std::move(order));
 }
 
 void Recordset::FlushEdit() {
