@@ -516,6 +516,35 @@ bool RowStore::HoldsStored(size_t row, size_t col, const tsql::StoreValue& store
   }
 }
 
+namespace {
+
+// A date's canonical text (FormatDateText) when every row of a result is checked: a result's
+// dates are mostly a few days (a period's), so each serial's text is made once and kept in a
+// small table by its bits. Texts longer than a slot (years past 9999) are made each time.
+std::string_view DateTextOf(double serial) {
+  struct Slot {
+    uint64_t bits;
+    uint8_t size;  // 0: empty
+    char text[23];
+  };
+  static constexpr size_t kSlots = 1024;  // 2^10: the index is the product's top ten bits
+  thread_local Slot slots[kSlots] = {};
+  thread_local char wide[kDateTextMax];
+  uint64_t bits;
+  std::memcpy(&bits, &serial, sizeof bits);
+  // The product's top bits: a whole day's serial has its low bits zero, and so has its product's.
+  Slot& slot = slots[(bits * 0x9E3779B97F4A7C15ULL) >> 54];
+  if (slot.size != 0 && slot.bits == bits) return std::string_view(slot.text, slot.size);
+  const size_t size = FormatDateText(serial, wide);
+  if (size == 0 || size > sizeof slot.text) return std::string_view(wide, size);
+  slot.bits = bits;
+  slot.size = static_cast<uint8_t>(size);
+  std::memcpy(slot.text, wide, size);
+  return std::string_view(slot.text, slot.size);
+}
+
+}  // namespace
+
 bool RowStore::HoldsStored(size_t row, size_t col, sqlite3_value* value, int type) const {
   // Every row of a result is checked: the common cells without making their stored forms (as
   // AsStored would make them).
@@ -545,10 +574,7 @@ bool RowStore::HoldsStored(size_t row, size_t col, sqlite3_value* value, int typ
       std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
       switch (TypeAt(row, col)) {
         case com::VarType::String: return text == TextOf(v);
-        case com::VarType::Date: {
-          char buf[kDateTextMax];
-          return text == std::string_view(buf, FormatDateText(v.number, buf));
-        }
+        case com::VarType::Date: return text == DateTextOf(v.number);
         default: return false;  // a number or a Boolean is not stored as a text
       }
     }

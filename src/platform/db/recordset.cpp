@@ -11,7 +11,6 @@
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
-#include "platform/db/collation.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/storage.h"
@@ -930,30 +929,49 @@ void Recordset::RebuildView() {
 namespace {
 
 // A value as the sort compares it: Null first, then numbers and dates, then texts as the collation
-// orders them (case folded, trailing blanks dropped), so that comparing two keys is a memcmp.
+// orders them (case folded, trailing blanks dropped). A million of them are sorted at once: a key
+// is small and points at its text where the store keeps it (no copy, so no fresh memory to fault
+// in), and its first eight bytes, folded and big-endian, settle most comparisons.
 struct SortKey {
-  int rank = 0;  // 0 Null, 1 number, 2 text
-  double number = 0;
-  std::string text;
+  uint64_t prefix = 0;
+  union {
+    double number;
+    const char* text;
+  };
+  uint32_t length = 0;  // without trailing blanks
+  uint8_t rank = 0;     // 0 Null, 1 number, 2 text
+  SortKey() : number(0) {}
 };
 
-SortKey KeyOf(const com::Variant& v) {
-  SortKey k;
-  if (v.IsNull() || v.IsEmpty()) return k;
-  if (v.IsNumber() || v.Type() == com::VarType::Date) {
-    k.rank = 1;
-    k.number = v.NumRaw();
-    return k;
-  }
+unsigned char Folded(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+void SetText(SortKey& k, std::string_view text) {
+  size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
   k.rank = 2;
-  k.text = CollateKey(v.StrRef().data(), static_cast<int>(v.StrRef().size()));
-  return k;
+  k.text = text.data();
+  k.length = static_cast<uint32_t>(length);
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < length ? Folded(text[i]) : 0u);
+  k.prefix = prefix;
 }
 
 int CompareKeys(const SortKey& a, const SortKey& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.rank == 1) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-  if (a.rank == 2) return a.text.compare(b.text);
+  if (a.rank == 2) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    // The same first eight bytes (or fewer, both ending there): the rest, folded as it goes.
+    const uint32_t n = std::min(a.length, b.length);
+    for (uint32_t i = 8; i < n; ++i) {
+      const unsigned char x = Folded(a.text[i]), y = Folded(b.text[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+  }
   return 0;
 }
 
@@ -961,10 +979,23 @@ int CompareKeys(const SortKey& a, const SortKey& b) {
 
 void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
   // Each key once per visible row, then an n log n sort of positions; ties keep the read order.
-  size_t n = view_.size();
+  const size_t n = view_.size();
+  const RowStore& store = *data_->values;
   std::vector<std::vector<SortKey>> values(keys.size(), std::vector<SortKey>(n));
-  for (size_t k = 0; k < keys.size(); ++k)
-    for (size_t i = 0; i < n; ++i) values[k][i] = KeyOf(data_->Value(view_[i], keys[k].first));
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const size_t col = keys[k].first + data_->offset;
+    for (size_t i = 0; i < n; ++i) {
+      SortKey& key = values[k][i];
+      switch (store.TypeAt(view_[i], col)) {
+        case com::VarType::Null: break;
+        case com::VarType::String: SetText(key, store.TextAt(view_[i], col)); break;
+        default:
+          key.rank = 1;
+          key.number = store.Get(view_[i], col).NumRaw();
+          break;
+      }
+    }
+  }
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -974,9 +1005,8 @@ void Recordset::SortView(const std::vector<std::pair<size_t, bool>>& keys) {
     }
     return false;
   });
-  std::vector<size_t> sorted(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = view_[order[i]];
-  view_.Assign(std::move(sorted));
+  for (size_t& at : order) at = view_[at];
+  view_.Assign(std::move(order));
 }
 
 void Recordset::FlushEdit() {

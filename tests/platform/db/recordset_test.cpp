@@ -291,6 +291,29 @@ TEST_F(RecordsetTest, SortFollowsTheCollationAndBookmarksFollowTheirRow) {
   EXPECT_EQ(rs->Value("k").ToLong(), 6);
 }
 
+TEST_F(RecordsetTest, SortComparesWholeTextsPastTheirFirstBytes) {
+  // Texts alike in their first eight bytes, or ending there, folded or kept as read, and bytes
+  // above ASCII: the order is the collation's over the whole text.
+  Ddl(*conn_, "CREATE TABLE code (k int, t nvarchar(12) COLLATE SQLSRV)");
+  conn_->Execute("insert into code values (1, 'item 12345b'), (2, 'ITEM 12345A'), (3, 'item 1234'), (4, 'item 123'),"
+                 " (5, 'Item 123 '), (6, N'item 12345\xC3\xA9'), (7, 'item 12'), (8, 'item 12345')");
+  auto rs = OpenRs("select k, t from code", adLockReadOnly);
+  struct Case {
+    const char* sort;
+    const char* order;
+  } cases[] = {
+      {"t", "74538216"},       // 4 and 5 are equal: read order
+      {"t DESC", "61283457"},
+      {"t DESC, k DESC", "61283547"},
+  };
+  for (const Case& c : cases) {
+    rs->SetSort(c.sort);
+    std::string out;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out += rs->Value("k").ToString();
+    EXPECT_EQ(out, c.order) << c.sort;
+  }
+}
+
 TEST_F(RecordsetTest, EditAddNewDeleteWriteAtOnce) {
   auto rs = OpenRs("select * from part where iQty > 0 order by cCode");
   ASSERT_TRUE(rs->Updatable());

@@ -570,13 +570,13 @@ ExactSumState ReadExactSum(const void* context) {
   return s;
 }
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) return;
   void* context = sqlite3_aggregate_context(ctx, sizeof(ExactSumState));
   if (!context) return;
   ExactSumState s = ReadExactSum(context);
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
   com::Scaled units = 0;
-  const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_INTEGER) {
     const com::Scaled i = sqlite3_value_int64(argv[0]);
     if (__builtin_mul_overflow(i, com::ScalePower(scale), &units)) s.overflow = true;
@@ -591,8 +591,10 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!com::ToScaled(d, scale, units)) s.overflow = true;
   }
   s.any = true;
-  // Two sums under 10^38 may together pass what 128 bits hold.
-  if (__builtin_add_overflow(s.units, units, &s.units) || !com::ScaledFits(s.units)) s.overflow = true;
+  // Two sums under 10^38 may together pass what 128 bits hold. A sum within 64 bits is far below
+  // 10^38: only a larger one is held against it (every row is added here).
+  if (__builtin_add_overflow(s.units, units, &s.units)) s.overflow = true;
+  else if (static_cast<com::Scaled>(static_cast<long long>(s.units)) != s.units && !com::ScaledFits(s.units)) s.overflow = true;
   std::memcpy(context, &s, sizeof s);
 }
 void ExactSumFinal(sqlite3_context* ctx) {
