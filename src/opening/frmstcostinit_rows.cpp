@@ -1,5 +1,6 @@
 // The listing of the opening heads into the grid, the generation of the missing heads and the
 // standard data taken from the base cost version's bill of materials.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,11 +88,21 @@ bool IsNumberKind(com::VarType type) {
   }
 }
 
-// The text of a field's value shown as it stands (`type` and `number` as read):
-// as read, or as a number where Null or a blank shows 0.
-std::string ShownAsRead(db::Recordset& rs, long field, com::VarType type, double number, Cell cell) {
+// The text of a field's value shown as it stands (`type` and `number` as read, `stored` when read
+// from the result's rows rather than an edit): as read, or as a number where Null or a blank shows 0.
+std::string ShownAsRead(db::Recordset& rs, long field, com::VarType type, double number, Cell cell, bool stored) {
   if (type == com::VarType::Null || type == com::VarType::Empty) return cell == Cell::Number ? "0" : "";
   if (cell == Cell::Number && IsNumberKind(type)) return com::CStr(com::Variant(number));
+  // A stored number's text as its Variant writes it, without the field's Variant made first.
+  if (cell == Cell::AsRead && stored) {
+    switch (type) {
+      case com::VarType::Integer: return std::to_string(static_cast<int16_t>(number));
+      case com::VarType::Long: return std::to_string(static_cast<int>(number));
+      case com::VarType::Currency: return com::Variant::Currency(number).ToString();
+      case com::VarType::Double: return com::Variant(number).ToString();
+      default: break;
+    }
+  }
   const com::Variant v = rs.GetField(field).Value();
   return cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
 }
@@ -188,7 +199,7 @@ void FrmStCostInit::ListVersionData() {
         // shows it as it stands.
         const bool number = IsNumberKind(type);
         std::string text;
-        if (!number || (b.col > 0 && !b.layout->formatted)) text = ShownAsRead(*rs, b.field, type, value, b.layout->cell);
+        if (!number || (b.col > 0 && !b.layout->formatted)) text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
         // A number's ten-thousandths, found once for its total and its text.
         com::Scaled units = 0;
         const bool inUnits =

@@ -73,6 +73,10 @@ void DbErrorHandler::PauseBeforeRetry() {
 }
 
 bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::string& title) {
+  return RunStep(step, [&title] { return title; });
+}
+
+bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::function<std::string()>& title) {
   for (;;) {
     try {
       step();
@@ -83,7 +87,7 @@ bool DbErrorHandler::RunStep(const std::function<void()>& step, const std::strin
     } catch (const com::Error& e) {
       // The database's own refusals are said as such; the module's errors speak for themselves.
       errorSource_ = e.Source();
-      const bool again = HandleDbError(e.Number(), e.Description(), title);
+      const bool again = HandleDbError(e.Number(), e.Description(), title());
       errorSource_.clear();
       if (!again) return false;
     }

@@ -45,6 +45,8 @@ class DbErrorHandler {
   // (the caller's clean-up follows). A step that runs inside a transaction is retried inside it:
   // such a transaction starts with TransactionMode::Write, or the step is the whole transaction.
   bool RunStep(const std::function<void()>& step, const std::string& title);
+  // The same with the title made only when a step fails (a list runs a step for each of its lines).
+  bool RunStep(const std::function<void()>& step, const std::function<std::string()>& title);
 
   int16_t LockRetries() const { return m_LockRetries; }
   // Questions asked for the failures since a step last ran or an operation was given up.

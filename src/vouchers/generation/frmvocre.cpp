@@ -166,7 +166,7 @@ bool frmvocre::HandleDbError(long number, const std::string& message, const std:
   return m_DbErrors.HandleDbError(number, message, title);
 }
 
-bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, VocreTitle()); }
+bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, VocreTitle); }
 
 db::SuiteDatabase& frmvocre::Db() {
   if (!G().gSuiteDb) com::Raise(91, "", "frmvocre");

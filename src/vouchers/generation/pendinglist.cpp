@@ -1,6 +1,10 @@
 // The list of pending lines: gathered by the server into a work table of this connection (lines of
 // own and outsourced cost objects, of cost centres and of sales orders), then read through the
 // form's filter into SGD1, one row per line.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/numbercheck.h"
@@ -138,6 +142,33 @@ bool frmvocre::FillList() {
   const com::Variant readOnly(static_cast<long>(db::adLockReadOnly));
   if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere), com::Variant(), com::Variant(), readOnly); }))
     return giveUp();
+  // The fields are found by name once, on the first row that asks for them (a name the result
+  // lacks raises there as on every row), then read by position.
+  enum Slot { sPeriod, sType, sDepName, sAmount, sId, sComments, sDebit, sCredit, sVoucherType, sBusDept,
+              sOrderLine, sSalesOrder, sSalesOrderLine, sJDFlag, sRdCode, sRdName, sDel, kSlots };
+  static constexpr const char* kSlotNames[kSlots] = {
+      "iPeriod", "cType",     "cdepname",       "iamo",      "ID",     "ccomments", "cborsjtid", "cledsjtid",
+      "cZwVoucherType", "BusDepName", "iMOSubSN", "cSBVCode", "iSBVSubSN", "iJDFlag",   "cRdCode", "cRdName", "bdel"};
+  std::optional<db::Field> fields[kSlots];
+  const db::RecordsetPtr read = rs->AdoRecordset();
+  auto field = [&](Slot s) -> const db::Field& {
+    if (!fields[s]) fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
+    return *fields[s];
+  };
+  // A text value goes from the result into its cell in one copy.
+  auto text = [&](Slot s) {
+    std::string_view view;
+    if (field(s).TextView(view)) return std::string(view);
+    return CellText(field(s).Value());
+  };
+  // The kinds are few: each stored kind's shown name is looked up once for the whole list.
+  std::vector<std::pair<std::string, std::string>> kindNames;
+  auto kindName = [&](const std::string& stored) -> const std::string& {
+    for (const auto& [kind, shown] : kindNames)
+      if (kind == stored) return shown;
+    kindNames.emplace_back(stored, ShownName(kKindNames, stored));
+    return kindNames.back().second;
+  };
   for (;;) {
     bool atEnd = false;
     if (!RunStep([&] { atEnd = rs->Eof(); })) return giveUp();
@@ -154,27 +185,25 @@ bool frmvocre::FillList() {
           }
           try {
             // A Null shows as an empty cell: one incomplete line must not end the list.
-            SGD1.SetTextMatrix(row, kPeriod, CellText(r("iPeriod")));
-            SGD1.SetTextMatrix(row, kType, ShownName(kKindNames, CellText(r("cType"))));
-            SGD1.SetTextMatrix(row, kCostCentre, CellText(r("cdepname")));
-            const com::Variant amount = r("iamo");
-            SGD1.SetTextMatrix(row, kAmount, AmountCellText(amount));
-            const com::Variant lineId = r("ID");
+            SGD1.SetTextMatrix(row, kPeriod, text(sPeriod));
+            SGD1.SetTextMatrix(row, kType, kindName(text(sType)));
+            SGD1.SetTextMatrix(row, kCostCentre, text(sDepName));
+            SGD1.SetTextMatrix(row, kAmount, AmountCellText(field(sAmount).Value()));
+            const com::Variant lineId = field(sId).Value();
             SGD1.SetTextMatrix(row, kId, CellText(lineId));
-            SGD1.SetTextMatrix(row, kSummary, CellText(r("ccomments")));
-            SGD1.SetTextMatrix(row, kDebit, CellText(r("cborsjtid")));
-            SGD1.SetTextMatrix(row, kCredit, CellText(r("cledsjtid")));
-            SGD1.SetTextMatrix(row, kVoucherType, CellText(r("cZwVoucherType")));
-            SGD1.SetTextMatrix(row, kBusDept, CellText(r("BusDepName")));
-            SGD1.SetTextMatrix(row, kOrderLine, CellText(r("iMOSubSN")));
-            SGD1.SetTextMatrix(row, kSalesOrder, CellText(r("cSBVCode")));
-            SGD1.SetTextMatrix(row, kSalesOrderLine, CellText(r("iSBVSubSN")));
-            SGD1.SetTextMatrix(row, kJDFlag, CellText(r("iJDFlag")));
-            const com::Variant rdCode = r("cRdCode");
-            const bool hasRd = !rdCode.IsNull() && !CellText(rdCode).empty() &&
-                               CellText(rdCode).find_first_not_of(' ') != std::string::npos;
-            SGD1.SetTextMatrix(row, kRdName, hasRd ? CellText(r("cRdName")) : "");
-            const com::Variant del = r("bdel");
+            SGD1.SetTextMatrix(row, kSummary, text(sComments));
+            SGD1.SetTextMatrix(row, kDebit, text(sDebit));
+            SGD1.SetTextMatrix(row, kCredit, text(sCredit));
+            SGD1.SetTextMatrix(row, kVoucherType, text(sVoucherType));
+            SGD1.SetTextMatrix(row, kBusDept, text(sBusDept));
+            SGD1.SetTextMatrix(row, kOrderLine, text(sOrderLine));
+            SGD1.SetTextMatrix(row, kSalesOrder, text(sSalesOrder));
+            SGD1.SetTextMatrix(row, kSalesOrderLine, text(sSalesOrderLine));
+            SGD1.SetTextMatrix(row, kJDFlag, text(sJDFlag));
+            const std::string rdCode = text(sRdCode);
+            const bool hasRd = !rdCode.empty() && rdCode.find_first_not_of(' ') != std::string::npos;
+            SGD1.SetTextMatrix(row, kRdName, hasRd ? text(sRdName) : "");
+            const com::Variant del = field(sDel).Value();
             deleted = !del.IsNull() && com::CBool(del);
             id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));
           } catch (const com::Error& e) {
