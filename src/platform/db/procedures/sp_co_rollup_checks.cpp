@@ -86,8 +86,9 @@ void CheckLoopRef(db::ProcedureContext& ctx) {
   // loop has an edge whose component's code is not above its parent's. Without such an edge there
   // is no loop, whatever the codes are worth, and the search below has nothing to find.
   db::Connection& conn = ctx.GetConnection();
-  if (conn.Run("SELECT EXISTS (SELECT 1 FROM bom_parent bp JOIN bom_opcomponent o ON o.BomId = bp.BomId "
-               "LEFT JOIN bas_part p ON p.PartId = bp.ParentId LEFT JOIN bas_part c ON c.PartId = o.ComponentId "
+  // The parent is joined before the components, so that it is read once a bill, not once a component.
+  if (conn.Run("SELECT EXISTS (SELECT 1 FROM bom_parent bp LEFT JOIN bas_part p ON p.PartId = bp.ParentId "
+               "JOIN bom_opcomponent o ON o.BomId = bp.BomId LEFT JOIN bas_part c ON c.PartId = o.ComponentId "
                "WHERE ifnull(c.LLC, 0) <= ifnull(p.LLC, 0))",
                {}).rows.rows.at(0).at(0).ToLong() == 0)
     return;
