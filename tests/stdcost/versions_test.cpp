@@ -34,6 +34,9 @@ TEST_F(VersionsTest, NewVersionNumberFollowsTheMonthsLargestNumber) {
        "202603", "202603001"},
       {"the month is trimmed for the query, kept as passed in front", "", "202601 ", "202601 003"},
       {"a quote in the month is a text", "", "2026'1", "2026'1001"},
+      {"a month ending in 9 finds its own versions only",
+       "insert into pl_CO_bom_bom (bomid, COVersion) values (1, '202609012'), (1, '20260:999'), (1, '202610099')",
+       "202609", "202609013"},
       {"a fraction in the sequence is dropped",
        "insert into pl_CO_bom_bom (bomid, COVersion) values (1, '2026051.5')", "202605", "202605002"},
   };

@@ -127,13 +127,28 @@ void clsUnitStCost::CheckInvBom(const std::string& date) { RunProcedure("Sp_CO_C
 std::string clsUnitStCost::GetNewVerNo(std::string& month) {
   std::string result;
   com::ErrInfo e = com::Try([&] {
-    const std::string like = SqlQuote(com::TrimBlanks(month) + "%");
+    const std::string prefix = com::TrimBlanks(month);
+    const std::string like = SqlQuote(prefix + "%");
+    // A month of digits also bounds the versions as a range of the version index: whatever the
+    // pattern matches lies between the month and the month after its last digit, so that the
+    // pattern is tried on the month's rows only, not on every cost bill of every version.
+    bool digits = !prefix.empty();
+    for (char c : prefix) digits = digits && c >= '0' && c <= '9';
+    auto within = [&](const char* column) {
+      std::string bounds;
+      if (digits) {
+        std::string after = prefix;
+        after.back() = static_cast<char>(after.back() + 1);
+        bounds = std::string(column) + " >= " + SqlQuote(prefix) + " and " + column + " < " + SqlQuote(after) + " and ";
+      }
+      return bounds + column + " like " + like;
+    };
     // The largest number of the month, wherever it was recorded: the cost bills of a roll-up that
     // recorded no version row count as much as version rows without cost bills. Each table gives
     // its largest alone: a version has a cost bill per made item, too many to gather and sort.
     auto rs = CurrentServerData().OpenX(
-        " select top 1 COVersion from (select max(COVersion) as COVersion from pl_CO_bom_bom where COVersion like " +
-        like + " union select max(CoVersion) from pl_CO_CoVersion where CoVersion like " + like +
+        " select top 1 COVersion from (select max(COVersion) as COVersion from pl_CO_bom_bom where " +
+        within("COVersion") + " union select max(CoVersion) from pl_CO_CoVersion where " + within("CoVersion") +
         ") v where COVersion is not null order by COVersion desc ");
     if (rs->Eof()) {
       result = month + "001";
