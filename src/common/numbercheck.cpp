@@ -49,7 +49,8 @@ bool IsTypedNumberError(const com::Error& e) { return e.Source() == kTypedNumber
 
 std::string AmountCellText(com::Scaled tenThousandths) {
   // At least the places of the money format, as every amount of the module is shown.
-  return com::ScaledText(tenThousandths, com::kAmountDecimals, G().gMoneyDec > 0 ? G().gMoneyDec : 0);
+  const int moneyPlaces = G().gMoneyDec;
+  return com::ScaledText(tenThousandths, com::kAmountDecimals, moneyPlaces > 0 ? moneyPlaces : 0);
 }
 
 std::string NumberCellFormat(int places, int kept) {

@@ -220,7 +220,15 @@ void FrmStCostInit::ListVersionData() {
         }
       }
       if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellText(total));
-      if (idCol > 0) grid.SetTextMatrix(row, idCol, NullToDefault(rs->GetField(idField).Value(), ""));
+      if (idCol > 0) {
+        // The ID as its Variant writes it, from the stored integer where the result keeps it.
+        if (store) {
+          const size_t c = offset + static_cast<size_t>(idField);
+          grid.SetTextMatrix(row, idCol, ShownAsRead(*rs, idField, store->TypeAt(at, c), store->NumberAt(at, c), Cell::AsRead, true));
+        } else {
+          grid.SetTextMatrix(row, idCol, NullToDefault(rs->GetField(idField).Value(), ""));
+        }
+      }
     }
     for (const char* f : kGreyColumns) {
       if (int col = FieldCol(f); col > 0) SetGridColumnColor(col, grid, kReadOnlyColumnColour);

@@ -93,7 +93,7 @@ bool CheckKm(const std::string& code) {
 
 void SetGridColumnColor(int col, ui::SuperGrid& grid, long colour) {
   if (grid.Rows() <= 1) return;
-  for (int row = 1; row < grid.Rows(); ++row) grid.SetCellBackColor(row, col, colour);
+  grid.SetColCellsBackColor(col, 1, colour);
   grid.ApplyBackColor(colour);
 }
 

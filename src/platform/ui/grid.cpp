@@ -41,6 +41,10 @@ void FlexGrid::Resize() {
   // The cells lie row after row in one block: a grid growing by rows only appends, and one emptied
   // and filled again reuses its room instead of allocating row by row.
   const size_t rows = static_cast<size_t>(rows_), cols = static_cast<size_t>(cols_);
+  // The looks of rows cut off are kept for rows to come: a listing emptied and painted again
+  // allocates none.
+  for (size_t r = rows; r < rowStyles_.size(); ++r)
+    if (rowStyles_[r]) spareStyles_.push_back(std::move(rowStyles_[r]));
   rowStyles_.resize(rows);
   if (cols == stride_) {
     cells_.resize(rows * cols);
@@ -50,6 +54,7 @@ void FlexGrid::Resize() {
     for (size_t r = 0; r < std::min(rows, oldRows); ++r)
       for (size_t c = 0; c < std::min(cols, stride_); ++c) laid[r * cols + c] = std::move(cells_[r * stride_ + c]);
     cells_ = std::move(laid);
+    spareStyles_.clear();
     for (auto& looks : rowStyles_) {
       if (!looks) continue;
       auto relaid = std::make_unique<CellStyle[]>(cols);
@@ -111,9 +116,28 @@ const FlexGrid::CellStyle& FlexGrid::StyleAt(int row, int col) const {
 
 FlexGrid::CellStyle& FlexGrid::StyleFor(int row, int col) {
   CheckCell(row, col);
+  return RowLooks(row)[static_cast<size_t>(col)];
+}
+
+FlexGrid::CellStyle* FlexGrid::RowLooks(int row) {
   auto& looks = rowStyles_[static_cast<size_t>(row)];
-  if (!looks) looks = std::make_unique<CellStyle[]>(stride_);
-  return looks[static_cast<size_t>(col)];
+  if (!looks) {
+    if (spareStyles_.empty()) {
+      looks = std::make_unique<CellStyle[]>(stride_);
+    } else {
+      looks = std::move(spareStyles_.back());
+      spareStyles_.pop_back();
+      std::fill_n(looks.get(), stride_, CellStyle{});
+    }
+  }
+  return looks.get();
+}
+
+void FlexGrid::SetColCellsBackColor(int col, int fromRow, long colour) {
+  if (fromRow >= rows_) return;
+  CheckCell(fromRow, col);
+  const uint32_t kept = CellStyle::Kept(colour);
+  for (int row = fromRow; row < rows_; ++row) RowLooks(row)[static_cast<size_t>(col)].back = kept;
 }
 
 std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }

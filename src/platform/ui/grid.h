@@ -116,6 +116,8 @@ class FlexGrid : public Control {
   void SetCellBackColor(long colour) { SetCellBackColor(row_, col_, colour); }
   void SetCellBackColor(int row, int col, long colour);
   long CellBackColorAt(int row, int col) const;
+  // The same colour of their own for a column's cells from `fromRow` to the last row.
+  void SetColCellsBackColor(int col, int fromRow, long colour);
   long CurrentCellBackColor() const { return ShownBackColor(row_, col_); }
   long ShownBackColor(int row, int col) const;
   long CellForeColor() const;
@@ -212,6 +214,7 @@ class FlexGrid : public Control {
   }
   const CellStyle& StyleAt(int row, int col) const;
   CellStyle& StyleFor(int row, int col);
+  CellStyle* RowLooks(int row);  // the row's looks, made when it has none; the row is not checked
   void CheckCell(int row, int col) const {
     if (static_cast<unsigned>(row) >= static_cast<unsigned>(rows_) ||
         static_cast<unsigned>(col) >= static_cast<unsigned>(cols_))
@@ -240,6 +243,7 @@ class FlexGrid : public Control {
   long defaultRowHeight_ = 240;
   std::vector<Cell> cells_;  // row-major, `stride_` cells a row
   std::vector<std::unique_ptr<CellStyle[]>> rowStyles_;  // a row's `stride_` looks, or none
+  std::vector<std::unique_ptr<CellStyle[]>> spareStyles_;  // blocks of `stride_` looks for reuse
   size_t stride_ = 0;
   std::vector<long> colWidth_, rowHeight_;
   std::vector<int> colAlignment_;

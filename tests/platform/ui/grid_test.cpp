@@ -102,6 +102,24 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   EXPECT_EQ(rowTexts(0), "0,0|0,1|");
   for (int r = 1; r < 4; ++r) EXPECT_EQ(rowTexts(r), "||") << r;
   EXPECT_EQ(g.CellBackColorAt(3, 1), 0);
+  // A row painted again after the cut has no colour but the new one, at any width.
+  g.SetCellBackColor(1, 2, 0xE0E0E0);
+  g.SetCellBackColor(2, 2, 0xE0E0E0);
+  for (int r = 1; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(g.CellBackColorAt(r, c), 0) << r << "," << c;
+  g.SetRows(1);
+  g.SetCols(4);
+  g.SetRows(3);
+  g.SetCellBackColor(2, 3, 0xB0B0B0);
+  EXPECT_EQ(g.CellBackColorAt(2, 3), 0xB0B0B0);
+  EXPECT_EQ(g.CellBackColorAt(2, 2), 0);
+  // A column painted from a row down: each of its cells there has the colour as its own.
+  g.SetColCellsBackColor(1, 1, 0xD0D0D0);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(g.CellBackColorAt(r, 1), r ? 0xD0D0D0 : 0) << r;
+  EXPECT_EQ(g.CellBackColorAt(2, 3), 0xB0B0B0);
+  g.AddItem("");
+  EXPECT_EQ(g.CellBackColorAt(3, 1), 0);  // a row added later has none
+  EXPECT_EQ(ComErrorOf([&] { g.SetColCellsBackColor(4, 1, 0xD0D0D0); }), 381);
 }
 
 TEST_F(GridTest, MovingTheCurrentCellRaisesRowColChangeAlsoFromCode) {
