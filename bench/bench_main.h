@@ -20,28 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/jsonstring.h"
 #include "platform/db/connection.h"
 
 namespace bench {
 
 namespace rounds {
-
-inline std::string JsonText(const std::string& s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 inline std::string JsonNumber(double v) {
   std::ostringstream o;
@@ -63,7 +47,7 @@ class Reporter : public benchmark::ConsoleReporter {
     char date[40];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S+00:00", std::gmtime(&now));
     std::ostringstream o;
-    o << "{\"context\": {\"date\": " << JsonText(date) << ", \"num_cpus\": " << context.cpu_info.num_cpus
+    o << "{\"context\": {\"date\": " << com::JsonString(date) << ", \"num_cpus\": " << context.cpu_info.num_cpus
       << "}}\n";
     out_ << o.str() << std::flush;
     return benchmark::ConsoleReporter::ReportContext(context);
@@ -74,14 +58,14 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       std::ostringstream o;
-      o << "{\"round\": " << round_ << ", \"name\": " << JsonText(run.benchmark_name())
-        << ", \"run_name\": " << JsonText(run.run_name.str()) << ", \"run_type\": \"iteration\""
+      o << "{\"round\": " << round_ << ", \"name\": " << com::JsonString(run.benchmark_name())
+        << ", \"run_name\": " << com::JsonString(run.run_name.str()) << ", \"run_type\": \"iteration\""
         << ", \"iterations\": " << run.iterations << ", \"real_time\": " << JsonNumber(run.GetAdjustedRealTime())
         << ", \"cpu_time\": " << JsonNumber(run.GetAdjustedCPUTime()) << ", \"time_unit\": "
-        << JsonText(benchmark::GetTimeUnitString(run.time_unit));
+        << com::JsonString(benchmark::GetTimeUnitString(run.time_unit));
       if (run.error_occurred)
-        o << ", \"error_occurred\": true, \"error_message\": " << JsonText(run.error_message);
-      for (const auto& [name, counter] : run.counters) o << ", " << JsonText(name) << ": " << JsonNumber(counter.value);
+        o << ", \"error_occurred\": true, \"error_message\": " << com::JsonString(run.error_message);
+      for (const auto& [name, counter] : run.counters) o << ", " << com::JsonString(name) << ": " << JsonNumber(counter.value);
       o << "}\n";
       out_ << o.str() << std::flush;
     }

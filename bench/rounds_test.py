@@ -2,13 +2,12 @@
 """The benches' rounds: each named benchmark once a round, the next round in reverse, a line of JSON a
 run; and the page's ratio taken within each round, not across them."""
 import argparse
-import importlib.machinery
-import importlib.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 ARGS = None
@@ -16,10 +15,10 @@ ARGS = None
 
 def perfpage():
     path = os.path.join(ARGS.root, "scripts", "perfpage")
-    loader = importlib.machinery.SourceFileLoader("perfpage", path)
-    spec = importlib.util.spec_from_loader("perfpage", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    module = types.ModuleType("perfpage")
+    module.__file__ = path
+    with open(path) as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
     return module
 
 

@@ -25,6 +25,7 @@
 #include <streambuf>
 #include <thread>
 
+#include "platform/com/jsonstring.h"
 #include "platform/com/ascii.h"
 #include "platform/com/messages.h"
 #include "platform/ui/controls.h"
@@ -408,20 +409,7 @@ class GuardedServer : public httplib::Server {
   ConnectionGate* gate_ = nullptr;  // owned by the server's listening loop
 };
 
-// A text as a literal of the page's script: nothing in it can end the string or the script.
-std::string JsString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+using com::JsonString;
 
 bool SameToken(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -970,10 +958,10 @@ std::string WebSession::Fragment(const std::string& refusal) {
 
 std::string WebSession::Page(const std::string& nonce) {
   // The script's settings: the session's token and the page's own texts in the login's language.
-  const std::string settings = "const PAGE={token:" + JsString(token_) + ",refused:" + JsString(Text("Norv.portal.web.refused")) +
-                               ",quit:{title:" + JsString(Text("Norv.portal.web.quit")) + ",ask:" +
-                               JsString(Text("Norv.portal.web.quit.ask")) + ",yes:" + JsString(Text("Norv.portal.web.button.yes")) +
-                               ",no:" + JsString(Text("Norv.portal.web.button.no")) + ",ended:" + JsString(Text("Norv.portal.web.ended")) +
+  const std::string settings = "const PAGE={token:" + JsonString(token_) + ",refused:" + JsonString(Text("Norv.portal.web.refused")) +
+                               ",quit:{title:" + JsonString(Text("Norv.portal.web.quit")) + ",ask:" +
+                               JsonString(Text("Norv.portal.web.quit.ask")) + ",yes:" + JsonString(Text("Norv.portal.web.button.yes")) +
+                               ",no:" + JsonString(Text("Norv.portal.web.button.no")) + ",ended:" + JsonString(Text("Norv.portal.web.ended")) +
                                "}};\n";
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" + std::string(page::Style()) +
          "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce + "\">" + settings +
