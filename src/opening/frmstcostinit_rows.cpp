@@ -76,23 +76,11 @@ std::string NumberText(const com::Variant& v) {
   return com::CStr(com::CDbl(v));
 }
 
-// The kinds a Variant takes for a number (Variant::IsNumber).
-bool IsNumberKind(com::VarType type) {
-  switch (type) {
-    case com::VarType::Integer:
-    case com::VarType::Long:
-    case com::VarType::Double:
-    case com::VarType::Currency:
-    case com::VarType::Boolean: return true;
-    default: return false;
-  }
-}
-
 // The text of a field's value shown as it stands (`type` and `number` as read, `stored` when read
 // from the result's rows rather than an edit): as read, or as a number where Null or a blank shows 0.
 std::string ShownAsRead(db::Recordset& rs, long field, com::VarType type, double number, Cell cell, bool stored) {
   if (type == com::VarType::Null || type == com::VarType::Empty) return cell == Cell::Number ? "0" : "";
-  if (cell == Cell::Number && IsNumberKind(type)) return com::CStr(com::Variant(number));
+  if (cell == Cell::Number && com::Variant::IsNumberType(type)) return com::CStr(com::Variant(number));
   // A stored number's text as its Variant writes it, without the field's Variant made first.
   if (cell == Cell::AsRead && stored) {
     switch (type) {
@@ -197,7 +185,7 @@ void FrmStCostInit::ListVersionData() {
         }
         // A number counts and is formatted by its value: its text is made only for a cell that
         // shows it as it stands.
-        const bool number = IsNumberKind(type);
+        const bool number = com::Variant::IsNumberType(type);
         std::string text;
         if (!number || (b.col > 0 && !b.layout->formatted)) text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
         // A number's ten-thousandths, found once for its total and its text.

@@ -83,8 +83,8 @@ Variant Variant::Array(VariantArray items, int lowerBound) {
 Variant Variant::Integer(int16_t value) { return Variant(value); }
 Variant Variant::Long(int32_t value) { return Variant(static_cast<int>(value)); }
 
-bool Variant::IsNumber() const {
-  switch (type_) {
+bool Variant::IsNumberType(VarType type) {
+  switch (type) {
     case VarType::Integer:
     case VarType::Long:
     case VarType::Double:

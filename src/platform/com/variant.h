@@ -62,7 +62,8 @@ class Variant {
   bool IsObject() const { return type_ == VarType::Object; }
   bool IsArray() const { return type_ == VarType::Array; }
   bool IsString() const { return type_ == VarType::String; }
-  bool IsNumber() const;  // Integer, Long, Double, Currency, Boolean
+  bool IsNumber() const { return IsNumberType(type_); }
+  static bool IsNumberType(VarType type);  // Integer, Long, Double, Currency, Boolean
 
   // Raw access without conversion (caller checked the type).
   const std::string& StrRef() const { return str_; }
