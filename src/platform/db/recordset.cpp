@@ -548,6 +548,10 @@ struct Recordset::Data {
   // The row's hash as the write's condition wants it; `cols` are the base columns.
   uint64_t RowHash(size_t row, const std::vector<size_t>& cols) const {
     if (uint64_t kept = hashes.Get(row); kept != RowHashes::kNone) return kept;
+    return CellsHash(row, cols);
+  }
+  // The same made from the row's cells (a row whose hash is not kept).
+  uint64_t CellsHash(size_t row, const std::vector<size_t>& cols) const {
     uint64_t h = kRowHashSeed;
     for (size_t i : cols) h = values->HashAsStored(h, row, i + offset);
     return h & kRowHashBits;
@@ -729,7 +733,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
   lockType_ = lockType == adLockUnspecified ? adLockReadOnly : lockType;
   editMode_ = adEditNone;
   noMatch_ = false;
-  lastModified_ = com::Variant();
+  lastModified_ = 0;
   RebuildView();
 }
 
@@ -1217,9 +1221,13 @@ bool Recordset::Updatable() const {
 void Recordset::Edit() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (editMode_ != adEditNone) return;
+  BeginEdit();
+}
+
+void Recordset::BeginEdit() {
   CurrentIndex();
   // The buffer holds the fields assigned; the others read from the row.
-  buffer_.resize(data_->columns.size());
+  if (buffer_.size() != data_->columns.size()) buffer_.resize(data_->columns.size());
   changed_.assign(buffer_.size(), false);
   editMode_ = adEditInProgress;
 }
@@ -1315,7 +1323,6 @@ class WriteBinder final : public Connection::Binder {
 }  // namespace
 
 const std::string& Recordset::WriteText(bool update) {
-  if (data_->lastText && data_->lastUpdate == update && data_->lastWritten == changed_) return *data_->lastText;
   std::string key(1, update ? 'u' : 'i');
   for (bool c : changed_) key += c ? '1' : '0';
   auto known = data_->writeTexts.find(key);
@@ -1464,15 +1471,19 @@ void Recordset::Update() {
     d.lastKept = {};
     d.keptOn = connection_.get();
   }
+  // The last write's text while the same fields are written (the rows of a loop), else found or made.
+  const std::string& sql =
+      d.lastText && d.lastUpdate == !adding && d.lastWritten == changed_ ? *d.lastText : WriteText(!adding);
+  // A row's hash kept by the store, or made from its cells.
+  const uint64_t keptHash = adding || cols.empty() ? RowHashes::kNone : d.hashes.Get(index);
   if (adding) {
     // A duplicate key raises here and the new row stays pending.
-    const std::string& sql = WriteText(false);
     connection_->RunBound(sql, WriteBinder(d.bound, nullptr, 0), d.lastKept, false);
   } else {
-    const std::string& sql = WriteText(true);
     // An update binds the row id and the row's hash after the fields.
     const long long rowid = d.RowId(index);
-    const long long trailing[2] = {rowid, cols.empty() ? 0 : static_cast<long long>(d.RowHash(index, cols))};
+    const uint64_t hash = cols.empty() ? 0 : keptHash != RowHashes::kNone ? keptHash : d.CellsHash(index, cols);
+    const long long trailing[2] = {rowid, static_cast<long long>(hash)};
     struct Expect {
       Connection& c;
       ~Expect() { c.ExpectRowHash(nullptr); }
@@ -1505,7 +1516,7 @@ void Recordset::Update() {
   if (!adding) {
     if (follow && expected.done) {
       StoreCell cell(*d.values, index);
-      bool exact = d.hashes.Get(index) == RowHashes::kNone;
+      bool exact = keptHash == RowHashes::kNone;
       for (size_t i : assigned) {
         const size_t k = d.baseIndex[i];
         cell.col = i + d.offset;
@@ -1516,7 +1527,7 @@ void Recordset::Update() {
       // The row now holds what the database made of it (conversions, triggers).
       RereadRow(index);
     }
-    lastModified_ = com::Variant(static_cast<long>(index + 1));
+    lastModified_ = static_cast<long>(index + 1);
     CancelUpdate();
     return;
   }
@@ -1557,7 +1568,7 @@ void Recordset::Update() {
   positions_.clear();
   onDeleted_ = false;
   pos_ = static_cast<long>(view_.size()) - 1;
-  lastModified_ = com::Variant(static_cast<long>(added + 1));
+  lastModified_ = static_cast<long>(added + 1);
   CancelUpdate();
 }
 
@@ -1652,10 +1663,9 @@ long Field::ActualSize() const {
 }
 
 void Field::SetValue(const com::Variant& value) {
-  rs_->RequireOpen();
   if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251.field", "Field '{0}' cannot be updated.", {Info().name}), kSource);
-  if (rs_->editMode_ == adEditNone) rs_->Edit();
+  if (rs_->editMode_ == adEditNone) rs_->BeginEdit();
   ValueKind kind = rs_->data_->kinds[index_];
   if (value.IsString() && (kind == ValueKind::String || kind == ValueKind::ByValue))
     rs_->buffer_[index_] = value;  // as it is, into the buffer's own text
