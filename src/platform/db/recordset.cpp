@@ -505,11 +505,15 @@ struct Recordset::Data {
   std::vector<size_t> baseCols;
   std::vector<size_t> baseIndex;  // by column, its place in baseCols (npos: not a base column)
   std::vector<std::unique_ptr<tsql::StoreType>> storeTypes;
-  // The texts of Update (with its WHERE) and AddNew by the columns they set, and the last one used.
+  // The texts of Update (with its WHERE) and AddNew by the columns they set, and the last one used
+  // with its statement as the connection keeps it: rows that set the same fields run it again
+  // without their text built or looked up.
   std::unordered_map<std::string, std::string> writeTexts;
   std::vector<char> lastWritten;
   bool lastUpdate = false;
   const std::string* lastText = nullptr;
+  Connection::Kept lastKept;
+  const Connection* keptOn = nullptr;
   // What the database does to written rows (see Update): the table's facts as the connection
   // knows them, "schema.table" to ask for them, and each base column's (by place in baseCols);
   // empty when a written row is read back.
@@ -532,10 +536,10 @@ struct Recordset::Data {
   // An update's condition computes the row's hash after it (kRowHashAfterFunction): false when
   // the base columns are too many for one more argument.
   bool hashAfter = false;
-  // Scratch of Update, kept to spare allocations: the bound values, each base column's stored
-  // value as written and what the row holds after the write.
-  std::vector<std::pair<std::string, com::Variant>> binds;
-  std::vector<const com::Variant*> bound;  // by parameter: a field's value or its stored form in binds
+  // Scratch of Update, kept to spare allocations: the stored forms of the values bound, each base
+  // column's stored value as written and what the row holds after the write.
+  std::vector<com::Variant> binds;
+  std::vector<const com::Variant*> bound;  // by field assigned: its value or its stored form in binds
   std::vector<size_t> assigned;
   std::vector<tsql::StoreValue> written;
   std::vector<const tsql::StoreValue*> after;
@@ -544,6 +548,10 @@ struct Recordset::Data {
   // The row's hash as the write's condition wants it; `cols` are the base columns.
   uint64_t RowHash(size_t row, const std::vector<size_t>& cols) const {
     if (uint64_t kept = hashes.Get(row); kept != RowHashes::kNone) return kept;
+    return CellsHash(row, cols);
+  }
+  // The same made from the row's cells (a row whose hash is not kept).
+  uint64_t CellsHash(size_t row, const std::vector<size_t>& cols) const {
     uint64_t h = kRowHashSeed;
     for (size_t i : cols) h = values->HashAsStored(h, row, i + offset);
     return h & kRowHashBits;
@@ -725,7 +733,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
   lockType_ = lockType == adLockUnspecified ? adLockReadOnly : lockType;
   editMode_ = adEditNone;
   noMatch_ = false;
-  lastModified_ = com::Variant();
+  lastModified_ = 0;
   RebuildView();
 }
 
@@ -1213,9 +1221,13 @@ bool Recordset::Updatable() const {
 void Recordset::Edit() {
   if (!Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (editMode_ != adEditNone) return;
+  BeginEdit();
+}
+
+void Recordset::BeginEdit() {
   CurrentIndex();
   // The buffer holds the fields assigned; the others read from the row.
-  buffer_.resize(data_->columns.size());
+  if (buffer_.size() != data_->columns.size()) buffer_.resize(data_->columns.size());
   changed_.assign(buffer_.size(), false);
   editMode_ = adEditInProgress;
 }
@@ -1283,27 +1295,34 @@ const com::Variant& Recordset::StoreInto(size_t col, const com::Variant& value, 
 
 namespace {
 
-// The values of a write bound where they lie, without a copy into a list of binds.
+// The values of a write bound where they lie, without a copy into a list of binds; after them an
+// update's row id and row hash, bound as the integers they are.
 class WriteBinder final : public Connection::Binder {
  public:
-  explicit WriteBinder(const std::vector<const com::Variant*>& values) : values_(values) {}
+  WriteBinder(const std::vector<const com::Variant*>& values, const long long* trailing, size_t trailingCount)
+      : values_(values), trailing_(trailing), trailingCount_(trailingCount) {}
   void Check(const std::string& sqliteSql) const override {
     for (const com::Variant* v : values_)
       if (v->IsString()) RequireText(v->StrRef(), sqliteSql);
   }
-  size_t Count() const override { return values_.size(); }
+  size_t Count() const override { return values_.size() + trailingCount_; }
   void Bind(sqlite3_stmt* stmt, int index) const override {
-    BindVariant(stmt, index, *values_[static_cast<size_t>(index - 1)], true);
+    const size_t i = static_cast<size_t>(index - 1);
+    if (i < values_.size())
+      BindVariant(stmt, index, *values_[i], true);
+    else
+      sqlite3_bind_int64(stmt, index, trailing_[i - values_.size()]);
   }
 
  private:
   const std::vector<const com::Variant*>& values_;
+  const long long* trailing_;
+  size_t trailingCount_;
 };
 
 }  // namespace
 
 const std::string& Recordset::WriteText(bool update) {
-  if (data_->lastText && data_->lastUpdate == update && data_->lastWritten == changed_) return *data_->lastText;
   std::string key(1, update ? 'u' : 'i');
   for (bool c : changed_) key += c ? '1' : '0';
   auto known = data_->writeTexts.find(key);
@@ -1326,6 +1345,7 @@ const std::string& Recordset::WriteText(bool update) {
   data_->lastWritten = changed_;
   data_->lastUpdate = update;
   data_->lastText = &known->second;
+  data_->lastKept = {};
   return known->second;
 }
 
@@ -1407,21 +1427,16 @@ void Recordset::Update() {
   size_t index = adding ? 0 : CurrentIndex();
   auto& binds = d.binds;
   const size_t fields = buffer_.size();
-  binds.reserve(fields + 2);  // stored forms below point into the values: no reallocation
+  if (binds.size() < fields) binds.resize(fields);  // stored forms below point into it: no reallocation
   // The fields assigned, in order (the bound values' order).
   std::vector<size_t>& assigned = d.assigned;
   assigned.clear();
   for (size_t i = 0; i < fields; ++i)
     if (changed_[i]) assigned.push_back(i);
-  // An update binds the row id and the row's hash after the fields.
   const std::vector<size_t>& cols = BaseColumns();
-  const size_t trailing = adding ? 0 : cols.empty() ? 1 : 2;
-  if (binds.size() < assigned.size()) binds.resize(assigned.size());
   // Into the last write's values: a text of about the same length needs no new allocation.
-  d.bound.resize(assigned.size() + trailing);
-  for (size_t b = 0; b < assigned.size(); ++b) d.bound[b] = &StoreInto(assigned[b], buffer_[assigned[b]], binds[b].second);
-  binds.resize(assigned.size() + trailing);
-  for (size_t b = assigned.size(); b < binds.size(); ++b) d.bound[b] = &binds[b].second;
+  d.bound.resize(assigned.size());
+  for (size_t b = 0; b < assigned.size(); ++b) d.bound[b] = &StoreInto(assigned[b], buffer_[assigned[b]], binds[b]);
   if (!adding && assigned.empty()) {
     CancelUpdate();
     return;
@@ -1452,15 +1467,23 @@ void Recordset::Update() {
   }
 
   Connection::RowHashAfter expected;
+  if (d.keptOn != connection_.get()) {
+    d.lastKept = {};
+    d.keptOn = connection_.get();
+  }
+  // The last write's text while the same fields are written (the rows of a loop), else found or made.
+  const std::string& sql =
+      d.lastText && d.lastUpdate == !adding && d.lastWritten == changed_ ? *d.lastText : WriteText(!adding);
+  // A row's hash kept by the store, or made from its cells.
+  const uint64_t keptHash = adding || cols.empty() ? RowHashes::kNone : d.hashes.Get(index);
   if (adding) {
     // A duplicate key raises here and the new row stays pending.
-    Connection::Kept none;  // the text differs by the fields written: found by its text
-    connection_->RunBound(WriteText(false), WriteBinder(d.bound), none, false);
+    connection_->RunBound(sql, WriteBinder(d.bound, nullptr, 0), d.lastKept, false);
   } else {
-    const std::string& sql = WriteText(true);
-    long long rowid = d.RowId(index);
-    binds[assigned.size()].second = com::Variant(rowid);
-    if (!cols.empty()) binds[assigned.size() + 1].second = com::Variant(static_cast<long long>(d.RowHash(index, cols)));
+    // An update binds the row id and the row's hash after the fields.
+    const long long rowid = d.RowId(index);
+    const uint64_t hash = cols.empty() ? 0 : keptHash != RowHashes::kNone ? keptHash : d.CellsHash(index, cols);
+    const long long trailing[2] = {rowid, static_cast<long long>(hash)};
     struct Expect {
       Connection& c;
       ~Expect() { c.ExpectRowHash(nullptr); }
@@ -1470,8 +1493,8 @@ void Recordset::Update() {
       expected.replace = &d.after;
       connection_->ExpectRowHash(&expected);
     }
-    Connection::Kept none;
-    StatementResult r = connection_->RunBound(sql, WriteBinder(d.bound), none, false);
+    StatementResult r =
+        connection_->RunBound(sql, WriteBinder(d.bound, trailing, cols.empty() ? 1 : 2), d.lastKept, false);
     if (r.rowsAffected == 0) {
       CancelUpdate();
       com::Raise(kErrRecordChanged,
@@ -1493,7 +1516,7 @@ void Recordset::Update() {
   if (!adding) {
     if (follow && expected.done) {
       StoreCell cell(*d.values, index);
-      bool exact = d.hashes.Get(index) == RowHashes::kNone;
+      bool exact = keptHash == RowHashes::kNone;
       for (size_t i : assigned) {
         const size_t k = d.baseIndex[i];
         cell.col = i + d.offset;
@@ -1504,7 +1527,7 @@ void Recordset::Update() {
       // The row now holds what the database made of it (conversions, triggers).
       RereadRow(index);
     }
-    lastModified_ = com::Variant(static_cast<long>(index + 1));
+    lastModified_ = static_cast<long>(index + 1);
     CancelUpdate();
     return;
   }
@@ -1545,7 +1568,7 @@ void Recordset::Update() {
   positions_.clear();
   onDeleted_ = false;
   pos_ = static_cast<long>(view_.size()) - 1;
-  lastModified_ = com::Variant(static_cast<long>(added + 1));
+  lastModified_ = static_cast<long>(added + 1);
   CancelUpdate();
 }
 
@@ -1640,10 +1663,9 @@ long Field::ActualSize() const {
 }
 
 void Field::SetValue(const com::Variant& value) {
-  rs_->RequireOpen();
   if (!rs_->Updatable()) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251", "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype."), kSource);
   if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251.field", "Field '{0}' cannot be updated.", {Info().name}), kSource);
-  if (rs_->editMode_ == adEditNone) rs_->Edit();
+  if (rs_->editMode_ == adEditNone) rs_->BeginEdit();
   ValueKind kind = rs_->data_->kinds[index_];
   if (value.IsString() && (kind == ValueKind::String || kind == ValueKind::ByValue))
     rs_->buffer_[index_] = value;  // as it is, into the buffer's own text

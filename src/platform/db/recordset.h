@@ -171,7 +171,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // Deletes the current row in the database at once (3197 when it changed since it was read). The
   // deleted row stays current until the next move.
   void Delete(long affect = 1);
-  com::Variant LastModified() const { return lastModified_; }
+  com::Variant LastModified() const { return lastModified_ ? com::Variant(lastModified_) : com::Variant(); }
 
   const std::string& Source() const { return source_; }
   ConnectionPtr ActiveConnection() const { return connection_; }
@@ -218,6 +218,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   // Sets the filter or the sort and rebuilds the view; a setting the view refuses is put back.
   void ReplaceViewSetting(std::string& setting, const std::string& value);
   void FlushEdit();
+  // Starts editing the current row (3021 without one); the caller knows the recordset updatable.
+  void BeginEdit();
   Field FieldNamed(std::string_view name);
   size_t ColumnIndex(std::string_view name) const;  // npos when missing
   bool Matches(const std::string& criteria, size_t rowIndex) const;
@@ -258,7 +260,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::vector<com::Variant> buffer_;
   std::vector<char> changed_;  // by field: assigned since Edit or AddNew
   bool noMatch_ = false;
-  com::Variant lastModified_;
+  long lastModified_ = 0;  // the row last written, from 1 (0: none yet)
 };
 
 }  // namespace db

@@ -405,6 +405,30 @@ TEST_F(RecordsetTest, EachWriteSetsItsOwnFields) {
             "E01:7:0 E02:-:1 E03:7:1");
 }
 
+// Rows written one after another with the same fields run one statement again: two cursors
+// writing in turn, with every statement of the connection pushed out of its cache after the first
+// rows, still write each value into its own row.
+TEST_F(RecordsetTest, RowsWrittenInTurnByTwoCursorsKeepTheirValues) {
+  auto names = OpenRs("select cCode, cName from part where cCode < 'B' order by cCode");
+  auto qtys = OpenRs("select cCode, iQty from part where cCode >= 'B' order by cCode");
+  for (int n = 0; !names->Eof() || !qtys->Eof(); ++n) {
+    if (!names->Eof()) {
+      names->Fields("cName") = com::Variant("name " + std::to_string(n));
+      names->Update();
+      names->MoveNext();
+    }
+    if (!qtys->Eof()) {
+      qtys->Fields("iQty") = com::Variant(100 + n);
+      qtys->Update();
+      qtys->MoveNext();
+    }
+    for (int i = 0; n == 0 && i < 300; ++i) conn_->Run("SELECT " + std::to_string(i), {});
+  }
+  EXPECT_EQ(conn_->Run("SELECT group_concat(cCode || ':' || cName || ':' || ifnull(iQty, '-'), ' ') "
+                       "FROM (SELECT * FROM part ORDER BY cCode)", {}).rows.rows[0][0].ToString(),
+            "A01:name 0:5 A02:name 1:10 B01:Washer:100 b02:Screw:101 C01:Bolt large:102");
+}
+
 // Two cursors over the same rows each add a row: each shows the rows it had and its own new one,
 // in read order, with working bookmarks; a filter, a delete and clearing the filter show what the
 // rows now are.
