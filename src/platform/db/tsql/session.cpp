@@ -207,7 +207,14 @@ struct Session::State {
     std::string out;
     out.reserve(sql.size());
     std::vector<size_t> opens;
-    for (char c : sql) {
+    for (size_t i = 0; i < sql.size(); ++i) {
+      // the text between markers as one piece
+      size_t plain = i;
+      while (plain < sql.size() && sql[plain] != kMarkOpen && sql[plain] != kMarkClose) ++plain;
+      out.append(sql, i, plain - i);
+      if (plain == sql.size()) break;
+      i = plain;
+      const char c = sql[i];
       if (c == kMarkOpen) {
         opens.push_back(out.size());
       } else if (c == kMarkClose && !opens.empty()) {

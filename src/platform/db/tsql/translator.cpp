@@ -2,8 +2,12 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
@@ -21,13 +25,14 @@ namespace {
   throw com::Error(number, message, "", "SQL: " + text);
 }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The program keeps the C locale, where tolower changes A to Z alone.
 bool IEq(const std::string& a, const char* b) {
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }
@@ -91,9 +96,9 @@ std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
   return call(fn, 0, args.size());
 }
 
-// Words that end an expression where an alias could follow.
-const std::set<std::string>& Reserved() {
-  static const std::set<std::string> words = {
+// Words that end an expression where an alias could follow; `word` as written.
+bool IsReserved(std::string_view word) {
+  static const std::set<std::string, std::less<>> words = {
       "from", "into", "where", "group", "having", "order", "union", "except", "intersect", "and",
       "or", "on", "join", "inner", "left", "right", "full", "cross", "outer", "as", "select",
       "insert", "update", "delete", "set", "if", "else", "begin", "end", "exec", "execute",
@@ -101,7 +106,10 @@ const std::set<std::string>& Reserved() {
       "in", "like", "between", "null", "return", "go", "while", "print", "values", "top",
       "distinct", "by", "asc", "desc", "option", "for", "commit", "rollback", "use", "collate",
       "escape", "all", "exists", "break", "continue", "goto", "raiserror", "tran", "transaction"};
-  return words;
+  char low[12];  // longer than any of them
+  if (word.size() > sizeof low) return false;
+  for (size_t i = 0; i < word.size(); ++i) low[i] = LowerAscii(word[i]);
+  return words.count(std::string_view(low, word.size())) > 0;
 }
 
 // The storage classes an expression's values can have, for select into: kClassSep-separated
@@ -278,7 +286,7 @@ class Translator {
   }
   bool IsSym(const char* s, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == TokenKind::Symbol && t.text == s;
+    return t.kind == TokenKind::Symbol && t.text[0] == s[0] && t.text == s;
   }
   bool Sym(const char* s) {
     if (!IsSym(s)) return false;
@@ -304,7 +312,7 @@ class Translator {
   bool IsName(size_t ahead = 0) const {
     const Token& t = Peek(ahead);
     return t.kind == TokenKind::QuotedIdent ||
-           (t.kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(t.text)));
+           (t.kind == TokenKind::Ident && !IsReserved(t.text));
   }
   std::string NameToken() {
     const Token& t = Peek();
@@ -388,19 +396,24 @@ class Translator {
   // ---- expressions
   Ex Expr() { return OrExpr(); }
 
+  // One named result returned (here and below), so that it is built in place, not moved up.
   Ex OrExpr() {
     Ex l = AndExpr();
-    if (!IsKw("or")) return l;
-    std::vector<std::string> terms{std::move(l.sql)};
-    while (Kw("or")) terms.push_back(AndExpr().sql);
-    return Ex{Grouped(std::move(terms), " OR ")};
+    if (IsKw("or")) {
+      std::vector<std::string> terms{std::move(l.sql)};
+      while (Kw("or")) terms.push_back(AndExpr().sql);
+      l = Ex{Grouped(std::move(terms), " OR ")};
+    }
+    return l;
   }
   Ex AndExpr() {
     Ex l = NotExpr();
-    if (!IsKw("and")) return l;
-    std::vector<std::string> terms{std::move(l.sql)};
-    while (Kw("and")) terms.push_back(NotExpr().sql);
-    return Ex{Grouped(std::move(terms), " AND ")};
+    if (IsKw("and")) {
+      std::vector<std::string> terms{std::move(l.sql)};
+      while (Kw("and")) terms.push_back(NotExpr().sql);
+      l = Ex{Grouped(std::move(terms), " AND ")};
+    }
+    return l;
   }
   Ex NotExpr() {
     Depth guard(*this);
@@ -539,8 +552,13 @@ class Translator {
   }
 
   Ex Additive() {
+    Ex first = Multiplicative();
+    // most expressions have no operator of this level: they pass up as they are
+    if (Peek().kind != TokenKind::Symbol || !std::strchr("+-&|^", Peek().text[0]) || Peek().text.size() != 1) {
+      return first;
+    }
     std::vector<Ex> run;
-    run.push_back(Multiplicative());
+    run.push_back(std::move(first));
     for (;;) {
       if (IsSym("+")) {
         Next();
@@ -729,13 +747,13 @@ class Translator {
       return e;
     }
     if (w == "case") return Case();
-    if (IsSym("(", 1) && (!Reserved().count(w) || w == "left" || w == "right")) return Function();
+    if (IsSym("(", 1) && (!IsReserved(w) || w == "left" || w == "right")) return Function();
     if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
       Next();
       Next();
       return Udf();
     }
-    if (Reserved().count(w)) SyntaxError();
+    if (IsReserved(w)) SyntaxError();
     return ColumnRef();
   }
 
@@ -1217,7 +1235,7 @@ class Translator {
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
-         (Peek().kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(Peek().text)))) &&
+         (Peek().kind == TokenKind::Ident && !IsReserved(Peek().text))) &&
         IsSym("=", 1)) {
       std::string alias = Next().text;
       Next();
