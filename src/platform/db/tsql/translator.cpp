@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
@@ -98,7 +98,7 @@ std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
 
 // Words that end an expression where an alias could follow; `word` as written.
 bool IsReserved(std::string_view word) {
-  static const std::set<std::string, std::less<>> words = {
+  static const std::unordered_set<std::string_view> words = {
       "from", "into", "where", "group", "having", "order", "union", "except", "intersect", "and",
       "or", "on", "join", "inner", "left", "right", "full", "cross", "outer", "as", "select",
       "insert", "update", "delete", "set", "if", "else", "begin", "end", "exec", "execute",
@@ -467,24 +467,36 @@ class Translator {
   }
 
   Ex Predicate() {
-    if (Kw("exists")) {
-      ExpectSym("(");
-      Select select = ParseSelect();
-      if (!select.cores[0].into.empty()) SyntaxError();
-      std::string sub = EmitSelect(select);
-      ExpectSym(")");
-      lastExists_ = std::move(sub);
-      lastExistsRows_ = RowsTellExistence(select) ? lastExists_ + " LIMIT 1" : "";
-      return Ex{"EXISTS (" + lastExists_ + ")"};
+    const bool exists = IsKw("exists");
+    Ex l = exists ? Exists() : Additive();
+    // what follows most operands (a comma, a keyword that ends the clause) starts no predicate
+    const Token& t = Peek();
+    if (!exists && (t.kind == TokenKind::Symbol ? std::strchr("=<>!", t.text[0]) != nullptr : t.kind == TokenKind::Ident)) {
+      PredicateOn(l);
     }
-    Ex l = Additive();
+    return l;
+  }
+  Ex Exists() {
+    Next();
+    ExpectSym("(");
+    Select select = ParseSelect();
+    if (!select.cores[0].into.empty()) SyntaxError();
+    std::string sub = EmitSelect(select);
+    ExpectSym(")");
+    lastExists_ = std::move(sub);
+    lastExistsRows_ = RowsTellExistence(select) ? lastExists_ + " LIMIT 1" : "";
+    return Ex{"EXISTS (" + lastExists_ + ")"};
+  }
+  // The predicate whose left operand is `l`, in its place (`l` itself when there is none).
+  void PredicateOn(Ex& l) {
     static const char* const kOps[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
     for (const char* op : kOps) {
       if (IsSym(op)) {
         Next();
         if (IsKw("all") || IsKw("any") || IsKw("some")) Unsupported("ALL/ANY/SOME comparisons");
         Ex r = Additive();
-        return Compare(l, op, r);
+        l = Compare(l, op, r);
+        return;
       }
     }
     bool negate = false;
@@ -497,7 +509,8 @@ class Translator {
       Ex r = Additive();
       std::string sql = "(" + l.sql + " " + notSql + "LIKE " + r.sql;
       if (Kw("escape")) sql += " ESCAPE " + Additive().sql;
-      return Ex{sql + ")"};
+      l = Ex{sql + ")"};
+      return;
     }
     if (Kw("in")) {
       ExpectSym("(");
@@ -505,7 +518,8 @@ class Translator {
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
-        return Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        return;
       }
       std::string list;
       do {
@@ -513,21 +527,23 @@ class Translator {
         list += Additive().sql;
       } while (Sym(","));
       ExpectSym(")");
-      return Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+      l = Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+      return;
     }
     if (Kw("between")) {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
-      return Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      return;
     }
     if (Kw("is")) {
       bool isNot = Kw("not");
       ExpectKw("null");
-      return Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
+      l = Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
+      return;
     }
-    return l;
   }
 
   // A run of "+" as one call, however long: see Grouped and FoldCall.
@@ -552,20 +568,20 @@ class Translator {
   }
 
   Ex Additive() {
-    Ex first = Multiplicative();
+    Ex l = Multiplicative();
     // most expressions have no operator of this level: they pass up as they are
     if (Peek().kind != TokenKind::Symbol || !std::strchr("+-&|^", Peek().text[0]) || Peek().text.size() != 1) {
-      return first;
+      return l;
     }
     std::vector<Ex> run;
-    run.push_back(std::move(first));
+    run.push_back(std::move(l));
     for (;;) {
       if (IsSym("+")) {
         Next();
         run.push_back(Multiplicative());
         continue;
       }
-      Ex l = Sum(run);
+      l = Sum(run);
       run.clear();
       if (IsSym("-") || IsSym("&") || IsSym("|")) {
         std::string op = Next().text;
@@ -758,27 +774,23 @@ class Translator {
   }
 
   Ex ColumnRef() {
-    std::vector<std::string> parts;
-    parts.push_back(NameToken());
+    // of db.dbo.table.column or dbo.table.column, the table and the column
+    std::string qualifier, column = NameToken();
+    bool qualified = false;
     while (IsSym(".")) {
       Next();
       if (IsSym("*")) {  // t.* inside count(t.*) is not T-SQL
         SyntaxError();
       }
-      parts.push_back(NameToken());
+      qualifier = std::move(column);
+      qualified = true;
+      column = NameToken();
     }
-    if (parts.size() > 2) {
-      // db.dbo.table.column or dbo.table.column
-      parts.erase(parts.begin(), parts.end() - 2);
-    }
-    std::string sql;
-    for (auto& p : parts) {
-      if (!sql.empty()) sql += ".";
-      sql += p[0] == '#' ? "temp." + db::QuoteIdentifier(p) : db::QuoteIdentifier(p);
-    }
+    auto quoted = [](const std::string& p) { return p[0] == '#' ? "temp." + db::QuoteIdentifier(p) : db::QuoteIdentifier(p); };
+    std::string sql = qualified ? quoted(qualifier) + "." + quoted(column) : quoted(column);
     Ex e{sql, Ex::Column};
-    e.name = com::AsciiLower(parts.back());
-    e.written = parts.back();
+    e.name = com::AsciiLower(column);
+    e.written = column;
     e.typeColumn = e.name;
     e.cls = "c" + sql;
     e.term = ColumnTerm(e.name);
@@ -1405,6 +1417,7 @@ class Translator {
       if (Kw("percent")) c.topPercent = true;
       if (IsKw("with") && IsKw("ties", 1)) Unsupported("top with ties");
     }
+    c.items.reserve(8);  // a select list seldom grows past it (an item is moved when it does)
     do {
       c.items.push_back(Item());
     } while (Sym(","));
