@@ -29,6 +29,7 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 // The program keeps the C locale, where tolower changes A to Z alone.
 bool IEq(const std::string& a, const char* b) {
+  if (LowerAscii(a[0]) != LowerAscii(b[0])) return false;  // most words differ at once (a[0] of "" is its end)
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
@@ -1299,9 +1300,10 @@ class Translator {
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
     NoteTyping(it, e);
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
-    it.outName = alias;
     // an expression without a name comes back without one, as SQL Server gives it
-    it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
+    it.sql = std::move(e.sql);
+    (it.sql += " AS ") += db::QuoteIdentifier(alias);
+    it.outName = std::move(alias);
     return it;
   }
 
