@@ -659,8 +659,9 @@ class Translator {
   static std::string NumberTerm(const std::string& text) {
     if (text.find_first_of("eE") != std::string::npos) return KnownTerm({SqlType::Float, 0, 0});
     const size_t point = text.find('.');
-    std::string whole = text.substr(0, point), places = point == std::string::npos ? "" : text.substr(point + 1);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    std::string_view whole = std::string_view(text).substr(0, point);
+    std::string_view places = point == std::string::npos ? std::string_view() : std::string_view(text).substr(point + 1);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
     const int p = static_cast<int>(whole.size() + places.size()), s = static_cast<int>(places.size());
     if (p > 38) return KnownTerm({SqlType::Float, 0, 0});
     if (point == std::string::npos && (whole.size() < 10 || (whole.size() == 10 && whole <= "2147483647"))) {
