@@ -7,12 +7,15 @@ namespace db {
 
 // "name" with inner double quotes doubled.
 inline std::string QuoteIdentifier(const std::string& name) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '"';
   for (char c : name) {
     out += c;
     if (c == '"') out += '"';
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 // The text of a literal: apostrophes doubled, so that a value such as O'Brien cannot end it early.

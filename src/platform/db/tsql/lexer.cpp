@@ -1,5 +1,8 @@
 #include <cctype>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
@@ -7,9 +10,13 @@
 namespace db::tsql {
 namespace {
 
-bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+// The character classes of the C locale, which the program keeps, without a call for each character.
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsIdentStart(unsigned char c) { return IsAlpha(c) || c == '_' || c >= 0x80; }
 bool IsIdentPart(unsigned char c) {
-  return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80;
+  return IsAlpha(c) || IsDigit(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80;
 }
 
 }  // namespace
@@ -18,6 +25,7 @@ std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> out;
   size_t i = 0;
   const size_t n = s.size();
+  out.reserve(n / 4 + 2);  // about a token for every four characters, so that it seldom grows
   bool lineStart = true;
   auto push = [&](TokenKind kind, std::string text, size_t at, bool national = false) {
     out.push_back(Token{kind, std::move(text), national, at, lineStart});
@@ -30,7 +38,7 @@ std::vector<Token> Tokenize(std::string_view s) {
       ++i;
       continue;
     }
-    if (std::isspace(c)) {
+    if (IsSpace(c)) {
       ++i;
       continue;
     }
@@ -111,20 +119,20 @@ std::vector<Token> Tokenize(std::string_view s) {
       push(TokenKind::QuotedIdent, std::move(v), at);
       continue;
     }
-    if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+    if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(static_cast<unsigned char>(s[i + 1])))) {
       size_t start = i;
-      while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+      while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
       if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
       }
       // An exponent only when digits follow: "5and" is 5 and "and", "1e5" is a float.
       if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         size_t j = i + 1;
         if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) {
+        if (j < n && IsDigit(static_cast<unsigned char>(s[j]))) {
           i = j;
-          while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+          while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
         }
       }
       push(TokenKind::Number, std::string(s.substr(start, i - start)), at);

@@ -178,7 +178,8 @@ struct Session::State {
       return TypedChoice(name, t, yes, no);
     }
     std::string type = TypeOfColumn(step, name);
-    StoreType t = StoreTypeOf(type);
+    // a text column's marker (the most common) needs no more than the type's name
+    StoreType t = kind == 'T' ? StoreType{} : StoreTypeOf(type);
     bool exact = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal;
     bool match = false;
     switch (kind) {
@@ -192,6 +193,7 @@ struct Session::State {
       default: break;
     }
     std::string chosen = match ? yes : no;
+    if (kind == 'T' && chosen.find(kMarkScale) != std::string::npos) t = StoreTypeOf(type);
     for (size_t p = chosen.find(kMarkScale); p != std::string::npos; p = chosen.find(kMarkScale, p)) {
       chosen.replace(p, 1, std::to_string(t.scale));
     }
@@ -207,7 +209,14 @@ struct Session::State {
     std::string out;
     out.reserve(sql.size());
     std::vector<size_t> opens;
-    for (char c : sql) {
+    for (size_t i = 0; i < sql.size(); ++i) {
+      // the text between markers as one piece
+      size_t plain = i;
+      while (plain < sql.size() && sql[plain] != kMarkOpen && sql[plain] != kMarkClose) ++plain;
+      out.append(sql, i, plain - i);
+      if (plain == sql.size()) break;
+      i = plain;
+      const char c = sql[i];
       if (c == kMarkOpen) {
         opens.push_back(out.size());
       } else if (c == kMarkClose && !opens.empty()) {

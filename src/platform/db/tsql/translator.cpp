@@ -2,8 +2,12 @@
 // (or interpreter step) that means the same.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
@@ -21,13 +25,15 @@ namespace {
   throw com::Error(number, message, "", "SQL: " + text);
 }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The program keeps the C locale, where tolower changes A to Z alone.
 bool IEq(const std::string& a, const char* b) {
+  if (LowerAscii(a[0]) != LowerAscii(b[0])) return false;  // most words differ at once (a[0] of "" is its end)
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }
@@ -91,9 +97,9 @@ std::string FoldCall(const std::string& fn, std::vector<std::string> args) {
   return call(fn, 0, args.size());
 }
 
-// Words that end an expression where an alias could follow.
-const std::set<std::string>& Reserved() {
-  static const std::set<std::string> words = {
+// Words that end an expression where an alias could follow; `word` as written.
+bool IsReserved(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
       "from", "into", "where", "group", "having", "order", "union", "except", "intersect", "and",
       "or", "on", "join", "inner", "left", "right", "full", "cross", "outer", "as", "select",
       "insert", "update", "delete", "set", "if", "else", "begin", "end", "exec", "execute",
@@ -101,7 +107,10 @@ const std::set<std::string>& Reserved() {
       "in", "like", "between", "null", "return", "go", "while", "print", "values", "top",
       "distinct", "by", "asc", "desc", "option", "for", "commit", "rollback", "use", "collate",
       "escape", "all", "exists", "break", "continue", "goto", "raiserror", "tran", "transaction"};
-  return words;
+  char low[12];  // longer than any of them
+  if (word.size() > sizeof low) return false;
+  for (size_t i = 0; i < word.size(); ++i) low[i] = LowerAscii(word[i]);
+  return words.count(std::string_view(low, word.size())) > 0;
 }
 
 // The storage classes an expression's values can have, for select into: kClassSep-separated
@@ -278,7 +287,7 @@ class Translator {
   }
   bool IsSym(const char* s, size_t ahead = 0) const {
     const Token& t = Peek(ahead);
-    return t.kind == TokenKind::Symbol && t.text == s;
+    return t.kind == TokenKind::Symbol && t.text[0] == s[0] && t.text == s;
   }
   bool Sym(const char* s) {
     if (!IsSym(s)) return false;
@@ -304,7 +313,7 @@ class Translator {
   bool IsName(size_t ahead = 0) const {
     const Token& t = Peek(ahead);
     return t.kind == TokenKind::QuotedIdent ||
-           (t.kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(t.text)));
+           (t.kind == TokenKind::Ident && !IsReserved(t.text));
   }
   std::string NameToken() {
     const Token& t = Peek();
@@ -388,19 +397,24 @@ class Translator {
   // ---- expressions
   Ex Expr() { return OrExpr(); }
 
+  // One named result returned (here and below), so that it is built in place, not moved up.
   Ex OrExpr() {
     Ex l = AndExpr();
-    if (!IsKw("or")) return l;
-    std::vector<std::string> terms{std::move(l.sql)};
-    while (Kw("or")) terms.push_back(AndExpr().sql);
-    return Ex{Grouped(std::move(terms), " OR ")};
+    if (IsKw("or")) {
+      std::vector<std::string> terms{std::move(l.sql)};
+      while (Kw("or")) terms.push_back(AndExpr().sql);
+      l = Ex{Grouped(std::move(terms), " OR ")};
+    }
+    return l;
   }
   Ex AndExpr() {
     Ex l = NotExpr();
-    if (!IsKw("and")) return l;
-    std::vector<std::string> terms{std::move(l.sql)};
-    while (Kw("and")) terms.push_back(NotExpr().sql);
-    return Ex{Grouped(std::move(terms), " AND ")};
+    if (IsKw("and")) {
+      std::vector<std::string> terms{std::move(l.sql)};
+      while (Kw("and")) terms.push_back(NotExpr().sql);
+      l = Ex{Grouped(std::move(terms), " AND ")};
+    }
+    return l;
   }
   Ex NotExpr() {
     Depth guard(*this);
@@ -454,24 +468,36 @@ class Translator {
   }
 
   Ex Predicate() {
-    if (Kw("exists")) {
-      ExpectSym("(");
-      Select select = ParseSelect();
-      if (!select.cores[0].into.empty()) SyntaxError();
-      std::string sub = EmitSelect(select);
-      ExpectSym(")");
-      lastExists_ = std::move(sub);
-      lastExistsRows_ = RowsTellExistence(select) ? lastExists_ + " LIMIT 1" : "";
-      return Ex{"EXISTS (" + lastExists_ + ")"};
+    const bool exists = IsKw("exists");
+    Ex l = exists ? Exists() : Additive();
+    // what follows most operands (a comma, a keyword that ends the clause) starts no predicate
+    const Token& t = Peek();
+    if (!exists && (t.kind == TokenKind::Symbol ? std::strchr("=<>!", t.text[0]) != nullptr : t.kind == TokenKind::Ident)) {
+      PredicateOn(l);
     }
-    Ex l = Additive();
+    return l;
+  }
+  Ex Exists() {
+    Next();
+    ExpectSym("(");
+    Select select = ParseSelect();
+    if (!select.cores[0].into.empty()) SyntaxError();
+    std::string sub = EmitSelect(select);
+    ExpectSym(")");
+    lastExists_ = std::move(sub);
+    lastExistsRows_ = RowsTellExistence(select) ? lastExists_ + " LIMIT 1" : "";
+    return Ex{"EXISTS (" + lastExists_ + ")"};
+  }
+  // The predicate whose left operand is `l`, in its place (`l` itself when there is none).
+  void PredicateOn(Ex& l) {
     static const char* const kOps[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
     for (const char* op : kOps) {
       if (IsSym(op)) {
         Next();
         if (IsKw("all") || IsKw("any") || IsKw("some")) Unsupported("ALL/ANY/SOME comparisons");
         Ex r = Additive();
-        return Compare(l, op, r);
+        l = Compare(l, op, r);
+        return;
       }
     }
     bool negate = false;
@@ -484,7 +510,8 @@ class Translator {
       Ex r = Additive();
       std::string sql = "(" + l.sql + " " + notSql + "LIKE " + r.sql;
       if (Kw("escape")) sql += " ESCAPE " + Additive().sql;
-      return Ex{sql + ")"};
+      l = Ex{sql + ")"};
+      return;
     }
     if (Kw("in")) {
       ExpectSym("(");
@@ -492,7 +519,8 @@ class Translator {
       if (IsKw("select")) {
         std::string sub = SubquerySql();
         ExpectSym(")");
-        return Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        l = Ex{"(" + lhs + " " + notSql + "IN (" + sub + "))"};
+        return;
       }
       std::string list;
       do {
@@ -500,21 +528,23 @@ class Translator {
         list += Additive().sql;
       } while (Sym(","));
       ExpectSym(")");
-      return Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+      l = Ex{"(" + lhs + " " + notSql + "IN (" + list + "))"};
+      return;
     }
     if (Kw("between")) {
       Ex a = Additive();
       ExpectKw("and");
       Ex b = Additive();
       std::string lhs = l.kind == Ex::Column ? l.sql : l.sql + " COLLATE SQLSRV";
-      return Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      l = Ex{"(" + lhs + " " + notSql + "BETWEEN " + a.sql + " AND " + b.sql + ")"};
+      return;
     }
     if (Kw("is")) {
       bool isNot = Kw("not");
       ExpectKw("null");
-      return Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
+      l = Ex{"(" + l.sql + (isNot ? " IS NOT NULL)" : " IS NULL)")};
+      return;
     }
-    return l;
   }
 
   // A run of "+" as one call, however long: see Grouped and FoldCall.
@@ -539,15 +569,20 @@ class Translator {
   }
 
   Ex Additive() {
+    Ex l = Multiplicative();
+    // most expressions have no operator of this level: they pass up as they are
+    if (Peek().kind != TokenKind::Symbol || !std::strchr("+-&|^", Peek().text[0]) || Peek().text.size() != 1) {
+      return l;
+    }
     std::vector<Ex> run;
-    run.push_back(Multiplicative());
+    run.push_back(std::move(l));
     for (;;) {
       if (IsSym("+")) {
         Next();
         run.push_back(Multiplicative());
         continue;
       }
-      Ex l = Sum(run);
+      l = Sum(run);
       run.clear();
       if (IsSym("-") || IsSym("&") || IsSym("|")) {
         std::string op = Next().text;
@@ -624,8 +659,9 @@ class Translator {
   static std::string NumberTerm(const std::string& text) {
     if (text.find_first_of("eE") != std::string::npos) return KnownTerm({SqlType::Float, 0, 0});
     const size_t point = text.find('.');
-    std::string whole = text.substr(0, point), places = point == std::string::npos ? "" : text.substr(point + 1);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    std::string_view whole = std::string_view(text).substr(0, point);
+    std::string_view places = point == std::string::npos ? std::string_view() : std::string_view(text).substr(point + 1);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
     const int p = static_cast<int>(whole.size() + places.size()), s = static_cast<int>(places.size());
     if (p > 38) return KnownTerm({SqlType::Float, 0, 0});
     if (point == std::string::npos && (whole.size() < 10 || (whole.size() == 10 && whole <= "2147483647"))) {
@@ -729,38 +765,34 @@ class Translator {
       return e;
     }
     if (w == "case") return Case();
-    if (IsSym("(", 1) && (!Reserved().count(w) || w == "left" || w == "right")) return Function();
+    if (IsSym("(", 1) && (!IsReserved(w) || w == "left" || w == "right")) return Function();
     if (IsSym(".", 1) && IsKw("dbo") && Peek(2).kind != TokenKind::End && IsSym("(", 3)) {
       Next();
       Next();
       return Udf();
     }
-    if (Reserved().count(w)) SyntaxError();
+    if (IsReserved(w)) SyntaxError();
     return ColumnRef();
   }
 
   Ex ColumnRef() {
-    std::vector<std::string> parts;
-    parts.push_back(NameToken());
+    // of db.dbo.table.column or dbo.table.column, the table and the column
+    std::string qualifier, column = NameToken();
+    bool qualified = false;
     while (IsSym(".")) {
       Next();
       if (IsSym("*")) {  // t.* inside count(t.*) is not T-SQL
         SyntaxError();
       }
-      parts.push_back(NameToken());
+      qualifier = std::move(column);
+      qualified = true;
+      column = NameToken();
     }
-    if (parts.size() > 2) {
-      // db.dbo.table.column or dbo.table.column
-      parts.erase(parts.begin(), parts.end() - 2);
-    }
-    std::string sql;
-    for (auto& p : parts) {
-      if (!sql.empty()) sql += ".";
-      sql += p[0] == '#' ? "temp." + db::QuoteIdentifier(p) : db::QuoteIdentifier(p);
-    }
+    auto quoted = [](const std::string& p) { return p[0] == '#' ? "temp." + db::QuoteIdentifier(p) : db::QuoteIdentifier(p); };
+    std::string sql = qualified ? quoted(qualifier) + "." + quoted(column) : quoted(column);
     Ex e{sql, Ex::Column};
-    e.name = com::AsciiLower(parts.back());
-    e.written = parts.back();
+    e.name = com::AsciiLower(column);
+    e.written = column;
     e.typeColumn = e.name;
     e.cls = "c" + sql;
     e.term = ColumnTerm(e.name);
@@ -1217,7 +1249,7 @@ class Translator {
       return it;
     }
     if ((Peek().kind == TokenKind::QuotedIdent || Peek().kind == TokenKind::String ||
-         (Peek().kind == TokenKind::Ident && !Reserved().count(com::AsciiLower(Peek().text)))) &&
+         (Peek().kind == TokenKind::Ident && !IsReserved(Peek().text))) &&
         IsSym("=", 1)) {
       std::string alias = Next().text;
       Next();
@@ -1269,9 +1301,10 @@ class Translator {
     if (alias.empty() && e.kind == Ex::Column) alias = e.written;  // the name as the text writes it
     NoteTyping(it, e);
     if (e.kind == Ex::Other || e.kind == Ex::StrLit) e.sql += " COLLATE SQLSRV";  // DISTINCT, UNION compare so
-    it.outName = alias;
     // an expression without a name comes back without one, as SQL Server gives it
-    it.sql = e.sql + " AS " + db::QuoteIdentifier(alias);
+    it.sql = std::move(e.sql);
+    (it.sql += " AS ") += db::QuoteIdentifier(alias);
+    it.outName = std::move(alias);
     return it;
   }
 
@@ -1387,6 +1420,7 @@ class Translator {
       if (Kw("percent")) c.topPercent = true;
       if (IsKw("with") && IsKw("ties", 1)) Unsupported("top with ties");
     }
+    c.items.reserve(8);  // a select list seldom grows past it (an item is moved when it does)
     do {
       c.items.push_back(Item());
     } while (Sym(","));

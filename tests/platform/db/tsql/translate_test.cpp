@@ -138,6 +138,22 @@ TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
       {"select 1+2+3 as n, a+b+c as s", "SELECT tsql_typed((1 + 2 + 3), 3001) COLLATE SQLSRV AS \"n\", {Y:W+o+o+ca;cb;cc;?"
                                         "tsql_typed(|}tsql_add(\"a\", \"b\", \"c\"){Y:W+o+o+ca;cb;cc;?, $)|} COLLATE SQLSRV AS \"s\""},
       {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
+      // keywords in any case; AND before OR
+      {"SELECT A FROM T WHERE A IS NOT NULL AND B NOT LIKE 'x%' OR C Between 1 And 2",
+       "SELECT \"A\" AS \"A\" FROM \"T\" WHERE (((\"A\" IS NOT NULL) AND (\"B\" NOT LIKE 'x%')) OR (\"C\" BETWEEN 1 AND 2))"},
+      // a column named through its database and schema keeps its table; a temporary table's is temp's
+      {"select s.dbo.t.a, #t.b, t.c from t",
+       "SELECT \"t\".\"a\" AS \"a\", temp.\"#t\".\"b\" AS \"b\", \"t\".\"c\" AS \"c\" FROM \"t\""},
+      // names longer than any reserved word are aliases
+      {"select a transactions, b abcdefghijklmn from t",
+       "SELECT \"a\" AS \"transactions\", \"b\" AS \"abcdefghijklmn\" FROM \"t\""},
+      // an int up to 2147483647 (leading zeros not counted), beyond it a decimal of its digits
+      {"select 2147483647 + 1 as i, 2147483648 + 1 as d, 007 + 1 as z, 1.50 + 1 as f",
+       "SELECT tsql_typed((2147483647 + 1), 3001) COLLATE SQLSRV AS \"i\", tsql_typed((2147483648 + 1), 1000) COLLATE SQLSRV "
+       "AS \"d\", tsql_typed((007 + 1), 3001) COLLATE SQLSRV AS \"z\", tsql_typed((1.50 + 1), 1002) COLLATE SQLSRV AS \"f\""},
+      // EXISTS is a whole predicate: what follows it joins it
+      {"select a from t where exists (select 1 from u) and a = 1",
+       "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (EXISTS (SELECT 1 AS \"\" FROM \"u\") AND {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)})"},
   };
   for (const Row& r : rows) {
     auto program = TranslateBatch(r.tsql);
