@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 #include <regex>
 
@@ -731,6 +734,20 @@ void KeepFreedResultMemory() {
       return;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // A new process faults its heap in a page of 4 KB at a time, and on this kind of machine each
+    // fault costs microseconds: a portal that opens a function and reads the company's pages into
+    // SQLite's cache takes thousands of them. The heap's first 64 MB are reserved at once and
+    // offered to the kernel for huge pages (used where the system allows them on advice), so that
+    // it is faulted in 2 MB at a time.
+    constexpr size_t kHugeHeap = 64 << 20, kHugePage = 2 << 20;
+    mallopt(M_TOP_PAD, kHugeHeap);
+    // A block larger than what the heap has left makes it grow by the pad; freed, it stays in the
+    // heap (below the trim threshold).
+    void* grow = std::malloc(8 << 20);
+    const auto from = (reinterpret_cast<std::uintptr_t>(grow) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+    std::free(grow);
+    if (grow && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   });
 #endif
 }
