@@ -362,6 +362,15 @@ RowStore::Chunk RowStore::NewChunk(size_t cells) {
 }
 
 size_t RowStore::AddRow() {
+  const size_t row = AddRowToFill();
+  Chunk& chunk = chunks_[row / kChunkRows];
+  const size_t first = (row % kChunkRows) * std::max<size_t>(width_, 1);
+  for (size_t i = 0; i < width_; ++i) chunk.values[first + i].number = 0;
+  std::memset(chunk.types.get() + first, static_cast<int>(com::VarType::Null), width_);
+  return row;
+}
+
+size_t RowStore::AddRowToFill() {
   size_t w = std::max<size_t>(width_, 1);
   if (size_ / kChunkRows == chunks_.size()) {
     size_t rows = chunks_.empty() ? kFirstRows : kChunkRows;
@@ -375,10 +384,6 @@ size_t RowStore::AddRow() {
     chunks_[0] = std::move(grown);
     firstRows_ = rows;
   }
-  Chunk& chunk = chunks_[size_ / kChunkRows];
-  size_t first = (size_ % kChunkRows) * w;
-  for (size_t i = 0; i < width_; ++i) chunk.values[first + i].number = 0;
-  std::memset(chunk.types.get() + first, static_cast<int>(com::VarType::Null), width_);
   return size_++;
 }
 
@@ -448,16 +453,6 @@ double RowStore::NumberAt(size_t row, size_t col) const {
 void RowStore::SetWhole(size_t row, size_t col, long long value) {
   double d = static_cast<double>(value);
   SetNumber(row, col, d >= -2147483648.0 && d <= 2147483647.0 ? com::VarType::Long : com::VarType::Double, d);
-}
-
-void RowStore::SetNull(size_t row, size_t col) {
-  TypeRef(row, col) = static_cast<unsigned char>(com::VarType::Null);
-  ValueRef(row, col).number = 0;
-}
-
-void RowStore::SetNumber(size_t row, size_t col, com::VarType type, double number) {
-  TypeRef(row, col) = static_cast<unsigned char>(type);
-  ValueRef(row, col).number = number;
 }
 
 void RowStore::SetText(size_t row, size_t col, std::string_view text) {
@@ -1204,7 +1199,8 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
   for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    cell.row = store.AddRow();
+    // Every cell of the row is set below (or the read fails and the store goes with it).
+    cell.row = store.AddRowToFill();
     bool exact = true;
     uint64_t h = 0;
     for (int i = 0; i < ncol; ++i) {
