@@ -19,6 +19,7 @@
 #endif
 #include <regex>
 
+#include "platform/com/convert.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/com/utf8.h"
@@ -364,6 +365,15 @@ RowStore::Chunk RowStore::NewChunk(size_t cells) {
 }
 
 size_t RowStore::AddRow() {
+  const size_t row = AddRowToFill();
+  Chunk& chunk = chunks_[row / kChunkRows];
+  const size_t first = (row % kChunkRows) * std::max<size_t>(width_, 1);
+  for (size_t i = 0; i < width_; ++i) chunk.values[first + i].number = 0;
+  std::memset(chunk.types.get() + first, static_cast<int>(com::VarType::Null), width_);
+  return row;
+}
+
+size_t RowStore::AddRowToFill() {
   size_t w = std::max<size_t>(width_, 1);
   if (size_ / kChunkRows == chunks_.size()) {
     size_t rows = chunks_.empty() ? kFirstRows : kChunkRows;
@@ -377,10 +387,6 @@ size_t RowStore::AddRow() {
     chunks_[0] = std::move(grown);
     firstRows_ = rows;
   }
-  Chunk& chunk = chunks_[size_ / kChunkRows];
-  size_t first = (size_ % kChunkRows) * w;
-  for (size_t i = 0; i < width_; ++i) chunk.values[first + i].number = 0;
-  std::memset(chunk.types.get() + first, static_cast<int>(com::VarType::Null), width_);
   return size_++;
 }
 
@@ -450,16 +456,6 @@ double RowStore::NumberAt(size_t row, size_t col) const {
 void RowStore::SetWhole(size_t row, size_t col, long long value) {
   double d = static_cast<double>(value);
   SetNumber(row, col, d >= -2147483648.0 && d <= 2147483647.0 ? com::VarType::Long : com::VarType::Double, d);
-}
-
-void RowStore::SetNull(size_t row, size_t col) {
-  TypeRef(row, col) = static_cast<unsigned char>(com::VarType::Null);
-  ValueRef(row, col).number = 0;
-}
-
-void RowStore::SetNumber(size_t row, size_t col, com::VarType type, double number) {
-  TypeRef(row, col) = static_cast<unsigned char>(type);
-  ValueRef(row, col).number = number;
 }
 
 void RowStore::SetText(size_t row, size_t col, std::string_view text) {
@@ -1220,7 +1216,8 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
   for (int i : hashed) isHashed[static_cast<size_t>(i)] = 1;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    cell.row = store.AddRow();
+    // Every cell of the row is set below (or the read fails and the store goes with it).
+    cell.row = store.AddRowToFill();
     bool exact = true;
     uint64_t h = 0;
     for (int i = 0; i < ncol; ++i) {
@@ -1229,13 +1226,17 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       // as ReadColumnInto would put them: such a cell holds exactly what is stored.
       const ValueKind kind = entry.kinds[cell.col];
       const bool byValue = kind == ValueKind::ByValue;
-      switch (sqlite3_column_type(stmt, i)) {
+      // The column looked up once (each sqlite3_column_* call finds it again and takes the
+      // database's lock); its storage class as the step left it.
+      sqlite3_value* const value = sqlite3_column_value(stmt, i);
+      const int type = sqlite3_value_type(value);
+      switch (type) {
         case SQLITE_NULL:
           store.SetNull(cell.row, cell.col);
           continue;
         case SQLITE_INTEGER:
           if (kind == ValueKind::Long || byValue) {
-            const sqlite3_int64 n = sqlite3_column_int64(stmt, i);
+            const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -2147483648LL && n <= 2147483647LL) {
               store.SetNumber(cell.row, cell.col, com::VarType::Long, static_cast<double>(n));
               continue;
@@ -1244,14 +1245,30 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
           break;
         case SQLITE_FLOAT:
           if (kind == ValueKind::Double || byValue) {
-            store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_column_double(stmt, i));
+            store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_value_double(value));
             continue;
           }
           break;
         case SQLITE_TEXT:
           if (kind == ValueKind::String || byValue) {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            store.SetText(cell.row, cell.col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            store.SetText(cell.row, cell.col, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value))));
+            continue;
+          }
+          if (kind == ValueKind::Date) {
+            // A date column's text, read once: its serial as ReadColumnInto makes it, and (when
+            // the row is checked) whether the text is the one the serial writes back
+            // (HoldsStored). A text that is no date, or one out of a date's range, goes the
+            // general way (kept as a text, or error 6).
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+            double serial = 0;
+            if (!ParseDateText(text, &serial) || !com::detail::SerialInRange(serial)) break;
+            store.SetNumber(cell.row, cell.col, com::VarType::Date, serial);
+            if (hashes && isHashed[cell.col] && exact && text != DateTextOf(serial)) {
+              exact = false;
+              h = RowHash(stmt, hashed);
+            }
             continue;
           }
           break;
@@ -1264,11 +1281,9 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       }
       // The row is hashed as soon as it needs a hash, before a blob is read: read as a text, a
       // blob reports itself as one.
-      sqlite3_value* stored = sqlite3_column_value(stmt, i);
-      int type = sqlite3_value_type(stored);
       if (type == SQLITE_BLOB) h = RowHash(stmt, hashed);
       ReadColumnInto(stmt, i, entry.kinds[cell.col], cell);
-      exact = store.HoldsStored(cell.row, cell.col, stored, type);
+      exact = store.HoldsStored(cell.row, cell.col, value, type);
       if (!exact && type != SQLITE_BLOB) h = RowHash(stmt, hashed);
     }
     if (!exact) hashes->Set(cell.row, h);

@@ -61,6 +61,9 @@ class RowStore {
   size_t Width() const { return width_; }
   size_t Size() const { return size_; }
   size_t AddRow();  // a new row of Null values; returns its index
+  // A new row whose cells are left as they come: for a reader that sets every one of them (a
+  // result's row as it is read) before the row is read.
+  size_t AddRowToFill();
   com::Variant Get(size_t row, size_t col) const;
   com::VarType TypeAt(size_t row, size_t col) const { return static_cast<com::VarType>(TypeRef(row, col)); }
   std::string_view TextAt(size_t row, size_t col) const;  // a text value's bytes; empty else
@@ -71,8 +74,14 @@ class RowStore {
   void Set(size_t row, size_t col, const com::Variant& value);
   // The same without a Variant: `type` one of the numeric types above, with its number as a
   // Variant of that type holds it.
-  void SetNull(size_t row, size_t col);
-  void SetNumber(size_t row, size_t col, com::VarType type, double number);
+  void SetNull(size_t row, size_t col) {
+    TypeRef(row, col) = static_cast<unsigned char>(com::VarType::Null);
+    ValueRef(row, col).number = 0;
+  }
+  void SetNumber(size_t row, size_t col, com::VarType type, double number) {
+    TypeRef(row, col) = static_cast<unsigned char>(type);
+    ValueRef(row, col).number = number;
+  }
   void SetText(size_t row, size_t col, std::string_view text);
   // A stored whole number as Variant(value) holds it: a Long when it fits, else a Double.
   void SetWhole(size_t row, size_t col, long long value);

@@ -914,5 +914,62 @@ TEST_F(ConnectionTest, ValuesReadIntoARowStoreAreThoseReadAsVariants) {
   }
 }
 
+// A recordset's read (rows into a row store, with the hashes an update's check wants) gives each
+// cell what ReadColumn gives and each row the hash of its stored values (HashStored), whether the
+// row keeps its hash or it is made from the cells; a value that cannot be read fails the read
+// with ReadColumn's error. Every declared kind of column over every class of stored value: dates
+// spelt canonically or not, before 1899 with a time, not dates at all.
+TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStoredHash) {
+  Ddl(*conn_, "CREATE TABLE src (k int, v)");
+  conn_->Execute(
+      "insert into src values (1, NULL), (2, 7), (3, -40000), (4, 3000000000), (5, 2.5), (6, 'TRUE'),"
+      " (7, ' 12'), (8, '2026-01-05'), (9, '2026-01-05 10:30:00'), (10, '2026-1-5'),"
+      " (11, '2026-01-05 00:00:00'), (12, '2026/01/05'), (13, '1850-06-01 06:00:00'), (14, 'not a date'),"
+      " (15, ''), (16, 40000.75), (17, '0050-01-01'), (18, '2026-02-30'), (19, ' 2026-01-05')");
+  conn_->Run("INSERT INTO src VALUES (20, x'41626300'), (21, ?)", {{"", com::Variant(std::string(300, 'x'))}});
+  Ddl(*conn_, "CREATE TABLE typed (k int, vAny, vInt int, vSmall smallint, vBit bit, vReal float, vMoney money,"
+              " vDate datetime, vText nvarchar(20))");
+  Ddl(*conn_, "INSERT INTO typed SELECT k, v, v, v, v, v, v, v, v FROM src");
+  const std::string select = "SELECT k, vAny, vInt, vSmall, vBit, vReal, vMoney, vDate, vText FROM typed WHERE k = ";
+  sqlite3* h = conn_->Handle();
+  for (int k = 1; k <= 21; ++k) {
+    SCOPED_TRACE(k);
+    const std::string sql = select + std::to_string(k);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const int ncol = sqlite3_column_count(stmt);
+    uint64_t hash = kRowHashSeed;
+    for (int i = 1; i < ncol; ++i) hash = HashStored(hash, stmt, i);
+    std::vector<com::Variant> expected;
+    long expectedError = 0;
+    for (int i = 0; i < ncol && !expectedError; ++i) {
+      const char* decl = sqlite3_column_decltype(stmt, i);
+      expectedError = ErrorOf([&] { expected.push_back(ReadColumn(stmt, i, ColumnTypeOf(decl ? decl : "").kind)); });
+    }
+    sqlite3_finalize(stmt);
+
+    Connection::QueryResult q;
+    EXPECT_EQ(ErrorOf([&] { q = conn_->Query(sql, {}, true, true, true, 1); }), expectedError);
+    if (expectedError) continue;
+    ASSERT_TRUE(q.values);
+    ASSERT_EQ(q.values->Size(), 1u);
+    for (int i = 0; i < ncol; ++i) {
+      SCOPED_TRACE(i);
+      const com::Variant got = q.values->Get(0, static_cast<size_t>(i));
+      EXPECT_EQ(got.Type(), expected[static_cast<size_t>(i)].Type());
+      EXPECT_EQ(got.StrRef(), expected[static_cast<size_t>(i)].StrRef());
+      EXPECT_EQ(got.NumRaw(), expected[static_cast<size_t>(i)].NumRaw());
+    }
+    uint64_t kept = q.hashes.Get(0);
+    if (kept == RowHashes::kNone) {
+      kept = kRowHashSeed;
+      for (int i = 1; i < ncol; ++i) kept = q.values->HashAsStored(kept, 0, static_cast<size_t>(i));
+      kept &= kRowHashBits;
+    }
+    EXPECT_EQ(kept, hash & kRowHashBits);
+  }
+}
+
 }  // namespace
 }  // namespace db::testing
