@@ -25,15 +25,13 @@ namespace {
   throw com::Error(number, message, "", "SQL: " + text);
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The program keeps the C locale, where tolower changes A to Z alone.
 bool IEq(const std::string& a, const char* b) {
-  if (LowerAscii(a[0]) != LowerAscii(b[0])) return false;  // most words differ at once (a[0] of "" is its end)
+  if (com::AsciiLower(a[0]) != com::AsciiLower(b[0])) return false;  // most words differ at once (a[0] of "" is its end)
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (com::AsciiLower(a[i]) != com::AsciiLower(b[i])) return false;
   }
   return true;
 }
@@ -109,7 +107,7 @@ bool IsReserved(std::string_view word) {
       "escape", "all", "exists", "break", "continue", "goto", "raiserror", "tran", "transaction"};
   char low[12];  // longer than any of them
   if (word.size() > sizeof low) return false;
-  for (size_t i = 0; i < word.size(); ++i) low[i] = LowerAscii(word[i]);
+  for (size_t i = 0; i < word.size(); ++i) low[i] = com::AsciiLower(word[i]);
   return words.count(std::string_view(low, word.size())) > 0;
 }
 
