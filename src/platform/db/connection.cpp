@@ -853,6 +853,15 @@ std::shared_ptr<const TableWriteFacts>& Connection::WriteFacts(const std::string
   return writeFacts_[key];
 }
 
+std::shared_ptr<const OpenShape>& Connection::OpenShapeFor(const std::string& key) {
+  // a run of texts of ever new shapes must not grow it for good
+  if (shapesEpoch_ != schemaEpoch_ || (openShapes_.size() >= 1024 && !openShapes_.count(key))) {
+    openShapes_.clear();
+    shapesEpoch_ = schemaEpoch_;
+  }
+  return openShapes_[key];
+}
+
 void Connection::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds;
   if (db_) sqlite3_busy_timeout(db_, milliseconds);

@@ -27,6 +27,7 @@ namespace db {
 class Recordset;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 struct TableWriteFacts;  // what the recordsets' write path knows of a table (recordset.cpp)
+struct OpenShape;        // how the recordsets open the texts of one shape (recordset.cpp)
 class Connection;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -318,6 +319,9 @@ class Connection : public tsql::Executor {
   // What the recordsets' write path learnt of a table, by "schema.table" (empty until it learns
   // it); forgotten when the schema changes.
   std::shared_ptr<const TableWriteFacts>& WriteFacts(const std::string& key);
+  // What the recordsets learnt of opening texts that differ only by some literals, by the text
+  // with those literals taken out (empty until learnt); forgotten when the schema changes.
+  std::shared_ptr<const OpenShape>& OpenShapeFor(const std::string& key);
   // The hash a row will have after an update, computed by kRowHashAfterFunction in the update's
   // condition from the row's stored values (the argument after the row id is the first base
   // column), with `replace` (by base column, null where unchanged) standing for the values the
@@ -415,6 +419,8 @@ class Connection : public tsql::Executor {
   std::string writeLockStatement_;          // WriteLockStatement, as of writeLockEpoch_
   unsigned long long writeLockEpoch_ = ~0ULL;
   std::unordered_map<std::string, std::shared_ptr<const TableWriteFacts>> writeFacts_;
+  unsigned long long shapesEpoch_ = 0;
+  std::unordered_map<std::string, std::shared_ptr<const OpenShape>> openShapes_;
   RowHashAfter* rowHashAfter_ = nullptr;
   bool lastCompiled_ = false;
   ErrorDetail lastError_;

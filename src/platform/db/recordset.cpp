@@ -5,15 +5,21 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/db/connection.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/tsql/storage.h"
+#include "platform/db/tsql/tsql.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
@@ -135,8 +141,9 @@ struct Shape {
 // the like (the plan may depend on the pattern), a blob, a parameter already there. Numbers with a
 // point or an exponent, and integers of more than 9 digits (bound they would no longer be
 // whole numbers of the runtime), stay literals (part of the shape). Nothing
-// when there is no literal to take out.
-std::optional<Shape> ParameterizeWhere(const std::string& sql) {
+// when there is no literal to take out. `spans`, when given, gets where each parameter's literal
+// stands in `sql` (offset and length).
+std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::pair<size_t, size_t>>* spans = nullptr) {
   auto identChar = [](char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
@@ -170,6 +177,7 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql) {
         shape.sql.append(sql, copied, i - copied);
         shape.sql += '?';
         shape.binds.emplace_back(std::string(), com::Variant(std::move(value)));
+        if (spans) spans->emplace_back(i, j + 1 - i);
         copied = j + 1;
       }
       i = j + 1;
@@ -210,6 +218,7 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql) {
         shape.sql.append(sql, copied, i - copied);
         shape.sql += '?';
         shape.binds.emplace_back(std::string(), com::Variant(value));
+        if (spans) spans->emplace_back(i, j - i);
         copied = j;
       }
       i = j;
@@ -302,6 +311,227 @@ std::string ShiftOrderNumbers(const std::string& sql, int by) {
   if (copied == 0) return sql;
   out.append(sql, copied, std::string::npos);
   return out;
+}
+
+}  // namespace
+
+// How an open runs a plain query: the statement, its parameters, the statement as written where
+// the statement is a shape with parameters (what faults, errors and the trace see), and whether
+// column 0 is the row id of an updatable open.
+struct OpenPlan {
+  std::string sql;
+  std::vector<std::pair<std::string, com::Variant>> binds;
+  std::string shown;
+  bool rowid = false;
+  std::vector<std::pair<size_t, size_t>> spans;  // each parameter's literal in `shown`
+};
+
+// The whole numbers of a query's text that stand right after a comparison ("where id = 12"), as
+// a key with those numbers taken out. Such a number is an int whatever its value, typed by its
+// count of significant digits, and its translation is its digits: texts with one key translate
+// alike but for those digits (the key keeps each one's count). Texts with comments are left out.
+struct MaskedNumbers {
+  std::string key;
+  std::vector<std::pair<size_t, size_t>> spans;  // each number in the text
+};
+
+namespace {
+
+OpenPlan PlanQuery(Connection& connection, const std::string& sql, bool wantUpdate) {
+  OpenPlan plan;
+  const size_t after = wantUpdate ? SimpleSelectEnd(sql) : std::string::npos;
+  static const std::string kRowidItem = std::string(" _rowid_ AS ") + kRowidAlias + ",";
+  auto addRowid = [&](const std::string& query) {
+    return ShiftOrderNumbers(query.substr(0, after) + kRowidItem + query.substr(after), 1);
+  };
+  if (after != std::string::npos) {
+    std::string withRowid = addRowid(sql);
+    // The shape's parameters stand after the select list: the row id goes in at the same place.
+    std::optional<Shape> shape = ParameterizeWhere(sql, &plan.spans);
+    if (shape) {
+      shape->sql = addRowid(shape->sql);
+      if (connection.Compiles(shape->sql)) {
+        plan.sql = std::move(shape->sql);
+        plan.binds = std::move(shape->binds);
+        plan.shown = std::move(withRowid);
+        plan.rowid = true;
+        for (auto& span : plan.spans) span.first += kRowidItem.size();
+        return plan;
+      }
+    }
+    plan.spans.clear();
+    if (connection.Compiles(withRowid)) {
+      plan.sql = std::move(withRowid);
+      plan.rowid = true;
+      return plan;
+    }
+  }
+  std::optional<Shape> shape = ParameterizeWhere(sql, &plan.spans);
+  if (shape && connection.Compiles(shape->sql)) {
+    plan.sql = std::move(shape->sql);
+    plan.binds = std::move(shape->binds);
+    plan.shown = sql;
+  } else {
+    plan.spans.clear();
+    plan.sql = sql;
+  }
+  return plan;
+}
+
+std::optional<MaskedNumbers> MaskNumbers(std::string_view text) {
+  auto identChar = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || c == '@' || c == '#' || u >= 0x80;
+  };
+  MaskedNumbers m;
+  size_t copied = 0;
+  char before = 0;  // the last character outside blanks, names and literals
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (c == '\x01') return std::nullopt;  // the key's own mark
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t j = i + 1;
+      for (;; ++j) {
+        if (j >= n) return std::nullopt;
+        if (text[j] == close) {
+          if (j + 1 < n && text[j + 1] == close) {
+            ++j;
+            continue;
+          }
+          break;
+        }
+      }
+      before = c;
+      i = j + 1;
+    } else if ((c == '-' || c == '/') && i + 1 < n && text[i + 1] == (c == '-' ? '-' : '*')) {
+      return std::nullopt;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      size_t j = i;
+      while (j < n && (identChar(text[j]) || text[j] == '.')) {
+        if ((text[j] == 'e' || text[j] == 'E') && j + 1 < n && (text[j + 1] == '+' || text[j + 1] == '-')) ++j;
+        ++j;
+      }
+      const std::string_view number = text.substr(i, j - i);
+      if ((before == '=' || before == '<' || before == '>') && number.size() <= 9 &&
+          number.find_first_not_of("0123456789") == std::string_view::npos) {
+        const size_t zeros = std::min(number.find_first_not_of('0'), number.size());
+        m.key.append(text, copied, i - copied);
+        m.key += '\x01';
+        m.key += static_cast<char>('0' + std::max<size_t>(number.size() - zeros, 1));
+        m.spans.emplace_back(i, j - i);
+        copied = j;
+      }
+      before = '0';
+      i = j;
+    } else if (identChar(c)) {
+      while (i < n && identChar(text[i])) ++i;
+      before = 'a';
+    } else {
+      if (!std::isspace(static_cast<unsigned char>(c))) before = c;
+      ++i;
+    }
+  }
+  if (m.spans.empty()) return std::nullopt;
+  m.key.append(text, copied, std::string_view::npos);
+  return m;
+}
+
+bool SameBind(const com::Variant& a, const com::Variant& b) {
+  return a.Type() == b.Type() && (a.IsString() ? a.StrRef() == b.StrRef() : a.NumRaw() == b.NumRaw());
+}
+
+}  // namespace
+
+// What opening one text of a shape taught: the plan of the texts that share it, with the places
+// of the numbers that differ among them. `usable` false: texts of this key run as their own.
+struct OpenShape {
+  bool usable = false;
+  unsigned long long generation = 0;  // the session's, when learnt
+  OpenPlan plan;
+  std::vector<size_t> binds;          // each masked number's parameter
+  std::vector<std::string> pieces;    // plan.shown around the masked numbers
+
+  OpenPlan Instantiate(std::string_view text, const MaskedNumbers& masked) const {
+    OpenPlan out;
+    out.sql = plan.sql;
+    out.binds = plan.binds;
+    out.rowid = plan.rowid;
+    out.shown = pieces[0];
+    for (size_t k = 0; k < binds.size(); ++k) {
+      const std::string_view digits = text.substr(masked.spans[k].first, masked.spans[k].second);
+      long long value = 0;
+      for (char d : digits) value = value * 10 + (d - '0');
+      out.binds[binds[k]].second = com::Variant(value);
+      out.shown += digits;
+      out.shown += pieces[k + 1];
+    }
+    return out;
+  }
+};
+
+namespace {
+
+// Translates the text once more with every masked number changed (the same count of significant
+// digits, other digits) and keeps the plan for the key only when the two plans differ in exactly
+// those numbers' parameters: anything the translation made of a number's value shows there.
+std::shared_ptr<OpenShape> LearnShape(Connection& connection, const std::string& text, const MaskedNumbers& masked,
+                                      const OpenPlan& plan, bool wantUpdate) {
+  auto shape = std::make_shared<OpenShape>();
+  if (plan.binds.empty() || plan.shown.empty()) return shape;
+  std::string other;
+  std::vector<std::string> otherDigits;
+  size_t copied = 0;
+  for (const auto& [at, length] : masked.spans) {
+    std::string_view number = std::string_view(text).substr(at, length);
+    number.remove_prefix(std::min(number.find_first_not_of('0'), number.size()));
+    std::string digits = number.empty() ? "1" : std::string(number);
+    for (char& d : digits) d = d == '9' ? '1' : static_cast<char>(d + 1);
+    other.append(text, copied, at - copied);
+    other += digits;
+    otherDigits.push_back(std::move(digits));
+    copied = at + length;
+  }
+  other.append(text, copied, std::string::npos);
+  OpenPlan second;
+  try {
+    second = PlanQuery(connection, connection.Session().TranslateQuery(other), wantUpdate);
+  } catch (const com::Error&) {
+    return shape;
+  }
+  if (second.sql != plan.sql || second.rowid != plan.rowid || second.binds.size() != plan.binds.size() ||
+      second.spans.size() != plan.spans.size())
+    return shape;
+  size_t k = 0;
+  size_t shownAt = 0;
+  for (size_t b = 0; b < plan.binds.size(); ++b) {
+    const com::Variant& mine = plan.binds[b].second;
+    const com::Variant& theirs = second.binds[b].second;
+    if (SameBind(mine, theirs)) continue;
+    if (k == masked.spans.size()) return shape;
+    const std::string_view digits = std::string_view(text).substr(masked.spans[k].first, masked.spans[k].second);
+    const auto [at, length] = plan.spans[b];
+    if (mine.Type() != com::VarType::Long || theirs.Type() != com::VarType::Long ||
+        std::string_view(plan.shown).substr(at, length) != digits ||
+        second.shown.compare(second.spans[b].first, second.spans[b].second, otherDigits[k]) != 0)
+      return shape;
+    shape->pieces.push_back(plan.shown.substr(shownAt, at - shownAt));
+    shape->binds.push_back(b);
+    shownAt = at + length;
+    ++k;
+  }
+  if (k != masked.spans.size()) return shape;
+  shape->pieces.push_back(plan.shown.substr(shownAt));
+  shape->plan = plan;
+  shape->plan.spans.clear();
+  // the pieces must give the other text's statement as written, too
+  std::string shownOther = shape->pieces[0];
+  for (size_t i = 0; i < otherDigits.size(); ++i) (shownOther += otherDigits[i]) += shape->pieces[i + 1];
+  if (shownOther != second.shown) return std::make_shared<OpenShape>();
+  shape->usable = true;
+  return shape;
 }
 
 }  // namespace
@@ -628,18 +858,52 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
     std::string tsqlText = isTable ? "select * from " + text : text;
     bool isQuery = StartsQuery(tsqlText);
     std::string sql;
+    OpenPlan plan;
+    std::shared_ptr<const OpenShape> known;  // keeps `run` alive
+    const OpenPlan* run = nullptr;
+    std::optional<MaskedNumbers> masked;
+    std::string shapeKey;
+    tsql::Session* session = nullptr;
     if (isQuery) {
       connection->SetOriginal(tsqlText);
       struct Reset {
         Connection* c;
         ~Reset() { c->SetOriginal(""); }
       } reset{connection.get()};
-      try {
-        sql = connection->Session().TranslateQuery(tsqlText);
-      } catch (const com::Error&) {
-        // Not a plain query (a scalar function of the database, "select into", variables): the
-        // batch runs as such and its rows are read-only. A real fault raises there again.
-        isQuery = false;
+      session = &connection->Session();
+      masked = MaskNumbers(tsqlText);
+      if (masked) {
+        shapeKey = std::move(masked->key);
+        shapeKey += wantUpdate ? 'u' : 'r';
+        known = connection->OpenShapeFor(shapeKey);
+        if (known && known->generation == session->Generation()) {
+          if (known->usable) {
+            plan = known->Instantiate(tsqlText, *masked);
+            run = &plan;
+          }
+          masked.reset();  // learnt already, whether shared or not
+        }
+      }
+      if (!run) {
+        const unsigned long long epoch = connection->SchemaEpoch(), generation = session->Generation();
+        try {
+          sql = session->TranslateQuery(tsqlText);
+        } catch (const com::Error&) {
+          // Not a plain query (a scalar function of the database, "select into", variables): the
+          // batch runs as such and its rows are read-only. A real fault raises there again.
+          isQuery = false;
+        }
+        if (isQuery) {
+          plan = PlanQuery(*connection, sql, wantUpdate);
+          run = &plan;
+          if (masked) {
+            std::shared_ptr<OpenShape> learnt = LearnShape(*connection, tsqlText, *masked, plan, wantUpdate);
+            if (connection->SchemaEpoch() == epoch && session->Generation() == generation) {
+              learnt->generation = generation;
+              connection->OpenShapeFor(shapeKey) = std::move(learnt);
+            }
+          }
+        }
       }
     }
     if (!isQuery) {
@@ -656,37 +920,11 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         Connection* c;
         ~Reset() { c->SetOriginal(""); }
       } reset{connection.get()};
-      size_t after = wantUpdate ? SimpleSelectEnd(sql) : std::string::npos;
-      std::string withRowid;
-      std::optional<Shape> shape;
-      auto addRowid = [&](const std::string& query) {
-        return ShiftOrderNumbers(query.substr(0, after) + " _rowid_ AS " + kRowidAlias + "," + query.substr(after), 1);
-      };
-      if (after != std::string::npos) {
-        withRowid = addRowid(sql);
-        // The shape's parameters stand after the select list: the row id goes in at the same place.
-        shape = ParameterizeWhere(sql);
-        if (shape) {
-          shape->sql = addRowid(shape->sql);
-          if (!connection->Compiles(shape->sql)) shape.reset();
-        }
-        if (!shape && !connection->Compiles(withRowid)) withRowid.clear();
-      }
-      if (shape) {
-        // Faults, errors and the trace know the statement as written.
-        detail = connection->Query(shape->sql, shape->binds, true, true, true, 1, &withRowid);
-        haveDetail = true;
-      } else if (!withRowid.empty()) {
-        detail = connection->Query(withRowid, {}, true, true, true, 1);
-        haveDetail = true;
-      } else {
-        std::optional<Shape> plain = ParameterizeWhere(sql);
-        if (plain && !connection->Compiles(plain->sql)) plain.reset();
-        detail = plain ? connection->Query(plain->sql, plain->binds, false, true, true, 0, &sql)
-                       : connection->Query(sql, {}, false, true);
-        haveDetail = true;
-        plainStore = true;
-      }
+      // Faults, errors and the trace know the statement as written.
+      detail = connection->Query(run->sql, run->binds, run->rowid, true, true, run->rowid ? 1 : 0,
+                                 run->shown.empty() ? nullptr : &run->shown);
+      haveDetail = true;
+      plainStore = !run->rowid;
     }
   }
 

@@ -944,6 +944,78 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
   EXPECT_NE(sql.find("\"id\" = 1"), std::string::npos) << sql;
 }
 
+// Texts that differ only by whole numbers right after a comparison are translated once for all;
+// each still reads as its own text, one whose translation a number's value changes is not shared,
+// and a change of the schema has the texts translated afresh.
+TEST_F(RecordsetTest, TextsDifferingByANumberAreTranslatedOnce) {
+  auto values = [&](const std::string& text, const char* field, long lock) {
+    auto rs = OpenRs(text, lock);
+    std::string out;
+    if (rs->RecordCount() == 0) return out;
+    rs->MoveFirst();
+    for (; !rs->Eof(); rs->MoveNext()) out += (out.empty() ? "" : ",") + rs->Value(field).ToString();
+    return out;
+  };
+  struct Case {
+    const char* text;
+    const char* field;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"select cCode from part where iQty = 5", "cCode", "A01"},
+      {"select cCode from part where iQty = 7", "cCode", "C01"},
+      {"select cCode from part where iQty = 10", "cCode", "A02"},  // two digits: a key of its own
+      {"select cCode from part where iQty = 000000010", "cCode", "A02"},
+      {"select cCode from part where iQty = 07", "cCode", "C01"},
+      {"select cCode from part where iQty = 0", "cCode", "b02"},
+      {"select cCode from part where iQty>4 and iSmall<6", "cCode", "A01,A02"},
+      {"select cCode from part where iQty>6 and iSmall<7", "cCode", "A02,C01"},
+      {"select cCode from part where iQty >= 5 and iQty <> 7", "cCode", "A01,A02"},
+      {"select cCode from part where cCode = 'A01' or iQty = 7", "cCode", "A01,C01"},
+      {"select cCode from part where cCode = 'A02' or iQty = 7", "cCode", "A02,C01"},
+      {"select cCode from part where bFlag = 1 and iTiny = 4", "cCode", "b02"},
+      {"select cCode from part where bFlag = 0 and iTiny = 2", "cCode", "A02"},
+      {"select cCode from part where dDate = 0 or id = 3", "cCode", "B01"},
+      {"select cCode from part where id = 3 -- or id = 4", "cCode", "B01"},
+      {"select cCode from part where id = 4 /* or id = 3 */", "cCode", "b02"},
+      // The number in the select list is no parameter of the shape: these texts run as their own.
+      {"select case when iQty = 5 then 'five' else 'other' end as k from part where id = 1", "k", "five"},
+      {"select case when iQty = 6 then 'five' else 'other' end as k from part where id = 1", "k", "other"},
+      {"select case when iQty = 5 then 'five' else 'other' end as k from part where id = 2", "k", "other"},
+      {"select iQty + 1 as n from part where iQty = 5", "n", "6"},
+      {"select iQty + 2 as n from part where iQty = 7", "n", "9"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      for (long lock : {adLockOptimistic, adLockReadOnly}) {
+        EXPECT_EQ(values(c.text, c.field, lock), c.expected) << c.text << " round " << round << " lock " << lock;
+      }
+    }
+  }
+
+  // A column whose type changes: a text column's values compare as numbers.
+  Ddl(*conn_, "CREATE TABLE kind (c int)");
+  conn_->Execute("insert into kind (c) values (2)");
+  EXPECT_EQ(values("select c from kind where c = 2", "c", adLockOptimistic), "2");
+  EXPECT_EQ(values("select c from kind where c = 3", "c", adLockOptimistic), "");
+  Ddl(*conn_, "DROP TABLE kind");
+  Ddl(*conn_, "CREATE TABLE kind (c varchar(10))");
+  conn_->Execute("insert into kind (c) values ('02')");
+  EXPECT_EQ(values("select c from kind where c = 2", "c", adLockOptimistic), "02");
+  EXPECT_EQ(values("select c from kind where c = 3", "c", adLockOptimistic), "");
+  conn_->Execute("update kind set c = '03'");
+  EXPECT_EQ(values("select c from kind where c = 3", "c", adLockOptimistic), "03");
+
+  // A write through a shared translation goes to its own row; an error names its own text.
+  auto rs = OpenRs("select cCode, iQty from part where id = 3");
+  rs->GetField("iQty") = com::Variant(8);
+  rs->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'B01' and iQty = 8"), 1);
+  AddFault({"\"id\" = 2\\)", 1, kErrProvider, "planned"});
+  EXPECT_EQ(ErrorOf([&] { OpenRs("select cCode, iQty from part where id = 2"); }), kErrProvider);
+  EXPECT_EQ(PendingFaults(), 0);
+}
+
 TEST_F(RecordsetTest, OrderByColumnNumberSortsByTheSelectList) {
   struct Case {
     const char* text;

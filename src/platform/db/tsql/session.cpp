@@ -103,8 +103,10 @@ struct Session::State {
   // resolved; both forgotten when the schema changes.
   std::unordered_map<std::string, std::map<std::string, std::string>> columnTypes;
   std::unordered_map<std::string, std::string> resolved;
+  unsigned long long generation = 0;  // see Session::Generation
 
   void SchemaChanged() {
+    ++generation;
     prepared.clear();
     insertColumns.clear();
     columnTypes.clear();
@@ -693,6 +695,7 @@ struct Session::State {
         break;
       }
       case Step::Kind::Attach: {
+        ++generation;
         if (com::AsciiLower(executor.CurrentDatabase()) == step.name) {
           selfNames.insert(step.name);
           prepared.clear();
@@ -1074,6 +1077,8 @@ std::vector<StatementResult> Session::Execute(const std::string& tsql) {
 void Session::SchemaChanged() { state_->SchemaChanged(); }
 
 void Session::EvaluateScalars(bool on) { state_->scalarPath = on; }
+
+unsigned long long Session::Generation() const { return state_->generation; }
 
 std::string Session::TranslateQuery(const std::string& tsql) {
   std::shared_ptr<const Program> program = TheCache().Get(tsql);

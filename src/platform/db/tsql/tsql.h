@@ -106,6 +106,10 @@ class Session {
   // Forgets what the session knows of tables (column lists and declared types): the data layer
   // calls it when a statement of its own changed the schema.
   void SchemaChanged();
+  // Changes with what a translation depends on beyond its text: the tables as the session knows
+  // them, the databases a text has named. A translation made under one generation holds while it
+  // stays the same.
+  unsigned long long Generation() const;
   // Conditions and assignments over integer variables are evaluated without their statements
   // wherever the outcome is sure to be the statement's; tests switch that off to compare the two.
   void EvaluateScalars(bool on);
