@@ -497,7 +497,9 @@ std::shared_ptr<OpenShape> LearnShape(Connection& connection, const std::string&
   other.append(text, copied, std::string::npos);
   OpenPlan second;
   try {
-    second = PlanQuery(connection, connection.Session().TranslateQuery(other), wantUpdate);
+    bool namesDatabases = false;
+    second = PlanQuery(connection, connection.Session().TranslateQuery(other, &namesDatabases), wantUpdate);
+    if (namesDatabases) return shape;
   } catch (const com::Error&) {
     return shape;
   }
@@ -886,8 +888,9 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
       }
       if (!run) {
         const unsigned long long epoch = connection->SchemaEpoch(), generation = session->Generation();
+        bool namesDatabases = false;
         try {
-          sql = session->TranslateQuery(tsqlText);
+          sql = session->TranslateQuery(tsqlText, &namesDatabases);
         } catch (const com::Error&) {
           // Not a plain query (a scalar function of the database, "select into", variables): the
           // batch runs as such and its rows are read-only. A real fault raises there again.
@@ -896,7 +899,7 @@ void Recordset::Open(const std::string& source, const ConnectionPtr& connection,
         if (isQuery) {
           plan = PlanQuery(*connection, sql, wantUpdate);
           run = &plan;
-          if (masked) {
+          if (masked && !namesDatabases && connection->SchemaEpoch() == epoch && session->Generation() == generation) {
             std::shared_ptr<OpenShape> learnt = LearnShape(*connection, tsqlText, *masked, plan, wantUpdate);
             if (connection->SchemaEpoch() == epoch && session->Generation() == generation) {
               learnt->generation = generation;

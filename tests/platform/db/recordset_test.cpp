@@ -993,6 +993,13 @@ TEST_F(RecordsetTest, TextsDifferingByANumberAreTranslatedOnce) {
     }
   }
 
+  // A text that names the database runs as its own, and the others keep theirs.
+  const std::string self = conn_->CurrentDatabase();
+  for (const char* id : {"1", "2", "1"})
+    EXPECT_EQ(values("select cCode from " + self + "..part where id = " + id, "cCode", adLockOptimistic),
+              std::string(id) == "1" ? "A01" : "A02");
+  EXPECT_EQ(values("select cCode from part where iQty = 5", "cCode", adLockOptimistic), "A01");
+
   // A column whose type changes: a text column's values compare as numbers.
   Ddl(*conn_, "CREATE TABLE kind (c int)");
   conn_->Execute("insert into kind (c) values (2)");

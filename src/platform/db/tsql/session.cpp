@@ -695,9 +695,8 @@ struct Session::State {
         break;
       }
       case Step::Kind::Attach: {
-        ++generation;
         if (com::AsciiLower(executor.CurrentDatabase()) == step.name) {
-          selfNames.insert(step.name);
+          if (selfNames.insert(step.name).second) ++generation;
           prepared.clear();
         } else {
           executor.Attach(step.name);
@@ -1080,11 +1079,12 @@ void Session::EvaluateScalars(bool on) { state_->scalarPath = on; }
 
 unsigned long long Session::Generation() const { return state_->generation; }
 
-std::string Session::TranslateQuery(const std::string& tsql) {
+std::string Session::TranslateQuery(const std::string& tsql, bool* namesDatabases) {
   std::shared_ptr<const Program> program = TheCache().Get(tsql);
   const Step* query = nullptr;
   for (const Step& s : *program) {
     if (s.kind == Step::Kind::Attach) {
+      if (namesDatabases) *namesDatabases = true;
       state_->RunOne(s, *std::make_unique<std::vector<StatementResult>>());
       continue;
     }

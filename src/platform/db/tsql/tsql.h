@@ -101,14 +101,14 @@ class Session {
   // tests them; a construct the translator does not know is an error that names it.
   std::vector<StatementResult> Execute(const std::string& tsql);
   // Translates a single query (no control flow) to SQLite SQL, for callers that prepare it
-  // themselves (updatable recordsets). Cached by text.
-  std::string TranslateQuery(const std::string& tsql);
+  // themselves (updatable recordsets). Cached by text. `namesDatabases`, when given, is set when
+  // the text names a database: its translation depends on more than the text.
+  std::string TranslateQuery(const std::string& tsql, bool* namesDatabases = nullptr);
   // Forgets what the session knows of tables (column lists and declared types): the data layer
   // calls it when a statement of its own changed the schema.
   void SchemaChanged();
-  // Changes with what a translation depends on beyond its text: the tables as the session knows
-  // them, the databases a text has named. A translation made under one generation holds while it
-  // stays the same.
+  // Changes with what a translation of a text that names no database depends on beyond its text:
+  // the tables as the session knows them. Such a translation holds while it stays the same.
   unsigned long long Generation() const;
   // Conditions and assignments over integer variables are evaluated without their statements
   // wherever the outcome is sure to be the statement's; tests switch that off to compare the two.
