@@ -95,23 +95,34 @@ inline const long double* ScalePowers() {
   return table.p;
 }
 
+// 10^n as a double, exact for 0 <= n <= kLargestExactPower.
+inline constexpr int kLargestExactPower = 22;
+inline constexpr double kExactPowers[kLargestExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// ToScaled's quick way, where it is sure of the result: `power` is an exact power of ten
+// (kExactPowers). Where the product is below 2^50 a double holds it within 1/16 of the exact one,
+// so a product more than 1/8 away from a half rounds as the extended one does: every amount kept
+// to its places takes this way. False (and `out` untouched) where ToScaled must decide.
+// The nearest whole number is had by adding and taking away 1.5 * 2^52, at which a double keeps
+// no fraction (a tie would go to the even one, but a product near a half is left to ToScaled).
+[[gnu::always_inline]] inline bool ToScaledQuick(double value, double power, long long& out) {
+  const double fast = value * power;
+  if (!(std::fabs(fast) < 1125899906842624.0)) return false;  // also a NaN or an infinity
+  constexpr double kShift = 6755399441055744.0;
+  const double nearest = (fast + kShift) - kShift;
+  if (!(std::fabs(fast - nearest) < 0.375)) return false;
+  out = static_cast<long long>(nearest);
+  return true;
+}
+
 inline bool ToScaled(double value, int scale, Scaled& out) {
   if (!std::isfinite(value) || scale < 0 || scale > kLargestScale) return false;
-  // Where the product is below 2^50 a double holds it within 1/16 of the exact one, so a product
-  // more than 1/8 away from a half rounds as the extended one does: every amount kept to its places
-  // takes this way (the powers to 10^22 are exact doubles).
-  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (scale <= 22) {
-    const double fast = value * kExactPowers[scale];
-    if (std::fabs(fast) < 1125899906842624.0) {
-      const long long whole = static_cast<long long>(fast);
-      const double rest = fast - static_cast<double>(whole);
-      if (std::fabs(std::fabs(rest) - 0.5) > 0.125) {
-        out = whole + (rest > 0.5 ? 1 : rest < -0.5 ? -1 : 0);
-        return true;
-      }
-    }
+  long long quick;
+  if (scale <= kLargestExactPower && ToScaledQuick(value, kExactPowers[scale], quick)) {
+    out = quick;
+    return true;
   }
   const long double product = static_cast<long double>(value) * ScalePowers()[scale];
   if (std::fabs(product) < 9.0e18L) {

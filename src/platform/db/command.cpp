@@ -150,13 +150,13 @@ class Command::ParameterBinder final : public Connection::Binder {
  public:
   explicit ParameterBinder(const Command& command) : c_(command) {}
   void Check(const std::string& sqliteSql) const override {
-    const std::vector<ParameterPtr>& all = c_.parameters_.All();
-    for (size_t i = 0; i < all.size(); ++i) {
-      const com::Variant& value = c_.bindAs_[i] == BindAs::Made ? c_.binds_[i].second : all[i]->Value;
-      if (c_.bindAs_[i] != BindAs::Null && value.IsString()) RequireText(value.StrRef(), sqliteSql);
-    }
+    for (size_t i : c_.texts_) RequireText(Bound(i).StrRef(), sqliteSql);
   }
   size_t Count() const override { return c_.bindAs_.size(); }
+  // The value parameter `i` binds.
+  const com::Variant& Bound(size_t i) const {
+    return c_.bindAs_[i] == BindAs::Made ? c_.binds_[i].second : c_.parameters_.All()[i]->Value;
+  }
   void Bind(sqlite3_stmt* stmt, int index) const override {
     const size_t i = static_cast<size_t>(index - 1);
     const com::Variant& value = c_.parameters_.All()[i]->Value;
@@ -269,6 +269,7 @@ StatementResult Command::Run(bool describeColumns) {
     const size_t count = all.size();
     binds_.resize(count);
     bindAs_.resize(count);
+    texts_.clear();
     for (size_t i = 0; i < count; ++i) {
       const Parameter& p = *all[i];
       BindAs as = BindAs::Made;
@@ -294,7 +295,10 @@ StatementResult Command::Run(bool describeColumns) {
             }
             break;
           case com::VarType::String:
-            if (kind == tsql::StoreType::None) as = BindAs::Text;
+            if (kind == tsql::StoreType::None) {
+              as = BindAs::Text;
+              texts_.push_back(i);
+            }
             break;
           case com::VarType::Date:
             if (kind == tsql::StoreType::None ||
@@ -314,6 +318,7 @@ StatementResult Command::Run(bool describeColumns) {
       else
         bound = Converted(p);
       if (storeCodes_[i] != 0) tsql::StoreVariantInPlace(storeTypes_[i], bound);
+      if (bound.IsString()) texts_.push_back(i);
     }
     if (keptOn_.owner_before(ActiveConnection) || ActiveConnection.owner_before(keptOn_)) {
       kept_ = Connection::Kept{};

@@ -91,6 +91,7 @@ class Command {
   std::vector<std::pair<std::string, com::Variant>> binds_;
   std::vector<BindAs> bindAs_;
   std::vector<double> amounts_;  // by parameter: an Amount as its column stores it
+  std::vector<size_t> texts_;     // the parameters that bind a text, checked as UTF-8 on each run
   // The statement of translated_ as the connection keeps it, for the next run on that connection
   // (known by its owner: another connection made where a gone one was is not taken for it).
   Connection::Kept kept_;

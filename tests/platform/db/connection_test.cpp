@@ -376,13 +376,16 @@ TEST_F(ConnectionTest, ProviderErrorCarriesEngineTextAndStatementApart) {
 // text, and a statement kept from an earlier run or from a check of its text is looked at again.
 TEST_F(ConnectionTest, OnlyUtf8TextIsStored) {
   const std::string before = Snapshot(*conn_);
-  auto command = [&](const std::string& text) {
+  auto commandOf = [&](int type, const std::string& text) {
     Command c;
     c.ActiveConnection = conn_;
     c.CommandText = "update item set cName = ? where cCode = 'A01'";
-    c.GetParameters().Append(c.CreateParameter("", adVarWChar, adParamInput, 40, com::Variant(text)));
+    c.GetParameters().Append(c.CreateParameter("", type, adParamInput, 40, com::Variant(text)));
     c.Execute(nullptr, adExecuteNoRecords);
   };
+  // the parameter's text bound as it is, and a text made for a parameter of another type (a BSTR)
+  auto command = [&](const std::string& text) { commandOf(adVarWChar, text); };
+  auto commandMade = [&](const std::string& text) { commandOf(8, text); };
   auto field = [&](const std::string& text) {
     auto rs = std::make_shared<Recordset>();
     rs->Open("select * from item", conn_, adOpenStatic, adLockOptimistic);
@@ -409,6 +412,7 @@ TEST_F(ConnectionTest, OnlyUtf8TextIsStored) {
          conn_->Run(sql, {});
        }},
       {"command", command},
+      {"command, a text made for its parameter", commandMade},
       {"recordset", field},
   };
   for (const auto& w : ways) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/com/error.h"
@@ -558,59 +560,100 @@ void AvgIntFinal(sqlite3_context* ctx) {
 // function's user data), the result made a double once, so that 12.35 + 90000000000 - 90000000000
 // is 12.35 as on SQL Server. Integers alone give an integer, as SQLite's sum did before, while 64
 // bits hold it.
+//
+// The sum is kept in 64 bits while it fits them (every sum of amounts short of 9.2E+14 does) and
+// in 128 bits beyond; a step is made for each scale, so that the common row (a double kept to its
+// places) is converted with the scale's power known and added without touching the wide sum.
 struct ExactSumState {
-  com::Scaled units = 0;
-  bool any = false, fraction = false, overflow = false;
+  long long units;  // the sum, while it fits 64 bits
+  bool any, fraction, overflow;
+  bool wide;  // the sum is in `big` instead
+  // SQLite aligns an aggregate's context for 8 bytes only, and a 128-bit sum asks for 16: it is
+  // copied in and out (zeroed bytes are the empty state).
+  unsigned char big[sizeof(com::Scaled)];
 };
-// SQLite aligns an aggregate's context for 8 bytes only, and the state's 128-bit sum asks for 16:
-// it is copied out of the context and back (zeroed bytes are the empty state).
-ExactSumState ReadExactSum(const void* context) {
-  ExactSumState s;
-  std::memcpy(&s, context, sizeof s);
-  return s;
+
+com::Scaled ExactSumTotal(const ExactSumState& s) {
+  if (!s.wide) return s.units;
+  com::Scaled total;
+  std::memcpy(&total, s.big, sizeof total);
+  return total;
 }
+
+// Two sums under 10^38 may together pass what 128 bits hold. A sum within 64 bits is far below
+// 10^38: only a larger one is held against it (every row is added here).
+void AddExactWide(ExactSumState& s, com::Scaled units) {
+  com::Scaled total = ExactSumTotal(s);
+  if (__builtin_add_overflow(total, units, &total)) s.overflow = true;
+  else if (static_cast<com::Scaled>(static_cast<long long>(total)) != total && !com::ScaledFits(total)) s.overflow = true;
+  if (static_cast<com::Scaled>(static_cast<long long>(total)) == total) {
+    s.units = static_cast<long long>(total);
+    s.wide = false;
+  } else {
+    std::memcpy(s.big, &total, sizeof total);
+    s.wide = true;
+  }
+}
+
+template <int Scale>
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL) return;
-  void* context = sqlite3_aggregate_context(ctx, sizeof(ExactSumState));
-  if (!context) return;
-  ExactSumState s = ReadExactSum(context);
-  const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+  auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, sizeof(ExactSumState)));
+  if (!s) return;
+  if (type == SQLITE_FLOAT) {
+    const double d = sqlite3_value_double(argv[0]);
+    s->fraction = true;
+    s->any = true;
+    if constexpr (Scale <= com::kLargestExactPower) {
+      long long quick, sum;
+      if (com::ToScaledQuick(d, com::kExactPowers[Scale], quick) && !s->wide &&
+          !__builtin_add_overflow(s->units, quick, &sum)) {
+        s->units = sum;
+        return;
+      }
+    }
+    com::Scaled units = 0;
+    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
+    return AddExactWide(*s, units);
+  }
   com::Scaled units = 0;
   if (type == SQLITE_INTEGER) {
     const com::Scaled i = sqlite3_value_int64(argv[0]);
-    if (__builtin_mul_overflow(i, com::ScalePower(scale), &units)) s.overflow = true;
-  } else if (type == SQLITE_FLOAT) {
-    s.fraction = true;
-    if (!com::ToScaled(sqlite3_value_double(argv[0]), scale, units)) s.overflow = true;
+    if (__builtin_mul_overflow(i, com::ScalePower(Scale), &units)) s->overflow = true;
+    s->any = true;
   } else {
     double d;
     bool integral;
     if (!NumberOf(ctx, argv[0], d, integral)) return;
-    s.fraction = true;
-    if (!com::ToScaled(d, scale, units)) s.overflow = true;
+    s->fraction = true;
+    s->any = true;
+    if (!com::ToScaled(d, Scale, units)) s->overflow = true;
   }
-  s.any = true;
-  // Two sums under 10^38 may together pass what 128 bits hold. A sum within 64 bits is far below
-  // 10^38: only a larger one is held against it (every row is added here).
-  if (__builtin_add_overflow(s.units, units, &s.units)) s.overflow = true;
-  else if (static_cast<com::Scaled>(static_cast<long long>(s.units)) != s.units && !com::ScaledFits(s.units)) s.overflow = true;
-  std::memcpy(context, &s, sizeof s);
+  AddExactWide(*s, units);
 }
+
 void ExactSumFinal(sqlite3_context* ctx) {
-  const void* context = sqlite3_aggregate_context(ctx, 0);
-  if (!context) return sqlite3_result_null(ctx);
-  const ExactSumState s = ReadExactSum(context);
-  if (!s.any) return sqlite3_result_null(ctx);
-  if (s.overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
+  const auto* s = static_cast<const ExactSumState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || !s->any) return sqlite3_result_null(ctx);
+  if (s->overflow) return Error(ctx, "Arithmetic overflow error converting expression to data type numeric.");
   const int scale = static_cast<int>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
-  if (!s.fraction) {
-    const com::Scaled whole = s.units / com::ScalePower(scale);
+  const com::Scaled total = ExactSumTotal(*s);
+  if (!s->fraction) {
+    const com::Scaled whole = total / com::ScalePower(scale);
     if (whole >= std::numeric_limits<long long>::min() && whole <= std::numeric_limits<long long>::max())
       return sqlite3_result_int64(ctx, static_cast<long long>(whole));
   }
-  sqlite3_result_double(ctx, com::ScaledValue(s.units, scale));
+  sqlite3_result_double(ctx, com::ScaledValue(total, scale));
 }
+
+using AggregateStep = void (*)(sqlite3_context*, int, sqlite3_value**);
+template <int... Scales>
+constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::integer_sequence<int, Scales...>) {
+  return {ExactSumStep<Scales>...};
+}
+// The step of each scale a column can have, 0 to 38.
+constexpr auto kExactSumSteps = ExactSumSteps(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -1274,7 +1317,7 @@ void RegisterRuntime(sqlite3* db) {
   for (int scale = 0; scale <= com::kLargestScale; ++scale)
     sqlite3_create_function(db, (std::string(kExactSum) + std::to_string(scale)).c_str(), 1,
                             SQLITE_UTF8 | SQLITE_DETERMINISTIC, reinterpret_cast<void*>(static_cast<intptr_t>(scale)),
-                            nullptr, ExactSumStep, ExactSumFinal);
+                            nullptr, kExactSumSteps[static_cast<size_t>(scale)], ExactSumFinal);
 }
 
 }  // namespace db::tsql
