@@ -816,10 +816,24 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
   return data_->columns;
 }
 
+namespace {
+
+// Two short texts the same, byte for byte, compared in place: a field's name and a write's fields
+// are compared on every row, where a call to the library's compare costs more than the compare.
+template <class A, class B>
+bool SameBytes(const A& a, const B& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 size_t Recordset::ColumnIndex(std::string_view name) const {
   auto& recent = data_->recentNames;
   size_t& next = data_->nextName;
-  if (next < recent.size() && recent[next].first == name) return recent[next++].second;
+  if (next < recent.size() && SameBytes(recent[next].first, name)) return recent[next++].second;
   for (size_t j = 0; j < recent.size(); ++j) {
     if (recent[j].first == name) {
       next = j + 1;
@@ -1483,7 +1497,7 @@ void Recordset::Update() {
   }
   // The last write's text while the same fields are written (the rows of a loop), else found or made.
   const std::string& sql =
-      d.lastText && d.lastUpdate == !adding && d.lastWritten == changed_ ? *d.lastText : WriteText(!adding);
+      d.lastText && d.lastUpdate == !adding && SameBytes(d.lastWritten, changed_) ? *d.lastText : WriteText(!adding);
   // A row's hash kept by the store, or made from its cells.
   const uint64_t keptHash = adding || cols.empty() ? RowHashes::kNone : d.hashes.Get(index);
   if (adding) {
