@@ -768,9 +768,7 @@ void Recordset::Close() {
 
 long Recordset::State() const { return data_ ? adStateOpen : adStateClosed; }
 
-void Recordset::RequireOpen() const {
-  if (!data_) Closed();
-}
+void Recordset::RaiseClosed() { Closed(); }
 
 bool Recordset::Eof() const {
   RequireOpen();
@@ -871,11 +869,10 @@ Field Recordset::GetField(long index) {
   return Field(this, static_cast<size_t>(index));
 }
 
-size_t Recordset::CurrentIndex() const {
+size_t Recordset::NoCurrentIndex() const {
   RequireOpen();
   if (onDeleted_) com::Raise(kErrRecordDeleted, com::Message("Norv.db.3167", "Record is deleted."), kSource);
-  if (view_.empty() || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) NoCurrentRecord();
-  return view_[static_cast<size_t>(pos_)];
+  NoCurrentRecord();
 }
 
 const RowStore* Recordset::CurrentRow(size_t& row, size_t& offset) const {
