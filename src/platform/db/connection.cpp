@@ -583,6 +583,15 @@ bool RowStore::HoldsStored(size_t row, size_t col, sqlite3_value* value, int typ
 }
 
 uint64_t RowStore::HashAsStored(uint64_t hash, size_t row, size_t col) const {
+  // The common cells as AsStored gives them, without a stored value made.
+  switch (TypeAt(row, col)) {
+    case com::VarType::Null: return HashStoredNull(hash);
+    case com::VarType::Integer:
+    case com::VarType::Long: return HashStoredInteger(hash, static_cast<long long>(ValueRef(row, col).number));
+    case com::VarType::Boolean: return HashStoredInteger(hash, ValueRef(row, col).number != 0 ? 1 : 0);
+    case com::VarType::Double: return HashStoredReal(hash, ValueRef(row, col).number);
+    default: break;
+  }
   char buf[kDateTextMax];
   return HashStored(hash, AsStored(row, col, buf));
 }
@@ -941,6 +950,25 @@ void Connection::CheckStatementFault(const std::string& statement) {
   }
 }
 
+namespace {
+
+// A statement marked in use while it runs, and reset and free whichever way the run ends. Its
+// bindings stay (they may point into a gone run's values): the next run binds every parameter
+// again, or clears them first (BindAll, BindFrom).
+template <class Entry>
+struct StatementInUse {
+  Entry* e;
+  explicit StatementInUse(Entry* c) : e(c) { e->inUse = true; }
+  ~StatementInUse() {
+    sqlite3_reset(e->stmt);
+    e->inUse = false;
+  }
+  StatementInUse(const StatementInUse&) = delete;
+  StatementInUse& operator=(const StatementInUse&) = delete;
+};
+
+}  // namespace
+
 void Connection::Control(const std::string& sql) { RunText(sql, {}, RunOptions{}); }
 
 StatementResult Connection::Run(const std::string& sqliteSql,
@@ -982,6 +1010,31 @@ StatementResult Connection::RunBound(const std::string& sqliteSql, const Binder&
   options.kept = &kept;
   options.binder = &binder;
   return RunText(sqliteSql, {}, options);
+}
+
+long long Connection::RunWrite(const std::string& sqliteSql, const Binder& binder, Kept& kept) {
+  // Run again (a recordset's writes, row after row): RunText's and RunOne's steps for a statement
+  // without columns (the checks, the fault plan, the binds, the steps, the errors, the rows
+  // changed) and none of a read's, whose code would push the statement's own out of the
+  // processor's cache on every row. The first run, a traced one or one whose statement left the
+  // cache go the general way.
+  if (db_ && !setupPending_ && kept.statement && kept.generation == cacheGeneration_ && !TraceEnabled()) {
+    auto* entry = static_cast<CachedStatement*>(const_cast<void*>(kept.statement));
+    if (!entry->inUse && sqlite3_column_count(entry->stmt) == 0) {
+      SyncFunctions();
+      binder.Check(sqliteSql);
+      CheckStatementFault(sqliteSql);
+      lastCompiled_ = false;
+      StatementInUse<CachedStatement> guard(entry);
+      BindFrom(*entry, binder);
+      int rc;
+      while ((rc = sqlite3_step(entry->stmt)) == SQLITE_ROW) {
+      }
+      CheckRun(*entry, rc, sqliteSql, sqliteSql);
+      return entry->klass == StatementClass::Write ? sqlite3_changes64(db_) : -1;
+    }
+  }
+  return RunBound(sqliteSql, binder, kept, true).rowsAffected;
 }
 
 StatementResult Connection::Describe(const std::string& sqliteSql,
@@ -1433,14 +1486,7 @@ StatementResult Connection::RunOne(const std::string& sql,
   // Reset whichever way the run ends, and free for the next run. Its bindings stay (they may point
   // into `binds`, gone after the run): the next run binds every parameter again, or clears them
   // first (BindAll).
-  struct InUse {
-    CachedStatement* e;
-    explicit InUse(CachedStatement* c) : e(c) { e->inUse = true; }
-    ~InUse() {
-      sqlite3_reset(e->stmt);
-      e->inUse = false;
-    }
-  } guard(entry);
+  StatementInUse<CachedStatement> guard(entry);
   if (options.binder)
     BindFrom(*entry, *options.binder);
   else

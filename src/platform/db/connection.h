@@ -267,6 +267,9 @@ class Connection : public tsql::Executor {
   // Run (RunValues when `valuesOnly`) of a statement run again and again, as RunAgain, its values
   // bound by `binder`.
   StatementResult RunBound(const std::string& sqliteSql, const Binder& binder, Kept& kept, bool valuesOnly);
+  // The same for a statement that returns no rows (a recordset's update or insert): the rows it
+  // changed, -1 when it is no write.
+  long long RunWrite(const std::string& sqliteSql, const Binder& binder, Kept& kept);
   // Prepares (and caches) the statement and reports its columns; nothing runs.
   StatementResult Describe(const std::string& sqliteSql,
                            const std::vector<std::pair<std::string, com::Variant>>& binds) override;

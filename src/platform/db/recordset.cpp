@@ -757,6 +757,10 @@ struct Recordset::Data {
   const Connection* factsOf = nullptr;
   unsigned long long factsEpoch = 0;
   std::vector<const TableWriteFacts::Column*> baseFacts;
+  // The facts of the last write are still the connection's (its schema unchanged since).
+  bool FactsCurrent(const Connection& c) const {
+    return facts && factsSlot && factsOf == &c && factsEpoch == c.SchemaEpoch() && *factsSlot == facts;
+  }
   // A new row's base columns as stored before its values are written (each default, by place in
   // baseCols; null for the row id), and the columns whose default is not followed (the row is
   // read back unless they are written).
@@ -1005,9 +1009,7 @@ void Recordset::Close() {
 
 long Recordset::State() const { return data_ ? adStateOpen : adStateClosed; }
 
-void Recordset::RequireOpen() const {
-  if (!data_) Closed();
-}
+void Recordset::RaiseClosed() { Closed(); }
 
 bool Recordset::Eof() const {
   RequireOpen();
@@ -1053,10 +1055,24 @@ const std::vector<ColumnInfo>& Recordset::Columns() const {
   return data_->columns;
 }
 
+namespace {
+
+// Two short texts the same, byte for byte, compared in place: a field's name and a write's fields
+// are compared on every row, where a call to the library's compare costs more than the compare.
+template <class A, class B>
+bool SameBytes(const A& a, const B& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 size_t Recordset::ColumnIndex(std::string_view name) const {
   auto& recent = data_->recentNames;
   size_t& next = data_->nextName;
-  if (next < recent.size() && recent[next].first == name) return recent[next++].second;
+  if (next < recent.size() && SameBytes(recent[next].first, name)) return recent[next++].second;
   for (size_t j = 0; j < recent.size(); ++j) {
     if (recent[j].first == name) {
       next = j + 1;
@@ -1094,11 +1110,10 @@ Field Recordset::GetField(long index) {
   return Field(this, static_cast<size_t>(index));
 }
 
-size_t Recordset::CurrentIndex() const {
+size_t Recordset::NoCurrentIndex() const {
   RequireOpen();
   if (onDeleted_) com::Raise(kErrRecordDeleted, com::Message("Norv.db.3167", "Record is deleted."), kSource);
-  if (view_.empty() || pos_ < 0 || pos_ >= static_cast<long>(view_.size())) NoCurrentRecord();
-  return view_[static_cast<size_t>(pos_)];
+  NoCurrentRecord();
 }
 
 const RowStore* Recordset::CurrentRow(size_t& row, size_t& offset) const {
@@ -1549,9 +1564,16 @@ class WriteBinder final : public Connection::Binder {
   size_t Count() const override { return values_.size() + trailingCount_; }
   void Bind(sqlite3_stmt* stmt, int index) const override {
     const size_t i = static_cast<size_t>(index - 1);
-    if (i < values_.size())
-      BindVariant(stmt, index, *values_[i], true);
-    else
+    if (i < values_.size()) {
+      // A number as BindVariant binds it, without its every case's code on the way of each row.
+      const com::Variant& v = *values_[i];
+      if (v.Type() == com::VarType::Double)
+        sqlite3_bind_double(stmt, index, v.NumRaw());
+      else if (v.Type() == com::VarType::Long)
+        sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v.NumRaw()));
+      else
+        BindVariant(stmt, index, v, true);
+    } else
       sqlite3_bind_int64(stmt, index, trailing_[i - values_.size()]);
   }
 
@@ -1612,9 +1634,7 @@ void Recordset::RereadRow(size_t rowIndex) {
 bool Recordset::FollowWrites() {
   Data& d = *data_;
   // The facts of the last write, still the connection's: nothing to learn again.
-  if (d.facts && d.factsSlot && d.factsOf == connection_.get() && d.factsEpoch == connection_->SchemaEpoch() &&
-      *d.factsSlot == d.facts)
-    return !d.baseFacts.empty();
+  if (d.FactsCurrent(*connection_)) return !d.baseFacts.empty();
   if (d.factsKey.empty()) {
     d.factsKey = (d.schema.empty() ? "main" : d.schema) + "." + d.table;
     d.hashAfter = BaseColumns().size() + 1 <= static_cast<size_t>(sqlite3_limit(connection_->Handle(), SQLITE_LIMIT_FUNCTION_ARG, -1));
@@ -1686,7 +1706,8 @@ void Recordset::Update() {
   // stored form, a constant for every column an insert leaves out), the row is not read back:
   // `after` holds, by base column, what the row holds after the write (null: unchanged by an
   // update; the new row id of an insert).
-  bool follow = !cols.empty() && FollowWrites() && (adding || d.hashAfter);
+  bool follow = !cols.empty() && (d.FactsCurrent(*connection_) ? !d.baseFacts.empty() : FollowWrites()) &&
+                (adding || d.hashAfter);
   if (follow) {
     d.written.resize(cols.size());
     if (adding) {
@@ -1714,12 +1735,12 @@ void Recordset::Update() {
   }
   // The last write's text while the same fields are written (the rows of a loop), else found or made.
   const std::string& sql =
-      d.lastText && d.lastUpdate == !adding && d.lastWritten == changed_ ? *d.lastText : WriteText(!adding);
+      d.lastText && d.lastUpdate == !adding && SameBytes(d.lastWritten, changed_) ? *d.lastText : WriteText(!adding);
   // A row's hash kept by the store, or made from its cells.
   const uint64_t keptHash = adding || cols.empty() ? RowHashes::kNone : d.hashes.Get(index);
   if (adding) {
     // A duplicate key raises here and the new row stays pending.
-    connection_->RunBound(sql, WriteBinder(d.bound, nullptr, 0), d.lastKept, false);
+    connection_->RunWrite(sql, WriteBinder(d.bound, nullptr, 0), d.lastKept);
   } else {
     // An update binds the row id and the row's hash after the fields.
     const long long rowid = d.RowId(index);
@@ -1734,9 +1755,8 @@ void Recordset::Update() {
       expected.replace = &d.after;
       connection_->ExpectRowHash(&expected);
     }
-    StatementResult r =
-        connection_->RunBound(sql, WriteBinder(d.bound, trailing, cols.empty() ? 1 : 2), d.lastKept, false);
-    if (r.rowsAffected == 0) {
+    const long long changed = connection_->RunWrite(sql, WriteBinder(d.bound, trailing, cols.empty() ? 1 : 2), d.lastKept);
+    if (changed == 0) {
       CancelUpdate();
       com::Raise(kErrRecordChanged,
                  com::Message("Norv.db.3197",
@@ -1908,8 +1928,16 @@ void Field::SetValue(const com::Variant& value) {
   if (!rs_->data_->base[index_]) com::Raise(kErrNotUpdatable, com::Message("Norv.db.3251.field", "Field '{0}' cannot be updated.", {Info().name}), kSource);
   if (rs_->editMode_ == adEditNone) rs_->BeginEdit();
   ValueKind kind = rs_->data_->kinds[index_];
-  if (value.IsString() && (kind == ValueKind::String || kind == ValueKind::ByValue))
-    rs_->buffer_[index_] = value;  // as it is, into the buffer's own text
+  const com::VarType type = value.Type();
+  // A number into a number field, a text into a text field: kept as it is (CoerceTo would give it
+  // back), into the buffer's own storage.
+  const bool number = type == com::VarType::Integer || type == com::VarType::Long || type == com::VarType::Double ||
+                      type == com::VarType::Currency || type == com::VarType::Date;
+  const bool asItIs = value.IsString() ? kind == ValueKind::String || kind == ValueKind::ByValue
+                                       : number && (kind == ValueKind::ByValue || kind == ValueKind::Double ||
+                                                    kind == ValueKind::Long || kind == ValueKind::Integer);
+  if (asItIs)
+    rs_->buffer_[index_] = value;
   else
     rs_->buffer_[index_] = CoerceTo(kind, value);
   rs_->changed_[index_] = true;

@@ -211,8 +211,18 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
     std::vector<size_t> list_;
   };
 
-  void RequireOpen() const;
-  size_t CurrentIndex() const;  // into data rows; 3021 without a current row
+  // Both inline, as they are asked for many times a row; the errors are raised out of line.
+  void RequireOpen() const {
+    if (!data_) RaiseClosed();
+  }
+  size_t CurrentIndex() const {  // into data rows; 3021 without a current row
+    if (data_ && !onDeleted_ && pos_ >= 0 && pos_ < static_cast<long>(view_.size()))
+      return view_[static_cast<size_t>(pos_)];
+    return NoCurrentIndex();
+  }
+  [[noreturn]] static void RaiseClosed();
+  // The error CurrentIndex raises: closed (3704), on a deleted row (3167), no current row (3021).
+  [[noreturn]] size_t NoCurrentIndex() const;
   void RebuildView();
   void SortView(const std::vector<std::pair<size_t, bool>>& keys);  // column, descending
   // Sets the filter or the sort and rebuilds the view; a setting the view refuses is put back.

@@ -341,7 +341,18 @@ void ReadStoredInto(const tsql::StoreValue& v, ValueKind kind, ValueSink& sink, 
   Read(StoredSource{v, {}}, kind, out, hash);
 }
 
+uint64_t HashStoredInteger(uint64_t hash, long long value) { return MixStored(hash, SQLITE_INTEGER, value, 0, nullptr, 0); }
+uint64_t HashStoredReal(uint64_t hash, double value) { return MixStored(hash, SQLITE_FLOAT, 0, value, nullptr, 0); }
+uint64_t HashStoredNull(uint64_t hash) { return MixStored(hash, SQLITE_NULL, 0, 0, nullptr, 0); }
+
 uint64_t HashStored(uint64_t hash, const tsql::StoreValue& v) {
+  // A number or Null as it is; a text through its source (an owned or a viewed text).
+  switch (v.type) {
+    case tsql::StoreValue::Integer: return HashStoredInteger(hash, v.i);
+    case tsql::StoreValue::Real: return HashStoredReal(hash, v.d);
+    case tsql::StoreValue::Null: return HashStoredNull(hash);
+    default: break;
+  }
   StoredSource s{v, {}};
   int type = s.Type();
   std::string_view t = type == SQLITE_TEXT ? s.Text() : std::string_view();

@@ -95,6 +95,11 @@ inline constexpr const char* kRowHashAfterFunction = "morvane_rowhash_after";
 uint64_t HashStored(uint64_t hash, sqlite3_stmt* stmt, int i);
 uint64_t HashStored(uint64_t hash, sqlite3_value* value);
 uint64_t HashStored(uint64_t hash, const tsql::StoreValue& value);
+// The same for a stored integer, real or Null, without a value made for it (a row's cells hashed
+// on each write).
+uint64_t HashStoredInteger(uint64_t hash, long long value);
+uint64_t HashStoredReal(uint64_t hash, double value);
+uint64_t HashStoredNull(uint64_t hash);
 
 // SQLite's affinity of a column of a declared type (its rules, with their oddities: "floating
 // point" holds integers, a column without a type holds values as given).

@@ -845,6 +845,44 @@ TEST_F(RecordsetTest, DuplicateKeyKeepsTheNewRowPending) {
   rs->CancelUpdate();
 }
 
+// Rows written one after the other with the same fields run the first row's statement again: a
+// later row still meets the fault plan, a duplicate key and another session's change as the first.
+TEST_F(RecordsetTest, ALaterRowOfALoopIsCheckedAsTheFirst) {
+  auto rs = OpenRs("select cCode, iQty from part order by id");
+  auto next = [&](const char* code) {
+    rs->GetField("cCode") = com::Variant(code);
+    rs->GetField("iQty") = com::Variant(rs->Value("iQty").IsNull() ? 1 : rs->Value("iQty").ToLong() + 1);
+  };
+  next("X01");
+  rs->Update();  // the statement's first run
+  rs->MoveNext();
+  next("X02");
+  rs->Update();  // run again
+  EXPECT_EQ(Count(*conn_, "part", "cCode in ('X01', 'X02')"), 2);
+  // A planned fault on the statement as it runs again.
+  rs->MoveNext();
+  AddFault({"SET \"cCode\" = \\?", 1, kErrProvider, "planned"});
+  next("X03");
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrProvider);
+  EXPECT_EQ(PendingFaults(), 0);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'X03'"), 0);
+  rs->CancelUpdate();
+  // A duplicate key keeps the edit pending; corrected, it is written.
+  next("x01");
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrDuplicateKey);
+  EXPECT_EQ(rs->EditMode(), adEditInProgress);
+  rs->GetField("cCode") = com::Variant("X03");
+  rs->Update();
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'X03' and iQty = 1"), 1);
+  // Another session's change of the next row is refused, and its value kept.
+  auto other = Open();
+  other->Execute("update part set iQty = 50 where cCode = 'b02'");
+  rs->MoveNext();
+  next("X04");
+  EXPECT_EQ(ErrorOf([&] { rs->Update(); }), kErrRecordChanged);
+  EXPECT_EQ(Count(*conn_, "part", "cCode = 'b02' and iQty = 50"), 1);
+}
+
 TEST_F(RecordsetTest, UpdateAgainstAHeldTransactionIsLocked) {
   auto rs = OpenRs("part");
   auto other = Open();
