@@ -38,12 +38,13 @@ class RecordsetTest : public DbFolder {
     rs->Open(source, c ? c : conn_, adOpenStatic, lock);
     return rs;
   }
-  static std::string Codes(Recordset& rs) {
+  // The rows' values of `field`, in order, comma-separated.
+  static std::string Codes(Recordset& rs, const char* field = "cCode") {
     std::string out;
     if (rs.RecordCount() == 0) return out;
     rs.MoveFirst();
     while (!rs.Eof()) {
-      out += (out.empty() ? "" : ",") + rs.Value("cCode").ToString();
+      out += (out.empty() ? "" : ",") + rs.Value(field).ToString();
       rs.MoveNext();
     }
     return out;
@@ -986,14 +987,7 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
 // each still reads as its own text, one whose translation a number's value changes is not shared,
 // and a change of the schema has the texts translated afresh.
 TEST_F(RecordsetTest, TextsDifferingByANumberAreTranslatedOnce) {
-  auto values = [&](const std::string& text, const char* field, long lock) {
-    auto rs = OpenRs(text, lock);
-    std::string out;
-    if (rs->RecordCount() == 0) return out;
-    rs->MoveFirst();
-    for (; !rs->Eof(); rs->MoveNext()) out += (out.empty() ? "" : ",") + rs->Value(field).ToString();
-    return out;
-  };
+  auto values = [&](const std::string& text, const char* field, long lock) { return Codes(*OpenRs(text, lock), field); };
   struct Case {
     const char* text;
     const char* field;
