@@ -708,6 +708,13 @@ BENCHMARK(BM_Read1MSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 // dialect, against SQLite's own (inexact) sum of the same rows and against an exact sum written by
 // hand on the C API in whole ten-thousandths; at 1,000,000 rows and ten times that. Every side's
 // total is compared with the one the rows were made to have.
+//
+// Each side sums once before it is timed: a connection's first sum also reads the table into its
+// page cache, which takes as long again and varies with the kernel's handing out of memory, and a
+// benchmark of about half a second runs one iteration or two by how long its first took, so that a
+// cold sum could be set against a warm one. Timed, every sum reads its rows from the cache where
+// they fit in it (10,000,000 rows do); 100,000,000 rows do not, and are read through the file on
+// both sides.
 struct MoneyRows {
   Folder folder;
   long long units = 0;  // the rows' total in ten-thousandths
@@ -737,10 +744,12 @@ void MoneySumExecute(benchmark::State& state, const char* sql) {
   const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
   auto conn = db::OpenConnection(rows.folder.ConnStr());
   const double want = com::ScaledValue(rows.units, 4);
-  for (auto _ : state) {
+  const auto sum = [&] {
     auto rs = conn->Execute(sql);
     if (rs->Fields("s").Value().NumRaw() != want) state.SkipWithError("the dialect's sum is not exact");
-  }
+  };
+  sum();  // untimed: fills the connection's page cache (see MoneyRows)
+  for (auto _ : state) sum();
   state.SetItemsProcessed(state.iterations() * MoneyRowCount(state));
 }
 void BM_MoneySumExecute(benchmark::State& state) { MoneySumExecute(state, "select sum(m) as s from ms"); }
@@ -750,7 +759,7 @@ void MoneySumSqliteApi(benchmark::State& state, bool exact) {
   const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
   sqlite3* db = OpenRaw(rows.folder.File());
   const double want = com::ScaledValue(rows.units, 4);
-  for (auto _ : state) {
+  const auto sum = [&] {
     if (exact) {
       long long units = 0;
       sqlite3_stmt* stmt = bench::Prepare(db, "SELECT m FROM ms");
@@ -767,7 +776,9 @@ void MoneySumSqliteApi(benchmark::State& state, bool exact) {
       // SQLite's sum of doubles gathers binary rounding: near the total, not on it
       if (std::fabs(total - want) > 1e-6 * std::max(1.0, std::fabs(want))) state.SkipWithError("SQLite's sum is off");
     }
-  }
+  };
+  sum();  // untimed, as the dialect's side
+  for (auto _ : state) sum();
   bench::Close(db);
   state.SetItemsProcessed(state.iterations() * MoneyRowCount(state));
 }
