@@ -59,9 +59,9 @@ void CommonLogger::Log(const com::Variant& parameters) {
   if (logMode_ != 2) return;
   std::string info = com::CStr(Param(parameters, "info"));
   // Every line of the message, the first included, starts with "-->".
-  info = text::ReplaceAll(text::ReplaceAll(info, "\r\n", "\n"), "\n", "\r\n");
-  std::string body = text::ReplaceAll("\r\n" + info, "\r\n", "\r\n-->");
-  AppendLineToFile(LogFilePath(module), "\r\n" + header + "\r\n" + body, false);
+  info = text::ReplaceAll(text::ReplaceAll(info, kCrLf, "\n"), "\n", kCrLf);
+  std::string body = text::ReplaceAll(kCrLf + info, kCrLf, kCrLf + "-->");
+  AppendLineToFile(LogFilePath(module), kCrLf + header + kCrLf + body, false);
 }
 
 com::Variant CommonLogger::Invoke(const std::string& name, com::CallKind kind,

@@ -7,8 +7,8 @@
 
 namespace ca::detail {
 
-// The ADO connection under gSuiteDb (error 91 before start-up opened it).
-ConnectionPtr SuiteConn();
+// The ADO connection under gSuiteDb (error 91 naming `source` before start-up opened it).
+ConnectionPtr SuiteConn(const char* source = "gSuiteDb");
 // The module connection gConn (error 91 when missing).
 ConnectionPtr ModuleConn();
 // A client-side recordset on `conn`, open on its first row; errors propagate.

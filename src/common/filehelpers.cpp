@@ -39,7 +39,7 @@ bool AppendLineToFile(const std::string& path, const std::string& line, bool rec
     bool append = !recreate && std::filesystem::exists(native, ec);
     std::ofstream out(native, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
     if (!out) return false;
-    out << text::ToAnsi(line) << "\r\n";
+    out << text::ToAnsi(line) << kCrLf;
     out.close();
     return static_cast<bool>(out);
   });

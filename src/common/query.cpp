@@ -104,11 +104,9 @@ com::Variant OpenRecordsetInto(RecordsetPtr& rs, const com::Variant& sql, const 
 
 namespace detail {
 
-ConnectionPtr SuiteConn() {
-  auto& db = G().gSuiteDb;
-  if (!db) com::Raise(91, "", "gSuiteDb");
-  ConnectionPtr conn = db->AdoConnection();
-  if (!conn) com::Raise(91, "", "gSuiteDb");
+ConnectionPtr SuiteConn(const char* source) {
+  ConnectionPtr conn = CurrentSuiteDb(source).AdoConnection();
+  if (!conn) com::Raise(91, "", source);
   return conn;
 }
 

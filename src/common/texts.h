@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/textutil.h"
 #include "platform/com/variant.h"
 
 namespace ca {
@@ -57,9 +58,9 @@ class CutList {
   static constexpr long kShown = 20;
   // Counts one more entry: true when it is shown, so that its text is made only then.
   bool NextShown() { return ++count_ <= kShown; }
-  void Add(const std::string& line) { text_ += "\r\n" + line; }
+  void Add(const std::string& line) { text_ += kCrLf + line; }
   long Count() const { return count_; }
-  std::string Text() const { return count_ > kShown ? text_ + "\r\n..." : text_; }
+  std::string Text() const { return count_ > kShown ? text_ + kCrLf + "..." : text_; }
 
  private:
   long count_ = 0;

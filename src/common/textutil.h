@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/ascii.h"
+
 namespace ca {
 
 // The line break of the module's texts and of the statements it builds.
-inline const std::string kCrLf = "\r\n";
+using com::kCrLf;
 
 }  // namespace ca
 

@@ -1,5 +1,6 @@
 #include "costinput/clsamoresrate.h"
 
+#include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -18,10 +19,8 @@ std::string ResTypeTextSql(const std::string& column) {
 
 std::shared_ptr<db::Recordset> clsAmoResRate::Open(const std::string& sql) {
   sql_ = sql;
-  auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "clsAmoResRate");
   auto rs = std::make_shared<db::Recordset>();
-  rs->Open(sql, g.gSuiteDb->AdoConnection(), db::adOpenStatic, db::adLockReadOnly);
+  rs->Open(sql, detail::SuiteConn("clsAmoResRate"), db::adOpenStatic, db::adLockReadOnly);
   return rs;
 }
 

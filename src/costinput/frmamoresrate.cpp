@@ -204,13 +204,11 @@ void frmAmoResRate::cboFeeItems_SelChange() {
 }
 
 void frmAmoResRate::LoadResList() {
-  auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
   auto rs = std::make_shared<db::Recordset>();
   rs->Open("select pl_CO_AmoResRate.ResId as ResId,ResCode,Description," + ResTypeTextSql("ResType") +
                " as ResType,fResCostRate from pl_CO_AmoResRate inner join sfc_resource on "
                "pl_CO_AmoResRate.ResId=sfc_resource.ResId where cAmoID=N" + SqlQuote(m_AmoID),
-           g.gSuiteDb->AdoConnection(), db::adOpenForwardOnly, db::adLockReadOnly);
+           detail::SuiteConn(Name().c_str()), db::adOpenForwardOnly, db::adLockReadOnly);
   sgdResList.SetRedraw(false);
   sgdResList.ResetGrid();
   m_ResRows.clear();
@@ -507,12 +505,10 @@ frmAmoResRate::SaveResult frmAmoResRate::SaveResRates() {
     com::Try([&] { sgdResList.SetFocus(); });
     return SaveResult::EditPending;
   }
-  auto& g = G();
   std::shared_ptr<db::Connection> conn;
   bool inTransaction = false;
   try {
-    if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
-    conn = g.gSuiteDb->AdoConnection();
+    conn = detail::SuiteConn();
     conn->BeginTrans();
     inTransaction = true;
     conn->Execute("delete from pl_CO_AmoResRate where cAmoID=N" + SqlQuote(m_AmoID), nullptr,

@@ -133,11 +133,11 @@ void frmOmPrcData::ShowCollectSummary() {
   const std::string view = "pl_CO_OMCOReal_Cur_v";
   gPdtInfoSql = "select dept.cdeptid as " + BracketedName(t1) + " ,dept.cdepname as " + BracketedName(t2) +
                 ", convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) as " + BracketedName(t3) +
-                " from pl_CO_OmCost as data" + "\r\n" +
+                " from pl_CO_OmCost as data" + kCrLf +
                 " inner join " + view + " as dept on dept.irealcoid=data.irealcoid  where data.irealcoid is not null and data.iperiod=" +
-                p + " and dept.iperiod=" + p + "\r\n" +
-                " group by dept.cdeptid,dept.cdepname" + "\r\n" +
-                " Union All" + "\r\n" +
+                p + " and dept.iperiod=" + p + kCrLf +
+                " group by dept.cdeptid,dept.cdepname" + kCrLf +
+                " Union All" + kCrLf +
                 " select " + SqlQuote(t4) + " ,'' , convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) from pl_CO_OmCost data inner join " +
                 view + " dept on data.irealcoid = dept.irealcoid where data.irealcoid is not null and data.iperiod=" + p +
                 " and dept.iperiod=" + p;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/commonlogger.h"
+#include "common/dbaccess.h"
 #include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/recordset.h"
@@ -114,7 +115,7 @@ clsCAHelper::clsCAHelper() {
   m_objGlobal = com::NewDictionary();
   try {
     m_objGlobal->Set(V("$config$"), xml::ToVariant(root_));
-    m_objGlobal->Set(V("$gcn$"), WrapConnection(CurrentSuiteDb().AdoConnection()));
+    m_objGlobal->Set(V("$gcn$"), WrapConnection(detail::SuiteConn()));
     m_objGlobal->Set(V("$gcatask$"), V(com::ObjectPtr(g.gLogin)));
 
     logicFactory_ = CreateComponent("//componentdef/logicfactory");
@@ -176,7 +177,7 @@ void clsCAHelper::RewriteSysDate() {
   std::string sql = "delete from ca_sysdate;";
   for (const auto& day : DaysBetween(g.gPeriodStartDateMax, g.gPeriodEndDateMax))
     sql += "\r\n insert into ca_sysdate values('" + day + "');";
-  auto conn = CurrentSuiteDb().AdoConnection();
+  auto conn = detail::SuiteConn();
   db::InTransaction(*conn, [&] { conn->Execute(sql); });
 }
 
@@ -185,7 +186,7 @@ void clsCAHelper::RewriteSysDate() {
 void clsCAHelper::ResetGlobal() {
   auto& g = G();
   V maxPeriod = OpenRecordset(V("select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1"),
-                              CurrentSuiteDb().AdoConnection(), 1);
+                              detail::SuiteConn(), 1);
   g.gCurPeriod = NormalizeValue(maxPeriod, true).ToLong() + 1;
   g.gPeriodStartDateMax = GetPeriodDate(V(g.gCurPeriod), true);
   g.gPeriodEndDateMax = GetPeriodDate(V(g.gCurPeriod), false);
@@ -226,7 +227,7 @@ void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
 void clsCAHelper::RebuildQueryViews() {
   auto& g = G();
   bool plain = IsBeforeCurPeriod() || g.gOption == 0;
-  auto conn = CurrentSuiteDb().AdoConnection();
+  auto conn = detail::SuiteConn();
   const std::pair<const char*, const char*> views[] = {{"CaQ_tempCO", "caq_coreal"},
                                                        {"CaQ_tempCO_disable", "caq_coreal_disable"},
                                                        {"CaQ_tempCO_all", "caq_coreal_all"}};
@@ -261,7 +262,7 @@ void clsCAHelper::RebuildQueryViews() {
 
 void clsCAHelper::RefreshBatchmap(bool isLogin) {
   if (IsBeforeCurPeriod()) return;
-  auto conn = CurrentSuiteDb().AdoConnection();
+  auto conn = detail::SuiteConn();
   if (isLogin) {
     V any = OpenRecordset(V("select top 1 1 from ca_batchmap"), conn, 1);
     if (!any.IsNull() && !any.IsEmpty()) return;

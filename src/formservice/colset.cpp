@@ -1,5 +1,6 @@
 // Column sets of the configured grids through the suite's column-set service, and the free-item
 // captions written into the stored column sets and filters.
+#include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/xmlhelpers.h"
 #include "core/globals.h"
@@ -27,7 +28,7 @@ void clsCAHelper::SyncColumnSetCaptions(const std::string& setName) {
   std::string sql = "update A set A.cCaption = B.citemname\r\nfrom aa_columnset as A\r\n" + join +
                     "\r\nupdate A set A.cCaption = B.citemname\r\nfrom kitometa_" +
                     G().gLogin->AccountId() + "..aa_columndic as A\r\n" + join;
-  CurrentSuiteDb().AdoConnection()->Execute(sql);
+  detail::SuiteConn()->Execute(sql);
 }
 
 void clsCAHelper::SyncFilterCaptions() {
@@ -39,7 +40,7 @@ void clsCAHelper::SyncFilterCaptions() {
       "on SUBSTRING(B.citem,4,2) = SUBSTRING(A.cver,11,2)\r\n"
       "where A.cver like N'@cost.free%' and A.clocaleid = N'" +
       SqlEscape(G().gLogin->LanguageCode()) + "'";
-  CurrentSuiteDb().AdoConnection()->Execute(sql);
+  detail::SuiteConn()->Execute(sql);
 }
 
 bool clsCAHelper::ColSet(const std::string& strKey, iface::ColumnSetPtr& objRtn, int16_t iopt,

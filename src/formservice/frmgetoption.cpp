@@ -1,5 +1,6 @@
 #include "formservice/frmgetoption.h"
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -41,9 +42,7 @@ void ShowInformation(const std::string& text) { ShowMessage(V(text), 64); }
 }  // namespace
 
 std::string CostCenterName(const std::string& deptId) {
-  auto& db = G().gSuiteDb;
-  if (!db) com::Raise(91, "Object variable not set", "frmGetOption");
-  auto rs = db->AdoConnection()->Execute(
+  auto rs = detail::SuiteConn("frmGetOption")->Execute(
       "SELECT CDEPNAME FROM CAQ_COSTCENTER WHERE CDEPTID = N'" + SqlEscape(deptId) + "'");
   if (rs->Eof()) return "";
   V name = rs->GetField(0L).Value();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -104,8 +105,7 @@ void clsCAHelper::PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::
   lbTitle.SetCaption(captions ? captions->Caption() : form->Caption());
   auto print = iface::Make(iface::Services().printService, "PrintService");
   auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "gSuiteDb");
-  print->Init(g.gSuiteDb->AdoConnection().get(), &lbTitle, &sgdData,
+  print->Init(detail::SuiteConn().get(), &lbTitle, &sgdData,
               items.empty() ? com::Nothing() : items.front(), com::Nothing());
   for (size_t i = 1; i < items.size(); ++i) print->AddData(items[i], com::Nothing());
   print->SetFormName(form->Name());

@@ -174,8 +174,7 @@ void frmchout::ReopenLines() {
 
 bool frmchout::ReadMonthState() {
   auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
-  g.gRst = g.gSuiteDb->Query("select * from CA_Cbsys ", com::Variant(2));
+  g.gRst = CurrentSuiteDb("frmchout").Query("select * from CA_Cbsys ", com::Variant(2));
   auto& rs = *g.gRst;
   com::Variant endMonth;
   if (rs.Eof()) {
@@ -201,7 +200,7 @@ bool frmchout::ReadMonthState() {
   }
   if (last < 0) com::Raise(6, "Overflow", Name());
   gCloseMonth = static_cast<uint8_t>(last + 1);
-  checkedState_ = ca::ReadMonthState(*g.gSuiteDb);
+  checkedState_ = ca::ReadMonthState(CurrentSuiteDb("frmchout"));
   return true;
 }
 

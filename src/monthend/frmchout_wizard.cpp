@@ -4,6 +4,7 @@
 
 #include "common/formhelpers.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
@@ -117,7 +118,7 @@ void frmchout::CheckModules() {
   } else {
     Command3.SetVisible(false);
     BackAlone();
-    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04287") + "\r\n" + failure);
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04287") + kCrLf + failure);
   }
   gStep = 2;
 }
@@ -200,7 +201,7 @@ bool frmchout::CloseWithoutIncompleteLines() {
   return LangMsgBox(GetCountText("Norv.ca.tekvar.frmchout.IncompleteLine", "Norv.ca.tekvar.frmchout.IncompleteLines",
                                  list.Count(), static_cast<int>(gCloseMonth)) +
                         list.Text() +
-                        "\r\n" + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
+                        kCrLf + GetText("Norv.ca.tekvar.frmchout.CloseWithout"),
                     vbYesNo + vbQuestion + vbDefaultButton2, GetText(kTitle)) == vbYes;
 }
 

@@ -5,6 +5,7 @@
 // interface table, each voucher's rows in one transaction, and the ledger's window shows them.
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
@@ -51,7 +52,7 @@ Sides RowsOfLine(const ReversalLine& line, bool merge) {
 
 void frmoff::Refusal(const std::string& key, const std::string& number) {
   bRefused = true;
-  strRefusals += GetText(key, number) + "\r\n";
+  strRefusals += GetText(key, number) + kCrLf;
 }
 
 void frmoff::subcancel(uint8_t& mperiod) {

@@ -173,7 +173,7 @@ bool FrmManuInitDif::SaveData() {
       conn.Execute(" insert into pl_CO_CalResultCost(iPeriod,ID,cAmoId,fStdCostE,fPriceDifE,fQuanDifE,"
                    "iAttribute) values(" + values + "," + kind + ")\r\n"
                    " update pl_CO_CalResultCost set Modid=M.Modid from pl_CO_CalResult M "
-                   "where M.ID=pl_CO_CalResultCost.ID and M.ID=" + quotedId + "\r\n" + sums);
+                   "where M.ID=pl_CO_CalResultCost.ID and M.ID=" + quotedId + kCrLf + sums);
     }
   });
 }

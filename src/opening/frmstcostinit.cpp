@@ -117,7 +117,7 @@ void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
   // saved is stored.
   if (state_ != "edit" || closeAsked_ || !(typed_ || SuperGridVouch.Editing())) return;
   const std::string note = DetailsSavedNote();
-  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose") + (note.empty() ? "" : "\r\n" + note),
+  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose") + (note.empty() ? "" : kCrLf + note),
                      vbYesNoCancel | vbQuestion, GetText(kQuestionTitle))) {
     case vbYes:
       // Saved: the form closes; a cell that cannot end its edit or a refused save keeps it open.

@@ -2,6 +2,7 @@
 // balances of work in process (the 'MO' mark of pl_CO_InitPost), and the portal's close entry.
 #include <vector>
 
+#include "common/dbaccess.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -92,7 +93,7 @@ bool FrmStCostInit::UnpostOpening() {
     const com::Variant first = FirstValue(conn, "Select dbo.caf_IsFirstYear()");
     const bool firstYear = !first.IsNull() && first.ToBool();
     const com::Variant closed =
-        FirstValue(*g.gSuiteDb->AdoConnection(), "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
+        FirstValue(*detail::SuiteConn(), "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
     const long current = 1 + (closed.IsNull() ? 0 : closed.ToLong());
     if (firstYear || current != 1) {
       if (!g.gLogin->IsAdmin()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00015"), "FrmStCostInit");

@@ -8,6 +8,7 @@
 
 #include "common/numbercheck.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "opening/frmstcostinit.h"
 #include "platform/com/ascii.h"
@@ -306,7 +307,7 @@ void FrmStCostInit::GetBomStandards() {
   auto overheads = [](const std::string& kind, const std::string& prefix) {
     std::string batch;
     for (const char* part : {"PriceDif", "QuanDif", "StdCost"}) {
-      batch += std::string(batch.empty() ? "" : "\r\n") + "update C set f" + prefix + part +
+      batch += (batch.empty() ? "" : kCrLf) + "update C set f" + prefix + part +
                "E=R.s from pl_CO_CalResult C inner join (select ID,sum(f" + part +
                "E) s from pl_CO_CalResultCost where iPeriod=0 and iAttribute='" + kind +
                "' group by ID) R on R.ID=C.ID";

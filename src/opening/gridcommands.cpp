@@ -120,7 +120,7 @@ void ShowFormHelp(ui::Form& form) {
 
 void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title,
                              const std::string& note) {
-  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved") + (note.empty() ? "" : "\r\n" + note), style,
+  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved") + (note.empty() ? "" : kCrLf + note), style,
                             title) != vbYes)
     return;
   ClosePortalForm(form, false);

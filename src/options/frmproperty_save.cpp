@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/cahelper.h"
+#include "common/dbaccess.h"
 #include "common/options.h"
 #include "common/recordset.h"
 #include "common/textutil.h"
@@ -255,7 +256,7 @@ void frmProperty::WriteOptions(bool& assistChanged) {
     db.Execute("update Ca_AllocRangeDef set iRdcode=N" + SqlQuote(code) + " where iRdcode<>''");
     if (blank) {
       const std::string period = std::to_string(G().gCurPeriod);
-      db.Execute("delete from ca_mabsw where iRdCode<>0 and iPeriod=" + period + "\r\n" +
+      db.Execute("delete from ca_mabsw where iRdCode<>0 and iPeriod=" + period + kCrLf +
                  "delete from ca_enmmc where iRdCode<>0 and iPeriod=" + period);
     }
   }
@@ -301,13 +302,13 @@ bool frmProperty::AfterSave(bool assistChanged) {
   }
   if (failures.empty()) return true;
   std::string text;
-  for (const auto& f : failures) text += (text.empty() ? "" : "\r\n") + f;
+  for (const auto& f : failures) text += (text.empty() ? "" : kCrLf) + f;
   ShowMessage(com::Variant(text), 64);
   return false;
 }
 
 void frmProperty::SetNewReportFlags() {
-  CurrentSuiteDb().AdoConnection()->Execute(
+  detail::SuiteConn()->Execute(
       std::string("update rpt_glbdef_base set bnewrpt = ") + (chkUseNewReport.Value() == 1 ? "1" : "0") +
       " where systemid = 'ca' and name in (N'辅助服务成本汇总表',N'批次成本汇总表',N'材料及外购半成品耗用统计表',"
       "N'产品成本汇总表',N'分阶完工成本汇总表')");
@@ -318,7 +319,7 @@ void frmProperty::SetApplyEnabled() { cmdApply.SetEnabled(true); }
 // Order lines copy the cost item of their BOM part from fitemss99. Each statement may fail on its
 // own (the dialect may not know the construct); the next one runs all the same.
 void frmProperty::CreateCostItemTriggers() {
-  auto conn = CurrentSuiteDb().AdoConnection();
+  auto conn = detail::SuiteConn();
   com::Variant link;
   com::Try([&] {
     auto rs = conn->Execute("select dbo.CaF_NeedToLinkPMAndMM()");

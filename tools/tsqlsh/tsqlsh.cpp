@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    batch += line + "\r\n";
+    batch += line + com::kCrLf;
   }
   run(batch);
   if (trace) db::SetTrace({});

@@ -1,10 +1,13 @@
-// Letter case and blanks of names, keys and SQL words: ASCII only, whatever the locale.
+// Letter case and blanks of names, keys and SQL words, and the line break: ASCII only, whatever the locale.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace com {
+
+// The line break of texts, files and statements.
+inline const std::string kCrLf = "\r\n";
 
 std::string AsciiLower(std::string_view s);
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

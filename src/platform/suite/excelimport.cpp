@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/com/utf8.h"
@@ -844,9 +845,9 @@ void ExcelImporter::Show(std::shared_ptr<iface::LoginObject>&, const std::string
   }
   if (!import.problems_.empty()) {
     std::string text = com::Message("Norv.suite.excel.failed", "The spreadsheet has errors; no data was imported:");
-    for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += "\r\n" + import.problems_[i];
+    for (size_t i = 0; i < import.problems_.size() && i < 20; ++i) text += com::kCrLf + import.problems_[i];
     if (import.problems_.size() > 20)
-      text += "\r\n… (" + std::to_string(import.problems_.size()) + ")";
+      text += com::kCrLf + "… (" + std::to_string(import.problems_.size()) + ")";
     ui::MsgBox(text, 48, "ExcelImport");
     return;
   }

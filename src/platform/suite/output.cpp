@@ -319,7 +319,7 @@ std::string CsvCell(const std::string& cell) {
 std::string CsvLine(const std::vector<std::string>& cells) {
   std::string line;
   for (size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + CsvCell(cells[i]);
-  return line + "\r\n";
+  return line + com::kCrLf;
 }
 
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,

@@ -1,5 +1,6 @@
 #include "stdcost/calculation/frmhsmethodsetup.h"
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/options.h"
 #include "common/periods.h"
@@ -83,7 +84,7 @@ bool frmHSMethodSetup::RefuseStandard(const std::string& name) {
 
 bool frmHSMethodSetup::SaveChoice(bool standard) {
   db::SuiteDatabase& suite = *G().gSuiteDb;
-  auto conn = suite.AdoConnection();
+  auto conn = detail::SuiteConn();
   conn->BeginTrans();
   try {
     long rows = 0;

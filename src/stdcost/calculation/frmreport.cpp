@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/reports.h"
@@ -118,7 +119,7 @@ bool IsCode(const std::string& key) {
 // A query of the window: a recordset even without rows; a failing query raises its own error.
 RecordsetPtr ReportOpen(const std::string& sql) {
   RecordsetPtr rs;
-  OpenRecordsetInto(rs, com::Variant(sql), CurrentSuiteDb().AdoConnection(), 10, 0, 1, 0);
+  OpenRecordsetInto(rs, com::Variant(sql), detail::SuiteConn(), 10, 0, 1, 0);
   if (!rs) com::Raise(3704, "", "frmReport");
   return rs;
 }
@@ -324,7 +325,7 @@ void frmReport::LoadErrorDetails(const std::string& code) {
   auto request = com::CreateObject("Scripting.Dictionary");
   com::Variant dict(request);
   com::CallMethod(dict, "Add", {com::Variant("query"), com::Variant(sql)});
-  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(CurrentSuiteDb().AdoConnection())});
+  com::CallMethod(dict, "Add", {com::Variant("datasource"), WrapConnection(detail::SuiteConn())});
   com::CallMethod(dict, "Add", {com::Variant("autoreload"), com::Variant(0L)});
   com::CallMethod(dict, "Add", {com::Variant("unpageable"), com::Variant(0L)});
   com::ObjectPtr pageable = com::CallMethod(com::Variant(factory), "CreatePageable", {dict}).ToObject();

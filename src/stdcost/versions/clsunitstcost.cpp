@@ -6,6 +6,7 @@
 #include "common/texts.h"
 #include "common/periods.h"
 #include "common/recordset.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/ascii.h"
@@ -108,7 +109,7 @@ bool clsUnitStCost::CalUnitStCost(const std::string& Version, const std::string&
         com::Variant flag = rs->GetField(item).Value();
         if (!flag.IsNull() && flag.ToBool()) message += GetText(std::string("Norv.ca.tekvar.clsUnitStCost.") + item);
       }
-      ShowInfo(com::TrimBlanks(message) + "\r\n\r\n" + std::string(36, '-') + "\r\n" +
+      ShowInfo(com::TrimBlanks(message) + kCrLf + kCrLf + std::string(36, '-') + kCrLf +
                GetText("Norv.ca.tekvar.clsUnitStCost.negativestop"));
     }
     detail::CloseQuietly(rs);

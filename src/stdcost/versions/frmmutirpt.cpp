@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -497,7 +498,7 @@ void FrmMutiRpt::CTBCtrl1_ButtonKey(int flag, const std::string& key) {
     ui::SendKeys("{F1}");
   } else if (key == "print" || key == "preview" || key == "output") {
     if (!ctlVoucher1.control) com::Raise(91, "Object variable or With block variable not set", Name());
-    db::Connection& conn = *CurrentSuiteDb().AdoConnection();
+    db::Connection& conn = *detail::SuiteConn();
     if (key == "output")
       LoadVoucherTemplateData(conn, *ctlVoucher1.control, kCard, m_PrintTemplate);
     else

@@ -5,6 +5,7 @@
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "interfaces/login.h"
@@ -342,7 +343,7 @@ void frmUnitStCost::CmpCmd_Click() {
       // The one base version moves: the old flag goes in the same transaction.
       CurrentConn().Execute(" update pl_CO_CoVersion set DefaultVer = 0 where DefaultVer = 1 and CoVersion <> " +
                      SqlQuote(version) + "\r\n update pl_CO_CoVersion set DefaultVer = 1 where CoVersion = " +
-                     SqlQuote(version) + "\r\n" + BuildInventoryCostUpdate(version, false));
+                     SqlQuote(version) + kCrLf + BuildInventoryCostUpdate(version, false));
     }
     Finish(began, GetText("Norv.ca.tekvar.frmUnitStCost.done"));
     // The number just used is taken: the next run is offered the next free one, as at opening.
@@ -387,7 +388,7 @@ std::string frmUnitStCost::BuildInventoryCostUpdate(const std::string& version, 
   return std::string(" update Q set iInvRCost=isnull(P.fInvStdCost,0) ") +
          " from pl_CO_Bom_Parent P inner join Bas_Part B on P.ParentId=B.Partid " +
          " inner join inventory Q on Q.cInvCode=B.InvCode" +
-         " where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= " + SqlQuote(version) + added + "\r\n" +
+         " where (Q.bSelf='1' or Q.bProxyForeign='1') and P.CoVersion= " + SqlQuote(version) + added + kCrLf +
          " update QS set " + LevelCostAssignments() + " from pl_CO_Bom_Parent P " +
          " inner join Bas_Part B on P.ParentId=B.Partid " + " inner join inventory Q on Q.cInvCode=B.InvCode " +
          " inner join inventory_sub QS on QS.cInvSubCode=Q.cInvCode " +

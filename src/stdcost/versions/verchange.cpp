@@ -7,6 +7,7 @@
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/ascii.h"
@@ -97,8 +98,8 @@ void clsUnitStCost::UpdateInvStdCost(const std::string& newVersion) {
   const std::string made =
       " from pl_CO_InvStdPrice P inner join inventory I on I.cInvCode=P.cInvCode";
   const std::string where = " where P.COVersion=@NewVersion and (I.bSelf='1' or I.bProxyForeign='1')";
-  CurrentConn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + "\r\n" +
-                 "update I set iInvRCost=isnull(P.fInvStdCost,0)" + made + where + "\r\n" +
+  CurrentConn().Execute("declare @NewVersion nvarchar(20)\r\nset @NewVersion=" + SqlQuote(newVersion) + kCrLf +
+                 "update I set iInvRCost=isnull(P.fInvStdCost,0)" + made + where + kCrLf +
                  "update S set " + LevelCostAssignments() + made + " inner join inventory_sub S on S.cInvSubCode=I.cInvCode" + where);
 }
 

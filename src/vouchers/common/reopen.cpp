@@ -5,6 +5,7 @@
 
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
@@ -200,7 +201,7 @@ std::string ReopenedLinesMessage(const std::vector<ReopenedLine>& lines) {
   }
   const long count = list.Count();
   return GetCountText("Norv.ca.tekvar.reopen.HeaderOne", "Norv.ca.tekvar.reopen.Header", count) + list.Text() +
-         "\r\n" + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
+         kCrLf + GetCountText("Norv.ca.tekvar.reopen.WhereOne", "Norv.ca.tekvar.reopen.Where", count);
 }
 
 std::string ReopenedPendingLinesQuery(int period) {

@@ -78,7 +78,7 @@ void frmvocre::Setup() {
   if (gAutoCard) {
     // Several vouchers: numbers given for one voucher no longer hold for the lines not yet built.
     if (!RunStep([&] {
-          Db().Execute("update pl_CO_CA_SPDf set copernum=null where bbuild=0 and iperiod =" +
+          CurrentSuiteDb("frmvocre").Execute("update pl_CO_CA_SPDf set copernum=null where bbuild=0 and iperiod =" +
                            std::to_string(G().gLoginPeriod) +
                            " and (cuser = N''or cuser is null) and not (copernum is null) ",
                        128);
@@ -128,7 +128,8 @@ void frmvocre::MarkLines(bool deleted) {
       // The lock is held: a step given up lets it go and ends the command.
       auto giveUp = [&] { com::Try([&] { ReleaseTaskLock(); }); };
       if (!RunStep([&] {
-            auto rs = Db().Query(std::string("select * from") + " pl_CO_CA_SPDf  where id=" + std::to_string(id));
+            auto rs = CurrentSuiteDb("frmvocre").Query(std::string("select * from") + " pl_CO_CA_SPDf  where id=" +
+                                                       std::to_string(id));
             if (rs->Eof()) return;
             rs->Edit();
             if (deleted) {

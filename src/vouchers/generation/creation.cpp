@@ -103,7 +103,8 @@ void frmvocre::Vouch() {
   if (!ran) return;
   subshow();
   RunStep([&] {
-    Db().Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + SqlEscape(userId) + "'  ", 128);
+    CurrentSuiteDb("frmvocre").Execute(
+        "update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + SqlEscape(userId) + "'  ", 128);
   });
   ClearSelection();
   RestoreSelectCaption();

@@ -106,7 +106,7 @@ bool frmsc::Guard(const std::function<void()>& steps) {
 }
 
 bool frmsc::ReadOption(const std::string& id, bool add) {
-  auto& db = frmvocre::Db();
+  auto& db = CurrentSuiteDb("frmvocre");
   auto rs = db.Query(OptionQuery(id));
   bool value = false;
   if (rs->RecordCount() > 0) {
@@ -128,7 +128,7 @@ bool frmsc::ReadOption(const std::string& id, bool add) {
 
 void frmsc::StoreOption(const std::string& id, bool on) {
   if (m_Setting) return;
-  frmvocre::Db().Execute(OptionUpdate(id, on));
+  CurrentSuiteDb("frmvocre").Execute(OptionUpdate(id, on));
 }
 
 void frmsc::Form_Load() {
@@ -187,7 +187,7 @@ void frmsc::Command1_Click() {
   const bool ok = Guard([&] {
     const bool several = Option1.Value();
     frmvocre& window = Window();
-    frmvocre::Db().Execute(OptionUpdate("8510", several));
+    CurrentSuiteDb("frmvocre").Execute(OptionUpdate("8510", several));
     window.gAutoCard = several;
     window.gDeppart = Check1.Value() == 1;
     window.gKMunit = Check2.Value() == 1;

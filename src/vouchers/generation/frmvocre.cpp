@@ -168,11 +168,6 @@ bool frmvocre::HandleDbError(long number, const std::string& message, const std:
 
 bool frmvocre::RunStep(const std::function<void()>& step) { return m_DbErrors.RunStep(step, VocreTitle); }
 
-db::SuiteDatabase& frmvocre::Db() {
-  if (!G().gSuiteDb) com::Raise(91, "", "frmvocre");
-  return *G().gSuiteDb;
-}
-
 std::string frmvocre::CellText(const com::Variant& value) {
   return value.IsNull() || value.IsEmpty() ? "" : com::CStr(value);
 }
@@ -225,7 +220,7 @@ bool frmvocre::Startup() {
         auto& login = CurrentLogin();
         std::string sql = "UPDATE pl_CO_CA_SPDf SET cuser=N'' WHERE cuser = '" + SqlEscape(login.UserId()) + "'";
         if (login.UserName() != login.UserId()) sql += " or cuser = N'" + SqlEscape(login.UserName()) + "'";
-        Db().Execute(sql, 128);
+        CurrentSuiteDb("frmvocre").Execute(sql, 128);
       }))
     return giveUp();
   if (!RunStep([&] {
@@ -272,9 +267,9 @@ bool frmvocre::Startup() {
 
 bool frmvocre::ReadOptions() {
   if (!RunStep([&] {
-        auto rs = Db().Query("select * from accinformation where csysid=N'ca' and cID=N'8510'");
+        auto rs = CurrentSuiteDb("frmvocre").Query("select * from accinformation where csysid=N'ca' and cID=N'8510'");
         if (rs->RecordCount() == 0) {
-          Db().Execute(
+          CurrentSuiteDb("frmvocre").Execute(
               "insert into accinformation(csysid,cid,cName,cCaption,cValue) "
               "values(N'ca',N'8510',N'gAutoCard',N'批量生成',N'0')");
           gAutoCard = false;
@@ -285,13 +280,13 @@ bool frmvocre::ReadOptions() {
       }))
     return false;
   if (!RunStep([&] {
-        auto rs = Db().Query("select * from accinformation where csysid=N'ca' and cID=N'8511'");
+        auto rs = CurrentSuiteDb("frmvocre").Query("select * from accinformation where csysid=N'ca' and cID=N'8511'");
         if (rs->RecordCount() > 0) gDeppart = com::CDbl((*rs)("cValue")) != 0;
         rs->Close();
       }))
     return false;
   return RunStep([&] {
-    auto rs = Db().Query(
+    auto rs = CurrentSuiteDb("frmvocre").Query(
         "select COUNT(*) from accinformation where csysid=N'ca' and cID IN (N'8512', N'8513') and cValue = '1'");
     if (!rs->Eof()) gKMunit = com::CDbl(rs->Fields(0L).Value()) > 0;
     rs->Close();
@@ -384,7 +379,7 @@ void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
       const com::Variant sign = rstCurrentVouch->Field("csign");
       const com::Variant voucher = rstCurrentVouch->Field("coutno_id");
       number = voucher.IsNull() ? "" : voucher.ToString();
-      Db().Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
+      CurrentSuiteDb("frmvocre").Execute(BuiltUpdate(sign.IsNull() ? "" : sign.ToString(), number));
     }
     IsSuccess = true;
   } catch (const com::Error& e) {

@@ -152,8 +152,7 @@ class frmvocre : public ui::Form {
   // none is left.
   static std::string NoLineOfRunText(db::Connection& conn, const std::vector<std::string>& lists,
                                      const std::string& userId);
-  // The module's suite database (error 91 without one), and a field as a cell shows it.
-  static db::SuiteDatabase& Db();
+  // A field as a cell shows it.
   static std::string CellText(const com::Variant& value);
 
  private:

@@ -141,7 +141,7 @@ void frmvocre::OpenLineForm(const std::string& ids) {
 void frmvocre::PlaceLineForm(long id, int listRow) {
   ui::Form* form = LoadedLineForm();
   if (!IsOpen(form)) return;
-  auto line = Db().Query(LineQuery(id));
+  auto line = CurrentSuiteDb("frmvocre").Query(LineQuery(id));
   if (line->Eof()) return;
   ControlOf<ui::ComboBox>(*form, "Combo3").SetListIndex(static_cast<int>(com::Val((*line)("iPeriod"))) - 1);
   const VoucherKind* kind = KindByType(CellText((*line)("cType")));
@@ -155,7 +155,7 @@ void frmvocre::PlaceLineForm(long id, int listRow) {
       name = SGD1.TextMatrix(listRow, vocre::kCostCentre);
     } else {
       // A lookup that finds no department leaves the list as it is: the row is sought in it below.
-      auto found = Db().Query(DepartmentLookup(kind->deptNameFrom, *line));
+      auto found = CurrentSuiteDb("frmvocre").Query(DepartmentLookup(kind->deptNameFrom, *line));
       if (!found->Eof()) name = CellText((*found)("cDepName"));
     }
     auto& combo = ControlOf<ui::ComboBox>(*form, kind->placeCombo);

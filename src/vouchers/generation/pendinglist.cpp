@@ -77,13 +77,13 @@ std::string frmvocre::GatherStatement(const std::string& workTable, int loginPer
       "ORDER BY cMOCode, iMOSubSN, cSBVCode, iSBVSubSn, iOrder",
   };
   std::string sql;
-  for (size_t i = 0; i < lines.size(); ++i) sql += (i ? "\r\n" : "") + lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) sql += (i ? kCrLf : "") + lines[i];
   return sql;
 }
 
 std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) {
   // The line table's own columns say what they hold: each text its length, the amount an amount's bound.
-  db::RecordsetPtr shape = Db().Query("select * from pl_CO_CA_SPDf where 1 = 0")->AdoRecordset();
+  db::RecordsetPtr shape = CurrentSuiteDb("frmvocre").Query("select * from pl_CO_CA_SPDf where 1 = 0")->AdoRecordset();
   std::string columns, any;
   for (long i = 0; i < shape->FieldCount(); ++i) {
     const db::ColumnInfo& info = shape->GetField(i).Info();
@@ -100,8 +100,9 @@ std::vector<std::pair<long, std::string>> frmvocre::UnfitLines(int loginPeriod) 
   }
   std::vector<std::pair<long, std::string>> lines;
   if (any.empty()) return lines;
-  auto rs = Db().Query("select ID, " + columns + " as unfit from pl_CO_CA_SPDf where iperiod <= " +
-                       std::to_string(loginPeriod) + " and bbuild = 0 and (" + any + ") order by ID");
+  auto rs = CurrentSuiteDb("frmvocre").Query(
+      "select ID, " + columns + " as unfit from pl_CO_CA_SPDf where iperiod <= " + std::to_string(loginPeriod) +
+      " and bbuild = 0 and (" + any + ") order by ID");
   for (; !rs->Eof(); rs->MoveNext())
     lines.emplace_back(rs->Fields("ID").Value().ToLong(), text::Trim(CellText(rs->Fields("unfit").Value())));
   return lines;
@@ -122,7 +123,7 @@ bool frmvocre::FillList() {
     return false;
   };
   const std::string table = m_WorkTable;
-  auto dropTable = [&] { com::Try([&] { Db().Execute("DROP TABLE " + table); }); };
+  auto dropTable = [&] { com::Try([&] { CurrentSuiteDb("frmvocre").Execute("DROP TABLE " + table); }); };
   dropTable();
   SGD1.SetRows(1);
   // A line holding a value its column cannot keep (written before the columns refused it) would
@@ -136,11 +137,14 @@ bool frmvocre::FillList() {
         }
       }))
     return giveUp();
-  if (!RunStep([&] { Db().Execute(GatherStatement(table, G().gLoginPeriod, setAside)); })) return giveUp();
+  if (!RunStep([&] { CurrentSuiteDb("frmvocre").Execute(GatherStatement(table, G().gLoginPeriod, setAside)); }))
+    return giveUp();
   db::SuiteRecordsetPtr rs;
   // The list only reads the work table: no key of its rows is kept for writing back.
   const com::Variant readOnly(static_cast<long>(db::adLockReadOnly));
-  if (!RunStep([&] { rs = Db().Query(ListQuery(table, SqlWhere), com::Variant(), com::Variant(), readOnly); }))
+  if (!RunStep([&] {
+        rs = CurrentSuiteDb("frmvocre").Query(ListQuery(table, SqlWhere), com::Variant(), com::Variant(), readOnly);
+      }))
     return giveUp();
   // The fields are found by name once, on the first row that asks for them (a name the result
   // lacks raises there as on every row), then read by position.
@@ -229,7 +233,7 @@ bool frmvocre::FillList() {
   dropTable();
   if (!unlisted.empty()) {
     std::string lines;
-    for (const auto& l : unlisted) lines += "\r\n" + l;
+    for (const auto& l : unlisted) lines += kCrLf + l;
     LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.unlisted", lines), vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
   }
   bool anyOther = false;
@@ -241,7 +245,8 @@ bool frmvocre::FillList() {
 }
 
 void frmvocre::FreeDeletedLine(long id) {
-  Db().Execute("UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null WHERE (id=" + std::to_string(id) + ")", 128);
+  CurrentSuiteDb("frmvocre").Execute(
+      "UPDATE pl_CO_CA_SPDf SET cuser=N'', copernum = Null WHERE (id=" + std::to_string(id) + ")", 128);
 }
 
 // The row's cells take the colour without moving the current cell: no row event runs.

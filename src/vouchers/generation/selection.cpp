@@ -67,7 +67,7 @@ void frmvocre::SGD1_RowChange() {
   // Whatever happens below, the line's lock goes back before the handler returns.
   auto release = [&] { com::Try([&] { ReleaseTaskLock(); }); };
   db::SuiteRecordsetPtr rs;
-  if (!RunStep([&] { rs = Db().Query(CheckLineQuery(id)); }))
+  if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLineQuery(id)); }))
     return release();
   bool found = false;
   if (!RunStep([&] { found = !rs->Eof(); })) return release();

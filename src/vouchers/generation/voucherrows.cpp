@@ -6,6 +6,7 @@
 #include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -176,8 +177,8 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
   if (entries.Count() == 0) return "";
   std::string centres;
   for (const std::string& c : unmapped) centres += (centres.empty() ? "" : ", ") + c;
-  return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries.Text() + "\r\n" +
-         (unmapped.empty() ? "" : GetText("Norv.ca.tekvar.frmvocre.NoDeptMap", centres) + "\r\n") +
+  return GetText("Norv.ca.tekvar.frmvocre.NoDept") + entries.Text() + kCrLf +
+         (unmapped.empty() ? "" : GetText("Norv.ca.tekvar.frmvocre.NoDeptMap", centres) + kCrLf) +
          GetText("Norv.ca.tekvar.frmvocre.NoDeptWhere");
 }
 

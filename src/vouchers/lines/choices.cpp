@@ -55,7 +55,7 @@ void frmvofin::TellPeriodReadOnly() {
                                                   : "Norv.ca.tekvar.frmvofin.ReadOnlyNotLogin",
                              shown);
   const int login = g.gLoginPeriod, current = g.gCurPeriod;
-  text += "\r\n" + (loginClosed ? GetText("Norv.ca.tekvar.frmvofin.EditInCurrent", login, current)
+  text += kCrLf + (loginClosed ? GetText("Norv.ca.tekvar.frmvofin.EditInCurrent", login, current)
                                   : GetText("Norv.ca.tekvar.frmvofin.EditInLogin", login));
   LangMsgBox(text, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }

@@ -1,5 +1,6 @@
 #include "vouchers/lines/frmBatchModify.h"
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -64,8 +65,7 @@ void frmBatchModify::Form_Load() {
 }
 
 void frmBatchModify::FillKindCombo() {
-  if (!G().gSuiteDb) com::Raise(91, "", "frmBatchModify");
-  auto rs = G().gSuiteDb->AdoConnection()->Execute(
+  auto rs = detail::SuiteConn("frmBatchModify")->Execute(
       "select distinct isnull(ctype,'') from pl_co_ca_spdf where bbuild=0 and iperiod=" + std::to_string(iPeriod));
   Combo1.Clear();
   for (; !rs->Eof(); rs->MoveNext()) {

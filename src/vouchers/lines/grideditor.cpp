@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/dbaccess.h"
 #include "common/filehelpers.h"
 #include "common/numbercheck.h"
 #include "common/texts.h"
@@ -172,7 +173,7 @@ bool GridEditor::Guard(const std::function<void()>& body) {
 
 GridEditor::Rows GridEditor::Run(const std::string& text, const std::vector<com::Variant>& values, long* affected) {
   // The few values each statement gives are read once: no recordset is made for them.
-  return commands_.Bound(CurrentSuiteDb().AdoConnection(), text, values).ExecuteValues(affected);
+  return commands_.Bound(detail::SuiteConn(), text, values).ExecuteValues(affected);
 }
 
 GridEditor::LineValues GridEditor::ReadLine(const GridProfile& p, long id, const std::string& columns) {
@@ -388,7 +389,7 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   // Esc gives the stored one back.
   const db::TypedNumber typed = db::ReadTypedNumber(cell, db::NumberRuleOf("money"));
   if (!typed.ok()) {
-    LangMsgBox(AmountRefusalText() + "\r\n" + GetText(kEscRestoresKey), vbInformation, GetText(kCheckTitleKey));
+    LangMsgBox(AmountRefusalText() + kCrLf + GetText(kEscRestoresKey), vbInformation, GetText(kCheckTitleKey));
     f_.gExit = false;
     return false;
   }
@@ -421,7 +422,7 @@ bool GridEditor::CheckSummary(ui::SuperGrid& grid, const GridProfile& p, const L
   // A line with an account needs its summary (the row check refuses to leave it without one): an
   // emptied summary is refused here, before anything is written, the stored one kept.
   if (cell.empty() && (!grid.TextMatrix(row, c.debit).empty() || !grid.TextMatrix(row, c.credit).empty())) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.summaryneeded") + "\r\n" + GetText(kEscRestoresKey), vbInformation,
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.summaryneeded") + kCrLf + GetText(kEscRestoresKey), vbInformation,
                GetText(kCheckTitleKey));
     return false;
   }

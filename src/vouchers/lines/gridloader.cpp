@@ -515,8 +515,8 @@ std::string OmCostLinesSql(const LoadSelection& s) {
 }
 
 std::string WipUpdateLinesSql(const LoadSelection& s) {
-  return WipBlock(s, "Caq_COReal", true) + "     union " + "\r\n" + WipBlock(s, "pl_CO_OMCOReal_Cur_v", false) +
-         "\r\n" + "ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder ";
+  return WipBlock(s, "Caq_COReal", true) + "     union " + kCrLf + WipBlock(s, "pl_CO_OMCOReal_Cur_v", false) +
+         kCrLf + "ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder ";
 }
 
 std::string InventoryUpdateLinesSql(const LoadSelection& s) {
