@@ -505,4 +505,72 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
+// January's close in one portal and the deletion of January's voucher in another, as two
+// accountants at once: the close's checks pass (every complete line of January is in the voucher)
+// and it waits at a box of its reconciliation page; meanwhile the other portal deletes the voucher
+// in the voucher query, which voids its entries and leaves its lines to be vouched again. The
+// close then refuses, naming the period whose lines came back, and writes nothing: January is not
+// closed with its lines unvouched.
+TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
+  Prepare();
+  const Ended generated = Run("generate", "demo", std::string("answer OK\n") + kGenerate + kVoidPosted);
+  ASSERT_EQ(generated.exit, 0) << generated.out;
+  const std::string built = "select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 1 and bdel = 0";
+  const std::string entries = "select count(*) from GL_accvouch where coutsysname = N'CA' and iflag is null";
+  const std::string lines = Scalar(built), voucherEntries = Scalar(entries);
+  ASSERT_NE(lines, "0");
+  ASSERT_NE(voucherEntries, "0");
+
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  // The checks (Yes to closing without the incomplete lines), then Next on the reconciliation page
+  // without an account: its box waits at the terminal.
+  const pid_t closer = Start("closer", "demo", "", pipe[0]);
+  ::close(pipe[0]);
+  auto type = [&](const std::string& text) {
+    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  type("modal frmchout {\nclick Command3\nclick Command1\nanswer Yes\nclick Command3\nclick Command1\n"
+       "click Command3\nset Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
+  // The box that waits is the reconciliation's: the checks passed.
+  EXPECT_NE(spawn::ReadAll(dir_ / "closer.out").find("请输入对账科目"), std::string::npos)
+      << spawn::ReadAll(dir_ / "closer.out");
+
+  const Ended deleted = Run("deleter", "cost", kDelete);
+  ASSERT_EQ(deleted.exit, 0) << deleted.out;
+  // The lines are January's again and unvouched, the voucher's entries void.
+  EXPECT_EQ(Scalar(built), "0");
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and bdel = 0 and "
+                   "isnull(copernum, '') = '' and isnull(cborsjtid, '') <> '' and isnull(cledsjtid, '') <> ''"),
+            lines);
+  EXPECT_EQ(Scalar(entries), "0");
+  auto stored = [&] {
+    auto out = Rows("select icalculate, iEndMonth from CA_cbsys");
+    for (const char* sql : {"select iperiod, bflag_ca from gl_mend order by iperiod",
+                            "select ID, iPeriod, bbuild, copernum from pl_CO_CA_SPDf order by ID",
+                            "select i_id, iflag from GL_accvouch where coutsysname = N'CA' order by i_id",
+                            "select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid"})
+      for (auto& r : Rows(sql)) out.push_back(r);
+    return out;
+  };
+  const auto before = stored();
+
+  // The box answered, the account given, the close runs: refused, in the login's language.
+  type("OK\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
+  type("OK\nquit\n");
+  ::close(pipe[1]);
+  const Ended closed = Wait(closer, "closer");
+  EXPECT_FALSE(closed.hung);
+  EXPECT_NE(closed.out.find("凭证检查之后，第 1 期又有了未生成凭证的完整凭证行（其凭证可能已在另一会话中删除）。1 月没有结账，"
+                            "没有写入任何数据。"),
+            std::string::npos)
+      << closed.out;
+  EXPECT_EQ(closed.out.find("1 月已结账"), std::string::npos) << closed.out;
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
+}
+
 }  // namespace
