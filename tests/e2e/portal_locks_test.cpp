@@ -169,6 +169,29 @@ class PortalLocks : public ::testing::Test {
     return Wait(Start(tag, user, script), tag);
   }
 
+  // A portal reading its terminal from a pipe, as a user typing at it: Type writes to the pipe,
+  // EndInput closes it.
+  struct Terminal {
+    pid_t pid = -1;
+    int input = -1;
+    void Type(const std::string& text) const {
+      EXPECT_EQ(::write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void EndInput() {
+      ::close(input);
+      input = -1;
+    }
+  };
+  Terminal StartAtTerminal(const std::string& tag, const std::string& user, const std::string& date = kDate) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    Terminal t;
+    t.pid = Start(tag, user, "", fds[0], false, date);
+    ::close(fds[0]);
+    t.input = fds[1];
+    return t;
+  }
+
   void Prepare() {
     Ended made = Wait(Start("prepare", "demo", kPrepare, -1, true), "prepare", 60s);
     ASSERT_EQ(made.exit, 0) << made.out;
@@ -361,13 +384,9 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
       ASSERT_EQ(before.exit, 0) << before.out;
     }
     if (c.trigger) Db().Run(hold, {});
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t holder = Start(tag, "demo", "", pipe[0]);
-    ::close(pipe[0]);
-    auto type = [&](const std::string& text) {
-      ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    };
+    Terminal terminal = StartAtTerminal(tag, "demo");
+    const pid_t holder = terminal.pid;
+    auto type = [&](const std::string& text) { terminal.Type(text); };
     if (!c.change.empty()) {
       // The form opens first; another session changes the line; then the edit meets the change.
       const auto last = c.commands.rfind('\n', c.commands.size() - 2) + 1;
@@ -389,7 +408,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     ::kill(holder, SIGKILL);
     siginfo_t info{};
     ::waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT);  // a zombie, not reaped
-    ::close(pipe[1]);
+    terminal.EndInput();
     if (c.trigger) Db().Run("DROP TRIGGER hold_for_test", {});
     EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + pid), std::to_string(c.held.size()));
 
@@ -470,15 +489,10 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   Db().Execute("update gl_mend set bflag_ca = case when iperiod = 1 then 1 else 0 end");
   Db().Execute("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
 
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
   // The wizard's checks, then Next on the reconciliation page without an account: its box waits
   // at the terminal.
-  const pid_t closer = Start("closer", "demo", "", pipe[0], false, date);
-  ::close(pipe[0]);
-  auto type = [&](const std::string& text) {
-    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  };
+  Terminal closer = StartAtTerminal("closer", "demo", date);
+  auto type = [&](const std::string& text) { closer.Type(text); };
   type("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\nclick Command3\n"
        "set Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
@@ -494,8 +508,8 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   type("OK\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
   type("OK\nquit\n");
-  ::close(pipe[1]);
-  Ended closed = Wait(closer, "closer");
+  closer.EndInput();
+  Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
   EXPECT_NE(closed.out.find("另一会话已恢复 1 月（取消了该月的结账）"), std::string::npos) << closed.out;
   EXPECT_EQ(closed.out.find("2 月已结账"), std::string::npos) << closed.out;
@@ -521,15 +535,10 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   ASSERT_NE(lines, "0");
   ASSERT_NE(voucherEntries, "0");
 
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
   // The checks (Yes to closing without the incomplete lines), then Next on the reconciliation page
   // without an account: its box waits at the terminal.
-  const pid_t closer = Start("closer", "demo", "", pipe[0]);
-  ::close(pipe[0]);
-  auto type = [&](const std::string& text) {
-    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  };
+  Terminal closer = StartAtTerminal("closer", "demo");
+  auto type = [&](const std::string& text) { closer.Type(text); };
   type("modal frmchout {\nclick Command3\nclick Command1\nanswer Yes\nclick Command3\nclick Command1\n"
        "click Command3\nset Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
@@ -560,8 +569,8 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   type("OK\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
   type("OK\nquit\n");
-  ::close(pipe[1]);
-  const Ended closed = Wait(closer, "closer");
+  closer.EndInput();
+  const Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
   EXPECT_NE(closed.out.find("凭证检查之后，第 1 期又有了未生成凭证的完整凭证行（其凭证可能已在另一会话中删除）。1 月没有结账，"
                             "没有写入任何数据。"),

@@ -213,7 +213,8 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
            q->Toolbar3_ButtonClick(q->Toolbar3.Buttons(ca::vodel::kDelete));
            q->Unload();
          }, 2);
-         EXPECT_EQ(t.Rows("select iPeriod, bbuild from pl_CO_CA_SPDf"), (std::vector<std::string>{"2|False", "2|False"}));
+         EXPECT_EQ(t.Rows("select iPeriod, bbuild from pl_CO_CA_SPDf"),
+                   (std::vector<std::string>{"2|False", "2|False"}));
          EXPECT_EQ(t.Rows("select distinct iflag from GL_accvouch where coutno_id = N'V1'"),
                    std::vector<std::string>{"1"});
        },
