@@ -275,7 +275,8 @@ void frmchout::CloseMonth() {
   CloseCostingMonth(suiteDb, checkedState_, gCloseMonth, year, login.LoginMonth(), [&] {
     const std::string failure = CloseFlagsFailure(suiteDb, gCloseMonth, G().gGLInUse);
     if (!failure.empty())
-      com::Raise(kErrMonthStateChanged, GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
+      com::Raise(kErrMonthStateChanged,
+                 GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
     const std::vector<int> pending = PeriodsWithPendingLines(suiteDb, gCloseMonth);
     if (!pending.empty())
       com::Raise(kErrMonthStateChanged,
