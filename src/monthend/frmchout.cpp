@@ -1,5 +1,8 @@
 #include "monthend/frmchout.h"
 
+#include <string>
+#include <vector>
+
 #include "common/formhelpers.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -174,22 +177,27 @@ void frmchout::ReopenLines() {
 
 bool frmchout::ReadMonthState() {
   auto& g = G();
-  g.gRst = CurrentSuiteDb("frmchout").Query("select * from CA_Cbsys ", com::Variant(2));
+  auto& suiteDb = CurrentSuiteDb("frmchout");
+  // The last month closed for costing as the month table holds it now: the login's period was read
+  // at the login, and another session may have closed or restored a month since.
+  const std::vector<int> closed = ca::ReadMonthState(suiteDb).closedMonths;
+  const int lastClosed = closed.empty() ? 0 : closed.back();
+  g.gRst = suiteDb.Query("select * from CA_Cbsys ", com::Variant(2));
   auto& rs = *g.gRst;
   com::Variant endMonth;
   if (rs.Eof()) {
     rs.AddNew();
     rs.Fields("iStep") = com::Variant(0);
-    rs.Fields("iEndMonth") = com::Variant(g.gCurPeriod - 1);
+    rs.Fields("iEndMonth") = com::Variant(lastClosed);
     rs.Update();
-    endMonth = com::Variant(g.gCurPeriod - 1);
+    endMonth = com::Variant(lastClosed);
   } else {
     endMonth = rs("iEndMonth");
     if (rs.RecordCount() == 1 && !endMonth.IsNull() && endMonth.ToDouble() == 0) {
       rs.Edit();
-      rs.Fields("iEndMonth") = com::Variant(g.gCurPeriod - 1);
+      rs.Fields("iEndMonth") = com::Variant(lastClosed);
       rs.Update();
-      endMonth = com::Variant(g.gCurPeriod - 1);
+      endMonth = com::Variant(lastClosed);
     }
   }
   if (endMonth.IsNull() || endMonth.IsEmpty()) com::Raise(94, "Invalid use of Null", Name());
@@ -200,6 +208,7 @@ bool frmchout::ReadMonthState() {
   }
   if (last < 0) com::Raise(6, "Overflow", Name());
   gCloseMonth = static_cast<uint8_t>(last + 1);
+  // What the close confirms: the state with the seeded row, which the close itself leaves alone.
   checkedState_ = ca::ReadMonthState(CurrentSuiteDb("frmchout"));
   return true;
 }

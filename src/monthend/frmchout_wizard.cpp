@@ -1,6 +1,8 @@
 // The close wizard's pages: the step counter, Next, Back and Cancel, the three checks, the account
 // reference and the close itself.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/formhelpers.h"
 #include "common/texts.h"
@@ -24,8 +26,6 @@ namespace ca {
 namespace {
 
 constexpr const char* kTitle = "Norv.ca.tekvar.frmchout.04292";
-
-bool IsTrue(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToBool(); }
 
 // An amount in whole cents, read at the money columns' four decimals first, so that a binary
 // double just below a half cent does not round the other way.
@@ -73,7 +73,6 @@ void frmchout::Command2_Click() {
 // --- Step 1: the neighbouring modules ------------------------------------------------------------
 
 void frmchout::CheckModules() {
-  auto& g = G();
   MSFlexGrid1.SetVisible(false);
   Frame2.SetVisible(false);
   Frame3.Move(MSFlexGrid1.Left(), Frame2.Top(), Frame2.Left() + Frame2.Width() - MSFlexGrid1.Left(), Frame2.Height());
@@ -82,33 +81,8 @@ void frmchout::CheckModules() {
   Label8.SetCaption("");
   Label6.SetCaption(GetText("Norv.ca.tekvar.frmchout.04281"));
 
-  // Each failure replaces the one before: the last failed condition is the one reported.
-  bool passed = true;
-  std::string failure;
-  auto fail = [&](const char* key) {
-    passed = false;
-    failure = GetText(key);
-  };
-  const std::string month = std::to_string(gCloseMonth);
-  // The ledger's row of the month holds every flag checked here and takes the costing close.
-  auto flags = CurrentSuiteDb("frmchout").Query("select * from gl_mend where iperiod=" + month);
-  const bool monthRow = !flags->Eof();
-  g.gRst = CurrentSuiteDb("frmchout").Query("select * from accinformation where csysid=N'ca'");
-  if (OptionValue(*g.gRst, "09") != "1") {
-    fail("Norv.ca.tekvar.frmoff.01660");
-  } else if (monthRow) {
-    const bool payroll = OptionValue(*g.gRst, "01") == "1";
-    const bool assets = OptionValue(*g.gRst, "03") == "1";
-    if (payroll && !IsTrue((*flags)("bflag_wa"))) fail("Norv.ca.tekvar.frmchout.04282");
-    if (assets && !IsTrue((*flags)("bflag_fa"))) fail("Norv.ca.tekvar.frmchout.04283");
-  }
-  if (g.gGLInUse && monthRow && IsTrue((*flags)("bFlag"))) fail("Norv.ca.tekvar.frmchout.04285");
-  // Checked last, so that it is the failure reported: no other check can help the close then.
-  if (!monthRow) {
-    passed = false;
-    failure = NoLedgerMonthText(gCloseMonth, false);
-  }
-
+  const std::string failure = CloseFlagsFailure(CurrentSuiteDb("frmchout"), gCloseMonth, G().gGLInUse);
+  const bool passed = failure.empty();
   if (passed) {
     Command1.SetVisible(true);
     Command3.SetVisible(false);
@@ -141,12 +115,11 @@ void frmchout::ShowVoucherLinePage() {
 // a later month's lines are that month's business.
 void frmchout::CheckVoucherLines() {
   auto& g = G();
-  g.gRst = CurrentSuiteDb("frmchout").Query("select * from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
-                                        " and bdel=0 and iperiod <=" + std::to_string(gCloseMonth) + ")");
-  if (!g.gRst->Eof()) {
+  const std::vector<int> pending = PeriodsWithPendingLines(CurrentSuiteDb("frmchout"), gCloseMonth);
+  if (!pending.empty()) {
     Command3.SetVisible(false);
     BackAlone();
-    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.04290"));
+    Label8.SetCaption(GetText("Norv.ca.tekvar.frmchout.pendinglines", PeriodList(pending)));
     gStep = 4;
     return;
   }
@@ -297,7 +270,20 @@ void frmchout::Command5_Click() {
 void frmchout::CloseMonth() {
   auto& login = CurrentLogin("frmchout");
   const int year = static_cast<int>(com::CLng(com::Variant(login.LoginYear())));
-  CloseCostingMonth(CurrentSuiteDb("frmchout"), checkedState_, gCloseMonth, year, login.LoginMonth());
+  auto& suiteDb = CurrentSuiteDb("frmchout");
+  // What the system and voucher checks passed may have changed since in another session: checked
+  // again under the close's write lock, the close refused naming what changed.
+  CloseCostingMonth(suiteDb, checkedState_, gCloseMonth, year, login.LoginMonth(), [&] {
+    const std::string failure = CloseFlagsFailure(suiteDb, gCloseMonth, G().gGLInUse);
+    if (!failure.empty())
+      com::Raise(kErrMonthStateChanged,
+                 GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
+    const std::vector<int> pending = PeriodsWithPendingLines(suiteDb, gCloseMonth);
+    if (!pending.empty())
+      com::Raise(kErrMonthStateChanged,
+                 GetText("Norv.ca.tekvar.frmchout.lineschanged", PeriodList(pending), static_cast<int>(gCloseMonth)),
+                 Name());
+  });
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);
   RecomputeCurPeriod();

@@ -1,7 +1,10 @@
 #include "monthend/monthstate.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/dbaccess.h"
 #include "common/recordset.h"
@@ -9,10 +12,12 @@
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/variant.h"
 #include "platform/db/diagnostics.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "platform/ui/controls.h"
+#include "vouchers/generation/completeline.h"
 
 namespace ca {
 
@@ -82,10 +87,66 @@ void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, Mo
   com::Raise(kErrMonthStateChanged, GetText(key, static_cast<int>(month)), own == MonthStep::Close ? "frmchout" : "frmoff");
 }
 
+namespace {
+
+bool IsTrue(const com::Variant& v) { return !v.IsNull() && !v.IsEmpty() && v.ToBool(); }
+
+}  // namespace
+
+std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUse) {
+  // Each failure replaces the one before: the last failed condition is the one reported.
+  std::string failure;
+  const std::string m = std::to_string(month);
+  // The ledger's row of the month holds every flag checked here and takes the costing close.
+  auto flags = suiteDb.Query("select * from gl_mend where iperiod=" + m);
+  const bool monthRow = !flags->Eof();
+  auto options = suiteDb.Query("select * from accinformation where csysid=N'ca'");
+  if (OptionValue(*options, "09") != "1") {
+    failure = GetText("Norv.ca.tekvar.frmoff.01660");
+  } else if (monthRow) {
+    if (OptionValue(*options, "01") == "1" && !IsTrue((*flags)("bflag_wa")))
+      failure = GetText("Norv.ca.tekvar.frmchout.04282");
+    if (OptionValue(*options, "03") == "1" && !IsTrue((*flags)("bflag_fa")))
+      failure = GetText("Norv.ca.tekvar.frmchout.04283");
+  }
+  options->Close();
+  if (glInUse && monthRow && IsTrue((*flags)("bFlag"))) failure = GetText("Norv.ca.tekvar.frmchout.04285");
+  flags->Close();
+  // The month follows the last closed one: a month before it still open (restored elsewhere, or
+  // the module's marker ahead of the ledger) would be left behind.
+  auto open = suiteDb.Query("select min(iperiod) as earliest from gl_mend where iperiod between 1 and " +
+                            std::to_string(month - 1) + " and isnull(bflag_ca,0)=0");
+  const com::Variant earliest = open->Eof() ? com::Variant() : (*open)("earliest");
+  open->Close();
+  if (!earliest.IsNull() && !earliest.IsEmpty())
+    failure = GetText("Norv.ca.tekvar.frmchout.earlieropen", static_cast<int>(NumberOf(earliest)), month);
+  // Checked last, so that it is the failure reported: no other check can help the close then.
+  if (!monthRow) failure = NoLedgerMonthText(month, false);
+  return failure;
+}
+
+std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month) {
+  // A later month's lines are that month's business.
+  auto rs = suiteDb.Query("select distinct iperiod from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
+                          " and bdel=0 and iperiod <=" + std::to_string(month) + ") order by iperiod");
+  std::vector<int> periods;
+  for (; !rs->Eof(); rs->MoveNext()) periods.push_back(static_cast<int>(NumberOf((*rs)("iperiod"))));
+  rs->Close();
+  return periods;
+}
+
+std::string PeriodList(const std::vector<int>& periods) {
+  std::string out;
+  for (int p : periods) out += (out.empty() ? "" : ", ") + std::to_string(p);
+  return out;
+}
+
 void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, int month, int loginYear,
-                       int loginPeriod) {
+                       int loginPeriod, const std::function<void()>& recheck) {
+  // The write lock from the start: what the checks read below cannot change before the writes.
   db::InTransaction(suiteDb, [&] {
     ConfirmMonthState(suiteDb, checked, MonthStep::Close);
+    if (recheck) recheck();
     suiteDb.Execute(CarryOrdersSql(loginYear, month, loginPeriod));
     auto state = suiteDb.Query("select * from CA_cbsys");
     if (state->Eof()) com::Raise(db::kErrNoCurrentRecord, com::Message("Norv.db.3021.dao", "No current record."), "CA_cbsys");
@@ -100,7 +161,7 @@ void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, in
     flags->Fields("bflag_ca") = com::Variant(true);
     flags->Update();
     flags->Close();
-  });
+  }, db::TransactionMode::Write);
 }
 
 std::string NoLedgerMonthText(int month, bool restore) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,25 @@ inline constexpr long kErrMonthStateChanged = 8890;
 // other session's step and month and what to do).
 void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, MonthStep own);
 
-// Closes `month` for costing in one transaction on `suiteDb`: the state confirmed as `checked`,
-// the orders carried, CA_cbsys' first row at the month (icalculate and iEndMonth), the month's
-// gl_mend flag set. A failure rolls everything back and reaches the caller; a missing state row or
-// gl_mend row is error 3021 (the latter with NoLedgerMonthText).
+// The close's conditions, checked by the wizard's pages and again inside the close's transaction.
+// What stops `month` from closing in the month-end flags, in the login's language ("" when it may
+// close): the module's options confirmed, payroll and fixed assets closed where in use, the ledger
+// not closed (with the ledger in use), every earlier month closed for costing, the ledger's row of
+// the month there. Of several failures the last in that order is the one returned.
+std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUse);
+// The periods up to `month`, ascending, that hold complete voucher lines neither built into a
+// voucher nor set aside.
+std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month);
+// Periods as the texts name them: "1, 2".
+std::string PeriodList(const std::vector<int>& periods);
+
+// Closes `month` for costing in one transaction on `suiteDb`, holding the write lock from its
+// start: the state confirmed as `checked`, then `recheck` (when given; it raises to refuse), the
+// orders carried, CA_cbsys' first row at the month (icalculate and iEndMonth), the month's gl_mend
+// flag set. A failure rolls everything back and reaches the caller; a missing state row or gl_mend
+// row is error 3021 (the latter with NoLedgerMonthText).
 void CloseCostingMonth(db::SuiteDatabase& suiteDb, const MonthState& checked, int month, int loginYear,
-                       int loginPeriod);
+                       int loginPeriod, const std::function<void()>& recheck = {});
 
 // What the close (or the restore) of `month` says when the ledger has no gl_mend row of it: what
 // is missing, that the month was not closed (restored), and what to do.

@@ -169,6 +169,29 @@ class PortalLocks : public ::testing::Test {
     return Wait(Start(tag, user, script), tag);
   }
 
+  // A portal reading its terminal from a pipe, as a user typing at it: Type writes to the pipe,
+  // EndInput closes it.
+  struct Terminal {
+    pid_t pid = -1;
+    int input = -1;
+    void Type(const std::string& text) const {
+      EXPECT_EQ(::write(input, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void EndInput() {
+      ::close(input);
+      input = -1;
+    }
+  };
+  Terminal StartAtTerminal(const std::string& tag, const std::string& user, const std::string& date = kDate) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    Terminal t;
+    t.pid = Start(tag, user, "", fds[0], false, date);
+    ::close(fds[0]);
+    t.input = fds[1];
+    return t;
+  }
+
   void Prepare() {
     Ended made = Wait(Start("prepare", "demo", kPrepare, -1, true), "prepare", 60s);
     ASSERT_EQ(made.exit, 0) << made.out;
@@ -361,13 +384,9 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
       ASSERT_EQ(before.exit, 0) << before.out;
     }
     if (c.trigger) Db().Run(hold, {});
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t holder = Start(tag, "demo", "", pipe[0]);
-    ::close(pipe[0]);
-    auto type = [&](const std::string& text) {
-      ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    };
+    Terminal terminal = StartAtTerminal(tag, "demo");
+    const pid_t holder = terminal.pid;
+    auto type = [&](const std::string& text) { terminal.Type(text); };
     if (!c.change.empty()) {
       // The form opens first; another session changes the line; then the edit meets the change.
       const auto last = c.commands.rfind('\n', c.commands.size() - 2) + 1;
@@ -389,7 +408,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     ::kill(holder, SIGKILL);
     siginfo_t info{};
     ::waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT);  // a zombie, not reaped
-    ::close(pipe[1]);
+    terminal.EndInput();
     if (c.trigger) Db().Run("DROP TRIGGER hold_for_test", {});
     EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + pid), std::to_string(c.held.size()));
 
@@ -470,15 +489,10 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   Db().Execute("update gl_mend set bflag_ca = case when iperiod = 1 then 1 else 0 end");
   Db().Execute("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
 
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
   // The wizard's checks, then Next on the reconciliation page without an account: its box waits
   // at the terminal.
-  const pid_t closer = Start("closer", "demo", "", pipe[0], false, date);
-  ::close(pipe[0]);
-  auto type = [&](const std::string& text) {
-    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  };
+  Terminal closer = StartAtTerminal("closer", "demo", date);
+  auto type = [&](const std::string& text) { closer.Type(text); };
   type("modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\nclick Command3\n"
        "set Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
@@ -494,13 +508,76 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalRestoredTheMonthBefore) {
   type("OK\n");
   ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
   type("OK\nquit\n");
-  ::close(pipe[1]);
-  Ended closed = Wait(closer, "closer");
+  closer.EndInput();
+  Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
   EXPECT_NE(closed.out.find("另一会话已恢复 1 月（取消了该月的结账）"), std::string::npos) << closed.out;
   EXPECT_EQ(closed.out.find("2 月已结账"), std::string::npos) << closed.out;
   // Nothing written: January stays restored and February open.
   EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"0|0"});
+  EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
+}
+
+// January's close in one portal and the deletion of January's voucher in another, as two
+// accountants at once: the close's checks pass (every complete line of January is in the voucher)
+// and it waits at a box of its reconciliation page; meanwhile the other portal deletes the voucher
+// in the voucher query, which voids its entries and leaves its lines to be vouched again. The
+// close then refuses, naming the period whose lines came back, and writes nothing: January is not
+// closed with its lines unvouched.
+TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
+  Prepare();
+  const Ended generated = Run("generate", "demo", std::string("answer OK\n") + kGenerate + kVoidPosted);
+  ASSERT_EQ(generated.exit, 0) << generated.out;
+  const std::string built = "select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 1 and bdel = 0";
+  const std::string entries = "select count(*) from GL_accvouch where coutsysname = N'CA' and iflag is null";
+  const std::string lines = Scalar(built), voucherEntries = Scalar(entries);
+  ASSERT_NE(lines, "0");
+  ASSERT_NE(voucherEntries, "0");
+
+  // The checks (Yes to closing without the incomplete lines), then Next on the reconciliation page
+  // without an account: its box waits at the terminal.
+  Terminal closer = StartAtTerminal("closer", "demo");
+  auto type = [&](const std::string& text) { closer.Type(text); };
+  type("modal frmchout {\nclick Command3\nclick Command1\nanswer Yes\nclick Command3\nclick Command1\n"
+       "click Command3\nset Text1 5001\nclick Command3\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (")) << spawn::ReadAll(dir_ / "closer.out");
+  // The box that waits is the reconciliation's: the checks passed.
+  EXPECT_NE(spawn::ReadAll(dir_ / "closer.out").find("请输入对账科目"), std::string::npos)
+      << spawn::ReadAll(dir_ / "closer.out");
+
+  const Ended deleted = Run("deleter", "cost", kDelete);
+  ASSERT_EQ(deleted.exit, 0) << deleted.out;
+  // The lines are January's again and unvouched, the voucher's entries void.
+  EXPECT_EQ(Scalar(built), "0");
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and bdel = 0 and "
+                   "isnull(copernum, '') = '' and isnull(cborsjtid, '') <> '' and isnull(cledsjtid, '') <> ''"),
+            lines);
+  EXPECT_EQ(Scalar(entries), "0");
+  auto stored = [&] {
+    auto out = Rows("select icalculate, iEndMonth from CA_cbsys");
+    for (const char* sql : {"select iperiod, bflag_ca from gl_mend order by iperiod",
+                            "select ID, iPeriod, bbuild, copernum from pl_CO_CA_SPDf order by ID",
+                            "select i_id, iflag from GL_accvouch where coutsysname = N'CA' order by i_id",
+                            "select cPPid, ihisqua, icurqua, bcompmark from ca_pronb order by cPPid"})
+      for (auto& r : Rows(sql)) out.push_back(r);
+    return out;
+  };
+  const auto before = stored();
+
+  // The box answered, the account given, the close runs: refused, in the login's language.
+  type("OK\n");
+  ASSERT_TRUE(WaitForOutput("closer", "answer (", 2)) << spawn::ReadAll(dir_ / "closer.out");
+  type("OK\nquit\n");
+  closer.EndInput();
+  const Ended closed = Wait(closer.pid, "closer");
+  EXPECT_FALSE(closed.hung);
+  EXPECT_NE(closed.out.find("凭证检查之后，第 1 期又有了未生成凭证的完整凭证行（其凭证可能已在另一会话中删除）。1 月没有结账，"
+                            "没有写入任何数据。"),
+            std::string::npos)
+      << closed.out;
+  EXPECT_EQ(closed.out.find("1 月已结账"), std::string::npos) << closed.out;
+  EXPECT_EQ(stored(), before);
   EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{});
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }

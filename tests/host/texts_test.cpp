@@ -259,9 +259,11 @@ TEST_P(EveryWindowSpeaks, MonthEndAndItsRefusals) {
        "Norv.ca.tekvar.host.closeclosed", {}, ""},
       {"calculation, opening not posted", "", menu("CA0411"), "Norv.ca.tekvar.host.calcopening", {}, ""},
       // The demo's reversal set aside: the wizard opens without a word (its word on re-opened
-      // lines is swept with the voucher windows').
+      // lines is swept with the voucher windows'). The months closed above open again: the wizard
+      // reads them, and the restore below finds none closed.
       {"close wizard",
-       "update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'; update pl_CO_InitPost set isPosted = '1' where Item = 'MO'",
+       "update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'; update pl_CO_InitPost set isPosted = '1' where Item = 'MO'; "
+       "update gl_mend set bflag_ca = 0",
        show("frmchout"), "", {}, "frmchout"},
       {"restore, no month the module closed", "", show("frmoff"), "Norv.ca.tekvar.frmoff.01666", {}, ""},
       {"gate without the login's service", "",

@@ -89,14 +89,16 @@ TEST_F(Close, AFailureRollsTheWholeCloseBack) {
   }
 }
 
-// The row gone after the check: the close says what is missing and what to do, and writes nothing.
+// The row gone after the check: the close says what changed, what is missing and what to do, and
+// writes nothing.
 TEST_F(Close, AMonthWithoutItsLedgerRowStaysOpen) {
   auto f = AtTheClose();
   Exec("delete from gl_mend where iperiod = 1");
   const auto before = Tables();
   f->Command3.Click();
-  EXPECT_EQ(Prompts(), std::vector<std::string>{"总账的月末结账表（gl_mend）中没有第 1 期的记录，成本的结账标志无处记录，"
-                                                "本月没有结账。请先在总账中补齐本年度的会计期间，再结账。"});
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"系统检查之后 1 月的情况已改变：总账的月末结账表（gl_mend）中没有第 1 期的记录，"
+                                                "成本的结账标志无处记录，本月没有结账。请先在总账中补齐本年度的会计期间，再结账。"
+                                                "本次结账没有执行，没有写入任何数据。请处理后回到系统检查重新检查，再结账。"});
   EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
   EXPECT_EQ(Tables(), before);
   EXPECT_TRUE(f->Loaded());

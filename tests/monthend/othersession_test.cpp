@@ -1,16 +1,18 @@
 // A close and a restore by two sessions at once: each decided on the month state it read when it
-// opened, and another session's close or restore in between makes its write refuse, nothing
-// written, naming the other step.
+// opened, and another session's close or restore in between, or its change of what the close's
+// checks passed, makes its write refuse, nothing written, naming what changed.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/textutil.h"
 #include "fixture.h"
 #include "host/hostdb.h"
 #include "interfaces/login.h"
 #include "monthend/frmoff.h"
 #include "monthend/monthstate.h"
+#include "vouchers/query/frmvodel.h"
 #include "platform/db/suite.h"
 
 namespace monthend_test {
@@ -47,17 +49,21 @@ class OtherSession : public MonthEnd {
   }
 
   // The other session: the module's suite database on a connection of its own while `step` runs,
-  // as a second portal has; this session's period is kept.
-  void Elsewhere(const std::function<void()>& step) {
+  // as a second portal has, logged in to `loginPeriod` (0: this session's); this session's periods
+  // are kept.
+  void Elsewhere(const std::function<void()>& step, int loginPeriod = 0) {
     auto& g = ca::G();
     auto mine = g.gSuiteDb;
     const auto period = g.gCurPeriod;
+    const auto login = g.gLoginPeriod;
     auto other = ca::hostdb::NewSuiteDatabase();
     ca::hostdb::OpenSuiteDatabase(*other, s_.login->ConnectionString());
     g.gSuiteDb = other;
+    if (loginPeriod) g.gLoginPeriod = static_cast<int16_t>(loginPeriod);
     step();
     g.gSuiteDb = mine;
     g.gCurPeriod = period;
+    g.gLoginPeriod = login;
   }
   // Its restore of January through the form, or its close of February as the wizard commits it.
   void RestoreJanuary() {
@@ -146,6 +152,159 @@ TEST_F(OtherSession, TheRestoreRefusesAStateChangedSinceItsOpening) {
     EXPECT_TRUE(Prompts().empty());
     // A second restore of January would have taken the order's quantity back twice.
     EXPECT_EQ(State(), after);
+  }
+}
+
+// February's voucher V1 of two complete lines, unposted, in the ledger; the month's lines all
+// built, so that the voucher check passes.
+void FebruaryVoucher(OtherSession& t) {
+  t.Exec("delete from pl_CO_CA_SPDf");
+  for (int i = 1; i <= 2; ++i)
+    t.Exec("insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, cbill, ccode, md, mc, "
+           "coutsysname, ioutperiod, iyear, ioutyear, doutdate, doutbilldate, coutsign, coutno_id, coutid) values "
+           "(2, N'转', 2, 7, " + std::to_string(i) + ", '2026-02-28', N'demo', '" + (i == 1 ? "140402" : "500102") +
+           "', " + (i == 1 ? "100, 0" : "0, 100") + ", 'CA', 2, 2026, 2026, '2026-02-28', '2026-02-28', "
+           "N'标准成本结转', N'V1', 'B" + std::to_string(i) + "')");
+  t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+         "bbuild, bdel, copernum, cuser) values "
+         "('7', N'结转本期发生人工费用', 2, 60, N'人工', '140402', '500102', N'转', 1, 0, N'V1', 'demo'), "
+         "('7', N'结转本期发生人工费用', 2, 40, N'人工', '140402', '500102', N'转', 1, 0, N'V1', 'demo')");
+}
+
+// What the close's checks read and what it writes: the month state, the orders, the lines and
+// the ledger's entries of the module.
+std::vector<std::string> Stored(OtherSession& t) {
+  auto out = t.State();
+  for (auto& r : t.Rows("select iPeriod, bbuild, isnull(copernum, '-') from pl_CO_CA_SPDf order by ID"))
+    out.push_back(r);
+  for (auto& r : t.Rows("select coutno_id, isnull(iflag, -1) from GL_accvouch where coutsysname = 'CA' order by i_id"))
+    out.push_back(r);
+  return out;
+}
+
+// The wizard passed its checks for February; then another session changed what they checked:
+// the voucher of February's lines deleted in the voucher query by a user logged in to February,
+// or the payroll or the ledger changed February's flags. The close refuses under its lock, naming
+// what changed in the login's language, and writes nothing; without the check again it closed
+// February with its lines unvouched.
+TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
+  struct Change {
+    const char* name;
+    std::function<void(OtherSession&)> before;  // the state the checks pass on
+    std::function<void(OtherSession&)> other;   // the other session's step
+    std::function<std::string()> refusal;
+  };
+  auto flags = [](const char* failure) {
+    return [failure] {
+      return ca::GetText("Norv.ca.tekvar.frmchout.flagschanged", T(failure), 2);
+    };
+  };
+  const Change changes[] = {
+      {"the voucher deleted in the voucher query", FebruaryVoucher,
+       [](OtherSession& t) {
+         t.Elsewhere([&] {
+           auto q = std::make_shared<ca::frmvodel>();
+           q->Load();
+           ASSERT_TRUE(q->gOpen);
+           q->Show();
+           ASSERT_EQ(q->SGD1.TextMatrix(1, ca::vodel::kNumber), "V1");
+           q->SGD1.SetRow(1);
+           q->SGD1_AfterClick();
+           q->Toolbar3_ButtonClick(q->Toolbar3.Buttons(ca::vodel::kDelete));
+           q->Unload();
+         }, 2);
+         EXPECT_EQ(t.Rows("select iPeriod, bbuild from pl_CO_CA_SPDf"),
+                   (std::vector<std::string>{"2|False", "2|False"}));
+         EXPECT_EQ(t.Rows("select distinct iflag from GL_accvouch where coutno_id = N'V1'"),
+                   std::vector<std::string>{"1"});
+       },
+       [] { return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", "2", 2); }},
+      {"the payroll opens February again",
+       [](OtherSession& t) {
+         t.Exec("update accinformation set cValue = '1' where cSysID = 'CA' and cID = '01'");
+         t.Exec("update gl_mend set bflag_wa = 1 where iperiod = 2");
+       },
+       [](OtherSession& t) { t.Exec("update gl_mend set bflag_wa = 0 where iperiod = 2"); }, flags("frmchout.04282")},
+      {"the ledger closes February", [](OtherSession&) {},
+       [](OtherSession& t) { t.Exec("update gl_mend set bFlag = 1 where iperiod = 2"); }, flags("frmchout.04285")},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    c.before(*this);
+    auto f = AtTheClose();
+    ASSERT_TRUE(Prompts().empty());
+    ASSERT_EQ(f->gCloseMonth, 2);
+    c.other(*this);
+    const auto after = Stored(*this);
+    f->Command3.Click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{c.refusal()});
+    EXPECT_EQ(Boxes().back().target, T("frmchout.04292"));
+    EXPECT_EQ(Stored(*this), after);
+    EXPECT_TRUE(f->Loaded());
+    EXPECT_EQ(f->gStep, 6);
+    EXPECT_EQ(ca::G().gCurPeriod, 2);
+  }
+}
+
+// A session logged in with January closed (its period 2); another session restores January;
+// then the first opens the close: it reads the closed months as they are now, offers January and
+// closes it, February staying open.
+TEST_F(OtherSession, TheWizardOffersTheMonthAnotherSessionRestored) {
+  RestoreJanuary();
+  ASSERT_EQ(ca::G().gCurPeriod, 2);
+  auto f = AtTheClose();
+  EXPECT_EQ(f->gCloseMonth, 1);
+  EXPECT_EQ(f->Label1.Caption(), "月末结账 2026.1");
+  ASSERT_TRUE(Prompts().empty());
+  f->Command3.Click();
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmchout.closed", 1)});
+  EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1 order by iperiod"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Rows("select icalculate, iEndMonth from CA_cbsys"), std::vector<std::string>{"1|1"});
+}
+
+// After such a state (January closed over lines of its own still unvouched), February's voucher
+// check names the periods that hold the lines; the system check refuses a month whose earlier
+// month the ledger holds open.
+TEST_F(OtherSession, TheChecksNameThePeriodsThatStopTheClose) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> state;
+    std::string module;  // the system check's failure, "" when it passes
+    std::string lines;   // the voucher check's page
+  } cases[] = {
+      {"lines of January",
+       {"insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, "
+        "bdel) values (N'结转本期发生人工费用', 1, 10, N'摘要', N'转', '140402', '500102', 0, 0)"},
+       "", ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1")},
+      {"lines of January and February",
+       {"insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cZWVoucherType, cborsjtid, cledsjtid, bbuild, "
+        "bdel) values (N'结转本期发生人工费用', 2, 10, N'摘要', N'转', '140402', '500102', 0, 0), "
+        "(N'结转本期发生人工费用', 1, 5, N'摘要', N'转', '140402', '500102', 0, 0), "
+        "(N'结转本期发生人工费用', 3, 5, N'摘要', N'转', '140402', '500102', 0, 0)"},
+       "", ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1, 2")},
+      {"January open in the ledger", {"update gl_mend set bflag_ca = 0"},
+       ca::GetText("Norv.ca.tekvar.frmchout.earlieropen", 1, 2), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    for (const auto& sql : c.state) Exec(sql);
+    const auto before = Stored(*this);
+    auto f = Open();
+    ASSERT_EQ(f->gCloseMonth, 2);
+    f->Command3.Click();
+    if (!c.module.empty()) {
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + ca::kCrLf + c.module);
+      EXPECT_FALSE(f->Command1.Visible());
+    } else {
+      f->Command1.Click();
+      f->Command3.Click();
+      EXPECT_EQ(f->Label8.Caption(), c.lines);
+      EXPECT_EQ(Page(*f), "step 4 | back | 208 209 216 217");
+    }
+    EXPECT_EQ(Stored(*this), before);
+    f->Unload();
   }
 }
 

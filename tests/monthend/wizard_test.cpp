@@ -233,7 +233,9 @@ TEST_F(Wizard, TheVoucherLineCondition) {
       EXPECT_NE(asked[0].find(T("frmchout.CloseWithout")), std::string::npos);
     }
     EXPECT_EQ(f->gStep, 4);
-    EXPECT_EQ(f->Label8.Caption(), T(c.blocks ? "frmchout.04290" : "frmchout.04288"));
+    // A blocking line is January's: the page names its period.
+    EXPECT_EQ(f->Label8.Caption(),
+              c.blocks ? ca::GetText("Norv.ca.tekvar.frmchout.pendinglines", "1") : T("frmchout.04288"));
     EXPECT_EQ(Page(*f), c.blocks ? "step 4 | back | 208 209 216 217" : "step 4 | back next1 | 208 210 216 217");
     f->Unload();
   }
