@@ -106,15 +106,6 @@ class Front(Gestures):
     def shot(self, name):
         self.b.screenshot(os.path.join(self.artifacts, f"front-{name}.png"))
 
-    def keys(self, text):
-        """Keys typed by the person into what has the focus; the page's answer waited for."""
-        down_up = []
-        for ch in text:
-            down_up += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
-        self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": down_up}]})
-        self.b.s("DELETE", "/actions")
-        settle(self.b)
-
     def cell(self, row):
         return self.b.script(CELL_STATE.replace("arguments[0]", repr(CELL.format(r=row)))) or [None, None, False]
 

@@ -24,7 +24,7 @@
     return fetch('command', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token, 'Content-Type': 'text/plain'}, body: cmd})
       .then(r => {
         const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
-        if (cmd.indexOf('area ') === 0 && !r.ok) areaSent = '';
+        if (cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
         return r.text().then(t => {
           if (html) { app.innerHTML = t; afterDraw(); }
           else refused(r.status + ' ' + t);
@@ -41,19 +41,20 @@
   // wide as the main column, less a form's caption and the portal's toolbar above it. Handed to the
   // queue when it changes (a newer size replaces one still waiting there); the forms lay themselves
   // out in it.
-  let areaSent = '', areaTimer = null;
-  function area() {
+  // A size the portal refused is sent again only once the window's size changes.
+  let areaSent = '', areaRefused = '', areaTimer = null;
+  function area(resized) {
     const main = app.querySelector('main');
     if (!main) return;
     const strip = app.querySelector('.forms');
     const top = (strip ? strip.getBoundingClientRect().bottom : main.getBoundingClientRect().top) + window.scrollY;
     const w = Math.max(320, main.clientWidth - 16), h = Math.max(240, window.innerHeight - top - 16 - 50);
     const cmd = 'area ' + Math.round(w) * 15 + ' ' + Math.round(h) * 15;
-    if (cmd === areaSent) return;
+    if (cmd === areaSent || (cmd === areaRefused && !resized)) return;
     areaSent = cmd;
     queue.area(cmd);
   }
-  window.addEventListener('resize', () => { clearTimeout(areaTimer); areaTimer = setTimeout(area, 250); });
+  window.addEventListener('resize', () => { clearTimeout(areaTimer); areaTimer = setTimeout(() => area(true), 250); });
 
   // A window's answer as the script command it stands for; null while the person has not
   // completed it (what is missing is then said in the window).
@@ -153,23 +154,30 @@
   // A dialog keeps its place while it is open: drawn again (its next step, a text of it grown), it
   // stands where it stood, as far as the window lets it. A box asked over it leaves that place be.
   let kept = null;
-  function keepPlace() {
+  const frontDialog = () => {
     const layers = app.querySelectorAll('.overlay');
-    if (!layers.length) { kept = null; return; }
-    const layer = layers[layers.length - 1], d = layer.querySelector(':scope>div.form');
-    if (!d) return;
-    if (kept && kept.form === d.dataset.form) {
-      const left = Math.max(0, Math.min(kept.left, layer.clientWidth - d.offsetWidth));
-      const top = Math.max(0, Math.min(kept.top, layer.clientHeight - d.offsetHeight));
-      d.style.margin = top + 'px auto auto ' + left + 'px';
-    }
-    kept = {form: d.dataset.form, left: d.offsetLeft, top: d.offsetTop};
+    return layers.length ? layers[layers.length - 1].querySelector(':scope>div.form') : undefined;
+  };
+  function keepPlace() {
+    const d = frontDialog();
+    if (d === undefined) kept = null;
+    if (!d || !kept || kept.form !== d.dataset.form) return;
+    const layer = d.parentElement;
+    const left = Math.max(0, Math.min(kept.left, layer.clientWidth - d.offsetWidth));
+    const top = Math.max(0, Math.min(kept.top, layer.clientHeight - d.offsetHeight));
+    d.style.margin = top + 'px auto auto ' + left + 'px';
+  }
+  // Where the dialog stands once the offer found its place.
+  function keptPlace() {
+    const d = frontDialog();
+    if (d) kept = {form: d.dataset.form, left: d.offsetLeft, top: d.offsetTop};
   }
 
   // After each drawing: every control fits its text; a grid's fixed rows stay in view while its
   // rows scroll, each sticking below those above it; an offer of written files that the person
   // dismissed stays away.
   const dismissed = new Set();
+  let offerAbove = false;
   function afterDraw() {
     fit.fitForms(app);
     // A grid cell in its edit takes the typing at once, unless a question is asked over it.
@@ -180,6 +188,7 @@
     if (w && dismissed.has(w.dataset.jobs)) w.remove();
     keepPlace();
     placeOffer();
+    keptPlace();
     app.querySelectorAll('.grid table').forEach(t => {
       let top = 0;
       t.querySelectorAll('tr.fixed').forEach(r => {
@@ -187,8 +196,12 @@
         top += r.offsetHeight;
       });
     });
-    // The offer at the page's top takes its room from the forms' area.
-    area();
+    // The offer at the page's top takes its room from the forms' area (measured while no layer is
+    // over the page).
+    if (!app.querySelector('.overlay')) {
+      const above = !!app.querySelector('main>.written');
+      if (above !== offerAbove) { offerAbove = above; area(); }
+    }
   }
 
   // A row of a window's list is picked by a click anywhere on it; a double click also confirms.
@@ -240,7 +253,7 @@
       const w = e.target.closest('.written');
       dismissed.add(w.dataset.jobs);
       w.remove();
-      area();
+      if (offerAbove) { offerAbove = false; area(); }
       return;
     }
     const el = e.target.closest('[data-cmd]');
@@ -277,4 +290,5 @@
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
   });
   afterDraw();
+  area();
 })();
