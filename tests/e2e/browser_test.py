@@ -692,8 +692,9 @@ def test(frame):
     entry = browser.text_of('nav.menu button[data-cmd="menu CA010901"]') or ""
     if " ".join(entry.split()) != "CA010901 科目设置":
         failures.append(f"menu entry: {entry!r}")
-    item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
-    browser.s("POST", f"/element/{item}/click", {})
+    # The page may draw the menu again as the session's start-up ends: the click is made on the
+    # entry drawn then.
+    press(browser, 'nav.menu button[data-cmd="menu CA010901"]', "menu CA010901", failures.append)
     caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
     if not caption:
         failures.append("the form frmKMSet did not open from the menu")
