@@ -15,24 +15,38 @@
 
 namespace ca {
 
-std::string MarkerPicture(int resource) {
-  // The stage's number and look, in the login's words: the page shows them as the picture's tip.
+namespace {
+
+// A stage marker: its stage's number and look, the look's text key.
+struct Marker {
+  int resource, stage;
+  const char* look;
+  const char* key;
+};
+
+const Marker* MarkerOf(int resource) {
   constexpr const char* kCurrent = "Norv.ca.tekvar.frmchout.stagecurrent";
   constexpr const char* kDone = "Norv.ca.tekvar.frmchout.stagedone";
   constexpr const char* kPending = "Norv.ca.tekvar.frmchout.stagepending";
-  struct Marker {
-    int resource, stage;
-    const char* look;
-  };
   static const Marker kMarkers[] = {
-      {kStage1Current, 1, kCurrent}, {kStage1Done, 1, kDone},       {kStage2Current, 2, kCurrent},
-      {kStage2Done, 2, kDone},       {kStage3Current, 3, kCurrent}, {kStage3Done, 3, kDone},
-      {kStage4Current, 4, kCurrent}, {kStage4Done, 4, kDone},       {kStage2Pending, 2, kPending},
-      {kStage3Pending, 3, kPending}, {kStage4Pending, 4, kPending},
+      {kStage1Current, 1, "current", kCurrent}, {kStage1Done, 1, "done", kDone},
+      {kStage2Current, 2, "current", kCurrent}, {kStage2Done, 2, "done", kDone},
+      {kStage3Current, 3, "current", kCurrent}, {kStage3Done, 3, "done", kDone},
+      {kStage4Current, 4, "current", kCurrent}, {kStage4Done, 4, "done", kDone},
+      {kStage2Pending, 2, "pending", kPending}, {kStage3Pending, 3, "pending", kPending},
+      {kStage4Pending, 4, "pending", kPending},
   };
   for (const Marker& m : kMarkers)
-    if (m.resource == resource) return std::to_string(resource) + " (" + GetText(m.look, m.stage) + ")";
-  return std::to_string(resource);
+    if (m.resource == resource) return &m;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string MarkerPicture(int resource) {
+  // The stage's number and look, in the login's words.
+  const Marker* m = MarkerOf(resource);
+  return m ? std::to_string(resource) + " (" + GetText(m->key, m->stage) + ")" : std::to_string(resource);
 }
 
 frmchout::frmchout() : ui::Form("frmchout") {
@@ -250,7 +264,12 @@ void frmchout::FillMonthGrid() {
   }
 }
 
-void frmchout::ShowStageMarker(ui::PictureBox& picture, int resource) { picture.SetPicture(MarkerPicture(resource)); }
+// The page cannot show the resource: it draws the stage's number in its look instead.
+void frmchout::ShowStageMarker(ui::PictureBox& picture, int resource) {
+  picture.SetPicture(MarkerPicture(resource));
+  const Marker* m = MarkerOf(resource);
+  picture.SetMark(m ? ui::PictureMark{std::to_string(m->stage), m->look, GetText(m->key, m->stage)} : ui::PictureMark{});
+}
 
 void frmchout::ShowLoadError(const std::string& description) {
   com::Try([&] { SetMousePointer(0); });

@@ -27,15 +27,6 @@ class Edits(Gestures):
         super().__init__(browser, artifacts)
         self.url = url
 
-    def keys(self, text):
-        """Keys typed by the person into whatever has the focus; the page's answer waited for."""
-        down_up = []
-        for ch in text:
-            down_up += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
-        self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": down_up}]})
-        self.b.s("DELETE", "/actions")
-        settle(self.b)
-
     def cell_text(self, row, col):
         return self.b.script(f"const td = document.querySelector('{GRID} td[data-r=\"{row}\"][data-c=\"{col}\"]');"
                              " return td ? (td.querySelector('input') ? td.querySelector('input').value : td.textContent.trim()) : null;")

@@ -381,6 +381,15 @@ class Gestures:
         """A click on what the page draws, then the page's answer waited for (see `press`)."""
         return press(self.b, css, what, self.fail)
 
+    def keys(self, text):
+        """Keys typed by the person into whatever has the focus; the page's answer waited for."""
+        down_up = []
+        for ch in text:
+            down_up += [{"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch}]
+        self.b.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": down_up}]})
+        self.b.s("DELETE", "/actions")
+        settle(self.b)
+
     def tool(self, key, what, form=None):
         """Presses a toolbar button as drawn: the form's own toolbar or the portal's above it."""
         scope = f'div.form[data-form="{form}"] ' if form else ""
@@ -683,8 +692,9 @@ def test(frame):
     entry = browser.text_of('nav.menu button[data-cmd="menu CA010901"]') or ""
     if " ".join(entry.split()) != "CA010901 科目设置":
         failures.append(f"menu entry: {entry!r}")
-    item = browser.find('nav.menu button[data-cmd="menu CA010901"]')
-    browser.s("POST", f"/element/{item}/click", {})
+    # The page may draw the menu again as the session's start-up ends: the click is made on the
+    # entry drawn then.
+    press(browser, 'nav.menu button[data-cmd="menu CA010901"]', "menu CA010901", failures.append)
     caption = browser.find('div.form[data-form="frmKMSet"] > .caption')
     if not caption:
         failures.append("the form frmKMSet did not open from the menu")

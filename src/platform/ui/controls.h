@@ -305,10 +305,18 @@ class SuiteFrame : public Frame {
   SuiteFrame(Form* form, std::string name, int index = -1) : Frame(form, "KITOFrame", std::move(name), index) {}
 };
 
+// What a picture the page cannot show (a resource of the suite) stands for, drawn in its place: a
+// short text (a step's number) in a look the page styles ("current", "done", "pending"), and that
+// look in words for its tip. Nothing is drawn while the text is empty.
+struct PictureMark {
+  std::string text, look, tip;
+};
+
 class PictureBox : public Control {
  public:
   PictureBox(Form* form, std::string name, int index = -1) : Control(form, "PictureBox", std::move(name), index) {}
   UI_TEXT_PROPERTY(Picture)  // the picture's name (resource id or file): nothing is drawn
+  UI_PROPERTY(PictureMark, Mark, {})
   UI_PROPERTY(bool, AutoRedraw, false)
   UI_PROPERTY(int, BorderStyle, 1)
   long ScaleWidth() const { return Width() - (BorderStyle() ? 60 : 0); }

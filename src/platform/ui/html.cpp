@@ -313,9 +313,16 @@ std::string One(const Form& form, const Control& c, int maxRows) {
   if (auto* f = dynamic_cast<const Frame*>(&c))
     return Open(c, "fieldset", "frame", colours) + "><legend>" + HtmlEscape(Shown(f->Caption())) + "</legend>" +
            Children(form, &c, maxRows) + "</fieldset>";
-  if (auto* p = dynamic_cast<const PictureBox*>(&c))
-    return Open(c, "div", "picture", colours + (p->BorderStyle() ? "border:1px solid #888;" : "")) + Attr("title", p->Picture()) +
-           ">" + Children(form, &c, maxRows) + "</div>";
+  if (auto* p = dynamic_cast<const PictureBox*>(&c)) {
+    // A picture that stands for a mark shows that mark, its look in words as its tip.
+    const PictureMark mark = p->Mark();
+    const bool marked = !mark.text.empty();
+    return Open(c, "div", marked ? "picture mark " + mark.look : std::string("picture"),
+                colours + (p->BorderStyle() ? "border:1px solid #888;" : "")) +
+           Attr("title", marked ? mark.tip : p->Picture()) + (marked ? Attr("data-look", mark.look) : std::string()) + ">" +
+           (marked ? "<span class=\"glyph\">" + HtmlEscape(mark.text) + "</span>" : std::string()) + Children(form, &c, maxRows) +
+           "</div>";
+  }
   if (auto* tab = dynamic_cast<const TabControl*>(&c)) {
     std::string out = Open(c, "div", "tabs") + "><div class=\"tabrow\">";
     for (int i = 0; i < tab->Tabs(); ++i) {

@@ -126,6 +126,28 @@ TEST(Html, AControlWithoutAFaceShowsItsTypeUnlessItHoldsOthers) {
   EXPECT_NE(html.find(">pane</div>"), std::string::npos) << html;
 }
 
+// A picture the page cannot show shows the mark it stands for (its text, its look as a class, the
+// look in words as its tip); one without a mark keeps its picture's name as its tip and shows nothing.
+TEST(Html, APictureShowsTheMarkItStandsFor) {
+  ui::Form f("frmMarks");
+  ui::PictureBox marked(&f, "Picture1");
+  ui::PictureBox plain(&f, "Picture2");
+  marked.Move(0, 0, 375, 375);
+  plain.Move(600, 0, 375, 375);
+  marked.SetPicture("208");
+  marked.SetMark({"1", "done", kEvil});
+  plain.SetPicture("215");
+  f.Show();
+  const std::string html = ui::RenderHtml(f);
+  EXPECT_NE(html.find("class=\"ctl picture mark done\" data-name=\"Picture1\""), std::string::npos) << html;
+  EXPECT_NE(html.find("title=\"" + kEscaped + "\" data-look=\"done\"><span class=\"glyph\">1</span></div>"), std::string::npos) << html;
+  EXPECT_NE(html.find("class=\"ctl picture\" data-name=\"Picture2\""), std::string::npos) << html;
+  EXPECT_NE(html.find("title=\"215\"></div>"), std::string::npos) << html;
+  // Taken away, the mark leaves the picture's name.
+  marked.SetMark({});
+  EXPECT_EQ(ui::RenderHtml(f).find("glyph"), std::string::npos);
+}
+
 TEST(Html, GesturesCarryTheirCommands) {
   frmHtml f;
   f.Show();

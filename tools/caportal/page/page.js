@@ -24,7 +24,7 @@
     return fetch('command', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token, 'Content-Type': 'text/plain'}, body: cmd})
       .then(r => {
         const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
-        if (cmd.indexOf('area ') === 0 && !r.ok) areaSent = '';
+        if (cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
         return r.text().then(t => {
           if (html) { app.innerHTML = t; afterDraw(); }
           else refused(r.status + ' ' + t);
@@ -41,19 +41,20 @@
   // wide as the main column, less a form's caption and the portal's toolbar above it. Handed to the
   // queue when it changes (a newer size replaces one still waiting there); the forms lay themselves
   // out in it.
-  let areaSent = '', areaTimer = null;
-  function area() {
+  // A size the portal refused is sent again only once the window's size changes.
+  let areaSent = '', areaRefused = '', areaTimer = null;
+  function area(resized) {
     const main = app.querySelector('main');
     if (!main) return;
     const strip = app.querySelector('.forms');
     const top = (strip ? strip.getBoundingClientRect().bottom : main.getBoundingClientRect().top) + window.scrollY;
     const w = Math.max(320, main.clientWidth - 16), h = Math.max(240, window.innerHeight - top - 16 - 50);
     const cmd = 'area ' + Math.round(w) * 15 + ' ' + Math.round(h) * 15;
-    if (cmd === areaSent) return;
+    if (cmd === areaSent || (cmd === areaRefused && !resized)) return;
     areaSent = cmd;
     queue.area(cmd);
   }
-  window.addEventListener('resize', () => { clearTimeout(areaTimer); areaTimer = setTimeout(area, 250); });
+  window.addEventListener('resize', () => { clearTimeout(areaTimer); areaTimer = setTimeout(() => area(true), 250); });
 
   // A window's answer as the script command it stands for; null while the person has not
   // completed it (what is missing is then said in the window).
@@ -114,21 +115,69 @@
     d.append(el('div', 'title', PAGE.quit.title), el('div', 'prompt', PAGE.quit.ask), b);
     o.append(d);
     app.append(o);
-    offerBelowDialog();
+    placeOffer();
     no.focus();
   }
 
-  // The offer of written files lies over the page's top, but never over a dialog: while one is
-  // open the offer stands below it, in its layer.
-  function offerBelowDialog() {
+  // The offer of written files covers nothing of a dialog: while one is open the offer stands in
+  // its layer, in the room the dialog leaves in the window (below it, above it, to its right or
+  // left); where none is left, below the dialog, the layer scrolling to it.
+  const GAP = 8;
+  function placeOffer() {
     const w = app.querySelector('.written'), layers = app.querySelectorAll('.overlay');
-    if (w && layers.length) layers[layers.length - 1].append(w);
+    if (!w || !layers.length) return;
+    const layer = layers[layers.length - 1], d = layer.firstElementChild;
+    layer.append(w);
+    w.classList.add('beside');
+    w.style.left = w.style.top = w.style.maxWidth = '';
+    if (!d || d === w) return;
+    const r = d.getBoundingClientRect(), vw = layer.clientWidth, vh = layer.clientHeight;
+    const rooms = [
+      {l: GAP, t: r.bottom + GAP, w: vw - 2 * GAP, h: vh - r.bottom - 2 * GAP, at: (b, room) => room.t},
+      {l: GAP, t: GAP, w: vw - 2 * GAP, h: r.top - 2 * GAP, at: (b, room) => room.t + room.h - b.height},
+      {l: r.right + GAP, t: GAP, w: vw - r.right - 2 * GAP, h: vh - 2 * GAP, at: () => Math.max(GAP, r.top)},
+      {l: GAP, t: GAP, w: r.left - 2 * GAP, h: vh - 2 * GAP, at: () => Math.max(GAP, r.top)},
+    ];
+    for (const room of rooms) {
+      if (room.w < 160 || room.h < 24) continue;
+      w.style.maxWidth = Math.min(480, room.w) + 'px';
+      const b = w.getBoundingClientRect();
+      if (b.width > room.w + 0.5 || b.height > room.h + 0.5) continue;
+      w.style.left = room.l + room.w - b.width + 'px';
+      w.style.top = Math.min(room.at(b, room), room.t + room.h - b.height) + 'px';
+      return;
+    }
+    w.classList.remove('beside');
+    w.style.maxWidth = '';
+  }
+
+  // A dialog keeps its place while it is open: drawn again (its next step, a text of it grown), it
+  // stands where it stood, as far as the window lets it. A box asked over it leaves that place be.
+  let kept = null;
+  const frontDialog = () => {
+    const layers = app.querySelectorAll('.overlay');
+    return layers.length ? layers[layers.length - 1].querySelector(':scope>div.form') : undefined;
+  };
+  function keepPlace() {
+    const d = frontDialog();
+    if (d === undefined) kept = null;
+    if (!d || !kept || kept.form !== d.dataset.form) return;
+    const layer = d.parentElement;
+    const left = Math.max(0, Math.min(kept.left, layer.clientWidth - d.offsetWidth));
+    const top = Math.max(0, Math.min(kept.top, layer.clientHeight - d.offsetHeight));
+    d.style.margin = top + 'px auto auto ' + left + 'px';
+  }
+  // Where the dialog stands once the offer found its place.
+  function keptPlace() {
+    const d = frontDialog();
+    if (d) kept = {form: d.dataset.form, left: d.offsetLeft, top: d.offsetTop};
   }
 
   // After each drawing: every control fits its text; a grid's fixed rows stay in view while its
   // rows scroll, each sticking below those above it; an offer of written files that the person
   // dismissed stays away.
   const dismissed = new Set();
+  let offerAbove = false;
   function afterDraw() {
     fit.fitForms(app);
     // A grid cell in its edit takes the typing at once, unless a question is asked over it.
@@ -137,7 +186,9 @@
     if (editing) { editing.focus(); editing.setSelectionRange(editing.value.length, editing.value.length); }
     const w = app.querySelector('.written');
     if (w && dismissed.has(w.dataset.jobs)) w.remove();
-    offerBelowDialog();
+    keepPlace();
+    placeOffer();
+    keptPlace();
     app.querySelectorAll('.grid table').forEach(t => {
       let top = 0;
       t.querySelectorAll('tr.fixed').forEach(r => {
@@ -145,6 +196,12 @@
         top += r.offsetHeight;
       });
     });
+    // The offer at the page's top takes its room from the forms' area (measured while no layer is
+    // over the page).
+    if (!app.querySelector('.overlay')) {
+      const above = !!app.querySelector('main>.written');
+      if (above !== offerAbove) { offerAbove = above; area(); }
+    }
   }
 
   // A row of a window's list is picked by a click anywhere on it; a double click also confirms.
@@ -173,7 +230,15 @@
     if (e.target.closest('[data-quit]')) { askQuit(); return; }
     if (e.target.closest('[data-quitno]')) {
       const o = app.querySelector('.overlay.quit');
-      if (o) { const w = o.querySelector('.written'); if (w) app.querySelector('main').prepend(w); o.remove(); }
+      if (o) {
+        const w = o.querySelector('.written');
+        if (w) {
+          w.classList.remove('beside');
+          w.style.left = w.style.top = w.style.maxWidth = '';
+          app.querySelector('main').prepend(w);
+        }
+        o.remove();
+      }
       return;
     }
     if (e.target.closest('[data-quityes]')) {
@@ -188,6 +253,7 @@
       const w = e.target.closest('.written');
       dismissed.add(w.dataset.jobs);
       w.remove();
+      if (offerAbove) { offerAbove = false; area(); }
       return;
     }
     const el = e.target.closest('[data-cmd]');
@@ -197,6 +263,20 @@
     if (e.shiftKey && el.dataset.shiftcmd) queue.push(el.dataset.shiftcmd);
     else if (el.dataset.dblcmd) queue.click(el.dataset.dblcmd, el.dataset.cmd, el.dataset.dblcmd);
     else queue.push(el.dataset.cmd);
+  });
+  // Esc does what the key does on the form: a grid cell in its edit (a refused text in it) is left,
+  // the portal drawing it again with its stored value. A cell whose typing the portal has not seen
+  // yet takes back what it showed.
+  app.addEventListener('keydown', e => {
+    if (e.key !== 'Escape') return;
+    const layers = app.querySelectorAll('.overlay'), front = layers.length ? layers[layers.length - 1] : app;
+    if (front.querySelector('.grid td.editing input')) {
+      e.preventDefault();
+      queue.push('key 27');
+      return;
+    }
+    const input = e.target.closest && e.target.closest('.grid td.edit input');
+    if (input) { e.preventDefault(); input.value = input.defaultValue; }
   });
   app.addEventListener('change', e => {
     const el = e.target;
