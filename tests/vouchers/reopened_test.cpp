@@ -82,6 +82,39 @@ TEST_F(Reopened, TheFormSaysWhichLinesCameBackAndShowsThemOnTheirTab) {
   f->Unload();
 }
 
+// A statement outside the module wrote an amount beyond the bound into a line of the reversed
+// voucher. The form opens and re-opens the lines all the same; the labour tab names the line's row
+// as beyond the bound, and the user corrects the amount there: no other user changed the line, so
+// nothing is asked, and the corrected amount is stored and shown.
+TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
+  ASSERT_NO_FATAL_FAILURE(
+      WriteRaw("update pl_CO_CA_SPDf set iamo = 1e16 where copernum = 'CA2026010001' and iamo = 1200"));
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen) << testing::PrintToString(Boxes());
+  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("64 " + title + ": " + ca::GetText("Norv.ca.tekvar.reopen.Header", 2L), 0), 0u) << boxes[0];
+  EXPECT_EQ(Rows("select iamo from pl_CO_CA_SPDf where bbuild = 0 order by iamo"),
+            (std::vector<std::string>{"800", "1E+16"}));
+  const std::string machining =
+      Scalar("select ID from pl_CO_CA_SPDf where bbuild = 0 and cDeptID = (select cDeptID from Caq_CostCenter "
+             "where cDepName = N'机加工车间')");
+  f->SSTab1.SetTab(3);
+  const int amount = f->SGD4.Cols() - 7;
+  f->Combo10.SelectItem(0);
+  ASSERT_EQ(f->Combo10.Text(), "机加工车间");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1e+16"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + title + ": " +
+                                              ca::GetText(Key("amountbeyond"), "1", "99999999999.9999")});
+  EXPECT_EQ(f->SGD4.EditCell(1, amount, "1200"), ui::kEditEnded);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "1200");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1200.00"});
+  EXPECT_EQ(f->SGD4.TextMatrix(f->SGD4.Rows() - 1, amount), "1200.00");
+  f->Unload();
+}
+
 // January closed for costing: the lines go to February, the message says so, and February's
 // labour tab shows them.
 TEST_F(Reopened, LinesOfAClosedPeriodGoToTheCurrentOneAndTheMessageSaysSo) {
