@@ -115,6 +115,51 @@ TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
   f->Unload();
 }
 
+// Lines of the reversed voucher that name neither a cost centre nor a cost object (a labour line,
+// a work-in-process update line) come back too: the notice names them without a cost centre, and
+// each stands on its kind's tab under the blank cost centre, where its summary is changed.
+TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheBlankCentreOfTheirTab) {
+  Exec("update pl_CO_CA_SPDf set cDeptID = NULL where copernum = N'CA2026010001' and iamo = 800");
+  Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+       "bbuild, bdel, copernum) select cnum, N'" + std::string(kWip) + "', 1, 30, N'在产', '500101', '140401', "
+       "cZwVoucherType, 1, 0, copernum from pl_CO_CA_SPDf where copernum = N'CA2026010001' and iamo = 800");
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "64 " + title + ": " +
+                         Message({ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
+                                              LabourName() + " 机加工车间 1200.00", 1),
+                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001", LabourName() + " 800.00", 1),
+                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
+                                              ca::ShownName(ca::kKindNames, kWip) + " 30.00", 1)})});
+  const struct Tab {
+    int tab;
+    ui::SuiteComboBox* centres;
+    ui::SuperGrid* grid;
+    double amount;
+    const char* shown;
+  } tabs[] = {{3, &f->Combo10, &f->SGD4, 800, "800.00"}, {7, &f->KITOComboBox4, &f->SGD8, 30, "30.00"}};
+  for (const Tab& t : tabs) {
+    SCOPED_TRACE(t.grid->Name());
+    const std::string id = Id(t.amount);
+    ASSERT_FALSE(id.empty());
+    f->SSTab1.SetTab(t.tab);
+    int blank = -1;
+    for (int i = 0; i < t.centres->ListCount(); ++i)
+      if (t.centres->List(i).empty()) blank = i;
+    ASSERT_GE(blank, 0) << "no blank cost centre on the tab";
+    t.centres->SelectItem(blank);
+    const int amount = t.grid->Cols() - 7;
+    EXPECT_EQ(Shown(*t.grid, amount), std::vector<std::string>{id + " " + t.shown});
+    EXPECT_EQ(t.grid->EditCell(1, amount + 3, "冲销后重做"), ui::kEditEnded);
+    EXPECT_EQ(Scalar("select ccomments from pl_CO_CA_SPDf where ID = " + id), "冲销后重做");
+    EXPECT_EQ(t.grid->TextMatrix(1, amount + 3), "冲销后重做");
+    EXPECT_TRUE(Boxes().empty());
+  }
+  f->Unload();
+}
+
 // January closed for costing: the lines go to February, the message says so, and February's
 // labour tab shows them.
 TEST_F(Reopened, LinesOfAClosedPeriodGoToTheCurrentOneAndTheMessageSaysSo) {
@@ -198,6 +243,8 @@ TEST_F(Reopened, EveryLineTheGenerationCanVouchStandsOnItsTab) {
     line(kind, "NULL", "'06'");
   }
   for (const char* kind : {kIssue, kReceipt}) line(kind, "NULL", "NULL");
+  for (const char* kind : {kLabour, kOverhead, kOmCost, kWip}) line(kind, "NULL", "NULL");
+  line(kWip, "NULL", "'05'");
   for (const char* kind : {kLabour, kOverhead, kOmCost, kIssue, kReceipt}) line(kind, "'1'", "NULL");
   line(kOmCost, "'1001'", "NULL");
   line(kSales, "NULL", "NULL");
@@ -210,9 +257,9 @@ TEST_F(Reopened, EveryLineTheGenerationCanVouchStandsOnItsTab) {
   for (auto rs = db.Query("select ID, cType from #gathered order by ID"); !rs->Eof(); rs->MoveNext())
     gathered.emplace_back((*rs)("ID").ToString(), (*rs)("cType").ToString());
   db.Execute("drop table #gathered");
-  // 10 without a cost object with a cost centre, 2 with none, 6 with one, the sales and the
+  // 11 without a cost object with a cost centre, 6 with none, 6 with one, the sales and the
   // inventory line, and the reversed voucher's two.
-  EXPECT_EQ(gathered.size(), 22u);
+  EXPECT_EQ(gathered.size(), 27u);
   for (const auto& [id, kind] : gathered) {
     SCOPED_TRACE(id + " " + kind);
     const ca::VoucherKind* k = ca::KindByType(kind);
