@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "kinds.h"
 #include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmvofin.h"
@@ -107,6 +108,17 @@ TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
   EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1e+16"});
   EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + title + ": " +
                                               ca::GetText(Key("amountbeyond"), "1", "99999999999.9999")});
+  // Another session's change of the line while the user edits it is asked about; kept, it is shown.
+  ASSERT_TRUE(f->SGD4.ClickCell(1, amount));
+  ASSERT_TRUE(f->SGD4.BeginEdit());
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("update pl_CO_CA_SPDf set iamo = 2e16 where ID = " + machining));
+  f->SGD4.TypeText("1200");
+  ui::Interactions().QueueAnswer(ca::vbCancel);
+  f->SGD4.EndEdit();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"65 " + title + ": " + ca::GetText(Key("01921"), "2e+16")});
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "2E+16");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 2e+16"});
+  // Corrected with no other change: nothing is asked.
   EXPECT_EQ(f->SGD4.EditCell(1, amount, "1200"), ui::kEditEnded);
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "1200");
