@@ -29,6 +29,7 @@
 #include "vouchers/lines/frmkmfin.h"
 #include "vouchers/lines/frmvofin.h"
 #include "vouchers/lines/grideditor.h"
+#include "vouchers/lines/gridloader.h"
 
 namespace vouchers_test {
 namespace {
@@ -71,13 +72,18 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     ids_.push_back(AddLine(cols, type + "2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0"));
     ids_.push_back(AddLine(cols, type + "1.25, '500101', '500104', N'委外', '05', '0101', '06', 'V01', 0, 0"));
 
+    ASSERT_NO_FATAL_FAILURE(MakeForm());
+  }
+
+  // The form shown on the kind's tab with the grid laid out.
+  void MakeForm() {
     f_ = std::make_shared<ca::frmvofin>();
     for (ui::Control* c : f_->Controls())
       if (auto* list = dynamic_cast<ui::SuiteComboBox*>(c)) list->OnSelChange = nullptr;
     // Shown without its load: the grid is laid out here.
     f_->OnLoad = nullptr;
     f_->SSTab1.OnClick = nullptr;
-    f_->SSTab1.SetTab(kind->tab);
+    f_->SSTab1.SetTab(ca::KindByGrid(profile_->grid)->tab);
     f_->Show();
     f_->DbErrors().SetClock({[](std::chrono::microseconds) {}, [] { return 0.0; }});
     grid_ = dynamic_cast<ui::SuperGrid*>(f_->Find(profile_->grid));
@@ -85,6 +91,27 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
     grid_->SetVisible(true);
     Lay(true);
     c_ = ca::ColumnsOf(*grid_, *profile_);
+  }
+
+  // The load of the kind that fills the layout's columns.
+  const ca::frmvofin::KindLoad* LoadOf(const ca::GridLayout& layout) {
+    const ca::VoucherKind* kind = ca::KindByGrid(profile_->grid);
+    for (const ca::frmvofin::KindLoad& load : ca::KindLoads()) {
+      int last = 0;
+      for (const ca::LineCell& cell : load.cells) last = std::max(last, cell.col);
+      if (load.state == kind->state && last == layout.cols - 1) return &load;
+    }
+    ADD_FAILURE() << "no load fills " << layout.cols << " columns of " << profile_->grid;
+    return nullptr;
+  }
+  // Paints the line's row as the loader does: its grey cells, and grey from `heldFrom` on while
+  // another user holds the line.
+  void Paint(int row, bool held) {
+    const ca::frmvofin::KindLoad* load = LoadOf(Layouts(*profile_)[GetParam().layout]);
+    if (!load) return;
+    for (int c = 0; c < grid_->Cols(); ++c) grid_->SetCellBackColor(row, c, held && c >= load->heldFrom ? ca::kHeldGrey : -1);
+    for (const ca::LineCell& cell : load->cells)
+      if (cell.kind == ca::LineCellKind::Grey) grid_->SetCellBackColor(row, cell.col, ca::kHeldGrey);
   }
 
   // The grid as the loader leaves it: a row per line, then (when `total`) the total row.
@@ -108,6 +135,7 @@ class EditorTable : public Started, public ::testing::WithParamInterface<Case> {
       g.SetTextMatrix(r, amount, ca::AmountCellText(com::Variant(std::stod(cells[0]))));
       for (int i = 1; i <= 3; ++i) g.SetTextMatrix(r, amount + i, cells[static_cast<size_t>(i)]);
       g.SetTextMatrix(r, layout.cols - 1, cells[4]);
+      Paint(r, false);
       com::Scaled units = 0;
       com::ParseScaled(cells[0], 4, units);
       sum += units;
@@ -216,22 +244,26 @@ TEST_P(EditorTable, ARowChangeThatFindsTheHolderChangedReleasesTheLock) {
     bool grey;
     bool released;
   } rows[] = {{"'u2'", false, true}, {"''", true, true}, {"NULL", true, false}, {"''", false, false}, {"'u2'", true, false}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.cuser) + (r.grey ? " grey" : ""));
-    // The lock taken on line 2 as an edit begin takes it, then the row change is raised on it.
-    g.SetRow(2);
-    g.SetCol(c_.summary);
-    bool begin = true;
-    f_->Editor().EditBeginEnd(g, *profile_, begin);
-    ASSERT_TRUE(f_->m_RowLocked);
-    Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + r.cuser + " where ID=" + std::to_string(ids_[1]));
-    g.SetCellBackColor(2, c_.summary, r.grey ? ca::kHeldGrey : -1);
-    f_->Editor().RowChange(g, *profile_);
-    EXPECT_EQ(!f_->m_RowLocked, r.released);
-    EXPECT_EQ(SheetLocks().empty(), r.released);
-    f_->ReleaseRowLock();
-    g.SetCellBackColor(2, c_.summary, -1);
-  }
+  // The row is grey as the loader paints a held line; the current cell may be one of the cells
+  // that are grey on every line (the departments), which says nothing of a holder.
+  for (const int col : {c_.summary, c_.debitDept, c_.creditDept})
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.cuser) + (r.grey ? " grey, column " : ", column ") + std::to_string(col));
+      // The lock taken on line 2 as an edit begin takes it, then the row change is raised on it.
+      g.SetRow(2);
+      g.SetCol(c_.summary);
+      bool begin = true;
+      f_->Editor().EditBeginEnd(g, *profile_, begin);
+      ASSERT_TRUE(f_->m_RowLocked);
+      Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + r.cuser + " where ID=" + std::to_string(ids_[1]));
+      Paint(2, r.grey);
+      g.SetCol(col);
+      f_->Editor().RowChange(g, *profile_);
+      EXPECT_EQ(!f_->m_RowLocked, r.released);
+      EXPECT_EQ(SheetLocks().empty(), r.released);
+      f_->ReleaseRowLock();
+      Paint(2, false);
+    }
   // Onto the total row, or in a grid of the header alone: nothing is read.
   f_->m_RowLocked = true;
   g.SetRow(g.Rows() - 1);
@@ -777,18 +809,24 @@ TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
 
 // A refused value keeps its cell (leaving the tab or the row repeats the refusal, which says
 // that Esc gives the stored value back); closing offers to drop the edit: No stays, Yes drops it,
-// gives the lock back and closes.
+// gives the lock back and closes at once, for an amount as for a summary.
 TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
-  ui::SuperGrid& g = *grid_;
   const std::string esc = ca::GetText("Norv.ca.tekvar.frmvofin.EscRestores");
   const struct Case {
-    int col;
+    bool amount;
     const char* typed;
-  } cases[] = {{c_.amount, "12.34567"}, {c_.summary, ""}};
+    const char* column;
+  } cases[] = {{true, "12.34567", "iamo"}, {true, "1e16", "iamo"}, {false, "", "ccomments"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.col);
-    const std::string stored = Cell(1, c.col);
-    EXPECT_EQ(g.EditCell(1, c.col, c.typed), ui::kEditPending);
+    SCOPED_TRACE(c.typed);
+    // The form closed by the case before: opened again.
+    if (&c != &cases[0]) {
+      ASSERT_NO_FATAL_FAILURE(MakeForm());
+    }
+    ui::SuperGrid& g = *grid_;
+    const int col = c.amount ? c_.amount : c_.summary;
+    const std::string stored = Cell(1, col), storedValue = Stored(1, c.column);
+    EXPECT_EQ(g.EditCell(1, col, c.typed), ui::kEditPending);
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(esc), std::string::npos);
@@ -801,16 +839,17 @@ TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(esc), std::string::npos);
     EXPECT_EQ(boxes[1], Box(36, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
-    if (c.col == c_.amount) {
-      g.CancelEdit();
-      continue;
-    }
+    // Yes: one close, the refusal once before the question.
     ui::Interactions().QueueAnswer(ca::vbYes);
     EXPECT_TRUE(f_->Unload());
-    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(f_->gExit);
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(esc), std::string::npos);
+    EXPECT_EQ(boxes[1], Box(36, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
     EXPECT_FALSE(g.Editing());
-    EXPECT_EQ(Cell(1, c.col), stored);
-    EXPECT_EQ(Stored(1, "ccomments"), stored);
+    EXPECT_EQ(Cell(1, col), stored);
+    EXPECT_EQ(Stored(1, c.column), storedValue);
     EXPECT_EQ(SheetLocks(), "");
   }
 }
@@ -855,7 +894,7 @@ TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
   for (const char* holder : {"'wang'", "''"}) {
     SCOPED_TRACE(holder);
     Exec(std::string("update pl_CO_CA_SPDf set cuser = ") + holder + " where ID=" + std::to_string(ids_[0]));
-    for (int col = c_.amount; col < c_.amount + 4; ++col) g.SetCellBackColor(1, col, ca::kHeldGrey);
+    Paint(1, true);
     EXPECT_EQ(g.EditCell(1, c_.amount, "99"), ui::kEditNotBegun);
     EXPECT_EQ(Stored(1, "iamo"), "10.5");
     const std::string told = std::string(holder) == "''" ? ca::GetText("Norv.ca.tekvar.frmvofin.HeldGone")

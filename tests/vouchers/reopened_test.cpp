@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "kinds.h"
 #include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/lines/frmvofin.h"
@@ -79,6 +80,95 @@ TEST_F(Reopened, TheFormSaysWhichLinesCameBackAndShowsThemOnTheirTab) {
   // Opened again, nothing comes back: nothing is told.
   f = Open();
   EXPECT_TRUE(Boxes().empty());
+  f->Unload();
+}
+
+// A statement outside the module wrote an amount beyond the bound into a line of the reversed
+// voucher. The form opens and re-opens the lines all the same; the labour tab names the line's row
+// as beyond the bound, and the user corrects the amount there: no other user changed the line, so
+// nothing is asked, and the corrected amount is stored and shown.
+TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
+  ASSERT_NO_FATAL_FAILURE(
+      WriteRaw("update pl_CO_CA_SPDf set iamo = 1e16 where copernum = 'CA2026010001' and iamo = 1200"));
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen) << testing::PrintToString(Boxes());
+  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("64 " + title + ": " + ca::GetText("Norv.ca.tekvar.reopen.Header", 2L), 0), 0u) << boxes[0];
+  EXPECT_EQ(Rows("select iamo from pl_CO_CA_SPDf where bbuild = 0 order by iamo"),
+            (std::vector<std::string>{"800", "1E+16"}));
+  const std::string machining =
+      Scalar("select ID from pl_CO_CA_SPDf where bbuild = 0 and cDeptID = (select cDeptID from Caq_CostCenter "
+             "where cDepName = N'机加工车间')");
+  f->SSTab1.SetTab(3);
+  const int amount = f->SGD4.Cols() - 7;
+  f->Combo10.SelectItem(0);
+  ASSERT_EQ(f->Combo10.Text(), "机加工车间");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1e+16"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + title + ": " +
+                                              ca::GetText(Key("amountbeyond"), "1", "99999999999.9999")});
+  // Another session's change of the line while the user edits it is asked about; kept, it is shown.
+  ASSERT_TRUE(f->SGD4.ClickCell(1, amount));
+  ASSERT_TRUE(f->SGD4.BeginEdit());
+  ASSERT_NO_FATAL_FAILURE(WriteRaw("update pl_CO_CA_SPDf set iamo = 2e16 where ID = " + machining));
+  f->SGD4.TypeText("1200");
+  ui::Interactions().QueueAnswer(ca::vbCancel);
+  f->SGD4.EndEdit();
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"65 " + title + ": " + ca::GetText(Key("01921"), "2e+16")});
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "2E+16");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 2e+16"});
+  // Corrected with no other change: nothing is asked.
+  EXPECT_EQ(f->SGD4.EditCell(1, amount, "1200"), ui::kEditEnded);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "1200");
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1200.00"});
+  EXPECT_EQ(f->SGD4.TextMatrix(f->SGD4.Rows() - 1, amount), "1200.00");
+  f->Unload();
+}
+
+// Lines of the reversed voucher that name neither a cost centre nor a cost object (a labour line,
+// a work-in-process update line) come back too: the notice names them without a cost centre, and
+// each stands on its kind's tab under the blank cost centre, where its summary is changed.
+TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheBlankCentreOfTheirTab) {
+  Exec("update pl_CO_CA_SPDf set cDeptID = NULL where copernum = N'CA2026010001' and iamo = 800");
+  Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+       "bbuild, bdel, copernum) select cnum, N'" + std::string(kWip) + "', 1, 30, N'在产', '500101', '140401', "
+       "cZwVoucherType, 1, 0, copernum from pl_CO_CA_SPDf where copernum = N'CA2026010001' and iamo = 800");
+  auto f = Open();
+  ASSERT_TRUE(f->gOpen);
+  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "64 " + title + ": " +
+                         Message({ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
+                                              LabourName() + " 机加工车间 1200.00", 1),
+                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001", LabourName() + " 800.00", 1),
+                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
+                                              ca::ShownName(ca::kKindNames, kWip) + " 30.00", 1)})});
+  const struct Tab {
+    int tab;
+    ui::SuiteComboBox* centres;
+    ui::SuperGrid* grid;
+    double amount;
+    const char* shown;
+  } tabs[] = {{3, &f->Combo10, &f->SGD4, 800, "800.00"}, {7, &f->KITOComboBox4, &f->SGD8, 30, "30.00"}};
+  for (const Tab& t : tabs) {
+    SCOPED_TRACE(t.grid->Name());
+    const std::string id = Id(t.amount);
+    ASSERT_FALSE(id.empty());
+    f->SSTab1.SetTab(t.tab);
+    int blank = -1;
+    for (int i = 0; i < t.centres->ListCount(); ++i)
+      if (t.centres->List(i).empty()) blank = i;
+    ASSERT_GE(blank, 0) << "no blank cost centre on the tab";
+    t.centres->SelectItem(blank);
+    const int amount = t.grid->Cols() - 7;
+    EXPECT_EQ(Shown(*t.grid, amount), std::vector<std::string>{id + " " + t.shown});
+    EXPECT_EQ(t.grid->EditCell(1, amount + 3, "冲销后重做"), ui::kEditEnded);
+    EXPECT_EQ(Scalar("select ccomments from pl_CO_CA_SPDf where ID = " + id), "冲销后重做");
+    EXPECT_EQ(t.grid->TextMatrix(1, amount + 3), "冲销后重做");
+    EXPECT_TRUE(Boxes().empty());
+  }
   f->Unload();
 }
 
@@ -165,6 +255,8 @@ TEST_F(Reopened, EveryLineTheGenerationCanVouchStandsOnItsTab) {
     line(kind, "NULL", "'06'");
   }
   for (const char* kind : {kIssue, kReceipt}) line(kind, "NULL", "NULL");
+  for (const char* kind : {kLabour, kOverhead, kOmCost, kWip}) line(kind, "NULL", "NULL");
+  line(kWip, "NULL", "'05'");
   for (const char* kind : {kLabour, kOverhead, kOmCost, kIssue, kReceipt}) line(kind, "'1'", "NULL");
   line(kOmCost, "'1001'", "NULL");
   line(kSales, "NULL", "NULL");
@@ -177,9 +269,9 @@ TEST_F(Reopened, EveryLineTheGenerationCanVouchStandsOnItsTab) {
   for (auto rs = db.Query("select ID, cType from #gathered order by ID"); !rs->Eof(); rs->MoveNext())
     gathered.emplace_back((*rs)("ID").ToString(), (*rs)("cType").ToString());
   db.Execute("drop table #gathered");
-  // 10 without a cost object with a cost centre, 2 with none, 6 with one, the sales and the
+  // 11 without a cost object with a cost centre, 6 with none, 6 with one, the sales and the
   // inventory line, and the reversed voucher's two.
-  EXPECT_EQ(gathered.size(), 22u);
+  EXPECT_EQ(gathered.size(), 27u);
   for (const auto& [id, kind] : gathered) {
     SCOPED_TRACE(id + " " + kind);
     const ca::VoucherKind* k = ca::KindByType(kind);

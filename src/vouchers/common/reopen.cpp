@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "portal/handle.h"
@@ -69,6 +70,14 @@ std::string ReversedLinesShownQuery(const std::string& voucher) {
 int ReopenTargetPeriod() {
   const auto& g = G();
   return std::max<int>(g.gLoginPeriod, g.gCurPeriod);
+}
+
+std::string ReopenLinesBeyondBound(const std::string& voucher, int targetPeriod) {
+  const std::string p = std::to_string(targetPeriod);
+  return "update pl_CO_CA_SPDf set iPeriod = case when iPeriod < " + p + " then " + p + " else iPeriod end, "
+         "cnum = left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID), bbuild = 0, bdel = 0, cuser = '', "
+         "copernum = null, cbordepart = null, cleddepart = null, ddate = null where copernum=N'" + SqlEscape(voucher) +
+         "' and abs(iamo) > " + std::string(com::kLargestAmountText);
 }
 
 std::string CopyReversedLines(const std::string& voucher, int targetPeriod) {
@@ -158,6 +167,8 @@ ReopenResult ReopenReversedVoucherLines(handle& lock, ReversalFlags flags, const
             }
             rs->Close();
           }))
+        return cleanUp(), ReopenResult::GivenUp;
+      if (!step([&] { suiteDb->Execute(ReopenLinesBeyondBound(voucher, target), 128); }))
         return cleanUp(), ReopenResult::GivenUp;
       if (!step([&] { suiteDb->Execute(CopyReversedLines(voucher, target), 128); }))
         return cleanUp(), ReopenResult::GivenUp;

@@ -53,6 +53,10 @@ std::string ReversedLinesShownQuery(const std::string& voucher);
 // The period re-opened lines go to (at least): the login period, or the current costing period
 // when the login period is closed, so that no closed period is written and the lines stay editable.
 int ReopenTargetPeriod();
+// A line whose amount is beyond the bound (written by a statement outside the module) cannot be
+// copied, since no money column takes its amount: it is made pending again where it stands, as its
+// copy would be, for the user to correct its amount.
+std::string ReopenLinesBeyondBound(const std::string& voucher, int targetPeriod);
 std::string CopyReversedLines(const std::string& voucher, int targetPeriod);
 std::string NumberCopiedLines(long long lastIdBefore);
 std::string DeleteReversedLines(const std::string& voucher);

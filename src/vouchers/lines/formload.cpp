@@ -16,6 +16,7 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
+#include "vouchers/common/kinds.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/lines/frmvofin.h"
 
@@ -46,6 +47,11 @@ void Fill(ui::SuiteComboBox& list, std::initializer_list<const char*> items) {
 void SelectFirst(ui::SuiteComboBox& list) {
   if (list.ListCount() > 0) list.SetListIndex(0);
 }
+
+// The kinds of the pending lines that name neither a cost object nor a cost centre.
+constexpr const char* kCentrelessKindsQuery =
+    "select distinct l.cType from pl_CO_CA_SPDf l left join Caq_CostCenter c on c.cDeptID = l.cDeptID "
+    "where isnull(l.bbuild, 0) = 0 and c.cDeptID is null and isnull(l.cppid, 0) = 0 and isnull(l.cUsePPID, 0) = 0";
 
 // The first empty item of the list, -1 when none.
 int EmptyItem(const ui::SuiteComboBox& list) {
@@ -179,6 +185,17 @@ void frmvofin::Form_Load() {
         if (g.gDeptsProp2)
           for (const auto& d : g.gDeptsProp2->Items()) Combo4.AddItem(d->Name());
         SelectFirst(Combo4);
+        // A pending line without a cost object stands under its own cost centre; one that names no
+        // cost centre either (a reversed voucher's line comes back so) under the blank one, which
+        // its kind's list then has.
+        auto rs = CurrentSuiteDb().Query(kCentrelessKindsQuery);
+        for (; !rs->Eof(); rs->MoveNext()) {
+          const VoucherKind* kind = KindByType(com::CStr(NormalizeValue((*rs)("cType"))));
+          if (!kind || !*kind->deptCombo) continue;
+          ui::SuiteComboBox& list = ComboByName(kind->deptCombo);
+          if (EmptyItem(list) < 0) list.AddItem("");
+        }
+        rs->Close();
       }))
     return;
   if (!step([&] {

@@ -106,6 +106,10 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile) {
   return ColumnsOf(grid, *kind);
 }
 
+bool ShownHeld(const ui::SuperGrid& grid, const LineColumns& c, int row) {
+  return grid.CellBackColorAt(row, c.amount) == kHeldGrey;
+}
+
 bool IsTotalRow(const ui::SuperGrid& grid, int row) {
   return row >= grid.FixedRows() && row == grid.Rows() - 1 && grid.Cols() > 0 &&
          grid.CellBackColorAt(row, 0) == kTotalRowColour;
@@ -128,17 +132,21 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
   grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
   // A line's own cells of a period shown read-only: the user is told which period can be edited.
-  // A line another user holds (its cells grey): the user is told who holds it.
+  // A department cell is never edited in place (the loader paints it grey on every line): the user
+  // is told where it is given. A line another user holds: the user is told who holds it.
   grid.OnEditLocked = [this, g, p](int row, int col) {
     const LineColumns c = ColumnsOf(*g, *p);
-    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary &&
-                                col != c.debitDept && col != c.creditDept))
+    const bool department = col == c.debitDept || col == c.creditDept;
+    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary && !department))
       return;
     if (g->EditLock()) {
-      if (col != c.debitDept && col != c.creditDept) f_.TellPeriodReadOnly();
+      if (!department) f_.TellPeriodReadOnly();
       return;
     }
-    if (g->CellBackColorAt(row, col) == kHeldGrey) TellHeld(*g, *p, c, row);
+    if (department)
+      TellDepartmentWhere(col == c.debitDept);
+    else if (ShownHeld(*g, c, row))
+      TellHeld(*g, *p, c, row);
   };
   if (profile.dragFrom == DragFrom::None) return;
   grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };
@@ -309,7 +317,7 @@ void GridEditor::RowChange(ui::SuperGrid& grid, const GridProfile& p) {
       }) ||
       gone || holder.IsNull())
     return;
-  const bool grey = grid.CurrentCellBackColor() == kHeldGrey;
+  const bool grey = ShownHeld(grid, c, row);
   const bool held = !com::CStr(holder).empty();
   // The grey no longer tells who holds the line: the form lets go of its lock (ending it, so that
   // no lock row is left behind for good).
@@ -398,9 +406,11 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   text = AmountCellText(units);
   // Another user's change is what is stored now against what the grid showed when the edit began,
   // both as amounts to their four places (the cell holds every place stored), never a typed text
-  // against a stored double.
+  // against a stored double. The text seen is written as a stored amount's cell is: one beyond a
+  // Currency by its first 15 digits ("1e+16"), as the loader showed it.
   std::string seen = f_.m_OldText;
-  if (com::Scaled shown = 0; AmountCellUnits(seen, shown)) seen = AmountCellText(shown);
+  if (com::Scaled shown = 0; AmountCellUnits(seen, shown))
+    seen = AmountCellText(com::Variant(com::ScaledValue(shown, com::kAmountDecimals)));
   SaveConfirmed(
       grid, p, c, row, text, "iamo", seen,
       [&](const com::Variant& amount, std::string& now) {

@@ -77,6 +77,9 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 
 // Characters a summary may not hold (the ledger's interface refuses them).
 inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
+// The line of `row` is shown as held by another user: the loader greys a held line from its
+// amount on, while its department cells are grey on every line.
+bool ShownHeld(const ui::SuperGrid& grid, const LineColumns& c, int row);
 // A last row painted with the loader's total row colour is the total row.
 bool IsTotalRow(const ui::SuperGrid& grid, int row);
 

@@ -273,29 +273,34 @@ std::string NoObjectPart(const LoadSelection& s, const std::string& kind) {
          "' and bbuild=" + (s.built ? "1" : "0") + " and " + kNoObject + Voucher(s) + ") ";
 }
 
-// One block of the work-in-process update selection, by the cost objects of `t`; its lines end
-// with CR LF.
+// One block of the work-in-process update selection, by the cost objects of `t`, or (t empty) the
+// lines without a cost object by their own cost centre; its lines end with CR LF.
 std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
+  const bool byObject = !t.empty();
   std::string sql = (first ? "SELECT DISTINCT " : "     SELECT DISTINCT ") + kCrLf;
   auto col = [&](const std::string& expr, const std::string& name, const std::string& dflt) {
     sql += "     ISNULL(" + expr + ", " + dflt + ") AS " + name + ", " + kCrLf;
+  };
+  // A column of the cost object: its default without one.
+  auto objectCol = [&](const std::string& name, const std::string& dflt) {
+    col(byObject ? t + "." + name : dflt, name, dflt);
   };
   col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
   col("pl_CO_CA_SPDf.iOrder", "iOrder", "0");
   col("pl_CO_CA_SPDf.cType", "cType", "''");
   sql += "     " + std::string(kOrderKind) + "," + kCrLf;
-  col(t + ".iRealCOID", "iRealCOID", "0");
-  col(t + ".cDeptID", "cDeptID", "''");
-  col(t + ".cDepName", "cDepName", "''");
+  objectCol("iRealCOID", "0");
+  col(byObject ? t + ".cDeptID" : "pl_CO_CA_SPDf.cDeptID", "cDeptID", "''");
+  col(byObject ? t + ".cDepName" : "OwnCentre.cDepName", "cDepName", "''");
   col("pl_CO_CA_SPDf.COVersion", "COVersion", "''");
-  col(t + ".IdentCode", "IdentCode", "''");
-  col(t + ".iMORouteSN", "iMORouteSN", "0");
-  col(t + ".cMOCode", "cMOCode", "''");
-  col(t + ".iMOSubSN", "iMOSubSN", "0");
-  col(t + ".InvCode", "InvCode", "''");
-  col(t + ".cInvName", "cInvName", "''");
-  col(t + ".cInvStd", "cInvStd", "''");
-  for (int i = 1; i <= 10; ++i) col(t + ".Free" + std::to_string(i), "Free" + std::to_string(i), "''");
+  objectCol("IdentCode", "''");
+  objectCol("iMORouteSN", "0");
+  objectCol("cMOCode", "''");
+  objectCol("iMOSubSN", "0");
+  objectCol("InvCode", "''");
+  objectCol("cInvName", "''");
+  objectCol("cInvStd", "''");
+  for (int i = 1; i <= 10; ++i) objectCol("Free" + std::to_string(i), "''");
   col("pl_CO_CA_SPDf.cppid", "cppid", "''");
   col("pl_CO_CA_SPDf.iamo", "iamo", "0");
   col("pl_CO_CA_SPDf.iJDFlag", "iJDFlag", "0");
@@ -310,15 +315,22 @@ std::string WipBlock(const LoadSelection& s, const std::string& t, bool first) {
   col("pl_CO_CA_SPDf.bdel", "bdel", "0");
   col("pl_CO_CA_SPDf.cuser", "cuser", "''");
   sql += "     isnull(pl_CO_CA_SPDf.ccomments,'') as ccomments " + kCrLf;
-  sql += "FROM " + t + " INNER JOIN pl_CO_CA_SPDf ON " + kCrLf;
-  sql += "     " + t + ".iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON " + kCrLf;
+  if (byObject) {
+    sql += "FROM " + t + " INNER JOIN pl_CO_CA_SPDf ON " + kCrLf;
+    sql += "     " + t + ".iRealCOID = pl_CO_CA_SPDf.cppid LEFT OUTER JOIN code codeb ON " + kCrLf;
+  } else {
+    sql += "FROM pl_CO_CA_SPDf" + kOwnCentreJoin + "LEFT OUTER JOIN code codeb ON " + kCrLf;
+  }
   sql += "     pl_CO_CA_SPDf.cborsjtid = codeb.ccode LEFT OUTER JOIN code codee ON " + kCrLf;
   sql += "     pl_CO_CA_SPDf.cledsjtid = codee.ccode " + kCrLf;
   sql += "WHERE (pl_CO_CA_SPDf.iperiod = " + s.period + " AND " + kCrLf;
-  sql += (s.built ? "" : "  " + t + ".cDepName=N'" + SqlEscape(s.dept) + "' and ") + kCrLf;
+  if (!s.built)
+    sql += (byObject ? "  " + t + ".cDepName=N'" + SqlEscape(s.dept) + "'" : "  " + OwnCentreIs(s.dept)) + " and ";
+  sql += kCrLf;
   sql += "     (pl_CO_CA_SPDf.cType=N'结转在产更新差异') AND " + kCrLf;
   if (!s.ids.empty()) sql += "     pl_CO_CA_SPDf.ID IN (" + s.ids + ") AND ";
   sql += "     (bbuild = " + std::string(s.built ? "1" : "0") + ") AND " + kCrLf;
+  if (!byObject) return sql + "     " + kNoObject + Voucher(s) + ") ";
   sql += "     NOT (pl_CO_CA_SPDf.cppid IS NULL)" + Voucher(s);
   sql += first ? " and isnull(cUsePPID,0)=0) " : " and isnull(cUsePPID,0)=1) ";
   return sql;
@@ -516,7 +528,8 @@ std::string OmCostLinesSql(const LoadSelection& s) {
 
 std::string WipUpdateLinesSql(const LoadSelection& s) {
   return WipBlock(s, "Caq_COReal", true) + "     union " + kCrLf + WipBlock(s, "pl_CO_OMCOReal_Cur_v", false) +
-         kCrLf + "ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder ";
+         "     union " + kCrLf + WipBlock(s, "", false) + kCrLf +
+         "ORDER BY pl_CO_OMCOReal_Cur_v.cMOCode,pl_CO_OMCOReal_Cur_v.iMOSubSN,pl_CO_CA_SPDf.iOrder ";
 }
 
 std::string InventoryUpdateLinesSql(const LoadSelection& s) {

@@ -174,6 +174,8 @@ void frmvofin::Form_Unload(int& cancel) {
                    GetText("Norv.ca.tekvar.frmvofin.01913")) == vbYes) {
       com::Try([&] { grid->CancelEdit(); });
       ended = grid->Editing() ? ui::kEditPending : ui::kEditEnded;
+      // The refusal that cleared gExit went with the dropped edit.
+      if (ended == ui::kEditEnded) gExit = true;
     }
     if (ended != ui::kEditEnded) {
       gExit = false;
