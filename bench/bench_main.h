@@ -1,5 +1,6 @@
-// The benches' main: the process set up as the portal sets up its own (the allocator keeps freed
-// result memory: db::KeepFreedResultMemory), then the benchmarks; 1 for a flag it does not know.
+// The benches' main: the process set up as the portal sets up its own (all of malloc's memory
+// advised for huge pages: db::RunWithHugePages; the allocator keeps freed result memory:
+// db::KeepFreedResultMemory), then the benchmarks; 1 for a flag it does not know.
 //
 // Rounds: with MORVANE_BENCH_ROUNDS=N and MORVANE_BENCH_ORDER=name,name,... the named benchmarks run
 // one repetition at a time, round after round, each round in the order given and the next in
@@ -115,6 +116,7 @@ inline int Run(int count, const std::vector<std::string>& names, const char* pat
 }  // namespace rounds
 
 inline int RunBenchmarkMain(int argc, char** argv) {
+  db::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

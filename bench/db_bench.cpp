@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/moneyrange.h"
@@ -704,10 +706,12 @@ BENCHMARK(BM_Read1MRecordsetUpdatable)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_Read1MExecute)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Read1MSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The exact sum over a money column and over an expression of one (sum(isnull(m, 0))), through the
-// dialect, against SQLite's own (inexact) sum of the same rows and against an exact sum written by
-// hand on the C API in whole ten-thousandths; at 1,000,000 rows and ten times that. Every side's
-// total is compared with the one the rows were made to have.
+// The exact sum over a money column and over an expression of one (sum(isnull(m, 0))), and of the
+// products of two money columns (sum(a * b), each product rounded to money's four places), through
+// the dialect, against SQLite's own (inexact) sum of the same rows and against an exact sum made as
+// fast as the C API makes it: inside SQLite, set-based, by an aggregate function in C that adds
+// whole ten-thousandths; at 1,000,000 rows and ten times that (the products at 1,000,000). Every
+// side's total is compared with the one the rows were made to have.
 //
 // Each side sums once before it is timed: a connection's first sum also reads the table into its
 // page cache, which takes as long again and varies with the kernel's handing out of memory, and a
@@ -720,18 +724,27 @@ struct MoneyRows {
   long long units = 0;  // the rows' total in ten-thousandths
 };
 
-const MoneyRows& MoneyRowsOf(int rows) {
-  static std::map<int, std::unique_ptr<MoneyRows>> made;
-  auto& slot = made[rows];
+// `products`: the table mp (a money, b money) of amounts of two places, whose products have four;
+// else ms (m money) of amounts of up to four places below 10,000, as an account's lines hold them.
+const MoneyRows& MoneyRowsOf(int rows, bool products = false) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<MoneyRows>> made;
+  auto& slot = made[{rows, products}];
   if (!slot) {
     slot = std::make_unique<MoneyRows>();
     sqlite3* db = OpenRaw(slot->folder.File());
-    bench::Exec(db, "CREATE TABLE ms (m money)");
-    // amounts of up to four places below 10,000, as an account's lines hold them
-    bench::Exec(db, "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(rows) +
-                        ") INSERT INTO ms SELECT ((i * 7919) % 100000000) / 10000.0 FROM c");
+    const std::string numbers =
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " + std::to_string(rows) + ") ";
+    if (products) {
+      bench::Exec(db, "CREATE TABLE mp (a money, b money)");
+      bench::Exec(db, numbers + "INSERT INTO mp SELECT ((i * 7919) % 1000000) / 100.0, ((i * 104729) % 100000) / 100.0 "
+                                "FROM c");
+      for (long long i = 1; i <= rows; ++i) slot->units += ((i * 7919) % 1000000) * ((i * 104729) % 100000);
+    } else {
+      bench::Exec(db, "CREATE TABLE ms (m money)");
+      bench::Exec(db, numbers + "INSERT INTO ms SELECT ((i * 7919) % 100000000) / 10000.0 FROM c");
+      for (long long i = 1; i <= rows; ++i) slot->units += (i * 7919) % 100000000;
+    }
     bench::Close(db);
-    for (long long i = 1; i <= rows; ++i) slot->units += (i * 7919) % 100000000;
   }
   return *slot;
 }
@@ -740,8 +753,8 @@ int MoneyRowCount(const benchmark::State& state) {
   return bench::Sized(static_cast<int>(state.range(0)), static_cast<int>(state.range(0) / 500));
 }
 
-void MoneySumExecute(benchmark::State& state, const char* sql) {
-  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
+void MoneySumExecute(benchmark::State& state, const char* sql, bool products = false) {
+  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state), products);
   auto conn = db::OpenConnection(rows.folder.ConnStr());
   const double want = com::ScaledValue(rows.units, 4);
   const auto sum = [&] {
@@ -754,28 +767,48 @@ void MoneySumExecute(benchmark::State& state, const char* sql) {
 }
 void BM_MoneySumExecute(benchmark::State& state) { MoneySumExecute(state, "select sum(m) as s from ms"); }
 void BM_MoneySumExprExecute(benchmark::State& state) { MoneySumExecute(state, "select sum(isnull(m, 0)) as s from ms"); }
+void BM_MoneyProductSumExecute(benchmark::State& state) {
+  MoneySumExecute(state, "select sum(a * b) as s from mp", true);
+}
 
-void MoneySumSqliteApi(benchmark::State& state, bool exact) {
-  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state));
+// The exact sums in C, inside SQLite: each value (or product) in whole ten-thousandths, rounded to
+// the nearest, added in 64 bits (every total of these rows fits them).
+void HandSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* units = static_cast<long long*>(sqlite3_aggregate_context(ctx, sizeof(long long)));
+  if (units && sqlite3_value_type(argv[0]) != SQLITE_NULL) *units += std::llround(sqlite3_value_double(argv[0]) * 1e4);
+}
+void HandProductSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* units = static_cast<long long*>(sqlite3_aggregate_context(ctx, sizeof(long long)));
+  if (units && sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL)
+    *units += std::llround(sqlite3_value_double(argv[0]) * sqlite3_value_double(argv[1]) * 1e4);
+}
+void HandSumFinal(sqlite3_context* ctx) {
+  const auto* units = static_cast<const long long*>(sqlite3_aggregate_context(ctx, 0));
+  sqlite3_result_int64(ctx, units ? *units : 0);
+}
+
+// `exact`: the aggregate in C above, else SQLite's own sum.
+void MoneySumSqliteApi(benchmark::State& state, bool exact, bool products = false) {
+  const MoneyRows& rows = MoneyRowsOf(MoneyRowCount(state), products);
   sqlite3* db = OpenRaw(rows.folder.File());
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  bench::Check(db, sqlite3_create_function(db, "hand_sum", 1, flags, nullptr, nullptr, HandSumStep, HandSumFinal));
+  bench::Check(db, sqlite3_create_function(db, "hand_product_sum", 2, flags, nullptr, nullptr, HandProductSumStep,
+                                           HandSumFinal));
   const double want = com::ScaledValue(rows.units, 4);
+  const char* sql = exact ? (products ? "SELECT hand_product_sum(a, b) FROM mp" : "SELECT hand_sum(m) FROM ms")
+                          : (products ? "SELECT sum(a * b) FROM mp" : "SELECT sum(m) FROM ms");
   const auto sum = [&] {
+    sqlite3_stmt* stmt = bench::Prepare(db, sql);
+    bench::Step(stmt);
     if (exact) {
-      long long units = 0;
-      sqlite3_stmt* stmt = bench::Prepare(db, "SELECT m FROM ms");
-      while (bench::Step(stmt)) {
-        if (sqlite3_column_type(stmt, 0) != SQLITE_NULL) units += std::llround(sqlite3_column_double(stmt, 0) * 10000.0);
-      }
-      bench::Finalize(stmt);
-      if (units != rows.units) state.SkipWithError("the hand-written exact sum is not exact");
+      if (sqlite3_column_int64(stmt, 0) != rows.units) state.SkipWithError("the hand-written exact sum is not exact");
     } else {
-      sqlite3_stmt* stmt = bench::Prepare(db, "SELECT sum(m) FROM ms");
-      bench::Step(stmt);
-      const double total = sqlite3_column_double(stmt, 0);
-      bench::Finalize(stmt);
       // SQLite's sum of doubles gathers binary rounding: near the total, not on it
+      const double total = sqlite3_column_double(stmt, 0);
       if (std::fabs(total - want) > 1e-6 * std::max(1.0, std::fabs(want))) state.SkipWithError("SQLite's sum is off");
     }
+    bench::Finalize(stmt);
   };
   sum();  // untimed, as the dialect's side
   for (auto _ : state) sum();
@@ -784,11 +817,16 @@ void MoneySumSqliteApi(benchmark::State& state, bool exact) {
 }
 void BM_MoneySumSqliteApi(benchmark::State& state) { MoneySumSqliteApi(state, false); }
 void BM_MoneySumSqliteApiExact(benchmark::State& state) { MoneySumSqliteApi(state, true); }
+void BM_MoneyProductSumSqliteApi(benchmark::State& state) { MoneySumSqliteApi(state, false, true); }
+void BM_MoneyProductSumSqliteApiExact(benchmark::State& state) { MoneySumSqliteApi(state, true, true); }
 
 BENCHMARK(BM_MoneySumExecute)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
 BENCHMARK(BM_MoneySumExprExecute)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
 BENCHMARK(BM_MoneySumSqliteApi)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
 BENCHMARK(BM_MoneySumSqliteApiExact)->Unit(benchmark::kMillisecond)->Arg(1000000)->Arg(10000000);
+BENCHMARK(BM_MoneyProductSumExecute)->Unit(benchmark::kMillisecond)->Arg(1000000);
+BENCHMARK(BM_MoneyProductSumSqliteApi)->Unit(benchmark::kMillisecond)->Arg(1000000);
+BENCHMARK(BM_MoneyProductSumSqliteApiExact)->Unit(benchmark::kMillisecond)->Arg(1000000);
 
 }  // namespace
 

@@ -282,6 +282,7 @@ int Plans(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  db::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   if (argc == 4 && std::string(argv[1]) == "--fill") {
     bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]));
@@ -303,11 +304,13 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
     }
   }
+  const int restCount = static_cast<int>(rest.size());
+  rest.push_back(nullptr);  // ends the arguments, as main's do
   const std::vector<Query> queries = Queries(0);
   for (size_t i = 0; i < queries.size(); ++i) {
     auto* b = benchmark::RegisterBenchmark(("BM_" + queries[i].name).c_str(), Time, i);
     for (long n : sizes) b->Arg(n);
     b->Unit(benchmark::kMillisecond);
   }
-  return bench::RunBenchmarkMain(static_cast<int>(rest.size()), rest.data());
+  return bench::RunBenchmarkMain(restCount, rest.data());
 }

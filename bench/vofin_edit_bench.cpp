@@ -205,8 +205,12 @@ void SaveEveryAmountSqliteApi(benchmark::State& state, bool literal) {
   // The line's three queries (the row change's, the begin's, the write's) are the module's texts.
   // `literal`: each with the line's id written in, prepared once per line; else with the id as
   // their parameter, prepared once, as the data layer runs texts that differ only by that literal.
+  // The begin's re-read takes the line's departments' names with it, as the editor's does.
   const char* texts[3] = {"select cuser from pl_CO_CA_SPDf where ID=",
-                          "select iamo, cborsjtid, cledsjtid, ccomments from pl_CO_CA_SPDf where ID=",
+                          "select iamo, cborsjtid, cledsjtid, ccomments, bbuild, copernum, cbordepid, cleddepid, "
+                          "(select cDepName from department where cDepCode = pl_CO_CA_SPDf.cbordepid), "
+                          "(select cDepName from department where cDepCode = pl_CO_CA_SPDf.cleddepid) "
+                          "from pl_CO_CA_SPDf where ID=",
                           "select * from pl_CO_CA_SPDf where ID="};
   sqlite3_stmt* lines[3] = {};
   auto prepareLines = [&](const std::string& id) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/connection.h"
 #include "support/spawn.h"
 
 namespace fs = std::filesystem;
@@ -364,6 +366,58 @@ TEST_F(Portal, ReplaceAfterAKilledSession) {
   // Nothing of the runs is left in their current folder.
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().rfind("pl_CO_", 0), std::string::npos) << e.path();
+}
+
+// The portal runs with glibc's malloc asking for huge pages for all its memory, as the benches
+// measure it: started without the setting, it starts itself again with it, a setting of the
+// caller's own kept in front; a caller that tunes the allocator itself keeps its own.
+TEST_F(Portal, RunsWithTheAllocatorsHugePages) {
+  struct Case {
+    const char* name;
+    const char* value;  // nullptr: unset
+    std::string expected;  // GLIBC_TUNABLES as the portal runs with it ("" for none)
+  };
+  const std::string ours = db::kHugePagesTunables;
+  const Case cases[] = {
+      {"GLIBC_TUNABLES", nullptr, ours},
+      {"GLIBC_TUNABLES", "glibc.pthread.mutex_spin_count=50", "glibc.pthread.mutex_spin_count=50:" + ours},
+      {"GLIBC_TUNABLES", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+      {"MALLOC_TRIM_THRESHOLD_", "1048576", ""},
+  };
+  const char* own = std::getenv("GLIBC_TUNABLES");
+  const std::string kept = own ? own : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "(unset)"));
+    unsetenv("GLIBC_TUNABLES");
+    if (c.value) setenv(c.name, c.value, 1);
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);  // its end of writing not left open in the portal
+    const pid_t pid = Spawn({"--db", Company().string(), "--script", "-"}, input[0], "tuned");
+    close(input[0]);
+    unsetenv(c.name);
+    // Once it reads its script from the pipe it has started for good (read, on its input).
+    const std::string proc = "/proc/" + std::to_string(pid);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadAll(proc + "/syscall").rfind("0 0x0 ", 0) != 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The C library ends each setting it read with a zero in place: the settings after the first
+    // follow as pieces of their own.
+    std::vector<std::string> entries;
+    std::istringstream environ(ReadAll(proc + "/environ"));
+    for (std::string entry; std::getline(environ, entry, '\0');) entries.push_back(entry);
+    std::string tunables;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].rfind("GLIBC_TUNABLES=", 0) != 0) continue;
+      tunables = entries[i].substr(15);
+      while (i + 1 < entries.size() && entries[i + 1].rfind("glibc.", 0) == 0) tunables += ":" + entries[++i];
+    }
+    EXPECT_EQ(tunables, c.expected);
+    EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(CAPORTAL));
+    close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  if (own) setenv("GLIBC_TUNABLES", kept.c_str(), 1);
 }
 
 }  // namespace

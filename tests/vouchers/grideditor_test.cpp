@@ -887,6 +887,24 @@ TEST_P(EditorTable, DepartmentsBesideTheirAccounts) {
   }
 }
 
+// An edit's begin reads the line's departments' names with the line itself: no further statement
+// per department on the ledger's own connection (whose cache every save of the editor empties).
+TEST_P(EditorTable, TheBeginReadsTheDepartmentsWithTheLine) {
+  ui::SuperGrid& g = *grid_;
+  Exec("update pl_CO_CA_SPDf set cbordepid = '06', cleddepid = 'X9' where ID=" + std::to_string(ids_[0]));
+  db::AddFault(db::Fault("from department where cDepCode = \\?"));
+  ASSERT_TRUE(g.ClickCell(1, c_.summary));
+  const bool begun = g.BeginEdit();
+  const int pending = db::PendingFaults();
+  db::ClearFaults();
+  ASSERT_TRUE(begun);
+  EXPECT_EQ(pending, 1) << "the begin asked the ledger for a department";
+  EXPECT_EQ(Cell(1, c_.debitDept), "装配车间");
+  EXPECT_EQ(Cell(1, c_.creditDept), "X9");  // no such department: its code
+  EXPECT_TRUE(Boxes().empty());
+  g.CancelEdit();
+}
+
 // A line another user holds in the generation (its cells grey) is not edited: the user is told who
 // holds it, or that it has been let go since.
 TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {

@@ -469,6 +469,7 @@ class AskingTexts : public iface::TextService {
 }  // namespace
 
 int main(int argc, char** argv) {
+  db::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   Args a;
   bool usage = false;

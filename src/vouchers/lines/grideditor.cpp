@@ -274,13 +274,18 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
     return;
   }
   f_.m_RowLocked = true;
-  // The line as stored now: another user may have changed it since the grid was filled.
+  // The line as stored now: another user may have changed it since the grid was filled. Its
+  // departments' names come with it, read in the same statement on the editor's connection.
   bool gone = false;
   const bool read = Guard(
       [&] {
+        const auto nameOf = [&](const char* column) {
+          return std::string(", (select cDepName from department where cDepCode = ") + p.table + "." + column + ")";
+        };
         const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c),
                                          std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns +
-                                             ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0]);
+                                             ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0] +
+                                             nameOf(kGridEditorDebit.items[0]) + nameOf(kGridEditorCredit.items[0]));
         gone = line.empty() || Generated(line[4], line[5]);
         if (gone) return;
         const com::Variant& amount = line[0];
@@ -292,8 +297,9 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
         grid.SetTextMatrix(row, c.credit, TextOrEmpty(line[2]));
         grid.SetTextMatrix(row, c.summary, TextOrEmpty(line[3]));
         // The department stands beside its account: both as stored now.
-        ShowDepartment(grid, c, row, true, TextOrEmpty(line[6]));
-        ShowDepartment(grid, c, row, false, TextOrEmpty(line[7]));
+        const std::string debitName = TextOrEmpty(line[8]), creditName = TextOrEmpty(line[9]);
+        ShowDepartment(grid, c, row, true, TextOrEmpty(line[6]), &debitName);
+        ShowDepartment(grid, c, row, false, TextOrEmpty(line[7]), &creditName);
       });
   if (!read || gone) {
     f_.ReleaseRowLock();
@@ -620,12 +626,13 @@ std::string GridEditor::ProposedDepartment(const GridProfile& p, long id, bool d
   return own.empty() ? TextOrEmpty(line[1]) : own;
 }
 
-void GridEditor::ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code) {
+void GridEditor::ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code,
+                                const std::string* named) {
   const int col = debit ? c.debitDept : c.creditDept;
   if (col >= grid.Cols() || row < grid.FixedRows() || row >= grid.Rows()) return;
   std::string shown = code;
   if (!code.empty()) {
-    const std::string name = CurrentLedger().DepartmentName(code, 1);
+    const std::string name = named ? *named : CurrentLedger().DepartmentName(code, 1);
     if (!name.empty()) shown = name;
   }
   grid.SetTextMatrix(row, col, shown);

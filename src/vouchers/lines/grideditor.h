@@ -129,8 +129,9 @@ class GridEditor {
   // gives it.
   std::string ProposedDepartment(const GridProfile& p, long id, bool debit);
   // The side's department cell after its items were written: the department's name, its code
-  // where the ledger has no such department.
-  void ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code);
+  // where the ledger has no such department. `named`: the name as read with the line, if it was.
+  void ShowDepartment(ui::SuperGrid& grid, const LineColumns& c, int row, bool debit, const std::string& code,
+                      const std::string* named = nullptr);
   enum class Saved { Done, Gone, Changed };
   // Runs an SQL text with `values` for its "?" in order: each text is translated and prepared once
   // for every line. With `affected`, a statement without rows.
