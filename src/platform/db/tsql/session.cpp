@@ -1067,6 +1067,7 @@ struct Session::State {
       throw;
     }
     insertColumns.clear();
+    ForgetColumnTypes();  // read while the table was not there (see RunOne)
     std::string insert = step.insertSql;
     insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
     StatementResult r;

@@ -999,6 +999,7 @@ class Translator {
       Arity(f, rest, f == "datepart" || f == "datename" ? 1 : 2, f == "datepart" || f == "datename" ? 1 : 2);
       Ex e{"tsql_" + f + "(" + QuoteText(part) + ", " + Join(rest) + ")"};
       e.typeHint = f == "dateadd" ? "datetime" : f == "datename" ? "nvarchar(30)" : "int";
+      if (f != "dateadd") e.term = KnownTerm(SqlTypeOfDeclared(e.typeHint));
       return e;
     }
     if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
