@@ -710,15 +710,28 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, r);
 }
 
-template <int kKind>  // 0 floor, 1 ceiling, 2 sign, 3 sqrt
+enum Math1 { kFloor, kCeiling, kSign, kSqrt, kExp, kLog, kLog10 };
+template <Math1 kKind>
 void FnMath1(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   double x;
   bool ix;
   if (!NumberOf(ctx, argv[0], x, ix)) return;
-  double r = kKind == 0 ? std::floor(x) : kKind == 1 ? std::ceil(x) : kKind == 2 ? (x > 0) - (x < 0) : std::sqrt(x);
-  if (kKind == 3 && x < 0) return Error(ctx, "An invalid floating point operation occurred.");
-  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || kKind == 2) {
+  double r = 0;
+  switch (kKind) {
+    case kFloor: r = std::floor(x); break;
+    case kCeiling: r = std::ceil(x); break;
+    case kSign: r = (x > 0) - (x < 0); break;
+    case kSqrt: r = std::sqrt(x); break;
+    case kExp: r = std::exp(x); break;
+    case kLog: r = std::log(x); break;
+    case kLog10: r = std::log10(x); break;
+  }
+  if ((kKind == kSqrt && x < 0) || ((kKind == kLog || kKind == kLog10) && x <= 0) || !std::isfinite(r)) {
+    return Error(ctx, "An invalid floating point operation occurred.");
+  }
+  // the float functions give a float for an integer too (sqrt(2) is 1.4142135623731)
+  if (kKind == kSign || ((kKind == kFloor || kKind == kCeiling) && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)) {
     return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
   }
   sqlite3_result_double(ctx, r);
@@ -786,8 +799,27 @@ void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- conversions
-// The optional fourth argument writes a money (kTextMoney) with two places and a decimal (1 + its
-// scale) with all of its own, as SQL Server does by default.
+// The text of number `v` as SQL Server writes its type (typing.h's TextCode `places`): a money
+// (kTextMoney) with two places and a decimal (1 + its scale) with all of its own by default.
+std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int style) {
+  std::string s = ValueText(v);
+  if (places == kTextMoney || (places > 0 && places <= 39)) {
+    // a money's styles: 0 two places, 1 two places with a comma between thousands, 2 and 126 four places
+    const bool money = places == kTextMoney;
+    const int scale = money ? (hasStyle && (style == 2 || style == 126) ? 4 : 2) : static_cast<int>(places - 1);
+    com::Scaled units = 0;
+    if (com::ToScaled(sqlite3_value_double(v), scale, units)) {
+      s = com::ScaledText(units, scale, scale);
+      if (money && hasStyle && style == 1) {
+        const size_t first = s[0] == '-' ? 1 : 0;
+        for (size_t at = s.find('.'); at != std::string::npos && at > first + 3;) s.insert(at -= 3, 1, ',');
+      }
+    }
+  }
+  return s;
+}
+
+// The optional fourth argument is the number's TextCode (see NumberText).
 void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   long long len = sqlite3_value_int64(argv[1]);
@@ -796,13 +828,7 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const long long places = argc > 3 ? sqlite3_value_int64(argv[3]) : 0;
   std::string s;
   if (IsNum(argv[0])) {
-    s = ValueText(argv[0]);
-    if (places == kTextMoney || (places > 0 && places <= 39)) {
-      // money style 2 keeps four places; every other style two
-      const int scale = places == kTextMoney ? (hasStyle && style == 2 ? 4 : 2) : static_cast<int>(places - 1);
-      com::Scaled units = 0;
-      if (com::ToScaled(sqlite3_value_double(argv[0]), scale, units)) s = com::ScaledText(units, scale, scale);
-    }
+    s = NumberText(argv[0], places, hasStyle, style);
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
       return Error(ctx, "Arithmetic overflow error converting expression to data type nvarchar.");
     }
@@ -943,14 +969,32 @@ void Text(sqlite3_context* ctx, const std::string& s) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The characters but the trailing blanks; a number's in the text its type (the optional second
+// argument, typing.h's TextCode) gives it: len of money 1 is 4 ("1.00").
+void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(RTrimBlanks(ValueText(argv[0])))));
+  const std::string s = argc > 1 && IsNum(argv[0]) ? NumberText(argv[0], sqlite3_value_int64(argv[1]), false, 0)
+                                                    : ValueText(argv[0]);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(RTrimBlanks(s))));
 }
-void FnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The bytes of a value as its type (the optional second argument, typing.h's LengthCode) holds it;
+// without a type, a number's as an int or a float and a text's as an nvarchar.
+void FnDataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  if (IsNum(argv[0])) return sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 4 : 8);
-  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(ValueText(argv[0])) * 2));
+  const long long code = argc > 1 ? sqlite3_value_int64(argv[1]) : 0;
+  if (code >= 10 && code % 10 == 0) return sqlite3_result_int64(ctx, code / 10);
+  if (code == 0 && IsNum(argv[0])) return sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 4 : 8);
+  // of the UTF-8: a character of one byte is one byte of the code page and one UTF-16 unit; one of
+  // two or three bytes two bytes of the code page (GBK's double bytes) and one unit; one of four a
+  // pair of units
+  const std::string s = ValueText(argv[0]);
+  long long bytes = 0;
+  for (unsigned char c : s) {
+    if (c < 0x80) bytes += code == 1 ? 1 : 2;
+    else if (c >= 0xF0) bytes += 4;
+    else if (c >= 0xC0) bytes += 2;
+  }
+  sqlite3_result_int64(ctx, bytes);
 }
 void FnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -1277,15 +1321,18 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_store", 2, FnStore, true},
       {"tsql_mod", 2, FnMod, true},          {"tsql_cmp", 2, FnCmp, true},
       {"tsql_round", 2, FnRound, true},      {"tsql_round", 3, FnRound, true},
-      {"tsql_floor", 1, FnMath1<0>, true},   {"tsql_ceiling", 1, FnMath1<1>, true},
-      {"tsql_sign", 1, FnMath1<2>, true},    {"tsql_sqrt", 1, FnMath1<3>, true},
+      {"tsql_floor", 1, FnMath1<kFloor>, true},   {"tsql_ceiling", 1, FnMath1<kCeiling>, true},
+      {"tsql_sign", 1, FnMath1<kSign>, true},     {"tsql_sqrt", 1, FnMath1<kSqrt>, true},
+      {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
+      {"tsql_log10", 1, FnMath1<kLog10>, true},
       {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
       {"tsql_to_text", 4, FnToText, true},    {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_decimal", 3, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
-      {"tsql_len", 1, FnLen, true},          {"tsql_datalength", 1, FnDataLength, true},
+      {"tsql_len", 1, FnLen, true},          {"tsql_len", 2, FnLen, true},
+      {"tsql_datalength", 1, FnDataLength, true}, {"tsql_datalength", 2, FnDataLength, true},
       {"tsql_left", 2, FnLeft, true},        {"tsql_right", 2, FnRight, true},
       {"tsql_substring", 3, FnSubstring, true}, {"tsql_ltrim", 1, FnLTrim, true},
       {"tsql_rtrim", 1, FnRTrim, true},      {"tsql_replace", 3, FnReplace, true},

@@ -109,6 +109,9 @@ struct Session::State {
     ++generation;
     prepared.clear();
     insertColumns.clear();
+    ForgetColumnTypes();
+  }
+  void ForgetColumnTypes() {
     columnTypes.clear();
     resolved.clear();
   }
@@ -133,10 +136,43 @@ struct Session::State {
           types[com::AsciiLower(row[1].StrRef())] = row[2].IsString() ? com::AsciiLower(row[2].StrRef()) : "";
         }
       }
+      // a view's computed columns: from the comment its text keeps them in (see kViewTypes)
+      if (std::any_of(types.begin(), types.end(), [](const auto& t) { return t.second.empty(); })) {
+        StatementResult master =
+            RunRaw("SELECT sql FROM " + schema + ".sqlite_master WHERE type = 'view' AND name = :n COLLATE NOCASE",
+                   {{":n", com::Variant(Unquoted(bare))}});
+        const auto& rows = master.rows.rows;
+        if (!rows.empty() && rows[0][0].IsString()) ViewTypes(rows[0][0].StrRef(), types);
+      }
     } catch (const com::Error& e) {
       if (!Contains(e.Description(), "unknown database")) throw;  // else the statement itself reports it
     }
     return columnTypes[tableSql] = std::move(types);
+  }
+
+  // "t" of "\"t\"" (a name the translator quoted).
+  static std::string Unquoted(const std::string& quoted) {
+    if (quoted.size() < 2 || quoted.front() != '"') return quoted;
+    std::string out;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+      out += quoted[i];
+      if (quoted[i] == '"') ++i;
+    }
+    return out;
+  }
+
+  // The types a view's text keeps for its computed columns, given to those `types` has none for.
+  static void ViewTypes(const std::string& viewSql, std::map<std::string, std::string>& types) {
+    const size_t start = viewSql.find(std::string("/*") + kViewTypes);
+    if (start == std::string::npos) return;
+    const size_t end = viewSql.find("*/", start + 2);
+    for (size_t at = start + 2 + std::strlen(kViewTypes); at < end;) {
+      const size_t eq = viewSql.find('=', at), semi = viewSql.find(';', at);
+      if (eq >= semi || semi > end) return;
+      auto it = types.find(viewSql.substr(at, eq - at));
+      if (it != types.end() && it->second.empty()) it->second = viewSql.substr(eq + 1, semi - eq - 1);
+      at = semi + 1;
+    }
   }
 
   // The declared type of a column the statement names, from the first of its tables that has it.
@@ -167,6 +203,19 @@ struct Session::State {
     return it == types.end() ? 0 : StoreCode(StoreTypeOf(it->second));
   }
 
+  // The type of a column the statement names ("name" or "qualifier.name"): of the last of its
+  // derived tables' columns before `limit` that has the name (see Step::derived), else of its
+  // tables' of the name without the qualifier.
+  SqlType TypeOfName(const Step& step, const std::string& column, size_t limit) {
+    for (size_t i = limit; i-- > 0;) {
+      if (step.derived[i].first == column) {
+        return TypeOfTerm(step.derived[i].second, [&](const std::string& inner) { return TypeOfName(step, inner, i); });
+      }
+    }
+    const size_t dot = column.find('.');
+    return SqlTypeOfDeclared(TypeOfColumn(step, dot == std::string::npos ? column : column.substr(dot + 1)));
+  }
+
   // What one type marker becomes on this database (see translate.h).
   std::string ResolveMarker(const Step& step, char kind, const std::string& name, const std::string& yes,
                             const std::string& no) {
@@ -174,32 +223,10 @@ struct Session::State {
       long long code = StoreCodeOf(name);
       return code == 0 ? yes : "tsql_store(" + yes + ", " + std::to_string(code) + ")";
     }
-    if (kind == 'Y') {
-      const SqlType t =
-          TypeOfTerm(MarkerTerm(name), [&](const std::string& column) { return TypeOfColumn(step, column); });
-      return TypedChoice(name, t, yes, no);
-    }
-    std::string type = TypeOfColumn(step, name);
-    // a text column's marker (the most common) needs no more than the type's name
-    StoreType t = kind == 'T' ? StoreType{} : StoreTypeOf(type);
-    bool exact = t.kind == StoreType::Money || t.kind == StoreType::SmallMoney || t.kind == StoreType::Decimal;
-    bool match = false;
-    switch (kind) {
-      case 'T': match = IsTextType(type); break;
-      case 'I':
-        match = t.kind == StoreType::Int || t.kind == StoreType::SmallInt || t.kind == StoreType::TinyInt ||
-                t.kind == StoreType::BigInt;
-        break;
-      case 'N': match = exact || t.kind == StoreType::Float; break;
-      case 'D': match = exact; break;
-      default: break;
-    }
-    std::string chosen = match ? yes : no;
-    if (kind == 'T' && chosen.find(kMarkScale) != std::string::npos) t = StoreTypeOf(type);
-    for (size_t p = chosen.find(kMarkScale); p != std::string::npos; p = chosen.find(kMarkScale, p)) {
-      chosen.replace(p, 1, std::to_string(t.scale));
-    }
-    return chosen;
+    const SqlType t = TypeOfTerm(MarkerTerm(name), [&](const std::string& column) {
+      return TypeOfName(step, column, step.derived.size());
+    });
+    return TypedChoice(name, t, yes, no);
   }
 
   // Replaces the translator's type markers by what this database's columns are. Markers nest (a
@@ -526,6 +553,8 @@ struct Session::State {
           }
           r.rowsAffected = -1;
         }
+        // the types read while its text was resolved are of the schema before it
+        if (step.ddl) ForgetColumnTypes();
         rowcount = step.isQuery ? static_cast<long long>(r.rows.rows.size())
                    : step.ddl      ? 0
                                    : std::max(0LL, r.rowsAffected);
@@ -1038,6 +1067,7 @@ struct Session::State {
       throw;
     }
     insertColumns.clear();
+    ForgetColumnTypes();  // read while the table was not there (see RunOne)
     std::string insert = step.insertSql;
     insert.replace(insert.find("%COLUMNS%"), 9, insertCols);
     StatementResult r;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace db::tsql {
@@ -86,6 +87,10 @@ struct Step {
   bool intoStar = false;
   long count = 1;
   std::vector<std::string> tables;  // base tables the text names (emitted names), for its type markers
+  // The typed columns of the text's derived tables (lower-case "alias.name" and "name", term; see
+  // typing.h), each after those of the selects inside it: a column is typed by the last entry of
+  // its name, and an entry's own columns by the entries before it, else by the tables.
+  std::vector<std::pair<std::string, std::string>> derived;
   // If, While, Declare and single-variable Assign steps whose `sql` the interpreter can evaluate
   // itself (see scalar.h); null otherwise.
   std::shared_ptr<const ScalarExpr> scalar;
@@ -97,12 +102,15 @@ struct Step {
 // the session resolves per connection: kMarkOpen kind ':' name kMarkThen yes kMarkElse no kMarkClose.
 // Kinds: 'S' the value `yes` stored into column "table\x05column" (or "table\x05#n", the n-th
 // column an insert without a column list fills): wrapped in the storage call of the column's type,
-// as it is for texts; 'T' text column, 'I' integer column, 'N' column of a type with decimals, 'D'
-// money or decimal column (kMarkScale in `yes` becomes its scale): `yes` when the named column of
-// the statement's tables is so, else `no`. Markers nest.
+// as it is for texts; 'Y' what typing.h's TypedChoice makes of `yes` and `no` for the purpose and
+// term the name holds, once the term's columns are typed. Markers nest.
 inline constexpr char kMarkOpen = '\x01', kMarkThen = '\x02', kMarkElse = '\x03', kMarkClose = '\x04',
                       kMarkScale = '\x05';
 std::string TypeMarker(char kind, const std::string& name, const std::string& yes = "", const std::string& no = "");
+
+// A view keeps the types of its computed columns, which SQLite does not keep, in a comment of its
+// text: "/*" kViewTypes "name=declaration;" … "*/" before its select.
+inline constexpr const char* kViewTypes = "tsql types: ";
 
 // The exact sum of a money or decimal column: the function's name ends in the column's scale
 // ("tsql_sum_exact_4").

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/com/error.h"
 #include "platform/db/tsql/translate.h"
@@ -180,6 +181,7 @@ struct SelectItem {
   std::string literal;       // the item is a text literal: its value as emitted, else ""
   std::string typeColumn;    // see Ex
   std::string cls = kUnknownClass;  // see Ex
+  std::string term = UnknownTerm();  // see Ex
 };
 
 
@@ -455,8 +457,8 @@ class Translator {
     // Server converts the text side; other columns compare as they are (and keep their indexes).
     for (auto [col, num] : {std::pair<const Ex*, const Ex*>{&l, &r}, {&r, &l}}) {
       if (col->kind == Ex::Column && num->kind == Ex::NumLit) {
-        return Ex{TypeMarker('T', col->name, "(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)",
-                             "(" + l.sql + " " + op + " " + r.sql + ")")};
+        return Ex{Typed('T', col->term, "(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)",
+                        "(" + l.sql + " " + op + " " + r.sql + ")")};
       }
     }
     if (l.kind != Ex::Column && r.kind != Ex::Column) {
@@ -611,7 +613,7 @@ class Translator {
         // a money or decimal column divides with its decimals even when a value has none
         std::string exact;
         for (const Ex* e : {&l, &r}) {
-          if (e->kind == Ex::Column) exact += (exact.empty() ? "" : " | ") + TypeMarker('N', e->name, "1", "0");
+          if (e->kind == Ex::Column) exact += (exact.empty() ? "" : " | ") + Typed('F', e->term, "1", "0");
         }
         std::string term = OpTerm('/', l.term, r.term);
         // so does a value whose type has decimals (a money variable holding 1, cast(10 as money))
@@ -682,7 +684,10 @@ class Translator {
 
   // `sql`, the result of `op`, as its type keeps it (see TypedCode).
   static std::string Kept(char op, const std::string& sql, const std::string& term) {
-    const std::string purpose = std::string("W") + op;
+    return KeptFor(std::string("W") + op, sql, term);
+  }
+  // `sql` in the call tsql_typed(sql, code) where TypedChoice gives `purpose` a code over `term`.
+  static std::string KeptFor(const std::string& purpose, const std::string& sql, const std::string& term) {
     const std::string open = Typed(purpose, term, "tsql_typed(", "");
     if (open.empty()) return sql;
     return open + sql + Typed(purpose, term, ", " + std::string(1, kMarkScale) + ")", "");
@@ -715,6 +720,7 @@ class Translator {
         Ex e{QuoteText(v), Ex::StrLit, v};
         e.typeHint = "nvarchar(" + std::to_string(std::max<size_t>(1, v.size())) + ")";
         e.cls = "t";
+        e.term = KnownTerm(SqlTypeOfDeclared(t.national ? "nvarchar" : "varchar"));
         return e;
       }
       case TokenKind::Variable: {
@@ -738,9 +744,13 @@ class Translator {
         if (t.text == "(") {
           Next();
           if (IsKw("select")) {
-            std::string sub = SubquerySql();
+            Select s = ParseSelect();
+            if (!s.cores[0].into.empty()) SyntaxError();
             ExpectSym(")");
-            return Ex{"(" + sub + ")"};
+            // a value of one column has that column's type
+            Ex e{"(" + EmitSelect(s) + ")"};
+            if (s.cores[0].items.size() == 1) e.term = ItemTerm(s, 0);
+            return e;
           }
           Ex e = Expr();
           ExpectSym(")");
@@ -793,7 +803,10 @@ class Translator {
     e.written = column;
     e.typeColumn = e.name;
     e.cls = "c" + sql;
-    e.term = ColumnTerm(e.name);
+    // with its qualifier, which tells a derived table's column from a table's of the same name
+    const std::string q = com::AsciiLower(qualifier);
+    const bool dotted = q.find('.') != std::string::npos || e.name.find('.') != std::string::npos;
+    e.term = ColumnTerm(qualified && !dotted ? q + "." + e.name : e.name);
     return e;
   }
 
@@ -986,6 +999,7 @@ class Translator {
       Arity(f, rest, f == "datepart" || f == "datename" ? 1 : 2, f == "datepart" || f == "datename" ? 1 : 2);
       Ex e{"tsql_" + f + "(" + QuoteText(part) + ", " + Join(rest) + ")"};
       e.typeHint = f == "dateadd" ? "datetime" : f == "datename" ? "nvarchar(30)" : "int";
+      if (f != "dateadd") e.term = KnownTerm(SqlTypeOfDeclared(e.typeHint));
       return e;
     }
     if (f == "count" || f == "sum" || f == "avg" || f == "min" || f == "max") {
@@ -1002,15 +1016,11 @@ class Translator {
       Ex x = Expr();
       ExpectSym(")");
       Ex e{f + "(" + distinct + x.sql + ")"};
-      if (f == "avg" && x.kind == Ex::Column) {
-        e.sql = TypeMarker('I', x.name, "tsql_avg_int(" + distinct + x.sql + ")", e.sql);
-      } else if (f == "sum" && x.kind == Ex::Column) {
-        // a sum of money or decimals is exact: added in whole numbers of the column's scale
-        e.sql = TypeMarker('D', x.name, kExactSum + std::string(1, kMarkScale) + "(" + distinct + x.sql + ")", e.sql);
-      } else if (f == "avg") {
-        // an expression's type as a column's: an average of integers is an integer
+      if (f == "avg") {
+        // an average of integers is an integer
         e.sql = Typed('A', x.term, "tsql_avg_int(", "avg(") + distinct + x.sql + ")";
       } else if (f == "sum") {
+        // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
@@ -1030,9 +1040,17 @@ class Translator {
       if (std::string(hint).find("char") != std::string::npos) e.cls = "t";
       if (std::string(hint) == "int" || std::string(hint).find("char") != std::string::npos) {
         e.term = KnownTerm(SqlTypeOfDeclared(hint));
-      } else if (f == "round" || f == "abs") {
-        e.term = a[0].term;  // the type of the value rounded
       }
+      return e;
+    };
+    // a function whose value has the type of its first argument's
+    auto keeping = [&](const char* name, size_t lo, size_t hi, const char* hint) {
+      Ex e = simple(name, lo, hi, hint);
+      e.term = a[0].term;
+      return e;
+    };
+    auto real = [&](Ex e) {
+      e.term = KnownTerm({SqlType::Float, 0, 0});
       return e;
     };
     if (f == "isnull") {
@@ -1055,40 +1073,76 @@ class Translator {
       if (!term.empty()) e.term = term;
       return e;
     }
-    if (f == "nullif") return simple("nullif", 2, 2, "");
-    if (f == "len") return simple("tsql_len", 1, 1, "int");
-    if (f == "datalength") return simple("tsql_datalength", 1, 1, "int");
-    if (f == "left") return simple("tsql_left", 2, 2, "nvarchar(4000)");
-    if (f == "right") return simple("tsql_right", 2, 2, "nvarchar(4000)");
-    if (f == "substring") return simple("tsql_substring", 3, 3, "nvarchar(4000)");
-    if (f == "ltrim") return simple("tsql_ltrim", 1, 1, "nvarchar(4000)");
-    if (f == "rtrim") return simple("tsql_rtrim", 1, 1, "nvarchar(4000)");
-    if (f == "upper") return simple("upper", 1, 1, "nvarchar(4000)");
-    if (f == "lower") return simple("lower", 1, 1, "nvarchar(4000)");
-    if (f == "replace") return simple("tsql_replace", 3, 3, "nvarchar(4000)");
+    if (f == "nullif") return keeping("nullif", 2, 2, "");
+    // a text function's value is a text of its first argument's kind (varchar of a char)
+    auto textual = [&](const char* name, size_t lo, size_t hi) {
+      Ex e = simple(name, lo, hi, "nvarchar(4000)");
+      if (a[0].term != UnknownTerm()) e.term = FunctionTerm('t', a[0].term);
+      return e;
+    };
+    if (f == "len" || f == "datalength") {
+      // a number counts in the text its type writes it as; a text's bytes are its type's
+      Ex e = simple(f == "len" ? "tsql_len" : "tsql_datalength", 1, 1, "int");
+      const std::string call = e.sql.substr(0, e.sql.size() - 1) + ", " + std::string(1, kMarkScale) + ")";
+      e.sql = Typed(f == "len" ? 'X' : 'L', a[0].term, call, e.sql);
+      return e;
+    }
+    if (f == "left") return textual("tsql_left", 2, 2);
+    if (f == "right") return textual("tsql_right", 2, 2);
+    if (f == "substring") return textual("tsql_substring", 3, 3);
+    if (f == "ltrim") return textual("tsql_ltrim", 1, 1);
+    if (f == "rtrim") return textual("tsql_rtrim", 1, 1);
+    if (f == "upper") return textual("upper", 1, 1);
+    if (f == "lower") return textual("lower", 1, 1);
+    if (f == "replace") return textual("tsql_replace", 3, 3);
     if (f == "charindex") return simple("tsql_charindex", 2, 3, "int");
     if (f == "patindex") return simple("tsql_patindex", 2, 2, "int");
-    if (f == "str") return simple("tsql_str", 1, 3, "nvarchar(4000)");
-    if (f == "replicate") return simple("tsql_replicate", 2, 2, "nvarchar(4000)");
-    if (f == "space") return simple("tsql_space", 1, 1, "nvarchar(4000)");
-    if (f == "reverse") return simple("tsql_reverse", 1, 1, "nvarchar(4000)");
-    if (f == "stuff") return simple("tsql_stuff", 4, 4, "nvarchar(4000)");
+    if (f == "str" || f == "space") {
+      Ex e = simple(f == "str" ? "tsql_str" : "tsql_space", 1, f == "str" ? 3 : 1, "nvarchar(4000)");
+      e.term = KnownTerm(SqlTypeOfDeclared("varchar"));
+      return e;
+    }
+    if (f == "replicate") return textual("tsql_replicate", 2, 2);
+    if (f == "reverse") return textual("tsql_reverse", 1, 1);
+    if (f == "stuff") return textual("tsql_stuff", 4, 4);
     if (f == "getdate" || f == "current_timestamp") return simple("tsql_getdate", 0, 0, "datetime");
     if (f == "year" || f == "month" || f == "day") return simple(("tsql_" + f).c_str(), 1, 1, "int");
-    if (f == "round") return simple("tsql_round", 2, 3, "float");
-    if (f == "floor") return simple("tsql_floor", 1, 1, "float");
-    if (f == "ceiling") return simple("tsql_ceiling", 1, 1, "float");
-    if (f == "abs") return simple("abs", 1, 1, "");
-    if (f == "sign") return simple("tsql_sign", 1, 1, "");
-    if (f == "power") return simple("tsql_power", 2, 2, "float");
-    if (f == "sqrt") return simple("tsql_sqrt", 1, 1, "float");
+    if (f == "round") return keeping("tsql_round", 2, 3, "float");
+    if (f == "floor" || f == "ceiling") {
+      Ex e = simple(f == "floor" ? "tsql_floor" : "tsql_ceiling", 1, 1, "float");
+      e.term = FunctionTerm('w', a[0].term);
+      return e;
+    }
+    if (f == "abs") return keeping("abs", 1, 1, "");
+    if (f == "sign") return keeping("tsql_sign", 1, 1, "");
+    if (f == "power") {
+      // of the first argument's type, as that type holds the value: power(2, -1) is 0
+      Ex e = simple("tsql_power", 2, 2, "float");
+      e.term = FunctionTerm('p', a[0].term);
+      e.sql = KeptFor("V", e.sql, e.term);
+      return e;
+    }
+    if (f == "sqrt") return real(simple("tsql_sqrt", 1, 1, "float"));
+    if (f == "exp") return real(simple("tsql_exp", 1, 1, "float"));
+    if (f == "log10") return real(simple("tsql_log10", 1, 1, "float"));
+    if (f == "log") {
+      Arity(f, a, 1, 2);
+      Ex e{"tsql_log(" + a[0].sql + ")" + (a.size() > 1 ? " / tsql_log(" + a[1].sql + ")" : "")};
+      if (a.size() > 1) e.sql = "(" + e.sql + ")";
+      e.typeHint = "float";
+      return real(e);
+    }
     if (f == "isnumeric") return simple("tsql_isnumeric", 1, 1, "int");
     if (f == "isdate") return simple("tsql_isdate", 1, 1, "int");
     if (f == "newid") return simple("tsql_newid", 0, 0, "nvarchar(36)");
     if (f == "object_id") return simple("tsql_object_id", 1, 2, "int");
     if (f == "objectproperty") return simple("tsql_objectproperty", 2, 2, "int");
     if (f == "ascii" || f == "unicode") return simple("unicode", 1, 1, "int");
-    if (f == "char" || f == "nchar") return simple("tsql_char", 1, 1, "nvarchar(1)");
+    if (f == "char" || f == "nchar") {
+      Ex e = simple("tsql_char", 1, 1, "nvarchar(1)");
+      e.term = KnownTerm(SqlTypeOfDeclared(f == "char" ? "char(1)" : "nchar(1)"));
+      return e;
+    }
     Unsupported("the function " + f + "()");
   }
 
@@ -1163,6 +1217,7 @@ class Translator {
         if (alias.empty()) {
           FailWithSql(102, "Incorrect syntax near ')'. A derived table needs an alias.", text_);
         }
+        NoteDerived(derived, com::AsciiLower(alias));
         core.refs.push_back(TableRef{"", "", com::AsciiLower(alias), std::move(shape)});
         return "(" + sub + ") AS " + db::QuoteIdentifier(alias);
       }
@@ -1310,6 +1365,37 @@ class Translator {
     if (e.kind == Ex::StrLit) it.literal = e.sql;
     it.typeColumn = e.typeColumn;
     it.cls = e.cls;
+    it.term = e.term;
+  }
+
+  // The type of column `i` of a select: the higher of its branches' (see typing.h).
+  static std::string ItemTerm(const Select& s, size_t i) {
+    std::string term = UnknownTerm();
+    for (const SelectCore& core : s.cores) {
+      if (i >= core.items.size()) return UnknownTerm();
+      for (size_t k = 0; k <= i; ++k) {
+        if (core.items[k].star) return UnknownTerm();  // its columns are not known here
+      }
+      term = &core == &s.cores[0] ? core.items[i].term : OpTerm('h', term, core.items[i].term);
+    }
+    return term;
+  }
+
+  // Keeps the types of the columns of derived table `alias` for the statement (see Step::derived),
+  // by their names with the alias and without.
+  void NoteDerived(const Select& s, const std::string& alias) {
+    const std::vector<SelectItem>& items = s.cores[0].items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].outName.empty()) continue;
+      const std::string name = com::AsciiLower(items[i].outName), term = ItemTerm(s, i);
+      // a column passed on as it is has the type the tables give it; one of no known type leaves
+      // the name to them (a table's column of that name may be meant)
+      if (term == UnknownTerm() || term == ColumnTerm(name)) continue;
+      if (alias.find('.') == std::string::npos && name.find('.') == std::string::npos) {
+        derived_.emplace_back(alias + "." + name, term);
+      }
+      derived_.emplace_back(name, term);
+    }
   }
 
   // A union column takes the type of highest precedence among its branches, so a text literal
@@ -1330,10 +1416,10 @@ class Translator {
       return "tsql_to_decimal(" + literal + ", 38, " + scale + ")";
     }
     if (!h.empty() || typed.typeColumn.empty()) return "";
-    const std::string& c = typed.typeColumn;
-    return TypeMarker('I', c, "tsql_to_int(" + literal + ", 'int')",
-                      TypeMarker('D', c, "tsql_to_decimal(" + literal + ", 38, " + std::string(1, kMarkScale) + ")",
-                                 TypeMarker('N', c, "tsql_to_float(" + literal + ")", literal + " COLLATE SQLSRV")));
+    const std::string c = ColumnTerm(typed.typeColumn);
+    return Typed('I', c, "tsql_to_int(" + literal + ", 'int')",
+                 Typed('S', c, "tsql_to_decimal(" + literal + ", 38, " + std::string(1, kMarkScale) + ")",
+                       Typed('F', c, "tsql_to_float(" + literal + ")", literal + " COLLATE SQLSRV")));
   }
 
   static void TypeUnionLiterals(std::vector<SelectCore>& cores) {
@@ -1697,6 +1783,8 @@ class Translator {
       if (std::find(st.tables.begin(), st.tables.end(), t) == st.tables.end()) st.tables.push_back(t);
     }
     tables_.clear();
+    st.derived = std::move(derived_);
+    derived_.clear();
     if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
       st.fallbackSql = fallback_;
     }
@@ -2275,6 +2363,7 @@ class Translator {
       }
       st.targets.push_back(b.sql);
       for (auto& t : b.tables) tables_.push_back(t);
+      for (auto& d : b.derived) derived_.push_back(d);
     }
     st.ddl = true;
     Emit(program, st);
@@ -2289,12 +2378,27 @@ class Translator {
     Select s = ParseSelect();
     if (!s.cores[0].into.empty()) SyntaxError();
     std::string body = EmitSelect(s);
+    // the types of its columns, kept in its text for the statements that read it (see kViewTypes)
+    std::string types;
+    for (size_t i = 0; i < s.cores[0].items.size(); ++i) {
+      const std::string name = com::AsciiLower(s.cores[0].items[i].outName), term = ItemTerm(s, i);
+      if (name.empty() || name.find_first_of("=;*/\x01\x02\x03\x04\x05") != std::string::npos) continue;
+      types += Typed('K', term, name + "=" + std::string(1, kMarkScale) + ";", "");
+    }
+    if (!types.empty()) body = "/*" + std::string(kViewTypes) + types + "*/ " + body;
     if (replace) {
       Step drop = SqlStep("DROP VIEW " + view, false);
       drop.ddl = true;
       drop.name = "alter view";
       drop.table = parts.back();
+      // the tables and derived columns the text names are the new definition's, which types by them
+      auto tables = std::move(tables_);
+      auto derived = std::move(derived_);
+      tables_.clear();
+      derived_.clear();
       Emit(program, drop);
+      tables_ = std::move(tables);
+      derived_ = std::move(derived);
     }
     Step st = SqlStep("CREATE VIEW " + view + " AS " + body, false);
     st.ddl = true;
@@ -2512,6 +2616,7 @@ class Translator {
   std::vector<std::string> written_;
   std::vector<std::string> attach_;
   std::vector<std::string> tables_;
+  std::vector<std::pair<std::string, std::string>> derived_;  // see Step::derived
   std::map<std::string, std::string> varTerms_;  // declared variables' types (lower case, no '@')
   bool rowidOrdered_ = false;
   std::vector<std::string> probes_;  // the current select's probe queries (see Shape)

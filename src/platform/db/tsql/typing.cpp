@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/com/ascii.h"
 #include "platform/db/tsql/storage.h"
@@ -26,6 +29,11 @@ int Rank(SqlType::Kind k) {
     default: return 0;
   }
 }
+
+// A text of kind `kind` (see SqlType::text), not of a fixed length.
+SqlType TextOf(char kind) { return {SqlType::Text, 0, 0, kind}; }
+// The varying kind of a text's kind: nchar's nvarchar, char's varchar.
+char Varying(char kind) { return kind == 'C' ? 'n' : kind == 'c' ? 'v' : kind; }
 
 // A number of another exact type as the decimal it converts to: an int literal by its digits.
 SqlType AsDecimal(const SqlType& t) {
@@ -52,6 +60,11 @@ SqlType Combine(char op, const SqlType& a, const SqlType& b) {
   if (a.kind == SqlType::Unknown || b.kind == SqlType::Unknown) return {};
   if (op == 'h') {
     const SqlType& high = Rank(a.kind) >= Rank(b.kind) ? a : b;
+    if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
+      // nvarchar over varchar; a fixed length is not kept
+      if (!a.text || !b.text) return TextOf(0);
+      return TextOf(Varying(a.text) == 'n' || Varying(b.text) == 'n' ? 'n' : 'v');
+    }
     if (high.kind != SqlType::Decimal) return {high.kind, 0, 0};
     const SqlType x = AsDecimal(a), y = AsDecimal(b);
     if (x.kind != SqlType::Decimal || y.kind != SqlType::Decimal) return high;
@@ -87,7 +100,7 @@ SqlType Combine(char op, const SqlType& a, const SqlType& b) {
 
 class TermReader {
  public:
-  TermReader(std::string_view term, const std::function<std::string(const std::string&)>& columnType)
+  TermReader(std::string_view term, const ColumnTyper& columnType)
       : s_(term), columnType_(columnType) {}
 
   SqlType Read() {
@@ -99,7 +112,7 @@ class TermReader {
       case 'c': {
         const size_t end = s_.find(';', at_);
         if (end == std::string_view::npos) return {};
-        t = SqlTypeOfDeclared(columnType_ ? columnType_(std::string(s_.substr(at_, end - at_))) : "");
+        if (columnType_) t = columnType_(std::string(s_.substr(at_, end - at_)));
         at_ = end + 1;
         break;
       }
@@ -109,6 +122,18 @@ class TermReader {
         const SqlType a = Read();
         const SqlType b = Read();
         t = Combine(op, a, b);
+        break;
+      }
+      case 'u': {
+        if (at_ >= s_.size()) return {};
+        const char fn = s_[at_++];
+        t = Read();
+        // floor and ceiling give a decimal without places; power a decimal of the most digits
+        if (t.kind == SqlType::Decimal && fn == 'w') t.scale = 0;
+        else if (t.kind == SqlType::Decimal && fn == 'p') t.precision = kMaxPrecision;
+        else if (t.kind == SqlType::Int) t.precision = 0;  // a literal's digits no longer matter
+        if (fn == 't') t = TextOf(t.kind == SqlType::Text ? Varying(t.text) : 0);
+        else if (t.kind == SqlType::Text) t = {};
         break;
       }
       case 's': {
@@ -148,7 +173,11 @@ class TermReader {
       case 'b': return {SqlType::BigInt, 0, 0};
       case 'm': return {SqlType::Money, 0, 0};
       case 'f': return {SqlType::Float, 0, 0};
-      case 't': return {SqlType::Text, 0, 0};
+      case 't': {
+        const char kind = body.size() > 1 ? body[1] : 0;
+        if (kind != 'v' && kind != 'n' && kind != 'c' && kind != 'C') return TextOf(0);
+        return {SqlType::Text, kind == 'c' || kind == 'C' ? std::max(1, number(body.substr(2))) : 0, 0, kind};
+      }
       case 'd': {
         const size_t comma = body.find(',');
         if (comma == std::string_view::npos) return {};
@@ -159,25 +188,33 @@ class TermReader {
   }
 
   std::string_view s_;
-  const std::function<std::string(const std::string&)>& columnType_;
+  const ColumnTyper& columnType_;
   size_t at_ = 0;
   int depth_ = 0;
 };
 
-std::string WithCode(std::string text, long long code) {
-  const std::string n = std::to_string(code);
+std::string WithCode(std::string text, const std::string& n) {
   for (size_t p = text.find(kMarkScale); p != std::string::npos; p = text.find(kMarkScale, p + n.size())) {
     text.replace(p, 1, n);
   }
   return text;
 }
+std::string WithCode(std::string text, long long code) { return WithCode(std::move(text), std::to_string(code)); }
 
 }  // namespace
 
 SqlType SqlTypeOfDeclared(std::string_view declared) {
   const std::string t = com::AsciiLower(std::string(declared));
   if (t.find("char") != std::string::npos || t.find("text") != std::string::npos || t == "sysname") {
-    return {SqlType::Text, 0, 0};
+    auto starts = [&](const char* p) { return t.rfind(p, 0) == 0; };
+    const bool national = starts("n") || t == "sysname";
+    if (starts("char") || starts("nchar") || starts("character")) {
+      // char(n): n characters whatever the value; char alone one
+      const size_t open = t.find('(');
+      const int length = open == std::string::npos ? 1 : std::atoi(t.c_str() + open + 1);
+      if (length > 0) return {SqlType::Text, length, 0, national ? 'C' : 'c'};
+    }
+    return TextOf(national ? 'n' : 'v');
   }
   const StoreType s = StoreTypeOf(t);
   switch (s.kind) {
@@ -193,9 +230,27 @@ SqlType SqlTypeOfDeclared(std::string_view declared) {
   }
 }
 
+std::string DeclaredName(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Text:
+      if (t.text == 'c' || t.text == 'C') {
+        return std::string(t.text == 'C' ? "nchar(" : "char(") + std::to_string(t.precision) + ")";
+      }
+      return t.text == 'v' ? "varchar" : "nvarchar";
+    case SqlType::Int: return "int";
+    case SqlType::BigInt: return "bigint";
+    case SqlType::Money: return "money";
+    case SqlType::Decimal: return "decimal(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
+    case SqlType::Float: return "float";
+    default: return "";
+  }
+}
+
 std::string KnownTerm(const SqlType& t) {
   switch (t.kind) {
-    case SqlType::Text: return "kt;";
+    case SqlType::Text:
+      if (t.text == 'c' || t.text == 'C') return std::string("kt") + t.text + std::to_string(t.precision) + ";";
+      return t.text ? std::string("kt") + t.text + ";" : "kt;";
     case SqlType::Int: return t.precision > 0 ? "ki" + std::to_string(t.precision) + ";" : "ki;";
     case SqlType::BigInt: return "kb;";
     case SqlType::Money: return "km;";
@@ -213,7 +268,14 @@ std::string ColumnTerm(const std::string& lowerName) {
 
 std::string OpTerm(char op, const std::string& a, const std::string& b) {
   if (a == UnknownTerm() || b == UnknownTerm()) return UnknownTerm();
+  // a text among numbers takes its value's part at run time (see Combine)
+  if (op != 'h' && (a.rfind("kt", 0) == 0 || b.rfind("kt", 0) == 0)) return UnknownTerm();
   return std::string("o") + op + a + b;
+}
+
+std::string FunctionTerm(char fn, const std::string& a) {
+  if (a == UnknownTerm()) return UnknownTerm();
+  return std::string("u") + fn + a;
 }
 
 bool TermNamesColumns(std::string_view term) {
@@ -224,14 +286,14 @@ bool TermNamesColumns(std::string_view term) {
     if (c == 'k') {
       i = term.find(';', i);
       if (i == std::string_view::npos) return false;
-    } else if (c == 'o') {
-      ++i;  // the operator
+    } else if (c == 'o' || c == 'u') {
+      ++i;  // the operator or function
     }
   }
   return false;
 }
 
-SqlType TypeOfTerm(std::string_view term, const std::function<std::string(const std::string&)>& columnType) {
+SqlType TypeOfTerm(std::string_view term, const ColumnTyper& columnType) {
   return TermReader(term, columnType).Read();
 }
 
@@ -247,6 +309,26 @@ long long TypedCode(char op, const SqlType& t) {
     if (t.kind == SqlType::BigInt) return kBigIntRange;
   }
   return 0;
+}
+
+long long ValueCode(const SqlType& t) {
+  if (t.Exact()) return kRoundTo + (t.kind == SqlType::Money ? 4 : t.scale);
+  if (t.kind == SqlType::Int || t.kind == SqlType::BigInt) return kCutTo;
+  return 0;
+}
+
+long long LengthCode(const SqlType& t) {
+  switch (t.kind) {
+    case SqlType::Text:
+      if (t.text == 'c') return 10LL * t.precision;
+      if (t.text == 'C') return 20LL * t.precision;
+      return t.text == 'v' ? 1 : t.text == 'n' ? 2 : 0;
+    case SqlType::BigInt:
+    case SqlType::Money:
+    case SqlType::Float: return 80;
+    case SqlType::Decimal: return t.precision <= 9 ? 50 : t.precision <= 19 ? 90 : t.precision <= 28 ? 130 : 170;
+    default: return 0;  // int, smallint and tinyint are one type here
+  }
 }
 
 long long TextCode(const SqlType& t) {
@@ -268,9 +350,22 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
     case 'F':
       return t.Exact() || t.kind == SqlType::Float ? yes : no;
     case 'A':
+    case 'I':
       return t.kind == SqlType::Int || t.kind == SqlType::BigInt ? yes : no;
+    case 'T':
+      return t.kind == SqlType::Text ? yes : no;
     case 'W': {
       const long long code = purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
+      return code ? WithCode(yes, code) : no;
+    }
+    case 'V': {
+      const long long code = ValueCode(t);
+      return code ? WithCode(yes, code) : no;
+    }
+    case 'K':
+      return t.kind == SqlType::Unknown ? no : WithCode(yes, DeclaredName(t));
+    case 'L': {
+      const long long code = LengthCode(t);
       return code ? WithCode(yes, code) : no;
     }
     case 'X': {

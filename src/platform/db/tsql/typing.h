@@ -5,13 +5,44 @@
 //
 // A term names its leaves (a literal's, a variable's or a cast's type; a column, whose type only the
 // schema knows) and how they combine, so the translator decides alone where no column is involved
-// and the session decides, per database, where one is (a 'Y' type marker, see translate.h).
+// and the session decides, per database, where one is (a 'Y' type marker, see translate.h). A bare
+// column is typed the same way: by the term of the derived table's column of its name
+// (Step::derived), else by its table's declared type, a view's computed column by the type its
+// text keeps (kViewTypes); a subquery's value by its column's term.
+//
+// Untyped on purpose (Unknown: the value is kept as SQLite computes it, by what it holds):
+//   - a function of the database (dbo.f): its stand-in is registered without a result type;
+//   - a text among numbers ('1' + 2) and a text joined with "+": whether "+" adds or joins is
+//     decided by the values at run time, so neither the number's type nor the text's kind is known
+//     before (datalength counts such a text as an nvarchar);
+//   - a chain of more than 64 "+": its term would grow with every term of it (texts built by code,
+//     not amounts);
+//   - dates, bit and uniqueidentifier: no arithmetic of theirs goes through the type (the date
+//     functions do their own), and a union column with a NULL or a star among its branches, whose
+//     type the text does not tell;
+//   - smallint and tinyint are int, smallmoney money, real float: their arithmetic is the wider
+//     type's, and datalength counts an integer of any of them as 4 bytes;
+//   - a column is typed by its name: by the last derived table of the statement with a column of
+//     that name (of that alias where the text qualifies it), else by the first of the statement's
+//     tables that has one, whatever its qualifier; a marker carries names only, and the session
+//     does not see the scopes of the text it resolves (two tables of the statement with columns
+//     of one name and of two types type both as the first);
+//   - a variable the batch does not declare (a command's parameter): its type is the caller's;
+//   - a view made without the dialect's comment of types (not by this translator): its computed
+//     columns.
 //
 // Term grammar, one character of kind first:
 //   'k' type ';'          a known type: "ki3;" an int literal of 3 digits, "ki;" an int, "kb;" bigint,
-//                         "km;" money, "kd18,4;" decimal(18,4), "kf;" float, "kt;" text, "ku;" unknown
-//   'c' name ';'          a column (lower case) of the statement's tables
-//   'o' op term term      arithmetic (+ - * / %) or 'h' (the higher of two types: isnull, case)
+//                         "km;" money, "kd18,4;" decimal(18,4), "kf;" float, "ku;" unknown; texts:
+//                         "ktv;" varchar, "ktn;" nvarchar, "ktc4;" char(4), "ktC4;" nchar(4), "kt;" a
+//                         text of no known kind
+//   'c' name ';'          a column (lower case, "qualifier.name" where the text qualifies it) of the
+//                         statement's tables or derived tables
+//   'o' op term term      arithmetic (+ - * / %) or 'h' (the higher of two types: coalesce, case,
+//                         union branches)
+//   'u' fn term           a function of the term's type: 'w' floor and ceiling (a decimal loses its
+//                         places), 'p' power (a decimal gets 38 digits), 't' a text function (a
+//                         text of the term's kind, not fixed; of no known kind from another type)
 //   's' term, 'a' term    sum, avg
 #pragma once
 
@@ -24,11 +55,16 @@ namespace db::tsql {
 struct SqlType {
   enum Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float };
   Kind kind = Unknown;
-  int precision = 0;  // Decimal; for an int literal the digits it has (0 for other ints)
+  int precision = 0;  // Decimal; for an int literal the digits it has (0 for other ints); a fixed text's length
   int scale = 0;      // Decimal
+  // Text: 'v' varchar (and text), 'n' nvarchar (ntext, sysname), 'c' char and 'C' nchar of `precision`
+  // characters; 0 a text of no known kind
+  char text = 0;
   bool Exact() const { return kind == Money || kind == Decimal; }
 };
 
+// The declaration of type `t` ("money", "decimal(38,4)", "nvarchar"); "" for Unknown.
+std::string DeclaredName(const SqlType& t);
 // The type a declaration names ("money", "decimal(18,4)", "nvarchar(3)", "int"); Unknown for the rest.
 SqlType SqlTypeOfDeclared(std::string_view declared);
 
@@ -36,16 +72,26 @@ std::string KnownTerm(const SqlType& t);
 inline std::string UnknownTerm() { return "ku;"; }
 std::string ColumnTerm(const std::string& lowerName);
 std::string OpTerm(char op, const std::string& a, const std::string& b);
+std::string FunctionTerm(char fn, const std::string& a);
 inline std::string AggregateTerm(char aggregate, const std::string& a) { return std::string(1, aggregate) + a; }
 bool TermNamesColumns(std::string_view term);
 
-// The type of a term, columns' declared types given by `columnType` ("" when not known).
-SqlType TypeOfTerm(std::string_view term, const std::function<std::string(const std::string&)>& columnType);
+// The type of a term, columns' types given by `columnType` (Unknown where not known).
+using ColumnTyper = std::function<SqlType(const std::string&)>;
+SqlType TypeOfTerm(std::string_view term, const ColumnTyper& columnType);
 
 // How a value of type `t` is kept after the operation `op` made it (tsql_typed's code): "0" nothing,
 // else the code. Products and sums of exact types round to their scale, quotients are cut to it (as
 // SQL Server divides decimals and money), int and bigint results past their range are refused.
 long long TypedCode(char op, const SqlType& t);
+// The code that keeps a value computed as a double as type `t` holds it: an exact type's rounded
+// to its scale, an integer's cut to a whole number; 0 for the others.
+long long ValueCode(const SqlType& t);
+// The code tsql_datalength counts the bytes of a value of type `t` by: 10 * n for n bytes whatever
+// the value (char(n), nchar(n), the numbers of fixed size), 1 for a byte for each character of the
+// code page and two for the others (varchar), 2 for two bytes a UTF-16 unit (nvarchar); 0 where the
+// type is not known (counted by the value).
+long long LengthCode(const SqlType& t);
 // The code tsql_to_text writes a number of type `t` by: money with two places, a decimal with all
 // of its own; 0 for the others.
 long long TextCode(const SqlType& t);
@@ -57,8 +103,13 @@ inline constexpr long long kTextMoney = 100;
 //   'S' sum: `yes` with kMarkScale as the scale where the type is money or decimal, else `no`;
 //   'A' avg: `yes` where the type is an integer, else `no`;
 //   'F' fraction: `yes` where the type has decimals (money, decimal, float), else `no`;
+//   'I' integer: `yes` where the type is int or bigint, else `no`;
+//   'T' text: `yes` where the type is a text, else `no`;
 //   'W' + op: kMarkScale in `yes` as TypedCode (`no` where it is 0);
-//   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0).
+//   'V' value: kMarkScale in `yes` as ValueCode (`no` where it is 0);
+//   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0);
+//   'L' length in bytes: kMarkScale in `yes` as LengthCode (`no` where it is 0);
+//   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown).
 std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
                         const std::string& no);
 // The term part of a 'Y' marker's name.
