@@ -154,16 +154,27 @@ class Translation : public ::testing::Test {
     return out;
   }
 
+  struct Case {
+    const char* tsql;
+    const char* rows;  // as Rows gives them
+  };
+  void ExpectRows(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.tsql);
+      try {
+        EXPECT_EQ(c.rows, Rows(c.tsql));
+      } catch (const com::Error& e) {
+        ADD_FAILURE() << e.Number() << ": " << e.Description();
+      }
+    }
+  }
+
   testing::SqliteExecutor executor_;
   Session session_{executor_};
 };
 
 TEST_F(Translation, QueriesGiveTheDialectsRows) {
-  struct Row {
-    const char* tsql;
-    const char* rows;
-  };
-  const Row rows[] = {
+  ExpectRows({
       // the first row as stored, not as an index lists it
       {"select top 1 a from t", "a\nx"},
       {"select iCount=count(*) from t", "iCount\n3"},
@@ -192,39 +203,19 @@ TEST_F(Translation, QueriesGiveTheDialectsRows) {
       {"select (2147483648 + 1) / 2 as d, (007 + 1) / 3 as z, (1.50 + 1) / 4 as f", "d|z|f\n1073741824.5|2|0.625"},
       // EXISTS is a whole predicate: what follows it joins it
       {"select a from t where exists (select 1 from u) and k = 7", "a\nx"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.tsql);
-    try {
-      EXPECT_EQ(r.rows, Rows(r.tsql));
-    } catch (const com::Error& e) {
-      ADD_FAILURE() << e.Number() << ": " << e.Description();
-    }
-  }
+  });
   // an int's sum beyond an int is the server's overflow
   EXPECT_THROW(Run("select 2147483647 + 1 as i"), com::Error);
 }
 
 TEST_F(Translation, WritesLeaveTheDialectsRows) {
-  struct Row {
-    const char* tsql;
-    const char* rows;
-  };
-  const Row rows[] = {
+  ExpectRows({
       // a text compared with a number is read as a number
       {"delete w where a = 1\nselect a from w", "a\n10"},
       // each value stored as its column holds it
       {"insert into w (a, m) values (1, 2.34567)\nselect a + 'x' as a, m from w where n is null", "a|m\n1x|2.3457"},
       {"update w set m = n / 2\nselect distinct m from w where n = 5", "m\n2"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.tsql);
-    try {
-      EXPECT_EQ(r.rows, Rows(r.tsql));
-    } catch (const com::Error& e) {
-      ADD_FAILURE() << e.Number() << ": " << e.Description();
-    }
-  }
+  });
 }
 
 // Chains of +, AND and OR nest a few groups deep however long they are, and translate in linear
