@@ -132,6 +132,9 @@ class Web : public ::testing::Test {
     std::string listed;    // its entry in the list of written files
     std::optional<httplib::Response> file;
   };
+  // The cost items' export as the page offers it (defined by the tests that read it).
+  std::string ItemsExport();
+
   Exported Export(const std::string& name, const std::vector<std::string>& answers = {"OK"}) {
     Exported e;
     auto r = Command("toolbar CTBCtrl1 output");
@@ -1161,20 +1164,28 @@ std::vector<std::vector<SheetCell>> FlatSheet(const std::string& xml) {
   return rows;
 }
 
-// An export as a spreadsheet program reads it: the cost items' names a person gave (a formula, a
-// hyperlink, an @-function, a control character and U+FFFE among them) are texts, the codes with
-// leading zeros are texts, the accounts and the item codes that are numbers are numbers; the
-// characters a workbook cannot hold are U+FFFD. Read back by LibreOffice where it is installed.
-TEST_F(Web, AnExportIsReadByASpreadsheetAsTheGridShowsIt) {
+// The cost items' export, with names a person gave that a spreadsheet would take for a formula, a
+// hyperlink or an @-function, a control character and U+FFFE: the file the page offered.
+std::string Web::ItemsExport() {
   Script("sql update CA_CostCD set cAmoName = '=1+1' where cDeptID = '05' and cAmoID = '03'\n"
          "sql update CA_CostCD set cAmoName = '=HYPERLINK(\"http://x\",\"y\")' where cDeptID = '05' and cAmoID = '02'\n"
          "sql update CA_CostCD set cAmoName = N'@SUM(1)' + nchar(1) + nchar(65534) where cDeptID = '05' and cAmoID = '01'\n",
          true);
-  ASSERT_TRUE(StartWeb());
-  ASSERT_EQ(Command("menu CA010901")->status, 200);
+  EXPECT_TRUE(StartWeb());
+  EXPECT_EQ(Command("menu CA010901")->status, 200);
   const auto e = Export("items.csv");
-  ASSERT_TRUE(e.file);
-  const std::string csv = e.file->body;
+  EXPECT_TRUE(e.file);
+  EXPECT_TRUE(Command("close"));
+  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+  return e.file ? e.file->body : "";
+}
+
+// The export's text: the names are texts (a formula's, a hyperlink's, an @-function's first
+// character taken as text), the codes with leading zeros are texts, the accounts and the item codes
+// that are numbers are numbers; the characters a workbook cannot hold are U+FFFD.
+TEST_F(Web, AnExportKeepsTextsAsTextsForASpreadsheet) {
+  const std::string csv = ItemsExport();
+  ASSERT_FALSE(HasFailure());
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   for (const std::string& line : {std::string("\r\n0,直接人工,510103,"), std::string("\r\n-1,委外加工费,2202,"),
                                   "\r\n'01,'@SUM(1)" + r + r + ",510101,",
@@ -1183,22 +1194,31 @@ TEST_F(Web, AnExportIsReadByASpreadsheetAsTheGridShowsIt) {
     EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
   EXPECT_EQ(csv.find('\x01'), std::string::npos);
   EXPECT_EQ(csv.find("\xEF\xBF\xBE"), std::string::npos);
-  ASSERT_TRUE(Command("close"));
-  EXPECT_EQ(Quit(), 0) << ReadAll(dir_ / "web.err");
+}
 
-  if (!fs::exists("/usr/bin/soffice")) {
-    std::cout << "[ SKIPPED  ] the read-back by LibreOffice: it is not installed\n";
-    return;
+// The same export as a spreadsheet program reads it (LibreOffice, headless): no cell is a formula,
+// and each holds the text or the number the grid shows. Without LibreOffice it is skipped, and said
+// so; CI installs it (scripts/setup), so there a missing one fails instead of passing unread.
+TEST_F(Web, AnExportIsReadByASpreadsheetAsTheGridShowsIt) {
+  const fs::path soffice = "/usr/bin/soffice";
+  if (!fs::exists(soffice)) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+      FAIL() << soffice << " is missing: CI reads the export back with LibreOffice, which scripts/setup installs";
+    GTEST_SKIP() << "LibreOffice is not installed (" << soffice << "): the export is not read back";
   }
+  const std::string csv = ItemsExport();
+  ASSERT_FALSE(HasFailure());
   std::ofstream(dir_ / "items.csv", std::ios::binary) << csv;
-  const std::string convert = "cd '" + dir_.string() + "' && HOME='" + dir_.string() +
-                              "' timeout 240 /usr/bin/soffice -env:UserInstallation=file://" + dir_.string() +
+  const std::string convert = "cd '" + dir_.string() + "' && HOME='" + dir_.string() + "' timeout 240 " +
+                              soffice.string() + " -env:UserInstallation=file://" + dir_.string() +
                               "/lo --headless --infilter=CSV:44,34,76,1 --convert-to fods items.csv >lo.out 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0) << ReadAll(dir_ / "lo.out");
   const auto sheet = FlatSheet(ReadAll(dir_ / "items.fods"));
   ASSERT_GE(sheet.size(), 6u);
   for (const auto& row : sheet)
     for (const auto& cell : row) EXPECT_FALSE(cell.formula) << cell.text;
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const struct {
     size_t row;
     const char* code;

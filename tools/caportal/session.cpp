@@ -241,24 +241,32 @@ void Session::ReportInteractions() {
   }
 }
 
-void Session::Queue(const std::string& kind, const std::string& target, const std::string& text) {
-  queued_.push_back({AsciiLower(kind), AsciiLower(target), text, line_});
+void Session::Queue(const std::string& kind, const std::string& target, const std::string& text,
+                    const com::Variant& value) {
+  queued_.push_back({AsciiLower(kind), AsciiLower(target), text, line_, value});
 }
 
 // Every answer still queued was meant for a question that never came: the script expected
-// something that did not happen.
+// something that did not happen. A question takes the first answer in the queue that fits it, so
+// of the answers alike (kind, target and value) the ones left are the last queued: each is named
+// by its own line, not by the line of one that was used.
 void Session::ReportUnused() {
+  const auto& pending = ui::Interactions().Pending();
   std::vector<bool> matched(queued_.size(), false);
-  for (const auto& p : ui::Interactions().Pending()) {
-    std::string kind = AsciiLower(p.kind), target = AsciiLower(p.target);
-    std::string what = p.kind + (p.target.empty() ? "" : " " + p.target);
-    for (size_t i = 0; i < queued_.size(); ++i) {
+  std::vector<std::string> what(pending.size());
+  for (size_t p = pending.size(); p-- > 0;) {
+    const std::string kind = AsciiLower(pending[p].kind), target = AsciiLower(pending[p].target);
+    what[p] = pending[p].kind + (pending[p].target.empty() ? "" : " " + pending[p].target);
+    for (size_t i = queued_.size(); i-- > 0;) {
       if (matched[i] || queued_[i].kind != kind || queued_[i].target != target) continue;
+      if (kind != "modal" && !(queued_[i].value == pending[p].value)) continue;
       matched[i] = true;
-      what = "line " + std::to_string(queued_[i].line) + ": " + queued_[i].text;
+      what[p] = "line " + std::to_string(queued_[i].line) + ": " + queued_[i].text;
       break;
     }
-    Print("Error: queued and never used: " + what);
+  }
+  for (const std::string& w : what) {
+    Print("Error: queued and never used: " + w);
     if (!options_.interactive) ++unused_;
   }
 }
@@ -688,8 +696,9 @@ const std::vector<Command>& CommandSteps::All() {
        "box with PROMPT",
        true,
        [](Session& s, const std::string& line, const CommandWords& w) {
-         ui::Interactions().QueueAnswer(AnswerValue(w[1]), Rest(w, 2));
-         s.Queue("msgbox", Rest(w, 2), line);
+         const int answer = AnswerValue(w[1]);
+         ui::Interactions().QueueAnswer(answer, Rest(w, 2));
+         s.Queue("msgbox", Rest(w, 2), line, com::Variant(answer));
        }},
       {"filter", 2, "filter ID|* [key=value key=lo..hi ...]",
        "confirms the next filter window with these values, or with none (\"filter ID cancel\" "
@@ -700,7 +709,7 @@ const std::vector<Command>& CommandSteps::All() {
              (w.size() == 3 && AsciiLower(w[2]) == "cancel") ? com::Variant(false) : FilterValues(w, 2);
          std::string target = w[1] == "*" ? "" : w[1];
          ui::Interactions().Queue({"filter", target, value, nullptr});
-         s.Queue("filter", target, line);
+         s.Queue("filter", target, line, value);
        }},
       {"refer", 3, "refer TARGET|* VALUE|cancel", "answers the next reference window", true,
        [](Session& s, const std::string& line, const CommandWords& w) { s.AnswerWindow("refer", 1, line, w); }},
@@ -756,7 +765,7 @@ void Session::AnswerWindow(const std::string& kind, size_t at, const std::string
       value[0] != '/' && std::filesystem::exists(std::filesystem::path(options_.launchFolder) / value))
     v = com::Variant((std::filesystem::path(options_.launchFolder) / value).string());
   ui::Interactions().Queue({kind, target, v, nullptr});
-  Queue(kind, target, line);
+  Queue(kind, target, line, v);
 }
 
 }  // namespace caportal

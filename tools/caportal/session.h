@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/object.h"
+#include "platform/com/variant.h"
 
 namespace ui {
 class Form;
@@ -92,6 +93,7 @@ class Session {
   struct Queued {
     std::string kind, target, text;
     int line = 0;
+    com::Variant value;  // what was queued: tells apart answers of one kind and target
   };
 
   void Print(const std::string& text);
@@ -101,7 +103,8 @@ class Session {
   void ReportUnused();
   void Expect(const std::string& want);
   void ExpectError(const std::string& want);
-  void Queue(const std::string& kind, const std::string& target, const std::string& text);
+  void Queue(const std::string& kind, const std::string& target, const std::string& text,
+             const com::Variant& value = com::Variant());
   void Menu(const std::string& code);
   // Error unless the module started: "no function is opened" for `what`, with the refusal's reason.
   bool Openable(const std::string& what);

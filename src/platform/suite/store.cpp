@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
@@ -13,6 +14,7 @@
 #include "platform/db/handoff.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/tsql.h"
 
 namespace suite {
@@ -148,7 +150,172 @@ void Bind(sqlite3_stmt* st, const Binds& binds) {
   }
 }
 
+// ---- what a write statement stores ----
+
+// A word of a statement as far as the store reads it: a name (unquoted, in lower case), a "?", or
+// any other character.
+struct Word {
+  enum Kind { Name, Mark, Other } kind;
+  std::string text;
+};
+
+bool IsNameByte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+
+// The words of `sql`, comments and literals left out; false for a statement with named or
+// numbered parameters, whose binds this store does not give.
+bool ReadWords(const std::string& sql, std::vector<Word>& out) {
+  const size_t n = sql.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(sql[i]);
+    const char next = i + 1 < n ? sql[i + 1] : '\0';
+    if (std::isspace(c)) {
+      ++i;
+    } else if (c == '-' && next == '-') {
+      i = sql.find('\n', i);
+      if (i == std::string::npos) i = n;
+    } else if (c == '/' && next == '*') {
+      i = sql.find("*/", i + 2);
+      i = i == std::string::npos ? n : i + 2;
+    } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
+      const char close = c == '[' ? ']' : static_cast<char>(c);
+      std::string text;
+      for (++i; i < n; ++i) {
+        if (sql[i] != close) {
+          text += sql[i];
+        } else if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+          text += close;
+          ++i;
+        } else {
+          break;
+        }
+      }
+      ++i;
+      if (c == '\'') out.push_back({Word::Other, "'"});
+      else out.push_back({Word::Name, com::AsciiLower(text)});
+    } else if (c == '?' || c == ':' || c == '@' || c == '$') {
+      if (c != '?' || (i + 1 < n && IsNameByte(static_cast<unsigned char>(next)))) return false;
+      out.push_back({Word::Mark, "?"});
+      ++i;
+    } else if (IsNameByte(c)) {
+      const size_t start = i;
+      while (i < n && IsNameByte(static_cast<unsigned char>(sql[i]))) ++i;
+      out.push_back({Word::Name, com::AsciiLower(sql.substr(start, i - start))});
+    } else {
+      out.push_back({Word::Other, std::string(1, static_cast<char>(c))});
+      ++i;
+    }
+  }
+  return true;
+}
+
+// Where the "?"s of a write go: the table, and for each "?" that is a whole value of an insert's
+// row or of an update's assignment its column (by name, or "#n" for the n-th of an insert without
+// a column list); "" for a "?" inside an expression or a condition.
+struct WriteTargets {
+  std::string table;
+  std::vector<std::string> columns;  // one per "?", in order
+};
+
+bool ReadWrite(const std::vector<Word>& w, WriteTargets& out) {
+  std::vector<size_t> markAt(w.size(), 0);
+  size_t marks = 0;
+  for (size_t k = 0; k < w.size(); ++k)
+    if (w[k].kind == Word::Mark) markAt[k] = marks++;
+  out.columns.assign(marks, "");
+  auto is = [&](size_t k, const char* text) { return k < w.size() && w[k].text == text; };
+  auto name = [&](size_t k) { return k < w.size() && w[k].kind == Word::Name; };
+  size_t k = 1;
+  if (is(k, "or")) k += 2;
+  const bool insert = is(0, "insert") || is(0, "replace");
+  if (!insert && !is(0, "update")) return false;
+  if (insert && !is(k++, "into")) return false;
+  if (!name(k)) return false;
+  out.table = w[k++].text;
+  if (is(k, ".") && name(k + 1)) {
+    out.table = w[k + 1].text;
+    k += 2;
+  }
+  // A "?" that is a value alone: the word after it ends the value.
+  auto alone = [&](size_t at, const char* ends) {
+    return at + 1 < w.size() && w[at].kind == Word::Mark && w[at + 1].kind == Word::Other &&
+           std::string_view(ends).find(w[at + 1].text[0]) != std::string_view::npos;
+  };
+  if (insert) {
+    std::vector<std::string> columns;
+    if (is(k, "(")) {
+      for (++k; k < w.size() && !is(k, ")"); ++k)
+        if (name(k)) columns.push_back(w[k].text);
+      ++k;
+    }
+    if (!is(k++, "values")) return true;
+    while (is(k, "(")) {
+      size_t item = 0;
+      int depth = 0;
+      for (++k; k < w.size(); ++k) {
+        if (is(k, "(")) ++depth;
+        else if (is(k, ")") && depth-- == 0) break;
+        else if (depth == 0 && is(k, ",")) ++item;
+        else if (depth == 0 && alone(k, ",)") && (k == 0 || is(k - 1, "(") || is(k - 1, ",")))
+          out.columns[markAt[k]] = item < columns.size() ? columns[item] : columns.empty() ? "#" + std::to_string(item) : "";
+      }
+      if (!is(++k, ",")) break;
+      ++k;
+    }
+    return true;
+  }
+  if (!is(k++, "set")) return false;
+  for (int depth = 0; k < w.size(); ++k) {
+    if (is(k, "(")) ++depth;
+    else if (is(k, ")")) --depth;
+    else if (depth == 0 && (is(k, "where") || is(k, "from") || is(k, "returning"))) break;
+    else if (depth == 0 && name(k) && is(k + 1, "=") && k + 2 < w.size() && w[k + 2].kind == Word::Mark &&
+             (k + 3 == w.size() || is(k + 3, ",") || is(k + 3, ";") || name(k + 3)))
+      out.columns[markAt[k + 2]] = w[k].text;
+  }
+  return true;
+}
+
 }  // namespace
+
+// A value written into a money column is stored as the module's own store stores it (rounded to an
+// amount's places, refused beyond an amount's bound with SQL Server's text), by the one rule both
+// take; the store reads which column a "?" goes into from the statement, for the plain writes the
+// stand-ins make: an insert's values, an update's "column = ?".
+const Binds& Store::Stored(const std::string& sql, const Binds& binds, Binds& copy) {
+  if (binds.empty()) return binds;
+  auto kept = bindTypes_.find(sql);
+  if (kept == bindTypes_.end()) {
+    std::vector<Word> words;
+    WriteTargets targets;
+    std::vector<db::tsql::StoreType> types;
+    if (ReadWords(sql, words) && ReadWrite(words, targets)) {
+      auto declared = Query("select name, type from pragma_table_info(?)", {com::Variant(targets.table)});
+      // A table not there yet fails the statement; its columns are read when it runs again.
+      if (declared.rows.empty()) return binds;
+      for (const std::string& column : targets.columns) {
+        types.emplace_back();
+        for (size_t r = 0; r < declared.rows.size() && !column.empty(); ++r) {
+          const bool named = column[0] == '#' ? std::to_string(r) == column.substr(1)
+                                              : com::AsciiLower(com::TextOf(declared.rows[r][0])) == column;
+          if (named) types.back() = db::tsql::StoreTypeOf(com::TextOf(declared.rows[r][1]));
+        }
+      }
+    }
+    kept = bindTypes_.emplace(sql, std::move(types)).first;
+  }
+  const Binds* out = &binds;
+  for (size_t i = 0; i < binds.size() && i < kept->second.size(); ++i) {
+    const db::tsql::StoreType& type = kept->second[i];
+    if (type.kind != db::tsql::StoreType::Money && type.kind != db::tsql::StoreType::SmallMoney) continue;
+    com::Variant stored = db::tsql::StoreVariant(type, binds[i]);
+    if (out == &binds) {
+      copy = binds;
+      out = &copy;
+    }
+    copy[i] = std::move(stored);
+  }
+  return *out;
+}
 
 Store::Store(const std::filesystem::path& folder, const std::string& catalog)
     : folder_(folder), catalog_(catalog), file_((folder / (catalog + ".db")).string()) {
@@ -187,10 +354,12 @@ sqlite3* Store::For() {
 db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
+  Binds copy;
+  const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
-  Bind(st, binds);
+  Bind(st, stored);
   db::ResultSet rs;
   const int cols = sqlite3_column_count(st);
   for (int c = 0; c < cols; ++c) {
@@ -233,10 +402,12 @@ com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
 long long Store::Execute(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
+  Binds copy;
+  const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
-  Bind(st, binds);
+  Bind(st, stored);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/com/variant.h"
 #include "platform/db/result.h"
+#include "platform/db/tsql/storage.h"
 
 struct sqlite3;
 
@@ -68,12 +70,16 @@ class Store {
   // lent one when idle, else its own.
   sqlite3* For();
   sqlite3* Own();
+  // The binds as the columns they go into store them (see store.cpp).
+  const Binds& Stored(const std::string& sql, const Binds& binds, Binds& copy);
 
   std::filesystem::path folder_;
   std::string catalog_;
   std::string file_;
   sqlite3* db_ = nullptr;  // the store's own connection, once opened
   bool inTransaction_ = false;
+  // For each write statement run, the storage rule of the column each "?" goes into.
+  std::unordered_map<std::string, std::vector<db::tsql::StoreType>> bindTypes_;
 };
 
 // Dates as the schema keeps them ("YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" text, or a serial) to a

@@ -1,11 +1,18 @@
-// The translator's own promises: tokens as SQL Server reads them, one translation per text, and
-// constructs it does not know reported by name instead of passed on to SQLite.
+// The translator's own promises: tokens as SQL Server reads them, one translation per text, the
+// dialect's forms doing on SQLite what they do on the server, and constructs it does not know
+// reported by name instead of passed on to SQLite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
 
 #include "platform/com/error.h"
+#include "platform/com/variant.h"
 #include "platform/db/tsql/translate.h"
+#include "platform/db/tsql/tsql.h"
+#include "test_executor.h"
 
 namespace db::tsql {
 namespace {
@@ -100,74 +107,121 @@ TEST(TranslateBatch, SyntaxErrorsNameTheToken) {
   }
 }
 
-// Type markers written readably: {kind:name?yes|no}.
-std::string Readable(std::string sql) {
-  for (char& c : sql) {
-    if (c == kMarkOpen) c = '{';
-    else if (c == kMarkThen) c = '?';
-    else if (c == kMarkElse) c = '|';
-    else if (c == kMarkClose) c = '}';
-    else if (c == kMarkScale) c = '$';
+// What the dialect's forms do, run on a small schema: the rows a query gives, the rows a write
+// leaves. The SQLite text a translation is written as is the translator's to choose.
+class Translation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Run("create table t (a varchar(10), b varchar(10), c varchar(10), q int, m money, k int, d datetime)\n"
+        "create index t_a on t (a)\n"
+        "insert into t values ('x', 'y', 'z', 3, 0.1, 7, '2008-03-05')\n"
+        "insert into t values ('a', 'b', 'c', 1, 0.2, 2, '2008-03-06')\n"
+        "insert into t values (null, 'q', 'c', 1, null, 5, null)\n"
+        "create table u (a int)\n"
+        "insert into u values (1)\n"
+        "create table w (a varchar(10), m money, n int)\n"
+        "insert into w values ('1', 0, 5)\n"
+        "insert into w values ('01', 0, 5)\n"
+        "insert into w values ('10', 0, 5)\n"
+        "create table #t (b varchar(10))\n"
+        "insert into #t values ('tmp')\n"
+        "create table kitosystem..ua_period (a int)\n"
+        "insert into kitosystem..ua_period values (42)");
   }
-  return sql;
+
+  std::vector<StatementResult> Run(const std::string& tsql) { return session_.Execute(tsql); }
+
+  // The last result set: its column names, then each row, values apart by '|', a number as its
+  // shortest exact text (so that 0.30000000000000004 is not 0.3).
+  std::string Rows(const std::string& tsql) {
+    std::string out;
+    for (const StatementResult& r : Run(tsql)) {
+      if (!r.hasRows) continue;
+      out.clear();
+      for (size_t i = 0; i < r.rows.columns.size(); ++i) out += (i ? "|" : "") + r.rows.columns[i].name;
+      for (const auto& row : r.rows.rows) {
+        out += "\n";
+        for (size_t i = 0; i < row.size(); ++i) {
+          std::string v = testing::FormatValue(row[i]);
+          if (row[i].Type() == com::VarType::Double || row[i].Type() == com::VarType::Currency) {
+            char text[64];
+            v.assign(text, std::to_chars(text, text + sizeof text, row[i].NumRaw()).ptr);
+          }
+          out += (i ? "|" : "") + v;
+        }
+      }
+    }
+    return out;
+  }
+
+  struct Case {
+    const char* tsql;
+    const char* rows;  // as Rows gives them
+  };
+  void ExpectRows(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.tsql);
+      try {
+        EXPECT_EQ(c.rows, Rows(c.tsql));
+      } catch (const com::Error& e) {
+        ADD_FAILURE() << e.Number() << ": " << e.Description();
+      }
+    }
+  }
+
+  testing::SqliteExecutor executor_;
+  Session session_{executor_};
+};
+
+TEST_F(Translation, QueriesGiveTheDialectsRows) {
+  ExpectRows({
+      // the first row as stored, not as an index lists it
+      {"select top 1 a from t", "a\nx"},
+      {"select iCount=count(*) from t", "iCount\n3"},
+      {"select a from kitosystem..ua_period with(nolock)", "a\n42"},
+      {"select b from #t", "b\ntmp"},
+      {"select b from tempdb..#t", "b\ntmp"},
+      // a text joined to a text is a text, compared as the server compares texts
+      {"select 'B'+ a as s from t where k = 7", "s\nBx"},
+      {"select count(*) as n from t where 'B' + a = 'bX'", "n\n1"},
+      // integers divide as integers; money keeps an amount's places, cut as the server cuts them
+      {"select k/q as i, m/k as f from t where k = 7", "i|f\n2|0.0142"},
+      // money sums exactly, a null taken as 0
+      {"select sum(isnull(m, 0)) as s from t", "s\n0.3"},
+      {"select avg(q) as i, sum(m) as s from t", "i|s\n1|0.3"},
+      {"select 1+2+3 as n, a+b+c as s from t where k = 7", "n|s\n6|xyz"},
+      // a date written loosely is the stored date
+      {"select a from t where d = '2008-3-5'", "a\nx"},
+      // keywords in any case; AND before OR
+      {"SELECT A FROM T WHERE A IS NOT NULL AND B NOT LIKE 'y%' OR C Between 'c' And 'c' ORDER BY K",
+       "A\na\nNULL"},
+      // a column named through its database and schema keeps its table; a temporary table's is temp's
+      {"select s.dbo.t.a, #t.b, t.c from t, #t where t.k = 7", "a|b|c\nx|tmp|z"},
+      // names longer than any reserved word are aliases
+      {"select a transactions, b abcdefghijklmn from t where k = 7", "transactions|abcdefghijklmn\nx|y"},
+      // an int up to 2147483647 (leading zeros not counted), beyond it a decimal of its digits
+      {"select (2147483648 + 1) / 2 as d, (007 + 1) / 3 as z, (1.50 + 1) / 4 as f", "d|z|f\n1073741824.5|2|0.625"},
+      // EXISTS is a whole predicate: what follows it joins it
+      {"select a from t where exists (select 1 from u) and k = 7", "a\nx"},
+  });
+  // an int's sum beyond an int is the server's overflow
+  EXPECT_THROW(Run("select 2147483647 + 1 as i"), com::Error);
 }
 
-TEST(TranslateBatch, EmitsTheSqliteFormsOfTheDialect) {
-  struct Row {
-    const char* tsql;
-    const char* sqlite;
-  };
-  const Row rows[] = {
-      {"select top 1 a from t", "SELECT \"a\" AS \"a\" FROM \"t\" ORDER BY \"t\".rowid LIMIT 1"},
-      {"select iCount=count(*) from t", "SELECT count(*) AS \"iCount\" FROM \"t\""},
-      {"select a from kitosystem..ua_period with(nolock)", "SELECT \"a\" AS \"a\" FROM \"kitosystem\".\"ua_period\""},
-      {"select a from #t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
-      {"select a from tempdb..#t", "SELECT \"a\" AS \"a\" FROM temp.\"#t\""},
-      {"select 'B'+ a from t", "SELECT tsql_add('B', \"a\") COLLATE SQLSRV AS \"\" FROM \"t\""},
-      // the quotient's SQL Server type, known once the columns' types are: cut to its scale
-      {"select a/b from t", "SELECT {Y:W/o/ca;cb;?tsql_typed(|}tsql_div(\"a\", \"b\", {N:a?1|0} | {N:b?1|0} | "
-                            "{Y:Fo/ca;cb;?1|0}){Y:W/o/ca;cb;?, $)|} COLLATE SQLSRV AS \"\" FROM \"t\""},
-      {"select sum(isnull(m, 0)) from t", "SELECT {Y:Scm;?tsql_sum_exact_$(|sum(}ifnull(\"m\", 0)) COLLATE SQLSRV AS \"\" FROM \"t\""},
-      {"delete t where a = 1", "DELETE FROM \"t\" WHERE {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)}"},
-      {"select avg(q), sum(m) from t", "SELECT {I:q?tsql_avg_int(\"q\")|avg(\"q\")} COLLATE SQLSRV AS \"\", "
-                                        "{D:m?tsql_sum_exact_$(\"m\")|sum(\"m\")} COLLATE SQLSRV AS \"\" FROM \"t\""},
-      {"insert into t (a, m) values (1, 2)",
-       "INSERT INTO \"t\" (\"a\", \"m\") VALUES ({S:\"t\"$a?1|}, {S:\"t\"$m?2|})"},
-      {"update t set m = a / 2", "UPDATE \"t\" SET \"m\" = {S:\"t\"$m?{Y:W/o/ca;ki1;?tsql_typed(|}tsql_div(\"a\", 2, "
-                                 "{N:a?1|0} | {Y:Fo/ca;ki1;?1|0}){Y:W/o/ca;ki1;?, $)|}|}"},
-      {"select 1+2+3 as n, a+b+c as s", "SELECT tsql_typed((1 + 2 + 3), 3001) COLLATE SQLSRV AS \"n\", {Y:W+o+o+ca;cb;cc;?"
-                                        "tsql_typed(|}tsql_add(\"a\", \"b\", \"c\"){Y:W+o+o+ca;cb;cc;?, $)|} COLLATE SQLSRV AS \"s\""},
-      {"select a from t where d = '2008-3-5'", "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (\"d\" = '2008-03-05')"},
-      // keywords in any case; AND before OR
-      {"SELECT A FROM T WHERE A IS NOT NULL AND B NOT LIKE 'x%' OR C Between 1 And 2",
-       "SELECT \"A\" AS \"A\" FROM \"T\" WHERE (((\"A\" IS NOT NULL) AND (\"B\" NOT LIKE 'x%')) OR (\"C\" BETWEEN 1 AND 2))"},
-      // a column named through its database and schema keeps its table; a temporary table's is temp's
-      {"select s.dbo.t.a, #t.b, t.c from t",
-       "SELECT \"t\".\"a\" AS \"a\", temp.\"#t\".\"b\" AS \"b\", \"t\".\"c\" AS \"c\" FROM \"t\""},
-      // names longer than any reserved word are aliases
-      {"select a transactions, b abcdefghijklmn from t",
-       "SELECT \"a\" AS \"transactions\", \"b\" AS \"abcdefghijklmn\" FROM \"t\""},
-      // an int up to 2147483647 (leading zeros not counted), beyond it a decimal of its digits
-      {"select 2147483647 + 1 as i, 2147483648 + 1 as d, 007 + 1 as z, 1.50 + 1 as f",
-       "SELECT tsql_typed((2147483647 + 1), 3001) COLLATE SQLSRV AS \"i\", tsql_typed((2147483648 + 1), 1000) COLLATE SQLSRV "
-       "AS \"d\", tsql_typed((007 + 1), 3001) COLLATE SQLSRV AS \"z\", tsql_typed((1.50 + 1), 1002) COLLATE SQLSRV AS \"f\""},
-      // EXISTS is a whole predicate: what follows it joins it
-      {"select a from t where exists (select 1 from u) and a = 1",
-       "SELECT \"a\" AS \"a\" FROM \"t\" WHERE (EXISTS (SELECT 1 AS \"\" FROM \"u\") AND {T:a?(tsql_cmp(\"a\", 1) = 0)|(\"a\" = 1)})"},
-  };
-  for (const Row& r : rows) {
-    auto program = TranslateBatch(r.tsql);
-    const Step* sql = nullptr;
-    for (auto& s : *program) {
-      if (s.kind == Step::Kind::Sql) sql = &s;
-    }
-    ASSERT_NE(nullptr, sql) << r.tsql;
-    EXPECT_EQ(r.sqlite, Readable(sql->sql)) << r.tsql;
-  }
+TEST_F(Translation, WritesLeaveTheDialectsRows) {
+  ExpectRows({
+      // a text compared with a number is read as a number
+      {"delete w where a = 1\nselect a from w", "a\n10"},
+      // each value stored as its column holds it
+      {"insert into w (a, m) values (1, 2.34567)\nselect a + 'x' as a, m from w where n is null", "a|m\n1x|2.3457"},
+      {"update w set m = n / 2\nselect distinct m from w where n = 5", "m\n2"},
+  });
 }
 
 // Chains of +, AND and OR nest a few groups deep however long they are, and translate in linear
-// time: 200,000 terms are one pass.
+// time: 200,000 terms are one pass. The text is what is looked at here, for its depth: SQLite
+// refuses an expression nested deeper than its limit, whatever it means (what long chains give
+// is in the case files' test).
 TEST(TranslateBatch, LongChainsNestInGroups) {
   std::string sum = "select 1", text = "select 'a'", ors = "select 1 as x where a = 0";
   for (int i = 1; i < 200000; ++i) sum += "+1", text += "+b";

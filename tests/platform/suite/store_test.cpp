@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/com/error.h"
+#include "platform/com/variant.h"
+#include "platform/suite/store.h"
+
+namespace suite_test {
+namespace {
+
+class StoreTest : public DemoFolder {
+ protected:
+  void SetUp() override {
+    DemoFolder::SetUp();
+    store_ = std::make_unique<suite::Store>(dir_, "cadata_001");
+    store_->Execute("create table amounts (id integer primary key, cName nvarchar(20), md money, nf float, ms smallmoney)");
+    store_->Execute("insert into amounts (id, md) values (1, 0)");
+  }
+  void TearDown() override {
+    store_.reset();
+    DemoFolder::TearDown();
+  }
+  com::Variant Md(int id) { return store_->Scalar("select md from amounts where id = ?", {com::Variant(id)}); }
+  std::unique_ptr<suite::Store> store_;
+};
+
+// Money goes into a money column as the module's own store puts it there: to an amount's four
+// places, and refused beyond an amount's bound with SQL Server's text, whether the statement names
+// its columns, takes the table's order or updates; the other columns keep what they are given.
+TEST_F(StoreTest, MoneyIsStoredByTheModulesRule) {
+  const struct {
+    const char* sql;
+    std::vector<com::Variant> binds;
+    int id;
+  } writes[] = {
+      {"insert into amounts (id, cName, md, nf) values (?, ?, ?, ?)",
+       {com::Variant(2), com::Variant("1.23456"), com::Variant(1.23456), com::Variant(1.23456)}, 2},
+      {"INSERT INTO \"amounts\" VALUES (?, ?, ?, ?, NULL)",
+       {com::Variant(3), com::Variant("1.23456"), com::Variant(1.23456), com::Variant(1.23456)}, 3},
+      {"update amounts set cName = ?, md = ?, nf = ? where id = ?",
+       {com::Variant("1.23456"), com::Variant(1.23456), com::Variant(1.23456), com::Variant(1)}, 1},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.sql);
+    store_->Execute(w.sql, w.binds);
+    const auto row = store_->Query("select cName, md, nf from amounts where id = ?", {com::Variant(w.id)});
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(com::TextOf(row.rows[0][0]), "1.23456");
+    EXPECT_EQ(row.rows[0][1].ToDouble(), 1.2346);
+    EXPECT_EQ(row.rows[0][2].ToDouble(), 1.23456);
+  }
+
+  // Beyond the bound (a value that rounds past it too) nothing is written, the statement refused
+  // as the module's store refuses it; the largest amount itself is taken.
+  const struct {
+    const char* sql;
+    double amount;
+    bool taken;
+  } bounds[] = {
+      {"update amounts set md = ? where id = ?", 1e12, false},
+      {"update amounts set md = ? where id = ?", -99999999999.99996, false},
+      {"update amounts set md = ? where id = ?", std::nan(""), false},
+      {"update amounts set md = ? where id = ?", -99999999999.9999, true},
+      {"insert into amounts (md, id) values (?, ?)", 123456789012.5, false},
+      {"update amounts set ms = ? where id = ?", 214749.0, false},
+  };
+  for (const auto& b : bounds) {
+    SCOPED_TRACE(std::string(b.sql) + " " + std::to_string(b.amount));
+    const double before = Md(1).ToDouble();
+    try {
+      store_->Execute(b.sql, {com::Variant(b.amount), com::Variant(b.taken ? 1 : 9)});
+      EXPECT_TRUE(b.taken);
+      EXPECT_EQ(Md(b.taken ? 1 : 9).ToDouble(), b.amount);
+    } catch (const com::Error& e) {
+      EXPECT_FALSE(b.taken);
+      EXPECT_NE(e.Description().find("Arithmetic overflow error converting expression to data type "), std::string::npos)
+          << e.Description();
+      EXPECT_EQ(Md(1).ToDouble(), before);
+      EXPECT_TRUE(store_->Query("select id from amounts where id = 9").rows.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace suite_test
