@@ -23,14 +23,16 @@ bool IsCompanyHeld(const com::Error& e) {
   return IsDatabaseRefusal(e.Source()) && e.Number() >= db::kErrRecordLocked && e.Number() <= db::kErrTableInUse;
 }
 
-std::string CompanyHeldGateText() {
+std::string CompanyText(const char* key) {
   std::string id, name;
   com::Try([&] {
     id = CurrentLogin().AccountId();
     name = CurrentLogin().AccountName();
   });
-  return GetText("Norv.ca.tekvar.common.gateheld", id, name);
+  return GetText(key, id, name);
 }
+
+std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
 std::string TaskCode(const std::string& code) {
   size_t b = code.find_first_not_of(' ');

@@ -18,8 +18,11 @@ void ReleaseTask(const std::string& code);
 // Whether a gate's error is the database's lock: another program (another portal, a database tool)
 // held the company longer than the gate waits.
 bool IsCompanyHeld(const com::Error& e);
+// The text of `key` in the login's language whose parameters are the login's company, its id and
+// its name ("" for each when there is no login): what a message about the company held names.
+std::string CompanyText(const char* key);
 // The refusal of a function whose gate found the company held: which company, that nothing was
-// changed, and to try again, in the login's language.
+// changed, and to try again.
 std::string CompanyHeldGateText();
 
 // The code as the gate and the collection know it: trimmed and upper-cased.
