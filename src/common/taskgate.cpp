@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 
 namespace ca {
 
@@ -17,6 +18,21 @@ long TaskGateLangBox(const std::string& prompt, long flags, const std::string& t
   return LangMsgBox(prompt, flags, title);
 }
 }  // namespace
+
+bool IsCompanyHeld(const com::Error& e) {
+  return IsDatabaseRefusal(e.Source()) && e.Number() >= db::kErrRecordLocked && e.Number() <= db::kErrTableInUse;
+}
+
+std::string CompanyText(const char* key) {
+  std::string id, name;
+  com::Try([&] {
+    id = CurrentLogin().AccountId();
+    name = CurrentLogin().AccountName();
+  });
+  return GetText(key, id, name);
+}
+
+std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
 std::string TaskCode(const std::string& code) {
   size_t b = code.find_first_not_of(' ');
@@ -51,11 +67,11 @@ bool ApplyTask(const std::string& code) {
     } else if (e.Number() != 457) {
       com::Try([&] {
         std::string t = Text("Norv.ca.tekvar.frmconsultdept.00003");
-        // The database refused to record the lock (a full disk): said in words with what to do,
-        // not as an engine's error number.
-        TaskGateLangBox(IsDatabaseRefusal(e.Source())
-                            ? GetText("Norv.ca.tekvar.common.gatedbrefused", e.Description())
-                            : GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()),
+        // The database refused to record the lock (another program holds the company, a full
+        // disk): said in words with what to do, not as an engine's error number or text.
+        TaskGateLangBox(IsCompanyHeld(e)              ? CompanyHeldGateText()
+                        : IsDatabaseRefusal(e.Source()) ? GetText("Norv.ca.tekvar.common.gatedbrefused", e.Description())
+                                                        : GetText("Norv.ca.tekvar.common.error", e.Number(), e.Description()),
                         48, t);
       });
     }

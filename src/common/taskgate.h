@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/com/error.h"
+
 namespace ca {
 
 // Takes the function `code` (trimmed, upper-cased) at the login's gate and records it. False when
@@ -12,6 +14,16 @@ bool ApplyTask(const std::string& code);
 
 // Gives `code` back at the gate and forgets it. Never fails, never shows anything.
 void ReleaseTask(const std::string& code);
+
+// Whether a gate's error is the database's lock: another program (another portal, a database tool)
+// held the company longer than the gate waits.
+bool IsCompanyHeld(const com::Error& e);
+// The text of `key` in the login's language whose parameters are the login's company, its id and
+// its name ("" for each when there is no login): what a message about the company held names.
+std::string CompanyText(const char* key);
+// The refusal of a function whose gate found the company held: which company, that nothing was
+// changed, and to try again.
+std::string CompanyHeldGateText();
 
 // The code as the gate and the collection know it: trimmed and upper-cased.
 std::string TaskCode(const std::string& code);

@@ -337,7 +337,8 @@ void ConfiguredGrid::PrintTable(const std::string& mode, ui::Label& title, ui::L
     grid.SetRows(grid.Rows() + 1);
     appended = true;
     for (int c = 0; c < grid.Cols(); ++c) grid.SetTextMatrix(grid.Rows() - 1, c, grid.TextMatrixTotal(c));
-    clsCAHelper::PrintProc(mode, title, grid, {com::Nothing(), ControlObject(info)});
+    // Named after the report, the function's menu code, as a card's print is after its card.
+    clsCAHelper::PrintProc(mode, title, grid, {com::Nothing(), ControlObject(info)}, TaskCode(points_.lockCode));
   } catch (...) {
     restore();
     throw;

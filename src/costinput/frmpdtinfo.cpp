@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -62,12 +63,32 @@ std::vector<long> frmPdtInfo::ListStatement() {
     sgdData.SetTextMatrix(0, static_cast<int>(f + 1), rs->GetField(f).Name());
     types.push_back(rs->GetField(f).Type());
   }
-  int row = 1;
-  for (; !rs->Eof(); rs->MoveNext(), ++row) {
-    for (long f = 0; f < fields; ++f) {
-      const com::Variant v = rs->GetField(f).Value();
-      sgdData.SetTextMatrix(row, static_cast<int>(f + 1), v.IsNull() || v.IsEmpty() ? "" : v.ToString());
+  std::vector<std::vector<com::Variant>> values;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    values.emplace_back();
+    for (long f = 0; f < fields; ++f) values.back().push_back(rs->GetField(f).Value());
+  }
+  // A column that holds a decimal in any row (the openers' sums converted to the money format's
+  // places; a union's column is of one type throughout) shows every number of it with its places,
+  // as every amount of the module is shown: 5.50 and 27178.00, not 5.5 and 27178.
+  std::vector<bool> decimal(static_cast<size_t>(fields), false);
+  for (long f = 0; f < fields; ++f) {
+    decimal[static_cast<size_t>(f)] = FieldTypeClass(types[static_cast<size_t>(f)]) == 1;
+    for (const auto& r : values) {
+      const com::VarType t = r[static_cast<size_t>(f)].Type();
+      if (t == com::VarType::Double || t == com::VarType::Currency) decimal[static_cast<size_t>(f)] = true;
     }
+  }
+  int row = 1;
+  for (const auto& r : values) {
+    for (long f = 0; f < fields; ++f) {
+      const com::Variant& v = r[static_cast<size_t>(f)];
+      const std::string text = v.IsNull() || v.IsEmpty()                           ? std::string()
+                               : decimal[static_cast<size_t>(f)] && v.IsNumber() ? AmountCellText(v)
+                                                                                 : v.ToString();
+      sgdData.SetTextMatrix(row, static_cast<int>(f + 1), text);
+    }
+    ++row;
   }
   m_RecordCount = rows;
   return types;

@@ -123,9 +123,10 @@ class clsCAHelper : public com::DispatchObject {
   void InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, bool bLoadImage,
                    bool bUseNewTag);
   // Prints ("print"), previews ("preview") or exports ("output") the grid through the suite's
-  // print service; `items`: further data after the grid. Other modes only prepare the service.
+  // print service; `items`: further data after the grid. Other modes only prepare the service. The
+  // files are named after `report` (a function's menu code), else after the grid's form.
   static void PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::FlexGrid& sgdData,
-                        const std::vector<com::Variant>& items = {});
+                        const std::vector<com::Variant>& items = {}, const std::string& report = "");
   // The suite's reference dialog; true with the chosen rows in `rsGrid` (and the class rows in
   // `rsClass` when the caller passed one). "Resource_MM" allows several rows.
   bool CallRefer(const std::string& RefId, const std::string& sText, const std::string& sFilterSql,

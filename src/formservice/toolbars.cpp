@@ -98,7 +98,7 @@ void clsCAHelper::InitToolBar(ui::Toolbar& objTlb, ui::ImageList* objImgLst, boo
 }
 
 void clsCAHelper::PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::FlexGrid& sgdData,
-                            const std::vector<com::Variant>& items) {
+                            const std::vector<com::Variant>& items, const std::string& report) {
   ui::Form* form = sgdData.Parent();
   if (!form) com::Raise(91, "Object variable or With block variable not set", sgdData.Name());
   auto* captions = dynamic_cast<ui::CaptionManager*>(form->FindByType("KITOFrmCaption"));
@@ -108,7 +108,7 @@ void clsCAHelper::PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::
   print->Init(detail::SuiteConn().get(), &lbTitle, &sgdData,
               items.empty() ? com::Nothing() : items.front(), com::Nothing());
   for (size_t i = 1; i < items.size(); ++i) print->AddData(items[i], com::Nothing());
-  print->SetFormName(form->Name());
+  print->SetFormName(report.empty() ? form->Name() : report);
   print->Prepare();
   if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "LoginObject");
   print->UnitCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00026") + ":";

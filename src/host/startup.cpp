@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "common/taskgate.h"
 #include "host/deps.h"
 #include "host/deptrights.h"
 #include "host/hostdb.h"
@@ -21,14 +22,7 @@ bool gStartUpHeld = false;
 bool IsLockError(long number) { return number >= db::kErrRecordLocked && number <= db::kErrTableInUse; }
 
 // Which company is held, that nothing was changed and what to do, in the login's language.
-std::string CompanyHeldText() {
-  std::string id, name;
-  com::Try([&] {
-    id = CurrentLogin().AccountId();
-    name = CurrentLogin().AccountName();
-  });
-  return GetText("Norv.ca.tekvar.host.companyheld", id, name);
-}
+std::string CompanyHeldText() { return CompanyText("Norv.ca.tekvar.host.companyheld"); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "portal/gate.h"
 
+#include "common/taskgate.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
@@ -34,9 +35,12 @@ bool ApplyFunction(const std::string& code) {
     login->ClearTaskState();
     return false;
   } catch (const com::Error& e) {
+    // Another program holding the company is said in words, never in the engine's.
     const bool conflict = e.Number() == kEFail || e.Number() == kDbConflict;
-    LangMsgBox(conflict ? GetText("Norv.ca.tekvar.portal.gateconflict") : e.Description(), vbExclamation,
-               GateTitle());
+    LangMsgBox(IsCompanyHeld(e) ? CompanyHeldGateText()
+               : conflict       ? GetText("Norv.ca.tekvar.portal.gateconflict")
+                                : e.Description(),
+               vbExclamation, GateTitle());
     return false;
   }
 }

@@ -415,7 +415,9 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   f->ShowDepartmentSummary();
   EXPECT_EQ(during, std::vector<std::string>{ca::frmOmBSW::SummaryView()});
   EXPECT_EQ(ca::frmOmBSW::SummaryView().rfind("pl_caq_mabinv_", 0), 0u);
-  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外材料耗用部门汇总", "05|260|27060", "06|10|1800", "合计|270|28860"}));
+  // Quantities and amounts are decimals of the money format's places, shown with them.
+  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外材料耗用部门汇总", "05|260.00|27060.00", "06|10.00|1800.00",
+                                              "合计|270.00|28860.00"}));
   EXPECT_TRUE(Views().empty());
   const std::string first = ca::frmOmBSW::SummaryView();
   // The list fails: its error is shown and the view still goes.

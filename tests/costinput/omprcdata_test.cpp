@@ -169,8 +169,9 @@ TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {
     d.ScriptClick("cmdOk");
   });
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
-  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外加工费用部门汇总", "05|机加工车间|9300",
-                                              "06|装配车间|0", "合计||9300"}));
+  // The sums are decimals of the money format's places, shown with them.
+  EXPECT_EQ(listed, (std::vector<std::string>{"第1期委外加工费用部门汇总", "05|机加工车间|9300.00",
+                                              "06|装配车间|0.00", "合计||9300.00"}));
   EXPECT_NE(ca::frmOmPrcData::PdtInfoSql().find("data.iperiod=1 and dept.iperiod=1"), std::string::npos);
   f->Unload();
   // A period without cost rows, or one that is no whole number, has nothing to sum. The filter

@@ -582,4 +582,43 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
 }
 
+// Another program holds the company's system database (a write it keeps open, as a database tool
+// does): the function gate (CA0620, the configured form CA0314) and the task gate (the options,
+// CA010101) refuse in the login's words, saying the company is held and to try again, never in the
+// engine's nor as a full disk; once the other program lets go, the function opens.
+TEST_F(PortalLocks, AGateOfAHeldCompanySaysSoInTheLoginsWords) {
+  Ended made = Wait(Start("made", "demo", "start\n", -1, true), "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  auto system = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
+                                   ";Initial Catalog=kitosystem;User ID=sa");
+  system->BeginTrans(db::TransactionMode::Write);
+  const struct {
+    const char* login;
+    const char* held;
+  } languages[] = {
+      {"#! --lang zh-CN\n", "正被另一个程序占用（另一个门户、数据库工具等），没有改动任何数据。请稍后再试"},
+      {"#! --lang en-US\n", "is held by another program (another portal, a database tool). Nothing was changed. Try again"},
+  };
+  const char* const functions[] = {
+      "answer OK\nmenu CA0620\n",
+      "answer OK\nmenu CA0314\n",
+      "answer OK\nmenu CA010101\n",
+  };
+  for (const auto& l : languages) {
+    for (const char* f : functions) {
+      SCOPED_TRACE(std::string(l.login) + f);
+      Ended run = Run("held", "demo", std::string(l.login) + f + "forms\n");
+      EXPECT_EQ(run.exit, 0) << run.out;
+      EXPECT_NE(run.out.find(l.held), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("locked"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("disk"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("磁盘"), std::string::npos) << run.out;
+    }
+  }
+  system->RollbackTrans();
+  Ended opened = Run("opened", "demo", "menu CA0620\nforms\n");
+  EXPECT_EQ(opened.exit, 0) << opened.out;
+  EXPECT_NE(opened.out.find("FrmInvStDif"), std::string::npos) << opened.out;
+}
+
 }  // namespace

@@ -112,6 +112,41 @@ TEST(ApplyTask, ADatabaseRefusalIsSaidInWords) {
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
 }
 
+// Another program holds the company (the database stayed locked past the wait): the box says so in
+// the login's language, with the company and what to do, and never the engine's words.
+TEST(ApplyTask, ACompanyHeldByAnotherProgramIsSaidInWords) {
+  FakeHost h;
+  const struct {
+    const char* language;
+    const char* title;
+    const char* prompt;
+  } cases[] = {
+      {"zh-CN", "错误",
+       "功能没有打开：账套 001（demo）正被另一个程序占用（另一个门户、数据库工具等），没有改动任何数据。请稍后再试；"
+       "如果一直被占用，请结束或关闭占用该账套的程序，然后重新打开功能。"},
+      {"en-US", "Error",
+       "The function was not opened: the company 001 (demo) is held by another program (another portal, a database "
+       "tool). Nothing was changed. Try again in a moment; if it stays held, finish or close the program that holds "
+       "it, then open the function again."},
+  };
+  for (long number : {db::kErrRecordLocked, db::kErrTableExclusive, db::kErrTableInUse}) {
+    h.login->failure = std::make_shared<com::Error>(number, "database is locked", db::kSource);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.language) + " " + std::to_string(number));
+      ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
+      ui::Interactions().Reset();
+      EXPECT_FALSE(ca::ApplyTask("CA0314"));
+      const auto boxes = ui::Interactions().MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].prompt, c.prompt);
+      EXPECT_EQ(boxes[0].target, c.title);
+      EXPECT_EQ(boxes[0].flags, 48);
+    }
+  }
+  ui::Interactions().Reset();
+  EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0314")));
+}
+
 TEST(ReleaseTask, AlwaysReleasesAndClearsWithoutAWord) {
   FakeHost h;
   ASSERT_TRUE(ca::ApplyTask("CA0602"));

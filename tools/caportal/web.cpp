@@ -28,6 +28,7 @@
 #include "platform/com/jsonstring.h"
 #include "platform/com/ascii.h"
 #include "platform/com/messages.h"
+#include "platform/suite/savename.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/html.h"
@@ -455,11 +456,6 @@ bool AnswersOpen(const std::vector<std::string>& words, const std::string& kind)
   return com::AsciiLower(answers) == com::AsciiLower(kind);
 }
 
-// A name that is a file's name alone: no folder, no way out of the folder it is written in.
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 const char* kButtonNames[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
 const char* kButtonKeys[] = {"",
                              "Norv.portal.web.ok",
@@ -701,7 +697,7 @@ std::string WebSession::Post(const std::string& raw) {
   if (verb == "pick" && words.size() > 3 && com::AsciiLower(words[1]) == "savefile") {
     std::string name = words[3];
     for (size_t i = 4; i < words.size(); ++i) name += " " + words[i];
-    if (com::AsciiLower(name) != "cancel" && !PlainFileName(name))
+    if (com::AsciiLower(name) != "cancel" && !suite::PlainFileName(name))
       return Text("Norv.portal.web.refusal.filename", {name});
   }
   Tee().Take();

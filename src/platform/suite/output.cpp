@@ -1,5 +1,7 @@
 #include "platform/suite/output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <pugixml.hpp>
@@ -8,7 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/com/ascii.h"
@@ -18,6 +24,7 @@
 #include "platform/db/recordset.h"
 #include "interfaces/windows.h"
 #include "platform/db/suite.h"
+#include "platform/suite/savename.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/interactions.h"
@@ -40,12 +47,48 @@ std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::
   return ctx.outputDir / (kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext);
 }
 
+[[noreturn]] void WriteRefused(const std::filesystem::path& file) {
+  com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+}
+
+// The file is created (or emptied) where it is named, never through a symbolic link: a link of
+// that name is refused, so that nothing is written outside the folder the name lies in.
 void WriteFile(const std::filesystem::path& file, const std::string& content) {
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  if (!out) com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) WriteRefused(file);
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (size_t done = 0; ok && done < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) WriteRefused(file);
+}
+
+// A refused name as a message can show it: a control character or a stray byte as \xNN.
+std::string NameShown(const std::string& name) {
+  return com::utf8::Replaced(
+      name,
+      [](std::string& out, std::string_view bytes) {
+        for (unsigned char b : bytes) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", b);
+          out += hex;
+        }
+      },
+      [](char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); });
+}
+
+// A name of printable characters: whole UTF-8, no control character (NUL among them).
+bool PrintableName(const std::string& name) {
+  if (name.empty() || !com::utf8::Valid(name)) return false;
+  for (char32_t ch : com::utf8::Decode(name))
+    if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F)) return false;
+  return true;
 }
 
 void AddJob(const std::string& service, const std::string& kind, const std::string& title,
@@ -101,12 +144,32 @@ ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const 
     }
     const std::string path = Trim(com::TextOf(answer.value));
     if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
+    // A name goes into the company's output folder and nowhere else: a name with a folder, a
+    // control character or a byte that is no text is refused, and the window is offered again.
+    // A full path (a desktop window's, or the host's) is taken as it names its file.
+    if (std::filesystem::path(path).is_absolute() ? !PrintableName(path) : !PlainFileName(path)) {
+      ui::MsgBox(com::Message("Norv.suite.output.badname",
+                              "\"{0}\" is not a file name the export can save to. Type a file name alone, without a "
+                              "folder, of letters, digits and punctuation (for instance costs.csv).",
+                              {NameShown(path)}),
+                 48, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
+      continue;
+    }
     std::filesystem::path file(path);
     if (file.is_relative() && ctx && !ctx->outputDir.empty()) file = ctx->outputDir / file;
     // The file the export writes, which for ".xls" is the workbook named ".xlsx".
     ExportFile chosen = ExportFileFor(file, formats);
-    // A folder of that name is no file to replace: writing there fails and says so.
+    // A symbolic link of that name would write wherever it points: refused, the window offered again.
     std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(chosen.path, ec))) {
+      ui::MsgBox(com::Message("Norv.suite.output.link",
+                              "{0} is a link to another place, not a file of the output folder; nothing was written. "
+                              "Type another file name.",
+                              {chosen.path.string()}),
+                 48, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
+      continue;
+    }
+    // A folder of that name is no file to replace: writing there fails and says so.
     if (!std::filesystem::exists(chosen.path, ec) || std::filesystem::is_directory(chosen.path, ec)) return chosen;
     // Yes and No, a warning, No the default: an unanswered question keeps the file.
     constexpr long kYesNoWarningNoFirst = 4 + 48 + 256;
@@ -296,6 +359,10 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
 
 }  // namespace
 
+bool PlainFileName(const std::string& name) {
+  return PrintableName(name) && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 // A cell of a CSV file as a spreadsheet program reads it: what a workbook cannot hold is replaced
 // as in the workbook; a number shown as the grid shows it stays a number; a text that a spreadsheet
 // would take for a formula (a leading =, +, - or @, or a tab or carriage return before one) or for
@@ -325,8 +392,24 @@ std::string CsvLine(const std::vector<std::string>& cells) {
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
                 const std::string& sheetName) {
   if (file.format == "xlsx") {
-    if (file.path.has_parent_path()) std::filesystem::create_directories(file.path.parent_path());
-    WriteWorkbook(file.path, rows, headerRows, sheetName);
+    // The library writes a workbook by its name: made in a scratch file of this process's own, then
+    // written where it is named as any other file (never through a link).
+    std::string scratch = (std::filesystem::temp_directory_path() / "morvane-book-XXXXXX").string();
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) WriteRefused(file.path);
+    ::close(fd);
+    std::string book;
+    try {
+      WriteWorkbook(scratch, rows, headerRows, sheetName);
+      std::ifstream in(scratch, std::ios::binary);
+      book.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (in.bad()) WriteRefused(file.path);
+    } catch (...) {
+      ::unlink(scratch.c_str());
+      throw;
+    }
+    ::unlink(scratch.c_str());
+    WriteFile(file.path, book);
     return;
   }
   // The byte-order mark tells a spreadsheet program the file is UTF-8, so that it reads the

@@ -494,6 +494,11 @@ int SuperGrid::ColDecimals(int col) const {
 
 void SuperGrid::SetColFormat(int col, const std::string& pattern) { Props(col).format = pattern; }
 
+bool SuperGrid::FormattedColumn(int col) const {
+  const ColProps* p = FindProps(col);
+  return p && !p->format.empty();
+}
+
 void SuperGrid::AddLockColor(long colour) {
   if (std::find(lockColours_.begin(), lockColours_.end(), colour) == lockColours_.end())
     lockColours_.push_back(colour);
@@ -559,7 +564,13 @@ std::string SuperGrid::DressNumber(int col, const std::string& text) const {
     const double number = std::strtod(text.c_str(), nullptr);
     if (com::FitsCurrency(number)) value = com::Variant::Currency(number);
   }
-  return com::Format(value, pattern).ToString();
+  std::string shown = com::Format(value, pattern).ToString();
+  // A pattern whose places are all optional ("0.####", a column of no required places) leaves the
+  // point of a whole number behind ("8."): a cell shows a whole number without it.
+  const size_t dot = pattern.find('.');
+  if (dot != std::string::npos && pattern.find('0', dot) == std::string::npos && !shown.empty() && shown.back() == '.')
+    shown.pop_back();
+  return shown;
 }
 
 std::string SuperGrid::ShownText(int row, int col) const {
@@ -857,6 +868,9 @@ void GridBody::RaiseEditCancel() {
 }
 
 std::string GridBody::FilterTyped(const std::string& text) const {
+  // A number column's text goes to the check whole: a refused character is no part of a number,
+  // and dropped it would leave a text of them blank, which a number cell takes as 0.
+  if (FormattedColumn(EditCol())) return text;
   std::string out;
   for (char ch : text)
     if (badstr().find(ch) == std::string::npos) out += ch;

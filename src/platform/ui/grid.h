@@ -379,6 +379,8 @@ class SuperGrid : public FlexGrid {
   virtual bool RaiseRowLeave(int row);  // false: the row refuses to be left
   virtual void RaiseEditCancel() {}
   virtual std::string FilterTyped(const std::string& text) const { return text; }
+  // Whether the column shows numbers by a format of its own (SetColFormat).
+  bool FormattedColumn(int col) const;
   bool MoveTo(int row, int col, bool byUser) override;
   void AfterMove(int oldRow, int oldCol) override;
   void AfterClick() override;

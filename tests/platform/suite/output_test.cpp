@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -350,6 +351,83 @@ TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
     EXPECT_EQ(files, (*c.existing ? 1u : 0u) + (*c.written && c.written != std::string(c.existing) ? 1u : 0u));
   }
+}
+
+// A save name is a plain file name of the company's output folder (or a full path, as a desktop
+// window gives it). A name with a folder, a control character, a NUL or a byte that is no text,
+// and a name that is a link planted in the folder, is
+// refused with a box that says why and what to type (the name shown, its control characters as
+// \xNN), and the window is offered again: nothing is written outside the folder, nor under a name
+// cut at a NUL, and the job is not listed.
+TEST_F(OutputTest, ASaveNameIsAPlainFileOfTheOutputFolder) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  ps->SetFormName("frmvodel");
+  const auto folder = dir_ / "out";
+  const auto outside = dir_ / "outside";
+  const std::string badName = "不是输出可以保存的文件名。请只输入文件名，不带文件夹";
+  const std::string link = "是指向别处的链接，不是输出文件夹中的文件，没有写入任何内容。请输入另一个文件名。";
+  const struct {
+    std::string given;
+    std::string shown;  // the name as the box shows it
+    const std::string& refusal;
+  } cases[] = {
+      {std::string("nul\0.csv", 8), "nul\\x00.csv", badName},
+      {std::string("\0", 1), "\\x00", badName},
+      {"a\x01" "b.csv", "a\\x01b.csv", badName},
+      {"a\tb.csv", "a\\x09b.csv", badName},
+      {"a\nb.csv", "a\\x0Ab.csv", badName},
+      {"a\x7f" "b.csv", "a\\x7Fb.csv", badName},
+      {"a\xc2\x85" "b.csv", "a\\xC2\\x85b.csv", badName},
+      {"a\xff" "b.csv", "a\\xFFb.csv", badName},
+      {"../x.csv", "../x.csv", badName},
+      {"a/b.csv", "a/b.csv", badName},
+      {"a\\b.csv", "a\\b.csv", badName},
+      {"..", "..", badName},
+      {(outside / "a\x01.csv").string(), (outside / "a\\x01.csv").string(), badName},
+      {"planted.csv", (folder / "planted.csv").string(), link},
+      {"dangling.csv", (folder / "dangling.csv").string(), link},
+      {"planted.xls", (folder / "planted.xlsx").string(), link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "kept.csv") << "kept";
+    std::filesystem::create_symlink(outside / "kept.csv", folder / "planted.csv");
+    std::filesystem::create_symlink(outside / "kept.csv", folder / "planted.xlsx");
+    std::filesystem::create_symlink(outside / "new.csv", folder / "dangling.csv");
+    suite::ClearPrintJobs();
+    ui::Interactions().Reset();
+    ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(c.given), {}});
+    EXPECT_EQ(ps->Output(), 3999);
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].prompt.find(c.shown + (&c.refusal == &badName ? "”" : " ") + c.refusal), std::string::npos)
+        << boxes[0].prompt;
+    EXPECT_EQ(boxes[0].target, "凭证列表");
+    EXPECT_EQ(boxes[0].flags, 48);
+    // The window was offered again (nobody answered it, nor the box, this time).
+    ASSERT_EQ(ui::Interactions().Unscripted().size(), 2u);
+    EXPECT_EQ(ui::Interactions().Unscripted()[1].kind, "savefile");
+    EXPECT_TRUE(suite::PrintJobs().empty());
+    // Outside as it was; in the folder nothing but the links.
+    EXPECT_EQ(Read(outside / "kept.csv"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator()), 1);
+    size_t folderFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) folderFiles += !e.is_symlink();
+    EXPECT_EQ(folderFiles, 0u);
+  }
+  // A refused name, then a plain one: the export is written there.
+  ui::Interactions().Reset();
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant("a/b.csv"), {}});
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant("b.csv"), {}});
+  EXPECT_EQ(ps->Output(), 0);
+  EXPECT_NE(Read(folder / "b.csv").find("V1"), std::string::npos);
+  EXPECT_EQ(ui::Interactions().MessageBoxes().size(), 1u);
 }
 
 // A text goes into a file as a spreadsheet program can read it: the CSV starts with the byte-order
