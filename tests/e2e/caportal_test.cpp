@@ -162,6 +162,12 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        },
        {"--db", "CO"}, "start\n", 1, {"cannot open the company", "cadata_001.db is empty"}, true,
        [this] { EXPECT_EQ(fs::file_size(Company() / "cadata_001.db"), 0u); }},
+      // An expect in a modal block checks what the body's command before it printed: its own echo,
+      // or the echo of an earlier command, is no output.
+      {"expect in a block", nullptr, {"--db", "CO", "--init"},
+       "modal frmVersionManage {\nshow\nexpect 版本号\nexpect 核算版本变更 nowhere\nset chkDisplayCurYear 1\n"
+       "expect chkDisplayCurYear\nclick Command1\n}\nmenu CA0412\n",
+       1, {"EXPECT FAILED: 核算版本变更 nowhere", "EXPECT FAILED: chkDisplayCurYear", "2 expectation(s) failed"}, true},
       {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
        "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
   };

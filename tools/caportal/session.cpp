@@ -381,7 +381,11 @@ void Session::Modal(const std::string& formName, const std::vector<std::string>&
 
 void Session::ExecuteInside(ui::Form* form, const std::string& line) {
   ++nested_;
-  Print("  > " + TrimSpace(line));
+  // The echo goes to the transcript only: were it part of the output, an expect would find its own
+  // text there and never fail.
+  out_ << "  > " << TrimSpace(line) << "\n";
+  const auto w = Words(line);
+  if (w.empty() || AsciiLower(w[0]) != "expect") nestedStart_ = lastOutput_.size();
   try {
     if (form)
       RunOn(*form, line);
@@ -402,7 +406,7 @@ ui::Form* Session::FrontForm() {
 }
 
 void Session::Expect(const std::string& want) {
-  if (lastOutput_.find(want) == std::string::npos) {
+  if (lastOutput_.find(want, nested_ ? nestedStart_ : 0) == std::string::npos) {
     ++failedExpects_;
     out_ << "EXPECT FAILED: " << want << "\n";
   }

@@ -1,6 +1,7 @@
 // The portal's command interpreter: one command a line, a transcript of what happened.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -140,6 +141,9 @@ class Session {
   bool refusedNow_ = false;  // the start-up was refused in the command that runs
   std::string refusal_;  // the message the module gave when it refused to start
   int nested_ = 0;  // inside the driver of a modal form
+  // Where the output of the modal body's last command (other than an expect) begins: an expect in
+  // the body checks that command's output only, not the body's echoed lines nor earlier commands.
+  std::size_t nestedStart_ = 0;
   std::vector<Queued> queued_;
   // An open `modal FORM {` block: its form, the line it opened on and its lines so far.
   bool inBlock_ = false;
