@@ -1,6 +1,8 @@
 // The task gate: two gate calls with year 0, the open-function record, refusals and their texts.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/taskgate.h"
 #include "fakes.h"
 #include "platform/db/diagnostics.h"
@@ -79,6 +81,17 @@ TEST(ApplyTask, OtherErrorsShowNumberAndText) {
   EXPECT_EQ(h.login->clears, 0);
 }
 
+// The gate refuses the code with one warning box: its text and title.
+void ExpectOneWarning(const char* code, const std::string& prompt, const std::string& title) {
+  ui::Interactions().Reset();
+  EXPECT_FALSE(ca::ApplyTask(code));
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, prompt);
+  EXPECT_EQ(boxes[0].target, title);
+  EXPECT_EQ(boxes[0].flags, 48);
+}
+
 // The gate's database refused to record the lock (a full disk): the box says so in words with
 // what to do and the engine's words as the detail, in the login's language, without an error number.
 TEST(ApplyTask, ADatabaseRefusalIsSaidInWords) {
@@ -100,13 +113,7 @@ TEST(ApplyTask, ADatabaseRefusalIsSaidInWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
-    ui::Interactions().Reset();
-    EXPECT_FALSE(ca::ApplyTask("CA0602"));
-    const auto boxes = ui::Interactions().MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].prompt, c.prompt);
-    EXPECT_EQ(boxes[0].target, c.title);
-    EXPECT_EQ(boxes[0].flags, 48);
+    ExpectOneWarning("CA0602", c.prompt, c.title);
   }
   ui::Interactions().Reset();
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0602")));
@@ -134,13 +141,7 @@ TEST(ApplyTask, ACompanyHeldByAnotherProgramIsSaidInWords) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.language) + " " + std::to_string(number));
       ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
-      ui::Interactions().Reset();
-      EXPECT_FALSE(ca::ApplyTask("CA0314"));
-      const auto boxes = ui::Interactions().MessageBoxes();
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].prompt, c.prompt);
-      EXPECT_EQ(boxes[0].target, c.title);
-      EXPECT_EQ(boxes[0].flags, 48);
+      ExpectOneWarning("CA0314", c.prompt, c.title);
     }
   }
   ui::Interactions().Reset();
