@@ -154,7 +154,7 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
           "WHERE iPeriod = 1 AND x.cInvCode = pl_co_invdif_details.cInvCode AND x.cWhCode = pl_co_invdif_details.cWhCode",
       // The items of the objects and all their components in the version, each at level 0.
       "CREATE TEMP TABLE IF NOT EXISTS h_edge (parent text, comp text); "
-      "CREATE INDEX IF NOT EXISTS temp.h_edge_parent ON h_edge (parent); "
+      "CREATE INDEX IF NOT EXISTS temp.h_edge_parent ON h_edge (parent, comp); "
       "CREATE TEMP TABLE IF NOT EXISTS h_level (item text PRIMARY KEY, lvl int); "
       "CREATE INDEX IF NOT EXISTS temp.h_level_level ON h_level (lvl, item); DELETE FROM h_edge; DELETE FROM h_level; "
       "INSERT INTO h_edge SELECT pp.InvCode, pc.InvCode FROM pl_CO_bom_opcomponent o JOIN pl_CO_Bom_Parent bp "
@@ -182,7 +182,7 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
   failed = RunText(
       db,
       "CREATE TEMP TABLE IF NOT EXISTS h_objlevel (kind int, id int, item text, lvl int, fin REAL, lab REAL, fix REAL, "
-      " var REAL, om REAL); CREATE INDEX IF NOT EXISTS temp.h_objlevel_level ON h_objlevel (lvl); DELETE FROM h_objlevel; "
+      " var REAL, om REAL); CREATE INDEX IF NOT EXISTS temp.h_objlevel_level ON h_objlevel (lvl, item); DELETE FROM h_objlevel; "
       "INSERT INTO h_objlevel SELECT o.kind, o.id, o.item, l.lvl, o.fin, f.lab, f.fix, f.var, om.dif FROM h_obj o "
       "JOIN h_level l ON l.item = o.item "
       "LEFT JOIN (SELECT f.id, sum(CASE WHEN f.amoNo = 0 THEN f.dif END) AS lab, "
@@ -192,6 +192,8 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
       " WHERE ifnull(cAmoType, '') <> '1' GROUP BY 1, 2) k ON k.cDeptID = f.dept AND k.amoNo = f.amoNo GROUP BY f.id) f "
       " ON o.kind = 0 AND f.id = o.id "
       "LEFT JOIN h_om om ON o.kind = 1 AND om.id = o.id");
+  // Each level touches only its own items' rows of pl_co_invdif (the IN over h_objlevel_level), not
+  // the whole period's once per level.
   const long long top = Number(db, "SELECT max(lvl) FROM h_level");
   for (long long level = 0; failed.empty() && level <= top; ++level) {
     const std::string l = std::to_string(level);
@@ -201,7 +203,8 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
         " WHERE d.iPeriod = 1 AND d.cInvCode = h_mat.item), 0), 2) FROM h_objlevel o "
         "WHERE o.lvl = " + l + " AND h_mat.kind = o.kind AND h_mat.id = o.id; "
         "INSERT INTO pl_co_invdif (iPeriod, cInvCode) SELECT DISTINCT 1, item FROM h_objlevel WHERE lvl = " + l +
-        " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1; "
+        " EXCEPT SELECT 1, cInvCode FROM pl_co_invdif WHERE iPeriod = 1 AND cInvCode IN (SELECT item FROM h_objlevel "
+        " WHERE lvl = " + l + "); "
         "UPDATE pl_co_invdif SET fInStd = x.std, fInDif = x.dif FROM (SELECT o.item, tsql_round(sum(o.fin) * ifnull((SELECT "
         " max(s.fInvStdCost) FROM pl_CO_InvStdPrice s WHERE s.COVersion = " + v + " AND s.cInvCode = o.item), 0), 2) AS std, "
         " ifnull(sum(ifnull(m.qdif, 0) + ifnull(m.pdif, 0) + 0 + ifnull(o.lab, 0) + 0 + ifnull(o.fix, 0) + 0 + ifnull(o.var, 0) "
@@ -209,7 +212,8 @@ std::string AllocateByLevel(sqlite3* db, const std::string& v) {
         " LEFT JOIN (SELECT m.kind, m.id, sum(m.qdif) AS qdif, sum(m.pdif) AS pdif FROM h_objlevel o JOIN h_mat m "
         "  ON m.kind = o.kind AND m.id = o.id WHERE o.lvl = " + l + " GROUP BY m.kind, m.id) m ON m.kind = o.kind AND m.id = o.id "
         " WHERE o.lvl = " + l + " GROUP BY o.item) x "
-        "WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.item; "
+        "WHERE iPeriod = 1 AND pl_co_invdif.cInvCode = x.item AND pl_co_invdif.cInvCode IN (SELECT item FROM h_objlevel "
+        " WHERE lvl = " + l + "); "
         "UPDATE pl_co_invdif SET fRate = CASE WHEN fOpenStd + fInStd <> 0 THEN (fOpenDif + fInDif) * 1.0 / (fOpenStd + fInStd) "
         " ELSE 0 END WHERE iPeriod = 1 AND cInvCode IN (SELECT item FROM h_level WHERE lvl = " + l + ")");
   }
@@ -499,8 +503,10 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
           " LEFT JOIN (SELECT cDeptId, CAST(cAmoId AS integer) AS amoNo, min(cAmoId) AS cAmoId FROM pl_CO_CcCostRate "
           " WHERE iPeriod = 1 GROUP BY 1, 2) r ON r.cDeptId = o.dept AND r.amoNo = CAST(a.cAmoID AS integer) "
           "WHERE o.kind = 0 AND ifnull(a.cAmoID, '') <> '-1'",
+      // h_fee is read whole in its own order (NOT INDEXED) and sorted: walking it in the order of
+      // h_fee_centre costs a row lookup per entry, which grows faster than the table.
       "UPDATE pl_CO_CcCostRate SET fRate = ifnull(CASE WHEN s.std <> 0 THEN pl_CO_CcCostRate.fRlCost * 1.0 / s.std END, 0) "
-      "FROM (SELECT dept, amoNo, sum(std) AS std FROM h_fee GROUP BY dept, amoNo) s "
+      "FROM (SELECT dept, amoNo, sum(std) AS std FROM h_fee NOT INDEXED GROUP BY dept, amoNo) s "
       "WHERE pl_CO_CcCostRate.iPeriod = 1 AND s.dept = pl_CO_CcCostRate.cDeptId "
       " AND s.amoNo = CAST(pl_CO_CcCostRate.cAmoId AS integer); "
       "UPDATE pl_CO_CcCostRate SET fRate = 0 WHERE iPeriod = 1 AND NOT EXISTS (SELECT 1 FROM h_fee f "
@@ -511,10 +517,10 @@ std::string HandCalculation(sqlite3* db, const std::string& version, bool byLeve
       "UPDATE h_fee SET share = 0 WHERE share IS NULL",
       // A centre's rounding rest onto its largest share.
       "UPDATE h_fee SET share = tsql_round(share + x.rest, 2) FROM (SELECT f.rowid AS rid, c.fRlCost - s.total AS rest FROM "
-      " (SELECT dept, amo, sum(share) AS total FROM h_fee GROUP BY dept, amo) s "
+      " (SELECT dept, amo, sum(share) AS total FROM h_fee NOT INDEXED GROUP BY dept, amo) s "
       " JOIN pl_CO_CcCostRate c ON c.iPeriod = 1 AND c.cDeptId = s.dept AND c.cAmoId = s.amo "
       " JOIN (SELECT rowid, dept, amoNo, row_number() OVER (PARTITION BY dept, amoNo ORDER BY abs(share) DESC, id) AS rn "
-      "  FROM h_fee) f ON f.dept = s.dept AND f.amoNo = CAST(s.amo AS integer) AND f.rn = 1 "
+      "  FROM h_fee NOT INDEXED) f ON f.dept = s.dept AND f.amoNo = CAST(s.amo AS integer) AND f.rn = 1 "
       " WHERE c.fRlCost - s.total <> 0) x WHERE h_fee.rowid = x.rid; "
       "UPDATE h_fee SET dif = tsql_round(share - std, 2)",
       // Outsourcing fees.
