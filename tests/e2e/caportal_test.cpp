@@ -168,6 +168,11 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
        "modal frmVersionManage {\nshow\nexpect 版本号\nexpect 核算版本变更 nowhere\nset chkDisplayCurYear 1\n"
        "expect chkDisplayCurYear\nclick Command1\n}\nmenu CA0412\n",
        1, {"EXPECT FAILED: 核算版本变更 nowhere", "EXPECT FAILED: chkDisplayCurYear", "2 expectation(s) failed"}, true},
+      // Of two answers queued, the box asked takes the first: the one never asked for is named by
+      // its own line, not by the line of the answer that was used.
+      {"answer left after one used", nullptr, {"--db", "CO", "--init"},
+       "menu CA010901\ntab SSTab1 1\nkey 116\ncell Grid1 3 2 0101\nanswer Cancel\nanswer No\nclose\n", 1,
+       {"-> Cancel", "Error: queued and never used: line 6: answer No", "1 queued answer(s) never used"}, true},
       {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
        "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
   };
