@@ -48,6 +48,12 @@ class Reopened : public Started {
     for (const auto& l : lines) text += "\r\n" + l;
     return text + "\r\n" + ca::GetText("Norv.ca.tekvar.reopen.Where");
   }
+  // The one notice the form gives of the demo reversal's lines that came back, each "kind centre amount".
+  static std::vector<std::string> Notice(const std::vector<std::string>& lines) {
+    std::vector<std::string> told;
+    for (const auto& l : lines) told.push_back(ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001", l, 1));
+    return {"64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": " + Message(told)};
+  }
   static std::string LabourName() { return ca::ShownName(ca::kKindNames, kLabour); }
 };
 
@@ -56,13 +62,7 @@ class Reopened : public Started {
 TEST_F(Reopened, TheFormSaysWhichLinesCameBackAndShowsThemOnTheirTab) {
   auto f = Open();
   ASSERT_TRUE(f->gOpen);
-  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{
-                         "64 " + title + ": " +
-                         Message({ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
-                                              LabourName() + " 机加工车间 1200.00", 1),
-                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
-                                              LabourName() + " 装配车间 800.00", 1)})});
+  EXPECT_EQ(Boxes(), Notice({LabourName() + " 机加工车间 1200.00", LabourName() + " 装配车间 800.00"}));
   const std::string machining = Id(1200), assembly = Id(800);
   f->SSTab1.SetTab(3);
   const int amount = f->SGD4.Cols() - 7;
@@ -137,14 +137,8 @@ TEST_F(Reopened, LinesWithoutACostCentreStandUnderTheBlankCentreOfTheirTab) {
        "cZwVoucherType, 1, 0, copernum from pl_CO_CA_SPDf where copernum = N'CA2026010001' and iamo = 800");
   auto f = Open();
   ASSERT_TRUE(f->gOpen);
-  const std::string title = ca::GetText("Norv.ca.tekvar.frmvofin.01913");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{
-                         "64 " + title + ": " +
-                         Message({ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
-                                              LabourName() + " 机加工车间 1200.00", 1),
-                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001", LabourName() + " 800.00", 1),
-                                  ca::GetText("Norv.ca.tekvar.reopen.Line", "CA2026010001",
-                                              ca::ShownName(ca::kKindNames, kWip) + " 30.00", 1)})});
+  EXPECT_EQ(Boxes(), Notice({LabourName() + " 机加工车间 1200.00", LabourName() + " 800.00",
+                             ca::ShownName(ca::kKindNames, kWip) + " 30.00"}));
   const struct Tab {
     int tab;
     ui::SuiteComboBox* centres;
