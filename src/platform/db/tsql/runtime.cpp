@@ -595,14 +595,16 @@ void AddExactWide(ExactSumState& s, com::Scaled units) {
   }
 }
 
-template <int Scale>
+// `Round`: the rounded sum (kRoundedSum), whose value is first rounded as tsql_typed rounds it to
+// the scale. A value the quick conversion takes is far from a half, where both roundings agree.
+template <int Scale, bool Round>
 void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL) return;
   auto* s = static_cast<ExactSumState*>(sqlite3_aggregate_context(ctx, sizeof(ExactSumState)));
   if (!s) return;
   if (type == SQLITE_FLOAT) {
-    const double d = sqlite3_value_double(argv[0]);
+    double d = sqlite3_value_double(argv[0]);
     s->fraction = true;
     s->any = true;
     if constexpr (Scale <= com::kLargestExactPower) {
@@ -613,6 +615,7 @@ void ExactSumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
       }
     }
+    if constexpr (Round) d = RoundDecimal(d, Scale, false);
     com::Scaled units = 0;
     if (!com::ToScaled(d, Scale, units)) s->overflow = true;
     return AddExactWide(*s, units);
@@ -648,12 +651,13 @@ void ExactSumFinal(sqlite3_context* ctx) {
 }
 
 using AggregateStep = void (*)(sqlite3_context*, int, sqlite3_value**);
-template <int... Scales>
+template <bool Round, int... Scales>
 constexpr std::array<AggregateStep, sizeof...(Scales)> ExactSumSteps(std::integer_sequence<int, Scales...>) {
-  return {ExactSumStep<Scales>...};
+  return {ExactSumStep<Scales, Round>...};
 }
 // The step of each scale a column can have, 0 to 38.
-constexpr auto kExactSumSteps = ExactSumSteps(std::make_integer_sequence<int, com::kLargestScale + 1>{});
+constexpr auto kExactSumSteps = ExactSumSteps<false>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
+constexpr auto kRoundedSumSteps = ExactSumSteps<true>(std::make_integer_sequence<int, com::kLargestScale + 1>{});
 
 void FnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -1361,10 +1365,14 @@ void RegisterRuntime(sqlite3* db) {
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
   // One exact sum for each scale a column can have, so that sum(distinct x) takes one argument.
-  for (int scale = 0; scale <= com::kLargestScale; ++scale)
+  for (int scale = 0; scale <= com::kLargestScale; ++scale) {
+    void* const data = reinterpret_cast<void*>(static_cast<intptr_t>(scale));
+    const auto i = static_cast<size_t>(scale);
     sqlite3_create_function(db, (std::string(kExactSum) + std::to_string(scale)).c_str(), 1,
-                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, reinterpret_cast<void*>(static_cast<intptr_t>(scale)),
-                            nullptr, kExactSumSteps[static_cast<size_t>(scale)], ExactSumFinal);
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kExactSumSteps[i], ExactSumFinal);
+    sqlite3_create_function(db, (std::string(kRoundedSum) + std::to_string(scale)).c_str(), 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC, data, nullptr, kRoundedSumSteps[i], ExactSumFinal);
+  }
 }
 
 }  // namespace db::tsql

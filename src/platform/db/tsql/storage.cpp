@@ -292,6 +292,9 @@ double RoundDecimal(double x, int digits, bool truncate) {
   double r;
   if (truncate) {
     r = std::trunc(s);
+  } else if (long long quick; com::ToScaledQuick(x, p, quick)) {
+    // far from a half (the common value, already at its places): the nearest whole number
+    r = static_cast<double>(quick);
   } else {
     double fl = std::floor(s);
     double frac = s - fl;

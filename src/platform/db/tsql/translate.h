@@ -115,6 +115,9 @@ inline constexpr const char* kViewTypes = "tsql types: ";
 // The exact sum of a money or decimal column: the function's name ends in the column's scale
 // ("tsql_sum_exact_4").
 inline constexpr const char* kExactSum = "tsql_sum_exact_";
+// The exact sum of the results of + - * over money or decimals, each first rounded to the scale as
+// tsql_typed rounds it: one call a row where the kept operation and the sum would be two.
+inline constexpr const char* kRoundedSum = "tsql_sum_rounded_";
 
 // The CHECK that keeps a text column of `length` characters to its length (trailing blanks not
 // counted), with SQL Server's error. `column` is the column's name as written.

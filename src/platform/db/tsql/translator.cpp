@@ -152,6 +152,9 @@ struct Ex {
   std::string typeColumn;  // the column whose declared type the value has (a column, isnull(column, x))
   std::string cls = kUnknownClass;  // what select into types it by (see ValueClasses)
   std::string term = UnknownTerm();  // its SQL Server type (see typing.h)
+  // A result of + - * kept to its type: the operation (0 for none) and its SQL before tsql_typed
+  char keptOp = 0;
+  std::string kept;
 };
 
 // The value classes of a query's columns, for select into: from the front up to the first star
@@ -564,6 +567,8 @@ class Translator {
     Ex e{literals ? Grouped(std::move(sqls), " + ") : FoldCall("tsql_add", std::move(sqls))};
     if (text) e.typeHint = "nvarchar(4000)";
     e.term = term;
+    e.kept = e.sql;
+    e.keptOp = '+';
     e.sql = Kept('+', e.sql, term);
     return e;
   }
@@ -588,8 +593,7 @@ class Translator {
         std::string op = Next().text;
         Ex r = Multiplicative();
         std::string term = op == "-" ? OpTerm('-', l.term, r.term) : UnknownTerm();
-        l = Ex{Kept(op[0], "(" + l.sql + " " + op + " " + r.sql + ")", term)};
-        l.term = term;
+        l = KeptEx(op[0], "(" + l.sql + " " + op + " " + r.sql + ")", term);
       } else if (IsSym("^")) {
         Next();
         Ex r = Multiplicative();
@@ -605,9 +609,7 @@ class Translator {
     for (;;) {
       if (Sym("*")) {
         Ex r = Unary();
-        std::string term = OpTerm('*', l.term, r.term);
-        l = Ex{Kept('*', "(" + l.sql + " * " + r.sql + ")", term)};
-        l.term = term;
+        l = KeptEx('*', "(" + l.sql + " * " + r.sql + ")", OpTerm('*', l.term, r.term));
       } else if (Sym("/")) {
         Ex r = Unary();
         // a money or decimal column divides with its decimals even when a value has none
@@ -685,6 +687,13 @@ class Translator {
   // `sql`, the result of `op`, as its type keeps it (see TypedCode).
   static std::string Kept(char op, const std::string& sql, const std::string& term) {
     return KeptFor(std::string("W") + op, sql, term);
+  }
+  static Ex KeptEx(char op, std::string sql, std::string term) {
+    Ex e{Kept(op, sql, term)};
+    e.term = std::move(term);
+    e.kept = std::move(sql);
+    e.keptOp = op;
+    return e;
   }
   // `sql` in the call tsql_typed(sql, code) where TypedChoice gives `purpose` a code over `term`.
   static std::string KeptFor(const std::string& purpose, const std::string& sql, const std::string& term) {
@@ -1019,6 +1028,10 @@ class Translator {
       if (f == "avg") {
         // an average of integers is an integer
         e.sql = Typed('A', x.term, "tsql_avg_int(", "avg(") + distinct + x.sql + ")";
+      } else if (f == "sum" && distinct.empty() && x.keptOp && x.sql == Kept(x.keptOp, x.kept, x.term)) {
+        // sum(a * b) of money: each product rounded to money's places by the sum itself
+        e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
+                KeptFor(std::string("R") + x.keptOp, x.kept, x.term) + ")";
       } else if (f == "sum") {
         // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";

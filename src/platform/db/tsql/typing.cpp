@@ -338,7 +338,8 @@ long long TextCode(const SqlType& t) {
 }
 
 std::string_view MarkerTerm(std::string_view purposeAndTerm) {
-  return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), !purposeAndTerm.empty() && purposeAndTerm[0] == 'W' ? 2 : 1));
+  const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R');
+  return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), withOp ? 2 : 1));
 }
 
 std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
@@ -354,8 +355,10 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       return t.kind == SqlType::Int || t.kind == SqlType::BigInt ? yes : no;
     case 'T':
       return t.kind == SqlType::Text ? yes : no;
-    case 'W': {
-      const long long code = purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
+    case 'W':
+    case 'R': {
+      const bool own = purposeAndTerm[0] == 'W' || !t.Exact();
+      const long long code = own && purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
       return code ? WithCode(yes, code) : no;
     }
     case 'V': {

@@ -106,6 +106,8 @@ inline constexpr long long kTextMoney = 100;
 //   'I' integer: `yes` where the type is int or bigint, else `no`;
 //   'T' text: `yes` where the type is a text, else `no`;
 //   'W' + op: kMarkScale in `yes` as TypedCode (`no` where it is 0);
+//   'R' + op: as 'W' where the type is not money or decimal, else `no` (a rounded sum, kRoundedSum,
+//     rounds each of its values itself);
 //   'V' value: kMarkScale in `yes` as ValueCode (`no` where it is 0);
 //   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0);
 //   'L' length in bytes: kMarkScale in `yes` as LengthCode (`no` where it is 0);
