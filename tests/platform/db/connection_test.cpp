@@ -732,10 +732,13 @@ TEST_F(ConnectionTest, SelectIntoKeepsTheRowsInTheEngine) {
        "nvarchar(20),float"},
       {"select cCode, cName + 'x' as q into #d from item", "A01:Boltx;B02:Nutx;C03:;", "nvarchar(20),nvarchar(4000)"},
       // typed by the first value that is not Null, further down; a column of Nulls only is int
-      {"select cCode, case when iQty > 6 then iQty * 1.5 end as q into #e from item order by cCode",
+      {"select cCode, case when iQty > 6 then iQty * 1.5e0 end as q into #e from item order by cCode",
        "A01:;B02:10.5;C03:13.5;", "nvarchar(20),float"},
-      {"select cCode, case when iQty < 0 then iQty * 1.5 end as q into #f from item order by cCode", "A01:;B02:;C03:;",
-       "nvarchar(20),int"},
+      {"select cCode, case when iQty < 0 then iQty * 1.5e0 end as q into #f from item order by cCode",
+       "A01:;B02:;C03:;", "nvarchar(20),int"},
+      // a decimal the text tells is declared as SQL Server types it, whatever its values
+      {"select cCode, case when iQty < 0 then iQty * 1.5 end as q into #g from item order by cCode",
+       "A01:;B02:;C03:;", "nvarchar(20),decimal(13,1)"},
   };
   for (const Case& c : cases) {
     events.clear();

@@ -993,7 +993,8 @@ struct Session::State {
     for (size_t k = 0; k < items.size(); ++k) {
       if (step.intoColumns[items[k]] == "*") continue;
       size_t col = k < firstStar ? k : (hasStar && k > lastStar ? cols.size() - (items.size() - k) : std::string::npos);
-      if (col < defs.size()) defs[col].second = step.intoTypes[items[k]];
+      // a computed column's type can wait for its columns' (a marker)
+      if (col < defs.size()) defs[col].second = Resolve(step, step.intoTypes[items[k]]);
     }
     if (identityAt != std::string::npos) {
       size_t pos = identityAt <= firstStar ? identityAt

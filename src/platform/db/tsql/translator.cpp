@@ -1987,7 +1987,11 @@ class Translator {
       st.intoColumns.push_back(it.outName);
       // isnull(column, x) has the column's type, not x's: its classes or values tell it
       bool byColumn = !it.typeColumn.empty() && it.colName.empty();
-      st.intoTypes.push_back(it.identity ? "identity" : byColumn ? "" : it.typeHint);
+      std::string type = it.identity ? "identity" : byColumn ? "" : it.typeHint;
+      // a computed money or decimal (a * b, sum(m)) is declared so, that its sums stay exact
+      if (type.empty() && !it.identity && it.colName.empty())
+        type = Typed('M', it.term, std::string(1, kMarkScale), "");
+      st.intoTypes.push_back(type);
     }
     Shape shape = ShapeOf(s);
     st.intoFront = std::move(shape.front);

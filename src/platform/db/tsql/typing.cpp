@@ -367,6 +367,8 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
     }
     case 'K':
       return t.kind == SqlType::Unknown ? no : WithCode(yes, DeclaredName(t));
+    case 'M':
+      return t.Exact() ? WithCode(yes, DeclaredName(t)) : no;
     case 'L': {
       const long long code = LengthCode(t);
       return code ? WithCode(yes, code) : no;

@@ -111,7 +111,8 @@ inline constexpr long long kTextMoney = 100;
 //   'V' value: kMarkScale in `yes` as ValueCode (`no` where it is 0);
 //   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0);
 //   'L' length in bytes: kMarkScale in `yes` as LengthCode (`no` where it is 0);
-//   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown).
+//   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown);
+//   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others).
 std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
                         const std::string& no);
 // The term part of a 'Y' marker's name.
