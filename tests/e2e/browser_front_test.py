@@ -27,7 +27,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import DEMO, ROOT, SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
+from browser_test import DEMO, ROOT, SKIP, Gestures, browser_main, settle, size_inside, stop_portal  # noqa: E402
 
 ENTER, ESC = "\ue007", "\ue00c"
 # The sizes of the window's inside the page is used at: a desktop's, the narrowest before the menu
@@ -154,10 +154,7 @@ class Front(Gestures):
 
     def window(self, width, height):
         """The window's inside made width x height; the page's answer to its new size waited for."""
-        self.b.s("POST", "/window/rect", {"width": width, "height": height})
-        inner = self.b.script("return [innerWidth, innerHeight];")
-        self.b.s("POST", "/window/rect", {"width": 2 * width - inner[0], "height": 2 * height - inner[1]})
-        inner = self.b.script("return [innerWidth, innerHeight];")
+        inner = size_inside(self.b, width, height)
         if inner != [width, height]:
             self.fail(f"the window's inside is {inner}, not {[width, height]}")
         self.b.script("return new Promise(done => setTimeout(done, 600));")

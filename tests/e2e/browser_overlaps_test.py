@@ -22,7 +22,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_gestures_test import SAMPLE  # noqa: E402
-from browser_test import Gestures, browser_main, close_everything  # noqa: E402
+from browser_test import Gestures, browser_main, close_everything, size_inside  # noqa: E402
 
 WIDTH, HEIGHT = 800, 520
 LANGUAGES = ("zh-CN", "zh-TW", "en-US")
@@ -210,10 +210,7 @@ def test(frame):
         return failed
     browser = frame.browser
     # The window's inside (the page's viewport) is 800 x 520: the window is sized around it.
-    browser.s("POST", "/window/rect", {"width": WIDTH, "height": HEIGHT})
-    inner = browser.script("return [innerWidth, innerHeight];")
-    browser.s("POST", "/window/rect", {"width": 2 * WIDTH - inner[0], "height": 2 * HEIGHT - inner[1]})
-    inner = browser.script("return [innerWidth, innerHeight];")
+    inner = size_inside(browser, WIDTH, HEIGHT)
     if inner != [WIDTH, HEIGHT]:
         print(f"FAIL: the page is {inner}, not {[WIDTH, HEIGHT]}")
         return 1

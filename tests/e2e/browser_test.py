@@ -334,6 +334,27 @@ def layout_failures(browser, name, where):
     return out
 
 
+def size_inside(browser, width, height):
+    """Sizes the window around an inside (the page's viewport) of width x height; the inside it got.
+    A loaded machine answers a new size late: the inside is read until it holds still, and after
+    the correction until it is the size asked for (each for at most a few seconds)."""
+    browser.s("POST", "/window/rect", {"width": width, "height": height})
+    inner = browser.script("return [innerWidth, innerHeight];")
+    for _ in range(20):
+        time.sleep(0.1)
+        again = browser.script("return [innerWidth, innerHeight];")
+        if again == inner:
+            break
+        inner = again
+    browser.s("POST", "/window/rect", {"width": 2 * width - inner[0], "height": 2 * height - inner[1]})
+    for _ in range(50):
+        inner = browser.script("return [innerWidth, innerHeight];")
+        if inner == [width, height]:
+            break
+        time.sleep(0.1)
+    return inner
+
+
 def settle(browser):
     """Waits until the page has the answer of the last gesture."""
     time.sleep(0.3)

@@ -1988,8 +1988,9 @@ class Translator {
       // isnull(column, x) has the column's type, not x's: its classes or values tell it
       bool byColumn = !it.typeColumn.empty() && it.colName.empty();
       std::string type = it.identity ? "identity" : byColumn ? "" : it.typeHint;
-      // a computed money or decimal (a * b, sum(m)) is declared so, that its sums stay exact
-      if (type.empty() && !it.identity && it.colName.empty())
+      // a computed money or decimal (a * b, sum(m)) is declared so, that its sums stay exact; a
+      // union's column takes the type of all its branches, which their values tell
+      if (type.empty() && !it.identity && it.colName.empty() && s.cores.size() == 1)
         type = Typed('M', it.term, std::string(1, kMarkScale), "");
       st.intoTypes.push_back(type);
     }
