@@ -564,12 +564,8 @@ class Translator {
       if (&t != &terms[0] && terms.size() <= kTypedChain) term = OpTerm('+', term, t.term);
       sqls.push_back(std::move(t.sql));
     }
-    Ex e{literals ? Grouped(std::move(sqls), " + ") : FoldCall("tsql_add", std::move(sqls))};
+    Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ") : FoldCall("tsql_add", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
-    e.term = term;
-    e.kept = e.sql;
-    e.keptOp = '+';
-    e.sql = Kept('+', e.sql, term);
     return e;
   }
 
