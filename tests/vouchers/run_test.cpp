@@ -283,19 +283,21 @@ TEST_F(Run, ARunNumbersTheMarkedLinesWritesTheirRowsAndShowsTheVouchers) {
   f->gAutoCard = false;
   Mark(*f, {b, a, other});
   f->SGD1.SetTextMatrix(RowOf(*f, incomplete), col::kMark, "Y");
-  // The voucher window closed without a save: the rows wait in the interface table.
-  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), nullptr});
+  const std::string leftOut = ca::GetText("Norv.ca.tekvar.frmvocre.04509") + ": " +
+                              ca::GetText("Norv.ca.tekvar.frmvocre.RunLeftOut", 2) + "\r\n" + Label(*f, incomplete) +
+                              ": " + ca::GetText("Norv.ca.tekvar.frmvocre.MissingSummary") + "\r\n" +
+                              Label(*f, other) + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant("other"));
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
   Press(*f, "vouch");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{});
-  // The first marked line by id gives the run's voucher type.
-  EXPECT_EQ(Interface("coutno_id, coutid, md, mc, inid, coutsign, csign"),
+  // The marked lines the run leaves out are named with why.
+  EXPECT_EQ(Boxes(), std::vector<std::string>{leftOut});
+  // The first marked line by id gives the run's voucher type; the ledger holds the interface rows.
+  EXPECT_EQ(Rows("select coutno_id, coutid, md, mc, inid, coutsign, csign from GL_accvouch where coutsysname = 'CA' "
+                 "order by i_id"),
             (std::vector<std::string>{"1|BN1|30|0|1|结转标准及差异|记", "1|LN1|0|30|2|结转标准及差异|记",
                                       "1|BN2|20|0|3|结转标准及差异|记", "1|LN2|0|20|4|结转标准及差异|记"}));
-  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "1|0");
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
   // Saved in the window: the lines are built.
-  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
-  f->VoucherWindow()->ShowVouchers("CA", "CA0602", 0);
-  f->subshow();
   for (long id : {a, b})
     EXPECT_EQ(Line(id, "copernum, czwvouchertype, cbordepart, cleddepart, convert(varchar(10), ddate, 120), cuser, "
                        "cast(bbuild as int)"),
@@ -408,7 +410,8 @@ TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
     db::Fault fault;
   } cases[] = {
       {"second insert", db::Fault("insert into .*GL_CAInterface", 2)},
-      {"commit", db::Fault("^COMMIT", 2)},
+      // The fifth commit is the run's: the run lock and the three lines' locks commit before it.
+      {"commit", db::Fault("^COMMIT", 5)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -612,8 +615,10 @@ TEST_F(Run, TheVoucherWindowSavesEachChosenVoucherOnceThroughItsSaveEvent) {
   Press(*f, "vouch");
   EXPECT_EQ(saved, std::vector<std::string>{"A_1"});
   EXPECT_EQ(Line(a, "cast(bbuild as int)"), "1");
-  EXPECT_EQ(Line(b, "copernum, cast(bbuild as int)"), "B_1|0");
-  // The ledger holds the saved voucher; the interface rows of the other stay for a later save.
+  // The voucher not saved gives its line back as it was, unnumbered, and leaves the interface table.
+  EXPECT_EQ(Line(b, "isnull(copernum, 'none'), cast(bbuild as int)"), "none|0");
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  // The ledger holds the saved voucher only.
   EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"A_1"});
   std::string message;
   int16_t flag = 0;
@@ -636,15 +641,16 @@ TEST_F(Run, AFailedSaveSaysWhyAndTheLinesAreGeneratedAgain) {
                                               ca::GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant("1"),
                                                           com::Variant("disk full"))});
   EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"0"});
-  EXPECT_EQ(Line(a, "copernum, cuser, cast(bbuild as int)"), "1||0");
+  // The line is as before the run: unnumbered, so that the voucher line form edits it.
+  EXPECT_EQ(Line(a, "isnull(copernum, 'none'), cuser, cast(bbuild as int)"), "none||0");
   EXPECT_NE(RowOf(*f, a), -1);
-  // Marked again, the next run saves it.
+  // Marked again, the next run saves it, under the number nothing kept.
   Mark(*f, {a});
   ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
   Press(*f, "vouch");
   EXPECT_EQ(Boxes(), std::vector<std::string>{});
-  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "2|1");
-  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"2"});
+  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "1|1");
+  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"1"});
 }
 
 // A failed run says that the generation failed, in every language: not the reversal's words.

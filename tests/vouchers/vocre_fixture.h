@@ -76,6 +76,14 @@ class VocreForm : public Started {
   static void Mark(frmvocre& f, std::initializer_list<long> ids) {
     for (long id : ids) f.SGD1.SetTextMatrix(RowOf(f, id), col::kMark, "Y");
   }
+  // A row as the form names it in its messages: kind, cost centre and amount as shown.
+  static std::string Label(frmvocre& f, long id) {
+    const int r = RowOf(f, id);
+    std::string label = f.SGD1.TextMatrix(r, col::kType);
+    for (int c : {col::kCostCentre, col::kAmount})
+      if (!f.SGD1.TextMatrix(r, c).empty()) label += " " + f.SGD1.TextMatrix(r, c);
+    return label;
+  }
   static void Press(frmvocre& f, const std::string& key) { f.Toolbar1_ButtonClick(*f.Toolbar1.FindButton(key)); }
   std::vector<std::string> Boxes() {
     std::vector<std::string> out;

@@ -1,11 +1,14 @@
 // The generation run ("vouch"): under the run lock, the marked lines get their run's voucher
 // numbers, their rows in the ledger's voucher interface table and their voucher recorded, all in
 // one transaction on the module connection; then the ledger's voucher window shows the vouchers.
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "common/recordset.h"
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "interfaces/login.h"
@@ -17,7 +20,9 @@
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "portal/handle.h"
 #include "vouchers/common/kinds.h"
+#include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
 #include "vouchers/generation/voucherrows.h"
@@ -30,6 +35,11 @@ constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.007
 // The label of a run's one voucher as stored in the ledger; the screens show it by its name in the
 // texts' enumeration of voucher labels (enum_ca_coutsign), as they show a kind by its name.
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
+// The columns of a line that a run writes, as they stood before it (with the line's id).
+constexpr const char* kLineBeforeRun = "id, cuser, copernum, czwvouchertype, cbordepart, cleddepart, ddate";
+constexpr const char* kLineRestored =
+    "cuser = B.cuser, copernum = B.copernum, czwvouchertype = B.czwvouchertype, cbordepart = B.cbordepart, "
+    "cleddepart = B.cleddepart, ddate = B.ddate";
 
 // The login date as "yyyy-m-d", without leading zeros.
 std::string CreationDateText(const com::Variant& date) {
@@ -131,9 +141,56 @@ bool frmvocre::CreateVouchers(bool merge) {
       }))
     return false;
 
+  // The run holds the record lock of each marked line, as a single mark takes it, until it ends:
+  // a line another user is editing is left out and named, and nobody starts editing a line while
+  // it goes into a voucher.
+  handle lineLock;
+  std::vector<std::string> lockedIds;
+  struct LocksBack {
+    frmvocre& f;
+    handle& lock;
+    std::vector<std::string>& ids;
+    ~LocksBack() {
+      for (const std::string& id : ids) com::Try([&] { f.SetUpLineLock(lock, id).funendtask(); });
+    }
+  } locksBack{*this, lineLock, lockedIds};
+  CutList leftOut;
+  auto leaveOut = [&](int r, const std::string& why) {
+    if (leftOut.NextShown()) leftOut.Add(LineLabel(r) + ": " + why);
+  };
+  std::map<long, int> rowOf;
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
+    const std::string id = std::to_string(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))));
+    bool taken = false;
+    if (!RunStep([&] { taken = SetUpLineLock(lineLock, id).funtask(); })) return false;
+    if (!taken) {
+      SGD1.SetTextMatrix(r, vocre::kMark, "");
+      leaveOut(r, lineLock.gDescription);
+      continue;
+    }
+    lockedIds.push_back(id);
+    rowOf[std::stol(id)] = r;
+  }
+  auto tellLeftOut = [&](const CutList& list) {
+    if (list.Count() == 0) return;
+    LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.RunLeftOutOne", "Norv.ca.tekvar.frmvocre.RunLeftOut",
+                            list.Count()) + list.Text(),
+               vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
+  };
+  if (!HasSelectedLine()) {
+    tellLeftOut(leftOut);
+    SetMousePointer(0);
+    return true;
+  }
+
   // Each marked line's voucher (the first row of an id wins, numbered once the run has its
   // number) and the id lists of the run.
-  std::vector<std::pair<long, std::string>> kinds;
+  struct Kind {
+    long id;
+    std::string kind, centre;
+  };
+  std::vector<Kind> kinds;
   std::vector<std::string> lists;
   m_LineIdList.clear();
   size_t inList = 0;
@@ -141,7 +198,8 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (SGD1.TextMatrix(r, vocre::kMark).empty()) continue;
     const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
     // The list shows the kind's name; the voucher carries the stored kind.
-    kinds.emplace_back(id, StoredName(kKindNames, SGD1.TextMatrix(r, vocre::kType)));
+    kinds.push_back({id, StoredName(kKindNames, SGD1.TextMatrix(r, vocre::kType)),
+                     gDeppart ? text::Trim(SGD1.TextMatrix(r, vocre::kCostCentre)) : std::string()});
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
@@ -154,60 +212,192 @@ bool frmvocre::CreateVouchers(bool merge) {
   // Only a line that gets rows gets the run's number: a number without rows would be marked built
   // when the ledger saves the voucher.
   rows.condition = marked + " and ccomments <> '' and cledsjtid <> '' and cborsjtid <> '' ";
-  // A retry runs the whole transaction again: one statement cannot run on its own after the
-  // rollback. The retries have the handler's bound.
-  std::string refusal;
-  const bool written = RunStep([&] {
-      refusal.clear();
-      auto& conn = CurrentConn();
-      db::InTransaction(conn, [&] {
-        // Numbered under the write lock: a run of another user that ends meanwhile has its number
-        // on its lines by now, and none is given twice.
-        run = NextRunNumber(conn);
-        rows.vouchers.clear();
-        for (const auto& [id, kind] : kinds)
-          rows.vouchers.emplace(id, gAutoCard ? std::make_pair(kind + "_" + std::to_string(run), kind)
-                                              : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
-        conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
-        conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
-        auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
-        if (!first || first->Eof()) {
-          refusal = NoLineOfRunText(conn, lists, userId);
-          com::Raise(db::kErrNoCurrentRecord, refusal, "frmvocre");
+
+  // A claimed line whose figures differ from what its row shows: its row and the stored figures.
+  struct Changed {
+    int row;
+    std::map<int, std::string> now;  // column of SGD1 -> the stored value as the cell shows it
+  };
+  std::vector<Changed> changes;
+  struct ChangedSinceShown {};
+  CutList runLeftOut;
+  // Reads the marked lines after the claim: those the run does not take are named with why; a
+  // taken line must still be what its row shows.
+  auto compareWithShown = [&](db::Connection& conn) {
+    for (const std::string& list : lists) {
+      auto rs = conn.Execute("select id, cuser, bbuild, bdel, " + LinePartColumns() +
+                             " from pl_CO_CA_SPDf where id in (" + list + ") order by id");
+      for (; rs && !rs->Eof(); rs->MoveNext()) {
+        auto field = [&](const char* name) { return NormalizeValue(rs->Fields(name).Value()); };
+        auto flag = [&](const char* name) {
+          const com::Variant v = field(name);
+          return !v.IsNull() && com::CBool(v);
+        };
+        const auto at = rowOf.find(static_cast<long>(com::Val(field("id"))));
+        if (at == rowOf.end()) continue;
+        const int r = at->second;
+        rowOf.erase(at);
+        const std::string cuser = CellText(field("cuser"));
+        std::string why;
+        const LineValues line = LineValuesOf([&](const char* column) {
+          const com::Variant v = field(column);
+          return std::string(column) == "iamo" && !v.IsNull() ? com::CStr(com::Format(v, G().gMoneyFormat))
+                                                             : CellText(v);
+        });
+        if (flag("bbuild")) {
+          why = GetText("Norv.ca.tekvar.frmvocre.04559");
+        } else if (flag("bdel")) {
+          why = GetText("Norv.ca.tekvar.frmvocre.SetAsideSince");
+        } else if (!IsOwnClaim(cuser)) {
+          why = GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser));
+        } else if (const std::string missing = MissingLineParts(line); !missing.empty()) {
+          why = missing;
+        } else {
+          Changed c{r, {}};
+          const std::pair<int, const std::string*> shown[] = {{vocre::kAmount, &line.amount},
+                                                              {vocre::kSummary, &line.summary},
+                                                              {vocre::kDebit, &line.debit},
+                                                              {vocre::kCredit, &line.credit},
+                                                              {vocre::kVoucherType, &line.voucherType}};
+          for (const auto& [col, now] : shown)
+            if (SGD1.TextMatrix(r, col) != *now) c.now[col] = *now;
+          if (!c.now.empty()) changes.push_back(std::move(c));
+          continue;
         }
-        const com::Variant type = first->Fields(0L).Value();
-        rows.voucherType = type.IsNull() ? "" : type.ToString();
-        conn.Execute("update pl_CO_CA_SPDf set copernum=N'" + std::to_string(run) + "',czwvouchertype=N'" +
-                         SqlEscape(rows.voucherType) + "' " + rows.condition,
-                     nullptr, 128);
-        BuildVoucherRows(conn, rows);
-        conn.Execute("update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ "
-                     "A.cnum ,ddate = '" +
-                         rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
-                     nullptr, 128);
-        // The ledger would refuse an entry its account asks a department of: the run is not kept.
-        refusal = EntriesWithoutDepartment(conn, rows.table);
-        if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
-        // Every voucher must balance before the run is kept.
-        auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
-        if (unbalanced && !unbalanced->Eof())
-          com::Raise(5, GetText("Norv.ca.tekvar.frmvocre.unbalanced", unbalanced->Fields(0L).Value().ToString()),
-                     "frmvocre");
-      }, db::TransactionMode::Write);
-  });
+        if (runLeftOut.NextShown()) runLeftOut.Add(LineLabel(r) + ": " + why);
+      }
+    }
+    // Lines no longer in the table.
+    for (const auto& [id, r] : rowOf)
+      if (runLeftOut.NextShown()) runLeftOut.Add(LineLabel(r) + ": " + GetText("Norv.ca.tekvar.frmvocre.04559"));
+    if (!changes.empty()) throw ChangedSinceShown{};
+  };
+
+  // A retry runs the whole transaction again: one statement cannot run on its own after the
+  // rollback. The retries have the handler's bound; a line changed since it was shown is posted
+  // only once its user has seen the new figures and chosen them.
+  constexpr int kMostQuestions = 3;
+  const std::map<long, int> rowsOfRun = rowOf;
+  std::string refusal;
+  bool written = false;
+  for (int asked = 0;; ++asked) {
+    changes.clear();
+    written = RunStep([&] {
+      refusal.clear();
+      changes.clear();
+      rowOf = rowsOfRun;
+      runLeftOut = leftOut;
+      auto& conn = CurrentConn();
+      try {
+        db::InTransaction(conn, [&] {
+          // Numbered under the write lock: a run of another user that ends meanwhile has its number
+          // on its lines by now, and none is given twice.
+          run = NextRunNumber(conn);
+          rows.vouchers.clear();
+          // Several vouchers: one per kind, and per cost centre as well when so chosen.
+          for (const Kind& k : kinds)
+            rows.vouchers.emplace(
+                k.id, gAutoCard ? std::make_pair(k.kind + "_" + std::to_string(run) + (k.centre.empty() ? "" : "_" + k.centre),
+                                                 k.kind)
+                                : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
+          // What the lines hold before the run, for a voucher the window does not save.
+          conn.Execute(DropTempTable("#RunBefore"), nullptr, 128);
+          for (size_t i = 0; i < lists.size(); ++i)
+            conn.Execute(std::string(i == 0 ? "select " : "insert into #RunBefore select ") + kLineBeforeRun +
+                             (i == 0 ? " into #RunBefore" : "") + " from pl_CO_CA_SPDf where id in (" + lists[i] + ")",
+                         nullptr, 128);
+          conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
+          conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
+          compareWithShown(conn);
+          auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
+          if (!first || first->Eof()) {
+            refusal = NoLineOfRunText(conn, lists, userId);
+            com::Raise(db::kErrNoCurrentRecord, refusal, "frmvocre");
+          }
+          const com::Variant type = first->Fields(0L).Value();
+          rows.voucherType = type.IsNull() ? "" : type.ToString();
+          conn.Execute("update pl_CO_CA_SPDf set copernum=N'" + std::to_string(run) + "',czwvouchertype=N'" +
+                           SqlEscape(rows.voucherType) + "' " + rows.condition,
+                       nullptr, 128);
+          BuildVoucherRows(conn, rows);
+          conn.Execute("update pl_CO_CA_SPDf set copernum = A.coutid, cbordepart =  'B'+ A.cnum , cleddepart =  'L'+ "
+                       "A.cnum ,ddate = '" +
+                           rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
+                       nullptr, 128);
+          // The ledger would refuse an entry its account asks a department of: the run is not kept.
+          refusal = EntriesWithoutDepartment(conn, rows.table);
+          if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
+          // Every voucher must balance before the run is kept.
+          auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
+          if (unbalanced && !unbalanced->Eof())
+            com::Raise(5, GetText("Norv.ca.tekvar.frmvocre.unbalanced", unbalanced->Fields(0L).Value().ToString()),
+                       "frmvocre");
+        }, db::TransactionMode::Write);
+      } catch (const ChangedSinceShown&) {
+        // Rolled back: the user chooses below.
+      }
+    });
+    if (!written || changes.empty()) break;
+    CutList named;
+    for (const Changed& c : changes) {
+      if (!named.NextShown()) continue;
+      std::string what;
+      for (const auto& [col, now] : c.now)
+        what += (what.empty() ? "" : "; ") + SGD1.TextMatrix(0, col) + " " + SGD1.TextMatrix(c.row, col) + " -> " + now;
+      named.Add(LineLabel(c.row) + ": " + what);
+    }
+    const bool post =
+        LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.ChangedSinceShownOne", "Norv.ca.tekvar.frmvocre.ChangedSinceShown",
+                                named.Count()) +
+                       named.Text() + kCrLf + kCrLf + GetText("Norv.ca.tekvar.frmvocre.PostOrRefresh"),
+                   vbYesNo + vbQuestion, GetText("Norv.ca.tekvar.frmvocre.04509")) == vbYes;
+    // The rows show the stored figures either way: chosen, they are what the voucher carries.
+    for (const Changed& c : changes)
+      for (const auto& [col, now] : c.now) SGD1.SetTextMatrix(c.row, col, now);
+    if (!post || asked + 1 == kMostQuestions) {
+      tellLeftOut(leftOut);
+      SetMousePointer(0);
+      return true;
+    }
+  }
   if (!written) {
     // A run refused for want of lines has said why; any other failure is told here.
     if (refusal.empty()) LangMsgBox(GetText(vocre::kGenerateFailedKey), vbInformation, title);
+    tellLeftOut(leftOut);
     SetMousePointer(0);
     return true;
   }
+  tellLeftOut(runLeftOut);
+  std::vector<std::string> numbers;
+  for (const auto& [id, voucher] : rows.vouchers)
+    if (std::find(numbers.begin(), numbers.end(), voucher.first) == numbers.end()) numbers.push_back(voucher.first);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
     gg->ShowVouchers("CA", "CA0602", 0);
   });
+  UndoUnsavedVouchers(numbers);
   SetMousePointer(0);
   return true;
+}
+
+void frmvocre::UndoUnsavedVouchers(const std::vector<std::string>& numbers) {
+  if (numbers.empty()) return;
+  std::string in;
+  for (const std::string& n : numbers) in += (in.empty() ? "N'" : ",N'") + SqlEscape(n) + "'";
+  RunStep([&] {
+    auto& conn = CurrentConn();
+    const std::string table = CurrentLedger().InterfaceTableName();
+    db::InTransaction(conn, [&] {
+      // A saved voucher's lines are built: only the lines still numbered into an unsaved voucher
+      // of this run go back.
+      conn.Execute(std::string("update pl_CO_CA_SPDf set ") + kLineRestored +
+                       " from #RunBefore B where pl_CO_CA_SPDf.id = B.id and pl_CO_CA_SPDf.bbuild = 0 and "
+                       "pl_CO_CA_SPDf.copernum in (" + in + ")",
+                   nullptr, 128);
+      conn.Execute("delete from " + table + " where coutsysname = N'CA' and coutno_id in (" + in + ")", nullptr, 128);
+    }, db::TransactionMode::Write);
+  });
 }
 
 }  // namespace ca

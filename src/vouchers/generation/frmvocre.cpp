@@ -442,12 +442,16 @@ void frmvocre::ReleaseTaskLock() {
 
 handle& frmvocre::PrepareTaskLock(const std::string& id) {
   if (!m_TaskLock) m_TaskLock = std::make_unique<handle>();
-  m_TaskLock->gAuth = "0";
-  m_TaskLock->guser = CurrentLogin().UserId();
-  m_TaskLock->gcomputer = ComputerName();
-  m_TaskLock->gid = id;
-  m_TaskLock->gsource = "sheet";
-  return *m_TaskLock;
+  return SetUpLineLock(*m_TaskLock, id);
+}
+
+handle& frmvocre::SetUpLineLock(handle& lock, const std::string& id) {
+  lock.gAuth = "0";
+  lock.guser = CurrentLogin().UserId();
+  lock.gcomputer = ComputerName();
+  lock.gid = id;
+  lock.gsource = "sheet";
+  return lock;
 }
 
 }  // namespace ca

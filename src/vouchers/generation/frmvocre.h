@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/output.h"
@@ -178,11 +179,19 @@ class frmvocre : public ui::Form {
   bool WriteByLine(bool merge, const std::string& rest, const std::string& voucherType);
   bool RunStep(const std::function<void()>& step);
   handle& PrepareTaskLock(const std::string& id);
+  // `lock` set up as the record lock of line `id`.
+  handle& SetUpLineLock(handle& lock, const std::string& id);
+  // The fresh look at row `r`'s line under its record lock: true when it is marked. Otherwise the
+  // row is unmarked, `why` says what to tell ("" nothing) and `gone` that the line is no longer
+  // one to choose.
+  bool CheckLine(int r, std::string& why, bool& gone);
   void FreeDeletedLine(long id);
   void PaintDeleted(int row);
   void ClearAllState();
   // The marks of SGD1 and the group numbers of a run.
-  void SelectAllLines();
+  // Every complete line not set aside gets the single mark's check; the rows it left unmarked for
+  // a reason to tell, with that reason.
+  std::vector<std::pair<int, std::string>> SelectAllLines();
   void ClearSelection();
   bool HasSelectedLine() const;
   // A line set aside (painted kDeletedLineColor) cannot be marked: a run leaves it out.
@@ -190,8 +199,8 @@ class frmvocre : public ui::Form {
   // A row as the user knows it (kind, cost centre, amount) and what it lacks to be chosen.
   std::string LineLabel(int row);
   std::string MissingParts(int row);
-  // Tells which rows select-all left unmarked, and why.
-  void ReportLeftOut();
+  // Tells which rows select-all left unmarked, and why (`held`: the rows the check refused).
+  void ReportLeftOut(const std::vector<std::pair<int, std::string>>& held);
   void AssignVoucherGroups();
   // The "vouch" and "deselall" commands.
   void Vouch();
@@ -200,6 +209,9 @@ class frmvocre : public ui::Form {
   // its transaction (the command then ends without its clean-up).
   bool CreateVouchers(bool merge);
   void RestoreSelectCaption();
+  // After the voucher window: the lines of the run's vouchers that were not saved (`numbers`) get
+  // back what they held before the run, and their rows leave the interface table.
+  void UndoUnsavedVouchers(const std::vector<std::string>& numbers);
   bool IsOwnClaim(const std::string& cuser) const;
   friend class VocreProbe;  // tests reach the private steps of a run
 

@@ -1,6 +1,9 @@
 // The marks of the generation list and the groups of a run: select all, clear, the test for a
 // mark, the group numbers a run shows in column 16, and the lines that belong with a clicked one.
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/texts.h"
 #include "core/globals.h"
@@ -13,11 +16,19 @@
 
 namespace ca {
 
-void frmvocre::SelectAllLines() {
-  // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in.
-  for (int r = 1; r < SGD1.Rows(); ++r)
-    if (MissingParts(r).empty() && !IsSetAside(r))
-      SGD1.SetTextMatrix(r, vocre::kMark, "Y");
+std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
+  // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in. Each
+  // complete line gets the look a single mark gives it, so that a line another user is editing or
+  // has chosen is not marked either.
+  std::vector<std::pair<int, std::string>> held;
+  for (int r = 1; r < SGD1.Rows(); ++r) {
+    if (!MissingParts(r).empty() || IsSetAside(r)) continue;
+    SGD1.SetTextMatrix(r, vocre::kMark, "");
+    std::string why;
+    bool gone = false;
+    if (!CheckLine(r, why, gone) && !why.empty()) held.emplace_back(r, why);
+  }
+  return held;
 }
 
 void frmvocre::ClearSelection() {
@@ -38,18 +49,27 @@ std::string frmvocre::MissingParts(int r) {
                            SGD1.TextMatrix(r, vocre::kVoucherType), SGD1.TextMatrix(r, vocre::kAmount)});
 }
 
-// A long list is cut after a screenful: the count says how many there are.
-void frmvocre::ReportLeftOut() {
-  CutList list;
+// A long list is cut after a screenful: the count says how many there are. Incomplete lines are
+// told apart from lines that are in use or changed, which need no completing.
+void frmvocre::ReportLeftOut(const std::vector<std::pair<int, std::string>>& held) {
+  CutList incomplete, inUse;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     // A line set aside was left out on purpose.
     if (!SGD1.TextMatrix(r, vocre::kMark).empty() || IsSetAside(r)) continue;
-    if (list.NextShown()) list.Add(LineLabel(r) + ": " + MissingParts(r));
+    const std::string missing = MissingParts(r);
+    if (!missing.empty() && incomplete.NextShown()) incomplete.Add(LineLabel(r) + ": " + missing);
   }
-  if (list.Count() == 0) return;
-  LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", list.Count()) +
-                 list.Text(),
-             vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
+  for (const auto& [r, why] : held)
+    if (inUse.NextShown()) inUse.Add(LineLabel(r) + ": " + why);
+  std::string text;
+  if (incomplete.Count() > 0)
+    text = GetCountText("Norv.ca.tekvar.frmvocre.LeftOutOne", "Norv.ca.tekvar.frmvocre.LeftOut", incomplete.Count()) +
+           incomplete.Text();
+  if (inUse.Count() > 0)
+    text += (text.empty() ? "" : kCrLf + kCrLf) +
+            GetCountText("Norv.ca.tekvar.frmvocre.InUseOne", "Norv.ca.tekvar.frmvocre.InUse", inUse.Count()) +
+            inUse.Text();
+  if (!text.empty()) LangMsgBox(text, vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
 }
 
 bool frmvocre::IsSetAside(int r) const { return SGD1.CellBackColorAt(r, vocre::kMark) == kDeletedLineColor; }
@@ -106,8 +126,8 @@ void frmvocre::ToggleSelectAll() {
   if (button.Caption() == GetText("Norv.ca.tekvar.frmvocre.04515")) {
     button.SetCaption(GetText(vocre::kDeselectAllKey));
     button.SetToolTipText(GetText("Norv.ca.tekvar.frmvocre.04553"));
-    SelectAllLines();
-    ReportLeftOut();
+    const auto held = SelectAllLines();
+    ReportLeftOut(held);
   } else {
     RestoreSelectCaption();
     ClearSelection();

@@ -33,14 +33,16 @@ std::optional<int64_t> RunNumberWholeNumber(const std::string& text) {
 }  // namespace
 
 std::optional<int64_t> RunNumberIn(const std::string& voucherNumber) {
-  if (auto n = RunNumberWholeNumber(voucherNumber)) return n;
-  const auto cut = voucherNumber.find('_');
-  if (cut == std::string::npos) return std::nullopt;
-  // After "_" for a kind prefix, before it for a cost-centre suffix: the greater where both are numbers.
-  const auto after = RunNumberWholeNumber(voucherNumber.substr(cut + 1));
-  const auto before = RunNumberWholeNumber(voucherNumber.substr(0, cut));
-  if (after && before) return std::max(*after, *before);
-  return after ? after : before;
+  // "run", "kind_run", "run_centre" or "kind_run_centre": the greatest part that is a number, so
+  // that a centre written in digits can only push the next run further on.
+  std::optional<int64_t> greatest;
+  for (size_t from = 0;;) {
+    const auto cut = voucherNumber.find('_', from);
+    const auto part = RunNumberWholeNumber(voucherNumber.substr(from, cut == std::string::npos ? cut : cut - from));
+    if (part && (!greatest || *part > *greatest)) greatest = part;
+    if (cut == std::string::npos) return greatest;
+    from = cut + 1;
+  }
 }
 
 int32_t NextRunNumber(db::Connection& conn) {

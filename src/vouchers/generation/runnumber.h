@@ -13,9 +13,8 @@ class Connection;
 
 namespace ca {
 
-// The run number a voucher number carries, read as a whole number: the whole text; else the
-// part after its first "_" (kind prefix) or before it, the greater where both are numbers.
-// Nothing for a text that carries none.
+// The run number a voucher number carries: the greatest of its "_"-separated parts that is a whole
+// number (the whole text when it has no "_"). Nothing for a text that carries none.
 std::optional<int64_t> RunNumberIn(const std::string& voucherNumber);
 
 // 1 + the greatest run number over pl_CO_CA_SPDf.copernum and the module's GL_accvouch.coutno_id;

@@ -57,26 +57,37 @@ void frmvocre::SGD1_RowChange() {
       Inform(GetText("Norv.ca.tekvar.frmvocre.NotChosen", LineLabel(r), MissingParts(r)));
     return;
   }
+  std::string why;
+  bool gone = false;
+  if (CheckLine(r, why, gone) || m_MarkingAll || why.empty()) return;
+  Inform(why);
+  if (gone) RunStep([&] { SGD1.RemoveRow(r); });
+}
+
+bool frmvocre::CheckLine(int r, std::string& why, bool& gone) {
+  using namespace vocre;
+  why.clear();
+  gone = false;
   const long id = LineId(SGD1.TextMatrix(r, kId));
   handle* lock = nullptr;
-  if (!RunStep([&] { lock = &PrepareTaskLock(std::to_string(id)); })) return;
+  if (!RunStep([&] { lock = &PrepareTaskLock(std::to_string(id)); })) return false;
   if (!lock->funtask()) {
-    if (!lock->gDescription.empty() && !m_MarkingAll) Inform(lock->gDescription);
-    return;
+    why = lock->gDescription;
+    return false;
   }
-  // Whatever happens below, the line's lock goes back before the handler returns.
-  auto release = [&] { com::Try([&] { ReleaseTaskLock(); }); };
+  // Whatever happens below, the line's lock goes back before the check returns.
+  struct Release {
+    frmvocre& f;
+    ~Release() { com::Try([&] { f.ReleaseTaskLock(); }); }
+  } release{*this};
   db::SuiteRecordsetPtr rs;
-  if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLineQuery(id)); }))
-    return release();
+  if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLineQuery(id)); })) return false;
   bool found = false;
-  if (!RunStep([&] { found = !rs->Eof(); })) return release();
+  if (!RunStep([&] { found = !rs->Eof(); })) return false;
   if (!found) {
-    if (!m_MarkingAll) {
-      Inform(GetText("Norv.ca.tekvar.frmvocre.04559"));
-      if (!RunStep([&] { SGD1.RemoveRow(r); })) return release();
-    }
-    return release();
+    why = GetText("Norv.ca.tekvar.frmvocre.04559");
+    gone = true;
+    return false;
   }
   bool deleted = false;
   std::string cuser;
@@ -92,27 +103,25 @@ void frmvocre::SGD1_RowChange() {
         deleted = !del.IsNull() && com::CBool(del);
         cuser = CellText(line("cuser"));
       }))
-    return release();
+    return false;
   if (deleted) {
     SGD1.SetTextMatrix(r, kMark, "");
     PaintDeleted(r);
-    if (!RunStep([&] {
-          rs->Edit();
-          rs->Fields("cuser").SetValue(com::Variant(""));
-          rs->Fields("copernum").SetValue(com::Variant::Null());
-          rs->Update();
-        }))
-      return release();
-    return release();
+    RunStep([&] {
+      rs->Edit();
+      rs->Fields("cuser").SetValue(com::Variant(""));
+      rs->Fields("copernum").SetValue(com::Variant::Null());
+      rs->Update();
+    });
+    return false;
   }
   if (!cuser.empty()) {
     SGD1.SetTextMatrix(r, kMark, "");
-    if (!IsOwnClaim(cuser) && !m_MarkingAll)
-      Inform(GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser)));
-    return release();
+    if (!IsOwnClaim(cuser)) why = GetText("Norv.ca.tekvar.frmvocre.04556", com::Variant(cuser));
+    return false;
   }
   SGD1.SetTextMatrix(r, kMark, "Y");
-  release();
+  return true;
 }
 
 void frmvocre::SGD1_EditModeChange(bool& begin) {

@@ -23,10 +23,6 @@ const char* const kInterfaceColumns =
 namespace {
 
 
-std::string Drop(const std::string& table) {
-  return "if not object_id('tempdb.." + table + "') is null drop table " + table;
-}
-
 // Debit side for flag 1, credit side for flag 2.
 std::string VoucherRowsSide(const std::string& debit, const std::string& credit, const std::string& as) {
   return "case when A.flag=1 then " + debit + " else " + credit + " end as " + as;
@@ -38,6 +34,10 @@ const char* const kColumnsButInid =
     "cdept_id,citem_id,ccus_id,csup_id,cperson_id,ioutyear,csign";
 
 }  // namespace
+
+std::string DropTempTable(const std::string& table) {
+  return "if not object_id('tempdb.." + table + "') is null drop table " + table;
+}
 
 std::string LinesTableStatement(const std::string& condition) {
   return "select A.*,A.cLedDepID as cleddepCode ,A.cBorDepID as cbordepCode , cast('' as nvarchar(100)) as CoutID, "
@@ -87,7 +87,7 @@ std::string VoucherTableStatement(const std::string& number) {
 void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   for (const char* t : {"#tempZWTable01", "#flagTable", "#ZWTable", "#tempKMHB", "#tableKMHB", "#Ttable001",
                         "#Ttable002"})
-    conn.Execute(Drop(t), nullptr, db::adExecuteNoRecords);
+    conn.Execute(DropTempTable(t), nullptr, db::adExecuteNoRecords);
   conn.Execute(LinesTableStatement(run.condition), nullptr, db::adExecuteNoRecords);
 
   // Each line's voucher number and label; one statement per voucher, its ids in lists.
@@ -135,7 +135,7 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   for (auto rs = conn.Execute("select distinct  coutno_id from  #Ttable001 "); rs && !rs->Eof(); rs->MoveNext())
     numbers.push_back(rs->Fields(0L).Value().ToString());
   for (const std::string& number : numbers) {
-    conn.Execute(Drop("#Ttable002"), nullptr, db::adExecuteNoRecords);
+    conn.Execute(DropTempTable("#Ttable002"), nullptr, db::adExecuteNoRecords);
     conn.Execute(VoucherTableStatement(number), nullptr, db::adExecuteNoRecords);
     conn.Execute(into + "select " + kInterfaceColumns + " from #Ttable002", nullptr, db::adExecuteNoRecords);
   }

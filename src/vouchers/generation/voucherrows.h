@@ -43,6 +43,9 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run);
 // the department; empty when every entry has what its account asks for.
 std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table);
 
+// Drops the connection's temporary table `table` ("#name") when it exists.
+std::string DropTempTable(const std::string& table);
+
 // The statements, as run (the per-voucher ones for voucher `number`).
 std::string LinesTableStatement(const std::string& condition);
 std::string RowRules(const VoucherRowRun& run);
