@@ -621,4 +621,101 @@ TEST_F(PortalLocks, AGateOfAHeldCompanySaysSoInTheLoginsWords) {
   EXPECT_NE(opened.out.find("FrmInvStDif"), std::string::npos) << opened.out;
 }
 
+// Two accountants on January's lines: one edits a line in the voucher line form (CA0619) while the
+// other makes vouchers (CA0618). A line whose edit is open is neither marked by select all nor
+// taken by the run, whichever comes first, and is named with its holder; the edit then stores.
+// A line changed after the generation list showed it is named with both figures, and posted only
+// when its user says so: Yes posts the stored figure, No posts nothing.
+TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
+  Prepare();
+  // The sales cost line completed, so that a run takes it; the first opening's word on the demo's
+  // reversed voucher said.
+  Db().Execute("update pl_CO_CA_SPDf set cborsjtid = '140401', ccomments = N'销售差异' where cSBVCode = 'S-1'");
+  ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0);
+  const std::string line = "select iamo, isnull(copernum, '') as n, cast(bbuild as int) from pl_CO_CA_SPDf "
+                           "where cSBVCode = 'S-1'";
+  const char* held = "单据正在被用户 demo 使用";
+  // The editor's edit waits at its question (the line changed meanwhile), holding the line's lock.
+  auto startEdit = [&](const std::string& tag) {
+    Terminal editor = StartAtTerminal(tag, "demo");
+    editor.Type("menu CA0619\ntab SSTab1 6\n");
+    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
+    editor.Type("cell SGD7 1 7 55\n");
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = 'demo'"), "1");
+    return editor;
+  };
+  // The generation form at a terminal, every line marked (select all's word on the incomplete
+  // lines answered).
+  auto selectAll = [&](const std::string& tag) {
+    Terminal maker = StartAtTerminal(tag, "cost");
+    maker.Type("filter *\nmenu CA0618\ntoolbar KITOToolbar1 deselall\n");
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    maker.Type("ok\n");
+    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 4)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    return maker;
+  };
+  auto endEdit = [&](Terminal& editor, const std::string& tag) {
+    editor.Type("yes\nclose\nquit\n");
+    editor.EndInput();
+    Ended e = Wait(editor.pid, tag);
+    EXPECT_FALSE(e.hung) << e.out;
+    EXPECT_EQ(Rows(line), std::vector<std::string>{"55||0"});
+  };
+
+  {
+    SCOPED_TRACE("the edit opens before select all");
+    Terminal editor = startEdit("editor1");
+    Ended run = Run("maker1", "cost",
+                    "filter *\nmenu CA0618\nanswer OK\ntoolbar KITOToolbar1 deselall\npick voucher CA0602 *\n"
+                    "toolbar KITOToolbar1 vouch\nclose\n");
+    EXPECT_EQ(run.exit, 0) << run.out;
+    const auto named = run.out.find("结转销售成本差异");
+    ASSERT_NE(named, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(held, named), std::string::npos) << run.out;
+    // The other lines went into the vouchers; the edited line did not.
+    EXPECT_NE(Scalar("select count(*) from GL_accvouch where coutsysname = N'CA' and coutno_id = '1'"), "0");
+    EXPECT_EQ(Rows(line), std::vector<std::string>{"77||0"});
+    endEdit(editor, "editor1");
+  }
+  {
+    SCOPED_TRACE("the edit opens between select all and the run");
+    Terminal maker = selectAll("maker2");
+    Terminal editor = startEdit("editor2");
+    maker.Type("pick voucher CA0602 *\ntoolbar KITOToolbar1 vouch\n");
+    ASSERT_TRUE(WaitForOutput("maker2", "answer (", 2)) << spawn::ReadAll(dir_ / "maker2.out");
+    maker.Type("ok\nclose\nquit\n");
+    maker.EndInput();
+    Ended run = Wait(maker.pid, "maker2");
+    const auto named = run.out.find("未放入本次凭证");
+    ASSERT_NE(named, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(held, named), std::string::npos) << run.out;
+    EXPECT_EQ(Rows(line), std::vector<std::string>{"77||0"});
+    endEdit(editor, "editor2");
+  }
+  struct Choice {
+    const char* answer;
+    const char* typed;   // the other portal's new amount
+    const char* named;   // what the question shows
+    const char* after;   // the line afterwards
+  } choices[] = {{"no", "100", "55.00 -> 100.00", "100||0"}, {"yes", "120", "100.00 -> 120.00", "120|2|1"}};
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(std::string("changed after it was shown, answered ") + c.answer);
+    const std::string tag = std::string("maker-") + c.answer;
+    Terminal maker = selectAll(tag);
+    Ended edited = Run(tag + "-editor", "demo", "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 " + std::string(c.typed) + "\nclose\n");
+    ASSERT_EQ(edited.exit, 0) << edited.out;
+    maker.Type("pick voucher CA0602 *\ntoolbar KITOToolbar1 vouch\n");
+    ASSERT_TRUE(WaitForOutput(tag, "answer (Yes/No)")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    maker.Type(std::string(c.answer) + "\nclose\nquit\n");
+    maker.EndInput();
+    Ended run = Wait(maker.pid, tag);
+    EXPECT_NE(run.out.find(c.named), std::string::npos) << run.out;
+    EXPECT_EQ(Rows(line), std::vector<std::string>{c.after});
+  }
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
+  EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
 }  // namespace
