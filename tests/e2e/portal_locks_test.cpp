@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -402,6 +403,16 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     for (const std::string& kind : c.held)
       EXPECT_EQ(Scalar("select count(*) from CA_control where csource = '" + kind + "' and iProcessId = " + pid), "1")
           << kind;
+    // A generation run holds the record lock of each of its lines besides.
+    const bool run = std::find(c.held.begin(), c.held.end(), "create") != c.held.end();
+    const std::string holding = Scalar("select count(*) from CA_control where iProcessId = " + pid);
+    if (run) {
+      EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and iProcessId = " + pid),
+                std::to_string(std::stoi(holding) - static_cast<int>(c.held.size())));
+      EXPECT_GT(std::stoi(holding), static_cast<int>(c.held.size()));
+    } else {
+      EXPECT_EQ(holding, std::to_string(c.held.size()));
+    }
     Ended refused = Run(tag + "-refused", "cost", c.again);
     EXPECT_NE(refused.out.find(kFunctionInUse), std::string::npos) << refused.out;
 
@@ -410,7 +421,7 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     ::waitid(P_PID, static_cast<id_t>(holder), &info, WEXITED | WNOWAIT);  // a zombie, not reaped
     terminal.EndInput();
     if (c.trigger) Db().Run("DROP TRIGGER hold_for_test", {});
-    EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + pid), std::to_string(c.held.size()));
+    EXPECT_EQ(Scalar("select count(*) from CA_control where iProcessId = " + pid), holding);
 
     for (int u = 0; u < 2; ++u) {
       const char* user = u == 0 ? "demo" : "cost";
