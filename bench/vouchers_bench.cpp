@@ -27,7 +27,6 @@ namespace ca {
 // The private run of the form, for the bench.
 class VocreProbe {
  public:
-  static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
   static bool Create(frmvocre& f, bool merge) { return f.CreateVouchers(merge); }
 };
 }  // namespace ca
@@ -96,7 +95,9 @@ struct Company : bench::DemoForm<ca::frmvocre> {
     form->Load();
     form->gAutoCard = true;
     form->gDeppart = false;
-    ca::VocreProbe::SelectAll(*form);
+    // Every line marked as select all marks a free complete line (without its look at each line,
+    // which the bench does not measure).
+    for (int r = 1; r < form->SGD1.Rows(); ++r) form->SGD1.SetTextMatrix(r, ca::vocre::kMark, "Y");
     const std::string named = ca::G().gGLService->InterfaceTableName();
     table = named.substr(named.find("..") + 2);
     ui::Interactions().Reset();

@@ -220,9 +220,21 @@ long handle::RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const 
   return affected;
 }
 
+// One per-object lock of this holder given back (this computer's, of a live process of it or of
+// none).
+static const char* const kReleaseOne =
+    "delete from CA_control where csource = ? and cID = ? and ccomputer = ? and (iProcessId is null or "
+    "(iProcessId = ? and cHost = ?))";
+
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
+  if (!AddOne(suiteDb)) return false;
+  tx.Commit();
+  return true;
+}
+
+bool handle::AddOne(db::SuiteDatabase& suiteDb) {
   const Holder& me = ThisHolder();
   const bool withAuth = gsource == "edit";
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
@@ -237,10 +249,7 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   // The row in the way may be one a process that has ended left behind.
   if (added == 0 && ClearGoneHolders(suiteDb, "csource = ? and cID = ?", {gsource, gid}))
     added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
-  if (added == 1) {
-    tx.Commit();
-    return true;
-  }
+  if (added == 1) return true;
   const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
                           com::Variant(db::adLockReadOnly));
@@ -250,14 +259,56 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   return false;
 }
 
+std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids,
+                                             std::vector<std::pair<std::string, std::string>>& refused) {
+  std::vector<std::string> taken;
+  if (!IsPerObjectKind(gsource) || ids.empty()) return taken;
+  const std::string first = gid;
+  const bool done = Guarded([&] {
+    taken.clear();
+    refused.clear();
+    LockTransaction tx(CurrentSuiteDb());
+    tx.LockTable();
+    for (const std::string& id : ids) {
+      gid = id;
+      if (AddOne(CurrentSuiteDb()))
+        taken.push_back(id);
+      else
+        refused.emplace_back(id, gDescription);
+    }
+    tx.Commit();
+    return true;
+  });
+  gid = first;
+  if (!done) {
+    // Nothing was taken: the failure has been shown.
+    taken.clear();
+    refused.clear();
+    for (const std::string& id : ids) refused.emplace_back(id, gDescription);
+  }
+  return taken;
+}
+
+void handle::funendtaskEach(const std::vector<std::string>& ids) {
+  if (!IsPerObjectKind(gsource) || ids.empty()) return;
+  const std::string first = gid;
+  Guarded([&] {
+    LockTransaction tx(CurrentSuiteDb());
+    tx.LockTable();
+    const Holder& me = ThisHolder();
+    for (const std::string& id : ids)
+      RunKept(CurrentSuiteDb(), kReleaseOne, {gsource, id, gcomputer, me.pid, me.host});
+    tx.Commit();
+    return true;
+  });
+  gid = first;
+}
+
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
   const Holder& me = ThisHolder();
-  if (RunKept(suiteDb,
-              "delete from CA_control where csource = ? and cID = ? and ccomputer = ? and (iProcessId is null or "
-              "(iProcessId = ? and cHost = ?))",
-              {gsource, gid, gcomputer, me.pid, me.host}) == 0) {
+  if (RunKept(suiteDb, kReleaseOne, {gsource, gid, gcomputer, me.pid, me.host}) == 0) {
     gDescription = HandleText("Norv.ca.tekvar.handle.00889");
     return false;
   }

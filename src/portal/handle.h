@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/command.h"
@@ -36,11 +37,19 @@ class handle {
   // Releases this caller's own lock of the kind (and id, for the per-object kinds), never a row of
   // another live process: true when a row was deleted.
   bool funendtask();
+  // The per-object locks of kind gsource on each of `ids`, taken in one transaction as funtask
+  // takes one: the ids taken; each refused id with its refusal's text in `refused`.
+  std::vector<std::string> funtaskEach(const std::vector<std::string>& ids,
+                                       std::vector<std::pair<std::string, std::string>>& refused);
+  // This caller's locks of kind gsource on `ids` given back, in one transaction.
+  void funendtaskEach(const std::vector<std::string>& ids);
 
  private:
   bool Take(db::SuiteDatabase& suiteDb);
   bool Release(db::SuiteDatabase& suiteDb);
   bool TakeOne(db::SuiteDatabase& suiteDb);
+  // The lock on gid added inside the caller's transaction; false with gDescription when held.
+  bool AddOne(db::SuiteDatabase& suiteDb);
   bool ReleaseOne(db::SuiteDatabase& suiteDb);
   // Deletes the rows of this machine's holders whose process is gone, among the rows `where` (with
   // `values` for its "?"; "" for all) selects. True when any went.

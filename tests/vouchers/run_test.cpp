@@ -410,8 +410,8 @@ TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {
     db::Fault fault;
   } cases[] = {
       {"second insert", db::Fault("insert into .*GL_CAInterface", 2)},
-      // The fifth commit is the run's: the run lock and the three lines' locks commit before it.
-      {"commit", db::Fault("^COMMIT", 5)},
+      // The third commit is the run's: the run lock and the lines' locks commit before it.
+      {"commit", db::Fault("^COMMIT", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -109,6 +109,10 @@ void frmvocre::Vouch() {
   ui::DoEvents();
   const bool ran = CreateVouchers(gKMunit);
   SetMousePointer(0);
+  // The vouchers the window did not save give their lines back before anyone may edit them.
+  UndoUnsavedVouchers(m_RunNumbers);
+  m_RunNumbers.clear();
+  ReleaseRunLines();
   com::Try([&] { ReleaseTaskLock(); });
   if (!ran) return;
   subshow();
@@ -144,34 +148,26 @@ bool frmvocre::CreateVouchers(bool merge) {
   // The run holds the record lock of each marked line, as a single mark takes it, until it ends:
   // a line another user is editing is left out and named, and nobody starts editing a line while
   // it goes into a voucher.
-  handle lineLock;
-  std::vector<std::string> lockedIds;
-  struct LocksBack {
-    frmvocre& f;
-    handle& lock;
-    std::vector<std::string>& ids;
-    ~LocksBack() {
-      for (const std::string& id : ids) com::Try([&] { f.SetUpLineLock(lock, id).funendtask(); });
-    }
-  } locksBack{*this, lineLock, lockedIds};
+  // A probe's earlier run may still hold its lines.
+  ReleaseRunLines();
+  m_RunNumbers.clear();
   CutList leftOut;
-  auto leaveOut = [&](int r, const std::string& why) {
-    if (leftOut.NextShown()) leftOut.Add(LineLabel(r) + ": " + why);
-  };
-  std::map<long, int> rowOf;
+  std::map<std::string, int> markedRows;
+  std::vector<std::string> markedIds;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     const std::string id = std::to_string(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))));
-    bool taken = false;
-    if (!RunStep([&] { taken = SetUpLineLock(lineLock, id).funtask(); })) return false;
-    if (!taken) {
-      SGD1.SetTextMatrix(r, vocre::kMark, "");
-      leaveOut(r, lineLock.gDescription);
-      continue;
-    }
-    lockedIds.push_back(id);
-    rowOf[std::stol(id)] = r;
+    if (markedRows.emplace(id, r).second) markedIds.push_back(id);
   }
+  std::vector<std::pair<std::string, std::string>> refused;
+  if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
+  for (const auto& [id, why] : refused) {
+    const int r = markedRows[id];
+    SGD1.SetTextMatrix(r, vocre::kMark, "");
+    if (leftOut.NextShown()) leftOut.Add(LineLabel(r) + ": " + why);
+  }
+  std::map<long, int> rowOf;
+  for (const std::string& id : m_RunLocked) rowOf[std::stol(id)] = markedRows[id];
   auto tellLeftOut = [&](const CutList& list) {
     if (list.Count() == 0) return;
     LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.RunLeftOutOne", "Norv.ca.tekvar.frmvocre.RunLeftOut",
@@ -368,17 +364,22 @@ bool frmvocre::CreateVouchers(bool merge) {
     return true;
   }
   tellLeftOut(runLeftOut);
-  std::vector<std::string> numbers;
   for (const auto& [id, voucher] : rows.vouchers)
-    if (std::find(numbers.begin(), numbers.end(), voucher.first) == numbers.end()) numbers.push_back(voucher.first);
+    if (std::find(m_RunNumbers.begin(), m_RunNumbers.end(), voucher.first) == m_RunNumbers.end())
+      m_RunNumbers.push_back(voucher.first);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
     gg->ShowVouchers("CA", "CA0602", 0);
   });
-  UndoUnsavedVouchers(numbers);
   SetMousePointer(0);
   return true;
+}
+
+void frmvocre::ReleaseRunLines() {
+  if (m_RunLocked.empty()) return;
+  com::Try([&] { m_RunLineLock.funendtaskEach(m_RunLocked); });
+  m_RunLocked.clear();
 }
 
 void frmvocre::UndoUnsavedVouchers(const std::vector<std::string>& numbers) {

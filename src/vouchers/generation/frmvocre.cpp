@@ -351,6 +351,7 @@ void frmvocre::Form_Unload(int&) {
   com::Try([] { ReleaseResourceLog(); });
   // The edit's end releases its line lock before the form lock goes.
   com::Try([&] { SGD1.EndEdit(); });
+  ReleaseRunLines();
   // Only a lock this form took: a refused form must not free the user's other form on this computer.
   com::Try([&] {
     if (m_FormLocked) m_FormLock.funendtask();

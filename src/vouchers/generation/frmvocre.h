@@ -212,6 +212,8 @@ class frmvocre : public ui::Form {
   // After the voucher window: the lines of the run's vouchers that were not saved (`numbers`) get
   // back what they held before the run, and their rows leave the interface table.
   void UndoUnsavedVouchers(const std::vector<std::string>& numbers);
+  // Gives back the record locks a run holds on its lines.
+  void ReleaseRunLines();
   bool IsOwnClaim(const std::string& cuser) const;
   friend class VocreProbe;  // tests reach the private steps of a run
 
@@ -225,6 +227,10 @@ class frmvocre : public ui::Form {
   bool m_OpeningGroup = false;
   int32_t m_RowCount = 0;  // numbers the line-by-line writer's rows (inid)  // a double click is being handled: a second one is ignored  // the current click moved to another row
   std::string m_LineIdList;
+  // A run's lines under its record locks, and its voucher numbers, until the run's command ends.
+  handle m_RunLineLock;
+  std::vector<std::string> m_RunLocked;
+  std::vector<std::string> m_RunNumbers;
   std::string m_WorkTable;
   DbErrorHandler m_DbErrors;
 };
