@@ -157,6 +157,31 @@ TEST_F(LockTest, PerObjectLockTouchesOnlyItsOwnRow) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A run's lines locked at once: each free id is taken, a line another holder has is refused with
+// the same text a single take gives, the row of a holder whose process ended is free; the release
+// gives back the caller's rows only.
+TEST_F(LockTest, ManyPerObjectLocksAreTakenAndGivenBackAtOnceAsOneByOne) {
+  ASSERT_TRUE(Take(b_, "sheet", "2").ok);
+  Child gone = Hold("demo", "PC-A", "sheet", "3", "0");
+  Kill(gone);
+  Reap(gone);
+  Use(a_);
+  ca::handle lock;
+  Fill(lock, a_, "sheet", "", "0");
+  std::vector<std::pair<std::string, std::string>> refused;
+  EXPECT_EQ(lock.funtaskEach({"1", "2", "3", "O'Neil 4"}, refused), (std::vector<std::string>{"1", "3", "O'Neil 4"}));
+  EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{
+                         {"2", Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")})}}));
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"sheet|2|cost|PC-B|", "sheet|1|demo|PC-A|", "sheet|3|demo|PC-A|",
+                                               "sheet|O'Neil 4|demo|PC-A|"}));
+  // A single take meets them as it meets one it took itself.
+  EXPECT_EQ(Take(b_, "sheet", "1").description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")}));
+  Use(a_);
+  lock.funendtaskEach({"1", "2", "3", "O'Neil 4"});
+  EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|2|cost|PC-B|"});
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
   // Two single runs of two users side by side; a user runs one at a time.
   ASSERT_TRUE(Take(a_, "create", "", "0").ok);
