@@ -358,15 +358,17 @@ TEST_P(EditorTable, AnAmountChangedByAnotherUserAsksFirst) {
     EXPECT_EQ(Total(), FullSum());
     Boxes();
   }
-  // A line gone before the save: not shown as saved.
+  // A line gone before the save: not shown as saved; its row leaves the grid and the total.
   Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
   ASSERT_TRUE(g.ClickCell(2, c_.amount));
   Exec("insert into pl_CO_CA_SPDf (ID, cType, iPeriod, iamo) values (" + std::to_string(ids_[1]) + ", N'x', 3, 2)");
   ASSERT_TRUE(g.BeginEdit());
   Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
+  const int rows = g.Rows();
   g.TypeText("5");
   g.EndEdit();
-  EXPECT_EQ(Cell(2, c_.amount), "2.00");
+  EXPECT_EQ(g.Rows(), rows - 1);
+  EXPECT_EQ(Cell(2, c_.id), std::to_string(ids_[2]));
   EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
   EXPECT_EQ(Total(), FullSum());
 }
