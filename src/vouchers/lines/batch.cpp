@@ -21,7 +21,9 @@ namespace {
 // A kind's summary goes to every pending line its tab lists, those without a cost object too (the
 // labour, overhead and work-in-process tabs list them under their cost centre); a text that is no
 // kind reaches only lines with a cost object.
-std::string CostObjectCondition(const VoucherKind* kind) { return kind ? " " : " and not (pl_CO_CA_SPDf.cppid is null)"; }
+std::string CostObjectCondition(const VoucherKind* kind) {
+  return kind ? " " : " and not (pl_CO_CA_SPDf.cppid is null)";
+}
 
 std::string BatchText(com::Dictionary& dict, const char* key) { return com::TextOf(dict.Get(com::Variant(key))); }
 
