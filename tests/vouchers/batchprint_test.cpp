@@ -148,7 +148,8 @@ TEST_F(BatchPrint, AWorkbookExportOfASummaryWithAControlCharacterOpens) {
 }
 
 // Only the login period's grids can be edited, so it is the one period a batch change writes (see
-// BatchChangesWriteNothingWhereTheGridsAreReadOnly).
+// BatchChangesWriteNothingWhereTheGridsAreReadOnly). A kind's summary goes to every free line its
+// tab lists, those without a cost object too, and the user is told how many lines it changed.
 TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   const long labour = Line(kLabour, 1);
   const long noObject = Line(kLabour, 1, "cPPid = NULL");
@@ -164,7 +165,7 @@ TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [&](ca::frmBatchModify& d) {
     for (int i = 0; i < d.Combo1.ListCount(); ++i) listed.push_back(d.Combo1.List(i));
     EXPECT_EQ(d.Combo1.ListIndex(), 0);
-    EXPECT_EQ(d.Edit1.MaxLength(), 60);
+    EXPECT_EQ(d.Edit1.MaxLength(), 30);  // the summary cell's
     for (int i = 0; i < d.Combo1.ListCount(); ++i)
       if (d.Combo1.List(i) == kLabour) d.Combo1.SelectItem(i);
     d.Edit1.Replace("   ");
@@ -176,19 +177,82 @@ TEST_F(BatchPrint, BatchSummaryWritesTheKindsFreeLinesOfThePeriodShown) {
   f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{kReceipt, kLabour}));
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 标准成本" + std::string(11, ' ') + ": 请输入摘要！"});
-  EXPECT_EQ(Column(labour, "ccomments"), " its ok ");  // refused characters dropped, blanks kept
-  for (long id : {noObject, numbered, built, february, receipt}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
+  const std::string info = "64 标准成本" + std::string(11, ' ') + ": ";
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         info + "请输入摘要！",
+                         "64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": 已修改 2 行凭证行的摘要。"}));
+  // Refused characters dropped, blanks kept; the line without a cost object, which the labour
+  // tab lists under its cost centre, too.
+  for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), " its ok ") << id;
+  for (long id : {numbered, built, february, receipt}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
 
-  // A kind without the cost-object condition takes every free line; the apostrophe is kept.
+  // A kind without the cost-object condition takes every free line.
   ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
     for (int i = 0; i < d.Combo1.ListCount(); ++i)
       if (d.Combo1.List(i) == kReceipt) d.Combo1.SelectItem(i);
-    d.Edit1.SetText("it's");
+    d.Edit1.SetText("收货");
     d.BtnOK.Click();
   });
   f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
-  EXPECT_EQ(Column(receipt, "ccomments"), "it's");
+  EXPECT_EQ(Column(receipt, "ccomments"), "收货");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") +
+                                              ": 已修改 1 行凭证行的摘要。"});
+}
+
+// The batch summary keeps the summary cell's rule, also for a text put into the box whole (pasted,
+// or by a script), which no key filter sees: at most 30 characters, none of the characters the
+// ledger refuses. A refused text leaves the dialog open, nothing written; a kind whose pending
+// lines are all numbered into a voucher changes nothing, and says so.
+TEST_F(BatchPrint, BatchSummaryKeepsTheCellsRuleAndSaysWhatItChanged) {
+  const std::string thirty = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
+  struct Try {
+    const char* why;
+    std::string summary;  // put into the box whole
+    std::string refusal;  // the box at OK; empty: accepted
+  } tries[] = {
+      {"31 characters", thirty + "x", ca::GetText("Norv.ca.tekvar.frmBatchModify.tooLong", 30L, 31L)},
+      {"45 characters", thirty + "一二三四五六七八九十一二三四五",
+       ca::GetText("Norv.ca.tekvar.frmBatchModify.tooLong", 30L, 45L)},
+      {"an apostrophe", "it's", ca::GetText("Norv.ca.tekvar.frmBatchModify.refusedChars", "'")},
+      {"a comma and a bar", "a,b|c", ca::GetText("Norv.ca.tekvar.frmBatchModify.refusedChars", "| ,")},
+      {"30 characters", thirty, ""},
+  };
+  const long labour = Line(kLabour, 1);
+  const long noObject = Line(kLabour, 1, "cPPid = NULL");
+  auto f = Open();
+  const std::string info = "64 标准成本" + std::string(11, ' ') + ": ";
+  const std::string title = "64 " + ca::GetText("Norv.ca.tekvar.frmvofin.01913") + ": ";
+  Boxes();
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.why);
+    bool open = false;
+    ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [&](ca::frmBatchModify& d) {
+      d.Edit1.SetText(t.summary);
+      d.BtnOK.Click();
+      open = d.Loaded();
+      if (open) d.BtnCancel.Click();
+    });
+    f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+    EXPECT_EQ(open, !t.refusal.empty());
+    if (t.refusal.empty()) {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{title + "已修改 2 行凭证行的摘要。"});
+      for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), t.summary) << id;
+    } else {
+      EXPECT_EQ(Boxes(), std::vector<std::string>{info + t.refusal});
+      for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), "旧") << id;
+    }
+  }
+  // Every pending line of the kind numbered into a voucher being made: none is changed, and the
+  // user is told that none was.
+  Exec("update pl_CO_CA_SPDf set copernum = 'CA-0002'");
+  ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
+    d.Edit1.SetText("无");
+    d.BtnOK.Click();
+  });
+  f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", 1L,
+                                                                  std::string(kLabour))});
+  for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), thirty) << id;
 }
 
 TEST_F(BatchPrint, CancelAndTheCloseBoxWriteNothing) {

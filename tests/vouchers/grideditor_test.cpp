@@ -358,15 +358,17 @@ TEST_P(EditorTable, AnAmountChangedByAnotherUserAsksFirst) {
     EXPECT_EQ(Total(), FullSum());
     Boxes();
   }
-  // A line gone before the save: not shown as saved.
+  // A line gone before the save: not shown as saved; its row leaves the grid and the total.
   Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
   ASSERT_TRUE(g.ClickCell(2, c_.amount));
   Exec("insert into pl_CO_CA_SPDf (ID, cType, iPeriod, iamo) values (" + std::to_string(ids_[1]) + ", N'x', 3, 2)");
   ASSERT_TRUE(g.BeginEdit());
   Exec("delete from pl_CO_CA_SPDf where ID=" + std::to_string(ids_[1]));
+  const int rows = g.Rows();
   g.TypeText("5");
   g.EndEdit();
-  EXPECT_EQ(Cell(2, c_.amount), "2.00");
+  EXPECT_EQ(g.Rows(), rows - 1);
+  EXPECT_EQ(Cell(2, c_.id), std::to_string(ids_[2]));
   EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
   EXPECT_EQ(Total(), FullSum());
 }
@@ -922,63 +924,93 @@ TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
   }
 }
 
-// Another session's generation run takes a line while it is shown: numbered (copernum) by a run
-// still writing, or built (bbuild) into a voucher. The line belongs to that voucher now; an edit
-// begun after it is refused at the begin, one begun before it at the save, as a line gone is, and
-// nothing is written.
-TEST_P(EditorTable, ALineGeneratedByAnotherSessionIsRefusedAsAGoneLine) {
+// Another session takes a line while this one shows it: a generation run numbers it (copernum)
+// while it writes its voucher, or builds it (bbuild) into one, or the line is deleted. An edit
+// begun after that is refused at the begin, one begun before it at the save; nothing is written,
+// and the one box says what is true of the line. A line deleted or built is no pending line any
+// more: its row leaves the grid and its amount the total. A numbered line stays, its voucher named.
+TEST_P(EditorTable, ALineAnotherSessionTookIsRefusedForWhatIsTrueOfIt) {
   ui::SuperGrid& g = *grid_;
   enum Edited { Amount, Summary, Debit };
-  struct Generated {
-    const char* set;  // what the other session writes (SQL)
+  enum Why { Built, Numbered, Deleted, Pending };
+  struct Taken {
+    const char* set;  // what the other session writes (SQL); none: it deletes the line
     bool beforeBegin;
     Edited cell;
     const char* typed;
-    bool refused;
+    Why why;
   } cases[] = {
-      {"bbuild = 1, copernum = N'7'", false, Amount, "20", true},
-      {"bbuild = 1, copernum = N'7'", true, Amount, "20", true},
-      {"copernum = N'7'", false, Summary, "新", true},  // a run still writing its voucher
-      {"bbuild = 1", false, Debit, "1405", true},
-      {"copernum = N'7'", true, Debit, "1405", true},
-      {"copernum = N''", false, Amount, "20", false},  // a blank number is no voucher
+      {"bbuild = 1, copernum = N'7'", false, Amount, "20", Built},
+      {"bbuild = 1, copernum = N'7'", true, Amount, "20", Built},
+      {"copernum = N'7'", false, Summary, "新", Numbered},  // a run still writing its voucher
+      {"bbuild = 1, copernum = N'7'", false, Debit, "1405", Built},
+      {"copernum = N'7'", true, Debit, "1405", Numbered},
+      {"copernum = N'7'", false, Amount, "20", Numbered},
+      {nullptr, false, Amount, "20", Deleted},
+      {nullptr, true, Summary, "新", Deleted},
+      {nullptr, false, Debit, "1405", Deleted},
+      {"copernum = N''", false, Amount, "20", Pending},  // a blank number is no voucher
   };
   const auto id = std::to_string(ids_[0]);
-  for (const Generated& x : cases) {
+  ExecSqlite("create table kept_line as select * from pl_CO_CA_SPDf where ID = " + id);
+  Boxes();
+  for (const Taken& x : cases) {
     const int col = x.cell == Amount ? c_.amount : x.cell == Summary ? c_.summary : c_.debit;
     const char* column = x.cell == Amount ? "iamo" : x.cell == Summary ? "ccomments" : "cborsjtid";
-    SCOPED_TRACE(std::string(x.set) + (x.beforeBegin ? " before the begin, " : " during the edit, ") + column);
+    SCOPED_TRACE(std::string(x.set ? x.set : "deleted") + (x.beforeBegin ? " before the begin, " : " during the edit, ") +
+                 column);
+    if (Scalar("select count(*) from pl_CO_CA_SPDf where ID = " + id) == "0")
+      ExecSqlite("insert into pl_CO_CA_SPDf select * from kept_line");
     Exec("update pl_CO_CA_SPDf set bbuild = 0, copernum = NULL, iamo = 10.5, ccomments = N'销售差异', cborsjtid = "
          "'140401' where ID = " + id);
-    g.SetTextMatrix(1, c_.amount, "10.50");
-    g.SetTextMatrix(1, c_.summary, "销售差异");
-    g.SetTextMatrix(1, c_.debit, "140401");
-    g.SetTextMatrix(g.Rows() - 1, c_.amount, FullSum());
-    const std::string before = Cell(1, col), stored = Stored(1, column);
+    Lay(true);
+    const int rows = g.Rows();
+    const std::string stored = Stored(1, column), second = Cell(2, c_.id);
+    const std::string theirs = x.set ? std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id
+                                     : "delete from pl_CO_CA_SPDf where ID = " + id;
     ASSERT_TRUE(g.ClickCell(1, col));
     if (x.beforeBegin) {
-      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      Exec(theirs);
       EXPECT_FALSE(g.BeginEdit());
     } else {
       ASSERT_TRUE(g.BeginEdit());
-      Exec(std::string("update pl_CO_CA_SPDf set ") + x.set + " where ID = " + id);
+      Exec(theirs);
       g.TypeText(x.typed);
       g.EndEdit();
     }
-    if (x.refused) {
-      EXPECT_EQ(Cell(1, col), before);
-      EXPECT_EQ(Stored(1, column), stored);
-      auto boxes = ui::Interactions().MessageBoxes();
-      ASSERT_FALSE(boxes.empty());
-      EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmvofin.LineGone"));
-      EXPECT_EQ(Keys(), (std::vector<std::string>{Box(48, Key("01913"))}));
-    } else {
+    const std::vector<std::string> boxes = Boxes();
+    if (x.why == Pending) {
       EXPECT_EQ(Stored(1, column), "20");
-      EXPECT_TRUE(Keys().empty());
+      EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    } else {
+      // Nothing written; one box, of what is true of the line.
+      if (x.why != Deleted) {
+        EXPECT_EQ(Stored(1, column), stored);
+      }
+      EXPECT_EQ(Scalar("select count(*) from pl_CO_CA_SPDf where ID = " + id), x.why == Deleted ? "0" : "1");
+      const std::string told = x.why == Built      ? ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "7")
+                               : x.why == Numbered ? ca::GetText("Norv.ca.tekvar.frmvofin.LineNumbered", "7")
+                                                   : ca::GetText("Norv.ca.tekvar.frmvofin.LineGone");
+      EXPECT_EQ(boxes, (std::vector<std::string>{Box(48, Key("01913")) + ": " + told}));
+      if (x.why == Numbered) {
+        EXPECT_EQ(g.Rows(), rows);
+        EXPECT_EQ(Cell(1, c_.id), id);
+      } else {
+        // The row is gone from the grid, the next line in its place, and the total is the sum of
+        // the rows left.
+        EXPECT_EQ(g.Rows(), rows - 1);
+        EXPECT_EQ(Cell(1, c_.id), second);
+        EXPECT_TRUE(ca::IsTotalRow(g, g.Rows() - 1));
+      }
     }
     EXPECT_EQ(Total(), FullSum());
     EXPECT_EQ(SheetLocks(), "");
     EXPECT_FALSE(f_->m_RowLocked);
+    // The other lines are edited as before.
+    const int next = Cell(1, c_.id) == id ? 2 : 1;
+    EXPECT_EQ(g.EditCell(next, c_.summary, "再改"), ui::kEditEnded);
+    EXPECT_EQ(Scalar("select ccomments from pl_CO_CA_SPDf where ID = " + Cell(next, c_.id)), "再改");
+    EXPECT_TRUE(Boxes().empty());
   }
 }
 

@@ -121,8 +121,9 @@ TEST_F(Loader, PendingLinesOfThePeriodWithHeldGreyBandsAndTotal) {
 }
 
 // Amounts left beyond an amount's bound by an older version or another program (the columns refuse
-// them today): the tab lists every line, those with the amounts as stored (to four places where a
-// Currency holds them, else as the number they are), names their rows once the load is done, so that
+// them today): the tab lists every line, those with the amounts as stored, each by the cells' one
+// rule (every place stored, in digits also beyond a Currency, so that a cell reads as the total
+// adds it; a value that is no number as it stands), names their rows once the load is done, so that
 // they can be corrected there, and adds what it can read into the total; an amount at the very end
 // of the bound is an amount like any other.
 TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
@@ -136,7 +137,7 @@ TEST_F(Loader, AnAmountBeyondTheRangeIsShownAndItsRowNamed) {
   ASSERT_EQ(grid.size(), 5u) << ::testing::PrintToString(grid);
   const int amount = 7;
   EXPECT_EQ(f_->SGD7.TextMatrix(1, amount), "99999999999.9999");  // the end of the bound, every digit
-  EXPECT_EQ(f_->SGD7.TextMatrix(2, amount), "1e+16");
+  EXPECT_EQ(f_->SGD7.TextMatrix(2, amount), "10000000000000000.00");  // by the cells' rule, as the total adds it
   EXPECT_EQ(f_->SGD7.TextMatrix(3, amount), "-∞");
   // The double 12345678901234.560546875 to its four places.
   EXPECT_EQ(f_->SGD7.TextMatrix(4, amount), "12345678901234.5605");

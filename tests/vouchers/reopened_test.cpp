@@ -105,7 +105,7 @@ TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
   const int amount = f->SGD4.Cols() - 7;
   f->Combo10.SelectItem(0);
   ASSERT_EQ(f->Combo10.Text(), "机加工车间");
-  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 1e+16"});
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 10000000000000000.00"});
   EXPECT_EQ(Boxes(), std::vector<std::string>{"64 " + title + ": " +
                                               ca::GetText(Key("amountbeyond"), "1", "99999999999.9999")});
   // Another session's change of the line while the user edits it is asked about; kept, it is shown.
@@ -115,9 +115,10 @@ TEST_F(Reopened, AnAmountBeyondTheBoundWrittenOutsideIsNamedAndCorrected) {
   f->SGD4.TypeText("1200");
   ui::Interactions().QueueAnswer(ca::vbCancel);
   f->SGD4.EndEdit();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"65 " + title + ": " + ca::GetText(Key("01921"), "2e+16")});
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"65 " + title + ": " + ca::GetText(Key("01921"), "20000000000000000.00")});
   EXPECT_EQ(Scalar("select iamo from pl_CO_CA_SPDf where ID = " + machining), "2E+16");
-  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 2e+16"});
+  EXPECT_EQ(Shown(f->SGD4, amount), std::vector<std::string>{machining + " 20000000000000000.00"});
   // Corrected with no other change: nothing is asked.
   EXPECT_EQ(f->SGD4.EditCell(1, amount, "1200"), ui::kEditEnded);
   EXPECT_TRUE(Boxes().empty());

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
+#include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmBatchModify.h"
@@ -17,10 +18,11 @@ namespace ca {
 
 namespace {
 
-// The kinds whose summary goes only to lines with a cost object; a text that is no kind counts as
-// one of them.
-bool SummaryNeedsCostObject(const VoucherKind* kind) {
-  return !kind || kind->state == 4 || kind->state == 5 || kind->state == 7;
+// A kind's summary goes to every pending line its tab lists, those without a cost object too (the
+// labour, overhead and work-in-process tabs list them under their cost centre); a text that is no
+// kind reaches only lines with a cost object.
+std::string CostObjectCondition(const VoucherKind* kind) {
+  return kind ? " " : " and not (pl_CO_CA_SPDf.cppid is null)";
 }
 
 std::string BatchText(com::Dictionary& dict, const char* key) { return com::TextOf(dict.Get(com::Variant(key))); }
@@ -37,11 +39,13 @@ void frmvofin::Toolbar1_ButtonMenuClick(ui::ButtonMenu& entry) {
 int frmvofin::PeriodShown() const { return Combo3.ListIndex() + 1; }
 
 // One statement: it changes every line it names or none. A failure is shown by its description
-// alone; the statement is no text for the user.
-bool frmvofin::RunBatchStatement(const std::string& sql) {
+// alone; the statement is no text for the user. `changed`: the lines it changed.
+bool frmvofin::RunBatchStatement(const std::string& sql, long* changed) {
   try {
     if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
-    G().gSuiteDb->Execute(sql);
+    long affected = 0;
+    G().gSuiteDb->AdoConnection()->Execute(sql, &affected, db::adExecuteNoRecords);
+    if (changed) *changed = affected;
     return true;
   } catch (const com::Error& e) {
     LangMsgBox(e.Description(), vbExclamation, GetText("Norv.ca.tekvar.frmvofin.01913"));
@@ -69,10 +73,16 @@ void frmvofin::BatchModifyComment() {
   const VoucherKind* kind = KindByType(cType);
   const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(BatchText(*result, "comments")) +
                           " where ctype=N" + SqlQuote(cType) + " and bbuild=0 and copernum is null and iperiod=" +
-                          std::to_string(PeriodShown()) +
-                          (SummaryNeedsCostObject(kind) ? " and not (pl_CO_CA_SPDf.cppid is null)" : " ");
-  if (!RunBatchStatement(sql)) return;
+                          std::to_string(PeriodShown()) + CostObjectCondition(kind);
+  long changed = 0;
+  if (!RunBatchStatement(sql, &changed)) return;
   if (kind) GRIDshow(static_cast<int16_t>(kind->state));
+  // What the batch did, none included: a batch that changed nothing is no silent success.
+  const std::string told =
+      changed > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
+                  : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()),
+                            ShownName(kKindNames, cType));
+  LangMsgBox(told, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
 }
 
 void frmvofin::BatchModifyVoucherType() {

@@ -19,7 +19,6 @@ namespace ca {
 
 namespace {
 
-constexpr int kSummaryLength = 60;
 constexpr const char* kOkKey = "Norv.CA.tekvar.frmConsultDept.cmdOk.Caption";
 constexpr const char* kCancelKey = "Norv.CA.tekvar.frmConsultDept.cmdCancel.Caption";
 
@@ -61,7 +60,8 @@ frmBatchModify::frmBatchModify() : Form("frmBatchModify") {
 
 void frmBatchModify::Form_Load() {
   FillKindCombo();
-  Edit1.SetMaxLength(kSummaryLength);
+  // The summary cell's rule: what the batch writes, a user could have typed into each line.
+  Edit1.SetMaxLength(kSummaryCellLength);
 }
 
 void frmBatchModify::FillKindCombo() {
@@ -77,13 +77,28 @@ void frmBatchModify::FillKindCombo() {
 }
 
 void frmBatchModify::BtnOK_Click() {
-  if (text::Trim(Edit1.Text()).empty()) {
+  const std::string summary = Edit1.Text();
+  if (text::Trim(summary).empty()) {
     ShowInfo(GetText("Norv.ca.tekvar.frmBatchModify.noSummary"));
+    return;
+  }
+  // A text put in whole (pasted, or set by a script) passes no key filter: it is held to the
+  // summary cell's rule here, the dialog left open to correct it.
+  if (const long length = text::CharLength(summary); length > kSummaryCellLength) {
+    ShowInfo(GetText("Norv.ca.tekvar.frmBatchModify.tooLong", com::Variant(static_cast<long>(kSummaryCellLength)),
+                     com::Variant(length)));
+    return;
+  }
+  std::string refused;
+  for (char ch : kRefusedSummaryChars)
+    if (summary.find(ch) != std::string::npos) refused += (refused.empty() ? "" : " ") + std::string(1, ch);
+  if (!refused.empty()) {
+    ShowInfo(GetText("Norv.ca.tekvar.frmBatchModify.refusedChars", refused));
     return;
   }
   auto& dict = ResultOf(result, "frmBatchModify");
   dict.Set(com::Variant("ctype"), com::Variant(StoredName(kKindNames, Combo1.Text())));
-  dict.Set(com::Variant("comments"), com::Variant(Edit1.Text()));
+  dict.Set(com::Variant("comments"), com::Variant(summary));
   ClosePortalForm(*this, false);
 }
 

@@ -227,7 +227,7 @@ class frmvofin : public ui::Form {
   // The scratch database's title row for the current tab.
   void FillReportTitle();
   void PrintCurrentTab(GridOutput output);
-  bool RunBatchStatement(const std::string& sql);
+  bool RunBatchStatement(const std::string& sql, long* changed = nullptr);
   // True (and the user told) when the period shown is read-only: a batch change writes nothing
   // where the grids let no line be edited.
   bool RefuseBatchOnLockedPeriod();

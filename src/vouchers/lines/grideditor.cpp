@@ -43,6 +43,8 @@ constexpr const char* kCheckTitleKey = "Norv.ca.tekvar.frmvofin.01913";
 constexpr const char* kEscRestoresKey = "Norv.ca.tekvar.frmvofin.EscRestores";
 constexpr const char* kGridEditorErrorTitleKey = "Norv.ca.tekvar.frmbackground.00705";
 constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
+constexpr const char* kLineBuiltKey = "Norv.ca.tekvar.frmvofin.LineBuilt";
+constexpr const char* kLineNumberedKey = "Norv.ca.tekvar.frmvofin.LineNumbered";
 
 long GridEditorLineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
@@ -54,13 +56,6 @@ com::Variant NullIfEmpty(const std::string& s) { return s.empty() ? com::Variant
 // The columns that tell a pending line from one a generation run has taken, read after the
 // columns a statement asks for.
 constexpr const char* kPendingColumns = "bbuild, copernum";
-
-// A line that a generation run has numbered (copernum) or built into a voucher (bbuild) belongs
-// to that voucher now: an edit of it would make the line and the ledger's voucher disagree.
-bool Generated(const com::Variant& built, const com::Variant& number) {
-  const bool isBuilt = !built.IsNull() && !built.IsEmpty() && com::CBool(built);
-  return isBuilt || !text::Trim(TextOrEmpty(number)).empty();
-}
 
 // A side's columns of the line: account, then department, project item, customer, person and
 // supplier.
@@ -204,7 +199,7 @@ GridEditor::Saved GridEditor::SaveLine(const GridProfile& p, long id, const char
   db::InTransaction(CurrentSuiteDb(), [&] {
     // The line read again inside the write's transaction: what it holds stays so until the commit.
     const LineValues line = ReadLine(p, id, std::string(compared ? compared : p.key) + ", " + kPendingColumns);
-    if (line.empty() || Generated(line[1], line[2])) {
+    if (Note(line, 1) != Taken::No) {
       saved = Saved::Gone;
     } else if (changed && changed(line[0])) {
       saved = Saved::Changed;
@@ -241,7 +236,44 @@ void GridEditor::TellHeld(ui::SuperGrid& grid, const GridProfile& p, const LineC
   LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.HeldBy", holder), vbInformation, GetText(p.lockTitleKey));
 }
 
-void GridEditor::LineGone() { LangMsgBox(GetText(kLineGoneKey), vbExclamation, GetText(kCheckTitleKey)); }
+std::string LineAmountText(const com::Variant& amount) {
+  com::Scaled units = 0;
+  return IsAmountNumber(amount) && AmountUnits(amount, units) ? AmountCellText(units) : AmountCellText(amount);
+}
+
+GridEditor::Taken GridEditor::Note(const LineValues& line, size_t at) {
+  m_Taken = Taken::No;
+  m_TakenBy.clear();
+  if (line.size() < at + 2) {
+    m_Taken = Taken::Deleted;
+    return m_Taken;
+  }
+  const com::Variant& built = line[at];
+  m_TakenBy = text::Trim(TextOrEmpty(line[at + 1]));
+  // A line a generation run has numbered (copernum) or built (bbuild) belongs to that voucher
+  // now: an edit of it would make the line and the ledger's voucher disagree.
+  if (!built.IsNull() && !built.IsEmpty() && com::CBool(built))
+    m_Taken = Taken::Built;
+  else if (!m_TakenBy.empty())
+    m_Taken = Taken::Numbered;
+  return m_Taken;
+}
+
+void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
+                          const std::string& amount) {
+  const Taken why = m_Taken;
+  const std::string text = why == Taken::Numbered ? GetText(kLineNumberedKey, m_TakenBy)
+                           : why == Taken::Built  ? GetText(kLineBuiltKey, m_TakenBy)
+                                                  : GetText(kLineGoneKey);
+  if (why != Taken::Numbered && row >= grid.FixedRows() && row < grid.Rows() && !IsTotalRow(grid, row)) {
+    // The pending lines no longer hold it: the grid and its total show what is left, and the
+    // user is told once, with the refusal.
+    MoveTotal(grid, p, c, amount, "");
+    grid.RemoveItem(row);
+    m_Dropped = true;
+  }
+  LangMsgBox(text, vbExclamation, GetText(kCheckTitleKey));
+}
 
 // --- edit begin and end, row change --------------------------------------------------------------
 
@@ -286,11 +318,11 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
                                          std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns +
                                              ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0] +
                                              nameOf(kGridEditorDebit.items[0]) + nameOf(kGridEditorCredit.items[0]));
-        gone = line.empty() || Generated(line[4], line[5]);
+        gone = Note(line, 4) != Taken::No;
         if (gone) return;
         const com::Variant& amount = line[0];
         const std::string before = grid.TextMatrix(row, c.amount);
-        const std::string shown = AmountCellText(amount);
+        const std::string shown = LineAmountText(amount);
         grid.SetTextMatrix(row, c.amount, shown);
         MoveTotal(grid, p, c, before, shown);
         grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
@@ -303,8 +335,8 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
       });
   if (!read || gone) {
     f_.ReleaseRowLock();
-    if (gone) LineGone();
     begin = false;
+    if (gone) LineGone(grid, p, c, row, grid.TextMatrix(row, c.amount));
     return;
   }
   m_ShownText = grid.TextMatrix(row, col);
@@ -340,6 +372,7 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
   }
   const LineColumns c = ColumnsOf(grid, p);
   m_Refused = false;
+  m_Dropped = false;
   try {
     if (col == c.amount) {
       try {
@@ -351,6 +384,7 @@ void GridEditor::CellDataCheck(ui::SuperGrid& grid, const GridProfile& p, std::s
       } catch (const GaveUp&) {
         text = StoredAfterGivingUp(grid, p, c, row, col);
       }
+      if (m_Dropped) return;
       MoveTotal(grid, p, c, m_ShownText, text);
       m_ShownText = text;
     } else if (col == c.summary) {
@@ -384,7 +418,7 @@ std::string GridEditor::StoredAfterGivingUp(ui::SuperGrid& grid, const GridProfi
     const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), column);
     if (line.empty()) return m_ShownText;
     if (col != c.amount) return TextOrEmpty(line[0]);
-    return AmountCellText(line[0]);
+    return LineAmountText(line[0]);
   } catch (const com::Error&) {
     return m_ShownText;
   }
@@ -412,16 +446,16 @@ bool GridEditor::CheckAmount(ui::SuperGrid& grid, const GridProfile& p, const Li
   text = AmountCellText(units);
   // Another user's change is what is stored now against what the grid showed when the edit began,
   // both as amounts to their four places (the cell holds every place stored), never a typed text
-  // against a stored double. The text seen is written as a stored amount's cell is: one beyond a
-  // Currency by its first 15 digits ("1e+16"), as the loader showed it.
+  // against a stored double. The text seen is written as a stored amount's cell is, as the loader
+  // showed it.
   std::string seen = f_.m_OldText;
   if (com::Scaled shown = 0; AmountCellUnits(seen, shown))
-    seen = AmountCellText(com::Variant(com::ScaledValue(shown, com::kAmountDecimals)));
+    seen = LineAmountText(com::Variant(com::ScaledValue(shown, com::kAmountDecimals)));
   SaveConfirmed(
       grid, p, c, row, text, "iamo", seen,
       [&](const com::Variant& amount, std::string& now) {
         if (amount.IsNull()) return false;
-        now = AmountCellText(amount);
+        now = LineAmountText(amount);
         return true;
       },
       {{"iamo", com::Variant(typed.value)}},
@@ -474,7 +508,9 @@ void GridEditor::SaveConfirmed(ui::SuperGrid& grid, const GridProfile& p, const 
     });
     if (saved == Saved::Done) return;
     if (saved == Saved::Gone) {
-      LineGone();
+      // The amount the total counts for the line: for its amount cell, the one shown before the
+      // typed text.
+      LineGone(grid, p, c, row, std::string(column) == "iamo" ? m_ShownText : grid.TextMatrix(row, c.amount));
       text = f_.m_OldText;
       return;
     }
@@ -498,7 +534,7 @@ void GridEditor::CheckAccount(ui::SuperGrid& grid, const GridProfile& p, const L
                        withItems ? SideValues(side, account, *card) : Assignments{{side.account, NullIfEmpty(account)}});
     });
     if (saved == Saved::Gone) {
-      LineGone();
+      LineGone(grid, p, c, row, grid.TextMatrix(row, c.amount));
       text = f_.m_OldText;
     } else if (withItems) {
       ShowDepartment(grid, c, row, debit, card->Dept);
@@ -608,7 +644,7 @@ void GridEditor::BrowseAccount(ui::SuperGrid& grid, const GridProfile& p, const 
   const std::string account = card->Subject;
   Step([&] { saved = SaveLine(p, id, nullptr, nullptr, SideValues(side, account, *card)); });
   if (saved == Saved::Gone) {
-    LineGone();
+    LineGone(grid, p, c, current, grid.TextMatrix(current, c.amount));
     text = f_.m_OldText;
     return;
   }

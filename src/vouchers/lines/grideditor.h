@@ -77,6 +77,12 @@ LineColumns ColumnsOf(const ui::SuperGrid& grid, const GridProfile& profile);
 
 // Characters a summary may not hold (the ledger's interface refuses them).
 inline constexpr std::string_view kRefusedSummaryChars = "<>'\"|&,";
+// The longest summary the summary cell takes; the batch summary keeps the same rule.
+inline constexpr int kSummaryCellLength = 30;
+// An amount as the line grids' cells and total rows show it: every place stored, at least the
+// money format's, in digits also beyond a Currency (the total adds it so); a value that is no
+// amount at all (an infinity, no number) as it stands.
+std::string LineAmountText(const com::Variant& amount);
 // The line of `row` is shown as held by another user: the loader greys a held line from its
 // amount on, while its department cells are grey on every line.
 bool ShownHeld(const ui::SuperGrid& grid, const LineColumns& c, int row);
@@ -141,6 +147,13 @@ class GridEditor {
   // The line's `columns` by its numeric id, in their order; none when the line is gone.
   using LineValues = std::vector<com::Variant>;
   LineValues ReadLine(const GridProfile& p, long id, const std::string& columns);
+  // Why a line can no longer be edited: deleted, built into a voucher of the ledger, or numbered
+  // into a voucher a generation run is still making (the line stays pending until it is saved or
+  // cancelled).
+  enum class Taken { No, Deleted, Built, Numbered };
+  // What a line read with kPendingColumns from `at` on says (an empty line: deleted). Anything but
+  // No is kept, with the voucher's number, for the refusal (LineGone).
+  Taken Note(const LineValues& line, size_t at);
   // One write of a line: in one transaction the line is read again by its id, `changed` may find
   // that what is stored in `compared` is no longer what the user saw (nothing is written then),
   // and `values` are written by one update. A line a generation run has numbered or built counts
@@ -159,7 +172,10 @@ class GridEditor {
   // `after`, in ten-thousandths (no pass over the other lines).
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
-  void LineGone();
+  // Tells the user once why the line of `row` was not saved (as Note found it). A line deleted or
+  // built into a voucher no longer belongs in the pending lines: its row leaves the grid and its
+  // amount (as shown: `amount`) the total. A line numbered into a voucher being made stays.
+  void LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, const std::string& amount);
   // A department cell is filled through its account's dialog: the user is told so.
   void TellDepartmentWhere(bool debit);
   // The user who holds the line `row` (its cells grey), told to the user who tried to edit it.
@@ -171,6 +187,9 @@ class GridEditor {
 
   frmvofin& f_;
   bool m_Refused = false;    // the open edit's value was refused: it stays for the user to correct
+  Taken m_Taken = Taken::No;  // why the line last read can no longer be edited
+  std::string m_TakenBy;      // the number of the voucher that took it
+  bool m_Dropped = false;     // the edited line's row has left the grid
   std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read),
                             // and for the amount after each check
   db::KeptCommands commands_;

@@ -8,6 +8,7 @@
 #include "platform/com/error.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmvofin.h"
+#include "vouchers/lines/grideditor.h"
 
 namespace ca {
 
@@ -79,13 +80,13 @@ void frmvofin::SetupSGD1Header(bool orderLayout) {
     BuildHeader(SGD1, {kOrderFormat,
                        {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, kDept, kDept, 1400, 0},
                        {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1),
-                        GridHeadersText(11, 30, 1), GridHeadersText(0, 0, 0)},
+                        GridHeadersText(11, kSummaryCellLength, 1), GridHeadersText(0, 0, 0)},
                        7, {}, {}});
     return;
   }
   BuildHeader(SGD1, {"",
                      {1600, 1600, 1600, 800, 800, 2000, kDept, kDept, 0},
-                     {GridHeadersText(0, 20, 0), GridHeadersText(1, 30, 0), GridHeadersMoney(2), GridHeadersText(3, 20, 1), GridHeadersText(4, 20, 1), GridHeadersText(5, 30, 1),
+                     {GridHeadersText(0, 20, 0), GridHeadersText(1, 30, 0), GridHeadersMoney(2), GridHeadersText(3, 20, 1), GridHeadersText(4, 20, 1), GridHeadersText(5, kSummaryCellLength, 1),
                       GridHeadersText(0, 0, 0)},
                      2, {}, {}});
 }
@@ -93,7 +94,7 @@ void frmvofin::SetupSGD1Header(bool orderLayout) {
 void frmvofin::SetupSGD2Header() {
   BuildHeader(SGD2, {kOrderFormat,
                      {0, 1200, 1200, 1200, kDefault, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, kDept, kDept, 2000, 0},
-                     {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
+                     {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, kSummaryCellLength, 1),
                       GridHeadersText(0, 0, 0)},
                      8, {}, {}});
 }
@@ -103,7 +104,7 @@ namespace {
 frmvofin::Layout PeriodCostLayout(const char* format, long versionWidth) {
   return {format,
           {0, versionWidth, 1200, 1200, kDefault, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0},
-          {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, 30, 1),
+          {GridHeadersText(5, 20, 0), GridHeadersText(6, 30, 0), GridHeadersMoney(8), GridHeadersText(9, 20, 1), GridHeadersText(10, 20, 1), GridHeadersText(11, kSummaryCellLength, 1),
            GridHeadersText(0, 0, 0)},
           7, {}, {}};
 }
@@ -124,7 +125,7 @@ void frmvofin::SetupGridOmCostHeader() {
 void frmvofin::SetupSGD7Header() {
   BuildHeader(SGD7, {kSalesFormat,
                      {0, 1400, 1400, 1400, 1500, 1500, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0, 0},
-                     {GridHeadersText(3, 20, 0), GridHeadersText(4, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
+                     {GridHeadersText(3, 20, 0), GridHeadersText(4, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, kSummaryCellLength, 1),
                       GridHeadersText(0, 0, 0)},
                      7, {}, {}});
 }
@@ -132,7 +133,7 @@ void frmvofin::SetupSGD7Header() {
 void frmvofin::SetupSGD8Header() {
   BuildHeader(SGD8, {kWipFormat,
                      {0, 1200, 1200, 1200, kDefault, kDefault, kDefault, 1200, 1200, 1200, 2000, kDept, kDept, 0},
-                     {GridHeadersText(1, 20, 0), GridHeadersText(2, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, 30, 1),
+                     {GridHeadersText(1, 20, 0), GridHeadersText(2, 30, 0), GridHeadersMoney(7), GridHeadersText(8, 20, 1), GridHeadersText(9, 20, 1), GridHeadersText(10, kSummaryCellLength, 1),
                       GridHeadersText(0, 0, 0)},
                      0, {}, {}});
 }
@@ -140,7 +141,7 @@ void frmvofin::SetupSGD8Header() {
 void frmvofin::SetupJZCHGridHeader() {
   BuildHeader(JZCHGrid, {kInventoryFormat,
                          {0, 1200, 1200, 1200, 1200, 1200, 1200, 2000, kDept, kDept, 0},
-                         {GridHeadersMoney(4), GridHeadersText(5, 20, 1), GridHeadersText(6, 20, 1), GridHeadersText(7, 30, 1), GridHeadersText(0, 0, 0)},
+                         {GridHeadersMoney(4), GridHeadersText(5, 20, 1), GridHeadersText(6, 20, 1), GridHeadersText(7, kSummaryCellLength, 1), GridHeadersText(0, 0, 0)},
                          4, {{5, 4}, {7, 1}, {1, 1}}, {2, 4, 7}});
 }
 

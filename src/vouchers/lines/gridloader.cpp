@@ -163,7 +163,7 @@ class RowCells {
           }
           if (!com::FitsAmount(com::CDbl(v)) && (beyond_.empty() || beyond_.back() != r)) beyond_.push_back(r);
           if (!AmountUnits(v, lastUnits_)) lastUnits_ = 0;
-          g.SetTextMatrix(r, c.col, AmountCellText(v));
+          g.SetTextMatrix(r, c.col, LineAmountText(v));
           break;
         }
         case K::Plain: {
