@@ -23,7 +23,7 @@ import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import SKIP, Gestures, browser_main, settle, stop_portal  # noqa: E402
+from browser_test import Gestures, browser_main, settle, stop_portal  # noqa: E402
 
 ENTER, ESC = "\ue007", "\ue00c"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -211,21 +211,13 @@ class Keys(Gestures):
 
 
 def test(frame):
-    said = frame.demo_inputs("co")
-    if said:
-        print("FAIL: the demo's inputs could not be worked:\n" + said)
-        return 1
-    portal, url = frame.portal("co", ["--date", "2026-01-31"])
+    failed = frame.demo_browser()
+    if failed is not None:
+        return failed
+    portal, url = frame.page("co", ["--date", "2026-01-31"], "CA0115")
     if not url:
         return 1
-    if not frame.start_browser():
-        return SKIP
-    browser = frame.browser
-    browser.s("POST", "/url", {"url": url})
-    keys = Keys(browser, url, frame.artifacts)
-    if not browser.find('nav.menu button[data-cmd="menu CA0115"]'):
-        print("FAIL: the page shows no menu")
-        return 1
+    keys = Keys(frame.browser, url, frame.artifacts)
     keys.filter_window()
     keys.unsaved_box()
     keys.voucher_lines()

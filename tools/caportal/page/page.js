@@ -158,9 +158,9 @@
     // The cell in its edit took the focus already.
     if (active && active !== document.body && front.contains(active)) return;
     const again = back && front.querySelector(back);
-    if (usable(again)) { again.focus(); return; }
+    if (usable(again)) { again.focus({preventScroll: true}); return; }
     const entry = front === app ? null : entryOf(front);
-    if (entry) entry.focus();
+    if (entry) entry.focus({preventScroll: true});
   }
   // What Esc answers in a layer: the box's Cancel (or its only button), the window's Cancel, the
   // dialog's cancel button (else its close, as the window's own close box).
@@ -217,7 +217,7 @@
     const layer = frontLayer();
     if (!layer || layer.contains(e.target)) return;
     const entry = entryOf(layer);
-    if (entry) entry.focus();
+    if (entry) entry.focus({preventScroll: true});
   });
 
   // The portal ends only once the person says so, asked in the login's language.
@@ -363,7 +363,7 @@
           app.querySelector('main').prepend(w);
         }
         o.remove();
-        if (quitReturn && quitReturn.isConnected) quitReturn.focus();
+        if (quitReturn && quitReturn.isConnected) quitReturn.focus({preventScroll: true});
       }
       return;
     }
