@@ -574,6 +574,18 @@ class Frame:
             return 1
         return None if self.start_browser() else SKIP
 
+    def page(self, folder, args, entry):
+        """The portal on the company in `folder` with `args`, its page loaded in the started browser
+        until its menu shows the entry `entry` (a menu code): its process and address, the address
+        None when either did not come (said as a failure)."""
+        proc, url = self.portal(folder, args)
+        if url:
+            self.browser.s("POST", "/url", {"url": url})
+            if not self.browser.find(f'nav.menu button[data-cmd="menu {entry}"]'):
+                print(f"FAIL: the page shows no menu entry {entry}")
+                url = None
+        return proc, url
+
     def languages(self, source, languages, args):
         """A copy of the company in `source` for each language, each served by a portal in a
         session of that language with `args`: the language and the portal's address (None when

@@ -889,6 +889,45 @@ TEST_P(EditorTable, DepartmentsBesideTheirAccounts) {
   }
 }
 
+// A click on a department cell (a double click's too, and the click before typing there) tells
+// where the department is given, once; a click elsewhere, on the total row, or in a period shown
+// read-only, says nothing of departments.
+TEST_P(EditorTable, AClickOnADepartmentCellTellsWhereItIsGiven) {
+  ui::SuperGrid& g = *grid_;
+  const std::string box = Box(64, Key("01913")) + ": ";
+  const std::string debit = box + ca::GetText("Norv.ca.tekvar.frmvofin.DeptWhereDebit");
+  const std::string credit = box + ca::GetText("Norv.ca.tekvar.frmvofin.DeptWhereCredit");
+  const int total = g.Rows() - 1;
+  struct Gesture {
+    const char* what;
+    int row, col;
+    bool twice, typed, locked;
+    std::string told;
+  } gestures[] = {
+      {"click, debit", 1, c_.debitDept, false, false, false, debit},
+      {"click, credit", 3, c_.creditDept, false, false, false, credit},
+      {"double click, debit", 2, c_.debitDept, true, false, false, debit},
+      {"typed, credit", 1, c_.creditDept, false, true, false, credit},
+      {"click, summary", 1, c_.summary, false, false, false, ""},
+      {"click, total row", total, c_.debitDept, false, false, false, ""},
+      {"click, read-only period", 1, c_.debitDept, false, false, true, ""},
+  };
+  for (const Gesture& t : gestures) {
+    SCOPED_TRACE(t.what);
+    g.SetEditLock(t.locked);
+    if (t.typed)
+      g.EditCell(t.row, t.col, "04");
+    else if (t.twice)
+      ASSERT_TRUE(g.DoubleClickCell(t.row, t.col));
+    else
+      ASSERT_TRUE(g.ClickCell(t.row, t.col));
+    EXPECT_EQ(Boxes(), t.told.empty() ? std::vector<std::string>() : std::vector<std::string>{t.told});
+    EXPECT_FALSE(g.Editing());
+    EXPECT_EQ(SheetLocks(), "");
+  }
+  g.SetEditLock(false);
+}
+
 // An edit's begin reads the line's departments' names with the line itself: no further statement
 // per department on the ledger's own connection (whose cache every save of the editor empties).
 TEST_P(EditorTable, TheBeginReadsTheDepartmentsWithTheLine) {

@@ -954,7 +954,9 @@ std::string WebSession::Fragment(const std::string& refusal) {
 
 std::string WebSession::Page(const std::string& nonce) {
   // The script's settings: the session's token and the page's own texts in the login's language.
+  // OK and Cancel name a dialog's buttons that Enter and Esc press.
   const std::string settings = "const PAGE={token:" + JsonString(token_) + ",refused:" + JsonString(Text("Norv.portal.web.refused")) +
+                               ",ok:" + JsonString(Text("Norv.portal.web.ok")) + ",cancel:" + JsonString(Text("Norv.portal.web.cancel")) +
                                ",quit:{title:" + JsonString(Text("Norv.portal.web.quit")) + ",ask:" +
                                JsonString(Text("Norv.portal.web.quit.ask")) + ",yes:" + JsonString(Text("Norv.portal.web.button.yes")) +
                                ",no:" + JsonString(Text("Norv.portal.web.button.no")) + ",ended:" + JsonString(Text("Norv.portal.web.ended")) +

@@ -127,21 +127,23 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
   grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
   // A line's own cells of a period shown read-only: the user is told which period can be edited.
-  // A department cell is never edited in place (the loader paints it grey on every line): the user
-  // is told where it is given. A line another user holds: the user is told who holds it.
+  // A line another user holds: the user is told who holds it.
   grid.OnEditLocked = [this, g, p](int row, int col) {
     const LineColumns c = ColumnsOf(*g, *p);
-    const bool department = col == c.debitDept || col == c.creditDept;
-    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary && !department))
-      return;
-    if (g->EditLock()) {
-      if (!department) f_.TellPeriodReadOnly();
-      return;
-    }
-    if (department)
-      TellDepartmentWhere(col == c.debitDept);
+    if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary)) return;
+    if (g->EditLock())
+      f_.TellPeriodReadOnly();
     else if (ShownHeld(*g, c, row))
       TellHeld(*g, *p, c, row);
+  };
+  // A department cell is never edited in place (the loader paints it grey on every line): a click
+  // on it, a double click's or the one before typing or browsing there, tells where it is given,
+  // once. A period shown read-only takes no department at all.
+  grid.OnClick = [this, g, p] {
+    const int row = g->MouseRow(), col = g->MouseCol();
+    if (row < g->FixedRows() || row != g->Row() || col != g->Col() || IsTotalRow(*g, row) || g->EditLock()) return;
+    const LineColumns c = ColumnsOf(*g, *p);
+    if (col == c.debitDept || col == c.creditDept) TellDepartmentWhere(col == c.debitDept);
   };
   if (profile.dragFrom == DragFrom::None) return;
   grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };

@@ -26,8 +26,12 @@
         const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
         if (cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
         return r.text().then(t => {
-          if (html) { app.innerHTML = t; afterDraw(); }
-          else refused(r.status + ' ' + t);
+          if (html) {
+            const had = focusKey(document.activeElement), box = boxOf();
+            app.innerHTML = t;
+            afterDraw();
+            refocus(had, box);
+          } else refused(r.status + ' ' + t);
         });
       });
   }
@@ -97,9 +101,130 @@
     return a + (words.length ? ' ' + words.join(' ') : '');
   }
 
+  // --- The keyboard over boxes and dialogs, as on a desktop ---
+  // Each answer draws the page again: an element is found again by what it sends (its command),
+  // or by its control's name and a grid cell's row and column.
+  function focusKey(el) {
+    if (!el || el === document.body || !app.contains(el)) return null;
+    const q = v => '"' + CSS.escape(v) + '"';
+    if (el.dataset.cmd) return '[data-cmd=' + q(el.dataset.cmd) + ']';
+    const td = el.closest('td[data-r]'), named = el.closest('[data-name]');
+    if (td && named) return '[data-name=' + q(named.dataset.name) + '] td[data-r=' + q(td.dataset.r) + '][data-c=' + q(td.dataset.c) + '] input';
+    if (el.dataset.name) return '[data-name=' + q(el.dataset.name) + ']';
+    if (el.dataset.key) return '.overlay [data-key=' + q(el.dataset.key) + ']' + (el.dataset.part ? '[data-part=' + q(el.dataset.part) + ']' : '');
+    if (el.matches('form.command input')) return 'form.command input';
+    if (el.matches('form.window input.search')) return 'form.window input.search';
+    return null;
+  }
+  const frontLayer = () => {
+    const layers = app.querySelectorAll('.overlay');
+    return layers.length ? layers[layers.length - 1] : null;
+  };
+  const usable = el => el && !el.disabled && el.getClientRects().length > 0;
+  const first = (root, css) => [...root.querySelectorAll(css)].find(usable);
+  // Where a box or dialog takes the keys: a box's default button, a window's or dialog's first
+  // field (else its default or first button).
+  function entryOf(layer) {
+    const d = layer.firstElementChild;
+    if (!d) return null;
+    if (d.matches('.dialog[data-kind=msgbox], .dialog[data-kind=quit]')) return first(d, 'button.default') || first(d, 'button');
+    const field = 'input:not([type=hidden]):not([readonly]), select, textarea';
+    if (d.matches('.dialog')) return first(d, 'form ' + field.replace(/, /g, ', form ')) || first(d, 'button[type=submit]') || first(d, 'button');
+    return first(d, '.inside ' + field.replace(/, /g, ', .inside ')) || first(d, 'button.default') || first(d, 'button.ctl');
+  }
+  // Which box or dialog is in front ('' for the page itself): the same one drawn again keeps the
+  // field the person is in.
+  function boxOf() {
+    const layer = frontLayer(), d = layer && layer.firstElementChild;
+    return d ? (d.dataset.form || d.dataset.kind || '') + '\n' + (d.matches('.dialog') ? d.textContent : '') : '';
+  }
+  // What a box or dialog covered (the page, or a dialog under a box it asks) and where the focus
+  // was in it, the innermost last: the focus goes back there once it is answered.
+  const covered = [];
+  function refocus(had, boxBefore) {
+    const box = boxOf(), front = frontLayer() || app, active = document.activeElement;
+    let back = had;
+    if (box !== boxBefore) {
+      const i = covered.map(c => c.box).lastIndexOf(box);
+      if (i >= 0) {
+        back = covered[i].had;
+        covered.length = i;
+      } else {
+        back = null;
+        covered.push({box: boxBefore, had});
+        if (covered.length > 32) covered.shift();
+      }
+    }
+    // The cell in its edit took the focus already.
+    if (active && active !== document.body && front.contains(active)) return;
+    const again = back && front.querySelector(back);
+    if (usable(again)) { again.focus({preventScroll: true}); return; }
+    const entry = front === app ? null : entryOf(front);
+    if (entry) entry.focus({preventScroll: true});
+  }
+  // What Esc answers in a layer: the box's Cancel (or its only button), the window's Cancel, the
+  // dialog's cancel button (else its close, as the window's own close box).
+  function cancelOf(layer) {
+    const d = layer.firstElementChild;
+    if (!d) return null;
+    if (d.matches('.dialog[data-kind=quit]')) return d.querySelector('[data-quitno]');
+    if (d.matches('.dialog[data-kind=msgbox]')) {
+      const buttons = [...d.querySelectorAll('button[data-cmd]')];
+      return d.querySelector('button[data-cmd="answer Cancel"]') || (buttons.length === 1 ? buttons[0] : null);
+    }
+    if (d.matches('.dialog')) return d.querySelector('button[data-cmd$=" cancel"]');
+    return [...d.querySelectorAll('button.ctl')].find(b => usable(b) && b.textContent.trim() === PAGE.cancel) || null;
+  }
+  // What Enter answers in a layer, from a field that does not take it itself.
+  function defaultOf(layer) {
+    const d = layer.firstElementChild;
+    if (!d) return null;
+    if (d.matches('.dialog[data-kind=msgbox], .dialog[data-kind=quit]')) return d.querySelector('button.default');
+    if (d.matches('.dialog')) return d.querySelector('button[type=submit]');
+    return first(d, 'button.ctl.default') || [...d.querySelectorAll('button.ctl')].find(b => usable(b) && b.textContent.trim() === PAGE.ok) || null;
+  }
+  document.addEventListener('keydown', e => {
+    if ((e.key !== 'Enter' && e.key !== 'Escape') || e.altKey || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
+    const layer = frontLayer();
+    if (!layer) return;
+    const t = e.target, inLayer = layer.contains(t);
+    if (e.key === 'Escape') {
+      // A cell in its edit, or typed into, takes its Esc first (below).
+      if (inLayer && (layer.querySelector('.grid td.editing input') ||
+                      (t.closest('.grid td.edit input') && t.value !== t.defaultValue))) return;
+    } else {
+      // A button, a grid's cell and a text of several lines take their own Enter.
+      if (inLayer && (t.matches('button, a, textarea, .grid td.edit input') || e.repeat)) {
+        if (e.repeat) e.preventDefault();
+        return;
+      }
+    }
+    e.preventDefault();
+    if (layer.dataset.answered || e.repeat) return;
+    const b = e.key === 'Escape' ? cancelOf(layer) : defaultOf(layer);
+    // A typed value reaches the portal before the answer that follows it.
+    if (inLayer && t.matches('input, select')) t.blur();
+    if (b && usable(b)) {
+      if (!layer.querySelector(':scope>div.form')) layer.dataset.answered = '1';
+      b.click();
+    } else if (e.key === 'Escape' && layer.querySelector(':scope>div.form')) {
+      queue.push('close ' + commands.word(layer.querySelector(':scope>div.form').dataset.form));
+    }
+  });
+  // While a box or dialog is open the keys stay in it: the focus that leaves it for the page
+  // behind comes back to it.
+  document.addEventListener('focusin', e => {
+    const layer = frontLayer();
+    if (!layer || layer.contains(e.target)) return;
+    const entry = entryOf(layer);
+    if (entry) entry.focus({preventScroll: true});
+  });
+
   // The portal ends only once the person says so, asked in the login's language.
+  let quitReturn = null;
   function askQuit() {
     if (app.querySelector('.overlay.quit')) return;
+    quitReturn = document.activeElement;
     const el = (tag, cls, text) => {
       const x = document.createElement(tag);
       if (cls) x.className = cls;
@@ -238,6 +363,7 @@
           app.querySelector('main').prepend(w);
         }
         o.remove();
+        if (quitReturn && quitReturn.isConnected) quitReturn.focus({preventScroll: true});
       }
       return;
     }
@@ -276,7 +402,7 @@
       return;
     }
     const input = e.target.closest && e.target.closest('.grid td.edit input');
-    if (input) { e.preventDefault(); input.value = input.defaultValue; }
+    if (input && input.value !== input.defaultValue) { e.preventDefault(); input.value = input.defaultValue; }
   });
   app.addEventListener('change', e => {
     const el = e.target;
@@ -290,5 +416,6 @@
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
   });
   afterDraw();
+  refocus(null, '');
   area();
 })();
