@@ -34,6 +34,42 @@ std::string CompanyText(const char* key) {
 
 std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
+std::string MenuCodeOfLock(const std::string& code) {
+  // The locks whose code is not the menu code the user knows the function by.
+  static const struct {
+    const char* lock;
+    const char* menu;
+  } kLocks[] = {
+      {"CA01551", "CA0155"},  {"CA07", "CA0615"},     {"CA08", "CA0616"},     {"CA0601", "CA0619"},
+      {"CA0602", "CA0618"},   {"CA0603", "CA0617"},   {"CA0101", "CA010101"}, {"CA018101", "CA010901"},
+      {"CA018102", "CA010901"},
+  };
+  const std::string c = TaskCode(code);
+  for (const auto& l : kLocks)
+    if (c == l.lock) return l.menu;
+  return code;
+}
+
+std::string HeldByText(const std::string& reason) {
+  // The reason names codes as words of letters and digits; each lock code among them is replaced.
+  std::string named;
+  auto isWordChar = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+  };
+  for (size_t i = 0; i < reason.size();) {
+    if (!isWordChar(reason[i])) {
+      named += reason[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < reason.size() && isWordChar(reason[end])) ++end;
+    const std::string word = reason.substr(i, end - i);
+    named += word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0 ? MenuCodeOfLock(word) : word;
+    i = end;
+  }
+  return GetText("Norv.ca.tekvar.common.gateheldby", named);
+}
+
 std::string TaskCode(const std::string& code) {
   size_t b = code.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -57,12 +93,17 @@ bool ApplyTask(const std::string& code) {
   } catch (const com::Error& e) {
     if (e.Number() == kFirstRefusal) {
       com::Try([&] {
-        TaskGateLangBox(Text("Norv.ca.tekvar.mdlmenuctrl.07732"), 64,
-                   Text("Norv.ca.tekvar.frmredept.01552"));
+        // The gate's reason names the holder, and where: the general text only when it gave none.
+        const std::string reason = CurrentLogin().LastError();
+        TaskGateLangBox(reason.empty() ? Text("Norv.ca.tekvar.mdlmenuctrl.07732") : HeldByText(reason), 64,
+                        Text("Norv.ca.tekvar.frmredept.01552"));
       });
       com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() == kSecondRefusal) {
-      com::Try([&] { TaskGateLangBox(e.Description(), 64, Text("Norv.ca.tekvar.frmabout.00935")); });
+      com::Try([&] {
+        TaskGateLangBox(e.Description().empty() ? Text("Norv.ca.tekvar.mdlmenuctrl.07732") : HeldByText(e.Description()),
+                        64, Text("Norv.ca.tekvar.frmabout.00935"));
+      });
       com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() != 457) {
       com::Try([&] {

@@ -28,4 +28,11 @@ std::string CompanyHeldGateText();
 // The code as the gate and the collection know it: trimmed and upper-cased.
 std::string TaskCode(const std::string& code);
 
+// The menu code by which the user opens the function that takes the lock `code` ("CA0615" for the
+// close's "CA07"); `code` itself when it is a menu code or unknown.
+std::string MenuCodeOfLock(const std::string& code);
+// A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
+// lock codes in it named by their menu codes, and what to do next.
+std::string HeldByText(const std::string& reason);
+
 }  // namespace ca

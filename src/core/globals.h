@@ -58,6 +58,9 @@ struct Globals {
   std::shared_ptr<clsUnitStCost> gUnitStCost;
   std::shared_ptr<clsStCost> gStCost;
   std::shared_ptr<clsCheckResult> gCheckResult;
+  // The run whose checks this session last started ("UnitSTCAL" or "STCAL"): the run the check
+  // report lists; "" (none yet) lists every run's findings, each under its run.
+  std::string gCheckRun;
 
   // Login, periods and dates.
   int32_t gLanguage = 0;  // 0 zh-CN, 1 zh-TW, 2 any other code

@@ -131,6 +131,7 @@ class frmchout : public ui::Form {
 
   bool reconciliationShown_ = false;  // the reconciliation page shows its result, not its inputs
   MonthState checkedState_;           // the month state gCloseMonth was read from
+  CheckedLines checkedLines_;         // the voucher lines as the voucher check passed them
 };
 
 }  // namespace ca

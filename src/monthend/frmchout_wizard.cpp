@@ -130,6 +130,8 @@ void frmchout::CheckVoucherLines() {
     gStep = 4;
     return;
   }
+  // What the check passed, so that the close can tell what another session changed since.
+  checkedLines_ = ReadCheckedLines(CurrentSuiteDb("frmchout"), gCloseMonth);
   Command1.SetVisible(true);
   Command3.SetVisible(false);
   BackBesideNext();
@@ -278,11 +280,8 @@ void frmchout::CloseMonth() {
     if (!failure.empty())
       com::Raise(kErrMonthStateChanged,
                  GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
-    const std::vector<int> pending = PeriodsWithPendingLines(suiteDb, gCloseMonth);
-    if (!pending.empty())
-      com::Raise(kErrMonthStateChanged,
-                 GetText("Norv.ca.tekvar.frmchout.lineschanged", PeriodList(pending), static_cast<int>(gCloseMonth)),
-                 Name());
+    const std::string changed = PendingLinesChange(suiteDb, gCloseMonth, checkedLines_);
+    if (!changed.empty()) com::Raise(kErrMonthStateChanged, changed, Name());
   });
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);

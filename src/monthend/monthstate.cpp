@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,14 +126,66 @@ std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUs
   return failure;
 }
 
+namespace {
+// The complete lines up to `month` neither built into a voucher nor set aside: a later month's
+// lines are that month's business.
+std::string PendingLinesWhere(int month) {
+  return " where (bbuild=0 and " + CompleteLineCondition() + " and bdel=0 and iperiod <=" + std::to_string(month) +
+         ")";
+}
+}  // namespace
+
 std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month) {
-  // A later month's lines are that month's business.
-  auto rs = suiteDb.Query("select distinct iperiod from pl_CO_CA_SPDf where (bbuild=0 and " + CompleteLineCondition() +
-                          " and bdel=0 and iperiod <=" + std::to_string(month) + ") order by iperiod");
+  auto rs = suiteDb.Query("select distinct iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(month) + " order by iperiod");
   std::vector<int> periods;
   for (; !rs->Eof(); rs->MoveNext()) periods.push_back(static_cast<int>(NumberOf((*rs)("iperiod"))));
   rs->Close();
   return periods;
+}
+
+CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int month) {
+  auto rs = suiteDb.Query("select ID, case when bdel=1 then 2 when bbuild=1 then 0 else 1 end as kind from "
+                          "pl_CO_CA_SPDf where iperiod <=" + std::to_string(month));
+  CheckedLines lines;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const int kind = static_cast<int>(NumberOf((*rs)("kind")));
+    lines[static_cast<long long>(NumberOf((*rs)("ID")))] =
+        kind == 0 ? CheckedLine::Built : kind == 2 ? CheckedLine::SetAside : CheckedLine::Incomplete;
+  }
+  rs->Close();
+  return lines;
+}
+
+std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int month, const CheckedLines& checked) {
+  auto rs = suiteDb.Query("select ID, iperiod from pl_CO_CA_SPDf" + PendingLinesWhere(month) + " order by iperiod, ID");
+  // Per cause, in the order of the texts: the periods (ascending) and the count of lines.
+  struct Cause {
+    const char* key;
+    std::vector<int> periods;
+    int lines = 0;
+  };
+  Cause causes[] = {{"Norv.ca.tekvar.frmchout.linescompleted", {}, 0},
+                    {"Norv.ca.tekvar.frmchout.linesunvouched", {}, 0},
+                    {"Norv.ca.tekvar.frmchout.linestakenback", {}, 0},
+                    {"Norv.ca.tekvar.frmchout.linesadded", {}, 0}};
+  bool any = false;
+  for (; !rs->Eof(); rs->MoveNext()) {
+    const auto seen = checked.find(static_cast<long long>(NumberOf((*rs)("ID"))));
+    Cause& cause = seen == checked.end()                         ? causes[3]
+                   : seen->second == CheckedLine::Incomplete ? causes[0]
+                   : seen->second == CheckedLine::Built      ? causes[1]
+                                                             : causes[2];
+    const int period = static_cast<int>(NumberOf((*rs)("iperiod")));
+    if (cause.periods.empty() || cause.periods.back() != period) cause.periods.push_back(period);
+    ++cause.lines;
+    any = true;
+  }
+  rs->Close();
+  if (!any) return "";
+  std::string what;
+  for (const Cause& c : causes)
+    if (c.lines > 0) what += GetText(c.key, PeriodList(c.periods), c.lines);
+  return GetText("Norv.ca.tekvar.frmchout.lineschanged", what, month);
 }
 
 std::string PeriodList(const std::vector<int>& periods) {

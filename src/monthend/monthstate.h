@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUs
 std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month);
 // Periods as the texts name them: "1, 2".
 std::string PeriodList(const std::vector<int>& periods);
+
+// The voucher lines of the periods up to a month as the voucher check saw them: by ID, whether
+// each was then built into a voucher, set aside, or left out as incomplete.
+enum class CheckedLine : char { Built, SetAside, Incomplete };
+using CheckedLines = std::map<long long, CheckedLine>;
+CheckedLines ReadCheckedLines(db::SuiteDatabase& suiteDb, int month);
+// The close's refusal when periods up to `month` hold pending lines (complete, neither built nor
+// set aside) that the voucher check did not see: what changed, cause by cause as `checked` tells
+// it (lines completed, their voucher deleted or reversed, lines set aside taken back, new lines),
+// with their periods and counts, in the login's language; "" when nothing is pending.
+std::string PendingLinesChange(db::SuiteDatabase& suiteDb, int month, const CheckedLines& checked);
 
 // Closes `month` for costing in one transaction on `suiteDb`, holding the write lock from its
 // start: the state confirmed as `checked`, then `recheck` (when given; it raises to refuse), the

@@ -30,7 +30,7 @@ bool ApplyFunction(const std::string& code) {
     const int16_t year = com::Variant(login->LoginYear()).ToInteger();
     if (login->TaskGate(code, -1, year)) return true;
     const std::string reason = login->LastError();
-    LangMsgBox(reason.empty() ? GetText("Norv.ca.tekvar.portal.gaterefused") : reason,
+    LangMsgBox(reason.empty() ? GetText("Norv.ca.tekvar.portal.gaterefused") : HeldByText(reason),
                vbInformation, GateTitle());
     login->ClearTaskState();
     return false;

@@ -67,10 +67,18 @@ void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& contro
   control.ExportWithTemplate(fixed, tmpl);
 }
 
-void CountCheckErrors(int32_t& warnings, int32_t& errors) {
+void ClearCheckErrors(const std::string& run) {
+  CurrentConn().Execute(
+      "delete from pl_co_errdetails where iErrorCode not in (select iErrorCode from pl_co_error_hint where cMenu<>" +
+      SqlQuote(run) + ")");
+  G().gCheckRun = run;
+}
+
+void CountCheckErrors(const std::string& run, int32_t& warnings, int32_t& errors) {
   auto rs = CurrentConn().Execute(
       "select t2.iErrLevel,iCount=count(*) from pl_co_errdetails t1 \r\n"
       "inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode\r\n"
+      "where t2.cMenu=" + SqlQuote(run) + "\r\n"
       "group by t2.iErrLevel");
   if (!rs || rs->State() != db::adStateOpen) return;
   bool anyWarning = false, anyError = false;

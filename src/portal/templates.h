@@ -34,9 +34,18 @@ void LoadVoucherTemplate(db::Connection& conn, iface::VoucherControl& control,
 void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& control,
                              const std::string& billName, const std::string& templateId);
 
-// Findings of the checks by the catalogue's level: errors (level 1) and warnings (every other
-// level, added up). An output whose levels have no findings keeps the caller's value.
-void CountCheckErrors(int32_t& warnings, int32_t& errors);
+// The two runs whose checks share the findings table, as the catalogue's cMenu names them. A
+// finding is its run's by its code's catalogue row, so that the roll-up (in one user's hands) and
+// the calculation (in another's) neither empty nor count each other's findings.
+inline constexpr const char* kRollUpRun = "UnitSTCAL";
+inline constexpr const char* kCalculationRun = "STCAL";
+
+// Before `run`'s checks: empties its findings (and those of codes the catalogue does not know),
+// keeping the other run's, and makes `run` the one this session's check report lists (G().gCheckRun).
+void ClearCheckErrors(const std::string& run);
+// Findings of `run` by the catalogue's level: errors (level 1) and warnings (every other level,
+// added up). An output whose levels have no findings keeps the caller's value.
+void CountCheckErrors(const std::string& run, int32_t& warnings, int32_t& errors);
 // Where the findings are read (the check report's function and menu code), as a sentence that
 // follows a message sending the user to the check report.
 std::string CheckReportHint();

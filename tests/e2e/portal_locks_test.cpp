@@ -29,10 +29,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kDate = "2026-01-31";
-// The function gate's refusal: another portal has the function open.
-constexpr const char* kFunctionInUse = "此功能正在被其他用户使用或您没有使用此功能的权限！";
-// The login's own refusal when the other portal took the function in between, in the session's
-// language (the portals run in Chinese).
+// The function gate's refusal: another portal has the function open. It names the holder (the
+// login's words, in the session's language: the portals run in Chinese) and what to do, whether
+// the gate refused at its check or when the other portal took the function in between.
+constexpr const char* kFunctionInUse = "请等该用户退出此功能后再打开。";
 constexpr const char* kTakenMeanwhile = " 正被用户 demo（";
 // What a wait for a lock that never ends, or a lock error, shows: none of it may appear.
 const char* const kLockFaults[] = {"数据库记录被锁定", "Error 3260", "Error 3261", "Error 3262", "locked",
@@ -363,19 +363,21 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     std::string prepare[2];              // a script before the work of "demo", then of "cost"
     std::string again;                   // the same work, scripted
     std::string done;                    // what its transcript shows once the work went through
+    std::string menu;                    // the function the refusal names
   };
   const Case cases[] = {
       {"the generation form open", "", false, "filter *\nmenu CA0618\n", "", "caportal> ", 3, {"auto"},
-       {regenerate, regenerate}, kGenerate, "[voucher] CA0602 -> "},
+       {regenerate, regenerate}, kGenerate, "[voucher] CA0602 -> ", "CA0618"},
       {"a generation run", regenerate, true,
        "filter *\nmenu CA0618\nanswer OK\ntoolbar KITOToolbar1 deselall\npick voucher CA0602 *\n"
        "toolbar KITOToolbar1 vouch\n", "",
-       "answer (", 1, {"auto", "create"}, {"", regenerate}, kGenerate, "[voucher] CA0602 -> "},
+       "answer (", 1, {"auto", "create"}, {"", regenerate}, kGenerate, "[voucher] CA0602 -> ", "CA0618"},
       {"a reversal in the voucher query", posted, true, "menu CA0617\ngoto SGD1 1 1\npick voucher CA0603 *\n"
-       "toolbar KITOToolbar1 cx\n", "", "answer (", 1, {"edit"}, {"", repost}, reverse, "[voucher] CA0603 -> "},
+       "toolbar KITOToolbar1 cx\n", "", "answer (", 1, {"edit"}, {"", repost}, reverse, "[voucher] CA0603 -> ",
+       "CA0617"},
       {"an edit in the voucher line form", "", false, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 55\n",
        "update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1' and iSBVSubSN = 1", "answer (", 1, {"sheet"},
-       {"", ""}, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 66\nshow\nclose\n", "66.00"},
+       {"", ""}, "menu CA0619\ntab SSTab1 6\ncell SGD7 1 7 66\nshow\nclose\n", "66.00", "CA0619"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,6 +417,10 @@ TEST_F(PortalLocks, AKilledPortalsLocksFreeAndALiveHoldersLockRefuses) {
     }
     Ended refused = Run(tag + "-refused", "cost", c.again);
     EXPECT_NE(refused.out.find(kFunctionInUse), std::string::npos) << refused.out;
+    // Who holds it and where, the function named by the menu code the other user opened.
+    EXPECT_NE(refused.out.find(" 正被用户 demo（演示）在 " + com::HostName() + " 上使用。"), std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("功能 " + c.menu + " 正被"), std::string::npos) << refused.out;
 
     ::kill(holder, SIGKILL);
     siginfo_t info{};
@@ -583,10 +589,12 @@ TEST_F(PortalLocks, ACloseRefusesWhenAnotherPortalDeletedTheMonthsVoucher) {
   closer.EndInput();
   const Ended closed = Wait(closer.pid, "closer");
   EXPECT_FALSE(closed.hung);
-  EXPECT_NE(closed.out.find("凭证检查之后，第 1 期又有了未生成凭证的完整凭证行（其凭证可能已在另一会话中删除）。1 月没有结账，"
-                            "没有写入任何数据。"),
+  // What changed, as the close's check found it: the voucher of the lines deleted, not guessed at.
+  EXPECT_NE(closed.out.find("凭证检查之后，另一会话改动了凭证行：第 1 期有 " + lines +
+                            " 行凭证行的凭证已被删除或冲销，这些行又等待生成凭证。1 月没有结账，没有写入任何数据。"),
             std::string::npos)
       << closed.out;
+  EXPECT_EQ(closed.out.find("可能"), std::string::npos) << closed.out;
   EXPECT_EQ(closed.out.find("1 月已结账"), std::string::npos) << closed.out;
   EXPECT_EQ(stored(), before);
   EXPECT_EQ(Rows("select iperiod from gl_mend where bflag_ca = 1"), std::vector<std::string>{});
@@ -727,6 +735,166 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
   }
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
   EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+// A function another user holds (a lock of a live process of this machine: this test's own) is
+// refused naming who holds it and where, by the menu code the user opened even where the lock's
+// code is another, and saying what to do; never guessing at rights.
+TEST_F(PortalLocks, AGateRefusalNamesTheHolderByTheMenuCode) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  const struct {
+    const char* lock;
+    const char* menu;
+  } held[] = {{"CA01551", "CA0155"}, {"CA08", "CA0616"}, {"CA0603", "CA0617"}, {"CA010101", "CA010101"}};
+  for (const auto& h : held) {
+    SCOPED_TRACE(h.menu);
+    Db().Execute("delete from kitosystem..ua_task");
+    Db().Execute(std::string("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, "
+                             "iProcessId) values ('001', 2026, '") +
+                 h.lock + "', 'CA', 'demo', 'PC-LIVE#1', " + std::to_string(::getpid()) + ")");
+    Ended refused = Run(std::string("refused-") + h.menu, "cost", std::string("answer OK\nmenu ") + h.menu + "\nforms\n");
+    EXPECT_FALSE(refused.hung);
+    EXPECT_NE(refused.out.find(std::string("功能 ") + h.menu +
+                               " 正被用户 demo（演示）在 PC-LIVE 上使用。请等该用户退出此功能后再打开。"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("没有使用此功能的权限"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("(no open forms)"), std::string::npos) << refused.out;
+    EXPECT_EQ(Rows("select cTaskCode, cUser_Id from kitosystem..ua_task"),
+              std::vector<std::string>{std::string(h.lock) + "|demo"});
+  }
+}
+
+// The message box line of the transcript that holds `text` (up to its flags), "" without one.
+std::string BoxWith(const std::string& out, const std::string& text) {
+  for (size_t at = out.find("[box] "); at != std::string::npos; at = out.find("[box] ", at + 1)) {
+    const std::string line = out.substr(at, out.find(" (flags ", at) - at);
+    if (line.find(text) != std::string::npos) return line;
+  }
+  return "";
+}
+
+// The check report's tree as the portal shows it lists a run's group by its caption.
+constexpr const char* kRollUpGroup = "    - 单位标准成本计算\n";
+constexpr const char* kCalculationGroup = "    - 标准成本计算\n";
+
+// The calculation (CA0411) and the roll-up (CA0410) in two portals of two users, under their own
+// locks: each check keeps and counts its own findings, whichever runs first. January's roll-up
+// check refuses on a finding of its own (a self-made item without a bill); the calculation, its
+// check passed before the roll-up's or after it, succeeds as it does alone and records the month
+// as calculated, and each user's check report lists that user's run alone.
+TEST_F(PortalLocks, TheCalculationAndTheRollUpCountTheirOwnFindings) {
+  Ended made = Wait(Start("made", "demo",
+                          "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
+                          "sql insert into inventory (cInvCode, cInvName, bSelf) values ('Z901', N'无清单自制件', 1)\n",
+                          -1, true),
+                    "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  const std::string calculate = "modal frmStCost {\nclick ChkCmd\nclick CmpCmd\nclick CancelCmd\n}\nmenu CA0411\n";
+  const std::string report = "menu CA0413\nshow frmReport\nclose frmReport\n";
+  const std::string rollUpCheck =
+      "modal frmUnitStCost { answer OK; click ChkCmd; click CancelCmd }\nmenu CA0410\n" + report;
+  const std::string calcOk = "select cast(bCalOk as int) from pl_co_caloption where iPeriod = 1";
+  const std::string rollUpFinding = "select count(*) from pl_co_ErrDetails where iErrorCode = 2";
+
+  // Alone: the calculation's verdict, which neither order below may change.
+  const Ended alone = Run("alone", "demo", "answer OK\nanswer OK\n" + calculate + report);
+  ASSERT_EQ(alone.exit, 0) << alone.out;
+  const std::string verdict = BoxWith(alone.out, "计算成功！");
+  ASSERT_NE(verdict, "") << alone.out;
+  ASSERT_NE(verdict.find("个警告"), std::string::npos) << verdict;
+  ASSERT_EQ(Scalar(calcOk), "1");
+  const auto findings = Rows("select e.iErrorCode, count(*) from pl_co_ErrDetails e join pl_co_Error_Hint h on "
+                             "h.iErrorCode = e.iErrorCode where h.cMenu = 'STCAL' group by e.iErrorCode");
+  ASSERT_FALSE(findings.empty());
+  EXPECT_NE(alone.out.find(kCalculationGroup), std::string::npos) << alone.out;
+
+  auto rolledUpCheckRefused = [&](const Ended& b) {
+    EXPECT_EQ(b.exit, 0) << b.out;
+    EXPECT_NE(BoxWith(b.out, "检查不通过"), "") << b.out;
+    EXPECT_NE(b.out.find("自制存货没有物料清单"), std::string::npos) << b.out;
+    EXPECT_NE(b.out.find(kRollUpGroup), std::string::npos) << b.out;
+    EXPECT_EQ(b.out.find(kCalculationGroup), std::string::npos) << b.out;
+  };
+  auto calculated = [&](const Ended& a) {
+    EXPECT_FALSE(a.hung);
+    EXPECT_NE(BoxWith(a.out, "检查通过,符合计算条件。"), "") << a.out;
+    EXPECT_EQ(BoxWith(a.out, "计算成功！"), verdict) << a.out;
+    EXPECT_EQ(BoxWith(a.out, "计算失败"), "") << a.out;
+    EXPECT_EQ(Scalar(calcOk), "1");
+    // Its report lists the calculation's findings, not the roll-up user's.
+    EXPECT_NE(a.out.find(kCalculationGroup), std::string::npos) << a.out;
+    EXPECT_EQ(a.out.find(kRollUpGroup), std::string::npos) << a.out;
+    EXPECT_EQ(a.out.find("自制存货没有物料清单"), std::string::npos) << a.out;
+    // Both runs' findings are stored side by side.
+    EXPECT_EQ(Rows("select e.iErrorCode, count(*) from pl_co_ErrDetails e join pl_co_Error_Hint h on "
+                   "h.iErrorCode = e.iErrorCode where h.cMenu = 'STCAL' group by e.iErrorCode"),
+              findings);
+    EXPECT_EQ(Scalar(rollUpFinding), "1");
+  };
+
+  {
+    SCOPED_TRACE("the roll-up checks while the calculation waits at its check's box");
+    Terminal a = StartAtTerminal("a1", "demo");
+    a.Type(calculate);
+    ASSERT_TRUE(WaitForOutput("a1", "answer (")) << spawn::ReadAll(dir_ / "a1.out");
+    rolledUpCheckRefused(Run("b1", "cost", rollUpCheck));
+    a.Type("OK\n");
+    ASSERT_TRUE(WaitForOutput("a1", "answer (", 2)) << spawn::ReadAll(dir_ / "a1.out");
+    a.Type("OK\n" + report + "quit\n");
+    a.EndInput();
+    calculated(Wait(a.pid, "a1"));
+  }
+  {
+    SCOPED_TRACE("the roll-up's check refused before the calculation checks");
+    rolledUpCheckRefused(Run("b2", "cost", rollUpCheck));
+    calculated(Run("a2", "demo", "answer OK\nanswer OK\n" + calculate + report));
+  }
+  EXPECT_EQ(Rows("select cTaskCode from kitosystem..ua_task"), std::vector<std::string>{});
+}
+
+// February's roll-up waits at its question while another user's calculation check is refused
+// (January not closed), or after that refusal: either way the roll-up counts its own findings and
+// writes its version, 202602001, then 202602002.
+TEST_F(PortalLocks, TheRollUpIsNotStoppedByTheCalculationsFindings) {
+  const char* date = "2026-02-26";
+  Ended made = Wait(Start("made", "demo", "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n", -1,
+                          true, date),
+                    "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  const std::string rollUp = "modal frmUnitStCost {\nclick ChkCmd\nset EditVersionDesc 二月版本\nclick CmpCmd\n"
+                             "click CancelCmd\n}\nmenu CA0410\n";
+  const std::string calcCheck = "modal frmStCost { answer OK; click ChkCmd; click CancelCmd }\nmenu CA0411\n";
+  auto calcCheckRefused = [&](const Ended& b) {
+    EXPECT_EQ(b.exit, 0) << b.out;
+    EXPECT_NE(BoxWith(b.out, "检查不通过"), "") << b.out;
+    EXPECT_NE(BoxWith(b.out, "1月尚未结账"), "") << b.out;
+  };
+  auto rolledUp = [&](const Ended& a, const std::vector<std::string>& versions) {
+    EXPECT_FALSE(a.hung);
+    EXPECT_EQ(BoxWith(a.out, "计算出错"), "") << a.out;
+    EXPECT_EQ(Rows("select CoVersion from pl_CO_CoVersion where CoVersion like '202602%' order by CoVersion"),
+              versions);
+    EXPECT_EQ(Scalar("select count(*) from pl_co_ErrDetails where iErrorCode = 1032"), "1");
+  };
+  {
+    SCOPED_TRACE("the calculation checks while the roll-up waits at its question");
+    Terminal a = StartAtTerminal("a1", "demo", date);
+    a.Type(rollUp);
+    ASSERT_TRUE(WaitForOutput("a1", "answer (")) << spawn::ReadAll(dir_ / "a1.out");
+    a.Type("OK\n");
+    ASSERT_TRUE(WaitForOutput("a1", "answer (", 2)) << spawn::ReadAll(dir_ / "a1.out");
+    calcCheckRefused(Wait(Start("b1", "cost", calcCheck, -1, false, date), "b1"));
+    a.Type("Yes\n");
+    ASSERT_TRUE(WaitForOutput("a1", "answer (", 3)) << spawn::ReadAll(dir_ / "a1.out");
+    a.Type("OK\nquit\n");
+    a.EndInput();
+    rolledUp(Wait(a.pid, "a1"), {"202602001"});
+  }
+  {
+    SCOPED_TRACE("the calculation's check refused before the roll-up checks");
+    calcCheckRefused(Wait(Start("b2", "cost", calcCheck, -1, false, date), "b2"));
+    rolledUp(Wait(Start("a2", "demo", "answer OK\nanswer Yes\nanswer OK\n" + rollUp, -1, false, date), "a2"),
+             {"202602001", "202602002"});
+  }
 }
 
 }  // namespace

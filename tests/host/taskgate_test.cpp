@@ -1,13 +1,16 @@
 // The task gate: two gate calls with year 0, the open-function record, refusals and their texts.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "common/taskgate.h"
 #include "fakes.h"
 #include "platform/db/diagnostics.h"
 #include "platform/suite/text.h"
 #include "platform/ui/interactions.h"
+#include "platform/com/ascii.h"
 
 namespace {
 
@@ -43,17 +46,54 @@ TEST(ApplyTask, FirstRefusalShowsItsKeyAndMakesNoSecondCall) {
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA07")));
 }
 
-TEST(ApplyTask, SecondRefusalShowsTheGatesOwnText) {
+// A refusal whose gate named the holder says who and where, at either gate call, and what to do;
+// a lock code the user never sees is named by the menu code of its function.
+TEST(ApplyTask, ARefusalNamesTheHolderByTheMenuCode) {
   FakeHost h;
-  h.login->answers = {true, false};
-  h.login->lastError = "CA08 is held by cost on PC2";
-  EXPECT_FALSE(ca::ApplyTask("CA08"));
-  ASSERT_EQ(h.texts->boxes.size(), 1u);
-  EXPECT_EQ(h.texts->boxes[0].prompt, "CA08 is held by cost on PC2");
-  EXPECT_EQ(h.texts->boxes[0].flags, 64);
-  EXPECT_EQ(h.texts->boxes[0].title, "<Norv.ca.tekvar.frmabout.00935>");
-  EXPECT_EQ(h.login->clears, 1);
-  EXPECT_EQ(ca::G().gRunningFuncs->Count(), 0);
+  const struct {
+    const char* language;
+    std::deque<bool> answers;  // the gate's answers: refused at its check, or at its taking
+    const char* code;
+    const char* reason;
+    const char* prompt;
+    const char* title;
+  } cases[] = {
+      {"zh-CN", {false}, "CA07", "功能 CA07 正被用户 demo（演示）在 vm 上使用。",
+       "功能 CA0615 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "提示"},
+      {"zh-CN", {true, false}, "CA08", "功能 CA08（与 CA07 互斥）正被用户 cost（成本）在 pc2 上使用。",
+       "功能 CA0616（与 CA0615 互斥）正被用户 cost（成本）在 pc2 上使用。请等该用户退出此功能后再打开。", "标准成本"},
+      {"zh-CN", {false}, "CA0601", "功能 CA0601 正被用户 demo（演示）在 vm 上使用。",
+       "功能 CA0619 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "提示"},
+      {"zh-CN", {false}, "CA010101", "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。",
+       "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。请等该用户退出此功能后再打开。", "提示"},
+      {"en-US", {false}, "CA0101", "Function CA0101 is in use by user demo (Demo) on vm.",
+       "Function CA010101 is in use by user demo (Demo) on vm. Open it again once that user has left it.", "Information"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.code);
+    ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, c.language);
+    ui::Interactions().Reset();
+    h.login->answers = c.answers;
+    h.login->lastError = c.reason;
+    EXPECT_FALSE(ca::ApplyTask(c.code));
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.prompt);
+    EXPECT_EQ(boxes[0].flags, 64);
+    EXPECT_EQ(com::TrimBlanks(boxes[0].target), c.title);
+    EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant(c.code)));
+  }
+  ui::Interactions().Reset();
+}
+
+// The lock codes that are not menu codes, each named by the menu code that opens its function.
+TEST(ApplyTask, LockCodesAreShownByTheirMenuCodes) {
+  const std::pair<const char*, const char*> codes[] = {
+      {"CA01551", "CA0155"}, {"CA07", "CA0615"},     {"CA08", "CA0616"},       {"CA0601", "CA0619"},
+      {"CA0602", "CA0618"},  {"CA0603", "CA0617"},   {"CA0101", "CA010101"},   {"CA018101", "CA010901"},
+      {"ca07 ", "CA0615"},   {"CA0412", "CA0412"},   {"CA0155", "CA0155"},     {"CA0615", "CA0615"},
+  };
+  for (const auto& [lock, menu] : codes) EXPECT_EQ(ca::MenuCodeOfLock(lock), menu) << lock;
 }
 
 TEST(ApplyTask, OtherErrorsShowNumberAndText) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/textutil.h"
@@ -14,6 +15,7 @@
 #include "monthend/monthstate.h"
 #include "vouchers/query/frmvodel.h"
 #include "platform/db/suite.h"
+#include "platform/ui/interactions.h"
 
 namespace monthend_test {
 namespace {
@@ -171,6 +173,26 @@ void FebruaryVoucher(OtherSession& t) {
          "('7', N'结转本期发生人工费用', 2, 40, N'人工', '140402', '500102', N'转', 1, 0, N'V1', 'demo')");
 }
 
+// February's voucher and a third line of February the voucher check finds incomplete (without
+// credit account), which the user closes without; or a third complete line, set aside.
+void WithIncompleteLine(OtherSession& t) {
+  FebruaryVoucher(t);
+  t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+         "bbuild, bdel) values ('7', N'结转本期发生人工费用', 2, 25, N'人工', '140402', NULL, N'转', 0, 0)");
+}
+void WithSetAsideLine(OtherSession& t) {
+  FebruaryVoucher(t);
+  t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, "
+         "bbuild, bdel) values ('7', N'结转本期发生人工费用', 2, 25, N'人工', '140402', '500102', N'转', 0, 1)");
+}
+
+// The close's refusal naming, cause by cause, February's lines that changed since its check.
+std::string Changed(const std::vector<std::pair<const char*, int>>& causes) {
+  std::string what;
+  for (const auto& [cause, lines] : causes) what += ca::GetText(std::string("Norv.ca.tekvar.frmchout.") + cause, "2", lines);
+  return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", what, 2);
+}
+
 // What the close's checks read and what it writes: the month state, the orders, the lines and
 // the ledger's entries of the module.
 std::vector<std::string> Stored(OtherSession& t) {
@@ -218,7 +240,24 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
          EXPECT_EQ(t.Rows("select distinct iflag from GL_accvouch where coutno_id = N'V1'"),
                    std::vector<std::string>{"1"});
        },
-       [] { return ca::GetText("Norv.ca.tekvar.frmchout.lineschanged", "2", 2); }},
+       [] { return Changed({{"linesunvouched", 2}}); }},
+      {"a line left out as incomplete completed in the voucher line form", WithIncompleteLine,
+       [](OtherSession& t) {
+         t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
+       },
+       [] { return Changed({{"linescompleted", 1}}); }},
+      {"a line set aside taken back", WithSetAsideLine,
+       [](OtherSession& t) { t.Exec("update pl_CO_CA_SPDf set bdel = 0 where bdel = 1"); },
+       [] { return Changed({{"linestakenback", 1}}); }},
+      {"a line completed and two new lines written", WithIncompleteLine,
+       [](OtherSession& t) {
+         t.Exec("update pl_CO_CA_SPDf set cledsjtid = '500102' where cledsjtid is null");
+         t.Exec("insert into pl_CO_CA_SPDf (cnum, cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, "
+                "cZwVoucherType, bbuild, bdel) values "
+                "('7', N'结转本期发生人工费用', 2, 5, N'人工', '140402', '500102', N'转', 0, 0), "
+                "('7', N'结转本期发生人工费用', 2, 6, N'人工', '140402', '500102', N'转', 0, 0)");
+       },
+       [] { return Changed({{"linescompleted", 1}, {"linesadded", 2}}); }},
       {"the payroll opens February again",
        [](OtherSession& t) {
          t.Exec("update accinformation set cValue = '1' where cSysID = 'CA' and cID = '01'");
@@ -232,7 +271,13 @@ TEST_F(OtherSession, TheCloseChecksAgainWhatItsChecksPassed) {
     SCOPED_TRACE(c.name);
     Fresh();
     c.before(*this);
+    // The incomplete line is asked about: the user closes without it.
+    const bool asks = !Rows("select ID from pl_CO_CA_SPDf where cledsjtid is null").empty();
+    if (asks) ui::Interactions().QueueAnswer(ca::vbYes);
     auto f = AtTheClose();
+    if (asks) {
+      EXPECT_EQ(Prompts().size(), 1u);
+    }
     ASSERT_TRUE(Prompts().empty());
     ASSERT_EQ(f->gCloseMonth, 2);
     c.other(*this);

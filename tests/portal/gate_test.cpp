@@ -81,8 +81,13 @@ TEST_F(GateTest, RefusalsAndFailuresAnswerFalseWithTheirBoxes) {
   const std::vector<Case> cases = {
       {"refused apply, no reason", true, false, "", 0, "共享(网络)冲突或没有此项操作的权限，请稍后再试。", 64,
        {"clear", "gate CA0413 -1 2026", "clear"}},
-      {"refused apply, the service's reason", true, false, "功能 CA0413 正被 cost 使用", 0,
-       "功能 CA0413 正被 cost 使用", 64, {"clear", "gate CA0413 -1 2026", "clear"}},
+      // The service's reason names the holder; the box adds what to do, and names a lock code the
+      // user never sees by the menu code that opens its function.
+      {"refused apply, the service's reason", true, false, "功能 CA0413 正被 cost 使用。", 0,
+       "功能 CA0413 正被 cost 使用。请等该用户退出此功能后再打开。", 64, {"clear", "gate CA0413 -1 2026", "clear"}},
+      {"refused apply, a reason naming a lock code", true, false, "功能 CA01551（与 CA07 互斥）正被 cost 使用。", 0,
+       "功能 CA0155（与 CA0615 互斥）正被 cost 使用。请等该用户退出此功能后再打开。", 64,
+       {"clear", "gate CA0413 -1 2026", "clear"}},
       {"apply, E_FAIL", true, true, "", kEFail, "因数据库操作出现冲突，请重试此操作！", 48,
        {"clear", "gate CA0413 -1 2026"}},
       {"apply, conflict", true, true, "", kDbConflict, "因数据库操作出现冲突，请重试此操作！", 48,

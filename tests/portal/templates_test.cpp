@@ -30,7 +30,7 @@ class TemplatesTest : public PortalFixture {
 TEST_F(TemplatesTest, CheckErrorsAreCountedByLevel) {
   Exec("delete from pl_co_ErrDetails");
   int32_t warnings = -7, errors = -8;
-  ca::CountCheckErrors(warnings, errors);  // no findings: the caller's values stay
+  ca::CountCheckErrors(ca::kRollUpRun, warnings, errors);  // no findings: the caller's values stay
   EXPECT_EQ(warnings, -7);
   EXPECT_EQ(errors, -8);
 
@@ -39,21 +39,26 @@ TEST_F(TemplatesTest, CheckErrorsAreCountedByLevel) {
   AddFindings(7, 3);   // level 0
   AddFindings(99999, 4);  // not in the catalogue: not counted
   warnings = errors = 0;
-  ca::CountCheckErrors(warnings, errors);
+  ca::CountCheckErrors(ca::kRollUpRun, warnings, errors);
   EXPECT_EQ(errors, 3);
   EXPECT_EQ(warnings, 5);
+  // They are the roll-up's findings: the calculation's count sees none of them.
+  int32_t calcWarnings = -7, calcErrors = -8;
+  ca::CountCheckErrors(ca::kCalculationRun, calcWarnings, calcErrors);
+  EXPECT_EQ(calcWarnings, -7);
+  EXPECT_EQ(calcErrors, -8);
 
   // Counts beyond a 16-bit integer.
   AddFindings(2, 40000);
   warnings = errors = 0;
-  ca::CountCheckErrors(warnings, errors);
+  ca::CountCheckErrors(ca::kRollUpRun, warnings, errors);
   EXPECT_EQ(errors, 40003);
   EXPECT_EQ(warnings, 5);
 
   // Only warnings: the errors output keeps its value.
   Exec("delete from pl_co_ErrDetails where iErrorCode in (1, 2)");
   errors = 11;
-  ca::CountCheckErrors(warnings, errors);
+  ca::CountCheckErrors(ca::kRollUpRun, warnings, errors);
   EXPECT_EQ(errors, 11);
   EXPECT_EQ(warnings, 5);
 }

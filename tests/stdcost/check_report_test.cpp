@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "fixture.h"
 #include "interfaces/portal.h"
 #include "interfaces/services.h"
 #include "interfaces/windows.h"
 #include "platform/ui/interactions.h"
+#include "portal/templates.h"
 #include "stdcost/calculation/frmreport.h"
 
 namespace {
@@ -172,6 +174,37 @@ TEST_F(CheckReportTest, TheTreeHoldsTheGroupsThatHaveFindings) {
   }
   // Every unload gave the function back, also without any use.
   EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA0413:0", "CA0413:0", "CA0413:0"}));
+}
+
+// Another user's roll-up check left its finding; this session's calculation check starts: it
+// empties its own run's findings (and codes the catalogue lacks) only, and the report then lists
+// this session's run alone. A session that checked nothing lists every run's findings, each under
+// its run; one whose last check was the roll-up's lists the roll-up's.
+TEST_F(CheckReportTest, ASessionsReportListsTheRunItChecked) {
+  Exec("insert into pl_co_ErrDetails(iErrorCode, cInvCode) values(2, 'S004'); "
+       "insert into pl_co_ErrDetails(iErrorCode) values(1032); insert into pl_co_ErrDetails(iErrorCode) values(99999)");
+  ca::G().gCheckRun.clear();
+  Open();
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"UnitSTCAL:单位标准成本计算", "UnitSTCAL/UnitSTError:错误",
+                                              "STCAL:标准成本计算", "STCAL/STError:错误",
+                                              "UnitSTError/2:自制存货没有物料清单", "STError/1032:前面的月份尚未结账"}));
+  form->Unload();
+
+  ca::ClearCheckErrors(ca::kCalculationRun);
+  EXPECT_EQ(ca::G().gCheckRun, "STCAL");
+  EXPECT_EQ(Rows("select iErrorCode from pl_co_ErrDetails order by iErrorCode"), std::vector<std::string>{"2"});
+  Exec("insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 5)");
+  Open();
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"STCAL:标准成本计算", "STCAL/STHint:提示",
+                                              "STHint/1019:生产订单材料耗用异常"}));
+  form->Unload();
+
+  ca::ClearCheckErrors(ca::kRollUpRun);
+  EXPECT_EQ(Rows("select iErrorCode from pl_co_ErrDetails order by iErrorCode"), std::vector<std::string>{"1019"});
+  Open();
+  EXPECT_EQ(Tree(), std::vector<std::string>{});
+  form->Unload();
+  ca::G().gCheckRun.clear();
 }
 
 // Each layout on one finding: the headings, the row, and whether the drill-down is offered.

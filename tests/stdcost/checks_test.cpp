@@ -149,26 +149,31 @@ TEST_F(ChecksTest, ShareChecksRefuseAnUnknownRun) {
 // row the roll-up check writes for a month whose inventory accounting already booked documents is
 // a warning.
 TEST_F(ChecksTest, FindingsCountAtTheirCataloguedLevel) {
+  // Each run counts its own codes only: the roll-up's (1 to 13) and the calculation's (1001 on).
   struct Case {
     const char* rows;
-    int32_t warnings, errors;
+    int32_t rollUpWarnings, rollUpErrors, calcWarnings, calcErrors;
   };
   const Case cases[] = {
-      {"insert into pl_co_errdetails(iErrorCode) values(11)", 1, -1},
-      {"insert into pl_co_errdetails(iErrorCode) values(99999)", -1, -1},
+      {"insert into pl_co_errdetails(iErrorCode) values(11)", 1, -1, -1, -1},
+      {"insert into pl_co_errdetails(iErrorCode) values(99999)", -1, -1, -1, -1},
       {"insert into pl_co_errdetails(iErrorCode) values(13); insert into pl_co_errdetails(iErrorCode) values(1031)",
-       -1, 2},
+       -1, 1, -1, 1},
       {"insert into pl_co_errdetails(iErrorCode) values(1003); insert into pl_co_errdetails(iErrorCode) values(1005); "
        "insert into pl_co_errdetails(iErrorCode) values(1006); insert into pl_co_errdetails(iErrorCode) values(3)",
-       3, 1},
+       -1, 1, 3, -1},
   };
   for (const auto& c : cases) {
     Exec("delete from pl_co_errdetails");
     Exec(c.rows);
     int32_t warnings = -1, errors = -1;
-    ca::CountCheckErrors(warnings, errors);
-    EXPECT_EQ(warnings, c.warnings) << c.rows;
-    EXPECT_EQ(errors, c.errors) << c.rows;
+    ca::CountCheckErrors(ca::kRollUpRun, warnings, errors);
+    EXPECT_EQ(warnings, c.rollUpWarnings) << c.rows;
+    EXPECT_EQ(errors, c.rollUpErrors) << c.rows;
+    warnings = errors = -1;
+    ca::CountCheckErrors(ca::kCalculationRun, warnings, errors);
+    EXPECT_EQ(warnings, c.calcWarnings) << c.rows;
+    EXPECT_EQ(errors, c.calcErrors) << c.rows;
   }
 }
 

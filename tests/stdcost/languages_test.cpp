@@ -121,7 +121,9 @@ TEST_P(Languages, TheWindowsAndTheirRefusalsSpeakTheLogin) {
        1, 1},
       {"check report: every finding's code",
        [&] {
-         // Findings of both check kinds and of the layouts of items, cost centres and accounts.
+         // Findings of both check kinds and of the layouts of items, cost centres and accounts, as
+         // a session that ran no check of its own lists them.
+         ca::G().gCheckRun.clear();
          Exec("delete from pl_co_ErrDetails");
          Exec("insert into pl_co_ErrDetails (iErrorCode, cInvCode, iVouchType, iRealCOID) values (1003, 'F001', 0, 1)");
          Exec("insert into pl_co_ErrDetails (iErrorCode, cDeptID) values (1005, '01')");

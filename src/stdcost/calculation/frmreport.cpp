@@ -244,10 +244,14 @@ void frmReport::Form_Load() {
 void frmReport::BuildErrorTree() {
   ui::Nodes& nodes = treErrPos.GetNodes();
   nodes.Clear();
+  // The findings of the run this session checked: the roll-up's and the calculation's checks are
+  // two users' work, and another user's findings beside this session's would pass for its own.
+  const std::string run = G().gCheckRun;
   auto rs = CurrentSuiteDb().Query(
       "select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,"
       "pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on "
-      "pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode order by iErrLevel");
+      "pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode " +
+      (run.empty() ? std::string() : "where pl_co_Error_Hint.cMenu = " + SqlQuote(run) + " ") + "order by iErrLevel");
   auto add = [&](const std::string& parent, const std::string& key, const std::string& caption) {
     ui::Node& node = parent.empty() ? nodes.Add("", ui::tvwLast, key, caption, "1")
                                     : nodes.Add(parent, ui::tvwChild, key, caption, "1");

@@ -35,8 +35,6 @@ std::vector<ReopenedLine> ReopenedPendingLines(int period) {
   return lines;
 }
 
-constexpr const char* kCalculationMenu = "STCAL";
-
 void ExecOnConn(const std::string& sql) { CurrentConn().Execute(sql, nullptr, db::adExecuteNoRecords); }
 
 }  // namespace
@@ -92,13 +90,13 @@ void frmStCost::RunChecks(const std::string& version) {
   clsUnitStCost& unit = UnitStCost();
   clsStCost& cost = StCost();
   cost.Init(version);
-  ExecOnConn("truncate table pl_co_errdetails");
+  ClearCheckErrors(kCalculationRun);
   cost.CheckEarlierMonths();
-  unit.CheckIaSummary(kCalculationMenu);
+  unit.CheckIaSummary(kCalculationRun);
   ProgBar.SetValue(20);
   cost.CheckUnitCost(version);
   ProgBar.SetValue(40);
-  unit.CheckInvPriceSame(version, kCalculationMenu);
+  unit.CheckInvPriceSame(version, kCalculationRun);
   ProgBar.SetValue(50);
   cost.CheckInputFee();
   ProgBar.SetValue(60);
@@ -113,7 +111,7 @@ void frmStCost::ChkCmd_Click() {
   com::ErrInfo e = com::Try([&] {
     RunChecks(SelectedVersion());
     int32_t warnings = 0, errors = 0;
-    CountCheckErrors(warnings, errors);
+    CountCheckErrors(kCalculationRun, warnings, errors);
     std::string message;
     if (errors > 0) {
       message = GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint() + RefusalSteps();
@@ -167,7 +165,7 @@ void frmStCost::RunCalculation() {
           // other pending lines and writes its own, so the user is told which they were.
           replaced = ReopenedPendingLines(static_cast<int>(G().gCalPeriod));
           StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
-          CountCheckErrors(warnings, errors);
+          CountCheckErrors(kCalculationRun, warnings, errors);
           StCost().UpdateCalStatus(errors == 0);
         },
         db::TransactionMode::Write);

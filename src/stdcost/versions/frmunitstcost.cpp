@@ -192,11 +192,11 @@ void frmUnitStCost::ChkCmd_Click() {
     clsUnitStCost& service = UnitStCost();
     const std::string date = VersionDate();
     ProgBar.SetMax(100);
-    CurrentConn().Execute("truncate table pl_co_errdetails");
+    ClearCheckErrors(kRollUpRun);
     service.UpdatInvRcostNullToZero();
     cleared = ClearUnaccountedPrices();
     ProgBar.SetValue(10);
-    service.CheckIaSummary("UnitSTCAL");
+    service.CheckIaSummary(kRollUpRun);
     ProgBar.SetValue(20);
     service.CheckInvBom(date);
     ProgBar.SetValue(30);
@@ -227,7 +227,7 @@ void frmUnitStCost::ChkCmd_Click() {
     }
 
     int32_t warnings = 0, errors = 0;
-    CountCheckErrors(warnings, errors);
+    CountCheckErrors(kRollUpRun, warnings, errors);
     std::string message;
     if (errors > 0) {
       message = GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint();
@@ -247,10 +247,10 @@ void frmUnitStCost::ChkCmd_Click() {
 }
 
 bool frmUnitStCost::CheckVersionPrices(const std::string& version) {
-  CurrentConn().Execute("truncate table pl_co_errdetails");
-  UnitStCost().CheckInvPriceSame(version, "UnitSTCAL");
+  ClearCheckErrors(kRollUpRun);
+  UnitStCost().CheckInvPriceSame(version, kRollUpRun);
   int32_t warnings = 0, errors = 0;
-  CountCheckErrors(warnings, errors);
+  CountCheckErrors(kRollUpRun, warnings, errors);
   if (errors == 0) return true;
   std::string title;
   com::Variant prompt(GetText("Norv.ca.tekvar.frmStCost.checkfailed") + CheckReportHint());
@@ -327,7 +327,7 @@ void frmUnitStCost::CmpCmd_Click() {
     const bool start = IsStartPeriod();
     if (start) UnitStCost().CheckQcAccounting();
     int32_t warnings = 0, errors = 0;
-    CountCheckErrors(warnings, errors);
+    CountCheckErrors(kRollUpRun, warnings, errors);
     if (errors > 0) {
       std::string title;
       com::Variant prompt(GetText("Norv.ca.tekvar.frmUnitStCost.errors") + CheckReportHint());

@@ -328,3 +328,14 @@ update pl_CO_CoVersion set DefaultVer='0'
 update pl_CO_CoVersion set DefaultVer='1' where CoVersion='202601001'
 ====
 select llc from (select distinct llc from pl_co_temp_parentInfo_llc)A order by llc desc
+====
+delete from pl_co_errdetails where iErrorCode not in (select iErrorCode from pl_co_error_hint where cMenu<>'STCAL')
+====
+delete from pl_co_errdetails where iErrorCode not in (select iErrorCode from pl_co_error_hint where cMenu<>'UnitSTCAL')
+====
+select t2.iErrLevel,iCount=count(*) from pl_co_errdetails t1 
+inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode
+where t2.cMenu='STCAL'
+group by t2.iErrLevel
+====
+select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode where pl_co_Error_Hint.cMenu = 'UnitSTCAL' order by iErrLevel
