@@ -1,5 +1,5 @@
 // The benches' main: the process set up as the portal sets up its own (all of malloc's memory
-// advised for huge pages: db::RunWithHugePages; the allocator keeps freed result memory:
+// advised for huge pages: startup::RunWithHugePages; the allocator keeps freed result memory:
 // db::KeepFreedResultMemory), then the benchmarks; 1 for a flag it does not know.
 //
 // Rounds: with MORVANE_BENCH_ROUNDS=N and MORVANE_BENCH_ORDER=name,name,... the named benchmarks run
@@ -23,6 +23,7 @@
 
 #include "platform/com/jsonstring.h"
 #include "platform/db/connection.h"
+#include "hugepages.h"
 
 namespace bench {
 
@@ -116,7 +117,7 @@ inline int Run(int count, const std::vector<std::string>& names, const char* pat
 }  // namespace rounds
 
 inline int RunBenchmarkMain(int argc, char** argv) {
-  db::RunWithHugePages(argv);
+  startup::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

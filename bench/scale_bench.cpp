@@ -32,6 +32,7 @@
 #include "platform/db/types.h"
 #include "platform/server/server.h"
 #include "bench_main.h"
+#include "hugepages.h"
 #include "reference_db.h"
 #include "scale_fill.h"
 #include "smoke_mode.h"
@@ -282,7 +283,7 @@ int Plans(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  db::RunWithHugePages(argv);
+  startup::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   if (argc == 4 && std::string(argv[1]) == "--fill") {
     bench::FillScale(argv[2], MORVANE_DB_DIR, std::atol(argv[3]));

@@ -20,7 +20,7 @@ long TaskGateLangBox(const std::string& prompt, long flags, const std::string& t
 }  // namespace
 
 bool IsCompanyHeld(const com::Error& e) {
-  return IsDatabaseRefusal(e.Source()) && e.Number() >= db::kErrRecordLocked && e.Number() <= db::kErrTableInUse;
+  return IsDatabaseRefusal(e.Source()) && db::IsLockNumber(e.Number());
 }
 
 std::string CompanyText(const char* key) {

@@ -19,8 +19,6 @@ namespace {
 ServerDataFactory gServerDataFactory;
 bool gStartUpHeld = false;
 
-bool IsLockError(long number) { return number >= db::kErrRecordLocked && number <= db::kErrTableInUse; }
-
 // Which company is held, that nothing was changed and what to do, in the login's language.
 std::string CompanyHeldText() { return CompanyText("Norv.ca.tekvar.host.companyheld"); }
 
@@ -138,7 +136,7 @@ bool Main() {
   } catch (const com::Error& e) {
     // The company's database stayed held by another process for the whole of the lock's wait: the
     // first write found it so, and nothing was written. Said as such, not as the engine's error.
-    if (IsLockError(e.Number())) {
+    if (db::IsLockNumber(e.Number())) {
       gStartUpHeld = true;
       Message(CompanyHeldText(), 48, "");
       return false;

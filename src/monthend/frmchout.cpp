@@ -143,7 +143,7 @@ void frmchout::Form_Load() {
     gOpen = false;
     SetMousePointer(11);
     ReopenLines();
-    if (!ReadMonthState()) {
+    if (!ChooseCloseMonth()) {
       SetMousePointer(0);
       return;
     }
@@ -189,7 +189,7 @@ void frmchout::ReopenLines() {
     TellReopenedLines(reopened, GetText("Norv.ca.tekvar.frmchout.04292"));
 }
 
-bool frmchout::ReadMonthState() {
+bool frmchout::ChooseCloseMonth() {
   auto& g = G();
   auto& suiteDb = CurrentSuiteDb("frmchout");
   // The last month closed for costing as the month table holds it now: the login's period was read

@@ -109,9 +109,10 @@ class frmchout : public ui::Form {
   void MSFlexGrid1_RowColChange();
 
   void ReopenLines();
-  // Reads and repairs CA_Cbsys and keeps the month state for the close to confirm; false when the
-  // year is closed (the box has been shown).
-  bool ReadMonthState();
+  // The month to close (gCloseMonth): CA_Cbsys's end month, seeded or repaired from the months
+  // closed now, and the month state kept for the close to confirm; false when the year is closed
+  // (the box has been shown).
+  bool ChooseCloseMonth();
   void SetUpMarkers();
   void FillMonthGrid();
   void ShowLoadError(const std::string& description);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/db/connection.h"
+#include "hugepages.h"
 #include "support/spawn.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +260,12 @@ TEST_F(Portal, ScriptLoginLines) {
        {"line 3 of the script", "--user, --date and --lang only, not --db"}, {"start-up"}},
       {"a day of the calendar", "#! --date 2026-02-30\nstart\n", {}, 2, {"line 1 of the script", "2026-02-30"},
        {"start-up"}},
+      // A wrong value of the command line is blamed on it, not on the line it wins over.
+      {"the command line's day", "#! --date 2026-01-31\nstart\n", {"--date", "2026-02-30"}, 2,
+       {"caportal: the command line, for the login of line 1 of the script: --date 2026-02-30 is not a day"},
+       {"line 1 of the script, \"#!", "start-up"}},
+      {"the command line's day, no login line", "start\n", {"--date", "2026-13-01"}, 2,
+       {"the command line, for the login of line 1 of the script: --date 2026-13-01 is not a day"}, {"\"#!", "start-up"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,6 +281,85 @@ TEST_F(Portal, ScriptLoginLines) {
       if (at == std::string::npos) break;
     }
     for (const auto& text : c.saysNot) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
+  }
+}
+
+// A script of several logins runs each in a process of its own: killed (kill -9 of the program the
+// user started), the run ends whole. The login's process, held here on the company's write lock,
+// ends with it and writes nothing once the lock is let go.
+TEST_F(Portal, ALoginEndsWithTheRunThatStartedIt) {
+  MarkedCompany();
+  sqlite3* lock = nullptr;
+  ASSERT_EQ(sqlite3_open((Company() / "cadata_001.db").c_str(), &lock), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(lock, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+  const pid_t runner = Spawn({"--db", Company().string(), "--script",
+                              Script("#! --date 2026-01-31\n"
+                                     "sql update inventory set cInvName = 'LOGIN' where cInvCode = 'F001'\n"
+                                     "#! --date 2026-02-28\n"
+                                     "start\n")
+                                  .string()},
+                             -1, "runner");
+  // The first login's process, once it runs the portal (after the restart that sets its allocator).
+  const std::string children = "/proc/" + std::to_string(runner) + "/task/" + std::to_string(runner) + "/children";
+  pid_t login = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    login = static_cast<pid_t>(std::atoi(ReadAll(children).c_str()));
+    std::error_code ec;
+    if (login > 0 && fs::read_symlink("/proc/" + std::to_string(login) + "/exe", ec) == fs::canonical(CAPORTAL)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(login, 0) << ReadAll(dir_ / "runner.out") << ReadAll(dir_ / "runner.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into its update, waiting for the lock
+  ASSERT_EQ(kill(runner, SIGKILL), 0);
+  waitpid(runner, nullptr, 0);
+  // Gone (or a zombie nobody reaped yet) at once, not when its work is done.
+  auto ended = [&] {
+    const std::string stat = ReadAll("/proc/" + std::to_string(login) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return stat.empty() || (paren != std::string::npos && stat.compare(paren + 1, 3, " Z ") == 0);
+  };
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ended()) << "the login's process " << login << " outlived its run";
+  sqlite3_exec(lock, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(lock);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Mark(Company()), "MARK");
+  if (!ended()) kill(login, SIGKILL);
+}
+
+// A company folder whose path a connection string cannot name (a ';') or that is no UTF-8 text is
+// refused with that reason: at --init, before anything is made, and at start-up, for a company
+// moved there, before anything is opened.
+TEST_F(Portal, AFolderPathNoConnectionCanNameIsRefused) {
+  MarkedCompany();
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string says;
+  } cases[] = {
+      {"a ';'", "co;x", "holds a ';', which ends a part of the connection string"},
+      {"a byte that is no UTF-8", std::string("co\xff" "x"), "co\\xFFx holds bytes that are not UTF-8 text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.folder;
+    Result made = Run({"--db", folder.string(), "--init", "--script", Script("start\n").string()});
+    EXPECT_EQ(made.exit, 1) << made.out << made.err;
+    EXPECT_NE(made.err.find("as a company folder: the folder's path"), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find(c.says), std::string::npos) << made.err;
+    EXPECT_EQ(made.out.find("start-up"), std::string::npos) << made.out;
+    EXPECT_FALSE(fs::exists(folder));
+    // A company moved to such a path is refused at start-up with the same reason, and left as it is.
+    fs::rename(Company(), folder);
+    Result opened = Run({"--db", folder.string(), "--script", Script("start\n").string()});
+    EXPECT_EQ(opened.exit, 1) << opened.out << opened.err;
+    EXPECT_NE(opened.err.find(c.says), std::string::npos) << opened.err;
+    EXPECT_EQ(opened.out.find("start-up"), std::string::npos) << opened.out;
+    fs::rename(folder, Company());
+    EXPECT_EQ(Mark(Company()), "MARK");
   }
 }
 
@@ -381,14 +467,14 @@ TEST_F(Portal, ReplaceAfterAKilledSession) {
 
 // The portal runs with glibc's malloc asking for huge pages for all its memory, as the benches
 // measure it: started without the setting, it starts itself again with it, a setting of the
-// caller's own kept in front; a caller that tunes the allocator itself keeps its own.
+// caller's own kept in front, under its own name; a caller that tunes the allocator itself keeps its own.
 TEST_F(Portal, RunsWithTheAllocatorsHugePages) {
   struct Case {
     const char* name;
     const char* value;  // nullptr: unset
     std::string expected;  // GLIBC_TUNABLES as the portal runs with it ("" for none)
   };
-  const std::string ours = db::kHugePagesTunables;
+  const std::string ours = startup::kHugePagesTunables;
   const Case cases[] = {
       {"GLIBC_TUNABLES", nullptr, ours},
       {"GLIBC_TUNABLES", "glibc.pthread.mutex_spin_count=50", "glibc.pthread.mutex_spin_count=50:" + ours},
@@ -424,6 +510,8 @@ TEST_F(Portal, RunsWithTheAllocatorsHugePages) {
     }
     EXPECT_EQ(tunables, c.expected);
     EXPECT_EQ(fs::read_symlink(proc + "/exe"), fs::canonical(CAPORTAL));
+    // Started again under its own name, as `ps` and `pgrep -x caportal` look for it.
+    EXPECT_EQ(ReadAll(proc + "/comm"), "caportal\n");
     close(input[1]);
     int status = 0;
     waitpid(pid, &status, 0);

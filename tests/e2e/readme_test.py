@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The README's examples hold: every portal script it shows runs and passes on a fresh demo company,
 every window kind it tells `pick` to answer is one the portal answers, and the tools whose `--help`
-it names print their usage and exit 0.
+it names print their usage and exit 0. It tells of all there is: every command and option of
+`caportal --help` and every browser test CTest runs.
 
     readme_test.py --portal build/tools/caportal/caportal --root . --work build/tests/e2e/work-readme
 """
@@ -98,6 +99,28 @@ def main():
     for kind in sorted(kinds):
         if not re.search(r"\b" + kind + r"\b", pick_help):
             failures.append(f"the README answers a window with `pick {kind}`, which the portal does not name")
+
+    # Every command of the portal's help is in the README's command table, every option of its
+    # usage named in the README.
+    table = command_words(readme)
+    at = next((i for i, l in enumerate(lines) if l.strip() == "Commands:"), None)
+    if at is None:
+        failures.append("caportal --help lists no commands")
+    else:
+        for line in lines[at + 1:]:
+            found = re.match(r"^  (\S+)", line)
+            if not line.startswith("  "):
+                break
+            if found and found.group(1) not in table:
+                failures.append(f"the README's command table lacks `{found.group(1)}`, which caportal --help lists")
+    for option in sorted(set(re.findall(r"--[a-z]+", "\n".join(l for l in lines if l.lstrip().startswith(("usage:", "[")))))):
+        if not re.search(r"(?<![\w-])" + re.escape(option) + r"\b", readme):
+            failures.append(f"the README does not name {option}, which caportal's usage gives")
+    # Every browser test is named by its CTest name.
+    cmake = (root / "tests" / "e2e" / "CMakeLists.txt").read_text(encoding="utf-8")
+    for name in re.findall(r"^morvane_browser_test\((\w+)", cmake, re.M):
+        if f"`e2e_{name}`" not in readme:
+            failures.append(f"the README does not name the browser test `e2e_{name}`")
 
     # The tools whose --help the README points to.
     for tool, usage in (("scripts/newdb", "usage: scripts/newdb DIR"), ("scripts/perfpage", "usage:")):

@@ -2,6 +2,7 @@
 // a company folder, logs in, loads the module library, creates Morvane.clsInterface by ProgID,
 // starts it with SetInitParams and reads commands from the terminal or a script.
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "platform/com/module_library.h"
 #include "platform/com/object.h"
 #include "platform/com/process.h"
+#include "platform/com/utf8.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
@@ -38,6 +40,7 @@
 #include "platform/suite/text.h"
 #include "platform/ui/html.h"
 #include "platform/ui/interactions.h"
+#include "hugepages.h"
 #include "session.h"
 #include "web.h"
 
@@ -285,8 +288,13 @@ int RunLogins(const Args& a, const std::vector<std::string>& lines, const std::v
       std::cerr << "caportal: cannot start the login of line " << from + 1 << ": " << std::strerror(errno) << "\n";
       return 1;
     }
+    const pid_t runner = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+      // A login ends with the run that started it: killed with it, it would go on writing in the
+      // company for a user who no longer sees it. A runner that ended before the request took
+      // effect is seen by its id no longer being the parent's.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != runner) _exit(1);
       ::dup2(input[0], 0);
       ::close(input[0]);
       ::close(input[1]);
@@ -408,6 +416,9 @@ std::string Refused(const server::FolderError& e, const fs::path& folder) {
       return std::string(e.what()) + ".\nCreate one with: caportal --db " + dir + " --init";
     case server::FolderError::kDamaged:
       return "cannot open the company in " + dir + ": " + e.what();
+    case server::FolderError::kBadPath:
+      return "cannot use " + com::utf8::Shown(dir) + " as a company folder: " + e.what() +
+             ".\nChoose a folder whose path is UTF-8 text without ';'.";
     case server::FolderError::kReadOnly:
       return "cannot open the company in " + dir + ": " + e.what() +
              ".\nA session writes in the company: give this user write access to the folder and its "
@@ -469,7 +480,7 @@ class AskingTexts : public iface::TextService {
 }  // namespace
 
 int main(int argc, char** argv) {
-  db::RunWithHugePages(argv);
+  startup::RunWithHugePages(argv);
   db::KeepFreedResultMemory();
   Args a;
   bool usage = false;
@@ -509,13 +520,22 @@ int main(int argc, char** argv) {
       const Args run = LoginArgs(a, logins[i], i == 0);
       double day = 0;
       const auto languages = Languages();
+      // A wrong date is blamed on where it came from: the login line, or the command line (which
+      // the first login's line does not override). The command line's language was checked with it.
+      bool fromLine = true;
       if (wrong.empty() && std::find(languages.begin(), languages.end(), run.lang) == languages.end())
         wrong = "unknown language " + run.lang + " (known: " + Joined(languages) + ")";
-      if (wrong.empty() && !ParseDate(run.date, day))
+      if (wrong.empty() && !ParseDate(run.date, day)) {
         wrong = "--date " + run.date + " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)";
+        fromLine = !logins[i].date.empty() && (i > 0 || !a.given.count("--date"));
+      }
       if (!wrong.empty()) {
-        std::cerr << "caportal: line " << logins[i].line + 1 << " of the script, \"#! " << logins[i].options
-                  << "\": " << wrong << "\n";
+        if (fromLine)
+          std::cerr << "caportal: line " << logins[i].line + 1 << " of the script, \"#! " << logins[i].options
+                    << "\": " << wrong << "\n";
+        else
+          std::cerr << "caportal: the command line, for the login of line " << logins[i].line + 1
+                    << " of the script: " << wrong << "\n";
         return 2;
       }
     }

@@ -697,8 +697,11 @@ std::string WebSession::Post(const std::string& raw) {
   if (verb == "pick" && words.size() > 3 && com::AsciiLower(words[1]) == "savefile") {
     std::string name = words[3];
     for (size_t i = 4; i < words.size(); ++i) name += " " + words[i];
-    if (com::AsciiLower(name) != "cancel" && !suite::PlainFileName(name))
-      return Text("Norv.portal.web.refusal.filename", {name});
+    // Told what is wrong with it: a folder, a character no name holds (shown as \xNN), its length.
+    const suite::NameFault fault = com::AsciiLower(name) == "cancel" ? suite::NameFault::kNone : suite::SaveNameFault(name);
+    if (fault == suite::NameFault::kFolder) return Text("Norv.portal.web.refusal.filename", {name});
+    if (fault == suite::NameFault::kCharacter) return Text("Norv.portal.web.refusal.filechar", {suite::ShownName(name)});
+    if (fault == suite::NameFault::kTooLong) return Text("Norv.portal.web.refusal.filelong", {name});
   }
   Tee().Take();
   const size_t seen = ui::Interactions().Records().size();

@@ -14,7 +14,6 @@
 #include <mutex>
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -730,30 +729,10 @@ void Connection::OpenFile(const std::string& path, bool create) {
   OpenHandle(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-namespace {
-
 bool AllocatorTunedByCaller() {
   const char* tunables = std::getenv("GLIBC_TUNABLES");
   return (tunables && std::strstr(tunables, "malloc")) || std::getenv("MALLOC_TRIM_THRESHOLD_") ||
          std::getenv("MALLOC_MMAP_THRESHOLD_");
-}
-
-}  // namespace
-
-void RunWithHugePages(char** argv) {
-#if defined(__GLIBC__)
-  // A set-user-id start drops the setting: starting again would not end.
-  if (AllocatorTunedByCaller() || getauxval(AT_SECURE) || !argv || !argv[0]) return;
-  const char* own = std::getenv("GLIBC_TUNABLES");
-  const std::string before = own ? own : "";
-  const std::string value = before.empty() ? std::string(kHugePagesTunables) : before + ":" + kHugePagesTunables;
-  if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
-  if (own) setenv("GLIBC_TUNABLES", before.c_str(), 1);
-  else unsetenv("GLIBC_TUNABLES");
-#else
-  (void)argv;
-#endif
 }
 
 void KeepFreedResultMemory() {

@@ -458,16 +458,8 @@ ConnectionPtr OpenConnection(const std::string& connectionString);
 // allocator itself (GLIBC_TUNABLES, MALLOC_*_THRESHOLD_) keeps its settings.
 void KeepFreedResultMemory();
 
-// The allocator's setting a host program runs with: glibc's malloc asks the kernel for huge pages
-// for all the memory it takes, with KeepFreedResultMemory's thresholds.
-inline constexpr const char* kHugePagesTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456";
-// For a host program's main, before anything else: the C library reads its allocator's settings
-// only as a program starts, so a process started without kHugePagesTunables starts itself again
-// with them (argv unchanged, a GLIBC_TUNABLES of the caller's own kept in front). Without them only
-// the heap's first 64 MB are advised for huge pages, and whether a company's pages land there
-// depends on what ran before. A caller that tunes the allocator itself (GLIBC_TUNABLES naming
-// malloc, MALLOC_*_THRESHOLD_) keeps its settings; a process that cannot start again runs on.
-void RunWithHugePages(char** argv);
+// Whether the process was started with an allocator setting of its caller's own (GLIBC_TUNABLES
+// naming malloc, MALLOC_*_THRESHOLD_), which it keeps.
+bool AllocatorTunedByCaller();
 
 }  // namespace db

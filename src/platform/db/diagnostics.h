@@ -21,6 +21,8 @@ inline constexpr long kErrRecordChanged = 3197;    // row changed by someone els
 inline constexpr long kErrRecordLocked = 3260;     // a write found the row locked (busy time-out)
 inline constexpr long kErrTableExclusive = 3261;   // a read found the table locked
 inline constexpr long kErrTableInUse = 3262;       // transaction control or DDL found the database locked
+// Whether an error number is one of the three above: the database held by someone else.
+inline constexpr bool IsLockNumber(long number) { return number >= kErrRecordLocked && number <= kErrTableInUse; }
 inline constexpr long kErrNoCurrentRecord = 3021;  // BOF or EOF, or the current row was deleted
 inline constexpr long kErrUpdateWithoutEdit = 3020;
 inline constexpr long kErrRecordDeleted = 3167;

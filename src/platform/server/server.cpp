@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/com/process.h"
+#include "platform/com/utf8.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/handoff.h"
@@ -29,6 +30,22 @@ namespace server {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A company is opened by a connection string naming its folder, in which a ';' ends a part, and the
+// module takes the folder's path as text, which is UTF-8: a path that breaks either is refused
+// before anything is made or opened, with what is wrong with it.
+void CheckFolderPath(const fs::path& target) {
+  const std::string path = target.string();
+  if (!com::utf8::Valid(path))
+    throw FolderError(FolderError::kBadPath,
+                      "the folder's path " + com::utf8::Shown(path) +
+                          " holds bytes that are not UTF-8 text (shown as \\xNN): the company could never be "
+                          "opened by it");
+  if (path.find(';') != std::string::npos)
+    throw FolderError(FolderError::kBadPath,
+                      "the folder's path " + path + " holds a ';', which ends a part of the connection string "
+                      "that names the folder: the company could never be opened by it");
+}
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -398,6 +415,7 @@ fs::path CreateServerFolder(const fs::path& dir, const ServerOptions& options) {
   if (!fs::is_directory(options.dbDir / "schema"))
     throw std::runtime_error("no schema scripts under " + options.dbDir.string());
   const fs::path target = Normal(dir);
+  CheckFolderPath(target);
   fs::create_directories(target.parent_path());
   RemoveAbandonedSideFolders(target);
 
@@ -461,6 +479,7 @@ bool HoldsCompany(const fs::path& dir) {
 
 FolderUse::FolderUse(const fs::path& dir) {
   const fs::path target = Normal(dir);
+  CheckFolderPath(target);
   // A folder renamed away between opening and locking it is looked up again, a few times.
   for (int attempt = 0; attempt < 3; ++attempt) {
     FolderLock lock(target);

@@ -40,6 +40,7 @@ class FolderError : public std::runtime_error {
     kNoCompany,     // opening: no company in the folder (or no folder)
     kDamaged,       // opening: a database of the folder cannot be read, or is none
     kReadOnly,      // opening: the folder or a database of it cannot be written by this process
+    kBadPath,       // either: the folder's path holds a ';' or bytes that are not UTF-8
   };
   FolderError(Reason reason, const std::string& what) : std::runtime_error(what), reason_(reason) {}
   Reason reason() const { return reason_; }
@@ -55,7 +56,9 @@ class FolderError : public std::runtime_error {
 // process has it open (kInUse), it is renamed to the dated backup "<dir>.backup-YYYYMMDD-HHMMSS"
 // first, and that path is returned (empty otherwise). Two processes creating one folder at once:
 // one succeeds, the other gets kHoldsCompany or kInUse. Script failures throw std::runtime_error
-// naming the script, line and statement.
+// naming the script, line and statement. A path the company could not be opened by is refused
+// first (kBadPath): a ';' ends a part of the connection string that names the folder, and the
+// module takes the folder's path as text, which is UTF-8.
 std::filesystem::path CreateServerFolder(const std::filesystem::path& dir,
                                          const ServerOptions& options);
 
@@ -66,7 +69,8 @@ bool HoldsCompany(const std::filesystem::path& dir);
 // folder in use. Opening checks that every database can be read (kDamaged names the file and
 // SQLite's message, or says that the file is empty or holds no tables) and that the folder and its
 // databases can be written (kReadOnly names the path and the system's reason); nothing is written
-// to a refused file. A missing company is kNoCompany, a folder being created or replaced kInUse.
+// to a refused file. A missing company is kNoCompany, a folder being created or replaced kInUse, a
+// path no connection string can name kBadPath.
 // The use ends with the object (or the process); the checked connections that the suite's stores
 // did not take close with it.
 class FolderUse {

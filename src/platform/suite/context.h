@@ -20,6 +20,7 @@ struct Context {
   std::shared_ptr<Texts> texts;
   std::filesystem::path resDir;
   std::filesystem::path outputDir;  // where print jobs and renderings go
+  std::filesystem::path companyDir;  // the server folder: an output folder that is a link stays in it
 
   Store& Account() { return *account; }
   // A listing the suite's windows show: a query in the module's dialect on the account

@@ -41,24 +41,79 @@ std::vector<PrintJob>& Jobs() {
 }
 
 
-std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
-  static std::atomic<unsigned> n{0};
-  std::filesystem::create_directories(ctx.outputDir);
-  return ctx.outputDir / (kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext);
-}
-
 [[noreturn]] void WriteRefused(const std::filesystem::path& file) {
   com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
 }
 
-// The file is created (or emptied) where it is named, never through a symbolic link: a link of
-// that name is refused, so that nothing is written outside the folder the name lies in.
-void WriteFile(const std::filesystem::path& file, const std::string& content) {
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) WriteRefused(file);
+// What stands under a name that is no regular file, said as the save window says it: a link, a
+// folder, or anything else (a pipe, a device, a socket), which is never opened, so that a pipe
+// nobody reads cannot hold the program. "" for a regular file or nothing.
+std::string InTheWay(const std::filesystem::path& file) {
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode))
+    return com::Message("Norv.suite.output.link",
+                        "{0} is a link to another place, not a file of the output folder; nothing was written. "
+                        "Type another file name.",
+                        {file.string()});
+  if (S_ISDIR(st.st_mode))
+    return com::Message("Norv.suite.output.folder",
+                        "{0} is a folder, not a file; nothing was written. Type another file name.", {file.string()});
+  return com::Message("Norv.suite.output.special",
+                      "{0} is no ordinary file but a pipe, a device or a socket; nothing was written to it. Type "
+                      "another file name.",
+                      {file.string()});
+}
+
+std::string TooLong(const std::filesystem::path& file) {
+  return com::Message("Norv.suite.output.long",
+                      "The name {0} is too long: a file name holds at most {1} bytes (a Chinese character takes "
+                      "three), this one {2}; nothing was written. Type a shorter name.",
+                      {file.filename().string(), std::to_string(kMaxNameBytes),
+                       std::to_string(file.filename().string().size())});
+}
+
+// The output folder, when it is a link, only where it stays inside the company's folder: else
+// what a link planted there points at would be written. "" when it may be written in.
+std::string OutputFolderRefused(const Context& ctx) {
+  std::error_code ec;
+  if (ctx.outputDir.empty() || !std::filesystem::is_symlink(std::filesystem::symlink_status(ctx.outputDir, ec)))
+    return "";
+  const auto target = std::filesystem::canonical(ctx.outputDir, ec);
+  const auto company = ctx.companyDir.empty() ? std::filesystem::path() : std::filesystem::canonical(ctx.companyDir, ec);
+  if (!target.empty() && !company.empty()) {
+    const auto inside = target.lexically_relative(company);
+    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return "";
+  }
+  return com::Message("Norv.suite.output.outputlink",
+                      "The output folder {0} is a link to {1}, outside the company folder {2}; nothing was written. "
+                      "Make {0} a folder of its own, or a link into the company folder, and save again.",
+                      {ctx.outputDir.string(), target.empty() ? std::filesystem::read_symlink(ctx.outputDir, ec).string()
+                                                              : target.string(),
+                       ctx.companyDir.string()});
+}
+
+std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
+  static std::atomic<unsigned> n{0};
+  if (const std::string refused = OutputFolderRefused(ctx); !refused.empty()) com::Raise(75, refused, "suite");
+  std::filesystem::create_directories(ctx.outputDir);
+  return ctx.outputDir / (kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext);
+}
+
+// A file is written whole under a new name of its folder and then put in place of the name: a
+// file that was there is replaced, not written through, so that another name of it (a hard link
+// outside the folder) keeps what it held; a link, a folder, a pipe or a device in the way is refused
+// without being opened.
+void WriteFile(const std::filesystem::path& file, const std::string& content) {
+  std::error_code made;  // a folder that cannot be made shows as the file that cannot be written
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), made);
+  if (file.filename().string().size() > kMaxNameBytes) com::Raise(75, TooLong(file), "suite");
+  if (const std::string refused = InTheWay(file); !refused.empty()) com::Raise(75, refused, "suite");
+  const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  std::string scratch = (folder / ".morvane-save-XXXXXX").string();
+  const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
+  if (fd < 0) WriteRefused(file);
+  bool ok = ::fchmod(fd, 0644) == 0;
   for (size_t done = 0; ok && done < content.size();) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -66,21 +121,15 @@ void WriteFile(const std::filesystem::path& file, const std::string& content) {
     if (ok) done += static_cast<size_t>(n);
   }
   ok = ::close(fd) == 0 && ok;
-  if (!ok) WriteRefused(file);
-}
-
-// A refused name as a message can show it: a control character or a stray byte as \xNN.
-std::string NameShown(const std::string& name) {
-  return com::utf8::Replaced(
-      name,
-      [](std::string& out, std::string_view bytes) {
-        for (unsigned char b : bytes) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", b);
-          out += hex;
-        }
-      },
-      [](char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); });
+  // A name taken in the meantime by a folder, a link or a pipe is refused as above: rename would
+  // put the file in place of a link or a pipe, and fails on a folder.
+  std::string refused = ok ? InTheWay(file) : "";
+  if (ok && refused.empty()) ok = ::rename(scratch.c_str(), file.c_str()) == 0;
+  if (!ok || !refused.empty()) {
+    ::unlink(scratch.c_str());
+    if (!refused.empty()) com::Raise(75, refused, "suite");
+    WriteRefused(file);
+  }
 }
 
 // A name of printable characters: whole UTF-8, no control character (NUL among them).
@@ -144,40 +193,58 @@ ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const 
     }
     const std::string path = Trim(com::TextOf(answer.value));
     if (path.empty() || (answer.value.Type() == com::VarType::Boolean && !answer.value.ToBool())) return {};
+    const std::string boxTitle =
+        title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title;
     // A name goes into the company's output folder and nowhere else: a name with a folder, a
-    // control character or a byte that is no text is refused, and the window is offered again.
-    // A full path (a desktop window's, or the host's) is taken as it names its file.
-    if (std::filesystem::path(path).is_absolute() ? !PrintableName(path) : !PlainFileName(path)) {
-      ui::MsgBox(com::Message("Norv.suite.output.badname",
-                              "\"{0}\" is not a file name the export can save to. Type a file name alone, without a "
-                              "folder, of letters, digits and punctuation (for instance costs.csv).",
-                              {NameShown(path)}),
-                 48, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
+    // control character or a byte that is no text, or one longer than a file name can be, is
+    // refused with what is wrong with it, and the window is offered again. A full path (a desktop
+    // window's, or the host's) is taken as it names its file.
+    const NameFault fault = std::filesystem::path(path).is_absolute()
+                                ? (PrintableName(path) ? NameFault::kNone : NameFault::kCharacter)
+                                : SaveNameFault(path);
+    if (fault == NameFault::kCharacter || fault == NameFault::kFolder) {
+      const std::vector<std::string> shown{ShownName(path)};
+      ui::MsgBox(fault == NameFault::kCharacter
+                     ? com::Message("Norv.suite.output.badchar",
+                                    "\"{0}\" holds a control character or a byte that is no text (shown as \\xNN), "
+                                    "which a file name cannot hold; nothing was written. Type the name again without it.",
+                                    shown)
+                     : com::Message("Norv.suite.output.badname",
+                                    "\"{0}\" is not a file name the export can save to. Type a file name alone, "
+                                    "without a folder, of letters, digits and punctuation (for instance costs.csv).",
+                                    shown),
+                 48, boxTitle);
       continue;
     }
     std::filesystem::path file(path);
-    if (file.is_relative() && ctx && !ctx->outputDir.empty()) file = ctx->outputDir / file;
+    if (file.is_relative() && ctx && !ctx->outputDir.empty()) {
+      // A link in place of the output folder is no fault of the name: asking again would not help.
+      if (const std::string refused = OutputFolderRefused(*ctx); !refused.empty()) {
+        ui::MsgBox(refused, 48, boxTitle);
+        return {};
+      }
+      file = ctx->outputDir / file;
+    }
     // The file the export writes, which for ".xls" is the workbook named ".xlsx".
     ExportFile chosen = ExportFileFor(file, formats);
-    // A symbolic link of that name would write wherever it points: refused, the window offered again.
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(chosen.path, ec))) {
-      ui::MsgBox(com::Message("Norv.suite.output.link",
-                              "{0} is a link to another place, not a file of the output folder; nothing was written. "
-                              "Type another file name.",
-                              {chosen.path.string()}),
-                 48, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
+    // Too long a name (the extension added counts); a link of that name, which would write wherever
+    // it points; a folder, a pipe or a device, which is no file to replace: refused, the window
+    // offered again.
+    const std::string refused = chosen.path.filename().string().size() > kMaxNameBytes ? TooLong(chosen.path)
+                                                                                        : InTheWay(chosen.path);
+    if (!refused.empty()) {
+      ui::MsgBox(refused, 48, boxTitle);
       continue;
     }
-    // A folder of that name is no file to replace: writing there fails and says so.
-    if (!std::filesystem::exists(chosen.path, ec) || std::filesystem::is_directory(chosen.path, ec)) return chosen;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(chosen.path, ec))) return chosen;
     // Yes and No, a warning, No the default: an unanswered question keeps the file.
     constexpr long kYesNoWarningNoFirst = 4 + 48 + 256;
     constexpr int kYes = 6;
     // Titled as the export is; an export without a title asks under the question's own.
     const int replace = ui::MsgBox(
         com::Message("Norv.suite.output.replace", "{0} already exists. Replace it?", {chosen.path.string()}),
-        kYesNoWarningNoFirst, title.empty() ? com::Message("Norv.suite.output.replace.title", "Confirm Save As") : title);
+        kYesNoWarningNoFirst, boxTitle);
     if (replace == kYes) return chosen;
   }
   return {};
@@ -359,8 +426,24 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
 
 }  // namespace
 
-bool PlainFileName(const std::string& name) {
-  return PrintableName(name) && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+NameFault SaveNameFault(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return NameFault::kFolder;
+  if (!PrintableName(name)) return NameFault::kCharacter;
+  if (name.find_first_of("/\\") != std::string::npos) return NameFault::kFolder;
+  return name.size() > kMaxNameBytes ? NameFault::kTooLong : NameFault::kNone;
+}
+
+std::string ShownName(const std::string& name) {
+  return com::utf8::Replaced(
+      name,
+      [](std::string& out, std::string_view bytes) {
+        for (unsigned char b : bytes) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", b);
+          out += hex;
+        }
+      },
+      [](char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); });
 }
 
 // A cell of a CSV file as a spreadsheet program reads it: what a workbook cannot hold is replaced

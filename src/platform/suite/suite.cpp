@@ -83,6 +83,7 @@ StandIns Wire(const WiringOptions& o) {
   ctx->account = std::make_unique<Store>(cs.folder, cs.catalog);
   ctx->temp = std::make_unique<Store>(cs.folder, "tempdb");
   ctx->outputDir = o.outputDir.empty() ? o.folder / "output" : o.outputDir;
+  ctx->companyDir = o.folder;
 
   StandIns s;
   s.context = ctx;

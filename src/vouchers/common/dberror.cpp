@@ -44,7 +44,7 @@ bool DbErrorHandler::HandleDbError(long number, const std::string& message, cons
     m_LockRetries = 0;
     return AskToRetry(GetText("Norv.ca.tekvar.frmvofin.02096"), message, title);
   }
-  if (number >= db::kErrRecordLocked && number <= db::kErrTableInUse) {
+  if (db::IsLockNumber(number)) {
     ++m_LockRetries;
     if (m_LockRetries >= 3) {
       if (!AskToRetry(GetText("Norv.ca.tekvar.handle.00882"), message, title)) {

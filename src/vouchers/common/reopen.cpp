@@ -1,6 +1,8 @@
 #include "vouchers/common/reopen.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/recordset.h"
@@ -19,28 +21,44 @@ namespace ca {
 
 namespace {
 
-// Every column of a line but its key, in the order of the table. A copy keeps what the line books
-// and where it comes from (kind, version, origin), so that it shows on its tab again; it starts
-// pending: no holder, not set aside, not built, no voucher, no ledger entries.
-constexpr const char* kReopenColumns =
+// The columns a reopened line keeps, in the order of the table: what it books and where it comes
+// from (kind, version, origin), so that it shows on its tab again.
+constexpr const char* kKeptColumns =
     "AutoId, cnum, cType, iPeriod, iamo, ccomments, cZwVoucherType, "
     "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
     "cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, "
     "cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, "
-    "cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, "
-    "bbuild, bdel, cuser, copernum, cbordepart, cleddepart, ddate";
+    "cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode";
+
+// A reopened line starts pending: no holder, not set aside, not built, no voucher, no ledger entries.
+constexpr std::pair<const char*, const char*> kPending[] = {
+    {"bbuild", "0"},        {"bdel", "0"},          {"cuser", "''"},   {"copernum", "null"},
+    {"cbordepart", "null"}, {"cleddepart", "null"}, {"ddate", "null"}};
+
+// A line reopened goes to the target period when its own lies before it.
+std::string TargetPeriod(int targetPeriod) {
+  const std::string p = std::to_string(targetPeriod);
+  return "case when iPeriod < " + p + " then " + p + " else iPeriod end";
+}
+
+// A reopened line's entry number is its own key after the old number's first character.
+constexpr const char* kEntryNumber = "left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID)";
 
 constexpr const char* kLastIdQuery = "select isnull(max(ID), 0) as LastId from pl_CO_CA_SPDf";
 
+// Every column of a line but its key, and what a copy takes for each.
+std::string CopiedColumns() {
+  std::string columns = kKeptColumns;
+  for (const auto& [column, value] : kPending) columns += std::string(", ") + column;
+  return columns;
+}
+
 std::string CopiedValues(int targetPeriod) {
-  const std::string p = std::to_string(targetPeriod);
-  return "AutoId, cnum, cType, case when iPeriod < " + p + " then " + p + " else iPeriod end, iamo, "
-         "ccomments, cZwVoucherType, "
-         "cborsjtid, cbordepid, cboriteid, cboriteclsid, cborcusid, cborvenid, cborperid, "
-         "cledsjtid, cleddepid, clediteid, clediteclsid, cledcusid, cledvenid, cledperid, "
-         "cPPid, cUsePPID, COVersion, cprocedureid, csevid, cAmoID, cDeptID, cRdCode, cBusDepCode, "
-         "cInvCode, cSBVCode, iSBVSubSN, iJDFlag, iOrder, cVouchType, cVouchCode, "
-         "0, 0, '', null, null, null, null";
+  std::string values = kKeptColumns;
+  const std::string period = ", iPeriod, ";
+  values.replace(values.find(period), period.size(), ", " + TargetPeriod(targetPeriod) + ", ");
+  for (const auto& [column, value] : kPending) values += std::string(", ") + value;
+  return values;
 }
 
 std::string ReopenFieldText(db::SuiteRecordset& rs, const char* name) {
@@ -73,23 +91,20 @@ int ReopenTargetPeriod() {
 }
 
 std::string ReopenLinesBeyondBound(const std::string& voucher, int targetPeriod) {
-  const std::string p = std::to_string(targetPeriod);
-  return "update pl_CO_CA_SPDf set iPeriod = case when iPeriod < " + p + " then " + p + " else iPeriod end, "
-         "cnum = left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID), bbuild = 0, bdel = 0, cuser = '', "
-         "copernum = null, cbordepart = null, cleddepart = null, ddate = null where copernum=N'" + SqlEscape(voucher) +
+  std::string set = "iPeriod = " + TargetPeriod(targetPeriod) + ", cnum = " + kEntryNumber;
+  for (const auto& [column, value] : kPending) set += std::string(", ") + column + " = " + value;
+  return "update pl_CO_CA_SPDf set " + set + " where copernum=N'" + SqlEscape(voucher) +
          "' and abs(iamo) > " + std::string(com::kLargestAmountText);
 }
 
 std::string CopyReversedLines(const std::string& voucher, int targetPeriod) {
-  return std::string("insert into pl_CO_CA_SPDf (") + kReopenColumns + ") select " + CopiedValues(targetPeriod) +
+  return "insert into pl_CO_CA_SPDf (" + CopiedColumns() + ") select " + CopiedValues(targetPeriod) +
          " from pl_CO_CA_SPDf where copernum=N'" + SqlEscape(voucher) + "' order by ID";
 }
 
-// The copies take their entry number from their own key: the old number's first character, then
-// the key.
+// The copies take their entry number from their own key.
 std::string NumberCopiedLines(long long lastIdBefore) {
-  return "update pl_CO_CA_SPDf set cnum = left(isnull(cnum, ''), 1) + convert(nvarchar(49), ID) "
-         "where ID > " + std::to_string(lastIdBefore);
+  return std::string("update pl_CO_CA_SPDf set cnum = ") + kEntryNumber + " where ID > " + std::to_string(lastIdBefore);
 }
 
 std::string DeleteReversedLines(const std::string& voucher) {

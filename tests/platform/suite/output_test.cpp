@@ -1,4 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -277,9 +284,9 @@ TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
   EXPECT_EQ(suite::PrintJobs().back().file, dir_ / "list.xlsx");
   same(dir_ / "list.xlsx", {{"序号", "凭证号", "金额"}, {"-12,345,678.125", "V1", "1234.50"}, {"1,23", "007", "10.00"}});
 
-  // A file that cannot be written is an error, not a success.
-  std::filesystem::create_directories(dir_ / "taken.xlsx");
-  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "taken.xlsx").string()), {}});
+  // A file that cannot be written (its folder is a file) is an error, not a success.
+  std::ofstream(dir_ / "plain") << "a file";
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "plain" / "taken.xlsx").string()), {}});
   try {
     ps->Output();
     ADD_FAILURE() << "no error";
@@ -356,9 +363,9 @@ TEST_F(OutputTest, AnExportOverAnExistingFileAsksFirst) {
 // A save name is a plain file name of the company's output folder (or a full path, as a desktop
 // window gives it). A name with a folder, a control character, a NUL or a byte that is no text,
 // and a name that is a link planted in the folder, is
-// refused with a box that says why and what to type (the name shown, its control characters as
-// \xNN), and the window is offered again: nothing is written outside the folder, nor under a name
-// cut at a NUL, and the job is not listed.
+// refused with a box that says which of these it is and what to type (the name shown, its control
+// characters as \xNN), and the window is offered again: nothing is written outside the folder, nor
+// under a name cut at a NUL, and the job is not listed.
 TEST_F(OutputTest, ASaveNameIsAPlainFileOfTheOutputFolder) {
   auto ps = iface::Make(iface::Services().printService, "PrintService");
   form_.lbTitle.SetCaption("凭证列表");
@@ -367,25 +374,26 @@ TEST_F(OutputTest, ASaveNameIsAPlainFileOfTheOutputFolder) {
   const auto folder = dir_ / "out";
   const auto outside = dir_ / "outside";
   const std::string badName = "不是输出可以保存的文件名。请只输入文件名，不带文件夹";
+  const std::string badChar = "含有控制字符或不是文字的字节（显示为 \\xNN），文件名不能含有这些字符";
   const std::string link = "是指向别处的链接，不是输出文件夹中的文件，没有写入任何内容。请输入另一个文件名。";
   const struct {
     std::string given;
     std::string shown;  // the name as the box shows it
     const std::string& refusal;
   } cases[] = {
-      {std::string("nul\0.csv", 8), "nul\\x00.csv", badName},
-      {std::string("\0", 1), "\\x00", badName},
-      {"a\x01" "b.csv", "a\\x01b.csv", badName},
-      {"a\tb.csv", "a\\x09b.csv", badName},
-      {"a\nb.csv", "a\\x0Ab.csv", badName},
-      {"a\x7f" "b.csv", "a\\x7Fb.csv", badName},
-      {"a\xc2\x85" "b.csv", "a\\xC2\\x85b.csv", badName},
-      {"a\xff" "b.csv", "a\\xFFb.csv", badName},
+      {std::string("nul\0.csv", 8), "nul\\x00.csv", badChar},
+      {std::string("\0", 1), "\\x00", badChar},
+      {"a\x01" "b.csv", "a\\x01b.csv", badChar},
+      {"a\tb.csv", "a\\x09b.csv", badChar},
+      {"a\nb.csv", "a\\x0Ab.csv", badChar},
+      {"a\x7f" "b.csv", "a\\x7Fb.csv", badChar},
+      {"a\xc2\x85" "b.csv", "a\\xC2\\x85b.csv", badChar},
+      {"a\xff" "b.csv", "a\\xFFb.csv", badChar},
       {"../x.csv", "../x.csv", badName},
       {"a/b.csv", "a/b.csv", badName},
       {"a\\b.csv", "a\\b.csv", badName},
       {"..", "..", badName},
-      {(outside / "a\x01.csv").string(), (outside / "a\\x01.csv").string(), badName},
+      {(outside / "a\x01.csv").string(), (outside / "a\\x01.csv").string(), badChar},
       {"planted.csv", (folder / "planted.csv").string(), link},
       {"dangling.csv", (folder / "dangling.csv").string(), link},
       {"planted.xls", (folder / "planted.xlsx").string(), link},
@@ -406,7 +414,7 @@ TEST_F(OutputTest, ASaveNameIsAPlainFileOfTheOutputFolder) {
     EXPECT_EQ(ps->Output(), 3999);
     const auto boxes = ui::Interactions().MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].prompt.find(c.shown + (&c.refusal == &badName ? "”" : " ") + c.refusal), std::string::npos)
+    EXPECT_NE(boxes[0].prompt.find(c.shown + (&c.refusal == &link ? " " : "”") + c.refusal), std::string::npos)
         << boxes[0].prompt;
     EXPECT_EQ(boxes[0].target, "凭证列表");
     EXPECT_EQ(boxes[0].flags, 48);
@@ -428,6 +436,141 @@ TEST_F(OutputTest, ASaveNameIsAPlainFileOfTheOutputFolder) {
   EXPECT_EQ(ps->Output(), 0);
   EXPECT_NE(Read(folder / "b.csv").find("V1"), std::string::npos);
   EXPECT_EQ(ui::Interactions().MessageBoxes().size(), 1u);
+}
+
+// What stands in the output folder under the name answered and is no regular file (a pipe nobody
+// reads, a folder), and a name longer than a file name can be (the extension the export adds
+// counts), is refused with a box that says what it is, without opening it: the save never blocks
+// on a pipe. A file replaced after Yes is a new file under the name: a hard link to it from
+// outside the folder keeps what it held.
+TEST_F(OutputTest, WhatStandsInTheWayIsRefusedAndAReplacedFileIsANewOne) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  const auto folder = dir_ / "out";
+  const std::string name256 = std::string(252, 'a') + ".csv";
+  const struct {
+    const char* what;
+    std::string given;
+    std::function<void(const std::filesystem::path&)> plant;  // makes what stands under the name
+    std::string says;                                          // in the box, "" for the question
+  } cases[] = {
+      {"a pipe", "pipe.csv", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       (folder / "pipe.csv").string() + " 不是普通文件，而是管道、设备或套接字；没有向它写入任何内容。请输入另一个文件名。"},
+      {"a folder", "sub.csv", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "x"); },
+       (folder / "sub.csv").string() + " 是文件夹，不是文件；没有写入任何内容。请输入另一个文件名。"},
+      {"256 bytes", name256, nullptr,
+       "文件名 " + name256 + " 太长：文件名最多 255 个字节（一个汉字占三个字节），这个名称有 256 个"},
+      {"300 bytes", std::string(296, 'b') + ".csv", nullptr, "这个名称有 300 个"},
+      {"252 bytes and the extension added", std::string(252, 'c'), nullptr, "这个名称有 256 个"},
+      {"100 Chinese characters", [] { std::string s; for (int i = 0; i < 100; ++i) s += "成"; return s + ".csv"; }(),
+       nullptr, "这个名称有 304 个"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto target = folder / c.given;
+    if (c.plant) c.plant(target);
+    ui::Interactions().Reset();
+    ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(c.given), {}});
+    ui::Interactions().QueueAnswer(6);  // Yes, should it be asked whether to replace
+    // A save that blocks on the pipe is let go by a reader, so that the test fails instead of hanging.
+    auto saved = std::async(std::launch::async, [&] { return ps->Output(); });
+    if (saved.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+      saved.wait();
+      if (reader >= 0) ::close(reader);
+      ADD_FAILURE() << "the save blocked on " << target;
+    }
+    EXPECT_EQ(saved.get(), 3999);
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].prompt.find(c.says), std::string::npos) << boxes[0].prompt;
+    EXPECT_EQ(boxes[0].flags, 48);
+    // The window was offered again; nothing was written, what stood there stands.
+    ASSERT_EQ(ui::Interactions().Unscripted().size(), 2u);
+    EXPECT_EQ(ui::Interactions().Unscripted()[1].kind, "savefile");
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+    EXPECT_EQ(files, 0u);
+    if (c.plant) {
+      EXPECT_FALSE(std::filesystem::is_regular_file(target));
+    }
+  }
+
+  // Replaced after Yes: the name holds the export, a new file; the old one, linked from outside,
+  // is as it was.
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto outside = dir_ / "outside.csv";
+  std::ofstream(outside) << "kept";
+  std::filesystem::create_hard_link(outside, folder / "linked.csv");
+  ui::Interactions().Reset();
+  ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant("linked.csv"), {}});
+  ui::Interactions().QueueAnswer(6);
+  EXPECT_EQ(ps->Output(), 0);
+  ASSERT_EQ(ui::Interactions().MessageBoxes().size(), 1u);
+  EXPECT_NE(ui::Interactions().MessageBoxes()[0].prompt.find("已存在。要替换它吗？"), std::string::npos);
+  EXPECT_EQ(Read(outside), "kept");
+  EXPECT_EQ(std::filesystem::hard_link_count(outside), 1u);
+  EXPECT_NE(Read(folder / "linked.csv").find("V1"), std::string::npos);
+  // No scratch file of the save is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// The output folder, when it is a link, is written in only where it leads inside the company's
+// folder: a link to elsewhere is refused, for an export (a box that says so, the window not offered
+// again: no name would help) and for a print (error 75 with the same words); nothing is written
+// where it points.
+TEST_F(OutputTest, AnOutputFolderThatLinksOutsideTheCompanyIsRefused) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  const auto folder = dir_ / "out";
+  const auto elsewhere = dir_.parent_path() / (dir_.filename().string() + "-elsewhere");
+  const auto inside = dir_ / "kept-output";
+  const struct {
+    const char* what;
+    std::filesystem::path to;
+    bool written;
+  } cases[] = {{"outside", elsewhere, false}, {"inside the company", inside, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(c.to);
+    std::filesystem::create_directories(c.to);
+    std::filesystem::create_directory_symlink(c.to, folder);
+    ui::Interactions().Reset();
+    suite::ClearPrintJobs();
+    ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant("a.csv"), {}});
+    EXPECT_EQ(ps->Output(), c.written ? 0 : 3999);
+    if (c.written) {
+      EXPECT_NE(Read(c.to / "a.csv").find("V1"), std::string::npos);
+      EXPECT_EQ(ps->Print(), 0);
+      EXPECT_EQ(suite::PrintJobs().size(), 2u);
+    } else {
+      const std::string says = "输出文件夹 " + folder.string() + " 是指向 " + std::filesystem::canonical(c.to).string() +
+                               " 的链接，在公司文件夹 " + dir_.string() + " 之外；没有写入任何内容。";
+      const auto boxes = ui::Interactions().MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].prompt.find(says), std::string::npos) << boxes[0].prompt;
+      // The box alone went unanswered: the window was not offered again.
+      ASSERT_EQ(ui::Interactions().Unscripted().size(), 1u);
+      EXPECT_NE(ui::Interactions().Unscripted()[0].kind, "savefile");
+      try {
+        ps->Print();
+        ADD_FAILURE() << "printed through the link";
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_NE(std::string(e.Description()).find(says), std::string::npos) << e.Description();
+      }
+      EXPECT_TRUE(std::filesystem::is_empty(c.to));
+      EXPECT_TRUE(suite::PrintJobs().empty());
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::remove_all(c.to);
+  }
 }
 
 // A text goes into a file as a spreadsheet program can read it: the CSV starts with the byte-order
