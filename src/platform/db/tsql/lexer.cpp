@@ -138,6 +138,18 @@ std::vector<Token> Tokenize(std::string_view s) {
       push(TokenKind::Number, std::string(s.substr(start, i - start)), at);
       continue;
     }
+    // a money constant: the currency sign and a number without an exponent ("$1.5"); the sign
+    // alone is a money of 0, so "$-1" is 0 less 1, as SQL Server reads it
+    if (c == '$') {
+      size_t start = i++;
+      while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(static_cast<unsigned char>(s[i]))) ++i;
+      }
+      push(TokenKind::Number, std::string(s.substr(start, i - start)), at);
+      continue;
+    }
     if (c == '@') {
       size_t start = i;
       ++i;

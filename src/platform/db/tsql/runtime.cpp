@@ -343,6 +343,7 @@ struct Operand {
   long long i = 0;
   double d = 0;
   std::string text;
+  bool integer = false;  // of an integer type: a text added to it converts to an integer
 };
 
 // A chain of "+" longer than a function takes arguments is packed in groups, so that the text
@@ -434,18 +435,16 @@ bool OperandNumber(sqlite3_context* ctx, const Operand& o, double& d, bool& inte
 }
 
 // "+" over any number of operands, left to right as SQL Server evaluates a chain: texts
-// concatenate, numbers add, a text next to a number converts to a number or fails.
-void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  // Integers alone (a counter's "n + 1") are added without the list of operands.
-  long long sum = 0;
-  int k = 0;
-  while (k < argc && sqlite3_value_type(argv[k]) == SQLITE_INTEGER &&
-         !__builtin_add_overflow(sum, sqlite3_value_int64(argv[k]), &sum))
-    ++k;
-  if (k == argc && argc > 0) return sqlite3_result_int64(ctx, sum);
+// concatenate, numbers add, a text next to a number converts to a number or fails. `integers`
+// marks the operands of an integer type ('i' for argv[k]), to which a text converts as an integer
+// ("1.5" does not); empty where the text does not tell them.
+void AddOperands(sqlite3_context* ctx, int argc, sqlite3_value** argv, std::string_view integers) {
   std::vector<Operand> ops;
   ops.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i) Unpack(argv[i], ops);
+  for (int i = 0; i < argc; ++i) {
+    Unpack(argv[i], ops);
+    ops.back().integer = static_cast<size_t>(i) < integers.size() && integers[static_cast<size_t>(i)] == 'i';
+  }
   if (ops.empty()) return sqlite3_result_null(ctx);
   Operand acc = std::move(ops[0]);
   for (size_t k = 1; k < ops.size(); ++k) {
@@ -454,14 +453,23 @@ void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     bool na = acc.type != SQLITE_TEXT, nb = b.type != SQLITE_TEXT;
     if (!na && !nb) {
       acc.text += b.text;
+      acc.integer = false;
     } else if (acc.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) {
       // A sum beyond bigint's range is refused, as SQL Server does, not wrapped round.
       if (__builtin_add_overflow(acc.i, b.i, &acc.i))
         return Error(ctx, "Arithmetic overflow error converting expression to data type bigint.");
+      acc.integer = acc.integer && b.integer;
     } else {
       double x, y;
       bool ix, iy;
       if (!OperandNumber(ctx, acc, x, ix) || !OperandNumber(ctx, b, y, iy)) return;
+      // a text beside an integer converts to an integer: one with places does not
+      const bool toInteger = na != nb && (na ? acc.integer : b.integer);
+      if (toInteger && !(na ? iy : ix)) {
+        return Error(ctx, "Conversion failed when converting the varchar value '" + (na ? b.text : acc.text) +
+                              "' to data type int.");
+      }
+      acc.integer = na != nb ? toInteger : acc.integer && b.integer;
       if (ix && iy && na != nb) {
         acc.type = SQLITE_INTEGER;
         acc.i = static_cast<long long>(x + y);
@@ -476,6 +484,25 @@ void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (acc.type == SQLITE_INTEGER) return sqlite3_result_int64(ctx, acc.i);
   if (acc.type == SQLITE_FLOAT) return sqlite3_result_double(ctx, acc.d);
   sqlite3_result_text(ctx, acc.text.c_str(), static_cast<int>(acc.text.size()), SQLITE_TRANSIENT);
+}
+
+void FnAdd(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // Integers alone (a counter's "n + 1") are added without the list of operands.
+  long long sum = 0;
+  int k = 0;
+  while (k < argc && sqlite3_value_type(argv[k]) == SQLITE_INTEGER &&
+         !__builtin_add_overflow(sum, sqlite3_value_int64(argv[k]), &sum))
+    ++k;
+  if (k == argc && argc > 0) return sqlite3_result_int64(ctx, sum);
+  AddOperands(ctx, argc, argv, {});
+}
+
+// tsql_add_typed(marks, operands…): "+" over a chain with a text whose integers the text tells
+// (see AddOperands).
+void FnAddTyped(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc < 1) return sqlite3_result_null(ctx);
+  const std::string marks = ValueText(argv[0]);
+  AddOperands(ctx, argc - 1, argv + 1, marks);
 }
 
 // Division: integers divide as integers unless a third argument says an operand is a column of a
@@ -757,17 +784,16 @@ void FnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const int type = sqlite3_value_type(argv[0]);
   const long long code = sqlite3_value_int64(argv[1]);
-  if (code == kIntRange || code == kBigIntRange) {
-    const bool wide = code == kBigIntRange;
+  if (const IntegerRange* range = RangeOfCode(code)) {
     bool beyond = false;
     if (type == SQLITE_INTEGER) {
       const long long i = sqlite3_value_int64(argv[0]);
-      beyond = !wide && (i < -2147483648LL || i > 2147483647LL);
+      beyond = code != kBigIntRange && (static_cast<double>(i) < range->lo || static_cast<double>(i) > range->hi);
     } else if (type == SQLITE_FLOAT) {
       const double d = sqlite3_value_double(argv[0]);
-      beyond = wide ? !(d >= -9223372036854775808.0 && d < 9223372036854775808.0) : !(d >= -2147483648.0 && d <= 2147483647.0);
+      beyond = code == kBigIntRange ? !(d >= range->lo && d < -range->lo) : !(d >= range->lo && d <= range->hi);
     }
-    if (beyond) return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + (wide ? "bigint." : "int."));
+    if (beyond) return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") + range->name + ".");
     return sqlite3_result_value(ctx, argv[0]);
   }
   if (type != SQLITE_FLOAT || code < kRoundTo || code > kCutTo + com::kLargestScale) return sqlite3_result_value(ctx, argv[0]);
@@ -860,12 +886,15 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-void FnToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// cast(x as int) and the other integers: a number cut toward zero, but a money rounded half away
+// from zero (the third argument names the exact type the value has, see typing.h's 'M').
+void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string type = ValueText(argv[1]);
   double d;
   if (IsNum(argv[0])) {
-    d = std::trunc(sqlite3_value_double(argv[0]));
+    const bool money = argc > 2 && ValueText(argv[2]) == "money";
+    d = money ? std::round(sqlite3_value_double(argv[0])) : std::trunc(sqlite3_value_double(argv[0]));
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) d = static_cast<double>(sqlite3_value_int64(argv[0]));
   } else {
     std::string t = ValueText(argv[0]);
@@ -1094,6 +1123,15 @@ void FnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (n < 0) return sqlite3_result_null(ctx);
   Text(ctx, std::string(static_cast<size_t>(std::min(n, 8000LL)), ' '));
 }
+// A char(n) or nchar(n) value joined to another text: with the blanks that fill it to n characters.
+void FnPad(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+  std::string s = ValueText(argv[0]);
+  const long long n = std::min(sqlite3_value_int64(argv[1]), 8000LL), count = static_cast<long long>(CharCount(s));
+  if (count >= n) return sqlite3_result_value(ctx, argv[0]);
+  s.append(static_cast<size_t>(n - count), ' ');
+  Text(ctx, s);
+}
 void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   std::string s = ValueText(argv[0]), out;
@@ -1321,6 +1359,7 @@ void RegisterRuntime(sqlite3* db) {
   };
   static const Fn kFns[] = {
       {"tsql_add", -1, FnAdd, true},         {"tsql_pack", -1, FnPack, true},
+      {"tsql_add_typed", -1, FnAddTyped, true},
       {"tsql_div", 2, FnDiv, true},          {"tsql_div", 3, FnDiv, true},
       {"tsql_store", 2, FnStore, true},
       {"tsql_mod", 2, FnMod, true},          {"tsql_cmp", 2, FnCmp, true},
@@ -1332,7 +1371,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
       {"tsql_to_text", 4, FnToText, true},    {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
-      {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_decimal", 3, FnToDecimal, true},
+      {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
+      {"tsql_to_decimal", 3, FnToDecimal, true},
       {"tsql_to_float", 1, FnToFloat, true}, {"tsql_to_bit", 1, FnToBit, true},
       {"tsql_to_datetime", 2, FnToDateTime, true}, {"tsql_fits", 2, FnFits, true},
       {"tsql_len", 1, FnLen, true},          {"tsql_len", 2, FnLen, true},
@@ -1344,7 +1384,7 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_patindex", 2, FnPatIndex, true}, {"tsql_str", 1, FnStr, true},
       {"tsql_str", 2, FnStr, true},          {"tsql_str", 3, FnStr, true},
       {"tsql_replicate", 2, FnReplicate, true}, {"tsql_space", 1, FnSpace, true},
-      {"tsql_reverse", 1, FnReverse, true},  {"tsql_stuff", 4, FnStuff, true},
+      {"tsql_reverse", 1, FnReverse, true},  {"tsql_pad", 2, FnPad, true},  {"tsql_stuff", 4, FnStuff, true},
       {"tsql_isnumeric", 1, FnIsNumeric, true}, {"tsql_isdate", 1, FnIsDate, true},
       {"tsql_dateadd", 3, FnDateAdd, true},  {"tsql_datediff", 3, FnDateDiff, true},
       {"tsql_datepart", 2, FnDatePart, true}, {"tsql_datename", 2, FnDateName, true},

@@ -340,8 +340,11 @@ bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Varian
       return integer(-a);
     case Op::Identity: return integer(a);
     case Op::Typed:
-      // an integer stays itself under every code but int's range, past which the statement fails
-      if (b == kIntRange && (a < -2147483648LL || a > 2147483647LL)) return false;
+      // an integer stays itself under every code but the ranges of int and the narrower types,
+      // past which the statement fails
+      if (const IntegerRange* range = b == kBigIntRange ? nullptr : RangeOfCode(b)) {
+        if (static_cast<double>(a) < range->lo || static_cast<double>(a) > range->hi) return false;
+      }
       return integer(a);
     case Op::BitNot: return integer(~a);
     default:

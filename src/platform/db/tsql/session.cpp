@@ -6,7 +6,10 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
@@ -175,14 +178,36 @@ struct Session::State {
     }
   }
 
-  // The declared type of a column the statement names, from the first of its tables that has it.
-  std::string TypeOfColumn(const Step& step, const std::string& column) {
-    for (const std::string& table : step.tables) {
+  // The type of a column the statement names from `tables` (all of the statement's where empty):
+  // the one type of those that have it, Unknown where two of them declare it differently (which of
+  // them the text means is not told here) or none has it.
+  SqlType TypeOfColumn(const Step& step, const std::string& column, const std::vector<const std::string*>& tables) {
+    SqlType found;
+    bool seen = false;
+    auto take = [&](const std::string& table) {
       const auto& types = ColumnTypes(table);
       auto it = types.find(column);
-      if (it != types.end()) return it->second;
+      if (it == types.end()) return true;
+      const SqlType t = SqlTypeOfDeclared(it->second);
+      if (seen && (t.kind != found.kind || t.precision != found.precision || t.scale != found.scale ||
+                   t.text != found.text)) {
+        found = {};
+        return false;
+      }
+      found = t;
+      seen = true;
+      return true;
+    };
+    if (tables.empty()) {
+      for (const std::string& table : step.tables) {
+        if (!take(table)) break;
+      }
+    } else {
+      for (const std::string* table : tables) {
+        if (!take(*table)) break;
+      }
     }
-    return "";
+    return found;
   }
 
   // The storage code of `table\x05column` or `table\x05#n` (insert without a column list).
@@ -212,8 +237,17 @@ struct Session::State {
         return TypeOfTerm(step.derived[i].second, [&](const std::string& inner) { return TypeOfName(step, inner, i); });
       }
     }
+    // a qualified column by the tables its qualifier names; a qualifier of no table (a derived
+    // table's column passed on as it is) by the name alone
+    std::vector<const std::string*> owners;
     const size_t dot = column.find('.');
-    return SqlTypeOfDeclared(TypeOfColumn(step, dot == std::string::npos ? column : column.substr(dot + 1)));
+    if (dot != std::string::npos) {
+      const std::string_view qualifier(column.data(), dot);
+      for (const auto& [name, table] : step.owners) {
+        if (name == qualifier) owners.push_back(&table);
+      }
+    }
+    return TypeOfColumn(step, dot == std::string::npos ? column : column.substr(dot + 1), owners);
   }
 
   // What one type marker becomes on this database (see translate.h).

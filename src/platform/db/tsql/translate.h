@@ -91,6 +91,10 @@ struct Step {
   // typing.h), each after those of the selects inside it: a column is typed by the last entry of
   // its name, and an entry's own columns by the entries before it, else by the tables.
   std::vector<std::pair<std::string, std::string>> derived;
+  // The qualifiers of the text's tables (lower-case alias, else the name as written) with the
+  // table each names (emitted name), for typing a qualified column by its own table. A qualifier
+  // given to two tables (in two scopes) names both.
+  std::vector<std::pair<std::string, std::string>> owners;
   // If, While, Declare and single-variable Assign steps whose `sql` the interpreter can evaluate
   // itself (see scalar.h); null otherwise.
   std::shared_ptr<const ScalarExpr> scalar;

@@ -138,6 +138,18 @@ std::string ValueClasses(const std::string& a, const std::string& b) {
   return out;
 }
 
+// A type as a declaration or a cast writes it.
+struct TypeSpec {
+  std::string name;  // lower case
+  int length = -1;   // -1 none, -2 max
+  int scale = -1;
+  std::string text() const {
+    if (length == -1) return name;
+    if (length == -2) return name + "(max)";
+    return name + "(" + std::to_string(length) + (scale >= 0 ? "," + std::to_string(scale) : "") + ")";
+  }
+};
+
 struct Ex {
   enum Kind { StrLit, NumLit, Null, Column, Other };
   Ex() = default;
@@ -155,6 +167,8 @@ struct Ex {
   // A result of + - * kept to its type: the operation (0 for none) and its SQL before tsql_typed
   char keptOp = 0;
   std::string kept;
+  // the type a cast or a variable's declaration gives it (name "" where neither does)
+  TypeSpec declared;
 };
 
 // The value classes of a query's columns, for select into: from the front up to the first star
@@ -382,6 +396,14 @@ class Translator {
     return Named(db::QuoteIdentifier(name));
   }
 
+  // Notes that `qualifier` names `tableSql` in this statement (see Step::owners); a name that is
+  // not a table's (sysobjects) is not noted.
+  void Owner(const std::string& qualifier, const std::string& tableSql) {
+    if (std::find(tables_.begin(), tables_.end(), tableSql) == tables_.end()) return;
+    std::pair<std::string, std::string> owner{com::AsciiLower(qualifier), tableSql};
+    if (std::find(owners_.begin(), owners_.end(), owner) == owners_.end()) owners_.push_back(std::move(owner));
+  }
+
   std::string Named(std::string table) {
     if (std::find(tables_.begin(), tables_.end(), table) == tables_.end()) tables_.push_back(table);
     return table;
@@ -558,13 +580,30 @@ class Translator {
     sqls.reserve(terms.size());
     // a chain longer than a statement writes by hand is not typed: its term would only grow
     std::string term = terms.size() <= kTypedChain ? terms[0].term : UnknownTerm();
+    // with a text the statement states, the integers among the operands, to which it converts as
+    // an integer (see tsql_add_typed)
+    std::string integers;
+    const bool stated = std::any_of(terms.begin(), terms.end(), [](const Ex& t) { return t.term.rfind("kt", 0) == 0; });
     for (auto& t : terms) {
       literals = literals && t.kind == Ex::NumLit;
       text = text || t.typeHint.find("char") != std::string::npos;
       if (&t != &terms[0] && terms.size() <= kTypedChain) term = OpTerm('+', term, t.term);
+      if (terms.size() <= kTypedChain) integers += Typed('I', t.term, "i", ".");
+      // a char(n) joined keeps the blanks that fill it (a column's where the chain joins a text)
+      if (terms.size() <= kTypedChain && (t.term.rfind("ktc", 0) == 0 || t.term.rfind("ktC", 0) == 0 ||
+                                          (stated && t.kind == Ex::Column))) {
+        t.sql = Typed('P', t.term, "tsql_pad(" + t.sql + ", " + std::string(1, kMarkScale) + ")", t.sql);
+      }
       sqls.push_back(std::move(t.sql));
     }
-    Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ") : FoldCall("tsql_add", std::move(sqls)), term);
+    if (!stated || terms.size() > kTypedChain || integers.find_first_not_of('.') == std::string::npos) {
+      integers.clear();
+    } else {
+      // quoted as it is: its markers (see Typed) resolve to the letters inside the quotes
+      sqls.insert(sqls.begin(), "'" + integers + "'");
+    }
+    Ex e = KeptEx('+', literals ? Grouped(std::move(sqls), " + ")
+                                : FoldCall(integers.empty() ? "tsql_add" : "tsql_add_typed", std::move(sqls)), term);
     if (text) e.typeHint = "nvarchar(4000)";
     return e;
   }
@@ -712,6 +751,15 @@ class Translator {
     switch (t.kind) {
       case TokenKind::Number: {
         Next();
+        if (t.text[0] == '$') {
+          // a money constant ("$" alone is 0)
+          const std::string digits = t.text.size() > 1 && t.text != "$." ? t.text.substr(1) : "0";
+          Ex e{digits[0] == '.' ? "0" + digits : digits, Ex::NumLit, digits};
+          e.typeHint = "money";
+          e.cls = "r";
+          e.term = KnownTerm({SqlType::Money, 0, 0});
+          return e;
+        }
         Ex e{t.text, Ex::NumLit, t.text};
         e.typeHint = t.text.find_first_of(".eE") == std::string::npos ? "int" : "float";
         e.cls = e.typeHint == "int" ? "i" : "r";
@@ -743,6 +791,8 @@ class Translator {
         Ex e{Param(t.text)};
         auto declared = varTerms_.find(v.substr(1));
         if (declared != varTerms_.end()) e.term = declared->second;
+        auto spec = varSpecs_.find(v.substr(1));
+        if (spec != varSpecs_.end()) e.declared = spec->second;
         return e;
       }
       case TokenKind::Symbol:
@@ -870,16 +920,6 @@ class Translator {
     Translator& t_;
   };
 
-  struct TypeSpec {
-    std::string name;  // lower case
-    int length = -1;   // -1 none, -2 max
-    int scale = -1;
-    std::string text() const {
-      if (length == -1) return name;
-      if (length == -2) return name + "(max)";
-      return name + "(" + std::to_string(length) + (scale >= 0 ? "," + std::to_string(scale) : "") + ")";
-    }
-  };
   TypeSpec Type() {
     TypeSpec t;
     t.name = com::AsciiLower(NameToken());
@@ -909,6 +949,7 @@ class Translator {
   // cast/convert of `x` to `t`.
   Ex Convert(const Ex& x, const TypeSpec& t, const std::string& style) {
     Ex e;
+    e.declared = t;
     e.typeHint = t.text();
     e.term = KnownTerm(SqlTypeOfDeclared(t.text()));
     const std::string& n = t.name;
@@ -920,7 +961,8 @@ class Translator {
               Typed('X', x.term, ", " + std::string(1, kMarkScale), "") + ")";
       e.cls = "t";
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
-      e.sql = "tsql_to_int(" + x.sql + ", '" + n + "')";
+      // a money rounds to the integer, the other types are cut
+      e.sql = "tsql_to_int(" + x.sql + ", '" + n + "'" + Typed('M', x.term, ", '" + std::string(1, kMarkScale) + "'", "") + ")";
       e.typeHint = n == "integer" ? "int" : n;
       e.cls = "i";
     } else if (n == "decimal" || n == "numeric") {
@@ -1064,7 +1106,14 @@ class Translator {
     };
     if (f == "isnull") {
       Arity(f, a, 2, 2);
-      Ex e{"ifnull(" + a[0].sql + ", " + a[1].sql + ")"};
+      // the second argument converted to the first's type: by its declaration where a cast or a
+      // variable states it, else as a value of its type is kept
+      std::string second = a[1].sql;
+      if (a[1].kind != Ex::Null && a[0].kind != Ex::Null) {
+        const bool stated = SqlTypeOfDeclared(a[0].declared.text()).kind != SqlType::Unknown;
+        second = stated ? Convert(a[1], a[0].declared, "").sql : KeptFor("V", a[1].sql, a[0].term);
+      }
+      Ex e{"ifnull(" + a[0].sql + ", " + second + ")"};
       e.typeHint = a[0].typeHint.empty() ? a[1].typeHint : a[0].typeHint;
       e.typeColumn = a[0].typeColumn;
       e.cls = ValueClasses(a[0].cls, a[1].cls);
@@ -1247,6 +1296,7 @@ class Translator {
     TableHints();
     std::string alias = OptionalAlias();
     TableHints();
+    Owner(alias.empty() ? base : alias, sql);
     core.refs.push_back(TableRef{sql, base, com::AsciiLower(alias), nullptr});
     return alias.empty() ? sql : sql + " AS " + db::QuoteIdentifier(alias);
   }
@@ -1503,7 +1553,7 @@ class Translator {
       if (Sym("(")) {
         c.top = Expr().sql;
         ExpectSym(")");
-      } else if (Peek().kind == TokenKind::Number) {
+      } else if (Peek().kind == TokenKind::Number && Peek().text[0] != '$') {
         c.top = Next().text;
       } else if (Peek().kind == TokenKind::Variable) {
         c.top = Param(Next().text);
@@ -1794,6 +1844,8 @@ class Translator {
     tables_.clear();
     st.derived = std::move(derived_);
     derived_.clear();
+    st.owners = std::move(owners_);
+    owners_.clear();
     if (rowidOrdered_ && st.kind == Step::Kind::Sql) {
       st.fallbackSql = fallback_;
     }
@@ -2121,6 +2173,7 @@ class Translator {
     const TableRef* target = core.from.empty() || parts.size() != 1 ? nullptr : FindTarget(core, parts.back());
     if (core.from.empty() || !target) {
       std::string table = TableSql(parts);
+      Owner(parts.back(), table);
       std::string sql = "UPDATE " + table + " SET ";
       for (size_t i = 0; i < sets.size(); ++i) {
         sql += (i ? ", " : "") + db::QuoteIdentifier(sets[i].first) + " = " + Stored(table, sets[i].first, sets[i].second);
@@ -2165,7 +2218,9 @@ class Translator {
     Step st;
     st.kind = Step::Kind::Sql;
     if (core.from.empty()) {
-      st.sql = "DELETE FROM " + TableSql(parts) + (where.empty() ? "" : " WHERE " + where);
+      const std::string table = TableSql(parts);
+      Owner(parts.back(), table);
+      st.sql = "DELETE FROM " + table + (where.empty() ? "" : " WHERE " + where);
     } else {
       const TableRef* target = parts.size() == 1 ? FindTarget(core, parts.back()) : nullptr;
       if (target) {
@@ -2174,7 +2229,9 @@ class Translator {
         st.sql = "DELETE FROM " + target->tableSql + " WHERE rowid IN (SELECT " + qual + ".rowid FROM " +
                  core.from + (where.empty() ? "" : " WHERE " + where) + ")";
       } else {
-        st.sql = "DELETE FROM " + TableSql(parts) + " WHERE EXISTS (SELECT 1 FROM " + core.from +
+        const std::string table = TableSql(parts);
+        Owner(parts.back(), table);
+        st.sql = "DELETE FROM " + table + " WHERE EXISTS (SELECT 1 FROM " + core.from +
                  (where.empty() ? "" : " WHERE " + where) + ")";
       }
     }
@@ -2378,6 +2435,7 @@ class Translator {
       st.targets.push_back(b.sql);
       for (auto& t : b.tables) tables_.push_back(t);
       for (auto& d : b.derived) derived_.push_back(d);
+      for (auto& o : b.owners) owners_.push_back(o);
     }
     st.ddl = true;
     Emit(program, st);
@@ -2408,11 +2466,14 @@ class Translator {
       // the tables and derived columns the text names are the new definition's, which types by them
       auto tables = std::move(tables_);
       auto derived = std::move(derived_);
+      auto owners = std::move(owners_);
       tables_.clear();
       derived_.clear();
+      owners_.clear();
       Emit(program, drop);
       tables_ = std::move(tables);
       derived_ = std::move(derived);
+      owners_ = std::move(owners);
     }
     Step st = SqlStep("CREATE VIEW " + view + " AS " + body, false);
     st.ddl = true;
@@ -2547,6 +2608,11 @@ class Translator {
       if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + com::AsciiLower(Peek().text));
       TypeSpec t = Type();
       varTerms_[v] = KnownTerm(SqlTypeOfDeclared(t.text()));
+      // a declared char or varchar without a length holds one character
+      TypeSpec& spec = varSpecs_[v] = t;
+      if (spec.length == -1 && (spec.name == "char" || spec.name == "varchar" || spec.name == "nchar" || spec.name == "nvarchar")) {
+        spec.length = 1;
+      }
       Step st;
       st.kind = Step::Kind::Declare;
       st.targets.push_back(v);
@@ -2631,6 +2697,8 @@ class Translator {
   std::vector<std::string> attach_;
   std::vector<std::string> tables_;
   std::vector<std::pair<std::string, std::string>> derived_;  // see Step::derived
+  std::vector<std::pair<std::string, std::string>> owners_;   // see Step::owners
+  std::map<std::string, TypeSpec> varSpecs_;  // declared variables' declarations (lower case, no '@')
   std::map<std::string, std::string> varTerms_;  // declared variables' types (lower case, no '@')
   bool rowidOrdered_ = false;
   std::vector<std::string> probes_;  // the current select's probe queries (see Shape)

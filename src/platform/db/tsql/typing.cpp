@@ -1,5 +1,5 @@
 // Types of expressions as SQL Server gives them: data type precedence (float, decimal, money,
-// bigint, int, text, lowest last), the precision and scale of decimal results, and what each type
+// bigint, int, smallint, tinyint, text, lowest last), the precision and scale of decimal results, and what each type
 // does to a value.
 #include "platform/db/tsql/typing.h"
 
@@ -21,11 +21,13 @@ constexpr int kMaxPrecision = 38;
 int Rank(SqlType::Kind k) {
   switch (k) {
     case SqlType::Text: return 1;
-    case SqlType::Int: return 2;
-    case SqlType::BigInt: return 3;
-    case SqlType::Money: return 4;
-    case SqlType::Decimal: return 5;
-    case SqlType::Float: return 6;
+    case SqlType::TinyInt: return 2;
+    case SqlType::SmallInt: return 3;
+    case SqlType::Int: return 4;
+    case SqlType::BigInt: return 5;
+    case SqlType::Money: return 6;
+    case SqlType::Decimal: return 7;
+    case SqlType::Float: return 8;
     default: return 0;
   }
 }
@@ -40,6 +42,8 @@ SqlType AsDecimal(const SqlType& t) {
   switch (t.kind) {
     case SqlType::Int: return {SqlType::Decimal, t.precision > 0 ? t.precision : 10, 0};
     case SqlType::BigInt: return {SqlType::Decimal, 19, 0};
+    case SqlType::SmallInt: return {SqlType::Decimal, 5, 0};
+    case SqlType::TinyInt: return {SqlType::Decimal, 3, 0};
     case SqlType::Money: return {SqlType::Decimal, 19, 4};
     default: return t;
   }
@@ -54,6 +58,11 @@ SqlType Decimal(int p, int s, bool product) {
     p = kMaxPrecision;
   }
   return {SqlType::Decimal, p, s};
+}
+
+// The type of a sum or an average of an integer: smallint's and tinyint's are int's.
+SqlType Summed(const SqlType& a) {
+  return a.kind == SqlType::SmallInt || a.kind == SqlType::TinyInt ? SqlType{SqlType::Int, 0, 0} : a;
 }
 
 SqlType Combine(char op, const SqlType& a, const SqlType& b) {
@@ -138,13 +147,13 @@ class TermReader {
       }
       case 's': {
         const SqlType a = Read();
-        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, a.scale} : a;
+        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, a.scale} : Summed(a);
         if (t.kind == SqlType::Text) t = {};
         break;
       }
       case 'a': {
         const SqlType a = Read();
-        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, std::max(a.scale, 6)} : a;
+        t = a.kind == SqlType::Decimal ? SqlType{SqlType::Decimal, kMaxPrecision, std::max(a.scale, 6)} : Summed(a);
         if (t.kind == SqlType::Text) t = {};
         break;
       }
@@ -171,6 +180,8 @@ class TermReader {
     switch (body[0]) {
       case 'i': return {SqlType::Int, number(body.substr(1)), 0};
       case 'b': return {SqlType::BigInt, 0, 0};
+      case 's': return {SqlType::SmallInt, 0, 0};
+      case 'y': return {SqlType::TinyInt, 0, 0};
       case 'm': return {SqlType::Money, 0, 0};
       case 'f': return {SqlType::Float, 0, 0};
       case 't': {
@@ -221,9 +232,9 @@ SqlType SqlTypeOfDeclared(std::string_view declared) {
     case StoreType::Money:
     case StoreType::SmallMoney: return {SqlType::Money, 0, 0};
     case StoreType::Decimal: return {SqlType::Decimal, s.precision, s.scale};
-    case StoreType::Int:
-    case StoreType::SmallInt:
-    case StoreType::TinyInt: return {SqlType::Int, 0, 0};
+    case StoreType::Int: return {SqlType::Int, 0, 0};
+    case StoreType::SmallInt: return {SqlType::SmallInt, 0, 0};
+    case StoreType::TinyInt: return {SqlType::TinyInt, 0, 0};
     case StoreType::BigInt: return {SqlType::BigInt, 0, 0};
     case StoreType::Float: return {SqlType::Float, 0, 0};
     default: return {};
@@ -239,6 +250,8 @@ std::string DeclaredName(const SqlType& t) {
       return t.text == 'v' ? "varchar" : "nvarchar";
     case SqlType::Int: return "int";
     case SqlType::BigInt: return "bigint";
+    case SqlType::SmallInt: return "smallint";
+    case SqlType::TinyInt: return "tinyint";
     case SqlType::Money: return "money";
     case SqlType::Decimal: return "decimal(" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ")";
     case SqlType::Float: return "float";
@@ -253,6 +266,8 @@ std::string KnownTerm(const SqlType& t) {
       return t.text ? std::string("kt") + t.text + ";" : "kt;";
     case SqlType::Int: return t.precision > 0 ? "ki" + std::to_string(t.precision) + ";" : "ki;";
     case SqlType::BigInt: return "kb;";
+    case SqlType::SmallInt: return "ks;";
+    case SqlType::TinyInt: return "ky;";
     case SqlType::Money: return "km;";
     case SqlType::Decimal: return "kd" + std::to_string(t.precision) + "," + std::to_string(t.scale) + ";";
     case SqlType::Float: return "kf;";
@@ -307,13 +322,23 @@ long long TypedCode(char op, const SqlType& t) {
   if (op == '+' || op == '-' || op == '*') {
     if (t.kind == SqlType::Int) return kIntRange;
     if (t.kind == SqlType::BigInt) return kBigIntRange;
+    if (t.kind == SqlType::SmallInt) return kSmallIntRange;
+    if (t.kind == SqlType::TinyInt) return kTinyIntRange;
   }
   return 0;
 }
 
+const IntegerRange* RangeOfCode(long long code) {
+  static const IntegerRange kRanges[] = {{-2147483648.0, 2147483647.0, "int"},
+                                         {-9223372036854775808.0, 9223372036854775807.0, "bigint"},
+                                         {-32768.0, 32767.0, "smallint"},
+                                         {0.0, 255.0, "tinyint"}};
+  return code >= kIntRange && code <= kTinyIntRange ? &kRanges[code - kIntRange] : nullptr;
+}
+
 long long ValueCode(const SqlType& t) {
   if (t.Exact()) return kRoundTo + (t.kind == SqlType::Money ? 4 : t.scale);
-  if (t.kind == SqlType::Int || t.kind == SqlType::BigInt) return kCutTo;
+  if (t.Integer()) return kCutTo;
   return 0;
 }
 
@@ -327,7 +352,9 @@ long long LengthCode(const SqlType& t) {
     case SqlType::Money:
     case SqlType::Float: return 80;
     case SqlType::Decimal: return t.precision <= 9 ? 50 : t.precision <= 19 ? 90 : t.precision <= 28 ? 130 : 170;
-    default: return 0;  // int, smallint and tinyint are one type here
+    case SqlType::SmallInt: return 20;
+    case SqlType::TinyInt: return 10;
+    default: return 0;  // an int is counted by its value, as it always was
   }
 }
 
@@ -352,7 +379,7 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       return t.Exact() || t.kind == SqlType::Float ? yes : no;
     case 'A':
     case 'I':
-      return t.kind == SqlType::Int || t.kind == SqlType::BigInt ? yes : no;
+      return t.Integer() ? yes : no;
     case 'T':
       return t.kind == SqlType::Text ? yes : no;
     case 'W':
@@ -373,6 +400,8 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       const long long code = LengthCode(t);
       return code ? WithCode(yes, code) : no;
     }
+    case 'P':
+      return t.kind == SqlType::Text && (t.text == 'c' || t.text == 'C') ? WithCode(yes, t.precision) : no;
     case 'X': {
       const long long code = TextCode(t);
       return code ? WithCode(yes, code) : no;

@@ -14,26 +14,29 @@
 //   - a function of the database (dbo.f): its stand-in is registered without a result type;
 //   - a text among numbers ('1' + 2) and a text joined with "+": whether "+" adds or joins is
 //     decided by the values at run time, so neither the number's type nor the text's kind is known
-//     before (datalength counts such a text as an nvarchar);
+//     before (datalength counts such a text as an nvarchar); where the chain has a text the
+//     statement types, its operands of an integer type are marked for the run (tsql_add_typed), so
+//     that a text converts to an int beside them, and its char(n) columns keep their blanks;
 //   - a chain of more than 64 "+": its term would grow with every term of it (texts built by code,
 //     not amounts);
 //   - dates, bit and uniqueidentifier: no arithmetic of theirs goes through the type (the date
 //     functions do their own), and a union column with a NULL or a star among its branches, whose
 //     type the text does not tell;
-//   - smallint and tinyint are int, smallmoney money, real float: their arithmetic is the wider
-//     type's, and datalength counts an integer of any of them as 4 bytes;
-//   - a column is typed by its name: by the last derived table of the statement with a column of
-//     that name (of that alias where the text qualifies it), else by the first of the statement's
-//     tables that has one, whatever its qualifier; a marker carries names only, and the session
-//     does not see the scopes of the text it resolves (two tables of the statement with columns
-//     of one name and of two types type both as the first);
+//   - smallmoney is money and real float: their arithmetic is the wider type's;
+//   - a column whose table the statement does not tell: a column is typed by the last derived
+//     table of the statement with a column of that name (of that alias where the text qualifies
+//     it), else by the tables its qualifier names (Step::owners), else, unqualified, by the
+//     statement's tables that have it; a marker carries names only, and the session does not see
+//     the scopes of the text it resolves, so where those tables declare it with two types (a
+//     subquery's own column of a name its outer table has too) it is not typed;
 //   - a variable the batch does not declare (a command's parameter): its type is the caller's;
 //   - a view made without the dialect's comment of types (not by this translator): its computed
 //     columns.
 //
 // Term grammar, one character of kind first:
 //   'k' type ';'          a known type: "ki3;" an int literal of 3 digits, "ki;" an int, "kb;" bigint,
-//                         "km;" money, "kd18,4;" decimal(18,4), "kf;" float, "ku;" unknown; texts:
+//                         "ks;" smallint, "ky;" tinyint, "km;" money, "kd18,4;" decimal(18,4), "kf;"
+//                         float, "ku;" unknown; texts:
 //                         "ktv;" varchar, "ktn;" nvarchar, "ktc4;" char(4), "ktC4;" nchar(4), "kt;" a
 //                         text of no known kind
 //   'c' name ';'          a column (lower case, "qualifier.name" where the text qualifies it) of the
@@ -53,7 +56,7 @@
 namespace db::tsql {
 
 struct SqlType {
-  enum Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float };
+  enum Kind { Unknown, Text, Int, BigInt, Money, Decimal, Float, SmallInt, TinyInt };
   Kind kind = Unknown;
   int precision = 0;  // Decimal; for an int literal the digits it has (0 for other ints); a fixed text's length
   int scale = 0;      // Decimal
@@ -61,6 +64,7 @@ struct SqlType {
   // characters; 0 a text of no known kind
   char text = 0;
   bool Exact() const { return kind == Money || kind == Decimal; }
+  bool Integer() const { return kind == Int || kind == BigInt || kind == SmallInt || kind == TinyInt; }
 };
 
 // The declaration of type `t` ("money", "decimal(38,4)", "nvarchar"); "" for Unknown.
@@ -82,7 +86,7 @@ SqlType TypeOfTerm(std::string_view term, const ColumnTyper& columnType);
 
 // How a value of type `t` is kept after the operation `op` made it (tsql_typed's code): "0" nothing,
 // else the code. Products and sums of exact types round to their scale, quotients are cut to it (as
-// SQL Server divides decimals and money), int and bigint results past their range are refused.
+// SQL Server divides decimals and money), integer results past their type's range are refused.
 long long TypedCode(char op, const SqlType& t);
 // The code that keeps a value computed as a double as type `t` holds it: an exact type's rounded
 // to its scale, an integer's cut to a whole number; 0 for the others.
@@ -96,14 +100,22 @@ long long LengthCode(const SqlType& t);
 // of its own; 0 for the others.
 long long TextCode(const SqlType& t);
 // Codes of tsql_typed.
-inline constexpr long long kRoundTo = 1000, kCutTo = 2000, kIntRange = 3001, kBigIntRange = 3002;
+inline constexpr long long kRoundTo = 1000, kCutTo = 2000, kIntRange = 3001, kBigIntRange = 3002,
+                            kSmallIntRange = 3003, kTinyIntRange = 3004;
 inline constexpr long long kTextMoney = 100;
+// The integer type a range code (kIntRange …) keeps its results to: its bounds and its name; null
+// where `code` is no range code (bigint's bounds are a double's, as its results past them are).
+struct IntegerRange {
+  double lo, hi;
+  const char* name;
+};
+const IntegerRange* RangeOfCode(long long code);
 
 // What a 'Y' marker (name = purpose + term) becomes once the term's type is known:
 //   'S' sum: `yes` with kMarkScale as the scale where the type is money or decimal, else `no`;
 //   'A' avg: `yes` where the type is an integer, else `no`;
 //   'F' fraction: `yes` where the type has decimals (money, decimal, float), else `no`;
-//   'I' integer: `yes` where the type is int or bigint, else `no`;
+//   'I' integer: `yes` where the type is an integer (bigint, int, smallint, tinyint), else `no`;
 //   'T' text: `yes` where the type is a text, else `no`;
 //   'W' + op: kMarkScale in `yes` as TypedCode (`no` where it is 0);
 //   'R' + op: as 'W' where the type is not money or decimal, else `no` (a rounded sum, kRoundedSum,
@@ -111,6 +123,7 @@ inline constexpr long long kTextMoney = 100;
 //   'V' value: kMarkScale in `yes` as ValueCode (`no` where it is 0);
 //   'X' to text: kMarkScale in `yes` as TextCode (`no` where it is 0);
 //   'L' length in bytes: kMarkScale in `yes` as LengthCode (`no` where it is 0);
+//   'P' padded: kMarkScale in `yes` as the length of a char(n) or nchar(n) (`no` for other types);
 //   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown);
 //   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others).
 std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
