@@ -238,7 +238,8 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
       "('4', '02', '1408', '1', NULL, NULL, NULL, '500102', NULL, '510101', NULL, '510102', NULL, '500104', NULL)");
   // The ledger's accounts of the settings. The centres' expense accounts and the labour variance
   // account are kept by department; each centre is mapped to its department, every fifth also to
-  // a shared one (the smaller code, which the lines take), the last to none.
+  // a shared one (the smaller code, which the lines take), so that the month's vouchers can be made
+  // as they are.
   run("INSERT INTO code (ccode, ccode_name, igrade, bend, bdept) VALUES ('1405', 'finished goods', 1, 1, 0), "
       "('1408', 'outsourced goods', 1, 1, 0), ('140401', 'material variance', 2, 1, 0), "
       "('140402', 'labour variance', 2, 1, 1), ('140403', 'overhead variance', 2, 1, 0), "
@@ -246,7 +247,7 @@ void GenerateMonth(const std::filesystem::path& folder, const std::filesystem::p
       "('510101', 'fixed overhead', 2, 1, 1), ('510102', 'variable overhead', 2, 1, 1)");
   run(Count(s.centres) + "INSERT INTO department (cDepCode, cDepName) SELECT printf('D%02d', i), 'Department ' || i "
       "FROM n UNION ALL SELECT 'D00', 'Shared department'");
-  run(Count(s.centres - 1) + "INSERT INTO ca_costcentermap (cCostCenterCode, cDepCode) SELECT printf('C%02d', i), "
+  run(Count(s.centres) + "INSERT INTO ca_costcentermap (cCostCenterCode, cDepCode) SELECT printf('C%02d', i), "
       "printf('D%02d', i) FROM n UNION ALL SELECT printf('C%02d', i), 'D00' FROM n WHERE i % 5 = 0");
   run("INSERT INTO dSign (isignseq, csign, ctext, itype, iAdjustFlag) VALUES (1, '记', '记账凭证', 0, 0)");
   run(Count(12) + "INSERT INTO gl_mend (iperiod, bflag, bflag_ca, bflag_ia) SELECT i, 0, 0, 0 FROM n");

@@ -1,20 +1,30 @@
-// The generation run (CreateVouchers) on 10,000 marked pending lines of five kinds, one voucher per
-// kind, without and with the merge of rows of one account: the run's transaction through the
-// module (claims, numbers, the ledger's interface rows, the lines' vouchers, the balance check),
-// against the statements of a traced run replayed through the SQLite C API in one transaction, on a
-// connection with the module's settings.
+// The generation's whole run (CA0618) on 10,000 pending lines of five kinds, one voucher per kind,
+// without and with the merge of rows of one account, as a user makes it: select all, "vouch" (the
+// run's transaction through the module: claims, numbers, the ledger's interface rows, the lines'
+// vouchers, the balance check), every voucher picked in the ledger's voucher window and saved to
+// the ledger (its rows in one transaction each, the lines marked built), the list shown again.
+// Against the same by hand on the SQLite C API: the module's statements of a traced run replayed,
+// and each voucher saved by a prepared insert of its rows, on a connection with the module's
+// settings. Each run on a fresh company, made outside the timing. The counter peak_mb: the
+// process's peak resident memory during the run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
 #include "interfaces/gl.h"
 #include "month_generator.h"
 #include "reference_db.h"
+#include "platform/com/variant.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/procedures/costcenterdept.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
@@ -27,7 +37,8 @@ namespace ca {
 // The private run of the form, for the bench.
 class VocreProbe {
  public:
-  static bool Create(frmvocre& f, bool merge) { return f.CreateVouchers(merge); }
+  static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
+  static void Vouch(frmvocre& f) { f.Vouch(); }
 };
 }  // namespace ca
 
@@ -70,17 +81,28 @@ void RegisterDepartmentRule(sqlite3* db) {
                                               nullptr, nullptr));
 }
 
+// The process's peak resident memory: reset to what it holds now, and read (MB).
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
 const int kLines = bench::Sized(10000, 200);
 // Lines share their line number (cnum) twenty at a time, each number within one kind, with two
 // debit accounts: merged, a number gives two debit rows and one credit row.
 const int kNumbers = bench::Sized(500, 10);
 
-std::string Rows(bool merge) { return std::to_string(merge ? 3 * kNumbers : 2 * kLines); }
+int Rows(bool merge) { return merge ? 3 * kNumbers : 2 * kLines; }
 
 // The demo company with 10,000 complete pending lines of January (production labour by department)
-// and the generation form listing them, all marked, one voucher per kind.
+// and the generation form listing them, one voucher per kind, rows merged or not.
 struct Company : bench::DemoForm<ca::frmvocre> {
-  Company() : DemoForm("vouchers-bench", [](db::Connection& c) {
+  explicit Company(bool merge) : DemoForm("vouchers-bench", [](db::Connection& c) {
     c.Execute("delete from pl_CO_CA_SPDf");
     c.Run("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kLines) +
               "), k(k, name) as (values (0, '结转产品出库差异'), (1, '结转产品入库差异'), (2, '结转本期发生人工费用'), "
@@ -95,84 +117,191 @@ struct Company : bench::DemoForm<ca::frmvocre> {
     form->Load();
     form->gAutoCard = true;
     form->gDeppart = false;
-    // Every line marked as select all marks a free complete line (without its look at each line,
-    // which the bench does not measure).
-    for (int r = 1; r < form->SGD1.Rows(); ++r) form->SGD1.SetTextMatrix(r, ca::vocre::kMark, "Y");
+    form->gKMunit = merge;
     const std::string named = ca::G().gGLService->InterfaceTableName();
     table = named.substr(named.find("..") + 2);
     ui::Interactions().Reset();
   }
-  // The interface table emptied, as the command does before each run.
-  void Empty() { ca::G().gTempDb->Execute("DELETE from " + ca::G().gGLService->InterfaceTableName()); }
-  // "" when the table holds the run's rows: five vouchers, balanced, of the expected count.
+  // The voucher window answered as a user does: every voucher picked, and saved.
+  static void PickEveryVoucher() { ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), {}}); }
+  // "" when the ledger holds the run's rows and the lines are built: five vouchers, balanced, of the
+  // expected count, none left in the interface.
   std::string Check(bool merge) {
     db::Connection c;
     c.Open(server::ConnectionString(demo.Folder()));
-    auto rs = c.Execute("select count(*), count(distinct coutno_id), sum(md) - sum(mc) from " + table);
-    const std::string got = rs->GetField(0L).Value().ToString() + " rows, " + rs->GetField(1L).Value().ToString() +
-                            " vouchers, off by " + rs->GetField(2L).Value().ToString();
-    const std::string want = Rows(merge) + " rows, 5 vouchers, off by 0";
+    auto value = [&](const std::string& sql) { return c.Execute(sql)->GetField(0L).Value().ToString(); };
+    const std::string run = " from GL_accvouch where coutsysname = 'CA' and coutno_id in (select copernum from "
+                            "pl_CO_CA_SPDf)";
+    const std::string got = value("select count(*)" + run) + " rows, " + value("select count(distinct coutno_id)" + run) +
+                            " vouchers, off by " + value("select sum(md) - sum(mc)" + run) + ", " +
+                            value("select count(*) from " + table) + " waiting, " +
+                            value("select count(*) from pl_CO_CA_SPDf where bbuild = 1") + " lines built";
+    const std::string want = std::to_string(Rows(merge)) + " rows, 5 vouchers, off by 0, 0 waiting, " +
+                             std::to_string(kLines) + " lines built";
     return got == want ? "" : got + " (wanted " + want + ")";
   }
   std::string table;  // the interface table's own name in the account database
 };
 
-Company& Demo() {
-  static Company& company = bench::Keep(std::make_unique<Company>());
-  return company;
-}
-
 void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
-  auto& c = Demo();
   const bool merge = state.range(0) != 0;
+  std::unique_ptr<Company> c;
+  double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    c.Empty();
-    ui::Interactions().Reset();
+    c.reset();
+    c = std::make_unique<Company>(merge);
+    Company::PickEveryVoucher();
+    ResetPeakMemory();
     state.ResumeTiming();
-    if (!ca::VocreProbe::Create(*c.form, merge) || !ui::Interactions().MessageBoxes().empty()) {
-      state.SkipWithError("the run failed");
+    ca::VocreProbe::SelectAll(*c->form);
+    ca::VocreProbe::Vouch(*c->form);
+    state.PauseTiming();
+    peak = std::max(peak, PeakMemoryMb());
+    const auto boxes = ui::Interactions().MessageBoxes();
+    if (!boxes.empty()) {
+      state.SkipWithError(("the run said: " + boxes.front().prompt).c_str());
       return;
     }
+    state.ResumeTiming();
   }
-  const std::string fault = c.Check(merge);
+  const std::string fault = c->Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
+  state.counters["peak_mb"] = peak;
+}
+
+// A statement of the module's run, and for the update that marks a saved voucher's lines built the
+// voucher it follows (the ledger's save comes first).
+struct Traced {
+  std::string sql;
+  std::string savedVoucher;
+};
+
+// The module's statements of one whole run, on a company of their own.
+std::vector<Traced> TraceRun(bool merge) {
+  Company c(merge);
+  Company::PickEveryVoucher();
+  std::vector<Traced> out;
+  const std::string built = "update pl_CO_CA_SPDf set bBuild = '1'";
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.errorNumber != 0 || e.database != "cadata_001" || e.statement.rfind("EXEC ", 0) == 0) return;
+    std::string sql = e.expanded.empty() ? e.statement : e.expanded;
+    for (const char* word : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+      if (sql.rfind(word, 0) == 0) return;
+    std::string voucher;
+    if (e.original.rfind(built, 0) == 0) {
+      const auto from = e.original.find("copernum =N'") + 12;
+      voucher = e.original.substr(from, e.original.find('\'', from) - from);
+    }
+    // The layer drops a work table it knows to exist; on the replay's fresh connection the engine
+    // checks.
+    const std::string drop = "DROP TABLE ";
+    if (sql.rfind(drop, 0) == 0) sql.insert(drop.size(), "IF EXISTS ");
+    out.push_back({std::move(sql), std::move(voucher)});
+  });
+  ca::VocreProbe::SelectAll(*c.form);
+  ca::VocreProbe::Vouch(*c.form);
+  db::SetTrace({});
+  return out;
+}
+
+// A voucher of the interface table saved to the ledger as the ledger's window saves it, by hand:
+// its number, its rows inserted by one prepared statement, the interface rows gone, one transaction.
+void SaveByHand(sqlite3* db, const std::string& table, const std::string& voucher) {
+  bench::Exec(db, "BEGIN IMMEDIATE");
+  sqlite3_stmt* head = bench::Prepare(
+      db, "select d.csign, d.isignseq, i.ioutperiod, sum(ifnull(i.md, 0)) - sum(ifnull(i.mc, 0)) from " + table +
+              " i join dSign d on d.csign = i.csign where i.coutno_id = ?");
+  bench::Check(db, sqlite3_bind_text(head, 1, voucher.c_str(), -1, SQLITE_STATIC));
+  bench::Step(head);
+  if (sqlite3_column_double(head, 3) > 0.005 || sqlite3_column_double(head, 3) < -0.005) {
+    std::fprintf(stderr, "voucher %s does not balance\n", voucher.c_str());
+    std::exit(EXIT_FAILURE);
+  }
+  sqlite3_stmt* number =
+      bench::Prepare(db, "select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?");
+  bench::Check(db, sqlite3_bind_value(number, 1, sqlite3_column_value(head, 2)));
+  bench::Check(db, sqlite3_bind_value(number, 2, sqlite3_column_value(head, 1)));
+  bench::Step(number);
+  sqlite3_stmt* rows = bench::Prepare(
+      db, "select ifnull(doutbilldate, doutdate), idoc, case when ifnull(cbill, '') = '' then 'demo' else cbill end, "
+          "cdigest, cCode, md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, "
+          "citem_class, coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, coutsign, doutdate, coutid, "
+          "ioutyear from " + table + " where coutno_id = ? order by rowid");
+  bench::Check(db, sqlite3_bind_text(rows, 1, voucher.c_str(), -1, SQLITE_STATIC));
+  sqlite3_stmt* insert = bench::Prepare(
+      db, "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
+          "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
+          "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
+          "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?, ?, ?)");
+  for (int line = 1; bench::Step(rows); ++line) {
+    bench::Check(db, sqlite3_bind_value(insert, 1, sqlite3_column_value(head, 2)));
+    bench::Check(db, sqlite3_bind_value(insert, 2, sqlite3_column_value(head, 0)));
+    bench::Check(db, sqlite3_bind_value(insert, 3, sqlite3_column_value(head, 1)));
+    bench::Check(db, sqlite3_bind_value(insert, 4, sqlite3_column_value(number, 0)));
+    bench::Check(db, sqlite3_bind_int(insert, 5, line));
+    for (int i = 0; i < 23; ++i) bench::Check(db, sqlite3_bind_value(insert, 6 + i, sqlite3_column_value(rows, i)));
+    bench::Check(db, sqlite3_bind_value(insert, 29, sqlite3_column_value(head, 2)));
+    bench::Check(db, sqlite3_bind_value(insert, 30, sqlite3_column_value(rows, 23)));
+    bench::Check(db, sqlite3_bind_text(insert, 31, voucher.c_str(), -1, SQLITE_STATIC));
+    for (int i = 24; i < 27; ++i) bench::Check(db, sqlite3_bind_value(insert, 8 + i, sqlite3_column_value(rows, i)));
+    bench::Step(insert);
+    bench::Reset(insert);
+  }
+  bench::Finalize(insert);
+  bench::Finalize(rows);
+  bench::Finalize(number);
+  bench::Finalize(head);
+  sqlite3_stmt* done = bench::Prepare(db, "delete from " + table + " where coutno_id = ?");
+  bench::Check(db, sqlite3_bind_text(done, 1, voucher.c_str(), -1, SQLITE_STATIC));
+  bench::Step(done);
+  bench::Finalize(done);
+  bench::Exec(db, "COMMIT");
 }
 
 void BM_SameSqlSqliteApi(benchmark::State& state) {
-  auto& c = Demo();
   const bool merge = state.range(0) != 0;
-  c.Empty();
-  std::vector<std::string> statements =
-      bench::TraceStatements([&] { ca::VocreProbe::Create(*c.form, merge); }, true);
-  // The layer drops a work table it knows to exist; on the replay's fresh connection the engine
-  // checks.
-  const std::string drop = "DROP TABLE ";
-  for (auto& sql : statements)
-    if (sql.rfind(drop, 0) == 0) sql.insert(drop.size(), "IF EXISTS ");
-  // Replayed in one transaction on a connection opened as the module's own is (its synchronous
-  // mode and cache among them), opened and closed outside the timing.
-  const std::string file = (c.demo.Folder() / "cadata_001.db").string();
+  // Traced once for each setting in the process: the rounds run this benchmark again.
+  static std::vector<Traced> traced[2];
+  if (traced[merge].empty()) traced[merge] = TraceRun(merge);
+  const std::vector<Traced>& statements = traced[merge];
+  std::unique_ptr<Company> c;
+  double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    c.Empty();
-    sqlite3* db = bench::OpenLikeTheLayer(file, SQLITE_OPEN_READWRITE, true);
+    c.reset();
+    c = std::make_unique<Company>(merge);
+    // Opened and closed outside the timing, as the module's own connection is.
+    sqlite3* db = bench::OpenLikeTheLayer((c->demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
     RegisterDepartmentRule(db);
+    ResetPeakMemory();
     state.ResumeTiming();
+    // The run's own statements in one transaction, up to the first voucher saved; then each voucher
+    // saved before the statement that marks its lines built, and the rest as they came.
+    size_t at = 0;
     bench::Exec(db, "BEGIN");
-    bench::RunStatements(db, statements);
+    for (; at < statements.size() && statements[at].savedVoucher.empty(); ++at)
+      bench::RunStatements(db, {statements[at].sql});
     bench::Exec(db, "COMMIT");
+    for (; at < statements.size(); ++at) {
+      if (!statements[at].savedVoucher.empty()) SaveByHand(db, c->table, statements[at].savedVoucher);
+      bench::RunStatements(db, {statements[at].sql});
+    }
     state.PauseTiming();
+    peak = std::max(peak, PeakMemoryMb());
     bench::Close(db);
     state.ResumeTiming();
   }
   state.counters["statements"] = static_cast<double>(statements.size());
-  const std::string fault = c.Check(merge);
+  state.counters["peak_mb"] = peak;
+  const std::string fault = c->Check(merge);
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
-BENCHMARK(BM_CreateVouchersThroughTheModule)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+// One run each time: a run needs a fresh company, and the page takes its figures from rounds.
+BENCHMARK(BM_CreateVouchersThroughTheModule)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -423,13 +423,16 @@ void ShowChOut() {
       S().showInfo(TextOf("Norv.ca.tekvar.host.closeopening"));
       return;
     }
+    // Whether the month has cost objects, and results of a calculation: asked, not read whole (a
+    // large month's objects and results would all be held in memory only to be counted).
     std::string m = std::to_string(CurrentLogin().LoginMonth());
     auto objects = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
-                                 "select iRealCOID from ca_batchmap_bak  where iPeriod = " + m +
-                                     " Union " + " select iRealCOID from pl_CO_OMCOReal where iPeriod =" + m);
+                                 "select 1 as found where exists (select * from ca_batchmap_bak where iPeriod = " + m +
+                                     ") or exists (select * from pl_CO_OMCOReal where iPeriod = " + m + ")");
     if (!objects.empty()) {
       auto results = hostdb::Query(hostdb::AdoConnection(CurrentSuiteDb()),
-                                   "select iRealCOID from pl_co_calresult  where iPeriod = " + m);
+                                   "select 1 as found where exists (select * from pl_co_calresult where iPeriod = " +
+                                       m + ")");
       if (results.empty()) {
         S().showInfo(TextOf("Norv.ca.tekvar.host.closenocalc"));
         return;

@@ -42,7 +42,12 @@ com::Variant RowCursor::FieldAt(long i) const {
     com::Raise(3265, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
   if (EOF_() || pos_ < 0)
     com::Raise(3021, "Either BOF or EOF is True, or the current record has been deleted.");
-  return rows_.rows[pos_][i];
+  if (!fetch_) return rows_.rows[pos_][i];
+  if (fetchedAt_ != pos_) {
+    fetched_ = fetch_(pos_);
+    fetchedAt_ = pos_;
+  }
+  return i < static_cast<long>(fetched_.size()) ? fetched_[i] : com::Variant::Null();
 }
 
 com::Variant RowCursor::Field(const std::string& name) const { return FieldAt(Index(name)); }

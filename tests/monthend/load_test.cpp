@@ -192,5 +192,56 @@ TEST_F(Load, TheOpenerReleasesItsLockWhetherTheFormOpensOrNot) {
   EXPECT_TRUE(Locks().empty());
 }
 
+// The opener refuses a month with cost objects and no calculation, and opens a month calculated or
+// without objects. It asks the database whether they exist: no statement of its checks brings back
+// more than one row, whatever the month holds (a large month's objects and results were read whole
+// only to be counted).
+TEST_F(Load, TheOpenerAsksWhetherTheMonthHasObjectsAndResults) {
+  Exec("update GL_accvouch set iflag = 1 where coutsign = N'冲销凭证'");
+  Exec("update pl_CO_InitPost set isPosted = '1' where Item = 'MO'");
+  Exec("delete from ca_batchmap_bak where iPeriod = 3");
+  Exec("delete from pl_CO_OMCOReal where iPeriod = 3");
+  Exec("delete from pl_CO_CalResult where iPeriod = 3");
+  struct Case {
+    const char* name;
+    const char* fill;  // a row inserted forty times before the opener ("#": its number)
+    bool opens;
+  } cases[] = {
+      {"no object: opens", "", true},
+      {"production objects, no calculation: refused",
+       "insert into ca_batchmap_bak (iPeriod, iRealCOID) values (3, 900#)", false},
+      {"outsourced objects only, no calculation: refused",
+       "insert into pl_CO_OMCOReal (iPeriod, cDeptID) values (3, 'D#')", false},
+      {"objects calculated: opens", "insert into pl_CO_CalResult (iPeriod, iRealCOID) values (3, 900#)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 10; *c.fill && i < 50; ++i) {
+      std::string row = c.fill;
+      row.replace(row.find('#'), 1, std::to_string(i));
+      Exec(row);
+    }
+    std::vector<std::string> wide;
+    db::SetTrace([&](const db::TraceEvent& e) {
+      for (const char* table : {"ca_batchmap_bak", "pl_CO_OMCOReal", "pl_co_calresult"})
+        if (e.original.find(table) != std::string::npos && e.rows > 1) wide.push_back(e.original);
+    });
+    Prompts();
+    bool shown = false;
+    if (c.opens)
+      ui::Interactions().QueueModal("frmchout", [&](ui::Form& form) {
+        shown = true;
+        static_cast<ca::frmchout&>(form).Command2.Click();
+      });
+    module_.MenuOnCommand("CA0615", "", "");
+    db::SetTrace({});
+    EXPECT_EQ(wide, std::vector<std::string>{});
+    EXPECT_EQ(shown, c.opens);
+    EXPECT_EQ(Prompts(), c.opens ? std::vector<std::string>{} : std::vector<std::string>{T("host.closenocalc")});
+    EXPECT_TRUE(ui::LoadedForms().empty());
+    EXPECT_TRUE(Locks().empty());
+  }
+}
+
 }  // namespace
 }  // namespace monthend_test

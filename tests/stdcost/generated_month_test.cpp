@@ -16,9 +16,11 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
 #include "platform/server/server.h"
 #include "stdcost/calculation/clsstcost.h"
 #include "stdcost/versions/clsunitstcost.h"
+#include "vouchers/common/kinds.h"
 #include "support/query_plan.h"
 
 namespace {
@@ -119,6 +121,18 @@ TEST_F(GeneratedMonthTest, CalculationGivesTheHandWrittenResults) {
   });
   ca::clsStCost().CalStCost("202601001");
   db::SetTrace({});
+  // Every centre the month's pending voucher lines are charged to has its ledger department, as the
+  // generation asks before it makes a voucher: the month can be vouched as it is.
+  std::vector<std::string> unmapped;
+  for (auto rs = ca::G().gConn->Execute(
+           "select distinct dbo.CaF_LineCostCenter(cDeptID, cUsePPID, cPPid) from pl_CO_CA_SPDf where iPeriod = 1 "
+           "and dbo.CaF_LineCostCenter(cDeptID, cUsePPID, cPPid) is not null and " +
+           ca::LineDepartmentSql("cDeptID", "cUsePPID", "cPPid") + " is null");
+       !rs->Eof(); rs->MoveNext())
+    unmapped.push_back(rs->Fields(0L).Value().ToString());
+  EXPECT_EQ(unmapped, std::vector<std::string>{});
+  EXPECT_GT(ca::G().gConn->Execute("select count(*) from pl_CO_CA_SPDf where iPeriod = 1")->Fields(0L).Value().ToLong(),
+            0);
   // Whatever the statistics, the objects of the work table are read first and their bills' parts
   // found by key: no plan that reads the parts or the bills whole.
   ASSERT_FALSE(gather.empty());

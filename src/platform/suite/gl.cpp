@@ -290,7 +290,7 @@ std::string Ledger::InterfaceTableName() {
   return interfaceTable_;
 }
 
-std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows) {
+std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines) {
   auto col = [&](const char* name) { return db::ColumnIndex(rows, name); };
   const long code = col("cCode"), dept = col("cdept_id"), md = col("md"), mc = col("mc"), sys = col("coutsysname"),
              source = col("coutid"), digest = col("cdigest"), kind = col("coutsign"), voucher = col("coutno_id");
@@ -318,10 +318,11 @@ std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows) {
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.2f", amount);
     const std::string from = Trim(text(r, sys) + " " + text(r, source));
-    const std::vector<com::Variant> values{com::Variant(static_cast<long>(n + 1)), com::Variant(from),
+    const size_t lineNo = n < lines.size() ? lines[n] : n + 1;
+    const std::vector<com::Variant> values{com::Variant(static_cast<long>(lineNo)), com::Variant(from),
                                            com::Variant(text(r, digest)), com::Variant(account), com::Variant(shown)};
     const std::string entry = ctx.texts ? ctx.texts->Lookup("Norv.suite.voucher.nodept.entry", 1, values)
-                                        : std::to_string(n + 1) + " " + from + " " + account + " " + shown;
+                                        : std::to_string(lineNo) + " " + from + " " + account + " " + shown;
     entries += (entries.empty() ? "" : "; ") + entry;
   }
   return entries;

@@ -3,6 +3,7 @@
 // login.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ std::string InterfaceTableOf(const std::string& name);
 // What the ledger refuses in the rows of one voucher (interface columns, in the voucher's order):
 // an entry on an account kept by department (code.bdept) without a department. Each such entry
 // as the voucher window names it in the login's language (its row, source, summary, account and
-// amount), "; " between them; empty when every entry has what its account asks for.
-std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows);
+// amount), "; " between them; empty when every entry has what its account asks for. `lines`, when
+// given, are the rows' own numbers in their voucher (rows picked from a larger voucher).
+std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines = {});
 
 }  // namespace suite

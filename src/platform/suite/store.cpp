@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/com/error.h"
@@ -113,13 +115,15 @@ namespace {
 
 // A refusal of the engine, numbered and sourced as the data layer's own (a full disk is a provider
 // error there, not an invalid argument), so that the module tells it as the database's.
-[[noreturn]] void Fail(sqlite3* db, const std::string& sql) {
+com::Error Failure(sqlite3* db, const std::string& sql) {
   const int code = sqlite3_errcode(db) & 0xff;  // a lent connection reports extended codes
   long number = db::kErrProvider;
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) number = db::kErrTableExclusive;
   else if (code == SQLITE_CONSTRAINT) number = db::kErrDuplicateKey;
-  throw com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), db::kSource, "SQL: " + sql);
+  return com::Error(number, db::EngineText(sqlite3_errcode(db), sqlite3_errmsg(db)), db::kSource, "SQL: " + sql);
 }
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& sql) { throw Failure(db, sql); }
 
 void Bind(sqlite3_stmt* st, const Binds& binds) {
   for (size_t i = 0; i < binds.size(); ++i) {
@@ -323,7 +327,41 @@ Store::Store(const std::filesystem::path& folder, const std::string& catalog)
     com::Raise(3704, "Cannot open database \"" + catalog + "\": no file " + file_, "suite");
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+  ForgetPrepared();
+  sqlite3_close(db_);
+}
+
+namespace {
+// Statements kept at most; the stand-ins' writes are few texts, most with "?" parameters, and one
+// whose text holds its values is dropped with the others when the cache is full.
+constexpr size_t kKeptStatements = 64;
+}  // namespace
+
+sqlite3_stmt* Store::Prepare(sqlite3* db, const std::string& sql, bool& kept) {
+  kept = db == db_;
+  if (kept) {
+    if (auto it = prepared_.find(sql); it != prepared_.end()) return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  ++statementsPrepared_;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) Fail(db, sql);
+  // A comment alone prepares to nothing; BEGIN and COMMIT count as reading and are not kept.
+  if (!kept || !st || sqlite3_stmt_readonly(st)) {
+    kept = false;
+    return st;
+  }
+  if (prepared_.size() >= kKeptStatements) ForgetPrepared();
+  prepared_.emplace(sql, st);
+  return st;
+}
+
+void Store::ForgetPrepared() {
+  for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
+  prepared_.clear();
+}
+
+long long Store::LastInsertId() const { return last_ ? sqlite3_last_insert_rowid(last_) : 0; }
 
 sqlite3* Store::Own() {
   if (db_) return db_;
@@ -352,45 +390,51 @@ sqlite3* Store::For() {
 }
 
 db::ResultSet Store::Query(const std::string& sql, const Binds& binds) {
+  db::ResultSet rs;
+  Each(sql, binds, [&](const std::vector<db::ColumnInfo>&, const std::vector<com::Variant>& row) { rs.rows.push_back(row); },
+       &rs.columns);
+  return rs;
+}
+
+void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each,
+                 std::vector<db::ColumnInfo>* columnsOut) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
   Binds copy;
   const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
   sqlite3_stmt* st = nullptr;
+  ++statementsPrepared_;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
+  // Finalized however the rows' handler leaves.
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(st, sqlite3_finalize);
   Bind(st, stored);
-  db::ResultSet rs;
+  std::vector<db::ColumnInfo> columns;
   const int cols = sqlite3_column_count(st);
   for (int c = 0; c < cols; ++c) {
     db::ColumnInfo info;
     info.name = sqlite3_column_name(st, c);
     const char* decl = sqlite3_column_decltype(st, c);
     info.declType = decl ? decl : "";
-    rs.columns.push_back(info);
+    columns.push_back(info);
   }
+  if (columnsOut) *columnsOut = columns;
+  std::vector<com::Variant> row(cols);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    std::vector<com::Variant> row;
-    row.reserve(cols);
     for (int c = 0; c < cols; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: row.emplace_back(static_cast<long long>(sqlite3_column_int64(st, c))); break;
-        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
-        case SQLITE_NULL: row.push_back(com::Variant::Null()); break;
+        case SQLITE_INTEGER: row[c] = com::Variant(static_cast<long long>(sqlite3_column_int64(st, c))); break;
+        case SQLITE_FLOAT: row[c] = com::Variant(sqlite3_column_double(st, c)); break;
+        case SQLITE_NULL: row[c] = com::Variant::Null(); break;
         default:
-          row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                       sqlite3_column_bytes(st, c)));
+          row[c] = com::Variant(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                            sqlite3_column_bytes(st, c)));
       }
     }
-    rs.rows.push_back(std::move(row));
+    each(columns, row);
   }
-  if (rc != SQLITE_DONE) {
-    sqlite3_finalize(st);
-    Fail(db, sql);
-  }
-  sqlite3_finalize(st);
-  return rs;
+  if (rc != SQLITE_DONE) Fail(db, sql);
 }
 
 com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
@@ -405,14 +449,24 @@ long long Store::Execute(const std::string& sql, const Binds& binds) {
   Binds copy;
   const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
+  bool kept = false;
+  sqlite3_stmt* st = Prepare(db, sql, kept);
+  last_ = db;
+  if (!st) return 0;  // only a comment
   Bind(st, stored);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) Fail(db, sql);
+  // The engine's word is read before the statement is reset for its next run or finalized.
+  std::optional<com::Error> failed;
+  if (rc != SQLITE_DONE) failed = Failure(db, sql);
+  if (kept) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  } else {
+    sqlite3_finalize(st);
+  }
+  if (failed) throw *failed;
   return sqlite3_changes(db);
 }
 

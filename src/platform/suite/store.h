@@ -10,7 +10,9 @@
 // transactions nor the lender's span the other's work.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +24,7 @@
 #include "platform/db/tsql/storage.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace suite {
 
@@ -44,9 +47,19 @@ class Store {
   Store& operator=(const Store&) = delete;
 
   db::ResultSet Query(const std::string& sql, const Binds& binds = {});
+  // The rows of `sql` one at a time, none kept: `each` gets the columns and the row, valid only
+  // during the call. A write between two rows runs on the same connection inside a transaction.
+  using EachRow = std::function<void(const std::vector<db::ColumnInfo>&, const std::vector<com::Variant>&)>;
+  // `columns`, when given, receives the columns also when there is no row.
+  void Each(const std::string& sql, const Binds& binds, const EachRow& each,
+            std::vector<db::ColumnInfo>* columns = nullptr);
   // The first column of the first row, or Null.
   com::Variant Scalar(const std::string& sql, const Binds& binds = {});
   long long Execute(const std::string& sql, const Binds& binds = {});  // rows changed
+  // The row id of the last row the store's statements inserted, on the connection they ran on.
+  long long LastInsertId() const;
+  // Statements the store has prepared so far (a kept one counts once).
+  size_t StatementsPrepared() const { return statementsPrepared_; }
   bool TableExists(const std::string& table);
   // The CREATE statement of a table, "" when missing.
   std::string TableSql(const std::string& table);
@@ -72,12 +85,21 @@ class Store {
   sqlite3* Own();
   // The binds as the columns they go into store them (see store.cpp).
   const Binds& Stored(const std::string& sql, const Binds& binds, Binds& copy);
+  // A write statement prepared on `db`: on the store's own connection kept by its text and reset
+  // for its next run (a voucher's rows are one insert run for each row), else fresh, for the
+  // caller to finalize (`kept` false).
+  sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, bool& kept);
+  void ForgetPrepared();
 
   std::filesystem::path folder_;
   std::string catalog_;
   std::string file_;
   sqlite3* db_ = nullptr;  // the store's own connection, once opened
   bool inTransaction_ = false;
+  sqlite3* last_ = nullptr;  // the connection the last write ran on
+  size_t statementsPrepared_ = 0;
+  // The write statements kept prepared on the store's own connection, by their text.
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
   // For each write statement run, the storage rule of the column each "?" goes into.
   std::unordered_map<std::string, std::vector<db::tsql::StoreType>> bindTypes_;
 };

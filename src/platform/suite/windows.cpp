@@ -970,20 +970,37 @@ bool ColumnSets::ShowDialog() {
 
 bool VoucherWindow::SaveNew(const std::string& table, const std::string& number, std::string& note, std::string& why) {
   auto& acc = ctx_->Account();
-  auto rows = acc.Query("select * from " + table + " where coutno_id = ? order by rowid", {com::Variant(number)});
-  if (rows.rows.empty()) {
+  // The voucher's rows are read twice, one row at a time, and never held whole: once for what the
+  // ledger checks, once into the ledger. A large month's voucher has a hundred thousand rows.
+  const std::string voucherRows = "select * from " + table + " where coutno_id = ? order by rowid";
+  const Binds voucherBind{com::Variant(number)};
+  long count = 0;
+  double debit = 0, credit = 0;
+  com::Variant firstSign, period;
+  // The rows without a department, with their line numbers, for the department check.
+  db::ResultSet undepartmented;
+  std::vector<size_t> undepartmentedLines;
+  acc.Each(voucherRows, voucherBind, [&](const std::vector<db::ColumnInfo>& columns, const std::vector<com::Variant>& r) {
+    const auto cell = [&](const char* name) {
+      const long i = db::ColumnIndex(columns, name);
+      return i < 0 ? com::Variant::Null() : r[i];
+    };
+    if (count++ == 0) {
+      undepartmented.columns = columns;
+      firstSign = cell("csign");
+      period = cell("ioutperiod");
+    }
+    debit += cell("md").IsNull() ? 0 : cell("md").ToDouble();
+    credit += cell("mc").IsNull() ? 0 : cell("mc").ToDouble();
+    if (Trim(com::TextOf(cell("cdept_id"))).empty()) {
+      undepartmented.rows.push_back(r);
+      undepartmentedLines.push_back(static_cast<size_t>(count));
+    }
+  });
+  if (count == 0) {
     note += number + ": no such voucher; ";
     why = Say("Norv.suite.voucher.why.missing");
     return false;
-  }
-  auto cell = [&](const std::vector<com::Variant>& r, const std::string& name) {
-    const long i = db::ColumnIndex(rows, name);
-    return i < 0 ? com::Variant::Null() : r[i];
-  };
-  double debit = 0, credit = 0;
-  for (auto& r : rows.rows) {
-    debit += cell(r, "md").IsNull() ? 0 : cell(r, "md").ToDouble();
-    credit += cell(r, "mc").IsNull() ? 0 : cell(r, "mc").ToDouble();
   }
   if (std::fabs(debit - credit) >= 0.005) {
     note += number + ": debit and credit differ; ";
@@ -991,12 +1008,14 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     return false;
   }
   // An entry on an account kept by department needs its department, as a ledger asks.
-  if (const std::string entries = EntriesWithoutDepartment(*ctx_, rows); !entries.empty()) {
+  if (const std::string entries = EntriesWithoutDepartment(*ctx_, undepartmented, undepartmentedLines);
+      !entries.empty()) {
     note += number + ": an entry has no department; ";
     why = Say("Norv.suite.voucher.why.nodept", entries);
     return false;
   }
-  std::string sign = Trim(com::TextOf(cell(rows.rows[0], "csign")));
+  undepartmented = {};
+  std::string sign = Trim(com::TextOf(firstSign));
   auto signRow = sign.empty() ? acc.Query("select csign, isignseq from dSign order by isignseq limit 1")
                               : acc.Query("select csign, isignseq from dSign where csign = ?", {com::Variant(sign)});
   if (signRow.rows.empty()) {
@@ -1006,10 +1025,12 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   }
   sign = com::TextOf(signRow.rows[0][0]);
   const com::Variant seq = signRow.rows[0][1];
-  const com::Variant period = cell(rows.rows[0], "ioutperiod");
   const std::string user = login_ ? login_->UserName() : "";
+  // The interface rows as they were read, kept aside on the store's own connection until the save
+  // event has accepted the voucher, so that a refusal puts them back.
+  const std::string aside = "temp." + db::QuoteIdentifier("unposted_" + table);
   int voucherNo = 0;
-  std::vector<long long> ids;
+  long long firstId = 0, lastId = 0;
   {
     // The number, the ledger rows and the end of the interface rows are one step: a second portal
     // waits for its number behind this one, and a failure midway leaves the voucher unposted and
@@ -1018,48 +1039,70 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     voucherNo = static_cast<int>(
         acc.Scalar("select ifnull(max(ino_id), 0) + 1 from GL_accvouch where iperiod = ? and isignseq = ?",
                    {period, seq}).ToDouble());
+    const com::Variant signValue(sign), numberValue(number), voucherValue(voucherNo), userValue(user);
+    // The interface columns a ledger row takes, found on the first row.
+    static const char* const kTaken[] = {"doutbilldate", "doutdate",   "idoc",       "cbill",       "cdigest",
+                                         "cCode",        "md",         "mc",         "md_f",        "mc_f",
+                                         "nfrat",        "nd_s",       "nc_s",       "cdept_id",    "cperson_id",
+                                         "ccus_id",      "csup_id",    "citem_id",   "citem_class", "coutaccset",
+                                         "ioutyear",     "coutsysname", "coutsysver", "coutsign",   "coutid"};
+    std::vector<long> at;
+    Binds values;
     long line = 0;
-    for (auto& r : rows.rows) {
+    acc.Each(voucherRows, voucherBind, [&](const std::vector<db::ColumnInfo>& columns, const std::vector<com::Variant>& r) {
+      if (at.empty())
+        for (const char* name : kTaken) at.push_back(db::ColumnIndex(columns, name));
+      const auto cell = [&](int taken) { return at[taken] < 0 ? com::Variant::Null() : r[at[taken]]; };
+      enum { BillDate, OutDate, Doc, Bill, Digest, Code, Debit, Credit, DebitF, CreditF, Rate, DebitQ, CreditQ, Dept,
+             Person, Customer, Supplier, Item, ItemClass, AccSet, OutYear, SysName, SysVer, OutSign, OutId };
+      values = {period, signValue, seq, voucherValue, com::Variant(static_cast<int>(++line)),
+                cell(BillDate).IsNull() ? cell(OutDate) : cell(BillDate), cell(Doc),
+                com::TextOf(cell(Bill)).empty() ? userValue : cell(Bill), cell(Digest), cell(Code),
+                cell(Debit), cell(Credit), cell(DebitF), cell(CreditF), cell(Rate), cell(DebitQ), cell(CreditQ),
+                cell(Dept), cell(Person), cell(Customer), cell(Supplier), cell(Item),
+                cell(ItemClass), cell(AccSet), cell(OutYear), cell(SysName), cell(SysVer),
+                cell(BillDate), period, cell(OutSign), numberValue, cell(OutDate), cell(OutId),
+                cell(OutYear)};
       acc.Execute(
           "insert into GL_accvouch (iperiod, csign, isignseq, ino_id, inid, dbill_date, idoc, cbill, cdigest, ccode, "
           "md, mc, md_f, mc_f, nfrat, nd_s, nc_s, cdept_id, cperson_id, ccus_id, csup_id, citem_id, citem_class, "
           "coutaccset, ioutyear, coutsysname, coutsysver, doutbilldate, ioutperiod, coutsign, coutno_id, doutdate, "
           "coutid, iyear) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
           "?, ?, ?, ?, ?, ?)",
-          {period, com::Variant(sign), seq, com::Variant(voucherNo), com::Variant(static_cast<int>(++line)),
-           cell(r, "doutbilldate").IsNull() ? cell(r, "doutdate") : cell(r, "doutbilldate"), cell(r, "idoc"),
-           com::TextOf(cell(r, "cbill")).empty() ? com::Variant(user) : cell(r, "cbill"), cell(r, "cdigest"), cell(r, "cCode"),
-           cell(r, "md"), cell(r, "mc"), cell(r, "md_f"), cell(r, "mc_f"), cell(r, "nfrat"), cell(r, "nd_s"),
-           cell(r, "nc_s"), cell(r, "cdept_id"), cell(r, "cperson_id"), cell(r, "ccus_id"), cell(r, "csup_id"),
-           cell(r, "citem_id"), cell(r, "citem_class"), cell(r, "coutaccset"), cell(r, "ioutyear"),
-           cell(r, "coutsysname"), cell(r, "coutsysver"), cell(r, "doutbilldate"), period, cell(r, "coutsign"),
-           com::Variant(number), cell(r, "doutdate"), cell(r, "coutid"), cell(r, "ioutyear")});
-      ids.push_back(static_cast<long long>(acc.Scalar("select last_insert_rowid()").ToDouble()));
+          values);
+      lastId = acc.LastInsertId();
+      if (line == 1) firstId = lastId;
+    });
+    // Kept aside for a refusal of the save event; what an earlier accepted save left there goes.
+    if (OnSave) {
+      acc.Execute("create temp table if not exists " + aside + " as select * from " + table + " where 0");
+      acc.Execute("delete from " + aside);
+      acc.Execute("insert into " + aside + " " + voucherRows, voucherBind);
     }
-    acc.Execute("delete from " + table + " where coutno_id = ?", {com::Variant(number)});
+    acc.Execute("delete from " + table + " where coutno_id = ?", voucherBind);
     tx.Commit();
   }
   // The save event runs with nothing held, so that the handler can write through its own
   // connections; a refusal takes the voucher out of the ledger and puts its interface rows back,
-  // as they were read.
+  // as they were read. The handler's cursor reads the ledger's rows as it reaches them (one
+  // transaction numbered them in a row).
   bool accepted = true;
   if (OnSave) {
     accepted = false;
-    auto rst = std::make_shared<iface::RowCursor>(acc.Query(
-        "select * from GL_accvouch where i_id between ? and ? order by i_id",
-        {com::Variant(ids.front()), com::Variant(ids.back())}));
+    const Binds firstBind{com::Variant(firstId)};
+    auto columns = acc.Query("select * from GL_accvouch where i_id = ?", firstBind).columns;
+    iface::RowCursorPtr rst = std::make_shared<iface::RowCursor>(
+        std::move(columns), static_cast<long>(lastId - firstId + 1), [&acc, firstId](long at) {
+          auto row = acc.Query("select * from GL_accvouch where i_id = ?", {com::Variant(firstId + at)});
+          return row.rows.empty() ? std::vector<com::Variant>{} : std::move(row.rows[0]);
+        });
     OnSave(rst, accepted);
   }
   if (!accepted) {
     Store::Transaction tx(acc);
-    acc.Execute("delete from GL_accvouch where i_id between ? and ?", {com::Variant(ids.front()), com::Variant(ids.back())});
-    std::string names, marks;
-    for (const auto& c : rows.columns) {
-      names += (names.empty() ? "" : ", ") + db::QuoteIdentifier(c.name);
-      marks += marks.empty() ? "?" : ", ?";
-    }
-    for (const auto& r : rows.rows)
-      acc.Execute("insert into " + table + " (" + names + ") values (" + marks + ")", Binds(r.begin(), r.end()));
+    acc.Execute("delete from GL_accvouch where i_id between ? and ?", {com::Variant(firstId), com::Variant(lastId)});
+    acc.Execute("insert into " + table + " select * from " + aside + " order by rowid");
+    acc.Execute("delete from " + aside);
     tx.Commit();
     note += number + ": the save was refused; ";
     why = Say("Norv.suite.voucher.why.refused");

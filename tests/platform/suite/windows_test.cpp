@@ -814,6 +814,47 @@ TEST_F(VoucherWindowTest, TwoWritersNeverPostTheSameNumber) {
   EXPECT_EQ(w.SavedVouchers()[0].voucherNo, 2);
 }
 
+// A voucher of many rows is saved by one insert prepared once and run for each row: its save
+// prepares no more statements than a voucher of two rows, and the ledger holds every row in order,
+// numbered, with the save event given them all.
+TEST_F(VoucherWindowTest, AVoucherOfManyRowsIsSavedByOneInsertPreparedOnce) {
+  auto& acc = s_.context->Account();
+  acc.Execute("delete from " + table_);
+  const int kRows = 300;
+  acc.Execute("insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc, coutid) "
+              "values ('CA', 3, 'S', '转', '140401', 5, 0, 'B1'), ('CA', 3, 'S', '转', '1403', 0, 5, 'C1')");
+  acc.Execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kRows / 2) +
+              ") insert into " + table_ + " (coutsysname, ioutperiod, coutno_id, csign, cCode, md, mc, coutid) "
+              "select 'CA', 3, 'L', '转', case when k = 0 then '140401' else '1403' end, "
+              "case when k = 0 then i * 0.25 else 0 end, case when k = 1 then i * 0.25 else 0 end, "
+              "case when k = 0 then 'B' else 'C' end || i from n join (select 0 as k union all select 1) order by i, k");
+  suite::VoucherWindow w(s_.context);
+  w.SetGlService(gl_);
+  w.SetLogin(s_.login);
+  std::vector<long> given;
+  w.OnSave = [&](iface::RowCursorPtr& rst, bool& ok) {
+    given.push_back(rst->RecordCount());
+    ok = true;
+  };
+  std::vector<size_t> prepared;
+  for (const char* voucher : {"S", "L"}) {
+    const size_t before = acc.StatementsPrepared();
+    suite::QueueVoucherSave("CA0602", com::Variant(voucher));
+    w.ShowVouchers("CA", "CA0602", 0);
+    prepared.push_back(acc.StatementsPrepared() - before);
+  }
+  EXPECT_LE(prepared[1], prepared[0]);
+  EXPECT_EQ(given, (std::vector<long>{2, kRows}));
+  EXPECT_EQ(Count("select count(*) from " + table_), 0);
+  // Every row in the ledger, in the interface's order, numbered from 1, under one voucher number.
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'L'"), kRows);
+  EXPECT_EQ(Count("select count(distinct ino_id) from GL_accvouch where coutno_id = 'L'"), 1);
+  EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'L' and coutid = case when inid % 2 = 1 then "
+                  "'B' || ((inid + 1) / 2) else 'C' || (inid / 2) end"),
+            kRows);
+  EXPECT_EQ(Count("select max(inid) - min(inid) + 1 from GL_accvouch where coutno_id = 'L'"), kRows);
+}
+
 // A failure at any step of a save leaves the voucher unposted, its interface rows in place and its
 // number free; the next save posts it whole.
 TEST_F(VoucherWindowTest, AFailureMidwayLeavesNothingHalfWritten) {
