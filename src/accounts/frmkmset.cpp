@@ -106,7 +106,10 @@ frmKMSet::~frmKMSet() = default;
 
 
 iface::PrintControl& frmKMSet::PrtCtrl() {
-  if (!m_PrtCtrl) m_PrtCtrl = iface::Make(iface::Services().printControl, "PrintControl");
+  if (!m_PrtCtrl) {
+    m_PrtCtrl = iface::Make(iface::Services().printControl, "PrintControl");
+    m_PrtCtrl->ReportName = "CA010901";
+  }
   return *m_PrtCtrl;
 }
 

@@ -239,7 +239,10 @@ void FrmStCostInit::QueryFilter() {
 }
 
 iface::PrintControl& FrmStCostInit::Printer() {
-  if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+  if (!xmlprt_) {
+    xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+    xmlprt_->ReportName = "CA0155";
+  }
   return *xmlprt_;
 }
 

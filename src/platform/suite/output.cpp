@@ -41,6 +41,11 @@ std::vector<PrintJob>& Jobs() {
 }
 
 
+// A print or preview is named after its report when it has one, as every print and preview is.
+std::string Named(const std::string& report, const std::string& kind) {
+  return report.empty() ? kind : report + "-" + kind;
+}
+
 std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
   static std::atomic<unsigned> n{0};
   std::filesystem::create_directories(ctx.outputDir);
@@ -467,7 +472,7 @@ std::string Printing::Heading() const {
 long Printing::Render(const std::string& kind) {
   if (!prepared_) Prepare();
   auto table = GridTable(*grid_);
-  const auto file = NewFile(*ctx_, formName_.empty() ? kind : formName_ + "-" + kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(formName_, kind), ".txt");
   WriteFile(file, Heading() + "\n" + RenderTable(table));
   AddJob("PrintService", kind, Title(), file,
          static_cast<long>(table.size()) - grid_->FixedRows());
@@ -511,7 +516,7 @@ long RtPrinter::Render(const std::string& kind) {
   auto table = GridTable(*Grid);
   out += RenderTable(table);
   for (auto& l : tail) out += l + "\n";
-  const auto file = NewFile(*ctx_, kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
   AddJob("ReportPrinter", kind, title.empty() ? "" : title.front(), file,
          static_cast<long>(table.size()) - Grid->FixedRows());
@@ -787,7 +792,7 @@ long XmlPrinter::Render(const std::string& kind) {
   std::vector<std::vector<std::string>> table{header_};
   table.insert(table.end(), rows_.begin(), rows_.end());
   out += RenderTable(table);
-  const auto file = NewFile(*ctx_, kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
   AddJob("PrintControl", kind, title_, file, static_cast<long>(rows_.size()));
   return 0;
