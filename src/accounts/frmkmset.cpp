@@ -106,7 +106,10 @@ frmKMSet::~frmKMSet() = default;
 
 
 iface::PrintControl& frmKMSet::PrtCtrl() {
-  if (!m_PrtCtrl) m_PrtCtrl = iface::Make(iface::Services().printControl, "PrintControl");
+  if (!m_PrtCtrl) {
+    m_PrtCtrl = iface::Make(iface::Services().printControl, "PrintControl");
+    m_PrtCtrl->ReportName = "CA010901";
+  }
   return *m_PrtCtrl;
 }
 
@@ -509,17 +512,11 @@ bool frmKMSet::ConfirmClose() {
   // A cell still in edit ends first, so that its text counts; one that cannot end keeps the window.
   if (m_CurrentGrid && m_CurrentGrid->EndEdit() == ui::kEditPending) return false;
   if (!HasUnsavedEdits()) return true;
-  switch (LangMsgBox(GetText("Norv.ca.frmKMSet.SaveBeforeClose"), vbYesNoCancel + vbQuestion,
-                     GetText("Norv.ca.menu.CA010901"))) {
-    case vbYes:
-      Save();
-      // Stored: back in browse mode. Refused or failed: the rows stay and so does the window.
-      return m_Mode == kKmBrowse;
-    case vbNo:
-      return true;
-    default:
-      return false;
-  }
+  return AskSaveBeforeClose(GetText("Norv.ca.frmKMSet.SaveBeforeClose"), GetText("Norv.ca.menu.CA010901"), [this] {
+    Save();
+    // Stored: back in browse mode. Refused or failed: the rows stay and so does the window.
+    return m_Mode == kKmBrowse;
+  });
 }
 
 void frmKMSet::Form_Unload(int&) {

@@ -14,6 +14,19 @@ long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
   return CurrentTextService().MsgBox(prompt, flags, title, helpFile, helpContext);
 }
 
+bool AskSaveBeforeClose(const std::string& question, const std::string& title, const std::function<bool()>& save,
+                        const std::function<void()>& drop) {
+  switch (LangMsgBox(question, vbYesNoCancel | vbQuestion, title)) {
+    case vbYes:
+      return save();
+    case vbNo:
+      if (drop) drop();
+      return true;
+    default:
+      return false;
+  }
+}
+
 int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title) {
   prompt = NormalizeValue(prompt);
   std::string text = prompt.ToString();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ constexpr long vbOK = 1, vbCancel = 2, vbRetry = 4, vbYes = 6, vbNo = 7;
 // The text service's message box, arguments passed unchanged.
 long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
                 const std::string& helpFile = "", long helpContext = 0);
+
+// The one question before a window with unsaved changes closes: `question` says that Yes saves and
+// closes, No drops the changes and closes, Cancel goes back to them. Yes runs `save`, which answers
+// whether everything was stored (a refused save keeps the window); No runs `drop`. True when the
+// window may close.
+bool AskSaveBeforeClose(const std::string& question, const std::string& title, const std::function<bool()>& save,
+                        const std::function<void()>& drop = {});
 
 // Shows the trimmed prompt (nothing, answer 0, when it is empty). A blank title is replaced by the
 // text of "Norv.ca.tekvar.frmabout.00935", also in the caller's variable.

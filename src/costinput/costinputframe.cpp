@@ -36,6 +36,8 @@ constexpr const char* kTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
 constexpr const char* kPeriodLabel = "String.Norv.AA.Admin.6260";
 constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
 constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+constexpr const char* kSaveBeforeClose = "Norv.ca.tekvar.costinput.savebeforeclose";
+constexpr const char* kRowNotSaved = "Norv.ca.tekvar.costinput.rownotsaved";
 
 std::string FrameLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -386,6 +388,7 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
   OnActivate = [this] { Form_Activate(); };
   OnKeyUp = [this](int& keyCode, int shift) { Form_KeyUp(keyCode, shift); };
   OnResize = [this] { Form_Resize(); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   tlbTool.OnButtonClick = [this](ui::ToolbarButton& b) { tlbTool_ButtonClick(b); };
   CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string&) {
@@ -504,7 +507,7 @@ void CostInputForm::CellCheck(std::string& text, int& result, int row, int col) 
   }
 }
 
-void CostInputForm::RowCommit(int& result, int) {
+void CostInputForm::RowCommit(int& result, int row) {
   if (points_.commitAction.empty()) return;
   try {
     if (sgdData.Rows() > sgdData.FixedRows())
@@ -513,14 +516,21 @@ void CostInputForm::RowCommit(int& result, int) {
                                 V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()});
     result = 2;
   } catch (const com::Error& e) {
-    result = 1;
-    ShowError(e);
+    // Refused (the month was closed meanwhile, the database refused the write): the page shows what
+    // is stored again, cells and totals, so that no refused figure stays on screen or goes with the
+    // row's next save.
+    ShowMessage(V(GetText(kRowNotSaved, V(text::Trim(sgdData.TextMatrix(row, 0))),
+                          V(RefusalText(e.Source(), e.Description())))),
+                64);
+    com::Try([&] { data_.RefreshPage(); });
+    result = 0;
   }
 }
 
 void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
-  if (sgdData.EndEdit() == ui::kEditPending) return;
   const std::string key = FrameLower(Button.Key());
+  // Every command stores the row being typed first, as leaving it would; closing asks instead.
+  if ((key == "exit" ? sgdData.EndEdit() : sgdData.StoreRow()) != ui::kEditEnded) return;
   if (ExtraCommand(key)) return;
   if (key == "print" || key == "preview" || key == "output") {
     data_.PrintTable(key, lbTitle, lbInfo);
@@ -537,11 +547,40 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "help") {
     Help();
   } else if (key == "exit") {
-    ClosePortalForm(*this, false);
+    if (ConfirmClose()) ClosePortalForm(*this, false);
   }
 }
 
 void CostInputForm::Help() { ui::SendKeys("{F1}"); }
+
+// A row typed and not stored yet is not dropped without a word: Yes stores it (a refusal keeps the
+// form), No drops it. Grids whose rows are saved cell by cell hold nothing unstored, and a text
+// the check refused was told and is dropped.
+bool CostInputForm::ConfirmClose() {
+  std::vector<ui::GridBody*> edited;
+  for (ui::Control* c : Controls()) {
+    auto* grid = dynamic_cast<ui::GridBody*>(c);
+    if (!grid || !grid->RowDirty()) continue;
+    if (grid == &sgdData ? !points_.commitAction.empty() : static_cast<bool>(grid->OnRowCommit)) edited.push_back(grid);
+  }
+  if (edited.empty()) return true;
+  return AskSaveBeforeClose(
+      GetText(kSaveBeforeClose, KITOFrmCaptionMgr.Caption()), KITOFrmCaptionMgr.Caption(),
+      [&] {
+        for (auto* grid : edited)
+          if (grid->StoreRow() != ui::kEditEnded) return false;
+        return true;
+      },
+      [&] {
+        for (auto* grid : edited) com::Try([&] { grid->ResetRow(); });
+      });
+}
+
+// The user's close box asks; "exit" and the portal's close ask before they unload; an unload in code
+// does not.
+void CostInputForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
+  if (UnloadMode == ui::vbFormControlMenu && !ConfirmClose()) Cancel = 1;
+}
 
 void CostInputForm::HelpOfActiveControl() {
   com::Try([&] {
@@ -575,7 +614,13 @@ void CostInputForm::RunOptionDialog(const std::string& before, const std::string
 }
 
 void CostInputForm::ExitForm(int16_t& Cancel, int16_t& UnloadMode) {
-  if (CanUnloadForm(*this, Cancel, UnloadMode)) ClosePortalForm(*this, false);
+  if (!CanUnloadForm(*this, Cancel, UnloadMode)) return;
+  if (!ConfirmClose()) {
+    Cancel = 1;
+    UnloadMode = 1;
+    return;
+  }
+  ClosePortalForm(*this, false);
 }
 
 void CostInputForm::Form_Activate() {
@@ -659,8 +704,8 @@ ListDetailForm::ListDetailForm(const std::string& name, FramePoints points, cons
   pageCtrl.SetVisible(false);
   pageCrlSum.SetVisible(false);
 
-  // Another cost object is chosen only when the edit below can end; its rows then come below.
-  list_.mayLeaveRow = [this] { return sgdData.EndEditRequest() != ui::kEditPending; };
+  // Another cost object is chosen only when the row typed below is stored; its rows then come below.
+  list_.mayLeaveRow = [this] { return sgdData.StoreRow() != ui::kEditPending; };
   list_.onRowRead = [this] { RefreshMaterials(); };
   list_.onEmptyPage = [this] { data_.Clear(); };
   // A cost object the user may only read ("r" in its access column) locks all its rows.

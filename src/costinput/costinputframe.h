@@ -197,6 +197,9 @@ class CostInputForm : public ui::Form {
  private:
   void Form_Activate();
   void Form_KeyUp(int& KeyCode, int Shift);
+  // Asks before a row typed and not stored yet is dropped; true when the form may close.
+  bool ConfirmClose();
+  void Form_QueryUnload(int& Cancel, int UnloadMode);
   void Form_Unload(int& Cancel);
 };
 

@@ -103,9 +103,9 @@ frmEnmopNew::frmEnmopNew()
   sgdCO.SetFixedRows(2);
   sgdCO.Setbadstr("<>'\"|&,");
   list_.cellLocked = [this](const std::string& field) { return CostObjectCellLocked(field); };
-  // Another cost object is chosen only when both edits can end.
+  // Another cost object is chosen only when both edits can end, the material row typed stored.
   list_.mayLeaveRow = [this] {
-    if (sgdData.EndEditRequest() == ui::kEditPending) return false;
+    if (sgdData.StoreRow() == ui::kEditPending) return false;
     const bool otherRow = list_.m_CurRow && list_.m_CurRow->GetValue("pos") != std::to_string(sgdCO.Row());
     return !(otherRow && sgdCO.EndEditRequest() == ui::kEditPending);
   };
@@ -192,8 +192,8 @@ void frmEnmopNew::CellCheck(std::string& text, int& result, int row, int col) {
 void frmEnmopNew::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "mat", {}, result, row); }
 
 bool frmEnmopNew::ExtraCommand(const std::string& key) {
-  // The cost objects' edit ends too before any command.
-  if (sgdCO.EndEdit() == ui::kEditPending) return true;
+  // The cost object row typed is stored too before any command; closing asks instead.
+  if ((key == "exit" ? sgdCO.EndEdit() : sgdCO.StoreRow()) != ui::kEditEnded) return true;
   if (key == "addline") {
     AddMaterialRow();
   } else if (key == "deleteline") {

@@ -207,17 +207,13 @@ void frmOmBSW::ShowDepartmentSummary() {
 }
 
 void frmOmBSW::ListSummary(const std::string& p, const std::string& view) {
-  std::string money = G().gMoneyFormat;
-  auto dot = money.rfind('.');
-  const std::string d = std::to_string(dot == std::string::npos ? 0 : money.size() - dot - 1);
   gSummarySql = "select dptcode as " + BracketedName(GetText("Norv.ca.tekvar.frmdatashow.00055")) +
-                ",dptname as " + BracketedName(GetText("Norv.ca.tekvar.frmdatashow.00039")) +
-                ",convert(decimal(38," + d + ") ,convert(decimal(38," + d + "),sum(sumPr))) as " +
-                BracketedName(GetText("Norv.ca.tekvar.frmombsw.quantity")) + ",sum(sumAll) as " +
-                BracketedName(GetText("Norv.ca.tekvar.frmombsw.amount")) + " from " +
+                ",dptname as " + BracketedName(GetText("Norv.ca.tekvar.frmdatashow.00039")) + "," +
+                ExactSumColumn("sumPr") + " as " + BracketedName(GetText("Norv.ca.tekvar.frmombsw.quantity")) + "," +
+                ExactSumColumn("sumAll") + " as " + BracketedName(GetText("Norv.ca.tekvar.frmombsw.amount")) + " from " +
                 view + " group by dptcode,dptname " + kCrLf + " Union All " + kCrLf + " select " +
-                SqlQuote(GetText("Norv.ca.tekvar.frmmabsw.07807")) + " ,'' , convert(decimal(38," + d +
-                "),sum(sumPr)) ,convert(decimal(38," + d + "),sum(sumAll))  from " + view;
+                SqlQuote(GetText("Norv.ca.tekvar.frmmabsw.07807")) + " ,'' , " + ExactSumColumn("sumPr") + " ," +
+                ExactSumColumn("sumAll") + "  from " + view;
   auto dialog = std::make_shared<frmPdtInfo>();
   dialog->SetInfoStr(GetText(kSummaryTitle, p));
   dialog->SetRecordStr(gSummarySql);

@@ -127,18 +127,15 @@ void frmOmPrcData::ShowCollectSummary() {
   const std::string t2 = GetText("Norv.ca.tekvar.frmdatashow.00039");
   const std::string t3 = GetText("Norv.ca.tekvar.frmonlia.07938");
   const std::string t4 = GetText("Norv.ca.tekvar.frmmabsw.07807");
-  std::string money = G().gMoneyFormat;
-  auto dot = money.rfind('.');
-  const std::string d = std::to_string(dot == std::string::npos ? 0 : money.size() - dot - 1);
   const std::string view = "pl_CO_OMCOReal_Cur_v";
   gPdtInfoSql = "select dept.cdeptid as " + BracketedName(t1) + " ,dept.cdepname as " + BracketedName(t2) +
-                ", convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) as " + BracketedName(t3) +
+                ", " + ExactSumColumn("isnull(fRelCost,0)") + " as " + BracketedName(t3) +
                 " from pl_CO_OmCost as data" + kCrLf +
                 " inner join " + view + " as dept on dept.irealcoid=data.irealcoid  where data.irealcoid is not null and data.iperiod=" +
                 p + " and dept.iperiod=" + p + kCrLf +
                 " group by dept.cdeptid,dept.cdepname" + kCrLf +
                 " Union All" + kCrLf +
-                " select " + SqlQuote(t4) + " ,'' , convert(decimal(38," + d + "),sum(isnull(fRelCost,0))) from pl_CO_OmCost data inner join " +
+                " select " + SqlQuote(t4) + " ,'' , " + ExactSumColumn("isnull(fRelCost,0)") + " from pl_CO_OmCost data inner join " +
                 view + " dept on data.irealcoid = dept.irealcoid where data.irealcoid is not null and data.iperiod=" + p +
                 " and dept.iperiod=" + p;
   auto dialog = std::make_shared<frmPdtInfo>();

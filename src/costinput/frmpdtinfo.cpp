@@ -9,11 +9,16 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "portal/hosting.h"
 
 namespace ca {
+
+std::string ExactSumColumn(const std::string& expression) {
+  return "convert(decimal(38," + std::to_string(com::kAmountDecimals) + "),sum(" + expression + "))";
+}
 
 namespace {
 

@@ -53,6 +53,8 @@ class ReportPrinter : public com::Object {
  public:
   std::string ClassName() const override { return "ReportPrinter"; }
   virtual std::string PrinterName() const = 0;  // "" when no printer is available
+  // What is printed, the function's menu code: the files print and preview write are named after it.
+  std::string ReportName;
   long Preset = 0;
   std::string DatabaseName;
   long TemplateMode = 0;
@@ -126,6 +128,8 @@ class PrintControl : public com::Object {
  public:
   std::string ClassName() const override { return "PrintControl"; }
   bool EnableSave = false;
+  // What is printed, the function's menu code: the files print and preview write are named after it.
+  std::string ReportName;
   // 0 when the data and the style were accepted.
   virtual long SetDataStyleXML(const std::string& data, bool a, const std::string& style, bool b,
                                const std::string& name) = 0;

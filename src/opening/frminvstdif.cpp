@@ -191,7 +191,10 @@ void FrmInvStDif::Filter() {
 }
 
 iface::PrintControl& FrmInvStDif::Printer() {
-  if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+  if (!xmlprt_) {
+    xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+    xmlprt_->ReportName = "CA0620";
+  }
   return *xmlprt_;
 }
 

@@ -117,21 +117,15 @@ void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
   // saved is stored.
   if (state_ != "edit" || closeAsked_ || !(typed_ || SuperGridVouch.Editing())) return;
   const std::string note = DetailsSavedNote();
-  switch (LangMsgBox(GetText("Norv.ca.tekvar.opening.savebeforeclose") + (note.empty() ? "" : kCrLf + note),
-                     vbYesNoCancel | vbQuestion, GetText(kQuestionTitle))) {
-    case vbYes:
-      // Saved: the form closes; a cell that cannot end its edit or a refused save keeps it open.
-      if (SuperGridVouch.EndEdit() == ui::kEditEnded && SaveOpeningRows()) {
+  // Yes: saved, the form closes; a cell that cannot end its edit or a refused save keeps it open.
+  const bool close = AskSaveBeforeClose(
+      GetText("Norv.ca.tekvar.opening.savebeforeclose") + (note.empty() ? "" : kCrLf + note), GetText(kQuestionTitle),
+      [this] {
+        if (SuperGridVouch.EndEdit() != ui::kEditEnded || !SaveOpeningRows()) return false;
         SetFormState("brow");
-      } else {
-        cancel = 1;
-      }
-      break;
-    case vbNo:
-      break;
-    default:
-      cancel = 1;
-  }
+        return true;
+      });
+  if (!close) cancel = 1;
 }
 
 void FrmStCostInit::Form_Unload(int&) {
@@ -245,7 +239,10 @@ void FrmStCostInit::QueryFilter() {
 }
 
 iface::PrintControl& FrmStCostInit::Printer() {
-  if (!xmlprt_) xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+  if (!xmlprt_) {
+    xmlprt_ = iface::Make(iface::Services().printControl, "PrintControl");
+    xmlprt_->ReportName = "CA0155";
+  }
   return *xmlprt_;
 }
 

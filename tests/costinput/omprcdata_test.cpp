@@ -4,6 +4,8 @@
 // carried from the last period; and the batch map the options ask for.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@
 #include "formservice/frmgetoption.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "platform/suite/output.h"
 #include "platform/suite/windows.h"
+#include "platform/ui/interactions.h"
 #include "platform/xml/dom.h"
 #include "portal/gate.h"
 
@@ -156,6 +160,54 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   ASSERT_TRUE(f->Option()->Exists(V("history")));
   ASSERT_TRUE(f->sgdData.ClickCell(2, kCost));
   EXPECT_TRUE(f->sgdData.EditLock());
+}
+
+// A total is the exact sum of the stored costs, shown as its cells are: on opening, after a
+// refresh, in the printed and exported table and in the department summary. Rounding each cost to
+// the money places before adding would show 1.00 under a cell of 1.0049 and 0.02 under two of 0.005.
+TEST_F(OmPrcData, TotalsAreTheExactSumOfTheStoredCosts) {
+  struct Case {
+    const char* machining;
+    const char* assembly;
+    const char* total;
+  };
+  const std::vector<Case> cases = {{"1.0049", "0", "1.0049"}, {"0.005", "0.005", "0.01"}, {"9300", "0.5", "9300.50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    Exec(std::string("update pl_CO_OmCost set fRelCost = ") + c.machining + " where iPeriod = 1 and iRealCOID = 1001");
+    Exec(std::string("update pl_CO_OmCost set fRelCost = ") + c.assembly + " where iPeriod = 1 and iRealCOID = 1002");
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    auto totals = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(f->sgdData.ShownText(1, kCost), c.total);
+      EXPECT_EQ(f->sgdData.ShownTotal(kCost), c.total);
+    };
+    totals("opened");
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));
+    totals("refreshed");
+    for (const char* kind : {"print", "output"}) {
+      SCOPED_TRACE(kind);
+      suite::ClearPrintJobs();
+      if (std::string(kind) == "output")
+        ui::Interactions().Queue({"savefile", "", V((dir_ / (std::string(c.total) + ".csv")).string()), nullptr});
+      f->tlbTool_ButtonClick(f->tlbTool.Buttons(kind));
+      ASSERT_EQ(suite::PrintJobs().size(), 1u);
+      std::ifstream in(suite::PrintJobs()[0].file);
+      const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(printed.find(c.total), std::string::npos) << printed;
+    }
+    totals("printed");
+    std::vector<std::string> listed;
+    ui::Interactions().QueueModalAs<ca::frmPdtInfo>("frmPdtInfo", [&](ca::frmPdtInfo& d) {
+      for (int r = 1; r < d.sgdData.Rows(); ++r) listed.push_back(d.sgdData.TextMatrix(r, 3));
+      d.ScriptClick("cmdOk");
+    });
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons("collect"));
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.back(), c.total);
+    f->Unload();
+  }
 }
 
 TEST_F(OmPrcData, TheSummaryListsTheDepartmentsOfAPeriodWithCosts) {

@@ -219,6 +219,90 @@ TEST_F(OnPce, LastPeriodCarriesTheRatesOfTheLinesThatContinue) {
   EXPECT_EQ(Line("MO2026010002-2", "2"), "0.0000|15.000000|0.00|");
 }
 
+// A line's save refused when the row is left (the month closed meanwhile by another user, the
+// database refusing the write) is told, in the login's words for the database, and the page shows
+// what is stored again: the line's cells and both totals, so that the line's next save cannot carry
+// the refused quantity.
+TEST_F(OnPce, ARefusedSaveShowsTheStoredLineAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> refuse;
+    const char* told;  // in the prompt
+  };
+  const std::vector<Case> cases = {
+      {"the month closed meanwhile", [this] { Exec("update gl_mend set bflag_ca = 1 where iperiod = 1"); },
+       "已结账期间的数据不能修改"},
+      {"the database refuses the write", [] { db::AddFault(db::Fault("UPDATE \"ca_OnPce\"")); }, "数据库拒绝了这项操作"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    const int r = RowOf(*f, "MO2025120001-1");
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(f->sgdData.EditCell(r, kQua, "96"), ui::kEditEnded);
+    EXPECT_EQ(f->sgdData.ShownText(r, kMoney), "816.00");
+    EXPECT_EQ(f->sgdData.ShownTotal(kQua), "321.00");
+    Prompts();
+    c.refuse();
+    f->sgdData.ClickCell(r + 1, kQua);
+    const auto told = Prompts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("Injected fault\r\n"), std::string::npos) << "the engine's words stand alone";
+    EXPECT_EQ(Line("MO2025120001-1"), "8.0000|8.500000|68.00|");
+    EXPECT_EQ(f->sgdData.ShownText(r, kQua), "8.00");
+    EXPECT_EQ(f->sgdData.ShownText(r, kMoney), "68.00");
+    EXPECT_EQ(f->sgdData.ShownText(f->sgdData.FixedRows() - 1, kQua), "233.00");
+    EXPECT_EQ(f->sgdData.ShownTotal(kQua), "233.00");
+    EXPECT_EQ(f->sgdData.ShownTotal(kMoney), "2638.00");
+    EXPECT_FALSE(f->sgdData.RowDirty());
+    // The refusal gone, another cell of the line edited and the line left: only that edit is stored.
+    Exec("update gl_mend set bflag_ca = 0 where iperiod = 1");
+    db::ClearFaults();
+    EXPECT_EQ(f->sgdData.EditCell(r, kPcePrice, "9"), ui::kEditEnded);
+    ASSERT_TRUE(f->sgdData.ClickCell(r + 1, kQua));
+    EXPECT_EQ(Line("MO2025120001-1"), "8.0000|9.000000|72.00|1");
+    Exec("update ca_OnPce set iprice = 8.5, imoney = 68, ionpappaux = null where iPeriod = 1 and cbatch = 'MO2025120001-1'");
+    f->Unload();
+  }
+}
+
+// Closing over a line typed and not yet stored asks: Cancel keeps the form and the line, No drops
+// it, Yes stores it and closes.
+TEST_F(OnPce, ClosingOverATypedLineAsks) {
+  const std::string question = "计件工资有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。";
+  struct Case {
+    int answer;
+    bool closed;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {{ca::vbCancel, false, "95.0000"}, {ca::vbNo, true, "95.0000"}, {ca::vbYes, true, "100.0000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    const int r = RowOf(*f, "MO2026010002-1");
+    ASSERT_EQ(f->sgdData.EditCell(r, kQua, "100"), ui::kEditEnded);
+    Prompts();
+    ui::Interactions().QueueAnswer(static_cast<int>(c.answer), question);
+    EXPECT_EQ(f->Close(), c.closed);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{question});
+    EXPECT_EQ(Scalar("select cast(iqua as nvarchar(20)) from ca_OnPce where iPeriod = 1 and cbatch = 'MO2026010002-1'"),
+              c.stored);
+    if (c.closed) continue;
+    EXPECT_EQ(f->sgdData.TextMatrix(r, kQua), "100");
+    ui::Interactions().QueueAnswer(static_cast<int>(ca::vbNo), question);
+    EXPECT_TRUE(f->Close());
+  }
+  // Nothing typed: nothing asked.
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  EXPECT_TRUE(f->Close());
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+}
+
 // The saves that write several lines are one transaction each: a failure after the first write
 // leaves the wages as they were; the same save without the fault writes. The faults name
 // statements as run (quoted names), not the module's texts.

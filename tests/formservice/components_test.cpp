@@ -100,7 +100,14 @@ TEST(RowVisitorTotals, ExactDecimalsOfSummableColumnsOnly) {
     visitor.Visit(row);
   }
   auto sum = visitor.SumRow();
-  EXPECT_EQ(sum->GetValue("A.m"), "0.11");  // 0.1+0.2+0.11-0.3, no binary residue
+  // The exact sum of the values as stored (0.105 not rounded first), no binary residue, with at
+  // least the format's places.
+  EXPECT_EQ(sum->GetValue("A.m"), "0.105");
+  visitor.Visit(ca::RowObject());
+  ca::RowObject whole;
+  whole.SetValue("A.m", "0.895");
+  visitor.Visit(whole);
+  EXPECT_EQ(visitor.SumRow()->GetValue("A.m"), "1.00");
   EXPECT_FALSE(sum->Exists("A.q"));
   EXPECT_FALSE(sum->Exists("A.h"));  // not shown in the column set
 }

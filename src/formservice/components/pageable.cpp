@@ -165,14 +165,13 @@ RowVisitor::RowVisitor(xml::Node funcNode, xml::Node formatDef, std::vector<std:
 }
 
 void RowVisitor::Visit(const RowObject& row) {
-  for (size_t i = 0; i < sumFields_.size(); ++i)
-    totals_[i] += ToUnits(row.GetValue(sumFields_[i]), decimals_[i]);
+  for (size_t i = 0; i < sumFields_.size(); ++i) totals_[i] += ToUnits(row.GetValue(sumFields_[i]), kSumPlaces);
 }
 
 RowObjectPtr RowVisitor::SumRow() const {
   auto row = std::make_shared<RowObject>();
   for (size_t i = 0; i < sumFields_.size(); ++i)
-    row->SetValue(sumFields_[i], com::ScaledText(totals_[i], decimals_[i], decimals_[i]));
+    row->SetValue(sumFields_[i], com::ScaledText(totals_[i], kSumPlaces, decimals_[i]));
   return row;
 }
 

@@ -36,8 +36,9 @@ class RowObject : public com::DispatchObject {
 using RowObjectPtr = std::shared_ptr<RowObject>;
 RowObjectPtr AsRowObject(const com::Variant& value);
 
-// Totals of the summable columns (colformat nodes with summable "1") of the rows it visits, each
-// kept in exact decimals of the column's format. Late-bound: Visit(row), SumRow, Reset.
+// Totals of the summable columns (colformat nodes with summable "1") of the rows it visits: the
+// exact sum of the values as stored, written with at least the places of the column's format, so
+// that a total shows by the same rule as its cells. Late-bound: Visit(row), SumRow, Reset.
 class RowVisitor : public com::DispatchObject {
  public:
   RowVisitor(xml::Node funcNode, xml::Node formatDef, std::vector<std::string> fields);
@@ -49,8 +50,10 @@ class RowVisitor : public com::DispatchObject {
 
  private:
   std::vector<std::string> sumFields_;
+  // Beyond the places any column stores.
+  static constexpr int kSumPlaces = 10;
   std::vector<int> decimals_;
-  std::vector<com::Scaled> totals_;  // in units of 10^-decimals
+  std::vector<com::Scaled> totals_;  // in units of 10^-kSumPlaces
 };
 
 // Rows read once from a query; the pager shows them page by page.

@@ -41,6 +41,11 @@ std::vector<PrintJob>& Jobs() {
 }
 
 
+// A print or preview is named after its report when it has one, as every print and preview is.
+std::string Named(const std::string& report, const std::string& kind) {
+  return report.empty() ? kind : report + "-" + kind;
+}
+
 [[noreturn]] void WriteRefused(const std::filesystem::path& file) {
   com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
 }
@@ -550,7 +555,7 @@ std::string Printing::Heading() const {
 long Printing::Render(const std::string& kind) {
   if (!prepared_) Prepare();
   auto table = GridTable(*grid_);
-  const auto file = NewFile(*ctx_, formName_.empty() ? kind : formName_ + "-" + kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(formName_, kind), ".txt");
   WriteFile(file, Heading() + "\n" + RenderTable(table));
   AddJob("PrintService", kind, Title(), file,
          static_cast<long>(table.size()) - grid_->FixedRows());
@@ -594,7 +599,7 @@ long RtPrinter::Render(const std::string& kind) {
   auto table = GridTable(*Grid);
   out += RenderTable(table);
   for (auto& l : tail) out += l + "\n";
-  const auto file = NewFile(*ctx_, kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
   AddJob("ReportPrinter", kind, title.empty() ? "" : title.front(), file,
          static_cast<long>(table.size()) - Grid->FixedRows());
@@ -870,7 +875,7 @@ long XmlPrinter::Render(const std::string& kind) {
   std::vector<std::vector<std::string>> table{header_};
   table.insert(table.end(), rows_.begin(), rows_.end());
   out += RenderTable(table);
-  const auto file = NewFile(*ctx_, kind, ".txt");
+  const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
   AddJob("PrintControl", kind, title_, file, static_cast<long>(rows_.size()));
   return 0;

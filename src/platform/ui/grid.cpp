@@ -573,9 +573,11 @@ std::string SuperGrid::DressNumber(int col, const std::string& text) const {
   return shown;
 }
 
+// A cell shows what is typed into it as typed; once a refusal has put its stored text back (the
+// edit still pending, its text in EditText) it shows that by its column's rule like every other.
 std::string SuperGrid::ShownText(int row, int col) const {
   const std::string& text = TextMatrixRef(row, col);
-  if (row == 0 || (editing_ && row == editRow_ && col == editCol_)) return text;
+  if (row == 0 || (editing_ && row == editRow_ && col == editCol_ && text != oldText_)) return text;
   return DressNumber(col, text);
 }
 
@@ -764,11 +766,19 @@ void SuperGrid::RaiseList(int row, int col, CellListItems& list) {
   if (OnCellDropDown) OnCellDropDown(row, col, list);
 }
 
-bool SuperGrid::RaiseRowLeave(int row) {
+int SuperGrid::RaiseRowLeave(int row) {
   int result = 2;
   if (OnRowCheck) OnRowCheck(result, row, 0);
   if (OnValidateRow) OnValidateRow(result, row, 0);
-  return result != 1;
+  return result == 1 ? kEditPending : kEditEnded;
+}
+
+int SuperGrid::StoreRow() {
+  if (EndEdit() == kEditPending) return kEditPending;
+  if (!rowDirty_) return kEditEnded;
+  const int stored = RaiseRowLeave(Row());
+  if (stored != kEditPending) rowDirty_ = false;
+  return stored;
 }
 
 bool SuperGrid::MoveTo(int row, int col, bool byUser) {
@@ -782,7 +792,7 @@ bool SuperGrid::MoveTo(int row, int col, bool byUser) {
     }
   }
   if (byUser && rowDirty_ && row != Row()) {
-    if (!RaiseRowLeave(Row())) return false;
+    if (RaiseRowLeave(Row()) == kEditPending) return false;
   }
   if (row != Row()) rowDirty_ = false;
   return FlexGrid::MoveTo(row, col, byUser);
@@ -850,10 +860,10 @@ void GridBody::RaiseList(int row, int col, CellListItems& list) {
   if (OnCellList) OnCellList(row, col, list);
 }
 
-bool GridBody::RaiseRowLeave(int row) {
+int GridBody::RaiseRowLeave(int row) {
   int result = 2;
   if (OnRowCommit) OnRowCommit(result, row, 0);
-  return result != 1;
+  return result == 1 ? kEditPending : result == 0 ? kEditRefused : kEditEnded;
 }
 
 void GridBody::ResetRow() {

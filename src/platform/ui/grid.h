@@ -305,7 +305,8 @@ class SuperGrid : public FlexGrid {
   void SetTextMatrixTotal(int col, const std::string& text);
   // A number column (one with decimals or a display pattern of its own that is neither text nor
   // date) shows every plain number below the caption row, the total line included, by its pattern
-  // or with its decimals; other texts and a cell being typed into show as they are.
+  // or with its decimals; other texts, and the text typed into a cell until its edit ends, show as
+  // they are (a refused edit's cell shows its stored text again, by the rule).
   std::string ShownText(int row, int col) const override;
   std::string ShownTotal(int col) const;
   UI_PROPERTY(long, BackColorTotal, 0xFFE3C6)
@@ -330,6 +331,14 @@ class SuperGrid : public FlexGrid {
   int EndEdit();
   // 1 while an edit is pending (the form must not unload), else 0.
   int ProtectUnload() const { return editing_ ? 1 : 0; }
+  // The current row holds an accepted edit that the row's check (RowCheck / RowCommit) has not
+  // taken yet: leaving the row, or StoreRow, stores it.
+  bool RowDirty() const { return rowDirty_; }
+  // Stores the current row as leaving it does, without leaving it: a pending edit ends, then a
+  // changed row goes through its row check. kEditEnded when nothing is left to store, kEditPending
+  // when a check refused and kept the edit or the row, kEditRefused when the row check refused and
+  // gave the row back its stored values.
+  int StoreRow();
   // Widens the last visible column so that the columns fill the grid's width.
   void AdJustGridWidth();
 
@@ -376,7 +385,9 @@ class SuperGrid : public FlexGrid {
   virtual int RaiseCellCheck(std::string& text, int row, int col);
   virtual void RaiseBrowse(std::string& text, int row, int col);
   virtual void RaiseList(int row, int col, CellListItems& list);
-  virtual bool RaiseRowLeave(int row);  // false: the row refuses to be left
+  // The row check when a changed row is left or stored: kEditEnded stored, kEditPending refused
+  // (the row stays), kEditRefused refused with the row given back its stored values.
+  virtual int RaiseRowLeave(int row);
   virtual void RaiseEditCancel() {}
   virtual std::string FilterTyped(const std::string& text) const { return text; }
   // Whether the column shows numbers by a format of its own (SetColFormat).
@@ -426,7 +437,8 @@ class GridBody : public SuperGrid {
   UI_TEXT_PROPERTY(badstr)
 
   std::function<void(std::string& text, int& result, int row, int col)> OnCellCheck;  // 2 / 1
-  std::function<void(int& result, int row, int arg)> OnRowCommit;                     // 2 / 1
+  // 2 stored, 1 refused (the row stays), 0 refused and the row shows its stored values again.
+  std::function<void(int& result, int row, int arg)> OnRowCommit;
   std::function<void(std::string& text, int row, int col)> OnCellRefer;
   std::function<void(int row, int col, CellListItems& list)> OnCellList;
   std::function<void()> OnEditCancel;
@@ -440,7 +452,7 @@ class GridBody : public SuperGrid {
   int RaiseCellCheck(std::string& text, int row, int col) override;
   void RaiseBrowse(std::string& text, int row, int col) override;
   void RaiseList(int row, int col, CellListItems& list) override;
-  bool RaiseRowLeave(int row) override;
+  int RaiseRowLeave(int row) override;
   void RaiseEditCancel() override;
   std::string FilterTyped(const std::string& text) const override;
   // The cost-input grid draws its lines inside the row height.

@@ -404,7 +404,10 @@ void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
 // ---- printing and the toolbars -----------------------------------------------------------------
 
 iface::ReportPrinter& frmvocre::Printer() {
-  if (!RTPrn) RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  if (!RTPrn) {
+    RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+    RTPrn->ReportName = "CA0618";
+  }
   return *RTPrn;
 }
 

@@ -150,7 +150,10 @@ std::array<ui::SuperGrid*, 8> frmvofin::Grids() {
 }
 
 iface::ReportPrinter& frmvofin::RTPrn() {
-  if (!m_Printer) m_Printer = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  if (!m_Printer) {
+    m_Printer = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+    m_Printer->ReportName = "CA0619";
+  }
   return *m_Printer;
 }
 

@@ -455,7 +455,10 @@ void frmvodel::RunButton(int index) {
 // ---- printing ----------------------------------------------------------------------------------
 
 iface::ReportPrinter& frmvodel::Printer() {
-  if (!RTPrn) RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+  if (!RTPrn) {
+    RTPrn = iface::Make(iface::Services().reportPrinter, "ReportPrinter");
+    RTPrn->ReportName = "CA0617";
+  }
   return *RTPrn;
 }
 

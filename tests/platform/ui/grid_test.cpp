@@ -474,6 +474,14 @@ TEST_F(SuperGridTest, NumberColumnsShowTheirDecimals) {
   EXPECT_NE(shown.find("| 12.35 "), std::string::npos) << shown;
   EXPECT_NE(shown.find("| 20.00 "), std::string::npos) << shown;
   EXPECT_NE(shown.find("| 12 "), std::string::npos) << shown;
+  // A refused edit stays pending with the stored text back in its cell: that shows by the rule,
+  // not as a bare number; the refused text is the edit's.
+  g.OnCellDataCheck = [](std::string&, int& result, int, int) { result = 1; };
+  ASSERT_EQ(g.EditCell(3, 1, "-5"), ui::kEditPending);
+  EXPECT_EQ(g.ShownText(3, 1), "8.00");
+  EXPECT_EQ(g.EditText(), "-5");
+  g.CancelEdit();
+  EXPECT_EQ(g.ShownText(3, 1), "8.00");
 }
 
 TEST_F(SuperGridTest, CellPositionsCurrentTextAndReset) {
