@@ -735,6 +735,8 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
   }
   EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
   EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+}
+
 // A function another user holds (a lock of a live process of this machine: this test's own) is
 // refused naming who holds it and where, by the menu code the user opened even where the lock's
 // code is another, and saying what to do; never guessing at rights.
