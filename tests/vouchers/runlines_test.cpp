@@ -232,6 +232,38 @@ TEST_F(RunLines, ALineChangedSinceItWasShownIsNamedAndPostedOnlyWhenChosen) {
   }
 }
 
+// A line another user changes again each time its user has chosen the new figures is asked about
+// a bounded number of times; the last choice posts nothing and says so, never ending silently.
+TEST_F(RunLines, ALineThatKeepsChangingIsAskedAboutABoundedNumberOfTimesAndNothingPosted) {
+  const long changed = Line("A", 12.5);
+  auto f = Open();
+  f->gAutoCard = false;
+  f->SGD1.ClickCell(RowOf(*f, changed), col::kMark);
+  Exec("update pl_CO_CA_SPDf set iamo = 100 where ID = " + std::to_string(changed));
+  Boxes();
+  // Each question is answered Yes after the other user has changed the line once more.
+  int asked = 0;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.prompt.find(ca::GetText("Norv.ca.tekvar.frmvocre.PostOrRefresh")) == std::string::npos) return;
+    ++asked;
+    Exec("update pl_CO_CA_SPDf set iamo = iamo + 1 where ID = " + std::to_string(changed));
+    ui::Interactions().QueueAnswer(ca::vbYes);
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  SaveAll();
+  Press(*f, "vouch");
+  EXPECT_EQ(asked, 3);
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes.back(), "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.KeptChanging"));
+  EXPECT_EQ(Rows("select count(*) from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Line(changed, "iamo, isnull(copernum, 'null'), cuser, cast(bbuild as int)"), "103|null||0");
+  EXPECT_EQ(Locks(), std::vector<std::string>{"auto||" + userId_});
+  f->Unload();
+}
+
 // Select all leaves another user's claimed line unmarked and says so; the run names every marked
 // line it leaves out, with why (claimed, built, deleted or gone since the list showed it), and
 // makes the voucher of the others.

@@ -334,6 +334,14 @@ bool frmvocre::CreateVouchers(bool merge) {
       }
     });
     if (!written || changes.empty()) break;
+    if (asked == kMostQuestions) {
+      // Chosen, but changed yet again each time: nothing is posted, and the user is told so.
+      LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.KeptChanging"), vbInformation,
+                 GetText("Norv.ca.tekvar.frmvocre.04509"));
+      tellLeftOut(leftOut);
+      SetMousePointer(0);
+      return true;
+    }
     CutList named;
     for (const Changed& c : changes) {
       if (!named.NextShown()) continue;
@@ -350,7 +358,7 @@ bool frmvocre::CreateVouchers(bool merge) {
     // The rows show the stored figures either way: chosen, they are what the voucher carries.
     for (const Changed& c : changes)
       for (const auto& [col, now] : c.now) SGD1.SetTextMatrix(c.row, col, now);
-    if (!post || asked + 1 == kMostQuestions) {
+    if (!post) {
       tellLeftOut(leftOut);
       SetMousePointer(0);
       return true;
