@@ -943,6 +943,7 @@ void Connection::Fail(int rc, const std::string& sql, const std::string& message
 }
 
 void Connection::CheckStatementFault(const std::string& statement) {
+  if (ownStatement_) return;
   if (originalPending_ && gFaultCount.load(std::memory_order_relaxed) > 0) {
     // The first statement of a module text is also known by that text.
     originalPending_ = false;
@@ -976,6 +977,25 @@ void Connection::Control(const std::string& sql) { RunText(sql, {}, RunOptions{}
 
 StatementResult Connection::Run(const std::string& sqliteSql,
                                 const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  return RunText(sqliteSql, binds, RunOptions{});
+}
+
+StatementResult Connection::RunOwn(const std::string& sqliteSql,
+                                   const std::vector<std::pair<std::string, com::Variant>>& binds) {
+  // The module's text stays pending for its own first statement, and a fault planned for that
+  // text is not spent on this look at the schema.
+  OriginalScope scope(original_, "");
+  struct Restore {
+    bool& pending;
+    bool& own;
+    bool savedPending, savedOwn;
+    ~Restore() {
+      pending = savedPending;
+      own = savedOwn;
+    }
+  } restore{originalPending_, ownStatement_, originalPending_, ownStatement_};
+  originalPending_ = false;
+  ownStatement_ = true;
   return RunText(sqliteSql, binds, RunOptions{});
 }
 

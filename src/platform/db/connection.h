@@ -243,6 +243,9 @@ class Connection : public tsql::Executor {
   // the last result). Binds with an empty name bind by position.
   StatementResult Run(const std::string& sqliteSql,
                       const std::vector<std::pair<std::string, com::Variant>>& binds) override;
+  // As Run, as the layer's own statement: no module text, no fault plan (see tsql::Executor).
+  StatementResult RunOwn(const std::string& sqliteSql,
+                         const std::vector<std::pair<std::string, com::Variant>>& binds) override;
   // As Run, without describing the columns (the rows alone).
   StatementResult RunValues(const std::string& sqliteSql,
                             const std::vector<std::pair<std::string, com::Variant>>& binds) override;
@@ -414,6 +417,7 @@ class Connection : public tsql::Executor {
   bool lending_ = false;          // the handle is lent to the stores of its file (db/handoff.h)
   bool setupPending_ = false;     // Ready has yet to run
   bool originalPending_ = false;
+  bool ownStatement_ = false;  // a statement of the layer's own runs (RunOwn): the fault plan passes it by
   bool lockingTable_ = false;     // a busy database is the table in use (LockTable)  // the next statement is the first of original_
   unsigned failures_ = 0;         // engine failures so far (lastError_ is the latest)
   unsigned functionGeneration_ = 0;

@@ -133,7 +133,7 @@ struct Session::State {
     auto [schema, bare] = SplitTable(tableSql);
     std::map<std::string, std::string> types;
     try {
-      StatementResult info = RunRaw("PRAGMA " + schema + ".table_info(" + bare + ")", {});
+      StatementResult info = executor.RunOwn(Localize("PRAGMA " + schema + ".table_info(" + bare + ")"), {});
       for (auto& row : info.rows.rows) {
         if (row.size() > 2 && row[1].IsString()) {
           types[com::AsciiLower(row[1].StrRef())] = row[2].IsString() ? com::AsciiLower(row[2].StrRef()) : "";
@@ -142,8 +142,9 @@ struct Session::State {
       // a view's computed columns: from the comment its text keeps them in (see kViewTypes)
       if (std::any_of(types.begin(), types.end(), [](const auto& t) { return t.second.empty(); })) {
         StatementResult master =
-            RunRaw("SELECT sql FROM " + schema + ".sqlite_master WHERE type = 'view' AND name = :n COLLATE NOCASE",
-                   {{":n", com::Variant(Unquoted(bare))}});
+            executor.RunOwn(Localize("SELECT sql FROM " + schema +
+                                     ".sqlite_master WHERE type = 'view' AND name = :n COLLATE NOCASE"),
+                            {{":n", com::Variant(Unquoted(bare))}});
         const auto& rows = master.rows.rows;
         if (!rows.empty() && rows[0][0].IsString()) ViewTypes(rows[0][0].StrRef(), types);
       }

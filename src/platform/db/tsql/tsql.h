@@ -30,6 +30,13 @@ class Executor {
                                     const std::vector<std::pair<std::string, com::Variant>>& binds) {
     return Run(sqliteSql, binds);
   }
+  // As Run, for a look of the layer's own at the schema (a table's columns, for typing), which is
+  // none of the module's work: where the executor traces statements or plans faults by the
+  // module's text, it leaves this one out of both.
+  virtual StatementResult RunOwn(const std::string& sqliteSql,
+                                 const std::vector<std::pair<std::string, com::Variant>>& binds) {
+    return Run(sqliteSql, binds);
+  }
   // The first value of the first row the statement gives (Null when none), the statement run to
   // its end: a condition's value.
   virtual com::Variant Scalar(const std::string& sqliteSql,
