@@ -346,9 +346,9 @@ TEST_F(RestoreRun, AFailureRollsTheWholeRestoreBack) {
     std::vector<std::string> earlierYear;
   } cases[] = {
       {"closed month, the flag", 3, 3, "^update\\b.*gl_mend", 1, "falls short|70|30|False", {"earlier year|0|20|False"}},
-      {"closed month, the second order", 3, 3, "^update\\b.*ca_pronb", 2, "falls short|70|30|False",
+      {"closed month, the orders' rollback", 3, 3, "^update\\b.*ca_pronb", 1, "falls short|70|30|False",
        {"earlier year|0|20|False"}},
-      {"open month, the second order", 2, 3, "^update\\b.*ca_pronb", 2, "falls short|100|30|True",
+      {"open month, the orders' rollback", 2, 3, "^update\\b.*ca_pronb", 1, "falls short|100|30|True",
        {"earlier year|20|20|True"}},
   };
   for (const auto& c : cases) {

@@ -54,8 +54,9 @@ std::mutex gFaultMutex;
 std::vector<FaultState> gFaults;
 std::atomic<int> gFaultCount{0};
 
-// Raises the planned error when `text` is the n-th match of a pending fault.
-void CheckFault(const std::string& text) {
+// Raises the planned error when `text` (or `alsoKnownAs`, the same statement by another name) is
+// the n-th match of a pending fault; a statement counts once whichever name matched.
+void CheckFault(const std::string& text, const std::string* alsoKnownAs = nullptr) {
   if (gFaultCount.load(std::memory_order_relaxed) == 0) return;
   Fault fired("");
   bool fire = false;
@@ -63,7 +64,7 @@ void CheckFault(const std::string& text) {
     std::lock_guard<std::mutex> lock(gFaultMutex);
     for (size_t i = 0; i < gFaults.size(); ++i) {
       FaultState& f = gFaults[i];
-      if (!std::regex_search(text, f.re)) continue;
+      if (!std::regex_search(text, f.re) && !(alsoKnownAs && std::regex_search(*alsoKnownAs, f.re))) continue;
       if (++f.seen == f.fault.nth) {
         fired = f.fault;
         fire = true;
@@ -947,7 +948,7 @@ void Connection::CheckStatementFault(const std::string& statement) {
   if (originalPending_ && gFaultCount.load(std::memory_order_relaxed) > 0) {
     // The first statement of a module text is also known by that text.
     originalPending_ = false;
-    CheckFault(original_ + "\n" + statement);
+    CheckFault(original_ + "\n" + statement, &statement);
   } else {
     originalPending_ = false;
     CheckFault(statement);
@@ -982,8 +983,8 @@ StatementResult Connection::Run(const std::string& sqliteSql,
 
 StatementResult Connection::RunOwn(const std::string& sqliteSql,
                                    const std::vector<std::pair<std::string, com::Variant>>& binds) {
-  // The module's text stays pending for its own first statement, and a fault planned for that
-  // text is not spent on this look at the schema.
+  // A fault planned by the module's text is not spent on this look at the schema, nor does the
+  // trace show it as that text; the text's own first statement is still known by the text.
   OriginalScope scope(original_, "");
   struct Restore {
     bool& pending;
