@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -530,6 +531,45 @@ TEST_F(ConnectionTest, FaultInTheMiddleOfATransactionLeavesNothing) {
   EXPECT_EQ(Count(*conn_, "log"), 2);  // inside the transaction
   conn_->RollbackTrans();
   EXPECT_EQ(Snapshot(*conn_), before);
+}
+
+// A fault is planned by the module's text or by what SQLite runs: the first statement of a text is
+// known by either, and counts once. The layer's own look at a table's columns (for the types of an
+// expression) is none of the module's work: no fault of the text is spent on it, and the trace
+// does not show it as that text.
+TEST_F(ConnectionTest, AFaultIsMatchedByTheModulesTextOrTheStatementsOwnWordsNotByALookAtTheSchema) {
+  const std::string text = "select cCode, iQty * 2 as twice from item where cCode = 'A01'";
+  const struct {
+    const char* pattern;
+    int nth;
+    bool fires;
+  } cases[] = {
+      {"^select cCode, iQty \\* 2", 1, true},  // the module's text
+      {"^SELECT \"?cCode", 1, true},              // the statement's own words
+      {"iQty", 2, false},                         // one statement, counted once
+      {"table_info", 1, false},                   // the layer's look at item's columns
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto conn = Open();  // a session of its own: its look at item's columns is still to come
+    std::vector<TraceEvent> events;
+    SetTrace([&](const TraceEvent& e) { events.push_back(e); });
+    AddFault({c.pattern, c.nth, kErrProvider, "planned"});
+    const long number = ErrorOf([&] { conn->Execute(text); });
+    SetTrace(nullptr);
+    EXPECT_EQ(number, c.fires ? kErrProvider : 0);
+    EXPECT_EQ(PendingFaults(), c.fires ? 0 : 1);
+    ClearFaults();
+    const bool looked = std::any_of(events.begin(), events.end(), [](const TraceEvent& e) {
+      return e.statement.find("table_info") != std::string::npos;
+    });
+    EXPECT_TRUE(looked);
+    for (const TraceEvent& e : events) {
+      if (e.statement.find("table_info") != std::string::npos) {
+        EXPECT_EQ(e.original, "") << e.statement;
+      }
+    }
+  }
 }
 
 TEST_F(ConnectionTest, FaultOnCommitKeepsTheTransactionOpen) {
