@@ -40,6 +40,11 @@ class RunLines : public VocreForm {
     return ca::GetText("Norv.ca.tekvar.handle.00860", com::Variant("zhang"));
   }
   void SaveAll() { ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr}); }
+  // A case of a table starts with no voucher lines and no voucher of this module in the ledger.
+  void NoLinesNorVouchers() {
+    Exec("delete from pl_CO_CA_SPDf");
+    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+  }
 };
 
 // ---- a voucher the window does not save ----------------------------------------------------------
@@ -61,8 +66,7 @@ TEST_F(RunLines, AVoucherTheWindowDoesNotSaveLeavesItsLinesAsBeforeTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Exec("delete from pl_CO_CA_SPDf");
-    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    NoLinesNorVouchers();
     // Lines with values of their own in every column the run writes.
     const long a = Line("A", 10, "cZwVoucherType = N'记', cbordepart = 'B0', cleddepart = 'L0', ddate = '2026-03-01'");
     const long b = Line("B", 20, "cZwVoucherType = N'收'");
@@ -111,8 +115,7 @@ TEST_F(RunLines, SeveralVouchersSplitByCostCentreOnlyWhenTicked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Exec("delete from pl_CO_CA_SPDf");
-    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    NoLinesNorVouchers();
     const long a05 = Line("A", 10, "cDeptID = '05'");
     const long a06 = Line("A", 12, "cDeptID = '06'");
     const long b05 = Line("B", 11, "cDeptID = '05'");
@@ -196,8 +199,7 @@ TEST_F(RunLines, ALineChangedSinceItWasShownIsNamedAndPostedOnlyWhenChosen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Exec("delete from pl_CO_CA_SPDf");
-    Exec("delete from GL_accvouch where coutsysname = 'CA'");
+    NoLinesNorVouchers();
     const long changed = Line("A", 12.5), same = Line("A", 30);
     auto f = Open();
     f->gAutoCard = false;

@@ -139,7 +139,7 @@ std::string ValueClasses(const std::string& a, const std::string& b) {
 }
 
 // A type as a declaration or a cast writes it.
-struct TypeSpec {
+struct WrittenType {
   std::string name;  // lower case
   int length = -1;   // -1 none, -2 max
   int scale = -1;
@@ -168,7 +168,7 @@ struct Ex {
   char keptOp = 0;
   std::string kept;
   // the type a cast or a variable's declaration gives it (name "" where neither does)
-  TypeSpec declared;
+  WrittenType declared;
 };
 
 // The value classes of a query's columns, for select into: from the front up to the first star
@@ -791,8 +791,8 @@ class Translator {
         Ex e{Param(t.text)};
         auto declared = varTerms_.find(v.substr(1));
         if (declared != varTerms_.end()) e.term = declared->second;
-        auto spec = varSpecs_.find(v.substr(1));
-        if (spec != varSpecs_.end()) e.declared = spec->second;
+        auto written = varDeclarations_.find(v.substr(1));
+        if (written != varDeclarations_.end()) e.declared = written->second;
         return e;
       }
       case TokenKind::Symbol:
@@ -920,8 +920,8 @@ class Translator {
     Translator& t_;
   };
 
-  TypeSpec Type() {
-    TypeSpec t;
+  WrittenType Type() {
+    WrittenType t;
     t.name = com::AsciiLower(NameToken());
     if (t.name == "double" && IsKw("precision")) {
       Next();
@@ -947,7 +947,7 @@ class Translator {
            n == "ntext" || n == "sysname";
   }
   // cast/convert of `x` to `t`.
-  Ex Convert(const Ex& x, const TypeSpec& t, const std::string& style) {
+  Ex Convert(const Ex& x, const WrittenType& t, const std::string& style) {
     Ex e;
     e.declared = t;
     e.typeHint = t.text();
@@ -1018,13 +1018,13 @@ class Translator {
       ExpectSym("(");
       Ex x = Expr();
       ExpectKw("as");
-      TypeSpec t = Type();
+      WrittenType t = Type();
       ExpectSym(")");
       return Convert(x, t, "");
     }
     if (f == "convert") {
       ExpectSym("(");
-      TypeSpec t = Type();
+      WrittenType t = Type();
       ExpectSym(",");
       Ex x = Expr();
       std::string style;
@@ -1374,7 +1374,7 @@ class Translator {
     }
     if (IsKw("identity") && IsSym("(", 1)) {
       Next(), Next();
-      TypeSpec t = Type();
+      WrittenType t = Type();
       if (Sym(",")) {
         std::string seed = Next().text;
         ExpectSym(",");
@@ -2241,7 +2241,7 @@ class Translator {
 
   std::string ColumnDefinition(std::string* primaryKeyNote, bool& hasIdentity) {
     std::string name = NameToken();
-    TypeSpec t = Type();
+    WrittenType t = Type();
     std::string sql = db::QuoteIdentifier(name) + " ";
     bool text = IsTextType(t.name);
     bool identity = false;
@@ -2606,12 +2606,13 @@ class Translator {
       std::string v = com::AsciiLower(Next().text).substr(1);
       Kw("as");
       if (IsKw("table") || IsKw("cursor")) Unsupported("declare … " + com::AsciiLower(Peek().text));
-      TypeSpec t = Type();
+      WrittenType t = Type();
       varTerms_[v] = KnownTerm(SqlTypeOfDeclared(t.text()));
       // a declared char or varchar without a length holds one character
-      TypeSpec& spec = varSpecs_[v] = t;
-      if (spec.length == -1 && (spec.name == "char" || spec.name == "varchar" || spec.name == "nchar" || spec.name == "nvarchar")) {
-        spec.length = 1;
+      WrittenType& written = varDeclarations_[v] = t;
+      if (written.length == -1 &&
+          (written.name == "char" || written.name == "varchar" || written.name == "nchar" || written.name == "nvarchar")) {
+        written.length = 1;
       }
       Step st;
       st.kind = Step::Kind::Declare;
@@ -2698,7 +2699,7 @@ class Translator {
   std::vector<std::string> tables_;
   std::vector<std::pair<std::string, std::string>> derived_;  // see Step::derived
   std::vector<std::pair<std::string, std::string>> owners_;   // see Step::owners
-  std::map<std::string, TypeSpec> varSpecs_;  // declared variables' declarations (lower case, no '@')
+  std::map<std::string, WrittenType> varDeclarations_;  // declared variables' declarations (lower case, no '@')
   std::map<std::string, std::string> varTerms_;  // declared variables' types (lower case, no '@')
   bool rowidOrdered_ = false;
   std::vector<std::string> probes_;  // the current select's probe queries (see Shape)
