@@ -290,6 +290,12 @@ std::string Ledger::InterfaceTableName() {
   return interfaceTable_;
 }
 
+std::set<std::string> AccountsKeptByDepartment(Context& ctx) {
+  std::set<std::string> kept;
+  for (auto& r : ctx.Account().Query("select ccode from code where bdept = 1").rows) kept.insert(UpperTrim(com::TextOf(r[0])));
+  return kept;
+}
+
 std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines) {
   auto col = [&](const char* name) { return db::ColumnIndex(rows, name); };
   const long code = col("cCode"), dept = col("cdept_id"), md = col("md"), mc = col("mc"), sys = col("coutsysname"),
@@ -298,8 +304,7 @@ std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, co
   auto number = [](const std::vector<com::Variant>& r, long i) {
     return i < 0 || r[i].IsNull() || r[i].IsEmpty() ? 0.0 : r[i].ToDouble();
   };
-  std::set<std::string> kept;  // upper-cased, as codes compare
-  for (auto& r : ctx.Account().Query("select ccode from code where bdept = 1").rows) kept.insert(UpperTrim(com::TextOf(r[0])));
+  const std::set<std::string> kept = AccountsKeptByDepartment(ctx);
   std::string entries;
   for (size_t n = 0; n < rows.rows.size(); ++n) {
     const auto& r = rows.rows[n];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,8 @@ std::string InterfaceTableOf(const std::string& name);
 // amount), "; " between them; empty when every entry has what its account asks for. `lines`, when
 // given, are the rows' own numbers in their voucher (rows picked from a larger voucher).
 std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines = {});
+
+// The accounts kept by department (code.bdept), upper-cased and trimmed as codes compare.
+std::set<std::string> AccountsKeptByDepartment(Context& ctx);
 
 }  // namespace suite

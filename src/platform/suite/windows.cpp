@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <set>
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
@@ -15,6 +16,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/suite/gl.h"
+#include "platform/suite/store.h"
 #include "platform/ui/interactions.h"
 
 namespace suite {
@@ -977,7 +979,9 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
   long count = 0;
   double debit = 0, credit = 0;
   com::Variant firstSign, period;
-  // The rows without a department, with their line numbers, for the department check.
+  // The rows on an account kept by department that have none, with their line numbers, for the
+  // department check: only these are held, since most of a large voucher's rows need none.
+  const std::set<std::string> keptByDepartment = AccountsKeptByDepartment(*ctx_);
   db::ResultSet undepartmented;
   std::vector<size_t> undepartmentedLines;
   acc.Each(voucherRows, voucherBind, [&](const std::vector<db::ColumnInfo>& columns, const std::vector<com::Variant>& r) {
@@ -992,7 +996,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     }
     debit += cell("md").IsNull() ? 0 : cell("md").ToDouble();
     credit += cell("mc").IsNull() ? 0 : cell("mc").ToDouble();
-    if (Trim(com::TextOf(cell("cdept_id"))).empty()) {
+    if (Trim(com::TextOf(cell("cdept_id"))).empty() && keptByDepartment.count(UpperTrim(com::TextOf(cell("cCode"))))) {
       undepartmented.rows.push_back(r);
       undepartmentedLines.push_back(static_cast<size_t>(count));
     }
