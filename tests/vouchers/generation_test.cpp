@@ -378,6 +378,47 @@ TEST_F(Generation, SelectAllTellsWhichLinesItLeftOutAndWhy) {
   EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, complete), col::kMark), "");
 }
 
+// Select all looks at every line as it is stored now, as a single mark does, past the first
+// block of lines it reads together: what changed since the list shows, a line another user chose
+// or built is left out and named, one deleted is set aside and freed, and every lock goes back.
+TEST_F(Generation, SelectAllLooksAtEachLineAsStoredNowAcrossBlocks) {
+  // 512 free lines, copied from one.
+  const long first = Line(1);
+  for (int i = 0; i < 9; ++i)
+    Exec("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cDeptID, "
+         "bbuild, bdel) select cType, iPeriod, iamo, ccomments, cborsjtid, cledsjtid, cZwVoucherType, cDeptID, bbuild, "
+         "bdel from pl_CO_CA_SPDf where iamo = 1");
+  const long last = std::stol(Scalar("select max(ID) from pl_CO_CA_SPDf"));
+  const long changed = Line(20);
+  const long chosen = Line(21);
+  const long built = Line(22);
+  const long deleted = Line(23);
+  auto f = Open();
+  ASSERT_EQ(f->SGD1.Rows(), 517);
+  Exec("update pl_CO_CA_SPDf set iamo = 25, ccomments = N'改过' where ID = " + std::to_string(changed));
+  Exec("update pl_CO_CA_SPDf set cuser = 'other' where ID = " + std::to_string(chosen));
+  Exec("update pl_CO_CA_SPDf set bbuild = 1 where ID = " + std::to_string(built));
+  Exec("update pl_CO_CA_SPDf set bdel = 1, cuser = 'x', copernum = 'V1' where ID = " + std::to_string(deleted));
+  Boxes();
+  f->Toolbar1_ButtonClick(f->Toolbar1.Buttons("deselall"));
+  for (long id : {first, last, changed})
+    EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, id), col::kMark), "Y") << id;
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, changed), col::kAmount), "25.00");
+  EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, changed), col::kSummary), "改过");
+  for (long id : {chosen, built, deleted}) EXPECT_EQ(f->SGD1.TextMatrix(RowOf(*f, id), col::kMark), "") << id;
+  EXPECT_EQ(f->SGD1.CellBackColorAt(RowOf(*f, deleted), 0), ca::kDeletedLineColor);
+  EXPECT_EQ(Scalar("select isnull(cuser, '') + '|' + isnull(copernum, 'NULL') from pl_CO_CA_SPDf where ID = " +
+                   std::to_string(deleted)),
+            "|NULL");
+  const std::string machining = " 机加工车间 ";
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "64 " + Title() + ": " + ca::GetText("Norv.ca.tekvar.frmvocre.InUse", 2) +
+                         "\r\n结转本期发生人工费用" + machining + "21.00: " +
+                         ca::GetText("Norv.ca.tekvar.frmvocre.04556", "other") + "\r\n结转本期发生人工费用" +
+                         machining + "22.00: " + ca::GetText("Norv.ca.tekvar.frmvocre.04559")});
+  EXPECT_EQ(LockRows(), std::vector<std::string>{"auto|"});
+}
+
 TEST_F(Generation, ALineDeletedAfterTheListIsColouredAndFreedWhenClicked) {
   const long id = Line(10);
   auto f = Open();

@@ -141,6 +141,8 @@ class frmvocre : public ui::Form {
   static std::vector<std::pair<long, std::string>> UnfitLines(int loginPeriod);
   static std::string ListQuery(const std::string& workTable, const std::string& where);
   static std::string CheckLineQuery(long id);
+  // The same look at several lines: `ids` a list of line ids ("1,2,3").
+  static std::string CheckLinesQuery(const std::string& ids);
   static std::string LineQuery(long id);
   // The department name's lookup ('A', 'B' or 'C') for the line.
   static std::string DepartmentLookup(char from, db::SuiteRecordset& line);
@@ -185,6 +187,9 @@ class frmvocre : public ui::Form {
   // row is unmarked, `why` says what to tell ("" nothing) and `gone` that the line is no longer
   // one to choose.
   bool CheckLine(int r, std::string& why, bool& gone);
+  // Row `r` shown as its stored `line` says, and marked when the line is free: the part of the
+  // look that follows the read. A deleted line is set aside and its claim freed.
+  bool ShowStoredLine(int r, db::SuiteRecordset& line, std::string& why);
   void FreeDeletedLine(long id);
   void PaintDeleted(int row);
   void ClearAllState();

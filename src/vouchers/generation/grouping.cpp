@@ -1,6 +1,8 @@
 // The marks of the generation list and the groups of a run: select all, clear, the test for a
 // mark, the group numbers a run shows in column 16, and the lines that belong with a clicked one.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
+#include "platform/db/suite.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
@@ -19,15 +22,64 @@ namespace ca {
 std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in. Each
   // complete line gets the look a single mark gives it, so that a line another user is editing or
-  // has chosen is not marked either.
-  std::vector<std::pair<int, std::string>> held;
+  // has chosen is not marked either; the locks are taken together and the lines read a block at a
+  // time, since a month can list a hundred thousand of them.
+  std::vector<std::pair<int, std::string>> rows;  // each row to look at, with its line's id
+  std::map<std::string, std::vector<int>> rowsOf;
+  std::vector<std::string> ids;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (!MissingParts(r).empty() || IsSetAside(r)) continue;
     SGD1.SetTextMatrix(r, vocre::kMark, "");
-    std::string why;
-    bool gone = false;
-    if (!CheckLine(r, why, gone) && !why.empty()) held.emplace_back(r, why);
+    const std::string id = std::to_string(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))));
+    rows.emplace_back(r, id);
+    auto& same = rowsOf[id];
+    if (same.empty()) ids.push_back(id);
+    same.push_back(r);
   }
+  std::vector<std::pair<int, std::string>> held;
+  if (ids.empty()) return held;
+  handle lock;
+  SetUpLineLock(lock, "");
+  std::vector<std::pair<std::string, std::string>> refused;
+  std::vector<std::string> taken;
+  if (!RunStep([&] { taken = lock.funtaskEach(ids, refused); })) return held;
+  // Whatever happens below, the lines' locks go back before select all returns.
+  struct Release {
+    handle& lock;
+    const std::vector<std::string>& taken;
+    ~Release() { com::Try([&] { lock.funendtaskEach(taken); }); }
+  } release{lock, taken};
+  std::map<std::string, std::string> why(refused.begin(), refused.end());
+  std::set<std::string> read;
+  constexpr size_t kBlock = 500;
+  for (size_t from = 0; from < taken.size(); from += kBlock) {
+    std::string list;
+    for (size_t i = from; i < std::min(taken.size(), from + kBlock); ++i) list += (list.empty() ? "" : ",") + taken[i];
+    db::SuiteRecordsetPtr rs;
+    if (!RunStep([&] { rs = CurrentSuiteDb("frmvocre").Query(CheckLinesQuery(list)); })) return held;
+    for (;;) {
+      bool end = true;
+      std::string id;
+      if (!RunStep([&] {
+            end = rs->Eof();
+            if (!end) id = std::to_string(static_cast<long>(com::Val((*rs)("id"))));
+          }))
+        return held;
+      if (end) break;
+      const auto at = rowsOf.find(id);
+      if (at != rowsOf.end() && read.insert(id).second)
+        for (const int r : at->second) {
+          std::string reason;
+          if (!ShowStoredLine(r, *rs, reason) && !reason.empty()) why[id] = reason;
+        }
+      if (!RunStep([&] { rs->MoveNext(); })) return held;
+    }
+  }
+  // A line locked but not read has gone from the pending lines since the list was shown.
+  for (const std::string& id : taken)
+    if (!read.count(id)) why[id] = GetText("Norv.ca.tekvar.frmvocre.04559");
+  for (const auto& [r, id] : rows)
+    if (const auto it = why.find(id); it != why.end()) held.emplace_back(r, it->second);
   return held;
 }
 

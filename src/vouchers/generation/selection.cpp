@@ -32,10 +32,11 @@ long LineId(const std::string& cell) { return static_cast<long>(com::Val(com::Va
 
 }  // namespace
 
-std::string frmvocre::CheckLineQuery(long id) {
+std::string frmvocre::CheckLineQuery(long id) { return CheckLinesQuery(std::to_string(id)); }
+
+std::string frmvocre::CheckLinesQuery(const std::string& ids) {
   // A line without a summary would get a voucher number and no voucher rows: it is incomplete too.
-  return "select * from pl_CO_CA_SPDf where (id=" + std::to_string(id) + " and bbuild=0 and " +
-         CompleteLineCondition() + ")";
+  return "select * from pl_CO_CA_SPDf where (id in (" + ids + ") and bbuild=0 and " + CompleteLineCondition() + ")";
 }
 
 bool frmvocre::IsOwnClaim(const std::string& cuser) const {
@@ -89,10 +90,15 @@ bool frmvocre::CheckLine(int r, std::string& why, bool& gone) {
     gone = true;
     return false;
   }
+  return ShowStoredLine(r, *rs, why);
+}
+
+bool frmvocre::ShowStoredLine(int r, db::SuiteRecordset& line, std::string& why) {
+  using namespace vocre;
   bool deleted = false;
   std::string cuser;
+  long id = 0;
   if (!RunStep([&] {
-        auto& line = *rs;
         const com::Variant amount = line("iamo");
         SGD1.SetTextMatrix(r, kAmount, amount.IsNull() ? "" : com::CStr(com::Format(amount, G().gMoneyFormat)));
         SGD1.SetTextMatrix(r, kSummary, CellText(line("ccomments")));
@@ -102,17 +108,13 @@ bool frmvocre::CheckLine(int r, std::string& why, bool& gone) {
         const com::Variant del = line("bdel");
         deleted = !del.IsNull() && com::CBool(del);
         cuser = CellText(line("cuser"));
+        id = static_cast<long>(com::Val(line("id")));
       }))
     return false;
   if (deleted) {
     SGD1.SetTextMatrix(r, kMark, "");
     PaintDeleted(r);
-    RunStep([&] {
-      rs->Edit();
-      rs->Fields("cuser").SetValue(com::Variant(""));
-      rs->Fields("copernum").SetValue(com::Variant::Null());
-      rs->Update();
-    });
+    RunStep([&] { FreeDeletedLine(id); });
     return false;
   }
   if (!cuser.empty()) {
