@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "common/recordset.h"
@@ -13,6 +16,7 @@
 #include "interfaces/text.h"
 #include "platform/com/error.h"
 #include "platform/com/process.h"
+#include "platform/com/variant.h"
 #include "platform/com/vb.h"
 #include "platform/db/command.h"
 #include "platform/db/diagnostics.h"
@@ -259,27 +263,83 @@ bool handle::AddOne(db::SuiteDatabase& suiteDb) {
   return false;
 }
 
+// Many locks are checked and added a block of ids at a time: a month's voucher run locks a
+// hundred thousand lines, and a statement per line cost more than the run's own work.
+constexpr size_t kLocksPerStatement = 500;
+
+// `count` groups of `each` "?" markers: "?,?" (each 1) or "(?,?),(?,?)" (each 2).
+std::string Markers(size_t count, size_t each) {
+  std::string group = "?";
+  for (size_t i = 1; i < each; ++i) group += ",?";
+  if (each > 1) group = "(" + group + ")";
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + group;
+  return out;
+}
+
 std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids,
                                              std::vector<std::pair<std::string, std::string>>& refused) {
   std::vector<std::string> taken;
   if (!IsPerObjectKind(gsource) || ids.empty()) return taken;
-  const std::string first = gid;
+  const bool withAuth = gsource == "edit";
+  const char* const refusalKey = withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860";
   const bool done = Guarded([&] {
     taken.clear();
     refused.clear();
-    LockTransaction tx(CurrentSuiteDb());
+    auto& suiteDb = CurrentSuiteDb();
+    LockTransaction tx(suiteDb);
     tx.LockTable();
-    for (const std::string& id : ids) {
-      gid = id;
-      if (AddOne(CurrentSuiteDb()))
-        taken.push_back(id);
-      else
-        refused.emplace_back(id, gDescription);
+    const Holder& me = ThisHolder();
+    bool goneCleared = false;
+    std::set<std::string> seen;
+    for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
+      const size_t to = std::min(ids.size(), from + kLocksPerStatement);
+      // The ids of the block held already, with their holders. A block's statements have one
+      // text for every full block, so that each is translated and prepared once.
+      std::vector<com::Variant> values{gsource};
+      for (size_t i = from; i < to; ++i) values.emplace_back(ids[i]);
+      const std::string heldQuery =
+          "select cID, cuser from CA_control where csource = ? and cID in (" + Markers(to - from, 1) + ")";
+      auto heldAmong = [&] {
+        std::map<std::string, com::Variant> held;
+        for (auto& row : kept_.Bound(suiteDb.AdoConnection(), heldQuery, values).ExecuteValues())
+          held.emplace(com::TextOf(row[0]), row[1]);
+        return held;
+      };
+      auto held = heldAmong();
+      // A row in the way may be one a process that has ended left behind: such rows go, once.
+      if (!held.empty() && !goneCleared) {
+        goneCleared = true;
+        if (ClearGoneHolders(suiteDb, "csource = ?", {gsource})) held = heldAmong();
+      }
+      std::vector<com::Variant> rows;
+      for (size_t i = from; i < to; ++i) {
+        const std::string& id = ids[i];
+        if (const auto h = held.find(id); h != held.end()) {
+          refused.emplace_back(id, HandleText(refusalKey, {h->second}));
+        } else if (!seen.insert(id).second) {
+          // Named twice: the second meets the row the first added.
+          refused.emplace_back(id, HandleText(refusalKey, {com::Variant(guser)}));
+        } else {
+          if (withAuth) rows.emplace_back(gAuth);
+          for (const com::Variant& v : {com::Variant(gsource), com::Variant(guser), com::Variant(id),
+                                        com::Variant(gcomputer), com::Variant(me.host), com::Variant(me.pid),
+                                        com::Variant(me.tag)})
+            rows.push_back(v);
+          taken.push_back(id);
+        }
+      }
+      const size_t perRow = withAuth ? 8 : 7;
+      if (!rows.empty())
+        RunKept(suiteDb,
+                std::string("INSERT INTO CA_control (") + (withAuth ? "cauth, " : "") +
+                    "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) values " +
+                    Markers(rows.size() / perRow, perRow),
+                rows);
     }
     tx.Commit();
     return true;
   });
-  gid = first;
   if (!done) {
     // Nothing was taken: the failure has been shown.
     taken.clear();
@@ -291,17 +351,24 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
 
 void handle::funendtaskEach(const std::vector<std::string>& ids) {
   if (!IsPerObjectKind(gsource) || ids.empty()) return;
-  const std::string first = gid;
   Guarded([&] {
-    LockTransaction tx(CurrentSuiteDb());
+    auto& suiteDb = CurrentSuiteDb();
+    LockTransaction tx(suiteDb);
     tx.LockTable();
     const Holder& me = ThisHolder();
-    for (const std::string& id : ids)
-      RunKept(CurrentSuiteDb(), kReleaseOne, {gsource, id, gcomputer, me.pid, me.host});
+    for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
+      const size_t to = std::min(ids.size(), from + kLocksPerStatement);
+      // As kReleaseOne: this computer's rows, of this process or of none.
+      std::vector<com::Variant> values{gsource, gcomputer, me.pid, me.host};
+      for (size_t i = from; i < to; ++i) values.emplace_back(ids[i]);
+      RunKept(suiteDb,
+              "delete from CA_control where csource = ? and ccomputer = ? and (iProcessId is null or "
+              "(iProcessId = ? and cHost = ?)) and cID in (" + Markers(to - from, 1) + ")",
+              values);
+    }
     tx.Commit();
     return true;
   });
-  gid = first;
 }
 
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {

@@ -182,6 +182,29 @@ TEST_F(LockTest, ManyPerObjectLocksAreTakenAndGivenBackAtOnceAsOneByOne) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A month's run locks its lines a block at a time: a line held in a later block and a line named
+// twice are refused as one by one would refuse them, every other line is taken, and all of them
+// go back.
+TEST_F(LockTest, ManyLocksAcrossBlocksKeepEachLinesOutcome) {
+  ASSERT_TRUE(Take(b_, "sheet", "700").ok);
+  Use(a_);
+  ca::handle lock;
+  Fill(lock, a_, "sheet", "", "0");
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 1200; ++i) ids.push_back(std::to_string(i));
+  ids.push_back("5");
+  std::vector<std::pair<std::string, std::string>> refused;
+  const auto taken = lock.funtaskEach(ids, refused);
+  EXPECT_EQ(taken.size(), 1199u);
+  EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{
+                         {"700", Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")})},
+                         {"5", Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")})}}));
+  EXPECT_EQ(Locks().size(), 1200u);
+  lock.funendtaskEach(ids);
+  EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|700|cost|PC-B|"});
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(LockTest, GenerationRunsClearingAndTheGenerationForm) {
   // Two single runs of two users side by side; a user runs one at a time.
   ASSERT_TRUE(Take(a_, "create", "", "0").ok);
