@@ -238,8 +238,10 @@ TEST_F(Run, RowsPerVoucherWithAndWithoutMerging) {
     ca::VoucherRowRun run;
     run.condition = "where ID in (" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
                     std::to_string(d) + "," + std::to_string(e) + ")";
-    for (long id : {a, c, e}) run.vouchers[id] = c0.several ? std::make_pair("A_5", "A") : std::make_pair("5", "结转标准及差异");
-    for (long id : {b, d}) run.vouchers[id] = c0.several ? std::make_pair("B_5", "B") : std::make_pair("5", "结转标准及差异");
+    for (long id : {a, c, e})
+      run.vouchers[c0.several ? std::make_pair("A_5", "A") : std::make_pair("5", "结转标准及差异")].push_back(id);
+    for (long id : {b, d})
+      run.vouchers[c0.several ? std::make_pair("B_5", "B") : std::make_pair("5", "结转标准及差异")].push_back(id);
     run.voucherType = "记";
     run.several = c0.several;
     run.merge = c0.merge;
@@ -263,7 +265,7 @@ TEST_F(Run, ATextOverOneHundredCharactersFailsTheRows) {
   const long a = Line("A", 1);
   ca::VoucherRowRun run;
   run.condition = "where ID = " + std::to_string(a);
-  run.vouchers[a] = {std::string(101, 'K') + "_1", std::string(101, 'K')};
+  run.vouchers[{std::string(101, 'K') + "_1", std::string(101, 'K')}] = {a};
   run.voucherType = "记";
   run.several = true;
   run.table = table_;
@@ -402,6 +404,25 @@ TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
   // None of these ids is a line: nothing is claimed, and the one box says that no line is left.
   EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmbackground.00706") + ": " +
                                               ca::GetText("Norv.ca.tekvar.frmvocre.NoLineLeft")});
+}
+
+// Each list's statement claims the free lines of its own list and keeps the user's own: it does
+// not write again the lines the lists before it claimed, which grew with the square of a month.
+TEST_F(Run, EachClaimStatementWritesOnlyTheLinesOfItsList) {
+  const long a = Line("A", 10), b = Line("A", 11), mine = Line("A", 12, "cuser = N'" + userId_ + "'");
+  const long other = Line("A", 13, "cuser = N'other'"), elsewhere = Line("A", 14);
+  std::vector<long long> written;
+  db::SetTrace([&](const db::TraceEvent& e) {
+    if (e.original.find("set cuser = N'") != std::string::npos && e.errorNumber == 0) written.push_back(e.rowsAffected);
+  });
+  ca::CurrentConn().Execute(frmvocre::ClaimStatements(
+      {std::to_string(a) + "," + std::to_string(b), std::to_string(mine) + "," + std::to_string(other)}, userId_));
+  db::SetTrace({});
+  EXPECT_EQ(written, (std::vector<long long>{2, 1}));
+  const std::string user = userId_;
+  for (const auto& [id, cuser] : std::vector<std::pair<long, std::string>>{
+           {a, user}, {b, user}, {mine, user}, {other, "other"}, {elsewhere, ""}})
+    EXPECT_EQ(Line(id, "cuser"), cuser) << id;
 }
 
 TEST_F(Run, AFailureInsideTheRunLeavesEveryLineAsItWas) {

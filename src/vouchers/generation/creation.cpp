@@ -2,8 +2,10 @@
 // numbers, their rows in the ledger's voucher interface table and their voucher recorded, all in
 // one transaction on the module connection; then the ledger's voucher window shows the vouchers.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/recordset.h"
@@ -51,9 +53,11 @@ std::string CreationDateText(const com::Variant& date) {
 std::string frmvocre::ClaimStatements(const std::vector<std::string>& lists, const std::string& userId) {
   const std::string user = SqlEscape(userId);
   std::string sql;
+  // The test of the claim is bracketed: unbracketed, "or cuser = user" made each statement rewrite
+  // every line the earlier lists had claimed, which grew with the square of a month's lines.
   for (const std::string& list : lists)
     sql += "  update pl_CO_CA_SPDf set cuser = N'" + user + "' where id in (" + list +
-           ")  and isnull(cuser,'') = '' or cuser = N'" + user + "'";
+           ")  and (isnull(cuser,'') = '' or cuser = N'" + user + "')";
   return sql;
 }
 
@@ -152,22 +156,42 @@ bool frmvocre::CreateVouchers(bool merge) {
   ReleaseRunLines();
   m_RunNumbers.clear();
   CutList leftOut;
-  std::map<std::string, int> markedRows;
-  std::vector<std::string> markedIds;
+  // The marked rows by line id, the first row of an id winning: a month's run marks a hundred
+  // thousand lines, so they are kept as a sorted list rather than as a tree of nodes.
+  std::vector<std::pair<long, int>> markedRows;
+  for (int r = 1; r < SGD1.Rows(); ++r)
+    if (SGD1.TextMatrix(r, vocre::kMark) == "Y")
+      markedRows.emplace_back(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))), r);
+  std::stable_sort(markedRows.begin(), markedRows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  markedRows.erase(std::unique(markedRows.begin(), markedRows.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   markedRows.end());
+  const auto rowOfId = [&](long id) {
+    const auto at = std::lower_bound(markedRows.begin(), markedRows.end(), std::make_pair(id, 0));
+    return at != markedRows.end() && at->first == id ? at->second : -1;
+  };
+  std::vector<std::string> markedIds;  // in the rows' order
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
-    const std::string id = std::to_string(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))));
-    if (markedRows.emplace(id, r).second) markedIds.push_back(id);
+    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
+    if (rowOfId(id) == r) markedIds.push_back(std::to_string(id));
   }
   std::vector<std::pair<std::string, std::string>> refused;
   if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
   for (const auto& [id, why] : refused) {
-    const int r = markedRows[id];
+    const int r = rowOfId(std::stol(id));
     SGD1.SetTextMatrix(r, vocre::kMark, "");
     if (leftOut.NextShown()) leftOut.Add(LineLabel(r) + ": " + why);
   }
-  std::map<long, int> rowOf;
-  for (const std::string& id : m_RunLocked) rowOf[std::stol(id)] = markedRows[id];
+  // The rows of the lines the run holds, by id; `found` tells which of them the run read again.
+  std::vector<std::pair<long, int>> rowOf;
+  rowOf.reserve(m_RunLocked.size());
+  for (const std::string& id : m_RunLocked) rowOf.emplace_back(std::stol(id), rowOfId(std::stol(id)));
+  std::sort(rowOf.begin(), rowOf.end());
+  markedRows.clear();
+  markedRows.shrink_to_fit();
+  std::vector<char> found;
   auto tellLeftOut = [&](const CutList& list) {
     if (list.Count() == 0) return;
     LangMsgBox(GetCountText("Norv.ca.tekvar.frmvocre.RunLeftOutOne", "Norv.ca.tekvar.frmvocre.RunLeftOut",
@@ -181,12 +205,15 @@ bool frmvocre::CreateVouchers(bool merge) {
   }
 
   // Each marked line's voucher (the first row of an id wins, numbered once the run has its
-  // number) and the id lists of the run.
+  // number) and the id lists of the run. A line keeps the number of its kind (and centre) among
+  // the few the run names.
   struct Kind {
-    long id;
     std::string kind, centre;
   };
   std::vector<Kind> kinds;
+  std::map<std::pair<std::string, std::string>, uint32_t> kindNumbers;
+  std::map<std::string, std::string> storedKinds;  // the name shown -> the stored kind
+  std::vector<std::pair<long, uint32_t>> lineKinds;
   std::vector<std::string> lists;
   m_LineIdList.clear();
   size_t inList = 0;
@@ -194,14 +221,25 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (SGD1.TextMatrix(r, vocre::kMark).empty()) continue;
     const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
     // The list shows the kind's name; the voucher carries the stored kind.
-    kinds.push_back({id, StoredName(kKindNames, SGD1.TextMatrix(r, vocre::kType)),
-                     gDeppart ? text::Trim(SGD1.TextMatrix(r, vocre::kCostCentre)) : std::string()});
+    const std::string& shown = SGD1.TextMatrix(r, vocre::kType);
+    auto stored = storedKinds.find(shown);
+    if (stored == storedKinds.end()) stored = storedKinds.emplace(shown, StoredName(kKindNames, shown)).first;
+    const auto [number, added] = kindNumbers.emplace(
+        std::make_pair(stored->second, gDeppart ? text::Trim(SGD1.TextMatrix(r, vocre::kCostCentre)) : std::string()),
+        static_cast<uint32_t>(kinds.size()));
+    if (added) kinds.push_back({number->first.first, number->first.second});
+    lineKinds.emplace_back(id, number->second);
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
     if (inList == 0) lists.emplace_back();
     lists.back() += (inList ? "," : "") + std::to_string(id);
     m_LineIdList += (m_LineIdList.empty() ? "" : ",") + std::to_string(id);
     if (++inList == kIdsPerList) inList = 0;
   }
+
+  std::stable_sort(lineKinds.begin(), lineKinds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  lineKinds.erase(std::unique(lineKinds.begin(), lineKinds.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  lineKinds.end());
 
   const std::string user = SqlEscape(userId);
   const std::string marked = "where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'" + user + "')";
@@ -229,10 +267,11 @@ bool frmvocre::CreateVouchers(bool merge) {
           const com::Variant v = field(name);
           return !v.IsNull() && com::CBool(v);
         };
-        const auto at = rowOf.find(static_cast<long>(com::Val(field("id"))));
-        if (at == rowOf.end()) continue;
+        const long id = static_cast<long>(com::Val(field("id")));
+        const auto at = std::lower_bound(rowOf.begin(), rowOf.end(), std::make_pair(id, 0));
+        if (at == rowOf.end() || at->first != id || found[at - rowOf.begin()]) continue;
         const int r = at->second;
-        rowOf.erase(at);
+        found[at - rowOf.begin()] = 1;
         const std::string cuser = CellText(field("cuser"));
         std::string why;
         const LineValues line = LineValuesOf([&](const char* column) {
@@ -264,8 +303,9 @@ bool frmvocre::CreateVouchers(bool merge) {
       }
     }
     // Lines no longer in the table.
-    for (const auto& [id, r] : rowOf)
-      if (runLeftOut.NextShown()) runLeftOut.Add(LineLabel(r) + ": " + GetText("Norv.ca.tekvar.frmvocre.04559"));
+    for (size_t i = 0; i < rowOf.size(); ++i)
+      if (!found[i] && runLeftOut.NextShown())
+        runLeftOut.Add(LineLabel(rowOf[i].second) + ": " + GetText("Norv.ca.tekvar.frmvocre.04559"));
     if (!changes.empty()) throw ChangedSinceShown{};
   };
 
@@ -273,7 +313,6 @@ bool frmvocre::CreateVouchers(bool merge) {
   // rollback. The retries have the handler's bound; a line changed since it was shown is posted
   // only once its user has seen the new figures and chosen them.
   constexpr int kMostQuestions = 3;
-  const std::map<long, int> rowsOfRun = rowOf;
   std::string refusal;
   bool written = false;
   for (int asked = 0;; ++asked) {
@@ -281,7 +320,7 @@ bool frmvocre::CreateVouchers(bool merge) {
     written = RunStep([&] {
       refusal.clear();
       changes.clear();
-      rowOf = rowsOfRun;
+      found.assign(rowOf.size(), 0);
       runLeftOut = leftOut;
       auto& conn = CurrentConn();
       try {
@@ -291,11 +330,14 @@ bool frmvocre::CreateVouchers(bool merge) {
           run = NextRunNumber(conn);
           rows.vouchers.clear();
           // Several vouchers: one per kind, and per cost centre as well when so chosen.
+          std::vector<std::vector<long>*> voucherOfKind;
           for (const Kind& k : kinds)
-            rows.vouchers.emplace(
-                k.id, gAutoCard ? std::make_pair(k.kind + "_" + std::to_string(run) + (k.centre.empty() ? "" : "_" + k.centre),
-                                                 k.kind)
-                                : std::make_pair(std::to_string(run), std::string(kOneVoucherLabel)));
+            voucherOfKind.push_back(&rows.vouchers[gAutoCard ? std::make_pair(k.kind + "_" + std::to_string(run) +
+                                                                                  (k.centre.empty() ? "" : "_" + k.centre),
+                                                                              k.kind)
+                                                             : std::make_pair(std::to_string(run),
+                                                                              std::string(kOneVoucherLabel))]);
+          for (const auto& [id, kind] : lineKinds) voucherOfKind[kind]->push_back(id);
           // What the lines hold before the run, for a voucher the window does not save.
           conn.Execute(DropTempTable("#RunBefore"), nullptr, 128);
           for (size_t i = 0; i < lists.size(); ++i)
@@ -372,7 +414,7 @@ bool frmvocre::CreateVouchers(bool merge) {
     return true;
   }
   tellLeftOut(runLeftOut);
-  for (const auto& [id, voucher] : rows.vouchers)
+  for (const auto& [voucher, ids] : rows.vouchers)
     if (std::find(m_RunNumbers.begin(), m_RunNumbers.end(), voucher.first) == m_RunNumbers.end())
       m_RunNumbers.push_back(voucher.first);
   RunStep([&] {

@@ -89,11 +89,12 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
                         "#Ttable002"})
     conn.Execute(DropTempTable(t), nullptr, db::adExecuteNoRecords);
   conn.Execute(LinesTableStatement(run.condition), nullptr, db::adExecuteNoRecords);
+  // Each voucher's lines are found by id, a list at a time: without the index every list read the
+  // whole table, which grew with the square of a month's lines.
+  conn.Execute("create index ix_tempZWTable01_ID on #tempZWTable01 (ID)", nullptr, db::adExecuteNoRecords);
 
   // Each line's voucher number and label; one statement per voucher, its ids in lists.
-  std::map<std::pair<std::string, std::string>, std::vector<long>> byVoucher;
-  for (const auto& [id, voucher] : run.vouchers) byVoucher[voucher].push_back(id);
-  for (const auto& [voucher, ids] : byVoucher) {
+  for (const auto& [voucher, ids] : run.vouchers) {
     for (size_t first = 0; first < ids.size(); first += kIdsPerList) {
       std::string list;
       for (size_t i = first; i < ids.size() && i < first + kIdsPerList; ++i)

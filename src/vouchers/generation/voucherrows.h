@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -20,8 +21,9 @@ inline constexpr size_t kIdsPerList = 10001;
 
 struct VoucherRowRun {
   std::string condition;  // "where ..." on pl_CO_CA_SPDf: the lines that give rows
-  // Voucher number and voucher label of each line id.
-  std::map<long, std::pair<std::string, std::string>> vouchers;
+  // Each voucher (its number and label) with the ids of its lines; a line is in one voucher. A
+  // month's run names a hundred thousand lines: each is kept as its id alone.
+  std::map<std::pair<std::string, std::string>, std::vector<long>> vouchers;
   std::string voucherType;  // csign of every row
   bool merge = false;       // rows of one account and auxiliary items merged (within one coutid)
   bool several = false;     // one voucher per kind: rows numbered voucher by voucher
