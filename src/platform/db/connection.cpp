@@ -1169,8 +1169,10 @@ Connection::CachedStatement* Connection::Keep(const std::string& sql, std::uniqu
   fresh->klass = Classify(sql);
   CachedStatement* entry = fresh.get();
   auto it = cache_.find(sql);
-  if (it != cache_.end()) {
-    // The cached one is in use by an outer call: this private copy runs instead.
+  // The cached one is in use by an outer call: this private copy runs instead. A statement this
+  // long names its rows one by one (a run's ten thousand line ids): it is not run again, and kept
+  // its program would hold memory for nothing, so it runs as a private copy too.
+  if (it != cache_.end() || sql.size() > kLongestCached) {
     *privateCopy = std::move(fresh);
     return entry;
   }

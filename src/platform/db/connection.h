@@ -385,6 +385,7 @@ class Connection : public tsql::Executor {
   CachedStatement* Keep(const std::string& sql, std::unique_ptr<CachedStatement> fresh,
                         std::unique_ptr<CachedStatement>* privateCopy);
   static constexpr size_t kCachedStatements = 256;
+  static constexpr size_t kLongestCached = 32 * 1024;  // bytes of a statement's text
   StatementResult RunText(const std::string& sql,
                           const std::vector<std::pair<std::string, com::Variant>>& binds,
                           const RunOptions& options);

@@ -68,6 +68,31 @@ TEST_F(ConnectionTest, ATextRunAgainAfterTheKeptStatementsWereDroppedRunsAfresh)
   EXPECT_EQ(run({{"", com::Variant("h")}, {"", com::Variant("i")}}), "h/i");
 }
 
+// A statement naming its rows one by one (a run's ten thousand line ids) is not kept between runs:
+// each run prepares it again and gets its own result, through the layer and through the dialect,
+// while a short text is found again at once.
+TEST_F(ConnectionTest, AVeryLongStatementIsPreparedForEachRunAndNotKept) {
+  std::string in;
+  for (int i = 0; i < 5000; ++i) in += (in.empty() ? "'X" : ",'X") + std::to_string(i) + "'";
+  const std::string longText = "SELECT count(*) FROM item WHERE cCode IN (" + in + ",'A01')";
+  ASSERT_GT(longText.size(), 32u * 1024);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(conn_->Run(longText, {}).rows.rows.at(0).at(0).ToString(), "1");
+    EXPECT_TRUE(conn_->LastStatementCompiled()) << run;
+  }
+  const std::string shortText = "SELECT count(*) FROM item WHERE cCode IN ('A01')";
+  conn_->Run(shortText, {});
+  conn_->Run(shortText, {});
+  EXPECT_FALSE(conn_->LastStatementCompiled());
+  // The same long text through the dialect twice, then one that differs only in its last id.
+  const std::string update = "update item set iQty = iQty + 1 where cCode in (" + in + ",";
+  for (const auto& [last, after] : std::vector<std::pair<std::string, std::string>>{
+           {"'A01')", "A01=Bolt/6;log:0"}, {"'A01')", "A01=Bolt/7;log:0"}, {"'X1')", "A01=Bolt/7;log:0"}}) {
+    conn_->Execute(update + last);
+    EXPECT_EQ(Snapshot(*conn_), after) << last;
+  }
+}
+
 // A statement kept between runs finds each named value by its name, whatever the order or the
 // prefix the caller binds it with on each run. A run that binds the names of the run before, one
 // for each parameter, replaces every value; any other run leaves nothing of the one before: a

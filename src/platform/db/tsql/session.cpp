@@ -37,6 +37,9 @@ class Cache {
       if (it != map_.end()) return it->second;
     }
     std::shared_ptr<const Program> program = TranslateBatch(text);
+    // A text this long names its rows one by one (a run's ten thousand line ids): it is not met
+    // again, and kept it would hold its size and its translation's for nothing.
+    if (text.size() > kLongestKept) return program;
     std::lock_guard<std::mutex> lock(mutex_);
     if (map_.size() >= kLimit) map_.clear();  // a runaway of distinct texts must not grow forever
     map_.emplace(text, program);
@@ -45,6 +48,7 @@ class Cache {
 
  private:
   static constexpr size_t kLimit = 50000;
+  static constexpr size_t kLongestKept = 32 * 1024;
   std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<const Program>> map_;
 };
