@@ -224,11 +224,50 @@ long handle::RunKept(db::SuiteDatabase& suiteDb, const std::string& text, const 
   return affected;
 }
 
-// One per-object lock of this holder given back (this computer's, of a live process of it or of
-// none).
-static const char* const kReleaseOne =
-    "delete from CA_control where csource = ? and cID = ? and ccomputer = ? and (iProcessId is null or "
-    "(iProcessId = ? and cHost = ?))";
+// Many locks are checked and added a block of ids at a time: a month's voucher run locks a
+// hundred thousand lines, and a statement per line cost more than the run's own work.
+static constexpr size_t kLocksPerStatement = 500;
+
+// `count` groups of `each` "?" markers: "?,?" (each 1) or "(?,?),(?,?)" (each 2).
+static std::string Markers(size_t count, size_t each) {
+  std::string group = "?";
+  for (size_t i = 1; i < each; ++i) group += ",?";
+  if (each > 1) group = "(" + group + ")";
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + group;
+  return out;
+}
+
+// The per-object locks of this holder: this computer's, of a live process of it or of none, with
+// the values of its "?" (MineValues).
+static const char* const kMine =
+    "csource = ? and ccomputer = ? and (iProcessId is null or (iProcessId = ? and cHost = ?))";
+static std::vector<com::Variant> MineValues(const handle& h) {
+  const Holder& me = ThisHolder();
+  return {h.gsource, h.gcomputer, me.pid, me.host};
+}
+// One per-object lock of this holder given back: its id, then MineValues.
+static const std::string kReleaseOne = std::string("delete from CA_control where cID = ? and ") + kMine;
+
+// The edit kind's locks carry their mode (cauth); each kind is refused by its own text.
+static bool WithAuth(const handle& h) { return h.gsource == "edit"; }
+static const char* HeldKey(const handle& h) {
+  return WithAuth(h) ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860";
+}
+// The insert of per-object lock rows up to its values, and the values of the row for `id`, in the
+// same order.
+static std::string InsertLock(const handle& h) {
+  return std::string("INSERT INTO CA_control (") + (WithAuth(h) ? "cauth, " : "") +
+         "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) ";
+}
+static void AddLockValues(const handle& h, const std::string& id, std::vector<com::Variant>& values) {
+  const Holder& me = ThisHolder();
+  if (WithAuth(h)) values.emplace_back(h.gAuth);
+  for (const com::Variant& v : {com::Variant(h.gsource), com::Variant(h.guser), com::Variant(id),
+                                com::Variant(h.gcomputer), com::Variant(me.host), com::Variant(me.pid),
+                                com::Variant(me.tag)})
+    values.push_back(v);
+}
 
 bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
@@ -239,57 +278,36 @@ bool handle::TakeOne(db::SuiteDatabase& suiteDb) {
 }
 
 bool handle::AddOne(db::SuiteDatabase& suiteDb) {
-  const Holder& me = ThisHolder();
-  const bool withAuth = gsource == "edit";
   // Added only when no row holds the object, so a holder refuses before any check of the new row.
-  static const std::string kAdd[2] = {
-      "INSERT INTO CA_control (csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) select ?, ?, ?, ?, "
-      "?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)",
-      "INSERT INTO CA_control (cauth, csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) select ?, ?, "
-      "?, ?, ?, ?, ?, ? where not exists (select 1 from CA_control where csource = ? and cID = ?)"};
-  std::vector<com::Variant> values{gsource, guser, gid, gcomputer, me.host, me.pid, me.tag, gsource, gid};
-  if (withAuth) values.insert(values.begin(), gAuth);
-  long added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
+  std::vector<com::Variant> values;
+  AddLockValues(*this, gid, values);
+  const std::string add = InsertLock(*this) + "select " + Markers(values.size(), 1) +
+                          " where not exists (select 1 from CA_control where csource = ? and cID = ?)";
+  values.insert(values.end(), {gsource, gid});
+  long added = RunKept(suiteDb, add, values);
   // The row in the way may be one a process that has ended left behind.
   if (added == 0 && ClearGoneHolders(suiteDb, "csource = ? and cID = ?", {gsource, gid}))
-    added = RunKept(suiteDb, kAdd[withAuth ? 1 : 0], values);
+    added = RunKept(suiteDb, add, values);
   if (added == 1) return true;
   const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
   auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
                           com::Variant(db::adLockReadOnly));
-  gDescription = HandleText(withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860",
-                      {FieldOf(*rs, "cuser")});
+  gDescription = HandleText(HeldKey(*this), {FieldOf(*rs, "cuser")});
   rs->Close();
   return false;
-}
-
-// Many locks are checked and added a block of ids at a time: a month's voucher run locks a
-// hundred thousand lines, and a statement per line cost more than the run's own work.
-constexpr size_t kLocksPerStatement = 500;
-
-// `count` groups of `each` "?" markers: "?,?" (each 1) or "(?,?),(?,?)" (each 2).
-std::string Markers(size_t count, size_t each) {
-  std::string group = "?";
-  for (size_t i = 1; i < each; ++i) group += ",?";
-  if (each > 1) group = "(" + group + ")";
-  std::string out;
-  for (size_t i = 0; i < count; ++i) out += (i ? "," : "") + group;
-  return out;
 }
 
 std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids,
                                              std::vector<std::pair<std::string, std::string>>& refused) {
   std::vector<std::string> taken;
   if (!IsPerObjectKind(gsource) || ids.empty()) return taken;
-  const bool withAuth = gsource == "edit";
-  const char* const refusalKey = withAuth ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860";
+  const char* const refusalKey = HeldKey(*this);
   const bool done = Guarded([&] {
     taken.clear();
     refused.clear();
     auto& suiteDb = CurrentSuiteDb();
     LockTransaction tx(suiteDb);
     tx.LockTable();
-    const Holder& me = ThisHolder();
     bool goneCleared = false;
     std::set<std::string> seen;
     for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
@@ -313,6 +331,7 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
         if (ClearGoneHolders(suiteDb, "csource = ?", {gsource})) held = heldAmong();
       }
       std::vector<com::Variant> rows;
+      const size_t takenBefore = taken.size();
       for (size_t i = from; i < to; ++i) {
         const std::string& id = ids[i];
         if (const auto h = held.find(id); h != held.end()) {
@@ -321,21 +340,12 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
           // Named twice: the second meets the row the first added.
           refused.emplace_back(id, HandleText(refusalKey, {com::Variant(guser)}));
         } else {
-          if (withAuth) rows.emplace_back(gAuth);
-          for (const com::Variant& v : {com::Variant(gsource), com::Variant(guser), com::Variant(id),
-                                        com::Variant(gcomputer), com::Variant(me.host), com::Variant(me.pid),
-                                        com::Variant(me.tag)})
-            rows.push_back(v);
+          AddLockValues(*this, id, rows);
           taken.push_back(id);
         }
       }
-      const size_t perRow = withAuth ? 8 : 7;
-      if (!rows.empty())
-        RunKept(suiteDb,
-                std::string("INSERT INTO CA_control (") + (withAuth ? "cauth, " : "") +
-                    "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) values " +
-                    Markers(rows.size() / perRow, perRow),
-                rows);
+      if (const size_t added = taken.size() - takenBefore; added > 0)
+        RunKept(suiteDb, InsertLock(*this) + "values " + Markers(added, rows.size() / added), rows);
     }
     tx.Commit();
     return true;
@@ -355,15 +365,11 @@ void handle::funendtaskEach(const std::vector<std::string>& ids) {
     auto& suiteDb = CurrentSuiteDb();
     LockTransaction tx(suiteDb);
     tx.LockTable();
-    const Holder& me = ThisHolder();
     for (size_t from = 0; from < ids.size(); from += kLocksPerStatement) {
       const size_t to = std::min(ids.size(), from + kLocksPerStatement);
-      // As kReleaseOne: this computer's rows, of this process or of none.
-      std::vector<com::Variant> values{gsource, gcomputer, me.pid, me.host};
+      std::vector<com::Variant> values = MineValues(*this);
       for (size_t i = from; i < to; ++i) values.emplace_back(ids[i]);
-      RunKept(suiteDb,
-              "delete from CA_control where csource = ? and ccomputer = ? and (iProcessId is null or "
-              "(iProcessId = ? and cHost = ?)) and cID in (" + Markers(to - from, 1) + ")",
+      RunKept(suiteDb, std::string("delete from CA_control where ") + kMine + " and cID in (" + Markers(to - from, 1) + ")",
               values);
     }
     tx.Commit();
@@ -374,8 +380,9 @@ void handle::funendtaskEach(const std::vector<std::string>& ids) {
 bool handle::ReleaseOne(db::SuiteDatabase& suiteDb) {
   LockTransaction tx(suiteDb);
   tx.LockTable();
-  const Holder& me = ThisHolder();
-  if (RunKept(suiteDb, kReleaseOne, {gsource, gid, gcomputer, me.pid, me.host}) == 0) {
+  std::vector<com::Variant> values = MineValues(*this);
+  values.insert(values.begin(), gid);
+  if (RunKept(suiteDb, kReleaseOne, values) == 0) {
     gDescription = HandleText("Norv.ca.tekvar.handle.00889");
     return false;
   }

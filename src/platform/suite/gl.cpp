@@ -296,7 +296,8 @@ std::set<std::string> AccountsKeptByDepartment(Context& ctx) {
   return kept;
 }
 
-std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines) {
+std::string EntriesWithoutDepartment(Context& ctx, const std::set<std::string>& kept, const db::ResultSet& rows,
+                                     const std::vector<size_t>& lines) {
   auto col = [&](const char* name) { return db::ColumnIndex(rows, name); };
   const long code = col("cCode"), dept = col("cdept_id"), md = col("md"), mc = col("mc"), sys = col("coutsysname"),
              source = col("coutid"), digest = col("cdigest"), kind = col("coutsign"), voucher = col("coutno_id");
@@ -304,7 +305,6 @@ std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, co
   auto number = [](const std::vector<com::Variant>& r, long i) {
     return i < 0 || r[i].IsNull() || r[i].IsEmpty() ? 0.0 : r[i].ToDouble();
   };
-  const std::set<std::string> kept = AccountsKeptByDepartment(ctx);
   std::string entries;
   for (size_t n = 0; n < rows.rows.size(); ++n) {
     const auto& r = rows.rows[n];

@@ -68,14 +68,16 @@ class Ledger : public iface::GlService {
 // The bare table name of a name InterfaceTableName gave ("cadata_001..GL_CAInterface_pc").
 std::string InterfaceTableOf(const std::string& name);
 
+// The accounts kept by department (code.bdept), upper-cased and trimmed as codes compare.
+std::set<std::string> AccountsKeptByDepartment(Context& ctx);
+
 // What the ledger refuses in the rows of one voucher (interface columns, in the voucher's order):
 // an entry on an account kept by department (code.bdept) without a department. Each such entry
 // as the voucher window names it in the login's language (its row, source, summary, account and
-// amount), "; " between them; empty when every entry has what its account asks for. `lines`, when
-// given, are the rows' own numbers in their voucher (rows picked from a larger voucher).
-std::string EntriesWithoutDepartment(Context& ctx, const db::ResultSet& rows, const std::vector<size_t>& lines = {});
-
-// The accounts kept by department (code.bdept), upper-cased and trimmed as codes compare.
-std::set<std::string> AccountsKeptByDepartment(Context& ctx);
+// amount), "; " between them; empty when every entry has what its account asks for. `kept`: the
+// accounts kept by department (AccountsKeptByDepartment). `lines`, when given, are the rows' own
+// numbers in their voucher (rows picked from a larger voucher).
+std::string EntriesWithoutDepartment(Context& ctx, const std::set<std::string>& kept, const db::ResultSet& rows,
+                                     const std::vector<size_t>& lines = {});
 
 }  // namespace suite

@@ -1012,7 +1012,7 @@ bool VoucherWindow::SaveNew(const std::string& table, const std::string& number,
     return false;
   }
   // An entry on an account kept by department needs its department, as a ledger asks.
-  if (const std::string entries = EntriesWithoutDepartment(*ctx_, undepartmented, undepartmentedLines);
+  if (const std::string entries = EntriesWithoutDepartment(*ctx_, keptByDepartment, undepartmented, undepartmentedLines);
       !entries.empty()) {
     note += number + ": an entry has no department; ";
     why = Say("Norv.suite.voucher.why.nodept", entries);

@@ -24,11 +24,6 @@ namespace {
 
 constexpr int kCommandKeyP = 80, kCommandKeyD = 68, kCommandKeyF8 = 119;
 
-// The line id of a row as a whole number: it goes into SQL and into the lock.
-long RowLineId(const ui::SuperGrid& grid, int row) {
-  return static_cast<long>(com::Val(com::Variant(grid.TextMatrix(row, vocre::kId))));
-}
-
 }  // namespace
 
 void frmvocre::Toolbar1_ButtonClick(ui::ToolbarButton& button) { RunCommand(button.Key()); }
@@ -121,7 +116,7 @@ void frmvocre::MarkLines(bool deleted) {
   const int from = SGD1.Row(), to = SGD1.RowSel();
   const int step = from <= to ? 1 : -1;
   for (int r = from;; r += step) {
-    const long id = RowLineId(SGD1, r);
+    const long id = LineIdAt(r);
     handle* lock = nullptr;
     if (!RunStep([&] { lock = &PrepareTaskLock(std::to_string(id)); })) return;
     if (lock->funtask()) {

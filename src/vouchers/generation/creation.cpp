@@ -48,6 +48,15 @@ std::string CreationDateText(const com::Variant& date) {
   return com::CStr(com::Year(date)) + "-" + com::CStr(com::Month(date)) + "-" + com::CStr(com::Day(date));
 }
 
+// `lines` (line id, what goes with it, in the rows' order) sorted by id, the first of each id kept:
+// a month's run names a hundred thousand lines, kept as a sorted list rather than a tree of nodes.
+template <class T>
+void FirstOfEachId(std::vector<std::pair<long, T>>& lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  lines.erase(std::unique(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              lines.end());
+}
+
 }  // namespace
 
 std::string frmvocre::ClaimStatements(const std::vector<std::string>& lists, const std::string& userId) {
@@ -156,27 +165,20 @@ bool frmvocre::CreateVouchers(bool merge) {
   ReleaseRunLines();
   m_RunNumbers.clear();
   CutList leftOut;
-  // The marked rows by line id, the first row of an id winning: a month's run marks a hundred
-  // thousand lines, so they are kept as a sorted list rather than as a tree of nodes.
-  std::vector<std::pair<long, int>> markedRows;
+  // The marked rows, and by line id the first row of each id.
+  std::vector<std::pair<long, int>> inRowOrder;
   for (int r = 1; r < SGD1.Rows(); ++r)
-    if (SGD1.TextMatrix(r, vocre::kMark) == "Y")
-      markedRows.emplace_back(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))), r);
-  std::stable_sort(markedRows.begin(), markedRows.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  markedRows.erase(std::unique(markedRows.begin(), markedRows.end(),
-                               [](const auto& a, const auto& b) { return a.first == b.first; }),
-                   markedRows.end());
+    if (SGD1.TextMatrix(r, vocre::kMark) == "Y") inRowOrder.emplace_back(LineIdAt(r), r);
+  std::vector<std::pair<long, int>> markedRows = inRowOrder;
+  FirstOfEachId(markedRows);
   const auto rowOfId = [&](long id) {
     const auto at = std::lower_bound(markedRows.begin(), markedRows.end(), std::make_pair(id, 0));
     return at != markedRows.end() && at->first == id ? at->second : -1;
   };
   std::vector<std::string> markedIds;  // in the rows' order
-  for (int r = 1; r < SGD1.Rows(); ++r) {
-    if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;
-    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
+  for (const auto& [id, r] : inRowOrder)
     if (rowOfId(id) == r) markedIds.push_back(std::to_string(id));
-  }
+  inRowOrder = {};
   std::vector<std::pair<std::string, std::string>> refused;
   if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
   for (const auto& [id, why] : refused) {
@@ -219,7 +221,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   size_t inList = 0;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, vocre::kMark).empty()) continue;
-    const long id = static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId))));
+    const long id = LineIdAt(r);
     // The list shows the kind's name; the voucher carries the stored kind.
     const std::string& shown = SGD1.TextMatrix(r, vocre::kType);
     auto stored = storedKinds.find(shown);
@@ -236,10 +238,7 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (++inList == kIdsPerList) inList = 0;
   }
 
-  std::stable_sort(lineKinds.begin(), lineKinds.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  lineKinds.erase(std::unique(lineKinds.begin(), lineKinds.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  lineKinds.end());
+  FirstOfEachId(lineKinds);
 
   const std::string user = SqlEscape(userId);
   const std::string marked = "where ( cuser <>N'' and bbuild=0 and bdel=0 and cuser= N'" + user + "')";

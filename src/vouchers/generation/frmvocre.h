@@ -187,6 +187,8 @@ class frmvocre : public ui::Form {
   // row is unmarked, `why` says what to tell ("" nothing) and `gone` that the line is no longer
   // one to choose.
   bool CheckLine(int r, std::string& why, bool& gone);
+  // The line id of grid row `row` as a whole number: it goes into SQL and into the lock.
+  long LineIdAt(int row) const;
   // Row `r` shown as its stored `line` says, and marked when the line is free: the part of the
   // look that follows the read. A deleted line is set aside and its claim freed.
   bool ShowStoredLine(int r, db::SuiteRecordset& line, std::string& why);

@@ -30,7 +30,7 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (!MissingParts(r).empty() || IsSetAside(r)) continue;
     SGD1.SetTextMatrix(r, vocre::kMark, "");
-    const std::string id = std::to_string(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))));
+    const std::string id = std::to_string(LineIdAt(r));
     rows.emplace_back(r, id);
     auto& same = rowsOf[id];
     if (same.empty()) ids.push_back(id);

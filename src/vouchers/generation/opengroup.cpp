@@ -105,7 +105,7 @@ void frmvocre::SGD1_DblClick() {
     const std::string ids = GetIdsByGroup(r, rows);
     if (!text::Trim(ids).empty()) {
       OpenLineForm(ids);
-      PlaceLineForm(static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(r, vocre::kId)))), r);
+      PlaceLineForm(LineIdAt(r), r);
     }
   } catch (const com::Error& e) {
     // What was done stays: the line form may be open already and keeps its lock.

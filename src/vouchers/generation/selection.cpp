@@ -27,10 +27,9 @@ std::string SelectionUpper(std::string s) {
 
 void Inform(const std::string& text) { LangMsgBox(text, vbInformation, GetText(kSelectionMessageTitleKey)); }
 
-// The line id of a row as a whole number: the id goes into SQL and into the lock.
-long LineId(const std::string& cell) { return static_cast<long>(com::Val(com::Variant(cell))); }
-
 }  // namespace
+
+long frmvocre::LineIdAt(int row) const { return static_cast<long>(com::Val(com::Variant(SGD1.TextMatrix(row, vocre::kId)))); }
 
 std::string frmvocre::CheckLineQuery(long id) { return CheckLinesQuery(std::to_string(id)); }
 
@@ -69,7 +68,7 @@ bool frmvocre::CheckLine(int r, std::string& why, bool& gone) {
   using namespace vocre;
   why.clear();
   gone = false;
-  const long id = LineId(SGD1.TextMatrix(r, kId));
+  const long id = LineIdAt(r);
   handle* lock = nullptr;
   if (!RunStep([&] { lock = &PrepareTaskLock(std::to_string(id)); })) return false;
   if (!lock->funtask()) {
@@ -133,7 +132,7 @@ void frmvocre::SGD1_EditModeChange(bool& begin) {
   }
   const int r = SGD1.Row();
   if (r < 0 || r >= SGD1.Rows()) return;
-  handle& lock = PrepareTaskLock(std::to_string(LineId(SGD1.TextMatrix(r, vocre::kId))));
+  handle& lock = PrepareTaskLock(std::to_string(LineIdAt(r)));
   if (!lock.funtask() && !lock.gDescription.empty()) Inform(lock.gDescription);
 }
 
