@@ -173,7 +173,7 @@ bool Login::EndedHere(const std::string& station, const com::Variant& pid) const
 // and is kept for its user's next start, which tells what the ended session held.
 void Login::RemoveStaleLocks() {
   auto rs = sys_->Query(
-      "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ?", {com::Variant(s_.accountId)});
+      "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ? order by rowid", {com::Variant(s_.accountId)});
   bool kept = false;
   for (auto& row : rs.rows) {
     if (!EndedHere(com::TextOf(row[1]), row[2])) continue;
@@ -200,7 +200,7 @@ std::vector<EndedTask> Login::TakeEndedTasks() {
   Store::Transaction tx(*sys_);
   auto held = sys_->Query(
       "select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task where cAcc_Id = ? and cUser_Id = ? "
-      "order by dStart, rowid",
+      "order by rowid",
       {acc, user});
   for (const auto& row : held.rows) {
     if (!EndedHere(com::TextOf(row[2]), row[3])) continue;
@@ -209,7 +209,7 @@ std::vector<EndedTask> Login::TakeEndedTasks() {
   }
   if (sys_->TableExists("ua_task_ended")) {
     take(sys_->Query("select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task_ended "
-                     "where cAcc_Id = ? and cUser_Id = ? order by dStart, rowid",
+                     "where cAcc_Id = ? and cUser_Id = ? order by rowid",
                      {acc, user}));
     sys_->Execute("delete from ua_task_ended where cAcc_Id = ? and cUser_Id = ?", {acc, user});
   }
