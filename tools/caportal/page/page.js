@@ -424,6 +424,16 @@
     const f = e.target, v = f.elements.value.value;
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
   });
+  // Closing or reloading the tab while something typed is not stored yet asks first (the browser's
+  // own question): the text of a cell not left yet is lost with the page, and a row the portal holds
+  // unstored is stored only when it is left or saved.
+  window.addEventListener('beforeunload', e => {
+    if (ended) return;
+    const marked = app.querySelectorAll('.grid tr.unstored, .grid td.editing').length;
+    if (!commands.losesTyping(queue, [...app.querySelectorAll('.grid td.edit input')], marked)) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   afterDraw();
   refocus(null, '');
   area();
