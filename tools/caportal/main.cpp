@@ -407,6 +407,13 @@ std::function<std::string(const std::string&)> ModuleMenuOfLock(const std::strin
   return [entry](const std::string& code) { return entry ? std::string(entry(code.c_str())) : code; };
 }
 
+// A function's caption in the login's language; "" when the texts have none.
+std::string MenuCaption(const std::shared_ptr<iface::TextService>& texts, const std::string& code) {
+  const std::string key = suite::MenuCaptionKey(code);
+  const std::string caption = texts ? texts->Lookup(key) : key;
+  return caption == key ? "" : caption;
+}
+
 // Tells the user, once, what each of their sessions that ended without quitting held: the
 // functions by menu code and caption, and that what was typed there and not stored is lost. A
 // system database that cannot be read now keeps them for the next start.
@@ -427,9 +434,8 @@ void TellEndedSessions(suite::Login& login, const std::shared_ptr<iface::TextSer
                            [&](const Session& s) { return s.computer == t.computer && s.processId == t.processId; });
     if (it == sessions.end()) it = sessions.insert(sessions.end(), {t.computer, t.processId, {}});
     const std::string code = menuOf(t.code);
-    const std::string key = suite::MenuCaptionKey(code);
-    const std::string caption = text(key);
-    const std::string named = caption == key || caption.empty() ? code : code + " " + caption;
+    const std::string caption = MenuCaption(texts, code);
+    const std::string named = caption.empty() ? code : code + " " + caption;
     if (std::find(it->functions.begin(), it->functions.end(), named) == it->functions.end()) it->functions.push_back(named);
   }
   for (const Session& s : sessions) {
@@ -759,11 +765,8 @@ int main(int argc, char** argv) {
       wo.banner = said("Norv.portal.web.banner", "User {0}, date {1}, {2}", {a.user, a.date, folder.string()});
       wo.login = "--user " + ui::CommandWord(a.user) + " --date " + a.date + " --lang " + a.lang;
       // The menu shows each function's caption from the texts of the login's language.
-      for (const auto& code : so.menuCodes) {
-        const std::string key = suite::MenuCaptionKey(code);
-        const std::string caption = texts ? texts->Lookup(key) : key;
-        if (caption != key) wo.menuCaptions[code] = caption;
-      }
+      for (const auto& code : so.menuCodes)
+        if (const std::string caption = MenuCaption(texts, code); !caption.empty()) wo.menuCaptions[code] = caption;
       if (texts) wo.text = [texts](const std::string& key) { return texts->Lookup(key); };
       return web.run(&session, &wo);
     }
