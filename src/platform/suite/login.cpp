@@ -31,7 +31,6 @@ constexpr const char* kEndedTable =
     "cUser_Id nvarchar(20) COLLATE SQLSRV NOT NULL, cStation nvarchar(100) COLLATE SQLSRV, iProcessId int, "
     "dStart datetime)";
 
-
 }  // namespace
 
 std::string HostName() { return com::HostName(); }
