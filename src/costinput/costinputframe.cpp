@@ -399,6 +399,8 @@ CostInputForm::CostInputForm(const std::string& name, FramePoints points,
     CellCheck(text, result, row, col);
   };
   sgdData.OnRowCommit = [this](int& result, int row, int) { RowCommit(result, row); };
+  // Rows committed one by one hold a typed row until it is left; others store cell by cell.
+  sgdData.SetStoresByRow(!points_.commitAction.empty());
   Expose("Init", [this](std::vector<V>& args) {
     V arg = args.empty() ? V() : args[0];
     auto filter = arg.IsObject() ? std::dynamic_pointer_cast<iface::FilterService>(arg.Obj()) : nullptr;
@@ -560,8 +562,7 @@ bool CostInputForm::ConfirmClose() {
   std::vector<ui::GridBody*> edited;
   for (ui::Control* c : Controls()) {
     auto* grid = dynamic_cast<ui::GridBody*>(c);
-    if (!grid || !grid->RowDirty()) continue;
-    if (grid == &sgdData ? !points_.commitAction.empty() : static_cast<bool>(grid->OnRowCommit)) edited.push_back(grid);
+    if (grid && grid->RowDirty() && grid->StoresByRow()) edited.push_back(grid);
   }
   if (edited.empty()) return true;
   return AskSaveBeforeClose(

@@ -112,6 +112,7 @@ frmEnmopNew::frmEnmopNew()
   sgdCO.OnCellCheck = [this](std::string& text, int& result, int row, int col) {
     CheckRowCell(list_, "checkcofield", nullptr, {}, text, result, row, col, kCoSums);
   };
+  sgdCO.SetStoresByRow(true);
   sgdCO.OnRowCommit = [this](int& result, int row, int) {
     CommitRow(list_, "savecodata", nullptr,
               {V("colset"), list_.m_ColSet ? V(com::ObjectPtr(list_.m_ColSet)) : com::Nothing(), V("filter"),

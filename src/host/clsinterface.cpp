@@ -1,5 +1,8 @@
 #include "host/clsinterface.h"
 
+#include <string>
+
+#include "common/taskgate.h"
 #include "formservice/clscahelper.h"
 #include "host/deps.h"
 #include "host/hostdb.h"
@@ -102,3 +105,11 @@ extern "C" int morvane_create_object(const char* progId, void* outObject) {
 extern "C" int morvane_startup_complete() { return ca::StartUpComplete() ? 1 : 0; }
 
 extern "C" int morvane_startup_held() { return ca::StartUpHeld() ? 1 : 0; }
+
+// The menu code by which the user opens the function of a function lock's code: the portal names an
+// ended session's functions by it.
+extern "C" const char* morvane_menu_of_lock(const char* code) {
+  thread_local std::string menu;
+  menu = ca::MenuCodeOfLock(code ? code : "");
+  return menu.c_str();
+}

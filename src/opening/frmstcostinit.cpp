@@ -141,6 +141,7 @@ void FrmStCostInit::SetFormState(const std::string& state) {
   // An edit begins or ends: nothing typed or saved by a dialog within it yet.
   if (state != "edit" || state_ != "edit") {
     typed_ = false;
+    SuperGridVouch.ClearUnstored();
     detailsSaved_.clear();
   }
   state_ = state;

@@ -111,7 +111,10 @@ void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     } else if (OneOf(field, kAmountFields)) {
       RecomputeRowTotal(row);
     }
-    if (result == 2) typed_ = true;
+    if (result == 2) {
+      typed_ = true;
+      grid.MarkUnstored(row);
+    }
   } catch (const com::Error& e) {
     ShowInfo(GetText("Norv.ca.tekvar.opening.checkitemfailed", e.Description()));
   }

@@ -75,6 +75,9 @@ class Browser:
         self.proc = None
         self.base = None
         self.session = None
+        # Capabilities of the session beyond the browser's options (a test that answers the
+        # browser's own questions itself asks for "unhandledPromptBehavior": "ignore").
+        self.capabilities = {}
 
     def start(self):
         """Starts chromedriver and a headless session; True when both are up."""
@@ -98,7 +101,7 @@ class Browser:
             "binary": self.chromium,
             "args": ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                      "--no-first-run", "--window-size=1280,900", f"--user-data-dir={profile}",
-                     "--proxy-server=direct://", "--proxy-bypass-list=*"]}}}}
+                     "--proxy-server=direct://", "--proxy-bypass-list=*"]}, **self.capabilities}}}
         try:
             value = call(self.base, "POST", "/session", caps, timeout=START_TIMEOUT)
             self.session = value["sessionId"]

@@ -174,6 +174,15 @@ TEST_F(Portal, CommandLineRefusalsAndExitCodes) {
       {"answer left after one used", nullptr, {"--db", "CO", "--init"},
        "menu CA010901\ntab SSTab1 1\nkey 116\ncell Grid1 3 2 0101\nanswer Cancel\nanswer No\nclose\n", 1,
        {"-> Cancel", "Error: queued and never used: line 6: answer No", "1 queued answer(s) never used"}, true},
+      // A quit over a typed row asks what closing its form asks; unanswered, the script fails as
+      // for any box nobody scripted.
+      {"quit over an unanswered question", nullptr, {"--db", "CO", "--init"},
+       "#! --date 2026-01-31\nfilter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 160\nquit\n", 1,
+       {"[box] \"委外材料耗用表\" 委外材料耗用表有未保存的修改。", "UNSCRIPTED (no answer queued)",
+        "1 box(es) or window(s) nobody scripted"},
+       true},
+      {"--locks with a script", nullptr, {"--db", "CO", "--locks", "--script", "none.cas"}, nullptr, 2,
+       {"--locks and --free-lock go alone with --db"}, false},
       {"start-up raises", nullptr, {"--db", "CO", "--init", "--module", FAILING_MODULE},
        "start\nsql select 1 as one\n", 1, {"Error 3709", "start-up failed"}, true},
   };
@@ -408,6 +417,26 @@ TEST_F(Portal, InteractiveSession) {
                            "opened at line 3 is not closed with } before quit"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   EXPECT_EQ(r.out.find("(no open forms)"), std::string::npos) << "ran past quit\n" << r.out;
+}
+
+// Quitting at the terminal over a typed row asks there what closing the form asks: Cancel keeps
+// the session and the form, No then drops the row; the quit leaves no lock row behind.
+TEST_F(Portal, QuitAtTheTerminalAsksAsClosingTheFormDoes) {
+  MarkedCompany();
+  Result r = Run({"--db", Company().string(), "--date", "2026-01-31"},
+                 "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 160\nquit\nCancel\nforms\n"
+                 "quit\nNo\nforms\n");
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  for (const char* text : {"委外材料耗用表有未保存的修改。", "answer (Yes/No/Cancel): ", "-> Cancel",
+                           "quit: frmOmBSW stays open; the session goes on", "caportal> frmOmBSW\n", "-> No"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  // Ended at the second quit: the last command was not run.
+  EXPECT_EQ(r.out.find("(no open forms)"), std::string::npos) << r.out;
+  Result after = Run({"--db", Company().string(), "--script",
+                      Script("#! --date 2026-01-31\nsql select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001\n"
+                             "expect 150\nsql select count(*) as locks from kitosystem..ua_task\nexpect 0\n")
+                          .string()});
+  EXPECT_EQ(after.exit, 0) << after.out;
 }
 
 // A session killed while it holds the company (as closing its terminal does) leaves its journal

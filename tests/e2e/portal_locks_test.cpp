@@ -899,4 +899,156 @@ TEST_F(PortalLocks, TheRollUpIsNotStoppedByTheCalculationsFindings) {
   }
 }
 
+// A portal killed (SIGKILL, or SIGTERM) with a row typed into CA0390 and the opening balances in
+// their edit: the next start of the same user tells, once, that the ended session held both
+// functions (by menu code and caption) and that what was typed there is lost. It is told whether
+// the rows were still there or another user's opening of CA0390 had cleared them meanwhile; the
+// other user is told nothing of it, and a session that quit leaves nothing to tell.
+TEST_F(PortalLocks, TheNextStartTellsWhatAKilledSessionHeld) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  const std::string told = "未经退出就结束了，当时打开着：CA0390 委外材料耗用表、CA0155 建账期初余额。"
+                           "在这些功能中输入而未保存的内容已丢失。";
+  const struct {
+    int signal;
+    bool otherUserFirst;  // another user opens CA0390 before the same user starts again
+  } cases[] = {{SIGKILL, false}, {SIGTERM, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    const std::string tag = "held" + std::to_string(c.signal);
+    Terminal terminal = StartAtTerminal(tag, "demo");
+    terminal.Type("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 160\n"
+                  "filter CA[__]ca_query_initleft\nmenu CA0155\ntoolbar CTBCtrl1 refresh1\ntoolbar CTBCtrl1 Modi\n"
+                  "cell SuperGridVouch 8 9 12\n");
+    ASSERT_TRUE(WaitForOutput(tag, "caportal> ", 9)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    const std::string pid = std::to_string(terminal.pid);
+    EXPECT_EQ(Rows("select cTaskCode from kitosystem..ua_task where iProcessId = " + pid + " order by cTaskCode"),
+              (std::vector<std::string>{"CA01551", "CA0390"}));
+    ::kill(terminal.pid, c.signal);
+    ::waitpid(terminal.pid, nullptr, 0);
+    std::erase(running_, terminal.pid);
+    terminal.EndInput();
+
+    if (c.otherUserFirst) {
+      Ended other = Run(tag + "-cost", "cost", "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nclose\n");
+      EXPECT_EQ(other.exit, 0) << other.out;
+      EXPECT_EQ(other.out.find("[notice]"), std::string::npos) << other.out;
+      EXPECT_EQ(Scalar("select count(*) from kitosystem..ua_task"), "0");
+    }
+    Ended again = Run(tag + "-again", "demo", "start\n");
+    EXPECT_EQ(again.exit, 0) << again.out;
+    EXPECT_NE(again.out.find("[notice] demo -> 您在计算机 " + com::HostName() + " 上的会话（进程 " + pid + "）" + told),
+              std::string::npos)
+        << again.out;
+    // Lost indeed: neither the materials' 160 nor the kits' 12 was stored.
+    EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), "150");
+    EXPECT_EQ(Scalar("select OnLineQuan from pl_CO_CalResult where iPeriod = 0 and iRealCOID = 8"), "8");
+    EXPECT_EQ(Scalar("select count(*) from kitosystem..ua_task"), "0");
+    // Told once.
+    Ended third = Run(tag + "-third", "demo", "start\n");
+    EXPECT_EQ(third.out.find("[notice]"), std::string::npos) << third.out;
+  }
+  // A session that quits over an open function leaves nothing for the next start to tell.
+  Ended quit = Run("quit", "demo", "filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\nquit\n");
+  EXPECT_EQ(quit.exit, 0) << quit.out;
+  EXPECT_EQ(Scalar("select count(*) from kitosystem..ua_task"), "0");
+  Ended after = Run("after-quit", "demo", "start\n");
+  EXPECT_EQ(after.out.find("[notice]"), std::string::npos) << after.out;
+}
+
+// The company's lock rows, listed and freed by hand (caportal --locks, --free-lock): rows of
+// another computer and rows that name no process, which nothing else frees, go once shown; a row
+// of a process of this computer that still runs (this test's own) is refused and stays; a row of a
+// process that ended is listed as such and may go too. Function rows (F) and record rows (R) alike.
+TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  // A process of this computer that has ended: a child reaped.
+  const pid_t gone = ::fork();
+  if (gone == 0) _exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string host = com::HostName(), self = std::to_string(::getpid()), ended = std::to_string(gone);
+  Db().Execute("delete from kitosystem..ua_task");
+  Db().Execute("delete from CA_control");
+  Db().Execute("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, iProcessId, "
+               "dStart) values ('001', 2026, 'CA0390', 'CA', 'cost', 'PC-OTHER#1', 4242, '2026-03-01 08:00:00'), "
+               "('001', 2026, 'CA0314', 'CA', 'demo', 'PC-OLD#2', NULL, NULL), "
+               "('001', 2026, 'CA0311', 'CA', 'demo', '" + host + "#1', " + self + ", '2026-03-02 09:30:00'), "
+               "('001', 2026, 'CA0155', 'CA', 'demo', '" + host + "#3', " + ended + ", '2026-03-03 10:00:00')");
+  Db().Execute("insert into CA_control (csource, cID, cuser, ccomputer, cHost, iProcessId, cProcessTag) values "
+               "('sheet', '57', 'cost', 'PC-OTHER', 'other-host', 77, 'x'), "
+               "('auto', NULL, 'demo', 'PC-OLD', NULL, NULL, NULL), "
+               "('edit', 'V1', 'demo', 'PC-LIVE', '" + host + "', " + self + ", '" + com::ProcessTag(::getpid()) + "')");
+  auto rowid = [&](const std::string& sql) { return Scalar(sql); };
+  const std::string other = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0390'");
+  const std::string none = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0314'");
+  const std::string live = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0311'");
+  const std::string dead = "F" + rowid("select rowid from kitosystem..ua_task where cTaskCode = 'CA0155'");
+  const std::string sheet = "R" + rowid("select rowid from CA_control where csource = 'sheet'");
+  const std::string autoRow = "R" + rowid("select rowid from CA_control where csource = 'auto'");
+  const std::string edit = "R" + rowid("select rowid from CA_control where csource = 'edit'");
+  db_.reset();
+
+  auto tool = [&](const std::string& tag, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--db", Company().string()});
+    Ended e = Wait(spawn::Start(CAPORTAL, dir_, args, tag), tag);
+    return e;
+  };
+  // Each row on its line: its id, kind, what it holds, whose, where, its process and since when.
+  Ended listed = tool("list", {"--locks"});
+  EXPECT_EQ(listed.exit, 0) << listed.out;
+  auto line = [&](const std::string& out, const std::string& id) {
+    for (size_t at = out.find("\n" + id + " "); at != std::string::npos;)
+      return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    return std::string();
+  };
+  const struct {
+    std::string id;
+    std::vector<std::string> says;
+  } rows[] = {
+      {other, {"function", "CA0390 (2026)", "cost", "PC-OTHER", "4242 (another computer's)", "2026-03-01 08:00:00"}},
+      {none, {"function", "CA0314 (2026)", "demo", "PC-OLD", "(no process named)", " -"}},
+      {live, {"function", "CA0311 (2026)", host, self + " (running)", "2026-03-02 09:30:00"}},
+      {dead, {"function", "CA0155 (2026)", host, ended + " (ended)"}},
+      {sheet, {"record", "sheet 57", "cost", "PC-OTHER", "77 (another computer's)"}},
+      {autoRow, {"record", "auto", "demo", "PC-OLD", "(no process named)"}},
+      {edit, {"record", "edit V1", "PC-LIVE", self + " (running)", "20"}},
+  };
+  EXPECT_NE(listed.out.find("Lock rows of the company in " + Company().string() + ": 7"), std::string::npos) << listed.out;
+  for (const auto& r : rows) {
+    const std::string l = line(listed.out, r.id);
+    for (const auto& s : r.says) EXPECT_NE(l.find(s), std::string::npos) << r.id << ": " << s << "\n" << listed.out;
+  }
+
+  // Freed once shown: another computer's, none named, an ended one; the running ones refused.
+  const struct {
+    std::string id;
+    int exit;
+    std::string says;
+  } frees[] = {
+      {other, 0, "freed: " + other},
+      {none, 0, "freed: " + none},
+      {dead, 0, "freed: " + dead},
+      {sheet, 0, "freed: " + sheet},
+      {autoRow, 0, "freed: " + autoRow},
+      {live, 1, "is held by process " + self + " of this computer, which still runs"},
+      {edit, 1, "is held by process " + self + " of this computer, which still runs"},
+      {other, 1, "there is no lock row " + other},
+      {"X1", 1, "\"X1\" names no lock row"},
+  };
+  for (const auto& f : frees) {
+    SCOPED_TRACE(f.id);
+    Ended e = tool("free-" + f.id, {"--free-lock", f.id});
+    EXPECT_EQ(e.exit, f.exit) << e.out;
+    EXPECT_NE(e.out.find(f.says), std::string::npos) << e.out;
+    if (f.exit == 0) {
+      EXPECT_NE(e.out.find(line(listed.out, f.id)), std::string::npos) << "the row is shown\n" << e.out;
+    }
+  }
+  EXPECT_EQ(Rows("select cTaskCode, iProcessId from kitosystem..ua_task"), std::vector<std::string>{"CA0311|" + self});
+  EXPECT_EQ(Rows("select csource, cID from CA_control"), std::vector<std::string>{"edit|V1"});
+  // The option goes alone with the company.
+  Ended mixed = tool("mixed", {"--locks", "--script", "x.cas"});
+  EXPECT_EQ(mixed.exit, 2) << mixed.out;
+  EXPECT_NE(mixed.out.find("go alone with --db"), std::string::npos) << mixed.out;
+}
+
 }  // namespace

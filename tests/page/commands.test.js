@@ -3,7 +3,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const {Queue, word, DOUBLE_CLICK_MS} = require('../../tools/caportal/page/commands.js');
+const {Queue, word, DOUBLE_CLICK_MS, losesTyping} = require('../../tools/caportal/page/commands.js');
 
 // A clock that moves only when told, and a portal that answers each command when told (or at
 // once): what the queue sent, in order.
@@ -170,4 +170,26 @@ test('a word of a command is quoted as the portal reads it', () => {
     ['tab\there', '"tab\there"'],
   ];
   for (const [text, want] of table) assert.strictEqual(word(text), want, text);
+});
+
+// Leaving the page loses typing while a gesture waits or runs, a cell holds text not sent, or the
+// portal marks a row as not stored; otherwise it loses nothing.
+test('leaving the page loses typing only while something typed is not stored', async () => {
+  const drawn = {value: '150', defaultValue: '150'}, typed = {value: '160', defaultValue: '150'};
+  const cases = [
+    {name: 'nothing typed', cells: [drawn], marked: 0, busy: false, loses: false},
+    {name: 'a cell typed and not left', cells: [drawn, typed], marked: 0, busy: false, loses: true},
+    {name: 'a row the portal holds unstored', cells: [drawn], marked: 1, busy: false, loses: true},
+    {name: 'a gesture not answered yet', cells: [drawn], marked: 0, busy: true, loses: true},
+    {name: 'no cells at all', cells: [], marked: 0, busy: false, loses: false},
+  ];
+  for (const c of cases) {
+    const h = harness({answerAtOnce: false});
+    if (c.busy) h.queue.push('cell sgdData 2 6 160');
+    assert.strictEqual(losesTyping(h.queue, c.cells, c.marked), c.loses, c.name);
+    if (c.busy) {
+      await h.answer();
+      assert.strictEqual(losesTyping(h.queue, c.cells, c.marked), false, c.name + ', once answered');
+    }
+  }
 });

@@ -34,6 +34,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "platform/server/server.h"
+#include "platform/suite/lockrows.h"
+#include "platform/suite/login.h"
 #include "platform/suite/portal.h"
 #include "platform/suite/store.h"
 #include "platform/suite/suite.h"
@@ -60,13 +62,16 @@ struct Args {
   std::string module;
   bool web = false;
   int port = 0;
+  bool locks = false;    // lists the company's lock rows
+  std::string freeLock;  // frees this lock row
   // The login options the command line gave: a script's "#!" line does not override them.
   std::set<std::string> given;
 };
 
 const char* kUsage =
     "usage: caportal --db DIR [--init [--replace]] [--user U] [--date YYYY-MM-DD] [--lang LANG]\n"
-    "                [--script FILE | --web [--port N]] [--module LIB]\n";
+    "                [--script FILE | --web [--port N]] [--module LIB]\n"
+    "       caportal --db DIR --locks | --free-lock ID\n";
 
 // The languages with texts in res/: "texts.<language>.tsv".
 std::vector<std::string> Languages() {
@@ -108,6 +113,13 @@ commands of FILE (--script) and prints a transcript, or reads commands from the 
                  token are printed at start); the page quits it
   --port N       with --web: the port (any free one)
   --module LIB   the module library (the one built with caportal)
+  --locks        lists the company's lock rows: each function or record held, by whom, on which
+                 computer, by which process (running or ended on this computer, another computer's,
+                 or none named) and since when; nothing else runs
+  --free-lock ID shows the lock row ID (as --locks names it) and frees it: for a row that refuses
+                 for good because its process ran on another computer or is not named. A row held
+                 by a process of this computer that still runs is refused: that session gives it
+                 back when it closes the function or quits
   --help         this text
 
 Exit: 0 done; 1 the script failed, or the folder was refused; 2 a wrong command line.
@@ -138,6 +150,8 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
     else if (k == "--script") ok = value(a.script);
     else if (k == "--module") ok = value(a.module);
     else if (k == "--web") a.web = true;
+    else if (k == "--locks") a.locks = true;
+    else if (k == "--free-lock") ok = value(a.freeLock);
     else if (k == "--port") {
       std::string port;
       ok = value(port);
@@ -154,6 +168,9 @@ std::string ParseArgs(int argc, char** argv, Args& a, bool& usage) {
   if (a.replace && !a.init) return "--replace goes with --init";
   if (a.web && !a.script.empty()) return "--web and --script exclude each other";
   if (a.port != 0 && !a.web) return "--port goes with --web";
+  if ((a.locks || !a.freeLock.empty()) &&
+      (a.init || a.web || !a.script.empty() || (a.locks && !a.freeLock.empty())))
+    return "--locks and --free-lock go alone with --db";
   usage = false;
   auto languages = Languages();
   if (std::find(languages.begin(), languages.end(), a.lang) == languages.end())
@@ -380,6 +397,56 @@ std::function<bool()> ModuleStartUpProbe(const std::string& library, const char*
   return [entry] { return entry() != 0; };
 }
 
+// The menu code of a function lock's code, as the loaded module names it; the code itself when the
+// module does not tell.
+std::function<std::string(const std::string&)> ModuleMenuOfLock(const std::string& library) {
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  using Entry = const char* (*)(const char*);
+  Entry entry = handle ? reinterpret_cast<Entry>(::dlsym(handle, "morvane_menu_of_lock")) : nullptr;
+  if (handle) ::dlclose(handle);  // the module stays loaded: the portal holds its object
+  return [entry](const std::string& code) { return entry ? std::string(entry(code.c_str())) : code; };
+}
+
+// A function's caption in the login's language; "" when the texts have none.
+std::string MenuCaption(const std::shared_ptr<iface::TextService>& texts, const std::string& code) {
+  const std::string key = suite::MenuCaptionKey(code);
+  const std::string caption = texts ? texts->Lookup(key) : key;
+  return caption == key ? "" : caption;
+}
+
+// Tells the user, once, what each of their sessions that ended without quitting held: the
+// functions by menu code and caption, and that what was typed there and not stored is lost. A
+// system database that cannot be read now keeps them for the next start.
+void TellEndedSessions(suite::Login& login, const std::shared_ptr<iface::TextService>& texts,
+                       const std::function<std::string(const std::string&)>& menuOf) {
+  auto text = [&](const std::string& key) { return texts ? texts->Lookup(key) : key; };
+  std::vector<suite::EndedTask> ended;
+  com::Try([&] { ended = login.TakeEndedTasks(); });
+  // One notice per ended session: its computer and process, its functions in the order taken.
+  struct Session {
+    std::string computer;
+    int processId;
+    std::vector<std::string> functions;
+  };
+  std::vector<Session> sessions;
+  for (const auto& t : ended) {
+    auto it = std::find_if(sessions.begin(), sessions.end(),
+                           [&](const Session& s) { return s.computer == t.computer && s.processId == t.processId; });
+    if (it == sessions.end()) it = sessions.insert(sessions.end(), {t.computer, t.processId, {}});
+    const std::string code = menuOf(t.code);
+    const std::string caption = MenuCaption(texts, code);
+    const std::string named = caption.empty() ? code : code + " " + caption;
+    if (std::find(it->functions.begin(), it->functions.end(), named) == it->functions.end()) it->functions.push_back(named);
+  }
+  for (const Session& s : sessions) {
+    std::string list;
+    for (const auto& f : s.functions) list += (list.empty() ? "" : text("Norv.portal.ended.separator")) + f;
+    const std::string said =
+        suite::FillParameters(text("Norv.portal.ended"), {s.computer, std::to_string(s.processId), list});
+    ui::Interactions().Record({"notice", login.UserId(), "", 0, com::Variant(said), true, ""});
+  }
+}
+
 }  // namespace
 
 namespace caportal {
@@ -425,6 +492,28 @@ std::string Refused(const server::FolderError& e, const fs::path& folder) {
              "databases, or copy the company to a folder of its own.";
   }
   return e.what();
+}
+
+// --locks lists the company's lock rows; --free-lock shows one and frees it. Exit 0 done, 1 refused.
+int LockRowsCommand(const Args& a, const fs::path& folder) {
+  try {
+    server::FolderUse use(folder);
+    if (a.locks) {
+      const auto rows = suite::LockRows(folder);
+      std::cout << "Lock rows of the company in " << folder.string() << ": " << rows.size() << "\n";
+      if (!rows.empty()) std::cout << suite::LockRowHead() << "\n";
+      for (const auto& row : rows) std::cout << suite::LockRowLine(row) << "\n";
+      return 0;
+    }
+    const suite::LockRow row = suite::FreeLockRow(folder, a.freeLock);
+    std::cout << suite::LockRowHead() << "\n" << suite::LockRowLine(row) << "\nfreed: " << row.id << "\n";
+    return 0;
+  } catch (const server::FolderError& e) {
+    std::cerr << "caportal: " << Refused(e, folder) << "\n";
+  } catch (const com::Error& e) {
+    std::cerr << "caportal: " << e.Description() << "\n";
+  }
+  return 1;
 }
 
 // In interactive mode a box nobody scripted is asked on the terminal before it is shown.
@@ -548,6 +637,7 @@ int main(int argc, char** argv) {
               << " is not a day of the calendar (YYYY-MM-DD, years 1753 to 9999)\n";
     return 2;
   }
+  if (a.locks || !a.freeLock.empty()) return LockRowsCommand(a, folder);
   caportal::WebEntries web;
   if (a.web) {
     std::string why;
@@ -595,6 +685,17 @@ int main(int argc, char** argv) {
       return d;
     };
     auto standIns = suite::Wire(w);
+    // However the session ends (quit, the end of its input, the page quit, an error), the function
+    // locks its login still holds are given back: the next start takes only those of a session
+    // whose process ended for an ended session's.
+    struct GiveBack {
+      std::shared_ptr<suite::Login> login;
+      ~GiveBack() {
+        com::Try([&] {
+          if (login) login->ReleaseAll();
+        });
+      }
+    } giveBack{standIns.login};
     suite::RegisterStandIns();
     if (!scripted && !a.web) {
       auto services = iface::Services();
@@ -618,6 +719,7 @@ int main(int argc, char** argv) {
     so.startUpComplete = ModuleStartUpProbe(a.module, "morvane_startup_complete");
     so.startUpHeld = ModuleStartUpProbe(a.module, "morvane_startup_held");
     so.launchFolder = launchFolder.string();
+    const auto menuOfLock = ModuleMenuOfLock(a.module);
     if (auto portal = standIns.portal)
       so.setArea = [portal](long width, long height) { portal->SetClientSize(width, height); };
     caportal::Session session(module, so, a.web ? *web.transcript() : std::cout,
@@ -632,6 +734,7 @@ int main(int argc, char** argv) {
     // Start-up, as the portal does it: login and portal object in a dictionary.
     session.SetStart(
         said("Norv.portal.startup", "start-up: user {0}, date {1}, language {2}", {a.user, a.date, a.lang}), [&] {
+          TellEndedSessions(*standIns.login, texts, menuOfLock);
           auto params = com::NewDictionary();
           params->Add(com::Variant("login"),
                       com::Variant(std::static_pointer_cast<com::Object>(standIns.login)));
@@ -662,11 +765,8 @@ int main(int argc, char** argv) {
       wo.banner = said("Norv.portal.web.banner", "User {0}, date {1}, {2}", {a.user, a.date, folder.string()});
       wo.login = "--user " + ui::CommandWord(a.user) + " --date " + a.date + " --lang " + a.lang;
       // The menu shows each function's caption from the texts of the login's language.
-      for (const auto& code : so.menuCodes) {
-        const std::string key = suite::MenuCaptionKey(code);
-        const std::string caption = texts ? texts->Lookup(key) : key;
-        if (caption != key) wo.menuCaptions[code] = caption;
-      }
+      for (const auto& code : so.menuCodes)
+        if (const std::string caption = MenuCaption(texts, code); !caption.empty()) wo.menuCaptions[code] = caption;
       if (texts) wo.text = [texts](const std::string& key) { return texts->Lookup(key); };
       return web.run(&session, &wo);
     }

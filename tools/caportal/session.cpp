@@ -400,6 +400,33 @@ void Session::ExecuteInside(ui::Form* form, const std::string& line) {
   --nested_;
 }
 
+bool Session::CloseForms() {
+  // Each form is asked once: one that closes and comes back, or stays loaded, ends the round.
+  std::vector<ui::Form*> asked;
+  for (;;) {
+    ui::Form* front = nullptr;
+    const auto forms = ui::LoadedForms();
+    for (auto it = forms.rbegin(); it != forms.rend() && !front; ++it)
+      if ((*it)->Visible()) front = *it;
+    if (!front) break;
+    if (std::find(asked.begin(), asked.end(), front) != asked.end()) return false;
+    asked.push_back(front);
+    if (!front->Close()) return false;
+  }
+  // What is loaded and hidden holds no typing of the user's: unloaded in code, its locks given back.
+  // (The list is read again after each: an unload may unload others, and free them.)
+  for (;;) {
+    ui::Form* next = nullptr;
+    const auto forms = ui::LoadedForms();
+    for (auto it = forms.rbegin(); it != forms.rend() && !next; ++it)
+      if (std::find(asked.begin(), asked.end(), *it) == asked.end()) next = *it;
+    if (!next) break;
+    asked.push_back(next);
+    next->Unload();
+  }
+  return true;
+}
+
 ui::Form* Session::FrontForm() {
   if (ui::LoadedForms().empty()) return nullptr;
   return &CurrentForm();
@@ -555,7 +582,24 @@ bool Session::Execute(const std::string& raw) {
   }
   if (cmd == "quit") {
     EnsureStarted();
-    return false;
+    if (fatal_) return false;
+    if (nested_ > 0) {
+      Error("Error: quit is not taken inside a dialog: the dialog is answered or closed first");
+      return true;
+    }
+    bool closed = false;
+    try {
+      closed = CloseForms();
+    } catch (const com::Error& e) {
+      Error(ErrorText(e));
+    } catch (const std::exception& e) {
+      Error(std::string("Error: ") + e.what());
+    }
+    ReportInteractions();
+    if (closed) return false;
+    ui::Form* stays = FrontForm();
+    Print("quit: " + (stays ? stays->Name() : std::string("a form")) + " stays open; the session goes on");
+    return true;
   }
   if (w.size() < command->words) {
     Error(std::string("Error: usage: ") + command->usage);
@@ -750,7 +794,10 @@ const std::vector<Command>& CommandSteps::All() {
          for (const auto& c : s.options_.menuCodes) codes += (codes.empty() ? "" : " ") + c;
          if (!codes.empty()) s.Print("Menu codes of the module: " + codes);
        }},
-      {"quit", 1, "quit", "ends (also: exit)", true},
+      {"quit", 1, "quit",
+       "closes the open forms as their close boxes do (each asks what its close asks), then ends (also: "
+       "exit); a form that stays open keeps the session going",
+       true},
   };
   return commands;
 }

@@ -55,6 +55,10 @@ class Session {
   void ExecuteInside(ui::Form* form, const std::string& line);
   // The form commands act on (the last visible one); null when no form is open.
   ui::Form* FrontForm();
+  // Closes every open form as its close box does, the front one first, so that each asks what its
+  // close asks (a typed row: store it, drop it, or stay); then the hidden ones are unloaded. False
+  // when a form stayed open: the session goes on, with the forms not yet closed.
+  bool CloseForms();
   const std::vector<std::string>& MenuCodes() const { return options_.menuCodes; }
 
   // Start-up of the module: the line announcing it, the call, and the line told when the module

@@ -504,7 +504,8 @@ class WebSession {
   bool OwnName(const std::string& host) const;
   bool OwnOrigin(const std::string& origin) const;
   // Hands a command to the module and waits until it ran or asks something; "" when accepted.
-  std::string Post(const std::string& line);
+  // `quit`: the page's own quit, which a typed command may not give.
+  std::string Post(const std::string& line, bool quit = false);
   void WaitParked(std::unique_lock<std::mutex>& lock);
   std::string Page(const std::string& nonce);
   std::string Fragment(const std::string& refusal);
@@ -536,6 +537,7 @@ class WebSession {
   bool parked_ = false;  // the module's thread waits for a command
   bool posted_ = false;  // a command of the page runs: what is printed meanwhile is its output
   bool stopping_ = false;
+  bool ended_ = false;  // the session ended: the page is told so instead of being drawn
   std::vector<ui::InteractionLog::Question> asking_;  // the open questions, innermost last
   std::vector<ui::Form*> modalForms_;
   std::string output_;  // what the last command printed
@@ -655,7 +657,7 @@ void WebSession::WaitParked(std::unique_lock<std::mutex>& lock) {
   cv_.wait(lock, [&] { return (parked_ && inbox_.empty()) || stopping_; });
 }
 
-std::string WebSession::Post(const std::string& raw) {
+std::string WebSession::Post(const std::string& raw, bool quit) {
   // Refused before it is queued or kept in the session's script.
   if (std::string refusal = NotText(raw); !refusal.empty()) return refusal;
   std::string line = com::TrimSpace(raw);
@@ -672,11 +674,14 @@ std::string WebSession::Post(const std::string& raw) {
     };
     if (words.size() != 3 || !twips(words[1]) || !twips(words[2])) return Text("Norv.portal.web.refusal.area");
   }
-  if (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit")
+  if (!quit && (verb == "modal" || verb == "expect" || verb == "quit" || verb == "exit"))
     return Text("Norv.portal.web.refusal.scripts", {verb});
   std::unique_lock<std::mutex> lock(m_);
   WaitParked(lock);
   if (stopping_) return Text("Norv.portal.web.ended");
+  // The quit closes the forms one after another, each asking over the page: not while something
+  // else asks.
+  if (quit && !asking_.empty()) return Text("Norv.portal.web.refusal.answerfirst");
   const bool question = !asking_.empty() && com::AsciiLower(asking_.back().kind) != "modal";
   // The page's size is no gesture on a form: it is taken while a window asks too.
   if (question && !IsAnswer(verb) && verb != "area") return Text("Norv.portal.web.refusal.answerfirst");
@@ -895,6 +900,10 @@ std::string WebSession::Written() const {
 }
 
 std::string WebSession::Fragment(const std::string& refusal) {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (ended_) return "<main><p class=\"ended\" data-ended>" + HtmlEscape(Text("Norv.portal.web.ended")) + "</p></main>";
+  }
   // Runs while the module's thread is parked: the forms do not change under the render.
   std::string out = "<header><b>" + HtmlEscape(options_.banner) + "</b>" +
                     "<a href=\"transcript.cas?token=" + token_ + "\" download=\"session.cas\">" +
@@ -962,8 +971,7 @@ std::string WebSession::Page(const std::string& nonce) {
                                ",ok:" + JsonString(Text("Norv.portal.web.ok")) + ",cancel:" + JsonString(Text("Norv.portal.web.cancel")) +
                                ",quit:{title:" + JsonString(Text("Norv.portal.web.quit")) + ",ask:" +
                                JsonString(Text("Norv.portal.web.quit.ask")) + ",yes:" + JsonString(Text("Norv.portal.web.button.yes")) +
-                               ",no:" + JsonString(Text("Norv.portal.web.button.no")) + ",ended:" + JsonString(Text("Norv.portal.web.ended")) +
-                               "}};\n";
+                               ",no:" + JsonString(Text("Norv.portal.web.button.no")) + "}};\n";
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>caportal</title><style>" + std::string(page::Style()) +
          "</style></head><body><div id=\"app\">" + Fragment("") + "</div><script nonce=\"" + nonce + "\">" + settings +
          std::string(ui::FitScript()) + std::string(page::Commands()) + std::string(page::Script()) + "</script></body></html>";
@@ -1083,13 +1091,16 @@ void WebSession::Routes(httplib::Server& server) {
     res.set_header("Content-Disposition", Attachment(jobs[i].file.filename().string()));
     res.set_content(bytes.str(), jobs[i].type);
   }));
+  // The quit runs in the session as its command: each open form asks over the page what its close
+  // asks, and one that stays open keeps the portal; the page is drawn as the quit left it.
   server.Post("/quit", locked([this](const httplib::Request&, httplib::Response& res) {
+    std::string refusal = Post("quit", true);
+    if (!refusal.empty()) res.status = 409;
     {
-      std::lock_guard<std::mutex> lock(m_);
-      stopping_ = true;
+      std::unique_lock<std::mutex> lock(m_);
+      WaitParked(lock);
     }
-    cv_.notify_all();
-    res.set_content("the portal has ended", "text/plain");
+    res.set_content(Fragment(refusal), "text/html; charset=utf-8");
   }));
 }
 
@@ -1124,7 +1135,16 @@ int WebSession::Run() {
 
   ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) { Ask(q); });
   frames_.emplace_back();
+  const size_t seen = ui::Interactions().Records().size();
   session_.EnsureStarted();
+  {
+    // What start-up told without asking (the functions a session that ended held) stays shown
+    // until the first gesture.
+    std::lock_guard<std::mutex> lock(m_);
+    const auto& records = ui::Interactions().Records();
+    for (size_t i = seen; i < records.size(); ++i)
+      if (ui::SameText(records[i].kind, "notice")) told_.push_back(com::TextOf(records[i].answer));
+  }
   auto pre = std::move(frames_.back());
   frames_.pop_back();
   if (!pre.empty()) {
@@ -1149,7 +1169,7 @@ int WebSession::Run() {
   }
   {
     std::lock_guard<std::mutex> lock(m_);
-    stopping_ = true;
+    stopping_ = ended_ = true;
   }
   cv_.notify_all();
   ui::Interactions().SetAsker(nullptr);

@@ -5,6 +5,7 @@
 -- its holder lives. The holder's process is its machine's host name, its process id and which run
 -- of that id it is (boot id and start time): a row whose process has ended on this machine is
 -- free. A row without them (written by hand, or before they were kept) is held until released.
+-- dSince: when the row was added, for the person who lists the rows and frees one by hand.
 CREATE TABLE CA_control (
   csource     nvarchar(20)  COLLATE SQLSRV NOT NULL,
   cID         nvarchar(100) COLLATE SQLSRV,
@@ -13,7 +14,8 @@ CREATE TABLE CA_control (
   cauth       nvarchar(10)  COLLATE SQLSRV,
   cHost       nvarchar(255) COLLATE SQLSRV,
   iProcessId  int,
-  cProcessTag nvarchar(100) COLLATE SQLSRV
+  cProcessTag nvarchar(100) COLLATE SQLSRV,
+  dSince      datetime DEFAULT (datetime('now', 'localtime'))
 );
 -- One holder per locked object of a kind; kinds without an id ("clear", "auto") repeat freely.
 CREATE UNIQUE INDEX CA_control_key ON CA_control (csource, cID) WHERE cID IS NOT NULL;

@@ -17,6 +17,19 @@ int NextSessionNumber() {
   return ++n;
 }
 
+// The computer of a login's station, "<computer>#<n>".
+std::string StationComputer(const std::string& station) {
+  const auto hash = station.rfind('#');
+  return hash == std::string::npos ? station : station.substr(0, hash);
+}
+
+// The rows of the functions whose session's process ended, until their user is told. A company made
+// before they were kept gets the table when a row is first kept.
+constexpr const char* kEndedTable =
+    "CREATE TABLE IF NOT EXISTS ua_task_ended (cAcc_Id nvarchar(3) COLLATE SQLSRV NOT NULL, "
+    "iYear smallint NOT NULL, cTaskCode nvarchar(40) COLLATE SQLSRV NOT NULL, "
+    "cUser_Id nvarchar(20) COLLATE SQLSRV NOT NULL, cStation nvarchar(100) COLLATE SQLSRV, iProcessId int, "
+    "dStart datetime)";
 
 }  // namespace
 
@@ -149,19 +162,58 @@ bool Login::SysValue(int32_t code, com::Variant& value) {
   }
 }
 
-// A lock row whose process is gone from this computer is stale: the host died holding it.
+bool Login::EndedHere(const std::string& station, const com::Variant& pid) const {
+  if (StationComputer(station) != computer_ || pid.IsNull()) return false;
+  const int id = static_cast<int>(pid.ToDouble());
+  return id > 0 && id != pid_ && com::ProcessEnded(id);
+}
+
+// A lock row whose process is gone from this computer is stale: the host died holding it. It goes,
+// and is kept for its user's next start, which tells what the ended session held.
 void Login::RemoveStaleLocks() {
   auto rs = sys_->Query(
-      "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ?", {com::Variant(s_.accountId)});
+      "select rowid, cStation, iProcessId from ua_task where cAcc_Id = ? order by rowid", {com::Variant(s_.accountId)});
+  bool kept = false;
   for (auto& row : rs.rows) {
-    const std::string station = com::TextOf(row[1]);
-    const auto hash = station.rfind('#');
-    const std::string computer = hash == std::string::npos ? station : station.substr(0, hash);
-    if (computer != computer_ || row[2].IsNull()) continue;
-    const int pid = static_cast<int>(row[2].ToDouble());
-    if (pid > 0 && pid != pid_ && com::ProcessEnded(pid))
-      sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
+    if (!EndedHere(com::TextOf(row[1]), row[2])) continue;
+    if (!kept) {
+      sys_->Execute(kEndedTable);
+      kept = true;
+    }
+    sys_->Execute(
+        "insert into ua_task_ended (cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart) "
+        "select cAcc_Id, iYear, cTaskCode, cUser_Id, cStation, iProcessId, dStart from ua_task where rowid = ?",
+        {row[0]});
+    sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
   }
+}
+
+std::vector<EndedTask> Login::TakeEndedTasks() {
+  std::vector<EndedTask> out;
+  const com::Variant acc(s_.accountId), user(s_.userId);
+  auto take = [&](const db::ResultSet& rows) {
+    for (const auto& row : rows.rows)
+      out.push_back({UpperTrim(com::TextOf(row[1])), StationComputer(com::TextOf(row[2])),
+                     row[3].IsNull() ? 0 : static_cast<int>(row[3].ToDouble()), DateTimeText(row[4])});
+  };
+  Store::Transaction tx(*sys_);
+  auto held = sys_->Query(
+      "select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task where cAcc_Id = ? and cUser_Id = ? "
+      "order by rowid",
+      {acc, user});
+  for (const auto& row : held.rows) {
+    if (!EndedHere(com::TextOf(row[2]), row[3])) continue;
+    take(db::ResultSet{held.columns, {row}});
+    sys_->Execute("delete from ua_task where rowid = ?", {row[0]});
+  }
+  if (sys_->TableExists("ua_task_ended")) {
+    take(sys_->Query("select rowid, cTaskCode, cStation, iProcessId, dStart from ua_task_ended "
+                     "where cAcc_Id = ? and cUser_Id = ? order by rowid",
+                     {acc, user}));
+    sys_->Execute("delete from ua_task_ended where cAcc_Id = ? and cUser_Id = ?", {acc, user});
+  }
+  tx.Commit();
+  return out;
 }
 
 bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {

@@ -24,6 +24,14 @@ struct LoginSettings {
   std::function<std::shared_ptr<db::SuiteDatabase>(const std::string&)> openDatabase;
 };
 
+// A function a session of a user held when that session's process ended without giving it back.
+struct EndedTask {
+  std::string code;      // the function's lock code
+  std::string computer;  // where the session ran
+  int processId = 0;
+  std::string since;     // when the session took the function
+};
+
 class Login : public iface::LoginObject {
  public:
   // Reads the account set, the user and the period of the date; raises when the system database
@@ -64,6 +72,11 @@ class Login : public iface::LoginObject {
   int ProcessId() const { return pid_; }
   // Gives back every function this login holds (the host calls it when it logs out).
   void ReleaseAll();
+  // The functions this user's sessions held when their processes ended, taken off the system
+  // database in one transaction so that the user is told of each once: the rows of this computer
+  // whose process has ended, and those another login's gate cleared meanwhile (kept for the user in
+  // ua_task_ended).
+  std::vector<EndedTask> TakeEndedTasks();
   Store& System() { return *sys_; }
   const std::filesystem::path& Folder() const { return s_.folder; }
 
@@ -75,6 +88,9 @@ class Login : public iface::LoginObject {
   void LoadPeriods();
   bool Holds(const std::string& code) const;
   void RemoveStaleLocks();
+  // Whether a lock row of `station` (computer#n) and process `pid` is this computer's and its process
+  // has ended.
+  bool EndedHere(const std::string& station, const com::Variant& pid) const;
 
   LoginSettings s_;
   std::unique_ptr<Store> sys_;

@@ -109,6 +109,16 @@ std::string DateText(double serial) {
   return buf;
 }
 
+std::string DateTimeText(const com::Variant& v) {
+  double serial = 0;
+  if (!ParseDateValue(v, serial)) return "";
+  const double day = std::floor(serial);
+  const int seconds = std::clamp(static_cast<int>(std::lround((serial - day) * 86400.0)), 0, 86399);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return DateText(day) + buf;
+}
+
 // ---- Store ----
 
 namespace {

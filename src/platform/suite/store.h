@@ -109,6 +109,8 @@ class Store {
 bool ParseDateValue(const com::Variant& v, double& serial);
 com::Variant DateVariant(double serial);
 std::string DateText(double serial);  // "YYYY-MM-DD"
+// A kept date and time as "YYYY-MM-DD hh:mm:ss"; "" when it is no date.
+std::string DateTimeText(const com::Variant& v);
 double SerialFromYmd(int y, int m, int d);
 void YmdFromSerial(double serial, int& y, int& m, int& d);
 

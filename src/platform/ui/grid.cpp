@@ -605,9 +605,19 @@ std::string SuperGrid::CurrentText() const {
   return Text();
 }
 
+void SuperGrid::MarkUnstored(int row) {
+  if (row >= FixedRows() && row < Rows() && !RowUnstored(row)) unstored_.push_back(row);
+}
+
+bool SuperGrid::RowUnstored(int row) const {
+  if (StoresByRow() && rowDirty_ && row == Row()) return true;
+  return std::find(unstored_.begin(), unstored_.end(), row) != unstored_.end();
+}
+
 void SuperGrid::ResetGrid() {
   AbandonEdit();
   rowDirty_ = false;
+  unstored_.clear();
   total_.clear();
   SetRows(FixedRows() + (FixedRows() == 0 ? 1 : 0));
 }
@@ -812,10 +822,15 @@ void SuperGrid::AbandonEdit() {
 }
 
 void SuperGrid::RowInserted(int row) {
+  for (int& r : unstored_)
+    if (row <= r) ++r;
   if (editing_ && row <= editRow_) ++editRow_;
 }
 
 void SuperGrid::RowRemoved(int row) {
+  std::erase(unstored_, row);
+  for (int& r : unstored_)
+    if (row < r) --r;
   if (row == Row() || row < Row()) rowDirty_ = false;
   if (!editing_) return;
   if (row == editRow_) return AbandonEdit();
@@ -823,6 +838,7 @@ void SuperGrid::RowRemoved(int row) {
 }
 
 void SuperGrid::ShapeShrunk() {
+  std::erase_if(unstored_, [&](int r) { return r >= rows_; });
   if (editing_ && (editRow_ >= rows_ || editCol_ >= cols_)) AbandonEdit();
 }
 

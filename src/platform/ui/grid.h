@@ -341,6 +341,14 @@ class SuperGrid : public FlexGrid {
   int StoreRow();
   // Widens the last visible column so that the columns fill the grid's width.
   void AdJustGridWidth();
+  // Rows whose typed values are shown but not stored yet, as the page marks them: with
+  // StoresByRow (the row check stores a row when it is left) the current row while RowDirty; and
+  // the rows the form marked, whose values it stores by a command of its own (a save), until it
+  // clears them. Marks move with inserted and removed rows and go with the grid's rows.
+  UI_PROPERTY(bool, StoresByRow, false)
+  void MarkUnstored(int row);
+  void ClearUnstored() { unstored_.clear(); }
+  bool RowUnstored(int row) const;
 
   // Gestures at the current cell: begin an edit (false when it may not), type text (beginning the
   // edit when needed; the column's length and the refused characters apply), press the browse
@@ -418,6 +426,7 @@ class SuperGrid : public FlexGrid {
   std::vector<ColProps> props_;
   std::vector<long> lockColours_;
   std::vector<std::string> total_;
+  std::vector<int> unstored_;  // rows the form marked
   bool editing_ = false;
   bool checking_ = false;  // inside the check: a nested EndEdit cannot end this edit
   int editRow_ = -1, editCol_ = -1;

@@ -115,7 +115,14 @@ std::string Grid(const FlexGrid& g, int maxRows) {
   for (int r = 0; r < last; ++r) {
     const bool fixedRow = r < g.FixedRows();
     const bool selected = !fixedRow && selFrom < selTo && r >= selFrom && r <= selTo;
-    out += fixedRow ? "<tr class=\"fixed\">" : selected ? "<tr class=\"selected\">" : "<tr>";
+    // A row whose typed values are not stored yet says so (the totals already count them).
+    const bool unstored = !fixedRow && super && super->RowUnstored(r);
+    if (fixedRow) out += "<tr class=\"fixed\">";
+    else if (selected || unstored)
+      out += std::string("<tr class=\"") + (selected ? "selected" : "") + (selected && unstored ? " " : "") +
+             (unstored ? "unstored\"" + Attr("title", com::Message("Norv.portal.web.grid.unstored", "not stored yet")) : "\"") +
+             ">";
+    else out += "<tr>";
     for (int c : cols) {
       const bool fixed = fixedRow || c < g.FixedCols();
       const std::string text = g.ShownText(r, c);
@@ -162,6 +169,12 @@ std::string Grid(const FlexGrid& g, int maxRows) {
     }
   }
   out += "</table>";
+  bool anyUnstored = false;
+  for (int r = g.FixedRows(); super && r < last && !anyUnstored; ++r) anyUnstored = super->RowUnstored(r);
+  if (anyUnstored)
+    out += "<div class=\"unstored-note\" role=\"status\">" +
+           HtmlEscape(com::Message("Norv.portal.web.grid.unstorednote", "The marked row holds typed values not stored yet")) +
+           "</div>";
   if (last < g.Rows())
     out += "<div class=\"more\">" +
            HtmlEscape(com::Message("Norv.portal.web.grid.shown", "{0} of {1} rows shown",

@@ -101,7 +101,14 @@ const commands = (() => {
     }
   }
 
-  return {word, Queue, DOUBLE_CLICK_MS};
+  // Whether leaving the page now would lose something the person typed: a gesture the portal has
+  // not answered yet, a cell whose typed text was not sent yet (its input's value differs from the
+  // one the page drew), or a row the portal marks as not stored yet.
+  function losesTyping(queue, cells, markedRows) {
+    return queue.busy || markedRows > 0 || cells.some(c => c.value !== c.defaultValue);
+  }
+
+  return {word, Queue, DOUBLE_CLICK_MS, losesTyping};
 })();
 
 if (typeof module === 'object' && module.exports) module.exports = commands;

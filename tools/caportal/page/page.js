@@ -19,16 +19,25 @@
     el.textContent = PAGE.refused.replace('{0}', text);
   }
 
-  // One command to the portal; the page is drawn again from its answer.
+  // The page's quit in the line of commands: what was typed before it reaches the portal first, so
+  // that the forms' closes ask about it.
+  const QUIT = {quit: true};
+  // One command to the portal; the page is drawn again from its answer. Once the portal has ended
+  // the page says so and sends nothing more.
+  let ended = false;
   function send(cmd) {
-    return fetch('command', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token, 'Content-Type': 'text/plain'}, body: cmd})
+    if (ended) return Promise.resolve();
+    const quit = cmd === QUIT;
+    return fetch(quit ? 'quit' : 'command', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token, 'Content-Type': 'text/plain'},
+                                              body: quit ? 'quit' : cmd})
       .then(r => {
         const html = (r.headers.get('Content-Type') || '').indexOf('text/html') === 0;
-        if (cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
+        if (!quit && cmd.indexOf('area ') === 0 && !r.ok) { areaSent = ''; areaRefused = cmd; }
         return r.text().then(t => {
           if (html) {
             const had = focusKey(document.activeElement), box = boxOf();
             app.innerHTML = t;
+            if (app.querySelector('[data-ended]')) { ended = true; return; }
             afterDraw();
             refocus(had, box);
           } else refused(r.status + ' ' + t);
@@ -368,11 +377,11 @@
       return;
     }
     if (e.target.closest('[data-quityes]')) {
-      fetch('quit', {method: 'POST', headers: {'X-Caportal-Token': PAGE.token}, body: 'quit'}).then(() => {
-        const p = document.createElement('p');
-        p.textContent = PAGE.quit.ended;
-        app.replaceChildren(p);
-      });
+      // The forms still open close as their close boxes do, each asking what its close asks; one
+      // that stays open keeps the portal, drawn as the quit left it.
+      const o = app.querySelector('.overlay.quit');
+      if (o) o.remove();
+      queue.push(QUIT);
       return;
     }
     if (e.target.closest('[data-dismiss]')) {
@@ -414,6 +423,16 @@
     if (e.target.classList.contains('window')) { queue.push(answerOf(e.target)); return; }
     const f = e.target, v = f.elements.value.value;
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
+  });
+  // Closing or reloading the tab while something typed is not stored yet asks first (the browser's
+  // own question): the text of a cell not left yet is lost with the page, and a row the portal holds
+  // unstored is stored only when it is left or saved.
+  window.addEventListener('beforeunload', e => {
+    if (ended) return;
+    const marked = app.querySelectorAll('.grid tr.unstored, .grid td.editing').length;
+    if (!commands.losesTyping(queue, [...app.querySelectorAll('.grid td.edit input')], marked)) return;
+    e.preventDefault();
+    e.returnValue = '';
   });
   afterDraw();
   refocus(null, '');
