@@ -415,6 +415,57 @@
     const f = e.target, v = f.elements.value.value;
     queue.push(f.dataset.set === '' ? v : f.dataset.set + ' ' + v);
   });
+  // A right-button drag over a grid is the grid's own: its mouse events select a block of rows
+  // (where its form handles them). The rows it passes show tinted while the button is held; once
+  // it is let go the drag is sent as one command, from the cell pressed to the row let go on. The
+  // browser's own menu does not show over a grid.
+  function rightDrags() {
+    let drag = null;
+    const cellOf = t => {
+      const c = t && t.closest && t.closest('div.grid[data-name] [data-r][data-c]');
+      return c && (!drag || c.closest('div.grid[data-name]').dataset.name === drag.grid) ? c : null;
+    };
+    const tint = () => {
+      const grid = app.querySelector('div.grid[data-name="' + CSS.escape(drag.grid) + '"]');
+      if (!grid) return;
+      const lo = Math.min(drag.r, drag.to), hi = Math.max(drag.r, drag.to);
+      grid.querySelectorAll('tr').forEach(tr => {
+        const c = tr.querySelector('[data-r]');
+        tr.classList.toggle('dragged', !!c && +c.dataset.r >= lo && +c.dataset.r <= hi);
+      });
+    };
+    const finish = () => {
+      const d = drag;
+      drag = null;
+      queue.push(['rdrag', word(d.grid), d.r, d.c, d.to].join(' '));
+    };
+    app.addEventListener('contextmenu', e => {
+      if (e.target.closest && e.target.closest('div.grid[data-name]')) e.preventDefault();
+    });
+    app.addEventListener('mousedown', e => {
+      if (e.button !== 2) return;
+      const c = cellOf(e.target);
+      if (!c) return;
+      e.preventDefault();
+      drag = {grid: c.closest('div.grid[data-name]').dataset.name, r: +c.dataset.r, c: +c.dataset.c, to: +c.dataset.r};
+      tint();
+    });
+    app.addEventListener('mouseover', e => {
+      if (!drag) return;
+      // The button let go where the page did not see it (outside the window): the drag ends there.
+      if (!(e.buttons & 2)) { finish(); return; }
+      const c = cellOf(e.target);
+      if (c && +c.dataset.r !== drag.to) { drag.to = +c.dataset.r; tint(); }
+    });
+    document.addEventListener('mouseup', e => {
+      if (e.button !== 2 || !drag) return;
+      const c = cellOf(e.target);
+      if (c) drag.to = +c.dataset.r;
+      finish();
+    });
+  }
+
+  rightDrags();
   afterDraw();
   refocus(null, '');
   area();
