@@ -564,6 +564,77 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
+// A reference opened with a text typed before it (the account dialog's department "06") lists the
+// whole reference with that text in its search box, the rows it finds first; the person may search
+// again and pick another row. The text is never part of the list's SQL: a quote in it is text.
+TEST_F(VoucherWindowTest, AReferenceOpenedWithATypedTextListsEveryRowAndSearchesByIt) {
+  std::vector<ui::InteractionLog::Question> asked;
+  std::function<void()> answer;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    asked.push_back(q);
+    if (answer) answer();
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  auto& db = s_.context->Account();
+  const long departments = db.Scalar("select count(*) from department").ToLong();
+  ASSERT_GE(departments, 3);
+  struct Case {
+    const char* what;
+    std::function<std::string()> show;  // opens the window searched by "06"; the code picked
+  } cases[] = {
+      {"the reference client",
+       [&] {
+         suite::Refer r(s_.context);
+         long kind = 1;
+         r.SetLogin(s_.login);
+         r.SetReferDataType(kind);
+         r.SetReferSearchText("06");
+         r.Show();
+         return r.recmx()->EOF_() ? std::string() : r.recmx()->Field("cdepcode").ToString();
+       }},
+      {"the reference dialog",
+       [&] {
+         suite::ReferDlg d(s_.context);
+         d.ReferType = "department";
+         d.SearchText = "06";
+         iface::RowCursorPtr cls, grid;
+         std::string text;
+         d.Show(s_.login, cls, grid, text);
+         return text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    // The person searches again and picks 05, which "06" did not find.
+    answer = [] { suite::QueueRefer("", com::Variant("05")); };
+    EXPECT_EQ(c.show(), "05");
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(asked[0].view);
+    const ui::WindowView& v = *asked[0].view;
+    EXPECT_EQ(v.search, "06");
+    ASSERT_EQ(static_cast<long>(v.rows.size()), departments);
+    EXPECT_EQ(v.rows[0][0], "06");
+    // The others in the list's own order after it.
+    for (size_t r = 2; r < v.rows.size(); ++r) EXPECT_LT(v.rows[r - 1][0], v.rows[r][0]);
+  }
+  // A quote in the typed text is searched as text, not run as SQL.
+  suite::Refer r(s_.context);
+  long kind = 11;
+  r.SetLogin(s_.login);
+  r.SetReferDataType(kind);
+  r.SetReferSearchText("O'B");
+  asked.clear();
+  answer = [] { suite::QueueCancel("refer", ""); };
+  r.Show();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(asked[0].view);
+  EXPECT_EQ(static_cast<long>(asked[0].view->rows.size()), db.Scalar("select count(*) from customer").ToLong());
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
 // Every reference the module opens lists its rows from the database, each column under its
 // caption in the login's language (never a field's name), titled by what it refers to; an inner
 // field the caller hides (width 0) or the suite has no caption for stays out of the window.

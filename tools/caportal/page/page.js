@@ -305,6 +305,7 @@
   let offerAbove = false;
   function afterDraw() {
     fit.fitForms(app);
+    app.querySelectorAll('form.window input.search').forEach(el => { if (el.value) searchRows(el); });
     // A grid cell in its edit takes the typing at once, unless a question is asked over it.
     const layers = app.querySelectorAll('.overlay'), front = layers.length ? layers[layers.length - 1] : app;
     const editing = front.querySelector('.grid td.editing input');
@@ -343,13 +344,16 @@
     const box = pickBox(tr);
     if (box && box.type === 'radio') { box.checked = true; queue.push(answerOf(tr.closest('form'))); }
   });
-  app.addEventListener('input', e => {
-    const el = e.target;
-    if (!el.matches('form.window input.search')) return;
+  // A list's search box shows the rows holding its text; a window that opens with a text there
+  // (what was typed before it) shows those rows at once.
+  function searchRows(el) {
     const t = el.value.trim().toLowerCase();
     el.closest('form').querySelectorAll('tr[data-code]').forEach(tr => {
       tr.hidden = t !== '' && tr.textContent.toLowerCase().indexOf(t) < 0;
     });
+  }
+  app.addEventListener('input', e => {
+    if (e.target.matches('form.window input.search')) searchRows(e.target);
   });
   app.addEventListener('click', e => {
     if (e.target.closest('[data-quit]')) { askQuit(); return; }
