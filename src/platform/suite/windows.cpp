@@ -291,6 +291,11 @@ db::ResultSet SearchedFirst(db::ResultSet all, const std::string& search) {
   return all;
 }
 
+// What a reference window is recorded as showing: its query, and the text it searched for.
+std::string Shown(const std::string& run, const std::string& search) {
+  return Trim(search).empty() ? run : run + " searched for \"" + Trim(search) + "\"";
+}
+
 std::string Codes(const db::ResultSet& rs) {
   std::string s;
   for (auto& r : rs.rows) s += (s.empty() ? "" : ",") + (r.empty() ? std::string() : Trim(com::TextOf(r[0])));
@@ -643,17 +648,18 @@ void Refer::Show() {
   if (run.empty()) com::Raise(5, com::Message("Norv.suite.refer.nokind", "The reference does not know what to list (kind {0})", {std::to_string(kind_)}),
                               "KITOReferClient.Show");
   const db::ResultSet all = SearchedFirst(ctx_->Select(run), search_);
+  const std::string shown = Shown(run, search_);
   ui::Scripted answer;
-  if (!Ask("refer", Target(), answer, run, [&] { return View(all); })) return;
+  if (!Ask("refer", Target(), answer, shown, [&] { return View(all); })) return;
   if (IsCancel(answer.value)) {
-    Record("refer", Target(), com::Variant(false), run, "cancelled by the script");
+    Record("refer", Target(), com::Variant(false), shown, "cancelled by the script");
     return;
   }
   std::string note;
   db::ResultSet chosen = Pick(all, answer.value, note);
   if (!multi_ && chosen.rows.size() > 1) chosen.rows.resize(1);
   picked_ = std::make_shared<iface::RowCursor>(chosen);
-  Record("refer", Target(), com::Variant(Codes(chosen)), run, note);
+  Record("refer", Target(), com::Variant(Codes(chosen)), shown, note);
 }
 
 ui::WindowView Refer::View(const db::ResultSet& all) const {
@@ -723,15 +729,16 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   // finds first.
   const std::string run = "select * from (" + sql + ") r" + (Trim(FilterSql).empty() ? "" : " where (" + FilterSql + ")");
   const db::ResultSet all = SearchedFirst(ctx_->Select(run), SearchText);
+  const std::string shown = Shown(run, SearchText);
   classRows = std::make_shared<iface::RowCursor>();
   gridRows = std::make_shared<iface::RowCursor>();
   ui::Scripted answer;
   const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
-  if (!Ask("refer", ReferType, answer, run,
+  if (!Ask("refer", ReferType, answer, shown,
            [&] { return Listing(ctx_.get(), all, multi, true, ReferTitle(ctx_.get(), def->type), "", false, SearchText); }))
     return false;
   if (IsCancel(answer.value)) {
-    Record("refer", ReferType, com::Variant(false), run, "cancelled by the script");
+    Record("refer", ReferType, com::Variant(false), shown, "cancelled by the script");
     return false;
   }
   std::string note;
@@ -739,7 +746,7 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   if (!multi && chosen.rows.size() > 1) chosen.rows.resize(1);
   gridRows = std::make_shared<iface::RowCursor>(chosen);
   text = chosen.rows.empty() ? "" : Trim(com::TextOf(chosen.rows[0][0]));
-  Record("refer", ReferType, com::Variant(Codes(chosen)), run, note);
+  Record("refer", ReferType, com::Variant(Codes(chosen)), shown, note);
   return !chosen.rows.empty();
 }
 
