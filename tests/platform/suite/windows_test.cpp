@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "fixture.h"
@@ -492,19 +493,29 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
 }
 
+// A person in front of the windows: each question asked is kept, then answered by `answer` (when
+// set), as long as it lives.
+struct Person {
+  std::vector<ui::InteractionLog::Question> asked;
+  std::function<void()> answer;
+  Person() {
+    ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
+      asked.push_back(q);
+      if (answer) answer();
+    });
+  }
+  ~Person() { ui::Interactions().SetAsker(nullptr); }
+  Person(const Person&) = delete;
+  Person& operator=(const Person&) = delete;
+};
+
 // A person in front of the screen: each window is drawn as the window it stands for (a filter's
 // fields with their defaults, ranges and lists; a listing's rows to pick, one or several; the
 // vouchers' lines), and the person's answer is the one a script gives.
 TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
-  std::vector<ui::InteractionLog::Question> asked;
-  std::function<void()> answer;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    asked.push_back(q);
-    if (answer) answer();
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  Person person;
+  auto& asked = person.asked;
+  auto& answer = person.answer;
 
   suite::DefineFilter("A70F0230", {{"iperiod", "期间", false, "1", "12"}, {"sDimen", "维度", true, "", "", {"甲", "乙"}}});
   suite::Filter f(s_.context);
@@ -568,31 +579,29 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
 // whole reference with that text in its search box, the rows it finds first; the person may search
 // again and pick another row. The text is never part of the list's SQL: a quote in it is text.
 TEST_F(VoucherWindowTest, AReferenceOpenedWithATypedTextListsEveryRowAndSearchesByIt) {
-  std::vector<ui::InteractionLog::Question> asked;
-  std::function<void()> answer;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    asked.push_back(q);
-    if (answer) answer();
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  Person person;
+  auto& asked = person.asked;
+  auto& answer = person.answer;
   auto& db = s_.context->Account();
   const long departments = db.Scalar("select count(*) from department").ToLong();
   ASSERT_GE(departments, 3);
+  // The reference client's window of `kind`, opened with `search` typed.
+  auto client = [&](long kind, const char* search) {
+    auto r = std::make_shared<suite::Refer>(s_.context);
+    r->SetLogin(s_.login);
+    r->SetReferDataType(kind);
+    r->SetReferSearchText(search);
+    r->Show();
+    return r;
+  };
   struct Case {
     const char* what;
     std::function<std::string()> show;  // opens the window searched by "06"; the code picked
   } cases[] = {
       {"the reference client",
        [&] {
-         suite::Refer r(s_.context);
-         long kind = 1;
-         r.SetLogin(s_.login);
-         r.SetReferDataType(kind);
-         r.SetReferSearchText("06");
-         r.Show();
-         return r.recmx()->EOF_() ? std::string() : r.recmx()->Field("cdepcode").ToString();
+         const auto r = client(1, "06");
+         return r->recmx()->EOF_() ? std::string() : r->recmx()->Field("cdepcode").ToString();
        }},
       {"the reference dialog",
        [&] {
@@ -621,14 +630,9 @@ TEST_F(VoucherWindowTest, AReferenceOpenedWithATypedTextListsEveryRowAndSearches
     for (size_t r = 2; r < v.rows.size(); ++r) EXPECT_LT(v.rows[r - 1][0], v.rows[r][0]);
   }
   // A quote in the typed text is searched as text, not run as SQL.
-  suite::Refer r(s_.context);
-  long kind = 11;
-  r.SetLogin(s_.login);
-  r.SetReferDataType(kind);
-  r.SetReferSearchText("O'B");
   asked.clear();
   answer = [] { suite::QueueCancel("refer", ""); };
-  r.Show();
+  client(11, "O'B");
   ASSERT_EQ(asked.size(), 1u);
   ASSERT_TRUE(asked[0].view);
   EXPECT_EQ(static_cast<long>(asked[0].view->rows.size()), db.Scalar("select count(*) from customer").ToLong());
