@@ -15,12 +15,6 @@ namespace ca {
 
 namespace {
 
-// "a like '%t%' or b like '%t%'" with the typed text's quotes doubled; its wildcards stay.
-std::string LikeEither(const std::string& a, const std::string& b, const std::string& t) {
-  std::string e = SqlEscape(t);
-  return a + " like '%" + e + "%' or " + b + " like '%" + e + "%'";
-}
-
 struct Columns {
   const char* code;
   const char* name;
@@ -66,52 +60,51 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
   std::string rest = chars.size() > 3 ? text::Encode(chars.substr(3)) : "";
   bool inventory = kind == 4 && text::Lower(head) == "ch";
 
+  // A person's list keeps to the department given.
+  const std::string inDepartment = dept.empty() ? "" : "person.cdepcode like '%" + SqlEscape(dept) + "%'";
   if (!typed.empty()) {
     std::string filter;
     bool stop = false;
     switch (kind) {
-      case 1: filter = LikeEither("department.cdepcode", "department.cdepname", typed); break;
+      // What was typed is searched in the window, by code or name, where the person sees it and
+      // may search again: the window lists the whole reference, not only what the text found.
+      case 1:
+      case 11:
+      case 12:
+      case 26:
+      case 27:
+      case 28: com::Try([&] { client->SetReferSearchText(typed); }); break;
       case 2:
-        filter = LikeEither("person.cpersoncode", "person.cpersonname", typed);
-        if (!dept.empty())
-          filter = "(" + filter + ") and person.cdepcode like '%" + SqlEscape(dept) + "%'";
+        com::Try([&] { client->SetReferSearchText(typed); });
+        filter = inDepartment;
         break;
-      case 11: filter = LikeEither("customer.ccuscode", "customer.ccusabbname", typed); break;
-      case 12: filter = LikeEither("vendor.cvencode", "vendor.cvenabbname", typed); break;
-      case 26: filter = LikeEither("customerclass.ccccode", "customerclass.cccname", typed); break;
-      case 27: filter = LikeEither("vendorclass.cvccode", "vendorclass.cvcname", typed); break;
-      case 28: filter = LikeEither("districtclass.cdccode", "districtClass.cdcname", typed); break;
       case 3: {
         std::string n = "0";
         com::Try([&] { n = com::CStr(com::Variant(com::Val(com::Variant(head)))); });
         std::string sql =
             "select * from userdefine where cid =(select cId from userdef where cclass='单据头' and "
             "citem='自定义项" + n + "')";
-        if (chars.size() > 3) {
-          std::string e = SqlEscape(rest);
-          sql += " and (cValue like '%" + e + "%' or cAlias like '%" + e + "%')";
-        }
+        // The text after the item's number is searched, as above.
+        if (!rest.empty()) com::Try([&] { client->SetReferSearchText(rest); });
         bool ok = false;
         com::Try([&] { ok = client->StrRefInit(login, false, "", sql, "", "userdefine", true, 3, 1, 1); });
         stop = !ok;
         break;
       }
       case 4: {
-        std::string itemFilter;
-        if (chars.size() >= 4)
-          itemFilter = inventory ? LikeEither("cinvcode", "cinvname", rest)
-                                 : LikeEither("citemcode", "citemname", rest);
+        // The text after the item class is searched, as above.
+        if (!rest.empty()) com::Try([&] { client->SetReferSearchText(rest); });
         bool ok = false;
-        com::Try([&] { ok = client->ItemRefInit(login, false, head, itemFilter); });
+        com::Try([&] { ok = client->ItemRefInit(login, false, head, ""); });
         stop = !ok;
         break;
       }
       default: filter = typed; break;
     }
     if (stop) return;
-    if (kind != 3 && kind != 4) com::Try([&] { client->SetReferFilterString(filter); });
-  } else if (!dept.empty()) {
-    com::Try([&] { client->SetReferFilterString("person.cdepcode like '%" + SqlEscape(dept) + "%'"); });
+    if (kind != 3 && kind != 4 && !filter.empty()) com::Try([&] { client->SetReferFilterString(filter); });
+  } else if (!inDepartment.empty()) {
+    com::Try([&] { client->SetReferFilterString(inDepartment); });
   }
   com::Try([&] { client->Show(); });
 

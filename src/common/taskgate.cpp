@@ -32,6 +32,8 @@ std::string CompanyText(const char* key) {
   return GetText(key, id, name);
 }
 
+std::string GateTitle() { return ModuleTitle(3); }
+
 std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
 std::string MenuCodeOfLock(const std::string& code) {
@@ -95,14 +97,13 @@ bool ApplyTask(const std::string& code) {
       com::Try([&] {
         // The gate's reason names the holder, and where: the general text only when it gave none.
         const std::string reason = CurrentLogin().LastError();
-        TaskGateLangBox(reason.empty() ? Text("Norv.ca.tekvar.mdlmenuctrl.07732") : HeldByText(reason), 64,
-                        Text("Norv.ca.tekvar.frmredept.01552"));
+        TaskGateLangBox(reason.empty() ? Text("Norv.ca.tekvar.mdlmenuctrl.07732") : HeldByText(reason), 64, GateTitle());
       });
       com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() == kSecondRefusal) {
       com::Try([&] {
         TaskGateLangBox(e.Description().empty() ? Text("Norv.ca.tekvar.mdlmenuctrl.07732") : HeldByText(e.Description()),
-                        64, Text("Norv.ca.tekvar.frmabout.00935"));
+                        64, GateTitle());
       });
       com::Try([&] { CurrentLogin().ClearTaskState(); });
     } else if (e.Number() != 457) {

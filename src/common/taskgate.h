@@ -15,6 +15,11 @@ bool ApplyTask(const std::string& code);
 // Gives `code` back at the gate and forgets it. Never fails, never shows anything.
 void ReleaseTask(const std::string& code);
 
+// The title of every box of a function's gate, a refusal of its lock above all, whichever gate
+// (this one or the portal's ApplyFunction) and whichever of its calls refused: the module's name
+// (in Simplified Chinese with three blanks).
+std::string GateTitle();
+
 // Whether a gate's error is the database's lock: another program (another portal, a database tool)
 // held the company longer than the gate waits.
 bool IsCompanyHeld(const com::Error& e);

@@ -41,6 +41,12 @@ int16_t ShowMessage(const com::Variant& prompt, int16_t flags) {
   return ShowMessage(p, flags, title);
 }
 
+std::string ModuleTitle(int blanks) {
+  const auto& texts = G().gTextService;
+  if (!texts || texts->LanguageCode() == "zh-CN") return "标准成本" + std::string(blanks, ' ');
+  return GetText("Norv.ca.tekvar.frmabout.00935");
+}
+
 bool IsDatabaseRefusal(const std::string& errorSource) { return errorSource == db::kSource; }
 
 std::string RefusalText(const std::string& errorSource, const std::string& description, const char* key) {

@@ -32,6 +32,11 @@ bool AskSaveBeforeClose(const std::string& question, const std::string& title, c
 int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title);
 int16_t ShowMessage(const com::Variant& prompt, int16_t flags = 64);
 
+// The title of the module's boxes: its name in the login's language. In Simplified Chinese the
+// name keeps the `blanks` the system always padded it with, as its callers and transcripts have
+// it; a box shows its title trimmed.
+std::string ModuleTitle(int blanks);
+
 // Text of `key` (mode 0); with parameters, filled in through one collection (mode 2). A single
 // parameter that is a collection object is passed as it is.
 std::string GetText(const std::string& key);

@@ -88,6 +88,9 @@ class ReferClient : public com::Object {
   virtual void SetReferDisplayMode(long mode, bool flag) = 0;
   virtual void SetReferDataType(long& kind) = 0;
   virtual void SetReferFilterString(const std::string& filter) = 0;
+  // What was typed before the reference was opened: the window lists its rows (within the filter
+  // string's conditions) and searches them by that text, code or name, as its search box shows.
+  virtual void SetReferSearchText(const std::string& text) = 0;
   // A reference over a SQL text; `table` names what is referred to.
   virtual bool StrRefInit(LoginPtr login, bool multi, const std::string& a, const std::string& sql,
                           const std::string& captions, const std::string& table,
@@ -105,6 +108,7 @@ class ReferDialog : public com::Object {
  public:
   std::string ClassName() const override { return "ReferDialog"; }
   std::string ReferType;
+  // Searched by code or name in the window's search box; the rows it lists are FilterSql's.
   std::string SearchText;
   std::string FilterSql;
   com::Variant Setting1, Setting2, Setting3, RefSettings;

@@ -6,7 +6,6 @@
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
-#include "portal/templates.h"
 
 namespace ca {
 
@@ -16,8 +15,6 @@ constexpr long kEFail = static_cast<long>(static_cast<int32_t>(0x80004005u));
 constexpr long kDbConflict = static_cast<long>(static_cast<int32_t>(0x80040E31u));
 
 }  // namespace
-
-std::string GateTitle() { return ModuleTitle(3); }
 
 bool ApplyFunction(const std::string& code) {
   auto login = G().gLogin;

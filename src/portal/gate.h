@@ -6,9 +6,6 @@
 
 namespace ca {
 
-// Title of every box of the gate: the module's name (in Simplified Chinese with three blanks).
-std::string GateTitle();
-
 // True when the service granted the code (passed unchanged) for the login year.
 bool ApplyFunction(const std::string& code);
 // True when the service released the code; a refused release is silent.

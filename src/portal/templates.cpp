@@ -108,12 +108,6 @@ std::string CheckWarningsText(int32_t warnings) {
   return GetCountText("Norv.ca.tekvar.frmStCost.warning", "Norv.ca.tekvar.frmStCost.warnings", warnings);
 }
 
-std::string ModuleTitle(int blanks) {
-  const auto& texts = G().gTextService;
-  if (!texts || texts->LanguageCode() == "zh-CN") return "标准成本" + std::string(blanks, ' ');
-  return GetText("Norv.ca.tekvar.frmabout.00935");
-}
-
 void ShowInfo(const std::string& text) { LangMsgBox(text, vbInformation, ModuleTitle(11)); }
 
 std::string NullToDefault(const com::Variant& value, const std::string& defaultText) {

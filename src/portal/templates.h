@@ -18,11 +18,6 @@ namespace ca {
 
 // ProgID of the suite's voucher-template server.
 inline constexpr const char* kVoucherTemplateProgId = "KITOVoucherServer85.clsVoucherTemplate";
-// The title of the module's boxes: its name in the login's language. In Simplified Chinese the
-// name keeps the `blanks` the system always padded it with, as its callers and transcripts have
-// it; a box shows its title trimmed.
-std::string ModuleTitle(int blanks);
-
 // DEF_ID (mode 0) or DEF_ID_PRN (mode 1) of the bill's row of `vouchers` on gConn; "" without one.
 std::string GetVoucherTemplateId(const std::string& cardNumber, int16_t mode);
 // The template definition of the bill and template id, for gConn.

@@ -31,6 +31,7 @@ class FakeRefer : public iface::ReferClient {
     log_->calls.push_back("SetReferDataType " + std::to_string(kind));
   }
   void SetReferFilterString(const std::string& f) override { log_->calls.push_back("filter " + f); }
+  void SetReferSearchText(const std::string& t) override { log_->calls.push_back("search " + t); }
   bool StrRefInit(iface::LoginPtr, bool, const std::string&, const std::string& sql,
                   const std::string&, const std::string& table, bool, long, long, long) override {
     log_->calls.push_back("StrRefInit " + table + " " + sql);
@@ -86,16 +87,62 @@ class ReferTest : public ::testing::Test {
   std::shared_ptr<ReferLog> log;
 };
 
-TEST_F(ReferTest, DepartmentFilterAndChoice) {
+TEST_F(ReferTest, DepartmentSearchAndChoice) {
   log->rows = Rows({"cdepcode", "cdepname"}, {{Variant("01"), Variant("总经理办公室")}});
   int16_t kind = 1;
   std::string code;
   Variant name;
   ca::ShowRefer(kind, "01", code, name);
   EXPECT_TRUE(Called("SetReferDataType 1"));
-  EXPECT_TRUE(Called("filter department.cdepcode like '%01%' or department.cdepname like '%01%'"));
+  EXPECT_TRUE(Called("search 01"));
   EXPECT_EQ(code, "01");
   EXPECT_EQ(name.ToString(), "总经理办公室");
+}
+
+// What was typed is handed to the window as its search, never made a condition of the list: the
+// window lists the whole reference, within the conditions that are no search (a person's
+// department), and the person may search again there. The typed text never enters SQL.
+TEST_F(ReferTest, TypedTextIsTheWindowsSearchAndOnlyRealConditionsFilter) {
+  struct Case {
+    const char* what;
+    int16_t kind;
+    const char* typed;
+    const char* department;  // nullptr: none given
+    std::vector<std::string> calls;  // what the client is told before Show, in order
+  } cases[] = {
+      {"a department by its code", 1, "06", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 1", "search 06"}},
+      {"nothing typed: the whole list", 1, "", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 1"}},
+      {"a person by name", 2, "张", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 2", "search 张"}},
+      {"a person of a department", 2, "P", "05",
+       {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 2", "search P", "filter person.cdepcode like '%05%'"}},
+      {"the persons of a department", 2, "", "05",
+       {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 2", "filter person.cdepcode like '%05%'"}},
+      {"a quote in the text", 11, "O'B", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 11", "search O'B"}},
+      {"a vendor", 12, "V0", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 12", "search V0"}},
+      {"a district class", 28, "华", nullptr, {"SetLogin", "SetReferDisplayMode 1", "SetReferDataType 28", "search 华"}},
+      {"an item class alone", 4, "ch ", nullptr, {"ItemRefInit ch []"}},
+      {"an item of a class", 4, "01 abc", nullptr, {"search abc", "ItemRefInit 01 []"}},
+      {"an inventory item", 4, "ch A", nullptr, {"search A", "ItemRefInit ch []"}},
+      {"a user-defined value", 3, "01 红", nullptr,
+       {"search 红", "StrRefInit userdefine select * from userdefine where cid =(select cId from userdef where "
+                   "cclass='单据头' and citem='自定义项1')"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log->calls.clear();
+    int16_t kind = c.kind;
+    std::string code = "old";
+    Variant name("old"), dept(c.department ? c.department : "");
+    ca::ShowRefer(kind, c.typed, code, name, c.department ? &dept : nullptr);
+    std::vector<std::string> calls(log->calls.begin(), log->calls.end());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "Show");
+    calls.pop_back();
+    EXPECT_EQ(calls, c.calls);
+    // Nothing chosen: the outputs keep what they held.
+    EXPECT_EQ(code, "old");
+    EXPECT_EQ(name.ToString(), "old");
+  }
 }
 
 TEST_F(ReferTest, PersonHandsBackTheDepartmentName) {
@@ -105,68 +152,25 @@ TEST_F(ReferTest, PersonHandsBackTheDepartmentName) {
   std::string code;
   Variant name, dept("");
   ca::ShowRefer(kind, "张", code, name, &dept);
-  EXPECT_TRUE(Called("filter person.cpersoncode like '%张%' or person.cpersonname like '%张%'"));
   EXPECT_EQ(code, "P1");
   EXPECT_EQ(dept.ToString(), "部门05");
-
-  log->calls.clear();
-  dept = Variant("05");
-  ca::ShowRefer(kind, "P", code, name, &dept);
-  EXPECT_TRUE(Called(
-      "filter (person.cpersoncode like '%P%' or person.cpersonname like '%P%') and person.cdepcode "
-      "like '%05%'"));
-  log->calls.clear();
-  dept = Variant("05");
-  ca::ShowRefer(kind, "", code, name, &dept);
-  EXPECT_TRUE(Called("filter person.cdepcode like '%05%'"));
 }
 
 TEST_F(ReferTest, ItemsAndInventory) {
   int16_t kind = 4;
   std::string code = "keep";
   Variant name("keep");
-  ca::ShowRefer(kind, "ch ", code, name);
-  EXPECT_TRUE(Called("ItemRefInit ch []"));
-  EXPECT_FALSE(Called("SetLogin"));
-  log->calls.clear();
   log->rows = Rows({"citemcode", "citemname"}, {{Variant("I1"), Variant("项目一")}});
   ca::ShowRefer(kind, "01 abc", code, name);
-  EXPECT_TRUE(Called("ItemRefInit 01 [citemcode like '%abc%' or citemname like '%abc%']"));
   EXPECT_EQ(code, "I1");
-  log->calls.clear();
   log->rows = Rows({"cinvcode", "cinvname"}, {{Variant("A01"), Variant("减速机")}});
   ca::ShowRefer(kind, "ch A", code, name);
-  EXPECT_TRUE(Called("ItemRefInit ch [cinvcode like '%A%' or cinvname like '%A%']"));
   EXPECT_EQ(code, "A01");
   // An initialisation that fails shows nothing.
   log->calls.clear();
   log->initResult = false;
   ca::ShowRefer(kind, "ch A", code, name);
   EXPECT_FALSE(Called("Show"));
-}
-
-TEST_F(ReferTest, UserDefinedItemValues) {
-  int16_t kind = 3;
-  std::string code;
-  Variant name;
-  ca::ShowRefer(kind, "01 红", code, name);
-  EXPECT_TRUE(Called(
-      "StrRefInit userdefine select * from userdefine where cid =(select cId from userdef where "
-      "cclass='单据头' and citem='自定义项1') and (cValue like '%红%' or cAlias like '%红%')"));
-}
-
-TEST_F(ReferTest, QuotesAreDoubledAndCancelKeepsOutputs) {
-  int16_t kind = 11;
-  std::string code = "old";
-  Variant name("old");
-  ca::ShowRefer(kind, "O'B", code, name);
-  EXPECT_TRUE(Called("filter customer.ccuscode like '%O''B%' or customer.ccusabbname like '%O''B%'"));
-  EXPECT_EQ(code, "old");  // nothing chosen
-  EXPECT_EQ(name.ToString(), "old");
-  log->calls.clear();
-  ca::ShowRefer(kind, "", code, name);  // all customers
-  for (auto& c : log->calls) EXPECT_NE(c.rfind("filter", 0), 0u) << c;
-  EXPECT_TRUE(Called("Show"));
 }
 
 struct TabForm : ui::Form {

@@ -10,7 +10,13 @@ to the voucher generation (the month's inputs, the calculation, the voucher line
 - no click is dropped: in the voucher generation (CA0618) a click on the first line and, 0.2 s
   later, a shift-click on the second (the two reversed labour lines) reach the portal in that
   order, the selection is drawn, "delete" sets both aside, select all leaves them unmarked, and the
-  voucher saved in the ledger's window is that of the other lines alone.
+  voucher saved in the ledger's window is that of the other lines alone;
+- the voucher lines' account dialog (CA0619), an account kept by department picked: the department
+  list shows the line's department in its search box and lists every department, the others shown
+  once the search is cleared, and a click on another one picks it;
+- a right-button drag over the labour lines of CA0619, pressed on line 1 and let go on line 3,
+  reaches the portal as one command (`rdrag`) without the browser's own menu, and the grid's
+  selection of those lines is drawn.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
@@ -49,6 +55,8 @@ return [points, bad, covered];
 # voucher of month_cycle.cas (112 entries, 45,153.90 each side) and those two (4 entries, 33):
 # 116 entries, 45,186.90. With the reversed lines (1,200 and 800) it would be 120 and 47,186.90.
 VOUCHER = "1 | 116 | 45186.9 | 45186.9"
+# The demo company's departments.
+DEPARTMENTS = ["01", "02", "03", "04", "05", "06", "07"]
 CHECKS = """#! --date 2026-01-31
 sql select coutno_id, count(*) as entries, sum(md) as debit, sum(mc) as credit from GL_accvouch where coutsysname = 'CA' and coutno_id <> 'CA2026010001' group by coutno_id
 sql select iamo, cast(bdel as int) as setaside, cast(bbuild as int) as built from pl_CO_CA_SPDf where cType = N'结转本期发生人工费用' and isnull(cPPid, 0) = 0 order by iamo
@@ -95,6 +103,95 @@ class Page(Gestures):
                 self.fail(f"CA0619: the click on 1001 picked {picked}")
         self.click(f'{window} button[data-cmd$=" cancel"]', "CA0619: the list cancelled")
         self.click('.overlay [data-name="Command2"]', "CA0619: the account dialog cancelled")
+        self.click('.forms button[data-cmd^="close"]', "CA0619: closed")
+
+    def department_list(self):
+        """CA0619: the account dialog of a line's debit account, the account 500101 (kept by
+        department) picked; the department list opened on the department the line proposes."""
+        self.click('nav.menu button[data-cmd="menu CA0619"]', "menu CA0619")
+        if not self.click('button.browse[data-cmd="browse SGD2 1 9"]', "CA0619: the debit account's button"):
+            return
+        dialog = '.overlay div.form[data-form="frmkmfin"] '
+        accounts = '.overlay .dialog[data-kind="glaccount"] form.window'
+        self.click(dialog + '[data-name="Toolbar1"] button', "CA0619: the account list")
+        self.click(f'{accounts} tr[data-code="500101"] td:last-child', "CA0619: the account 500101")
+        self.click(f'{accounts} button[type="submit"]', "CA0619: the account list's OK")
+        box = dialog + '[data-name="Text2"]'
+        proposed = self.b.script(f"const i = document.querySelector('{box}'); return i ? i.value : null;")
+        if not proposed:
+            self.fail(f"CA0619: the account 500101 proposed no department ({proposed!r})")
+            return
+        self.click(dialog + '[data-name="Toolbar2"] button', "CA0619: the department list")
+        window = '.overlay .dialog[data-kind="refer"] form.window'
+        listing = f"""
+const f = document.querySelector('{window}');
+if (!f) return null;
+const rows = [...f.querySelectorAll('tr[data-code]')];
+return [f.querySelector('input.search').value, rows.map(r => r.dataset.code), rows.filter(r => !r.hidden).map(r => r.dataset.code)];"""
+        seen = self.b.script(listing)
+        self.b.screenshot(os.path.join(self.artifacts, "gestures-department-list.png"))
+        if not seen:
+            self.fail("CA0619: no department list")
+            return
+        search, listed, shown = seen
+        if search != proposed:
+            self.fail(f"CA0619: the department list's search box holds {search!r}, not the proposed {proposed!r}")
+        if sorted(listed) != DEPARTMENTS:
+            self.fail(f"CA0619: the department list lists {listed}")
+        if shown != [proposed]:
+            self.fail(f"CA0619: the department list shows {shown} for the search {proposed!r}")
+        # The person clears the search: every department shows; a click on sales (03) picks it.
+        search_box = self.b.find(f"{window} input.search")
+        self.b.s("POST", f"/element/{search_box}/value", {"text": "\ue009a\ue000\ue003"})
+        seen = self.b.script(listing)
+        if not seen or seen[0] != "" or sorted(seen[2]) != DEPARTMENTS:
+            self.fail(f"CA0619: the department list with its search cleared: {seen}")
+        self.click(f'{window} tr[data-code="03"] td:last-child', "CA0619: the department 03")
+        self.click(f'{window} button[type="submit"]', "CA0619: the department list's OK")
+        chosen = self.b.script(f"const i = document.querySelector('{box}'); return i ? i.value : null;")
+        if chosen != "销售部":
+            self.fail(f"CA0619: the department box shows {chosen!r} after 03 was picked")
+        self.click(dialog + '[data-name="Command2"]', "CA0619: the account dialog cancelled")
+        self.click('.forms button[data-cmd^="close"]', "CA0619: closed")
+
+    def right_drag(self, url):
+        """CA0619's labour lines: the right button pressed on line 1's amount, the pointer moved
+        over line 2 to line 3, the button let go there."""
+        self.click('nav.menu button[data-cmd="menu CA0619"]', "menu CA0619")
+        self.click('div.form[data-form="frmvofin"] button[data-cmd="tab SSTab1 3"]', "CA0619: the labour lines")
+        # Pressed on the first cell of line 1 that takes no typing, moved down its column.
+        col = self.b.until("const c = document.querySelector('div[data-name=\"SGD4\"] td.ro[data-r=\"1\"]');"
+                           " return c ? c.dataset.c : null;", "the labour lines")
+        cells = [self.b.find(f'div[data-name="SGD4"] td[data-r="{r}"][data-c="{col}"]') for r in (1, 2, 3)] if col else []
+        if not cells or not all(cells):
+            self.b.screenshot(os.path.join(self.artifacts, "gestures-right-drag.png"))
+            self.fail("CA0619: the labour lines show no three lines")
+            return
+        # Whether the browser's own menu was let show: the page's refusal of it is seen below it.
+        self.b.script("window.menus = []; document.addEventListener('contextmenu', e => window.menus.push(e.defaultPrevented));")
+        move = lambda e: {"type": "pointerMove", "origin": {ELEMENT: e}, "x": 0, "y": 0, "duration": 50}  # noqa: E731
+        self.b.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                                                   "actions": [move(cells[0]), {"type": "pointerDown", "button": 2},
+                                                               move(cells[1]), move(cells[2]),
+                                                               {"type": "pointerUp", "button": 2}]}]})
+        self.b.s("DELETE", "/actions")
+        settle(self.b)
+        menus = self.b.script("return window.menus;")
+        if not menus or not all(menus):
+            self.fail(f"CA0619: the browser's own menu over the grid was not held back: {menus}")
+        with urllib.request.urlopen(url.replace("/?token=", "/transcript.cas?token="), timeout=30) as r:
+            sent = [line for line in r.read().decode().splitlines() if " SGD4 " in line]
+        if sent != [f"rdrag SGD4 1 {col} 3"]:
+            self.fail(f"CA0619: the right-button drag reached the portal as {sent}")
+        said = self.b.script("const o = document.querySelector('pre.output'); return o ? o.textContent : '';")
+        if "SGD4 selection (1, 8) to (3, 14)" not in (said or ""):
+            self.fail(f"CA0619: the portal answered the drag with {said!r}")
+        drawn = self.b.script("""
+return [...document.querySelectorAll('div[data-name="SGD4"] tr')].filter(tr => tr.querySelector('td[data-r]'))
+  .map(tr => tr.classList.contains('selected'));""") or []
+        if drawn[:5] != [True, True, True, False, False]:
+            self.fail(f"CA0619: the lines drawn selected after the drag: {drawn}")
+        self.b.screenshot(os.path.join(self.artifacts, "gestures-right-drag.png"))
         self.click('.forms button[data-cmd^="close"]', "CA0619: closed")
 
     def rows(self):
@@ -174,6 +271,8 @@ def test(frame):
     for code in ("CA0311", "CA0390", "CA0391"):
         page.options_dialog(code)
     page.account_list()
+    page.department_list()
+    page.right_drag(url)
     page.generation(url)
     stop_portal(portal)
 

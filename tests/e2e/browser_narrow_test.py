@@ -5,7 +5,8 @@ by a click and what it asks is accepted as offered; in each form and dialog show
 button and every command button lies in the window once scrolled into view (its own container
 scrolling, not the window past the page), and a click at its centre reaches it (nothing lies over
 it). Toolbars narrower than their buttons wrap them; a form wider than the window scrolls in its
-view.
+view. Every status bar shows each panel's text whole, on one line within the form: in every form of
+the walks, and in the account settings (CA010901) of the English session at 1024 pixels too.
 
 A browser that cannot be started (after a few tries) skips the test (exit 77).
 """
@@ -14,7 +15,8 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import answer_questions, browser_main, every_function, menu_codes  # noqa: E402
+from browser_test import (answer_questions, browser_main, close_everything, every_function, menu_codes, press,  # noqa: E402
+                          size_inside)
 
 WIDTH = 800
 LANGUAGES = ("en-US", "zh-CN")
@@ -56,6 +58,47 @@ return [seen, out, document.documentElement.scrollWidth - innerWidth];
 """
 
 
+# The panels of the status bars shown whose text a person cannot read whole: on more than one line,
+# or reaching out of its panel, its bar or the form.
+CUT_PANELS = """
+const out = [];
+for (const bar of document.querySelectorAll('div.form .status')) {
+  const form = bar.closest('div.form'), f = form.getBoundingClientRect(), b = bar.getBoundingClientRect();
+  if (b.width === 0) continue;
+  for (const p of bar.querySelectorAll('span')) {
+    if (!p.textContent.trim()) continue;
+    const range = document.createRange();
+    range.selectNodeContents(p);
+    const lines = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+    const t = range.getBoundingClientRect(), r = p.getBoundingClientRect();
+    if (lines.size > 1 || t.right > r.right + 1 || t.right > f.right + 1 || t.top < b.top - 1 || t.bottom > b.bottom + 1)
+      out.push(form.dataset.form + ' "' + p.textContent.trim() + '" at [' + [t.left, t.top, t.right, t.bottom].map(Math.round) +
+               '] in [' + [b.left, b.top, f.right, b.bottom].map(Math.round) + ']');
+  }
+}
+return out;
+"""
+
+
+def status_bar_at(browser, url, width, artifacts, failures):
+    """The account settings (CA010901) in a window `width` pixels wide: its status bar's texts whole."""
+    size_inside(browser, width, 900)
+    browser.s("POST", "/url", {"url": url})
+    where = f"CA010901 at {width} pixels"
+    if not press(browser, 'nav.menu button[data-cmd="menu CA010901"]', where, failures.append):
+        return
+    shown = browser.until("const b = document.querySelector('div.form[data-form=\"frmKMSet\"] .status span');"
+                          " return b && b.textContent.trim() ? true : null;", where)
+    browser.screenshot(os.path.join(artifacts, f"narrow-status-{width}.png"))
+    if not shown:
+        failures.append(f"{where}: no status bar shown")
+    else:
+        cut = browser.script(CUT_PANELS)
+        if cut:
+            failures.append(f"{where}: status bar texts cut: " + "; ".join(cut))
+    close_everything(browser)
+
+
 def walk(browser, url, lang, artifacts, failures):
     """Every function of the menu; the number of buttons checked."""
     checked = 0
@@ -70,6 +113,9 @@ def walk(browser, url, lang, artifacts, failures):
                 failures.append(f"{where}: {len(unreachable)} of {seen} buttons out of reach: " + "; ".join(unreachable))
             if wider > 1:
                 failures.append(f"{where}: the page is {wider} pixels wider than the window")
+            cut = browser.script(CUT_PANELS)
+            if cut:
+                failures.append(f"{where}: status bar texts cut: " + "; ".join(cut))
     return checked
 
 
@@ -90,6 +136,12 @@ def test(frame):
         # Every function of the menu with its buttons: a walk that drew few stopped early.
         if checked < 140:
             failures.append(f"{lang}: only {checked} buttons were drawn in the walk through the menu")
+        # The English texts are the widest: the account settings' status bar at the widths where
+        # the menu is wide (1024) and narrow (800).
+        if url and lang == "en-US":
+            for width in (1024, WIDTH):
+                status_bar_at(browser, url, width, frame.artifacts, failures)
+            size_inside(browser, WIDTH, 900)
     for f in failures:
         print("FAIL: " + f)
     print(f"{len(failures)} failures")

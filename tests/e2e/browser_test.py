@@ -2,8 +2,8 @@
 """The portal in a real browser: headless Chromium, driven through chromedriver, loads the page of
 `caportal --web`, opens a function from the menu and finds the form's caption and a grid cell in the
 DOM. It opens the voucher line form, which fills the page's area without two visible controls lying
-on each other (their boxes as the page lays them out) and with its toolbar's places drawn as a text
-box and a list, and closes it through the page set-up drawn as its form; it answers a filter window
+on each other (their boxes as the page lays them out) and with its toolbar's empty places drawn as
+the room they keep, no control without a caption in its toolbar, and closes it through the page set-up drawn as its form; it answers a filter window
 through its captioned fields; it presses a button of the portal's toolbar above the work in
 process. Then, on a company whose January is closed, in each language the portal speaks (zh-CN,
 zh-TW, en-US), it opens every function of the menu by a click, answers what each asks as a person
@@ -780,11 +780,17 @@ def test(frame):
             if layout["controls"] < 5 or layout["overlaps"] or layout["cramped"]:
                 failures.append(f"{layout['controls']} visible controls of the voucher line form, lying on each other: "
                                 + "; ".join(layout["overlaps"] + layout["cramped"]))
-        # The toolbar's places for a text box and a list show as those, and no button bears their keys.
+        # The toolbar's places for a text box and a list, with nothing placed in them, show as the
+        # room they keep: no control without a caption stands there, and no button bears their keys.
         places = browser.script(
             "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar .place')].map(e => e.tagName + ':' + e.dataset.key);")
-        if places != ["INPUT:txt", "SELECT:combol"]:
+        if places != ["SPAN:txt", "SPAN:combol"]:
             failures.append(f"the voucher line form's toolbar places: {places}")
+        uncaptioned = browser.script(
+            "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar')].flatMap(t => [...t.querySelectorAll('input, select')])"
+            ".filter(e => !e.title && !(e.options && e.options.length && e.options[0].textContent.trim())).map(e => e.outerHTML.slice(0, 80));")
+        if uncaptioned:
+            failures.append(f"the voucher line form's toolbar holds controls without a caption: {uncaptioned}")
         keyed = browser.script(
             "return [...document.querySelectorAll('div.form[data-form=frmvofin] .toolbar button')].map(b => b.textContent.trim())"
             ".filter(t => t === 'txt' || t === 'combol');")

@@ -774,6 +774,37 @@ std::string BoxWith(const std::string& out, const std::string& text) {
   return "";
 }
 
+// A function another user holds is refused in a box of one title, whichever gate refused it: the
+// voucher generation's and the voucher lines' task gate (CA0618, CA0619) and the configured cost
+// input's function gate (CA0314) alike, in each language.
+TEST_F(PortalLocks, EveryLockRefusalOfAFunctionHasOneTitle) {
+  ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
+  const struct {
+    const char* login;
+    const char* title;
+    const char* held;
+  } languages[] = {{"#! --lang zh-CN\n", "[box] \"标准成本   \" ", "正被用户 demo"},
+                   {"#! --lang en-US\n", "[box] \"Standard Cost\" ", "is in use by user demo"}};
+  const struct {
+    const char* lock;
+    const char* menu;
+  } held[] = {{"CA0602", "CA0618"}, {"CA0601", "CA0619"}, {"CA0314", "CA0314"}};
+  for (const auto& l : languages)
+    for (const auto& h : held) {
+      SCOPED_TRACE(std::string(l.login) + h.menu);
+      Db().Execute("delete from kitosystem..ua_task");
+      Db().Execute(std::string("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, "
+                               "iProcessId) values ('001', 2026, '") +
+                   h.lock + "', 'CA', 'demo', 'PC-LIVE#1', " + std::to_string(::getpid()) + ")");
+      Ended refused = Run(std::string("title-") + h.menu, "cost", std::string(l.login) + "answer OK\nmenu " + h.menu + "\n");
+      EXPECT_FALSE(refused.hung);
+      const std::string box = BoxWith(refused.out, l.held);
+      ASSERT_NE(box, "") << refused.out;
+      EXPECT_EQ(box.rfind(l.title, 0), 0u) << box;
+    }
+  Db().Execute("delete from kitosystem..ua_task");
+}
+
 // The check report's tree as the portal shows it lists a run's group by its caption.
 constexpr const char* kRollUpGroup = "    - 单位标准成本计算\n";
 constexpr const char* kCalculationGroup = "    - 标准成本计算\n";

@@ -41,13 +41,14 @@ TEST(ApplyTask, FirstRefusalShowsItsKeyAndMakesNoSecondCall) {
   ASSERT_EQ(h.texts->boxes.size(), 1u);
   EXPECT_EQ(h.texts->boxes[0].prompt, "<Norv.ca.tekvar.mdlmenuctrl.07732>");
   EXPECT_EQ(h.texts->boxes[0].flags, 64);
-  EXPECT_EQ(h.texts->boxes[0].title, "<Norv.ca.tekvar.frmredept.01552>");
+  EXPECT_EQ(h.texts->boxes[0].title, ca::GateTitle());
   EXPECT_EQ(h.login->clears, 1);
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA07")));
 }
 
 // A refusal whose gate named the holder says who and where, at either gate call, and what to do;
-// a lock code the user never sees is named by the menu code of its function.
+// a lock code the user never sees is named by the menu code of its function. Either call's refusal
+// is titled as every refusal of a function's lock is, the portal gate's too: the module's name.
 TEST(ApplyTask, ARefusalNamesTheHolderByTheMenuCode) {
   FakeHost h;
   const struct {
@@ -59,15 +60,15 @@ TEST(ApplyTask, ARefusalNamesTheHolderByTheMenuCode) {
     const char* title;
   } cases[] = {
       {"zh-CN", {false}, "CA07", "功能 CA07 正被用户 demo（演示）在 vm 上使用。",
-       "功能 CA0615 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "提示"},
+       "功能 CA0615 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "标准成本"},
       {"zh-CN", {true, false}, "CA08", "功能 CA08（与 CA07 互斥）正被用户 cost（成本）在 pc2 上使用。",
        "功能 CA0616（与 CA0615 互斥）正被用户 cost（成本）在 pc2 上使用。请等该用户退出此功能后再打开。", "标准成本"},
       {"zh-CN", {false}, "CA0601", "功能 CA0601 正被用户 demo（演示）在 vm 上使用。",
-       "功能 CA0619 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "提示"},
+       "功能 CA0619 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "标准成本"},
       {"zh-CN", {false}, "CA010101", "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。",
-       "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。请等该用户退出此功能后再打开。", "提示"},
+       "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。请等该用户退出此功能后再打开。", "标准成本"},
       {"en-US", {false}, "CA0101", "Function CA0101 is in use by user demo (Demo) on vm.",
-       "Function CA010101 is in use by user demo (Demo) on vm. Open it again once that user has left it.", "Information"},
+       "Function CA010101 is in use by user demo (Demo) on vm. Open it again once that user has left it.", "Standard Cost"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.code);

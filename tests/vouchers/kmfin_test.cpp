@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,11 +269,14 @@ TEST_F(KmfinTest, AuxiliaryReferencesFillNamesWithTheirKindsAndFilters) {
   ASSERT_EQ(refers.size(), 7u);
   const char* targets[] = {"department", "department", "person", "fitemss99", "customer", "vendor", "vendor"};
   for (size_t i = 0; i < refers.size(); ++i) EXPECT_EQ(refers[i].target, targets[i]) << i;
-  EXPECT_NE(refers[0].prompt.find("'%机%'"), std::string::npos) << refers[0].prompt;  // trimmed
-  EXPECT_NE(refers[2].prompt.find("'%刘%'"), std::string::npos) << refers[2].prompt;
+  // Each list searched for what its box held (trimmed), the text in no condition of its query.
+  const char* searched[] = {"机", "生产", "刘", "型", "南方"};
+  for (size_t i = 0; i < std::size(searched); ++i) {
+    const std::string& shown = refers[i].prompt;
+    EXPECT_NE(shown.find(std::string(" searched for \"") + searched[i] + "\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(std::string("%") + searched[i]), std::string::npos) << shown;
+  }
   EXPECT_EQ(refers[2].prompt.find("person.cdepcode like"), std::string::npos);  // all departments
-  EXPECT_NE(refers[3].prompt.find("'%型%'"), std::string::npos) << refers[3].prompt;
-  EXPECT_NE(refers[4].prompt.find("'%南方%'"), std::string::npos) << refers[4].prompt;
   ca::clsPZcard& card = dlg->Card();
   EXPECT_TRUE(card.Useok);
   EXPECT_EQ(card.Dept, "06");

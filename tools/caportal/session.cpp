@@ -711,6 +711,17 @@ const std::vector<Command>& CommandSteps::All() {
       {"rowsel", 3, "rowsel GRID ROW", "a shift-click on a grid row: the row selection reaches from the current row to ROW",
        false, nullptr,
        [](Session&, ui::Form& form, const CommandWords& w) { ControlOf<ui::FlexGrid>(form, w[1]).SetRowSel(std::stoi(w[2])); }},
+      {"rdrag", 5, "rdrag GRID ROW COL TOROW",
+       "a right-button drag over a grid: pressed on cell (ROW, COL), moved over the rows to TOROW and let "
+       "go there (the grid's mouse events); prints the block the grid's selection then spans",
+       false, nullptr,
+       [](Session& s, ui::Form& form, const CommandWords& w) {
+         auto& grid = ControlOf<ui::FlexGrid>(form, w[1]);
+         grid.RightDrag(std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4]));
+         // Told from the anchor (the current cell) to the far corner, as the grid keeps it.
+         s.Print(w[1] + " selection (" + std::to_string(grid.Row()) + ", " + std::to_string(grid.Col()) + ") to (" +
+                 std::to_string(grid.RowSel()) + ", " + std::to_string(grid.ColSel()) + ")");
+       }},
       {"tab", 3, "tab CONTROL N", "selects tab N", false, nullptr,
        [](Session&, ui::Form& form, const CommandWords& w) {
          std::vector<com::Variant> args{com::Variant(std::stoi(w[2]))};

@@ -768,9 +768,11 @@ std::string WebSession::Window(const ui::InteractionLog::Question& q) const {
          (v.pickRows ? " data-none=\"" + HtmlEscape(Text(vouchers ? "Norv.portal.web.pickvouchers" : "Norv.portal.web.pickrow")) + "\""
                      : std::string()) +
          "><div class=\"fields\">";
-  // A list to pick from is searched by code or name; a code typed there is an answer too.
+  // A list to pick from is searched by code or name; a code typed there is an answer too. What was
+  // typed before the list opened stands there, searched.
   if (v.pickRows && !vouchers)
-    out += "<input class=\"search\" type=\"search\" placeholder=\"" + HtmlEscape(Text("Norv.portal.web.search")) + "\">";
+    out += "<input class=\"search\" type=\"search\" placeholder=\"" + HtmlEscape(Text("Norv.portal.web.search")) + "\" value=\"" +
+           HtmlEscape(v.search) + "\">";
   for (const auto& f : v.fields) {
     out += "<label class=\"field\"><span>" + HtmlEscape(Caption(f.caption)) + "</span>";
     auto input = [&](const std::string& value, const char* part) {

@@ -236,11 +236,13 @@ std::string LedgerAmountText(const com::Variant& amount) {
 // `amounts`: the money columns show as the ledger shows an amount (the voucher window), not as
 // their raw numbers.
 ui::WindowView Listing(const Context* ctx, const db::ResultSet& all, bool multi, bool pick,
-                       const std::string& title = "", const std::string& captions = "", bool amounts = false) {
+                       const std::string& title = "", const std::string& captions = "", bool amounts = false,
+                       const std::string& search = "") {
   ui::WindowView v;
   v.multi = multi;
   v.pickRows = pick;
   v.title = title;
+  v.search = Trim(search);
   const std::vector<std::string> given = SplitCommas(captions);
   std::vector<size_t> shown;
   for (size_t i = 0; i < all.columns.size(); ++i) {
@@ -274,6 +276,24 @@ std::string ReferTitle(const Context* ctx, const std::string& target) {
   std::string title;
   FindText(ctx, "Norv.suite.refer.title." + com::AsciiLower(target), title);
   return title;
+}
+
+// A reference opened with a text typed before it: the rows whose code or name holds the text
+// (without regard to ASCII case, as a code is compared) come first, so that the window lists them
+// however long the list; the others follow for the person who searches again.
+db::ResultSet SearchedFirst(db::ResultSet all, const std::string& search) {
+  const std::string t = com::AsciiLower(Trim(search));
+  if (t.empty()) return all;
+  auto holds = [&](const std::vector<com::Variant>& row, size_t i) {
+    return i < row.size() && !row[i].IsNull() && com::AsciiLower(com::TextOf(row[i])).find(t) != std::string::npos;
+  };
+  std::stable_partition(all.rows.begin(), all.rows.end(), [&](const auto& row) { return holds(row, 0) || holds(row, 1); });
+  return all;
+}
+
+// What a reference window is recorded as showing: its query, and the text it searched for.
+std::string Shown(const std::string& run, const std::string& search) {
+  return Trim(search).empty() ? run : run + " searched for \"" + Trim(search) + "\"";
 }
 
 std::string Codes(const db::ResultSet& rs) {
@@ -627,18 +647,19 @@ void Refer::Show() {
   const std::string run = Sql();
   if (run.empty()) com::Raise(5, com::Message("Norv.suite.refer.nokind", "The reference does not know what to list (kind {0})", {std::to_string(kind_)}),
                               "KITOReferClient.Show");
-  const db::ResultSet all = ctx_->Select(run);
+  const db::ResultSet all = SearchedFirst(ctx_->Select(run), search_);
+  const std::string shown = Shown(run, search_);
   ui::Scripted answer;
-  if (!Ask("refer", Target(), answer, run, [&] { return View(all); })) return;
+  if (!Ask("refer", Target(), answer, shown, [&] { return View(all); })) return;
   if (IsCancel(answer.value)) {
-    Record("refer", Target(), com::Variant(false), run, "cancelled by the script");
+    Record("refer", Target(), com::Variant(false), shown, "cancelled by the script");
     return;
   }
   std::string note;
   db::ResultSet chosen = Pick(all, answer.value, note);
   if (!multi_ && chosen.rows.size() > 1) chosen.rows.resize(1);
   picked_ = std::make_shared<iface::RowCursor>(chosen);
-  Record("refer", Target(), com::Variant(Codes(chosen)), run, note);
+  Record("refer", Target(), com::Variant(Codes(chosen)), shown, note);
 }
 
 ui::WindowView Refer::View(const db::ResultSet& all) const {
@@ -651,7 +672,7 @@ ui::WindowView Refer::View(const db::ResultSet& all) const {
     for (size_t i = 0; i < widths.size(); ++i)
       captions += (i ? "," : "") + (widths[i] == "0" || i >= names.size() ? std::string("-") : names[i]);
   }
-  ui::WindowView v = Listing(ctx_.get(), all, multi_, true, ReferTitle(ctx_.get(), Target()), captions);
+  ui::WindowView v = Listing(ctx_.get(), all, multi_, true, ReferTitle(ctx_.get(), Target()), captions, false, search_);
   // "-": a hidden column (see above) leaves the window.
   for (size_t i = v.columns.size(); i-- > 1;)
     if (v.columns[i] == "-") {
@@ -670,6 +691,7 @@ com::Variant Refer::Invoke(const std::string& name, com::CallKind kind, std::vec
   if (n == "SETREFERDISPLAYMODE") return {};
   if (n == "SETREFERDATATYPE" && !args.empty()) { long k = args[0].ToLong(); SetReferDataType(k); return {}; }
   if (n == "SETREFERFILTERSTRING") { SetReferFilterString(text(0)); return {}; }
+  if (n == "SETREFERSEARCHTEXT") { SetReferSearchText(text(0)); return {}; }
   if (n == "STRREFINIT") return StrRefInit(login(0), flag(1), text(2), text(3), text(4), text(5));
   if (n == "ITEMREFINIT") return ItemRefInit(login(0), flag(1), text(2), text(3));
   if (n == "SHOW") { Show(); return {}; }
@@ -683,20 +705,17 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   struct TypeDef {
     const char* type;
     const char* sql;
-    const char* code;
-    const char* name;
   };
   static const TypeDef types[] = {
-      {"resource_mm", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
-      {"resource", "select ResCode, Description, ResType, CostRate from sfc_resource", "ResCode", "Description"},
-      {"inventory", "", "cinvcode", "cinvname"},
-      {"inventoryclass", "select cInvCCode as cinvccode, cInvCName as cinvcname from InventoryClass", "cinvccode", "cinvcname"},
-      {"department", "select cDepCode as cdepcode, cDepName as cdepname from department", "cdepcode", "cdepname"},
-      {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person", "cpersoncode", "cpersonname"},
-      {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse", "cwhcode", "cwhname"},
-      {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter", "cdeptid", "cdepname"},
-      {"vendor", "select cVenCode as cvencode, cVenAbbName as cvenabbname, cVenName as cvenname from vendor", "cvencode",
-       "cvenname"},
+      {"resource_mm", "select ResCode, Description, ResType, CostRate from sfc_resource"},
+      {"resource", "select ResCode, Description, ResType, CostRate from sfc_resource"},
+      {"inventory", ""},
+      {"inventoryclass", "select cInvCCode as cinvccode, cInvCName as cinvcname from InventoryClass"},
+      {"department", "select cDepCode as cdepcode, cDepName as cdepname from department"},
+      {"person", "select cPersonCode as cpersoncode, cPersonName as cpersonname from person"},
+      {"warehouse", "select cWhCode as cwhcode, cWhName as cwhname from warehouse"},
+      {"costcenter", "select cDeptID as cdeptid, cDepName as cdepname from caq_costcenter"},
+      {"vendor", "select cVenCode as cvencode, cVenAbbName as cvenabbname, cVenName as cvenname from vendor"},
   };
   const TypeDef* def = nullptr;
   for (auto& t : types)
@@ -706,23 +725,20 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   if (std::string(def->type) == "inventory")
     sql = "select i.cInvCode as cinvcode, i.cInvName as cinvname, i.cInvStd as cinvstd, p.PartId as iPartID "
           "from inventory i left join bas_part p on p.InvCode = i.cInvCode";
-  std::string where;
-  if (!Trim(SearchText).empty()) {
-    const std::string s = QuoteSql(Trim(SearchText));
-    where = "(r." + std::string(def->code) + " like N'%" + s + "%' or r." + def->name + " like N'%" + s + "%')";
-  }
-  if (!Trim(FilterSql).empty()) where += (where.empty() ? "" : " and ") + ("(" + FilterSql + ")");
-  const std::string run = "select * from (" + sql + ") r" + (where.empty() ? "" : " where " + where);
-  const db::ResultSet all = ctx_->Select(run);
+  // The search text is the window's search: the rows listed are the filter's, those the text
+  // finds first.
+  const std::string run = "select * from (" + sql + ") r" + (Trim(FilterSql).empty() ? "" : " where (" + FilterSql + ")");
+  const db::ResultSet all = SearchedFirst(ctx_->Select(run), SearchText);
+  const std::string shown = Shown(run, SearchText);
   classRows = std::make_shared<iface::RowCursor>();
   gridRows = std::make_shared<iface::RowCursor>();
   ui::Scripted answer;
   const bool multi = com::TextOf(RefSettings).find("bMultiSel='1'") != std::string::npos;
-  if (!Ask("refer", ReferType, answer, run,
-           [&] { return Listing(ctx_.get(), all, multi, true, ReferTitle(ctx_.get(), def->type)); }))
+  if (!Ask("refer", ReferType, answer, shown,
+           [&] { return Listing(ctx_.get(), all, multi, true, ReferTitle(ctx_.get(), def->type), "", false, SearchText); }))
     return false;
   if (IsCancel(answer.value)) {
-    Record("refer", ReferType, com::Variant(false), run, "cancelled by the script");
+    Record("refer", ReferType, com::Variant(false), shown, "cancelled by the script");
     return false;
   }
   std::string note;
@@ -730,7 +746,7 @@ bool ReferDlg::Show(iface::LoginPtr, iface::RowCursorPtr& classRows, iface::RowC
   if (!multi && chosen.rows.size() > 1) chosen.rows.resize(1);
   gridRows = std::make_shared<iface::RowCursor>(chosen);
   text = chosen.rows.empty() ? "" : Trim(com::TextOf(chosen.rows[0][0]));
-  Record("refer", ReferType, com::Variant(Codes(chosen)), run, note);
+  Record("refer", ReferType, com::Variant(Codes(chosen)), shown, note);
   return !chosen.rows.empty();
 }
 

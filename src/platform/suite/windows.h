@@ -102,6 +102,7 @@ class Refer : public iface::ReferClient {
   void SetReferDisplayMode(long mode, bool flag) override;
   void SetReferDataType(long& kind) override { kind_ = kind; }
   void SetReferFilterString(const std::string& filter) override { filter_ = filter; }
+  void SetReferSearchText(const std::string& text) override { search_ = text; }
   bool StrRefInit(iface::LoginPtr login, bool multi, const std::string& a, const std::string& sql,
                   const std::string& captions, const std::string& table, bool b = true, long c = 3,
                   long d = 1, long e = 1) override;
@@ -123,7 +124,7 @@ class Refer : public iface::ReferClient {
   iface::LoginPtr login_;
   long kind_ = 0;
   bool multi_ = false;
-  std::string filter_, sql_, table_, itemClass_, captions_;
+  std::string filter_, search_, sql_, table_, itemClass_, captions_;
   iface::RowCursorPtr picked_ = std::make_shared<iface::RowCursor>();
 };
 

@@ -440,6 +440,20 @@ bool FlexGrid::ClickCell(int row, int col) {
   return true;
 }
 
+void FlexGrid::RightDrag(int row, int col, int toRow) {
+  RequireUsable();
+  CheckCell(row, col);
+  CheckCell(toRow, col);
+  MouseDown(2, 0, row, col);
+  // A handler may have removed rows under the pointer: it moves and lets go over those left.
+  const int step = toRow < row ? -1 : 1;
+  for (int r = row; r != toRow && r + step < rows_ && col < cols_;) {
+    r += step;
+    MouseMove(2, 0, r, col);
+  }
+  if (toRow < rows_ && col < cols_) MouseUp(2, 0, toRow, col);
+}
+
 bool FlexGrid::DoubleClickCell(int row, int col) {
   if (!ClickCell(row, col)) return false;
   if (OnDblClick) OnDblClick();

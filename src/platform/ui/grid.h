@@ -178,6 +178,9 @@ class FlexGrid : public Control {
   // the cell became current.
   bool ClickCell(int row, int col);
   bool DoubleClickCell(int row, int col);
+  // A right-button drag: the button pressed over (row, col), the pointer moved over each row on
+  // the way to `toRow` in that column, the button let go there. What it selects is the handlers'.
+  void RightDrag(int row, int col, int toRow);
   void MouseDown(int button, int shift, int row, int col);
   void MouseMove(int button, int shift, int row, int col);
   void MouseUp(int button, int shift, int row, int col);

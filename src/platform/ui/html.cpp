@@ -1,7 +1,6 @@
 #include "platform/ui/html.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -220,17 +219,10 @@ struct Tool {
   std::vector<ButtonMenu> menus;  // a drop-down button's entries
 };
 
-// A placeholder holds another control in the toolbar; its key tells which: "txt…" a text box,
-// "combo…" a list. Nothing is placed in one here, so it shows as that control, empty and inert.
-std::string Placeholder(const std::string& key) {
-  std::string k = key;
-  for (auto& ch : k) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (k.rfind("txt", 0) == 0 || k.rfind("text", 0) == 0)
-    return "<input class=\"tool place\" disabled" + Attr("data-key", key) + ">";
-  if (k.rfind("combo", 0) == 0 || k.rfind("cbo", 0) == 0 || k.rfind("cmb", 0) == 0)
-    return "<select class=\"tool place\" disabled" + Attr("data-key", key) + "></select>";
-  return "<span class=\"sep\"></span>";
-}
+// A placeholder keeps room in the toolbar for another control (its key tells which: "txt…" a
+// text box, "combo…" a list). Nothing is placed in one here, so it shows as the room it keeps: a
+// text box or list drawn there would take nothing, and would have no caption to say what it is for.
+std::string Placeholder(const std::string& key) { return "<span class=\"place\"" + Attr("data-key", key) + "></span>"; }
 
 // The buttons: each a `toolbar` command; a drop-down button a list of its entries, each a
 // `toolbar NAME KEY ENTRY` command.
@@ -354,12 +346,14 @@ std::string One(const Form& form, const Control& c, int maxRows) {
     return Open(c, "progress", "progress") + v + "></progress>";
   }
   if (auto* s = dynamic_cast<const StatusBar*>(&c)) {
-    // A status bar sits along the bottom of the form, whatever its own geometry says.
-    std::string out = Open(c, "div", "status", "left:0;top:auto;bottom:0;width:100%;") + ">";
+    // A status bar sits along the bottom of the form, whatever its own geometry says; its height
+    // is the least it takes (panels that wrap make it grow up).
+    std::string out = Open(c, "div", "status", "left:0;top:auto;bottom:0;width:100%;height:auto;min-height:" + Px(c.Height()) + ";") + ">";
     if (s->Style() == 1) return out + "<span>" + HtmlEscape(s->SimpleText()) + "</span></div>";
     for (int i = 1; i <= s->PanelCount(); ++i) {
       const Panel& p = const_cast<StatusBar*>(s)->Panels(i);
-      if (p.Visible) out += "<span" + Attr("style", "width:" + Px(p.Width)) + Attr("data-key", p.Key) + ">" + HtmlEscape(p.Text) + "</span>";
+      // A panel as wide as its design where there is room, else narrower, down to its text.
+      if (p.Visible) out += "<span" + Attr("style", "max-width:" + Px(p.Width)) + Attr("data-key", p.Key) + ">" + HtmlEscape(p.Text) + "</span>";
     }
     return out + "</div>";
   }

@@ -65,6 +65,7 @@ struct WindowView {
   bool multi = false;      // several rows may be picked
   bool pickRows = false;   // a row is the answer (by its first column); else the rows are shown
   size_t moreRows = 0;     // rows the window holds beyond those listed
+  std::string search;      // what its search box holds when it opens (the rows it finds listed first)
 };
 
 class InteractionLog {

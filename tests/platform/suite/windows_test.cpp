@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "fixture.h"
@@ -492,19 +493,29 @@ TEST_F(VoucherWindowTest, SavesScriptedVouchersIntoTheLedgerAndRaisesSave) {
   EXPECT_EQ(s_.context->Account().Scalar("select count(*) from " + table_).ToLong(), 4);
 }
 
+// A person in front of the windows: each question asked is kept, then answered by `answer` (when
+// set), as long as it lives.
+struct Person {
+  std::vector<ui::InteractionLog::Question> asked;
+  std::function<void()> answer;
+  Person() {
+    ui::Interactions().SetAsker([this](const ui::InteractionLog::Question& q) {
+      asked.push_back(q);
+      if (answer) answer();
+    });
+  }
+  ~Person() { ui::Interactions().SetAsker(nullptr); }
+  Person(const Person&) = delete;
+  Person& operator=(const Person&) = delete;
+};
+
 // A person in front of the screen: each window is drawn as the window it stands for (a filter's
 // fields with their defaults, ranges and lists; a listing's rows to pick, one or several; the
 // vouchers' lines), and the person's answer is the one a script gives.
 TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
-  std::vector<ui::InteractionLog::Question> asked;
-  std::function<void()> answer;
-  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
-    asked.push_back(q);
-    if (answer) answer();
-  });
-  struct NoAsker {
-    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
-  } noAsker;
+  Person person;
+  auto& asked = person.asked;
+  auto& answer = person.answer;
 
   suite::DefineFilter("A70F0230", {{"iperiod", "期间", false, "1", "12"}, {"sDimen", "维度", true, "", "", {"甲", "乙"}}});
   suite::Filter f(s_.context);
@@ -561,6 +572,70 @@ TEST_F(VoucherWindowTest, WindowsAreDrawnForAPersonWhoAnswersThem) {
   EXPECT_EQ(lines.rows[2][4], "-1295.4549");
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id in ('V1', 'V3')"), 4);
   EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V2'"), 0);
+  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+}
+
+// A reference opened with a text typed before it (the account dialog's department "06") lists the
+// whole reference with that text in its search box, the rows it finds first; the person may search
+// again and pick another row. The text is never part of the list's SQL: a quote in it is text.
+TEST_F(VoucherWindowTest, AReferenceOpenedWithATypedTextListsEveryRowAndSearchesByIt) {
+  Person person;
+  auto& asked = person.asked;
+  auto& answer = person.answer;
+  auto& db = s_.context->Account();
+  const long departments = db.Scalar("select count(*) from department").ToLong();
+  ASSERT_GE(departments, 3);
+  // The reference client's window of `kind`, opened with `search` typed.
+  auto client = [&](long kind, const char* search) {
+    auto r = std::make_shared<suite::Refer>(s_.context);
+    r->SetLogin(s_.login);
+    r->SetReferDataType(kind);
+    r->SetReferSearchText(search);
+    r->Show();
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> show;  // opens the window searched by "06"; the code picked
+  } cases[] = {
+      {"the reference client",
+       [&] {
+         const auto r = client(1, "06");
+         return r->recmx()->EOF_() ? std::string() : r->recmx()->Field("cdepcode").ToString();
+       }},
+      {"the reference dialog",
+       [&] {
+         suite::ReferDlg d(s_.context);
+         d.ReferType = "department";
+         d.SearchText = "06";
+         iface::RowCursorPtr cls, grid;
+         std::string text;
+         d.Show(s_.login, cls, grid, text);
+         return text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    // The person searches again and picks 05, which "06" did not find.
+    answer = [] { suite::QueueRefer("", com::Variant("05")); };
+    EXPECT_EQ(c.show(), "05");
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(asked[0].view);
+    const ui::WindowView& v = *asked[0].view;
+    EXPECT_EQ(v.search, "06");
+    ASSERT_EQ(static_cast<long>(v.rows.size()), departments);
+    EXPECT_EQ(v.rows[0][0], "06");
+    // The others in the list's own order after it.
+    for (size_t r = 2; r < v.rows.size(); ++r) EXPECT_LT(v.rows[r - 1][0], v.rows[r][0]);
+  }
+  // A quote in the typed text is searched as text, not run as SQL.
+  asked.clear();
+  answer = [] { suite::QueueCancel("refer", ""); };
+  client(11, "O'B");
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_TRUE(asked[0].view);
+  EXPECT_EQ(static_cast<long>(asked[0].view->rows.size()), db.Scalar("select count(*) from customer").ToLong());
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 

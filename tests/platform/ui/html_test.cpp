@@ -291,15 +291,21 @@ TEST(Html, ToolbarsShowWhereTheyArePressedAndAsWhatTheyHold) {
            // A drop-down button lists its entries, each sent with the button's key.
            "<select class=\"tool drop\" data-set=\"toolbar KITOToolbar1 batch\" data-key=\"batch\"><option value=\"\" "
            "selected disabled>批改</option><option value=\"m1\">摘要</option><option value=\"m2\">凭证类别</option></select>",
-           // The places of a text box and a list show as those, inert.
-           "<input class=\"tool place\" disabled data-key=\"txt\">",
-           "<select class=\"tool place\" disabled data-key=\"combol\"></select>",
+           // The places kept for a text box and a list, with nothing placed in them, show as the
+           // room they keep.
+           "<span class=\"place\" data-key=\"txt\"></span>",
+           "<span class=\"place\" data-key=\"combol\"></span>",
            // The access key's mark is not shown; a doubled one shows once.
            ">检查(K) &amp; 计算</button>",
            "<div class=\"ctl line\" data-name=\"Line1\" data-type=\"Line\" style=\"left:8px;top:80px;width:200px;height:0;",
        })
     EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
   EXPECT_EQ(html.find(">txt</button>"), std::string::npos);
+  // No control without a caption stands in a place: neither a text box nor a list in the toolbar.
+  const size_t bar = html.find("data-name=\"KITOToolbar1\""), barEnd = html.find("</div>", bar);
+  ASSERT_NE(bar, std::string::npos);
+  for (const char* control : {"<input", "<select class=\"tool place"})
+    EXPECT_EQ(html.substr(bar, barEnd - bar).find(control), std::string::npos) << control;
   EXPECT_EQ(html.find("data-name=\"pager\""), std::string::npos);
   EXPECT_EQ(html.find("data-name=\"Toolbar1\""), std::string::npos);
   // `show` lists the portal's toolbar as the script presses it; a place cannot be pressed.

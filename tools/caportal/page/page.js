@@ -314,6 +314,7 @@
   let offerAbove = false;
   function afterDraw() {
     fit.fitForms(app);
+    app.querySelectorAll('form.window input.search').forEach(el => { if (el.value) searchRows(el); });
     // A grid cell in its edit takes the typing at once, unless a question is asked over it.
     const layers = app.querySelectorAll('.overlay'), front = layers.length ? layers[layers.length - 1] : app;
     const editing = front.querySelector('.grid td.editing input');
@@ -352,13 +353,16 @@
     const box = pickBox(tr);
     if (box && box.type === 'radio') { box.checked = true; queue.push(answerOf(tr.closest('form'))); }
   });
-  app.addEventListener('input', e => {
-    const el = e.target;
-    if (!el.matches('form.window input.search')) return;
+  // A list's search box shows the rows holding its text; a window that opens with a text there
+  // (what was typed before it) shows those rows at once.
+  function searchRows(el) {
     const t = el.value.trim().toLowerCase();
     el.closest('form').querySelectorAll('tr[data-code]').forEach(tr => {
       tr.hidden = t !== '' && tr.textContent.toLowerCase().indexOf(t) < 0;
     });
+  }
+  app.addEventListener('input', e => {
+    if (e.target.matches('form.window input.search')) searchRows(e.target);
   });
   app.addEventListener('click', e => {
     if (e.target.closest('[data-quit]')) { askQuit(); return; }
@@ -434,6 +438,57 @@
     e.preventDefault();
     e.returnValue = '';
   });
+  // A right-button drag over a grid is the grid's own: its mouse events select a block of rows
+  // (where its form handles them). The rows it passes show tinted while the button is held; once
+  // it is let go the drag is sent as one command, from the cell pressed to the row let go on. The
+  // browser's own menu does not show over a grid.
+  function rightDrags() {
+    let drag = null;
+    const cellOf = t => {
+      const c = t && t.closest && t.closest('div.grid[data-name] [data-r][data-c]');
+      return c && (!drag || c.closest('div.grid[data-name]').dataset.name === drag.grid) ? c : null;
+    };
+    const tint = () => {
+      const grid = app.querySelector('div.grid[data-name="' + CSS.escape(drag.grid) + '"]');
+      if (!grid) return;
+      const lo = Math.min(drag.r, drag.to), hi = Math.max(drag.r, drag.to);
+      grid.querySelectorAll('tr').forEach(tr => {
+        const c = tr.querySelector('[data-r]');
+        tr.classList.toggle('dragged', !!c && +c.dataset.r >= lo && +c.dataset.r <= hi);
+      });
+    };
+    const finish = () => {
+      const d = drag;
+      drag = null;
+      queue.push(['rdrag', word(d.grid), d.r, d.c, d.to].join(' '));
+    };
+    app.addEventListener('contextmenu', e => {
+      if (e.target.closest && e.target.closest('div.grid[data-name]')) e.preventDefault();
+    });
+    app.addEventListener('mousedown', e => {
+      if (e.button !== 2) return;
+      const c = cellOf(e.target);
+      if (!c) return;
+      e.preventDefault();
+      drag = {grid: c.closest('div.grid[data-name]').dataset.name, r: +c.dataset.r, c: +c.dataset.c, to: +c.dataset.r};
+      tint();
+    });
+    app.addEventListener('mouseover', e => {
+      if (!drag) return;
+      // The button let go where the page did not see it (outside the window): the drag ends there.
+      if (!(e.buttons & 2)) { finish(); return; }
+      const c = cellOf(e.target);
+      if (c && +c.dataset.r !== drag.to) { drag.to = +c.dataset.r; tint(); }
+    });
+    document.addEventListener('mouseup', e => {
+      if (e.button !== 2 || !drag) return;
+      const c = cellOf(e.target);
+      if (c) drag.to = +c.dataset.r;
+      finish();
+    });
+  }
+
+  rightDrags();
   afterDraw();
   refocus(null, '');
   area();
