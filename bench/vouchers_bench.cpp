@@ -39,6 +39,10 @@ class VocreProbe {
  public:
   static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
   static void Vouch(frmvocre& f) { f.Vouch(); }
+  // The run up to the ledger's window and back (the window answered as queued), without the
+  // give-back that follows it; then the give-back of the vouchers the window did not save.
+  static bool RunToWindow(frmvocre& f) { return f.CreateVouchers(f.gKMunit); }
+  static void GiveBack(frmvocre& f) { f.UndoUnsavedVouchers(); }
 };
 }  // namespace ca
 
@@ -170,6 +174,32 @@ void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
 }
 
+// Cancel in the ledger's window: the run's lines get back what they held before it and its
+// interface rows go, timed alone (the run up to the window made outside the timing, on a fresh
+// company each time).
+void BM_CancelGiveBackThroughTheModule(benchmark::State& state) {
+  std::unique_ptr<Company> c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.reset();
+    c = std::make_unique<Company>(false);
+    ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), {}});
+    ca::VocreProbe::SelectAll(*c->form);
+    if (!ca::VocreProbe::RunToWindow(*c->form)) {
+      state.SkipWithError("the run did not reach the window");
+      return;
+    }
+    state.ResumeTiming();
+    ca::VocreProbe::GiveBack(*c->form);
+  }
+  db::Connection conn;
+  conn.Open(server::ConnectionString(c->demo.Folder()));
+  auto value = [&](const std::string& sql) { return conn.Execute(sql)->GetField(0L).Value().ToString(); };
+  const std::string left = value("select count(*) from pl_CO_CA_SPDf where copernum is not null or cuser <> ''") +
+                           " lines taken, " + value("select count(*) from " + c->table) + " rows waiting";
+  if (left != "0 lines taken, 0 rows waiting") state.SkipWithError(left.c_str());
+}
+
 // A statement of the module's run, and for the update that marks a saved voucher's lines built the
 // voucher it follows (the ledger's save comes first).
 struct Traced {
@@ -299,6 +329,7 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
+BENCHMARK(BM_CancelGiveBackThroughTheModule)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One run each time: a run needs a fresh company, and the page takes its figures from rounds.
 BENCHMARK(BM_CreateVouchersThroughTheModule)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -958,7 +958,8 @@ TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
     EXPECT_EQ(Stored(1, "iamo"), "10.5");
     const std::string told = std::string(holder) == "''" ? ca::GetText("Norv.ca.tekvar.frmvofin.HeldGone")
                                                          : ca::GetText("Norv.ca.tekvar.frmvofin.HeldBy", "wang");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, profile_->lockTitleKey) + ": " + told}));
+    // Under the form's own title: the refusal of a held line's lock is the lock's box, not this one.
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, Key("01913")) + ": " + told}));
     EXPECT_EQ(SheetLocks(), "");
   }
 }

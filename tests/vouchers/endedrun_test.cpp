@@ -1,0 +1,204 @@
+// A generation run whose portal ended while the ledger's voucher window was open: its run kept, its
+// lines numbered into its vouchers and claimed, its rows in the interface table. Whoever meets it
+// next (the generation form or the voucher line form opened, select all, a mark, an edit, the
+// batch summary) gives it back as Cancel in the window does, in one transaction, and is told once
+// with the run, its user and the lines given back; a run whose portal lives is left alone. A
+// give-back the database refuses, at any of its statements, changes nothing, says so, and is done
+// by the next one who meets the run. The portal's end is played below the portal: the window's
+// question stops the run where a kill would, the run's process is then one that has ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "platform/com/process.h"
+#include "platform/db/diagnostics.h"
+#include "platform/ui/interactions.h"
+#include "vocre_fixture.h"
+#include "vouchers/common/generationrun.h"
+#include "vouchers/generation/frmvocre.h"
+#include "vouchers/lines/frmBatchModify.h"
+#include "vouchers/lines/frmvofin.h"
+
+namespace vouchers_test {
+namespace {
+
+namespace col = ca::vocre;
+constexpr const char* kSales = "结转销售成本差异";
+constexpr int kSalesTab = 6;
+const std::vector<std::string> kAsBefore = {"10|摘要", "20|摘要"};
+
+// The run stopped at the ledger's window, as its portal's end stops it there.
+struct EndedAtTheWindow {};
+
+class EndedRun : public VocreForm {
+ public:
+  void TearDown() override {
+    ui::Interactions().SetAsker(nullptr);
+    VocreForm::TearDown();
+  }
+  std::vector<std::string> Boxes() { return Started::Boxes(); }
+  std::string Title(const char* key) { return ca::GetText(key); }
+  std::string InVocre(const std::string& text) { return "64 " + Title("Norv.ca.tekvar.frmvocre.04509") + ": " + text; }
+  std::string InVofin(const std::string& text) { return "64 " + Title("Norv.ca.tekvar.frmvofin.01913") + ": " + text; }
+  // The columns a run writes on each line, its claim and state.
+  std::vector<std::string> Lines() {
+    return Rows("select ID, isnull(copernum, 'null'), isnull(czwvouchertype, 'null'), isnull(cbordepart, 'null'), "
+                "isnull(cleddepart, 'null'), isnull(convert(varchar(10), ddate, 120), 'null'), isnull(cuser, 'null'), "
+                "cast(bbuild as int) from pl_CO_CA_SPDf order by ID");
+  }
+  // What a user edits on each line.
+  std::vector<std::string> Edited() { return Rows("select iamo, ccomments from pl_CO_CA_SPDf order by ID"); }
+  std::string Kept() {
+    return Scalar("select count(*) from CA_GenRun") + "|" + Scalar("select count(*) from CA_GenRunLine");
+  }
+  // A process that has ended, and one that lives until Reap.
+  static pid_t Ended() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+  }
+  static pid_t Living() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    return pid;
+  }
+  static void Reap(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  // The lines `ids` made into one voucher by a form of their own, stopped at the ledger's window;
+  // then the portal's end: its locks and its window gone, the run's process `process` (by default
+  // one that has ended). The run's number.
+  std::string LeaveRunAtTheWindow(const std::vector<long>& ids, pid_t process = Ended()) {
+    {
+      auto f = Open();
+      f->gAutoCard = false;
+      for (long id : ids) f->SGD1.SetTextMatrix(RowOf(*f, id), col::kMark, "Y");
+      ui::Interactions().SetAsker([](const ui::InteractionLog::Question& q) {
+        if (q.kind == "voucher") throw EndedAtTheWindow{};
+      });
+      try {
+        Press(*f, "vouch");
+        ADD_FAILURE() << "the ledger's window did not open";
+      } catch (const EndedAtTheWindow&) {
+      }
+      ui::Interactions().SetAsker(nullptr);
+      Exec("delete from CA_control");
+      ca::G().gRunsInWindow.clear();
+    }
+    Exec("update CA_GenRun set iProcessId = " + std::to_string(process) + ", cProcessTag = N'" +
+         com::ProcessTag(process) + "'");
+    Boxes();
+    return Scalar("select iRun from CA_GenRun");
+  }
+  std::string GivenBack(const std::string& run, long lines) {
+    return ca::GivenBackRunsMessage({{std::stoi(run), userId_, ca::G().gGLService->ComputerName(), lines}});
+  }
+  // The voucher line form on the sales cost tab.
+  std::shared_ptr<ca::frmvofin> LineForm() {
+    auto v = Started::Open();
+    v->SSTab1.ClickTab(kSalesTab);
+    return v;
+  }
+  static int AmountColumn(ca::frmvofin& v) { return ca::ColumnsOf(v.SGD7, *ca::ProfileOfGrid("SGD7")).amount; }
+};
+
+// Whoever meets the run next gives it back and is told, once: its lines are as before the run,
+// claim included, its interface rows and its record are gone, and what the meeting does with the
+// lines goes through.
+TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
+  // When the meeting's form was opened: not before the meeting, before the run, or while the run's
+  // portal lived (its lines then shown held).
+  enum When { AtTheMeeting, BeforeTheRun, WhileItLived };
+  struct Meeting {
+    const char* name;
+    bool lineForm;  // the voucher line form (else the generation form)
+    When opened;
+    std::function<void(EndedRun&, std::shared_ptr<ca::frmvocre>&, std::shared_ptr<ca::frmvofin>&, long)> meet;
+    std::vector<std::string> edited;  // the lines' amounts and summaries afterwards
+    const char* alsoTold;             // the meeting's own box after the give-back's ("" none)
+  } meetings[] = {
+      {"the generation form opened", false, AtTheMeeting, [](EndedRun& t, auto& f, auto&, long) { f = t.Open(); },
+       kAsBefore, ""},
+      {"the voucher line form opened", true, AtTheMeeting,
+       [](EndedRun& t, auto&, auto& v, long) { v = t.LineForm(); }, kAsBefore, ""},
+      {"select all in a list shown while the run lived", false, WhileItLived,
+       [](EndedRun&, auto& f, auto&, long) { Press(*f, "deselall"); }, kAsBefore, ""},
+      {"a mark in a list shown while the run lived", false, WhileItLived,
+       [](EndedRun&, auto& f, auto&, long id) { f->SGD1.ClickCell(RowOf(*f, id), col::kMark); }, kAsBefore, ""},
+      {"an edit of a line form shown before the run", true, BeforeTheRun,
+       [](EndedRun&, auto&, auto& v, long) { v->SGD7.EditCell(1, AmountColumn(*v), "55"); }, {"55|摘要", "20|摘要"},
+       ""},
+      {"a click on a held line of a line form shown while the run lived", true, WhileItLived,
+       [](EndedRun&, auto&, auto& v, long) { v->SGD7.ClickCell(1, AmountColumn(*v)); }, kAsBefore, ""},
+      {"the batch summary of a line form shown before the run", true, BeforeTheRun,
+       [](EndedRun&, auto&, auto& v, long) {
+         ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
+           d.Edit1.SetText("改");
+           d.BtnOK.Click();
+         });
+         v->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
+       },
+       {"10|改", "20|改"}, "已修改 2 行凭证行的摘要。"},
+  };
+  for (const Meeting& m : meetings) {
+    SCOPED_TRACE(m.name);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long a = Line(kSales, 10, "cZwVoucherType = N'记', cbordepart = 'B0', ddate = '2026-03-01'");
+    const long b = Line(kSales, 20);
+    const auto before = Lines();
+    std::shared_ptr<ca::frmvocre> f;
+    std::shared_ptr<ca::frmvofin> v;
+    auto open = [&] {
+      if (m.lineForm) v = LineForm();
+      else f = Open();
+    };
+    if (m.opened == BeforeTheRun) open();
+    const pid_t portal = Living();
+    const std::string run = LeaveRunAtTheWindow({a, b}, portal);
+    // What the run left: its lines numbered into its voucher and claimed, its rows waiting.
+    EXPECT_EQ(Line(a, "copernum") + "|" + Line(b, "copernum"), run + "|" + run);
+    EXPECT_EQ(Line(a, "cuser"), userId_);
+    EXPECT_EQ(Interface("coutno_id").size(), 4u);
+    EXPECT_EQ(Kept(), "1|2");
+    if (m.opened == WhileItLived) {
+      open();
+      // The run's portal lives: nothing is given back yet.
+      EXPECT_EQ(Boxes(), std::vector<std::string>{});
+      EXPECT_EQ(Kept(), "1|2");
+    }
+    Reap(portal);
+
+    m.meet(*this, f, v, a);
+    const std::string title = m.lineForm ? InVofin(GivenBack(run, 2)) : InVocre(GivenBack(run, 2));
+    std::vector<std::string> told{title};
+    if (*m.alsoTold) told.push_back(InVofin(m.alsoTold));
+    EXPECT_EQ(Boxes(), told);
+    EXPECT_EQ(Lines(), before);
+    EXPECT_EQ(Edited(), m.edited);
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    EXPECT_EQ(Kept(), "0|0");
+    // Told once: the next one meets nothing.
+    if (f && f->Loaded()) f->Unload();
+    if (v && v->Loaded()) v->Unload();
+    auto again = Open();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    again->Unload();
+  }
+}
+
+}  // namespace
+}  // namespace vouchers_test
