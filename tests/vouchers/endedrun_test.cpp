@@ -49,11 +49,12 @@ class EndedRun : public VocreForm {
   std::string Title(const char* key) { return ca::GetText(key); }
   std::string InVocre(const std::string& text) { return "64 " + Title("Norv.ca.tekvar.frmvocre.04509") + ": " + text; }
   std::string InVofin(const std::string& text) { return "64 " + Title("Norv.ca.tekvar.frmvofin.01913") + ": " + text; }
-  // The columns a run writes on each line, its claim and state.
-  std::vector<std::string> Lines() {
-    return Rows("select ID, isnull(copernum, 'null'), isnull(czwvouchertype, 'null'), isnull(cbordepart, 'null'), "
-                "isnull(cleddepart, 'null'), isnull(convert(varchar(10), ddate, 120), 'null'), isnull(cuser, 'null'), "
-                "cast(bbuild as int) from pl_CO_CA_SPDf order by ID");
+  // The columns a run writes on each line, its claim (unless `claim` is false) and state.
+  std::vector<std::string> Lines(bool claim = true) {
+    return Rows(std::string("select ID, isnull(copernum, 'null'), isnull(czwvouchertype, 'null'), "
+                            "isnull(cbordepart, 'null'), isnull(cleddepart, 'null'), "
+                            "isnull(convert(varchar(10), ddate, 120), 'null'), ") +
+                (claim ? "isnull(cuser, 'null')" : "''") + ", cast(bbuild as int) from pl_CO_CA_SPDf order by ID");
   }
   // What a user edits on each line.
   std::vector<std::string> Edited() { return Rows("select iamo, ccomments from pl_CO_CA_SPDf order by ID"); }
@@ -197,6 +198,86 @@ TEST_F(EndedRun, WhoeverMeetsItNextGivesItBackAndIsToldOnce) {
     auto again = Open();
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     again->Unload();
+  }
+}
+
+// While the run's window is open in this session the run is not given back: the voucher line form
+// opened meanwhile shows its lines held, and Cancel then gives the run back itself, unannounced.
+TEST_F(EndedRun, ARunWhoseWindowIsOpenIsNotGivenBack) {
+  const long a = Line(kSales, 10), b = Line(kSales, 20);
+  const auto before = Lines();
+  auto f = Open();
+  f->gAutoCard = false;
+  Mark(*f, {a, b});
+  std::shared_ptr<ca::frmvofin> v;
+  std::string kept, held;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.kind != "voucher" || v) return;
+    v = LineForm();
+    kept = Kept();
+    held = ca::ShownHeld(v->SGD7, ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")), 1) ? "held" : "free";
+    ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), nullptr});
+  });
+  Press(*f, "vouch");
+  ui::Interactions().SetAsker(nullptr);
+  EXPECT_EQ(kept, "1|2");
+  EXPECT_EQ(held, "held");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Lines(), before);
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+  EXPECT_EQ(Kept(), "0|0");
+  v->Unload();
+  f->Unload();
+}
+
+// The give-back of Cancel refused by the database at each of its statements, the commit included:
+// nothing of it is written (the run's lines stay numbered as the window left them, its interface
+// rows wait, the run is kept), the user is told that the lines were not given back and when they
+// will be, and the next one who meets the run (select all in the same list, its window closed)
+// gives it back and is told.
+TEST_F(EndedRun, ARefusedGiveBackChangesNothingSaysSoAndIsDoneByTheNextWhoMeetsIt) {
+  const char* const statements[] = {
+      "\"cInterface\" FROM \"CA_GenRun\"", "DISTINCT \"cNumber\"", "SET \"cuser\" = \"B\"\\.\"cuser\"",
+      "SET \"cuser\" = '' FROM", "DELETE FROM main\\.\"GL_CAInterface_", "DELETE FROM \"CA_GenRunLine\"",
+      "DELETE FROM \"CA_GenRun\" ", "^COMMIT"};
+  for (const char* at : statements) {
+    SCOPED_TRACE(at);
+    Exec("delete from pl_CO_CA_SPDf");
+    const long a = Line(kSales, 10, "cZwVoucherType = N'记', cbordepart = 'B0', ddate = '2026-03-01'");
+    const long b = Line(kSales, 20);
+    const auto before = Lines();
+    auto f = Open();
+    f->gAutoCard = false;
+    Mark(*f, {a, b});
+    std::vector<std::string> lines, rows;
+    ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+      if (q.kind != "voucher") return;
+      lines = Lines(false);
+      rows = Interface("coutno_id, cCode, md, mc");
+      db::AddFault(db::Fault(at, 1, db::kErrProvider, "disk I/O error"));
+      ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), nullptr});
+    });
+    Press(*f, "vouch");
+    ui::Interactions().SetAsker(nullptr);
+    EXPECT_EQ(db::PendingFaults(), 0);
+    db::ClearFaults();
+    const std::string run = Scalar("select iRun from CA_GenRun");
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + Title("Norv.ca.tekvar.frmvocre.04509") + ": " +
+                                                ca::GetText("Norv.ca.tekvar.genrun.NotGivenBack", std::stoi(run),
+                                                            userId_, std::string("disk I/O error"))});
+    // As the window left them (the end of the command lets the claims go, as it always did).
+    EXPECT_EQ(Lines(false), lines);
+    EXPECT_EQ(Line(a, "copernum"), run);
+    EXPECT_EQ(Interface("coutno_id, cCode, md, mc"), rows);
+    EXPECT_EQ(Kept(), "1|2");
+
+    Press(*f, "deselall");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{InVocre(GivenBack(run, 2))});
+    EXPECT_EQ(Lines(), before);
+    EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{});
+    EXPECT_EQ(Kept(), "0|0");
+    f->Unload();
   }
 }
 
