@@ -653,7 +653,8 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
   ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0);
   const std::string line = "select iamo, isnull(copernum, '') as n, cast(bbuild as int) from pl_CO_CA_SPDf "
                            "where cSBVCode = 'S-1'";
-  const char* held = "单据正在被用户 demo 使用";
+  // The editor's lock names where the line is in use: the function and the computer.
+  const std::string held = "单据正被用户 demo 在 " + com::HostName() + " 上的定义凭证（CA0619）中使用";
   // The editor's edit waits at its question (the line changed meanwhile), holding the line's lock.
   auto startEdit = [&](const std::string& tag) {
     Terminal editor = StartAtTerminal(tag, "demo");
