@@ -22,6 +22,7 @@
 
 #include "platform/com/process.h"
 #include "platform/db/connection.h"
+#include "support/january.h"
 #include "support/rows.h"
 #include "support/spawn.h"
 
@@ -33,20 +34,7 @@ namespace {
 constexpr const char* kDate = "2026-01-31";
 // January calculated; the demo's reversed voucher's lines back (the first opening of CA0618 says
 // so, once).
-constexpr const char* kPrepare = R"(sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'
-modal frmStCost {
-  answer OK 检查通过,符合计算条件。
-  click ChkCmd
-  answer OK 计算成功！但是发现有 7 个警告,详细请查看检查报告！
-  click CmpCmd
-  click CancelCmd
-}
-menu CA0411
-answer OK
-filter *
-menu CA0618
-close
-)";
+const std::string kPrepare = std::string(testsupport::kCalculateJanuary) + "answer OK\nfilter *\nmenu CA0618\nclose\n";
 // What the next one who meets an ended run is told (the run, its user and the lines are the text's
 // own values).
 constexpr const char* kGivenBack = "次凭证生成已经结束，它的凭证没有保存：其 ";

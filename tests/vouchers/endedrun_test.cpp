@@ -281,5 +281,29 @@ TEST_F(EndedRun, ARefusedGiveBackChangesNothingSaysSoAndIsDoneByTheNextWhoMeetsI
   }
 }
 
+// Another session builds two of the three lines a loaded tab shows into a voucher: the edit of
+// one of them is refused for what is true of it, and the tab is loaded again, once, the user told
+// that two lines left it; the line left is edited as before.
+TEST_F(EndedRun, AnEditThatMeetsBuiltLinesLoadsTheTabAgainAndSaysHowManyLeft) {
+  const long a = Line(kSales, 10), b = Line(kSales, 20), c = Line(kSales, 30);
+  auto v = LineForm();
+  ASSERT_EQ(v->SGD7.Rows(), 5);  // the header, three lines, the total
+  Boxes();
+  Exec("update pl_CO_CA_SPDf set bbuild = 1, copernum = N'7' where ID in (" + std::to_string(a) + ", " +
+       std::to_string(b) + ")");
+  v->SGD7.EditCell(1, AmountColumn(*v), "55");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"48 " + Title("Norv.ca.tekvar.frmvofin.01913") + ": " +
+                                              ca::GetText("Norv.ca.tekvar.frmvofin.LineBuilt", "7") + "\r\n" +
+                                              ca::GetText("Norv.ca.tekvar.frmvofin.TabReloaded", 2L)});
+  ASSERT_EQ(v->SGD7.Rows(), 3);
+  const int id = ca::ColumnsOf(v->SGD7, *ca::ProfileOfGrid("SGD7")).id;
+  EXPECT_EQ(v->SGD7.TextMatrix(1, id), std::to_string(c));
+  EXPECT_EQ(Edited(), (std::vector<std::string>{"10|摘要", "20|摘要", "30|摘要"}));
+  EXPECT_EQ(v->SGD7.EditCell(1, AmountColumn(*v), "35"), ui::kEditEnded);
+  EXPECT_EQ(Line(c, "iamo"), "35");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  v->Unload();
+}
+
 }  // namespace
 }  // namespace vouchers_test

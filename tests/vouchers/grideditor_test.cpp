@@ -964,6 +964,55 @@ TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
   }
 }
 
+// A line whose lock another session holds, on a grid filled before: when a generation run holds it
+// in a voucher being made (the line numbered into it), the begin of an edit and "…" are refused with
+// that voucher, and whose it is and where when the run is kept, under the form's own title;
+// another user's edit holding it is refused by the lock, naming the function and the computer,
+// under the grid's title. Nothing is stored.
+TEST_P(EditorTable, ALineARunHoldsIsRefusedAsInAVoucherBeingMade) {
+  ui::SuperGrid& g = *grid_;
+  const std::string id = std::to_string(ids_[0]);
+  struct Case {
+    const char* name;
+    const char* function;  // the holder's
+    bool numbered, kept;
+    std::string told;
+    std::string title;
+  } cases[] = {
+      {"a kept run's voucher", "CA0618", true, true,
+       ca::GetText("Norv.ca.tekvar.frmvofin.LineNumberedBy", "7", "wang", "PC-W"), Key("01913")},
+      {"a run's voucher, the run not kept", "CA0618", true, false, ca::GetText("Norv.ca.tekvar.frmvofin.LineNumbered", "7"),
+       Key("01913")},
+      {"another user's edit", "CA0619", false, false,
+       ca::GetText("Norv.ca.tekvar.handle.heldin", "wang", "PC-W", ca::GetText("Norv.ca.menu.CA0619"), "CA0619"),
+       profile_->lockTitleKey},
+  };
+  Boxes();
+  for (const Case& x : cases) {
+    for (bool browse : {false, true}) {
+      SCOPED_TRACE(std::string(x.name) + (browse ? ", browsed" : ", typed"));
+      Exec("delete from CA_control");
+      Exec("delete from CA_GenRun");
+      Exec("delete from CA_GenRunLine");
+      Exec("update pl_CO_CA_SPDf set copernum = " + std::string(x.numbered ? "N'7'" : "NULL") + " where ID = " + id);
+      Exec("insert into CA_control (csource, cID, cuser, ccomputer, cauth, cFunction) values ('sheet', '" + id +
+           "', 'wang', 'PC-W', '0', '" + x.function + "')");
+      if (x.kept) {
+        Exec("insert into CA_GenRun (iRun, cuser, ccomputer, cInterface) values (7, 'wang', 'PC-W', 'none')");
+        Exec("insert into CA_GenRunLine (iRun, ID, cNumber) values (7, " + id + ", N'7')");
+      }
+      if (browse)
+        g.BrowseCell(1, c_.debit);
+      else
+        g.EditCell(1, c_.amount, "99");
+      g.CancelEdit();
+      EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, x.title) + ": " + x.told}));
+      EXPECT_EQ(Stored(1, "iamo") + "|" + Stored(1, "cborsjtid"), "10.5|140401");
+      EXPECT_FALSE(f_->m_RowLocked);
+    }
+  }
+}
+
 // Another session takes a line while this one shows it: a generation run numbers it (copernum)
 // while it writes its voucher, or builds it (bbuild) into one, or the line is deleted. An edit
 // begun after that is refused at the begin, one begun before it at the save; nothing is written,
