@@ -86,9 +86,9 @@ class LockTransaction {
 
 com::Variant FieldOf(db::SuiteRecordset& rs, const char* name) { return rs(name); }
 
-// A table made before the holder and function columns were kept gets them, checked once per database file and
-// process: outside a transaction, so that a roll-back of the lock's own does not take them away
-// again (inside a caller's transaction they are checked every time).
+// A table made before the holder and function columns were kept gets them, checked once per
+// database file and process: outside a transaction, so that a roll-back of the lock's own does not
+// take them away again (inside a caller's transaction they are checked every time).
 void EnsureHolderColumns(db::Connection& conn) {
   static std::mutex mutex;
   static std::set<std::string> checked;
