@@ -6,7 +6,9 @@
 // Against the same by hand on the SQLite C API: the module's statements of a traced run replayed,
 // and each voucher saved by a prepared insert of its rows, on a connection with the module's
 // settings. Each run on a fresh company, made outside the timing. The counter peak_mb: the
-// process's peak resident memory during the run.
+// process's peak resident memory during the run. Beside it, the give-back of a run the window did
+// not save: Cancel's, and that of a run whose portal ended at the window, by the next one who
+// meets it, against the same statements by hand, each timed alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -30,6 +32,7 @@
 #include "platform/server/server.h"
 #include "platform/ui/interactions.h"
 #include "started_demo.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/generation/frmvocre.h"
 #include "smoke_mode.h"
 
@@ -39,6 +42,16 @@ class VocreProbe {
  public:
   static void SelectAll(frmvocre& f) { f.SelectAllLines(); }
   static void Vouch(frmvocre& f) { f.Vouch(); }
+  // The run up to the ledger's window and back (the window answered as queued), without the
+  // give-back that follows it; then the give-back of the vouchers the window did not save.
+  static bool RunToWindow(frmvocre& f) { return f.CreateVouchers(f.gKMunit); }
+  static void GiveBack(frmvocre& f) { f.UndoUnsavedVouchers(); }
+  // The run's window gone without its give-back, as the end of its portal leaves it: the run is kept
+  // and has ended.
+  static void EndWithoutGivingBack(frmvocre& f) {
+    f.m_RunWindow.reset();
+    f.m_Run = 0;
+  }
 };
 }  // namespace ca
 
@@ -170,6 +183,108 @@ void BM_CreateVouchersThroughTheModule(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
 }
 
+// A run of every line up to the ledger's window, its window answered Cancel, on a fresh company;
+// then, when `ended`, the window gone without the give-back, as a portal's end leaves it.
+std::unique_ptr<Company> RunToTheWindow(benchmark::State& state, bool ended) {
+  auto c = std::make_unique<Company>(false);
+  ui::Interactions().Queue({"voucher", "CA0602", com::Variant("cancel"), {}});
+  ca::VocreProbe::SelectAll(*c->form);
+  if (!ca::VocreProbe::RunToWindow(*c->form)) state.SkipWithError("the run did not reach the window");
+  if (ended) ca::VocreProbe::EndWithoutGivingBack(*c->form);
+  return c;
+}
+
+// "" when every line of the run is back as before it: no line numbered or claimed, no interface
+// row, no run kept.
+std::string GivenBackWhole(Company& c) {
+  db::Connection conn;
+  conn.Open(server::ConnectionString(c.demo.Folder()));
+  auto value = [&](const std::string& sql) { return conn.Execute(sql)->GetField(0L).Value().ToString(); };
+  const std::string left = value("select count(*) from pl_CO_CA_SPDf where copernum is not null or cuser <> ''") +
+                           " lines taken, " + value("select count(*) from " + c.table) + " rows waiting, " +
+                           value("select count(*) from CA_GenRunLine") + " kept";
+  return left == "0 lines taken, 0 rows waiting, 0 kept" ? "" : left;
+}
+
+// Cancel in the ledger's window: the run's lines get back what they held before it and its
+// interface rows go, timed alone.
+void BM_CancelGiveBackThroughTheModule(benchmark::State& state) {
+  std::unique_ptr<Company> c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.reset();
+    c = RunToTheWindow(state, false);
+    state.ResumeTiming();
+    ca::VocreProbe::GiveBack(*c->form);
+  }
+  if (const std::string fault = GivenBackWhole(*c); !fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+// A run whose portal ended at the ledger's window, given back by the next one who meets it: the
+// kept runs read, the ended one given back as Cancel gives it back, the user told.
+void BM_EndedRunGiveBackThroughTheModule(benchmark::State& state) {
+  std::unique_ptr<Company> c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.reset();
+    c = RunToTheWindow(state, true);
+    state.ResumeTiming();
+    ca::GiveBackEndedRuns({}, "");
+  }
+  if (ui::Interactions().MessageBoxes().size() != 1) state.SkipWithError("the give-back was not told once");
+  if (const std::string fault = GivenBackWhole(*c); !fault.empty()) state.SkipWithError(fault.c_str());
+}
+
+// The same give-back by hand on the SQLite C API: the run and its vouchers read, its lines' columns
+// written back and its claims let go from its kept lines, its interface rows and its records
+// deleted, one transaction.
+void BM_GiveBackSqliteApi(benchmark::State& state) {
+  std::unique_ptr<Company> c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.reset();
+    c = RunToTheWindow(state, true);
+    sqlite3* db = bench::OpenLikeTheLayer((c->demo.Folder() / "cadata_001.db").string(), SQLITE_OPEN_READWRITE, true);
+    state.ResumeTiming();
+    bench::Exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* run = bench::Prepare(db, "select iRun, cuser from CA_GenRun");
+    bench::Step(run);
+    const int number = sqlite3_column_int(run, 0);
+    const std::string user = reinterpret_cast<const char*>(sqlite3_column_text(run, 1));
+    bench::Finalize(run);
+    std::string vouchers;
+    sqlite3_stmt* numbers =
+        bench::Prepare(db, "select distinct cNumber from CA_GenRunLine where iRun = ?1 and cNumber is not null");
+    bench::Check(db, sqlite3_bind_int(numbers, 1, number));
+    while (bench::Step(numbers))
+      vouchers += std::string(vouchers.empty() ? "'" : ",'") + reinterpret_cast<const char*>(sqlite3_column_text(numbers, 0)) +
+                  "'";
+    bench::Finalize(numbers);
+    const char* const statements[] = {
+        "update pl_CO_CA_SPDf set cuser = B.cuser, copernum = B.copernum, czwvouchertype = B.czwvouchertype, "
+        "cbordepart = B.cbordepart, cleddepart = B.cleddepart, ddate = B.ddate from CA_GenRunLine B where B.iRun = ?1 "
+        "and pl_CO_CA_SPDf.ID = B.ID and pl_CO_CA_SPDf.bbuild = 0 and pl_CO_CA_SPDf.copernum = B.cNumber",
+        "update pl_CO_CA_SPDf set cuser = '' from CA_GenRunLine B where B.iRun = ?1 and pl_CO_CA_SPDf.ID = B.ID and "
+        "pl_CO_CA_SPDf.cuser = ?2 and (pl_CO_CA_SPDf.copernum = B.cNumber or B.cNumber is null and "
+        "ifnull(pl_CO_CA_SPDf.copernum, '') = ifnull(B.copernum, ''))",
+        "delete from CA_GenRunLine where iRun = ?1", "delete from CA_GenRun where iRun = ?1"};
+    for (const char* sql : statements) {
+      sqlite3_stmt* st = bench::Prepare(db, sql);
+      bench::Check(db, sqlite3_bind_int(st, 1, number));
+      if (sqlite3_bind_parameter_count(st) > 1)
+        bench::Check(db, sqlite3_bind_text(st, 2, user.c_str(), -1, SQLITE_TRANSIENT));
+      bench::Step(st);
+      bench::Finalize(st);
+    }
+    bench::Exec(db, "delete from " + c->table + " where coutsysname = 'CA' and coutno_id in (" + vouchers + ")");
+    bench::Exec(db, "COMMIT");
+    state.PauseTiming();
+    bench::Close(db);
+    state.ResumeTiming();
+  }
+  if (const std::string fault = GivenBackWhole(*c); !fault.empty()) state.SkipWithError(fault.c_str());
+}
+
 // A statement of the module's run, and for the update that marks a saved voucher's lines built the
 // voucher it follows (the ledger's save comes first).
 struct Traced {
@@ -299,6 +414,9 @@ void BM_SameSqlSqliteApi(benchmark::State& state) {
   if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
+BENCHMARK(BM_CancelGiveBackThroughTheModule)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EndedRunGiveBackThroughTheModule)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GiveBackSqliteApi)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One run each time: a run needs a fresh company, and the page takes its figures from rounds.
 BENCHMARK(BM_CreateVouchersThroughTheModule)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SameSqlSqliteApi)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

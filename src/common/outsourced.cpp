@@ -64,7 +64,8 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     params("dEndDate").Value = com::Variant(end);
     cmd.Execute();
   } catch (const com::Error& e) {
-    LangMsgBox(e.Description(), vbOKOnly, "");
+    // The procedure's writes are all or nothing: a refusal of the database says that nothing changed.
+    LangMsgBox(RefusalText(e.Source(), e.Description(), "Norv.ca.tekvar.frmomcaobj.refreshrefused"), vbOKOnly, "");
   } catch (const std::exception& e) {
     LangMsgBox(e.what(), vbOKOnly, "");
   }

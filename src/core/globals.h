@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/com/object.h"
@@ -61,6 +62,8 @@ struct Globals {
   // The run whose checks this session last started ("UnitSTCAL" or "STCAL"): the run the check
   // report lists; "" (none yet) lists every run's findings, each under its run.
   std::string gCheckRun;
+  // The voucher generation runs whose ledger window this session has open: not ended while it is.
+  std::set<int32_t> gRunsInWindow;
 
   // Login, periods and dates.
   int32_t gLanguage = 0;  // 0 zh-CN, 1 zh-TW, 2 any other code

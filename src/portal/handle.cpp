@@ -86,54 +86,50 @@ class LockTransaction {
 
 com::Variant FieldOf(db::SuiteRecordset& rs, const char* name) { return rs(name); }
 
-// This process as the holder of the rows it adds: its machine, its id and which run of that id it
-// is. Taken again in a child process (whose id differs).
-struct Holder {
-  std::string host;
-  int pid = 0;
-  std::string tag;
-};
-
-const Holder& ThisHolder() {
-  static Holder holder;
-  const int pid = static_cast<int>(::getpid());
-  if (holder.pid != pid) holder = Holder{com::HostName(), pid, com::ProcessTag(pid)};
-  return holder;
-}
-
-// True when the holder `pid` (of run `tag`) of a row of this machine is gone: its process has
-// ended, or its id now belongs to another run (a process started since, or the machine restarted).
-// A live holder, or one that cannot be told, holds.
-bool HolderGone(int pid, const std::string& tag) {
-  const Holder& me = ThisHolder();
-  if (pid <= 0) return false;
-  if (pid == me.pid) return !tag.empty() && !me.tag.empty() && tag != me.tag;
-  if (com::ProcessEnded(pid)) return true;
-  const std::string now = com::ProcessTag(pid);
-  return !tag.empty() && !now.empty() && now != tag;
-}
-
-// A table made before the holder columns were kept gets them, checked once per database file and
-// process: outside a transaction, so that a roll-back of the lock's own does not take them away
-// again (inside a caller's transaction they are checked every time).
+// A table made before the holder and function columns were kept gets them, checked once per
+// database file and process: outside a transaction, so that a roll-back of the lock's own does not
+// take them away again (inside a caller's transaction they are checked every time).
 void EnsureHolderColumns(db::Connection& conn) {
   static std::mutex mutex;
   static std::set<std::string> checked;
   const std::string file = conn.Folder() + "/" + conn.Catalog();
   std::lock_guard<std::mutex> lock(mutex);
   if (checked.count(file)) return;
-  auto has = conn.Run("SELECT 1 FROM pragma_table_info('CA_control') WHERE lower(name) = 'iprocessid'", {});
-  if (has.rows.rows.empty()) {
+  auto lacks = [&](const char* column) {
+    return conn.Run(std::string("SELECT 1 FROM pragma_table_info('CA_control') WHERE lower(name) = '") + column + "'", {})
+        .rows.rows.empty();
+  };
+  const bool holder = lacks("iprocessid"), function = lacks("cfunction");
+  if (holder || function) {
     db::InTransaction(conn, [&] {
-      conn.Run("ALTER TABLE CA_control ADD COLUMN cHost nvarchar(255) COLLATE SQLSRV", {});
-      conn.Run("ALTER TABLE CA_control ADD COLUMN iProcessId int", {});
-      conn.Run("ALTER TABLE CA_control ADD COLUMN cProcessTag nvarchar(100) COLLATE SQLSRV", {});
+      if (holder) {
+        conn.Run("ALTER TABLE CA_control ADD COLUMN cHost nvarchar(255) COLLATE SQLSRV", {});
+        conn.Run("ALTER TABLE CA_control ADD COLUMN iProcessId int", {});
+        conn.Run("ALTER TABLE CA_control ADD COLUMN cProcessTag nvarchar(100) COLLATE SQLSRV", {});
+      }
+      if (function) conn.Run("ALTER TABLE CA_control ADD COLUMN cFunction nvarchar(20) COLLATE SQLSRV", {});
     });
   }
   if (conn.TransactionLevel() == 0) checked.insert(file);
 }
 
 }  // namespace
+
+const LockHolder& ThisLockHolder() {
+  static LockHolder holder;
+  const int pid = static_cast<int>(::getpid());
+  if (holder.pid != pid) holder = LockHolder{com::HostName(), pid, com::ProcessTag(pid)};
+  return holder;
+}
+
+bool LockHolderGone(const LockHolder& holder) {
+  const LockHolder& me = ThisLockHolder();
+  if (holder.pid <= 0 || holder.host != me.host) return false;
+  if (holder.pid == me.pid) return !holder.tag.empty() && !me.tag.empty() && holder.tag != me.tag;
+  if (com::ProcessEnded(holder.pid)) return true;
+  const std::string now = com::ProcessTag(holder.pid);
+  return !holder.tag.empty() && !now.empty() && now != holder.tag;
+}
 
 bool IsLockKind(const std::string& kind) {
   return kind == "sheet" || kind == "choose" || kind == "edit" || kind == "clear" ||
@@ -199,7 +195,7 @@ static bool IsPerObjectKind(const std::string& kind) {
 
 bool handle::ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& where,
                               std::vector<com::Variant> values) {
-  const Holder& me = ThisHolder();
+  const LockHolder& me = ThisLockHolder();
   values.insert(values.begin(), com::Variant(me.host));
   auto holders = kept_.Bound(suiteDb.AdoConnection(),
                              "select distinct iProcessId, isnull(cProcessTag, '') from CA_control where cHost = ? and "
@@ -210,7 +206,7 @@ bool handle::ClearGoneHolders(db::SuiteDatabase& suiteDb, const std::string& whe
   for (const auto& row : holders) {
     const int pid = static_cast<int>(row[0].ToDouble());
     const std::string tag = row[1].IsNull() ? "" : row[1].ToString();
-    if (!HolderGone(pid, tag)) continue;
+    if (!LockHolderGone({me.host, pid, tag})) continue;
     RunKept(suiteDb, "delete from CA_control where cHost = ? and iProcessId = ? and isnull(cProcessTag, '') = ?",
             {me.host, pid, tag});
     cleared = true;
@@ -243,7 +239,7 @@ static std::string Markers(size_t count, size_t each) {
 static const char* const kMine =
     "csource = ? and ccomputer = ? and (iProcessId is null or (iProcessId = ? and cHost = ?))";
 static std::vector<com::Variant> MineValues(const handle& h) {
-  const Holder& me = ThisHolder();
+  const LockHolder& me = ThisLockHolder();
   return {h.gsource, h.gcomputer, me.pid, me.host};
 }
 // One per-object lock of this holder given back: its id, then MineValues.
@@ -251,21 +247,30 @@ static const std::string kReleaseOne = std::string("delete from CA_control where
 
 // The edit kind's locks carry their mode (cauth); each kind is refused by its own text.
 static bool WithAuth(const handle& h) { return h.gsource == "edit"; }
-static const char* HeldKey(const handle& h) {
-  return WithAuth(h) ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860";
+// The refusal of a per-object lock held by `user`: where the row names the function that took it,
+// also the function and the computer, as the function gate's refusals name them.
+static std::string HeldText(const handle& h, const com::Variant& user, const com::Variant& computer,
+                            const com::Variant& function) {
+  const std::string code = com::TextOf(function);
+  if (WithAuth(h) || code.empty())
+    return HandleText(WithAuth(h) ? "Norv.ca.tekvar.handle.00863" : "Norv.ca.tekvar.handle.00860", {user});
+  return HandleText("Norv.ca.tekvar.handle.heldin",
+                    {user, computer, com::Variant(CurrentTextService().Lookup("Norv.ca.menu." + code, 0)),
+                     com::Variant(code)});
 }
 // The insert of per-object lock rows up to its values, and the values of the row for `id`, in the
 // same order.
 static std::string InsertLock(const handle& h) {
   return std::string("INSERT INTO CA_control (") + (WithAuth(h) ? "cauth, " : "") +
-         "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag) ";
+         "csource, cuser, cID, ccomputer, cHost, iProcessId, cProcessTag, cFunction) ";
 }
 static void AddLockValues(const handle& h, const std::string& id, std::vector<com::Variant>& values) {
-  const Holder& me = ThisHolder();
+  const LockHolder& me = ThisLockHolder();
   if (WithAuth(h)) values.emplace_back(h.gAuth);
   for (const com::Variant& v : {com::Variant(h.gsource), com::Variant(h.guser), com::Variant(id),
                                 com::Variant(h.gcomputer), com::Variant(me.host), com::Variant(me.pid),
-                                com::Variant(me.tag)})
+                                com::Variant(me.tag),
+                                h.gfunction.empty() ? com::Variant::Null() : com::Variant(h.gfunction)})
     values.push_back(v);
 }
 
@@ -290,9 +295,9 @@ bool handle::AddOne(db::SuiteDatabase& suiteDb) {
     added = RunKept(suiteDb, add, values);
   if (added == 1) return true;
   const std::string key = "csource=" + SqlQuote(gsource) + " and cID=" + SqlQuote(gid);
-  auto rs = suiteDb.Query("select cuser from CA_control where " + key, com::Variant(), com::Variant(),
-                          com::Variant(db::adLockReadOnly));
-  gDescription = HandleText(HeldKey(*this), {FieldOf(*rs, "cuser")});
+  auto rs = suiteDb.Query("select cuser, ccomputer, cFunction from CA_control where " + key, com::Variant(),
+                          com::Variant(), com::Variant(db::adLockReadOnly));
+  gDescription = HeldText(*this, FieldOf(*rs, "cuser"), FieldOf(*rs, "ccomputer"), FieldOf(*rs, "cFunction"));
   rs->Close();
   return false;
 }
@@ -301,7 +306,6 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
                                              std::vector<std::pair<std::string, std::string>>& refused) {
   std::vector<std::string> taken;
   if (!IsPerObjectKind(gsource) || ids.empty()) return taken;
-  const char* const refusalKey = HeldKey(*this);
   const bool done = Guarded([&] {
     taken.clear();
     refused.clear();
@@ -317,11 +321,13 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
       std::vector<com::Variant> values{gsource};
       for (size_t i = from; i < to; ++i) values.emplace_back(ids[i]);
       const std::string heldQuery =
-          "select cID, cuser from CA_control where csource = ? and cID in (" + Markers(to - from, 1) + ")";
+          "select cID, cuser, ccomputer, cFunction from CA_control where csource = ? and cID in (" +
+          Markers(to - from, 1) + ")";
+      // Each held id with its refusal.
       auto heldAmong = [&] {
-        std::map<std::string, com::Variant> held;
+        std::map<std::string, std::string> held;
         for (auto& row : kept_.Bound(suiteDb.AdoConnection(), heldQuery, values).ExecuteValues())
-          held.emplace(com::TextOf(row[0]), row[1]);
+          held.emplace(com::TextOf(row[0]), HeldText(*this, row[1], row[2], row[3]));
         return held;
       };
       auto held = heldAmong();
@@ -335,10 +341,11 @@ std::vector<std::string> handle::funtaskEach(const std::vector<std::string>& ids
       for (size_t i = from; i < to; ++i) {
         const std::string& id = ids[i];
         if (const auto h = held.find(id); h != held.end()) {
-          refused.emplace_back(id, HandleText(refusalKey, {h->second}));
+          refused.emplace_back(id, h->second);
         } else if (!seen.insert(id).second) {
           // Named twice: the second meets the row the first added.
-          refused.emplace_back(id, HandleText(refusalKey, {com::Variant(guser)}));
+          refused.emplace_back(id, HeldText(*this, com::Variant(guser), com::Variant(gcomputer),
+                                            gfunction.empty() ? com::Variant::Null() : com::Variant(gfunction)));
         } else {
           AddLockValues(*this, id, rows);
           taken.push_back(id);
@@ -397,7 +404,7 @@ bool handle::Take(db::SuiteDatabase& suiteDb) {
   // Rows of processes of this machine that have ended hold nothing: they go before the checks.
   ClearGoneHolders(suiteDb, "", {});
   auto rs = tx.OpenLockedTable();
-  const Holder& me = ThisHolder();
+  const LockHolder& me = ThisLockHolder();
   const std::string source = SqlEscape(gsource), id = SqlEscape(gid), user = SqlEscape(guser);
   auto refuse = [&](const std::string& key, std::vector<const char*> fields) {
     std::vector<com::Variant> params;
@@ -463,7 +470,7 @@ bool handle::Release(db::SuiteDatabase& suiteDb) {
   if (gsource == "clear" || gsource == "create" || gsource == "auto")
     criteria += " and cuser='" + SqlEscape(guser) + "'";
   // Nor another live process's: only a row of this process, or one that names no process.
-  const Holder& me = ThisHolder();
+  const LockHolder& me = ThisLockHolder();
   criteria += " and (iProcessId is null or (iProcessId=" + std::to_string(me.pid) + " and cHost='" +
               SqlEscape(me.host) + "'))";
   if (!rs->FindFirst(criteria)) {

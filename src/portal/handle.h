@@ -3,7 +3,8 @@
 // process that added it (host, process id, which run of that id); a row of this machine whose
 // process has ended (a portal killed while it held the lock) is free and goes when a take meets
 // it. The caller fills the public fields, takes the lock with funtask, releases it with funendtask
-// and shows gDescription on a refusal.
+// and shows gDescription on a refusal. A per-object lock may name the function that takes it, so
+// that its refusal says where the object is in use.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class handle {
   std::string gid;           // in: id of the locked object
   std::string gsource;       // in: kind: "sheet", "choose", "edit", "clear", "create", "auto"
   std::string gcomputer;     // in: holder's computer name
+  std::string gfunction;     // in: the menu code of the function that takes a per-object lock ("" none)
   int16_t gJDFlag = 0;
 
   // Takes the lock: true when the row was added. The check and the insertion run in one
@@ -63,5 +65,19 @@ class handle {
 };
 
 bool IsLockKind(const std::string& kind);
+
+// A process as what it records of itself beside a lock (or anything it holds the same way): its
+// machine, its id and which run of that id it is.
+struct LockHolder {
+  std::string host;
+  int pid = 0;
+  std::string tag;
+};
+// This process (taken again in a child process, whose id differs).
+const LockHolder& ThisLockHolder();
+// True when `holder` has gone: a process of this machine that has ended, or whose id now belongs to
+// another run (a process started since, or the machine restarted). A holder of another machine, or
+// one that cannot be told, holds; this process holds while it runs.
+bool LockHolderGone(const LockHolder& holder);
 
 }  // namespace ca

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "costinput/frmomcaobj.h"
 #include "fixture.h"
 #include "formservice/clscahelper.h"
 #include "platform/com/error.h"
+#include "platform/db/diagnostics.h"
 #include "platform/suite/output.h"
 #include "platform/suite/windows.h"
 #include "platform/ui/interactions.h"
@@ -87,6 +89,33 @@ TEST_F(OmCaObj, TheRebuildAddsOrOnlyUpdatesByKind) {
   ASSERT_EQ(Orders(*f).size(), 3u);
   EXPECT_EQ(Orders(*f)[2], "OM2026010003|启用");
   EXPECT_FALSE(f->NeedRefresh);
+}
+
+// A refresh the database refuses midway (kind 1: past the removal of an object whose order line is
+// gone, at the insertion of the order placed since) keeps nothing of it, and says so in one box;
+// the list shows the objects as they are.
+TEST_F(OmCaObj, ARefreshTheDatabaseRefusesChangesNothingAndSaysSo) {
+  Exec("insert into pl_CO_OMCOReal (iPeriod, cDeptID, cInvCode, cOmCode, iOmSubSN, MODetailsID, cVenCode) "
+       "values (1, '05', 'A01', 'OM-GONE', 1, 999, '02')");
+  const std::string objects = "select iRealCOID, cOmCode, MODetailsID from pl_CO_OMCOReal order by iRealCOID";
+  const auto before = Rows(objects);
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  ASSERT_EQ(Orders(*f).size(), 3u);
+  const size_t seen = ui::Interactions().MessageBoxes().size();
+  db::AddFault(db::Fault("INSERT INTO \"?pl_CO_OMCOReal", 1, db::kErrProvider, "disk I/O error"));
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));
+  EXPECT_EQ(db::PendingFaults(), 0);
+  db::ClearFaults();
+  EXPECT_EQ(Rows(objects), before);
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), seen + 1);
+  EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmomcaobj.refreshrefused", std::string("disk I/O error")));
+  EXPECT_EQ(Orders(*f).size(), 3u);
+  // Refreshed again, the removal and the insertion both go through.
+  f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OMCOReal where cOmCode in ('OM-GONE', 'OM2026010003')"), "1");
+  EXPECT_EQ(ui::Interactions().MessageBoxes().size(), seen + 1);
 }
 
 TEST_F(OmCaObj, MarkedRowsAreDisabledAndEnabledAndTheBatchMapFollowsAtUnload) {

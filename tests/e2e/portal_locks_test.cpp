@@ -20,6 +20,7 @@
 #include "platform/com/process.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "support/january.h"
 #include "support/rows.h"
 #include "support/spawn.h"
 
@@ -41,18 +42,12 @@ const char* const kLockFaults[] = {"数据库记录被锁定", "Error 3260", "Er
 // January calculated; the complete lines with a negative amount set aside, so that every generated
 // voucher can be reversed; a sales cost line without debit account or summary, which no run takes
 // and the voucher line form edits.
-constexpr const char* kPrepare = R"(sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'
-modal frmStCost {
-  answer OK 检查通过,符合计算条件。
-  click ChkCmd
-  answer OK 计算成功！但是发现有 7 个警告,详细请查看检查报告！
-  click CmpCmd
-  click CancelCmd
-}
-menu CA0411
-sql update pl_CO_CA_SPDf set bdel = 1 where iamo < 0
-sql insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, cRdCode, iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bdel, bbuild) values (N'结转销售成本差异', 1, 'S-1', 1, 1, 11, 'F001', '201', 100.5, NULL, '1405', NULL, N'转', 0, 0)
-)";
+const std::string kPrepare = std::string(testsupport::kCalculateJanuary) +
+                             "sql update pl_CO_CA_SPDf set bdel = 1 where iamo < 0\n"
+                             "sql insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, "
+                             "cInvCode, cRdCode, iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bdel, bbuild) "
+                             "values (N'结转销售成本差异', 1, 'S-1', 1, 1, 11, 'F001', '201', 100.5, NULL, '1405', NULL, "
+                             "N'转', 0, 0)\n";
 
 // Every complete pending line into one voucher (select all tells which lines it left out: the
 // sales cost line and the lines the settings leave incomplete); the ledger saves it.
@@ -653,7 +648,8 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
   ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0);
   const std::string line = "select iamo, isnull(copernum, '') as n, cast(bbuild as int) from pl_CO_CA_SPDf "
                            "where cSBVCode = 'S-1'";
-  const char* held = "单据正在被用户 demo 使用";
+  // The editor's lock names where the line is in use: the function and the computer.
+  const std::string held = "单据正被用户 demo 在 " + com::HostName() + " 上的定义凭证（CA0619）中使用";
   // The editor's edit waits at its question (the line changed meanwhile), holding the line's lock.
   auto startEdit = [&](const std::string& tag) {
     Terminal editor = StartAtTerminal(tag, "demo");

@@ -158,8 +158,8 @@ TEST_F(LockTest, PerObjectLockTouchesOnlyItsOwnRow) {
 }
 
 // A run's lines locked at once: each free id is taken, a line another holder has is refused with
-// the same text a single take gives, the row of a holder whose process ended is free; the release
-// gives back the caller's rows only.
+// the same text a single take gives, the row of a holder whose process ended is free, a line named
+// twice is taken once and refused the second time; the release gives back the caller's rows only.
 TEST_F(LockTest, ManyPerObjectLocksAreTakenAndGivenBackAtOnceAsOneByOne) {
   ASSERT_TRUE(Take(b_, "sheet", "2").ok);
   Child gone = Hold("demo", "PC-A", "sheet", "3", "0");
@@ -169,9 +169,11 @@ TEST_F(LockTest, ManyPerObjectLocksAreTakenAndGivenBackAtOnceAsOneByOne) {
   ca::handle lock;
   Fill(lock, a_, "sheet", "", "0");
   std::vector<std::pair<std::string, std::string>> refused;
-  EXPECT_EQ(lock.funtaskEach({"1", "2", "3", "O'Neil 4"}, refused), (std::vector<std::string>{"1", "3", "O'Neil 4"}));
+  EXPECT_EQ(lock.funtaskEach({"1", "2", "3", "O'Neil 4", "1"}, refused),
+            (std::vector<std::string>{"1", "3", "O'Neil 4"}));
   EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{
-                         {"2", Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")})}}));
+                         {"2", Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")})},
+                         {"1", Text("Norv.ca.tekvar.handle.00860", {com::Variant("demo")})}}));
   EXPECT_EQ(Locks(), (std::vector<std::string>{"sheet|2|cost|PC-B|", "sheet|1|demo|PC-A|", "sheet|3|demo|PC-A|",
                                                "sheet|O'Neil 4|demo|PC-A|"}));
   // A single take meets them as it meets one it took itself.
@@ -179,6 +181,30 @@ TEST_F(LockTest, ManyPerObjectLocksAreTakenAndGivenBackAtOnceAsOneByOne) {
   Use(a_);
   lock.funendtaskEach({"1", "2", "3", "O'Neil 4"});
   EXPECT_EQ(Locks(), std::vector<std::string>{"sheet|2|cost|PC-B|"});
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A lock that names the function that took it is refused naming the holder, the computer and the
+// function, by one take and by a run's many alike; one that names none keeps the plain refusal.
+TEST_F(LockTest, ARefusalNamesTheFunctionAndTheComputerOfTheHolder) {
+  Use(a_);
+  ca::handle held;
+  Fill(held, a_, "sheet", "7", "0");
+  held.gfunction = "CA0619";
+  ASSERT_TRUE(held.funtask());
+  const std::string named = Text("Norv.ca.tekvar.handle.heldin", {com::Variant("demo"), com::Variant("PC-A"),
+                                                                  com::Variant(Text("Norv.ca.menu.CA0619")),
+                                                                  com::Variant("CA0619")});
+  EXPECT_NE(named.find("PC-A"), std::string::npos);
+  EXPECT_EQ(Take(b_, "sheet", "7").description, named);
+  Use(b_);
+  ca::handle many;
+  Fill(many, b_, "sheet", "", "0");
+  std::vector<std::pair<std::string, std::string>> refused;
+  EXPECT_EQ(many.funtaskEach({"7", "8"}, refused), std::vector<std::string>{"8"});
+  EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{{"7", named}}));
+  // Taken without a function, a lock is refused as it always was.
+  EXPECT_EQ(Take(a_, "sheet", "8").description, Text("Norv.ca.tekvar.handle.00860", {com::Variant("cost")}));
   EXPECT_TRUE(Boxes().empty());
 }
 

@@ -243,15 +243,16 @@ TEST_F(BatchPrint, BatchSummaryKeepsTheCellsRuleAndSaysWhatItChanged) {
     }
   }
   // Every pending line of the kind numbered into a voucher being made: none is changed, and the
-  // user is told that none was.
+  // user is told that none was, and how many lines a voucher being made holds.
   Exec("update pl_CO_CA_SPDf set copernum = 'CA-0002'");
   ui::Interactions().QueueModalAs<ca::frmBatchModify>("frmBatchModify", [](ca::frmBatchModify& d) {
     d.Edit1.SetText("无");
     d.BtnOK.Click();
   });
   f->KITOToolbar1.ClickMenu("batchModify", "batchMoComment");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", 1L,
-                                                                  std::string(kLabour))});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{title + ca::GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft") +
+                                              "\r\n" + ca::GetText("Norv.ca.tekvar.frmvofin.BatchHeld", 2L,
+                                                                    std::string(kLabour))});
   for (long id : {labour, noObject}) EXPECT_EQ(Column(id, "ccomments"), thirty) << id;
 }
 

@@ -958,8 +958,58 @@ TEST_P(EditorTable, ALineAnotherUserHoldsSaysWho) {
     EXPECT_EQ(Stored(1, "iamo"), "10.5");
     const std::string told = std::string(holder) == "''" ? ca::GetText("Norv.ca.tekvar.frmvofin.HeldGone")
                                                          : ca::GetText("Norv.ca.tekvar.frmvofin.HeldBy", "wang");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, profile_->lockTitleKey) + ": " + told}));
+    // Under the form's own title: the refusal of a held line's lock is the lock's box, not this one.
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, Key("01913")) + ": " + told}));
     EXPECT_EQ(SheetLocks(), "");
+  }
+}
+
+// A line whose lock another session holds, on a grid filled before: when a generation run holds it
+// in a voucher being made (the line numbered into it), the begin of an edit and "…" are refused with
+// that voucher, and whose it is and where when the run is kept, under the form's own title;
+// another user's edit holding it is refused by the lock, naming the function and the computer,
+// under the grid's title. Nothing is stored.
+TEST_P(EditorTable, ALineARunHoldsIsRefusedAsInAVoucherBeingMade) {
+  ui::SuperGrid& g = *grid_;
+  const std::string id = std::to_string(ids_[0]);
+  struct Case {
+    const char* name;
+    const char* function;  // the holder's
+    bool numbered, kept;
+    std::string told;
+    std::string title;
+  } cases[] = {
+      {"a kept run's voucher", "CA0618", true, true,
+       ca::GetText("Norv.ca.tekvar.frmvofin.LineNumberedBy", "7", "wang", "PC-W"), Key("01913")},
+      {"a run's voucher, the run not kept", "CA0618", true, false, ca::GetText("Norv.ca.tekvar.frmvofin.LineNumbered", "7"),
+       Key("01913")},
+      {"another user's edit", "CA0619", false, false,
+       ca::GetText("Norv.ca.tekvar.handle.heldin", "wang", "PC-W", ca::GetText("Norv.ca.menu.CA0619"), "CA0619"),
+       profile_->lockTitleKey},
+  };
+  Boxes();
+  for (const Case& x : cases) {
+    for (bool browse : {false, true}) {
+      SCOPED_TRACE(std::string(x.name) + (browse ? ", browsed" : ", typed"));
+      Exec("delete from CA_control");
+      Exec("delete from CA_GenRun");
+      Exec("delete from CA_GenRunLine");
+      Exec("update pl_CO_CA_SPDf set copernum = " + std::string(x.numbered ? "N'7'" : "NULL") + " where ID = " + id);
+      Exec("insert into CA_control (csource, cID, cuser, ccomputer, cauth, cFunction) values ('sheet', '" + id +
+           "', 'wang', 'PC-W', '0', '" + x.function + "')");
+      if (x.kept) {
+        Exec("insert into CA_GenRun (iRun, cuser, ccomputer, cInterface) values (7, 'wang', 'PC-W', 'none')");
+        Exec("insert into CA_GenRunLine (iRun, ID, cNumber) values (7, " + id + ", N'7')");
+      }
+      if (browse)
+        g.BrowseCell(1, c_.debit);
+      else
+        g.EditCell(1, c_.amount, "99");
+      g.CancelEdit();
+      EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(64, x.title) + ": " + x.told}));
+      EXPECT_EQ(Stored(1, "iamo") + "|" + Stored(1, "cborsjtid"), "10.5|140401");
+      EXPECT_FALSE(f_->m_RowLocked);
+    }
   }
 }
 

@@ -139,6 +139,38 @@ TEST_F(RunLines, SeveralVouchersSplitByCostCentreOnlyWhenTicked) {
   }
 }
 
+// ---- a line listed on several rows ------------------------------------------------------------------
+
+// A line the list shows on two rows goes into the run once, into the voucher of its first row's
+// kind: thirty lines of two kinds, each shown again under the other kind after all of them, the
+// copies in reverse order.
+TEST_F(RunLines, ALineListedTwiceGoesIntoTheVoucherOfItsFirstRowOnce) {
+  NoLinesNorVouchers();
+  std::vector<long> ids;
+  for (int i = 0; i < 30; ++i) ids.push_back(Line(i % 2 ? "A" : "B", 10 + i));
+  auto f = Open();
+  f->gAutoCard = true;
+  ui::SuperGrid& g = f->SGD1;
+  const int listed = g.Rows();
+  for (int r = listed - 1; r >= 1; --r) {
+    const int copy = g.Rows();
+    g.SetRows(copy + 1);
+    for (int c = 0; c < g.Cols(); ++c) g.SetTextMatrix(copy, c, g.TextMatrix(r, c));
+    g.SetTextMatrix(copy, col::kType, g.TextMatrix(r, col::kType) == "A" ? "B" : "A");
+  }
+  for (int r = 1; r < g.Rows(); ++r) g.SetTextMatrix(r, col::kMark, "Y");
+  SaveAll();
+  Press(*f, "vouch");
+  for (size_t i = 0; i < ids.size(); ++i)
+    EXPECT_EQ(Line(ids[i], "left(copernum, 2) + '|' + cast(cast(bbuild as int) as varchar(1))"),
+              std::string(i % 2 ? "A" : "B") + "_|1")
+        << ids[i];
+  // Each line once in the ledger: a debit and a credit row.
+  EXPECT_EQ(Rows("select count(*), count(distinct coutid) from GL_accvouch where coutsysname = 'CA'"),
+            std::vector<std::string>{"60|60"});
+  f->Unload();
+}
+
 // ---- another session's work on a marked line ------------------------------------------------------
 
 // A line the other user is editing (its record lock held) is not marked by select all and not

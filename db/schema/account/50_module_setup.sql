@@ -5,6 +5,7 @@
 -- its holder lives. The holder's process is its machine's host name, its process id and which run
 -- of that id it is (boot id and start time): a row whose process has ended on this machine is
 -- free. A row without them (written by hand, or before they were kept) is held until released.
+-- A per-object lock may name the function (menu code) that took it, for its refusal to name.
 -- dSince: when the row was added, for the person who lists the rows and frees one by hand.
 CREATE TABLE CA_control (
   csource     nvarchar(20)  COLLATE SQLSRV NOT NULL,
@@ -15,10 +16,40 @@ CREATE TABLE CA_control (
   cHost       nvarchar(255) COLLATE SQLSRV,
   iProcessId  int,
   cProcessTag nvarchar(100) COLLATE SQLSRV,
+  cFunction   nvarchar(20)  COLLATE SQLSRV,
   dSince      datetime DEFAULT (datetime('now', 'localtime'))
 );
 -- One holder per locked object of a kind; kinds without an id ("clear", "auto") repeat freely.
 CREATE UNIQUE INDEX CA_control_key ON CA_control (csource, cID) WHERE cID IS NOT NULL;
+
+-- A voucher generation run (CA0618) from its transaction until the ledger's voucher window is done
+-- with it: its number, its user and computer, its process as a lock row names its holder, and the
+-- ledger's interface table its rows went to. A run whose process has ended is given back by
+-- whoever meets it, as Cancel in the window gives it back.
+CREATE TABLE CA_GenRun (
+  iRun        int NOT NULL PRIMARY KEY,
+  cuser       nvarchar(20)  COLLATE SQLSRV,
+  ccomputer   nvarchar(100) COLLATE SQLSRV,
+  cHost       nvarchar(255) COLLATE SQLSRV,
+  iProcessId  int,
+  cProcessTag nvarchar(100) COLLATE SQLSRV,
+  cInterface  nvarchar(255) COLLATE SQLSRV,
+  dStarted    datetime
+);
+-- Each line a run took: the columns the run writes, as they stood before it, and the number of
+-- the voucher it gave the line (none for a line it claimed without numbering).
+CREATE TABLE CA_GenRunLine (
+  iRun           int NOT NULL,
+  ID             int NOT NULL,
+  cNumber        nvarchar(100) COLLATE SQLSRV,
+  cuser          nvarchar(20)  COLLATE SQLSRV,
+  copernum       nvarchar(100) COLLATE SQLSRV,
+  cZwVoucherType nvarchar(10)  COLLATE SQLSRV,
+  cbordepart     nvarchar(51)  COLLATE SQLSRV,
+  cleddepart     nvarchar(51)  COLLATE SQLSRV,
+  ddate          datetime,
+  PRIMARY KEY (iRun, ID)
+);
 
 -- The costing system's day (one date per row), rewritten by the helper service.
 CREATE TABLE ca_sysdate (

@@ -3,6 +3,7 @@
 // one transaction on the module connection; then the ledger's voucher window shows the vouchers.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
 #include "portal/handle.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
@@ -37,12 +39,6 @@ constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.007
 // The label of a run's one voucher as stored in the ledger; the screens show it by its name in the
 // texts' enumeration of voucher labels (enum_ca_coutsign), as they show a kind by its name.
 constexpr const char* kOneVoucherLabel = "结转标准及差异";
-// The columns of a line that a run writes, as they stood before it (with the line's id).
-constexpr const char* kLineBeforeRun = "id, cuser, copernum, czwvouchertype, cbordepart, cleddepart, ddate";
-constexpr const char* kLineRestored =
-    "cuser = B.cuser, copernum = B.copernum, czwvouchertype = B.czwvouchertype, cbordepart = B.cbordepart, "
-    "cleddepart = B.cleddepart, ddate = B.ddate";
-
 // The login date as "yyyy-m-d", without leading zeros.
 std::string CreationDateText(const com::Variant& date) {
   return com::CStr(com::Year(date)) + "-" + com::CStr(com::Month(date)) + "-" + com::CStr(com::Day(date));
@@ -111,6 +107,9 @@ void frmvocre::Vouch() {
       LangMsgBox(m_TaskLock->gDescription, vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
     return;
   }
+  // A run whose portal ended at its window gives its lines back before this one looks at them.
+  GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); },
+                    GetText("Norv.ca.tekvar.frmvocre.04509"));
   // Emptied only under the run lock: another run's rows may be in the table until then.
   if (!RunStep([&] {
         CurrentTempDb().Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
@@ -123,8 +122,7 @@ void frmvocre::Vouch() {
   const bool ran = CreateVouchers(gKMunit);
   SetMousePointer(0);
   // The vouchers the window did not save give their lines back before anyone may edit them.
-  UndoUnsavedVouchers(m_RunNumbers);
-  m_RunNumbers.clear();
+  UndoUnsavedVouchers();
   ReleaseRunLines();
   com::Try([&] { ReleaseTaskLock(); });
   if (!ran) return;
@@ -163,7 +161,6 @@ bool frmvocre::CreateVouchers(bool merge) {
   // it goes into a voucher.
   // A probe's earlier run may still hold its lines.
   ReleaseRunLines();
-  m_RunNumbers.clear();
   CutList leftOut;
   // The marked rows, and by line id the first row of each id.
   std::vector<std::pair<long, int>> inRowOrder;
@@ -337,12 +334,10 @@ bool frmvocre::CreateVouchers(bool merge) {
                                                              : std::make_pair(std::to_string(run),
                                                                               std::string(kOneVoucherLabel))]);
           for (const auto& [id, kind] : lineKinds) voucherOfKind[kind]->push_back(id);
-          // What the lines hold before the run, for a voucher the window does not save.
-          conn.Execute(DropTempTable("#RunBefore"), nullptr, 128);
-          for (size_t i = 0; i < lists.size(); ++i)
-            conn.Execute(std::string(i == 0 ? "select " : "insert into #RunBefore select ") + kLineBeforeRun +
-                             (i == 0 ? " into #RunBefore" : "") + " from pl_CO_CA_SPDf where id in (" + lists[i] + ")",
-                         nullptr, 128);
+          // The run and what its lines hold before it, kept for a voucher the window does not save
+          // (and for the next user, should this portal end while the window is open).
+          RecordRun(conn, run, userId, CurrentLedger().ComputerName(), rows.table);
+          for (const std::string& list : lists) RecordRunLines(conn, run, list);
           conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
           conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
           compareWithShown(conn);
@@ -361,6 +356,7 @@ bool frmvocre::CreateVouchers(bool merge) {
                        "A.cnum ,ddate = '" +
                            rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
                        nullptr, 128);
+          RecordRunNumbers(conn, run);
           // The ledger would refuse an entry its account asks a department of: the run is not kept.
           refusal = EntriesWithoutDepartment(conn, rows.table);
           if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
@@ -412,10 +408,10 @@ bool frmvocre::CreateVouchers(bool merge) {
     SetMousePointer(0);
     return true;
   }
+  // Held by this window until it is done: nobody gives the run back meanwhile.
+  m_Run = run;
+  m_RunWindow = std::make_unique<RunInWindow>(run);
   tellLeftOut(runLeftOut);
-  for (const auto& [voucher, ids] : rows.vouchers)
-    if (std::find(m_RunNumbers.begin(), m_RunNumbers.end(), voucher.first) == m_RunNumbers.end())
-      m_RunNumbers.push_back(voucher.first);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
@@ -431,23 +427,13 @@ void frmvocre::ReleaseRunLines() {
   m_RunLocked.clear();
 }
 
-void frmvocre::UndoUnsavedVouchers(const std::vector<std::string>& numbers) {
-  if (numbers.empty()) return;
-  std::string in;
-  for (const std::string& n : numbers) in += (in.empty() ? "N'" : ",N'") + SqlEscape(n) + "'";
-  RunStep([&] {
-    auto& conn = CurrentConn();
-    const std::string table = CurrentLedger().InterfaceTableName();
-    db::InTransaction(conn, [&] {
-      // A saved voucher's lines are built: only the lines still numbered into an unsaved voucher
-      // of this run go back.
-      conn.Execute(std::string("update pl_CO_CA_SPDf set ") + kLineRestored +
-                       " from #RunBefore B where pl_CO_CA_SPDf.id = B.id and pl_CO_CA_SPDf.bbuild = 0 and "
-                       "pl_CO_CA_SPDf.copernum in (" + in + ")",
-                   nullptr, 128);
-      conn.Execute("delete from " + table + " where coutsysname = N'CA' and coutno_id in (" + in + ")", nullptr, 128);
-    }, db::TransactionMode::Write);
-  });
+void frmvocre::UndoUnsavedVouchers() {
+  if (m_Run == 0) return;
+  GiveBackOwnRun(m_Run, [this](const std::function<void()>& step) { return RunStep(step); },
+                 GetText("Norv.ca.tekvar.frmvocre.04509"));
+  // A run not given back now is given back by the next one who meets it.
+  m_Run = 0;
+  m_RunWindow.reset();
 }
 
 }  // namespace ca

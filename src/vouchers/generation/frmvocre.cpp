@@ -1,5 +1,6 @@
 #include "vouchers/generation/frmvocre.h"
 
+#include <functional>
 #include <random>
 
 #include "common/formhelpers.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/interactions.h"
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/common/voucherlayout.h"
 #include "vouchers/common/voucherprint.h"
@@ -215,6 +217,8 @@ bool frmvocre::Startup() {
     return false;
   }
   if (!ReadOptions()) return giveUp();
+  // A run whose portal ended while its vouchers were being made gives its lines back first.
+  GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); }, GetText(kMessageTitleKey));
   if (!RunStep([&] {
         // A claim holds the user id; older rows may hold the user's name: both are the user's own.
         auto& login = CurrentLogin();
@@ -455,6 +459,7 @@ handle& frmvocre::SetUpLineLock(handle& lock, const std::string& id) {
   lock.gcomputer = ComputerName();
   lock.gid = id;
   lock.gsource = "sheet";
+  lock.gfunction = "CA0618";
   return lock;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/grid.h"
 #include "portal/handle.h"
 #include "vouchers/common/dberror.h"
+#include "vouchers/common/generationrun.h"
 
 namespace db {
 class Connection;
@@ -216,9 +217,10 @@ class frmvocre : public ui::Form {
   // its transaction (the command then ends without its clean-up).
   bool CreateVouchers(bool merge);
   void RestoreSelectCaption();
-  // After the voucher window: the lines of the run's vouchers that were not saved (`numbers`) get
-  // back what they held before the run, and their rows leave the interface table.
-  void UndoUnsavedVouchers(const std::vector<std::string>& numbers);
+  // After the voucher window: the lines of the run's vouchers that were not saved get back what
+  // they held before the run, and their rows leave the interface table; a refusal is told, and the
+  // run is left for the next one who meets it.
+  void UndoUnsavedVouchers();
   // Gives back the record locks a run holds on its lines.
   void ReleaseRunLines();
   bool IsOwnClaim(const std::string& cuser) const;
@@ -234,10 +236,11 @@ class frmvocre : public ui::Form {
   bool m_OpeningGroup = false;
   int32_t m_RowCount = 0;  // numbers the line-by-line writer's rows (inid)  // a double click is being handled: a second one is ignored  // the current click moved to another row
   std::string m_LineIdList;
-  // A run's lines under its record locks, and its voucher numbers, until the run's command ends.
+  // A run's lines under its record locks, and the run its window holds, until the run's command ends.
   handle m_RunLineLock;
   std::vector<std::string> m_RunLocked;
-  std::vector<std::string> m_RunNumbers;
+  int32_t m_Run = 0;
+  std::unique_ptr<RunInWindow> m_RunWindow;
   std::string m_WorkTable;
   DbErrorHandler m_DbErrors;
 };

@@ -1,6 +1,7 @@
 // The marks of the generation list and the groups of a run: select all, clear, the test for a
 // mark, the group numbers a run shows in column 16, and the lines that belong with a clicked one.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 #include "vouchers/generation/runnumber.h"
@@ -23,7 +25,10 @@ std::vector<std::pair<int, std::string>> frmvocre::SelectAllLines() {
   // A line set aside stays unmarked: the run leaves it out, and a mark would say it goes in. Each
   // complete line gets the look a single mark gives it, so that a line another user is editing or
   // has chosen is not marked either; the locks are taken together and the lines read a block at a
-  // time, since a month can list a hundred thousand of them.
+  // time, since a month can list a hundred thousand of them. A run whose portal ended while its
+  // vouchers were being made gives its lines back first.
+  GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); },
+                    GetText("Norv.ca.tekvar.frmvocre.04509"));
   std::vector<std::pair<int, std::string>> rows;  // each row to look at, with its line's id
   std::map<std::string, std::vector<int>> rowsOf;
   std::vector<std::string> ids;

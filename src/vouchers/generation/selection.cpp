@@ -2,6 +2,7 @@
 // path gives back before the handler returns. The mark lives in the grid only.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -11,6 +12,7 @@
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/generation/completeline.h"
 #include "vouchers/generation/frmvocre.h"
 
@@ -57,6 +59,10 @@ void frmvocre::SGD1_RowChange() {
       Inform(GetText("Norv.ca.tekvar.frmvocre.NotChosen", LineLabel(r), MissingParts(r)));
     return;
   }
+  // A run whose portal ended while the line was in one of its vouchers gives it back first.
+  if (!m_MarkingAll)
+    GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); },
+                      GetText(kSelectionMessageTitleKey));
   std::string why;
   bool gone = false;
   if (CheckLine(r, why, gone) || m_MarkingAll || why.empty()) return;

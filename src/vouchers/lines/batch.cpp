@@ -1,15 +1,19 @@
 // The batch changes of the voucher line form: one summary for a kind's pending lines, one voucher
 // type for a period's pending lines. Lines already numbered into a voucher (copernum) keep theirs,
 // and a period whose grids are read-only (not the login period, or closed) is not changed at all.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "platform/com/error.h"
 #include "platform/com/object.h"
+#include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/frmBatchModify.h"
 #include "vouchers/lines/frmvofin.h"
@@ -71,18 +75,42 @@ void frmvofin::BatchModifyComment() {
   if (!result->Exists(com::Variant("ctype")) || !result->Exists(com::Variant("comments"))) return;
   const std::string cType = BatchText(*result, "ctype");
   const VoucherKind* kind = KindByType(cType);
-  const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(BatchText(*result, "comments")) +
-                          " where ctype=N" + SqlQuote(cType) + " and bbuild=0 and copernum is null and iperiod=" +
-                          std::to_string(PeriodShown()) + CostObjectCondition(kind);
+  const std::string title = GetText("Norv.ca.tekvar.frmvofin.01913");
+  // A generation run whose portal ended while its vouchers were being made gives its lines back
+  // first: they are the kind's pending lines again.
+  GiveBackEndedRuns([&](const std::function<void()>& step) { return RunStep(step, title); }, title);
+  const std::string lines = " where ctype=N" + SqlQuote(cType) + " and bbuild=0 and iperiod=" +
+                            std::to_string(PeriodShown()) + CostObjectCondition(kind);
+  const std::string sql = "update pl_co_ca_spdf set ccomments=N" + SqlQuote(BatchText(*result, "comments")) + lines +
+                          " and copernum is null";
   long changed = 0;
   if (!RunBatchStatement(sql, &changed)) return;
   if (kind) GRIDshow(static_cast<int16_t>(kind->state));
-  // What the batch did, none included: a batch that changed nothing is no silent success.
-  const std::string told =
-      changed > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
-                  : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()),
-                            ShownName(kKindNames, cType));
-  LangMsgBox(told, vbInformation, GetText("Norv.ca.tekvar.frmvofin.01913"));
+  // What the batch did, none included: a batch that changed nothing is no silent success. When it
+  // changed none, the lines of the kind a voucher being made holds are counted, with who makes it.
+  long held = 0;
+  std::string holders;
+  if (changed == 0) {
+    com::Try([&] {
+      auto rs = CurrentSuiteDb().Query("select cuser, count(*) as n from pl_co_ca_spdf" + lines +
+                                       " and copernum is not null group by cuser order by cuser");
+      for (; !rs->Eof(); rs->MoveNext()) {
+        held += static_cast<long>(com::Val((*rs)("n")));
+        const std::string user = com::TextOf((*rs)("cuser"));
+        if (!user.empty()) holders += (holders.empty() ? "" : ", ") + user;
+      }
+      rs->Close();
+    });
+  }
+  const std::string shown = ShownName(kKindNames, cType);
+  std::string told = changed > 0 ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryDone", com::Variant(changed))
+                     : held > 0  ? GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNoneLeft")
+                                 : GetText("Norv.ca.tekvar.frmvofin.BatchSummaryNone", com::Variant(PeriodShown()), shown);
+  if (held > 0) {
+    const std::string key = holders.empty() ? "Norv.ca.tekvar.frmvofin.BatchHeld" : "Norv.ca.tekvar.frmvofin.BatchHeldBy";
+    told += kCrLf + GetCountText(key + "One", key, held, shown, holders);
+  }
+  LangMsgBox(told, vbInformation, title);
 }
 
 void frmvofin::BatchModifyVoucherType() {

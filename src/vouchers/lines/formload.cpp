@@ -1,5 +1,6 @@
 // The voucher line form's load: the shell, the re-opening of reversed lines, the lists, the
 // headers and the first tab, each step retried or given up through the form's error handler.
+#include <functional>
 #include <memory>
 
 #include "common/formhelpers.h"
@@ -16,6 +17,7 @@
 #include "platform/db/suite.h"
 #include "portal/hosting.h"
 #include "portal/printsettings.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/common/reopen.h"
 #include "vouchers/lines/frmvofin.h"
@@ -118,6 +120,10 @@ void frmvofin::Form_Load() {
       m_RowLock, ReversalFlags::Null, [&](const std::function<void()>& body) { return RunStep(body, title); },
       &reopenedLines);
   if (reopened == ReopenResult::GivenUp) return end();
+  // A generation run whose portal ended while its vouchers were being made gives its lines back
+  // before the tabs show them.
+  GiveBackEndedRuns([&](const std::function<void()>& body) { return RunStep(body, title); },
+                    GetText("Norv.ca.tekvar.frmvofin.01913"));
 
   if (!step([&] {
         ShowOk = false;

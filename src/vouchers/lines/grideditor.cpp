@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "common/dbaccess.h"
@@ -30,6 +31,7 @@
 #include "platform/db/suite.h"
 #include "platform/db/typednumber.h"
 #include "platform/db/types.h"
+#include "vouchers/common/generationrun.h"
 #include "vouchers/common/kinds.h"
 #include "vouchers/lines/clsPZcard.h"
 #include "vouchers/lines/frmkmfin.h"
@@ -45,6 +47,7 @@ constexpr const char* kGridEditorErrorTitleKey = "Norv.ca.tekvar.frmbackground.0
 constexpr const char* kLineGoneKey = "Norv.ca.tekvar.frmvofin.LineGone";
 constexpr const char* kLineBuiltKey = "Norv.ca.tekvar.frmvofin.LineBuilt";
 constexpr const char* kLineNumberedKey = "Norv.ca.tekvar.frmvofin.LineNumbered";
+constexpr const char* kLineNumberedByKey = "Norv.ca.tekvar.frmvofin.LineNumberedBy";
 
 long GridEditorLineId(const ui::SuperGrid& grid, int row, const LineColumns& c) {
   return static_cast<long>(com::ValText(grid.TextMatrixRef(row, c.id)));
@@ -127,23 +130,34 @@ void GridEditor::Attach(ui::SuperGrid& grid, const GridProfile& profile) {
   grid.OnRowCheck = [this, g, p](int& result, int row, int) { ValidateRow(*g, *p, result, row); };
   grid.OnRowChange = [this, g, p] { RowChange(*g, *p); };
   // A line's own cells of a period shown read-only: the user is told which period can be edited.
-  // A line another user holds: the user is told who holds it.
+  // A line another user holds: the user is told who holds it, and where, once for the click and the
+  // edit it begins.
   grid.OnEditLocked = [this, g, p](int row, int col) {
     const LineColumns c = ColumnsOf(*g, *p);
     if (IsTotalRow(*g, row) || (col != c.amount && col != c.debit && col != c.credit && col != c.summary)) return;
+    const bool told = row == m_ToldRow && col == m_ToldCol;
+    m_ToldRow = m_ToldCol = -1;
     if (g->EditLock())
       f_.TellPeriodReadOnly();
-    else if (ShownHeld(*g, c, row))
+    else if (ShownHeld(*g, c, row) && !told)
       TellHeld(*g, *p, c, row);
   };
   // A department cell is never edited in place (the loader paints it grey on every line): a click
   // on it, a double click's or the one before typing or browsing there, tells where it is given,
-  // once. A period shown read-only takes no department at all.
+  // once. A period shown read-only takes no department at all. A click on a held line's own cells
+  // tells who holds it.
   grid.OnClick = [this, g, p] {
     const int row = g->MouseRow(), col = g->MouseCol();
+    m_ToldRow = m_ToldCol = -1;
     if (row < g->FixedRows() || row != g->Row() || col != g->Col() || IsTotalRow(*g, row) || g->EditLock()) return;
     const LineColumns c = ColumnsOf(*g, *p);
-    if (col == c.debitDept || col == c.creditDept) TellDepartmentWhere(col == c.debitDept);
+    if (col == c.debitDept || col == c.creditDept) {
+      TellDepartmentWhere(col == c.debitDept);
+    } else if ((col == c.amount || col == c.debit || col == c.credit || col == c.summary) && ShownHeld(*g, c, row)) {
+      m_ToldRow = row;
+      m_ToldCol = col;
+      TellHeld(*g, *p, c, row);
+    }
   };
   if (profile.dragFrom == DragFrom::None) return;
   grid.OnMouseDown = [this, g, p](int button, int, float, float y) { MouseDown(*g, *p, button, y); };
@@ -224,18 +238,26 @@ void GridEditor::TellDepartmentWhere(bool debit) {
 }
 
 void GridEditor::TellHeld(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row) {
+  // Held by a run whose portal has ended: given back, the tab shows the line free.
+  if (GiveBackEnded()) {
+    ReloadTab(grid, p);
+    return;
+  }
+  const long id = GridEditorLineId(grid, row, c);
   std::string holder;
+  RunHolding run;
+  bool kept = false;
   if (!Guard([&] {
-        const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c), "cuser");
+        const LineValues line = ReadLine(p, id, "cuser");
         holder = line.empty() ? "" : text::Trim(TextOrEmpty(line[0]));
+        kept = !holder.empty() && RunHoldingLine(CurrentConn(), id, run);
       }))
     return;
   // Let go since the grid was filled: the line is shown as it is now, for the user to try again.
-  if (holder.empty()) {
-    LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.HeldGone"), vbInformation, GetText(p.lockTitleKey));
-    return;
-  }
-  LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.HeldBy", holder), vbInformation, GetText(p.lockTitleKey));
+  const std::string text = holder.empty() ? GetText("Norv.ca.tekvar.frmvofin.HeldGone")
+                           : kept         ? GetText("Norv.ca.tekvar.frmvofin.HeldInRun", run.user, run.computer, run.number)
+                                          : GetText("Norv.ca.tekvar.frmvofin.HeldBy", holder);
+  LangMsgBox(text, vbInformation, GetText(kCheckTitleKey));
 }
 
 std::string LineAmountText(const com::Variant& amount) {
@@ -264,17 +286,55 @@ GridEditor::Taken GridEditor::Note(const LineValues& line, size_t at) {
 void GridEditor::LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row,
                           const std::string& amount) {
   const Taken why = m_Taken;
-  const std::string text = why == Taken::Numbered ? GetText(kLineNumberedKey, m_TakenBy)
-                           : why == Taken::Built  ? GetText(kLineBuiltKey, m_TakenBy)
-                                                  : GetText(kLineGoneKey);
+  const long id = row >= grid.FixedRows() && row < grid.Rows() ? GridEditorLineId(grid, row, c) : 0;
+  std::string text = why == Taken::Numbered ? NumberedText(id)
+                     : why == Taken::Built  ? GetText(kLineBuiltKey, m_TakenBy)
+                                            : GetText(kLineGoneKey);
   if (why != Taken::Numbered && row >= grid.FixedRows() && row < grid.Rows() && !IsTotalRow(grid, row)) {
-    // The pending lines no longer hold it: the grid and its total show what is left, and the
-    // user is told once, with the refusal.
-    MoveTotal(grid, p, c, amount, "");
-    grid.RemoveItem(row);
+    // The pending lines no longer hold it, nor perhaps others the same run or deletion took: a tab
+    // its load filled is loaded again and the user told, with the refusal, how many lines left it;
+    // a grid filled otherwise loses the line's row and its amount (as shown: `amount`) the total.
+    if (const long left = ReloadTab(grid, p); left >= 0) {
+      text += kCrLf + GetCountText("Norv.ca.tekvar.frmvofin.TabReloadedOne", "Norv.ca.tekvar.frmvofin.TabReloaded", left);
+    } else {
+      MoveTotal(grid, p, c, amount, "");
+      grid.RemoveItem(row);
+    }
     m_Dropped = true;
   }
   LangMsgBox(text, vbExclamation, GetText(kCheckTitleKey));
+}
+
+std::string GridEditor::NumberedText(long id) {
+  RunHolding run;
+  bool kept = false;
+  Guard([&] { kept = RunHoldingLine(CurrentConn(), id, run); });
+  if (kept) return GetText(kLineNumberedByKey, run.number, run.user, run.computer);
+  return GetText(kLineNumberedKey, m_TakenBy);
+}
+
+long GridEditor::ReloadTab(ui::SuperGrid& grid, const GridProfile& p) {
+  const VoucherKind* kind = KindByGrid(p.grid);
+  if (!kind || !f_.m_TabLoaded[static_cast<size_t>(kind->tab)]) return -1;
+  auto ids = [&] {
+    std::set<std::string> shown;
+    const int id = ColumnsOf(grid, *kind).id;
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+      if (!IsTotalRow(grid, r)) shown.insert(grid.TextMatrix(r, id));
+    return shown;
+  };
+  const std::set<std::string> before = ids();
+  f_.GRIDshow(static_cast<int16_t>(kind->state));
+  const std::set<std::string> after = ids();
+  long left = 0;
+  for (const std::string& id : before) left += after.count(id) == 0;
+  return left;
+}
+
+bool GridEditor::GiveBackEnded() {
+  return !GiveBackEndedRuns([&](const std::function<void()>& step) {
+            return f_.RunStep(step, GetText(kGridEditorErrorTitleKey));
+          }, GetText(kCheckTitleKey)).empty();
 }
 
 // --- edit begin and end, row change --------------------------------------------------------------
@@ -302,39 +362,51 @@ void GridEditor::EditBeginEnd(ui::SuperGrid& grid, const GridProfile& p, bool& b
   lock.gcomputer = CurrentLedger().ComputerName();
   lock.gid = grid.TextMatrix(row, c.id);
   lock.gsource = "sheet";
+  lock.gfunction = "CA0619";
+  const long id = GridEditorLineId(grid, row, c);
   if (!lock.funtask()) {
     f_.m_RowLocked = false;
-    if (!lock.gDescription.empty()) LangMsgBox(lock.gDescription, vbInformation, GetText(p.lockTitleKey));
+    if (lock.gDescription.empty()) return;
+    // Held by a run that has the line in a voucher being made: the refusal says so and where to
+    // save or cancel it (a grid filled before the run still shows the line free).
+    bool numbered = false;
+    Guard([&] { numbered = Note(ReadLine(p, id, kPendingColumns), 0) == Taken::Numbered; });
+    if (numbered)
+      LangMsgBox(NumberedText(id), vbInformation, GetText(kCheckTitleKey));
+    else
+      LangMsgBox(lock.gDescription, vbInformation, GetText(p.lockTitleKey));
     return;
   }
   f_.m_RowLocked = true;
   // The line as stored now: another user may have changed it since the grid was filled. Its
   // departments' names come with it, read in the same statement on the editor's connection.
   bool gone = false;
-  const bool read = Guard(
-      [&] {
-        const auto nameOf = [&](const char* column) {
-          return std::string(", (select cDepName from department where cDepCode = ") + p.table + "." + column + ")";
-        };
-        const LineValues line = ReadLine(p, GridEditorLineId(grid, row, c),
-                                         std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns +
-                                             ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0] +
-                                             nameOf(kGridEditorDebit.items[0]) + nameOf(kGridEditorCredit.items[0]));
-        gone = Note(line, 4) != Taken::No;
-        if (gone) return;
-        const com::Variant& amount = line[0];
-        const std::string before = grid.TextMatrix(row, c.amount);
-        const std::string shown = LineAmountText(amount);
-        grid.SetTextMatrix(row, c.amount, shown);
-        MoveTotal(grid, p, c, before, shown);
-        grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
-        grid.SetTextMatrix(row, c.credit, TextOrEmpty(line[2]));
-        grid.SetTextMatrix(row, c.summary, TextOrEmpty(line[3]));
-        // The department stands beside its account: both as stored now.
-        const std::string debitName = TextOrEmpty(line[8]), creditName = TextOrEmpty(line[9]);
-        ShowDepartment(grid, c, row, true, TextOrEmpty(line[6]), &debitName);
-        ShowDepartment(grid, c, row, false, TextOrEmpty(line[7]), &creditName);
-      });
+  const auto readLine = [&] {
+    const auto nameOf = [&](const char* column) {
+      return std::string(", (select cDepName from department where cDepCode = ") + p.table + "." + column + ")";
+    };
+    const LineValues line = ReadLine(p, id,
+                                     std::string("iamo, cborsjtid, cledsjtid, ccomments, ") + kPendingColumns +
+                                         ", " + kGridEditorDebit.items[0] + ", " + kGridEditorCredit.items[0] +
+                                         nameOf(kGridEditorDebit.items[0]) + nameOf(kGridEditorCredit.items[0]));
+    gone = Note(line, 4) != Taken::No;
+    if (gone) return;
+    const com::Variant& amount = line[0];
+    const std::string before = grid.TextMatrix(row, c.amount);
+    const std::string shown = LineAmountText(amount);
+    grid.SetTextMatrix(row, c.amount, shown);
+    MoveTotal(grid, p, c, before, shown);
+    grid.SetTextMatrix(row, c.debit, TextOrEmpty(line[1]));
+    grid.SetTextMatrix(row, c.credit, TextOrEmpty(line[2]));
+    grid.SetTextMatrix(row, c.summary, TextOrEmpty(line[3]));
+    // The department stands beside its account: both as stored now.
+    const std::string debitName = TextOrEmpty(line[8]), creditName = TextOrEmpty(line[9]);
+    ShowDepartment(grid, c, row, true, TextOrEmpty(line[6]), &debitName);
+    ShowDepartment(grid, c, row, false, TextOrEmpty(line[7]), &creditName);
+  };
+  bool read = Guard(readLine);
+  // Numbered into a voucher of a run whose portal has ended: given back, the line is read again.
+  if (read && gone && m_Taken == Taken::Numbered && GiveBackEnded()) read = Guard(readLine);
   if (!read || gone) {
     f_.ReleaseRowLock();
     begin = false;

@@ -173,12 +173,24 @@ class GridEditor {
   void MoveTotal(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, const std::string& before,
                  const std::string& after);
   // Tells the user once why the line of `row` was not saved (as Note found it). A line deleted or
-  // built into a voucher no longer belongs in the pending lines: its row leaves the grid and its
-  // amount (as shown: `amount`) the total. A line numbered into a voucher being made stays.
+  // built into a voucher no longer belongs in the pending lines, and others of the tab may have
+  // gone with it: the tab is loaded again, once, and the user told how many lines left it (a grid
+  // its tab's load did not fill loses the row, and its amount as shown, `amount`, the total). A
+  // line numbered into a voucher being made stays.
   void LineGone(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row, const std::string& amount);
+  // Why line `id`, numbered into voucher m_TakenBy, cannot be edited: the voucher being made, and
+  // the user and computer of the run making it where the run is kept.
+  std::string NumberedText(long id);
+  // The tab of `grid` loaded again; the lines that left it. -1 for a grid its tab's load did not
+  // fill: it is not loaded.
+  long ReloadTab(ui::SuperGrid& grid, const GridProfile& p);
+  // Runs whose portal ended with their vouchers unsaved given back (told under the form's title);
+  // true when any was.
+  bool GiveBackEnded();
   // A department cell is filled through its account's dialog: the user is told so.
   void TellDepartmentWhere(bool debit);
-  // The user who holds the line `row` (its cells grey), told to the user who tried to edit it.
+  // Who holds the line `row` (its cells grey) and where, told to the user who clicked or tried to
+  // edit it. A line a run held whose portal has ended is given back, and the tab shows it free.
   void TellHeld(ui::SuperGrid& grid, const GridProfile& p, const LineColumns& c, int row);
   // What the cell shows after a step gave up: what the line stores now (another session may have
   // changed it while the save waited), or, when that read fails too or the line is gone, the
@@ -190,6 +202,8 @@ class GridEditor {
   Taken m_Taken = Taken::No;  // why the line last read can no longer be edited
   std::string m_TakenBy;      // the number of the voucher that took it
   bool m_Dropped = false;     // the edited line's row has left the grid
+  // The held line's cell a click has just told of: the edit the click begins is not told again.
+  int m_ToldRow = -1, m_ToldCol = -1;
   std::string m_ShownText;  // the edited cell's text once the edit began (after the line was re-read),
                             // and for the amount after each check
   db::KeptCommands commands_;

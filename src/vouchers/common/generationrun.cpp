@@ -1,0 +1,221 @@
+#include "vouchers/common/generationrun.h"
+
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/recordset.h"
+#include "common/texts.h"
+#include "core/globals.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/variant.h"
+#include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
+#include "platform/db/recordset.h"
+#include "portal/handle.h"
+
+namespace ca {
+
+namespace {
+
+// The columns a run writes on a line, as the run keeps them for the give-back.
+constexpr const char* kWritten = "cuser, copernum, cZwVoucherType, cbordepart, cleddepart, ddate";
+
+// The tables of a company made before runs were kept are made at their first use, checked once per
+// database file and process (as the lock table's newer columns are).
+void EnsureRunTables(db::Connection& conn) {
+  static std::mutex mutex;
+  static std::set<std::string> checked;
+  const std::string file = conn.Folder() + "/" + conn.Catalog();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (checked.count(file)) return;
+  conn.Run(
+      "CREATE TABLE IF NOT EXISTS CA_GenRun (iRun int NOT NULL PRIMARY KEY, cuser nvarchar(20) COLLATE SQLSRV, "
+      "ccomputer nvarchar(100) COLLATE SQLSRV, cHost nvarchar(255) COLLATE SQLSRV, iProcessId int, "
+      "cProcessTag nvarchar(100) COLLATE SQLSRV, cInterface nvarchar(255) COLLATE SQLSRV, dStarted datetime)",
+      {});
+  conn.Run(
+      "CREATE TABLE IF NOT EXISTS CA_GenRunLine (iRun int NOT NULL, ID int NOT NULL, cNumber nvarchar(100) COLLATE "
+      "SQLSRV, cuser nvarchar(20) COLLATE SQLSRV, copernum nvarchar(100) COLLATE SQLSRV, cZwVoucherType "
+      "nvarchar(10) COLLATE SQLSRV, cbordepart nvarchar(51) COLLATE SQLSRV, cleddepart nvarchar(51) COLLATE SQLSRV, "
+      "ddate datetime, PRIMARY KEY (iRun, ID))",
+      {});
+  if (conn.TransactionLevel() == 0) checked.insert(file);
+}
+
+// A kept run and the process that made it.
+struct KeptRun {
+  int32_t run = 0;
+  std::string user, computer;
+  LockHolder holder;
+};
+
+std::vector<KeptRun> KeptRuns(db::Connection& conn) {
+  std::vector<KeptRun> runs;
+  for (auto rs = conn.Execute("select iRun, cuser, ccomputer, cHost, iProcessId, cProcessTag from CA_GenRun order by iRun");
+       rs && !rs->Eof(); rs->MoveNext()) {
+    auto text = [&](long i) { return com::TextOf(rs->Fields(i).Value()); };
+    const com::Variant pid = rs->Fields(4L).Value();
+    runs.push_back({static_cast<int32_t>(rs->Fields(0L).Value().ToDouble()), text(1), text(2),
+                    {text(3), pid.IsNull() ? 0 : static_cast<int>(pid.ToDouble()), text(5)}});
+  }
+  return runs;
+}
+
+// A run of this process has ended when no window of it is open; another process's run when that
+// process has gone.
+bool Ended(const KeptRun& r) {
+  const LockHolder& me = ThisLockHolder();
+  if (r.holder.host == me.host && r.holder.pid == me.pid && r.holder.tag == me.tag)
+    return G().gRunsInWindow.count(r.run) == 0;
+  return LockHolderGone(r.holder);
+}
+
+// Runs one give-back through `step`: a locked table or a changed row goes to the caller's retry,
+// any other failure is kept in `failed` for the user (the transaction has rolled back).
+bool StepGivingBack(const StepRunner& step, const std::function<void()>& body, std::string& failed) {
+  auto guarded = [&] {
+    try {
+      body();
+    } catch (const com::Error& e) {
+      if (db::IsLockNumber(e.Number()) || e.Number() == db::kErrRecordChanged) throw;
+      failed = e.Description();
+    }
+  };
+  if (step) return step(guarded);
+  guarded();
+  return true;
+}
+
+void TellNotGivenBack(int32_t run, const std::string& user, const std::string& failed, const std::string& title) {
+  LangMsgBox(GetText("Norv.ca.tekvar.genrun.NotGivenBack", com::Variant(run), com::Variant(user), com::Variant(failed)),
+             vbExclamation, title);
+}
+
+}  // namespace
+
+void RecordRun(db::Connection& conn, int32_t run, const std::string& user, const std::string& computer,
+               const std::string& interfaceTable) {
+  EnsureRunTables(conn);
+  const LockHolder& me = ThisLockHolder();
+  conn.Execute("insert into CA_GenRun (iRun, cuser, ccomputer, cHost, iProcessId, cProcessTag, cInterface, dStarted) "
+               "values (" + std::to_string(run) + ", N" + SqlQuote(user) + ", N" + SqlQuote(computer) + ", N" +
+                   SqlQuote(me.host) + ", " + std::to_string(me.pid) + ", N" + SqlQuote(me.tag) + ", N" +
+                   SqlQuote(interfaceTable) + ", getdate())",
+               nullptr, db::adExecuteNoRecords);
+}
+
+void RecordRunLines(db::Connection& conn, int32_t run, const std::string& ids) {
+  conn.Execute(std::string("insert into CA_GenRunLine (iRun, ID, ") + kWritten + ") select " + std::to_string(run) +
+                   ", ID, " + kWritten + " from pl_CO_CA_SPDf where ID in (" + ids + ")",
+               nullptr, db::adExecuteNoRecords);
+}
+
+void RecordRunNumbers(db::Connection& conn, int32_t run) {
+  conn.Execute("update CA_GenRunLine set cNumber = A.coutid from #ZWTable A where CA_GenRunLine.iRun = " +
+                   std::to_string(run) + " and CA_GenRunLine.ID = A.id and A.flag = 1",
+               nullptr, db::adExecuteNoRecords);
+}
+
+RunInWindow::RunInWindow(int32_t run) : run_(run) { G().gRunsInWindow.insert(run_); }
+RunInWindow::~RunInWindow() { G().gRunsInWindow.erase(run_); }
+
+void RemoveRunInterfaceRows(db::Connection& conn, const std::string& table, const std::vector<std::string>& numbers) {
+  std::string in;
+  for (const std::string& n : numbers) in += (in.empty() ? "N" : ",N") + SqlQuote(n);
+  if (in.empty()) return;
+  conn.Execute("delete from " + table + " where coutsysname = N'CA' and coutno_id in (" + in + ")", nullptr,
+               db::adExecuteNoRecords);
+}
+
+long GiveBackRun(db::Connection& conn, int32_t run) {
+  const std::string r = std::to_string(run);
+  long given = -1;
+  db::InTransaction(conn, [&] {
+    // Read again under the write lock: another session may have given it back meanwhile.
+    auto kept = conn.Execute("select cuser, cInterface from CA_GenRun where iRun = " + r);
+    if (!kept || kept->Eof()) return;
+    const std::string user = com::TextOf(kept->Fields(0L).Value()), table = com::TextOf(kept->Fields(1L).Value());
+    std::vector<std::string> numbers;
+    for (auto rs = conn.Execute("select distinct cNumber from CA_GenRunLine where iRun = " + r +
+                                " and cNumber is not null");
+         rs && !rs->Eof(); rs->MoveNext())
+      numbers.push_back(com::TextOf(rs->Fields(0L).Value()));
+    // A saved voucher's lines are built: only the lines still numbered into a voucher of this run
+    // go back whole.
+    conn.Execute("update pl_CO_CA_SPDf set cuser = B.cuser, copernum = B.copernum, czwvouchertype = B.czwvouchertype, "
+                 "cbordepart = B.cbordepart, cleddepart = B.cleddepart, ddate = B.ddate from CA_GenRunLine B "
+                 "where B.iRun = " + r + " and pl_CO_CA_SPDf.ID = B.ID and pl_CO_CA_SPDf.bbuild = 0 and "
+                 "pl_CO_CA_SPDf.copernum = B.cNumber",
+                 &given, db::adExecuteNoRecords);
+    // The run's claim on its other lines (built, or claimed and left out) is let go, where no later
+    // run took the line over.
+    conn.Execute("update pl_CO_CA_SPDf set cuser = '' from CA_GenRunLine B where B.iRun = " + r +
+                     " and pl_CO_CA_SPDf.ID = B.ID and pl_CO_CA_SPDf.cuser = N" + SqlQuote(user) +
+                     " and (pl_CO_CA_SPDf.copernum = B.cNumber or B.cNumber is null and "
+                     "isnull(pl_CO_CA_SPDf.copernum, '') = isnull(B.copernum, ''))",
+                 nullptr, db::adExecuteNoRecords);
+    RemoveRunInterfaceRows(conn, table, numbers);
+    conn.Execute("delete from CA_GenRunLine where iRun = " + r, nullptr, db::adExecuteNoRecords);
+    conn.Execute("delete from CA_GenRun where iRun = " + r, nullptr, db::adExecuteNoRecords);
+  }, db::TransactionMode::Write);
+  return given;
+}
+
+std::vector<GivenBackRun> GiveBackEndedRuns(const StepRunner& step, const std::string& title) {
+  std::vector<GivenBackRun> given;
+  std::vector<KeptRun> runs;
+  auto run = [&](const std::function<void()>& body) { return step ? step(body) : (body(), true); };
+  if (!run([&] {
+        auto& conn = CurrentConn();
+        EnsureRunTables(conn);
+        runs = KeptRuns(conn);
+      }))
+    return given;
+  for (const KeptRun& r : runs) {
+    if (!Ended(r)) continue;
+    long lines = -1;
+    std::string failed;
+    if (!StepGivingBack(step, [&] { lines = GiveBackRun(CurrentConn(), r.run); }, failed)) continue;
+    if (!failed.empty()) {
+      TellNotGivenBack(r.run, r.user, failed, title);
+      continue;
+    }
+    if (lines >= 0) given.push_back({r.run, r.user, r.computer, lines});
+  }
+  if (!given.empty()) LangMsgBox(GivenBackRunsMessage(given), vbInformation, title);
+  return given;
+}
+
+bool GiveBackOwnRun(int32_t run, const StepRunner& step, const std::string& title) {
+  std::string failed;
+  if (!StepGivingBack(step, [&] { GiveBackRun(CurrentConn(), run); }, failed)) return false;
+  if (failed.empty()) return true;
+  TellNotGivenBack(run, CurrentLogin().UserId(), failed, title);
+  return false;
+}
+
+std::string GivenBackRunsMessage(const std::vector<GivenBackRun>& runs) {
+  std::string text;
+  for (const GivenBackRun& r : runs)
+    text += (text.empty() ? "" : kCrLf) + GetCountText("Norv.ca.tekvar.genrun.GivenBackOne",
+                                                       "Norv.ca.tekvar.genrun.GivenBack", r.lines, r.run, r.user,
+                                                       r.computer);
+  return text;
+}
+
+bool RunHoldingLine(db::Connection& conn, long id, RunHolding& holding) {
+  EnsureRunTables(conn);
+  auto rs = conn.Execute("select r.cuser, r.ccomputer, l.cNumber from CA_GenRunLine l join CA_GenRun r on r.iRun = "
+                         "l.iRun join pl_CO_CA_SPDf s on s.ID = l.ID and s.copernum = l.cNumber where l.ID = " +
+                         std::to_string(id) + " and s.bbuild = 0");
+  if (!rs || rs->Eof()) return false;
+  holding = {com::TextOf(rs->Fields(0L).Value()), com::TextOf(rs->Fields(1L).Value()),
+             com::TextOf(rs->Fields(2L).Value())};
+  return true;
+}
+
+}  // namespace ca
