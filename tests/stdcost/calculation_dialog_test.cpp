@@ -349,7 +349,8 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     EXPECT_EQ(texts->boxes.back().flags, 64);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
     EXPECT_EQ(month(), before);
-    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    // The first run's result stands, stale where its work in process changed since.
+    EXPECT_EQ(form->lblCalculated.Caption(), *c.entry ? "计算后 CA0311 的数据已修改，请重新计算" : "计算成功");
     EXPECT_EQ(Buttons(), "K-X");
     // The run got under way before it failed, and the bar is back at the start, not half-way.
     ASSERT_FALSE(points.empty());
@@ -577,7 +578,8 @@ TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {
     EXPECT_THROW(form->CancelCmd.Click(), com::Error);
     EXPECT_FALSE(form->Close());
     EXPECT_TRUE(form->Loaded());
-    EXPECT_TRUE(gate->gates.empty());
+    // The run holds the gate's lock of a running calculation, and the function lock is kept.
+    EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA041101:-1"}));
   };
   form->CmpCmd.Click();
   EXPECT_EQ(probes, 1);
@@ -585,9 +587,9 @@ TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {
   EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
   EXPECT_TRUE(form->ChkCmd.Enabled());
   EXPECT_TRUE(form->ComboSelVer.Enabled());
-  // Afterwards the close box closes and gives the function back once.
+  // Afterwards the close box closes and gives the function back once; the run's lock went with it.
   EXPECT_TRUE(form->Close());
-  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA0411:0"}));
+  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA041101:-1", "CA041101:0", "CA0411:0"}));
 }
 
 }  // namespace
