@@ -44,15 +44,17 @@ std::vector<std::string> PendingLineIds(int period) {
   return ids;
 }
 
-// The lines by id as the user knows them: kind, item, cost centre and amount.
+// The lines by id as the voucher forms show them: kind, item, cost centre and amount.
 std::map<std::string, std::string> LineLabels(const std::vector<std::pair<std::string, std::string>>& lines) {
   std::string list;
   for (const auto& [id, why] : lines) list += (list.empty() ? "" : ",") + id;
   std::map<std::string, std::string> labels;
-  auto rs = CurrentConn().Execute("select ID,cType,cInvCode,cDeptID,iamo from pl_CO_CA_SPDf where ID in (" + list + ")");
+  auto rs = CurrentConn().Execute(
+      "select l.ID,l.cType,l.cInvCode,isnull(d.cDepName,l.cDeptID) as cCentre,l.iamo from pl_CO_CA_SPDf l "
+      "left join department d on d.cDepCode=l.cDeptID where l.ID in (" + list + ")");
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
     std::string label = ShownName(kKindNames, NullToEmpty(rs->Value("cType")));
-    for (const char* field : {"cInvCode", "cDeptID"}) {
+    for (const char* field : {"cInvCode", "cCentre"}) {
       const std::string part = text::Trim(NullToEmpty(rs->Value(field)));
       if (!part.empty()) label += " " + part;
     }
@@ -120,9 +122,8 @@ void PendingLineLocks::Take(int period) {
     const auto label = labels.find(id);
     list.Add((label == labels.end() ? id : label->second) + ": " + why);
   }
-  Refuse(GetCountText("Norv.ca.tekvar.frmStCost.lineinuse", "Norv.ca.tekvar.frmStCost.linesinuse",
-                      list.Count(), period) +
-         list.Text());
+  Refuse(GetCountText("Norv.ca.tekvar.frmStCost.lineinuse", "Norv.ca.tekvar.frmStCost.linesinuse", list.Count(),
+                      period, list.Text()));
 }
 
 void PendingLineLocks::Confirm(int period) const {

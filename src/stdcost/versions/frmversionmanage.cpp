@@ -227,6 +227,12 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
     return false;
   }
+  // Told before the question; the change asks again where it writes.
+  const std::string running = RunningCalculation();
+  if (!running.empty()) {
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.calculating", running));
+    return false;
+  }
   return true;
 }
 
