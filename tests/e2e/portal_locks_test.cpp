@@ -257,6 +257,19 @@ class PortalLocks : public ::testing::Test {
     }
   }
 
+  // The voucher line form (user demo) holding the edit of the sales cost line S-1: its amount changed
+  // under the form, so that the edit waits at its question with the line's lock held.
+  Terminal EditingSalesLine(const std::string& tag) {
+    Terminal editor = StartAtTerminal(tag, "demo");
+    editor.Type("menu CA0619\ntab SSTab1 6\n");
+    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
+    editor.Type("cell SGD7 1 7 55\n");
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = 'demo'"), "1");
+    return editor;
+  }
+
   fs::path dir_;
   std::vector<pid_t> running_;
   db::ConnectionPtr db_;
@@ -657,16 +670,7 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
                            "where cSBVCode = 'S-1'";
   const char* held = "单据正在被用户 demo 使用";
   // The editor's edit waits at its question (the line changed meanwhile), holding the line's lock.
-  auto startEdit = [&](const std::string& tag) {
-    Terminal editor = StartAtTerminal(tag, "demo");
-    editor.Type("menu CA0619\ntab SSTab1 6\n");
-    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
-    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
-    editor.Type("cell SGD7 1 7 55\n");
-    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
-    EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = 'demo'"), "1");
-    return editor;
-  };
+  auto startEdit = [&](const std::string& tag) { return EditingSalesLine(tag); };
   // The generation form at a terminal, every line marked (select all's word on the incomplete
   // lines answered).
   auto selectAll = [&](const std::string& tag) {
@@ -955,6 +959,20 @@ class CalculationSessions : public PortalLocks {
     ::kill(t.pid, SIGSTOP);
     writer->RollbackTrans();
   }
+  // Terminal `t`'s calculation let go from its check's box, and seen past the locks of the month's
+  // pending lines, its transaction open.
+  void RunPastItsLineLocks(Terminal& t, const std::string& tag, const std::string& user) {
+    t.Type(kCalculate);
+    ASSERT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    const std::string pending = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
+    RunStoppedAtItsStart(t, tag);
+    ::kill(t.pid, SIGCONT);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = " + SqlText(user)) == pending &&
+             WriteHeld();
+    })) << spawn::ReadAll(dir_ / (tag + ".out"));
+  }
+  static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
   // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
   void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
   // A terminal's session ended by its last answers.
@@ -962,17 +980,6 @@ class CalculationSessions : public PortalLocks {
     t.Type(typed + "quit\n");
     t.EndInput();
     return Wait(t.pid, tag);
-  }
-  // The voucher line form holding the edit of the sales cost line S-1: its amount changed under the
-  // form, so that the edit waits at its question with the line's lock held.
-  Terminal EditingSalesLine(const std::string& tag) {
-    Terminal editor = StartAtTerminal(tag, "demo");
-    editor.Type("menu CA0619\ntab SSTab1 6\n");
-    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
-    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
-    editor.Type("cell SGD7 1 7 55\n");
-    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
-    return editor;
   }
 };
 
@@ -1007,16 +1014,9 @@ TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
   }
   {
     SCOPED_TRACE("a re-check, then a run killed halfway");
-    Terminal a = StartAtTerminal("killed", "cost");
-    a.Type(kCalculate);
-    ASSERT_TRUE(WaitForOutput("killed", "answer (")) << spawn::ReadAll(dir_ / "killed.out");
     // The run under way: its gate lock taken, the month's lines locked, then its transaction open.
-    const std::string pending = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
-    RunStoppedAtItsStart(a, "killed");
-    ::kill(a.pid, SIGCONT);
-    ASSERT_TRUE(WaitUntil([&] {
-      return Scalar("select count(*) from CA_control where cuser = 'cost'") == pending && WriteHeld();
-    })) << spawn::ReadAll(dir_ / "killed.out");
+    Terminal a = StartAtTerminal("killed", "cost");
+    RunPastItsLineLocks(a, "killed", "cost");
     ::kill(a.pid, SIGKILL);
     const Ended killed = Wait(a.pid, "killed");
     EXPECT_EQ(killed.exit, 128 + SIGKILL);
@@ -1143,14 +1143,7 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     editor.Type("menu CA0619\ntab SSTab1 6\n");
     ASSERT_TRUE(WaitForOutput("editor2", "caportal> ", 3)) << spawn::ReadAll(dir_ / "editor2.out");
     Terminal run = StartAtTerminal("calc3", "cost");
-    run.Type(kCalculate);
-    ASSERT_TRUE(WaitForOutput("calc3", "answer (")) << spawn::ReadAll(dir_ / "calc3.out");
-    const std::string count = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
-    RunStoppedAtItsStart(run, "calc3");
-    ::kill(run.pid, SIGCONT);
-    ASSERT_TRUE(WaitUntil([&] {
-      return Scalar("select count(*) from CA_control where cuser = 'cost' and csource = 'sheet'") == count;
-    })) << spawn::ReadAll(dir_ / "calc3.out");
+    RunPastItsLineLocks(run, "calc3", "cost");
     ::kill(run.pid, SIGSTOP);
     editor.Type("cell SGD7 1 7 66\n");
     std::this_thread::sleep_for(300ms);

@@ -69,6 +69,29 @@ class CalculationDialogTest : public StdCostDb {
     form->Show();
     return *form;
   }
+  // What a run writes of the month: its status, results, lines, findings (by set), the inputs it
+  // read, the finished quantities, and the locks held.
+  std::vector<std::string> Month() {
+    std::vector<std::string> out;
+    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
+                            "select iRealCOID, fInvQuanDifE, fLaborPriceDifE from pl_CO_CalResult order by ID",
+                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID",
+                            "select iErrorCode, iRealCOID, isnull(iKeptPeriod, 0) from pl_co_ErrDetails order by AutoId",
+                            "select iPeriod, cFunction, cDigest from pl_CO_CalInputs order by iPeriod, cFunction",
+                            "select cPPid, icurqua from ca_pronb order by cPPid",
+                            "select csource, cuser, cID from CA_control order by cID"})
+      for (auto& r : Rows(sql)) out.push_back(r);
+    return out;
+  }
+  // January checked and calculated through the dialog on a fresh company, the dialog closed.
+  void CalculatedOnAFreshCompany() {
+    TearDown();
+    SetUp();
+    Open();
+    form->ChkCmd.Click();
+    form->CmpCmd.Click();
+    form->Unload();
+  }
   // The last box's text.
   std::string LastBox() { return texts->boxes.empty() ? "" : texts->boxes.back().prompt; }
   std::string Buttons() {
@@ -309,16 +332,6 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
        kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料标准成本为 "),
        true},
   };
-  const auto month = [&] {
-    std::vector<std::string> out;
-    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
-                            "select iRealCOID, fInvQuanDifE, fLaborPriceDifE from pl_CO_CalResult order by ID",
-                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID",
-                            "select iErrorCode, iRealCOID from pl_co_ErrDetails order by AutoId",
-                            "select cPPid, icurqua from ca_pronb order by cPPid"})
-      for (auto& r : Rows(sql)) out.push_back(r);
-    return out;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
     TearDown();
@@ -334,7 +347,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       Exec(c.entry);
     }
     form->ChkCmd.Click();
-    const auto before = month();
+    const auto before = Month();
     ASSERT_EQ(before.front(), "1|202601001|1");
     std::vector<float> points;
     cost->hook = [&](float value) { points.push_back(value); };
@@ -348,7 +361,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     EXPECT_EQ(c.beginsWith ? LastBox().substr(0, c.box.size()) : LastBox(), c.box);
     EXPECT_EQ(texts->boxes.back().flags, 64);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
-    EXPECT_EQ(month(), before);
+    EXPECT_EQ(Month(), before);
     // The first run's result stands, stale where its work in process changed since.
     EXPECT_EQ(form->lblCalculated.Caption(), *c.entry ? "计算后 CA0311 的数据已修改，请重新计算" : "计算成功");
     EXPECT_EQ(Buttons(), "K-X");
@@ -705,36 +718,21 @@ TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
            ": 单据正在被用户 wang 使用，请稍后再试！\r\n请等这些行保存或取消后再计算。",
        kEntry},
   };
-  const auto month = [&] {
-    std::vector<std::string> out;
-    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
-                            "select ID, iPeriod, sum(fInvQuanDifE) from pl_CO_CalResult group by ID, iPeriod order by ID",
-                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID", kFindingSets,
-                            "select iPeriod, cFunction, cDigest from pl_CO_CalInputs order by iPeriod, cFunction",
-                            "select csource, cuser, cID from CA_control order by cID"})
-      for (auto& r : Rows(sql)) out.push_back(r);
-    return out;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Open();
-    form->ChkCmd.Click();
-    form->CmpCmd.Click();
-    form->Unload();
+    CalculatedOnAFreshCompany();
     Open();
     if (*c.beforeCheck) Exec(c.beforeCheck);
     form->ChkCmd.Click();
     ASSERT_EQ(LastBox(), kClean);
     if (*c.afterCheck) Exec(c.afterCheck);
     if (*c.runHeld) gate->heldElsewhere["CA041101"] = c.runHeld;
-    const auto before = month();
+    const auto before = Month();
     const size_t shown = texts->boxes.size();
     form->CmpCmd.Click();
     ASSERT_EQ(texts->boxes.size(), shown + 1);
     EXPECT_EQ(LastBox(), c.box);
-    EXPECT_EQ(month(), before);
+    EXPECT_EQ(Month(), before);
     EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
     EXPECT_EQ(form->ComboSelVer.Text(), c.listed);
     EXPECT_EQ(Buttons(), "K-X");
@@ -784,12 +782,7 @@ TEST_F(CalculationDialogTest, AnInputStoredAfterTheRunMakesItStale) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
-    TearDown();
-    SetUp();
-    Open();
-    form->ChkCmd.Click();
-    form->CmpCmd.Click();
-    form->Unload();
+    CalculatedOnAFreshCompany();
     Exec(c.change);
     if (*c.undo) Exec(c.undo);
     Open();
