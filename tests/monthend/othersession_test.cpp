@@ -398,7 +398,7 @@ TEST_F(OtherSession, TheCloseStandsOnTheCalculationAndTheReconciliationItPassed)
     Exec("delete from GL_accvouch where ccode = '1405'");
     Exec("insert into GL_accvouch (iperiod, csign, ino_id, ccode, md, mc) values (2, N'记', 90, '1405', 1234.5, 0)");
     ca::RecordCalculationInputs(*ca::G().gSuiteDb->AdoConnection(), 2);
-    if (!c.before.empty()) Exec(c.before);
+    if (!c.before.empty()) Elsewhere([&] { Exec(c.before); });
     auto f = Open();
     ASSERT_EQ(f->gCloseMonth, 2);
     f->Command3.Click();
@@ -422,7 +422,8 @@ TEST_F(OtherSession, TheCloseStandsOnTheCalculationAndTheReconciliationItPassed)
       f->Unload();
       continue;
     }
-    if (!c.after.empty()) Exec(c.after);
+    // The other session's step, on a connection of its own.
+    if (!c.after.empty()) Elsewhere([&] { Exec(c.after); });
     const auto after = Stored(*this);
     f->Command3.Click();
     if (c.refusal.empty()) {
