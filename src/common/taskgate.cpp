@@ -44,7 +44,7 @@ std::string MenuCodeOfLock(const std::string& code) {
   } kLocks[] = {
       {"CA01551", "CA0155"},  {"CA07", "CA0615"},     {"CA08", "CA0616"},     {"CA0601", "CA0619"},
       {"CA0602", "CA0618"},   {"CA0603", "CA0617"},   {"CA0101", "CA010101"}, {"CA018101", "CA010901"},
-      {"CA018102", "CA010901"},
+      {"CA018102", "CA010901"}, {"CA041101", "CA0411"},
   };
   const std::string c = TaskCode(code);
   for (const auto& l : kLocks)
@@ -53,6 +53,10 @@ std::string MenuCodeOfLock(const std::string& code) {
 }
 
 std::string HeldByText(const std::string& reason) {
+  return GetText("Norv.ca.tekvar.common.gateheldby", NamedByMenuCodes(reason));
+}
+
+std::string NamedByMenuCodes(const std::string& reason) {
   // The reason names codes as words of letters and digits; each lock code among them is replaced.
   std::string named;
   auto isWordChar = [](char ch) {
@@ -69,7 +73,7 @@ std::string HeldByText(const std::string& reason) {
     named += word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0 ? MenuCodeOfLock(word) : word;
     i = end;
   }
-  return GetText("Norv.ca.tekvar.common.gateheldby", named);
+  return named;
 }
 
 std::string TaskCode(const std::string& code) {

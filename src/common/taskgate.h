@@ -39,5 +39,7 @@ std::string MenuCodeOfLock(const std::string& code);
 // A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
 // lock codes in it named by their menu codes, and what to do next.
 std::string HeldByText(const std::string& reason);
+// The gate's reason with the lock codes in it named by their menu codes, nothing added.
+std::string NamedByMenuCodes(const std::string& reason);
 
 }  // namespace ca

@@ -13,6 +13,10 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 
+namespace db {
+class SuiteDatabase;
+}
+
 namespace ca {
 
 // The stage markers' bitmap resources: a stage number as current, done or pending.
@@ -123,6 +127,15 @@ class frmchout : public ui::Form {
   void CheckVoucherLines();
   bool CloseWithoutIncompleteLines();
   void ShowReconciliationPage();
+  // What a reconciliation compared: the account, the ledger's balance or none, and whether a
+  // difference refuses the close ("do not close" chosen, with the ledger in use).
+  struct Reconciliation {
+    bool done = false;
+    bool fromLedger = false;
+    bool refuseIfDiffer = false;
+    std::string account;
+  };
+  void ReconciledAmounts(db::SuiteDatabase& suiteDb, const Reconciliation& r, double& wip, double& balance);
   void Reconcile();
   void ShowReconciliationResult(bool result);
   void CloseMonth();
@@ -133,6 +146,7 @@ class frmchout : public ui::Form {
   bool reconciliationShown_ = false;  // the reconciliation page shows its result, not its inputs
   MonthState checkedState_;           // the month state gCloseMonth was read from
   CheckedLines checkedLines_;         // the voucher lines as the voucher check passed them
+  Reconciliation reconciled_;         // the reconciliation the close passed, checked again as it writes
 };
 
 }  // namespace ca

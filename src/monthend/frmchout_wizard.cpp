@@ -81,7 +81,9 @@ void frmchout::CheckModules() {
   Label8.SetCaption("");
   Label6.SetCaption(GetText("Norv.ca.tekvar.frmchout.04281"));
 
-  const std::string failure = CloseFlagsFailure(CurrentSuiteDb("frmchout"), gCloseMonth, G().gGLInUse);
+  auto& suiteDb = CurrentSuiteDb("frmchout");
+  std::string failure = CloseFlagsFailure(suiteDb, gCloseMonth, G().gGLInUse);
+  if (failure.empty()) failure = CalculationInputsFailure(suiteDb, gCloseMonth);
   const bool passed = failure.empty();
   if (passed) {
     Command1.SetVisible(true);
@@ -193,31 +195,42 @@ void frmchout::ShowReconciliationPage() {
   gStep = 5;
 }
 
+// The month's work in process at standard (the calculation's closing rows) and the balance it is
+// reconciled with: the ledger's of the account, or none.
+void frmchout::ReconciledAmounts(db::SuiteDatabase& suiteDb, const Reconciliation& r, double& wip,
+                                 double& balance) {
+  auto& g = G();
+  const std::string month = std::to_string(gCloseMonth);
+  auto total = [&](const std::string& sql) {
+    g.gRst = suiteDb.Query(sql);
+    com::Variant v = (*g.gRst)("total");
+    g.gRst->Close();
+    return v;
+  };
+  const com::Variant expenses = total("select sum(ionptotalamo) as total from CA_amoct where iperiod = " + month);
+  wip = expenses.IsNull() || expenses.IsEmpty() ? 0 : expenses.ToDouble();
+  for (const char* table : {"CA_enmmc", "CA_enmom"}) {
+    const com::Variant v = total(std::string("select sum(irestqua*iprice) as total from ") + table +
+                                 " where iperiod = " + month);
+    if (!v.IsNull() && !v.IsEmpty()) wip += v.ToDouble();
+  }
+  balance = 0;
+  if (r.fromLedger) {
+    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
+    balance = g.gGLService->AccountBalance(gCloseMonth, r.account);
+  }
+}
+
 void frmchout::Reconcile() {
   auto& g = G();
   if (Text1.Text().empty()) {
     LangMsgBox(GetText("Norv.ca.tekvar.frmchout.04291"), vbExclamation, GetText(kTitle));
     return;
   }
-  const std::string month = std::to_string(gCloseMonth);
-  auto total = [&](const std::string& sql) {
-    g.gRst = CurrentSuiteDb("frmchout").Query(sql);
-    com::Variant v = (*g.gRst)("total");
-    g.gRst->Close();
-    return v;
-  };
-  const com::Variant expenses = total("select sum(ionptotalamo) as total from CA_amoct where iperiod = " + month);
-  double wip = expenses.IsNull() || expenses.IsEmpty() ? 0 : expenses.ToDouble();
-  for (const char* table : {"CA_enmmc", "CA_enmom"}) {
-    const com::Variant v = total(std::string("select sum(irestqua*iprice) as total from ") + table +
-                                 " where iperiod = " + month);
-    if (!v.IsNull() && !v.IsEmpty()) wip += v.ToDouble();
-  }
-  double balance = 0;
-  if (Combo1.ListIndex() == 0) {
-    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
-    balance = g.gGLService->AccountBalance(gCloseMonth, Text1.Text());
-  }
+  reconciled_ = Reconciliation{};
+  const Reconciliation asked{true, Combo1.ListIndex() == 0, Option2.Value() && g.gGLInUse, Text1.Text()};
+  double wip = 0, balance = 0;
+  ReconciledAmounts(CurrentSuiteDb("frmchout"), asked, wip, balance);
 
   if (!g.gTextService) com::Raise(91, "Object variable or With block variable not set", Name());
   // The page turns to the result only once both amounts are known: an account the ledger refuses
@@ -227,8 +240,9 @@ void frmchout::Reconcile() {
   // Both sides at whole cents: the amount's formatted text would read back by the locale's
   // separators.
   const bool agree = Cents(wip) == Cents(balance);
-  const bool refused = !agree && Option2.Value() && g.gGLInUse;
+  const bool refused = !agree && asked.refuseIfDiffer;
   if (!refused) {
+    reconciled_ = asked;
     Command1.SetVisible(false);
     Command3.SetVisible(true);
     Command3.SetCaption(GetText("Norv.ca.tekvar.frmchout.04289"));
@@ -282,6 +296,20 @@ void frmchout::CloseMonth() {
                  GetText("Norv.ca.tekvar.frmchout.flagschanged", failure, static_cast<int>(gCloseMonth)), Name());
     const std::string changed = PendingLinesChange(suiteDb, gCloseMonth, checkedLines_);
     if (!changed.empty()) com::Raise(kErrMonthStateChanged, changed, Name());
+    // The month's calculation must still stand on its inputs, and with "do not close" chosen the
+    // work in process must still agree with the ledger as the reconciliation found it.
+    const std::string stale = CalculationInputsFailure(suiteDb, gCloseMonth);
+    if (!stale.empty()) com::Raise(kErrMonthStateChanged, stale, Name());
+    if (G().gGLInUse && reconciled_.done && reconciled_.refuseIfDiffer) {
+      double wip = 0, balance = 0;
+      ReconciledAmounts(suiteDb, reconciled_, wip, balance);
+      if (Cents(wip) != Cents(balance))
+        com::Raise(kErrMonthStateChanged,
+                   GetText("Norv.ca.tekvar.frmchout.reconchanged", com::Format(com::Variant(wip), G().gMoneyFormat),
+                           reconciled_.account, com::Format(com::Variant(balance), G().gMoneyFormat),
+                           static_cast<int>(gCloseMonth)),
+                   Name());
+    }
   });
   com::Variant month = com::Variant::Integer(gCloseMonth);
   login.SysValue(202, month);

@@ -18,6 +18,7 @@
 #include "platform/com/vb.h"
 #include "platform/db/suite.h"
 #include "platform/ui/controls.h"
+#include "stdcost/calculation/calcinputs.h"
 #include "vouchers/generation/completeline.h"
 
 namespace ca {
@@ -124,6 +125,12 @@ std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUs
   // Checked last, so that it is the failure reported: no other check can help the close then.
   if (!monthRow) failure = NoLedgerMonthText(month, false);
   return failure;
+}
+
+std::string CalculationInputsFailure(db::SuiteDatabase& suiteDb, int month) {
+  const std::vector<std::string> changed = ChangedCalculationInputs(*suiteDb.AdoConnection(), month);
+  if (changed.empty()) return "";
+  return GetText("Norv.ca.tekvar.frmchout.inputschanged", InputFunctionList(changed), month);
 }
 
 namespace {

@@ -64,6 +64,9 @@ void ConfirmMonthState(db::SuiteDatabase& suiteDb, const MonthState& checked, Mo
 // not closed (with the ledger in use), every earlier month closed for costing, the ledger's row of
 // the month there. Of several failures the last in that order is the one returned.
 std::string CloseFlagsFailure(db::SuiteDatabase& suiteDb, int month, bool glInUse);
+// What stops `month` from closing in its calculation, in the login's language ("" when nothing
+// does): cost inputs of the month stored since its calculation read them, named by function.
+std::string CalculationInputsFailure(db::SuiteDatabase& suiteDb, int month);
 // The periods up to `month`, ascending, that hold complete voucher lines neither built into a
 // voucher nor set aside.
 std::vector<int> PeriodsWithPendingLines(db::SuiteDatabase& suiteDb, int month);

@@ -69,16 +69,27 @@ void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& contro
 
 void ClearCheckErrors(const std::string& run) {
   CurrentConn().Execute(
-      "delete from pl_co_errdetails where iErrorCode not in (select iErrorCode from pl_co_error_hint where cMenu<>" +
-      SqlQuote(run) + ")");
+      "delete from pl_co_errdetails where iKeptPeriod is null and iErrorCode not in (select iErrorCode from "
+      "pl_co_error_hint where cMenu<>" + SqlQuote(run) + ")");
   G().gCheckRun = run;
+}
+
+void KeepCheckFindings(const std::string& run, int period) {
+  // The run's findings: its codes and those the catalogue does not know, as ClearCheckErrors takes them.
+  const std::string ofRun =
+      "iErrorCode not in (select iErrorCode from pl_co_error_hint where cMenu<>" + SqlQuote(run) + ")";
+  CurrentConn().Execute("delete from pl_co_errdetails where iKeptPeriod is not null and " + ofRun, nullptr,
+                        db::adExecuteNoRecords);
+  CurrentConn().Execute("update pl_co_errdetails set iKeptPeriod=" + std::to_string(period) +
+                            " where iKeptPeriod is null and " + ofRun,
+                        nullptr, db::adExecuteNoRecords);
 }
 
 void CountCheckErrors(const std::string& run, int32_t& warnings, int32_t& errors) {
   auto rs = CurrentConn().Execute(
       "select t2.iErrLevel,iCount=count(*) from pl_co_errdetails t1 \r\n"
       "inner join pl_co_error_hint t2 on t1.iErrorCode=t2.iErrorCode\r\n"
-      "where t2.cMenu=" + SqlQuote(run) + "\r\n"
+      "where t2.cMenu=" + SqlQuote(run) + " and t1.iKeptPeriod is null\r\n"
       "group by t2.iErrLevel");
   if (!rs || rs->State() != db::adStateOpen) return;
   bool anyWarning = false, anyError = false;

@@ -35,11 +35,16 @@ void LoadVoucherTemplateData(db::Connection& conn, iface::VoucherControl& contro
 inline constexpr const char* kRollUpRun = "UnitSTCAL";
 inline constexpr const char* kCalculationRun = "STCAL";
 
-// Before `run`'s checks: empties its findings (and those of codes the catalogue does not know),
-// keeping the other run's, and makes `run` the one this session's check report lists (G().gCheckRun).
+// Before `run`'s checks: empties its findings of the latest check (and those of codes the
+// catalogue does not know), keeping the other run's and the findings kept with stored results, and
+// makes `run` the one this session's check report lists (G().gCheckRun).
 void ClearCheckErrors(const std::string& run);
-// Findings of `run` by the catalogue's level: errors (level 1) and warnings (every other level,
-// added up). An output whose levels have no findings keeps the caller's value.
+// Inside the transaction of a run that replaces `period`'s results: the findings kept with the
+// results before go, and those of the latest check and of the run itself are kept with the new ones.
+void KeepCheckFindings(const std::string& run, int period);
+// Findings of `run`'s latest check (with what a run since added) by the catalogue's level: errors
+// (level 1) and warnings (every other level, added up). An output whose levels have no findings
+// keeps the caller's value.
 void CountCheckErrors(const std::string& run, int32_t& warnings, int32_t& errors);
 // Where the findings are read (the check report's function and menu code), as a sentence that
 // follows a message sending the user to the check report.

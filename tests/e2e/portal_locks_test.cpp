@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/com/error.h"
 #include "platform/com/process.h"
 #include "platform/db/connection.h"
+#include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
 #include "support/january.h"
 #include "support/rows.h"
@@ -248,6 +250,19 @@ class PortalLocks : public ::testing::Test {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(20ms);
     }
+  }
+
+  // The voucher line form (user demo) holding the edit of the sales cost line S-1: its amount changed
+  // under the form, so that the edit waits at its question with the line's lock held.
+  Terminal EditingSalesLine(const std::string& tag) {
+    Terminal editor = StartAtTerminal(tag, "demo");
+    editor.Type("menu CA0619\ntab SSTab1 6\n");
+    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
+    editor.Type("cell SGD7 1 7 55\n");
+    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = 'demo'"), "1");
+    return editor;
   }
 
   fs::path dir_;
@@ -651,16 +666,7 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
   // The editor's lock names where the line is in use: the function and the computer.
   const std::string held = "单据正被用户 demo 在 " + com::HostName() + " 上的定义凭证（CA0619）中使用";
   // The editor's edit waits at its question (the line changed meanwhile), holding the line's lock.
-  auto startEdit = [&](const std::string& tag) {
-    Terminal editor = StartAtTerminal(tag, "demo");
-    editor.Type("menu CA0619\ntab SSTab1 6\n");
-    EXPECT_TRUE(WaitForOutput(tag, "caportal> ", 3)) << spawn::ReadAll(dir_ / (tag + ".out"));
-    Db().Execute("update pl_CO_CA_SPDf set iamo = 77 where cSBVCode = 'S-1'");
-    editor.Type("cell SGD7 1 7 55\n");
-    EXPECT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
-    EXPECT_EQ(Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = 'demo'"), "1");
-    return editor;
-  };
+  auto startEdit = [&](const std::string& tag) { return EditingSalesLine(tag); };
   // The generation form at a terminal, every line marked (select all's word on the incomplete
   // lines answered).
   auto selectAll = [&](const std::string& tag) {
@@ -1076,6 +1082,317 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
   Ended mixed = tool("mixed", {"--locks", "--script", "x.cas"});
   EXPECT_EQ(mixed.exit, 2) << mixed.out;
   EXPECT_NE(mixed.out.find("go alone with --db"), std::string::npos) << mixed.out;
+}
+
+// Two users on one month's calculation, its check report, the base version, the voucher lines
+// and the close: a run never mixes what another user changes under it, and what it keeps stands on
+// what it read.
+class CalculationSessions : public PortalLocks {
+ protected:
+  // January's check and calculation at a terminal: the boxes are answered as they come.
+  static constexpr const char* kCalculate = "modal frmStCost {\nclick ChkCmd\nclick CmpCmd\nclick CancelCmd\n}\nmenu CA0411\n";
+  // The same from a script, both boxes answered OK.
+  static std::string Calculate() { return std::string("answer OK\nanswer OK\n") + kCalculate; }
+  // The check report and the dialog's status, as a user reads them.
+  static constexpr const char* kReport = "menu CA0413\nshow frmReport\nclose frmReport\n"
+                                         "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n";
+  // January's 202601002 made the base version in the version window (CA0412).
+  static constexpr const char* kChangeVersion =
+      "modal frmVersionManage {\ndblclick SuperGridVouch 2 1\nclick VerChangeCmd\nclick Command1\n}\nmenu CA0412\n";
+  // The period's lines a run replaces, their results and status; and the findings by code and set.
+  static constexpr const char* kLines = "select count(*), sum(iamo) from pl_CO_CA_SPDf where iPeriod = 1";
+  static constexpr const char* kStatus = "select sVersion, cast(bCalOk as int) from pl_co_caloption where iPeriod = 1";
+  static constexpr const char* kFindings =
+      "select iErrorCode, count(*), isnull(iKeptPeriod, 0) from pl_co_ErrDetails group by iErrorCode, iKeptPeriod "
+      "order by iErrorCode";
+
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+  // A running calculation holds the gate's lock of a run, taken before it writes anything.
+  bool Running() { return Scalar("select count(*) from kitosystem..ua_task where cTaskCode = 'CA041101'") == "1"; }
+  db::ConnectionPtr Account() {
+    return db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
+                              ";Initial Catalog=cadata_001;User ID=sa");
+  }
+  // Another session holds the account database's write lock (a run's transaction is open).
+  bool WriteHeld() {
+    auto probe = Account();
+    probe->SetBusyTimeout(0);
+    const com::ErrInfo e = com::Try([&] { probe->LockTable("pl_CO_CalResult"); });
+    return e && e.Number == db::kErrTableInUse;
+  }
+  // The calculation of terminal `t` (its check's box on screen) let go and held at the start of its
+  // run: the test's own write transaction keeps the run from beginning until the gate shows it
+  // running, and the portal is stopped there. The run goes on once it is continued.
+  void RunStoppedAtItsStart(Terminal& t, const std::string& tag) {
+    auto writer = Account();
+    writer->BeginTrans(db::TransactionMode::Write);
+    t.Type("OK\n");
+    EXPECT_TRUE(WaitUntil([&] { return Running(); })) << spawn::ReadAll(dir_ / (tag + ".out"));
+    ::kill(t.pid, SIGSTOP);
+    writer->RollbackTrans();
+  }
+  // Terminal `t`'s calculation let go from its check's box, and seen past the locks of the month's
+  // pending lines, its transaction open.
+  void RunPastItsLineLocks(Terminal& t, const std::string& tag, const std::string& user) {
+    t.Type(kCalculate);
+    ASSERT_TRUE(WaitForOutput(tag, "answer (")) << spawn::ReadAll(dir_ / (tag + ".out"));
+    const std::string pending = Scalar("select count(*) from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0");
+    RunStoppedAtItsStart(t, tag);
+    ::kill(t.pid, SIGCONT);
+    ASSERT_TRUE(WaitUntil([&] {
+      return Scalar("select count(*) from CA_control where csource = 'sheet' and cuser = " + SqlText(user)) == pending &&
+             WriteHeld();
+    })) << spawn::ReadAll(dir_ / (tag + ".out"));
+  }
+  static std::string SqlText(const std::string& text) { return "'" + text + "'"; }
+  // The first opening of a voucher window re-opens the demo's reversed voucher and says so.
+  void OpenedOnce() { ASSERT_EQ(Run("opened", "demo", "answer OK\nfilter *\nmenu CA0618\nclose\n").exit, 0); }
+  // A terminal's session ended by its last answers.
+  Ended Finish(Terminal& t, const std::string& tag, const std::string& typed) {
+    t.Type(typed + "quit\n");
+    t.EndInput();
+    return Wait(t.pid, tag);
+  }
+};
+
+// January calculated with its seven warnings. A re-check and a run refused over another user's
+// edit, then a re-check and a run whose portal is killed halfway: the findings of the results the
+// month keeps stay, and the next user's check report lists them while the dialog says calculated.
+TEST_F(CalculationSessions, TheMonthsFindingsOutliveARefusedOrKilledRun) {
+  Prepare();
+  OpenedOnce();
+  const std::vector<std::string> kept{"1019|6|1", "1023|1|1"};
+  ASSERT_EQ(Rows(kFindings), kept);
+  // The run's own lines (the sales line S-1 is the editor's).
+  const std::string ownLines =
+      "select ID, iamo from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 and cSBVCode is null order by ID";
+  const auto lines = Rows(ownLines);
+  const auto results = Rows("select ID, fInvQuanDifE from pl_CO_CalResult where iPeriod = 1 order by ID");
+  auto readsKept = [&](const Ended& e) {
+    EXPECT_NE(e.out.find("          生产订单材料耗用异常\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("          委外订单加工费异常\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算成功\""), std::string::npos) << e.out;
+  };
+  {
+    SCOPED_TRACE("a re-check, then a run refused over another user's edit");
+    Terminal editor = EditingSalesLine("editor");
+    const Ended a = Run("refused", "cost", Calculate() + kReport);
+    EXPECT_EQ(a.exit, 0) << a.out;
+    EXPECT_NE(BoxWith(a.out, "检查通过,符合计算条件。"), "") << a.out;
+    EXPECT_NE(BoxWith(a.out, "没有删除任何一行"), "") << a.out;
+    readsKept(a);
+    EXPECT_EQ(Rows(kFindings), kept);
+    EXPECT_EQ(Finish(editor, "editor", "yes\nclose\n").exit, 0);
+  }
+  {
+    SCOPED_TRACE("a re-check, then a run killed halfway");
+    // The run under way: its gate lock taken, the month's lines locked, then its transaction open.
+    Terminal a = StartAtTerminal("killed", "cost");
+    RunPastItsLineLocks(a, "killed", "cost");
+    ::kill(a.pid, SIGKILL);
+    const Ended killed = Wait(a.pid, "killed");
+    EXPECT_EQ(killed.exit, 128 + SIGKILL);
+    EXPECT_EQ(BoxWith(killed.out, "计算成功！"), "") << killed.out;
+    EXPECT_EQ(Rows(kFindings), kept);
+    EXPECT_EQ(Rows("select ID, fInvQuanDifE from pl_CO_CalResult where iPeriod = 1 order by ID"), results);
+    const Ended next = Run("next", "demo", kReport);
+    EXPECT_EQ(next.exit, 0) << next.out;
+    readsKept(next);
+  }
+  EXPECT_EQ(Rows(ownLines), lines);
+}
+
+// The base version 202601001 -> 202601002 in CA0412 beside a calculation of January in CA0411.
+// While the run goes, the change is refused naming its holder, and the run stores version 1's
+// figures (60 lines, 47,186.90); a change made while the calculation waits at its check's box
+// refuses the run, naming both versions, and nothing of it is stored; checked again, the run
+// stores version 2's (68 lines, 46,711.40). Never a result of both.
+TEST_F(CalculationSessions, TheCalculationAndTheVersionChangeNeverInterleave) {
+  // Inventory accounting has not accounted January yet: the change is allowed in the month.
+  const Ended made = Wait(Start("made", "demo",
+                                "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n"
+                                "sql delete from IA_Subsidiary where iMonth = 1\n",
+                                -1, true),
+                          "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  const std::string base = "select CoVersion from pl_CO_CoVersion where DefaultVer = '1'";
+  Terminal b = StartAtTerminal("b", "cost");
+  ASSERT_TRUE(WaitForOutput("b", "caportal> ")) << spawn::ReadAll(dir_ / "b.out");
+  {
+    SCOPED_TRACE("the change while the run goes");
+    Terminal a = StartAtTerminal("a1", "demo");
+    a.Type(kCalculate);
+    ASSERT_TRUE(WaitForOutput("a1", "answer (")) << spawn::ReadAll(dir_ / "a1.out");
+    RunStoppedAtItsStart(a, "a1");
+    b.Type(kChangeVersion);
+    ASSERT_TRUE(WaitForOutput("b", "answer (")) << spawn::ReadAll(dir_ / "b.out");
+    b.Type("OK\n");
+    ASSERT_TRUE(WaitForOutput("b", "caportal> ", 3)) << spawn::ReadAll(dir_ / "b.out");
+    const std::string refusal = BoxWith(spawn::ReadAll(dir_ / "b.out"), "成本计算正在进行");
+    ASSERT_NE(refusal, "") << spawn::ReadAll(dir_ / "b.out");
+    EXPECT_NE(refusal.find("功能 CA0411 正被用户 demo（演示）在 "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("计算结束之前不能变更基础核算版本"), std::string::npos) << refusal;
+    EXPECT_EQ(Scalar(base), "202601001");
+    ::kill(a.pid, SIGCONT);
+    ASSERT_TRUE(WaitForOutput("a1", "answer (", 2)) << spawn::ReadAll(dir_ / "a1.out");
+    const Ended done = Finish(a, "a1", "OK\n");
+    EXPECT_NE(BoxWith(done.out, "计算成功！"), "") << done.out;
+    EXPECT_EQ(Rows(kLines), std::vector<std::string>{"60|47186.9"});
+    EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});
+  }
+  {
+    SCOPED_TRACE("the change while the calculation waits at its check's box");
+    Terminal a = StartAtTerminal("a2", "demo");
+    a.Type(kCalculate);
+    ASSERT_TRUE(WaitForOutput("a2", "answer (")) << spawn::ReadAll(dir_ / "a2.out");
+    b.Type(kChangeVersion);
+    ASSERT_TRUE(WaitForOutput("b", "answer (", 2)) << spawn::ReadAll(dir_ / "b.out");
+    b.Type("Yes\n");
+    ASSERT_TRUE(WaitForOutput("b", "answer (", 3)) << spawn::ReadAll(dir_ / "b.out");
+    b.Type("OK\n");
+    ASSERT_TRUE(WaitForOutput("b", "caportal> ", 5)) << spawn::ReadAll(dir_ / "b.out");
+    EXPECT_NE(BoxWith(spawn::ReadAll(dir_ / "b.out"), "变更基础核算版本完成!"), "");
+    EXPECT_EQ(Scalar(base), "202601002");
+    a.Type("OK\n");
+    ASSERT_TRUE(WaitForOutput("a2", "answer (", 2)) << spawn::ReadAll(dir_ / "a2.out");
+    const Ended refused = Finish(a, "a2", "OK\n");
+    EXPECT_NE(BoxWith(refused.out, "检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
+              "")
+        << refused.out;
+    EXPECT_EQ(Rows(kLines), std::vector<std::string>{"60|47186.9"});
+    EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601001|1"});
+  }
+  {
+    SCOPED_TRACE("checked again after the change");
+    const Ended a = Run("a3", "demo", Calculate());
+    EXPECT_EQ(a.exit, 0) << a.out;
+    EXPECT_EQ(Rows(kLines), std::vector<std::string>{"68|46711.4"});
+    EXPECT_EQ(Rows(kStatus), std::vector<std::string>{"202601002|1"});
+  }
+  EXPECT_EQ(Finish(b, "b", "").exit, 0);
+  EXPECT_EQ(Rows("select cTaskCode from kitosystem..ua_task"), std::vector<std::string>{});
+}
+
+// A pending line of January in another user's edit (CA0619) when the calculation starts: the run is
+// refused naming the line, its holder and where, and deletes nothing; the edit then stores, and the
+// next run replaces the month's lines. The other order: the run holds the month's lines, and an
+// edit that begins meanwhile is refused (the line held, or gone once the run has replaced it).
+TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
+  Prepare();
+  OpenedOnce();
+  const std::string pending = "select ID, iamo from pl_CO_CA_SPDf where iPeriod = 1 and bbuild = 0 order by ID";
+  const std::string status = "select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption";
+  {
+    SCOPED_TRACE("the edit first");
+    Terminal editor = EditingSalesLine("editor1");
+    const auto before = Rows(pending);
+    const auto calculated = Rows(status);
+    const Ended run = Run("calc1", "cost", Calculate());
+    EXPECT_EQ(run.exit, 0) << run.out;
+    const std::string refusal = BoxWith(run.out, "没有删除任何一行");
+    EXPECT_NE(refusal.find("1月有 1 行待生成凭证行正被其他用户在定义凭证（CA0619）或生成凭证（CA0618）中使用"),
+              std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("结转销售成本差异 F001 77.00: 单据正在被用户 demo 使用"), std::string::npos) << refusal;
+    EXPECT_EQ(Rows(pending), before);
+    EXPECT_EQ(Rows(status), calculated);
+    // Only the editor's lock is left: the run gave back all it had taken.
+    EXPECT_EQ(Rows("select cuser from CA_control"), std::vector<std::string>{"demo"});
+    EXPECT_EQ(Finish(editor, "editor1", "yes\nclose\n").exit, 0);
+    EXPECT_EQ(Rows("select iamo from pl_CO_CA_SPDf where cSBVCode = 'S-1'"), std::vector<std::string>{"55"});
+    const Ended again = Run("calc2", "cost", Calculate());
+    EXPECT_NE(BoxWith(again.out, "计算成功！"), "") << again.out;
+    EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where cSBVCode = 'S-1'"), std::vector<std::string>{"0"});
+  }
+  // What a run of January writes alone.
+  const auto alone = Rows(kLines);
+  {
+    SCOPED_TRACE("the run first");
+    Db().Execute("insert into pl_CO_CA_SPDf (cType, iPeriod, cSBVCode, iSBVSubSN, iOrder, AutoId, cInvCode, cRdCode, "
+                 "iamo, cborsjtid, cledsjtid, ccomments, cZwVoucherType, bdel, bbuild) values (N'结转销售成本差异', 1, "
+                 "'S-1', 1, 1, 11, 'F001', '201', 100.5, NULL, '1405', NULL, N'转', 0, 0)");
+    Terminal editor = StartAtTerminal("editor2", "demo");
+    editor.Type("menu CA0619\ntab SSTab1 6\n");
+    ASSERT_TRUE(WaitForOutput("editor2", "caportal> ", 3)) << spawn::ReadAll(dir_ / "editor2.out");
+    Terminal run = StartAtTerminal("calc3", "cost");
+    RunPastItsLineLocks(run, "calc3", "cost");
+    ::kill(run.pid, SIGSTOP);
+    editor.Type("cell SGD7 1 7 66\n");
+    std::this_thread::sleep_for(300ms);
+    ::kill(run.pid, SIGCONT);
+    ASSERT_TRUE(WaitForOutput("calc3", "answer (", 2)) << spawn::ReadAll(dir_ / "calc3.out");
+    const Ended calculated = Finish(run, "calc3", "OK\n");
+    EXPECT_NE(BoxWith(calculated.out, "计算成功！"), "") << calculated.out;
+    ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
+    const Ended edited = Finish(editor, "editor2", "OK\nclose\n");
+    const std::string out = edited.out;
+    EXPECT_TRUE(BoxWith(out, "单据正在被用户 cost 使用") != "" || BoxWith(out, "已被删除") != "") << out;
+    EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iamo = 66 or cSBVCode = 'S-1'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows(kLines), alone);
+  }
+  EXPECT_EQ(Rows("select csource, cuser from CA_control"), std::vector<std::string>{});
+}
+
+// January calculated and vouched; CA0390's quantity 150 stored as 190 by another user. Stored while
+// the close waits at its question (its module check passed), the close refuses where it writes;
+// stored before, the module check refuses and the calculation dialog says the result is stale;
+// stored back as 150, January closes.
+TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
+  Prepare();
+  OpenedOnce();
+  ASSERT_EQ(Run("vouched", "cost", kGenerate).exit, 0);
+  auto store = [&](const std::string& tag, const char* quantity) {
+    const Ended e = Run(tag, "cost",
+                        std::string("filter CA[__]pl_query_mabsw A.iperiod=1\nmenu CA0390\ncell sgdData 2 6 ") + quantity +
+                            "\ntoolbar CTBCtrl1 refresh\nclose frmOmBSW\n");
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_EQ(Scalar("select iOutQua from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001"), quantity);
+  };
+  const std::string closed = "select cast(bflag_ca as int) from gl_mend where iperiod = 1";
+  // The close at a terminal: the module check, the voucher lines (the incomplete sales line asked
+  // about), the reconciliation, the close; then its cancel.
+  const std::string close = "modal frmchout {\nclick Command3\nclick Command1\nclick Command3\nclick Command1\n"
+                            "set Text1 5001\nclick Command3\nclick Command3\nclick Command2\n}\nmenu CA0615\n";
+  const std::string stale = "CA0390（1月）的数据在成本计算之后已修改：请重新计算（CA0411）后再结账。";
+  {
+    SCOPED_TRACE("stored while the close stood at its question");
+    Terminal a = StartAtTerminal("close1", "demo");
+    a.Type(close);
+    ASSERT_TRUE(WaitForOutput("close1", "answer (Yes/No)")) << spawn::ReadAll(dir_ / "close1.out");
+    store("store1", "190");
+    a.Type("yes\n");
+    ASSERT_TRUE(WaitForOutput("close1", "answer (", 2)) << spawn::ReadAll(dir_ / "close1.out");
+    const Ended e = Finish(a, "close1", "OK\n");
+    EXPECT_NE(BoxWith(e.out, stale), "") << e.out;
+    EXPECT_EQ(BoxWith(e.out, "1 月已结账！"), "") << e.out;
+    EXPECT_EQ(Scalar(closed), "0");
+  }
+  {
+    SCOPED_TRACE("stored before the close");
+    const Ended e = Run("close2", "demo",
+                        "modal frmchout {\nclick Command3\nshow\nclick Command2\n}\nmenu CA0615\n"
+                        "modal frmStCost {\nshow\nclick CancelCmd\n}\nmenu CA0411\n");
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_NE(e.out.find(stale), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("lblCalculated KITOLabel: \"计算后 CA0390 的数据已修改，请重新计算\""), std::string::npos) << e.out;
+    EXPECT_EQ(Scalar(closed), "0");
+  }
+  {
+    SCOPED_TRACE("stored back as it was");
+    store("store3", "150");
+    const Ended e = Run("close3", "demo",
+                        "answer Yes\nanswer OK 1 月已结账！\nmodal frmchout {\nclick Command3\nclick Command1\n"
+                        "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
+    EXPECT_EQ(e.exit, 0) << e.out;
+    EXPECT_EQ(Scalar(closed), "1");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "vouchers/query/frmvodel.h"
 #include "platform/db/suite.h"
 #include "platform/ui/interactions.h"
+#include "stdcost/calculation/calcinputs.h"
 
 namespace monthend_test {
 namespace {
@@ -350,6 +351,91 @@ TEST_F(OtherSession, TheChecksNameThePeriodsThatStopTheClose) {
     }
     EXPECT_EQ(Stored(*this), before);
     f->Unload();
+  }
+}
+
+// What the close stands on beside the month state: February's calculation must still stand on its
+// cost inputs, and with "不可以结账" chosen its work in process must still agree with the ledger.
+// The module check (for the inputs) and the reconciliation refuse what changed before them; what
+// another session changes after they passed refuses the close where it writes, naming it, and
+// nothing is written. An input stored back as it was, or a difference the user allowed, closes.
+TEST_F(OtherSession, TheCloseStandsOnTheCalculationAndTheReconciliationItPassed) {
+  const std::string ombsw = "insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney) "
+                            "values (2, 1001, 'M003', 40, 180, 7200)";
+  const std::string posted = "insert into GL_accvouch (iperiod, csign, ino_id, ccode, md, mc) values "
+                             "(2, N'记', 91, '1405', 100, 0)";
+  const std::string stale = ca::GetText("Norv.ca.tekvar.frmchout.inputschanged", "CA0390", 2);
+  struct Case {
+    const char* name;
+    std::string before;    // another session's step before the wizard's checks ("" none)
+    std::string after;     // and after them, before the close
+    bool refuseIfDiffer;   // "不可以结账"
+    std::string module;    // the module check's refusal ("" it passes)
+    bool reconciled;       // the reconciliation passes
+    std::string refusal;   // the close's ("" it closes)
+  };
+  const Case cases[] = {
+      {"CA0390 stored after the calculation, before the check", ombsw, "", true, stale, false, ""},
+      {"CA0390 stored while the close stood at its last step", "", ombsw, true, "", true, stale},
+      {"CA0311 stored and CA0390 stored back as it was", "",
+       ombsw + "; delete from pl_CO_OmBSW where iPeriod = 2; insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, "
+               "iOnPdtAmo) values (2, '5', 'B', '06', 3)",
+       true, "", true, ca::GetText("Norv.ca.tekvar.frmchout.inputschanged", "CA0311", 2)},
+      {"CA0390 stored and stored back", "", ombsw + "; delete from pl_CO_OmBSW where iPeriod = 2", true, "", true, ""},
+      {"100.00 posted to the account after the reconciliation, 不可以结账", "", posted, true, "", true,
+       ca::GetText("Norv.ca.tekvar.frmchout.reconchanged", "1234.50", "1405", "1334.50", 2)},
+      {"100.00 posted after the reconciliation, 可以结账", "", posted, false, "", true, ""},
+      {"100.00 posted before the reconciliation, 不可以结账", posted, "", true, "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    FebruaryVoucher(*this);
+    // February calculated: its work in process of 1234.50 and the inputs its run read; the ledger's
+    // work-in-process account holds as much.
+    Exec("insert into CA_AmoCt (iperiod, cppid, cbatch, cAmotype, cAmoID, ionptotalamo) values "
+         "(2, '5', 'B', '1', '', 1234.5)");
+    Exec("delete from GL_accvouch where ccode = '1405'");
+    Exec("insert into GL_accvouch (iperiod, csign, ino_id, ccode, md, mc) values (2, N'记', 90, '1405', 1234.5, 0)");
+    ca::RecordCalculationInputs(*ca::G().gSuiteDb->AdoConnection(), 2);
+    if (!c.before.empty()) Elsewhere([&] { Exec(c.before); });
+    auto f = Open();
+    ASSERT_EQ(f->gCloseMonth, 2);
+    f->Command3.Click();
+    if (!c.module.empty()) {
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + ca::kCrLf + c.module);
+      EXPECT_FALSE(f->Command1.Visible());
+      EXPECT_EQ(Rows("select bflag_ca from gl_mend where iperiod = 2"), std::vector<std::string>{"False"});
+      f->Unload();
+      continue;
+    }
+    f->Command1.Click();
+    f->Command3.Click();
+    f->Command1.Click();
+    f->Text1.SetText("1405");
+    f->Option2.SetValue(c.refuseIfDiffer);
+    if (!c.refuseIfDiffer) f->Option1.SetValue(true);
+    f->Command3.Click();
+    ASSERT_EQ(f->Command3.Visible(), c.reconciled);
+    if (!c.reconciled) {
+      EXPECT_EQ(f->Label16.Caption(), T("frmchout.04299"));
+      f->Unload();
+      continue;
+    }
+    // The other session's step, on a connection of its own.
+    if (!c.after.empty()) Elsewhere([&] { Exec(c.after); });
+    const auto after = Stored(*this);
+    f->Command3.Click();
+    if (c.refusal.empty()) {
+      EXPECT_EQ(Rows("select bflag_ca from gl_mend where iperiod = 2"), std::vector<std::string>{"True"});
+      EXPECT_FALSE(f->Loaded());
+    } else {
+      EXPECT_EQ(Prompts(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(Stored(*this), after);
+      EXPECT_TRUE(f->Loaded());
+      EXPECT_EQ(f->gStep, 6);
+      f->Unload();
+    }
   }
 }
 

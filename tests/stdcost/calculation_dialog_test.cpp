@@ -69,6 +69,29 @@ class CalculationDialogTest : public StdCostDb {
     form->Show();
     return *form;
   }
+  // What a run writes of the month: its status, results, lines, findings (by set), the inputs it
+  // read, the finished quantities, and the locks held.
+  std::vector<std::string> Month() {
+    std::vector<std::string> out;
+    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
+                            "select iRealCOID, fInvQuanDifE, fLaborPriceDifE from pl_CO_CalResult order by ID",
+                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID",
+                            "select iErrorCode, iRealCOID, isnull(iKeptPeriod, 0) from pl_co_ErrDetails order by AutoId",
+                            "select iPeriod, cFunction, cDigest from pl_CO_CalInputs order by iPeriod, cFunction",
+                            "select cPPid, icurqua from ca_pronb order by cPPid",
+                            "select csource, cuser, cID from CA_control order by cID"})
+      for (auto& r : Rows(sql)) out.push_back(r);
+    return out;
+  }
+  // January checked and calculated through the dialog on a fresh company, the dialog closed.
+  void CalculatedOnAFreshCompany() {
+    TearDown();
+    SetUp();
+    Open();
+    form->ChkCmd.Click();
+    form->CmpCmd.Click();
+    form->Unload();
+  }
   // The last box's text.
   std::string LastBox() { return texts->boxes.empty() ? "" : texts->boxes.back().prompt; }
   std::string Buttons() {
@@ -309,16 +332,6 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
        kFailed + std::string("计算结果超出范围：生产订单 MO2026010002 第 1 行（产品 F001 减速机）的材料标准成本为 "),
        true},
   };
-  const auto month = [&] {
-    std::vector<std::string> out;
-    for (const char* sql : {"select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption",
-                            "select iRealCOID, fInvQuanDifE, fLaborPriceDifE from pl_CO_CalResult order by ID",
-                            "select ID, cType, iamo from pl_CO_CA_SPDf order by ID",
-                            "select iErrorCode, iRealCOID from pl_co_ErrDetails order by AutoId",
-                            "select cPPid, icurqua from ca_pronb order by cPPid"})
-      for (auto& r : Rows(sql)) out.push_back(r);
-    return out;
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box);
     TearDown();
@@ -334,7 +347,7 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
       Exec(c.entry);
     }
     form->ChkCmd.Click();
-    const auto before = month();
+    const auto before = Month();
     ASSERT_EQ(before.front(), "1|202601001|1");
     std::vector<float> points;
     cost->hook = [&](float value) { points.push_back(value); };
@@ -348,8 +361,9 @@ TEST_F(CalculationDialogTest, AFailedRunLeavesTheMonthAsItWas) {
     EXPECT_EQ(c.beginsWith ? LastBox().substr(0, c.box.size()) : LastBox(), c.box);
     EXPECT_EQ(texts->boxes.back().flags, 64);
     EXPECT_EQ(texts->boxes.back().title, "标准成本           ");
-    EXPECT_EQ(month(), before);
-    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    EXPECT_EQ(Month(), before);
+    // The first run's result stands, stale where its work in process changed since.
+    EXPECT_EQ(form->lblCalculated.Caption(), *c.entry ? "计算后 CA0311 的数据已修改，请重新计算" : "计算成功");
     EXPECT_EQ(Buttons(), "K-X");
     // The run got under way before it failed, and the bar is back at the start, not half-way.
     ASSERT_FALSE(points.empty());
@@ -577,7 +591,8 @@ TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {
     EXPECT_THROW(form->CancelCmd.Click(), com::Error);
     EXPECT_FALSE(form->Close());
     EXPECT_TRUE(form->Loaded());
-    EXPECT_TRUE(gate->gates.empty());
+    // The run holds the gate's lock of a running calculation, and the function lock is kept.
+    EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA041101:-1"}));
   };
   form->CmpCmd.Click();
   EXPECT_EQ(probes, 1);
@@ -585,9 +600,197 @@ TEST_F(CalculationDialogTest, NothingElseActsWhileTheCalculationRuns) {
   EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
   EXPECT_TRUE(form->ChkCmd.Enabled());
   EXPECT_TRUE(form->ComboSelVer.Enabled());
-  // Afterwards the close box closes and gives the function back once.
+  // Afterwards the close box closes and gives the function back once; the run's lock went with it.
   EXPECT_TRUE(form->Close());
-  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA0411:0"}));
+  EXPECT_EQ(gate->gates, (std::vector<std::string>{"CA041101:-1", "CA041101:0", "CA0411:0"}));
+}
+
+// The findings by set (0: the latest check's; else the period whose stored results keep them) and
+// code, with their count.
+constexpr const char* kFindingSets =
+    "select isnull(iKeptPeriod, 0), iErrorCode, count(*) from pl_co_ErrDetails group by isnull(iKeptPeriod, 0), "
+    "iErrorCode order by 1, 2";
+// Another session's change of base version to January's second one.
+constexpr const char* kMakeBase202601002 =
+    "update pl_CO_CoVersion set DefaultVer = '0'; update pl_CO_CoVersion set DefaultVer = '1' where CoVersion = "
+    "'202601002'";
+constexpr const char* kKeptIds = "select AutoId from pl_co_ErrDetails where iKeptPeriod is not null order by AutoId";
+
+// The findings that explain the month's stored results stay with them until a run that replaces
+// those results commits. A check after them writes its own beside them; a run that fails or is
+// refused, and a check that fails halfway, take none of them away; a run that commits keeps its
+// check's findings and its own in their place.
+TEST_F(CalculationDialogTest, TheFindingsOfTheStoredResultsStayUntilARunReplacesThem) {
+  const std::vector<std::string> kept{"1|1019|6", "1|1023|1"};
+  Open();
+  form->ChkCmd.Click();
+  EXPECT_EQ(Rows(kFindingSets), std::vector<std::string>{});
+  form->CmpCmd.Click();
+  ASSERT_EQ(Rows(kFindingSets), kept);
+  const auto first = Rows(kKeptIds);
+  {
+    SCOPED_TRACE("a check that finds nothing, then a run that fails");
+    form->ChkCmd.Click();
+    EXPECT_EQ(LastBox(), kClean);
+    db::AddFault(db::Fault("EXEC Sp_CO_CalMatDif", 1, 50000, "the step failed"));
+    form->CmpCmd.Click();
+    EXPECT_EQ(LastBox(), kDbRefused + std::string("the step failed"));
+    EXPECT_EQ(Rows(kFindingSets), kept);
+    EXPECT_EQ(Rows(kKeptIds), first);
+  }
+  {
+    SCOPED_TRACE("a check refused on a voucher of the month");
+    Exec("insert into pl_CO_CA_SPDf (cType, iPeriod, iamo, bbuild, bdel, copernum) values "
+         "('结转本期发生人工费用', 1, 100, 1, 0, 'CA7')");
+    form->ChkCmd.Click();
+    EXPECT_EQ(LastBox(), kRefused + ca::CheckReportHint() + "\r\n" + VouchersFirst("CA7"));
+    EXPECT_EQ(Rows(kFindingSets), (std::vector<std::string>{"0|1031|1", "1|1019|6", "1|1023|1"}));
+  }
+  {
+    SCOPED_TRACE("a check that fails halfway keeps the check before it");
+    Exec("delete from pl_CO_CA_SPDf where copernum = 'CA7'");
+    db::AddFault(db::Fault("EXEC Sp_CO_CheckCoRealWr", 1, 50000, "check failed"));
+    form->ChkCmd.Click();
+    EXPECT_NE(LastBox().find("check failed"), std::string::npos) << LastBox();
+    EXPECT_EQ(Rows(kFindingSets), (std::vector<std::string>{"0|1031|1", "1|1019|6", "1|1023|1"}));
+  }
+  {
+    SCOPED_TRACE("a run refused: another session made 202601002 the base since the check");
+    form->Unload();
+    Open();
+    form->ChkCmd.Click();
+    EXPECT_EQ(Rows(kFindingSets), kept);
+    Exec(kMakeBase202601002);
+    form->CmpCmd.Click();
+    EXPECT_EQ(Rows(kFindingSets), kept);
+    EXPECT_EQ(Rows(kKeptIds), first);
+    Exec("update pl_CO_CoVersion set DefaultVer = '0'; update pl_CO_CoVersion set DefaultVer = '1' where CoVersion = "
+         "'202601001'");
+  }
+  {
+    SCOPED_TRACE("a run that commits keeps its own");
+    form->Unload();
+    Open();
+    form->ChkCmd.Click();
+    form->CmpCmd.Click();
+    EXPECT_EQ(LastBox(), "计算成功！但是发现有 7 个警告,详细请查看检查报告！");
+    EXPECT_EQ(Rows(kFindingSets), kept);
+    EXPECT_NE(Rows(kKeptIds), first);
+  }
+}
+
+// A run is refused before it writes anything when what its check passed on is no longer so, or
+// when another session holds what it would replace: the base version changed after the check (or
+// before it, the dialog listing the old one), another calculation runs, a pending line of the
+// month is in another user's hands. Each refusal names what changed or who holds it; the month
+// keeps its results, lines, findings and status; after a base-version refusal the dialog lists the
+// new base, and a new check calculates with it.
+TEST_F(CalculationDialogTest, ARunRefusedForAnotherSessionsWorkKeepsTheMonth) {
+  struct Case {
+    const char* name;
+    const char* beforeCheck;  // another session's change before the check ("" none)
+    const char* afterCheck;   // and after it
+    const char* runHeld;      // the gate's reason of another session's running calculation
+    std::string box;
+    const char* listed;       // the dialog's version list afterwards
+  } cases[] = {
+      {"the base version changed after the check", "",
+       kMakeBase202601002, "",
+       kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
+       "202601002 | 2026年1月圆钢调价版本"},
+      {"the base version changed before the check, the dialog open",
+       kMakeBase202601002, "", "",
+       kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 202601002：本次计算没有进行。请重新检查后再计算。"),
+       "202601002 | 2026年1月圆钢调价版本"},
+      {"the base version cleared", "", "update pl_CO_CoVersion set DefaultVer = '0'", "",
+       kFailed + std::string("检查之后基础核算版本已由 202601001 变更为 （无基础核算版本）：本次计算没有进行。请重新检查后再计算。"),
+       ""},
+      {"another calculation runs", "", "", "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。",
+       kFailed + std::string("另一次成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。请在它结束后再计算。"),
+       kEntry},
+      {"a pending line held in another user's edit", "",
+       "insert into CA_control (csource, cuser, cID, ccomputer) select 'sheet', 'wang', cast(ID as nvarchar(20)), 'PC-B' "
+       "from pl_CO_CA_SPDf where iPeriod = 1 and cType = N'结转本期发生加工费'",
+       "",
+       kFailed + std::string("1月有 1 行待生成凭证行正被其他用户在定义凭证（CA0619）或生成凭证（CA0618）中使用。计算要替换本月全部待生成"
+                             "凭证行，因此没有进行，没有删除任何一行：\r\n结转本期发生加工费 机加工车间 ") +
+           com::CStr(com::Format(com::Variant(9300.0), ca::G().gMoneyFormat)) +
+           ": 单据正在被用户 wang 使用，请稍后再试！\r\n请等这些行保存或取消后再计算。",
+       kEntry},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalculatedOnAFreshCompany();
+    Open();
+    if (*c.beforeCheck) Exec(c.beforeCheck);
+    form->ChkCmd.Click();
+    ASSERT_EQ(LastBox(), kClean);
+    if (*c.afterCheck) Exec(c.afterCheck);
+    if (*c.runHeld) gate->heldElsewhere["CA041101"] = c.runHeld;
+    const auto before = Month();
+    const size_t shown = texts->boxes.size();
+    form->CmpCmd.Click();
+    ASSERT_EQ(texts->boxes.size(), shown + 1);
+    EXPECT_EQ(LastBox(), c.box);
+    EXPECT_EQ(Month(), before);
+    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+    EXPECT_EQ(form->ComboSelVer.Text(), c.listed);
+    EXPECT_EQ(Buttons(), "K-X");
+  }
+  {
+    SCOPED_TRACE("checked again, the run takes the new base version");
+    TearDown();
+    SetUp();
+    // Inventory accounting has not accounted January yet (so its prices differ from no version's).
+    Exec("delete from IA_Subsidiary where iMonth = 1");
+    Open();
+    form->ChkCmd.Click();
+    Exec(kMakeBase202601002);
+    form->CmpCmd.Click();
+    ASSERT_EQ(form->ComboSelVer.Text(), "202601002 | 2026年1月圆钢调价版本");
+    form->ChkCmd.Click();
+    ASSERT_EQ(LastBox().rfind(kClean, 0), 0u) << LastBox();
+    form->CmpCmd.Click();
+    EXPECT_EQ(LastBox().rfind("计算成功！", 0), 0u) << LastBox();
+    EXPECT_EQ(Rows("select iPeriod, sVersion, cast(bCalOk as int) from pl_co_caloption"),
+              std::vector<std::string>{"1|202601002|1"});
+    // Its lines' locks went back with the run.
+    EXPECT_EQ(Rows("select count(*) from CA_control"), std::vector<std::string>{"0"});
+  }
+}
+
+// Each cost input the calculation reads, stored for the month after its run, makes the dialog say
+// that the result is stale and by which function; the same value stored back, or another month's
+// rows, do not; a new run stands on the inputs again.
+TEST_F(CalculationDialogTest, AnInputStoredAfterTheRunMakesItStale) {
+  struct Case {
+    const char* change;
+    const char* undo;  // "" keeps the change
+    const char* status;
+  } cases[] = {
+      {"update pl_CO_OmBSW set iOutQua = 190 where iPeriod = 1 and iRealCOID = 1001", "",
+       "计算后 CA0390 的数据已修改，请重新计算"},
+      {"update pl_CO_OmBSW set iOutQua = 190 where iPeriod = 1 and iRealCOID = 1001",
+       "update pl_CO_OmBSW set iOutQua = 150 where iPeriod = 1 and iRealCOID = 1001", "计算成功"},
+      {"update pl_CO_OmCost set fRelCost = fRelCost + 1 where iPeriod = 1", "", "计算后 CA0391 的数据已修改，请重新计算"},
+      {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (1, '5', 'B', '06', 5, 95)",
+       "", "计算后 CA0311 的数据已修改，请重新计算"},
+      {"update pl_CO_OMCOReal set cVenCode = 'V02' where iPeriod = 1; delete from ca_enmop where iperiod = 1", "",
+       "计算后 CA0115, CA0311 的数据已修改，请重新计算"},
+      {"insert into ca_enmop (iperiod, cPPID, cBatch, cDeptID, iOnPdtAmo, iFinPdtAmo) values (2, '5', 'B', '06', 5, 95)",
+       "", "计算成功"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    CalculatedOnAFreshCompany();
+    Exec(c.change);
+    if (*c.undo) Exec(c.undo);
+    Open();
+    EXPECT_EQ(form->lblCalculated.Caption(), c.status);
+    form->ChkCmd.Click();
+    form->CmpCmd.Click();
+    EXPECT_EQ(form->lblCalculated.Caption(), "计算成功");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // finding, paging and printing, the drill-down into the orders' cost report, and the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,77 @@ TEST_F(CheckReportTest, ASessionsReportListsTheRunItChecked) {
   Open();
   EXPECT_EQ(Tree(), std::vector<std::string>{});
   form->Unload();
+  ca::G().gCheckRun.clear();
+}
+
+// The calculation's findings come in two sets: those kept with the month's stored results (their
+// period) and those of a check since, not yet calculated on. One set alone is listed as findings
+// always were; both at once each under its own heading, a code in both twice, each node listing
+// only its own set's findings, in the grid and in the drill-down.
+TEST_F(CheckReportTest, TheStoredResultsFindingsAndTheLatestChecksAreToldApart) {
+  const char* const kept =
+      "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID, iKeptPeriod) values(1019, 0, 5, 1); "
+      "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID, iKeptPeriod) values(1019, 0, 6, 1); "
+      "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID, iKeptPeriod) values(1023, 1, 1001, 1)";
+  const char* const latest =
+      "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 6); "
+      "insert into pl_co_ErrDetails(iErrorCode, cMemo) values(1031, 'CA7')";
+  const std::vector<std::string> oneSet{"STCAL:标准成本计算", "STCAL/STHint:提示", "STHint/1019:生产订单材料耗用异常",
+                                        "STHint/1023:委外订单加工费异常"};
+  ca::G().gCheckRun = "STCAL";
+  for (const char* findings : {kept, ""}) {
+    Exec("delete from pl_co_ErrDetails");
+    Exec(*findings ? findings : "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 5); "
+                                "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1019, 0, 6); "
+                                "insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1023, 1, 1001)");
+    Open();
+    EXPECT_EQ(Tree(), oneSet);
+    form->treErrPos.ClickNode("1019");
+    EXPECT_EQ(form->sgdData.Rows(), 3);
+    form->Unload();
+  }
+
+  Exec("delete from pl_co_ErrDetails");
+  Exec(kept);
+  Exec(latest);
+  Open();
+  EXPECT_EQ(Tree(), (std::vector<std::string>{
+                        "STCAL:标准成本计算", "STCAL/STCheck:最近一次检查的发现（尚未据此计算）", "STCheck/STHint:提示",
+                        "STCheck/STError:错误", "STCAL/STKept:1月已保存计算结果的检查发现", "STKept/STKeptHint:提示",
+                        "STHint/1019:生产订单材料耗用异常", "STKeptHint/K1019:生产订单材料耗用异常",
+                        "STKeptHint/K1023:委外订单加工费异常", "STError/1031:本期已生成成本凭证"}));
+  // Each node of 1019 lists its own set's order lines, and the drill-down presets those.
+  form->treErrPos.ClickNode("1019");
+  ASSERT_EQ(form->sgdData.Rows(), 2);
+  EXPECT_EQ(form->sgdData.TextMatrix(1, 1), "6");
+  form->CTBCtrl1.ClickButton("query");
+  ASSERT_TRUE(TheLog().items);
+  EXPECT_EQ(TheLog().items->Item("iRealCOID")->Value.ToString(), "0-6");
+  form->treErrPos.ClickNode("K1019");
+  ASSERT_EQ(form->sgdData.Rows(), 3);
+  EXPECT_EQ(form->sgdData.TextMatrix(1, 1), "5");
+  EXPECT_EQ(form->sgdData.TextMatrix(2, 1), "6");
+  EXPECT_EQ(form->edtReason.Text(), Rows("select cErrorReason from pl_co_Error_Hint where iErrorCode = 1019")[0]);
+  form->CTBCtrl1.ClickButton("query");
+  EXPECT_EQ(TheLog().items->Item("iRealCOID")->Value.ToString(), "0-5\t0-6");
+  EXPECT_EQ(ca::frmReport::GetErrorObjectIds("1019", ca::frmReport::FindingSet::Kept), "0-5\t0-6");
+  EXPECT_EQ(ca::frmReport::GetErrorObjectIds("1019", ca::frmReport::FindingSet::LatestCheck), "0-6");
+  EXPECT_EQ(ca::frmReport::GetErrorObjectIds("1019"), "0-5\t0-6\t0-6");
+  // A code with its findings of one set only lists them under that set.
+  form->treErrPos.ClickNode("1031");
+  EXPECT_EQ(form->sgdData.Rows(), 2);
+  form->treErrPos.ClickNode("K1023");
+  EXPECT_EQ(form->sgdData.Rows(), 2);
+  // A key that names no code of either set is refused as any other.
+  form->treErrPos.ClickNode("STKept");
+  EXPECT_EQ(form->SelectedKey(), "STKept");
+  form->Unload();
+  // In English the kept set names its period.
+  UseLanguage("en-US");
+  Open();
+  const auto english = Tree();
+  EXPECT_NE(std::find(english.begin(), english.end(), "STCAL/STKept:Findings of the stored results of period 1"),
+            english.end());
   ca::G().gCheckRun.clear();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,17 +17,30 @@
 
 namespace stdcost_test {
 
-// A login that records what the function gate was asked ("code:mode").
+// A login that records what the function gate was asked ("code:mode"); a code another session
+// holds (`heldElsewhere`, with the gate's reason) is refused to an ask or a take, once as many asks
+// and takes as `freeBeforeHeld` gives it have passed (the other session takes it meanwhile).
 template <class Login = catest::FakeLogin>
 class GateLoginOn : public Login {
  public:
   std::vector<std::string> gates;
   std::shared_ptr<com::Error> releaseFailure;  // what a release raises, when set
+  std::map<std::string, std::string> heldElsewhere;
+  std::map<std::string, int> freeBeforeHeld;
   bool TaskGate(const std::string& code, int mode, int16_t) override {
     gates.push_back(code + ":" + std::to_string(mode));
     if (mode == 0 && releaseFailure) throw *releaseFailure;
-    return true;
+    const auto held = heldElsewhere.find(code);
+    if (mode == 0 || held == heldElsewhere.end()) return true;
+    if (int& free = freeBeforeHeld[code]; free > 0) {
+      --free;
+      return true;
+    }
+    lastError = held->second;
+    return false;
   }
+  std::string LastError() const override { return lastError; }
+  std::string lastError;
 };
 using GateLogin = GateLoginOn<>;
 

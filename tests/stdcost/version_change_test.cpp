@@ -482,6 +482,71 @@ TEST_F(VersionChangeTest, ChangeDownOnlyToThePredecessor) {
             (std::vector<std::string>{"1192.05"}));
 }
 
+// A calculation reads the base version where it writes, so the change never meets one halfway:
+// while another session's calculation runs (the gate holds its lock) the change is refused before
+// its question, naming who runs it and where, and again where it writes when the run began after
+// the question; a base another session changed since the window listed it is refused too, and the
+// window lists the versions again. Each refusal writes nothing.
+TEST_F(VersionChangeTest, TheChangeMeetsNoCalculationAndTheBaseAsItIsNow) {
+  AddFebruaryVersion();
+  const std::string running = "成本计算正在进行：功能 CA0411 正被用户 wang（王会计）在 PC-B 上使用。计算结束之前不能变更"
+                              "基础核算版本，请在计算结束后再变更。";
+  const std::string notChanged = "基础核算版本没有变更，没有写入任何数据：";
+  struct Case {
+    const char* name;
+    bool runs;             // another session's calculation holds the run's lock
+    int freeAsks;          // the asks of the gate that pass before it takes the lock
+    const char* elsewhere;  // another session's change of the base after the window listed it
+    std::string prompt;
+    std::vector<std::string> procedures;  // what ran before the refusal
+    int boxes;
+  } cases[] = {
+      {"a calculation runs", true, 0, "", running, {}, 1},
+      {"a calculation began while the question waited", true, 1, "", notChanged + running, {}, 2},
+      {"a calculation began as the change gathered its parents", true, 2, "", notChanged + running,
+       {"Sp_CO_GatherParentLLC"}, 2},
+      {"another session made 202601002 the base", false, 0,
+       "update pl_CO_CoVersion set DefaultVer = '0'; update pl_CO_CoVersion set DefaultVer = '1' where CoVersion = "
+       "'202601002'",
+       notChanged + "基础核算版本现在是 202601002，不是列表显示的 202601001（已被其他用户变更）。版本列表已重新列出，请核对后"
+                    "再变更。",
+       {"Sp_CO_GatherParentLLC"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gateLogin->heldElsewhere.clear();
+    if (c.runs) gateLogin->heldElsewhere["CA041101"] = "功能 CA041101 正被用户 wang（王会计）在 PC-B 上使用。";
+    gateLogin->freeBeforeHeld["CA041101"] = c.freeAsks;
+    Open();
+    Mark("202602001");
+    if (*c.elsewhere) Exec(c.elsewhere);
+    const auto before = Written();
+    db::ClearProcedureCalls();
+    texts->boxes.clear();
+    Change();
+    EXPECT_EQ(LastPrompt(), c.prompt);
+    EXPECT_EQ(static_cast<int>(texts->boxes.size()), c.boxes);
+    std::vector<std::string> ran;
+    for (const auto& call : db::ProcedureCalls()) ran.push_back(call.name);
+    EXPECT_EQ(ran, c.procedures);
+    EXPECT_EQ(Written(), before);
+    if (*c.elsewhere) {
+      EXPECT_EQ(Base(), "202601002");
+      EXPECT_EQ(form->SuperGridVouch.TextMatrix(RowOf("202601002"), 5), "是") << "the window lists the base as it is";
+      Exec("update pl_CO_CoVersion set DefaultVer = '0'; update pl_CO_CoVersion set DefaultVer = '1' where CoVersion = "
+           "'202601001'");
+    }
+    form->Unload();
+  }
+  // None runs: the change goes through.
+  gateLogin->heldElsewhere.clear();
+  Open();
+  Mark("202602001");
+  Change();
+  EXPECT_EQ(LastPrompt(), "变更基础核算版本完成!");
+  EXPECT_EQ(Base(), "202602001");
+}
+
 TEST_F(VersionChangeTest, WindowListsTheYearsVersionsByMonth) {
   AddFebruaryVersion();
   Exec("insert into pl_CO_CoVersion (CoMonth, CoVersion, CoVersionDesc, CoVersionDate, DefaultVer) values "

@@ -287,6 +287,15 @@ CREATE TABLE pl_CO_CalOption (
   bCalOk   bit
 );
 
+-- What a period's calculation read of each cost-input function's rows (a digest of them), written
+-- with its results: rows that differ since make the results stale.
+CREATE TABLE pl_CO_CalInputs (
+  iPeriod   int NOT NULL,
+  cFunction nvarchar(20) COLLATE SQLSRV NOT NULL,
+  cDigest   nvarchar(40) COLLATE SQLSRV NOT NULL,
+  PRIMARY KEY (iPeriod, cFunction)
+);
+
 -- Calculation work tables.
 CREATE TABLE pl_co_temp_instock_rdcode (
   cInvCode nvarchar(20) COLLATE SQLSRV,
@@ -568,7 +577,10 @@ CREATE TABLE pl_co_ErrDetails (
   cCodeField nvarchar(40) COLLATE SQLSRV,
   cRdCode    nvarchar(5)  COLLATE SQLSRV,
   cAmoid     nvarchar(20) COLLATE SQLSRV,
-  cMemo      nvarchar(255) COLLATE SQLSRV
+  cMemo      nvarchar(255) COLLATE SQLSRV,
+  -- Null: a finding of the latest check, not yet calculated on. A period: a finding kept with the
+  -- results of that period's calculation, which it explains until a run replaces them.
+  iKeptPeriod int
 );
 
 CREATE TABLE pl_co_Error_Hint (

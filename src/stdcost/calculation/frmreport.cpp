@@ -90,20 +90,30 @@ constexpr const char* kOrderCostFilter = "A70F0229-B954-4966-934C-24B7EA670593";
 constexpr const char* kOrderCostReport = "CA[__]24c7201f-aa58-4fd4-8412-352bc98deb33";
 constexpr const char* kFuncCode = "CA0413";
 
-// The group nodes: key, parent, the key of the caption, criteria.
+// The group nodes: key, parent, the key of the caption, criteria, and whether the group shows
+// when the calculation's findings come in two sets (those kept with the month's stored results and
+// those of a check since), when they come in one, or always.
+enum class Sets { Always, One, Two };
 struct Group {
   const char* key;
   const char* parent;
   const char* caption;
   const char* criteria;
+  Sets shown;
 };
 const Group kGroups[] = {
-    {"UnitSTCAL", "", "Norv.ca.tekvar.frmReport.rollup", " cMenu = 'UnitSTCAL' "},
-    {"UnitSTHint", "UnitSTCAL", "String.Norv.AA.Admin.10377", "cMenu = 'UnitSTCAL' and  iErrLevel = 0 "},
-    {"UnitSTError", "UnitSTCAL", "String.Norv.AA.Admin.4783", "cMenu = 'UnitSTCAL' and  iErrLevel = 1 "},
-    {"STCAL", "", "Norv.ca.tekvar.frmStCost.caption", " cMenu = 'STCAL' "},
-    {"STHint", "STCAL", "String.Norv.AA.Admin.10377", "cMenu = 'STCAL' and  iErrLevel = 0 "},
-    {"STError", "STCAL", "String.Norv.AA.Admin.4783", "cMenu = 'STCAL' and  iErrLevel = 1 "},
+    {"UnitSTCAL", "", "Norv.ca.tekvar.frmReport.rollup", " cMenu = 'UnitSTCAL' ", Sets::Always},
+    {"UnitSTHint", "UnitSTCAL", "String.Norv.AA.Admin.10377", "cMenu = 'UnitSTCAL' and  iErrLevel = 0 ", Sets::Always},
+    {"UnitSTError", "UnitSTCAL", "String.Norv.AA.Admin.4783", "cMenu = 'UnitSTCAL' and  iErrLevel = 1 ", Sets::Always},
+    {"STCAL", "", "Norv.ca.tekvar.frmStCost.caption", " cMenu = 'STCAL' ", Sets::Always},
+    {"STHint", "STCAL", "String.Norv.AA.Admin.10377", "cMenu = 'STCAL' and  iErrLevel = 0 ", Sets::One},
+    {"STError", "STCAL", "String.Norv.AA.Admin.4783", "cMenu = 'STCAL' and  iErrLevel = 1 ", Sets::One},
+    {"STCheck", "STCAL", "Norv.ca.tekvar.frmReport.checkfindings", "cMenu = 'STCAL' and bKept = 0", Sets::Two},
+    {"STHint", "STCheck", "String.Norv.AA.Admin.10377", "cMenu = 'STCAL' and iErrLevel = 0 and bKept = 0", Sets::Two},
+    {"STError", "STCheck", "String.Norv.AA.Admin.4783", "cMenu = 'STCAL' and iErrLevel = 1 and bKept = 0", Sets::Two},
+    {"STKept", "STCAL", "Norv.ca.tekvar.frmReport.keptfindings", "cMenu = 'STCAL' and bKept = 1", Sets::Two},
+    {"STKeptHint", "STKept", "String.Norv.AA.Admin.10377", "cMenu = 'STCAL' and iErrLevel = 0 and bKept = 1", Sets::Two},
+    {"STKeptError", "STKept", "String.Norv.AA.Admin.4783", "cMenu = 'STCAL' and iErrLevel = 1 and bKept = 1", Sets::Two},
 };
 
 bool IsGroupKey(const std::string& key) {
@@ -115,6 +125,9 @@ bool IsCode(const std::string& key) {
   return !key.empty() && key.size() <= 10 &&
          std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The node key of a code kept with the stored results, shown beside the latest check's.
+constexpr char kKeptKey = 'K';
 
 // A query of the window: a recordset even without rows; a failing query raises its own error.
 RecordsetPtr ReportOpen(const std::string& sql) {
@@ -247,28 +260,42 @@ void frmReport::BuildErrorTree() {
   // The findings of the run this session checked: the roll-up's and the calculation's checks are
   // two users' work, and another user's findings beside this session's would pass for its own.
   const std::string run = G().gCheckRun;
+  // Each code with the set its findings belong to: the latest check's (with what a run since
+  // added), or those kept with the month's stored results (which period's, beside).
   auto rs = CurrentSuiteDb().Query(
       "select distinct pl_co_Error_Hint.cMenu,pl_co_Error_Hint.iErrLevel,pl_co_Error_Hint.iErrorCode,"
-      "pl_co_Error_Hint.cErrorType from pl_co_Error_Hint inner join pl_co_ErrDetails on "
+      "pl_co_Error_Hint.cErrorType,case when pl_co_ErrDetails.iKeptPeriod is null then 0 else 1 end as bKept,"
+      "pl_co_ErrDetails.iKeptPeriod from pl_co_Error_Hint inner join pl_co_ErrDetails on "
       "pl_co_Error_Hint.iErrorCode = pl_co_ErrDetails.iErrorCode " +
-      (run.empty() ? std::string() : "where pl_co_Error_Hint.cMenu = " + SqlQuote(run) + " ") + "order by iErrLevel");
+      (run.empty() ? std::string() : "where pl_co_Error_Hint.cMenu = " + SqlQuote(run) + " ") +
+      "order by iErrLevel,bKept,pl_co_Error_Hint.iErrorCode");
   auto add = [&](const std::string& parent, const std::string& key, const std::string& caption) {
     ui::Node& node = parent.empty() ? nodes.Add("", ui::tvwLast, key, caption, "1")
                                     : nodes.Add(parent, ui::tvwChild, key, caption, "1");
     node.SetExpanded(true);
   };
+  // Both sets at once are told apart; one alone is shown as the findings have always been.
+  std::string keptPeriod;
+  if (rs->FindFirst("cMenu = 'STCAL' and bKept = 1")) keptPeriod = ReportText((*rs)("iKeptPeriod"));
+  m_TwoSets = !keptPeriod.empty() && rs->FindFirst("cMenu = 'STCAL' and bKept = 0");
   for (const Group& g : kGroups) {
+    if (g.shown != Sets::Always && (g.shown == Sets::Two) != m_TwoSets) continue;
     rs->FindFirst(g.criteria);
     if (rs->NoMatch()) continue;
-    add(g.parent, g.key, GetText(g.caption));
+    add(g.parent, g.key, std::string(g.key) == "STKept" ? GetText(g.caption, keptPeriod) : GetText(g.caption));
   }
   if (!rs->Bof() || !rs->Eof()) rs->MoveFirst();
   for (; !rs->Eof(); rs->MoveNext()) {
     const bool rollUp = ReportText((*rs)("cMenu")) == "UnitSTCAL";
     const bool hint = (*rs)("iErrLevel").IsNull() ? false : (*rs)("iErrLevel").ToLong() == 0;
-    const std::string parent = rollUp ? (hint ? "UnitSTHint" : "UnitSTError") : (hint ? "STHint" : "STError");
+    const bool kept = m_TwoSets && !rollUp && (*rs)("bKept").ToLong() == 1;
+    const std::string parent = rollUp ? (hint ? "UnitSTHint" : "UnitSTError")
+                               : kept ? (hint ? "STKeptHint" : "STKeptError")
+                                      : (hint ? "STHint" : "STError");
     const std::string code = ReportText((*rs)("iErrorCode"));
-    add(parent, code, CatalogueText("ca_checktype", code, ReportText((*rs)("cErrorType"))));
+    // One set alone lists a code once, whichever set holds it.
+    if (!m_TwoSets && nodes.Find(code)) continue;
+    add(parent, kept ? kKeptKey + code : code, CatalogueText("ca_checktype", code, ReportText((*rs)("cErrorType"))));
   }
   rs->Close();
 }
@@ -303,9 +330,17 @@ void frmReport::treErrPos_LostFocus() {
   if (ui::Node* n = treErrPos.GetNodes().Find(m_SelectedKey)) n->SetSelected(true);
 }
 
-void frmReport::LoadErrorDetails(const std::string& code) {
-  if (IsGroupKey(code)) return;
-  if (!IsCode(code)) RaiseNotACode(code);
+frmReport::FindingSet frmReport::CodeOfKey(const std::string& key, std::string& code) const {
+  const bool kept = !key.empty() && key[0] == kKeptKey;
+  code = kept ? key.substr(1) : key;
+  if (!IsCode(code)) RaiseNotACode(key);
+  return kept ? FindingSet::Kept : m_TwoSets ? FindingSet::LatestCheck : FindingSet::Any;
+}
+
+void frmReport::LoadErrorDetails(const std::string& key) {
+  if (IsGroupKey(key)) return;
+  std::string code;
+  const FindingSet set = CodeOfKey(key, code);
   auto rs = ReportOpen(
       "select HeadColumns,ColumnWidth ,pl_CO_ErrColumnsDic.iColumnID from pl_CO_ErrColumnsDic inner join "
       "pl_co_Error_Hint on pl_CO_ErrColumnsDic.iColumnID = pl_co_Error_Hint.iColumnID where "
@@ -315,7 +350,7 @@ void frmReport::LoadErrorDetails(const std::string& code) {
     m_ColumnId = ReportText(rs->GetField("iColumnID").Value());
     headings = CatalogueText("ca_checkcolumns", m_ColumnId, ReportText(rs->GetField("HeadColumns").Value()));
     widths = ReportText(rs->GetField("ColumnWidth").Value());
-    sql = GetDetailSql(m_ColumnId, code);
+    sql = GetDetailSql(m_ColumnId, code, set);
   } else {
     // No layout: no columns, no rows, and nothing of the previous code's layout kept.
     m_ColumnId.clear();
@@ -412,6 +447,25 @@ std::string frmReport::ShownCell(long column, long columns, const std::string& v
   return it == shown.end() ? value : it->second;
 }
 
+namespace {
+
+// The condition that keeps a detail query to one set of findings, on the findings' alias.
+std::string SetCondition(frmReport::FindingSet set, const char* alias) {
+  if (set == frmReport::FindingSet::Any) return "";
+  return std::string(" and ") + alias + ".iKeptPeriod is " + (set == frmReport::FindingSet::Kept ? "not null " : "null ");
+}
+
+}  // namespace
+
+std::string frmReport::GetDetailSql(const std::string& columnId, const std::string& code, FindingSet set) {
+  const std::string sql = GetDetailSql(columnId, code);
+  if (columnId == "0" || columnId == "1" || columnId == "2" || columnId == "3" || columnId == "4" ||
+      columnId == "8" || columnId == "9")
+    return sql + SetCondition(set, "A");
+  if (columnId == "5" || columnId == "6") return sql + SetCondition(set, "D");
+  return sql;
+}
+
 std::string frmReport::GetDetailSql(const std::string& columnId, const std::string& code) {
   const std::string c = text::ReplaceAll(code, "'", "''");
   const std::string orderColumns = std::string(kC0) + kC1 + kC2 + kC3;
@@ -432,9 +486,10 @@ std::string frmReport::GetDetailSql(const std::string& columnId, const std::stri
   return kT7 + code;
 }
 
-void frmReport::ShowReasonAndSolution(const std::string& code) {
-  if (IsGroupKey(code)) return;
-  if (!IsCode(code)) RaiseNotACode(code);
+void frmReport::ShowReasonAndSolution(const std::string& key) {
+  if (IsGroupKey(key)) return;
+  std::string code;
+  CodeOfKey(key, code);
   auto rs = ReportOpen(
       "select distinct cMenu,iErrLevel,iErrorCode,cErrorType,cErrorReason,cErrorSolution  from pl_co_Error_Hint  "
       "where iErrorCode = " + code + " ");
@@ -534,11 +589,11 @@ void frmReport::PrintReport(const std::string& key) {
   }
 }
 
-std::string frmReport::GetErrorObjectIds(const std::string& code) {
+std::string frmReport::GetErrorObjectIds(const std::string& code, FindingSet set) {
   auto rs = ReportOpen(
       "select case A.iVouchType when 0 then '0-'+cast(A.iRealCOID as nvarchar(10))  else '1-'+cast(A.iRealCOID as "
       "nvarchar(10)) end as iRealCOID  from pl_co_ErrDetails A where A.iErrorCode = '" +
-      text::ReplaceAll(code, "'", "''") + "'");
+      text::ReplaceAll(code, "'", "''") + "'" + SetCondition(set, "A"));
   std::string ids;
   for (; !rs->Eof(); rs->MoveNext()) ids += ReportText(rs->GetField("iRealCOID").Value()) + "\t";
   rs->Close();
@@ -557,8 +612,10 @@ void frmReport::OpenOrderCostReport() {
     auto period = items->Item("iperiod");
     period->Value = com::Variant(std::to_string(g.gLoginPeriod));
     period->Value2 = com::Variant(std::to_string(g.gLoginPeriod));
-    if (m_SelectedKey == "1023" || m_SelectedKey == "1019") items->Item("sDimen")->Value = com::Variant("4");
-    items->Item("iRealCOID")->Value = com::Variant(GetErrorObjectIds(m_SelectedKey));
+    std::string code;
+    const FindingSet set = CodeOfKey(m_SelectedKey, code);
+    if (code == "1023" || code == "1019") items->Item("sDimen")->Value = com::Variant("4");
+    items->Item("iRealCOID")->Value = com::Variant(GetErrorObjectIds(code, set));
   }
   auto report = iface::Make(iface::Services().reportService, "ReportService");
   iface::LoginPtr login = g.gLogin;

@@ -63,11 +63,16 @@ class frmReport : public ui::Form {
   // Closes the window through the portal and hands back what the last unload received.
   void ExitForm(int16_t& Cancel, int16_t& UnloadMode);
 
-  // The detail query of a layout for a check code.
+  // Which findings of a code a node lists: all of them, or (with both sets in the table) those of
+  // the latest check or those kept with the month's stored results.
+  enum class FindingSet { Any, LatestCheck, Kept };
+
+  // The detail query of a layout for a check code, of all its findings or of one set.
   static std::string GetDetailSql(const std::string& columnId, const std::string& code);
+  static std::string GetDetailSql(const std::string& columnId, const std::string& code, FindingSet set);
   // "0-<object>" for a production order's finding, "1-<object>" for an outsourced order's, tab
   // separated, in the database's order; "" without findings.
-  static std::string GetErrorObjectIds(const std::string& code);
+  static std::string GetErrorObjectIds(const std::string& code, FindingSet set = FindingSet::Any);
 
  private:
   void Form_Load();
@@ -86,18 +91,23 @@ class frmReport : public ui::Form {
   void splitBar_Move();
 
   void BuildErrorTree();
-  void LoadErrorDetails(const std::string& code);
+  // The check code of a code's node key and the findings the node lists; a key that names no code
+  // raises.
+  FindingSet CodeOfKey(const std::string& key, std::string& code) const;
+  void LoadErrorDetails(const std::string& key);
   void LoadShownTexts();
   // A cell of the detail grid (column 1-based of `columns`) as the login's language shows it.
   std::string ShownCell(long column, long columns, const std::string& value) const;
   void SetGridColumns(const std::string& headings, const std::string& widths);
-  void ShowReasonAndSolution(const std::string& code);
+  void ShowReasonAndSolution(const std::string& key);
   void SetQueryEnabled(bool enabled);
   void SetPortalToolbarTags();
   void PrintReport(const std::string& key);
   void OpenOrderCostReport();
 
   std::string m_SelectedKey;
+  // The tree tells the calculation's two sets of findings apart (both are in the table).
+  bool m_TwoSets = false;
   std::string m_ColumnId;
   // Catalogue texts as stored -> as shown in the login's language: the findings' kinds and the
   // account items, which the detail queries return as stored.

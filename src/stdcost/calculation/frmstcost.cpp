@@ -15,7 +15,9 @@
 #include "portal/gate.h"
 #include "portal/hosting.h"
 #include "portal/templates.h"
+#include "stdcost/calculation/calcinputs.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/clsunitstcost.h"
 #include "vouchers/common/reopen.h"
 
@@ -108,8 +110,12 @@ void frmStCost::RunChecks(const std::string& version) {
 
 void frmStCost::ChkCmd_Click() {
   if (m_Calculating) return;
+  m_CheckedVersion.clear();
   com::ErrInfo e = com::Try([&] {
-    RunChecks(SelectedVersion());
+    const std::string version = SelectedVersion();
+    // The check's findings replace the latest check's as a whole: a check that fails or whose
+    // process ends halfway leaves those before it, and never the findings the month's results keep.
+    db::InTransaction(CurrentConn(), [&] { RunChecks(version); }, db::TransactionMode::Write);
     int32_t warnings = 0, errors = 0;
     CountCheckErrors(kCalculationRun, warnings, errors);
     std::string message;
@@ -119,6 +125,8 @@ void frmStCost::ChkCmd_Click() {
     } else {
       message = GetText("Norv.ca.tekvar.frmStCost.checkpassed");
       if (warnings > 0) message += CheckWarningsText(warnings);
+      // The version the run must still find as the base where it writes.
+      m_CheckedVersion = version;
       CmpCmd.SetEnabled(true);
     }
     com::Variant prompt(message);
@@ -155,20 +163,35 @@ void frmStCost::RunCalculation() {
   lblCalculated.SetCaption("");
   com::ErrInfo e = com::Try([&] {
     ExecOnConn("set nocount on");
+    const int period = static_cast<int>(G().gCalPeriod);
     int32_t warnings = 0, errors = 0;
     std::vector<ReopenedLine> replaced;
-    // The run, the verdict of its findings and the recorded result are kept together or not at all.
+    // While the run goes, a change of the base version is refused naming it, and no edit or voucher
+    // run can take a line the run replaces; a line already taken refuses the run instead.
+    CalculationRun run;
+    run.Take();
+    PendingLineLocks lines;
+    lines.Take(period);
+    // The run, the verdict of its findings, the findings kept with its results, the inputs it read
+    // and the recorded result are kept together or not at all.
     db::InTransaction(
         CurrentConn(),
         [&] {
+          ConfirmCheckedVersion(m_CheckedVersion);
+          lines.Confirm(period);
           // The lines that came back from reversed vouchers: the run deletes them with the period's
           // other pending lines and writes its own, so the user is told which they were.
-          replaced = ReopenedPendingLines(static_cast<int>(G().gCalPeriod));
-          StCost().CalStCost(com::Left(com::Variant(ComboSelVer.Text()), com::Variant(9)).ToString());
+          replaced = ReopenedPendingLines(period);
+          StCost().CalStCost(m_CheckedVersion);
           CountCheckErrors(kCalculationRun, warnings, errors);
           StCost().UpdateCalStatus(errors == 0);
+          KeepCheckFindings(kCalculationRun, period);
+          RecordCalculationInputs(CurrentConn(), period);
         },
         db::TransactionMode::Write);
+    lines.Release();
+    run.Release();
+    m_CheckedVersion.clear();
     std::string message;
     if (errors > 0) {
       message = GetCountText("Norv.ca.tekvar.frmStCost.error", "Norv.ca.tekvar.frmStCost.errors", errors) +
@@ -192,7 +215,11 @@ void frmStCost::RunCalculation() {
     ShowInfo(IsDatabaseRefusal(e.Source) ? GetText("Norv.ca.tekvar.frmStCost.dbrefused", e.Description)
                                          : GetText("Norv.ca.tekvar.frmStCost.failed") + kCrLf + e.Description);
     CancelCmd.SetEnabled(true);
-    com::ErrInfo status = com::Try([&] { ShowCalStatus(); });
+    // A base version changed since the check is the one the next check takes.
+    com::ErrInfo status = com::Try([&] {
+      if (e.Number == kErrCalculationRefused) LoadBaseVersion();
+      ShowCalStatus();
+    });
     if (status) ShowInfo(status.Description);
   }
   m_Calculating = false;
@@ -221,7 +248,8 @@ std::string LedgerNumber(const std::string& run) {
 std::string frmStCost::RefusalSteps() {
   std::string steps, vouchers;
   auto rs = CurrentConn().Execute(
-      "select iErrorCode,cMemo from pl_co_ErrDetails where iErrorCode in (1031,1032) order by iErrorCode desc,AutoId");
+      "select iErrorCode,cMemo from pl_co_ErrDetails where iErrorCode in (1031,1032) and iKeptPeriod is null "
+      "order by iErrorCode desc,AutoId");
   for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
     const std::string memo = NullToDefault(rs->Value("cMemo"), "");
     if (rs->Value("iErrorCode").ToLong() == 1032) {
@@ -246,11 +274,7 @@ void frmStCost::Form_Load() {
   com::ErrInfo e = com::Try([&] {
     clsStCost& cost = StCost();
     cost.SetProgressBar(&ProgBar);
-    const std::string entry = cost.GetDefaultVerInfo(m_DefaultVer);
-    if (m_DefaultVer != "-1") {
-      ComboSelVer.AddItem(entry);
-      ComboSelVer.SetListIndex(0);
-    }
+    LoadBaseVersion();
     if (cost.CheckiPeriod(std::to_string(CurrentLogin().LoginMonth())) || text::Trim(ComboSelVer.Text()).empty())
       SetStepButtons(false, false);
     ShowCalStatus();
@@ -267,11 +291,23 @@ void frmStCost::Form_QueryUnload(int& cancel, int) {
   if (m_Calculating) cancel = 1;
 }
 
+void frmStCost::LoadBaseVersion() {
+  ComboSelVer.Clear();
+  const std::string entry = StCost().GetDefaultVerInfo(m_DefaultVer);
+  if (m_DefaultVer == "-1") return;
+  ComboSelVer.AddItem(entry);
+  ComboSelVer.SetListIndex(0);
+}
+
 void frmStCost::ShowCalStatus() {
   bool calculated = false, succeeded = false;
   StCost().CheckCalculated(calculated, succeeded);
-  lblCalculated.SetCaption(
-      calculated ? GetText(succeeded ? "Norv.ca.tekvar.frmStCost.statusok" : "Norv.ca.tekvar.frmStCost.statusfailed") : "");
+  if (!calculated) return lblCalculated.SetCaption("");
+  // Inputs stored since the run: its results no longer stand on them.
+  const std::vector<std::string> changed = ChangedCalculationInputs(CurrentConn(), static_cast<int>(G().gCalPeriod));
+  lblCalculated.SetCaption(!changed.empty() ? GetText("Norv.ca.tekvar.frmStCost.statusstale", InputFunctionList(changed))
+                           : succeeded      ? GetText("Norv.ca.tekvar.frmStCost.statusok")
+                                            : GetText("Norv.ca.tekvar.frmStCost.statusfailed"));
 }
 
 void frmStCost::SetTexts() {

@@ -42,6 +42,8 @@ class frmStCost : public ui::Form {
   std::string RefusalSteps();
   void Form_Load();
   void Form_QueryUnload(int& cancel, int mode);
+  // The base version as the only entry of the list (none without one).
+  void LoadBaseVersion();
   void ShowCalStatus();
   void SetTexts();
   void SetStepView();
@@ -52,6 +54,8 @@ class frmStCost : public ui::Form {
   void SetStepButtons(bool check, bool calculate);
 
   std::string m_DefaultVer = "-1";
+  // The version the last check passed ("" after a check with errors and after a run).
+  std::string m_CheckedVersion;
   bool m_Calculating = false;
 };
 

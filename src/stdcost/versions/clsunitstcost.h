@@ -81,7 +81,8 @@ class clsUnitStCost {
   // only back to the version the base replaced (its CoVersionLast); a refused one says why and
   // writes nothing. Gathers the parents' low-level codes first, then in one transaction on gConn:
   // the update variances, the item master costs of the new version, upwards the cost adjustment
-  // voucher with its inventory-accounting rows, and the base flag. Shows its closing message;
+  // voucher with its inventory-accounting rows, and the base flag. Refused, with nothing written,
+  // while a calculation runs or when the base is no longer `oldVersion`. Shows its closing message;
   // any failure is rolled back and raised again.
   void SetChgVersionData(std::string& oldVersion, std::string& newVersion);
   // The trimmed CoVersionLast of `version`, "" when the row is missing or the column Null.
@@ -99,6 +100,10 @@ class clsUnitStCost {
   bool CopyBasePrices();
 
   // The steps of a change of base version; failures go to the caller.
+  // Raises (naming its holder) while a calculation runs: it reads the base version where it writes.
+  void RefuseWhileCalculating();
+  // Raises when the base version is no longer `oldVersion`, the one the window listed as the base.
+  void ConfirmBaseVersion(const std::string& oldVersion);
   void GatherParentLLC(const std::string& oldVersion, const std::string& newVersion);
   void MakeVerChgInfo(const std::string& oldVersion, const std::string& newVersion);
   // Reference costs and level costs of the self- and proxy-made items from the new version's

@@ -13,6 +13,7 @@
 #include "portal/hosting.h"
 #include "portal/templates.h"
 #include "stdcost/calculation/clsstcost.h"
+#include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/access.h"
 #include "stdcost/versions/clsunitstcost.h"
 
@@ -226,6 +227,12 @@ bool frmVersionManage::CheckChange(std::string& oldVersion, std::string& newVers
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.iaposted"));
     return false;
   }
+  // Told before the question; the change asks again where it writes.
+  const std::string running = RunningCalculation();
+  if (!running.empty()) {
+    ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.calculating", running));
+    return false;
+  }
   return true;
 }
 
@@ -246,11 +253,17 @@ void frmVersionManage::VerChangeCmd_Click() {
   });
   if (!e) return;
   // A variance no amount holds is the data's fault, not the database's: the item is named and the
-  // user sent to its cost; nothing was written either way.
-  if (e.Number == kErrVarianceBeyond && e.Source == kVarianceProcedure)
+  // user sent to its cost; nothing was written either way. So is a refusal that names a running
+  // calculation or the base another user set, after which the list shows the versions as they are.
+  const bool refused = e.Number == kErrCalculationRefused;
+  if (refused || (e.Number == kErrVarianceBeyond && e.Source == kVarianceProcedure))
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.beyond", e.Description));
   else
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.changefailed", e.Description));
+  if (refused) {
+    std::string year = CurrentLogin().LoginYear();
+    ListVersionData(year);
+  }
   lblCaption.SetCaption("");
   ui::Screen().SetMousePointer(0);
 }

@@ -17,6 +17,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/types.h"
 #include "portal/templates.h"
+#include "stdcost/calculation/runguards.h"
 #include "stdcost/versions/access.h"
 #include "stdcost/versions/clsunitstcost.h"
 
@@ -52,6 +53,22 @@ std::string LevelCostAssignments() {
          "fNextLOMCost = isnull(P.fOmCost,0) - isnull(P.fOmCostB,0) ";
 }
 
+void clsUnitStCost::RefuseWhileCalculating() {
+  const std::string holder = RunningCalculation();
+  if (!holder.empty())
+    com::Raise(kErrCalculationRefused, GetText("Norv.ca.tekvar.frmVersionManage.calculating", holder), "clsUnitStCost");
+}
+
+void clsUnitStCost::ConfirmBaseVersion(const std::string& oldVersion) {
+  auto rs = detail::OpenClient("select CoVersion from pl_CO_CoVersion where DefaultVer='1' order by CoVersion",
+                               detail::ModuleConn());
+  const std::string base = rs->Eof() ? "" : com::TrimBlanks(NullToDefault(rs->GetField(0L).Value(), ""));
+  rs->Close();
+  if (base != com::TrimBlanks(oldVersion))
+    com::Raise(kErrCalculationRefused,
+               GetText("Norv.ca.tekvar.frmVersionManage.basemoved", base, com::TrimBlanks(oldVersion)), "clsUnitStCost");
+}
+
 std::string clsUnitStCost::GetLastVersion(const std::string& version) {
   auto rs = detail::OpenClient("select CoversionLast from pl_co_coversion where Coversion=" + SqlQuote(version),
                                detail::ModuleConn());
@@ -67,14 +84,20 @@ void clsUnitStCost::SetChgVersionData(std::string& oldVersion, std::string& newV
     ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.onlyprevious"));
     return;
   }
+  // A running calculation reads the base version where it writes: the change waits for none, it
+  // is refused naming the calculation's holder, before anything is written and again under the
+  // write lock, which a run begun meanwhile holds to its end.
+  RefuseWhileCalculating();
   // The parents are gathered before the transaction, as the procedure has always run.
   GatherParentLLC(oldVersion, newVersion);
   db::InTransaction(CurrentConn(), [&] {
+    RefuseWhileCalculating();
+    ConfirmBaseVersion(oldVersion);
     MakeVerChgInfo(oldVersion, newVersion);
     UpdateInvStdCost(newVersion);
     if (newNumber > oldNumber) MakeCostJustVouch(oldVersion, newVersion);
     SetDefaultVer(oldVersion, newVersion);
-  });
+  }, db::TransactionMode::Write);
   ShowInfo(GetText("Norv.ca.tekvar.frmVersionManage.done"));
 }
 

@@ -1,0 +1,144 @@
+#include "stdcost/calculation/runguards.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/funcl.h"
+#include "common/recordset.h"
+#include "common/taskgate.h"
+#include "common/texts.h"
+#include "common/textutil.h"
+#include "core/globals.h"
+#include "interfaces/gl.h"
+#include "interfaces/login.h"
+#include "platform/com/error.h"
+#include "platform/com/process.h"
+#include "platform/com/vb.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "vouchers/common/kinds.h"
+
+namespace ca {
+
+namespace {
+
+constexpr const char* kSource = "frmStCost";
+
+[[noreturn]] void Refuse(const std::string& text) { com::Raise(kErrCalculationRefused, text, kSource); }
+
+// The pending lines a calculation of `period` deletes and writes again: those not built into a
+// voucher.
+std::string PendingLinesOf(int period) {
+  return " from pl_CO_CA_SPDf where iPeriod=" + std::to_string(period) + " and isnull(bbuild,0)=0";
+}
+
+std::vector<std::string> PendingLineIds(int period) {
+  std::vector<std::string> ids;
+  auto rs = CurrentConn().Execute("select ID" + PendingLinesOf(period) + " order by ID");
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext())
+    ids.push_back(std::to_string(static_cast<long long>(rs->Value("ID").ToDouble())));
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return ids;
+}
+
+// The lines by id as the voucher forms show them: kind, item, cost centre and amount.
+std::map<std::string, std::string> LineLabels(const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::string list;
+  for (const auto& [id, why] : lines) list += (list.empty() ? "" : ",") + id;
+  std::map<std::string, std::string> labels;
+  auto rs = CurrentConn().Execute(
+      "select l.ID,l.cType,l.cInvCode,isnull(d.cDepName,l.cDeptID) as cCentre,l.iamo from pl_CO_CA_SPDf l "
+      "left join department d on d.cDepCode=l.cDeptID where l.ID in (" + list + ")");
+  for (; rs && rs->State() == db::adStateOpen && !rs->Eof(); rs->MoveNext()) {
+    std::string label = ShownName(kKindNames, NullToEmpty(rs->Value("cType")));
+    for (const char* field : {"cInvCode", "cCentre"}) {
+      const std::string part = text::Trim(NullToEmpty(rs->Value(field)));
+      if (!part.empty()) label += " " + part;
+    }
+    const com::Variant amount = rs->Value("iamo");
+    if (!amount.IsNull()) label += " " + com::Format(amount, G().gMoneyFormat).ToString();
+    labels[std::to_string(static_cast<long long>(rs->Value("ID").ToDouble()))] = label;
+  }
+  if (rs && rs->State() == db::adStateOpen) rs->Close();
+  return labels;
+}
+
+}  // namespace
+
+std::string RunningCalculation() {
+  auto& login = CurrentLogin();
+  if (login.TaskGate(kCalculationRunLock, 1, 0)) return "";
+  return NamedByMenuCodes(login.LastError());
+}
+
+void CalculationRun::Take() {
+  auto& login = CurrentLogin();
+  if (!login.TaskGate(kCalculationRunLock, -1, 0))
+    Refuse(GetText("Norv.ca.tekvar.frmStCost.runheld", NamedByMenuCodes(login.LastError())));
+  held_ = true;
+}
+
+void CalculationRun::Release() {
+  if (!held_) return;
+  held_ = false;
+  com::Try([] { CurrentLogin().TaskGate(kCalculationRunLock, 0, 0); });
+}
+
+void ConfirmCheckedVersion(const std::string& checked) {
+  auto rs = CurrentConn().Execute("select CoVersion from pl_CO_CoVersion where DefaultVer='1' order by CoVersion");
+  std::string base;
+  if (rs && rs->State() == db::adStateOpen) {
+    if (!rs->Eof()) base = text::Trim(NullToEmpty(rs->Value("CoVersion")));
+    rs->Close();
+  }
+  if (base == text::Trim(checked)) return;
+  Refuse(GetText("Norv.ca.tekvar.frmStCost.versionchanged", text::Trim(checked),
+                 base.empty() ? GetText("Norv.ca.tekvar.frmStCost.nobaseversion") : base));
+}
+
+void PendingLineLocks::Take(int period) {
+  Release();
+  const std::vector<std::string> ids = PendingLineIds(period);
+  if (ids.empty()) return;
+  // The lines' lock as the voucher forms take it, so that each meets the others' edits and runs.
+  lock_.gAuth = "0";
+  lock_.guser = CurrentLogin().UserId();
+  // The computer as the ledger names it where the ledger is up (the voucher forms need it), else
+  // the machine's own name.
+  lock_.gcomputer = G().gGLService ? G().gGLService->ComputerName() : com::HostName();
+  lock_.gsource = "sheet";
+  lock_.gid.clear();
+  std::vector<std::pair<std::string, std::string>> refused;
+  taken_ = lock_.funtaskEach(ids, refused);
+  if (refused.empty()) return;
+  Release();
+  const auto labels = LineLabels(refused);
+  CutList list;
+  for (const auto& [id, why] : refused) {
+    if (!list.NextShown()) continue;
+    const auto label = labels.find(id);
+    list.Add((label == labels.end() ? id : label->second) + ": " + why);
+  }
+  Refuse(GetCountText("Norv.ca.tekvar.frmStCost.lineinuse", "Norv.ca.tekvar.frmStCost.linesinuse", list.Count(),
+                      period, list.Text()));
+}
+
+void PendingLineLocks::Confirm(int period) const {
+  std::vector<std::string> now = PendingLineIds(period), locked = taken_;
+  std::sort(now.begin(), now.end());
+  std::sort(locked.begin(), locked.end());
+  if (!std::includes(locked.begin(), locked.end(), now.begin(), now.end()))
+    Refuse(GetText("Norv.ca.tekvar.frmStCost.lineschanged", period));
+}
+
+void PendingLineLocks::Release() {
+  if (taken_.empty()) return;
+  const std::vector<std::string> taken = std::move(taken_);
+  taken_.clear();
+  com::Try([&] { lock_.funendtaskEach(taken); });
+}
+
+}  // namespace ca
