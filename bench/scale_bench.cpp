@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "costinput/actions/actions.h"
 #include "platform/com/variant.h"
 #include "platform/com/vb.h"
 #include "platform/db/command.h"
@@ -114,11 +115,7 @@ std::vector<Query> Queries(long lines) {
                     "from CA_ManuDepts d where d.cDepCode = b.cDeptID and upper(d.cFuncID) = 'R') "
                     "order by b.iRealCOID, b.cbatch"),
       // The outsourced consumption's issues to the outsourcing orders of the period.
-      Statement("OutsourcingIssues",
-                "select o.iRealCOID, l.cInvCode, sum(l.iQuantity) as qty, sum(l.iPrice) as amount from rdrecord h "
-                "join rdrecords l on l.ID = h.ID join pl_CO_OMCOReal o on o.MODetailsID = l.iOMoDID and o.iPeriod = 1 "
-                "where h.bRdFlag = 0 and h.cBusType = N'委外发料' and h.dDate >= '2026-01-01' and h.dDate <= "
-                "'2026-01-31' group by o.iRealCOID, l.cInvCode"),
+      Statement("OutsourcingIssues", ca::OutsourcingIssuesQuery(1, "2026-01-01", "2026-01-31")),
       // The calculation: its cost objects with their receipts, and its checks over the documents.
       Procedure("CalPrepare", "Sp_CO_CalPrepare",
                 {{"iPeriod", db::adInteger, 0, period},

@@ -86,6 +86,9 @@ CREATE TABLE GL_accvouch (
 );
 CREATE INDEX GL_accvouch_out ON GL_accvouch (coutsysname, coutno_id);
 CREATE INDEX GL_accvouch_no ON GL_accvouch (iperiod, isignseq, ino_id);
+-- A system's posted reversals, found by the voucher windows and the close wizard as they open: a
+-- few rows among every voucher of the year, read alone instead of through all of the system's rows.
+CREATE INDEX GL_accvouch_reversal ON GL_accvouch (coutsysname, coutno_id) WHERE coutsign = '冲销凭证';
 
 -- The ledger's last-number and maker register per voucher (read for the voucher's maker).
 CREATE TABLE gl_ltdata1 (

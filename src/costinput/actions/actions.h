@@ -22,6 +22,10 @@ class RowObject;
 
 void RegisterCostInputActions(ModuleRegistry& registry);
 
+// The issues to the outsourcing orders (documents "委外发料") dated from `begin` to `end`, summed per
+// cost object of `period` and item: iRealCOID, cInvCode, qty, amount. CA0390 takes its rows.
+std::string OutsourcingIssuesQuery(long period, const std::string& begin, const std::string& end);
+
 // Text keys the cost-input actions share.
 inline constexpr const char* kCostInputReadOnlyKey = "Norv.ca.tekvar.costinput.readonly";
 inline constexpr const char* kCostInputBadFieldKey = "Norv.ca.tekvar.costinput.badfield";

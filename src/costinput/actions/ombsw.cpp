@@ -280,14 +280,25 @@ V TakeRows(com::Dictionary& request, const std::string& source) {
   return DictionaryValue(result);
 }
 
+}  // namespace
+
+// The month's lines are summed by order line and item first, then the few sums by cost object:
+// each line is not matched with its cost object on its own, and the lines' grouping sorts on a
+// whole number before the item.
+std::string OutsourcingIssuesQuery(long period, const std::string& begin, const std::string& end) {
+  return "select o.iRealCOID, s.cInvCode, sum(s.qty) as qty, sum(s.amount) as amount from (select l.iOMoDID, "
+         "l.cInvCode, sum(l.iQuantity) as qty, sum(l.iPrice) as amount from rdrecord h join rdrecords l on l.ID = h.ID "
+         "where h.bRdFlag = 0 and h.cBusType = N'委外发料' and h.dDate >= " + SqlQuote(begin) + " and h.dDate <= " +
+         SqlQuote(end) + " group by l.iOMoDID, l.cInvCode) s join pl_CO_OMCOReal o on o.MODetailsID = s.iOMoDID and "
+         "o.iPeriod = " + std::to_string(period) + " group by o.iRealCOID, s.cInvCode";
+}
+
+namespace {
+
 V OmBswGetData(com::Dictionary& request) {
   const long period = FilterPeriod(*RequestFilter(request));
   const std::string begin = GetPeriodDate(V(period), true), end = GetPeriodDate(V(period), false);
-  return TakeRows(request,
-                  "select o.iRealCOID, l.cInvCode, sum(l.iQuantity) as qty, sum(l.iPrice) as amount from rdrecord h "
-                  "join rdrecords l on l.ID = h.ID join pl_CO_OMCOReal o on o.MODetailsID = l.iOMoDID and o.iPeriod = " +
-                      std::to_string(period) + " where h.bRdFlag = 0 and h.cBusType = N'委外发料' and h.dDate >= " +
-                      SqlQuote(begin) + " and h.dDate <= " + SqlQuote(end) + " group by o.iRealCOID, l.cInvCode");
+  return TakeRows(request, OutsourcingIssuesQuery(period, begin, end));
 }
 
 V OmBswLastPeriod(com::Dictionary& request) {

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
@@ -92,21 +95,88 @@ std::string MarkParameters(const std::string& text, size_t* count) {
   return out;
 }
 
-// A parameter that is a stored value on its own ("tsql_store(?3, 10904)") is converted here, in
-// the bind, instead of by a call in the statement for every row.
-std::string TakeStorage(const std::string& sql, size_t count, std::vector<long long>* codes) {
-  codes->assign(count, 0);
-  std::string out = sql;
-  for (size_t n = 1; n <= count; ++n) {
-    std::string head = "tsql_store(?" + std::to_string(n) + ", ";
-    size_t at = out.find(head);
-    if (at == std::string::npos || out.find(head, at + 1) != std::string::npos) continue;
-    size_t digits = at + head.size(), end = digits;
-    while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
-    if (end == digits || end >= out.size() || out[end] != ')') continue;
-    (*codes)[n - 1] = std::stoll(out.substr(digits, end - digits));
-    out.replace(at, end + 1 - at, "?" + std::to_string(n));
+// The "?n" markers of a translated text in place of their literals (Marker): each must stand there
+// once. The text is read once, however many parameters a statement has (a block of locks binds
+// thousands). Throws naming the first parameter that cannot be placed.
+std::string PlaceParameters(const std::string& sql, size_t count, const std::string& original) {
+  static const std::string kHead = "'{morvane-parameter-";
+  struct Found {
+    size_t at, size, n;
+  };
+  std::vector<Found> found;
+  std::vector<unsigned> seen(count + 1, 0);
+  for (size_t at = sql.find(kHead); at != std::string::npos; at = sql.find(kHead, at + 1)) {
+    size_t end = at + kHead.size(), n = 0;
+    while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])) && n <= count)
+      n = n * 10 + static_cast<size_t>(sql[end++] - '0');
+    if (n < 1 || n > count || sql.compare(end, 2, "}'") != 0 || Marker(n).size() != end + 2 - at) continue;
+    found.push_back({at, end + 2 - at, n});
+    ++seen[n];
   }
+  // Of two markers that share a quote, the one placed second is gone once the first is replaced.
+  for (size_t i = 1; i < found.size(); ++i)
+    if (found[i].at < found[i - 1].at + found[i - 1].size) seen[std::max(found[i].n, found[i - 1].n)] = 0;
+  std::string out;
+  out.reserve(sql.size());
+  size_t from = 0;
+  for (const Found& f : found) {
+    if (seen[f.n] != 1) continue;
+    out.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
+    from = f.at + f.size;
+  }
+  out.append(sql, from, std::string::npos);
+  for (size_t n = 1; n <= count; ++n) {
+    if (seen[n] == 1) continue;
+    // The text as the markers before this one left it.
+    std::string shown;
+    from = 0;
+    for (const Found& f : found) {
+      if (f.n >= n || seen[f.n] != 1) continue;
+      shown.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
+      from = f.at + f.size;
+    }
+    shown.append(sql, from, std::string::npos);
+    throw com::Error(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.",
+                     "morvane.db", "SQL: " + shown + "\nOriginal SQL: " + original);
+  }
+  return out;
+}
+
+// A parameter that is a stored value on its own ("tsql_store(?3, 10904)") is converted here, in
+// the bind, instead of by a call in the statement for every row. One that stands in the text more
+// than once keeps its calls. The text is read once, as PlaceParameters reads it.
+std::string TakeStorage(const std::string& sql, size_t count, std::vector<long long>* codes) {
+  static const std::string kHead = "tsql_store(?";
+  codes->assign(count, 0);
+  struct Found {
+    size_t at, end, n, codeAt;
+  };
+  std::vector<Found> found;
+  std::vector<unsigned> seen(count + 1, 0);
+  for (size_t at = sql.find(kHead); at != std::string::npos; at = sql.find(kHead, at + kHead.size())) {
+    size_t digits = at + kHead.size(), end = digits;
+    while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+    // The parameter's number as its marker writes it, then ", ".
+    if (end == digits || sql[digits] == '0' || end - digits > 19 || sql.compare(end, 2, ", ") != 0) continue;
+    const unsigned long long n = std::stoull(sql.substr(digits, end - digits));
+    if (n < 1 || n > count) continue;
+    ++seen[n];
+    // Its type's code, then the call's end.
+    size_t codeAt = end + 2, codeEnd = codeAt;
+    while (codeEnd < sql.size() && std::isdigit(static_cast<unsigned char>(sql[codeEnd]))) ++codeEnd;
+    if (codeEnd == codeAt || codeEnd >= sql.size() || sql[codeEnd] != ')') continue;
+    found.push_back({at, codeEnd + 1, static_cast<size_t>(n), codeAt});
+  }
+  std::string out;
+  out.reserve(sql.size());
+  size_t from = 0;
+  for (const Found& f : found) {
+    if (seen[f.n] != 1) continue;
+    (*codes)[f.n - 1] = std::stoll(sql.substr(f.codeAt, f.end - 1 - f.codeAt));
+    out.append(sql, from, f.at - from).append("?" + std::to_string(f.n));
+    from = f.end;
+  }
+  out.append(sql, from, std::string::npos);
   return out;
 }
 
@@ -250,13 +320,7 @@ StatementResult Command::Run(bool describeColumns) {
         ~Reset() { c.SetOriginal(""); }
       } reset{c};
       std::string sql = c.Session().TranslateQuery(marked);
-      for (size_t n = 1; n <= markers; ++n) {
-        std::string m = Marker(n);
-        size_t at = sql.find(m);
-        if (at == std::string::npos || sql.find(m, at + 1) != std::string::npos)
-          throw com::Error(kErrProvider, "Parameter " + std::to_string(n) + " of the command could not be placed in the translated text.", "morvane.db", "SQL: " + sql + "\nOriginal SQL: " + CommandText);
-        sql.replace(at, m.size(), "?" + std::to_string(n));
-      }
+      sql = PlaceParameters(sql, markers, CommandText);
       if (static_cast<long>(markers) != parameters_.Count())
         com::Raise(kErrArguments, com::Message("Norv.db.3001.markers", "The command text has {0} parameter markers but {1} parameters were appended.", {std::to_string(markers), std::to_string(parameters_.Count())}), "morvane.db");
       translated_ = TakeStorage(sql, markers, &storeCodes_);

@@ -1,7 +1,12 @@
 #include "platform/ui/grid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "platform/ui/interactions.h"
@@ -47,12 +52,16 @@ void FlexGrid::Resize() {
     if (rowStyles_[r]) spareStyles_.push_back(std::move(rowStyles_[r]));
   rowStyles_.resize(rows);
   if (cols == stride_) {
+    if (rows * cols < cells_.size()) ForgetFrom(rows * cols);
     cells_.resize(rows * cols);
   } else {
     std::vector<Cell> laid(rows * cols);
     const size_t oldRows = stride_ ? cells_.size() / stride_ : 0;
-    for (size_t r = 0; r < std::min(rows, oldRows); ++r)
-      for (size_t c = 0; c < std::min(cols, stride_); ++c) laid[r * cols + c] = std::move(cells_[r * stride_ + c]);
+    for (size_t r = 0; r < oldRows; ++r)
+      for (size_t c = 0; c < stride_; ++c) {
+        if (r < rows && c < cols) laid[r * cols + c] = cells_[r * stride_ + c];
+        else Forget(cells_[r * stride_ + c]);
+      }
     cells_ = std::move(laid);
     spareStyles_.clear();
     for (auto& looks : rowStyles_) {
@@ -63,11 +72,108 @@ void FlexGrid::Resize() {
     }
     stride_ = cols;
   }
+  DropForgottenTexts();
   colWidth_.resize(static_cast<size_t>(cols_), -1);
   colAlignment_.resize(static_cast<size_t>(cols_), 9);
   mergeCol_.resize(static_cast<size_t>(cols_), false);
   rowHeight_.resize(static_cast<size_t>(rows_), -1);
   mergeRow_.resize(static_cast<size_t>(rows_), false);
+}
+
+namespace {
+// Where a stored text starts, in the seven bytes after a cell's first.
+size_t StoredAt(const unsigned char* bytes) {
+  size_t at = 0;
+  for (int i = 7; i >= 1; --i) at = (at << 8) | bytes[i];
+  return at;
+}
+void SetStoredAt(unsigned char* bytes, size_t at) {
+  for (int i = 1; i <= 7; ++i) bytes[i] = static_cast<unsigned char>(at >> (8 * (i - 1)));
+}
+// A stored text's length before it: seven bits a byte, the last byte without the high bit.
+size_t LengthAt(const char* p, size_t* used) {
+  size_t length = 0;
+  int shift = 0;
+  size_t i = 0;
+  for (;; ++i, shift += 7) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    length |= static_cast<size_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) break;
+  }
+  *used = i + 1;
+  return length;
+}
+}  // namespace
+
+std::string_view FlexGrid::StoredText(const Cell& cell) const {
+  const char* p = texts_.data() + StoredAt(cell.bytes);
+  size_t used = 0;
+  const size_t length = LengthAt(p, &used);
+  return {p + used, length};
+}
+
+void FlexGrid::KeepInStore(Cell& cell, std::string_view text) {
+  // A text the store holds (one cell's text given to another) is copied before the store grows.
+  std::string own;
+  const auto from = reinterpret_cast<uintptr_t>(text.data()), base = reinterpret_cast<uintptr_t>(texts_.data());
+  if (!texts_.empty() && from >= base && from < base + texts_.size()) {
+    own.assign(text);
+    text = own;
+  }
+  const size_t at = texts_.size();
+  char length[10];
+  size_t used = 0;
+  for (size_t n = text.size();; n >>= 7) {
+    length[used++] = static_cast<char>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+    if (n < 0x80) break;
+  }
+  texts_.insert(texts_.end(), length, length + used);
+  texts_.insert(texts_.end(), text.begin(), text.end());
+  cell.bytes[0] = Cell::kInStore;
+  SetStoredAt(cell.bytes, at);
+  DropForgottenTexts();
+}
+
+size_t FlexGrid::StoredSize(const Cell& cell) const {
+  if (cell.bytes[0] != Cell::kInStore) return 0;
+  size_t used = 0;
+  const size_t length = LengthAt(texts_.data() + StoredAt(cell.bytes), &used);
+  return used + length;
+}
+
+void FlexGrid::Forget(const Cell& cell) { forgotten_ += StoredSize(cell); }
+
+void FlexGrid::ForgetFrom(size_t first) {
+  if (first * 2 >= cells_.size()) {
+    for (size_t i = first; i < cells_.size(); ++i) Forget(cells_[i]);
+    return;
+  }
+  // Most cells go (a listing emptied): what the few that stay hold is counted instead.
+  size_t held = 0;
+  for (size_t i = 0; i < first; ++i) held += StoredSize(cells_[i]);
+  forgotten_ = texts_.size() - held;
+}
+
+void FlexGrid::DropForgottenTexts() {
+  if (forgotten_ == 0) return;
+  if (forgotten_ == texts_.size()) {
+    texts_.clear();
+    forgotten_ = 0;
+    return;
+  }
+  if (forgotten_ * 2 < texts_.size() || forgotten_ < std::max<size_t>(cells_.size(), 4096)) return;
+  std::vector<char> held;
+  held.reserve(texts_.size() - forgotten_);
+  for (Cell& cell : cells_) {
+    if (cell.bytes[0] != Cell::kInStore) continue;
+    const auto from = texts_.begin() + static_cast<std::ptrdiff_t>(StoredAt(cell.bytes));
+    const size_t at = held.size();
+    held.insert(held.end(), from, from + static_cast<std::ptrdiff_t>(StoredSize(cell)));
+    SetStoredAt(cell.bytes, at);
+  }
+  // The store keeps its room for the texts to come (a listing emptied is filled again).
+  texts_.assign(held.begin(), held.end());
+  forgotten_ = 0;
 }
 
 void FlexGrid::SetRows(int n) {
@@ -140,7 +246,7 @@ void FlexGrid::SetColCellsBackColor(int col, int fromRow, long colour) {
   for (int row = fromRow; row < rows_; ++row) RowLooks(row)[static_cast<size_t>(col)].back = kept;
 }
 
-std::string FlexGrid::TextMatrix(int row, int col) const { return At(row, col).text; }
+std::string FlexGrid::TextMatrix(int row, int col) const { return std::string(TextMatrixRef(row, col)); }
 
 bool FlexGrid::MoveTo(int row, int col, bool byUser) {
   (void)byUser;
@@ -345,14 +451,14 @@ void FlexGrid::SetFormatString(const std::string& format) {
       h = h.substr(1);
     }
     if (align >= 0) colAlignment_[c] = align;
-    cells_[c].text = h;
+    Keep(cells_[c], h);
     colWidth_[c] = TextTwips(h);
   }
   if (semi != std::string::npos) {
     auto rowHeads = Split(format.substr(semi + 1), '|');
     if (static_cast<int>(rowHeads.size()) > rows_) SetRows(static_cast<int>(rowHeads.size()));
     for (size_t r = 0; r < rowHeads.size(); ++r)
-      if (!rowHeads[r].empty() || r > 0) cells_[r * stride_].text = rowHeads[r];
+      if (!rowHeads[r].empty() || r > 0) Keep(cells_[r * stride_], rowHeads[r]);
   }
 }
 
@@ -366,7 +472,7 @@ void FlexGrid::AddItem(const std::string& text, int row) {
   ++rows_;
   auto parts = Split(text, '\t');
   for (size_t c = 0; c < parts.size() && c < static_cast<size_t>(cols_); ++c)
-    cells_[static_cast<size_t>(row) * stride_ + c].text = parts[c];
+    Keep(cells_[static_cast<size_t>(row) * stride_ + c], parts[c]);
   if (row <= row_ && row >= fixedRows_) {
     ++row_;
     rowSel_ = row_;
@@ -379,7 +485,9 @@ void FlexGrid::RemoveItem(int row) {
   if (rows_ - 1 < fixedRows_ || (row < fixedRows_))
     com::Raise(30015, "Can not remove last non-fixed row", Name());
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * stride_);
+  for (auto cell = first; cell != first + static_cast<std::ptrdiff_t>(stride_); ++cell) Forget(*cell);
   cells_.erase(first, first + static_cast<std::ptrdiff_t>(stride_));
+  DropForgottenTexts();
   rowStyles_.erase(rowStyles_.begin() + row);
   rowHeight_.erase(rowHeight_.begin() + row);
   mergeRow_.erase(mergeRow_.begin() + row);
@@ -392,7 +500,9 @@ void FlexGrid::RemoveItem(int row) {
 }
 
 void FlexGrid::Clear() {
-  for (auto& c : cells_) c.text.clear();
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  texts_.clear();
+  forgotten_ = 0;
 }
 
 void FlexGrid::SetMouse(int row, int col) {
@@ -590,7 +700,7 @@ std::string SuperGrid::DressNumber(int col, const std::string& text) const {
 // A cell shows what is typed into it as typed; once a refusal has put its stored text back (the
 // edit still pending, its text in EditText) it shows that by its column's rule like every other.
 std::string SuperGrid::ShownText(int row, int col) const {
-  const std::string& text = TextMatrixRef(row, col);
+  const std::string text(TextMatrixRef(row, col));
   if (row == 0 || (editing_ && row == editRow_ && col == editCol_ && text != oldText_)) return text;
   return DressNumber(col, text);
 }

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/control.h"
@@ -48,8 +50,8 @@ class FlexGrid : public Control {
   // Cells. An index out of range is error 381.
   std::string TextMatrix(int row, int col) const;
   // The same without a copy; valid until the grid's cells change.
-  const std::string& TextMatrixRef(int row, int col) const { return At(row, col).text; }
-  void SetTextMatrix(int row, int col, std::string text) { At(row, col).text = std::move(text); }
+  std::string_view TextMatrixRef(int row, int col) const { return TextOf(At(row, col)); }
+  void SetTextMatrix(int row, int col, std::string_view text) { Keep(At(row, col), text); }
   std::string Text() const { return TextMatrix(row_, col_); }
   void SetText(const std::string& text) { SetTextMatrix(row_, col_, text); }
   // What the cell shows on screen, in print and in an export: its text, dressed by the editing
@@ -193,8 +195,13 @@ class FlexGrid : public Control {
       : Control(form, std::move(type), std::move(name), index) {
     Resize();
   }
+  // A cell's text: one of up to seven bytes in the cell itself, after its length; a longer one in
+  // the grid's store of texts (kInStore, then where it starts there, in seven bytes). A listing's
+  // million cells take eight bytes each and their longer texts, without an allocation per cell.
   struct Cell {
-    std::string text;
+    static constexpr unsigned char kInStore = 0xFF;
+    static constexpr size_t kInline = 7;
+    unsigned char bytes[8] = {};
   };
   // A cell's own look. Most rows have none: the looks are kept apart from the texts, by row, and
   // a row holds them only once one of its cells has one.
@@ -214,6 +221,18 @@ class FlexGrid : public Control {
   const Cell& At(int row, int col) const {
     CheckCell(row, col);
     return cells_[static_cast<size_t>(row) * stride_ + static_cast<size_t>(col)];
+  }
+  std::string_view TextOf(const Cell& cell) const {
+    if (cell.bytes[0] != Cell::kInStore) return {reinterpret_cast<const char*>(cell.bytes + 1), cell.bytes[0]};
+    return StoredText(cell);
+  }
+  void Keep(Cell& cell, std::string_view text) {
+    if (cell.bytes[0] == Cell::kInStore) Forget(cell);
+    if (text.size() > Cell::kInline) return KeepInStore(cell, text);
+    Cell kept;  // made apart: the text may be the cell's own
+    kept.bytes[0] = static_cast<unsigned char>(text.size());
+    if (!text.empty()) std::memcpy(kept.bytes + 1, text.data(), text.size());
+    cell = kept;
   }
   const CellStyle& StyleAt(int row, int col) const;
   CellStyle& StyleFor(int row, int col);
@@ -244,7 +263,18 @@ class FlexGrid : public Control {
   int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
   int mouseRow_ = 0, mouseCol_ = 0;
   long defaultRowHeight_ = 240;
+  std::string_view StoredText(const Cell& cell) const;
+  size_t StoredSize(const Cell& cell) const;  // the bytes its text takes in the store (0: none)
+  void KeepInStore(Cell& cell, std::string_view text);
+  // The cell's text in the store is no longer held (the cell goes or takes another text).
+  void Forget(const Cell& cell);
+  void ForgetFrom(size_t first);  // the cells from `first` on
+  // Texts no cell holds are dropped from the store once they are most of it (and no fewer bytes than
+  // there are cells, so that the pass over the cells is paid for by what was dropped).
+  void DropForgottenTexts();
   std::vector<Cell> cells_;  // row-major, `stride_` cells a row
+  std::vector<char> texts_;  // the longer texts of the cells, each after its length
+  size_t forgotten_ = 0;     // bytes of texts_ that no cell holds
   std::vector<std::unique_ptr<CellStyle[]>> rowStyles_;  // a row's `stride_` looks, or none
   std::vector<std::unique_ptr<CellStyle[]>> spareStyles_;  // blocks of `stride_` looks for reuse
   size_t stride_ = 0;

@@ -324,6 +324,38 @@ TEST_F(CommandTest, RealsIntoExactColumnsRoundAndStopAtTheirRange) {
   }
 }
 
+// A command of thousands of markers (a block of rows in one insert) binds each value in its own
+// place, each stored as its column's type stores it; a marker whose place the translated text holds
+// twice (a text of the statement spelling the marker's own literal) is named, and nothing runs.
+TEST_F(CommandTest, ThousandsOfMarkersEachBindInTheirPlace) {
+  Ddl(*conn_, "CREATE TABLE block (k int, m money, t nvarchar(20) COLLATE SQLSRV)");
+  const int rows = 1500;
+  Command cmd;
+  cmd.ActiveConnection = conn_;
+  cmd.CommandText = "insert into block (k, m, t) values ";
+  for (int i = 0; i < rows; ++i) cmd.CommandText += std::string(i ? "," : "") + "(?, ?, ?)";
+  auto& ps = cmd.GetParameters();
+  for (int i = 0; i < rows; ++i) {
+    ps.Append(cmd.CreateParameter("", adInteger, adParamInput, 0, com::Variant(i)));
+    ps.Append(cmd.CreateParameter("", adDouble, adParamInput, 0, com::Variant(i + 0.00005)));  // money: 4 places
+    ps.Append(cmd.CreateParameter("", adVarWChar, adParamInput, 20, com::Variant("r" + std::to_string(i))));
+  }
+  long affected = 0;
+  cmd.Execute(&affected, adExecuteNoRecords);
+  EXPECT_EQ(affected, rows);
+  EXPECT_EQ(Count(*conn_, "block", "m = k + 0.0001 and t = 'r' || k"), rows);
+  EXPECT_EQ(Count(*conn_, "block", "k = 1499 and m = 1499.0001 and t = 'r1499'"), 1);
+
+  Command twice;
+  twice.ActiveConnection = conn_;
+  twice.CommandText = "delete from block where t <> '{morvane-parameter-1}' and k >= ?";
+  twice.GetParameters().Append(twice.CreateParameter("", adInteger, adParamInput, 0, com::Variant(0)));
+  EXPECT_NE(ErrorText([&] { twice.Execute(nullptr, adExecuteNoRecords); })
+                .find("Parameter 1 of the command could not be placed in the translated text."),
+            std::string::npos);
+  EXPECT_EQ(Count(*conn_, "block"), rows);
+}
+
 // A command given another connection runs there, not on the statement its last connection kept.
 TEST_F(CommandTest, AnotherConnectionRunsTheCommandOnItsOwnDatabase) {
   CreateDatabase(folder_, "other");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,73 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   g.AddItem("");
   EXPECT_EQ(g.CellBackColorAt(3, 1), 0);  // a row added later has none
   EXPECT_EQ(ComErrorOf([&] { g.SetColCellsBackColor(4, 1, 0xD0D0D0); }), 381);
+}
+
+// A cell keeps any text whole, short or long, through every change of the grid: texts written
+// over and over (the store drops the ones no cell holds), a cell given another's text or its own,
+// rows removed, inserted, cut away and grown, columns narrowed and widened, Clear. Checked against a
+// plain copy of what each cell should hold after every step.
+TEST_F(GridTest, EveryTextStaysWholeWhateverIsWrittenOverOrCut) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  const std::vector<std::string> texts = {
+      "", "a", "1234567", "12345678", "结转", "结转本期发生人工费用", std::string(127, 'x'), std::string(128, 'y'),
+      std::string(16384, 'z') + "end"};
+  std::vector<std::vector<std::string>> model;
+  auto check = [&](const std::string& step) {
+    ASSERT_EQ(g.Rows(), static_cast<int>(model.size())) << step;
+    for (int r = 0; r < g.Rows(); ++r) {
+      ASSERT_EQ(g.Cols(), static_cast<int>(model[r].size())) << step;
+      for (int c = 0; c < g.Cols(); ++c) {
+        ASSERT_EQ(g.TextMatrix(r, c), model[r][c]) << step << " at " << r << "," << c;
+        ASSERT_EQ(g.TextMatrixRef(r, c), model[r][c]) << step << " at " << r << "," << c;
+      }
+    }
+  };
+  auto set = [&](int r, int c, const std::string& text) {
+    g.SetTextMatrix(r, c, text);
+    model[r][c] = text;
+  };
+  g.SetCols(4);
+  g.SetRows(60);
+  model.assign(60, std::vector<std::string>(4));
+  for (int r = 0; r < 60; ++r)
+    for (int c = 0; c < 4; ++c) set(r, c, texts[(r * 4 + c) % texts.size()] + (r % 3 ? "" : std::to_string(r)));
+  check("filled");
+  // One cell written over thousands of times: what it held before goes, the others stay.
+  for (int i = 0; i < 3000; ++i) set(5, 1, std::string(40 + i % 60, static_cast<char>('a' + i % 26)));
+  set(6, 2, "");
+  check("written over");
+  // A cell given a text the grid holds: another cell's, its own, short and long.
+  for (auto [from, to] : {std::pair{8, 9}, std::pair{2, 2}, std::pair{9, 9}, std::pair{1, 0}}) {
+    const int r = 10 + from;
+    g.SetTextMatrix(r, to % 4, g.TextMatrixRef(r - 1, from % 4));
+    model[r][to % 4] = model[r - 1][from % 4];
+    g.SetTextMatrix(r, (to + 1) % 4, g.TextMatrixRef(r, (to + 1) % 4));
+  }
+  check("given the grid's own texts");
+  g.RemoveItem(3);
+  model.erase(model.begin() + 3);
+  g.AddItem(texts[5] + "\t" + texts[8] + "\t\t" + texts[3], 7);
+  model.insert(model.begin() + 7, {texts[5], texts[8], "", texts[3]});
+  check("a row removed and one inserted");
+  g.SetCols(2);
+  for (auto& row : model) row.resize(2);
+  g.SetCols(5);
+  for (auto& row : model) row.resize(5);
+  set(4, 4, texts[7]);
+  check("narrowed and widened");
+  g.SetRows(2);  // a listing emptied to its heading and filled again
+  model.resize(2);
+  check("cut");
+  g.SetRows(40);
+  model.resize(40, std::vector<std::string>(5));
+  for (int r = 2; r < 40; ++r) set(r, r % 5, texts[r % texts.size()]);
+  check("filled again");
+  g.Clear();
+  for (auto& row : model) std::fill(row.begin(), row.end(), "");
+  check("cleared");
+  set(1, 1, texts[6]);
+  check("after Clear");
 }
 
 TEST_F(GridTest, MovingTheCurrentCellRaisesRowColChangeAlsoFromCode) {
