@@ -1126,6 +1126,8 @@ class Translator {
       } else if (f == "sum") {
         // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
+      }
+      if (f == "sum") {
         // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
         e.sql = Typed('N', x.term, "tsql_typed(", "") + e.sql + Typed('N', x.term, ", " + std::string(1, kMarkScale) + ")", "");
       }
