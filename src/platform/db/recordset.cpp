@@ -86,13 +86,7 @@ class WordScan {
   size_t i_ = 0;
 };
 
-// `word` is the lower-case keyword `lower`, in any case.
-bool IsWord(std::string_view word, std::string_view lower) {
-  if (word.size() != lower.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (com::AsciiLower(word[i]) != lower[i]) return false;
-  return true;
-}
+using tsql::IsWord;
 
 bool StartsQuery(std::string_view sql) {
   std::string_view word;

@@ -191,13 +191,7 @@ std::shared_ptr<ScratchDatabase> ScratchDatabase::Open(const std::string& path) 
 
 namespace {
 
-// Whether `word` is `lower` in any letter case.
-bool IsWord(std::string_view word, std::string_view lower) {
-  if (word.size() != lower.size()) return false;
-  for (size_t k = 0; k < lower.size(); ++k)
-    if (com::AsciiLower(word[k]) != lower[k]) return false;
-  return true;
-}
+using tsql::IsWord;
 
 // The pieces of a statement but its blanks and comments.
 std::vector<tsql::Piece> Pieces(std::string_view sql) {

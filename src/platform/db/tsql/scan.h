@@ -191,6 +191,16 @@ class Scanner {
   size_t i_ = 0;
 };
 
+// Whether `word` is the lower-case keyword `lower`, in any letter case.
+inline bool IsWord(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
+  }
+  return true;
+}
+
 // The text inside a String or QuotedName piece, its doubled closing characters made single.
 inline std::string Unquoted(std::string_view piece, bool national) {
   if (national) piece.remove_prefix(1);
