@@ -644,7 +644,15 @@ class Translator {
   // as `open l middle r close` gives it
   static std::string ExactOr(char op, const Ex& l, const Ex& r, const std::string& term, const std::string& open,
                              const std::string& middle, const std::string& close) {
+    if (term == UnknownTerm()) return open + l.sql + middle + r.sql + close;
     const std::string purpose = std::string("E") + op, code(1, kMarkScale);
+    if (!TermNamesColumns(term)) {
+      // no column: decided here, once
+      const std::string exact = TypedChoice(purpose + term, TypeOfTerm(term, nullptr), code, "");
+      if (exact.empty()) return open + l.sql + middle + r.sql + close;
+      const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
+      return "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + exact + ")";
+    }
     const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
     return Typed(purpose, term, "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", ", open) + l.sql +
            Typed(purpose, term, ", ", middle) + r.sql + Typed(purpose, term, scales + code + ")", close);
@@ -919,10 +927,13 @@ class Translator {
       if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
     }
     std::string sql = start;
+    std::pair<std::string, std::string> as;
     for (size_t i = 0; i < values.size(); ++i) {
       const Ex& v = values[i];
-      const bool text = v.term.rfind("kt", 0) == 0;
-      sql += heads[i] + (text && !term.empty() ? TextAs(v.sql, term) : v.sql);
+      const bool text = v.term.rfind("kt", 0) == 0 && !term.empty();
+      if (text && as.first.empty() && as.second.empty()) as = TextAs(term);
+      sql += heads[i];
+      sql += text ? as.first + v.sql + as.second : v.sql;
     }
     Ex e{sql + " END"};
     e.typeHint = hint;
@@ -931,12 +942,12 @@ class Translator {
     return e;
   }
 
-  // A text `sql` as a value of the type `term` is: an integer, a decimal or money, a float; the
-  // text itself under a text.
-  static std::string TextAs(const std::string& sql, const std::string& term) {
-    return Typed('I', term, "tsql_to_int(" + sql + ", 'int')",
-                 Typed('S', term, "tsql_to_decimal(" + sql + ", 38, " + std::string(1, kMarkScale) + ")",
-                       Typed('F', term, "tsql_to_float(" + sql + ")", sql)));
+  // What goes before and after a text to make it a value of the type `term` is: an integer, a
+  // decimal or money, a float; nothing under a text.
+  static std::pair<std::string, std::string> TextAs(const std::string& term) {
+    return {Typed('I', term, "tsql_to_int(", Typed('S', term, "tsql_to_decimal(", Typed('F', term, "tsql_to_float(", ""))),
+            Typed('I', term, ", 'int')",
+                  Typed('S', term, ", 38, " + std::string(1, kMarkScale) + ")", Typed('F', term, ")", "")))};
   }
 
   // A length, precision or scale: digits only and at most SQL Server's largest.
@@ -1598,17 +1609,22 @@ class Translator {
       }
       // a text branch (a variable's, a function's, a text column's) under a number converts to the
       // union's type, or fails, as a literal does
+      auto mayBeText = [](const SelectItem& it) {
+        return it.literal.empty() && (it.term.rfind("kt", 0) == 0 || TermNamesColumns(it.term));
+      };
+      if (std::none_of(cores.begin(), cores.end(), [&](const SelectCore& c) { return mayBeText(c.items[i]); })) continue;
       std::string term;
       for (const auto& core : cores) term = term.empty() ? core.items[i].term : OpTerm('h', term, core.items[i].term);
       if (term == UnknownTerm() || term.rfind("kt", 0) == 0) continue;
+      const auto [before, after] = TextAs(term);
       for (auto& core : cores) {
         SelectItem& it = core.items[i];
-        const bool text = it.term.rfind("kt", 0) == 0;
-        if (!it.literal.empty() || (!text && !TermNamesColumns(it.term))) continue;
+        if (!mayBeText(it)) continue;
         const std::string alias = " AS " + db::QuoteIdentifier(it.outName);
         if (it.sql.size() < alias.size() || it.sql.compare(it.sql.size() - alias.size(), alias.size(), alias) != 0) continue;
-        const std::string raw = it.sql.substr(0, it.sql.size() - alias.size());
-        it.sql = (text ? TextAs(raw, term) : Typed('T', it.term, TextAs(raw, term), raw)) + alias;
+        it.sql.resize(it.sql.size() - alias.size());
+        const bool text = it.term.rfind("kt", 0) == 0;
+        it.sql = (text ? before : Typed('T', it.term, before, "")) + it.sql + (text ? after : Typed('T', it.term, after, "")) + alias;
       }
     }
   }
