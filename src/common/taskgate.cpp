@@ -5,6 +5,7 @@
 #include "interfaces/login.h"
 #include "platform/com/error.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/tsql/scan.h"
 
 namespace ca {
 
@@ -59,19 +60,11 @@ std::string HeldByText(const std::string& reason) {
 std::string NamedByMenuCodes(const std::string& reason) {
   // The reason names codes as words of letters and digits; each lock code among them is replaced.
   std::string named;
-  auto isWordChar = [](char ch) {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
-  };
-  for (size_t i = 0; i < reason.size();) {
-    if (!isWordChar(reason[i])) {
-      named += reason[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < reason.size() && isWordChar(reason[end])) ++end;
-    const std::string word = reason.substr(i, end - i);
-    named += word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0 ? MenuCodeOfLock(word) : word;
-    i = end;
+  db::tsql::Scanner scan(reason, db::tsql::ScanMode{false, false, true});
+  for (db::tsql::Piece p = scan.Next(); p.kind != db::tsql::Piece::End; p = scan.Next()) {
+    const std::string word(scan.Text(p));
+    const bool code = p.kind == db::tsql::Piece::Word && word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0;
+    named += code ? MenuCodeOfLock(word) : word;
   }
   return named;
 }

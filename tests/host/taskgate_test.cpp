@@ -189,6 +189,14 @@ TEST(ApplyTask, ACompanyHeldByAnotherProgramIsSaidInWords) {
   EXPECT_FALSE(ca::G().gRunningFuncs->Exists(com::Variant("CA0314")));
 }
 
+// A refusal's reason is running text: a lock code is a word wherever it stands, next to Chinese,
+// inside quotes or between comment marks; a "?" is a character like any other.
+TEST(ApplyTask, EveryLockCodeOfAReasonIsNamedByItsMenuCode) {
+  ca::G().gTextService = std::make_shared<suite::Texts>(MORVANE_RES_DIR, "zh-CN");
+  EXPECT_EQ(ca::HeldByText("功能CA0602正被用户'CA0603'使用 /* CA07 */ -- CA08? CA0412"),
+            "功能CA0618正被用户'CA0617'使用 /* CA0615 */ -- CA0616? CA0412请等该用户退出此功能后再打开。");
+}
+
 TEST(ReleaseTask, AlwaysReleasesAndClearsWithoutAWord) {
   FakeHost h;
   ASSERT_TRUE(ca::ApplyTask("CA0602"));

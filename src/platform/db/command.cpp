@@ -11,6 +11,7 @@
 #include "platform/com/messages.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/recordset.h"
+#include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/types.h"
 
@@ -60,37 +61,12 @@ std::string Marker(size_t n) { return "'{morvane-parameter-" + std::to_string(n)
 // dialect translator carries through unchanged; they are turned into SQLite parameters afterwards.
 std::string MarkParameters(const std::string& text, size_t* count) {
   std::string out;
+  out.reserve(text.size() + 16);
   *count = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\'' || c == '"' || c == '[') {
-      char close = c == '[' ? ']' : c;
-      size_t j = i + 1;
-      while (j < text.size()) {
-        if (text[j] == close) {
-          if (close != ']' && j + 1 < text.size() && text[j + 1] == close) {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
-      out += text.substr(i, j + 1 - i);
-      i = j + 1;
-    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-      size_t j = text.find('\n', i);
-      if (j == std::string::npos) j = text.size();
-      out += text.substr(i, j - i);
-      i = j;
-    } else if (c == '?') {
-      out += Marker(++*count);
-      ++i;
-    } else {
-      out += c;
-      ++i;
-    }
+  tsql::Scanner scan(text, tsql::ScanMode{true, false, false});
+  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; p = scan.Next()) {
+    if (p.kind == tsql::Piece::Parameter) out += Marker(++*count);
+    else out += scan.Text(p);
   }
   return out;
 }

@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <map>
+#include <string_view>
 
 #include "platform/com/error.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/db/types.h"
 #include "platform/com/ascii.h"
@@ -104,21 +106,10 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
       continue;  // N'...' is a plain text here
     }
     if (c == '\'' || c == '"') {
-      std::string text;
-      size_t j = i + 1;
-      for (; j < s.size(); ++j) {
-        if (s[j] == c) {
-          if (j + 1 < s.size() && s[j + 1] == c) {
-            text += c;
-            ++j;
-            continue;
-          }
-          break;
-        }
-        text += s[j];
-      }
-      tokens.push_back({Tok::String, text});
-      i = j + 1;
+      // a quoted text (either quote), read as SQL reads one
+      const tsql::Piece quoted = tsql::Scanner(std::string_view(s).substr(i)).Next();
+      tokens.push_back({Tok::String, tsql::Unquoted(std::string_view(s).substr(i, quoted.length), false)});
+      i += quoted.length;
       continue;
     }
     if (c == '#') {

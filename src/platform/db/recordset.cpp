@@ -18,6 +18,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/criteria.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/tsql.h"
 #include "platform/db/types.h"
@@ -43,28 +44,17 @@ constexpr const char* kRowidAlias = "morvane_rowid_";
   com::Raise(kErrObjectClosed, com::Message("Norv.db.3704", "Operation is not allowed when the object is closed."), kSource);
 }
 
+// SQLite's text as the data layer reads it: "?" markers and `quoted` names.
+constexpr tsql::ScanMode kSqliteText{true, true, false};
+
 // The end of the quoted text or name, or the comment, that starts at `i` in `sql`; `i` when none
 // starts there. An unterminated one runs to the end.
 size_t SkipQuotedOrComment(std::string_view sql, size_t i) {
   const char c = sql[i];
-  if (c == '\'' || c == '"' || c == '`') {
-    size_t j = i + 1;
-    while (j < sql.size() && !(sql[j] == c && (j + 1 >= sql.size() || sql[j + 1] != c))) j += (sql[j] == c ? 2 : 1);
-    return std::min(j + 1, sql.size());
-  }
-  if (c == '[') {
-    size_t j = sql.find(']', i);
-    return j == std::string_view::npos ? sql.size() : j + 1;
-  }
-  if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-    size_t j = sql.find('\n', i);
-    return j == std::string_view::npos ? sql.size() : j + 1;
-  }
-  if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-    size_t j = sql.find("*/", i + 2);
-    return j == std::string_view::npos ? sql.size() : j + 2;
-  }
-  return i;
+  if (c != '\'' && c != '"' && c != '`' && c != '[' && c != '-' && c != '/' && c != 'N' && c != 'n') return i;
+  const tsql::Piece p = tsql::Scanner(sql.substr(i), kSqliteText).Next();
+  const bool skipped = p.kind == tsql::Piece::String || p.kind == tsql::Piece::QuotedName || p.kind == tsql::Piece::Comment;
+  return skipped ? i + p.length : i;
 }
 
 // The words of `sql` outside quotes, brackets and comments, one at a time, with their offsets;
@@ -96,13 +86,7 @@ class WordScan {
   size_t i_ = 0;
 };
 
-// `word` is the lower-case keyword `lower`, in any case.
-bool IsWord(std::string_view word, std::string_view lower) {
-  if (word.size() != lower.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (com::AsciiLower(word[i]) != lower[i]) return false;
-  return true;
-}
+using tsql::IsWord;
 
 bool StartsQuery(std::string_view sql) {
   std::string_view word;
@@ -144,103 +128,77 @@ struct Shape {
 // when there is no literal to take out. `spans`, when given, gets where each parameter's literal
 // stands in `sql` (offset and length).
 std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::pair<size_t, size_t>>* spans = nullptr) {
-  auto identChar = [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
-  };
   Shape shape;
   shape.sql.reserve(sql.size());
   size_t copied = 0;  // sql[copied..] not yet in shape.sql
   int depth = 0;
-  bool inWhere = false, done = false;
-  const size_t n = sql.size();
-  size_t i = 0;
-  while (i < n && !done) {
-    const char c = sql[i];
-    if (c == '\'' ) {
-      size_t j = i + 1;
-      std::string value;
-      for (;;) {
-        if (j >= n) return std::nullopt;  // unterminated: let SQLite say so
-        if (sql[j] == '\'') {
-          if (j + 1 < n && sql[j + 1] == '\'') {
-            value += '\'';
-            j += 2;
-            continue;
-          }
-          break;
+  bool inWhere = false;
+  tsql::Scanner scan(sql, kSqliteText);
+  tsql::Piece before;  // the piece before the current one
+  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; before = p, p = scan.Next()) {
+    const std::string_view text = scan.Text(p);
+    const bool adjacent = before.kind != tsql::Piece::End && before.offset + before.length == p.offset;
+    switch (p.kind) {
+      case tsql::Piece::String: {
+        if (!p.closed) return std::nullopt;  // unterminated: let SQLite say so
+        if (p.national || (adjacent && before.kind == tsql::Piece::Word)) return std::nullopt;  // x'..': a blob
+        if (inWhere) {
+          shape.sql.append(sql, copied, p.offset - copied);
+          shape.sql += '?';
+          shape.binds.emplace_back(std::string(), com::Variant(tsql::Unquoted(text, false)));
+          if (spans) spans->emplace_back(p.offset, p.length);
+          copied = p.offset + p.length;
         }
-        value += sql[j++];
+        break;
       }
-      if (i > 0 && identChar(sql[i - 1])) return std::nullopt;  // x'..': a blob
-      if (inWhere) {
-        shape.sql.append(sql, copied, i - copied);
-        shape.sql += '?';
-        shape.binds.emplace_back(std::string(), com::Variant(std::move(value)));
-        if (spans) spans->emplace_back(i, j + 1 - i);
-        copied = j + 1;
+      case tsql::Piece::QuotedName:
+      case tsql::Piece::Comment:
+        if (!p.closed) return std::nullopt;
+        break;
+      case tsql::Piece::Parameter:
+      case tsql::Piece::Variable:
+        return std::nullopt;  // parameters of its own
+      case tsql::Piece::Symbol:
+        if (text == ":" || text == ";") return std::nullopt;  // a named parameter, or more than one statement
+        if (text == "(") ++depth;
+        if (text == ")" && --depth < 0) return std::nullopt;
+        break;
+      case tsql::Piece::Number: {
+        if (text[0] == '$') return std::nullopt;
+        // a number run into a name ("0x1F", "5e") is no literal of its own
+        const tsql::Piece after = tsql::Scanner(std::string_view(sql).substr(p.offset + p.length), kSqliteText).Next();
+        const bool runOn = after.kind == tsql::Piece::Word && after.offset == 0;
+        const bool whole = !runOn && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string_view::npos;
+        if (inWhere && whole) {
+          long long value = 0;
+          for (char d : text) value = value * 10 + (d - '0');
+          shape.sql.append(sql, copied, p.offset - copied);
+          shape.sql += '?';
+          shape.binds.emplace_back(std::string(), com::Variant(value));
+          if (spans) spans->emplace_back(p.offset, p.length);
+          copied = p.offset + p.length;
+        }
+        break;
       }
-      i = j + 1;
-    } else if (c == '"' || c == '`' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      size_t j = i + 1;
-      while (j < n && !(sql[j] == close && (close == ']' || j + 1 >= n || sql[j + 1] != close)))
-        j += (sql[j] == close ? 2 : 1);
-      if (j >= n) return std::nullopt;
-      i = j + 1;
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      size_t j = sql.find('\n', i);
-      i = j == std::string::npos ? n : j + 1;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      size_t j = sql.find("*/", i + 2);
-      if (j == std::string::npos) return std::nullopt;
-      i = j + 2;
-    } else if (c == '?' || c == ':' || c == '@' || c == '$' || c == '#' || c == ';') {
-      return std::nullopt;  // parameters (or more than one statement) of its own
-    } else if (c == '(') {
-      ++depth;
-      ++i;
-    } else if (c == ')') {
-      if (--depth < 0) return std::nullopt;
-      ++i;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
-      size_t j = i;
-      while (j < n && (identChar(sql[j]) || sql[j] == '.')) {
-        // an exponent's sign belongs to the number
-        if ((sql[j] == 'e' || sql[j] == 'E') && j + 1 < n && (sql[j + 1] == '+' || sql[j + 1] == '-')) ++j;
-        ++j;
+      case tsql::Piece::Word: {
+        if (text[0] == '#') return std::nullopt;
+        if (!inWhere) {
+          if (depth == 0 && IsWord(text, "where")) inWhere = true;
+        } else if (depth == 0 && (IsWord(text, "order") || IsWord(text, "group") || IsWord(text, "having") ||
+                                  IsWord(text, "limit") || IsWord(text, "window") || IsWord(text, "union") ||
+                                  IsWord(text, "intersect") || IsWord(text, "except") || IsWord(text, "returning"))) {
+          p.kind = tsql::Piece::End;  // the clause ends here
+        } else if (IsWord(text, "select") || IsWord(text, "values") || IsWord(text, "like") || IsWord(text, "glob") ||
+                   IsWord(text, "regexp") || IsWord(text, "match") || IsWord(text, "escape") ||
+                   IsWord(text, "likelihood") || IsWord(text, "likely") || IsWord(text, "unlikely")) {
+          return std::nullopt;
+        }
+        break;
       }
-      const std::string_view number(sql.data() + i, j - i);
-      const bool whole = number.size() <= 9 && number.find_first_not_of("0123456789") == std::string_view::npos;
-      if (inWhere && whole) {
-        long long value = 0;
-        for (char d : number) value = value * 10 + (d - '0');
-        shape.sql.append(sql, copied, i - copied);
-        shape.sql += '?';
-        shape.binds.emplace_back(std::string(), com::Variant(value));
-        if (spans) spans->emplace_back(i, j - i);
-        copied = j;
-      }
-      i = j;
-    } else if (identChar(c)) {
-      size_t j = i;
-      while (j < n && identChar(sql[j])) ++j;
-      const std::string_view word(sql.data() + i, j - i);
-      if (!inWhere) {
-        if (depth == 0 && IsWord(word, "where")) inWhere = true;
-      } else if (depth == 0 && (IsWord(word, "order") || IsWord(word, "group") || IsWord(word, "having") ||
-                                IsWord(word, "limit") || IsWord(word, "window") || IsWord(word, "union") ||
-                                IsWord(word, "intersect") || IsWord(word, "except") || IsWord(word, "returning"))) {
-        done = true;
-      } else if (IsWord(word, "select") || IsWord(word, "values") || IsWord(word, "like") || IsWord(word, "glob") ||
-                 IsWord(word, "regexp") || IsWord(word, "match") || IsWord(word, "escape") ||
-                 IsWord(word, "likelihood") || IsWord(word, "likely") || IsWord(word, "unlikely")) {
-        return std::nullopt;
-      }
-      i = j;
-    } else {
-      ++i;
+      default:
+        break;
     }
+    if (p.kind == tsql::Piece::End) break;
   }
   // A clause of very many literals is not a shape worth keeping.
   if (shape.binds.empty() || shape.binds.size() > 64 || depth < 0) return std::nullopt;

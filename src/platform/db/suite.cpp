@@ -3,13 +3,16 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
 #include "platform/db/diagnostics.h"
+#include "platform/db/tsql/scan.h"
 
 namespace db {
 
@@ -188,34 +191,28 @@ std::shared_ptr<ScratchDatabase> ScratchDatabase::Open(const std::string& path) 
 
 namespace {
 
-// The scanner of MapJetTypes: ASCII letters, digits and '_' make a word; blanks as SQL writes them.
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using tsql::IsWord;
 
-size_t SkipBlanks(std::string_view s, size_t i) {
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  return i;
-}
-
-// Whether `s` at `i` starts with the word `lower` in any letter case.
-bool StartsWithWord(std::string_view s, size_t i, std::string_view lower) {
-  if (s.size() - i < lower.size()) return false;
-  for (size_t k = 0; k < lower.size(); ++k)
-    if (com::AsciiLower(s[i + k]) != lower[k]) return false;
-  return true;
+// The pieces of a statement but its blanks and comments.
+std::vector<tsql::Piece> Pieces(std::string_view sql) {
+  std::vector<tsql::Piece> out;
+  tsql::Scanner scan(sql);
+  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; p = scan.Next())
+    if (p.kind != tsql::Piece::Space && p.kind != tsql::Piece::Comment) out.push_back(p);
+  return out;
 }
 
-// "create table" or "alter table" at the start, in any case, after any blanks.
+// "create table" or "alter table" at the start, in any case.
 bool IsTableDdl(std::string_view sql) {
-  size_t i = SkipBlanks(sql, 0);
-  if (StartsWithWord(sql, i, "create")) i += 6;
-  else if (StartsWithWord(sql, i, "alter")) i += 5;
-  else return false;
-  const size_t blanks = SkipBlanks(sql, i);
-  return blanks > i && StartsWithWord(sql, blanks, "table");
+  tsql::Scanner scan(sql);
+  std::string_view words[2];
+  for (int n = 0; n < 2;) {
+    const tsql::Piece p = scan.Next();
+    if (p.kind == tsql::Piece::End) return false;
+    if (p.kind == tsql::Piece::Space || p.kind == tsql::Piece::Comment) continue;
+    words[n++] = scan.Text(p);
+  }
+  return (IsWord(words[0], "create") || IsWord(words[0], "alter")) && IsWord(words[1], "table");
 }
 
 // The declaration a Jet type word stands for; null when the word is none.
@@ -227,72 +224,51 @@ const char* JetTypeOf(std::string_view word) {
       {"currency", "money"},            {"yesno", "bit"},
       {"counter", "INTEGER PRIMARY KEY AUTOINCREMENT"},
   };
-  for (const auto& [jet, declared] : kTypes) {
-    const std::string_view name(jet);
-    if (word.size() == name.size() && StartsWithWord(word, 0, name)) return declared;
-  }
+  for (const auto& [jet, declared] : kTypes)
+    if (IsWord(word, jet)) return declared;
   return nullptr;
-}
-
-// The words of `plain` (DDL outside quoted names) with their Jet types mapped: "TEXT (n)" is
-// nvarchar(n), a TEXT without a size nvarchar(255); a TEXT followed by anything else in
-// parentheses stays as written.
-void MapPlainDdl(std::string_view plain, std::string& out) {
-  size_t i = 0;
-  while (i < plain.size()) {
-    if (!IsWordChar(plain[i])) {
-      out += plain[i++];
-      continue;
-    }
-    size_t end = i;
-    while (end < plain.size() && IsWordChar(plain[end])) ++end;
-    const std::string_view word = plain.substr(i, end - i);
-    if (word.size() == 4 && StartsWithWord(word, 0, "text")) {
-      const size_t open = SkipBlanks(plain, end);
-      if (open >= plain.size() || plain[open] != '(') {
-        out += "nvarchar(255) COLLATE SQLSRV";
-        i = end;
-        continue;
-      }
-      const size_t digits = SkipBlanks(plain, open + 1);
-      size_t digitsEnd = digits;
-      while (digitsEnd < plain.size() && IsDigit(plain[digitsEnd])) ++digitsEnd;
-      const size_t close = SkipBlanks(plain, digitsEnd);
-      if (digitsEnd > digits && close < plain.size() && plain[close] == ')') {
-        out += "nvarchar(";
-        out += plain.substr(digits, digitsEnd - digits);
-        out += ") COLLATE SQLSRV";
-        i = close + 1;
-        continue;
-      }
-    } else if (const char* declared = JetTypeOf(word)) {
-      out += declared;
-      i = end;
-      continue;
-    }
-    out += word;
-    i = end;
-  }
 }
 
 }  // namespace
 
+// The words of the DDL (outside quoted names and texts) with their Jet types mapped: "TEXT (n)" is
+// nvarchar(n), a TEXT without a size nvarchar(255); a TEXT followed by anything else in
+// parentheses stays as written.
 std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
   if (!IsTableDdl(sql)) return sql;
-  // Mapped only outside quoted names ([...]) so a column called [Text] keeps its name.
+  const std::string_view text(sql);
+  const std::vector<tsql::Piece> pieces = Pieces(text);
+  auto at = [&](size_t k, std::string_view symbol) {
+    return k < pieces.size() && text.substr(pieces[k].offset, pieces[k].length) == symbol;
+  };
   std::string out;
   out.reserve(sql.size() + sql.size() / 2);
-  const std::string_view text(sql);
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t open = text.find('[', i);
-    MapPlainDdl(text.substr(i, open == std::string_view::npos ? std::string_view::npos : open - i), out);
-    if (open == std::string_view::npos) break;
-    size_t close = text.find(']', open);
-    if (close == std::string_view::npos) close = text.size() - 1;
-    out += text.substr(open, close - open + 1);
-    i = close + 1;
+  size_t copied = 0;  // text[copied..] not yet in out
+  auto replace = [&](size_t from, size_t to, std::string_view with) {
+    out.append(text.substr(copied, from - copied));
+    out += with;
+    copied = to;
+  };
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const tsql::Piece& p = pieces[k];
+    if (p.kind != tsql::Piece::Word) continue;
+    const std::string_view word = text.substr(p.offset, p.length);
+    if (IsWord(word, "text")) {
+      if (!at(k + 1, "(")) {
+        replace(p.offset, p.offset + p.length, "nvarchar(255) COLLATE SQLSRV");
+      } else if (k + 3 < pieces.size() && pieces[k + 2].kind == tsql::Piece::Number && at(k + 3, ")") &&
+                 text.substr(pieces[k + 2].offset, pieces[k + 2].length).find_first_not_of("0123456789") ==
+                     std::string_view::npos) {
+        const tsql::Piece& digits = pieces[k + 2];
+        replace(p.offset, pieces[k + 3].offset + 1,
+                "nvarchar(" + std::string(text.substr(digits.offset, digits.length)) + ") COLLATE SQLSRV");
+        k += 3;
+      }
+    } else if (const char* declared = JetTypeOf(word)) {
+      replace(p.offset, p.offset + p.length, declared);
+    }
   }
+  out.append(text.substr(copied));
   return out;
 }
 

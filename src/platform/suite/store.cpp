@@ -16,6 +16,7 @@
 #include "platform/db/handoff.h"
 #include "platform/com/ascii.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/tsql/scan.h"
 #include "platform/db/tsql/storage.h"
 #include "platform/db/tsql/tsql.h"
 
@@ -173,50 +174,41 @@ struct Word {
   std::string text;
 };
 
-bool IsNameByte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
-
 // The words of `sql`, comments and literals left out; false for a statement with named or
 // numbered parameters, whose binds this store does not give.
 bool ReadWords(const std::string& sql, std::vector<Word>& out) {
-  const size_t n = sql.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = static_cast<unsigned char>(sql[i]);
-    const char next = i + 1 < n ? sql[i + 1] : '\0';
-    if (std::isspace(c)) {
-      ++i;
-    } else if (c == '-' && next == '-') {
-      i = sql.find('\n', i);
-      if (i == std::string::npos) i = n;
-    } else if (c == '/' && next == '*') {
-      i = sql.find("*/", i + 2);
-      i = i == std::string::npos ? n : i + 2;
-    } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
-      const char close = c == '[' ? ']' : static_cast<char>(c);
-      std::string text;
-      for (++i; i < n; ++i) {
-        if (sql[i] != close) {
-          text += sql[i];
-        } else if (close != ']' && i + 1 < n && sql[i + 1] == close) {
-          text += close;
-          ++i;
-        } else {
-          break;
-        }
-      }
-      ++i;
-      if (c == '\'') out.push_back({Word::Other, "'"});
-      else out.push_back({Word::Name, com::AsciiLower(text)});
-    } else if (c == '?' || c == ':' || c == '@' || c == '$') {
-      if (c != '?' || (i + 1 < n && IsNameByte(static_cast<unsigned char>(next)))) return false;
-      out.push_back({Word::Mark, "?"});
-      ++i;
-    } else if (IsNameByte(c)) {
-      const size_t start = i;
-      while (i < n && IsNameByte(static_cast<unsigned char>(sql[i]))) ++i;
-      out.push_back({Word::Name, com::AsciiLower(sql.substr(start, i - start))});
-    } else {
-      out.push_back({Word::Other, std::string(1, static_cast<char>(c))});
-      ++i;
+  using db::tsql::Piece;
+  db::tsql::Scanner scan(sql, db::tsql::ScanMode{true, true, false});
+  Piece before;
+  for (Piece p = scan.Next(); p.kind != Piece::End; before = p, p = scan.Next()) {
+    const std::string_view text = scan.Text(p);
+    switch (p.kind) {
+      case Piece::Space:
+      case Piece::Comment:
+        break;
+      case Piece::String:
+        out.push_back({Word::Other, "'"});
+        break;
+      case Piece::QuotedName:
+        out.push_back({Word::Name, com::AsciiLower(db::tsql::Unquoted(text, false))});
+        break;
+      case Piece::Variable:
+        return false;  // @name
+      case Piece::Parameter:
+        out.push_back({Word::Mark, "?"});
+        break;
+      case Piece::Number:
+        // ?1: a numbered parameter; $name: a named one
+        if (text[0] == '$' || (before.kind == Piece::Parameter && before.offset + before.length == p.offset)) return false;
+        out.push_back({Word::Name, std::string(text)});
+        break;
+      case Piece::Word:
+        if (before.kind == Piece::Parameter && before.offset + before.length == p.offset) return false;
+        out.push_back({Word::Name, com::AsciiLower(std::string(text))});
+        break;
+      default:
+        if (text == ":") return false;  // :name
+        for (char c : text) out.push_back({Word::Other, std::string(1, c)});
     }
   }
   return true;
@@ -295,8 +287,34 @@ bool ReadWrite(const std::vector<Word>& w, WriteTargets& out) {
 // amount's places, refused beyond an amount's bound with SQL Server's text), by the one rule both
 // take; the store reads which column a "?" goes into from the statement, for the plain writes the
 // stand-ins make: an insert's values, an update's "column = ?".
-const Binds& Store::Stored(const std::string& sql, const Binds& binds, Binds& copy) {
+namespace {
+// Statements kept at most; the stand-ins' writes are few texts, most with "?" parameters, and one
+// whose text holds its values is dropped with the others when the cache is full.
+constexpr size_t kKeptStatements = 64;
+// Statements whose binds' columns are kept (every text with binds, queries too), at most.
+constexpr size_t kKeptBindTypes = 256;
+
+// The schema's version of the database `db` has open: it changes with every change of a table.
+long long SchemaVersion(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  long long version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    version = sqlite3_column_int64(st, 0);
+  }
+  sqlite3_finalize(st);
+  return version;
+}
+}  // namespace
+
+const Binds& Store::Stored(sqlite3* db, const std::string& sql, const Binds& binds, Binds& copy) {
   if (binds.empty()) return binds;
+  // the columns a statement's binds go into are read again once a table has changed (dropped and
+  // made again with other types)
+  const long long version = SchemaVersion(db);
+  if (version != bindVersion_) {
+    bindTypes_.clear();
+    bindVersion_ = version;
+  }
   auto kept = bindTypes_.find(sql);
   if (kept == bindTypes_.end()) {
     std::vector<Word> words;
@@ -315,6 +333,7 @@ const Binds& Store::Stored(const std::string& sql, const Binds& binds, Binds& co
         }
       }
     }
+    if (bindTypes_.size() >= kKeptBindTypes) bindTypes_.clear();
     kept = bindTypes_.emplace(sql, std::move(types)).first;
   }
   const Binds* out = &binds;
@@ -341,12 +360,6 @@ Store::~Store() {
   ForgetPrepared();
   sqlite3_close(db_);
 }
-
-namespace {
-// Statements kept at most; the stand-ins' writes are few texts, most with "?" parameters, and one
-// whose text holds its values is dropped with the others when the cache is full.
-constexpr size_t kKeptStatements = 64;
-}  // namespace
 
 sqlite3_stmt* Store::Prepare(sqlite3* db, const std::string& sql, bool& kept) {
   kept = db == db_;
@@ -410,9 +423,9 @@ void Store::Each(const std::string& sql, const Binds& binds, const EachRow& each
                  std::vector<db::ColumnInfo>* columnsOut) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
-  Binds copy;
-  const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
+  Binds copy;
+  const Binds& stored = Stored(db, sql, binds, copy);
   sqlite3_stmt* st = nullptr;
   ++statementsPrepared_;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) Fail(db, sql);
@@ -456,9 +469,9 @@ com::Variant Store::Scalar(const std::string& sql, const Binds& binds) {
 long long Store::Execute(const std::string& sql, const Binds& binds) {
   db::FailIfPlanned(sql);
   db::RequireTexts(sql, binds);
-  Binds copy;
-  const Binds& stored = Stored(sql, binds, copy);
   sqlite3* db = For();
+  Binds copy;
+  const Binds& stored = Stored(db, sql, binds, copy);
   bool kept = false;
   sqlite3_stmt* st = Prepare(db, sql, kept);
   last_ = db;

@@ -84,7 +84,7 @@ class Store {
   sqlite3* For();
   sqlite3* Own();
   // The binds as the columns they go into store them (see store.cpp).
-  const Binds& Stored(const std::string& sql, const Binds& binds, Binds& copy);
+  const Binds& Stored(sqlite3* db, const std::string& sql, const Binds& binds, Binds& copy);
   // A write statement prepared on `db`: on the store's own connection kept by its text and reset
   // for its next run (a voucher's rows are one insert run for each row), else fresh, for the
   // caller to finalize (`kept` false).
@@ -102,6 +102,7 @@ class Store {
   std::unordered_map<std::string, sqlite3_stmt*> prepared_;
   // For each write statement run, the storage rule of the column each "?" goes into.
   std::unordered_map<std::string, std::vector<db::tsql::StoreType>> bindTypes_;
+  long long bindVersion_ = -1;  // the schema's version bindTypes_ was read at
 };
 
 // Dates as the schema keeps them ("YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" text, or a serial) to a

@@ -173,6 +173,15 @@ TEST_F(CommandTest, PreparedTextCommandBindsParametersInOrder) {
   auto rs = query.Execute();
   EXPECT_EQ(rs->RecordCount(), 2);
   EXPECT_EQ(rs->Value("cName").ToString(), "n1");
+  // A "?" inside a quote, a bracketed name or a comment of either kind is no parameter: the text
+  // has one, bound to the one given.
+  Command marked;
+  marked.ActiveConnection = conn_;
+  marked.CommandText = "select cName as [a?] from costline /* iPeriod = ? */ where cName <> '?' -- ?\n and iPeriod >= ?";
+  marked.GetParameters().Append(marked.CreateParameter("p", adInteger, adParamInput, 4, com::Variant(2)));
+  auto one = marked.Execute();
+  EXPECT_EQ(one->RecordCount(), 1);
+  EXPECT_EQ(one->Value("a?").ToString(), "n2");
 }
 
 // A prepared command binds each row's values into the buffers of the row before: a shorter text

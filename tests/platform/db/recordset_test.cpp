@@ -949,6 +949,8 @@ TEST_F(RecordsetTest, TextsDifferingByALiteralShareOneStatement) {
       {"id in (select id from part where iQty = 10)", "A02"},
       {"iQty >= 0 order by cName desc", "b02,A02,C01,A01"},
       {"dDate = '2026-01-20'", "A02"},
+      {"cName <> '?' and id = 2 /* or id = ? */", "A02"},  // a "?" quoted or in a comment: no parameter
+      {"[cName] <> 'it''s ?' -- ?", "A01,A02,B01,b02,C01"},
   };
   for (const Case& c : kept) {
     const std::string text = std::string("select cCode, cName from part where ") + c.where;

@@ -200,6 +200,9 @@ TEST(ScratchDdl, MapsJetTypeWordsOnly) {
       {"create table t ([open text", "create table t ([open text"},
       {"insert into t values ('memo')", "insert into t values ('memo')"},
       {"select long from create_table", "select long from create_table"},
+      {"create table t (a long /* text */, b text default 'memo' -- currency\n, c text)",
+       "create table t (a int /* text */, b nvarchar(255) COLLATE SQLSRV default 'memo' -- currency\n, c nvarchar(255) "
+       "COLLATE SQLSRV)"},
   };
   for (const auto& [jet, declared] : cases) EXPECT_EQ(ScratchDatabase::MapJetTypes(jet), declared) << jet;
 }

@@ -84,6 +84,57 @@ TEST_F(StoreTest, MoneyIsStoredByTheModulesRule) {
       EXPECT_TRUE(store_->Query("select id from amounts where id = 9").rows.empty());
     }
   }
+
+  // A "?" inside a quote or a comment is no parameter: the money column still takes the third.
+  store_->Execute("insert into [amounts] (id, /* ? */ cName, md, nf) values (?, '?', ? -- ?\n, ?)",
+                  {com::Variant(4), com::Variant(1.23456), com::Variant(1.23456)});
+  const auto quoted = store_->Query("select cName, md, nf from amounts where id = 4");
+  ASSERT_EQ(quoted.rows.size(), 1u);
+  EXPECT_EQ(com::TextOf(quoted.rows[0][0]), "?");
+  EXPECT_EQ(quoted.rows[0][1].ToDouble(), 1.2346);
+  EXPECT_EQ(quoted.rows[0][2].ToDouble(), 1.23456);
+}
+
+// The columns a write's binds go into are read again after the schema changes: a money column
+// made again as a float stores what it is given, and a float made again as money rounds.
+TEST_F(StoreTest, AWritesColumnsAreReadAgainAfterTheSchemaChanges) {
+  const std::string insert = "insert into remade (id, amount) values (?, ?)";
+  const struct {
+    const char* type;
+    double stored;
+  } rounds[] = {{"money", 1.2346}, {"float", 1.23456}, {"money", 1.2346}};
+  for (int id = 1; const auto& r : rounds) {
+    SCOPED_TRACE(r.type);
+    store_->Execute("drop table if exists remade");
+    store_->Execute(std::string("create table remade (id integer primary key, amount ") + r.type + ")");
+    store_->Execute(insert, {com::Variant(id), com::Variant(1.23456)});
+    EXPECT_EQ(store_->Scalar("select amount from remade where id = ?", {com::Variant(id)}).ToDouble(), r.stored);
+    ++id;
+  }
+}
+
+// At most 64 write statements are kept prepared: a kept one runs again without a prepare, and
+// the 65th drops them all, so the first is prepared anew.
+TEST_F(StoreTest, KeepsAtMostSixtyFourWriteStatements) {
+  store_ = std::make_unique<suite::Store>(dir_, "cadata_001");  // none kept yet
+  auto write = [&](int n) {
+    store_->Execute("update amounts set md = ? where id = 1 /* " + std::to_string(n) + " */", {com::Variant(n)});
+  };
+  const size_t start = store_->StatementsPrepared();
+  for (int n = 1; n <= 64; ++n) write(n);
+  const size_t all = store_->StatementsPrepared();
+  EXPECT_GE(all - start, 64u);
+  write(1);
+  write(64);
+  EXPECT_EQ(store_->StatementsPrepared(), all);  // both kept
+  write(65);
+  const size_t full = store_->StatementsPrepared();
+  EXPECT_GT(full, all);
+  write(65);
+  EXPECT_EQ(store_->StatementsPrepared(), full);  // the newest is kept
+  write(1);
+  EXPECT_GT(store_->StatementsPrepared(), full);  // the oldest was dropped
+  EXPECT_EQ(Md(1).ToDouble(), 1);
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ void ResultNumber(sqlite3_context* ctx, double d) {
 }
 
 void Error(sqlite3_context* ctx, const std::string& text) { sqlite3_result_error(ctx, text.c_str(), -1); }
+void Text(sqlite3_context* ctx, const std::string& s) {
+  sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+// A conversion's refusal: the error, or Null for try_cast and try_convert (the function registered
+// with a user data that says so).
+void Refuse(sqlite3_context* ctx, const std::string& text) {
+  if (sqlite3_user_data(ctx) != nullptr) return sqlite3_result_null(ctx);
+  Error(ctx, text);
+}
 
 bool AnyNull(int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) {
@@ -548,7 +557,7 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                static_cast<size_t>(sqlite3_value_bytes(argv[0])));
   }
   std::string error;
-  if (!StoreAs(t, in, out, error)) return Error(ctx, error);
+  if (!StoreAs(t, in, out, error)) return Refuse(ctx, error);
   if (out.same) return sqlite3_result_value(ctx, argv[0]);
   switch (out.type) {
     case StoreValue::Integer: return sqlite3_result_int64(ctx, out.i);
@@ -563,23 +572,33 @@ void FnStore(sqlite3_context* ctx, int, sqlite3_value** argv) {
 struct AvgState {
   long long sum = 0;
   long long count = 0;
+  bool beyond = false;  // the sum passed what 64 bits hold
 };
 void AvgIntStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* s = static_cast<AvgState*>(sqlite3_aggregate_context(ctx, sizeof(AvgState)));
   if (!s || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  long long add;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-    s->sum += sqlite3_value_int64(argv[0]);
+    add = sqlite3_value_int64(argv[0]);
   } else {
     double d;
     bool integral;
     if (!NumberOf(ctx, argv[0], d, integral)) return;
-    s->sum += static_cast<long long>(d);
+    add = static_cast<long long>(d);
   }
+  if (__builtin_add_overflow(s->sum, add, &s->sum)) s->beyond = true;
   ++s->count;
 }
+// The optional argument of the step is the range code (typing.h) of the type the sum is kept in:
+// past it the average fails as SQL Server's sum of that type does.
 void AvgIntFinal(sqlite3_context* ctx) {
   auto* s = static_cast<AvgState*>(sqlite3_aggregate_context(ctx, 0));
   if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  const auto* range = static_cast<const IntegerRange*>(sqlite3_user_data(ctx));
+  if (s->beyond || (range && (static_cast<double>(s->sum) < range->lo || static_cast<double>(s->sum) > range->hi))) {
+    return Error(ctx, std::string("Arithmetic overflow error converting expression to data type ") +
+                          (range ? range->name : "bigint") + ".");
+  }
   sqlite3_result_int64(ctx, s->sum / s->count);
 }
 
@@ -808,6 +827,81 @@ void FnTyped(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_double(ctx, std::fabs(x * p - nearest * p) <= tol ? nearest : RoundDecimal(x, scale, true));
 }
 
+// tsql_exact(op, a, b, scale of a, scale of b, code): * / % of two exact numbers (money, decimal,
+// an integer) computed on their digits, never on binary values: each operand read as a whole
+// number of its own places (exact for every value a double holds to its places), the result
+// rounded (a quotient cut) to the scale of the type's code (typing.h's TypedCode) and made a double
+// once. A scale of -1 (not known) or an operand past 10^38 of its places takes the binary way.
+void FnExact(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (AnyNull(2, argv + 1)) return sqlite3_result_null(ctx);
+  const int op = sqlite3_value_int(argv[0]);
+  double a, b;
+  bool ia, ib;
+  if (!NumberOf(ctx, argv[1], a, ia) || !NumberOf(ctx, argv[2], b, ib)) return;
+  const int sa = sqlite3_value_int(argv[3]), sb = sqlite3_value_int(argv[4]);
+  const long long code = sqlite3_value_int64(argv[5]);
+  const bool cut = code >= kCutTo;
+  const int scale = static_cast<int>(code - (cut ? kCutTo : kRoundTo));
+  if (op != '*' && b == 0) return Error(ctx, "Divide by zero error encountered.");
+  using com::Scaled;
+  Scaled x = 0, y = 0, r = 0, rest = 0, divisor = 1;
+  int at = 0;  // the scale `r` is at
+  bool exact = scale >= 0 && scale <= com::kLargestScale && sa >= 0 && sb >= 0 && sa <= com::kLargestScale &&
+               sb <= com::kLargestScale && com::ToScaled(a, sa, x) && com::ToScaled(b, sb, y);
+  if (exact && op == '*') {
+    exact = !__builtin_mul_overflow(x, y, &r);
+    at = sa + sb;
+  } else if (exact && op == '%') {
+    at = std::max(sa, sb);
+    exact = !__builtin_mul_overflow(x, com::ScalePower(at - sa), &x) && !__builtin_mul_overflow(y, com::ScalePower(at - sb), &y);
+    if (exact) r = x % y;  // the sign of the dividend, as SQL Server's
+  } else if (exact) {
+    // x / y at `scale` places: the whole quotient, then a digit at a time from the remainder
+    const bool negative = (x < 0) != (y < 0);
+    Scaled ux = x < 0 ? -x : x, uy = y < 0 ? -y : y;
+    int digits = scale - sa + sb;
+    if (digits < 0) {
+      exact = -digits <= com::kLargestScale && !__builtin_mul_overflow(uy, com::ScalePower(-digits), &uy);
+      digits = 0;
+    }
+    if (exact) {
+      r = ux / uy;
+      rest = ux % uy;
+      for (int k = 0; k < digits && exact; ++k) {
+        // the remainder is below the divisor, which is below 10^38: ten times it may pass 2^127
+        if (rest > (std::numeric_limits<Scaled>::max)() / 10) {
+          exact = false;
+          break;
+        }
+        rest *= 10;
+        exact = !__builtin_mul_overflow(r, Scaled{10}, &r) && !__builtin_add_overflow(r, rest / uy, &r);
+        rest %= uy;
+      }
+      if (exact && !cut && rest * 2 >= uy) ++r;  // rounded where the type's code says so
+      if (negative) r = -r;
+      divisor = uy;
+      at = scale;
+    }
+  }
+  (void)divisor;
+  if (!exact || !com::ScaledFits(r)) {
+    const double d = op == '*' ? a * b : op == '/' ? a / b : std::fmod(a, b);
+    return sqlite3_result_double(ctx, RoundDecimal(d, scale, cut && op == '/'));
+  }
+  if (at > scale) {
+    // half away from zero (a product, a remainder), cut toward zero where the code says
+    const Scaled p = com::ScalePower(at - scale), q = r / p, left = r % p;
+    r = q;
+    if (!cut && (left >= 0 ? left : -left) * 2 >= p) r += left < 0 ? -1 : 1;
+    at = scale;
+  }
+  // a whole number as SQLite's own integer arithmetic gives it
+  if (at == 0 && r >= std::numeric_limits<sqlite3_int64>::min() && r <= std::numeric_limits<sqlite3_int64>::max()) {
+    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(r));
+  }
+  sqlite3_result_double(ctx, com::ScaledValue(r, at));
+}
+
 // char(n) and nchar(n): the character of code point n (U+FFFD past Unicode's range, as SQLite's
 // own char gives). A surrogate alone is no character UTF-8 can hold: the store refuses its bytes as
 // it refuses any text that is not UTF-8, with the same message, and nothing is written.
@@ -829,6 +923,20 @@ void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- conversions
+// `d` as a whole number of `scale` places, read from the shortest decimal that is the same double:
+// a quotient kept to 20 places is 0.12344951000000000000, not the binary value's
+// 0.12344951000000002617.
+bool ShortestScaled(double d, int scale, com::Scaled& units) {
+  if (scale <= 15 || !std::isfinite(d)) return com::ToScaled(d, scale, units);
+  char buf[64];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+    if (std::strtod(buf, nullptr) == d) break;
+  }
+  // a text with an exponent (a value far below 10^-4) is read from the binary value
+  return (std::strchr(buf, 'e') == nullptr && com::ParseScaled(buf, scale, units)) || com::ToScaled(d, scale, units);
+}
+
 // The text of number `v` as SQL Server writes its type (typing.h's TextCode `places`): a money
 // (kTextMoney) with two places and a decimal (1 + its scale) with all of its own by default.
 std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int style) {
@@ -838,7 +946,7 @@ std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int st
     const bool money = places == kTextMoney;
     const int scale = money ? (hasStyle && (style == 2 || style == 126) ? 4 : 2) : static_cast<int>(places - 1);
     com::Scaled units = 0;
-    if (com::ToScaled(sqlite3_value_double(v), scale, units)) {
+    if (ShortestScaled(sqlite3_value_double(v), scale, units)) {
       s = com::ScaledText(units, scale, scale);
       if (money && hasStyle && style == 1) {
         const size_t first = s[0] == '-' ? 1 : 0;
@@ -849,7 +957,9 @@ std::string NumberText(sqlite3_value* v, long long places, bool hasStyle, int st
   return s;
 }
 
-// The optional fourth argument is the number's TextCode (see NumberText).
+// The optional fourth argument is the number's TextCode (see NumberText), the fifth the target's
+// type name: an int too long for a char or varchar is "*", as SQL Server writes it; a decimal,
+// money or float, or any number for an nchar or nvarchar, fails.
 void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
   long long len = sqlite3_value_int64(argv[1]);
@@ -860,7 +970,11 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (IsNum(argv[0])) {
     s = NumberText(argv[0], places, hasStyle, style);
     if (len > 0 && static_cast<long long>(CharCount(s)) > len) {
-      return Error(ctx, "Arithmetic overflow error converting expression to data type nvarchar.");
+      const std::string target = argc > 4 ? ValueText(argv[4]) : "nvarchar";
+      const bool narrow = target == "varchar" || target == "char";
+      if (narrow && places == 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return Text(ctx, "*");
+      return Refuse(ctx, std::string("Arithmetic overflow error converting ") +
+                             (places > 0 && places != kTextMoney ? "numeric" : "expression") + " to data type " + target + ".");
     }
   } else {
     s = ValueText(argv[0]);
@@ -877,7 +991,7 @@ void FnToText(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         case 101: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.m, dt.d, dt.y); break;
         case 103: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dt.d, dt.m, dt.y); break;
         case 108: case 8: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hh, dt.mi, dt.ss); break;
-        default: return Error(ctx, std::to_string(style) + " is not a valid style number when converting from datetime to a character string.");
+        default: return Refuse(ctx, std::to_string(style) + " is not a valid style number when converting from datetime to a character string.");
       }
       s = buf;
     }
@@ -902,12 +1016,12 @@ void FnToInt(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (RTrimBlanks(t).empty()) {
       d = 0;
     } else if (!ParseNumber(t, d, integral) || !integral) {
-      return Error(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type " + type + ".");
+      return Refuse(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type " + type + ".");
     }
   }
   double lo = type == "smallint" ? -32768 : type == "tinyint" ? 0 : type == "bigint" ? -9.2e18 : -2147483648.0;
   double hi = type == "smallint" ? 32767 : type == "tinyint" ? 255 : type == "bigint" ? 9.2e18 : 2147483647.0;
-  if (d < lo || d > hi) return Error(ctx, "Arithmetic overflow error converting expression to data type " + type + ".");
+  if (d < lo || d > hi) return Refuse(ctx, "Arithmetic overflow error converting expression to data type " + type + ".");
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
 }
@@ -921,12 +1035,12 @@ void FnToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
   } else {
     bool integral;
     if (!ParseNumber(ValueText(argv[0]), d, integral)) {
-      return Error(ctx, "Error converting data type nvarchar to numeric.");
+      return Refuse(ctx, "Error converting data type nvarchar to numeric.");
     }
   }
   d = RoundDecimal(d, s, false);
   if (std::fabs(d) >= std::pow(10.0, p - s)) {
-    return Error(ctx, "Arithmetic overflow error converting numeric to data type numeric.");
+    return Refuse(ctx, "Arithmetic overflow error converting numeric to data type numeric.");
   }
   if (s == 0) return ResultNumber(ctx, d);
   sqlite3_result_double(ctx, d);
@@ -943,7 +1057,7 @@ void FnToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (RTrimBlanks(t).empty()) {
       d = 0;
     } else if (!ParseNumber(t, d, integral)) {
-      return Error(ctx, "Error converting data type nvarchar to float.");
+      return Refuse(ctx, "Error converting data type nvarchar to float.");
     }
   }
   sqlite3_result_double(ctx, d);
@@ -958,7 +1072,7 @@ void FnToBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double d;
   bool integral;
   if (!ParseNumber(t, d, integral)) {
-    return Error(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type bit.");
+    return Refuse(ctx, "Conversion failed when converting the nvarchar value '" + t + "' to data type bit.");
   }
   sqlite3_result_int(ctx, d != 0);
 }
@@ -969,7 +1083,9 @@ void FnToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string t = ValueText(argv[0]);
   if (!IsNum(argv[0]) && t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
     t = t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2);  // ISO yyyymmdd
-    if (!ParseDate(t, dt)) return Error(ctx, "Conversion failed when converting date and/or time from character string.");
+    if (!ParseDate(t, dt)) return Refuse(ctx, "Conversion failed when converting date and/or time from character string.");
+  } else if (!IsNum(argv[0]) && !ParseDate(t, dt)) {
+    return Refuse(ctx, "Conversion failed when converting date and/or time from character string.");
   } else if (!DateArg(ctx, argv[0], dt)) {
     return;
   }
@@ -998,9 +1114,6 @@ void FnFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // ---- text functions
-void Text(sqlite3_context* ctx, const std::string& s) {
-  sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
 
 // The characters but the trailing blanks; a number's in the text its type (the optional second
 // argument, typing.h's TextCode) gives it: len of money 1 is 4 ("1.00").
@@ -1152,7 +1265,8 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (IsNum(argv[0])) return sqlite3_result_int(ctx, 1);
   double d;
   bool integral;
-  sqlite3_result_int(ctx, ParseNumber(ValueText(argv[0]), d, integral) ? 1 : 0);
+  const std::string t = ValueText(argv[0]);
+  sqlite3_result_int(ctx, ParseNumber(t, d, integral) || ParseMoneyText(t, d) ? 1 : 0);
 }
 void FnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || IsNum(argv[0])) return sqlite3_result_int(ctx, 0);
@@ -1243,7 +1357,14 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
   std::string pattern = ValueText(argv[0]), value = ValueText(argv[1]);
   std::string esc = argc > 2 ? ValueText(argv[2]) : "";
-  sqlite3_result_int(ctx, LikeMatch(Split(value), 0, Split(pattern), 0, esc, 0) ? 1 : 0);
+  // the text as it is, else without one trailing blank more at a time: its trailing blanks do not
+  // count, and a pattern that asks for some still finds them
+  std::vector<std::string> chars = Split(value), pat = Split(pattern);
+  for (;;) {
+    if (LikeMatch(chars, 0, pat, 0, esc, 0)) return sqlite3_result_int(ctx, 1);
+    if (chars.empty() || chars.back() != " ") return sqlite3_result_int(ctx, 0);
+    chars.pop_back();
+  }
 }
 void FnPatIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -1255,6 +1376,80 @@ void FnPatIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (LikeMatch(s, i, rest, 0, "", 0)) return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(i + 1));
   }
   sqlite3_result_int(ctx, 0);
+}
+
+// concat(a, b, …): each argument as text (a number as its type writes it, given by the argument
+// after it: typing.h's TextCode, 0 for none), Null as the empty text.
+void FnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  std::string out;
+  for (int i = 0; i + 1 < argc; i += 2) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    out += IsNum(argv[i]) ? NumberText(argv[i], sqlite3_value_int64(argv[i + 1]), false, 0) : ValueText(argv[i]);
+  }
+  Text(ctx, out);
+}
+// eomonth(date[, months]): the last day of the month, months later.
+void FnEoMonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  DateTime dt;
+  if (!DateArg(ctx, argv[0], dt)) return;
+  long long months = dt.y * 12LL + (dt.m - 1) + (argc > 1 ? sqlite3_value_int64(argv[1]) : 0);
+  if (months < 1 * 12LL || months > 9999 * 12LL + 11) {
+    return Error(ctx, "Adding a value to a 'date' column caused an overflow.");
+  }
+  DateTime end;
+  end.y = static_cast<int>(months / 12);
+  end.m = static_cast<int>(months % 12) + 1;
+  end.d = DaysInMonth(end.y, end.m);
+  Text(ctx, DateText(end));
+}
+// datefromparts(year, month, day): the date, or SQL Server's error for a day no calendar has.
+void FnDateFromParts(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const long long y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]), d = sqlite3_value_int64(argv[2]);
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(static_cast<int>(y), static_cast<int>(m))) {
+    return Error(ctx, "Cannot construct data type date, some of the arguments have values which are not valid.");
+  }
+  DateTime dt;
+  dt.y = static_cast<int>(y), dt.m = static_cast<int>(m), dt.d = static_cast<int>(d);
+  Text(ctx, DateText(dt));
+}
+
+// ---- variables a select assigns row by row (select @v = @v + x from t)
+thread_local LiveVariables* gLive = nullptr;
+
+com::Variant VariantOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return com::Variant(static_cast<long long>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return com::Variant(sqlite3_value_double(v));
+    case SQLITE_NULL: return com::Variant::Null();
+    default: return com::Variant(ValueText(v));
+  }
+}
+void Result(sqlite3_context* ctx, const com::Variant& v) {
+  switch (v.Type()) {
+    case com::VarType::Null:
+    case com::VarType::Empty: return sqlite3_result_null(ctx);
+    case com::VarType::Integer:
+    case com::VarType::Long:
+    case com::VarType::Boolean: return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v.NumRaw()));
+    case com::VarType::Double:
+    case com::VarType::Currency: return sqlite3_result_double(ctx, v.NumRaw());
+    default: return Text(ctx, v.ToString());
+  }
+}
+void FnGetVar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (!gLive) return Error(ctx, "tsql_getvar outside an assignment");
+  Result(ctx, gLive->Get(ValueText(argv[0])));
+}
+// Stores the value as the variable's type holds it and gives that back.
+void FnSetVar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (!gLive) return Error(ctx, "tsql_setvar outside an assignment");
+  try {
+    Result(ctx, gLive->Set(ValueText(argv[0]), VariantOf(argv[1])));
+  } catch (const com::Error& e) {
+    Error(ctx, e.Description());
+  }
 }
 
 // ---- catalogue
@@ -1350,6 +1545,12 @@ void FnRowHashAfter(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
+LiveVariables* SetLiveVariables(LiveVariables* live) {
+  LiveVariables* before = gLive;
+  gLive = live;
+  return before;
+}
+
 void RegisterRuntime(sqlite3* db) {
   struct Fn {
     const char* name;
@@ -1369,7 +1570,8 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_exp", 1, FnMath1<kExp>, true},       {"tsql_log", 1, FnMath1<kLog>, true},
       {"tsql_log10", 1, FnMath1<kLog10>, true},
       {"tsql_power", 2, FnPower, true},      {"tsql_to_text", 3, FnToText, true},
-      {"tsql_to_text", 4, FnToText, true},    {"tsql_typed", 2, FnTyped, true},
+      {"tsql_to_text", 4, FnToText, true},    {"tsql_to_text", 5, FnToText, true},
+      {"tsql_typed", 2, FnTyped, true},
       {"tsql_char", 1, FnChar, true},
       {"tsql_to_int", 2, FnToInt, true},     {"tsql_to_int", 3, FnToInt, true},
       {"tsql_to_decimal", 3, FnToDecimal, true},
@@ -1393,6 +1595,10 @@ void RegisterRuntime(sqlite3* db) {
       {"tsql_newid", 0, FnNewId, false},     {"tsql_object_id", 1, FnObjectId, false},
       {"tsql_object_id", 2, FnObjectId, false}, {"tsql_objectproperty", 2, FnObjectProperty, false},
       {"like", 2, FnLike, true},             {"like", 3, FnLike, true},
+      {"tsql_exact", 6, FnExact, true},      {"tsql_concat", -1, FnConcat, true},
+      {"tsql_eomonth", 1, FnEoMonth, true},  {"tsql_eomonth", 2, FnEoMonth, true},
+      {"tsql_datefromparts", 3, FnDateFromParts, true},
+      {"tsql_getvar", 1, FnGetVar, false},   {"tsql_setvar", 2, FnSetVar, false},
   };
   for (const Fn& f : kFns) {
     int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -1404,6 +1610,22 @@ void RegisterRuntime(sqlite3* db) {
                           FnRowHashAfter, nullptr, nullptr);
   sqlite3_create_function(db, "tsql_avg_int", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, AvgIntStep,
                           AvgIntFinal);
+  // the average of an int (smallint, tinyint) or a bigint, its sum kept to the type's range
+  for (long long code : {kIntRange, kBigIntRange}) {
+    sqlite3_create_function(db, ("tsql_avg_int_" + std::to_string(code)).c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            const_cast<IntegerRange*>(RangeOfCode(code)), nullptr, AvgIntStep, AvgIntFinal);
+  }
+  // try_cast and try_convert: the conversions with Null for a value they refuse
+  static int kTry = 1;
+  static const Fn kTries[] = {
+      {"tsql_try_to_text", 5, FnToText, true},   {"tsql_try_to_int", 2, FnToInt, true},
+      {"tsql_try_to_int", 3, FnToInt, true},     {"tsql_try_to_decimal", 3, FnToDecimal, true},
+      {"tsql_try_store", 2, FnStore, true},      {"tsql_try_to_float", 1, FnToFloat, true},
+      {"tsql_try_to_bit", 1, FnToBit, true},     {"tsql_try_to_datetime", 2, FnToDateTime, true},
+  };
+  for (const Fn& f : kTries) {
+    sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &kTry, f.fn, nullptr, nullptr);
+  }
   // One exact sum for each scale a column can have, so that sum(distinct x) takes one argument.
   for (int scale = 0; scale <= com::kLargestScale; ++scale) {
     void* const data = reinterpret_cast<void*>(static_cast<intptr_t>(scale));

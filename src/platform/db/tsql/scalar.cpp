@@ -116,7 +116,7 @@ class ScalarParser {
     if (Word("NULL")) return Add(Op::Null, {});
     for (auto [name, op, arity] : {std::tuple{"tsql_add(", Op::Add, 0}, {"tsql_div(", Op::Div, 2},
                                    {"tsql_mod(", Op::Mod, 2}, {"tsql_cmp(", Op::Cmp, 2},
-                                   {"tsql_typed(", Op::Typed, 2}}) {
+                                   {"tsql_typed(", Op::Typed, 2}, {"tsql_exact(", Op::Exact, 6}}) {
       if (!Sym(name)) continue;
       std::vector<int> args;
       do {
@@ -306,6 +306,21 @@ bool ScalarExpr::Evaluate(const Variables& vars, long long rowcount, com::Varian
       return integer(truth(x) ? 1 : 0);
     default:
       break;
+  }
+  if (n.op == Op::Exact) {
+    // of integers (both scales 0), a product or a remainder is an integer as the runtime gives it;
+    // a quotient has places: the statement's
+    const long long op = values[n.kids[0]].i;
+    const Value& l = values[n.kids[1]];
+    const Value& rr = values[n.kids[2]];
+    if (values[n.kids[0]].null || values[n.kids[3]].null || values[n.kids[4]].null || values[n.kids[3]].i != 0 ||
+        values[n.kids[4]].i != 0)
+      return false;
+    if (l.null || rr.null) return null();
+    long long r = 0;
+    if (op == '*' && !__builtin_mul_overflow(l.i, rr.i, &r)) return integer(r);
+    if (op == '%' && rr.i != 0 && Exact(l.i) && Exact(rr.i)) return integer(l.i % rr.i);
+    return false;
   }
   if (anyNull) return null();
   long long a = x.i, b = y.i, r = 0;

@@ -68,6 +68,7 @@ class ScalarExpr {
     And, Or, Not, IsNull, IsNotNull, Negate, Identity, BitNot,
     Truth,        // CASE WHEN c THEN 1 ELSE 0 END
     Typed,        // tsql_typed (typing.h)
+    Exact,        // tsql_exact of two integers: the operator, the operands, their scales, the code
   };
   struct Node {
     Op op = Op::Null;

@@ -619,6 +619,10 @@ struct Session::State {
             break;
           }
         }
+        if (step.accumulates) {
+          Accumulate(step);
+          break;
+        }
         com::Variant value;
         if (ScalarValue(step, value)) {
           const int slot = step.targetSlots[0];
@@ -787,6 +791,44 @@ struct Session::State {
 
   // A variable keeps its declared type: a number assigned to a text variable is its text, a
   // number to a money variable is rounded to four decimals, and so on (see storage.h).
+  // A select that assigns its variables row by row (Step::accumulates): the statement reads and
+  // writes them through the runtime while it runs.
+  void Accumulate(const Step& step) {
+    struct Live : LiveVariables {
+      State& state;
+      const Step& step;
+      Live(State& s, const Step& st) : state(s), step(st) {}
+      int SlotOf(const std::string& name) const {
+        for (size_t k = 0; k < step.targets.size(); ++k)
+          if (step.targets[k] == name) return step.targetSlots[k];
+        for (size_t k = 0; k < step.params.size() && k < step.paramSlots.size(); ++k)
+          if (step.params[k] == name) return step.paramSlots[k];
+        return -1;
+      }
+      com::Variant Get(const std::string& name) override {
+        const com::Variant* v = state.vars.Find(SlotOf(name));
+        return v ? *v : com::Variant::Null();
+      }
+      com::Variant Set(const std::string& name, const com::Variant& value) override {
+        const int slot = SlotOf(name);
+        com::Variant* v = state.vars.Find(slot);
+        if (!v) return value;
+        *v = Convert(value, state.varTypes[static_cast<size_t>(slot)]);
+        return *v;
+      }
+    } live(*this, step);
+    LiveVariables* before = SetLiveVariables(&live);
+    StatementResult r;
+    try {
+      r = RunStep(step, step.sql, true);
+    } catch (const com::Error& e) {
+      SetLiveVariables(before);
+      Translate(e);
+    }
+    SetLiveVariables(before);
+    rowcount = static_cast<long long>(r.rows.rows.size());
+  }
+
   static com::Variant Convert(const com::Variant& v, const DeclaredType& type) {
     if (v.IsNull() || v.IsEmpty()) return v;
     if (type.text) {

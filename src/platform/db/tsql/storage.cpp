@@ -232,7 +232,7 @@ bool StoreExact(const StoreType& t, const StoreValue& in, StoreValue& out, std::
     std::string_view s = Trim(in.text);
     if (s.empty() && money) {
       d = 0;
-    } else if (!ParseNumber(s, d, integral)) {
+    } else if (!ParseNumber(s, d, integral) && !(money && ParseMoneyText(s, d))) {
       error = money ? "Cannot convert a char value to money. The char value has incorrect syntax."
                     : "Error converting data type nvarchar to numeric.";
       return false;
@@ -282,6 +282,48 @@ bool ParseNumber(std::string_view s, double& out, bool& integral) {
   if (!digits || i != n) return false;
   out = std::strtod(std::string(s.substr(b, e - b)).c_str(), nullptr);
   integral = !point && !exp;
+  return true;
+}
+
+bool ParseMoneyText(std::string_view s, double& out) {
+  s = Trim(s);
+  if (s.empty()) return false;
+  size_t i = 0;
+  const size_t n = s.size();
+  auto blanks = [&] {
+    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+  };
+  bool negative = false, signed_ = false;
+  auto sign = [&] {
+    if (!signed_ && i < n && (s[i] == '+' || s[i] == '-')) {
+      negative = s[i++] == '-';
+      signed_ = true;
+      blanks();
+    }
+  };
+  sign();
+  // the currency signs of the code pages the module's users have, in UTF-8
+  static const std::string_view kCurrency[] = {"$", "\xC2\xA3", "\xC2\xA5", "\xE2\x82\xAC", "\xEF\xBF\xA5", "\xEF\xBF\xA1"};
+  for (std::string_view c : kCurrency) {
+    if (s.substr(i, c.size()) == c) {
+      i += c.size();
+      blanks();
+      break;
+    }
+  }
+  sign();
+  std::string digits;
+  bool point = false;
+  for (; i < n; ++i) {
+    if (Digit(s[i])) digits += s[i];
+    else if (s[i] == ',' && !point) continue;
+    else if (s[i] == '.' && !point) point = true, digits += '.';
+    else break;
+  }
+  blanks();
+  if (i != n) return false;
+  out = digits.empty() || digits == "." ? 0.0 : std::strtod(digits.c_str(), nullptr);
+  if (negative) out = -out;
   return true;
 }
 

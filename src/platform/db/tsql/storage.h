@@ -60,6 +60,10 @@ double StoreAmount(const StoreType& t, double value);
 // Reads a number the way SQL Server converts text: blanks around, optional sign, digits with one
 // point, optional exponent. False when the text is not a number.
 bool ParseNumber(std::string_view s, double& out, bool& integral);
+// Reads a text as SQL Server converts it to money: blanks around, a sign before or after a currency
+// sign ($, ¥, £, €), digits with group separators (commas) and one point, no exponent ("$1,234.5",
+// "-$5", "1,234"); a currency sign, a sign, a point or a comma alone is 0. False otherwise.
+bool ParseMoneyText(std::string_view s, double& out);
 // Rounds as SQL Server rounds decimals: half away from zero on the decimal value, so that a double
 // a hair below the half (2.675 is 2.67499999…) still rounds up.
 double RoundDecimal(double x, int digits, bool truncate);

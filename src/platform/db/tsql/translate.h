@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/variant.h"
+
 namespace db::tsql {
 
 enum class TokenKind { End, Ident, QuotedIdent, Number, String, Variable, Symbol };
@@ -65,6 +67,8 @@ struct Step {
   std::string table;
   bool isQuery = false;
   bool ddl = false;          // changes the schema (clears cached table layouts)
+  // Assign: the select assigns row by row through tsql_setvar (see LiveVariables)
+  bool accumulates = false;
   std::vector<std::string> targets;    // variables
   std::vector<std::string> typeNames;  // declared types of `targets`
   std::vector<std::string> params;     // variables the SQL reads (without '@', lower case)
@@ -133,6 +137,18 @@ std::shared_ptr<const Program> TranslateBatch(const std::string& text);
 
 // The translation of `text` from the process-wide cache (translated on first use).
 std::shared_ptr<const Program> CachedTranslation(const std::string& text);
+
+// The variables of a select that assigns them from its own rows (select @v = @v + x from t): the
+// statement reads them (tsql_getvar) and writes them (tsql_setvar) row by row while the session
+// has set them for the thread. Set stores a value as the variable's type holds it, and gives it back.
+class LiveVariables {
+ public:
+  virtual ~LiveVariables() = default;
+  virtual com::Variant Get(const std::string& name) = 0;
+  virtual com::Variant Set(const std::string& name, const com::Variant& value) = 0;
+};
+// Makes `live` the variables of the thread's statements; gives the ones before.
+LiveVariables* SetLiveVariables(LiveVariables* live);
 
 // Canonical date text ("YYYY-MM-DD" at midnight, else "YYYY-MM-DD hh:mm:ss") of a text that reads
 // as a date, or "" when it does not.

@@ -167,6 +167,7 @@ struct Ex {
   // A result of + - * kept to its type: the operation (0 for none) and its SQL before tsql_typed
   char keptOp = 0;
   std::string kept;
+  bool keptExact = false;  // `sql` is `kept` on its operands' digits where the type is exact (tsql_exact)
   // the type a cast or a variable's declaration gives it (name "" where neither does)
   WrittenType declared;
 };
@@ -639,12 +640,38 @@ class Translator {
       run.push_back(std::move(l));
     }
   }
+  // `l op r` (* / %) where its type is money or decimal: on the operands' digits (tsql_exact), else
+  // as `open l middle r close` gives it
+  static std::string ExactOr(char op, const Ex& l, const Ex& r, const std::string& term, const std::string& open,
+                             const std::string& middle, const std::string& close) {
+    if (term == UnknownTerm()) return open + l.sql + middle + r.sql + close;
+    const std::string purpose = std::string("E") + op, code(1, kMarkScale);
+    if (!TermNamesColumns(term)) {
+      // no column: decided here, once
+      const std::string exact = TypedChoice(purpose + term, TypeOfTerm(term, nullptr), code, "");
+      if (exact.empty()) return open + l.sql + middle + r.sql + close;
+      const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
+      return "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", " + l.sql + ", " + r.sql + scales + exact + ")";
+    }
+    const std::string scales = ", " + Typed('Q', l.term, code, "-1") + ", " + Typed('Q', r.term, code, "-1") + ", ";
+    return Typed(purpose, term, "tsql_exact(" + std::to_string(static_cast<int>(op)) + ", ", open) + l.sql +
+           Typed(purpose, term, ", ", middle) + r.sql + Typed(purpose, term, scales + code + ")", close);
+  }
+
   Ex Multiplicative() {
     Ex l = Unary();
     for (;;) {
       if (Sym("*")) {
         Ex r = Unary();
-        l = KeptEx('*', "(" + l.sql + " * " + r.sql + ")", OpTerm('*', l.term, r.term));
+        const std::string term = OpTerm('*', l.term, r.term);
+        std::string plain = "(" + l.sql + " * " + r.sql + ")";
+        Ex e{KeptFor("R*", ExactOr('*', l, r, term, "(", " * ", ")"), term)};
+        e.term = term;
+        // sum(a * b) rounds each product itself (see Function)
+        e.kept = std::move(plain);
+        e.keptOp = '*';
+        e.keptExact = true;
+        l = std::move(e);
       } else if (Sym("/")) {
         Ex r = Unary();
         // a money or decimal column divides with its decimals even when a value has none
@@ -656,12 +683,12 @@ class Translator {
         // so does a value whose type has decimals (a money variable holding 1, cast(10 as money))
         const std::string fraction = Typed('F', term, "1", "0");
         if (fraction != "0") exact += (exact.empty() ? "" : " | ") + fraction;
-        l = Ex{Kept('/', "tsql_div(" + l.sql + ", " + r.sql + (exact.empty() ? "" : ", " + exact) + ")", term)};
+        l = Ex{KeptFor("R/", ExactOr('/', l, r, term, "tsql_div(", ", ", (exact.empty() ? "" : ", " + exact) + ")"), term)};
         l.term = term;
       } else if (Sym("%")) {
         Ex r = Unary();
         std::string term = OpTerm('%', l.term, r.term);
-        l = Ex{"tsql_mod(" + l.sql + ", " + r.sql + ")"};
+        l = Ex{ExactOr('%', l, r, term, "tsql_mod(", ", ", ")")};
         l.term = term;
       } else {
         return l;
@@ -872,32 +899,55 @@ class Translator {
       Ex subject = Expr();
       sql += " " + subject.sql + (subject.kind == Ex::Column ? "" : " COLLATE SQLSRV");
     }
-    std::string hint, cls, term;
-    // the result has the type of highest precedence among the branches (a Null has none)
-    auto branch = [&](const Ex& v) {
-      if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
-    };
+    std::vector<std::string> heads;
+    std::vector<Ex> values;
     while (Kw("when")) {
-      sql += " WHEN " + Expr().sql;
+      std::string head = " WHEN " + Expr().sql;
       ExpectKw("then");
-      Ex v = Expr();
-      if (hint.empty()) hint = v.typeHint;
-      cls = ValueClasses(cls, v.cls);
-      branch(v);
-      sql += " THEN " + v.sql;
+      heads.push_back(head + " THEN ");
+      values.push_back(Expr());
     }
     if (Kw("else")) {
-      Ex v = Expr();
-      cls = ValueClasses(cls, v.cls);
-      branch(v);
-      sql += " ELSE " + v.sql;
+      heads.push_back(" ELSE ");
+      values.push_back(Expr());
     }
     ExpectKw("end");
+    return Choice(sql, heads, values);
+  }
+
+  // CASE `start` then each of `heads` followed by its value, END. The result has the type of highest
+  // precedence among the values (a Null has none); a text value under a number converts to it, or
+  // fails, as SQL Server converts it.
+  static Ex Choice(const std::string& start, const std::vector<std::string>& heads, const std::vector<Ex>& values) {
+    std::string hint, cls, term;
+    for (size_t i = 0; i < values.size(); ++i) {
+      const Ex& v = values[i];
+      if (hint.empty() && heads[i] != " ELSE ") hint = v.typeHint;
+      cls = ValueClasses(cls, v.cls);
+      if (v.kind != Ex::Null) term = term.empty() ? v.term : OpTerm('h', term, v.term);
+    }
+    std::string sql = start;
+    std::pair<std::string, std::string> as;
+    for (size_t i = 0; i < values.size(); ++i) {
+      const Ex& v = values[i];
+      const bool text = v.term.rfind("kt", 0) == 0 && !term.empty();
+      if (text && as.first.empty() && as.second.empty()) as = TextAs(term);
+      sql += heads[i];
+      sql += text ? as.first + v.sql + as.second : v.sql;
+    }
     Ex e{sql + " END"};
     e.typeHint = hint;
     e.cls = cls;
     if (!term.empty()) e.term = term;
     return e;
+  }
+
+  // What goes before and after a text to make it a value of the type `term` is: an integer, a
+  // decimal or money, a float; nothing under a text.
+  static std::pair<std::string, std::string> TextAs(const std::string& term) {
+    return {Typed('I', term, "tsql_to_int(", Typed('S', term, "tsql_to_decimal(", Typed('F', term, "tsql_to_float(", ""))),
+            Typed('I', term, ", 'int')",
+                  Typed('S', term, ", 38, " + std::string(1, kMarkScale) + ")", Typed('F', term, ")", "")))};
   }
 
   // A length, precision or scale: digits only and at most SQL Server's largest.
@@ -957,8 +1007,9 @@ class Translator {
       int len = t.length == -1 ? 30 : t.length == -2 ? 0 : t.length;
       if (n == "sysname") len = 128;
       // a money or decimal is written with its places, as SQL Server writes it
-      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) +
-              Typed('X', x.term, ", " + std::string(1, kMarkScale), "") + ")";
+      const std::string target = n == "nchar" || n == "ntext" || n == "sysname" ? "nvarchar" : n == "text" ? "varchar" : n;
+      e.sql = "tsql_to_text(" + x.sql + ", " + std::to_string(len) + ", " + (style.empty() ? "NULL" : style) + ", " +
+              Typed('X', x.term, std::string(1, kMarkScale), "0") + ", '" + target + "')";
       e.cls = "t";
     } else if (n == "int" || n == "integer" || n == "smallint" || n == "tinyint" || n == "bigint") {
       // a money rounds to the integer, the other types are cut
@@ -980,6 +1031,19 @@ class Translator {
       e.sql = "tsql_to_datetime(" + x.sql + ", " + (style.empty() ? "NULL" : style) + ")";
     } else {
       Unsupported("conversion to " + t.text());
+    }
+    return e;
+  }
+
+  // try_cast and try_convert: the conversion whose refusal is Null (its runtime function's try_
+  // twin). The conversion is the outermost call of its text.
+  static Ex Trying(Ex e) {
+    static const char* const kCalls[] = {"tsql_to_", "tsql_store("};
+    for (const char* call : kCalls) {
+      if (e.sql.rfind(call, 0) == 0) {
+        e.sql.insert(5, "try_");
+        return e;
+      }
     }
     return e;
   }
@@ -1014,15 +1078,15 @@ class Translator {
 
   Ex Function() {
     std::string f = com::AsciiLower(Next().text);
-    if (f == "cast") {
+    if (f == "cast" || f == "try_cast") {
       ExpectSym("(");
       Ex x = Expr();
       ExpectKw("as");
       WrittenType t = Type();
       ExpectSym(")");
-      return Convert(x, t, "");
+      return f == "cast" ? Convert(x, t, "") : Trying(Convert(x, t, ""));
     }
-    if (f == "convert") {
+    if (f == "convert" || f == "try_convert") {
       ExpectSym("(");
       WrittenType t = Type();
       ExpectSym(",");
@@ -1030,7 +1094,7 @@ class Translator {
       std::string style;
       if (Sym(",")) style = Expr().sql;
       ExpectSym(")");
-      return Convert(x, t, style);
+      return f == "convert" ? Convert(x, t, style) : Trying(Convert(x, t, style));
     }
     if (f == "dateadd" || f == "datediff" || f == "datepart" || f == "datename") {
       ExpectSym("(");
@@ -1064,15 +1128,19 @@ class Translator {
       ExpectSym(")");
       Ex e{f + "(" + distinct + x.sql + ")"};
       if (f == "avg") {
-        // an average of integers is an integer
-        e.sql = Typed('A', x.term, "tsql_avg_int(", "avg(") + distinct + x.sql + ")";
-      } else if (f == "sum" && distinct.empty() && x.keptOp && x.sql == Kept(x.keptOp, x.kept, x.term)) {
+        // an average of integers is an integer, its sum kept to the integer's range
+        e.sql = Typed('N', x.term, "tsql_avg_int_" + std::string(1, kMarkScale) + "(", "avg(") + distinct + x.sql + ")";
+      } else if (f == "sum" && distinct.empty() && x.keptOp && (x.keptExact || x.sql == Kept(x.keptOp, x.kept, x.term))) {
         // sum(a * b) of money: each product rounded to money's places by the sum itself
         e.sql = Typed('S', x.term, kRoundedSum + std::string(1, kMarkScale) + "(", "sum(") +
                 KeptFor(std::string("R") + x.keptOp, x.kept, x.term) + ")";
       } else if (f == "sum") {
         // a sum of money or decimals is exact: added in whole numbers of the type's scale
         e.sql = Typed('S', x.term, kExactSum + std::string(1, kMarkScale) + "(", "sum(") + distinct + x.sql + ")";
+      }
+      if (f == "sum") {
+        // a sum of integers is of their type (an int for smallint and tinyint), and overflows as it
+        e.sql = Typed('N', x.term, "tsql_typed(", "") + e.sql + Typed('N', x.term, ", " + std::string(1, kMarkScale) + ")", "");
       }
       e.typeHint = f == "count" ? "int" : (f == "min" || f == "max") ? x.typeHint : "";
       e.term = f == "count" ? KnownTerm({SqlType::Int, 0, 0})
@@ -1131,7 +1199,42 @@ class Translator {
       if (!term.empty()) e.term = term;
       return e;
     }
-    if (f == "nullif") return keeping("nullif", 2, 2, "");
+    if (f == "nullif") {
+      // texts compared as "=" compares them: without regard to case and trailing blanks
+      Ex e = keeping("nullif", 2, 2, "");
+      e.sql = "nullif(" + a[0].sql + " COLLATE SQLSRV, " + a[1].sql + ")";
+      return e;
+    }
+    if (f == "concat") {
+      if (a.size() < 2) FailWithSql(189, "The concat function requires 2 to 254 arguments.", text_);
+      // each argument as text, a number as its type writes it; an nvarchar where one argument is national
+      std::string args;
+      char kind = 'v';
+      for (const Ex& x : a) {
+        (args += args.empty() ? "" : ", ") += x.sql + ", " + Typed('X', x.term, std::string(1, kMarkScale), "0");
+        const SqlType t = TypeOfTerm(x.term, nullptr);
+        if (t.kind == SqlType::Text && (t.text == 'n' || t.text == 'C')) kind = 'n';
+      }
+      Ex e{"tsql_concat(" + args + ")"};
+      e.typeHint = "nvarchar(4000)";
+      e.cls = "t";
+      e.term = KnownTerm(SqlTypeOfDeclared(kind == 'n' ? "nvarchar" : "varchar"));
+      return e;
+    }
+    if (f == "eomonth" || f == "datefromparts") {
+      Ex e = f == "eomonth" ? simple("tsql_eomonth", 1, 2, "date") : simple("tsql_datefromparts", 3, 3, "date");
+      return e;
+    }
+    if (f == "iif") {
+      Arity(f, a, 3, 3);
+      return Choice("CASE WHEN " + a[0].sql, {" THEN ", " ELSE "}, {a[1], a[2]});
+    }
+    if (f == "choose") {
+      if (a.size() < 2) Arity(f, a, 2, 2);
+      std::vector<std::string> heads;
+      for (size_t i = 1; i < a.size(); ++i) heads.push_back((i == 1 ? " WHEN " : " WHEN ") + std::to_string(i) + " THEN ");
+      return Choice("CASE tsql_to_int(" + a[0].sql + ", 'int')", heads, {a.begin() + 1, a.end()});
+    }
     // a text function's value is a text of its first argument's kind (varchar of a char)
     auto textual = [&](const char* name, size_t lo, size_t hi) {
       Ex e = simple(name, lo, hi, "nvarchar(4000)");
@@ -1496,12 +1599,32 @@ class Translator {
           typed = &it;
         }
       }
-      if (!hasLiteral || !typed) continue;
+      if (hasLiteral && typed) {
+        for (auto& core : cores) {
+          SelectItem& it = core.items[i];
+          if (it.literal.empty()) continue;
+          std::string converted = LiteralAs(it.literal, *typed);
+          if (!converted.empty()) it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
+        }
+      }
+      // a text branch (a variable's, a function's, a text column's) under a number converts to the
+      // union's type, or fails, as a literal does
+      auto mayBeText = [](const SelectItem& it) {
+        return it.literal.empty() && (it.term.rfind("kt", 0) == 0 || TermNamesColumns(it.term));
+      };
+      if (std::none_of(cores.begin(), cores.end(), [&](const SelectCore& c) { return mayBeText(c.items[i]); })) continue;
+      std::string term;
+      for (const auto& core : cores) term = term.empty() ? core.items[i].term : OpTerm('h', term, core.items[i].term);
+      if (term == UnknownTerm() || term.rfind("kt", 0) == 0) continue;
+      const auto [before, after] = TextAs(term);
       for (auto& core : cores) {
         SelectItem& it = core.items[i];
-        if (it.literal.empty()) continue;
-        std::string converted = LiteralAs(it.literal, *typed);
-        if (!converted.empty()) it.sql = converted + " AS " + db::QuoteIdentifier(it.outName);
+        if (!mayBeText(it)) continue;
+        const std::string alias = " AS " + db::QuoteIdentifier(it.outName);
+        if (it.sql.size() < alias.size() || it.sql.compare(it.sql.size() - alias.size(), alias.size(), alias) != 0) continue;
+        it.sql.resize(it.sql.size() - alias.size());
+        const bool text = it.term.rfind("kt", 0) == 0;
+        it.sql = (text ? before : Typed('T', it.term, before, "")) + it.sql + (text ? after : Typed('T', it.term, after, "")) + alias;
       }
     }
   }
@@ -1982,8 +2105,9 @@ class Translator {
         st.targets.push_back(com::AsciiLower(it.assignVar));
         st.typeNames.push_back(it.assignVar);  // as written, for the error text
       }
+      st.accumulates = Accumulating(s, st.targets);
       for (auto& it : c0.items) it.assignVar.clear();
-      st.sql = EmitSelect(s);
+      st.sql = st.accumulates && !s.order.empty() && c0.simpleFrom ? OrderedRows(s) : EmitSelect(s);
       st.isQuery = true;
       Emit(program, st);
       return;
@@ -2003,6 +2127,59 @@ class Translator {
       sql = withRowid;
     }
     Emit(program, SqlStep(sql, true));
+  }
+
+  // A select that assigns a variable from its own rows and reads one it assigns (select @v = @v + x
+  // from t): every row assigns in turn, so each item becomes tsql_setvar of its value, which reads
+  // the variables as tsql_getvar (see LiveVariables). True when it is one.
+  static bool Accumulating(Select& s, const std::vector<std::string>& targets) {
+    SelectCore& c0 = s.cores[0];
+    if (s.cores.size() != 1 || c0.from.empty()) return false;
+    auto reads = [](const std::string& sql, const std::string& name, size_t from) {
+      const std::string param = ":v_" + name;
+      for (size_t at = sql.find(param, from); at != std::string::npos; at = sql.find(param, at + 1)) {
+        const size_t end = at + param.size();
+        const unsigned char next = end < sql.size() ? static_cast<unsigned char>(sql[end]) : ' ';
+        if (!(std::isalnum(next) || next == '_' || next >= 0x80)) return at;
+      }
+      return std::string::npos;
+    };
+    bool any = false;
+    for (const auto& it : c0.items) {
+      for (const auto& t : targets) any = any || reads(it.sql, t, 0) != std::string::npos;
+    }
+    if (!any) return false;
+    for (size_t i = 0; i < c0.items.size(); ++i) {
+      std::string& sql = c0.items[i].sql;
+      for (const auto& t : targets) {
+        for (size_t at = reads(sql, t, 0); at != std::string::npos; at = reads(sql, t, at)) {
+          sql.replace(at, 3 + t.size(), "tsql_getvar(" + QuoteText(t) + ")");
+        }
+      }
+      sql = "tsql_setvar(" + QuoteText(targets[i]) + ", " + sql + ")";
+    }
+    return true;
+  }
+
+  // An assigning select of one table in its ORDER BY's order: SQLite works a row's values out
+  // before it sorts, so the rows are sorted first, into a table of their own, and assigned from it
+  // (named as the select names its table).
+  std::string OrderedRows(const Select& s) {
+    SelectCore c = s.cores[0];
+    const TableRef& r = c.refs[0];
+    const bool temp = r.tableSql.rfind("temp.", 0) == 0;
+    const std::string name = r.alias.empty() ? (temp ? r.tableSql.substr(5) : r.tableSql) : db::QuoteIdentifier(r.alias);
+    std::string rows = "SELECT * FROM " + c.from + (c.where.empty() ? "" : " WHERE " + c.where) + OrderSql(s.order);
+    for (auto& it : c.items) {
+      // a temporary table's columns are named through the table of sorted rows
+      for (size_t at = it.sql.find(r.tableSql + "."); temp && r.alias.empty() && at != std::string::npos;
+           at = it.sql.find(r.tableSql + ".", at)) {
+        it.sql.erase(at, 5);
+      }
+    }
+    c.from = "\"tsql_rows\" AS " + name;
+    c.where.clear();
+    return "WITH \"tsql_rows\" AS MATERIALIZED (" + rows + ") " + CoreSql(c, {}, false, false);
   }
 
   void SelectInto(Program& program, Select& s) {

@@ -91,8 +91,10 @@ SqlType Combine(char op, const SqlType& a, const SqlType& b) {
   switch (op) {
     case '+':
     case '-': {
-      const int s = std::max(s1, s2);
-      return Decimal(s + std::max(p1 - s1, p2 - s2) + 1, s, false);
+      // past 38 digits the integral part keeps its max(p1 - s1, p2 - s2) digits, the places give way
+      const int s = std::max(s1, s2), integral = std::max(p1 - s1, p2 - s2);
+      if (s + integral + 1 > kMaxPrecision) return {SqlType::Decimal, kMaxPrecision, std::max(0, std::min(s, kMaxPrecision - integral))};
+      return Decimal(s + integral + 1, s, false);
     }
     case '*': return Decimal(p1 + p2 + 1, s1 + s2, true);
     case '/': {
@@ -365,7 +367,7 @@ long long TextCode(const SqlType& t) {
 }
 
 std::string_view MarkerTerm(std::string_view purposeAndTerm) {
-  const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R');
+  const bool withOp = !purposeAndTerm.empty() && (purposeAndTerm[0] == 'W' || purposeAndTerm[0] == 'R' || purposeAndTerm[0] == 'E');
   return purposeAndTerm.substr(std::min<size_t>(purposeAndTerm.size(), withOp ? 2 : 1));
 }
 
@@ -388,6 +390,18 @@ std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const
       const long long code = own && purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
       return code ? WithCode(yes, code) : no;
     }
+    case 'E': {
+      // an exact result of * / %: tsql_exact with the result's code
+      const long long code = t.Exact() && purposeAndTerm.size() > 1 ? TypedCode(purposeAndTerm[1], t) : 0;
+      if (t.Exact() && purposeAndTerm.size() > 1 && purposeAndTerm[1] == '%') return WithCode(yes, kRoundTo + (t.kind == SqlType::Money ? 4 : t.scale));
+      return code ? WithCode(yes, code) : no;
+    }
+    case 'Q':
+      if (t.Exact()) return WithCode(yes, t.kind == SqlType::Money ? 4 : t.scale);
+      return t.Integer() ? WithCode(yes, 0) : no;
+    case 'N':
+      if (!t.Integer()) return no;
+      return WithCode(yes, t.kind == SqlType::BigInt ? kBigIntRange : kIntRange);
     case 'V': {
       const long long code = ValueCode(t);
       return code ? WithCode(yes, code) : no;

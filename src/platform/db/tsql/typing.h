@@ -126,6 +126,11 @@ const IntegerRange* RangeOfCode(long long code);
 //   'P' padded: kMarkScale in `yes` as the length of a char(n) or nchar(n) (`no` for other types);
 //   'K' kept: kMarkScale in `yes` as the type's DeclaredName (`no` where it is Unknown);
 //   'M' exact: kMarkScale in `yes` as the DeclaredName of a money or decimal type (`no` for others).
+//   'E' + op: kMarkScale in `yes` as the code of tsql_exact (rounded or cut to the scale) where the
+//     type is money or decimal, else `no`;
+//   'Q' scale: kMarkScale in `yes` as the places of a money, a decimal or an integer (0), else `no`;
+//   'N' sum range: kMarkScale in `yes` as the range code (kIntRange, kBigIntRange) an integer's
+//     sum is kept to, else `no`.
 std::string TypedChoice(std::string_view purposeAndTerm, const SqlType& t, const std::string& yes,
                         const std::string& no);
 // The term part of a 'Y' marker's name.

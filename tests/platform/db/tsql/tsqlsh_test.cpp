@@ -83,4 +83,42 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
   fs::remove_all(dir);
 }
 
+// The shell gives SQL Server's answer or error for the rules of the case files (17_ to 22_): one
+// example of each, through the account database's own connection.
+TEST(Tsqlsh, GivesSqlServersAnswersForItsArithmeticAndTextRules) {
+  fs::path dir = fs::temp_directory_path() / ("morvane-tsqlsh-rules-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  server::ServerOptions options;
+  options.dbDir = MORVANE_DB_DIR;
+  options.demo = false;
+  server::CreateServerFolder(dir, options);
+  int status = 0;
+  const std::string out = RunShell("--db " + dir.string(),
+                                   "declare @a decimal(18,4), @b decimal(18,4)\n"
+                                   "set @a = 1234.4951\n"
+                                   "set @b = 10000\n"
+                                   "select cast(@a / @b as varchar(40)) as q\n"
+                                   "GO\n"
+                                   "create table #n (k int, name varchar(5))\n"
+                                   "insert into #n values (2, 'b'), (1, 'a ')\n"
+                                   "declare @v varchar(10)\n"
+                                   "set @v = ''\n"
+                                   "select @v = @v + rtrim(name) from #n order by k\n"
+                                   "select @v as v, nullif('a', 'a  ') as n, count(*) as l from #n where name like 'a'\n"
+                                   "GO\n"
+                                   "select sum(k + 2147483000) as s from #n\n"
+                                   "GO\n"
+                                   "select cast(1234 as varchar(3)) as i, cast('$1,234.5' as money) as m, isnumeric(',') as c\n"
+                                   "GO\n"
+                                   "select concat('a', 1) as c, eomonth('2024-02-10') as e, try_cast('x' as int) as t\n",
+                                   &status);
+  EXPECT_EQ("q\n0.12344951000000000000\n\n"
+            "v\tn\tl\nab\tNULL\t1\n\n"
+            "error: -2147217900: Arithmetic overflow error converting expression to data type int.\n"
+            "i\tm\tc\n*\t1234.5\t1\n\n"
+            "c\te\tt\na1\t2024-02-29\tNULL\n\n",
+            out);
+  fs::remove_all(dir);
+}
+
 }  // namespace
