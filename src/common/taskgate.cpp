@@ -1,5 +1,8 @@
 #include "common/taskgate.h"
 
+#include <string>
+#include <vector>
+
 #include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
@@ -34,19 +37,37 @@ std::string CompanyText(const char* key) {
 
 std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
-std::string MenuCodeOfLock(const std::string& code) {
-  // The locks whose code is not the menu code the user knows the function by.
-  static const struct {
-    const char* lock;
-    const char* menu;
-  } kLocks[] = {
-      {"CA01551", "CA0155"},  {"CA07", "CA0615"},     {"CA08", "CA0616"},     {"CA0601", "CA0619"},
-      {"CA0602", "CA0618"},   {"CA0603", "CA0617"},   {"CA0101", "CA010101"}, {"CA018101", "CA010901"},
-      {"CA018102", "CA010901"},
+const std::vector<FunctionLock>& FunctionLocks() {
+  // The functions whose lock code is not the code the user knows the function by: the menu code
+  // that opens it, or, for a function no menu has, its window's caption.
+  static const std::vector<FunctionLock> locks = {
+      {"CA01551", "CA0155", true, nullptr},   {"CA07", "CA0615", true, nullptr},
+      {"CA08", "CA0616", true, nullptr},      {"CA0601", "CA0619", true, nullptr},
+      {"CA0602", "CA0618", true, nullptr},    {"CA0603", "CA0617", true, nullptr},
+      {"CA018101", "CA010901", true, nullptr}, {"CA018102", "CA010901", false, nullptr},
+      {"CA0101", "CA010101", false, nullptr},
+      {"CA0180", nullptr, true, "Norv.ca.tekvar.frmHSMethodSetup.caption"},
   };
+  return locks;
+}
+
+std::string OpeningLock(const std::string& menu) {
+  for (const FunctionLock& l : FunctionLocks())
+    if (l.opens && l.menu && menu == l.menu) return l.lock;
+  return menu;
+}
+
+std::string MenuCodeOfLock(const std::string& code) {
   const std::string c = TaskCode(code);
-  for (const auto& l : kLocks)
-    if (c == l.lock) return l.menu;
+  for (const FunctionLock& l : FunctionLocks())
+    if (c == l.lock && l.menu) return l.menu;
+  return code;
+}
+
+std::string FunctionNameOfLock(const std::string& code) {
+  const std::string c = TaskCode(code);
+  for (const FunctionLock& l : FunctionLocks())
+    if (c == l.lock) return l.menu ? std::string(l.menu) : GetText("Norv.ca.tekvar.common.gatecaption", GetText(l.caption));
   return code;
 }
 
@@ -64,7 +85,7 @@ std::string HeldByText(const std::string& reason) {
     size_t end = i;
     while (end < reason.size() && isWordChar(reason[end])) ++end;
     const std::string word = reason.substr(i, end - i);
-    named += word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0 ? MenuCodeOfLock(word) : word;
+    named += word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0 ? FunctionNameOfLock(word) : word;
     i = end;
   }
   return GetText("Norv.ca.tekvar.common.gateheldby", named);

@@ -88,9 +88,9 @@ std::string frmvocre::NoLineOfRunText(db::Connection& conn, const std::vector<st
                        : GetText("Norv.ca.tekvar.frmvocre.ClaimedByOthers", com::Variant(users));
 }
 
-std::string frmvocre::UnbalancedQuery(const std::string& table) {
-  return "select coutno_id from " + table +
-         " where coutsysname = N'CA' group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
+std::string frmvocre::UnbalancedQuery(const std::string& table, const std::vector<std::string>& numbers) {
+  return "select coutno_id from " + table + " where coutsysname = N'CA' and " + OfVouchers("coutno_id", numbers) +
+         " group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
 }
 
 void frmvocre::Vouch() {
@@ -111,13 +111,9 @@ void frmvocre::Vouch() {
       LangMsgBox(m_TaskLock->gDescription, vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
     return;
   }
-  // Emptied only under the run lock: another run's rows may be in the table until then.
-  if (!RunStep([&] {
-        CurrentTempDb().Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
-      })) {
-    com::Try([&] { ReleaseTaskLock(); });
-    return;
-  }
+  // The interface table is not emptied: it is this computer's, and holds the vouchers that the
+  // windows of its other users show. The run writes, checks and shows the rows of its own vouchers
+  // alone, under numbers no other run or reversal has.
   SetMousePointer(11);
   ui::DoEvents();
   const bool ran = CreateVouchers(gKMunit);
@@ -362,10 +358,11 @@ bool frmvocre::CreateVouchers(bool merge) {
                            rows.billDate + "' from #ZWTable A  where pl_CO_CA_SPDf.id = A.id ",
                        nullptr, 128);
           // The ledger would refuse an entry its account asks a department of: the run is not kept.
-          refusal = EntriesWithoutDepartment(conn, rows.table);
+          const std::vector<std::string> numbers = RunVoucherNumbers(rows);
+          refusal = EntriesWithoutDepartment(conn, rows.table, numbers);
           if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
           // Every voucher must balance before the run is kept.
-          auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
+          auto unbalanced = conn.Execute(UnbalancedQuery(rows.table, numbers));
           if (unbalanced && !unbalanced->Eof())
             com::Raise(5, GetText("Norv.ca.tekvar.frmvocre.unbalanced", unbalanced->Fields(0L).Value().ToString()),
                        "frmvocre");
@@ -413,13 +410,12 @@ bool frmvocre::CreateVouchers(bool merge) {
     return true;
   }
   tellLeftOut(runLeftOut);
-  for (const auto& [voucher, ids] : rows.vouchers)
-    if (std::find(m_RunNumbers.begin(), m_RunNumbers.end(), voucher.first) == m_RunNumbers.end())
-      m_RunNumbers.push_back(voucher.first);
+  m_RunNumbers = RunVoucherNumbers(rows);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
-    gg->ShowVouchers("CA", "CA0602", 0);
+    // The window shows the run's own vouchers: the table holds other users' as well.
+    gg->ShowVouchers("CA", "CA0602", 0, std::vector<com::Variant>(m_RunNumbers.begin(), m_RunNumbers.end()));
   });
   SetMousePointer(0);
   return true;
