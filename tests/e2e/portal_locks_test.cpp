@@ -912,13 +912,14 @@ class SharedComputer : public PortalLocks {
  protected:
   // January calculated, its vouchers made (number 1) and posted; the sales cost line completed,
   // the one line left to make a voucher of.
-  void PostTheFirstVoucher() {
+  ::testing::AssertionResult PostTheFirstVoucher() {
     Prepare();
     Ended made = Run("first", "demo", std::string("answer OK\n") + kGenerate + kPost);
-    ASSERT_EQ(made.exit, 0) << made.out;
+    if (made.exit != 0) return ::testing::AssertionFailure() << made.out;
     Db().Execute("update pl_CO_CA_SPDf set cborsjtid = '140401', ccomments = N'销售差异' where cSBVCode = 'S-1'");
     table_ = Scalar("select name from sqlite_master where name like 'GL_CAInterface_%'");
-    ASSERT_FALSE(table_.empty());
+    if (table_.empty()) return ::testing::AssertionFailure() << "no interface table";
+    return ::testing::AssertionSuccess();
   }
   // A portal of `user` in a page's place.
   webportal::Address StartInPage(const std::string& tag, const std::string& user) {
@@ -965,8 +966,7 @@ TEST_F(SharedComputer, EachLedgerWindowKeepsItsOwnVouchersWhileAnotherUserWorks)
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    PostTheFirstVoucher();
-    if (HasFailure()) return;
+    ASSERT_TRUE(PostTheFirstVoucher());
     const std::string held = std::string(c.held).substr(0, 1), theirs = std::string(c.theirs).substr(0, 1);
     const auto holder = StartInPage("holder", "demo");
     std::string page;

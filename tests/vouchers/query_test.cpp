@@ -636,7 +636,9 @@ TEST_F(Query, TheReversalsChecksAndRefusals) {
     }
     ASSERT_EQ(calls_.size(), c.written ? 1u : 0u);
     // The window is shown the reversal alone.
-    if (c.written) EXPECT_EQ(calls_[0].args, (std::vector<std::string>{"CA", "CA0603", "V1"}));
+    if (c.written) {
+      EXPECT_EQ(calls_[0].args, (std::vector<std::string>{"CA", "CA0603", "V1"}));
+    }
     EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'OTHER'"), "1");
     EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'V1'"),
               std::to_string(c.written ? 2 * c.amounts.size() : 1));
