@@ -37,9 +37,20 @@ std::string CompanyText(const char* key) {
 
 std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
+namespace {
+
+// A lock code that is not the code by which the user knows its function: the menu code that opens
+// it, or, for a function no menu has (`menu` null), its window's caption (the text of `caption`).
+// `opens`: the opener takes it when the function opens (else the window takes it later, as an
+// edit lock).
+struct FunctionLock {
+  const char* lock;
+  const char* menu;
+  bool opens;
+  const char* caption;
+};
+
 const std::vector<FunctionLock>& FunctionLocks() {
-  // The functions whose lock code is not the code the user knows the function by: the menu code
-  // that opens it, or, for a function no menu has, its window's caption.
   static const std::vector<FunctionLock> locks = {
       {"CA01551", "CA0155", true, nullptr},   {"CA07", "CA0615", true, nullptr},
       {"CA08", "CA0616", true, nullptr},      {"CA0601", "CA0619", true, nullptr},
@@ -50,6 +61,8 @@ const std::vector<FunctionLock>& FunctionLocks() {
   };
   return locks;
 }
+
+}  // namespace
 
 std::string OpeningLock(const std::string& menu) {
   for (const FunctionLock& l : FunctionLocks())

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/com/error.h"
 
@@ -29,16 +28,6 @@ std::string CompanyHeldGateText();
 // The code as the gate and the collection know it: trimmed and upper-cased.
 std::string TaskCode(const std::string& code);
 
-// A lock code that is not the code by which the user opens its function. `opens`: the opener takes
-// it when the function opens (else it is taken later, in the window, as an edit lock). A function
-// no menu has (`menu` null) is named by its window's caption, the text of `caption`.
-struct FunctionLock {
-  const char* lock;
-  const char* menu;
-  bool opens;
-  const char* caption;
-};
-const std::vector<FunctionLock>& FunctionLocks();
 // The lock the opener of menu code `menu` takes ("CA07" for the close's "CA0615"); `menu` itself
 // when its function is locked by its own code.
 std::string OpeningLock(const std::string& menu);
@@ -49,7 +38,7 @@ std::string MenuCodeOfLock(const std::string& code);
 // has, its window's caption in quotes.
 std::string FunctionNameOfLock(const std::string& code);
 // A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
-// lock codes in it named by their menu codes, and what to do next.
+// lock codes in it named as FunctionNameOfLock names them, and what to do next.
 std::string HeldByText(const std::string& reason);
 
 }  // namespace ca

@@ -229,7 +229,9 @@ void RemoveEndedScratch(const OpenFolder& folder) {
     if (name.substr(0, kScratchPrefix.size()) != kScratchPrefix) continue;
     // <computer>-<pid>-<run>-<random>
     const std::string owner(name.substr(kScratchPrefix.size()));
-    const auto first = owner.find('-'), second = owner.find('-', first + 1), third = owner.find('-', second + 1);
+    const auto first = owner.find('-');
+    const auto second = first == std::string::npos ? first : owner.find('-', first + 1);
+    const auto third = second == std::string::npos ? second : owner.find('-', second + 1);
     if (third == std::string::npos || owner.compare(0, first, host) != 0) continue;
     const std::string pidText = owner.substr(first + 1, second - first - 1);
     if (pidText.empty() || pidText.size() > 9 || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
