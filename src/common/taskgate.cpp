@@ -1,5 +1,8 @@
 #include "common/taskgate.h"
 
+#include <string>
+#include <vector>
+
 #include "common/texts.h"
 #include "core/globals.h"
 #include "interfaces/login.h"
@@ -37,19 +40,51 @@ std::string GateTitle() { return ModuleTitle(3); }
 
 std::string CompanyHeldGateText() { return CompanyText("Norv.ca.tekvar.common.gateheld"); }
 
-std::string MenuCodeOfLock(const std::string& code) {
-  // The locks whose code is not the menu code the user knows the function by.
-  static const struct {
-    const char* lock;
-    const char* menu;
-  } kLocks[] = {
-      {"CA01551", "CA0155"},  {"CA07", "CA0615"},     {"CA08", "CA0616"},     {"CA0601", "CA0619"},
-      {"CA0602", "CA0618"},   {"CA0603", "CA0617"},   {"CA0101", "CA010101"}, {"CA018101", "CA010901"},
-      {"CA018102", "CA010901"}, {"CA041101", "CA0411"},
+namespace {
+
+// A lock code that is not the code by which the user knows its function: the menu code that opens
+// it, or, for a function no menu has (`menu` null), its window's caption (the text of `caption`).
+// `opens`: the opener takes it when the function opens (else the window takes it later, as an
+// edit lock).
+struct FunctionLock {
+  const char* lock;
+  const char* menu;
+  bool opens;
+  const char* caption;
+};
+
+const std::vector<FunctionLock>& FunctionLocks() {
+  static const std::vector<FunctionLock> locks = {
+      {"CA01551", "CA0155", true, nullptr},   {"CA07", "CA0615", true, nullptr},
+      {"CA08", "CA0616", true, nullptr},      {"CA0601", "CA0619", true, nullptr},
+      {"CA0602", "CA0618", true, nullptr},    {"CA0603", "CA0617", true, nullptr},
+      {"CA018101", "CA010901", true, nullptr}, {"CA018102", "CA010901", false, nullptr},
+      {"CA0101", "CA010101", false, nullptr},
+      {"CA041101", "CA0411", false, nullptr},
+      {"CA0180", nullptr, true, "Norv.ca.tekvar.frmHSMethodSetup.caption"},
   };
+  return locks;
+}
+
+}  // namespace
+
+std::string OpeningLock(const std::string& menu) {
+  for (const FunctionLock& l : FunctionLocks())
+    if (l.opens && l.menu && menu == l.menu) return l.lock;
+  return menu;
+}
+
+std::string MenuCodeOfLock(const std::string& code) {
   const std::string c = TaskCode(code);
-  for (const auto& l : kLocks)
-    if (c == l.lock) return l.menu;
+  for (const FunctionLock& l : FunctionLocks())
+    if (c == l.lock && l.menu) return l.menu;
+  return code;
+}
+
+std::string FunctionNameOfLock(const std::string& code) {
+  const std::string c = TaskCode(code);
+  for (const FunctionLock& l : FunctionLocks())
+    if (c == l.lock) return l.menu ? std::string(l.menu) : GetText("Norv.ca.tekvar.common.gatecaption", GetText(l.caption));
   return code;
 }
 
@@ -64,7 +99,7 @@ std::string NamedByMenuCodes(const std::string& reason) {
   for (db::tsql::Piece p = scan.Next(); p.kind != db::tsql::Piece::End; p = scan.Next()) {
     const std::string word(scan.Text(p));
     const bool code = p.kind == db::tsql::Piece::Word && word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0;
-    named += code ? MenuCodeOfLock(word) : word;
+    named += code ? FunctionNameOfLock(word) : word;
   }
   return named;
 }

@@ -33,11 +33,17 @@ std::string CompanyHeldGateText();
 // The code as the gate and the collection know it: trimmed and upper-cased.
 std::string TaskCode(const std::string& code);
 
+// The lock the opener of menu code `menu` takes ("CA07" for the close's "CA0615"); `menu` itself
+// when its function is locked by its own code.
+std::string OpeningLock(const std::string& menu);
 // The menu code by which the user opens the function that takes the lock `code` ("CA0615" for the
 // close's "CA07"); `code` itself when it is a menu code or unknown.
 std::string MenuCodeOfLock(const std::string& code);
+// What the user knows the function of lock `code` by: its menu code, or, for a function no menu
+// has, its window's caption in quotes.
+std::string FunctionNameOfLock(const std::string& code);
 // A gate's refusal that names the lock's holder (the login's reason), as the user is shown it: the
-// lock codes in it named by their menu codes, and what to do next.
+// lock codes in it named as FunctionNameOfLock names them, and what to do next.
 std::string HeldByText(const std::string& reason);
 // The gate's reason with the lock codes in it named by their menu codes, nothing added.
 std::string NamedByMenuCodes(const std::string& reason);

@@ -178,7 +178,7 @@ void ShowMutiRpt() {
 }
 
 void ShowStCostInit() {
-  const std::string code = "CA01551";
+  const std::string code = OpeningLock("CA0155");
   Registry().Require("CA0155");
   if (!LockFunction(code)) return;
   FormPtr form;
@@ -280,7 +280,7 @@ void ShowStCost() {
 }
 
 void ShowKMSet() {
-  const std::string code = "CA018101";
+  const std::string code = OpeningLock("CA010901");
   Registry().Require("CA010901");
   if (!LockFunction(code)) return;
   FormPtr form;
@@ -300,7 +300,7 @@ namespace {
 
 // The voucher windows: without a portal, modeless with no lock; with one, under the task gate,
 // loaded hidden, shown in the portal when their load succeeded.
-void VoucherWindow(const std::string& menu, const std::string& lock, const char* formName,
+void VoucherWindow(const std::string& menu, const char* formName,
                    const std::string& key,
                    const std::function<bool(const FormPtr&)>& beforeLoad,
                    const std::function<void(const FormPtr&)>& afterLoad) {
@@ -310,6 +310,7 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
     formops::ShowModeless(*form);
     return;
   }
+  const std::string lock = OpeningLock(menu);
   FormPtr form;
   bool locked = false;
   try {
@@ -342,7 +343,7 @@ void VoucherWindow(const std::string& menu, const std::string& lock, const char*
 
 void ShowVoFin(const std::string& copernum) {
   VoucherWindow(
-      "CA0619", "CA0601", "frmvofin", "定义凭证frmvofin",
+      "CA0619", "frmvofin", "定义凭证frmvofin",
       [&](const FormPtr& form) {
         formops::SetVar(*form, "copernum", com::Variant(copernum));
         formops::SetVar(*form, "sIDs", com::Variant(""));
@@ -363,11 +364,11 @@ void ShowVoFin(const std::string& copernum) {
 
 void ShowVoCre() {
   VoucherWindow(
-      "CA0618", "CA0602", "frmvocre", "生成凭证frmvocre",
+      "CA0618", "frmvocre", "生成凭证frmvocre",
       [&](const FormPtr& form) {
         std::string where = S().getVoucherTypeFilter();
         if (G().gFilterCancelled) {
-          ReleaseTask("CA0602");
+          ReleaseTask(OpeningLock("CA0618"));
           return false;
         }
         formops::SetVar(*form, "SqlWhere", com::Variant(where));
@@ -376,12 +377,13 @@ void ShowVoCre() {
       nullptr);
 }
 
-void ShowVoDel() { VoucherWindow("CA0617", "CA0603", "frmvodel", "查询凭证frmvodel", nullptr, nullptr); }
+void ShowVoDel() { VoucherWindow("CA0617", "frmvodel", "查询凭证frmvodel", nullptr, nullptr); }
 
 namespace {
 
 // The month-end dialogs: loaded, shown modal when their load succeeded, released afterwards.
-void MonthEndDialog(const std::string& menu, const std::string& lock, const char* formName) {
+void MonthEndDialog(const std::string& menu, const char* formName) {
+  const std::string lock = OpeningLock(menu);
   FormPtr form;
   try {
     if (!ApplyTask(lock)) return;
@@ -443,12 +445,12 @@ void ShowChOut() {
     return;
   }
   Registry().Require(menu);
-  MonthEndDialog(menu, "CA07", "frmchout");
+  MonthEndDialog(menu, "frmchout");
 }
 
 void ShowOff() {
   Registry().Require("CA0616");
-  MonthEndDialog("CA0616", "CA08", "frmoff");
+  MonthEndDialog("CA0616", "frmoff");
 }
 
 void ConfiguredFunction(const std::string& received, const std::string& id, const char* formName) {

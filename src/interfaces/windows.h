@@ -209,9 +209,10 @@ class GlVoucherService : public com::Object {
   std::string ClassName() const override { return "GlVoucherService"; }
   virtual void SetGlService(GlServicePtr gl) = 0;
   virtual void SetLogin(LoginPtr login) = 0;
-  // Mode 0 shows the interface table's rows as new vouchers; 2 with "CN" the query, 2 or 3 with
-  // ("CN", "CA", period, kind, number) one voucher to edit or look at. Returns when the user (the
-  // script) is done.
+  // Mode 0 shows the interface table's rows as new vouchers: those of the numbers in `more`, the
+  // caller's own (the table is the computer's, shared by its users' windows), or every one when
+  // `more` names none; 2 with "CN" the query, 2 or 3 with ("CN", "CA", period, kind, number) one
+  // voucher to edit or look at. Returns when the user (the script) is done.
   virtual void ShowVouchers(const std::string& sys, const std::string& func, long mode,
                             const std::vector<com::Variant>& more = {}) = 0;
   // The Save event: the saved voucher's rows (fields coutno_id, csign, ...) and the handler's

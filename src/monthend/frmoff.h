@@ -85,7 +85,7 @@ class frmoff : public ui::Form {
   void Restore();
   // The reversing rows of one posted voucher's lines, in one transaction; a failure is shown and
   // leaves none of the voucher's rows.
-  void WriteReversalRows(bool& merge, db::SuiteRecordset& lines);
+  void WriteReversalRows(const std::string& number, bool& merge, db::SuiteRecordset& lines);
   void ReverseVoucher(const std::string& number);
   void Refusal(const std::string& key, const std::string& number);
 

@@ -3,6 +3,9 @@
 // signed by the cashier or by the supervisor; once one is refused, no later unposted voucher of the
 // run is voided. A posted voucher without a reversal yet gets its reversing rows in the ledger's
 // interface table, each voucher's rows in one transaction, and the ledger's window shows them.
+#include <string>
+#include <vector>
+
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -63,7 +66,9 @@ void frmoff::subcancel(uint8_t& mperiod) {
     auto& g = G();
     auto& suiteDb = CurrentSuiteDb("frmoff");
     const std::string table = CurrentLedger().InterfaceTableName();
-    CurrentTempDb().Execute("DELETE   from " + table);
+    // The interface table is this computer's: the run writes and shows its own vouchers' rows, and
+    // leaves those of other users' windows.
+    std::vector<std::string> reversed;
     auto vouchers = suiteDb.Query(
         "select distinct iperiod,isignseq,ino_id,coutsign,coutno_id,cbook,ccheck,ccashier from GL_accvouch where "
         "(iperiod = " + std::to_string(mperiod) +
@@ -73,6 +78,7 @@ void frmoff::subcancel(uint8_t& mperiod) {
       const std::string number = ReversalText(v("coutno_id"));
       if (!v("cbook").IsNull()) {
         ReverseVoucher(number);
+        reversed.push_back(number);
         continue;
       }
       if (!v("ccheck").IsNull()) {
@@ -105,16 +111,19 @@ void frmoff::subcancel(uint8_t& mperiod) {
     }
     vouchers->Close();
 
-    auto rows = CurrentTempDb().Query("select * from " + table);
-    const bool any = !rows->Eof();
-    rows->Close();
-    if (any) {
+    std::vector<com::Variant> shown;
+    for (const std::string& number : reversed) {
+      auto rows = CurrentTempDb().Query("select * from " + table + ReversalRowsWhere(number));
+      if (!rows->Eof()) shown.emplace_back(number);
+      rows->Close();
+    }
+    if (!shown.empty()) {
       gg = iface::Make(iface::Services().glVoucherService, "GlVoucherService");
       gg->OnSave = [this](iface::RowCursorPtr& rst, bool& ok) { gg_Save(rst, ok); };
       gg->SetGlService(g.gGLService);
       gg->SetLogin(g.gLogin);
       // The function lock stays with the opener, which releases it when the form closes.
-      gg->ShowVouchers("CA", "CA08", 0);
+      gg->ShowVouchers("CA", "CA08", 0, shown);
       gg->OnSave = nullptr;
       gg.reset();
     }
@@ -140,11 +149,11 @@ void frmoff::ReverseVoucher(const std::string& number) {
   // Fewer ledger rows than two per line: the voucher merged its lines, so the reversal merges too.
   bool merge = 2L * lines->RecordCount() > ledger->RecordCount();
   ledger->Close();
-  WriteReversalRows(merge, *lines);
+  WriteReversalRows(number, merge, *lines);
   lines->Close();
 }
 
-void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
+void frmoff::WriteReversalRows(const std::string& number, bool& merge, db::SuiteRecordset& lines) {
   if (lines.Eof()) return;
   const int32_t numbered = m_RowCounter;
   try {
@@ -153,6 +162,7 @@ void frmoff::WriteReversalRows(bool& merge, db::SuiteRecordset& lines) {
     const std::string table = CurrentLedger().InterfaceTableName();
     db::InTransaction(tempDb, [&] {
       auto& conn = *tempDb.AdoConnection();
+      conn.Execute(ReversalRowsOf(table, number), nullptr, db::adExecuteNoRecords);
       for (; !lines.Eof(); lines.MoveNext()) {
         const ReversalLine line = ReadReversalLine(*lines.AdoRecordset());
         Sides rows = RowsOfLine(line, merge);

@@ -25,6 +25,7 @@
 #include "support/january.h"
 #include "support/rows.h"
 #include "support/spawn.h"
+#include "support/webportal.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -741,22 +742,28 @@ TEST_F(PortalLocks, TheGenerationLeavesOutAnotherPortalsEditAndShowsItsChange) {
 
 // A function another user holds (a lock of a live process of this machine: this test's own) is
 // refused naming who holds it and where, by the menu code the user opened even where the lock's
-// code is another, and saying what to do; never guessing at rights.
+// code is another (a function no menu has, by its window's caption), and saying what to do; never
+// guessing at rights.
 TEST_F(PortalLocks, AGateRefusalNamesTheHolderByTheMenuCode) {
   ASSERT_EQ(Wait(Start("made", "demo", "start\n", -1, true), "made", 60s).exit, 0);
   const struct {
     const char* lock;
-    const char* menu;
-  } held[] = {{"CA01551", "CA0155"}, {"CA08", "CA0616"}, {"CA0603", "CA0617"}, {"CA010101", "CA010101"}};
+    const char* open;   // the command that opens the function
+    const char* named;  // what the refusal names it by
+  } held[] = {{"CA01551", "menu CA0155", "CA0155"},
+              {"CA08", "menu CA0616", "CA0616"},
+              {"CA0603", "menu CA0617", "CA0617"},
+              {"CA010101", "menu CA010101", "CA010101"},
+              {"CA0180", "hsmethod", "“成本核算体系选择”"}};
   for (const auto& h : held) {
-    SCOPED_TRACE(h.menu);
+    SCOPED_TRACE(h.open);
     Db().Execute("delete from kitosystem..ua_task");
     Db().Execute(std::string("insert into kitosystem..ua_task (cAcc_Id, iYear, cTaskCode, cSub_Id, cUser_Id, cStation, "
                              "iProcessId) values ('001', 2026, '") +
                  h.lock + "', 'CA', 'demo', 'PC-LIVE#1', " + std::to_string(::getpid()) + ")");
-    Ended refused = Run(std::string("refused-") + h.menu, "cost", std::string("answer OK\nmenu ") + h.menu + "\nforms\n");
+    Ended refused = Run(std::string("refused-") + h.lock, "cost", std::string("answer OK\n") + h.open + "\nforms\n");
     EXPECT_FALSE(refused.hung);
-    EXPECT_NE(refused.out.find(std::string("功能 ") + h.menu +
+    EXPECT_NE(refused.out.find(std::string("功能 ") + h.named +
                                " 正被用户 demo（演示）在 PC-LIVE 上使用。请等该用户退出此功能后再打开。"),
               std::string::npos)
         << refused.out;
@@ -1392,6 +1399,132 @@ TEST_F(CalculationSessions, TheCloseRefusesACalculationItsInputsNoLongerMatch) {
                         "click Command3\nclick Command1\nset Text1 5001\nclick Command3\nclick Command3\n}\nmenu CA0615\n");
     EXPECT_EQ(e.exit, 0) << e.out;
     EXPECT_EQ(Scalar(closed), "1");
+  }
+}
+
+// Two users at one computer: the ledger's interface table is the computer's, and a window one of
+// them holds in the page waits there while the other works.
+class SharedComputer : public PortalLocks {
+ protected:
+  // January calculated, its vouchers made (number 1) and posted; the sales cost line completed,
+  // the one line left to make a voucher of.
+  ::testing::AssertionResult PostTheFirstVoucher() {
+    Prepare();
+    Ended made = Run("first", "demo", std::string("answer OK\n") + kGenerate + kPost);
+    if (made.exit != 0) return ::testing::AssertionFailure() << made.out;
+    Db().Execute("update pl_CO_CA_SPDf set cborsjtid = '140401', ccomments = N'销售差异' where cSBVCode = 'S-1'");
+    table_ = Scalar("select name from sqlite_master where name like 'GL_CAInterface_%'");
+    if (table_.empty()) return ::testing::AssertionFailure() << "no interface table";
+    return ::testing::AssertionSuccess();
+  }
+  // A portal of `user` in a page's place.
+  webportal::Address StartInPage(const std::string& tag, const std::string& user) {
+    running_.push_back(spawn::Start(CAPORTAL, dir_,
+                                    {"--db", Company().string(), "--date", kDate, "--user", user, "--web", "--port", "0"},
+                                    tag));
+    const auto at = webportal::WaitForAddress(dir_ / (tag + ".out"));
+    EXPECT_TRUE(at) << spawn::ReadAll(dir_ / (tag + ".out")) << spawn::ReadAll(dir_ / (tag + ".err"));
+    return at.value_or(webportal::Address{});
+  }
+  // `line` sent from the page, each box that follows answered OK; the page once none waits.
+  static std::string Do(const webportal::Address& at, const std::string& line) {
+    std::string page = webportal::Command(at, line);
+    for (int boxes = 0; boxes < 5 && webportal::Waiting(page) == "msgbox"; ++boxes) page = webportal::Command(at, "answer OK");
+    return page;
+  }
+  std::string InTable(const std::string& number) {
+    return Scalar("select count(*) from " + table_ + " where coutno_id = '" + number + "'");
+  }
+  std::string table_;
+};
+
+// One user holds the ledger's window of a generation run (CA0618) or of a reversal (CA0617) in the
+// page; another user of the same computer reverses in CA0617 or makes vouchers in CA0618 meanwhile.
+// Neither empties the other's rows from the computer's interface table; the other's window shows
+// and saves its own voucher alone; the held window then saves its voucher and says so.
+TEST_F(SharedComputer, EachLedgerWindowKeepsItsOwnVouchersWhileAnotherUserWorks) {
+  const struct {
+    const char* name;
+    std::vector<std::string> hold;  // sent from the holder's page, its window left open
+    const char* save;               // the holder's answer to its window
+    std::string other;              // the other user's script
+    const char* held;               // the holder's voucher: number and kind in the ledger
+    const char* theirs;             // the other's
+  } cases[] = {
+      {"the holder makes a voucher, the other reverses",
+       {"menu CA0618", "filter *", "toolbar KITOToolbar1 deselall", "toolbar KITOToolbar1 vouch"},
+       "pick voucher CA0602 *", kReverse, "2|结转标准及差异", "1|冲销凭证"},
+      {"the holder reverses, the other makes a voucher",
+       {"menu CA0617", "goto SGD1 1 1", "toolbar KITOToolbar1 cx"}, "pick voucher CA0603 *", kGenerate,
+       "1|冲销凭证", "2|结转标准及差异"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(PostTheFirstVoucher());
+    const std::string held = std::string(c.held).substr(0, 1), theirs = std::string(c.theirs).substr(0, 1);
+    const auto holder = StartInPage("holder", "demo");
+    std::string page;
+    for (const std::string& line : c.hold) page = Do(holder, line);
+    ASSERT_EQ(webportal::Waiting(page), "voucher") << page;
+    const std::string rows = InTable(held);
+    ASSERT_NE(rows, "0");
+
+    Ended other = Run("other", "cost", c.other);
+    EXPECT_EQ(other.exit, 0) << other.out;
+    // The other's window showed and saved its own voucher alone.
+    EXPECT_NE(other.out.find(std::string("-> ") + theirs + "\n"), std::string::npos) << other.out;
+    EXPECT_EQ(other.out.find("未保存"), std::string::npos) << other.out;
+    EXPECT_EQ(InTable(held), rows);
+
+    page = Do(holder, c.save);
+    EXPECT_NE(page.find("凭证已保存到总账："), std::string::npos) << page;
+    EXPECT_EQ(page.find("未保存"), std::string::npos) << page;
+    for (const char* voucher : {c.held, c.theirs})
+      EXPECT_EQ(Scalar("select count(*) > 0 from GL_accvouch where coutsysname = N'CA' and coutno_id + '|' + "
+                       "coutsign = N'" + std::string(voucher) + "' and iflag is null"),
+                "1")
+          << voucher;
+    EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
+    EXPECT_EQ(Unbalanced(), std::vector<std::string>{});
+  }
+}
+
+// With CA0411 and CA0390 configured as excluding each other, one user holds one of them and another
+// user opens the other, in both orders: the refusal names the function held, and its holder.
+TEST_F(PortalLocks, AnExclusionRefusalNamesTheFunctionHeldAndItsHolder) {
+  Ended made = Wait(Start("made", "demo", "sql update pl_CO_InitPost set isPosted = '1' where Item = 'MO'\n", -1, true),
+                    "made", 60s);
+  ASSERT_EQ(made.exit, 0) << made.out;
+  Db().Execute("insert into kitosystem..ua_task_exclusive (cTaskCode, cExclusive) values ('CA0411', 'CA0390')");
+  const struct {
+    const char* held;
+    std::string hold;     // typed at the holder's terminal; it then waits holding the function
+    std::string waitFor;  // what shows that it does
+    size_t times;
+    const char* opened;
+  } cases[] = {
+      {"CA0390", "filter *\nmenu CA0390\n", "caportal> ", 3, "CA0411"},
+      {"CA0411", "modal frmStCost {\nclick ChkCmd\n}\nmenu CA0411\n", "answer (", 1, "CA0390"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    const std::string tag = std::string("holder-") + c.held;
+    Terminal holder = StartAtTerminal(tag, "demo");
+    holder.Type(c.hold);
+    ASSERT_TRUE(WaitForOutput(tag, c.waitFor, c.times)) << spawn::ReadAll(dir_ / (tag + ".out"));
+    ASSERT_EQ(Scalar("select count(*) from kitosystem..ua_task where cTaskCode = '" + std::string(c.held) + "'"), "1");
+    Ended refused = Run(std::string("refused-") + c.opened, "cost", std::string("menu ") + c.opened + "\nforms\n");
+    EXPECT_FALSE(refused.hung);
+    EXPECT_NE(refused.out.find(std::string("功能 ") + c.held + "（与 " + c.opened + " 互斥）正被用户 demo（演示）在 " +
+                               com::HostName() + " 上使用。请等该用户退出此功能后再打开。"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("(no open forms)"), std::string::npos) << refused.out;
+    ::kill(holder.pid, SIGKILL);
+    Wait(holder.pid, tag);
+    holder.EndInput();
   }
 }
 

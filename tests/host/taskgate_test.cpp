@@ -61,8 +61,16 @@ TEST(ApplyTask, ARefusalNamesTheHolderByTheMenuCode) {
   } cases[] = {
       {"zh-CN", {false}, "CA07", "功能 CA07 正被用户 demo（演示）在 vm 上使用。",
        "功能 CA0615 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "标准成本"},
-      {"zh-CN", {true, false}, "CA08", "功能 CA08（与 CA07 互斥）正被用户 cost（成本）在 pc2 上使用。",
-       "功能 CA0616（与 CA0615 互斥）正被用户 cost（成本）在 pc2 上使用。请等该用户退出此功能后再打开。", "标准成本"},
+      {"zh-CN", {true, false}, "CA08", "功能 CA07（与 CA08 互斥）正被用户 cost（成本）在 pc2 上使用。",
+       "功能 CA0615（与 CA0616 互斥）正被用户 cost（成本）在 pc2 上使用。请等该用户退出此功能后再打开。", "标准成本"},
+      // A function no menu has is named by its window's caption.
+      {"zh-CN", {false}, "CA0180", "功能 CA0180 正被用户 demo（演示）在 vm 上使用。",
+       "功能 “成本核算体系选择” 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "标准成本"},
+      {"zh-TW", {false}, "CA0180", "功能 CA0180 正被使用者 demo（演示）在 vm 上使用。",
+       "功能 「成本核算體系選擇」 正被使用者 demo（演示）在 vm 上使用。請等該使用者退出此功能後再開啟。", "標準成本"},
+      {"en-US", {false}, "CA0180", "Function CA0180 is in use by user demo (Demo) on vm.",
+       "Function “Cost accounting system” is in use by user demo (Demo) on vm. Open it again once that user has left it.",
+       "Standard Cost"},
       {"zh-CN", {false}, "CA0601", "功能 CA0601 正被用户 demo（演示）在 vm 上使用。",
        "功能 CA0619 正被用户 demo（演示）在 vm 上使用。请等该用户退出此功能后再打开。", "标准成本"},
       {"zh-CN", {false}, "CA010101", "功能 CA010101 正被用户 lee（李）在 CA0101PC 上使用。",
@@ -93,6 +101,7 @@ TEST(ApplyTask, LockCodesAreShownByTheirMenuCodes) {
       {"CA01551", "CA0155"}, {"CA07", "CA0615"},     {"CA08", "CA0616"},       {"CA0601", "CA0619"},
       {"CA0602", "CA0618"},  {"CA0603", "CA0617"},   {"CA0101", "CA010101"},   {"CA018101", "CA010901"},
       {"ca07 ", "CA0615"},   {"CA0412", "CA0412"},   {"CA0155", "CA0155"},     {"CA0615", "CA0615"},
+      {"CA018102", "CA010901"}, {"CA0180", "CA0180"},
   };
   for (const auto& [lock, menu] : codes) EXPECT_EQ(ca::MenuCodeOfLock(lock), menu) << lock;
 }

@@ -177,10 +177,11 @@ TEST_F(Reversal, ANumberWithAReversalAlreadyAndAnEmptyPeriodWriteNothing) {
   Voucher("V1", 1, 2, "cbook = 'b'");
   Voucher("V1", 2, 2, "", "冲销凭证");
   Line("V1", "71", 100);
+  // Another window's voucher in the computer's interface table is neither shown nor removed.
   Exec("insert into " + table_ + " (coutno_id, coutsysname, inid) values ('OTHER', 'CA', 1)");
   Run(f);
   EXPECT_FALSE(WindowShown());
-  EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
+  EXPECT_EQ(Rows("select coutno_id from " + table_), std::vector<std::string>{"OTHER"});
   EXPECT_TRUE(Prompts().empty());
 }
 

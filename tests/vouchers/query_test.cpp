@@ -605,9 +605,11 @@ TEST_F(Query, TheReversalsChecksAndRefusals) {
     Exec("delete from GL_accvouch where coutsysname = 'CA'");
     Exec("delete from pl_CO_CA_SPDf");
     Exec("delete from CA_control");
-    // Another run's rows stay unless a reversal is written.
+    // Another window's voucher stays, a reversal written or not; what an earlier reversal of V1
+    // left goes when a reversal is written.
     Exec("delete from " + table_);
     Exec("insert into " + table_ + " (coutno_id, coutsysname, inid) values ('OTHER', 'CA', 1)");
+    Exec("insert into " + table_ + " (coutno_id, coutsysname, coutsign, inid) values ('V1', 'CA', N'冲销凭证', 1)");
     // As many ledger rows as the lines give: no merge.
     Voucher("V1", "标准成本结转", 1, std::max<int>(2, 2 * static_cast<int>(c.amounts.size())), "cbook = 'b'");
     if (c.secondKind) Voucher("V1", "冲销凭证", 2);
@@ -632,10 +634,14 @@ TEST_F(Query, TheReversalsChecksAndRefusals) {
     if (c.lockedElsewhere) {
       EXPECT_EQ(boxes.size(), 1u);
     }
-    EXPECT_EQ(calls_.size(), c.written ? 1u : 0u);
-    EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'OTHER'"), c.written ? "0" : "1");
+    ASSERT_EQ(calls_.size(), c.written ? 1u : 0u);
+    // The window is shown the reversal alone.
+    if (c.written) {
+      EXPECT_EQ(calls_[0].args, (std::vector<std::string>{"CA", "CA0603", "V1"}));
+    }
+    EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'OTHER'"), "1");
     EXPECT_EQ(Scalar("select count(*) from " + table_ + " where coutno_id = 'V1'"),
-              std::to_string(c.written ? 2 * c.amounts.size() : 0));
+              std::to_string(c.written ? 2 * c.amounts.size() : 1));
     EXPECT_EQ(f->ListFills(), fills + (c.secondKind ? 0 : 1));
     f->Unload();
   }

@@ -351,6 +351,34 @@ TEST_F(Run, ARunRefusedByAnotherUsersBatchRunKeepsTableAndMarks) {
   EXPECT_EQ(Line(a, "isnull(copernum, 'none')"), "none");
 }
 
+// The computer's interface table holds a voucher of another user's window (one the ledger would
+// refuse: unbalanced, an entry without the department its account asks for). The run writes,
+// checks and shows its own voucher alone: it is kept, the window saves it, and the other voucher
+// stays as it was, in the table and out of the ledger.
+TEST_F(Run, AnotherWindowsVoucherIsNeitherRemovedNorCheckedNorShownByARun) {
+  const long a = Line("A", 10);
+  auto f = Open();
+  f->gAutoCard = false;
+  Exec("insert into " + Bare() + " (coutsysname, coutno_id, coutid, cCode, md, mc, inid) values "
+       "('CA', 'theirs', 'B1', '500102', 5, 0, 1)");
+  Mark(*f, {a});
+  std::vector<std::string> listed;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    if (q.view)
+      for (const auto& row : q.view->rows) listed.push_back(row[0]);
+    ui::Interactions().Queue({"voucher", "CA0602", com::Variant("*"), nullptr});
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  Press(*f, "vouch");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(listed, (std::vector<std::string>{"1", "1"}));
+  EXPECT_EQ(Rows("select distinct coutno_id from GL_accvouch where coutsysname = 'CA'"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Line(a, "copernum, cast(bbuild as int)"), "1|1");
+  EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{"theirs"});
+}
+
 // The marked lines were taken since they were marked: the run says by whom (or that none is left)
 // in one box, writes nothing and keeps the lines as they are.
 TEST_F(Run, ARunWhoseMarkedLinesWereTakenSaysByWhom) {

@@ -261,11 +261,13 @@ bool Login::TaskGate(const std::string& rawCode, int mode, int16_t yearArg) {
     const auto hash = station.rfind('#');
     if (hash != std::string::npos) station = station.substr(0, hash);
     const std::string held = UpperTrim(com::TextOf(h[0]));
+    // The function named is the one held: for one of the code's exclusive group, that one, with the
+    // code asked for beside it.
     const std::vector<std::string> who{code, com::TextOf(h[1]), com::TextOf(h[2]), station, held};
     lastError_ = held == code
                      ? com::Message("Norv.suite.login.inuse", "Function {0} is in use by user {1} ({2}) on {3}.", who)
                      : com::Message("Norv.suite.login.excluded",
-                                    "Function {0} (excluded by {4}) is in use by user {1} ({2}) on {3}.", who);
+                                    "Function {4}, which excludes {0}, is in use by user {1} ({2}) on {3}.", who);
     return false;
   }
   if (mode == 1) return true;

@@ -1,5 +1,6 @@
 #include "platform/suite/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,14 +13,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <sstream>
+#include <string_view>
 
 #include "platform/com/ascii.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/process.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "interfaces/windows.h"
@@ -46,16 +53,49 @@ std::string Named(const std::string& report, const std::string& kind) {
   return report.empty() ? kind : report + "-" + kind;
 }
 
-[[noreturn]] void WriteRefused(const std::filesystem::path& file) {
-  com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+// The words for why the system refused a write (errno `error`), in the login's language.
+std::string WhyNotWritten(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return com::Message("Norv.suite.output.why.full", "the disk is full");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return com::Message("Norv.suite.output.why.denied", "this program may not write in that folder");
+    case ENOENT:
+    case ESTALE:
+      return com::Message("Norv.suite.output.why.gone", "the folder was moved or removed meanwhile");
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+      return com::Message("Norv.suite.output.why.taken", "a folder took that name meanwhile");
+    case ENOTDIR:
+      return com::Message("Norv.suite.output.why.notfolder", "a file stands where the path names a folder");
+    case EFBIG:
+      return com::Message("Norv.suite.output.why.toobig", "the file is larger than this program may write");
+    default:
+      return com::Message("Norv.suite.output.why.other", "the system refused it ({0})", {std::strerror(error)});
+  }
 }
 
-// What stands under a name that is no regular file, said as the save window says it: a link, a
-// folder, or anything else (a pipe, a device, a socket), which is never opened, so that a pipe
-// nobody reads cannot hold the program. "" for a regular file or nothing.
-std::string InTheWay(const std::filesystem::path& file) {
+// A file not written (or not put in place), said with why: error 75 in words.
+[[noreturn]] void NotWritten(const std::filesystem::path& file, int error) {
+  com::Raise(75,
+             com::Message("Norv.suite.output.notsaved",
+                          "{0} was not saved: {1}. Nothing was written under that name; save again once that is "
+                          "mended.",
+                          {file.string(), WhyNotWritten(error)}),
+             "suite");
+}
+
+// What stands under `name` in the open folder that is no regular file, said as the save window says
+// it (`file`: the name as shown): a link, a folder, or anything else (a pipe, a device, a socket),
+// which is never opened, so that a pipe nobody reads cannot hold the program. "" for a regular
+// file or nothing.
+std::string InTheWay(const OpenFolder& folder, const std::string& name, const std::filesystem::path& file) {
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) return "";
   if (S_ISLNK(st.st_mode))
     return com::Message("Norv.suite.output.link",
                         "{0} is a link to another place, not a file of the output folder; nothing was written. "
@@ -78,62 +118,184 @@ std::string TooLong(const std::filesystem::path& file) {
                        std::to_string(file.filename().string().size())});
 }
 
-// The output folder, when it is a link, only where it stays inside the company's folder: else
-// what a link planted there points at would be written. "" when it may be written in.
-std::string OutputFolderRefused(const Context& ctx) {
+// The folder an open descriptor stands for, as the system names it now; "" when it does not say.
+std::filesystem::path OpenedPath(int fd) {
   std::error_code ec;
-  if (ctx.outputDir.empty() || !std::filesystem::is_symlink(std::filesystem::symlink_status(ctx.outputDir, ec)))
-    return "";
-  const auto target = std::filesystem::canonical(ctx.outputDir, ec);
-  const auto company = ctx.companyDir.empty() ? std::filesystem::path() : std::filesystem::canonical(ctx.companyDir, ec);
-  if (!target.empty() && !company.empty()) {
-    const auto inside = target.lexically_relative(company);
-    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return "";
+  auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  return ec ? std::filesystem::path() : path;
+}
+
+// Whether `folder` lies inside `company` (not the company folder itself).
+bool InsideCompany(const std::filesystem::path& folder, const std::filesystem::path& company) {
+  if (folder.empty() || company.empty()) return false;
+  const auto inside = folder.lexically_relative(company);
+  return !inside.empty() && *inside.begin() != ".." && inside != ".";
+}
+
+// The output folder, opened once. A folder under its name is opened without following a link. A
+// link is followed once, and the folder that opened is kept only when it lies inside the company's
+// folder: else what a link planted there points at would be written (error 75 says so). A
+// missing folder is made.
+std::shared_ptr<OpenFolder> OpenOutputFolder(const Context& ctx) {
+  const std::filesystem::path& dir = ctx.outputDir;
+  // A folder made in the meantime by another save, or taken away again: a few tries at most.
+  constexpr int kTries = 5;
+  int error = ENOENT;
+  for (int tried = 0; tried < kTries && error == ENOENT; ++tried) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return std::make_shared<OpenFolder>(fd, dir);
+    error = errno;
+    if (error == ENOENT) {
+      std::error_code made;
+      std::filesystem::create_directories(dir, made);
+      continue;
+    }
+    if (error != ENOTDIR && error != ELOOP) break;
+    // A link (or a file) under the name: what the name leads to is opened, and then judged by
+    // where the folder opened lies, whatever the name leads to by then.
+    std::error_code ec;
+    fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int followed = errno;
+    const auto company = ctx.companyDir.empty() ? std::filesystem::path() : std::filesystem::canonical(ctx.companyDir, ec);
+    const auto where = fd >= 0 ? OpenedPath(fd) : std::filesystem::read_symlink(dir, ec);
+    if (fd >= 0 && InsideCompany(where, company)) return std::make_shared<OpenFolder>(fd, dir);
+    if (fd >= 0) ::close(fd);
+    if (fd < 0 && !std::filesystem::is_symlink(std::filesystem::symlink_status(dir, ec))) NotWritten(dir, followed);
+    com::Raise(75,
+               com::Message("Norv.suite.output.outputlink",
+                            "The output folder {0} is a link to {1}, outside the company folder {2}; nothing was "
+                            "written. Make {0} a folder of its own, or a link into the company folder, and save "
+                            "again.",
+                            {dir.string(), where.string(), ctx.companyDir.string()}),
+               "suite");
   }
-  return com::Message("Norv.suite.output.outputlink",
-                      "The output folder {0} is a link to {1}, outside the company folder {2}; nothing was written. "
-                      "Make {0} a folder of its own, or a link into the company folder, and save again.",
-                      {ctx.outputDir.string(), target.empty() ? std::filesystem::read_symlink(ctx.outputDir, ec).string()
-                                                              : target.string(),
-                       ctx.companyDir.string()});
+  NotWritten(dir, error);
 }
 
-std::filesystem::path NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
-  static std::atomic<unsigned> n{0};
-  if (const std::string refused = OutputFolderRefused(ctx); !refused.empty()) com::Raise(75, refused, "suite");
-  std::filesystem::create_directories(ctx.outputDir);
-  return ctx.outputDir / (kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext);
-}
-
-// A file is written whole under a new name of its folder and then put in place of the name: a
-// file that was there is replaced, not written through, so that another name of it (a hard link
-// outside the folder) keeps what it held; a link, a folder, a pipe or a device in the way is refused
-// without being opened.
-void WriteFile(const std::filesystem::path& file, const std::string& content) {
-  std::error_code made;  // a folder that cannot be made shows as the file that cannot be written
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), made);
-  if (file.filename().string().size() > kMaxNameBytes) com::Raise(75, TooLong(file), "suite");
-  if (const std::string refused = InTheWay(file); !refused.empty()) com::Raise(75, refused, "suite");
+// The folder a full path names its file in, opened once as the path names it (made when missing).
+std::shared_ptr<OpenFolder> OpenFolderOf(const std::filesystem::path& file) {
   const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string scratch = (folder / ".morvane-save-XXXXXX").string();
-  const int fd = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (fd < 0) WriteRefused(file);
-  bool ok = ::fchmod(fd, 0644) == 0;
-  for (size_t done = 0; ok && done < content.size();) {
+  std::error_code made;  // a folder that cannot be made shows as the file that cannot be written
+  std::filesystem::create_directories(folder, made);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) NotWritten(file, errno);
+  return std::make_shared<OpenFolder>(fd, folder);
+}
+
+// A file the output service writes: the open folder and the name in it. Print and preview name
+// theirs after their report, this process and a count.
+ExportFile NewFile(Context& ctx, const std::string& kind, const std::string& ext) {
+  static std::atomic<unsigned> n{0};
+  auto folder = OpenOutputFolder(ctx);
+  const std::string name = kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++n) + ext;
+  return ExportFile{folder->Path() / name, ext.empty() ? "" : ext.substr(1), folder};
+}
+
+// ---- scratch files ----
+
+constexpr std::string_view kScratchPrefix = ".morvane-save-";
+
+// Eight hexadecimal digits of a text's FNV-1a hash: short, and the same in every process.
+std::string Hash8(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  char out[9];
+  std::snprintf(out, sizeof out, "%08x", h);
+  return out;
+}
+
+// The owner part of a scratch name: the computer, the process and which run of that process id it
+// is ("<computer>-<pid>-<run>-").
+std::string ScratchOwner(int pid) {
+  return Hash8(com::HostName()) + "-" + std::to_string(pid) + "-" + Hash8(com::ProcessTag(pid)) + "-";
+}
+
+// Removes from the folder the scratch files of saves whose process ended. A file of another
+// computer, or one whose name carries no process, is left alone: it cannot be told whether its
+// save still runs. So is every file of this process, whose other saves may be running.
+void RemoveEndedScratch(const OpenFolder& folder) {
+  const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  const std::string host = Hash8(com::HostName());
+  const int self = static_cast<int>(::getpid());
+  std::vector<std::string> ended;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.substr(0, kScratchPrefix.size()) != kScratchPrefix) continue;
+    // <computer>-<pid>-<run>-<random>
+    const std::string owner(name.substr(kScratchPrefix.size()));
+    const auto first = owner.find('-');
+    const auto second = first == std::string::npos ? first : owner.find('-', first + 1);
+    const auto third = second == std::string::npos ? second : owner.find('-', second + 1);
+    if (third == std::string::npos || owner.compare(0, first, host) != 0) continue;
+    const std::string pidText = owner.substr(first + 1, second - first - 1);
+    if (pidText.empty() || pidText.size() > 9 || pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::stoi(pidText);
+    const std::string run = owner.substr(second + 1, third - second - 1);
+    if (pid == self && run == Hash8(com::ProcessTag(self))) continue;
+    const std::string tag = com::ProcessTag(pid);
+    if (com::ProcessEnded(pid) || (!tag.empty() && Hash8(tag) != run)) ended.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : ended) ::unlinkat(folder.Fd(), name.c_str(), 0);
+}
+
+// A new scratch file in the folder, open for writing; its name in `name`. Raises 75 when none can
+// be made.
+int NewScratch(const OpenFolder& folder, const std::filesystem::path& file, std::string& name) {
+  static std::atomic<unsigned> made{0};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  const std::string owner = std::string(kScratchPrefix) + ScratchOwner(static_cast<int>(::getpid()));
+  constexpr int kTries = 100;
+  int error = EEXIST;
+  for (int i = 0; i < kTries && error == EEXIST; ++i) {
+    name = owner;
+    unsigned bits = random() ^ (++made * 2654435761u);
+    for (int c = 0; c < 6; ++c, bits /= 36) name += kLetters[bits % 36];
+    const int fd = ::openat(folder.Fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    error = errno;
+  }
+  NotWritten(file, error);
+}
+
+// A file is written whole under a scratch name of its open folder and then put in place of its
+// name there: a file that was there is replaced, not written through, so that another name of it (a
+// hard link outside the folder) keeps what it held; a link, a folder, a pipe or a device in the way
+// is refused without being opened. Every step is relative to the open folder, so that nothing a
+// swap puts in place of the folder's name can redirect the write. Scratch files that saves of ended
+// processes left in the folder go first.
+void WriteFile(const ExportFile& target, const std::string& content) {
+  const std::shared_ptr<OpenFolder> folder = target.folder ? target.folder : OpenFolderOf(target.path);
+  const std::string name = target.path.filename().string();
+  if (name.size() > kMaxNameBytes) com::Raise(75, TooLong(target.path), "suite");
+  if (const std::string refused = InTheWay(*folder, name, target.path); !refused.empty()) com::Raise(75, refused, "suite");
+  RemoveEndedScratch(*folder);
+  std::string scratch;
+  const int fd = NewScratch(*folder, target.path, scratch);
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < content.size();) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<size_t>(n);
   }
-  ok = ::close(fd) == 0 && ok;
+  if (::close(fd) != 0 && error == 0) error = errno;
   // A name taken in the meantime by a folder, a link or a pipe is refused as above: rename would
   // put the file in place of a link or a pipe, and fails on a folder.
-  std::string refused = ok ? InTheWay(file) : "";
-  if (ok && refused.empty()) ok = ::rename(scratch.c_str(), file.c_str()) == 0;
-  if (!ok || !refused.empty()) {
-    ::unlink(scratch.c_str());
+  const std::string refused = error == 0 ? InTheWay(*folder, name, target.path) : "";
+  if (error == 0 && refused.empty() && ::renameat(folder->Fd(), scratch.c_str(), folder->Fd(), name.c_str()) != 0)
+    error = errno;
+  if (error != 0 || !refused.empty()) {
+    ::unlinkat(folder->Fd(), scratch.c_str(), 0);
     if (!refused.empty()) com::Raise(75, refused, "suite");
-    WriteRefused(file);
+    NotWritten(target.path, error);
   }
 }
 
@@ -222,27 +384,37 @@ ExportFile AskSaveFile(const ContextPtr& ctx, const std::string& service, const 
       continue;
     }
     std::filesystem::path file(path);
+    // The folder is opened here, once: the checks below and the write look at what it holds,
+    // whatever is put in place of its name meanwhile.
+    // A folder of a full path that cannot be opened is the save's error 75, as its write's would be.
+    std::shared_ptr<OpenFolder> folder;
     if (file.is_relative() && ctx && !ctx->outputDir.empty()) {
-      // A link in place of the output folder is no fault of the name: asking again would not help.
-      if (const std::string refused = OutputFolderRefused(*ctx); !refused.empty()) {
-        ui::MsgBox(refused, 48, boxTitle);
+      try {
+        folder = OpenOutputFolder(*ctx);
+      } catch (const com::Error& e) {
+        // A link in place of the output folder, or a folder that cannot be written, is no fault
+        // of the name: asking again would not help.
+        ui::MsgBox(e.Description(), 48, boxTitle);
         return {};
       }
-      file = ctx->outputDir / file;
+      file = folder->Path() / file;
+    } else {
+      folder = OpenFolderOf(file);
     }
     // The file the export writes, which for ".xls" is the workbook named ".xlsx".
     ExportFile chosen = ExportFileFor(file, formats);
+    chosen.folder = folder;
+    const std::string name = chosen.path.filename().string();
     // Too long a name (the extension added counts); a link of that name, which would write wherever
     // it points; a folder, a pipe or a device, which is no file to replace: refused, the window
     // offered again.
-    const std::string refused = chosen.path.filename().string().size() > kMaxNameBytes ? TooLong(chosen.path)
-                                                                                        : InTheWay(chosen.path);
+    const std::string refused = name.size() > kMaxNameBytes ? TooLong(chosen.path) : InTheWay(*folder, name, chosen.path);
     if (!refused.empty()) {
       ui::MsgBox(refused, 48, boxTitle);
       continue;
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(chosen.path, ec))) return chosen;
+    struct stat st {};
+    if (::fstatat(folder->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return chosen;
     // Yes and No, a warning, No the default: an unanswered question keeps the file.
     constexpr long kYesNoWarningNoFirst = 4 + 48 + 256;
     constexpr int kYes = 6;
@@ -282,6 +454,10 @@ std::vector<std::string> RowCells(ui::FlexGrid& grid, int row) {
 
 }  // namespace
 
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 const std::vector<PrintJob>& PrintJobs() { return Jobs(); }
 void ClearPrintJobs() { Jobs().clear(); }
 
@@ -318,18 +494,18 @@ const std::vector<std::string>& TableFormats() {
 }
 
 ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vector<std::string>& formats) {
-  if (answered.empty() || formats.empty()) return {answered, formats.empty() ? "" : formats.front()};
+  if (answered.empty() || formats.empty()) return {answered, formats.empty() ? "" : formats.front(), nullptr};
   std::string ext = answered.extension().string();
   if (!ext.empty()) ext = com::AsciiLower(ext.substr(1));
-  if (std::find(formats.begin(), formats.end(), ext) != formats.end()) return {answered, ext};
+  if (std::find(formats.begin(), formats.end(), ext) != formats.end()) return {answered, ext, nullptr};
   if (ext == "xls" && std::find(formats.begin(), formats.end(), "xlsx") != formats.end()) {
     std::filesystem::path renamed = answered;
     renamed.replace_extension(".xlsx");
-    return {renamed, "xlsx"};
+    return {renamed, "xlsx", nullptr};
   }
   std::filesystem::path named = answered;
   named += "." + formats.front();
-  return {named, formats.front()};
+  return {named, formats.front(), nullptr};
 }
 
 namespace {
@@ -382,7 +558,7 @@ std::string FileText(std::string_view text, bool xml) {
 void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows,
                    int headerRows, const std::string& sheetName) {
   lxw_workbook* book = workbook_new(file.c_str());
-  if (!book) com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+  if (!book) NotWritten(file, errno ? errno : EIO);
   // A sheet's name: at most 31 characters, none of []:*?/\ .
   std::string name;
   long chars = 0;
@@ -425,8 +601,7 @@ void WriteWorkbook(const std::filesystem::path& file, const std::vector<std::vec
     worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
   if (headerRows > 0 && static_cast<size_t>(headerRows) < rows.size())
     worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(headerRows), 0);
-  if (workbook_close(book) != LXW_NO_ERROR)
-    com::Raise(75, com::Message("Norv.suite.output.write", "Path/File access error: {0}", {file.string()}), "suite");
+  if (workbook_close(book) != LXW_NO_ERROR) NotWritten(file, errno ? errno : EIO);
 }
 
 }  // namespace
@@ -484,27 +659,27 @@ void WriteTable(const ExportFile& file, const std::vector<std::vector<std::strin
     // written where it is named as any other file (never through a link).
     std::string scratch = (std::filesystem::temp_directory_path() / "morvane-book-XXXXXX").string();
     const int fd = ::mkstemp(scratch.data());
-    if (fd < 0) WriteRefused(file.path);
+    if (fd < 0) NotWritten(file.path, errno);
     ::close(fd);
     std::string book;
     try {
       WriteWorkbook(scratch, rows, headerRows, sheetName);
       std::ifstream in(scratch, std::ios::binary);
       book.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (in.bad()) WriteRefused(file.path);
+      if (in.bad()) NotWritten(file.path, EIO);
     } catch (...) {
       ::unlink(scratch.c_str());
       throw;
     }
     ::unlink(scratch.c_str());
-    WriteFile(file.path, book);
+    WriteFile(file, book);
     return;
   }
   // The byte-order mark tells a spreadsheet program the file is UTF-8, so that it reads the
   // Chinese headings as they are and not in the system's own code page.
   std::string csv = "\xEF\xBB\xBF";
   for (const auto& row : rows) csv += CsvLine(row);
-  WriteFile(file.path, csv);
+  WriteFile(file, csv);
 }
 
 std::string MediaType(const std::filesystem::path& file) {
@@ -557,7 +732,7 @@ long Printing::Render(const std::string& kind) {
   auto table = GridTable(*grid_);
   const auto file = NewFile(*ctx_, Named(formName_, kind), ".txt");
   WriteFile(file, Heading() + "\n" + RenderTable(table));
-  AddJob("PrintService", kind, Title(), file,
+  AddJob("PrintService", kind, Title(), file.path,
          static_cast<long>(table.size()) - grid_->FixedRows());
   return 0;
 }
@@ -601,7 +776,7 @@ long RtPrinter::Render(const std::string& kind) {
   for (auto& l : tail) out += l + "\n";
   const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
-  AddJob("ReportPrinter", kind, title.empty() ? "" : title.front(), file,
+  AddJob("ReportPrinter", kind, title.empty() ? "" : title.front(), file.path,
          static_cast<long>(table.size()) - Grid->FixedRows());
   return 0;
 }
@@ -877,7 +1052,7 @@ long XmlPrinter::Render(const std::string& kind) {
   out += RenderTable(table);
   const auto file = NewFile(*ctx_, Named(ReportName, kind), ".txt");
   WriteFile(file, out);
-  AddJob("PrintControl", kind, title_, file, static_cast<long>(rows_.size()));
+  AddJob("PrintControl", kind, title_, file.path, static_cast<long>(rows_.size()));
   return 0;
 }
 
@@ -1086,7 +1261,7 @@ long VoucherCtl::PrintWithTemplate(bool preview, iface::RowCursorPtr fixed, ifac
   const bool named = !card.empty() && std::all_of(card.begin(), card.end(), [](unsigned char c) { return std::isalnum(c); });
   const auto file = NewFile(*ctx_, (named ? card : std::string("voucher")) + "-" + kind, ".txt");
   WriteFile(file, Rendering(fixed, templateRows));
-  AddJob("VoucherControl", kind, com::TextOf(templateRows->Field("VT_Name")), file, static_cast<long>(data_.size()));
+  AddJob("VoucherControl", kind, com::TextOf(templateRows->Field("VT_Name")), file.path, static_cast<long>(data_.size()));
   return 0;
 }
 
@@ -1094,7 +1269,7 @@ long VoucherCtl::ExportWithTemplate(iface::RowCursorPtr fixed, iface::RowCursorP
   if (!templateRows || templateRows->EOF_()) return 1;
   const auto file = AskSaveFile(ctx_, "VoucherControl", com::TextOf(templateRows->Field("VT_Name")), kTextFormat);
   if (file.path.empty()) return 3999;
-  WriteFile(file.path, Rendering(fixed, templateRows));
+  WriteFile(file, Rendering(fixed, templateRows));
   AddJob("VoucherControl", "export", com::TextOf(templateRows->Field("VT_Name")), file.path, static_cast<long>(data_.size()));
   return 0;
 }

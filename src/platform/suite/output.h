@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/output.h"
@@ -42,17 +44,36 @@ const std::vector<std::string>& TableFormats();
 // one of `formats` keeps it; ".xls" (a format no export writes) becomes ".xlsx" where xlsx is
 // offered, so that a file never holds another format than its name says; any other name gets the
 // extension of the first format added.
+// A folder opened once: the files of a save are looked up, made and renamed relative to it, so that
+// nothing put in place of the folder's name meanwhile (a link to elsewhere) can redirect the write.
+class OpenFolder {
+ public:
+  OpenFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  ~OpenFolder();
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int Fd() const { return fd_; }
+  const std::filesystem::path& Path() const { return path_; }  // as it was named
+
+ private:
+  int fd_;
+  std::filesystem::path path_;
+};
 struct ExportFile {
   std::filesystem::path path;
   std::string format;
+  std::shared_ptr<OpenFolder> folder;  // the folder `path` is written in, opened; null: opened at the write
 };
 ExportFile ExportFileFor(const std::filesystem::path& answered, const std::vector<std::string>& formats);
 // Writes a table in the file's format: CSV (UTF-8 after a byte-order mark, CRLF), or a workbook of
 // one sheet whose cells hold the texts, a number shown as the grid shows it (separators, decimals)
 // stored as a number; the first `headerRows` rows stay in view. A byte of a text that is no UTF-8,
 // and a character a workbook's XML cannot hold (a control character but tab, line feed and
-// carriage return, U+FFFE, U+FFFF), is written as U+FFFD, in either format. Raises 75 when the file
-// cannot be written.
+// carriage return, U+FFFE, U+FFFF), is written as U+FFFD, in either format. The file is written whole
+// under a scratch name of its folder and then renamed in place; the scratch name carries the
+// computer and the process, and a save removes the scratch files of saves whose process ended
+// (never one of a save still running). Raises 75, saying why in words, when the file cannot be
+// written.
 void WriteTable(const ExportFile& file, const std::vector<std::vector<std::string>>& rows, int headerRows,
                 const std::string& sheetName = "");
 // The media type of a file that print, preview or export wrote, by its extension.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -1161,15 +1162,28 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
   const std::string what = "mode " + std::to_string(mode) + " " + sys;
   if (mode == 0) {
     const std::string table = InterfaceTableOf(gl_->InterfaceTableName());
-    auto numbers = ctx_->Account().Query("select coutno_id from " + table +
-                                          " where coutsysname = ? group by coutno_id order by min(rowid)",
-                                      {com::Variant(sys)});
+    // The computer's table is shared by its users, each with the vouchers of their own window: the
+    // window shows and saves the vouchers its caller names (the numbers in `more`), none of
+    // another's. A caller that names none is shown every voucher of its system.
+    std::string own;
+    Binds scope{com::Variant(sys)};
+    for (const com::Variant& v : more) {
+      const std::string number = Trim(com::TextOf(v));
+      if (number.empty()) continue;
+      own += own.empty() ? "?" : ", ?";
+      scope.push_back(com::Variant(number));
+    }
+    const std::string where = " where coutsysname = ?" + (own.empty() ? std::string() : " and coutno_id in (" + own + ")");
+    auto numbers = ctx_->Account().Query("select coutno_id from " + table + where + " group by coutno_id order by min(rowid)",
+                                         scope);
+    std::map<std::string, std::string> shown;  // a number as compared -> as stored
+    for (auto& r : numbers.rows) shown.emplace(UpperTrim(com::TextOf(r[0])), Trim(com::TextOf(r[0])));
     ui::Scripted answer;
     if (!Ask("voucher", func, answer, what, [&] {
           return Listing(ctx_.get(),
                          ctx_->Account().Query("select coutno_id, csign, cdigest, cCode as ccode, md, mc from " + table +
-                                                   " where coutsysname = ? order by rowid",
-                                               {com::Variant(sys)}),
+                                                   where + " order by rowid",
+                                               scope),
                          true, true, "", "", true);
         }))
       return;
@@ -1184,8 +1198,16 @@ void VoucherWindow::ShowVouchers(const std::string& sys, const std::string& func
         if (!number.empty() && std::find(chosen.begin(), chosen.end(), number) == chosen.end()) chosen.push_back(number);
     }
     std::string note, done, told, missed;
-    for (auto& n : chosen) {
+    for (auto& typed : chosen) {
       std::string why;
+      // A number the window does not show is no voucher of this window's.
+      const auto stored = shown.find(UpperTrim(typed));
+      if (stored == shown.end()) {
+        note += typed + ": not a voucher of this window; ";
+        missed += (missed.empty() ? "" : ", ") + typed + " (" + Say("Norv.suite.voucher.why.missing") + ")";
+        continue;
+      }
+      const std::string& n = stored->second;
       if (SaveNew(table, n, note, why)) {
         done += (done.empty() ? "" : ",") + n;
         const Saved& s = saved_.back();

@@ -112,6 +112,14 @@ int32_t NextRowNumber(int32_t& counter, const char* source) {
   return ++counter;
 }
 
+std::string ReversalRowsWhere(const std::string& number) {
+  return " where coutsysname=N'CA' and coutno_id=" + Q(number) + " and coutsign=N'" + kReversalVoucherKind + "'";
+}
+
+std::string ReversalRowsOf(const std::string& table, const std::string& number) {
+  return "DELETE   from " + table + ReversalRowsWhere(number);
+}
+
 void AddReversalRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit,
                     int32_t inid) {
   auto& login = CurrentLogin();

@@ -56,6 +56,13 @@ std::optional<std::string> MergeIntoInterfaceRow(db::Connection& conn, const std
 // The next row number of a reversal; past the greatest Long it is the overflow error 6.
 int32_t NextRowNumber(int32_t& counter, const char* source);
 
+// The statement that removes the reversal rows of voucher `number` (kind 冲销凭证) from the
+// interface table: what an earlier reversal of the voucher left there. Nothing else goes: the
+// table is this computer's, and the windows of its other users hold the rows of their vouchers.
+std::string ReversalRowsOf(const std::string& table, const std::string& number);
+// The condition, " where …", on the interface rows of voucher `number`'s reversal.
+std::string ReversalRowsWhere(const std::string& number);
+
 // Writes the debit or the credit row of a line into the interface table, numbered `inid`: under
 // the line's voucher number and the kind 冲销凭证, dated on the login day in the login period, by
 // the login user, the amount negated (Null stays Null). A Null auxiliary item leaves its column

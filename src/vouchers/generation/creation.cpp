@@ -84,9 +84,9 @@ std::string frmvocre::NoLineOfRunText(db::Connection& conn, const std::vector<st
                        : GetText("Norv.ca.tekvar.frmvocre.ClaimedByOthers", com::Variant(users));
 }
 
-std::string frmvocre::UnbalancedQuery(const std::string& table) {
-  return "select coutno_id from " + table +
-         " where coutsysname = N'CA' group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
+std::string frmvocre::UnbalancedQuery(const std::string& table, const std::vector<std::string>& numbers) {
+  return "select coutno_id from " + table + " where coutsysname = N'CA' and " + OfVouchers("coutno_id", numbers) +
+         " group by coutno_id having abs(sum(md) - sum(mc)) > 0.00005";
 }
 
 void frmvocre::Vouch() {
@@ -110,13 +110,9 @@ void frmvocre::Vouch() {
   // A run whose portal ended at its window gives its lines back before this one looks at them.
   GiveBackEndedRuns([this](const std::function<void()>& step) { return RunStep(step); },
                     GetText("Norv.ca.tekvar.frmvocre.04509"));
-  // Emptied only under the run lock: another run's rows may be in the table until then.
-  if (!RunStep([&] {
-        CurrentTempDb().Execute("DELETE from " + CurrentLedger().InterfaceTableName(), 128);
-      })) {
-    com::Try([&] { ReleaseTaskLock(); });
-    return;
-  }
+  // The interface table is not emptied: it is this computer's, and holds the vouchers that the
+  // windows of its other users show. The run writes, checks and shows the rows of its own vouchers
+  // alone, under numbers no other run or reversal has.
   SetMousePointer(11);
   ui::DoEvents();
   const bool ran = CreateVouchers(gKMunit);
@@ -358,10 +354,11 @@ bool frmvocre::CreateVouchers(bool merge) {
                        nullptr, 128);
           RecordRunNumbers(conn, run);
           // The ledger would refuse an entry its account asks a department of: the run is not kept.
-          refusal = EntriesWithoutDepartment(conn, rows.table);
+          const std::vector<std::string> numbers = RunVoucherNumbers(rows);
+          refusal = EntriesWithoutDepartment(conn, rows.table, numbers);
           if (!refusal.empty()) com::Raise(5, refusal, "frmvocre");
           // Every voucher must balance before the run is kept.
-          auto unbalanced = conn.Execute(UnbalancedQuery(rows.table));
+          auto unbalanced = conn.Execute(UnbalancedQuery(rows.table, numbers));
           if (unbalanced && !unbalanced->Eof())
             com::Raise(5, GetText("Norv.ca.tekvar.frmvocre.unbalanced", unbalanced->Fields(0L).Value().ToString()),
                        "frmvocre");
@@ -412,10 +409,12 @@ bool frmvocre::CreateVouchers(bool merge) {
   m_Run = run;
   m_RunWindow = std::make_unique<RunInWindow>(run);
   tellLeftOut(runLeftOut);
+  m_RunNumbers = RunVoucherNumbers(rows);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
-    gg->ShowVouchers("CA", "CA0602", 0);
+    // The window shows the run's own vouchers: the table holds other users' as well.
+    gg->ShowVouchers("CA", "CA0602", 0, std::vector<com::Variant>(m_RunNumbers.begin(), m_RunNumbers.end()));
   });
   SetMousePointer(0);
   return true;

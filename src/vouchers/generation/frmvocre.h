@@ -149,9 +149,9 @@ class frmvocre : public ui::Form {
   static std::string DepartmentLookup(char from, db::SuiteRecordset& line);
   static std::string BuiltUpdate(const std::string& sign, const std::string& number);
   // The claims of a run's id lists for the user, as one text; the test that every voucher of the
-  // interface table balances.
+  // run (its numbers) in the interface table balances.
   static std::string ClaimStatements(const std::vector<std::string>& lists, const std::string& userId);
-  static std::string UnbalancedQuery(const std::string& table);
+  static std::string UnbalancedQuery(const std::string& table, const std::vector<std::string>& numbers);
   // Why a run found none of its marked lines to claim: the other users holding them, or that
   // none is left.
   static std::string NoLineOfRunText(db::Connection& conn, const std::vector<std::string>& lists,

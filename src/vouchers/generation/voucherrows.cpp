@@ -142,7 +142,22 @@ void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run) {
   }
 }
 
-std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table) {
+std::vector<std::string> RunVoucherNumbers(const VoucherRowRun& run) {
+  std::vector<std::string> numbers;
+  for (const auto& [voucher, ids] : run.vouchers)
+    if (std::find(numbers.begin(), numbers.end(), voucher.first) == numbers.end()) numbers.push_back(voucher.first);
+  return numbers;
+}
+
+std::string OfVouchers(const std::string& column, const std::vector<std::string>& numbers) {
+  if (numbers.empty()) return "1 = 1";
+  std::string in;
+  for (const std::string& n : numbers) in += (in.empty() ? "N" : ",N") + SqlQuote(n);
+  return column + " in (" + in + ")";
+}
+
+std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table,
+                                     const std::vector<std::string>& numbers) {
   // A row's line: the voucher it was numbered into and its number after the side's letter.
   auto rs = conn.Execute(
       "select r.coutid, r.cCode, l.cType, l.iamo, isnull(co.IdentCode, om.IdentCode) as cObject, c.cDepName, "
@@ -153,7 +168,8 @@ std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& ta
       "left join Caq_COReal co on co.iRealCOID = l.cPPid and isnull(l.cUsePPID, 0) = 0 "
       "left join pl_CO_OMCOReal_Cur_v om on om.iRealCOID = l.cPPid and l.cUsePPID = 1 "
       "left join Caq_CostCenter c on c.cDeptID = isnull(l.cDeptID, isnull(co.cDeptID, om.cDeptID)) "
-      "where r.coutsysname = N'CA' and a.bdept = 1 and isnull(r.cdept_id, '') = '' order by r.coutno_id, r.inid");
+      "where r.coutsysname = N'CA' and " + OfVouchers("r.coutno_id", numbers) +
+      " and a.bdept = 1 and isnull(r.cdept_id, '') = '' order by r.coutno_id, r.inid");
   CutList entries;
   // The centres the map gives no department: mapping them and calculating again fills every line.
   std::vector<std::string> unmapped;

@@ -39,11 +39,20 @@ extern const char* const kInterfaceColumns;
 
 void BuildVoucherRows(db::Connection& conn, const VoucherRowRun& run);
 
-// What a ledger refuses in the module's rows of the interface table `table`: an entry on an
-// account kept by department without a department. The message names each such entry by the line
-// it was made of (kind, cost object and centre, amount, side and account) and says where to give
-// the department; empty when every entry has what its account asks for.
-std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table);
+// The numbers of `run`'s vouchers.
+std::vector<std::string> RunVoucherNumbers(const VoucherRowRun& run);
+// The condition on interface rows `column` (coutno_id, with its alias) that keeps the rows of the
+// vouchers `numbers`, or all rows when none is given: the computer's table holds the vouchers of
+// other users' windows as well.
+std::string OfVouchers(const std::string& column, const std::vector<std::string>& numbers);
+
+// What a ledger refuses in the module's rows of the interface table `table` (of the vouchers
+// `numbers`, all when none is given): an entry on an account kept by department without a
+// department. The message names each such entry by the line it was made of (kind, cost object
+// and centre, amount, side and account) and says where to give the department; empty when every
+// entry has what its account asks for.
+std::string EntriesWithoutDepartment(db::Connection& conn, const std::string& table,
+                                     const std::vector<std::string>& numbers = {});
 
 // Drops the connection's temporary table `table` ("#name") when it exists.
 std::string DropTempTable(const std::string& table);

@@ -133,8 +133,8 @@ class frmvodel : public ui::Form {
   void Help();
   // Writes the reversal of the lines in one transaction and opens it in the ledger's window;
   // false when a failure was given up (nothing written).
-  bool MakeReversalVoucher(bool merge, const std::vector<ReversalLine>& lines);
-  void WriteReversal(db::Connection& conn, bool merge, const std::vector<ReversalLine>& lines);
+  bool MakeReversalVoucher(const std::string& number, bool merge, const std::vector<ReversalLine>& lines);
+  void WriteReversal(db::Connection& conn, const std::string& number, bool merge, const std::vector<ReversalLine>& lines);
   void AddRow(db::Connection& conn, const std::string& table, const ReversalLine& line, bool debit);
 
   iface::GlVoucherServicePtr gg;

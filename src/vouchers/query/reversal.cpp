@@ -37,8 +37,6 @@ std::string LedgerRowsOfVoucher(const std::string& number) {
          "' and not (coutsign=N'冲销凭证') and (iflag is null or iflag=2))";
 }
 
-std::string EmptyInterface(const std::string& table) { return "DELETE   from " + table; }
-
 }  // namespace vodel
 
 void frmvodel::ReverseVoucher() {
@@ -86,37 +84,43 @@ void frmvodel::ReverseVoucher() {
     const LockTaken taken = TakeEditLock(voucher, lock);
     if (taken == LockTaken::GivenUp) return;
     if (taken == LockTaken::Refused) break;
-    MakeReversalVoucher(merge, lines);
+    MakeReversalVoucher(voucher.number, merge, lines);
     com::Try([&] { lock.funendtask(); });
     break;
   }
   subshow();
 }
 
-bool frmvodel::MakeReversalVoucher(bool merge, const std::vector<ReversalLine>& lines) {
+bool frmvodel::MakeReversalVoucher(const std::string& number, bool merge, const std::vector<ReversalLine>& lines) {
   m_RowCounter = 0;
   if (lines.empty()) return true;
   auto failed = [] {
     LangMsgBox(GetText("Norv.ca.tekvar.frmvodel.02882"), vbInformation, GetText("Norv.ca.tekvar.frmbackground.00707"));
     return false;
   };
-  // The interface table is emptied inside the transaction, under the voucher's lock: a refused or
-  // failed reversal leaves another run's rows as they were.
-  if (!RunStep([&] { db::InTransaction(vodel::HoldConn(), [&] { WriteReversal(vodel::HoldConn(), merge, lines); }); }))
+  // Written in one transaction, under the voucher's lock: a refused or failed reversal leaves the
+  // interface table as it was.
+  if (!RunStep([&] {
+        db::InTransaction(vodel::HoldConn(), [&] { WriteReversal(vodel::HoldConn(), number, merge, lines); });
+      }))
     return failed();
   if (!RunStep([&] {
         gg->SetGlService(G().gGLService);
         gg->SetLogin(G().gLogin);
-        gg->ShowVouchers("CA", "CA0603", 0);
+        // The window shows this reversal alone: the table holds other users' vouchers as well.
+        gg->ShowVouchers("CA", "CA0603", 0, {com::Variant(number)});
       }))
     return failed();
   return true;
 }
 
-void frmvodel::WriteReversal(db::Connection& conn, bool merge, const std::vector<ReversalLine>& lines) {
+void frmvodel::WriteReversal(db::Connection& conn, const std::string& number, bool merge,
+                             const std::vector<ReversalLine>& lines) {
   if (!gg) com::Raise(91, "", "frmvodel.gg");
   const std::string table = CurrentLedger().InterfaceTableName();
-  conn.Execute(vodel::EmptyInterface(table), nullptr, db::adExecuteNoRecords);
+  // Only this voucher's reversal rows go: the voucher's lock keeps every other window from them,
+  // and the rows of other vouchers are other users' windows'.
+  conn.Execute(ReversalRowsOf(table, number), nullptr, db::adExecuteNoRecords);
   m_RowCounter = 0;
   for (const ReversalLine& line : lines) {
     if (!merge) {

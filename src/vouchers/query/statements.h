@@ -26,6 +26,5 @@ bool IsReversalKindText(const std::string& kindText);
 std::string KindsOfNumber(const std::string& number);
 std::string LinesOfVoucher(const std::string& number);
 std::string LedgerRowsOfVoucher(const std::string& number);
-std::string EmptyInterface(const std::string& table);
 
 }  // namespace ca::vodel

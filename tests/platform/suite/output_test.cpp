@@ -1,15 +1,24 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "fixture.h"
 #include "interfaces/services.h"
@@ -284,7 +293,7 @@ TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
   EXPECT_EQ(suite::PrintJobs().back().file, dir_ / "list.xlsx");
   same(dir_ / "list.xlsx", {{"序号", "凭证号", "金额"}, {"-12,345,678.125", "V1", "1234.50"}, {"1,23", "007", "10.00"}});
 
-  // A file that cannot be written (its folder is a file) is an error, not a success.
+  // A file that cannot be written (its folder is a file) is an error, not a success, said in words.
   std::ofstream(dir_ / "plain") << "a file";
   ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant((dir_ / "plain" / "taken.xlsx").string()), {}});
   try {
@@ -292,6 +301,8 @@ TEST_F(OutputTest, AnExportToXlsxOpensWithTheGridsValues) {
     ADD_FAILURE() << "no error";
   } catch (const com::Error& e) {
     EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), (dir_ / "plain" / "taken.xlsx").string() +
+                                   " 没有保存：路径中应为文件夹的位置是一个文件。该名称下没有写入任何内容；排除原因后请重新保存。");
   }
 }
 
@@ -572,6 +583,197 @@ TEST_F(OutputTest, AnOutputFolderThatLinksOutsideTheCompanyIsRefused) {
     std::filesystem::remove_all(c.to);
   }
 }
+
+// The scratch files of the output folder, by name.
+std::vector<std::string> ScratchFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().rfind(".morvane-save-", 0) == 0) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Another program swaps the company's output folder with a link to a folder elsewhere, again and
+// again, while 400 prints and exports run: each save writes into the company's own folder, or is
+// refused in words because the output folder was that link when the save opened it. Nothing lands
+// elsewhere, no scratch file is left, and no save fails for any other reason.
+TEST_F(OutputTest, AnOutputFolderSwappedWithALinkDuringSavesNeverRedirectsOne) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  form_.lbTitle.SetCaption("凭证列表");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  const auto folder = dir_ / "out";
+  const auto swapped = dir_ / "out-swap";
+  const auto elsewhere = dir_.parent_path() / (dir_.filename().string() + "-elsewhere");
+  std::filesystem::remove_all(elsewhere);
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, swapped);
+  const std::string refusal = "输出文件夹 " + folder.string() + " 是指向 " + std::filesystem::canonical(elsewhere).string() +
+                              " 的链接，在公司文件夹 " + dir_.string() + " 之外；没有写入任何内容。";
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!stop)
+      if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    ~Join() {
+      stop = true;
+      if (t.joinable()) t.join();
+    }
+  } join{stop, swapper};
+  std::vector<std::string> written;
+  int refused = 0;
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    ui::Interactions().Reset();
+    suite::ClearPrintJobs();
+    if (i % 2) {
+      const std::string name = "e" + std::to_string(i) + ".csv";
+      ui::Interactions().Queue(ui::Scripted{"savefile", "PrintService", com::Variant(name), {}});
+      if (ps->Output() == 0) {
+        written.push_back(name);
+        continue;
+      }
+      const auto boxes = ui::Interactions().MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].prompt.find(refusal), std::string::npos) << boxes[0].prompt;
+      ++refused;
+      continue;
+    }
+    try {
+      ps->Print();
+      ASSERT_EQ(suite::PrintJobs().size(), 1u);
+      written.push_back(suite::PrintJobs()[0].file.filename().string());
+    } catch (const com::Error& e) {
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_NE(e.Description().find(refusal), std::string::npos) << e.Description();
+      ++refused;
+    }
+  }
+  stop = true;
+  swapper.join();
+  // The company's folder under its own name again.
+  if (std::filesystem::is_symlink(folder)) {
+    ASSERT_EQ(::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE), 0);
+  }
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(written.size() + static_cast<size_t>(refused), 400u);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  for (const auto& name : written) EXPECT_NE(Read(folder / name).find("V1"), std::string::npos) << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            static_cast<long>(written.size()));
+  std::filesystem::remove_all(elsewhere);
+}
+
+// A save writes its file under a scratch name that carries its computer and process. A save leaves
+// the scratch file of a save still running in another process alone (here stopped in the middle of
+// its write), and removes it once that process has ended (killed there); scratch files whose
+// process it cannot tell (another computer's, or a name without a process) it never touches.
+TEST_F(OutputTest, ASaveRemovesTheScratchFilesOfEndedSavesOnly) {
+  auto ps = iface::Make(iface::Services().printService, "PrintService");
+  ps->Init(nullptr, &form_.lbTitle, &form_.SGD1, com::Variant(), com::Variant());
+  const auto folder = dir_ / "out";
+  std::filesystem::create_directories(folder);
+  std::vector<std::vector<std::string>> rows(200000, std::vector<std::string>{"凭证", "结转本期发生人工费用", "1,234.50"});
+  suite::ExportFile big;
+  big.path = folder / "big.csv";
+  big.format = "csv";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (;;) {
+      try {
+        suite::WriteTable(big, rows, 1);
+      } catch (...) {
+      }
+    }
+  }
+  ASSERT_GT(child, 0);
+  struct Reap {
+    pid_t pid;
+    ~Reap() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reap{child};
+  const std::string mark = "-" + std::to_string(child) + "-";
+  auto childScratch = [&] {
+    for (const auto& name : ScratchFiles(folder))
+      if (name.find(mark) != std::string::npos) return name;
+    return std::string();
+  };
+  // Stopped while its scratch file is there.
+  std::string running;
+  for (int tries = 0; tries < 2000 && running.empty(); ++tries) {
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    running = childScratch();
+    if (running.empty()) {
+      ::kill(child, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ASSERT_FALSE(running.empty());
+  const std::string older = ".morvane-save-a1b2c3", elsewhere = ".morvane-save-00000000-" + std::to_string(child) + "-00000000-abcdef";
+  std::ofstream(folder / older) << "x";
+  std::ofstream(folder / elsewhere) << "x";
+  std::vector<std::string> kept{older, elsewhere};
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> keptAndRunning = kept;
+  keptAndRunning.push_back(running);
+  std::sort(keptAndRunning.begin(), keptAndRunning.end());
+  ASSERT_EQ(ps->Print(), 0);
+  EXPECT_EQ(ScratchFiles(folder), keptAndRunning);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  reap.pid = -1;
+  ASSERT_EQ(ps->Print(), 0);
+  EXPECT_EQ(ScratchFiles(folder), kept);
+}
+
+// A file that cannot be written is said in words, with why, and leaves no scratch file: here a
+// limit on the size of the files this process may write.
+TEST_F(OutputTest, AFileThatCannotBeWrittenIsSaidInWordsAndLeavesNothing) {
+  const auto folder = dir_ / "out";
+  std::filesystem::create_directories(folder);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string said = "written";
+    try {
+      suite::ExportFile big;
+      big.path = folder / "big.csv";
+      big.format = "csv";
+      suite::WriteTable(big, std::vector<std::vector<std::string>>(1000, {"结转本期发生人工费用"}), 1);
+    } catch (const com::Error& e) {
+      said = std::to_string(e.Number()) + " " + e.Description();
+    }
+    const ssize_t n = ::write(pipe[1], said.data(), said.size());
+    ::_exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+  ::close(pipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(said, "75 " + (folder / "big.csv").string() +
+                      " 没有保存：文件超出了本程序可以写入的大小。该名称下没有写入任何内容；排除原因后请重新保存。");
+  EXPECT_FALSE(std::filesystem::exists(folder / "big.csv"));
+  EXPECT_EQ(ScratchFiles(folder), std::vector<std::string>{});
+}
+
 
 // A text goes into a file as a spreadsheet program can read it: the CSV starts with the byte-order
 // mark that tells it UTF-8 (else the Chinese headings are read in the system's code page), and

@@ -862,6 +862,53 @@ TEST_F(VoucherWindowTest, OkSavesEveryVoucherShownAndTellsTheirNumbers) {
   EXPECT_TRUE(ui::Interactions().Unscripted().empty());
 }
 
+// Two users of one computer share its interface table, each with the window of their own vouchers:
+// a window named its vouchers shows and saves those alone, whatever is answered ("*", a number of
+// another window's, in any case of letters), and leaves the others' rows where they are.
+TEST_F(VoucherWindowTest, AWindowShowsAndSavesOnlyTheVouchersItsCallerNames) {
+  std::shared_ptr<const ui::WindowView> shown;
+  com::Variant answer;
+  ui::Interactions().SetAsker([&](const ui::InteractionLog::Question& q) {
+    shown = q.view;
+    suite::QueueVoucherSave("", answer);
+  });
+  struct NoAsker {
+    ~NoAsker() { ui::Interactions().SetAsker(nullptr); }
+  } noAsker;
+  const struct {
+    const char* answer;
+    std::vector<com::Variant> own;
+    const char* listed;  // the vouchers of the rows shown
+    const char* saved;
+    const char* told;
+  } cases[] = {
+      {"*", {com::Variant("V1")}, "V1,V1", "V1", "凭证已保存到总账：转-0001"},
+      {"V3, v1", {com::Variant("V1")}, "V1,V1", "V1", "凭证已保存到总账：转-0001\n未保存：V3 (没有此凭证)"},
+      {"*", {com::Variant("V3"), com::Variant(" V1 ")}, "V1,V1,V3,V3", "V1,V3", "凭证已保存到总账：转-0001, 记-0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " of " + std::to_string(c.own.size()));
+    s_.context->Account().Execute("delete from " + table_);
+    s_.context->Account().Execute("delete from GL_accvouch");
+    Stage();
+    auto w = WindowIn("zh-CN");
+    answer = com::Variant(c.answer);
+    shown.reset();
+    w->ShowVouchers("CA", "CA0602", 0, c.own);
+    ASSERT_TRUE(shown);
+    std::string listed;
+    for (const auto& row : shown->rows) listed += (listed.empty() ? "" : ",") + row[0];
+    EXPECT_EQ(listed, c.listed);
+    std::string saved;
+    for (const auto& v : w->SavedVouchers()) saved += (saved.empty() ? "" : ",") + v.number;
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(ui::Interactions().Records().back().answer.ToString(), c.told);
+    // The vouchers of the other windows wait in the table as they were.
+    EXPECT_EQ(Count("select count(*) from " + table_ + " where coutno_id = 'V2'"), 2);
+    EXPECT_EQ(Count("select count(*) from GL_accvouch where coutno_id = 'V2'"), 0);
+  }
+}
+
 // Two portals post vouchers of one type and period at once: the second waits for the first's
 // number and takes the next one.
 TEST_F(VoucherWindowTest, TwoWritersNeverPostTheSameNumber) {
