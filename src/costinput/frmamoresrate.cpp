@@ -480,7 +480,8 @@ void frmAmoResRate::DelDataLine() {
   sgdResList.SetRedraw(false);
   const std::string code = text::Trim(sgdResList.TextMatrix(row, kColCode));
   if (!code.empty() &&
-      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.deleteline", code)), 36) != vbYes) {
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.deleteline", code)),
+                  static_cast<int16_t>(vbYesNo | vbQuestion | vbDefaultButton2)) != vbYes) {
     sgdResList.SetRedraw(true);
     return;
   }

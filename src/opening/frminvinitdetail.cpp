@@ -282,8 +282,9 @@ void FrmInvInitDetail::CmdDel_Click() {
   const int row = grid.Row();
   if (row < 1 || row >= grid.Rows()) return;
   const std::string code = grid.TextMatrix(row, kCode);
-  if (LangMsgBox(GetText("Norv.ca.tekvar.opening.deleteline", code), vbYesNo, GetText("Norv.ca.tekvar.opening.title")) !=
-      vbYes)
+  // No, the default, keeps the row.
+  if (LangMsgBox(GetText("Norv.ca.tekvar.opening.deleteline", code), vbYesNo | vbDefaultButton2,
+                 GetText("Norv.ca.tekvar.opening.title")) != vbYes)
     return;
   if (text::Trim(code).empty()) return;
   bool deleted = false;

@@ -115,7 +115,7 @@ std::string FrmStCostInit::DetailsSavedNote() const {
 void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
   // Nothing typed is unsaved (no cell changed, none in its edit): nothing to ask; what the dialogs
   // saved is stored.
-  if (state_ != "edit" || closeAsked_ || !(typed_ || SuperGridVouch.Editing())) return;
+  if (state_ != "edit" || !(typed_ || SuperGridVouch.Editing())) return;
   const std::string note = DetailsSavedNote();
   // Yes: saved, the form closes; a cell that cannot end its edit or a refused save keeps it open.
   const bool close = AskSaveBeforeClose(
@@ -180,12 +180,8 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 }
 
 void FrmStCostInit::RunCommand(const std::string& key) {
-  if (key == "exit") {
-    closeAsked_ = true;
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled() && (typed_ || SuperGridVouch.Editing()),
-                            vbYesNo | vbQuestion, GetText(kQuestionTitle), DetailsSavedNote());
-    closeAsked_ = false;
-  } else if (key == "Find") {
+  if (key == "exit" || key == "Exit" || key == "Find") {
+    // Every way of closing asks the one question of the close box, where Yes saves.
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {
     if (rights_.modifyRefused) return;
@@ -219,8 +215,6 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     PrintListedGrid(Printer(), SuperGridVouch, GetText(kStCostInitTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
     ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kStCostInitTitle), printStyleFile_, com::Variant(1));
-  } else if (key == "Exit") {
-    ClosePortalForm(*this, false);
   } else if (key == "Query") {
     QueryFilter();
   } else if (key == "getdata") {

@@ -253,11 +253,14 @@ TEST_F(ResRates, ReferenceOfSeveralRowsSkipsListedAndUsedResources) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// The question's default (nobody answers, or Enter) is No: the row stays.
 TEST_F(ResRates, DeleteAsksOnlyForRowsWithACode) {
   auto f = EditItem03(1);
-  ui::Interactions().QueueAnswer(ca::vbNo);
   f->sgdResList.ClickCell(1, 2);
   Press(*f, "deleteline");
+  ASSERT_FALSE(ui::Interactions().MessageBoxes().empty());
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().answer.ToLong(), ca::vbNo);
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().flags, ca::vbYesNo | ca::vbQuestion | ca::vbDefaultButton2);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"是否删除当前行[资源代号:R01]?"}));
   EXPECT_EQ(Grid(*f).size(), 3u);
   ui::Interactions().QueueAnswer(ca::vbYes);

@@ -306,12 +306,12 @@ TEST_F(Edit, TheCloseAsksOnlyForWhatWasTypedAndNamesWhatTheDialogsSaved) {
   EXPECT_TRUE(form_->Close());
   EXPECT_EQ(Value(quantity), was);
   EXPECT_EQ(Value(variance), "12");
-  // The "exit" key asks the same way; the discard tells what stays.
+  // The "exit" key asks the same question (Cancel stays); the discard tells what stays.
   Open();
   Key("Modi");
   dialogSaves("5");
   ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col("OnLineQuan"), "9"), ui::kEditEnded);
-  ui::Interactions().QueueAnswer(7, "当前数据被修改未保存,是否退出?\r\n" + note);
+  ui::Interactions().QueueAnswer(2, saveQuestion + "\r\n" + note);
   Key("exit");
   EXPECT_TRUE(form_->Loaded());
   ui::Interactions().QueueAnswer(1, note);
