@@ -45,6 +45,18 @@ inline constexpr int kNumberCellLength = kAmountCellLength;
 // ones ("0.00##"), so that a cell and its totals show what is stored.
 std::string NumberCellFormat(int places, int kept = com::kAmountDecimals);
 
+// Totals are the exact sums of the stored values, in one rule wherever a total is made (a grid's
+// total rows, a summary's columns): every place a column stores is kept (money four, a float up
+// to its fifteen significant digits) to kExactSumPlaces, and a total shows at least its column's
+// places.
+inline constexpr int kExactSumPlaces = 10;
+// The exact sum of a stored amount or quantity as a column of a SQL summary.
+std::string ExactSumColumn(const std::string& expression);
+// A stored value or a sum as a total shows it: every place it holds, to kExactSumPlaces and as far
+// as a double's fifteen significant digits carry (no tail of the binary number shows), and at
+// least `minPlaces`. A value beyond 10^38 or not finite as BeyondAmountText shows it.
+std::string ExactSumText(double value, int minPlaces);
+
 // A refusal with the row (as the grid numbers it) and the field's caption in front.
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal);
 
@@ -53,6 +65,12 @@ std::string RowFieldRefusal(const std::string& row, const std::string& field, co
 // and NumberRefusalText.
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey = nullptr);
+// The same against a rule the caller made (a field that keeps other places than its column).
+std::string TypedRuleNumber(const std::string& typed, const db::NumberRule& rule, const char* negativeKey = nullptr);
+
+// The value of a row whose save refused one of its fields: the field, so that the form names the
+// row and the column in front of the refusal.
+inline constexpr const char* kRefusedFieldKey = "refusedfield";
 
 // An amount as a cell holds and shows it: every place the store keeps of it (at least the
 // money format's, at most four), so that what is shown and added up is what is stored. A stored

@@ -847,6 +847,7 @@ void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, 
   try {
     auto& helper = EnsureCAHelper();
     RowObject& vo = side.CurrentRow();
+    vo.SetValue(kRefusedFieldKey, "");
     if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
     helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
     RunOnChosen(action, pairs);
@@ -854,7 +855,13 @@ void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, 
     result = 2;
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    // A number the save refused is named with its row and column, as the cell's check names it.
+    auto item = side.m_CurRow && side.m_ColSet ? side.m_ColSet->Item(side.m_CurRow->GetValue(kRefusedFieldKey))
+                                               : nullptr;
+    if (IsTypedNumberError(e) && item)
+      ShowCellError(e, side, row, static_cast<int>(item->GridCol) + side.grid.FixedCols());
+    else
+      ShowError(e);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/rowdata.h"

@@ -250,6 +250,80 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
             "152|179|27208|True");
 }
 
+// An amount is kept as typed, and the price it gives is kept to the places the price column shows
+// (six, the price places option's default), rounded: never a reason to refuse the amount. A typed
+// price takes as many places as its column shows, and no more.
+TEST_F(OmBsw, AnAmountIsKeptAndItsPriceRoundedToThePlacesItsColumnShows) {
+  struct Case {
+    const char* quantity;
+    int col;
+    const char* typed;
+    const char* shown;   // quantity | price | amount in the row's cells
+    const char* stored;  // iOutQua | iPrice | iOutMoney
+  } cases[] = {
+      {"100", kAmount, "18000.1234", "100|180.001234|18000.1234", "100|180.001234|18000.1234"},
+      {"100", kAmount, "18000.123", "100|180.00123|18000.123", "100|180.00123|18000.123"},
+      {"100", kAmount, "17999.9999", "100|179.999999|17999.9999", "100|179.999999|17999.9999"},
+      // More places than the price keeps: rounded half away from zero.
+      {"3", kAmount, "100", "3|33.333333|100", "3|33.333333|100"},
+      {"7", kAmount, "1000.0001", "7|142.857157|1000.0001", "7|142.857157|1000.0001"},
+      // An amount at the bound, for one piece: the price keeps the places a float holds beside it.
+      {"1", kAmount, "99999999999.9999", "1|99999999999.9999|99999999999.9999", "1|99999999999.9999|99999999999.9999"},
+      {"100", kPrice, "180.12345", "100|180.12345|18012.35", "100|180.12345|18012.35"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " / " + c.quantity);
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    Prompts();
+    ASSERT_EQ(f->sgdData.EditCell(2, kQty, c.quantity), ui::kEditEnded);
+    ASSERT_EQ(f->sgdData.EditCell(2, c.col, c.typed), ui::kEditEnded);
+    EXPECT_EQ(f->sgdData.TextMatrix(2, kQty) + "|" + f->sgdData.TextMatrix(2, kPrice) + "|" +
+                  f->sgdData.TextMatrix(2, kAmount),
+              c.shown);
+    EXPECT_EQ(f->sgdData.StoreRow(), ui::kEditEnded);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+    EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney from pl_CO_OmBSW where iRealCOID = 1001 and cInvCode = 'M003'"),
+              c.stored);
+    f->Unload();
+  }
+}
+
+// A price with more places than its column shows is refused as typed, naming its row, its column
+// and the rule; so is any value the row's save refuses, the stored row left as it was.
+TEST_F(OmBsw, ARefusedValueIsNamedWithItsRowColumnAndRule) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  EXPECT_EQ(f->sgdData.EditCell(2, kPrice, "180.1234567"), ui::kEditPending);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"第1行“单价”：输入的数字小数部分最多6位，请重新输入！"});
+  f->sgdData.CancelEdit();
+  struct Case {
+    int col;
+    const char* text;  // put into the cell past its check
+    const char* prompt;
+  } cases[] = {
+      {kQty, "abc", "第1行“数量”：输入的数据不是数字，请重新输入！"},
+      {kPrice, "180.1234567", "第1行“单价”：输入的数字小数部分最多6位，请重新输入！"},
+      {kAmount, "27000.00001",
+       "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(f->sgdData.EditCell(2, kAdjust, "Y"), ui::kEditEnded);
+    f->sgdData.SetTextMatrix(2, c.col, c.text);
+    EXPECT_NE(f->sgdData.StoreRow(), ui::kEditEnded);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{c.prompt});
+    EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney, bAdjust from pl_CO_OmBSW "
+                     "where iRealCOID = 1001 and cInvCode = 'M003'"),
+              "150|180|27000|False");
+    f->Unload();
+    f = Open();
+    ASSERT_TRUE(f);
+    Prompts();
+  }
+}
+
 // An item refused because the cost object already has it (typed by code or by name, on a listed
 // row or an added one) leaves nothing of it in the row: after Escape, the row's next accepted edit
 // shows and stores the row's own item, or none on an added row.
@@ -441,6 +515,23 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
   EXPECT_EQ(ca::frmOmBSW::SummaryView(), before);
   EXPECT_TRUE(Views().empty());
+}
+
+// The department summary and the grid's totals add a float quantity by one rule: every place it is
+// stored with (as taken from the issues, 0.123457), never cut to an amount's four.
+TEST_F(OmBsw, TheSummaryAndTheGridTotalAQuantityByOneRule) {
+  Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+       "values (1, 1001, 'P004', 0.123457, 1, 0.12, 0, 0), (1, 1001, 'P003', 0.1, 3, 0.3, 0, 0)");
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Totals(*f, kQty), "150.223457/150.223457");
+  std::vector<std::string> listed;
+  ui::Interactions().QueueModalAs<ca::frmPdtInfo>("frmPdtInfo", [&](ca::frmPdtInfo& d) {
+    for (int r = 1; r < d.sgdData.Rows(); ++r) listed.push_back(d.sgdData.TextMatrix(r, 3) + "|" + d.sgdData.TextMatrix(r, 4));
+    d.Unload();
+  });
+  f->ShowDepartmentSummary();
+  EXPECT_EQ(listed, (std::vector<std::string>{"150.223457|27000.42", "150.223457|27000.42"}));
 }
 
 // Taking the period's issues replaces the chosen departments' rows in one transaction: a failure
