@@ -32,8 +32,9 @@ bool CheckNumberText(const std::string& text, const std::string& title, db::Type
 
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule, const char* negativeKey) {
   if (number.fault == db::NumberFault::kNegative && negativeKey) return GetText(negativeKey);
+  // A text that is no number is told in one wording, in an amount's column as in any other.
+  if (number.fault == db::NumberFault::kNotNumber) return GetText(kNotANumberKey);
   if (rule.money && number.fault != db::NumberFault::kNegative) return AmountRefusalText();
-  if (number.fault == db::NumberFault::kNotNumber) return GetText("Norv.ca.tekvar.frmdepcs.06211");
   return GetText("Norv.ca.tekvar.costinput.badnumber", db::NumberFaultText(number.fault, rule));
 }
 

@@ -22,10 +22,13 @@ bool IsTypedNumberError(const com::Error& e);
 // places), wherever it is typed: the bound in the login's words.
 std::string AmountRefusalText();
 
-// What is wrong with a typed number, as the forms say it: an amount (a money column's rule) that
-// cannot be kept gets AmountRefusalText; a number below 0 the form's own message where it has one
-// (`negativeKey`); another text that is no number the forms' "not a number" message; any other
-// fault the rule's limit.
+// The one wording of a typed text that is no number ("输入的数据不是数字，请重新输入！").
+inline constexpr const char* kNotANumberKey = "Norv.ca.tekvar.frmdepcs.06211";
+
+// What is wrong with a typed number, as the forms say it: a text that is no number the one "not a
+// number" message (kNotANumberKey), in every column; a number below 0 the form's own message where
+// it has one (`negativeKey`); an amount (a money column's rule) that cannot be kept otherwise
+// AmountRefusalText; any other fault the rule's limit.
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule,
                               const char* negativeKey = nullptr);
 

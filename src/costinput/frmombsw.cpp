@@ -36,7 +36,7 @@ using V = com::Variant;
 constexpr const char* kOmBswFormFuncId = "ca0390";
 constexpr const char* kCommonMaterials = "Norv.CA.tekvar.frmCommonMtrls.Caption";
 constexpr const char* kOmBswFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
-constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
+constexpr const char* kNoRows = "Norv.ca.tekvar.frmombsw.nodata";
 constexpr const char* kSummaryTitle = "Norv.ca.tekvar.frmmabsw.07809";
 
 std::string gSummaryView, gSummarySql;

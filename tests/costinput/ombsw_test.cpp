@@ -219,7 +219,8 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
       // An amount the store cannot keep as typed: the one refusal of an amount.
       {kAmount, "100000000000", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
       {kAmount, "27000.00001", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
-      {kAmount, "27x", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+      // A text that is no number: one wording in every column, an amount's too.
+      {kAmount, "27x", "第1行“金额”：输入的数据不是数字，请重新输入！"},
       {kCode, "XYZ", "存货不存在！"},
       {kCode, "P004", "该成本对象本期已有此存货的耗用！"},
       {kName, "轴承", "有多个同名存货，请参照选择或输入编码！"},
@@ -512,7 +513,7 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   Prompts();
   const std::string before = ca::frmOmBSW::SummaryView();
   f->ShowDepartmentSummary();
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外材料耗用数据！"}));
   EXPECT_EQ(ca::frmOmBSW::SummaryView(), before);
   EXPECT_TRUE(Views().empty());
 }

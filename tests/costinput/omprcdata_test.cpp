@@ -99,18 +99,20 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(f->sgdData.TextMatrix(3, kCost), "2400.5");
   EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "11700.5");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
-  // A cost is an amount: one that the store cannot keep as typed (no number, beyond the bound, a
-  // fifth place) gets the one refusal of an amount; below 0, the form's refusal of a negative, as the
-  // other cost-input forms refuse one.
+  // A cost is an amount: one that the store cannot keep as typed (beyond the bound, a fifth place)
+  // gets the one refusal of an amount; a text that is no number (an empty one too) the one "not a
+  // number" of every cost-input column; below 0, the form's refusal of a negative, as the other
+  // cost-input forms refuse one.
   const std::string amount = "第1行“加工费”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！";
+  const std::string notNumber = "第1行“加工费”：输入的数据不是数字，请重新输入！";
   const std::string negative = "第1行“加工费”：加工费不能小于零！";
   const struct {
     const char* typed;
     std::string prompt;
   } refused[] = {
-      {"12x", amount},
-      {"abc", amount},
-      {"", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"12x", notNumber},
+      {"abc", notNumber},
+      {"", notNumber},
       {"1e308", amount},
       {"999999999999999", amount},
       {"100000000000", amount},
@@ -329,7 +331,7 @@ TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
       {"a cost object that is no whole number", "A.fRelCost", "1", "1001; delete from pl_CO_OmCost", "1",
        "会计期间不正确！"},
       {"a value that is no number", "A.fRelCost", "1", "1001", "1); delete from pl_CO_OmCost; --",
-       "金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+       "输入的数据不是数字，请重新输入！"},
       {"a fee below 0", "A.fRelCost", "1", "1001", "-1", "加工费不能小于零！"},
       {"a closed period", "A.fRelCost", "1", "1001", "5", "本期间已结账或不是当前成本期间，不能修改！"},
   };
