@@ -38,6 +38,8 @@ constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
 constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kSaveBeforeClose = "Norv.ca.tekvar.costinput.savebeforeclose";
 constexpr const char* kRowNotSaved = "Norv.ca.tekvar.costinput.rownotsaved";
+constexpr const char* kNoCostObject = "Norv.ca.tekvar.costinput.nocostobject";
+constexpr const char* kRowGone = "Norv.ca.tekvar.costinput.rowgone";
 
 std::string FrameLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -305,8 +307,12 @@ RowObject& ConfiguredGrid::CurrentRow() {
   return *m_CurRow;
 }
 
+bool ConfiguredGrid::HasDataRows() const {
+  return grid.Rows() - grid.FixedRows() - (trailingRow ? 1 : 0) > 0;
+}
+
 void ConfiguredGrid::PrintTable(const std::string& mode, ui::Label& title, ui::Label& info) {
-  if (grid.Rows() <= grid.FixedRows()) return;
+  if (!HasDataRows()) return TellNothingToActOn();
   V shown = com::GetProperty(V(page.Pageable()), "Pager");
   // Our pageable hands out one pager: its page and size are kept to show the same page again.
   const long shownPage = com::GetProperty(shown, "CurrentPage").ToLong();
@@ -543,7 +549,7 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "lastperiod") {
     RunOptionDialog("getlastoption", "lastperiod");
   } else if (key == "locate") {
-    clsCAHelper::ShowFind(ActiveGrid().grid);
+    Locate();
   } else if (key == "help") {
     Help();
   } else if (key == "exit") {
@@ -552,6 +558,11 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
 }
 
 void CostInputForm::Help() { ui::SendKeys("{F1}"); }
+
+void CostInputForm::Locate() {
+  if (!ActiveGrid().HasDataRows()) return TellNothingToActOn();
+  clsCAHelper::ShowFind(ActiveGrid().grid);
+}
 
 // A row typed and not stored yet is not dropped without a word: Yes stores it (a refusal keeps the
 // form), No drops it. Grids whose rows are saved cell by cell hold nothing unstored, and a text
@@ -909,7 +920,7 @@ void ListDetailForm::MaterialRowReset() {
 }
 
 void ListDetailForm::AddMaterialRow() {
-  if (!Chosen()) return;
+  if (!Chosen()) return TellNothingToActOn(kNoCostObject);
   if (ReadOnlyPeriod()) {
     ShowMessage(V(GetText(kClosed)), 64);
     return;
@@ -942,10 +953,12 @@ void ListDetailForm::DeleteMaterialRow() {
     ShowMessage(V(GetText(kClosed)), 64);
     return;
   }
-  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return;
+  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return TellNothingToActOn(kNoRowChosenKey);
   try {
     auto result = RunOnChosen("delete", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});
-    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1") return;
+    // Nothing was deleted: the row had gone already.
+    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1")
+      return TellNothingToActOn(kRowGone);
     data_.RefreshPage();
   } catch (const com::Error& e) {
     ShowError(e);

@@ -172,7 +172,7 @@ void frmOmBSW::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "m
 
 void frmOmBSW::ClearPeriodData() {
   if (ReadOnlyPeriod()) return OmBswFormBox(GetText(kOmBswFormClosed));
-  if (sgdCO.Rows() <= sgdCO.FixedRows()) return;
+  if (sgdCO.Rows() <= sgdCO.FixedRows()) return TellNothingToActOn();
   RunOptionDialog("getclearoption", "cleardata", {V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()},
                   &list_);
 }

@@ -308,7 +308,7 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
     rememberedRow_ = grid.Row();
   } else if (key == "DelLine") {
     // The captions are no row to delete.
-    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return;
+    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return TellNothingToActOn(kNoRowChosenKey);
     grid.RemoveRow(grid.Row());
     NumberRows();
     rememberedRow_ = 0;

@@ -205,6 +205,12 @@ void FrmStCostInit::RunCommand(const std::string& key) {
   } else if (key == "UnPost") {
     if (UnpostOpening()) SetFormState("unpost");
   } else if (key == "detail") {
+    // Details belong to a row's material and overhead standard costs: a command elsewhere says so.
+    const int row = SuperGridVouch.Row();
+    if (row < SuperGridVouch.FixedRows() || row >= SuperGridVouch.Rows()) return TellNothingToActOn(kNoDataKey);
+    const std::string field = FieldOf(SuperGridVouch.Col());
+    if (field != "fInvStdCostE" && field != "fManuFixStdCostE" && field != "fManuVarStdCostE")
+      return TellNothingToActOn("Norv.ca.tekvar.opening.nodetailcell");
     ShowRowDetail();
   } else if (key == "colset") {
     ChangeColumns();

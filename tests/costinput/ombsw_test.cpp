@@ -402,12 +402,15 @@ TEST_F(OmBsw, DeletingRows) {
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "2");
   ASSERT_EQ(f->sgdData.Rows(), 4);
   EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
-  // A row someone else deleted meanwhile: the action answers "abort" and the page stays.
+  // A row someone else deleted meanwhile: the action answers "abort", the page stays, and the user
+  // is told that nothing was deleted and to refresh.
   ASSERT_TRUE(f->sgdData.ClickCell(3, kQty));
   Exec("delete from pl_CO_OmBSW where cInvCode = 'P003'");
+  Prompts();
   f->DeleteMaterialRow();
   EXPECT_EQ(f->sgdData.Rows(), 4);
   EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.costinput.rowgone")});
   // In a closed period nothing can be added or deleted.
   f->Unload();
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
@@ -421,6 +424,41 @@ TEST_F(OmBsw, DeletingRows) {
   EXPECT_EQ(Prompts(), (std::vector<std::string>{closed, closed, closed}));
   EXPECT_EQ(f->sgdData.Rows(), 3);
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "1");
+}
+
+// Every toolbar command that finds nothing to act on says so, once, under the hint title: a period
+// without cost objects lists nothing to print, export, find, clear, add to or delete from.
+TEST_F(OmBsw, ACommandWithNothingToActOnSaysSo) {
+  auto* f = Open("2");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->sgdCO.Rows(), f->sgdCO.FixedRows());
+  const std::string noData = ca::GetText("Norv.ca.tekvar.portal.nodata");
+  const struct {
+    const char* key;
+    std::string prompt;
+  } cases[] = {
+      {"print", noData},
+      {"preview", noData},
+      {"output", noData},
+      {"locate", noData},
+      {"deleteall", noData},
+      {"add", ca::GetText("Norv.ca.tekvar.costinput.nocostobject")},
+      {"deleteline", ca::GetText("Norv.ca.tekvar.common.norowchosen")},
+  };
+  Prompts();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ui::Interactions().Reset();
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons(c.key));
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.prompt);
+    EXPECT_EQ(boxes[0].target, "提示");
+    EXPECT_EQ(boxes[0].flags, ca::vbInformation);
+    EXPECT_TRUE(ui::Interactions().Records().size() == 1u) << "a window or a dialog opened";
+  }
+  ui::Interactions().Reset();
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iPeriod = 2"), "0");
 }
 
 // The reference is filtered by the typed text, and the chosen item's part id goes with the row.

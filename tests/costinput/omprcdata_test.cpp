@@ -167,6 +167,21 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
 // A total is the exact sum of the stored costs, shown as its cells are: on opening, after a
 // refresh, in the printed and exported table and in the department summary. Rounding each cost to
 // the money places before adding would show 1.00 under a cell of 1.0049 and 0.02 under two of 0.005.
+// A list of no cost objects (only the empty row below its page) has nothing to print, export or
+// find: each command says so and opens nothing.
+TEST_F(OmPrcData, PrintingOrFindingAListWithoutRowsSaysSo) {
+  auto* f = Open("2");
+  ASSERT_TRUE(f);
+  for (const char* key : {"print", "preview", "output", "locate"}) {
+    SCOPED_TRACE(key);
+    ui::Interactions().Reset();
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons(key));
+    ASSERT_EQ(ui::Interactions().Records().size(), 1u);
+    EXPECT_EQ(ui::Interactions().Records()[0].prompt, ca::GetText("Norv.ca.tekvar.portal.nodata"));
+  }
+  ui::Interactions().Reset();
+}
+
 TEST_F(OmPrcData, TotalsAreTheExactSumOfTheStoredCosts) {
   struct Case {
     const char* machining;

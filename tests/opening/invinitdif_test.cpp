@@ -204,6 +204,14 @@ TEST_F(InvInitDif, ANewRowLeftEmptyIsDropped) {
   Key("DelLine");
   EXPECT_EQ(Listed(0, 1), (std::vector<std::string>{"1|M001", "2|P001"}));
   EXPECT_EQ(f.RememberedRow(), 0);
+  // With the caption row current, there is no row to delete: said, nothing deleted.
+  Grid().SetRow(0);
+  ui::Interactions().Reset();
+  Key("DelLine");
+  EXPECT_EQ(Listed(0, 1), (std::vector<std::string>{"1|M001", "2|P001"}));
+  ASSERT_EQ(ui::Interactions().MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui::Interactions().MessageBoxes()[0].prompt, ca::GetText("Norv.ca.tekvar.common.norowchosen"));
+  ui::Interactions().Reset();
 }
 
 TEST_F(InvInitDif, TheReferenceChoosesManyOnTheLastRowOneElsewhere) {
