@@ -347,6 +347,9 @@ void frmKMSet::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "edit") {
     if (TakeEditLock()) BeginEdit();
   } else if (key == "delete") {
+    // A tab without rows, or none chosen: nothing to delete, and the user is told so.
+    if (!m_CurrentGrid || m_CurrentGrid->Row() < 1 || m_CurrentGrid->Row() >= m_CurrentGrid->Rows())
+      return TellNothingToActOn(kNoRowChosenKey);
     // In add mode the lock is already held for the added row; in browse mode it is taken around
     // the deletion alone.
     if (!m_EditLockHeld && !TakeEditLock()) return;
@@ -392,7 +395,7 @@ void frmKMSet::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 void frmKMSet::PrintCurrent(const std::string& key) {
-  if (!m_CurrentGrid) return;
+  if (!m_CurrentGrid) return TellNothingToActOn();
   try {
     auto& login = CurrentLogin();
     if (key == "output") {

@@ -118,7 +118,10 @@ long PrintGridReport(com::Object& printer, ui::Control& gridControl, long ownerH
                      const std::vector<com::Variant>* columnKinds, const com::Variant& headerSource,
                      const std::vector<std::string>*) {
   auto& grid = dynamic_cast<ui::FlexGrid&>(gridControl);
-  if (grid.Rows() == grid.FixedRows()) return 0;
+  if (grid.Rows() == grid.FixedRows()) {
+    TellNothingToActOn();
+    return 0;
+  }
   long result = 0;
   std::string title;
   auto box = [&](const std::string& prompt, long flags) {

@@ -1,6 +1,10 @@
 #include "common/numbercheck.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "common/dbaccess.h"
 #include "common/texts.h"
@@ -28,8 +32,9 @@ bool CheckNumberText(const std::string& text, const std::string& title, db::Type
 
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule, const char* negativeKey) {
   if (number.fault == db::NumberFault::kNegative && negativeKey) return GetText(negativeKey);
+  // A text that is no number is told in one wording, in an amount's column as in any other.
+  if (number.fault == db::NumberFault::kNotNumber) return GetText(kNotANumberKey);
   if (rule.money && number.fault != db::NumberFault::kNegative) return AmountRefusalText();
-  if (number.fault == db::NumberFault::kNotNumber) return GetText("Norv.ca.tekvar.frmdepcs.06211");
   return GetText("Norv.ca.tekvar.costinput.badnumber", db::NumberFaultText(number.fault, rule));
 }
 
@@ -39,7 +44,10 @@ std::string RowFieldRefusal(const std::string& row, const std::string& field, co
 
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey) {
-  const db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, negative);
+  return TypedRuleNumber(typed, db::ColumnNumberRule(*detail::SuiteConn(), table, column, negative), negativeKey);
+}
+
+std::string TypedRuleNumber(const std::string& typed, const db::NumberRule& rule, const char* negativeKey) {
   const db::TypedNumber number = db::ReadTypedNumber(text::Trim(typed).empty() ? "0" : typed, rule);
   if (!number.ok()) com::Raise(kErrTypedNumber, NumberRefusalText(number, rule, negativeKey), kTypedNumberSource);
   return number.literal;
@@ -58,6 +66,23 @@ std::string NumberCellFormat(int places, int kept) {
   const int optional = kept > places ? kept - places : 0;
   if (places + optional == 0) return "0";
   return "0." + std::string(static_cast<size_t>(places), '0') + std::string(static_cast<size_t>(optional), '#');
+}
+
+std::string ExactSumColumn(const std::string& expression) {
+  return "convert(decimal(38," + std::to_string(kExactSumPlaces) + "),sum(" + expression + "))";
+}
+
+std::string ExactSumText(double value, int minPlaces) {
+  constexpr int kDoubleDigits = 15;
+  if (!std::isfinite(value)) return com::BeyondAmountText(value);
+  // The digits before the point, as printed (a logarithm rounds 99999999999.9999 up to 11).
+  std::vector<char> text(400);
+  const int whole = std::snprintf(text.data(), text.size(), "%.0f", std::floor(std::fabs(value)));
+  const int places = std::clamp(kDoubleDigits - whole, 0, kExactSumPlaces);
+  std::snprintf(text.data(), text.size(), "%.*f", places, value);
+  com::Scaled units = 0;
+  if (!com::ParseScaled(text.data(), places, units)) return com::BeyondAmountText(value);
+  return com::ScaledText(units, places, minPlaces);
 }
 
 bool IsAmountNumber(const com::Variant& amount) {

@@ -22,10 +22,13 @@ bool IsTypedNumberError(const com::Error& e);
 // places), wherever it is typed: the bound in the login's words.
 std::string AmountRefusalText();
 
-// What is wrong with a typed number, as the forms say it: an amount (a money column's rule) that
-// cannot be kept gets AmountRefusalText; a number below 0 the form's own message where it has one
-// (`negativeKey`); another text that is no number the forms' "not a number" message; any other
-// fault the rule's limit.
+// The one wording of a typed text that is no number ("输入的数据不是数字，请重新输入！").
+inline constexpr const char* kNotANumberKey = "Norv.ca.tekvar.frmdepcs.06211";
+
+// What is wrong with a typed number, as the forms say it: a text that is no number the one "not a
+// number" message (kNotANumberKey), in every column; a number below 0 the form's own message where
+// it has one (`negativeKey`); an amount (a money column's rule) that cannot be kept otherwise
+// AmountRefusalText; any other fault the rule's limit.
 std::string NumberRefusalText(const db::TypedNumber& number, const db::NumberRule& rule,
                               const char* negativeKey = nullptr);
 
@@ -45,6 +48,18 @@ inline constexpr int kNumberCellLength = kAmountCellLength;
 // ones ("0.00##"), so that a cell and its totals show what is stored.
 std::string NumberCellFormat(int places, int kept = com::kAmountDecimals);
 
+// Totals are the exact sums of the stored values, in one rule wherever a total is made (a grid's
+// total rows, a summary's columns): every place a column stores is kept (money four, a float up
+// to its fifteen significant digits) to kExactSumPlaces, and a total shows at least its column's
+// places.
+inline constexpr int kExactSumPlaces = 10;
+// The exact sum of a stored amount or quantity as a column of a SQL summary.
+std::string ExactSumColumn(const std::string& expression);
+// A stored value or a sum as a total shows it: every place it holds, to kExactSumPlaces and as far
+// as a double's fifteen significant digits carry (no tail of the binary number shows), and at
+// least `minPlaces`. A value beyond 10^38 or not finite as BeyondAmountText shows it.
+std::string ExactSumText(double value, int minPlaces);
+
 // A refusal with the row (as the grid numbers it) and the field's caption in front.
 std::string RowFieldRefusal(const std::string& row, const std::string& field, const std::string& refusal);
 
@@ -53,6 +68,12 @@ std::string RowFieldRefusal(const std::string& row, const std::string& field, co
 // and NumberRefusalText.
 std::string TypedColumnNumber(const std::string& typed, const std::string& table, const std::string& column,
                               bool negative, const char* negativeKey = nullptr);
+// The same against a rule the caller made (a field that keeps other places than its column).
+std::string TypedRuleNumber(const std::string& typed, const db::NumberRule& rule, const char* negativeKey = nullptr);
+
+// The value of a row whose save refused one of its fields: the field, so that the form names the
+// row and the column in front of the refusal.
+inline constexpr const char* kRefusedFieldKey = "refusedfield";
 
 // An amount as a cell holds and shows it: every place the store keeps of it (at least the
 // money format's, at most four), so that what is shown and added up is what is stored. A stored

@@ -17,12 +17,22 @@
 
 namespace ca {
 
+namespace {
+
+// A failure of the rebuild, in the login's words under the function's title: nothing was changed,
+// what to do next, and the cause (the database's own words, or the module's) as the detail.
+void ShowRefreshFailure(const std::string& detail) {
+  LangMsgBox(GetText("Norv.ca.tekvar.common.refreshcofailed", detail), vbExclamation, GetText("Norv.ca.menu.CA0115"));
+}
+
+}  // namespace
+
 void RefreshOutsourcedCostObjects(int16_t& iOpt) {
   ConnectionPtr conn;
   try {
     conn = detail::SuiteConn();
   } catch (const com::Error& e) {
-    LangMsgBox(e.Description(), vbOKOnly, "");
+    ShowRefreshFailure(e.Description());
     return;
   }
   // The procedure starts without the work tables of an earlier run; a missing table is fine, any
@@ -30,7 +40,7 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
   for (const char* sql : {"drop table #Ca_temp_MOMainSubID", "drop table #Ca_temp_OM"}) {
     com::ErrInfo e = com::Try([&] { conn->Execute(sql, nullptr, db::adExecuteNoRecords); });
     if (e && e.Description.find("because it does not exist") == std::string::npos) {
-      LangMsgBox(e.Description, vbOKOnly, "");
+      ShowRefreshFailure(e.Description);
       return;
     }
   }
@@ -62,12 +72,12 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     params("iMonth").Value = com::Variant(static_cast<int>(month));
     params("dBeginDate").Value = com::Variant(begin);
     params("dEndDate").Value = com::Variant(end);
+    // The procedure keeps all of its rebuild or none of it.
     cmd.Execute();
   } catch (const com::Error& e) {
-    // The procedure's writes are all or nothing: a refusal of the database says that nothing changed.
-    LangMsgBox(RefusalText(e.Source(), e.Description(), "Norv.ca.tekvar.frmomcaobj.refreshrefused"), vbOKOnly, "");
+    ShowRefreshFailure(e.Description());
   } catch (const std::exception& e) {
-    LangMsgBox(e.what(), vbOKOnly, "");
+    ShowRefreshFailure(e.what());
   }
 }
 

@@ -27,6 +27,8 @@ bool AskSaveBeforeClose(const std::string& question, const std::string& title, c
   }
 }
 
+void TellNothingToActOn(const char* key) { LangMsgBox(GetText(key), vbInformation, GetText("String.Norv.AA.Admin.10377")); }
+
 int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title) {
   prompt = NormalizeValue(prompt);
   std::string text = prompt.ToString();

@@ -27,6 +27,13 @@ long LangMsgBox(const std::string& prompt, long flags, const std::string& title,
 bool AskSaveBeforeClose(const std::string& question, const std::string& title, const std::function<bool()>& save,
                         const std::function<void()>& drop = {});
 
+// A command that finds nothing to act on says so rather than doing nothing unsaid: the text of
+// `key` in an information box under the hint title. By default a listing without rows.
+inline constexpr const char* kNoDataKey = "Norv.ca.tekvar.portal.nodata";
+// A command on the current row of a list with none chosen.
+inline constexpr const char* kNoRowChosenKey = "Norv.ca.tekvar.common.norowchosen";
+void TellNothingToActOn(const char* key = kNoDataKey);
+
 // Shows the trimmed prompt (nothing, answer 0, when it is empty). A blank title is replaced by the
 // text of "Norv.ca.tekvar.frmabout.00935", also in the caller's variable.
 int16_t ShowMessage(com::Variant& prompt, int16_t flags, std::string& title);

@@ -38,6 +38,8 @@ constexpr const char* kPrintAll = "Norv.ca.tekvar.NorvCostProject.pelkor.00047";
 constexpr const char* kClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
 constexpr const char* kSaveBeforeClose = "Norv.ca.tekvar.costinput.savebeforeclose";
 constexpr const char* kRowNotSaved = "Norv.ca.tekvar.costinput.rownotsaved";
+constexpr const char* kNoCostObject = "Norv.ca.tekvar.costinput.nocostobject";
+constexpr const char* kRowGone = "Norv.ca.tekvar.costinput.rowgone";
 
 std::string FrameLower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -305,8 +307,12 @@ RowObject& ConfiguredGrid::CurrentRow() {
   return *m_CurRow;
 }
 
+bool ConfiguredGrid::HasDataRows() const {
+  return grid.Rows() - grid.FixedRows() - (trailingRow ? 1 : 0) > 0;
+}
+
 void ConfiguredGrid::PrintTable(const std::string& mode, ui::Label& title, ui::Label& info) {
-  if (grid.Rows() <= grid.FixedRows()) return;
+  if (!HasDataRows()) return TellNothingToActOn();
   V shown = com::GetProperty(V(page.Pageable()), "Pager");
   // Our pageable hands out one pager: its page and size are kept to show the same page again.
   const long shownPage = com::GetProperty(shown, "CurrentPage").ToLong();
@@ -545,7 +551,7 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
   } else if (key == "lastperiod") {
     RunOptionDialog("getlastoption", "lastperiod");
   } else if (key == "locate") {
-    clsCAHelper::ShowFind(ActiveGrid().grid);
+    Locate();
   } else if (key == "help") {
     Help();
   } else if (key == "exit") {
@@ -554,6 +560,11 @@ void CostInputForm::tlbTool_ButtonClick(ui::ToolbarButton& Button) {
 }
 
 void CostInputForm::Help() { ui::SendKeys("{F1}"); }
+
+void CostInputForm::Locate() {
+  if (!ActiveGrid().HasDataRows()) return TellNothingToActOn();
+  clsCAHelper::ShowFind(ActiveGrid().grid);
+}
 
 // A row typed and not stored yet is not dropped without a word: Yes stores it (a refusal keeps the
 // form), No drops it. Grids whose rows are saved cell by cell hold nothing unstored, and a text
@@ -848,6 +859,7 @@ void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, 
   try {
     auto& helper = EnsureCAHelper();
     RowObject& vo = side.CurrentRow();
+    vo.SetValue(kRefusedFieldKey, "");
     if (rowKey) pairs.insert(pairs.begin(), {V(rowKey), V(com::ObjectPtr(side.m_CurRow))});
     helper.SetRowData(vo, points_.funcId, *side.m_ColSet, side.grid, row);
     RunOnChosen(action, pairs);
@@ -855,7 +867,13 @@ void ListDetailForm::CommitRow(ConfiguredGrid& side, const std::string& action, 
     result = 2;
   } catch (const com::Error& e) {
     result = 1;
-    ShowError(e);
+    // A number the save refused is named with its row and column, as the cell's check names it.
+    auto item = side.m_CurRow && side.m_ColSet ? side.m_ColSet->Item(side.m_CurRow->GetValue(kRefusedFieldKey))
+                                               : nullptr;
+    if (IsTypedNumberError(e) && item)
+      ShowCellError(e, side, row, static_cast<int>(item->GridCol) + side.grid.FixedCols());
+    else
+      ShowError(e);
   }
 }
 
@@ -903,7 +921,7 @@ void ListDetailForm::MaterialRowReset() {
 }
 
 void ListDetailForm::AddMaterialRow() {
-  if (!Chosen()) return;
+  if (!Chosen()) return TellNothingToActOn(kNoCostObject);
   if (ReadOnlyPeriod()) {
     ShowMessage(V(GetText(kClosed)), 64);
     return;
@@ -936,10 +954,12 @@ void ListDetailForm::DeleteMaterialRow() {
     ShowMessage(V(GetText(kClosed)), 64);
     return;
   }
-  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return;
+  if (sgdData.Rows() <= sgdData.FixedRows() || !data_.m_CurRow) return TellNothingToActOn(kNoRowChosenKey);
   try {
     auto result = RunOnChosen("delete", {V("mat"), V(com::ObjectPtr(data_.m_CurRow))});
-    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1") return;
+    // Nothing was deleted: the row had gone already.
+    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1")
+      return TellNothingToActOn(kRowGone);
     data_.RefreshPage();
   } catch (const com::Error& e) {
     ShowError(e);

@@ -102,8 +102,11 @@ class ConfiguredGrid {
   iface::ColumnInfoPtr ItemOfColumn(int col) const;
   // The row object of the current row, read when there is none yet.
   RowObject& CurrentRow();
+  // Rows of data on the page (an added row included, the trailing empty row not).
+  bool HasDataRows() const;
   // The grid printed with its totals as the last line; every page after the user agreed, and the
-  // page shown before comes back afterwards, also when printing fails.
+  // page shown before comes back afterwards, also when printing fails. Without rows of data it
+  // prints nothing and says so.
   void PrintTable(const std::string& mode, ui::Label& title, ui::Label& info);
 
  private:
@@ -160,6 +163,8 @@ class CostInputForm : public ui::Form {
   virtual void BeforeRefresh() {}
   virtual void CellCheck(std::string& text, int& result, int row, int col);
   virtual void Help();
+  // The find dialog over the active grid; without rows of data, says so.
+  void Locate();
   // The help topic with the active control focused first (a failure to focus is ignored).
   void HelpOfActiveControl();
   // Toolbar keys of the form, tried before the frame's; false when the key is not the form's.
@@ -251,8 +256,10 @@ class ListDetailForm : public CostInputForm {
   // Rows may not be added or deleted: a closed period, or a login before the costing period.
   bool ReadOnlyPeriod() const;
   // A new row below the chosen cost object's rows, its item code to be typed; one at a time.
+  // Without a chosen cost object, says so.
   void AddMaterialRow();
-  // The current row through the action "delete"; the page again unless the action aborted.
+  // The current row through the action "delete"; the page again unless the action aborted (the
+  // row had gone). Without a current row, or when it had gone, says so.
   void DeleteMaterialRow();
 
  protected:

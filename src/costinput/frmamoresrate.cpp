@@ -303,20 +303,20 @@ void frmAmoResRate::SetButtonState() {
   CTBCtrl1.RefreshEnable();
 }
 
+// A move past either end of the items says where the list stands.
 void frmAmoResRate::MoveFeeItem(const std::string& key) {
   const int index = cboFeeItems.ListIndex(), last = cboFeeItems.ListCount() - 1;
-  if (key == "first") {
-    if (index > 0) cboFeeItems.SetListIndex(0);
-  } else if (key == "previous") {
-    if (index > 0) cboFeeItems.SetListIndex(index - 1);
-  } else if (key == "next") {
-    if (index < last) cboFeeItems.SetListIndex(index + 1);
-  } else if (key == "last") {
-    if (index != last) cboFeeItems.SetListIndex(last);
+  if (key == "first" || key == "previous") {
+    if (index <= 0) return TellNothingToActOn("Norv.ca.tekvar.frmamoresrate.atfirst");
+    cboFeeItems.SetListIndex(key == "first" ? 0 : index - 1);
+  } else if (key == "next" || key == "last") {
+    if (index >= last) return TellNothingToActOn("Norv.ca.tekvar.frmamoresrate.atlast");
+    cboFeeItems.SetListIndex(key == "last" ? last : index + 1);
   }
 }
 
 void frmAmoResRate::PrintResList(const std::string& key) {
+  if (sgdResList.Rows() <= sgdResList.FixedRows()) return TellNothingToActOn();
   clsCAHelper::PrintProc(key, KITOLabel1, sgdResList, {com::Nothing(), ControlArg(KITOLabel2)});
 }
 
@@ -476,11 +476,12 @@ void frmAmoResRate::AddDataLine() {
 
 void frmAmoResRate::DelDataLine() {
   const int row = sgdResList.Row();
-  if (row < 1 || row > sgdResList.Rows() - 1) return;
+  if (row < 1 || row > sgdResList.Rows() - 1) return TellNothingToActOn(kNoRowChosenKey);
   sgdResList.SetRedraw(false);
   const std::string code = text::Trim(sgdResList.TextMatrix(row, kColCode));
   if (!code.empty() &&
-      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.deleteline", code)), 36) != vbYes) {
+      ShowMessage(com::Variant(GetText("Norv.ca.tekvar.frmamoresrate.deleteline", code)),
+                  static_cast<int16_t>(vbYesNo | vbQuestion | vbDefaultButton2)) != vbYes) {
     sgdResList.SetRedraw(true);
     return;
   }

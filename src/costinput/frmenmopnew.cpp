@@ -28,6 +28,7 @@ constexpr const char* kEnmopFormFuncId = "ed0311";
 constexpr const char* kEnmopFormSubtotalLabel = "String.Norv.AA.Admin.9922";
 constexpr const char* kEnmopFormTotalLabel = "Norv.AA.ARCHIVE.FIELD.total";
 constexpr const char* kEnmopFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
+constexpr const char* kEnmopRowsGone = "Norv.ca.tekvar.costinput.rowgone";
 constexpr const char* kEnmopFormRate = "case isnull(A.irate,0) when 0 then D.irate else A.irate end";
 
 // The cost objects' columns whose totals follow an accepted cell, in this order.
@@ -215,7 +216,7 @@ bool frmEnmopNew::ExtraCommand(const std::string& key) {
       if (key == "colset")
         ChooseColumns();
       else if (key == "locate")
-        clsCAHelper::ShowFind(ActiveGrid().grid);
+        Locate();
       else
         ActiveGrid().PrintTable(key, lbTitle, lbInfo);
     } catch (const com::Error& e) {
@@ -232,10 +233,11 @@ void frmEnmopNew::DeleteAllMaterials() {
     ShowMessage(V(GetText(kEnmopFormClosed)), 64);
     return;
   }
-  if (sgdData.Rows() <= sgdData.FixedRows()) return;
+  if (sgdData.Rows() <= sgdData.FixedRows()) return TellNothingToActOn();
   try {
     auto result = RunOnChosen("deleteall");
-    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1") return;
+    if (result && result->Exists(V("abort")) && com::TextOf(result->Get(V("abort"))) == "1")
+      return TellNothingToActOn(kEnmopRowsGone);
     data_.RefreshPage();
   } catch (const com::Error& e) {
     ShowError(e);

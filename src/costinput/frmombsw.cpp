@@ -9,6 +9,7 @@
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/formhelpers.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/rowdata.h"
@@ -35,7 +36,7 @@ using V = com::Variant;
 constexpr const char* kOmBswFormFuncId = "ca0390";
 constexpr const char* kCommonMaterials = "Norv.CA.tekvar.frmCommonMtrls.Caption";
 constexpr const char* kOmBswFormClosed = "Norv.ca.tekvar.NorvCostProject.pelkor.00048";
-constexpr const char* kNoRows = "Norv.ca.tekvar.frmmabsw.07801";
+constexpr const char* kNoRows = "Norv.ca.tekvar.frmombsw.nodata";
 constexpr const char* kSummaryTitle = "Norv.ca.tekvar.frmmabsw.07809";
 
 std::string gSummaryView, gSummarySql;
@@ -171,7 +172,7 @@ void frmOmBSW::RowCommit(int& result, int row) { CommitRow(data_, "savedata", "m
 
 void frmOmBSW::ClearPeriodData() {
   if (ReadOnlyPeriod()) return OmBswFormBox(GetText(kOmBswFormClosed));
-  if (sgdCO.Rows() <= sgdCO.FixedRows()) return;
+  if (sgdCO.Rows() <= sgdCO.FixedRows()) return TellNothingToActOn();
   RunOptionDialog("getclearoption", "cleardata", {V("vo"), Chosen() ? V(com::ObjectPtr(Chosen())) : com::Nothing()},
                   &list_);
 }

@@ -20,7 +20,7 @@ namespace {
 
 using V = com::Variant;
 
-constexpr const char* kOmPrcDataFormNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kOmPrcDataFormNotNumber = kNotANumberKey;
 constexpr const char* kOmPrcDataFormNoRows = "Norv.ca.tekvar.frmmabsw.07801";
 
 std::string gPdtInfoSql;

@@ -1,5 +1,6 @@
 #include "costinput/frmpdtinfo.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "common/formhelpers.h"
@@ -9,16 +10,12 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
-#include "platform/com/moneyrange.h"
+#include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "portal/hosting.h"
 
 namespace ca {
-
-std::string ExactSumColumn(const std::string& expression) {
-  return "convert(decimal(38," + std::to_string(com::kAmountDecimals) + "),sum(" + expression + "))";
-}
 
 namespace {
 
@@ -73,9 +70,10 @@ std::vector<long> frmPdtInfo::ListStatement() {
     values.emplace_back();
     for (long f = 0; f < fields; ++f) values.back().push_back(rs->GetField(f).Value());
   }
-  // A column that holds a decimal in any row (the openers' sums converted to the money format's
-  // places; a union's column is of one type throughout) shows every number of it with its places,
-  // as every amount of the module is shown: 5.50 and 27178.00, not 5.5 and 27178.
+  // A column that holds a decimal in any row (the openers' exact sums; a union's column is of one
+  // type throughout) shows every number of it by the exact-total rule: every place it holds, at
+  // least the money format's, as every amount of the module is shown: 5.50 and 27178.00, not 5.5
+  // and 27178, and a quantity's 0.123457 whole.
   std::vector<bool> decimal(static_cast<size_t>(fields), false);
   for (long f = 0; f < fields; ++f) {
     decimal[static_cast<size_t>(f)] = FieldTypeClass(types[static_cast<size_t>(f)]) == 1;
@@ -84,13 +82,18 @@ std::vector<long> frmPdtInfo::ListStatement() {
       if (t == com::VarType::Double || t == com::VarType::Currency) decimal[static_cast<size_t>(f)] = true;
     }
   }
+  const int moneyPlaces = std::max(0, static_cast<int>(G().gMoneyDec));
   int row = 1;
   for (const auto& r : values) {
     for (long f = 0; f < fields; ++f) {
       const com::Variant& v = r[static_cast<size_t>(f)];
-      const std::string text = v.IsNull() || v.IsEmpty()                           ? std::string()
-                               : decimal[static_cast<size_t>(f)] && v.IsNumber() ? AmountCellText(v)
-                                                                                 : v.ToString();
+      std::string text;
+      if (v.IsNull() || v.IsEmpty())
+        text.clear();
+      else if (decimal[static_cast<size_t>(f)] && v.IsNumber())
+        text = ExactSumText(com::CDbl(v), moneyPlaces);
+      else
+        text = v.ToString();
       sgdData.SetTextMatrix(row, static_cast<int>(f + 1), text);
     }
     ++row;

@@ -14,10 +14,6 @@
 
 namespace ca {
 
-// The exact sum of a stored amount or quantity as a column of a summary the dialog lists: every
-// place the values are stored with is kept, and the list shows it as the cells it sums are shown.
-std::string ExactSumColumn(const std::string& expression);
-
 class frmPdtInfo : public ui::Form {
  public:
   frmPdtInfo();

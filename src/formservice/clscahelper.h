@@ -103,6 +103,9 @@ class clsCAHelper : public com::DispatchObject {
   static void SyncColumnSetCaptions(const std::string& setName);
   static void SyncFilterCaptions();
 
+  // The places the number format of the function's column `field` shows, as SetSgdStyle lays the
+  // column out ("priceformat" "0.000000": 6); -1 for a column of no number format.
+  int ColumnPlaces(const std::string& funcId, const std::string& field) const;
   // Lays the grid out for the column set: widths, alignments, captions and, from the function's
   // column formats, each column's edit length and decimals; the form caption from the function.
   void SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdData,

@@ -18,6 +18,16 @@ int DecimalsOfFormat(const std::string& value) {
   return dot == std::string::npos ? 0 : static_cast<int>(value.size() - dot - 1);
 }
 
+// The places of a column format node's number format: -2 for none; error 91 for a format the
+// definitions lack.
+int NodePlaces(const xml::Node& formats, const xml::Node& node) {
+  const std::string format = node.GetAttribute("format");
+  if (format.empty()) return -2;
+  xml::Node def = clsCAHelper::NodeByAttribute(formats, "node", "type", format);
+  if (!def) com::Raise(91, "Object variable or With block variable not set", "formatdef");
+  return DecimalsOfFormat(def.GetAttribute("value"));
+}
+
 int ToInt(const std::string& text) {
   if (text.empty()) return 0;
   return com::Variant(text).ToInteger();
@@ -47,6 +57,12 @@ void LayOutColumns(ui::FlexGrid& grid, const iface::ColumnSet& cols, int caption
 
 }  // namespace
 
+int clsCAHelper::ColumnPlaces(const std::string& funcId, const std::string& field) const {
+  xml::Node node = NodeByAttribute(FuncNode(funcId), "colformat/node", "name", field);
+  const int places = node && root_ ? NodePlaces(root_.SelectSingleNode("//formatdef"), node) : -2;
+  return places < 0 ? -1 : places;
+}
+
 void clsCAHelper::SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdData,
                               const iface::ColumnSet& objColInfor) {
   int captionRow = sgdData.FixedRows() - (sgdData.TypeName() == "SuperGrid" ? 1 : 2);
@@ -58,12 +74,7 @@ void clsCAHelper::SetSgdStyle(const std::string& strFuncid, ui::SuperGrid& sgdDa
     xml::Node node = NodeByAttribute(colformat, "node", "name", col.Field);
     if (!node) return;
     std::string format = node.GetAttribute("format");
-    int decimals = -2;
-    if (!format.empty()) {
-      xml::Node def = NodeByAttribute(formats, "node", "type", format);
-      if (!def) com::Raise(91, "Object variable or With block variable not set", "formatdef");
-      decimals = DecimalsOfFormat(def.GetAttribute("value"));
-    }
+    const int decimals = NodePlaces(formats, node);
     // A number (a column with a number format) is refused by the check, never cut by the cell; it
     // shows at least its format's places and every further place its column keeps.
     const int length = !format.empty() ? kNumberCellLength : ToInt(node.GetAttribute("length")) + 2 + decimals;

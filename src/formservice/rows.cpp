@@ -1,7 +1,7 @@
 // Row objects against the configured grids, and the running totals kept while cells change.
-#include <algorithm>
 #include <cstdint>
 
+#include "common/numbercheck.h"
 #include "formservice/clscahelper.h"
 #include "formservice/components/pageable.h"
 #include "platform/com/error.h"
@@ -12,9 +12,9 @@ namespace ca {
 
 namespace {
 
-// total + (now - before), exactly, at the most places any of them has; an empty total counts 0, and
-// so does an empty value before the change (a line without stored values shows empty cells until
-// its first edit).
+// total + (now - before), exactly by the exact-total rule (kExactSumPlaces); an empty total counts
+// 0, and so does an empty value before the change (a line without stored values shows empty cells
+// until its first edit).
 std::string AddChange(const std::string& total, const std::string& now, const std::string& before) {
   auto clean = [](const std::string& raw) {
     std::string t;
@@ -23,11 +23,7 @@ std::string AddChange(const std::string& total, const std::string& now, const st
     return t;
   };
   const std::string t = clean(total), n = clean(now), b = clean(before);
-  auto places = [](const std::string& s) {
-    const size_t dot = s.find('.');
-    return dot == std::string::npos ? 0 : static_cast<int>(s.size() - dot - 1);
-  };
-  const int scale = std::min(28, std::max({places(t), places(n), places(b)}));
+  const int scale = kExactSumPlaces;
   auto read = [&](const std::string& s, bool blankIsZero) {
     com::Scaled units = 0;
     if (blankIsZero && s.empty()) return units;

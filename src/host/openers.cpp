@@ -197,11 +197,13 @@ void ShowStCostInit() {
         }
         std::shared_ptr<iface::FilterService> filter;
         bool confirmed = false;
-        com::Try([&] {
+        const com::ErrInfo failed = com::Try([&] {
           filter = NewFilter("CA0155");
           confirmed = ShowFilter(*filter, "ca_query_initleft", "CA");
         });
         if (!confirmed) {
+          // A filter that failed (an answer naming an item the window lacks) says why.
+          if (failed) S().showInfo(failed.Description);
           S().releaseFunction(code);
           return;
         }

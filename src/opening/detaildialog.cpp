@@ -68,9 +68,9 @@ void OpeningDetailDialog::CmdSave_Click() {
 }
 
 void OpeningDetailDialog::CmdOk_Click() {
-  if (CmdSave.Enabled() &&
-      LangMsgBox(GetText("Norv.ca.tekvar.opening.detailunsaved"), vbYesNo, GetText("Norv.ca.tekvar.frmabout.00935")) !=
-          vbYes)
+  // No, the default, keeps the dialog and what was typed.
+  if (CmdSave.Enabled() && LangMsgBox(GetText("Norv.ca.tekvar.opening.detailunsaved"), vbYesNo | vbDefaultButton2,
+                                      GetText("Norv.ca.tekvar.frmabout.00935")) != vbYes)
     return;
   ClosePortalForm(*this, false);
 }

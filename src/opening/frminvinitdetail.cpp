@@ -280,10 +280,11 @@ void FrmInvInitDetail::CmdAdd_Click() {
 void FrmInvInitDetail::CmdDel_Click() {
   auto& grid = SuperGridVouch;
   const int row = grid.Row();
-  if (row < 1 || row >= grid.Rows()) return;
+  if (row < 1 || row >= grid.Rows()) return TellNothingToActOn(kNoRowChosenKey);
   const std::string code = grid.TextMatrix(row, kCode);
-  if (LangMsgBox(GetText("Norv.ca.tekvar.opening.deleteline", code), vbYesNo, GetText("Norv.ca.tekvar.opening.title")) !=
-      vbYes)
+  // No, the default, keeps the row.
+  if (LangMsgBox(GetText("Norv.ca.tekvar.opening.deleteline", code), vbYesNo | vbDefaultButton2,
+                 GetText("Norv.ca.tekvar.opening.title")) != vbYes)
     return;
   if (text::Trim(code).empty()) return;
   bool deleted = false;

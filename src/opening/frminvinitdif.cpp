@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* kInvInitDifTitle = "Norv.ca.tekvar.opening.invdif.title";
 constexpr const char* kAllClasses = "Norv.ca.tekvar.opening.allclasses";
-constexpr const char* kExitTitle = "Norv.ca.tekvar.frmabout.00935";
 constexpr const char* kPostTitle = "Norv.ca.tekvar.opening.title";
 
 const OpeningButton kInvInitDifButtons[] = {
@@ -150,6 +149,7 @@ FrmInvInitDif::FrmInvInitDif() : Form("FrmInvInitDif") {
   ExposeExitForm(*this, [this](int16_t& cancel, int16_t& mode) { ExitForm(cancel, mode); });
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
+  OnQueryUnload = [this](int& cancel, int mode) { Form_QueryUnload(cancel, mode); };
   OnUnload = [this](int& cancel) { Form_Unload(cancel); };
   ComboInvClass.OnClick = [this] { ListVersionData(ClassCode()); };
   CTBCtrl1.OnButtonKey = [this](int kind, const std::string& key, const std::string& menu) {
@@ -179,6 +179,17 @@ void FrmInvInitDif::Form_Load() {
 }
 
 void FrmInvInitDif::Form_Resize() { LayoutOpeningForm(*this, CTBCtrl1, PictureTop, SuperGridVouch, LabelTitle); }
+
+void FrmInvInitDif::Form_QueryUnload(int& cancel, int) {
+  if (state_ != "edit") return;
+  // Yes: saved, the form closes; a cell that cannot end its edit or a refused save keeps it open.
+  const bool close = AskSaveBeforeClose(GetText("Norv.ca.tekvar.opening.savebeforeclose"), GetText(kPostTitle), [this] {
+    if (SuperGridVouch.EndEdit() != ui::kEditEnded || !CheckDuplicateRows() || !SaveData(ClassCode())) return false;
+    SetFormState("brow");
+    return true;
+  });
+  if (!close) cancel = 1;
+}
 
 void FrmInvInitDif::Form_Unload(int&) {
   com::Try([&] { G().gFrmInvInitDif.reset(); });
@@ -287,9 +298,8 @@ void FrmInvInitDif::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 
 void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classCode) {
   auto& grid = SuperGridVouch;
-  if (key == "exit") {
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled(), vbYesNo, GetText(kExitTitle));
-  } else if (key == "Find" || key == "Exit") {
+  if (key == "exit" || key == "Find" || key == "Exit") {
+    // Every way of closing asks the one question of the close box, where Yes saves.
     ClosePortalForm(*this, false);
   } else if (key == "AddLine") {
     grid.SetRows(grid.Rows() + 1);
@@ -298,7 +308,7 @@ void FrmInvInitDif::RunCommand(const std::string& key, const std::string& classC
     rememberedRow_ = grid.Row();
   } else if (key == "DelLine") {
     // The captions are no row to delete.
-    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return;
+    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return TellNothingToActOn(kNoRowChosenKey);
     grid.RemoveRow(grid.Row());
     NumberRows();
     rememberedRow_ = 0;

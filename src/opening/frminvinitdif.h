@@ -53,6 +53,8 @@ class FrmInvInitDif : public ui::Form {
  private:
   void Form_Load();
   void Form_Resize();
+  // In the edit state, the question whether to save first (Yes saves, No drops, Cancel stays).
+  void Form_QueryUnload(int& cancel, int unloadMode);
   void Form_Unload(int& cancel);
   void RunCommand(const std::string& key, const std::string& classCode);
   void SetFormState(const std::string& state);

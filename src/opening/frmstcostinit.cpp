@@ -115,7 +115,7 @@ std::string FrmStCostInit::DetailsSavedNote() const {
 void FrmStCostInit::Form_QueryUnload(int& cancel, int) {
   // Nothing typed is unsaved (no cell changed, none in its edit): nothing to ask; what the dialogs
   // saved is stored.
-  if (state_ != "edit" || closeAsked_ || !(typed_ || SuperGridVouch.Editing())) return;
+  if (state_ != "edit" || !(typed_ || SuperGridVouch.Editing())) return;
   const std::string note = DetailsSavedNote();
   // Yes: saved, the form closes; a cell that cannot end its edit or a refused save keeps it open.
   const bool close = AskSaveBeforeClose(
@@ -181,12 +181,8 @@ void FrmStCostInit::CTBCtrl1_ButtonKey(int kind, const std::string& key, const s
 }
 
 void FrmStCostInit::RunCommand(const std::string& key) {
-  if (key == "exit") {
-    closeAsked_ = true;
-    CloseAskingWhileEditing(*this, Tobmanct.Buttons("Save").Enabled() && (typed_ || SuperGridVouch.Editing()),
-                            vbYesNo | vbQuestion, GetText(kQuestionTitle), DetailsSavedNote());
-    closeAsked_ = false;
-  } else if (key == "Find") {
+  if (key == "exit" || key == "Exit" || key == "Find") {
+    // Every way of closing asks the one question of the close box, where Yes saves.
     ClosePortalForm(*this, false);
   } else if (key == "Modi") {
     if (rights_.modifyRefused) return;
@@ -210,6 +206,12 @@ void FrmStCostInit::RunCommand(const std::string& key) {
   } else if (key == "UnPost") {
     if (UnpostOpening()) SetFormState("unpost");
   } else if (key == "detail") {
+    // Details belong to a row's material and overhead standard costs: a command elsewhere says so.
+    const int row = SuperGridVouch.Row();
+    if (row < SuperGridVouch.FixedRows() || row >= SuperGridVouch.Rows()) return TellNothingToActOn(kNoDataKey);
+    const std::string field = FieldOf(SuperGridVouch.Col());
+    if (field != "fInvStdCostE" && field != "fManuFixStdCostE" && field != "fManuVarStdCostE")
+      return TellNothingToActOn("Norv.ca.tekvar.opening.nodetailcell");
     ShowRowDetail();
   } else if (key == "colset") {
     ChangeColumns();
@@ -220,8 +222,6 @@ void FrmStCostInit::RunCommand(const std::string& key) {
     PrintListedGrid(Printer(), SuperGridVouch, GetText(kStCostInitTitle), printStyleFile_, key == "Preview");
   } else if (key == "Output") {
     ExportGrid(Printer(), SuperGridVouch, "CA", G().gLogin, GetText(kStCostInitTitle), printStyleFile_, com::Variant(1));
-  } else if (key == "Exit") {
-    ClosePortalForm(*this, false);
   } else if (key == "Query") {
     QueryFilter();
   } else if (key == "getdata") {

@@ -101,8 +101,6 @@ class FrmStCostInit : public ui::Form {
   bool UnpostOpening();
 
   std::string state_;
-  // The "exit" command has asked its own question: the close it makes asks nothing more.
-  bool closeAsked_ = false;
   // A cell was typed since the edit began and not saved.
   bool typed_ = false;
   // The rows whose detail dialogs saved lines during the edit: stored already, no discard takes

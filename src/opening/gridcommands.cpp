@@ -118,14 +118,6 @@ void ShowFormHelp(ui::Form& form) {
   ui::SendKeys("{F1}");
 }
 
-void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title,
-                             const std::string& note) {
-  if (editing && LangMsgBox(GetText("Norv.ca.tekvar.opening.unsaved") + (note.empty() ? "" : kCrLf + note), style,
-                            title) != vbYes)
-    return;
-  ClosePortalForm(form, false);
-}
-
 bool PostOpeningMark(const std::string& item, const std::string& source) {
   try {
     long affected = 0;

@@ -1,6 +1,6 @@
 // What the opening forms share: their toolbar buttons and the start of their load, the layout of
 // the toolbar, panel and grid, the rights probed at load, printing or previewing the listed grid,
-// the help, the exit question while editing, and the post mark of pl_CO_InitPost.
+// the help, and the post mark of pl_CO_InitPost.
 #pragma once
 
 #include <cstdint>
@@ -77,12 +77,6 @@ void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const st
 
 // The active control takes the focus (a failure there is ignored), then F1 opens the help.
 void ShowFormHelp(ui::Form& form);
-
-// Closes the form through the portal; while it is editing, only when the user answers Yes to
-// "当前数据被修改未保存,是否退出?" (box style and title as given).
-// `note`, when given, follows the question on a line of its own.
-void CloseAskingWhileEditing(ui::Form& form, bool editing, long style, const std::string& title,
-                             const std::string& note = std::string());
 
 // Marks the opening data of an item of pl_CO_InitPost ('MO', 'IN') posted. Without the item's
 // row nothing is posted: that, like any failure, shows "记帐过程中发生异常:" with the

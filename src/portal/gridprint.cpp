@@ -37,7 +37,7 @@ bool PrintGridCore(iface::PrintControl& control, ui::FlexGrid& grid, const std::
                    const com::Variant& preparer, const std::string& styleFile,
                    const std::string&, const std::string& dateText) {
   if (grid.Rows() <= 1) {
-    LangMsgBox(GetText("Norv.ca.tekvar.portal.nodata"), vbInformation, GetText(kHintTitle));
+    TellNothingToActOn();
     return false;
   }
   auto& services = iface::Services();

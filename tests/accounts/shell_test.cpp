@@ -217,6 +217,21 @@ TEST_F(KmSet, EditLockIsHeldExactlyWhileAddingOrEditing) {
   EXPECT_FALSE(g.EditLockHeld());
 }
 
+// A tab without rows has nothing to delete: "delete" says so before any lock or question, and
+// deletes nothing.
+TEST_F(KmSet, DeletingOnATabWithoutRowsSaysSo) {
+  Exec("delete from pl_CO_InvCCode where cType = '1'");
+  auto& f = Open();
+  Tab(f, 1);
+  ASSERT_EQ(f.Grid1.Rows(), 1);
+  Prompts();
+  Press(f, "delete");
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"没有可删除的行：请先单击列表中要删除的行，再删除。"}));
+  EXPECT_EQ(f.Mode(), ca::kKmBrowse);
+  EXPECT_EQ(Locks(), (std::vector<std::string>{"CA018101"}));
+  EXPECT_TRUE(ui::Interactions().Pending().empty());
+}
+
 TEST_F(KmSet, PrintPreviewAndExportRecordTheirJobs) {
   auto& f = Open();
   Tab(f, 4);

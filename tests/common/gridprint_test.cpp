@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "common/gridprint.h"
+#include "common/texts.h"
 #include "fakes.h"
 #include "platform/db/recordset.h"
 #include "platform/db/suite.h"
@@ -129,11 +131,17 @@ class GridPrintTest : public ::testing::Test {
   VoucherForm form;
 };
 
-TEST_F(GridPrintTest, NoDataRowsDoesNothing) {
+// A grid without data rows prints nothing and says so, for print, preview and export alike.
+TEST_F(GridPrintTest, NoDataRowsPrintsNothingAndSaysSo) {
   form.grid.SetRows(2);
-  EXPECT_EQ(Run(false, false), 0);
-  EXPECT_TRUE(printer.calls.empty());
-  EXPECT_TRUE(texts->boxes.empty());
+  for (const auto& [preview, exporting] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    texts->boxes.clear();
+    EXPECT_EQ(Run(preview, exporting), 0);
+    EXPECT_TRUE(printer.calls.empty());
+    ASSERT_EQ(texts->boxes.size(), 1u);
+    EXPECT_EQ(texts->boxes[0].prompt, "<Norv.ca.tekvar.portal.nodata>");
+    EXPECT_EQ(texts->boxes[0].flags, ca::vbInformation);
+  }
 }
 
 TEST_F(GridPrintTest, PrintWritesTheTailAndBindsTheTemplates) {

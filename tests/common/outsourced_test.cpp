@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/outsourced.h"
+#include "common/texts.h"
 #include "demodb.h"
 #include "platform/db/diagnostics.h"
 #include "platform/db/procedures.h"
@@ -58,13 +59,17 @@ TEST_F(OutsourcedTest, OtherFailureDroppingTheWorkTablesStopsBeforeTheProcedure)
   EXPECT_TRUE(db::ProcedureCalls().empty());
 }
 
+// A failure shows one box under the function's title, in the login's words (nothing changed, what
+// to do), the cause as its detail.
 TEST_F(OutsourcedTest, ProcedureFailureShowsOneMessage) {
   login->month = 14;  // a period the calendar does not have
   int16_t opt = 2;
   ca::RefreshOutsourcedCostObjects(opt);
   ASSERT_EQ(texts->boxes.size(), 1u);
-  EXPECT_EQ(texts->boxes[0].flags, 0);
-  EXPECT_EQ(texts->boxes[0].title, "");
+  EXPECT_EQ(texts->boxes[0].flags, ca::vbExclamation);
+  EXPECT_EQ(texts->boxes[0].title, "<Norv.ca.menu.CA0115>");
+  EXPECT_EQ(texts->boxes[0].prompt.rfind("<Norv.ca.tekvar.common.refreshcofailed>(", 0), 0u) << texts->boxes[0].prompt;
+  EXPECT_NE(texts->boxes[0].prompt.find("has no dates"), std::string::npos) << texts->boxes[0].prompt;
 
   texts->boxes.clear();
   login->month = 3;

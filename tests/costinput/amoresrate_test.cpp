@@ -100,9 +100,12 @@ TEST_F(ResRates, ItemsInTheDatabaseOrderAndTheirRows) {
   EXPECT_EQ(f->Caption(), "费用项目资源对照");
   EXPECT_EQ(f->AmoID(), "");
   EXPECT_TRUE(Grid(*f).empty());
+  // Nothing to print on direct labour; no item before the first: each says so.
+  Press(*f, "print");
   Press(*f, "first");
   Press(*f, "previous");
   EXPECT_EQ(f->cboFeeItems.ListIndex(), 0);
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"没有数据！", "已经是第一个费用项目。", "已经是第一个费用项目。"}));
   Press(*f, "next");
   Press(*f, "next");
   EXPECT_EQ(f->AmoID(), "01");
@@ -115,9 +118,11 @@ TEST_F(ResRates, ItemsInTheDatabaseOrderAndTheirRows) {
   EXPECT_EQ(f->sgdResList.CellBackColorAt(1, 4), 0);
   Press(*f, "last");
   EXPECT_EQ(f->AmoID(), "03");
+  EXPECT_TRUE(Prompts().empty());
   Press(*f, "next");
   Press(*f, "last");
   EXPECT_EQ(f->cboFeeItems.ListIndex(), 4);
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"已经是最后一个费用项目。", "已经是最后一个费用项目。"}));
   Press(*f, "previous");
   EXPECT_EQ(f->AmoID(), "02");
   // A rated resource that left the file is not listed.
@@ -253,11 +258,14 @@ TEST_F(ResRates, ReferenceOfSeveralRowsSkipsListedAndUsedResources) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// The question's default (nobody answers, or Enter) is No: the row stays.
 TEST_F(ResRates, DeleteAsksOnlyForRowsWithACode) {
   auto f = EditItem03(1);
-  ui::Interactions().QueueAnswer(ca::vbNo);
   f->sgdResList.ClickCell(1, 2);
   Press(*f, "deleteline");
+  ASSERT_FALSE(ui::Interactions().MessageBoxes().empty());
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().answer.ToLong(), ca::vbNo);
+  EXPECT_EQ(ui::Interactions().MessageBoxes().back().flags, ca::vbYesNo | ca::vbQuestion | ca::vbDefaultButton2);
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"是否删除当前行[资源代号:R01]?"}));
   EXPECT_EQ(Grid(*f).size(), 3u);
   ui::Interactions().QueueAnswer(ca::vbYes);
@@ -273,6 +281,9 @@ TEST_F(ResRates, DeleteAsksOnlyForRowsWithACode) {
   EXPECT_EQ(Prompts(), (std::vector<std::string>{"是否删除当前行[资源代号:R02]?"}));
   EXPECT_TRUE(Grid(*f).empty());
   EXPECT_TRUE(f->ResRows().empty());
+  // No row left: nothing to delete, and the user is told so.
+  Press(*f, "deleteline");
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"没有可删除的行：请先单击列表中要删除的行，再删除。"}));
   // Saving no row empties the item.
   Press(*f, "save");
   EXPECT_TRUE(Stored("03").empty());

@@ -219,7 +219,8 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
       // An amount the store cannot keep as typed: the one refusal of an amount.
       {kAmount, "100000000000", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
       {kAmount, "27000.00001", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
-      {kAmount, "27x", "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+      // A text that is no number: one wording in every column, an amount's too.
+      {kAmount, "27x", "第1行“金额”：输入的数据不是数字，请重新输入！"},
       {kCode, "XYZ", "存货不存在！"},
       {kCode, "P004", "该成本对象本期已有此存货的耗用！"},
       {kName, "轴承", "有多个同名存货，请参照选择或输入编码！"},
@@ -248,6 +249,80 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
   EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney, bAdjust from pl_CO_OmBSW "
                    "where iRealCOID = 1001 and cInvCode = 'M003'"),
             "152|179|27208|True");
+}
+
+// An amount is kept as typed, and the price it gives is kept to the places the price column shows
+// (six, the price places option's default), rounded: never a reason to refuse the amount. A typed
+// price takes as many places as its column shows, and no more.
+TEST_F(OmBsw, AnAmountIsKeptAndItsPriceRoundedToThePlacesItsColumnShows) {
+  struct Case {
+    const char* quantity;
+    int col;
+    const char* typed;
+    const char* shown;   // quantity | price | amount in the row's cells
+    const char* stored;  // iOutQua | iPrice | iOutMoney
+  } cases[] = {
+      {"100", kAmount, "18000.1234", "100|180.001234|18000.1234", "100|180.001234|18000.1234"},
+      {"100", kAmount, "18000.123", "100|180.00123|18000.123", "100|180.00123|18000.123"},
+      {"100", kAmount, "17999.9999", "100|179.999999|17999.9999", "100|179.999999|17999.9999"},
+      // More places than the price keeps: rounded half away from zero.
+      {"3", kAmount, "100", "3|33.333333|100", "3|33.333333|100"},
+      {"7", kAmount, "1000.0001", "7|142.857157|1000.0001", "7|142.857157|1000.0001"},
+      // An amount at the bound, for one piece: the price keeps the places a float holds beside it.
+      {"1", kAmount, "99999999999.9999", "1|99999999999.9999|99999999999.9999", "1|99999999999.9999|99999999999.9999"},
+      {"100", kPrice, "180.12345", "100|180.12345|18012.35", "100|180.12345|18012.35"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " / " + c.quantity);
+    auto* f = Open();
+    ASSERT_TRUE(f);
+    Prompts();
+    ASSERT_EQ(f->sgdData.EditCell(2, kQty, c.quantity), ui::kEditEnded);
+    ASSERT_EQ(f->sgdData.EditCell(2, c.col, c.typed), ui::kEditEnded);
+    EXPECT_EQ(f->sgdData.TextMatrix(2, kQty) + "|" + f->sgdData.TextMatrix(2, kPrice) + "|" +
+                  f->sgdData.TextMatrix(2, kAmount),
+              c.shown);
+    EXPECT_EQ(f->sgdData.StoreRow(), ui::kEditEnded);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+    EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney from pl_CO_OmBSW where iRealCOID = 1001 and cInvCode = 'M003'"),
+              c.stored);
+    f->Unload();
+  }
+}
+
+// A price with more places than its column shows is refused as typed, naming its row, its column
+// and the rule; so is any value the row's save refuses, the stored row left as it was.
+TEST_F(OmBsw, ARefusedValueIsNamedWithItsRowColumnAndRule) {
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  Prompts();
+  EXPECT_EQ(f->sgdData.EditCell(2, kPrice, "180.1234567"), ui::kEditPending);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"第1行“单价”：输入的数字小数部分最多6位，请重新输入！"});
+  f->sgdData.CancelEdit();
+  struct Case {
+    int col;
+    const char* text;  // put into the cell past its check
+    const char* prompt;
+  } cases[] = {
+      {kQty, "abc", "第1行“数量”：输入的数据不是数字，请重新输入！"},
+      {kPrice, "180.1234567", "第1行“单价”：输入的数字小数部分最多6位，请重新输入！"},
+      {kAmount, "27000.00001",
+       "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(f->sgdData.EditCell(2, kAdjust, "Y"), ui::kEditEnded);
+    f->sgdData.SetTextMatrix(2, c.col, c.text);
+    EXPECT_NE(f->sgdData.StoreRow(), ui::kEditEnded);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{c.prompt});
+    EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney, bAdjust from pl_CO_OmBSW "
+                     "where iRealCOID = 1001 and cInvCode = 'M003'"),
+              "150|180|27000|False");
+    f->Unload();
+    f = Open();
+    ASSERT_TRUE(f);
+    Prompts();
+  }
 }
 
 // An item refused because the cost object already has it (typed by code or by name, on a listed
@@ -327,12 +402,15 @@ TEST_F(OmBsw, DeletingRows) {
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "2");
   ASSERT_EQ(f->sgdData.Rows(), 4);
   EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
-  // A row someone else deleted meanwhile: the action answers "abort" and the page stays.
+  // A row someone else deleted meanwhile: the action answers "abort", the page stays, and the user
+  // is told that nothing was deleted and to refresh.
   ASSERT_TRUE(f->sgdData.ClickCell(3, kQty));
   Exec("delete from pl_CO_OmBSW where cInvCode = 'P003'");
+  Prompts();
   f->DeleteMaterialRow();
   EXPECT_EQ(f->sgdData.Rows(), 4);
   EXPECT_EQ(Row(*f, 3), "P003|油封|10|3|30|N|Y");
+  EXPECT_EQ(Prompts(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.costinput.rowgone")});
   // In a closed period nothing can be added or deleted.
   f->Unload();
   Exec("update gl_mend set bflag_ca = 1 where iperiod = 1");
@@ -346,6 +424,41 @@ TEST_F(OmBsw, DeletingRows) {
   EXPECT_EQ(Prompts(), (std::vector<std::string>{closed, closed, closed}));
   EXPECT_EQ(f->sgdData.Rows(), 3);
   EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iRealCOID = 1001"), "1");
+}
+
+// Every toolbar command that finds nothing to act on says so, once, under the hint title: a period
+// without cost objects lists nothing to print, export, find, clear, add to or delete from.
+TEST_F(OmBsw, ACommandWithNothingToActOnSaysSo) {
+  auto* f = Open("2");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->sgdCO.Rows(), f->sgdCO.FixedRows());
+  const std::string noData = ca::GetText("Norv.ca.tekvar.portal.nodata");
+  const struct {
+    const char* key;
+    std::string prompt;
+  } cases[] = {
+      {"print", noData},
+      {"preview", noData},
+      {"output", noData},
+      {"locate", noData},
+      {"deleteall", noData},
+      {"add", ca::GetText("Norv.ca.tekvar.costinput.nocostobject")},
+      {"deleteline", ca::GetText("Norv.ca.tekvar.common.norowchosen")},
+  };
+  Prompts();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ui::Interactions().Reset();
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons(c.key));
+    const auto boxes = ui::Interactions().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, c.prompt);
+    EXPECT_EQ(boxes[0].target, "提示");
+    EXPECT_EQ(boxes[0].flags, ca::vbInformation);
+    EXPECT_TRUE(ui::Interactions().Records().size() == 1u) << "a window or a dialog opened";
+  }
+  ui::Interactions().Reset();
+  EXPECT_EQ(Scalar("select count(*) from pl_CO_OmBSW where iPeriod = 2"), "0");
 }
 
 // The reference is filtered by the typed text, and the chosen item's part id goes with the row.
@@ -438,9 +551,26 @@ TEST_F(OmBsw, TheSummaryDropsItsViewOnEveryPath) {
   Prompts();
   const std::string before = ca::frmOmBSW::SummaryView();
   f->ShowDepartmentSummary();
-  EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外加工费用数据！"}));
+  EXPECT_EQ(Prompts(), (std::vector<std::string>{"本期没有委外材料耗用数据！"}));
   EXPECT_EQ(ca::frmOmBSW::SummaryView(), before);
   EXPECT_TRUE(Views().empty());
+}
+
+// The department summary and the grid's totals add a float quantity by one rule: every place it is
+// stored with (as taken from the issues, 0.123457), never cut to an amount's four.
+TEST_F(OmBsw, TheSummaryAndTheGridTotalAQuantityByOneRule) {
+  Exec("insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
+       "values (1, 1001, 'P004', 0.123457, 1, 0.12, 0, 0), (1, 1001, 'P003', 0.1, 3, 0.3, 0, 0)");
+  auto* f = Open();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Totals(*f, kQty), "150.223457/150.223457");
+  std::vector<std::string> listed;
+  ui::Interactions().QueueModalAs<ca::frmPdtInfo>("frmPdtInfo", [&](ca::frmPdtInfo& d) {
+    for (int r = 1; r < d.sgdData.Rows(); ++r) listed.push_back(d.sgdData.TextMatrix(r, 3) + "|" + d.sgdData.TextMatrix(r, 4));
+    d.Unload();
+  });
+  f->ShowDepartmentSummary();
+  EXPECT_EQ(listed, (std::vector<std::string>{"150.223457|27000.42", "150.223457|27000.42"}));
 }
 
 // Taking the period's issues replaces the chosen departments' rows in one transaction: a failure

@@ -110,7 +110,7 @@ TEST_F(OmCaObj, ARefreshTheDatabaseRefusesChangesNothingAndSaysSo) {
   EXPECT_EQ(Rows(objects), before);
   const auto boxes = ui::Interactions().MessageBoxes();
   ASSERT_EQ(boxes.size(), seen + 1);
-  EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.frmomcaobj.refreshrefused", std::string("disk I/O error")));
+  EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.common.refreshcofailed", std::string("disk I/O error")));
   EXPECT_EQ(Orders(*f).size(), 3u);
   // Refreshed again, the removal and the insertion both go through.
   f->tlbTool_ButtonClick(f->tlbTool.Buttons("refresh"));

@@ -99,18 +99,20 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
   EXPECT_EQ(f->sgdData.TextMatrix(3, kCost), "2400.5");
   EXPECT_EQ(f->sgdData.TextMatrix(1, kCost), "11700.5");
   EXPECT_EQ(f->sgdData.TextMatrixTotal(kCost), "11700.5");
-  // A cost is an amount: one that the store cannot keep as typed (no number, beyond the bound, a
-  // fifth place) gets the one refusal of an amount; below 0, the form's refusal of a negative, as the
-  // other cost-input forms refuse one.
+  // A cost is an amount: one that the store cannot keep as typed (beyond the bound, a fifth place)
+  // gets the one refusal of an amount; a text that is no number (an empty one too) the one "not a
+  // number" of every cost-input column; below 0, the form's refusal of a negative, as the other
+  // cost-input forms refuse one.
   const std::string amount = "第1行“加工费”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！";
+  const std::string notNumber = "第1行“加工费”：输入的数据不是数字，请重新输入！";
   const std::string negative = "第1行“加工费”：加工费不能小于零！";
   const struct {
     const char* typed;
     std::string prompt;
   } refused[] = {
-      {"12x", amount},
-      {"abc", amount},
-      {"", "第1行“加工费”：输入的数据不是数字，请重新输入！"},
+      {"12x", notNumber},
+      {"abc", notNumber},
+      {"", notNumber},
       {"1e308", amount},
       {"999999999999999", amount},
       {"100000000000", amount},
@@ -165,6 +167,21 @@ TEST_F(OmPrcData, EachCostIsSavedAtOnceAndANonNumberIsRefused) {
 // A total is the exact sum of the stored costs, shown as its cells are: on opening, after a
 // refresh, in the printed and exported table and in the department summary. Rounding each cost to
 // the money places before adding would show 1.00 under a cell of 1.0049 and 0.02 under two of 0.005.
+// A list of no cost objects (only the empty row below its page) has nothing to print, export or
+// find: each command says so and opens nothing.
+TEST_F(OmPrcData, PrintingOrFindingAListWithoutRowsSaysSo) {
+  auto* f = Open("2");
+  ASSERT_TRUE(f);
+  for (const char* key : {"print", "preview", "output", "locate"}) {
+    SCOPED_TRACE(key);
+    ui::Interactions().Reset();
+    f->tlbTool_ButtonClick(f->tlbTool.Buttons(key));
+    ASSERT_EQ(ui::Interactions().Records().size(), 1u);
+    EXPECT_EQ(ui::Interactions().Records()[0].prompt, ca::GetText("Norv.ca.tekvar.portal.nodata"));
+  }
+  ui::Interactions().Reset();
+}
+
 TEST_F(OmPrcData, TotalsAreTheExactSumOfTheStoredCosts) {
   struct Case {
     const char* machining;
@@ -329,7 +346,7 @@ TEST_F(OmPrcData, SaveDataRefusesWhatItMayNotWrite) {
       {"a cost object that is no whole number", "A.fRelCost", "1", "1001; delete from pl_CO_OmCost", "1",
        "会计期间不正确！"},
       {"a value that is no number", "A.fRelCost", "1", "1001", "1); delete from pl_CO_OmCost; --",
-       "金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
+       "输入的数据不是数字，请重新输入！"},
       {"a fee below 0", "A.fRelCost", "1", "1001", "-1", "加工费不能小于零！"},
       {"a closed period", "A.fRelCost", "1", "1001", "5", "本期间已结账或不是当前成本期间，不能修改！"},
   };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "common/numbercheck.h"
 #include "core/registry.h"
 #include "fixture.h"
 #include "formservice/components/adoconnection.h"
@@ -110,6 +114,42 @@ TEST(RowVisitorTotals, ExactDecimalsOfSummableColumnsOnly) {
   EXPECT_EQ(visitor.SumRow()->GetValue("A.m"), "1.00");
   EXPECT_FALSE(sum->Exists("A.q"));
   EXPECT_FALSE(sum->Exists("A.h"));  // not shown in the column set
+}
+
+// One rule for an exact total, wherever it is made: the grids' totals (RowVisitor, over the stored
+// values' texts) and a summary's sums (ExactSumText, over the number a SQL sum gives) keep every
+// stored place, a float's included, and show at least the column's places; no binary tail shows.
+TEST(RowVisitorTotals, GridTotalsAndSummarySumsFollowOneRule) {
+  xml::Document doc;
+  ASSERT_TRUE(doc.LoadXml("<c><formatdef><node type='doubleformat' value='0.00'/></formatdef>"
+                          "<f><colformat><node name='A.q' format='doubleformat' summable='1'/></colformat></f></c>"));
+  xml::Node root = doc.DocumentElement();
+  struct Case {
+    std::vector<const char*> stored;
+    double summed;  // the number a SQL sum of them gives
+    const char* shown;
+  } cases[] = {
+      {{"0.123457"}, 0.123457, "0.123457"},
+      {{"150", "0.123457", "0.1"}, 150.223457, "150.223457"},
+      {{"0.1", "0.2"}, 0.1 + 0.2, "0.30"},
+      {{"99999999999.9999"}, 99999999999.9999, "99999999999.9999"},
+      {{"-12.5"}, -12.5, "-12.50"},
+      {{"0.0000000001"}, 0.0000000001, "0.0000000001"},
+      {{"27060"}, 27060, "27060.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ca::RowVisitor visitor(root.SelectSingleNode("f"), root.SelectSingleNode("formatdef"), {"A.q"});
+    for (const char* q : c.stored) {
+      ca::RowObject row;
+      row.SetValue("A.q", q);
+      visitor.Visit(row);
+    }
+    EXPECT_EQ(visitor.SumRow()->GetValue("A.q"), c.shown);
+    EXPECT_EQ(ca::ExactSumText(c.summed, 2), c.shown);
+  }
+  EXPECT_EQ(ca::ExactSumColumn("iOutQua"), "convert(decimal(38,10),sum(iOutQua))");
+  EXPECT_EQ(ca::ExactSumText(std::nan(""), 2), "NaN");
 }
 
 // The start-up component on the demo company after January's close as the month end leaves it:

@@ -277,14 +277,19 @@ TEST_F(Dialogs, AddedRowWithoutCodeGoesAndDeleteAsksFirst) {
   auto& d = Material();
   auto& g = d.SuperGridVouch;
   ASSERT_EQ(Column(g, kCode), ",P001,P003,P008");
-  // Delete asks first: on the line without a code it then does nothing, and a No keeps a line.
+  // Delete asks first: on the line without a code it then does nothing, and a No keeps a line. No
+  // is the default (nobody answers, or Enter), as on every question whose Yes loses work.
   ui::Interactions().QueueAnswer(6, "是否删除当前行存货?");
   g.ClickCell(1, kStdQuan);
   d.CmdDel.Click();
-  ui::Interactions().QueueAnswer(7, "是否删除当前行存货P003?");
   g.ClickCell(3, kStdQuan);
   d.CmdDel.Click();
   EXPECT_EQ(Value("select count(*) from pl_CO_CalResults where ID = " + id_), "4");
+  auto defaults = ui::Interactions().Unscripted();
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_EQ(defaults[0].prompt, "是否删除当前行存货P003?");
+  EXPECT_EQ(defaults[0].flags, ca::vbYesNo | ca::vbDefaultButton2);
+  EXPECT_EQ(defaults[0].answer.ToLong(), ca::vbNo);
   // A row added and left without a code goes when another row is entered.
   d.CmdAdd.Click();
   EXPECT_EQ(d.State(), "edit");
@@ -293,15 +298,19 @@ TEST_F(Dialogs, AddedRowWithoutCodeGoesAndDeleteAsksFirst) {
   g.ClickCell(2, kStdQuan);
   EXPECT_EQ(g.Rows(), 5);
   EXPECT_EQ(d.State(), "brow");
-  // Unsaved changes: "确定" asks, and No keeps the dialog open.
+  // Unsaved changes: "确定" asks, and No, the default, keeps the dialog open.
   d.CmdModi.Click();
-  ui::Interactions().QueueAnswer(7, "修改的数据未保存,是否退出?");
   d.CmdOk.Click();
   EXPECT_TRUE(d.Loaded());
+  defaults = ui::Interactions().Unscripted();
+  ASSERT_EQ(defaults.size(), 2u);
+  EXPECT_EQ(defaults[1].prompt, "修改的数据未保存,是否退出?");
+  EXPECT_EQ(defaults[1].flags, ca::vbYesNo | ca::vbDefaultButton2);
+  EXPECT_EQ(defaults[1].answer.ToLong(), ca::vbNo);
   ui::Interactions().QueueAnswer(6, "修改的数据未保存,是否退出?");
   d.CmdOk.Click();
   EXPECT_FALSE(d.Loaded());
-  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 2u);
   EXPECT_TRUE(ui::Interactions().Pending().empty());
 }
 

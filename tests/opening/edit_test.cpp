@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/numbercheck.h"
+#include "common/texts.h"
 #include "fixture.h"
 #include "platform/com/moneyrange.h"
+#include "platform/ui/interactions.h"
 #include "opening/detaildialog.h"
 #include "opening/frminvinitdetail.h"
 
@@ -162,6 +164,12 @@ TEST_F(Edit, ADetailOpensFromItsCellInEveryStateButWritesBackOnlyWhileEditing) {
   // A double click elsewhere opens nothing.
   grid.DoubleClickCell(row, Col("OnLineQuan"));
   EXPECT_EQ(Value("select fManuVarStdCostE from pl_CO_CalResult where ID = " + id), "99");
+  // The toolbar's "detail" on a cell that has none opens nothing and says where details are.
+  grid.ClickCell(row, Col("OnLineQuan"));
+  Key("detail");
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().prompt, ca::GetText("Norv.ca.tekvar.opening.nodetailcell"));
   // Editing: the material detail by the toolbar, then its totals come back from the lines.
   Key("Modi");
   grid.ClickCell(row, Col("fInvStdCostE"));
@@ -170,7 +178,7 @@ TEST_F(Edit, ADetailOpensFromItsCellInEveryStateButWritesBackOnlyWhileEditing) {
   EXPECT_EQ(opened, (std::vector<std::string>{"FrmManuInitDif brow", "FrmInvInitDetail edit"}));
   EXPECT_EQ(Value("select fInvStdCostE from pl_CO_CalResult where ID = " + id), "440");
   EXPECT_EQ(Cell(row, "fInvStdCostE"), "440");
-  EXPECT_TRUE(ui::Interactions().Unscripted().empty());
+  EXPECT_EQ(ui::Interactions().Unscripted().size(), 1u);  // the information box above
 }
 
 // A number typed into the grid is read as every number cell reads one (separators included), kept
@@ -306,12 +314,12 @@ TEST_F(Edit, TheCloseAsksOnlyForWhatWasTypedAndNamesWhatTheDialogsSaved) {
   EXPECT_TRUE(form_->Close());
   EXPECT_EQ(Value(quantity), was);
   EXPECT_EQ(Value(variance), "12");
-  // The "exit" key asks the same way; the discard tells what stays.
+  // The "exit" key asks the same question (Cancel stays); the discard tells what stays.
   Open();
   Key("Modi");
   dialogSaves("5");
   ASSERT_EQ(form_->SuperGridVouch.EditCell(row, Col("OnLineQuan"), "9"), ui::kEditEnded);
-  ui::Interactions().QueueAnswer(7, "当前数据被修改未保存,是否退出?\r\n" + note);
+  ui::Interactions().QueueAnswer(2, saveQuestion + "\r\n" + note);
   Key("exit");
   EXPECT_TRUE(form_->Loaded());
   ui::Interactions().QueueAnswer(1, note);

@@ -204,6 +204,14 @@ TEST_F(InvInitDif, ANewRowLeftEmptyIsDropped) {
   Key("DelLine");
   EXPECT_EQ(Listed(0, 1), (std::vector<std::string>{"1|M001", "2|P001"}));
   EXPECT_EQ(f.RememberedRow(), 0);
+  // With the caption row current, there is no row to delete: said, nothing deleted.
+  Grid().SetRow(0);
+  ui::Interactions().Reset();
+  Key("DelLine");
+  EXPECT_EQ(Listed(0, 1), (std::vector<std::string>{"1|M001", "2|P001"}));
+  ASSERT_EQ(ui::Interactions().MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui::Interactions().MessageBoxes()[0].prompt, ca::GetText("Norv.ca.tekvar.common.norowchosen"));
+  ui::Interactions().Reset();
 }
 
 TEST_F(InvInitDif, TheReferenceChoosesManyOnTheLastRowOneElsewhere) {
@@ -387,8 +395,9 @@ TEST_F(InvInitDif, RefusedRightsStayRefused) {
   EXPECT_EQ(Boxes().size(), 2u);
 }
 
-// Keys are compared exactly: "exit" asks while Save is on, "Exit" and "Find" close at once, other
-// spellings do nothing. The unload gives the opener's lock back and forgets the form.
+// Keys are compared exactly: "exit", "Exit" and "Find" close, asking in the edit state the close
+// box's one question (Yes saves, No drops, Cancel stays); other spellings do nothing. The unload
+// gives the opener's lock back and forgets the form.
 TEST_F(InvInitDif, KeysAndTheUnload) {
   struct Case {
     const char* key;
@@ -396,9 +405,9 @@ TEST_F(InvInitDif, KeysAndTheUnload) {
     int answer;  // 0: no question expected
     bool closed;
   } cases[] = {
-      {"exit", true, 7, false}, {"exit", true, 6, true},   {"exit", false, 0, true},  {"Exit", true, 0, true},
-      {"Find", true, 0, true},  {"EXIT", false, 0, false}, {"find", true, 0, false}, {"save", true, 0, false},
-      {"Refresh1", false, 0, false},
+      {"exit", true, 2, false}, {"exit", true, 6, true},   {"exit", false, 0, true},  {"Exit", true, 7, true},
+      {"Find", true, 7, true},  {"EXIT", false, 0, false}, {"find", true, 0, false}, {"save", true, 0, false},
+      {"Refresh1", false, 0, false}, {"close box", true, 2, false}, {"close box", true, 7, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.edit ? " in edit" : ""));
@@ -408,13 +417,18 @@ TEST_F(InvInitDif, KeysAndTheUnload) {
     EXPECT_FALSE(Held("CA01542"));
     EXPECT_FALSE(Held("CA01543"));
     if (c.edit) Key("Modi");
-    if (c.answer) ui::Interactions().QueueAnswer(c.answer, "当前数据被修改未保存,是否退出?");
-    Key(c.key);
+    if (c.answer)
+      ui::Interactions().QueueAnswer(
+          c.answer, "期初余额有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。");
+    if (std::string(c.key) == "close box")
+      f.Close();
+    else
+      Key(c.key);
     EXPECT_EQ(!f.Loaded(), c.closed);
     EXPECT_EQ(Boxes().size(), c.answer ? 1u : 0u);
     if (c.answer) {
-      EXPECT_EQ(Boxes()[0].target, "标准成本");  // the module's title, shown trimmed
-      EXPECT_EQ(Boxes()[0].flags, ca::vbYesNo);
+      EXPECT_EQ(Boxes()[0].target, "标准成本期初");
+      EXPECT_EQ(Boxes()[0].flags, ca::vbYesNoCancel | ca::vbQuestion);
     }
     if (f.Loaded()) f.Unload();
     EXPECT_FALSE(ca::G().gFrmInvInitDif);

@@ -4,8 +4,11 @@
 
 #include <sstream>
 
+#include "core/registry.h"
 #include "fixture.h"
 #include "platform/suite/windows.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interactions.h"
 #include "platform/server/server.h"
 #include "platform/suite/output.h"
 
@@ -58,14 +61,12 @@ TEST_F(Shell, StatesDecideTheButtons) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-constexpr const char* kExitQuestion = "当前数据被修改未保存,是否退出?";
 constexpr const char* kSaveQuestion =
     "期初余额有未保存的修改。是否保存？选“是”保存后关闭，选“否”放弃修改并关闭，选“取消”返回继续编辑。";
 
-// Keys are compared exactly: "exit" asks while something typed is unsaved (its Yes closes with no
-// second question), "Exit" and "Find" close at once in browsing and ask whether to save when
-// something typed is unsaved; editing with nothing typed, they close without a question; other
-// spellings do nothing.
+// Keys are compared exactly: "exit", "Exit" and "Find" close at once in browsing and ask the close
+// box's one question when something typed is unsaved (Yes saves, No drops, Cancel stays); editing
+// with nothing typed, they close without a question; other spellings do nothing.
 TEST_F(Shell, ToolbarKeysAreComparedExactly) {
   struct Case {
     const char* key;
@@ -74,7 +75,7 @@ TEST_F(Shell, ToolbarKeysAreComparedExactly) {
     const char* question;
     bool closed;
   } cases[] = {
-      {"exit", true, 7, kExitQuestion, false}, {"exit", true, 6, kExitQuestion, true},
+      {"exit", true, 2, kSaveQuestion, false}, {"exit", true, 7, kSaveQuestion, true},
       {"exit", false, 0, "", true},            {"Exit", true, 7, kSaveQuestion, true},
       {"Exit", false, 0, "", true},            {"Find", true, 7, kSaveQuestion, true},
       {"Find", false, 0, "", true},            {"EXIT", true, 0, "", false},
@@ -226,6 +227,27 @@ TEST_F(Shell, QueryRebuildsBothFilterTexts) {
   Key("Query");
   EXPECT_EQ(f.strCommon, " where 1 = 1 and cMOCode = N'MO2026010002'");
   EXPECT_EQ(DataRows(), 3);
+}
+
+// Opened by its menu code with a filter answer naming an item the window lacks, nothing opens, the
+// function is given back, and the refusal names the item.
+TEST_F(Shell, AFilterItemTheWindowLacksIsNamedAndNothingOpens) {
+  auto openingForms = [] {
+    size_t n = 0;
+    for (ui::Form* f : ui::LoadedForms()) n += dynamic_cast<ca::FrmStCostInit*>(f) != nullptr;
+    return n;
+  };
+  const size_t before = openingForms();
+  ui::Interactions().Reset();
+  suite::QueueFilter("CA[__]ca_query_initleft", {{"nosuch", com::Variant("1")}});
+  ca::Registry().FindFunction("CA0155")->run("CA0155");
+  EXPECT_EQ(openingForms(), before);
+  EXPECT_FALSE(Held("CA01551"));
+  const auto boxes = ui::Interactions().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].prompt, "过滤条件中没有“nosuch”这一项：请只填写过滤窗口中列出的条件。");
+  EXPECT_TRUE(ui::Interactions().Pending().empty());
+  ui::Interactions().Reset();
 }
 
 // Preview and print hand the grid's rows to the print control under the form's title; an empty

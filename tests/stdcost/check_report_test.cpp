@@ -393,9 +393,12 @@ TEST_F(CheckReportTest, PagesPrintingAndThePrintAllQuestion) {
          ")");
   Exec("insert into pl_co_ErrDetails(iErrorCode, iVouchType, iRealCOID) values(1023, 1, 1001)");
   Open();
-  // Nothing to print yet: nothing happens, nothing is asked.
+  // Nothing to print yet: nothing is printed, and the user is told so.
   form->CTBCtrl1.ClickButton("print");
   EXPECT_TRUE(TheLog().printed.empty());
+  ASSERT_EQ(texts->boxes.size(), 1u);
+  EXPECT_EQ(texts->boxes[0].prompt, "没有数据！");
+  texts->boxes.clear();
   form->treErrPos.ClickNode("1019");
   ASSERT_EQ(form->sgdData.Rows(), 21);
   EXPECT_EQ(GridRow(1).substr(0, 4), "1|5|");

@@ -113,18 +113,20 @@ TEST_F(BatchPrint, TitleRowFollowsTheTabAndEachPrintWritesOneRow) {
   EXPECT_EQ(titles[0][10], NamePart(f->Combo9.Text()));
 
   // Tabs with the heading alone; the processing-fee tab is exported only, an empty grid prints
-  // nothing.
+  // nothing: each says so.
   const std::vector<std::string> alone = {head, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"};
   suite::ClearPrintJobs();
+  Boxes();
   for (int tab : {5, 6, 7, 8}) {
     SCOPED_TRACE(tab);
     f->SSTab1.SetTab(tab);
     ca::G().gScratchDb->Execute("DELETE from reptitle");
     f->printpreview();
     EXPECT_EQ(Titles(), std::vector<std::vector<std::string>>{alone});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"64 提示: " + ca::GetText(tab == 5 ? "Norv.ca.tekvar.frmvofin.exportonly"
+                                                                                  : "Norv.ca.tekvar.portal.nodata")});
   }
   EXPECT_TRUE(suite::PrintJobs().empty());
-  for (auto& b : Boxes()) ADD_FAILURE() << b;
 }
 
 // A summary that holds a control character (text, so the store keeps it) goes into the form's

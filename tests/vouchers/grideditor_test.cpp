@@ -810,8 +810,9 @@ TEST_P(EditorTable, LeavingTheTabAndClosingTheFormEndTheEditAndItsLock) {
 }
 
 // A refused value keeps its cell (leaving the tab or the row repeats the refusal, which says
-// that Esc gives the stored value back); closing offers to drop the edit: No stays, Yes drops it,
-// gives the lock back and closes at once, for an amount as for a summary.
+// that Esc gives the stored value back); closing offers to drop the edit: No, the default that
+// Enter gives, stays; Yes drops it, gives the lock back and closes at once, for an amount as for a
+// summary.
 TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
   const std::string esc = ca::GetText("Norv.ca.tekvar.frmvofin.EscRestores");
   const struct Case {
@@ -833,14 +834,15 @@ TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(esc), std::string::npos);
     EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));
-    ui::Interactions().QueueAnswer(ca::vbNo);
+    // Nobody answers: the default is No.
     EXPECT_FALSE(f_->Unload());
+    EXPECT_EQ(ui::Interactions().Records().back().answer.ToLong(), ca::vbNo);
     EXPECT_TRUE(g.Editing());
     EXPECT_EQ(SheetLocks(), "sheet:" + std::to_string(ids_[0]));
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(esc), std::string::npos);
-    EXPECT_EQ(boxes[1], Box(36, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
+    EXPECT_EQ(boxes[1], Box(36 + 256, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
     // Yes: one close, the refusal once before the question.
     ui::Interactions().QueueAnswer(ca::vbYes);
     EXPECT_TRUE(f_->Unload());
@@ -848,7 +850,7 @@ TEST_P(EditorTable, ClosingOverARefusedValueOffersToDropTheEdit) {
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(esc), std::string::npos);
-    EXPECT_EQ(boxes[1], Box(36, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
+    EXPECT_EQ(boxes[1], Box(36 + 256, Key("01913")) + ": " + ca::GetText("Norv.ca.tekvar.frmvofin.DropEdit"));
     EXPECT_FALSE(g.Editing());
     EXPECT_EQ(Cell(1, col), stored);
     EXPECT_EQ(Stored(1, c.column), storedValue);

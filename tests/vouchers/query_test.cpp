@@ -742,6 +742,34 @@ TEST_F(Query, FindVouchAndTheIdleButtonsPassWhatTheyShould) {
   f->Unload();
 }
 
+// A command with nothing to act on says so: on an empty list every command on a voucher (and
+// printing it); the reversal of a voucher not posted yet, which is deleted instead.
+TEST_F(Query, ACommandWithNothingToActOnSaysSo) {
+  RecordWindows();
+  auto f = Open();
+  ASSERT_EQ(f->SGD1.Rows(), 1);
+  const std::string noData = "64 提示: " + ca::GetText("Norv.ca.tekvar.portal.nodata");
+  Boxes();
+  for (int index : {col::kPrint, col::kPreview, col::kToFile, col::kFind, col::kEdit, col::kDelete, col::kReverse,
+                    col::kLines, col::kVouch}) {
+    SCOPED_TRACE(index);
+    Press(*f, index);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{noData});
+  }
+  EXPECT_TRUE(calls_.empty());
+  f->Unload();
+  Voucher("V1", "标准成本结转", 1, 2);
+  Line("V1", 100);
+  f = Open();
+  Select(*f, RowOf(*f, "V1"));
+  Boxes();
+  Press(*f, col::kReverse);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"64 提示: " + ca::GetText("Norv.ca.tekvar.frmvodel.notposted")});
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(Scalar("select count(*) from " + table_), "0");
+  f->Unload();
+}
+
 TEST_F(Query, LinesOpenOnlyForAVoucherOfTheLoginMonth) {
   Voucher("V1", "标准成本结转", 1);
   Line("V1", 100);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +152,15 @@ TEST_F(Run, TheRunNumberIsOneMoreThanTheGreatestEverGiven) {
   EXPECT_EQ(ca::RunNumberIn("CA2026010001"), std::nullopt);
   EXPECT_EQ(ca::RunNumberIn("A_B"), std::nullopt);
   EXPECT_EQ(ca::RunNumberIn(""), std::nullopt);
+  // The run-number part alone: a cost centre's name, in digits or holding "_", is never read.
+  struct Shape {
+    const char* number;
+    std::optional<int64_t> run;
+  } shapes[] = {
+      {"结转产品出库差异_1_3000000000", 1}, {"结转产品出库差异_1_2026", 1}, {"3_3000000000", 3},
+      {"A_4_x_99", 4},  {"A_B_2026", std::nullopt}, {"A__7", std::nullopt},
+  };
+  for (const auto& c : shapes) EXPECT_EQ(ca::RunNumberIn(c.number), c.run) << c.number;
 
   struct Case {
     const char* name;
@@ -165,6 +175,7 @@ TEST_F(Run, TheRunNumberIsOneMoreThanTheGreatestEverGiven) {
       {"a voided ledger voucher's number", {"3"}, {"15', 1"}, 16},
       {"a deleted voucher's number kept by the ledger only", {}, {"A_20', null"}, 21},
       {"numbers of other shapes skipped", {"CA2026010001", "x_y"}, {}, 1},
+      {"a cost centre named as a number", {"A_1_3000000000", "B_1_2026"}, {"A_2_2026', 0"}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,8 +193,15 @@ TEST_F(Run, TheRunNumberIsOneMoreThanTheGreatestEverGiven) {
   Exec("insert into GL_accvouch (coutsysname, iperiod, csign, ino_id, coutno_id) values ('FA', 3, '转', 1, '99')");
   EXPECT_EQ(ca::NextRunNumber(*ca::G().gHoldConn), 1);
   Exec("delete from GL_accvouch where coutsysname = 'FA'");
-  Line("A", 1, "copernum = '2147483647'");
-  EXPECT_THROW(ca::NextRunNumber(*ca::G().gHoldConn), com::Error);
+  // A run number past its range is refused in words, naming the greatest given and the bound.
+  Line("A", 1, "copernum = 'A_2147483647_05'");
+  try {
+    ca::NextRunNumber(*ca::G().gHoldConn);
+    ADD_FAILURE() << "no error";
+  } catch (const com::Error& e) {
+    EXPECT_EQ(e.Description(), ca::GetText("Norv.ca.tekvar.frmvocre.RunNumberFull", com::Variant("2147483647"),
+                                           com::Variant("2147483647")));
+  }
 }
 
 // ---- the interface rows --------------------------------------------------------------------------
@@ -324,12 +342,15 @@ TEST_F(Run, ARunNumbersTheMarkedLinesWritesTheirRowsAndShowsTheVouchers) {
   EXPECT_EQ(Line(left, "copernum, cast(bbuild as int)"), "结转本期发生人工费用_2|1");
 }
 
-TEST_F(Run, NothingMarkedDoesNothing) {
+// Nothing marked: the run ends at once and says so (what to mark, and how); no lock is taken and
+// the interface table keeps its rows.
+TEST_F(Run, NothingMarkedEndsTheRunWithItsMessage) {
   Line("A", 1);
   auto f = Open();
   Exec("insert into " + Bare() + " (coutno_id, md, mc) values ('old', 1, 1)");
   Press(*f, "vouch");
-  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("Norv.ca.tekvar.frmvocre.04509") + ": " +
+                                              ca::GetText("Norv.ca.tekvar.frmvocre.NothingMarked")});
   EXPECT_EQ(Rows("select csource from CA_control"), std::vector<std::string>{"auto"});
   EXPECT_EQ(Interface("coutno_id"), std::vector<std::string>{"old"});
 }

@@ -171,6 +171,32 @@ TEST_F(RunLines, ALineListedTwiceGoesIntoTheVoucherOfItsFirstRowOnce) {
   f->Unload();
 }
 
+// A cost centre named in digits is part of its vouchers' numbers ("A_1_3000000000") but never read
+// as a run number: the next run is numbered on from the run's own part, however great or small the
+// name's number, and runs as the first did.
+TEST_F(RunLines, ACostCentreNamedAsANumberLeavesTheNextRunItsNumber) {
+  for (const char* name : {"3000000000", "2026"}) {
+    SCOPED_TRACE(name);
+    NoLinesNorVouchers();
+    Exec(std::string("update department set cDepName = '") + name + "' where cDepCode = '05'");
+    const long first = Line("A", 10, "cDeptID = '05'");
+    const long second = Line("A", 12, "cDeptID = '05'");
+    auto f = Open();
+    f->gAutoCard = true;
+    f->gDeppart = true;
+    Boxes();
+    for (long id : {first, second}) {
+      Mark(*f, {id});
+      SaveAll();
+      Press(*f, "vouch");
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Line(first, "copernum, cast(bbuild as int)"), std::string("A_1_") + name + "|1");
+    EXPECT_EQ(Line(second, "copernum, cast(bbuild as int)"), std::string("A_2_") + name + "|1");
+    f->Unload();
+  }
+}
+
 // ---- another session's work on a marked line ------------------------------------------------------
 
 // A line the other user is editing (its record lock held) is not marked by select all and not

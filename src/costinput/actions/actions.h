@@ -104,6 +104,10 @@ long WholeNumber(const std::string& text);
 // (TypedColumnNumber) when it is no number, does not fit the column or is below 0 (the text of
 // `negativeKey`).
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey);
+// A refusal of the row's `field` as the row's save meets it: `check` gives the field's literal; a
+// number it refuses names the field on the row (kRefusedFieldKey), so that the form names the row
+// and the column in front of the rule.
+std::string RowFieldNumber(RowObject& row, const std::string& field, const std::function<std::string()>& check);
 // A processing fee below 0, refused as the other cost-input forms refuse a negative.
 inline constexpr const char* kOmPrcDataNegative = "Norv.ca.tekvar.frmomprcdata.negative";
 // "delete" of the material row "mat" of a request: a row never saved only leaves the page; else

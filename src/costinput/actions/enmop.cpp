@@ -214,11 +214,15 @@ V SaveCoData(com::Dictionary& request) {
   const CostObject o = WritableObject(request);
   // Only the columns the row carries are written; the others keep what is stored.
   std::vector<std::pair<std::string, std::string>> values;
+  // A refused number is named on the row with its field.
   for (const auto& c : kNumbers)
-    if (vo->Exists(c.field)) values.emplace_back(c.column, Amount(vo->GetValue(c.field), "ca_enmop", c.column));
+    if (vo->Exists(c.field))
+      values.emplace_back(c.column, RowFieldNumber(*vo, c.field, [&] {
+                            return Amount(vo->GetValue(c.field), "ca_enmop", c.column);
+                          }));
   // The rate shown is the department's while the row has none: stored only once it was changed.
   if (vo->Exists(kRate) && !o.defaultRateFixed && vo->GetValue(kRate) != vo->GetValue(std::string(kRate) + "_old"))
-    values.emplace_back("irate", Amount(vo->GetValue(kRate), "ca_enmop", "irate"));
+    values.emplace_back("irate", RowFieldNumber(*vo, kRate, [&] { return Amount(vo->GetValue(kRate), "ca_enmop", "irate"); }));
   if (vo->Exists("A.closedate")) {
     const std::string date = CloseDate(vo->GetValue("A.closedate"));
     values.emplace_back("closedate", date.empty() ? "NULL" : SqlQuote(date));
@@ -277,7 +281,8 @@ V SaveData(com::Dictionary& request) {
   const bool added = mat->GetValue("isnew") == "1";
   const long autoId = WholeNumber(mat->GetValue("A.autoid"));
   if (!added && autoId < 1) com::Raise(5, kCostInputNoRowKey, kFuncId);
-  const std::string quantity = Amount(mat->GetValue("A.irestqua"), "CA_enmom", "irestqua");
+  const std::string quantity =
+      RowFieldNumber(*mat, "A.irestqua", [&] { return Amount(mat->GetValue("A.irestqua"), "CA_enmom", "irestqua"); });
   const std::string rework = Mark(kFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   CheckUnique(o, code, added ? 0 : autoId);
   auto conn = detail::SuiteConn();

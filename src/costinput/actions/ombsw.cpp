@@ -12,8 +12,11 @@
 //   "checkfield" the edited field "fld" of the row "mat": an item code must be known (its name,
 //                model text, unit and part id follow), a name must name one item; numbers are
 //                not negative, a quantity or price sets the amount (2 decimals), an amount the
-//                price (6 decimals) where the quantity is not 0; the marks are "Y" or "N".
-//   "savedata"   inserts the row marked "isnew" (the mark then goes), else updates it.
+//                price where the quantity is not 0; the marks are "Y" or "N". A price keeps the
+//                places its column shows (the price places option): a typed one with more is
+//                refused, a derived one rounded to them.
+//   "savedata"   inserts the row marked "isnew" (the mark then goes), else updates it; a refused
+//                value names its field on the row (kRefusedFieldKey).
 //   "delete"     the row "mat"; "abort" "1" when nothing was deleted.
 //   "getoption"/"getdata" the period's issues to the outsourcing orders (rdrecord '委外发料' with
 //                the order line iOMoDID, dated in the period) per cost object and item, for the
@@ -24,10 +27,16 @@
 //                (the departments chosen).
 // Writes are refused for a closed period or a login before the current costing period, and for
 // a cost object the login may only read. Each write of several statements is one transaction.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "common/cahelper.h"
 #include "common/dbaccess.h"
+#include "common/numbercheck.h"
 #include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -41,8 +50,10 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
+#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/typednumber.h"
 #include "platform/xml/dom.h"
 
 namespace ca {
@@ -112,6 +123,36 @@ std::string OmBswAmount(const std::string& value, const char* column) {
   return TypedAmount(value, "pl_CO_OmBSW", column, kOmBswNegative);
 }
 
+// Digits before the point of a number's literal ("-180.5": 3, "0.25": 0).
+int WholeDigits(const std::string& literal) {
+  const size_t begin = literal.find_first_not_of("-0");
+  const size_t point = literal.find('.');
+  if (begin == std::string::npos || (point != std::string::npos && begin >= point)) return 0;
+  return static_cast<int>((point == std::string::npos ? literal.size() : point) - begin);
+}
+
+// The places a price keeps: those its column shows (the price places option), fewer where the
+// float it is stored in cannot hold them beside `wholeDigits` digits before the point.
+constexpr int kFloatDigits = 15;
+int PricePlaces(int wholeDigits) {
+  const int shown = EnsureCAHelper().ColumnPlaces(kOmBswFuncId, "A.iprice");
+  const int places = shown < 0 ? com::kAmountDecimals : shown;
+  return std::max(0, std::min(places, kFloatDigits - wholeDigits));
+}
+
+// A price as typed (or derived and kept): the places its column shows, the rest of a float's
+// fifteen digits before the point; refused otherwise, as the cell shows it.
+std::string OmBswPrice(const std::string& value) {
+  db::NumberRule any;
+  any.integerDigits = std::numeric_limits<int>::max();
+  const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
+  db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_OmBSW", "iPrice", false);
+  const int places = PricePlaces(WholeDigits(read.literal));
+  rule.decimals = places;
+  rule.integerDigits = kFloatDigits - places;
+  return TypedRuleNumber(value, rule, kOmBswNegative);
+}
+
 std::string Rounded(const std::string& expression, int decimals) {
   auto rs = detail::SuiteConn()->Execute("select round(" + expression + ", " + std::to_string(decimals) + ")");
   return rs && !rs->Eof() ? ValueText(rs->GetField(0L).Value()) : std::string("0");
@@ -151,13 +192,21 @@ V OmBswCheckField(com::Dictionary& request) {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kOmBswFuncId);
     OmBswCheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
-    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswAmount(mat->GetValue("A.iprice"), "iPrice");
+    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswPrice(mat->GetValue("A.iprice"));
     mat->SetValue(field, field == "A.iqua" ? q : p);
     mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
   } else if (field == "A.imatqua") {
     const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), m = OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney");
     mat->SetValue("A.imatqua", m);
-    if (com::CDbl(V(q)) != 0) mat->SetValue("A.iprice", Rounded(m + " / " + q, 6));
+    // The amount is kept as typed; the price it gives is rounded to the places the price keeps,
+    // never a reason to refuse the amount.
+    if (com::CDbl(V(q)) != 0) {
+      // Divided as a float: two whole numbers would divide as whole numbers (100 / 3 is 33).
+      const std::string price = "convert(float, " + m + ") / " + q;
+      char whole[400];
+      std::snprintf(whole, sizeof whole, "%.0f", std::floor(std::fabs(com::CDbl(V(m)) / com::CDbl(V(q)))));
+      mat->SetValue("A.iprice", Rounded(price, PricePlaces(WholeDigits(whole))));
+    }
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kOmBswFuncId, mat->GetValue(field)));
   } else {
@@ -173,8 +222,9 @@ V OmBswSaveData(com::Dictionary& request) {
   const std::string code = mat->GetValue("B.cinvcode");
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
-  const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswAmount(mat->GetValue("A.iprice"), "iPrice"),
-                    m = OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney");
+  const std::string q = RowFieldNumber(*mat, "A.iqua", [&] { return OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"); });
+  const std::string p = RowFieldNumber(*mat, "A.iprice", [&] { return OmBswPrice(mat->GetValue("A.iprice")); });
+  const std::string m = RowFieldNumber(*mat, "A.imatqua", [&] { return OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney"); });
   const std::string adjust = Mark(kOmBswFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
   const std::string rework = Mark(kOmBswFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
   const std::string key = " iPeriod = " + std::to_string(o.period) + " and iRealCOID = " + std::to_string(o.id);

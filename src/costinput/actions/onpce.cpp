@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/dbaccess.h"
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -39,7 +40,7 @@ namespace {
 using V = com::Variant;
 
 constexpr const char* kOnPceFuncId = "ed0314";
-constexpr const char* kNotNumber = "Norv.ca.tekvar.frmdepcs.06211";
+constexpr const char* kNotNumber = kNotANumberKey;
 constexpr const char* kOnPceNegative = "Norv.ca.tekvar.frmonpcenew.negative";
 constexpr const char* kNotFlag = "Norv.ca.tekvar.frmonpcenew.flag";
 constexpr const char* kOnPceLastPeriodHint = "Norv.ca.tekvar.frmonpcenew.lastperiod";

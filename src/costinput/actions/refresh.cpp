@@ -1,6 +1,7 @@
 // The part of the configured functions' "refresh" they all share, and the request entries every
 // configured action reads.
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,15 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
 
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey) {
   return TypedColumnNumber(value, table, column, false, negativeKey);
+}
+
+std::string RowFieldNumber(RowObject& row, const std::string& field, const std::function<std::string()>& check) {
+  try {
+    return check();
+  } catch (const com::Error& e) {
+    if (IsTypedNumberError(e)) row.SetValue(kRefusedFieldKey, field);
+    throw;
+  }
 }
 
 V DeleteMaterialRow(com::Dictionary& request, const std::function<std::string(long autoId)>& statement) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/numbercheck.h"
 #include "common/recordset.h"
 #include "formservice/components/adoconnection.h"
 #include "interfaces/windows.h"
@@ -165,13 +166,13 @@ RowVisitor::RowVisitor(xml::Node funcNode, xml::Node formatDef, std::vector<std:
 }
 
 void RowVisitor::Visit(const RowObject& row) {
-  for (size_t i = 0; i < sumFields_.size(); ++i) totals_[i] += ToUnits(row.GetValue(sumFields_[i]), kSumPlaces);
+  for (size_t i = 0; i < sumFields_.size(); ++i) totals_[i] += ToUnits(row.GetValue(sumFields_[i]), kExactSumPlaces);
 }
 
 RowObjectPtr RowVisitor::SumRow() const {
   auto row = std::make_shared<RowObject>();
   for (size_t i = 0; i < sumFields_.size(); ++i)
-    row->SetValue(sumFields_[i], com::ScaledText(totals_[i], kSumPlaces, decimals_[i]));
+    row->SetValue(sumFields_[i], com::ScaledText(totals_[i], kExactSumPlaces, decimals_[i]));
   return row;
 }
 

@@ -50,10 +50,8 @@ class RowVisitor : public com::DispatchObject {
 
  private:
   std::vector<std::string> sumFields_;
-  // Beyond the places any column stores.
-  static constexpr int kSumPlaces = 10;
   std::vector<int> decimals_;
-  std::vector<com::Scaled> totals_;  // in units of 10^-kSumPlaces
+  std::vector<com::Scaled> totals_;  // in units of 10^-kExactSumPlaces (common/numbercheck.h)
 };
 
 // Rows read once from a query; the pager shows them page by page.

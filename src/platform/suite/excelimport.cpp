@@ -70,7 +70,19 @@ std::string NumberText(double v) {
   return std::string(buf, end);
 }
 
-void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
+// A number cell: its fifteen digits, and its shortest text when that needs more.
+SheetCell NumberCell(double v) {
+  SheetCell cell{NumberText(v), true, {}};
+  if (std::isfinite(v)) {
+    char buf[40];
+    const auto shortest = std::to_chars(buf, buf + sizeof buf, v);
+    if (shortest.ec == std::errc() && std::string_view(buf, static_cast<size_t>(shortest.ptr - buf)) != cell.text)
+      cell.held.assign(buf, shortest.ptr);
+  }
+  return cell;
+}
+
+void Put(Sheet& sheet, size_t row, size_t col, SheetCell cell) {
   if (sheet.rows.size() <= row) {
     sheet.rows.resize(row + 1);
     // Rows are mostly as wide as the one before.
@@ -78,7 +90,11 @@ void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
   }
   auto& cells = sheet.rows[row];
   if (cells.size() <= col) cells.resize(col + 1);
-  cells[col] = SheetCell{std::move(text), number};
+  cells[col] = std::move(cell);
+}
+
+void Put(Sheet& sheet, size_t row, size_t col, std::string text, bool number) {
+  Put(sheet, row, col, SheetCell{std::move(text), number, {}});
 }
 
 [[noreturn]] void Unreadable(const std::string& path, const std::string& why) {
@@ -132,7 +148,7 @@ class SheetSink : public ss::iface::import_sheet {
       book_[index_].rows[p.row][p.col].text = p.id < strings_.all.size() ? strings_.all[p.id] : std::string();
     pending_.clear();
   }
-  void set_value(ss::row_t row, ss::col_t col, double value) override { Set(row, col, NumberText(value), true); }
+  void set_value(ss::row_t row, ss::col_t col, double value) override { Set(row, col, NumberCell(value)); }
   void set_bool(ss::row_t row, ss::col_t col, bool value) override { Set(row, col, value ? "1" : "0", true); }
   void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int, int, double) override {
     char buf[16];
@@ -145,14 +161,15 @@ class SheetSink : public ss::iface::import_sheet {
     const SheetCell* source = book_[index_].Cell(row, col);
     if (!source) return;
     const SheetCell copy = *source;
-    for (ss::row_t r = 1; r <= size; ++r) Set(row + r, col, copy.text, copy.number);
+    for (ss::row_t r = 1; r <= size; ++r) Set(row + r, col, copy);
   }
   ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
 
  private:
-  void Set(ss::row_t row, ss::col_t col, std::string text, bool number) {
+  void Set(ss::row_t row, ss::col_t col, std::string text, bool number) { Set(row, col, SheetCell{std::move(text), number, {}}); }
+  void Set(ss::row_t row, ss::col_t col, SheetCell cell) {
     if (row < 0 || col < 0) return;
-    Put(book_[index_], static_cast<size_t>(row), static_cast<size_t>(col), std::move(text), number);
+    Put(book_[index_], static_cast<size_t>(row), static_cast<size_t>(col), std::move(cell));
   }
   struct Pending {
     size_t row, col;
@@ -358,7 +375,7 @@ std::vector<Sheet> ReadXls(const std::string& path) {
             Put(sheet, r, c, std::to_string(v.value.int_value), true);
             break;
           case FREEXL_CELL_DOUBLE:
-            Put(sheet, r, c, NumberText(v.value.double_value), true);
+            Put(sheet, r, c, NumberCell(v.value.double_value));
             break;
           case FREEXL_CELL_TEXT:
           case FREEXL_CELL_SST_TEXT:
@@ -604,7 +621,14 @@ class Import {
     // A number cell holds its number's shortest text already.
     db::TypedNumber n = db::ReadTypedNumber(cell->text, rule->second);
     if (!n.ok()) {
-      Problem(sheet, r, c, db::NumberFaultText(n.fault, rule->second));
+      // What is wrong with the number as typed, as a cell of the form says it, where the fifteen
+      // digits the spreadsheet shows carried it elsewhere.
+      db::NumberFault fault = n.fault;
+      if (!cell->held.empty()) {
+        const db::TypedNumber held = db::ReadTypedNumber(cell->held, rule->second);
+        if (!held.ok()) fault = held.fault;
+      }
+      Problem(sheet, r, c, db::NumberFaultText(fault, rule->second));
       ok = false;
       return {};
     }

@@ -14,6 +14,11 @@ namespace suite {
 struct SheetCell {
   std::string text;     // "" for an empty cell; a number as its shortest exact decimal text
   bool number = false;  // stored as a number (a number stored as text is text)
+  // A number whose shortest text needs more than the fifteen digits the spreadsheet shows (and
+  // `text` holds): that text, so that a refusal names what is wrong with the number as typed
+  // (99999999999.99995 has a fifth place, though its fifteen digits carry into a twelfth before
+  // the point). "" otherwise.
+  std::string held;
 };
 
 struct Sheet {

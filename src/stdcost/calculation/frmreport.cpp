@@ -553,7 +553,7 @@ void frmReport::SetPortalToolbarTags() {
 }
 
 void frmReport::PrintReport(const std::string& key) {
-  if (sgdData.Rows() <= 1) return;
+  if (sgdData.Rows() <= 1) return TellNothingToActOn();
   com::Variant pager = com::GetProperty(com::Variant(pageCtrl.Pageable()), "Pager");
   bool allRows = false;
   if (com::GetProperty(pager, "PageCount").ToLong() > 1 &&

@@ -90,7 +90,11 @@ std::string frmvocre::UnbalancedQuery(const std::string& table, const std::vecto
 }
 
 void frmvocre::Vouch() {
-  if (!HasSelectedLine()) return;
+  // Nothing marked: the run ends at once, and says so.
+  if (!HasSelectedLine()) {
+    LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.NothingMarked"), vbInformation, GetText("Norv.ca.tekvar.frmvocre.04509"));
+    return;
+  }
   std::string userId;
   if (!RunStep([&] {
         userId = CurrentLogin().UserId();

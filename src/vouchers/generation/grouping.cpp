@@ -151,7 +151,8 @@ void frmvocre::AssignVoucherGroups() {
       if (gDeppart) key += "," + SGD1.TextMatrix(r, vocre::kCostCentre);
       auto [it, added] = groups.emplace(key, 0);
       if (added) {
-        if (start + static_cast<int64_t>(groups.size()) > INT32_MAX) com::Raise(6, "", "frmvocre");
+        const int64_t number = start + static_cast<int64_t>(groups.size());
+        if (number > INT32_MAX) RefuseRunNumberPastRange(number - 1);
         it->second = start + static_cast<int32_t>(groups.size());
       }
       group = it->second;

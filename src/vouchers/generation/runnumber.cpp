@@ -1,9 +1,10 @@
 #include "vouchers/generation/runnumber.h"
 
-#include <algorithm>
 #include <limits>
 
+#include "common/texts.h"
 #include "platform/com/error.h"
+#include "platform/com/variant.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -33,16 +34,11 @@ std::optional<int64_t> RunNumberWholeNumber(const std::string& text) {
 }  // namespace
 
 std::optional<int64_t> RunNumberIn(const std::string& voucherNumber) {
-  // "run", "kind_run", "run_centre" or "kind_run_centre": the greatest part that is a number, so
-  // that a centre written in digits can only push the next run further on.
-  std::optional<int64_t> greatest;
-  for (size_t from = 0;;) {
-    const auto cut = voucherNumber.find('_', from);
-    const auto part = RunNumberWholeNumber(voucherNumber.substr(from, cut == std::string::npos ? cut : cut - from));
-    if (part && (!greatest || *part > *greatest)) greatest = part;
-    if (cut == std::string::npos) return greatest;
-    from = cut + 1;
-  }
+  const auto cut = voucherNumber.find('_');
+  if (auto first = RunNumberWholeNumber(voucherNumber.substr(0, cut))) return first;
+  if (cut == std::string::npos) return std::nullopt;
+  const auto next = voucherNumber.find('_', cut + 1);
+  return RunNumberWholeNumber(voucherNumber.substr(cut + 1, next == std::string::npos ? next : next - cut - 1));
 }
 
 int32_t NextRunNumber(db::Connection& conn) {
@@ -55,9 +51,15 @@ int32_t NextRunNumber(db::Connection& conn) {
     if (v.IsNull()) continue;
     if (auto n = RunNumberIn(v.ToString()); n && *n > greatest) greatest = *n;
   }
-  if (greatest >= std::numeric_limits<int32_t>::max())
-    com::Raise(6, "", "Function NextRunNumber of Module runnumber");
+  if (greatest >= std::numeric_limits<int32_t>::max()) RefuseRunNumberPastRange(greatest);
   return static_cast<int32_t>(greatest + 1);
+}
+
+void RefuseRunNumberPastRange(int64_t greatestGiven) {
+  com::Raise(5,
+             GetText("Norv.ca.tekvar.frmvocre.RunNumberFull", com::Variant(std::to_string(greatestGiven)),
+                     com::Variant(std::to_string(std::numeric_limits<int32_t>::max()))),
+             "frmvocre");
 }
 
 }  // namespace ca

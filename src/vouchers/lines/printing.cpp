@@ -60,8 +60,9 @@ void frmvofin::FillReportTitle() {
 void frmvofin::PrintCurrentTab(GridOutput output) {
   FillReportTitle();
   const int tab = SSTab1.Tab();
-  // The outsourced processing fee tab is exported only; tab 2 has no grid.
-  if (tab == 2 || tab < 0 || tab > 8 || (tab == 5 && output != GridOutput::Export)) return;
+  // The outsourced processing fee tab is exported only; tab 2 has no grid. Either says so.
+  if (tab == 5 && output != GridOutput::Export) return TellNothingToActOn("Norv.ca.tekvar.frmvofin.exportonly");
+  if (tab == 2 || tab < 0 || tab > 8) return TellNothingToActOn();
   ui::SuperGrid* grid = Grids()[static_cast<size_t>(tab < 2 ? tab : tab - 1)];
   PrintGridWithTemplates(RTPrn(), *grid, hWnd(), output);
 }

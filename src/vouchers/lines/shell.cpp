@@ -170,7 +170,7 @@ void frmvofin::Form_Unload(int& cancel) {
     // A refused value keeps its cell: the user may drop the edit (the cell gets its stored value
     // back and the line its lock) and close, or stay to correct it.
     if (ended != ui::kEditEnded && grid->Editing() && m_Editor.EditRefused() &&
-        LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.DropEdit"), vbYesNo + vbQuestion,
+        LangMsgBox(GetText("Norv.ca.tekvar.frmvofin.DropEdit"), vbYesNo + vbQuestion + vbDefaultButton2,
                    GetText("Norv.ca.tekvar.frmvofin.01913")) == vbYes) {
       com::Try([&] { grid->CancelEdit(); });
       ended = grid->Editing() ? ui::kEditPending : ui::kEditEnded;

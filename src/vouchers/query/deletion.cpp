@@ -85,7 +85,7 @@ bool IsReversalKindText(const std::string& kindText) {
 
 void frmvodel::DeleteVoucher() {
   using namespace vodel;
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   Current voucher;
   if (!FindCurrent(voucher, false)) return;
   if (IsPosted(voucher.status)) {

@@ -550,14 +550,14 @@ iface::GlVoucherServicePtr frmvodel::ClickWindow() {
 // ---- Find, Edit, Dept, vouch, Help -------------------------------------------------------------
 
 void frmvodel::FindVouchers() {
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   iface::GlVoucherServicePtr window;
   if (!RunStep([&] { window = ClickWindow(); })) return;
   RunStep([&] { window->ShowVouchers("CA", "CA0603", 2, {com::Variant("CN")}); });
 }
 
 void frmvodel::EditVoucher() {
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   Current voucher;
   if (!FindCurrent(voucher, true) || !LedgerAllows(voucher, false)) return;
   iface::GlVoucherServicePtr window;
@@ -578,7 +578,7 @@ void frmvodel::EditVoucher() {
 }
 
 void frmvodel::OpenLines() {
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   Current voucher;
   if (!RunStep([&] { voucher = CurrentVoucher(); })) return;
   // The month stands between the date's first and second hyphen.
@@ -607,7 +607,7 @@ void frmvodel::OpenLines() {
 }
 
 void frmvodel::ShowVoucher() {
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   Current voucher;
   if (!FindCurrent(voucher, true)) return;
   if (!RunStep([&] { ShowInLedger(*ClickWindow(), 3, voucher); })) return;

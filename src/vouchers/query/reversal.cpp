@@ -41,10 +41,11 @@ std::string LedgerRowsOfVoucher(const std::string& number) {
 
 void frmvodel::ReverseVoucher() {
   using namespace vodel;
-  if (SGD1.Rows() == 1) return;
+  if (SGD1.Rows() == 1) return TellNothingToActOn();
   Current voucher;
   if (!FindCurrent(voucher, false)) return;
-  if (!IsPosted(voucher.status)) return;
+  // Only a posted voucher is reversed; one not posted yet is deleted instead.
+  if (!IsPosted(voucher.status)) return TellNothingToActOn("Norv.ca.tekvar.frmvodel.notposted");
   if (!LedgerAllows(voucher, true)) return;
   int kinds = 0;
   if (!RunStep([&] {

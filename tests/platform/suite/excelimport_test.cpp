@@ -220,10 +220,11 @@ TEST_F(WipImport, NumbersTheColumnsCannotHoldAreNamedWithTheLimit) {
       {"在产品", "在产数量", "12345678901234567890", "在产品!C2 (在产数量): 整数部分最多11位"},
       {"在产品", "在产数量", "x", "在产品!C2 (在产数量): 不是数字"},
       // Four places, what the quantity's column keeps: a fifth is refused, not rounded past the
-      // bound (the calculation would refuse 100000000000) or to nothing. A number cell is what the
-      // spreadsheet keeps of it, fifteen digits: 99999999999.99995 is its 100000000000.
+      // bound (the calculation would refuse 100000000000) or to nothing, in a number cell as in a
+      // text cell and as the form's cell refuses it, though the fifteen digits the spreadsheet
+      // shows of the number cell are 100000000000.
       {"在产品", "在产数量", "'99999999999.99995", "在产品!C2 (在产数量): 小数部分最多4位"},
-      {"在产品", "在产数量", "99999999999.99995", "在产品!C2 (在产数量): 整数部分最多11位"},
+      {"在产品", "在产数量", "99999999999.99995", "在产品!C2 (在产数量): 小数部分最多4位"},
       {"在产品", "在产数量", "'0.00005", "在产品!C2 (在产数量): 小数部分最多4位"},
       {"在产品", "在产数量", "0.00005", "在产品!C2 (在产数量): 小数部分最多4位"},
       {"在产品", "A.iLaborHour", "1e15", "在产品!C2 (A.iLaborHour): 整数部分最多11位"},
