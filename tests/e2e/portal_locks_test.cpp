@@ -1307,7 +1307,9 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     EXPECT_NE(refusal.find("1月有 1 行待生成凭证行正被其他用户在定义凭证（CA0619）或生成凭证（CA0618）中使用"),
               std::string::npos)
         << refusal;
-    EXPECT_NE(refusal.find("结转销售成本差异 F001 77.00: 单据正在被用户 demo 使用"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("结转销售成本差异 F001 77.00: 单据正被用户 demo 在 " + com::HostName() + " 上的定义凭证（CA0619）中使用"),
+              std::string::npos)
+        << refusal;
     EXPECT_EQ(Rows(pending), before);
     EXPECT_EQ(Rows(status), calculated);
     // Only the editor's lock is left: the run gave back all it had taken.
@@ -1340,7 +1342,9 @@ TEST_F(CalculationSessions, TheCalculationHonoursTheMonthsLineLocks) {
     ASSERT_TRUE(WaitForOutput("editor2", "answer (")) << spawn::ReadAll(dir_ / "editor2.out");
     const Ended edited = Finish(editor, "editor2", "OK\nclose\n");
     const std::string out = edited.out;
-    EXPECT_TRUE(BoxWith(out, "单据正在被用户 cost 使用") != "" || BoxWith(out, "已被删除") != "") << out;
+    EXPECT_TRUE(BoxWith(out, "单据正被用户 cost 在 " + com::HostName() + " 上的标准成本计算（CA0411）中使用") != "" ||
+                BoxWith(out, "已被删除") != "")
+        << out;
     EXPECT_EQ(Rows("select count(*) from pl_CO_CA_SPDf where iamo = 66 or cSBVCode = 'S-1'"), std::vector<std::string>{"0"});
     EXPECT_EQ(Rows(kLines), alone);
   }

@@ -110,6 +110,7 @@ void PendingLineLocks::Take(int period) {
   // the machine's own name.
   lock_.gcomputer = G().gGLService ? G().gGLService->ComputerName() : com::HostName();
   lock_.gsource = "sheet";
+  lock_.gfunction = "CA0411";
   lock_.gid.clear();
   std::vector<std::pair<std::string, std::string>> refused;
   taken_ = lock_.funtaskEach(ids, refused);

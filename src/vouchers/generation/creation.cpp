@@ -413,12 +413,12 @@ bool frmvocre::CreateVouchers(bool merge) {
   m_Run = run;
   m_RunWindow = std::make_unique<RunInWindow>(run);
   tellLeftOut(runLeftOut);
-  m_RunNumbers = RunVoucherNumbers(rows);
+  const std::vector<std::string> numbers = RunVoucherNumbers(rows);
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);
     // The window shows the run's own vouchers: the table holds other users' as well.
-    gg->ShowVouchers("CA", "CA0602", 0, std::vector<com::Variant>(m_RunNumbers.begin(), m_RunNumbers.end()));
+    gg->ShowVouchers("CA", "CA0602", 0, std::vector<com::Variant>(numbers.begin(), numbers.end()));
   });
   SetMousePointer(0);
   return true;
