@@ -706,17 +706,20 @@ TEST_F(OutputTest, ASaveRemovesTheScratchFilesOfEndedSavesOnly) {
       if (name.find(mark) != std::string::npos) return name;
     return std::string();
   };
-  // Stopped while its scratch file is there.
+  // Stopped while its scratch file is there: watched while it runs, then stopped and looked at again,
+  // since on a loaded machine the child may get little time between two looks.
   std::string running;
-  for (int tries = 0; tries < 2000 && running.empty(); ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (running.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (childScratch().empty()) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
     ASSERT_EQ(::kill(child, SIGSTOP), 0);
     int status = 0;
     ::waitpid(child, &status, WUNTRACED);
     running = childScratch();
-    if (running.empty()) {
-      ::kill(child, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (running.empty()) ::kill(child, SIGCONT);
   }
   ASSERT_FALSE(running.empty());
   const std::string older = ".morvane-save-a1b2c3", elsewhere = ".morvane-save-00000000-" + std::to_string(child) + "-00000000-abcdef";
