@@ -64,21 +64,22 @@ class EndedRun : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("morvane-endedrun-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    reader_ = testsupport::CompanyReader(Company());
     const auto made = Run("prepare", "demo", kPrepare, true);
     ASSERT_EQ(made.first, 0) << made.second;
-    db_.reset();
+    reader_.Close();
     fs::rename(Company(), dir_ / "ready");
   }
   void TearDown() override {
     for (pid_t p : running_) End(p, SIGKILL);
-    db_.reset();
+    reader_.Close();
     fs::remove_all(dir_);
   }
 
   fs::path Company() const { return dir_ / "co"; }
   // The prepared company afresh.
   void Fresh() {
-    db_.reset();
+    reader_.Close();
     fs::remove_all(Company());
     fs::copy(dir_ / "ready", Company(), fs::copy_options::recursive);
   }
@@ -152,17 +153,9 @@ class EndedRun : public ::testing::Test {
     std::erase(running_, pid);
   }
 
-  db::Connection& Db() {
-    if (!db_)
-      db_ = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
-                               ";Initial Catalog=cadata_001;User ID=sa");
-    return *db_;
-  }
-  std::vector<std::string> Rows(const std::string& sql) { return testsupport::JoinedRows(Db(), sql); }
-  std::string Scalar(const std::string& sql) {
-    auto rows = Rows(sql);
-    return rows.empty() ? "" : rows.front();
-  }
+  db::Connection& Db() { return reader_.Db(); }
+  std::vector<std::string> Rows(const std::string& sql) { return reader_.Rows(sql); }
+  std::string Scalar(const std::string& sql) { return reader_.Scalar(sql); }
   // The module's rows waiting in the ledger's interface tables.
   std::string Waiting() {
     long n = 0;
@@ -173,7 +166,7 @@ class EndedRun : public ::testing::Test {
 
   fs::path dir_;
   std::vector<pid_t> running_;
-  db::ConnectionPtr db_;
+  testsupport::CompanyReader reader_{fs::path()};
 };
 
 // A portal ended (kill -9 or TERM) at the ledger's window, and the next to meet its run: another

@@ -113,13 +113,14 @@ class PortalLocks : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("morvane-locks-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    reader_ = testsupport::CompanyReader(Company());
   }
   void TearDown() override {
     for (pid_t p : running_) {
       ::kill(p, SIGKILL);
       ::waitpid(p, nullptr, 0);
     }
-    db_.reset();
+    reader_.Close();
     fs::remove_all(dir_);
   }
 
@@ -197,18 +198,9 @@ class PortalLocks : public ::testing::Test {
   }
 
   // The account database, read as the test's own session.
-  db::Connection& Db() {
-    if (!db_) {
-      db_ = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + Company().string() +
-                               ";Initial Catalog=cadata_001;User ID=sa");
-    }
-    return *db_;
-  }
-  std::vector<std::string> Rows(const std::string& sql) { return testsupport::JoinedRows(Db(), sql); }
-  std::string Scalar(const std::string& sql) {
-    auto rows = Rows(sql);
-    return rows.empty() ? "" : rows.front();
-  }
+  db::Connection& Db() { return reader_.Db(); }
+  std::vector<std::string> Rows(const std::string& sql) { return reader_.Rows(sql); }
+  std::string Scalar(const std::string& sql) { return reader_.Scalar(sql); }
   // Vouchers of the module in the ledger whose debit and credit differ.
   std::vector<std::string> Unbalanced() {
     return Rows("select iperiod, csign, ino_id, sum(md), sum(mc) from GL_accvouch where coutsysname = N'CA' "
@@ -268,7 +260,7 @@ class PortalLocks : public ::testing::Test {
 
   fs::path dir_;
   std::vector<pid_t> running_;
-  db::ConnectionPtr db_;
+  testsupport::CompanyReader reader_{fs::path()};
 };
 
 // Twenty rounds of two portals started together on the same function, while a third session
@@ -1025,7 +1017,7 @@ TEST_F(PortalLocks, LockRowsAreListedAndFreedByHand) {
   const std::string sheet = "R" + rowid("select rowid from CA_control where csource = 'sheet'");
   const std::string autoRow = "R" + rowid("select rowid from CA_control where csource = 'auto'");
   const std::string edit = "R" + rowid("select rowid from CA_control where csource = 'edit'");
-  db_.reset();
+  reader_.Close();
 
   auto tool = [&](const std::string& tag, std::vector<std::string> args) {
     args.insert(args.begin(), {"--db", Company().string()});

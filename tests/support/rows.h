@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,29 @@ inline std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
+
+// The account database of a company folder, read as the test's own session: opened at its first
+// use, closed by Close (before the folder is replaced under it).
+class CompanyReader {
+ public:
+  explicit CompanyReader(std::filesystem::path company) : company_(std::move(company)) {}
+  db::Connection& Db() {
+    if (!db_)
+      db_ = db::OpenConnection("Provider=SQLOLEDB;Data Source=" + company_.string() +
+                               ";Initial Catalog=cadata_001;User ID=sa");
+    return *db_;
+  }
+  void Close() { db_.reset(); }
+  std::vector<std::string> Rows(const std::string& sql) { return JoinedRows(Db(), sql); }
+  // The first row, or "" where there is none.
+  std::string Scalar(const std::string& sql) {
+    auto rows = Rows(sql);
+    return rows.empty() ? "" : rows.front();
+  }
+
+ private:
+  std::filesystem::path company_;
+  db::ConnectionPtr db_;
+};
 
 }  // namespace testsupport

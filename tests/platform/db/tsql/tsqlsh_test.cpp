@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/server/server.h"
 
@@ -27,13 +28,19 @@ std::string RunShell(const std::string& args, const std::string& input, int* sta
   return out;
 }
 
-TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
-  fs::path dir = fs::temp_directory_path() / ("morvane-tsqlsh-" + std::to_string(::getpid()));
+// A server folder of its own, with the empty company the shell opens.
+fs::path EmptyServer(const std::string& prefix) {
+  fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
   fs::remove_all(dir);
   server::ServerOptions options;
   options.dbDir = MORVANE_DB_DIR;
   options.demo = false;
   server::CreateServerFolder(dir, options);
+  return dir;
+}
+
+TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
+  const fs::path dir = EmptyServer("morvane-tsqlsh-");
   int status = 0;
   std::string out = RunShell("--db " + dir.string(),
                              "create table #t (k int, c nvarchar(10))\n"
@@ -86,12 +93,7 @@ TEST(Tsqlsh, RunsBatchesAndGoesOnAfterAnError) {
 // The shell gives SQL Server's answer or error for the rules of the case files (17_ to 22_): one
 // example of each, through the account database's own connection.
 TEST(Tsqlsh, GivesSqlServersAnswersForItsArithmeticAndTextRules) {
-  fs::path dir = fs::temp_directory_path() / ("morvane-tsqlsh-rules-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  server::ServerOptions options;
-  options.dbDir = MORVANE_DB_DIR;
-  options.demo = false;
-  server::CreateServerFolder(dir, options);
+  const fs::path dir = EmptyServer("morvane-tsqlsh-rules-");
   int status = 0;
   const std::string out = RunShell("--db " + dir.string(),
                                    "declare @a decimal(18,4), @b decimal(18,4)\n"
