@@ -166,8 +166,7 @@ void frmKMSet::Form_Load() {
 
 void frmKMSet::ReadICYFTMethod() {
   auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
-  auto rs = g.gSuiteDb->Query(
+  auto rs = CurrentSuiteDb("frmKMSet").Query(
       "select cvalue from accinformation where csysid like 'ca' and cname = 'ICYFTMethod' ");
   g.gICYFTMethod = 0;
   if (rs->Eof()) return;
@@ -447,10 +446,9 @@ void frmKMSet::DeleteGridRow() {
     return;
   if (r > 0) {
     if (!autoId.empty()) {
-      if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
       // The key is a number; a text that is none cannot name a row.
-      G().gConn->Execute("Delete From " + m_TableName + " Where AutoID=" +
-                         std::to_string(com::CLng(com::Variant(autoId))));
+      CurrentConn("frmKMSet").Execute("Delete From " + m_TableName + " Where AutoID=" +
+                                      std::to_string(com::CLng(com::Variant(autoId))));
     }
     // The grid keeps its header row: its last data row goes by shrinking the grid.
     if (grid.Rows() == grid.FixedRows() + 1) grid.SetRows(grid.FixedRows());

@@ -1,6 +1,7 @@
 // The columns of the account grids and the rows of the inventory-class tabs.
 #include "accounts/frmkmset.h"
 
+#include "common/dbaccess.h"
 #include "common/funcl.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -141,9 +142,9 @@ void frmKMSet::InitGridColumns(ui::SuperGrid& grid, int16_t tab) {
   }
   grid.SetReadOnlyColor(kReadOnlyColumnColour);
 
-  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
   db::Recordset sizes;
-  sizes.Open("Select * From " + m_TableName + " Where 1=2", G().gConn, db::adOpenStatic, db::adLockReadOnly);
+  sizes.Open("Select * From " + m_TableName + " Where 1=2", detail::ModuleConn("frmKMSet"), db::adOpenStatic,
+             db::adLockReadOnly);
   grid.SetColMaxLength(kColClass, static_cast<int>(sizes.GetField("cInvCCode").DefinedSize()));
   const int accountLength = static_cast<int>(sizes.GetField(3L).DefinedSize());
   for (int c = kColClassName + 1; c < cols - 1; ++c) grid.SetColMaxLength(c, accountLength);
@@ -159,9 +160,8 @@ void frmKMSet::FillGrid(ui::SuperGrid& grid, const std::string& extra) {
                           " INNER JOIN InventoryClass IC ON " + m_TableName +
                           ".cInvCCode=IC.cInvCCode Where 2>1 " + " And cType='" + std::to_string(tab) +
                           "'" + extra + " Order By " + m_TableName + ".cInvCCode";
-  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", "frmKMSet");
   db::Recordset rs;
-  rs.Open(sql, G().gConn, db::adOpenKeyset, db::adLockReadOnly);
+  rs.Open(sql, detail::ModuleConn("frmKMSet"), db::adOpenKeyset, db::adLockReadOnly);
   const KmColumnSet& set = KmColumnSetOf(tab, G().gICYFTMethod, G().gCalDifOnClosed);
   const int cols = static_cast<int>(set.columns.size());
   if (rs.RecordCount() > 0) {

@@ -13,7 +13,7 @@ clsCAHelper& EnsureCAHelper() {
     if (create) helper = create();
     if (!helper) com::Raise(429, "ActiveX component can't create object: clsCAHelper");
   }
-  return *helper;
+  return CurrentCAHelper();
 }
 
 }  // namespace ca

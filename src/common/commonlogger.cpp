@@ -43,8 +43,7 @@ void CommonLogger::Init(const xml::Node& element) {
 }
 
 std::string CommonLogger::LogFilePath(const std::string& module) {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  return text::NativePath(G().gLogin->BasePath() + "\\logs\\Norv_CW_CA_" + module + ".log");
+  return text::NativePath(CurrentLogin().BasePath() + "\\logs\\Norv_CW_CA_" + module + ".log");
 }
 
 void CommonLogger::Log(const com::Variant& parameters) {

@@ -264,8 +264,7 @@ void SetFormStyle(ui::Form& form) {
       dynamic_cast<ui::Toolbar&>(*c).SetAllowCustomize(false);
     }
   }
-  if (!G().gTextService) com::Raise(91, "", "TextService");
-  G().gTextService->TranslateForm(form, "Norv.CA.tekvar.", "");
+  CurrentTextService("TextService").TranslateForm(form, "Norv.CA.tekvar.", "");
 }
 
 void SetTitleLabelStyle(ui::Control& label) {
@@ -285,7 +284,7 @@ void InitFormText(ui::Form*& form, std::string& prefix, const std::string& key,
     bool flag = true;
     com::Variant out;
     ui::Form* f = form;
-    G().gTextService->LoadFormTexts(f, prefix, key, textOut, flag, out);
+    CurrentTextService().LoadFormTexts(f, prefix, key, textOut, flag, out);
     form = f;
   });
   if (imageList && toolbar) {
@@ -330,8 +329,7 @@ void SetControlFont(ui::Control& control, const std::string& language) {
   std::string code = language;
   if (text::Trim(code).empty()) {
     com::Try([&] {
-      if (!G().gLogin) com::Raise(91, "", "gLogin");
-      code = G().gLogin->LanguageCode();
+      code = CurrentLogin().LanguageCode();
     });
   }
   FormFont rule = FontOfLanguage(code);
@@ -364,7 +362,7 @@ void SetTabPictures(ui::Form& form) {
   auto renderer = iface::Make(iface::Services().textToPicture, "KITOTextToPic.clsTextToPic");
   auto* tabs = dynamic_cast<ui::TabControl*>(FindControlByType(form, "SSTAB"));
   if (!tabs) return;
-  FormFont font = FontOfLanguage(G().gLogin ? G().gLogin->LanguageCode() : "");
+  FormFont font = FontOfLanguage(G().gLogin ? CurrentLogin().LanguageCode() : "");
   for (int i = 0; i < tabs->Tabs(); ++i) {
     std::string caption = tabs->TabCaption(i);
     if (caption.empty()) continue;

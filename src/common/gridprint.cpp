@@ -76,9 +76,7 @@ bool IsBlankKind(const std::vector<com::Variant>* kinds, int col) {
 
 // The one row of a scratch table, added empty when the table has none; left open for editing.
 db::RecordsetPtr OneRow(const char* table) {
-  auto& scratch = G().gScratchDb;
-  if (!scratch) com::Raise(91, "", "gScratchDb");
-  auto rs = scratch->OpenRecordset(table);
+  auto rs = CurrentScratchDb().OpenRecordset(table);
   if (rs->Bof() && rs->Eof()) {
     rs->AddNew();
     rs->Update();
@@ -88,8 +86,7 @@ db::RecordsetPtr OneRow(const char* table) {
 }
 
 void WriteTail() {
-  if (!G().gLogin) com::Raise(91, "", "gLogin");
-  auto& login = *G().gLogin;
+  auto& login = CurrentLogin();
   auto rs = OneRow("RepTail");
   com::Variant unit;
   login.SysValue(105, unit);
@@ -156,7 +153,7 @@ long PrintGridReport(com::Object& printer, ui::Control& gridControl, long ownerH
     if (templates) {
       OneRow("RepTitle")->Close();
       WriteTail();
-      Let(printer, "DatabaseName", com::Variant(G().gScratchDb->Name()));
+      Let(printer, "DatabaseName", com::Variant(CurrentScratchDb().Name()));
       Let(printer, "TemplateMode", com::Variant(1));
       Let(printer, "TitleTable", com::Variant("RepTitle"));
       Let(printer, "TailTable", com::Variant("RepTail"));

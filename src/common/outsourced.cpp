@@ -45,10 +45,10 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     }
   }
   try {
-    if (!G().gLogin) com::Raise(91, "", "gLogin");
-    if (!G().gGLService) com::Raise(91, "", "gGLService");
-    int16_t month = G().gLogin->LoginMonth();
-    auto calendar = G().gGLService->PeriodCalendar();
+    auto& login = CurrentLogin();
+    auto& ledger = CurrentLedger();
+    int16_t month = login.LoginMonth();
+    auto calendar = ledger.PeriodCalendar();
     if (!calendar) com::Raise(91, "", "GlPeriodCalendar");
     com::Variant first = calendar->PeriodDate(month - 1, 0);
     com::Variant last = calendar->PeriodDate(month - 1, 1);

@@ -110,8 +110,8 @@ ConnectionPtr SuiteConn(const char* source) {
   return conn;
 }
 
-ConnectionPtr ModuleConn() {
-  if (!G().gConn) com::Raise(91, "", "gConn");
+ConnectionPtr ModuleConn(std::string_view source) {
+  CurrentConn(source);  // its error 91 while start-up has not opened the connection
   return G().gConn;
 }
 

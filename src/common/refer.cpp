@@ -118,8 +118,7 @@ void ShowRefer(int16_t& kind, const std::string& typed, std::string& code, com::
     std::string deptName;
     bool withDept = kind == 2 && department;
     if (withDept) {
-      if (!G().gGLService) com::Raise(91);
-      deptName = G().gGLService->DepartmentName(rows->Field("cdepcode").ToString(), 1);
+      deptName = CurrentLedger().DepartmentName(rows->Field("cdepcode").ToString(), 1);
     }
     code = chosenCode;
     name = chosenName;

@@ -116,13 +116,11 @@ std::string TaskCode(const std::string& code) {
 }
 
 bool ApplyTask(const std::string& code) {
-  auto& g = G();
   try {
     std::string c = TaskCode(code);
     if (!CurrentLogin().TaskGate(c, 1, 0)) com::Raise(kFirstRefusal);
     if (!CurrentLogin().TaskGate(c, -1, 0)) com::Raise(kSecondRefusal, CurrentLogin().LastError());
-    if (!g.gRunningFuncs) com::Raise(91);
-    g.gRunningFuncs->Add(com::Variant(c), com::Variant(c));
+    CurrentRunningFuncs().Add(com::Variant(c), com::Variant(c));
     return true;
   } catch (const com::Error& e) {
     if (e.Number() == kFirstRefusal) {
@@ -154,12 +152,11 @@ bool ApplyTask(const std::string& code) {
 }
 
 void ReleaseTask(const std::string& code) {
-  auto& g = G();
   std::string c = TaskCode(code);
   com::Try([&] { CurrentLogin().TaskGate(c, 0, 0); });
   com::Try([&] {
-    if (g.gRunningFuncs && g.gRunningFuncs->Exists(com::Variant(c)))
-      g.gRunningFuncs->Remove(com::Variant(c));
+    auto& running = CurrentRunningFuncs();
+    if (running.Exists(com::Variant(c))) running.Remove(com::Variant(c));
   });
   com::Try([&] { CurrentLogin().ClearTaskState(); });
 }

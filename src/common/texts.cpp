@@ -44,8 +44,8 @@ int16_t ShowMessage(const com::Variant& prompt, int16_t flags) {
 }
 
 std::string ModuleTitle(int blanks) {
-  const auto& texts = G().gTextService;
-  if (!texts || texts->LanguageCode() == "zh-CN") return "标准成本" + std::string(blanks, ' ');
+  if (!G().gTextService || CurrentTextService().LanguageCode() == "zh-CN")
+    return "标准成本" + std::string(blanks, ' ');
   return GetText("Norv.ca.tekvar.frmabout.00935");
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -133,13 +134,20 @@ void ResetGlobals();
 
 // The shared services start-up set, each the one way to reach it; error 91 naming `source` before
 // start-up set it (or after the component was reset).
-iface::LoginObject& CurrentLogin(const char* source = "gLogin");
-db::Connection& CurrentConn(const char* source = "gConn");
-db::SuiteDatabase& CurrentSuiteDb(const char* source = "gSuiteDb");
-db::SuiteDatabase& CurrentTempDb(const char* source = "gTempDb");
-iface::GlService& CurrentLedger(const char* source = "gGLService");
-iface::TextService& CurrentTextService(const char* source = "gTextService");
-db::ScratchDatabase& CurrentScratchDb(const char* source = "gScratchDb");
-db::ServerDataHelper& CurrentServerData(const char* source = "gServerData");
+iface::LoginObject& CurrentLogin(std::string_view source = "gLogin");
+db::Connection& CurrentConn(std::string_view source = "gConn");
+db::Connection& CurrentHoldConn(std::string_view source = "gHoldConn");
+db::SuiteDatabase& CurrentSuiteDb(std::string_view source = "gSuiteDb");
+db::SuiteDatabase& CurrentTempDb(std::string_view source = "gTempDb");
+iface::GlService& CurrentLedger(std::string_view source = "gGLService");
+iface::TextService& CurrentTextService(std::string_view source = "gTextService");
+db::ScratchDatabase& CurrentScratchDb(std::string_view source = "gScratchDb");
+db::ServerDataHelper& CurrentServerData(std::string_view source = "gServerData");
+com::Dictionary& CurrentRunningFuncs(std::string_view source = "gRunningFuncs");
+// The module's own single instances: error 91 naming `source` while none is made (their
+// subsystems make them on first use).
+clsCAHelper& CurrentCAHelper(std::string_view source = "gCAHelper");
+clsStCost& CurrentStCost(std::string_view source = "gStCost");
+clsUnitStCost& CurrentUnitStCost(std::string_view source = "gUnitStCost");
 
 }  // namespace ca

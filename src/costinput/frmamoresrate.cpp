@@ -178,9 +178,7 @@ void frmAmoResRate::InitsgdResList() {
 }
 
 void frmAmoResRate::InitcboFeeItems() {
-  auto& g = G();
-  if (!g.gSuiteDb) com::Raise(91, "Object variable or With block variable not set", Name());
-  auto rs = g.gSuiteDb->Query(kAmoItemsQuery);
+  auto rs = CurrentSuiteDb(Name()).Query(kAmoItemsQuery);
   if (rs->Eof()) return;
   cboFeeItems.Clear();
   m_ItemIds.clear();
@@ -249,8 +247,7 @@ void frmAmoResRate::Toolbar1_ButtonClick(ui::ToolbarButton& Button) {
     PrintResList(key);
   } else if (key == "modify") {
     auto& g = G();
-    if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", Name());
-    if (g.gLogin->LoginMonth() < g.gCurPeriod) {
+    if (CurrentLogin(Name()).LoginMonth() < g.gCurPeriod) {
       ShowMessage(com::Variant(GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048")));
       return;
     }
@@ -398,11 +395,10 @@ void frmAmoResRate::FillResRow(int Row, db::Recordset& res) {
 
 void frmAmoResRate::sgdResList_BrowUser(std::string& Text, int Row, int Col) {
   if (Col != kColCode) return;
-  auto& g = G();
-  if (!g.gCAHelper) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
+  auto& helper = CurrentCAHelper("clsCAHelper");
   const std::string filter = "ResCode like N'%" + SqlEscape(Text) + "%'";
   iface::RowCursorPtr chosen, classes;
-  if (!g.gCAHelper->CallRefer("Resource_MM", Text, filter, chosen, classes) || !chosen) return;
+  if (!helper.CallRefer("Resource_MM", Text, filter, chosen, classes) || !chosen) return;
   // The browse edit ends as it began: the rows are filled from the choice, not from the text typed
   // as a filter.
   if (sgdResList.Editing()) {

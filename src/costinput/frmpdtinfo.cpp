@@ -49,9 +49,7 @@ std::vector<long> frmPdtInfo::ListStatement() {
   sgdData.SetFixedCols(1);
   sgdData.SetRows(2);
   sgdData.Clear();
-  auto& g = G();
-  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", Name());
-  auto conn = db::OpenConnection(g.gLogin->ConnectionString());
+  auto conn = db::OpenConnection(CurrentLogin(Name()).ConnectionString());
   auto rs = conn->Execute(m_RecordStr);
   if (!rs || rs->State() != db::adStateOpen) {
     m_RecordCount = 0;

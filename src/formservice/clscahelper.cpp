@@ -97,8 +97,7 @@ clsCAHelper::clsCAHelper() {
     return V();
   });
   auto& g = G();
-  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "gLogin");
-  basePath_ = g.gLogin->BasePath();
+  basePath_ = CurrentLogin().BasePath();
   root_ = LoadConfig(basePath_);
   if (!root_) com::Raise(91, "Object variable or With block variable not set", "clsCAHelper");
 
@@ -190,7 +189,7 @@ void clsCAHelper::ResetGlobal() {
   g.gCurPeriod = NormalizeValue(maxPeriod, true).ToLong() + 1;
   g.gPeriodStartDateMax = GetPeriodDate(V(g.gCurPeriod), true);
   g.gPeriodEndDateMax = GetPeriodDate(V(g.gCurPeriod), false);
-  V loginMonth(g.gLogin->LoginMonth());
+  V loginMonth(CurrentLogin().LoginMonth());
   g.gPeriodStartDate = GetPeriodDate(loginMonth, true);
   g.gPeriodEndDate = GetPeriodDate(loginMonth, false);
   m_objGlobal->Set(V("$gsysperiod$"), V::Integer(g.gLoginPeriod));

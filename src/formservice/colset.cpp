@@ -27,7 +27,7 @@ void clsCAHelper::SyncColumnSetCaptions(const std::string& setName) {
       "where A.cfld like 'B.free%' and A.ckey = '" + SqlEscape(setName) + "'";
   std::string sql = "update A set A.cCaption = B.citemname\r\nfrom aa_columnset as A\r\n" + join +
                     "\r\nupdate A set A.cCaption = B.citemname\r\nfrom kitometa_" +
-                    G().gLogin->AccountId() + "..aa_columndic as A\r\n" + join;
+                    CurrentLogin().AccountId() + "..aa_columndic as A\r\n" + join;
   detail::SuiteConn()->Execute(sql);
 }
 
@@ -39,7 +39,7 @@ void clsCAHelper::SyncFilterCaptions() {
       "where cclass='存货' and citem like '自由项%') as B\r\n"
       "on SUBSTRING(B.citem,4,2) = SUBSTRING(A.cver,11,2)\r\n"
       "where A.cver like N'@cost.free%' and A.clocaleid = N'" +
-      SqlEscape(G().gLogin->LanguageCode()) + "'";
+      SqlEscape(CurrentLogin().LanguageCode()) + "'";
   detail::SuiteConn()->Execute(sql);
 }
 
@@ -48,7 +48,7 @@ bool clsCAHelper::ColSet(const std::string& strKey, iface::ColumnSetPtr& objRtn,
   if (!columnSets_)
     columnSets_ = iface::Make(iface::Services().columnSetService, "ColumnSetService");
   com::Variant out;
-  columnSets_->Init(G().gLogin->ConnectionString(), G().gLogin->UserId(), out);
+  columnSets_->Init(CurrentLogin().ConnectionString(), CurrentLogin().UserId(), out);
   xml::Node node = NodeByAttribute(FuncNode(strKey), "colset/node", "key", std::to_string(iopt));
   if (!node) com::Raise(91, "Object variable or With block variable not set", "colset");
   std::string name = node.GetAttribute("name");

@@ -89,7 +89,7 @@ frmFind::frmFind()
 }
 
 void frmFind::ApplyLanguage() {
-  std::string lang = G().gLogin ? G().gLogin->LanguageCode() : "";
+  std::string lang = G().gLogin ? CurrentLogin().LanguageCode() : "";
   struct Texts {
     const char *target, *content, *dir, *whole, *cased, *next, *cancel, *option;
   };
@@ -113,7 +113,7 @@ void frmFind::ApplyLanguage() {
   CmdCancel.SetCaption(t.cancel);
   LblOption.SetCaption(t.option);
   CombDir.Clear();
-  if (G().gTextService) SetCaption(G().gTextService->Lookup("Norv.AA.NorvVouchList.FrmLoc.Caption", 0, {}));
+  if (G().gTextService) SetCaption(CurrentTextService().Lookup("Norv.AA.NorvVouchList.FrmLoc.Caption", 0, {}));
   for (const char* key : {"Norv.AA.NorvVouchList.00074", "Norv.AA.NorvVouchList.00075",
                           "Norv.AA.NorvVouchList.00076"})
     CombDir.AddItem(G().gTextService ? GetText(key) : key);

@@ -152,8 +152,7 @@ bool frmGetOption::ShowOption(const std::string& strFuncid, const std::string& a
     for (size_t i = 0; i + 1 < attr.size(); i += 2)
       request_->Set(V(text::Trim(attr[i].ToString())), attr[i + 1]);
     confirmed_ = false;
-    if (!G().gCAHelper) com::Raise(91, "Object variable not set", "frmGetOption");
-    auto result = G().gCAHelper->ExecuteAction(strFuncid, actionBefore, request_);
+    auto result = CurrentCAHelper("frmGetOption").ExecuteAction(strFuncid, actionBefore, request_);
     if (!result) com::Raise(5, "Invalid procedure call or argument", "frmGetOption");
     styleDef_ = xml::FromVariant(result->Get(V("styledef")));
     rangeDef_ = xml::FromVariant(result->Get(V("rangedef")));
@@ -394,8 +393,7 @@ void frmGetOption::RunChecked() {
   request_->Set(V("styledef"), xml::ToVariant(styleDef_));
   request_->Set(V("rangedef"), xml::ToVariant(rangeDef_));
   request_->Set(V("feedback"), V(sink_));
-  if (!G().gCAHelper) com::Raise(91, "Object variable not set", "frmGetOption");
-  auto result = G().gCAHelper->ExecuteAction(funcId_, actionAfter_, request_);
+  auto result = CurrentCAHelper("frmGetOption").ExecuteAction(funcId_, actionAfter_, request_);
 
   if (result && result->Exists(V("rangedef"))) {
     rangeDef_ = xml::FromVariant(result->Get(V("rangedef")));

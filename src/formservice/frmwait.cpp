@@ -37,14 +37,14 @@ frmWait::frmWait() : ui::Form("frmWait"), lblCaption(this, "lblCaption") {
     Quietly([this] {
       if (G().gLogin) {
         int32_t v = 0;
-        G().gLogin->DisplayValue(v);
+        CurrentLogin().DisplayValue(v);
         displayValue = v;
       }
     });
     Quietly([this] {
       if (G().gTextService)
         lblCaption.SetCaption(
-            G().gTextService->Lookup("Norv.CA.tekvar.frmWait.lblCaption.Caption", 0, {}));
+            CurrentTextService().Lookup("Norv.CA.tekvar.frmWait.lblCaption.Caption", 0, {}));
     });
   };
   OnUnload = [this](int&) {

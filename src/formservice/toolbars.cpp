@@ -104,21 +104,20 @@ void clsCAHelper::PrintProc(const std::string& strMode, ui::Label& lbTitle, ui::
   auto* captions = dynamic_cast<ui::CaptionManager*>(form->FindByType("KITOFrmCaption"));
   lbTitle.SetCaption(captions ? captions->Caption() : form->Caption());
   auto print = iface::Make(iface::Services().printService, "PrintService");
-  auto& g = G();
   print->Init(detail::SuiteConn().get(), &lbTitle, &sgdData,
               items.empty() ? com::Nothing() : items.front(), com::Nothing());
   for (size_t i = 1; i < items.size(); ++i) print->AddData(items[i], com::Nothing());
   print->SetFormName(report.empty() ? form->Name() : report);
   print->Prepare();
-  if (!g.gLogin) com::Raise(91, "Object variable or With block variable not set", "LoginObject");
+  auto& login = CurrentLogin("LoginObject");
   print->UnitCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00026") + ":";
   com::Variant unit;
-  g.gLogin->SysValue(105, unit);
+  login.SysValue(105, unit);
   print->UnitName = unit.ToString();
   print->MakerCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00027") + ":";
-  print->MakerName = g.gLogin->UserName();
+  print->MakerName = login.UserName();
   print->DateCaption = GetText("Norv.ca.tekvar.NorvCostRollup.frmreport.00028") + ":";
-  print->PrintDate = g.gLogin->LoginDate();
+  print->PrintDate = login.LoginDate();
   if (strMode == "preview") print->Preview();
   else if (strMode == "print") print->Print();
   else if (strMode == "output") print->Output();

@@ -61,9 +61,9 @@ bool clsInterface::SetInitParams(com::Variant& objParam) {
     if (!login && !(v.IsObject() && !v.Obj())) com::Raise(13, "", "clsInterface");
     g.gLogin = login;
   }
-  if (g.gLogin) g.gConn = hostdb::OpenModuleConnection(g.gLogin->ConnectionString());
+  if (g.gLogin) g.gConn = hostdb::OpenModuleConnection(CurrentLogin().ConnectionString());
   g.gTextService = NewSuite(iface::Services().textService, "TextService");
-  if (!g.gLogin) com::Raise(91, "", "clsInterface");
+  CurrentLogin("clsInterface");  // nothing starts without a login
   HoldConnection();
   g.gToolbarStyle = com::Variant(static_cast<int16_t>(0));
   gStartUpComplete = Main();
@@ -80,8 +80,7 @@ void clsInterface::MenuOnCommand(const std::string& cMenuId, const std::string&,
 void clsInterface::ShowHSMethodSetup() { ShowHSMethod(); }
 
 void clsInterface::ResetGlobal() {
-  if (!G().gCAHelper) com::Raise(91, "", "clsInterface");
-  G().gCAHelper->ResetGlobal();
+  CurrentCAHelper("clsInterface").ResetGlobal();
 }
 
 namespace {

@@ -44,7 +44,7 @@ void RemoveScratchAtExit(const std::string& file) {
   if (!registered) {
     registered = true;
     std::atexit([] {
-      if (G().gScratchDb) com::Try([] { hostdb::CloseScratch(*G().gScratchDb); });
+      if (G().gScratchDb) com::Try([] { hostdb::CloseScratch(CurrentScratchDb()); });
       std::error_code ec;
       for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         std::filesystem::remove(name + suffix, ec);
@@ -121,7 +121,7 @@ void InitSystem() {
     g.gTempDb = hostdb::NewSuiteDatabase();
     std::string cs = TempDbConnectionString(CurrentLogin().ConnectionString());
     if (cs.empty()) return;
-    hostdb::OpenSuiteDatabase(*g.gTempDb, cs);
+    hostdb::OpenSuiteDatabase(CurrentTempDb(), cs);
   });
 
   // 4. The scratch print database, afresh, one file per process.

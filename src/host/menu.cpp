@@ -35,8 +35,9 @@ const std::vector<std::pair<std::string, std::string>>& ReportCodes() {
 }
 
 void RequireStartedModule() {
-  auto& g = G();
-  if (!g.gCAHelper || !g.gServerData || !g.gGLService) com::Raise(91, "", "clsInterface");
+  CurrentCAHelper("clsInterface");
+  CurrentServerData("clsInterface");
+  CurrentLedger("clsInterface");
 }
 
 void MenuDispatch(const std::string& cMenuId) {

@@ -418,7 +418,7 @@ void ShowChOut() {
   try {
     if (calls.newUnitStCost && calls.checkiPeriod && calls.showInfo) {
       if (!g.gUnitStCost) g.gUnitStCost = calls.newUnitStCost();
-      if (calls.checkiPeriod(*g.gUnitStCost, g.gLoginMonth)) {
+      if (calls.checkiPeriod(CurrentUnitStCost(), g.gLoginMonth)) {
         S().showInfo(TextOf("Norv.ca.tekvar.host.closeclosed"));
         return;
       }
@@ -457,20 +457,20 @@ void ShowOff() {
 
 void ConfiguredFunction(const std::string& received, const std::string& id, const char* formName) {
   Registry().Require(received);
-  if (!G().gCAHelper) com::Raise(91, "", "clsInterface");
+  auto& helper = CurrentCAHelper("clsInterface");
   if (!S().applyFunction(received)) {
     S().releaseFunction(received);
     return;
   }
-  S().showWnd(*G().gCAHelper, id, formName);
+  S().showWnd(helper, id, formName);
 }
 
 void OpenReport(const std::string& code, const std::string& reportId) {
   if (!HasReportService()) return TellNoReportService(TextOf("Norv.ca.menu." + code));
   auto& g = G();
   auto service = NewSuite(iface::Services().reportService, "ReportService");
+  CurrentLogin("clsInterface");  // no report without a login
   iface::LoginPtr login = g.gLogin;
-  if (!login) com::Raise(91, "", "clsInterface");
   service->OpenReport(reportId, login, "", com::Nothing(), false);
   if (login) g.gLogin = login;
 }

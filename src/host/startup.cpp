@@ -120,9 +120,9 @@ bool Main() {
         Message(TextOf("Norv.ca.tekvar.host.nodblibrary"), 64, "");
         return false;
       }
-      StartUpStep([&] { Obj(g.gServerData).Init(CurrentLogin().ConnectionString()); });
+      StartUpStep([&] { CurrentServerData("clsInterface").Init(CurrentLogin().ConnectionString()); });
       bool connected = false;
-      StartUpStep([&] { connected = Obj(g.gServerData).Status(); });
+      StartUpStep([&] { connected = CurrentServerData("clsInterface").Status(); });
       if (!connected) {
         CurrentLogin().ClearTaskState();
         Message(TextOf("Norv.ca.tekvar.host.nodbconnection"), 64, "");

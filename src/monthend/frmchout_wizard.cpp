@@ -216,8 +216,7 @@ void frmchout::ReconciledAmounts(db::SuiteDatabase& suiteDb, const Reconciliatio
   }
   balance = 0;
   if (r.fromLedger) {
-    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
-    balance = g.gGLService->AccountBalance(gCloseMonth, r.account);
+    balance = CurrentLedger(Name()).AccountBalance(gCloseMonth, r.account);
   }
 }
 
@@ -232,7 +231,7 @@ void frmchout::Reconcile() {
   double wip = 0, balance = 0;
   ReconciledAmounts(CurrentSuiteDb("frmchout"), asked, wip, balance);
 
-  if (!g.gTextService) com::Raise(91, "Object variable or With block variable not set", Name());
+  auto& texts = CurrentTextService(Name());
   // The page turns to the result only once both amounts are known: an account the ledger refuses
   // leaves the inputs on screen to be corrected.
   ShowReconciliationResult(true);
@@ -256,7 +255,7 @@ void frmchout::Reconcile() {
     Label16.SetCaption(GetText("Norv.ca.tekvar.frmchout.04299"));
   }
   // The ledger's balance in the same money format as the work in process beside it.
-  Label18.SetCaption(g.gTextService->Lookup(
+  Label18.SetCaption(texts.Lookup(
       "Norv.ca.tekvar.frmchout.04296", 1,
       {com::Variant(Text1.Text()), com::Format(com::Variant(balance), g.gMoneyFormat)}));
   Label19.SetCaption(GetText("Norv.ca.tekvar.frmchout.04298") + "   " +

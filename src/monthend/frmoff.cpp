@@ -146,9 +146,9 @@ bool frmoff::OpenOn() {
   mStartMonth = 1;
   const com::Variant startDate = com::CDate(start);
   if (com::CLng(com::Year(startDate)) == year) {
-    if (!g.gGLService) com::Raise(91, "Object variable or With block variable not set", Name());
+    auto& ledger = CurrentLedger(Name());
     int16_t period = 0;
-    g.gGLService->DateToPeriod(startDate, period);
+    ledger.DateToPeriod(startDate, period);
     mStartMonth = period;
   }
   if (mStartMonth < 1) mStartMonth = 1;

@@ -155,7 +155,7 @@ void FrmInvInitDetail::ListVersionData(const std::string& id) {
   try {
     grid.SetRows(1);
     if (text::Trim(id).empty()) return;
-    db::RecordsetPtr rs = G().gServerData->OpenX(MaterialLinesSql(id));
+    db::RecordsetPtr rs = CurrentServerData().OpenX(MaterialLinesSql(id));
     grid.SetRows(rs->RecordCount() + 1);
     int row = 0;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -180,7 +180,7 @@ void FrmInvInitDetail::SuperGridVouch_CellDataCheck(std::string& text, int& resu
       return;
     }
     if (col == kCode) {
-      db::RecordsetPtr rs = G().gServerData->OpenX(
+      db::RecordsetPtr rs = CurrentServerData().OpenX(
           " select InvCode,InvName,InvStd,ComUnitName,InvRCost from v_bas_Inventory where InvCode=" +
           SqlQuote(text));
       if (rs->Eof()) {

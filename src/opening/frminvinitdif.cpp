@@ -211,8 +211,8 @@ std::string FrmInvInitDif::ClassCode() const {
 
 void FrmInvInitDif::InitInvClass() {
   try {
-    db::RecordsetPtr rs =
-        G().gServerData->OpenX(" select cInvCCode,cInvCName from InventoryClass where bInvCEnd='1' order by cInvCCode ");
+    db::RecordsetPtr rs = CurrentServerData().OpenX(
+        " select cInvCCode,cInvCName from InventoryClass where bInvCEnd='1' order by cInvCCode ");
     ComboInvClass.Clear();
     ComboInvClass.AddItem(GetText(kAllClasses));
     for (; !rs->Eof(); rs->MoveNext())
@@ -255,7 +255,7 @@ void FrmInvInitDif::ListVersionData(const std::string& classCode) {
     grid.SetRows(1);
     std::string columns = "P.AutoId,P.cInvCode,I.InvName,I.InvStd,I.ComUnitName";
     for (int c = kQuan; c <= kVarQuanDif; ++c) columns += std::string(",P.") + kInvInitDifColumns[c].field;
-    db::RecordsetPtr rs = G().gServerData->OpenX(
+    db::RecordsetPtr rs = CurrentServerData().OpenX(
         " select " + columns +
         " from pl_CO_InvPriceDif P inner join v_bas_Inventory I on P.cInvCode=I.InvCode"
         " inner join InventoryClass C on C.cInvCCode=I.InvCCode where P.iPeriod='0' and " +
@@ -371,7 +371,7 @@ void FrmInvInitDif::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     std::string sql = " select cInvCode=InvCode,cInvName=InvName,cInvStd=InvStd,ComUnitName from v_bas_Inventory where InvCode=" +
                       SqlQuote(text);
     if (!classCode.empty()) sql += " and InvCCode=" + SqlQuote(classCode);
-    db::RecordsetPtr rs = G().gServerData->OpenX(sql + " ");
+    db::RecordsetPtr rs = CurrentServerData().OpenX(sql + " ");
     if (rs->Eof()) {
       ShowInfo(GetText("Norv.ca.tekvar.opening.itemnotfound"));
       for (int c : {kInvInitDifName, kInvInitDifStd, kInvInitDifUnit}) grid.SetTextMatrix(row, c, "");

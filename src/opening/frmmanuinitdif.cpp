@@ -96,9 +96,9 @@ void FrmManuInitDif::InitGrid() {
   }
   db::RecordsetPtr rs;
   com::Try([&] {
-    rs = G().gServerData->OpenX("select A.cAmoID as InvCode,A.cAmoName as InvName from CA_CostCD A "
-                                "where A.cDeptID=" + SqlQuote(dept_) + " and rtrim(A.cAmoID)<>'' "
-                                "and A.iAttribute=" + SqlQuote(kind_) + " order by A.cAmoID");
+    rs = CurrentServerData().OpenX("select A.cAmoID as InvCode,A.cAmoName as InvName from CA_CostCD A "
+                                   "where A.cDeptID=" + SqlQuote(dept_) + " and rtrim(A.cAmoID)<>'' "
+                                   "and A.iAttribute=" + SqlQuote(kind_) + " order by A.cAmoID");
   });
   if (rs) {
     com::Try([&] { grid.SetRows(rs->RecordCount() + 1); });
@@ -119,7 +119,7 @@ void FrmManuInitDif::ListVersionData(const std::string& id) {
   auto& grid = SuperGridVouch;
   if (text::Trim(id).empty()) return;
   try {
-    db::RecordsetPtr rs = G().gServerData->OpenX(
+    db::RecordsetPtr rs = CurrentServerData().OpenX(
         "select C.ID,C.Autoid,InvCode=A.cAmoID,InvName=A.cAmoName,C.fStdCostE,C.fPriceDifE,C.fQuanDifE "
         "from pl_CO_CalResultCost C inner join pl_CO_CalResult M on C.ID=M.ID "
         "inner join CA_CostCD A on M.cDeptID=A.cDeptID and rtrim(A.cAmoID)<>'' and C.cAmoID=A.cAmoID "

@@ -95,7 +95,7 @@ void FrmStCostInit::SuperGridVouch_CellDataCheck(std::string& text, int& result,
     }
     const std::string field = FieldOf(col);
     if (field == "cInvCode") {
-      db::RecordsetPtr rs = G().gServerData->OpenX(
+      db::RecordsetPtr rs = CurrentServerData().OpenX(
           " select cInvCode,cInvName,cInvStd from Inventory where cInvCode=" + SqlQuote(text));
       const int nameCol = FieldCol("cInvName"), stdCol = FieldCol("cInvStd");
       if (rs->Eof()) {
@@ -184,7 +184,8 @@ void FrmStCostInit::RefreshRowFromDetail(const std::string& id, int row, int col
   for (const auto& d : kDetailKinds)
     if (kind == d.kind) k = &d;
   if (!k) return;
-  db::RecordsetPtr rs = G().gServerData->OpenX(std::string(" ") + k->query + " where ID=" + SqlQuote(id) + k->condition);
+  db::RecordsetPtr rs =
+      CurrentServerData().OpenX(std::string(" ") + k->query + " where ID=" + SqlQuote(id) + k->condition);
   if (rs->Eof()) return;
   const std::string s = NullToDefault(rs->GetField(std::string(k->stdCost)).Value(), "0");
   const std::string q = NullToDefault(rs->GetField(std::string(k->quanDif)).Value(), "0");
@@ -193,9 +194,9 @@ void FrmStCostInit::RefreshRowFromDetail(const std::string& id, int row, int col
   grid.SetTextMatrix(row, col, s);
   if (int c = FieldCol(k->headQuan); c > 0) grid.SetTextMatrix(row, c, q);
   if (int c = FieldCol(k->headPrice); c > 0) grid.SetTextMatrix(row, c, p);
-  G().gConn->Execute(std::string(" update pl_CO_CalResult set ") + k->headStd + "=" + SqlNumber(s) + "," +
-                     k->headQuan + "=" + SqlNumber(q) + "," + k->headPrice + "=" + SqlNumber(p) +
-                     " where ID=" + SqlQuote(id));
+  CurrentConn().Execute(std::string(" update pl_CO_CalResult set ") + k->headStd + "=" + SqlNumber(s) + "," +
+                        k->headQuan + "=" + SqlNumber(q) + "," + k->headPrice + "=" + SqlNumber(p) +
+                        " where ID=" + SqlQuote(id));
   // The row's total is the sum of what the row shows, the dialog's figures included.
   RecomputeRowTotal(row);
   com::Try([&] { rs->Close(); });

@@ -77,9 +77,9 @@ bool FrmStCostInit::SetColumns(bool bShowUI) {
   auto& grid = SuperGridVouch;
   const int16_t option = G().gICYFTMethod != 0 ? 1 : 2;
   bool result = false;
-  if (!G().gCAHelper) com::Raise(91, "Object variable or With block variable not set", "gCAHelper");
-  if (G().gCAHelper->ColSet(funcId_, colSet_, option, bShowUI)) {
-    G().gCAHelper->SetSgdStyle(funcId_, grid, *colSet_);
+  auto& helper = CurrentCAHelper();
+  if (helper.ColSet(funcId_, colSet_, option, bShowUI)) {
+    helper.SetSgdStyle(funcId_, grid, *colSet_);
     result = true;
   }
   fieldMap_.clear();

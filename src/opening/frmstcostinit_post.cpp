@@ -89,21 +89,21 @@ bool FrmStCostInit::PostOpening() {
 bool FrmStCostInit::UnpostOpening() {
   auto& g = G();
   try {
-    db::Connection& conn = *g.gConn;
+    db::Connection& conn = CurrentConn();
     const com::Variant first = FirstValue(conn, "Select dbo.caf_IsFirstYear()");
     const bool firstYear = !first.IsNull() && first.ToBool();
     const com::Variant closed =
         FirstValue(*detail::SuiteConn(), "select max(iperiod) as maxPeriod from gl_mend where bflag_ca=1");
     const long current = 1 + (closed.IsNull() ? 0 : closed.ToLong());
     if (firstYear || current != 1) {
-      if (!g.gLogin->IsAdmin()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00015"), "FrmStCostInit");
+      if (!CurrentLogin().IsAdmin()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00015"), "FrmStCostInit");
       if (!IsCAStartInYear()) com::Raise(8888, GetText("Norv.ca.tekvar.jorva870.00012"), "FrmStCostInit");
       const com::Variant d = com::CDate(FirstValue(conn, "select cvalue from accinformation where csysid='ca' and cid='601'"));
-      if (com::CLng(com::Year(d)) != com::CLng(com::Variant(g.gLogin->LoginYear())) ||
+      if (com::CLng(com::Year(d)) != com::CLng(com::Variant(CurrentLogin().LoginYear())) ||
           com::CLng(com::Month(d)) != current)
         com::Raise(8888, GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00023"), "FrmStCostInit");
     }
-    const std::string month = std::to_string(com::CLng(com::Variant(g.gLogin->LoginYear()))) +
+    const std::string month = std::to_string(com::CLng(com::Variant(CurrentLogin().LoginYear()))) +
                               com::Format(com::Variant(g.gLoginPeriod), "00").ToString();
     db::RecordsetPtr rs = conn.Execute("select * from pl_CO_CoVersion Where CoMonth ='" + month + "'");
     if (rs && !rs->Eof()) ShowInfo(GetText("Norv.ca.tekvar.opening.calculated"));

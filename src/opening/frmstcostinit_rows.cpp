@@ -133,7 +133,7 @@ void FrmStCostInit::ListVersionData() {
   auto& grid = SuperGridVouch;
   try {
     grid.SetRows(1);
-    db::RecordsetPtr rs = G().gServerData->OpenX(OpeningListSql(strCommon));
+    db::RecordsetPtr rs = CurrentServerData().OpenX(OpeningListSql(strCommon));
     const bool withOption = G().gICYFTMethod == 1;
     // Field positions and grid columns, resolved once for the whole listing.
     struct Bound {
@@ -235,7 +235,7 @@ void FrmStCostInit::NumberRows() {
 
 void FrmStCostInit::ReLoadData() {
   try {
-    G().gConn->Execute(
+    CurrentConn().Execute(
         "insert into pl_CO_CalResult (iPeriod,iRealCOID,cDeptId,Modid,bomid,Vouchtype) "
         "select distinct 0,C.iRealCOID,C.cDeptId,D.Modid,D.bomid,0 from CaQ_COReal C "
         "inner join mom_order M on C.cMOCode=M.MoCode "
@@ -251,7 +251,7 @@ void FrmStCostInit::ReLoadData() {
 // The statements run as one transaction: deleting the labour, outsourcing and overhead lines
 // and writing them again must not be left half done, nor the head sums stale.
 void FrmStCostInit::GetBomStandards() {
-  db::Connection& conn = *G().gConn;
+  db::Connection& conn = CurrentConn();
   com::Try([&] { conn.Execute("drop table #pl_CO_CalResults_tmp"); });
   const std::string heads = " from pl_CO_CalResult C ";
   const std::vector<std::string> steps = {

@@ -81,7 +81,7 @@ void OpeningRights::Keep(ui::Toolbar& toolbar) const {
 }
 
 std::string OpeningPrintStyleFile() {
-  return text::NativePath(G().gLogin->BasePath() + "\\CBGL\\CBInitReportStyle.xml");
+  return text::NativePath(CurrentLogin().BasePath() + "\\CBGL\\CBInitReportStyle.xml");
 }
 
 void RunToolbarCommand(const std::function<void()>& command) {
@@ -100,7 +100,7 @@ void ExitOpeningForm(ui::Form& form, int16_t& cancel, int16_t& unloadMode) {
 
 void PrintListedGrid(iface::PrintControl& printer, ui::SuperGrid& grid, const std::string& title,
                      const std::string& styleFile, bool preview) {
-  auto& login = *G().gLogin;
+  auto& login = CurrentLogin();
   if (!PrintGrid(printer, grid, "CA", title, com::Variant(login.AccountName()), com::Variant(login.UserName()),
                  styleFile, com::Variant(1)))
     return;
@@ -121,7 +121,7 @@ void ShowFormHelp(ui::Form& form) {
 bool PostOpeningMark(const std::string& item, const std::string& source) {
   try {
     long affected = 0;
-    G().gConn->Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
+    CurrentConn().Execute(" update pl_CO_InitPost set isPosted='1' where Item=" + SqlQuote(item) + " ", &affected);
     if (affected == 0)
       com::Raise(8888, GetText("Norv.ca.tekvar.opening.nomark", item), source);
     return true;

@@ -274,7 +274,7 @@ void frmProperty::optMaterial_Click(int16_t Index) {
       lblRework.SetEnabled(true);
       cboReworkOutType.SetEnabled(true);
       FillReworkTypes();
-      auto rs = G().gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = 8717");
+      auto rs = CurrentSuiteDb().Query("select * from accinformation where csysid='ca' And cID = 8717");
       if (!rs->Eof()) {
         com::Variant stored = rs->Fields("cValue").Value();
         const std::string code = stored.IsNull() ? std::string() : stored.ToString();
@@ -411,7 +411,7 @@ void frmProperty::optMode_Click(int16_t Index) {
     if (!m_bMOInUse) {
       refusal = "Norv.ca.tekvar.frmproperty.03220";
     } else {
-      auto rs = G().gSuiteDb->Query("select count(*) as icount from caq_costcenter where cproperty=1");
+      auto rs = CurrentSuiteDb().Query("select count(*) as icount from caq_costcenter where cproperty=1");
       const long centres = rs->Fields("iCount").Value().ToLong();
       rs->Close();
       if (centres == 0) refusal = "Norv.ca.tekvar.frmproperty.03221";

@@ -214,8 +214,8 @@ void frmProperty::chkNoDetails_Click(int16_t Index) {
 bool frmProperty::RefusedUntick(ui::CheckBox& box, bool stored, const char* type, const char* nameKey) {
   if (box.Value() != 0 || !stored || !IsSpecialCostItemUsed(type, box.Caption())) return false;
   const std::string item = GetText(nameKey) + " ( 0 )";
-  LangMsgBox(G().gTextService->Lookup("Norv.ca.tekvar.frmdefdetails.04004", 1, {com::Variant(item)}), vbInformation,
-             "");
+  LangMsgBox(CurrentTextService().Lookup("Norv.ca.tekvar.frmdefdetails.04004", 1, {com::Variant(item)}),
+             vbInformation, "");
   box.SetValue(1);
   return true;
 }

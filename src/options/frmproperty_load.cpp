@@ -135,7 +135,7 @@ void frmProperty::LoadOptionLists() {
   // The rework combo offers the material dispatch types after an empty choice.
   com::Try([&] {
     FillReworkTypes();
-    auto rs = g.gSuiteDb->Query("select * from accinformation where csysid='ca' And cID = 8717");
+    auto rs = CurrentSuiteDb().Query("select * from accinformation where csysid='ca' And cID = 8717");
     if (!rs->Eof()) {
       const std::string code = PropertyLoadFieldText(*rs, "cValue");
       if (code.empty()) {
@@ -157,7 +157,7 @@ void frmProperty::LoadOptionLists() {
 
   // Wage categories (flag 0) and wage classes (flag 1); the category "000" is never offered.
   com::Try([&] {
-    auto rs = g.gSuiteDb->Query(
+    auto rs = CurrentSuiteDb().Query(
         "select cGZGradeNum,cGZGradeName,0 as bDCFF from wa_account where cGZDLcode is null and cGZGradeNum<>'000'\r\n"
         " union\r\n"
         "   select distinct b.cGZDLCode,b.cGZDLName,1  from wa_account a join Wa_GZDL b on a.cGZDLCode=b.cGZDLCode\r\n"
@@ -197,7 +197,7 @@ void frmProperty::LoadOptionLists() {
   m_bPRInUse = false;
   if (g.gWAInUse) {
     com::Try([&] {
-      auto rs = g.gSuiteDb->Query(
+      auto rs = CurrentSuiteDb().Query(
           "select csysid,cname,cvalue from AccInformation where csysid = N'PR' And cname = N'dPRFirstDate'");
       if (!rs->Eof()) m_bPRInUse = com::IsDate(rs->Fields("cvalue").Value());
       rs->Close();

@@ -207,7 +207,7 @@ void frmProperty::RefreshModeControls() {
 }
 
 bool frmProperty::IsCompRollLevelNonNegative() {
-  auto rs = G().gSuiteDb->Query(
+  auto rs = CurrentSuiteDb().Query(
       "select isnull(cvalue,0) as cvalue from accinformation where csysid='ca' and cname='iCompRollLevel'");
   // A missing row reads as level 0, as a null value does.
   double level = 0;

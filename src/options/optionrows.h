@@ -16,7 +16,7 @@ namespace ca {
 // The options table as one recordset, found by criteria as the loader reads it.
 class OptionRows {
  public:
-  OptionRows() : rs_(G().gSuiteDb->Query("AccInformation")) {}
+  OptionRows() : rs_(CurrentSuiteDb().Query("AccInformation")) {}
   ~OptionRows() { com::Try([&] { rs_->Close(); }); }
   // A failed search counts as a missing row.
   bool ByName(const std::string& name) { return Find("csysid='CA' and cname=" + SqlQuote(name)); }

@@ -65,23 +65,22 @@ void ReferAccountList(long kind, const std::string&, const com::Variant&, std::s
   list->DRSetAttrib(params);
   list->DRReference();
   list->DRGetAttrib(params);
-  if (!G().gGLService) com::Raise(91, "", "ReferAccountList");
-  G().gGLService->SetViewAbout(com::Variant(std::static_pointer_cast<com::Object>(params)));
+  CurrentLedger("ReferAccountList").SetViewAbout(com::Variant(std::static_pointer_cast<com::Object>(params)));
   if (params->Isreturn)
     text = params->Viewreturn1.IsNull() || params->Viewreturn1.IsEmpty() ? "" : params->Viewreturn1.ToString();
 }
 
 bool CheckKm(const std::string& code) {
   try {
-    if (!G().gGLService) com::Raise(91, "", "");
+    auto& ledger = CurrentLedger();
     std::string typed = code;
-    if (G().gGLService->NormalizeAccount(typed).empty()) {
+    if (ledger.NormalizeAccount(typed).empty()) {
       LangMsgBox(GetText("Norv.ca.tekvar.portal.badaccount", code), vbExclamation, "");
       return false;
     }
     std::string load = code;
     iface::GlAccountPtr account;
-    G().gGLService->LoadAccount(load, account);
+    ledger.LoadAccount(load, account);
     if (account && account->IsLeaf()) return true;
     LangMsgBox(GetText("Norv.ca.tekvar.portal.notleaf"), vbExclamation, "");
     return false;

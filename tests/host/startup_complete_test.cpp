@@ -3,15 +3,23 @@
 // and the recomputed period values.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "support/demo.h"
 #include "formservice/caconfig.h"
 #include "host/clsinterface.h"
 #include "host/menu.h"
 #include "host/startup.h"
+#include "platform/com/error.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/suite.h"
 #include "platform/ui/form.h"
+#include "stdcost/calculation/clsstcost.h"
+#include "stdcost/versions/clsunitstcost.h"
 
 namespace {
 
@@ -63,6 +71,65 @@ TEST_F(CompleteStartUp, DemoCompanyStartsCompletelyAndSetInitParamsStillAnswersF
   // The host asks the library whether start-up completed.
   EXPECT_TRUE(ca::StartUpComplete());
   EXPECT_EQ(morvane_startup_complete(), 1);
+}
+
+// Every shared service through its own accessor: the object start-up set in its member, and error 91
+// with the runtime's text and the caller's name once that member is empty, whatever the others hold.
+// An accessor answering a neighbour's member would read or write the wrong database.
+TEST_F(CompleteStartUp, EachServiceIsReachedThroughItsOwnAccessor) {
+  auto s = Installed();
+  ca::SetServerDataFactory([] { return std::make_shared<db::ServerDataHelper>(); });
+  EXPECT_FALSE(Start(s));
+  ASSERT_TRUE(ca::StartUpComplete());
+  ca::StCost();  // the calculation's and the versions' instances are made on first use
+  ca::UnitStCost();
+  struct Case {
+    const char* member;
+    std::function<const void*()> held;
+    std::function<const void*()> reached;
+    std::function<void(std::string_view)> reachedFor;
+    std::function<void()> drop;
+  };
+#define SERVICE(member, accessor)                                                      \
+  Case {                                                                               \
+    #member, [] { return static_cast<const void*>(ca::G().member.get()); },            \
+        [] { return static_cast<const void*>(&ca::accessor()); },                      \
+        [](std::string_view source) { ca::accessor(source); }, [] { ca::G().member.reset(); } \
+  }
+  const Case cases[] = {
+      SERVICE(gLogin, CurrentLogin),           SERVICE(gConn, CurrentConn),
+      SERVICE(gHoldConn, CurrentHoldConn),     SERVICE(gSuiteDb, CurrentSuiteDb),
+      SERVICE(gTempDb, CurrentTempDb),         SERVICE(gGLService, CurrentLedger),
+      SERVICE(gTextService, CurrentTextService), SERVICE(gScratchDb, CurrentScratchDb),
+      SERVICE(gServerData, CurrentServerData), SERVICE(gRunningFuncs, CurrentRunningFuncs),
+      SERVICE(gCAHelper, CurrentCAHelper),     SERVICE(gStCost, CurrentStCost),
+      SERVICE(gUnitStCost, CurrentUnitStCost),
+  };
+#undef SERVICE
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    ASSERT_TRUE(c.held());
+    EXPECT_EQ(c.reached(), c.held());
+  }
+  // One member empty at a time, every other one as start-up left it.
+  const ca::Globals started = ca::G();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    ca::G() = started;
+    c.drop();
+    const std::string text = com::StandardErrorText(91);  // as a hand guard with the runtime's text said it
+    for (const std::string& source : {std::string(c.member), std::string("frmKMSet")}) {
+      try {
+        if (source == c.member) c.reached();
+        else c.reachedFor(source);
+        ADD_FAILURE() << "no error";
+      } catch (const com::Error& e) {
+        EXPECT_EQ(e.Number(), 91);
+        EXPECT_EQ(e.Description(), text);
+        EXPECT_EQ(e.Source(), source);
+      }
+    }
+  }
 }
 
 // A start-up that stopped, early or at its last steps: the library tells the host, and every menu

@@ -711,7 +711,7 @@ void clsStCost::RunSteps() {
 
 clsStCost& StCost() {
   if (!G().gStCost) G().gStCost = std::make_shared<clsStCost>();
-  return *G().gStCost;
+  return CurrentStCost();
 }
 
 }  // namespace ca

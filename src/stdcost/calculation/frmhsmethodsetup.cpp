@@ -83,7 +83,7 @@ bool frmHSMethodSetup::RefuseStandard(const std::string& name) {
 }
 
 bool frmHSMethodSetup::SaveChoice(bool standard) {
-  db::SuiteDatabase& suite = *G().gSuiteDb;
+  db::SuiteDatabase& suite = CurrentSuiteDb();
   auto conn = detail::SuiteConn();
   conn->BeginTrans();
   try {

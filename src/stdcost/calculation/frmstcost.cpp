@@ -82,7 +82,7 @@ frmStCost::frmStCost() : Form("frmStCost") {
 
 frmStCost::~frmStCost() {
   // The pipeline must not write into a bar that is gone.
-  if (G().gStCost) G().gStCost->SetProgressBar(nullptr);
+  if (G().gStCost) CurrentStCost().SetProgressBar(nullptr);
 }
 
 void frmStCost::CancelCmd_Click() { ClosePortalForm(*this, false); }
@@ -332,7 +332,7 @@ void frmStCost::SetStepView() {
 }
 
 void frmStCost::Form_Unload(int&) {
-  if (G().gStCost) G().gStCost->SetProgressBar(nullptr);
+  if (G().gStCost) CurrentStCost().SetProgressBar(nullptr);
   ReleaseFunction("CA0411");
 }
 

@@ -108,7 +108,7 @@ void PendingLineLocks::Take(int period) {
   lock_.guser = CurrentLogin().UserId();
   // The computer as the ledger names it where the ledger is up (the voucher forms need it), else
   // the machine's own name.
-  lock_.gcomputer = G().gGLService ? G().gGLService->ComputerName() : com::HostName();
+  lock_.gcomputer = G().gGLService ? CurrentLedger().ComputerName() : com::HostName();
   lock_.gsource = "sheet";
   lock_.gfunction = "CA0411";
   lock_.gid.clear();

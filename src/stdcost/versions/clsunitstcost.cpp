@@ -235,9 +235,7 @@ void clsUnitStCost::CheckOMCost() { RunProcedure("Sp_CO_CheckOMCost", {}); }
 bool clsUnitStCost::GetIACheckedThisMonth(int16_t& month) {
   bool found = true;
   com::ErrInfo e = com::Try([&] {
-    auto& suite = G().gSuiteDb;
-    if (!suite) com::Raise(91, "", "gSuiteDb");
-    auto rs = suite->Query(
+    auto rs = CurrentSuiteDb().Query(
         "select iMonth from IA_Subsidiary ia with(nolock)  inner join inventory i on i.cinvcode=ia.cinvcode "
         "where ia.iMonth = " +
         std::to_string(month) +
@@ -355,7 +353,7 @@ bool clsUnitStCost::CopyBasePrices() {
 
 clsUnitStCost& UnitStCost() {
   if (!G().gUnitStCost) G().gUnitStCost = std::make_shared<clsUnitStCost>();
-  return *G().gUnitStCost;
+  return CurrentUnitStCost();
 }
 
 bool IsPeriodClosedForCosting(const std::string& period) {

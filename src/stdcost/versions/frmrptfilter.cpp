@@ -1,5 +1,6 @@
 #include "stdcost/versions/frmrptfilter.h"
 
+#include "common/dbaccess.h"
 #include "common/formhelpers.h"
 #include "common/recordset.h"
 #include "common/texts.h"
@@ -134,10 +135,9 @@ void FrmRptFilter::CmdDdbh_Click() {
 }
 
 bool FrmRptFilter::LookupParentCode(std::string& code) {
-  if (!G().gConn) com::Raise(91, "Object variable or With block variable not set", Name());
   db::Recordset rs;
-  rs.Open(kParentSql + " where I.bBomMain='1' and I.cInvCode=" + SqlQuote(code), G().gConn, db::adOpenStatic,
-          db::adLockReadOnly);
+  rs.Open(kParentSql + " where I.bBomMain='1' and I.cInvCode=" + SqlQuote(code), detail::ModuleConn(Name()),
+          db::adOpenStatic, db::adLockReadOnly);
   bool found = !rs.Eof();
   if (found) ShowChosen([&](const std::string& name) { return rs.Value(name); });
   rs.Close();

@@ -77,17 +77,15 @@ int VoucherKindTab(const std::string& cType) {
 }
 
 std::string ShownName(const char* names, const std::string& stored) {
-  auto& texts = G().gTextService;
-  if (!texts || stored.empty()) return stored;
-  const std::string shown = texts->Lookup("", 3, {com::Variant(names), com::Variant(stored)});
+  if (!G().gTextService || stored.empty()) return stored;
+  const std::string shown = CurrentTextService().Lookup("", 3, {com::Variant(names), com::Variant(stored)});
   // The lookup trims what it finds no name for: a value without a name keeps its own blanks.
   return shown == text::Trim(stored) ? stored : shown;
 }
 
 std::string StoredName(const char* names, const std::string& shown) {
-  auto& texts = G().gTextService;
-  if (!texts || shown.empty()) return shown;
-  const std::string stored = texts->Lookup("", 4, {com::Variant(names), com::Variant(shown)});
+  if (!G().gTextService || shown.empty()) return shown;
+  const std::string stored = CurrentTextService().Lookup("", 4, {com::Variant(names), com::Variant(shown)});
   return stored == text::Trim(shown) ? shown : stored;
 }
 

@@ -27,10 +27,9 @@ const VoucherWindowSettings& QueryWindowSettings() {
 void SetRepTitle(const std::string& title) { SetRepTitle(std::vector<std::string>{title}); }
 
 void SetRepTitle(const std::vector<std::string>& fields) {
-  auto& scratch = G().gScratchDb;
-  if (!scratch) com::Raise(91, "", "SetRepTitle");
-  scratch->Execute("DELETE   from reptitle");
-  auto rs = scratch->OpenRecordset("RepTitle");
+  auto& scratch = CurrentScratchDb("SetRepTitle");
+  scratch.Execute("DELETE   from reptitle");
+  auto rs = scratch.OpenRecordset("RepTitle");
   rs->AddNew();
   for (size_t i = 0; i < fields.size(); ++i)
     if (i == 0 || !fields[i].empty()) rs->GetField("FIELD" + std::to_string(i)).SetValue(com::Variant(fields[i]));
@@ -55,7 +54,7 @@ void PrintGridWithTemplates(iface::ReportPrinter& printer, ui::Control& grid, lo
       if (c >= 0 && c < cols) kinds[static_cast<size_t>(c)] = com::Variant("d");
   }
   bool previewPrint = false, exportFlag = exporting;
-  const std::string folder = G().gLogin ? G().gLogin->BasePath() : std::string();
+  const std::string folder = G().gLogin ? CurrentLogin().BasePath() : std::string();
   PrintGridReport(printer, grid, ownerHwnd, folder + "\\rep\\catitle.rep", folder + "\\rep\\catail.rep",
                   output == GridOutput::Preview, previewPrint, exportFlag, exporting ? &kinds : nullptr);
 }

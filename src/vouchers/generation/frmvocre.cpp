@@ -97,8 +97,7 @@ const Image kImages[] = {
 std::string VocreTitle() { return GetText(kVocreErrorTitleKey); }
 
 std::string ComputerName() {
-  if (!G().gGLService) com::Raise(91, "", "frmvocre");
-  return G().gGLService->ComputerName();
+  return CurrentLedger("frmvocre").ComputerName();
 }
 
 }  // namespace
@@ -392,13 +391,12 @@ void frmvocre::gg_Save(iface::RowCursorPtr& rstCurrentVouch, bool& IsSuccess) {
     // The debug table keeps the cause as it always did; the user is told at once that the voucher
     // was not saved and that its lines wait to be generated again.
     com::Try([&] {
-      auto& conn = G().gConn;
-      if (!conn) return;
-      conn->Execute(
+      auto& conn = CurrentConn();
+      conn.Execute(
           "if exists (select * from sysobjects where id = object_id(N'[_DEBUG]') and OBJECTPROPERTY(id, "
           "N'IsUserTable') = 1) \r\n    drop table [_DEBUG] ");
-      conn->Execute("SELECT '" + SqlEscape(com::CStr(com::Now())) + "|ERR|" + SqlEscape(e.Description()) +
-                    "' AS [DEBUG_LINE] INTO [_DEBUG] ");
+      conn.Execute("SELECT '" + SqlEscape(com::CStr(com::Now())) + "|ERR|" + SqlEscape(e.Description()) +
+                   "' AS [DEBUG_LINE] INTO [_DEBUG] ");
     });
     LangMsgBox(GetText("Norv.ca.tekvar.frmvocre.SaveFailed", com::Variant(number), com::Variant(e.Description())),
                vbExclamation, VocreTitle());

@@ -139,9 +139,8 @@ bool frmvocre::HasSelectedLine() const {
 }
 
 void frmvocre::AssignVoucherGroups() {
-  if (!G().gHoldConn) com::Raise(91, "", "frmvocre");
   // The run's own number, so that the groups shown are the vouchers' numbers.
-  const int32_t start = NextRunNumber(*G().gHoldConn);
+  const int32_t start = NextRunNumber(CurrentHoldConn("frmvocre"));
   std::map<std::string, int32_t> groups;
   for (int r = 1; r < SGD1.Rows(); ++r) {
     if (SGD1.TextMatrix(r, vocre::kMark) != "Y") continue;

@@ -43,7 +43,8 @@ std::string frmvocre::CheckLinesQuery(const std::string& ids) {
 bool frmvocre::IsOwnClaim(const std::string& cuser) const {
   if (!G().gLogin) return false;
   const std::string claim = SelectionUpper(cuser);
-  return claim == SelectionUpper(G().gLogin->UserId()) || claim == SelectionUpper(G().gLogin->UserName());
+  auto& login = CurrentLogin();
+  return claim == SelectionUpper(login.UserId()) || claim == SelectionUpper(login.UserName());
 }
 
 void frmvocre::SGD1_RowChange() {

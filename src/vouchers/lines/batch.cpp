@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/dbaccess.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "core/globals.h"
@@ -46,9 +47,8 @@ int frmvofin::PeriodShown() const { return Combo3.ListIndex() + 1; }
 // alone; the statement is no text for the user. `changed`: the lines it changed.
 bool frmvofin::RunBatchStatement(const std::string& sql, long* changed) {
   try {
-    if (!G().gSuiteDb) com::Raise(91, "", "frmvofin");
     long affected = 0;
-    G().gSuiteDb->AdoConnection()->Execute(sql, &affected, db::adExecuteNoRecords);
+    detail::SuiteConn("frmvofin")->Execute(sql, &affected, db::adExecuteNoRecords);
     if (changed) *changed = affected;
     return true;
   } catch (const com::Error& e) {

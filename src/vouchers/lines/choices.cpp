@@ -38,7 +38,7 @@ int16_t FilterKind(const std::string& list) {
 
 bool frmvofin::GridsLockedFor(int period) {
   const auto& g = G();
-  const bool beforeCosting = g.gLogin && g.gLogin->LoginMonth() < g.gCurPeriod;
+  const bool beforeCosting = g.gLogin && CurrentLogin().LoginMonth() < g.gCurPeriod;
   return period != g.gLoginPeriod || beforeCosting;
 }
 
@@ -50,7 +50,7 @@ void frmvofin::LockGridsFor(int period) {
 void frmvofin::TellPeriodReadOnly() {
   const auto& g = G();
   const int shown = PeriodShown();
-  const bool loginClosed = g.gLogin && g.gLogin->LoginMonth() < g.gCurPeriod;
+  const bool loginClosed = g.gLogin && CurrentLogin().LoginMonth() < g.gCurPeriod;
   std::string text = GetText(shown < g.gCurPeriod ? "Norv.ca.tekvar.frmvofin.ReadOnlyClosed"
                                                   : "Norv.ca.tekvar.frmvofin.ReadOnlyNotLogin",
                              shown);
@@ -153,8 +153,7 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
       }))
     return;
   if (!step([&] {
-        if (!G().gSuiteDb) com::Raise(91, "", Name());
-        rs = G().gSuiteDb->Query(sql);
+        rs = CurrentSuiteDb(Name()).Query(sql);
       }))
     return;
   for (;;) {
@@ -165,10 +164,9 @@ void frmvofin::VoucherTypeChoice(ui::SuiteComboBox& list) {
           const com::Variant del = (*rs)("bdel");
           if (!com::CStr(NormalizeValue((*rs)("cuser"))).empty() || del.IsNull() || com::CBool(del)) return;
           if (byDepartment) {
-            if (!G().gHoldConn) com::Raise(91, "", Name());
-            G().gHoldConn->Execute("UPDATE pl_CO_CA_SPDf SET czwvouchertype = '" + SqlEscape(code) + "' WHERE id = " +
-                                       com::CStr((*rs)("ID")) + " ",
-                                   nullptr, -1);
+            CurrentHoldConn(Name()).Execute("UPDATE pl_CO_CA_SPDf SET czwvouchertype = '" + SqlEscape(code) +
+                                                "' WHERE id = " + com::CStr((*rs)("ID")) + " ",
+                                            nullptr, -1);
           } else {
             rs->Edit();
             rs->Fields("cZwVoucherType").SetValue(com::Variant(code));

@@ -151,11 +151,11 @@ void frmvofin::Form_Load() {
   // The voucher types of the ledger: without any, the form does not open.
   m_SyncVoucherType = false;
   if (!step([&] {
-        if (!g.gGLService) com::Raise(91, "", "GlService");
+        auto& ledger = CurrentLedger("GlService");
         for (ui::SuiteComboBox* list :
              {&Combo2, &Combo14, &Combo6, &Combo9, &KITOComboBox3, &KITOComboBox6, &JZCHCombo2, &ComboOmCost2}) {
           list->Clear();
-          g.gGLService->FillVoucherTypes([list](const std::string& item) { list->AddItem(item); }, false);
+          ledger.FillVoucherTypes([list](const std::string& item) { list->AddItem(item); }, false);
         }
       }))
     return;
@@ -207,12 +207,12 @@ void frmvofin::Form_Load() {
   if (!step([&] {
         Combo11.Clear();
         Combo12.Clear();
-        if (!g.gSuiteDb) com::Raise(91, "", Name());
-        auto option = g.gSuiteDb->Query("select cValue from accinformation where csysid='ca' and cid='08'");
+        auto& suite = CurrentSuiteDb(Name());
+        auto option = suite.Query("select cValue from accinformation where csysid='ca' and cid='08'");
         const bool noItems = !option->Eof() && com::CStr(NormalizeValue((*option)("cValue"))) == "1";
         option->Close();
         if (noItems) return;
-        auto rs = g.gSuiteDb->Query(
+        auto rs = suite.Query(
             "select distinct (CASE ISNULL(camoid, '0') WHEN ''THEN '0' ELSE camoid END) AS camoid,camoname  from "
             "ca_costcd");
         for (; !rs->Eof(); rs->MoveNext()) {

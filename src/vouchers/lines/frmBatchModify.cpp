@@ -124,8 +124,8 @@ frmBatchModifyType::frmBatchModifyType() : Form("frmBatchModifyType") {
 }
 
 void frmBatchModifyType::Form_Load() {
-  if (!G().gGLService) com::Raise(91, "", "frmBatchModifyType");
-  G().gGLService->FillVoucherTypes([this](const std::string& item) { ComboType.AddItem(item); }, false);
+  CurrentLedger("frmBatchModifyType")
+      .FillVoucherTypes([this](const std::string& item) { ComboType.AddItem(item); }, false);
 }
 
 // The code of the chosen type is the entry's text before its first blank, as the tabs' voucher-type

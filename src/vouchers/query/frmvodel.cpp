@@ -91,9 +91,8 @@ namespace vodel {
 std::string Title() { return GetText(kTitleKey); }
 
 db::Connection& HoldConn() {
-  auto& conn = G().gHoldConn ? G().gHoldConn : G().gConn;
-  if (!conn) com::Raise(91, "", "gHoldConn");
-  return *conn;
+  // The module connection serves until one is held.
+  return G().gHoldConn ? CurrentHoldConn() : CurrentConn("gHoldConn");
 }
 
 bool HasRow(const std::string& sql) {
