@@ -179,9 +179,8 @@ void FrmStCostInit::ListVersionData() {
         }
         // A text shown as it stands goes from the result into its cell in one copy.
         if (type == com::VarType::String && b.layout->cell == Cell::AsRead) {
-          std::string text(read);
-          if (com::Scaled units = 0; counted && AmountCellUnits(text, units)) total += units;
-          if (b.col > 0) grid.SetTextMatrix(row, b.col, std::move(text));
+          if (com::Scaled units = 0; counted && AmountCellUnits(std::string(read), units)) total += units;
+          if (b.col > 0) grid.SetTextMatrix(row, b.col, read);
           continue;
         }
         // A number counts and is formatted by its value: its text is made only for a cell that

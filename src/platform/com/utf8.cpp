@@ -95,7 +95,8 @@ char32_t DecodeAt(std::string_view s, size_t i) {
 
 long Count(std::string_view s) {
   long n = 0;
-  for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++n;
+  // Codes and amounts are mostly ASCII: a byte below 0x80 is a character without the decoding.
+  for (size_t i = 0; i < s.size(); ++n) i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : CharLength(s, i);
   return n;
 }
 

@@ -157,6 +157,9 @@ void Bind(sqlite3_stmt* st, const Binds& binds) {
       case com::VarType::Currency:
         sqlite3_bind_double(st, at, v.NumRaw());
         break;
+      case com::VarType::String:
+        sqlite3_bind_text(st, at, v.StrRef().data(), static_cast<int>(v.StrRef().size()), SQLITE_TRANSIENT);
+        break;
       default: {
         const std::string s = v.ToString();
         sqlite3_bind_text(st, at, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -310,7 +313,7 @@ const Binds& Store::Stored(sqlite3* db, const std::string& sql, const Binds& bin
   if (binds.empty()) return binds;
   // the columns a statement's binds go into are read again once a table has changed (dropped and
   // made again with other types)
-  const long long version = SchemaVersion(db);
+  const long long version = db == db_ ? OwnSchemaVersion() : SchemaVersion(db);
   if (version != bindVersion_) {
     bindTypes_.clear();
     bindVersion_ = version;
@@ -382,6 +385,19 @@ sqlite3_stmt* Store::Prepare(sqlite3* db, const std::string& sql, bool& kept) {
 void Store::ForgetPrepared() {
   for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
   prepared_.clear();
+  sqlite3_finalize(schemaVersion_);
+  schemaVersion_ = nullptr;
+}
+
+long long Store::OwnSchemaVersion() {
+  if (!schemaVersion_ && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &schemaVersion_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(schemaVersion_);
+    schemaVersion_ = nullptr;
+    return -1;
+  }
+  const long long version = sqlite3_step(schemaVersion_) == SQLITE_ROW ? sqlite3_column_int64(schemaVersion_, 0) : -1;
+  sqlite3_reset(schemaVersion_);
+  return version;
 }
 
 long long Store::LastInsertId() const { return last_ ? sqlite3_last_insert_rowid(last_) : 0; }

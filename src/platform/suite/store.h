@@ -103,6 +103,10 @@ class Store {
   // For each write statement run, the storage rule of the column each "?" goes into.
   std::unordered_map<std::string, std::vector<db::tsql::StoreType>> bindTypes_;
   long long bindVersion_ = -1;  // the schema's version bindTypes_ was read at
+  // The schema's version read on the store's own connection, kept prepared: a voucher's rows ask
+  // it once a row.
+  sqlite3_stmt* schemaVersion_ = nullptr;
+  long long OwnSchemaVersion();
 };
 
 // Dates as the schema keeps them ("YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss" text, or a serial) to a

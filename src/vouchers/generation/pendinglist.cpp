@@ -159,11 +159,16 @@ bool frmvocre::FillList() {
     if (!fields[s]) fields[s].emplace(read->GetField(std::string(kSlotNames[s])));
     return *fields[s];
   };
-  // A text value goes from the result into its cell in one copy.
   auto text = [&](Slot s) {
     std::string_view view;
     if (field(s).TextView(view)) return std::string(view);
     return CellText(field(s).Value());
+  };
+  // A text value goes from the result into its cell in one copy.
+  auto put = [&](int row, int col, Slot s) {
+    std::string_view view;
+    if (field(s).TextView(view)) SGD1.SetTextMatrix(row, col, view);
+    else SGD1.SetTextMatrix(row, col, CellText(field(s).Value()));
   };
   // The kinds are few: each stored kind's shown name is looked up once for the whole list.
   std::vector<std::pair<std::string, std::string>> kindNames;
@@ -189,24 +194,25 @@ bool frmvocre::FillList() {
           }
           try {
             // A Null shows as an empty cell: one incomplete line must not end the list.
-            SGD1.SetTextMatrix(row, kPeriod, text(sPeriod));
+            put(row, kPeriod, sPeriod);
             SGD1.SetTextMatrix(row, kType, kindName(text(sType)));
-            SGD1.SetTextMatrix(row, kCostCentre, text(sDepName));
+            put(row, kCostCentre, sDepName);
             SGD1.SetTextMatrix(row, kAmount, AmountCellText(field(sAmount).Value()));
             const com::Variant lineId = field(sId).Value();
             SGD1.SetTextMatrix(row, kId, CellText(lineId));
-            SGD1.SetTextMatrix(row, kSummary, text(sComments));
-            SGD1.SetTextMatrix(row, kDebit, text(sDebit));
-            SGD1.SetTextMatrix(row, kCredit, text(sCredit));
-            SGD1.SetTextMatrix(row, kVoucherType, text(sVoucherType));
-            SGD1.SetTextMatrix(row, kBusDept, text(sBusDept));
-            SGD1.SetTextMatrix(row, kOrderLine, text(sOrderLine));
-            SGD1.SetTextMatrix(row, kSalesOrder, text(sSalesOrder));
-            SGD1.SetTextMatrix(row, kSalesOrderLine, text(sSalesOrderLine));
-            SGD1.SetTextMatrix(row, kJDFlag, text(sJDFlag));
+            put(row, kSummary, sComments);
+            put(row, kDebit, sDebit);
+            put(row, kCredit, sCredit);
+            put(row, kVoucherType, sVoucherType);
+            put(row, kBusDept, sBusDept);
+            put(row, kOrderLine, sOrderLine);
+            put(row, kSalesOrder, sSalesOrder);
+            put(row, kSalesOrderLine, sSalesOrderLine);
+            put(row, kJDFlag, sJDFlag);
             const std::string rdCode = text(sRdCode);
             const bool hasRd = !rdCode.empty() && rdCode.find_first_not_of(' ') != std::string::npos;
-            SGD1.SetTextMatrix(row, kRdName, hasRd ? text(sRdName) : "");
+            if (hasRd) put(row, kRdName, sRdName);
+            else SGD1.SetTextMatrix(row, kRdName, "");
             const com::Variant del = field(sDel).Value();
             deleted = !del.IsNull() && com::CBool(del);
             id = lineId.IsNull() ? 0 : static_cast<long>(com::CDbl(lineId));

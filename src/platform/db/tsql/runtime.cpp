@@ -40,7 +40,7 @@ std::vector<size_t> CharStarts(const std::string& s) {
   starts.pop_back();
   return starts;
 }
-size_t CharCount(const std::string& s) { return CharStarts(s).size(); }
+size_t CharCount(std::string_view s) { return static_cast<size_t>(com::utf8::Count(s)); }
 std::string RTrimBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -1119,6 +1119,13 @@ void FnFits(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // argument, typing.h's TextCode) gives it: len of money 1 is 4 ("1.00").
 void FnLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  // A text is measured where it lies: a check of every text column of every row calls this.
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string_view t(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(argv[0])) : 0);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(t)));
+  }
   const std::string s = argc > 1 && IsNum(argv[0]) ? NumberText(argv[0], sqlite3_value_int64(argv[1]), false, 0)
                                                     : ValueText(argv[0]);
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(CharCount(RTrimBlanks(s))));

@@ -170,6 +170,7 @@ struct Ex {
   bool keptExact = false;  // `sql` is `kept` on its operands' digits where the type is exact (tsql_exact)
   // the type a cast or a variable's declaration gives it (name "" where neither does)
   WrittenType declared;
+  bool count = false;  // a function's count of characters or a position: an int or Null, whatever its operands
 };
 
 // The value classes of a query's columns, for select into: from the front up to the first star
@@ -475,9 +476,11 @@ class Translator {
       return e.kind == Ex::StrLit && (IEq(e.lit, "true") || IEq(e.lit, "false"));
     };
     auto computed = [](const Ex& e) { return e.kind == Ex::Other; };
+    // A count (len, charindex) is a whole number or Null: it compares with a number as it stands.
+    auto number = [](const Ex& e, const Ex& other) { return e.kind == Ex::NumLit && !other.count; };
     bool runtime = boolText(l) || boolText(r) ||
-                   (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || r.kind == Ex::NumLit)) ||
-                   (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || l.kind == Ex::NumLit));
+                   (computed(l) && ((r.kind == Ex::StrLit && LooksNumeric(r.lit)) || number(r, l))) ||
+                   (computed(r) && ((l.kind == Ex::StrLit && LooksNumeric(l.lit)) || number(l, r)));
     if (runtime) return Ex{"(tsql_cmp(" + l.sql + ", " + r.sql + ") " + op + " 0)"};
     // A column against a number: a text column's values convert to numbers (or fail), as SQL
     // Server converts the text side; other columns compare as they are (and keep their indexes).
@@ -1246,6 +1249,7 @@ class Translator {
       Ex e = simple(f == "len" ? "tsql_len" : "tsql_datalength", 1, 1, "int");
       const std::string call = e.sql.substr(0, e.sql.size() - 1) + ", " + std::string(1, kMarkScale) + ")";
       e.sql = Typed(f == "len" ? 'X' : 'L', a[0].term, call, e.sql);
+      e.count = true;
       return e;
     }
     if (f == "left") return textual("tsql_left", 2, 2);
@@ -1256,8 +1260,11 @@ class Translator {
     if (f == "upper") return textual("upper", 1, 1);
     if (f == "lower") return textual("lower", 1, 1);
     if (f == "replace") return textual("tsql_replace", 3, 3);
-    if (f == "charindex") return simple("tsql_charindex", 2, 3, "int");
-    if (f == "patindex") return simple("tsql_patindex", 2, 2, "int");
+    if (f == "charindex" || f == "patindex") {
+      Ex e = f == "charindex" ? simple("tsql_charindex", 2, 3, "int") : simple("tsql_patindex", 2, 2, "int");
+      e.count = true;
+      return e;
+    }
     if (f == "str" || f == "space") {
       Ex e = simple(f == "str" ? "tsql_str" : "tsql_space", 1, f == "str" ? 3 : 1, "nvarchar(4000)");
       e.term = KnownTerm(SqlTypeOfDeclared("varchar"));
