@@ -96,9 +96,9 @@ std::string NamedByMenuCodes(const std::string& reason) {
   // The reason names codes as words of letters and digits; each lock code among them is replaced.
   std::string named;
   db::tsql::Scanner scan(reason, db::tsql::ScanMode{false, false, true});
-  for (db::tsql::Piece p = scan.Next(); p.kind != db::tsql::Piece::End; p = scan.Next()) {
+  for (db::tsql::Lexeme p = scan.Next(); p.kind != db::tsql::Lexeme::End; p = scan.Next()) {
     const std::string word(scan.Text(p));
-    const bool code = p.kind == db::tsql::Piece::Word && word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0;
+    const bool code = p.kind == db::tsql::Lexeme::Word && word.size() > 2 && TaskCode(word) == word && word.compare(0, 2, "CA") == 0;
     named += code ? FunctionNameOfLock(word) : word;
   }
   return named;

@@ -64,8 +64,8 @@ std::string MarkParameters(const std::string& text, size_t* count) {
   out.reserve(text.size() + 16);
   *count = 0;
   tsql::Scanner scan(text, tsql::ScanMode{true, false, false});
-  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; p = scan.Next()) {
-    if (p.kind == tsql::Piece::Parameter) out += Marker(++*count);
+  for (tsql::Lexeme p = scan.Next(); p.kind != tsql::Lexeme::End; p = scan.Next()) {
+    if (p.kind == tsql::Lexeme::Parameter) out += Marker(++*count);
     else out += scan.Text(p);
   }
   return out;

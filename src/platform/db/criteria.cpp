@@ -107,7 +107,7 @@ Criteria::Criteria(const std::string& criteria, const std::vector<ColumnInfo>& c
     }
     if (c == '\'' || c == '"') {
       // a quoted text (either quote), read as SQL reads one
-      const tsql::Piece quoted = tsql::Scanner(std::string_view(s).substr(i)).Next();
+      const tsql::Lexeme quoted = tsql::Scanner(std::string_view(s).substr(i)).Next();
       tokens.push_back({Tok::String, tsql::Unquoted(std::string_view(s).substr(i, quoted.length), false)});
       i += quoted.length;
       continue;

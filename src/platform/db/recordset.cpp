@@ -52,8 +52,8 @@ constexpr tsql::ScanMode kSqliteText{true, true, false};
 size_t SkipQuotedOrComment(std::string_view sql, size_t i) {
   const char c = sql[i];
   if (c != '\'' && c != '"' && c != '`' && c != '[' && c != '-' && c != '/' && c != 'N' && c != 'n') return i;
-  const tsql::Piece p = tsql::Scanner(sql.substr(i), kSqliteText).Next();
-  const bool skipped = p.kind == tsql::Piece::String || p.kind == tsql::Piece::QuotedName || p.kind == tsql::Piece::Comment;
+  const tsql::Lexeme p = tsql::Scanner(sql.substr(i), kSqliteText).Next();
+  const bool skipped = p.kind == tsql::Lexeme::String || p.kind == tsql::Lexeme::QuotedName || p.kind == tsql::Lexeme::Comment;
   return skipped ? i + p.length : i;
 }
 
@@ -134,14 +134,14 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::
   int depth = 0;
   bool inWhere = false;
   tsql::Scanner scan(sql, kSqliteText);
-  tsql::Piece before;  // the piece before the current one
-  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; before = p, p = scan.Next()) {
+  tsql::Lexeme before;  // the lexeme before the current one
+  for (tsql::Lexeme p = scan.Next(); p.kind != tsql::Lexeme::End; before = p, p = scan.Next()) {
     const std::string_view text = scan.Text(p);
-    const bool adjacent = before.kind != tsql::Piece::End && before.offset + before.length == p.offset;
+    const bool adjacent = before.kind != tsql::Lexeme::End && before.offset + before.length == p.offset;
     switch (p.kind) {
-      case tsql::Piece::String: {
+      case tsql::Lexeme::String: {
         if (!p.closed) return std::nullopt;  // unterminated: let SQLite say so
-        if (p.national || (adjacent && before.kind == tsql::Piece::Word)) return std::nullopt;  // x'..': a blob
+        if (p.national || (adjacent && before.kind == tsql::Lexeme::Word)) return std::nullopt;  // x'..': a blob
         if (inWhere) {
           shape.sql.append(sql, copied, p.offset - copied);
           shape.sql += '?';
@@ -151,23 +151,23 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::
         }
         break;
       }
-      case tsql::Piece::QuotedName:
-      case tsql::Piece::Comment:
+      case tsql::Lexeme::QuotedName:
+      case tsql::Lexeme::Comment:
         if (!p.closed) return std::nullopt;
         break;
-      case tsql::Piece::Parameter:
-      case tsql::Piece::Variable:
+      case tsql::Lexeme::Parameter:
+      case tsql::Lexeme::Variable:
         return std::nullopt;  // parameters of its own
-      case tsql::Piece::Symbol:
+      case tsql::Lexeme::Symbol:
         if (text == ":" || text == ";") return std::nullopt;  // a named parameter, or more than one statement
         if (text == "(") ++depth;
         if (text == ")" && --depth < 0) return std::nullopt;
         break;
-      case tsql::Piece::Number: {
+      case tsql::Lexeme::Number: {
         if (text[0] == '$') return std::nullopt;
         // a number run into a name ("0x1F", "5e") is no literal of its own
-        const tsql::Piece after = tsql::Scanner(std::string_view(sql).substr(p.offset + p.length), kSqliteText).Next();
-        const bool runOn = after.kind == tsql::Piece::Word && after.offset == 0;
+        const tsql::Lexeme after = tsql::Scanner(std::string_view(sql).substr(p.offset + p.length), kSqliteText).Next();
+        const bool runOn = after.kind == tsql::Lexeme::Word && after.offset == 0;
         const bool whole = !runOn && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string_view::npos;
         if (inWhere && whole) {
           long long value = 0;
@@ -180,14 +180,14 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::
         }
         break;
       }
-      case tsql::Piece::Word: {
+      case tsql::Lexeme::Word: {
         if (text[0] == '#') return std::nullopt;
         if (!inWhere) {
           if (depth == 0 && IsWord(text, "where")) inWhere = true;
         } else if (depth == 0 && (IsWord(text, "order") || IsWord(text, "group") || IsWord(text, "having") ||
                                   IsWord(text, "limit") || IsWord(text, "window") || IsWord(text, "union") ||
                                   IsWord(text, "intersect") || IsWord(text, "except") || IsWord(text, "returning"))) {
-          p.kind = tsql::Piece::End;  // the clause ends here
+          p.kind = tsql::Lexeme::End;  // the clause ends here
         } else if (IsWord(text, "select") || IsWord(text, "values") || IsWord(text, "like") || IsWord(text, "glob") ||
                    IsWord(text, "regexp") || IsWord(text, "match") || IsWord(text, "escape") ||
                    IsWord(text, "likelihood") || IsWord(text, "likely") || IsWord(text, "unlikely")) {
@@ -198,7 +198,7 @@ std::optional<Shape> ParameterizeWhere(const std::string& sql, std::vector<std::
       default:
         break;
     }
-    if (p.kind == tsql::Piece::End) break;
+    if (p.kind == tsql::Lexeme::End) break;
   }
   // A clause of very many literals is not a shape worth keeping.
   if (shape.binds.empty() || shape.binds.size() > 64 || depth < 0) return std::nullopt;

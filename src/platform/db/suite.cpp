@@ -194,11 +194,11 @@ namespace {
 using tsql::IsWord;
 
 // The pieces of a statement but its blanks and comments.
-std::vector<tsql::Piece> Pieces(std::string_view sql) {
-  std::vector<tsql::Piece> out;
+std::vector<tsql::Lexeme> Pieces(std::string_view sql) {
+  std::vector<tsql::Lexeme> out;
   tsql::Scanner scan(sql);
-  for (tsql::Piece p = scan.Next(); p.kind != tsql::Piece::End; p = scan.Next())
-    if (p.kind != tsql::Piece::Space && p.kind != tsql::Piece::Comment) out.push_back(p);
+  for (tsql::Lexeme p = scan.Next(); p.kind != tsql::Lexeme::End; p = scan.Next())
+    if (p.kind != tsql::Lexeme::Space && p.kind != tsql::Lexeme::Comment) out.push_back(p);
   return out;
 }
 
@@ -207,9 +207,9 @@ bool IsTableDdl(std::string_view sql) {
   tsql::Scanner scan(sql);
   std::string_view words[2];
   for (int n = 0; n < 2;) {
-    const tsql::Piece p = scan.Next();
-    if (p.kind == tsql::Piece::End) return false;
-    if (p.kind == tsql::Piece::Space || p.kind == tsql::Piece::Comment) continue;
+    const tsql::Lexeme p = scan.Next();
+    if (p.kind == tsql::Lexeme::End) return false;
+    if (p.kind == tsql::Lexeme::Space || p.kind == tsql::Lexeme::Comment) continue;
     words[n++] = scan.Text(p);
   }
   return (IsWord(words[0], "create") || IsWord(words[0], "alter")) && IsWord(words[1], "table");
@@ -237,7 +237,7 @@ const char* JetTypeOf(std::string_view word) {
 std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
   if (!IsTableDdl(sql)) return sql;
   const std::string_view text(sql);
-  const std::vector<tsql::Piece> pieces = Pieces(text);
+  const std::vector<tsql::Lexeme> pieces = Pieces(text);
   auto at = [&](size_t k, std::string_view symbol) {
     return k < pieces.size() && text.substr(pieces[k].offset, pieces[k].length) == symbol;
   };
@@ -250,16 +250,16 @@ std::string ScratchDatabase::MapJetTypes(const std::string& sql) {
     copied = to;
   };
   for (size_t k = 0; k < pieces.size(); ++k) {
-    const tsql::Piece& p = pieces[k];
-    if (p.kind != tsql::Piece::Word) continue;
+    const tsql::Lexeme& p = pieces[k];
+    if (p.kind != tsql::Lexeme::Word) continue;
     const std::string_view word = text.substr(p.offset, p.length);
     if (IsWord(word, "text")) {
       if (!at(k + 1, "(")) {
         replace(p.offset, p.offset + p.length, "nvarchar(255) COLLATE SQLSRV");
-      } else if (k + 3 < pieces.size() && pieces[k + 2].kind == tsql::Piece::Number && at(k + 3, ")") &&
+      } else if (k + 3 < pieces.size() && pieces[k + 2].kind == tsql::Lexeme::Number && at(k + 3, ")") &&
                  text.substr(pieces[k + 2].offset, pieces[k + 2].length).find_first_not_of("0123456789") ==
                      std::string_view::npos) {
-        const tsql::Piece& digits = pieces[k + 2];
+        const tsql::Lexeme& digits = pieces[k + 2];
         replace(p.offset, pieces[k + 3].offset + 1,
                 "nvarchar(" + std::string(text.substr(digits.offset, digits.length)) + ") COLLATE SQLSRV");
         k += 3;

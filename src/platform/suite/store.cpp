@@ -180,33 +180,33 @@ struct Word {
 // The words of `sql`, comments and literals left out; false for a statement with named or
 // numbered parameters, whose binds this store does not give.
 bool ReadWords(const std::string& sql, std::vector<Word>& out) {
-  using db::tsql::Piece;
+  using db::tsql::Lexeme;
   db::tsql::Scanner scan(sql, db::tsql::ScanMode{true, true, false});
-  Piece before;
-  for (Piece p = scan.Next(); p.kind != Piece::End; before = p, p = scan.Next()) {
+  Lexeme before;
+  for (Lexeme p = scan.Next(); p.kind != Lexeme::End; before = p, p = scan.Next()) {
     const std::string_view text = scan.Text(p);
     switch (p.kind) {
-      case Piece::Space:
-      case Piece::Comment:
+      case Lexeme::Space:
+      case Lexeme::Comment:
         break;
-      case Piece::String:
+      case Lexeme::String:
         out.push_back({Word::Other, "'"});
         break;
-      case Piece::QuotedName:
+      case Lexeme::QuotedName:
         out.push_back({Word::Name, com::AsciiLower(db::tsql::Unquoted(text, false))});
         break;
-      case Piece::Variable:
+      case Lexeme::Variable:
         return false;  // @name
-      case Piece::Parameter:
+      case Lexeme::Parameter:
         out.push_back({Word::Mark, "?"});
         break;
-      case Piece::Number:
+      case Lexeme::Number:
         // ?1: a numbered parameter; $name: a named one
-        if (text[0] == '$' || (before.kind == Piece::Parameter && before.offset + before.length == p.offset)) return false;
+        if (text[0] == '$' || (before.kind == Lexeme::Parameter && before.offset + before.length == p.offset)) return false;
         out.push_back({Word::Name, std::string(text)});
         break;
-      case Piece::Word:
-        if (before.kind == Piece::Parameter && before.offset + before.length == p.offset) return false;
+      case Lexeme::Word:
+        if (before.kind == Lexeme::Parameter && before.offset + before.length == p.offset) return false;
         out.push_back({Word::Name, com::AsciiLower(std::string(text))});
         break;
       default:

@@ -15,27 +15,27 @@ std::vector<Token> Tokenize(std::string_view s) {
   out.reserve(s.size() / 4 + 2);  // about a token for every four characters, so that it seldom grows
   bool lineStart = true;
   Scanner scan(s);
-  for (Piece p = scan.Next(); p.kind != Piece::End; p = scan.Next()) {
+  for (Lexeme p = scan.Next(); p.kind != Lexeme::End; p = scan.Next()) {
     const std::string_view text = scan.Text(p);
     TokenKind kind;
     std::string value;
     switch (p.kind) {
-      case Piece::Space:
+      case Lexeme::Space:
         if (text.find('\n') != std::string_view::npos) lineStart = true;
         continue;
-      case Piece::Comment:
+      case Lexeme::Comment:
         if (!p.closed) com::Raise(113, "Missing end comment mark '*/' at offset " + std::to_string(p.offset) + ".");
         continue;
-      case Piece::String:
-      case Piece::QuotedName:
+      case Lexeme::String:
+      case Lexeme::QuotedName:
         value = Unquoted(text, p.national);
         if (!p.closed) com::Raise(105, "Unclosed quotation mark after the character string '" + value + "'.");
-        kind = p.kind == Piece::String ? TokenKind::String : TokenKind::QuotedIdent;
+        kind = p.kind == Lexeme::String ? TokenKind::String : TokenKind::QuotedIdent;
         break;
-      case Piece::Number: kind = TokenKind::Number; value = text; break;
-      case Piece::Variable: kind = TokenKind::Variable; value = text; break;
-      case Piece::Word: kind = TokenKind::Ident; value = text; break;
-      case Piece::Symbol: kind = TokenKind::Symbol; value = text; break;
+      case Lexeme::Number: kind = TokenKind::Number; value = text; break;
+      case Lexeme::Variable: kind = TokenKind::Variable; value = text; break;
+      case Lexeme::Word: kind = TokenKind::Ident; value = text; break;
+      case Lexeme::Symbol: kind = TokenKind::Symbol; value = text; break;
       default: {
         const unsigned char c = static_cast<unsigned char>(text[0]);
         char buf[96];

@@ -10,7 +10,7 @@
 
 namespace db::tsql {
 
-struct Piece {
+struct Lexeme {
   enum Kind {
     End,
     Space,       // blanks and line breaks
@@ -43,28 +43,28 @@ class Scanner {
  public:
   explicit Scanner(std::string_view text, ScanMode mode = {}) : s_(text), mode_(mode) {}
 
-  // The next piece (End at the end of the text).
-  Piece Next() {
-    Piece p;
+  // The next lexeme (End at the end of the text).
+  Lexeme Next() {
+    Lexeme p;
     p.offset = i_;
     if (i_ >= s_.size()) return p;
     const unsigned char c = static_cast<unsigned char>(s_[i_]);
     if (mode_.plainWords) {
       if (IsAsciiWord(c)) {
         while (i_ < s_.size() && IsAsciiWord(static_cast<unsigned char>(s_[i_]))) ++i_;
-        return Done(p, Piece::Word);
+        return Done(p, Lexeme::Word);
       }
       ++i_;
-      return Done(p, Piece::Symbol);
+      return Done(p, Lexeme::Symbol);
     }
     if (IsSpace(c)) {
       while (i_ < s_.size() && IsSpace(static_cast<unsigned char>(s_[i_]))) ++i_;
-      return Done(p, Piece::Space);
+      return Done(p, Lexeme::Space);
     }
     const char next = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
     if (c == '-' && next == '-') {
       while (i_ < s_.size() && s_[i_] != '\n') ++i_;
-      return Done(p, Piece::Comment);
+      return Done(p, Lexeme::Comment);
     }
     if (c == '/' && next == '*') {
       int depth = 0;
@@ -80,17 +80,17 @@ class Scanner {
         }
       }
       p.closed = depth == 0;
-      return Done(p, Piece::Comment);
+      return Done(p, Lexeme::Comment);
     }
     if ((c == 'N' || c == 'n') && next == '\'') {
       p.national = true;
       ++i_;
-      return Quoted(p, '\'', Piece::String);
+      return Quoted(p, '\'', Lexeme::String);
     }
-    if (c == '\'') return Quoted(p, '\'', Piece::String);
-    if (c == '[') return Quoted(p, ']', Piece::QuotedName);
-    if (c == '"') return Quoted(p, '"', Piece::QuotedName);
-    if (c == '`' && mode_.sqlite) return Quoted(p, '`', Piece::QuotedName);
+    if (c == '\'') return Quoted(p, '\'', Lexeme::String);
+    if (c == '[') return Quoted(p, ']', Lexeme::QuotedName);
+    if (c == '"') return Quoted(p, '"', Lexeme::QuotedName);
+    if (c == '`' && mode_.sqlite) return Quoted(p, '`', Lexeme::QuotedName);
     if (IsDigit(c) || (c == '.' && IsDigit(static_cast<unsigned char>(next)))) {
       Digits();
       if (i_ < s_.size() && s_[i_] == '.') {
@@ -106,7 +106,7 @@ class Scanner {
           Digits();
         }
       }
-      return Done(p, Piece::Number);
+      return Done(p, Lexeme::Number);
     }
     if (c == '$') {
       // a money constant: the currency sign and a number without an exponent, or the sign alone
@@ -116,37 +116,37 @@ class Scanner {
         ++i_;
         Digits();
       }
-      return Done(p, Piece::Number);
+      return Done(p, Lexeme::Number);
     }
     if (c == '@') {
       ++i_;
       if (i_ < s_.size() && s_[i_] == '@') ++i_;
       while (i_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[i_]))) ++i_;
-      return Done(p, Piece::Variable);
+      return Done(p, Lexeme::Variable);
     }
     if (IsIdentStart(c) || c == '#') {
       ++i_;
       while (i_ < s_.size() && IsIdentPart(static_cast<unsigned char>(s_[i_]))) ++i_;
-      return Done(p, Piece::Word);
+      return Done(p, Lexeme::Word);
     }
     if (c == '?' && mode_.parameters) {
       ++i_;
-      return Done(p, Piece::Parameter);
+      return Done(p, Lexeme::Parameter);
     }
     static constexpr std::string_view kTwo[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||"};
     for (std::string_view two : kTwo) {
       if (static_cast<char>(c) == two[0] && next == two[1]) {
         i_ += 2;
-        return Done(p, Piece::Symbol);
+        return Done(p, Lexeme::Symbol);
       }
     }
     ++i_;
     return Done(p, std::string_view("(),.;=<>+-*/%&|^~!:").find(static_cast<char>(c)) != std::string_view::npos
-                       ? Piece::Symbol
-                       : Piece::Unknown);
+                       ? Lexeme::Symbol
+                       : Lexeme::Unknown);
   }
 
-  std::string_view Text(const Piece& p) const { return s_.substr(p.offset, p.length); }
+  std::string_view Text(const Lexeme& p) const { return s_.substr(p.offset, p.length); }
 
   // The character classes of the C locale, which the program keeps, without a call for each character.
   static bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -159,13 +159,13 @@ class Scanner {
   static bool IsAsciiWord(unsigned char c) { return IsAlpha(c) || IsDigit(c) || c == '_'; }
 
  private:
-  Piece Done(Piece& p, Piece::Kind kind) {
+  Lexeme Done(Lexeme& p, Lexeme::Kind kind) {
     p.kind = kind;
     p.length = i_ - p.offset;
     return p;
   }
   // From the opening character at i_ to the closing one, doubled inside.
-  Piece Quoted(Piece& p, char close, Piece::Kind kind) {
+  Lexeme Quoted(Lexeme& p, char close, Lexeme::Kind kind) {
     ++i_;
     p.closed = false;
     while (i_ < s_.size()) {
@@ -201,23 +201,23 @@ inline bool IsWord(std::string_view word, std::string_view lower) {
   return true;
 }
 
-// The text inside a String or QuotedName piece, its doubled closing characters made single.
-inline std::string Unquoted(std::string_view piece, bool national) {
-  if (national) piece.remove_prefix(1);
+// The text inside a String or QuotedName lexeme, its doubled closing characters made single.
+inline std::string Unquoted(std::string_view lexeme, bool national) {
+  if (national) lexeme.remove_prefix(1);
   std::string out;
-  if (piece.empty()) return out;
-  const char close = piece[0] == '[' ? ']' : piece[0];
-  out.reserve(piece.size());
-  for (size_t i = 1; i < piece.size(); ++i) {
-    if (piece[i] == close) {
-      if (i + 1 < piece.size() && piece[i + 1] == close) {
+  if (lexeme.empty()) return out;
+  const char close = lexeme[0] == '[' ? ']' : lexeme[0];
+  out.reserve(lexeme.size());
+  for (size_t i = 1; i < lexeme.size(); ++i) {
+    if (lexeme[i] == close) {
+      if (i + 1 < lexeme.size() && lexeme[i + 1] == close) {
         out += close;
         ++i;
         continue;
       }
       break;
     }
-    out += piece[i];
+    out += lexeme[i];
   }
   return out;
 }

@@ -11,14 +11,14 @@
 namespace db::tsql {
 namespace {
 
-// The pieces of `text` but its blanks, as "kind:text" (an unclosed one marked with a '!').
-std::string Pieces(const std::string& text, ScanMode mode) {
+// The lexemes of `text` but its blanks, as "kind:text" (an unclosed one marked with a '!').
+std::string Lexemes(const std::string& text, ScanMode mode) {
   static const char* const kKinds[] = {"end", "space", "comment", "string", "name", "word", "number",
                                        "variable", "parameter", "symbol", "unknown"};
   std::string out;
   Scanner scan(text, mode);
-  for (Piece p = scan.Next(); p.kind != Piece::End; p = scan.Next()) {
-    if (p.kind == Piece::Space) continue;
+  for (Lexeme p = scan.Next(); p.kind != Lexeme::End; p = scan.Next()) {
+    if (p.kind == Lexeme::Space) continue;
     out += (out.empty() ? "" : " ") + std::string(kKinds[p.kind]) + (p.closed ? ":" : "!:") + std::string(scan.Text(p));
   }
   return out;
@@ -29,7 +29,7 @@ TEST(Scanner, ReadsQuestionMarksQuotesAndCommentsByItsMode) {
   const struct {
     const char* text;
     ScanMode mode;
-    const char* pieces;
+    const char* lexemes;
   } cases[] = {
       {"a = ? and b = '?'", lexer, "word:a symbol:= unknown:? word:and word:b symbol:= string:'?'"},
       {"a = ? and b = '?'", parameters, "word:a symbol:= parameter:? word:and word:b symbol:= string:'?'"},
@@ -43,7 +43,7 @@ TEST(Scanner, ReadsQuestionMarksQuotesAndCommentsByItsMode) {
        "symbol:\xE5 symbol:\x8A symbol:\x9F symbol:\xE8 symbol:\x83 symbol:\xBD word:CA0602 symbol:  symbol:' word:CA07 "
        "symbol:' symbol:  symbol:/ symbol:* symbol:  word:CA08 symbol:  symbol:* symbol:/ symbol:  symbol:?"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Pieces(c.text, c.mode), c.pieces) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(Lexemes(c.text, c.mode), c.lexemes) << c.text;
 }
 
 // The dialect's lexer reads through the scanner: a "?" outside quotes and comments is no T-SQL,
