@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/registry.h"
 #include "platform/com/object.h"
 #include "platform/xml/dom.h"
 
@@ -85,8 +86,11 @@ long FilterPeriod(iface::FilterService& filter);
 // The lines of `period` may be written: a period given, open, and the login not before the current
 // costing period; else the refusal (text key) raised for `funcId`.
 void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId);
-// A costing period the month end has closed.
-bool IsClosedPeriod(long period);
+// A write action of a cost-input table, run in one transaction that holds the database for writing
+// from its start: the period's state the action reads (CheckWritablePeriod) is the one its writes
+// land in, so a month another user closed while the form was open refuses the save with nothing
+// stored, and no close comes between that read and the write.
+ActionBody Writing(ActionBody action);
 // The number a typed text holds as a SQL literal; "" when it is no number.
 std::string NumberLiteral(const std::string& raw);
 // A text as a bracketed name (a column alias): a "]" in it is doubled.

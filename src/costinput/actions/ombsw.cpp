@@ -391,15 +391,15 @@ void RegisterOmBswActions(ModuleRegistry& registry) {
   registry.AddAction(kOmBswFuncId, "refreshcc", OmBswRefreshObjects);
   registry.AddAction(kOmBswFuncId, "refreshmat", OmBswRefreshMaterials);
   registry.AddAction(kOmBswFuncId, "checkfield", OmBswCheckField);
-  registry.AddAction(kOmBswFuncId, "savedata", OmBswSaveData);
-  registry.AddAction(kOmBswFuncId, "delete", OmBswDelete);
+  registry.AddAction(kOmBswFuncId, "savedata", Writing(OmBswSaveData));
+  registry.AddAction(kOmBswFuncId, "delete", Writing(OmBswDelete));
   registry.AddAction(kOmBswFuncId, "getoption", [](com::Dictionary& r) { return OmBswOptions(r, kOmBswGetDataHint, kTakeChoice); });
-  registry.AddAction(kOmBswFuncId, "getdata", OmBswGetData);
+  registry.AddAction(kOmBswFuncId, "getdata", Writing(OmBswGetData));
   registry.AddAction(kOmBswFuncId, "getlastoption",
                      [](com::Dictionary& r) { return OmBswOptions(r, kOmBswLastPeriodHint, kTakeChoice); });
-  registry.AddAction(kOmBswFuncId, "lastperiod", OmBswLastPeriod);
+  registry.AddAction(kOmBswFuncId, "lastperiod", Writing(OmBswLastPeriod));
   registry.AddAction(kOmBswFuncId, "getclearoption", [](com::Dictionary& r) { return OmBswOptions(r, kClearHint, kClearChoice); });
-  registry.AddAction(kOmBswFuncId, "cleardata", ClearData);
+  registry.AddAction(kOmBswFuncId, "cleardata", Writing(ClearData));
 }
 
 }  // namespace ca

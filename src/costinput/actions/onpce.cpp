@@ -237,10 +237,10 @@ V OnPceLastPeriod(com::Dictionary& request) {
 void RegisterOnPceActions(ModuleRegistry& registry) {
   registry.AddAction(kOnPceFuncId, "refresh", OnPceRefresh);
   registry.AddAction(kOnPceFuncId, "checkfield", OnPceCheckField);
-  registry.AddAction(kOnPceFuncId, "savedata", OnPceSaveData);
-  registry.AddAction(kOnPceFuncId, "paste", Paste);
+  registry.AddAction(kOnPceFuncId, "savedata", Writing(OnPceSaveData));
+  registry.AddAction(kOnPceFuncId, "paste", Writing(Paste));
   registry.AddAction(kOnPceFuncId, "getlastoption", LastOption);
-  registry.AddAction(kOnPceFuncId, "lastperiod", OnPceLastPeriod);
+  registry.AddAction(kOnPceFuncId, "lastperiod", Writing(OnPceLastPeriod));
 }
 
 }  // namespace ca

@@ -3,11 +3,13 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -149,11 +151,12 @@ void CheckWritablePeriod(com::Dictionary& request, long period, const char* func
     com::Raise(5, "Norv.ca.tekvar.NorvCostProject.pelkor.00048", funcId);
 }
 
-bool IsClosedPeriod(long period) {
-  if (period < 1) return false;
-  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
-                                         std::to_string(period) + " and bflag_ca = 1");
-  return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
+ActionBody Writing(ActionBody action) {
+  return [action = std::move(action)](com::Dictionary& request) {
+    V result;
+    db::InTransaction(*detail::SuiteConn(), [&] { result = action(request); }, db::TransactionMode::Write);
+    return result;
+  };
 }
 
 std::string Mark(const char* funcId, const std::string& value) {
