@@ -108,6 +108,16 @@ long WholeNumber(const std::string& text);
 // (TypedColumnNumber) when it is no number, does not fit the column or is below 0 (the text of
 // `negativeKey`).
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey);
+// Digits before the point of a number's literal ("-180.5": 3, "0.25": 0).
+int WholeDigits(const std::string& literal);
+// The places a price of `funcId` keeps: those its column "A.iprice" shows (the price places option),
+// fewer where a float cannot hold them beside `wholeDigits` digits before the point.
+int PricePlaces(const char* funcId, int wholeDigits);
+// A price typed into `funcId`'s column "A.iprice", stored in `table`.`column`, as its SQL literal: as
+// many places as the column shows and no more (nor more than the store keeps); refused as
+// TypedAmount refuses (`negativeKey` below 0).
+std::string TypedPrice(const std::string& value, const char* funcId, const char* table, const char* column,
+                       const char* negativeKey);
 // A refusal of the row's `field` as the row's save meets it: `check` gives the field's literal; a
 // number it refuses names the field on the row (kRefusedFieldKey), so that the form names the row
 // and the column in front of the rule.

@@ -123,34 +123,8 @@ std::string OmBswAmount(const std::string& value, const char* column) {
   return TypedAmount(value, "pl_CO_OmBSW", column, kOmBswNegative);
 }
 
-// Digits before the point of a number's literal ("-180.5": 3, "0.25": 0).
-int WholeDigits(const std::string& literal) {
-  const size_t begin = literal.find_first_not_of("-0");
-  const size_t point = literal.find('.');
-  if (begin == std::string::npos || (point != std::string::npos && begin >= point)) return 0;
-  return static_cast<int>((point == std::string::npos ? literal.size() : point) - begin);
-}
-
-// The places a price keeps: those its column shows (the price places option), fewer where the
-// float it is stored in cannot hold them beside `wholeDigits` digits before the point.
-constexpr int kFloatDigits = 15;
-int PricePlaces(int wholeDigits) {
-  const int shown = EnsureCAHelper().ColumnPlaces(kOmBswFuncId, "A.iprice");
-  const int places = shown < 0 ? com::kAmountDecimals : shown;
-  return std::max(0, std::min(places, kFloatDigits - wholeDigits));
-}
-
-// A price as typed (or derived and kept): the places its column shows, the rest of a float's
-// fifteen digits before the point; refused otherwise, as the cell shows it.
 std::string OmBswPrice(const std::string& value) {
-  db::NumberRule any;
-  any.integerDigits = std::numeric_limits<int>::max();
-  const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
-  db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_OmBSW", "iPrice", false);
-  const int places = PricePlaces(WholeDigits(read.literal));
-  rule.decimals = places;
-  rule.integerDigits = kFloatDigits - places;
-  return TypedRuleNumber(value, rule, kOmBswNegative);
+  return TypedPrice(value, kOmBswFuncId, "pl_CO_OmBSW", "iPrice", kOmBswNegative);
 }
 
 std::string Rounded(const std::string& expression, int decimals) {
@@ -205,7 +179,7 @@ V OmBswCheckField(com::Dictionary& request) {
       const std::string price = "convert(float, " + m + ") / " + q;
       char whole[400];
       std::snprintf(whole, sizeof whole, "%.0f", std::floor(std::fabs(com::CDbl(V(m)) / com::CDbl(V(q)))));
-      mat->SetValue("A.iprice", Rounded(price, PricePlaces(WholeDigits(whole))));
+      mat->SetValue("A.iprice", Rounded(price, PricePlaces(kOmBswFuncId, WholeDigits(whole))));
     }
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kOmBswFuncId, mat->GetValue(field)));

@@ -72,6 +72,8 @@ constexpr OnPceColumn kOnPceColumns[] = {
 
 // A field's value as the literal its column takes; raises the field's refusal.
 std::string Literal(const OnPceColumn& c, const std::string& value) {
+  // The rate is a price: it keeps the places its column shows.
+  if (std::string(c.column) == "iprice") return TypedPrice(value, kOnPceFuncId, "ca_OnPce", c.column, kOnPceNegative);
   if (!c.flag) return TypedAmount(value, "ca_OnPce", c.column, kOnPceNegative);
   std::string text = NumberLiteral(value.empty() ? "1" : value);
   if (text.empty()) com::Raise(13, kNotNumber, kOnPceFuncId);

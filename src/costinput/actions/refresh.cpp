@@ -1,7 +1,9 @@
 // The part of the configured functions' "refresh" they all share, and the request entries every
 // configured action reads.
+#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +23,11 @@
 #include "formservice/components/pageable.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/typednumber.h"
 #include "portal/filtercallback.h"
 
 namespace ca {
@@ -256,6 +260,37 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
 
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey) {
   return TypedColumnNumber(value, table, column, false, negativeKey);
+}
+
+int WholeDigits(const std::string& literal) {
+  const size_t begin = literal.find_first_not_of("-0");
+  const size_t point = literal.find('.');
+  if (begin == std::string::npos || (point != std::string::npos && begin >= point)) return 0;
+  return static_cast<int>((point == std::string::npos ? literal.size() : point) - begin);
+}
+
+namespace {
+constexpr int kFloatDigits = 15;
+}  // namespace
+
+int PricePlaces(const char* funcId, int wholeDigits) {
+  const int shown = EnsureCAHelper().ColumnPlaces(funcId, "A.iprice");
+  const int places = shown < 0 ? com::kAmountDecimals : shown;
+  return std::max(0, std::min(places, kFloatDigits - wholeDigits));
+}
+
+std::string TypedPrice(const std::string& value, const char* funcId, const char* table, const char* column,
+                       const char* negativeKey) {
+  db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, false);
+  if (!rule.floating) return TypedRuleNumber(value, rule.WithPlaces(PricePlaces(funcId, 0)), negativeKey);
+  // A float keeps fifteen digits: the places shown, fewer beside a long whole part.
+  db::NumberRule any;
+  any.integerDigits = std::numeric_limits<int>::max();
+  const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
+  const int places = PricePlaces(funcId, WholeDigits(read.literal));
+  rule.decimals = places;
+  rule.integerDigits = kFloatDigits - places;
+  return TypedRuleNumber(value, rule, negativeKey);
 }
 
 std::string RowFieldNumber(RowObject& row, const std::string& field, const std::function<std::string()>& check) {
