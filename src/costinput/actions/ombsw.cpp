@@ -27,10 +27,8 @@
 //                (the departments chosen).
 // Writes are refused for a closed period or a login before the current costing period, and for
 // a cost object the login may only read. Each write of several statements is one transaction.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,10 +48,8 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
-#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/db/typednumber.h"
 #include "platform/xml/dom.h"
 
 namespace ca {
