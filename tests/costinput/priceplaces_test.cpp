@@ -93,5 +93,40 @@ TEST_F(PricePlaces, APriceColumnShowsAndKeepsTheOptionsPlaces) {
   }
 }
 
+// A price stored with more places than the option now takes (typed before it was lowered) is kept as
+// stored when another cell of its row is edited and the row saved: the row is not refused for it.
+TEST_F(PricePlaces, APriceStoredWithMorePlacesIsKeptWhenItsRowIsSaved) {
+  SetPricePlacesOption(*this, "4");
+  Exec("update pl_CO_OmBSW set iOutQua = 150, iPrice = 180.123456, iOutMoney = 27018.52 where iPeriod = 1 and iRealCOID = 1001 and cInvCode = 'M003'");
+  Exec("update ca_OnPce set iprice = 8.123456 where iPeriod = 1 and cbatch = 'MO2025120001-1'");
+
+  auto* bsw = Open<ca::frmOmBSW>("CA0390", "CA[__]pl_query_mabsw", {{"A.iperiod", V("1")}, {"mattype", V("")}});
+  ASSERT_TRUE(bsw);
+  Prompts();
+  EXPECT_EQ(bsw->sgdData.EditCell(2, 6, "100"), ui::kEditEnded);
+  EXPECT_EQ(bsw->sgdData.TextMatrix(2, 8), "18012.35");
+  bsw->sgdCO.ClickCell(2, 4);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Scalar("select iOutQua, iPrice, iOutMoney from pl_CO_OmBSW where iPeriod = 1 and iRealCOID = 1001 and cInvCode = 'M003'"),
+            "100|180.123456|18012.35");
+  bsw->Unload();
+
+  auto* pce = Open<ca::frmOnpceNew>("CA0314", "CA[__]ca_query_ed0314",
+                                    {{"A.iperiod", V("1")}, {"distrtype", V("按计件工资分配")}});
+  ASSERT_TRUE(pce);
+  auto& lines = pce->sgdData;
+  int r = -1;
+  for (int i = lines.FixedRows(); i < lines.Rows(); ++i)
+    if (lines.TextMatrix(i, 5) == "MO2025120001-1") r = i;
+  ASSERT_GT(r, 0);
+  Prompts();
+  EXPECT_EQ(lines.EditCell(r, 7, "10"), ui::kEditEnded);
+  lines.ClickCell(r + 1, 7);
+  EXPECT_EQ(Prompts(), std::vector<std::string>{});
+  EXPECT_EQ(Scalar("select cast(iqua as nvarchar(20)) + '|' + cast(iprice as nvarchar(20)) from ca_OnPce where iPeriod = 1 and cbatch = 'MO2025120001-1'"),
+            "10.0000|8.123456");
+  pce->Unload();
+}
+
 }  // namespace
 }  // namespace costinput_test

@@ -115,9 +115,10 @@ int WholeDigits(const std::string& literal);
 int PricePlaces(const char* funcId, int wholeDigits);
 // A price typed into `funcId`'s column "A.iprice", stored in `table`.`column`, as its SQL literal: as
 // many places as the column shows and no more (nor more than the store keeps); refused as
-// TypedAmount refuses (`negativeKey` below 0).
-std::string TypedPrice(const std::string& value, const char* funcId, const char* table, const char* column,
-                       const char* negativeKey);
+// TypedAmount refuses (`negativeKey` below 0). A price as its row was read (`asRead`, the text the
+// row held when read) is taken as the store keeps it: one stored with more places is not refused.
+std::string TypedPrice(const std::string& value, const std::string& asRead, const char* funcId, const char* table,
+                       const char* column, const char* negativeKey);
 // A refusal of the row's `field` as the row's save meets it: `check` gives the field's literal; a
 // number it refuses names the field on the row (kRefusedFieldKey), so that the form names the row
 // and the column in front of the rule.

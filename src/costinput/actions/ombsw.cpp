@@ -119,8 +119,10 @@ std::string OmBswAmount(const std::string& value, const char* column) {
   return TypedAmount(value, "pl_CO_OmBSW", column, kOmBswNegative);
 }
 
-std::string OmBswPrice(const std::string& value) {
-  return TypedPrice(value, kOmBswFuncId, "pl_CO_OmBSW", "iPrice", kOmBswNegative);
+// The row's price as typed, or as read.
+std::string OmBswPrice(RowObject& mat) {
+  return TypedPrice(mat.GetValue("A.iprice"), mat.GetValue("A.iprice_old"), kOmBswFuncId, "pl_CO_OmBSW", "iPrice",
+                    kOmBswNegative);
 }
 
 std::string Rounded(const std::string& expression, int decimals) {
@@ -162,7 +164,7 @@ V OmBswCheckField(com::Dictionary& request) {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kOmBswFuncId);
     OmBswCheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
-    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswPrice(mat->GetValue("A.iprice"));
+    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswPrice(*mat);
     mat->SetValue(field, field == "A.iqua" ? q : p);
     mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
   } else if (field == "A.imatqua") {
@@ -193,7 +195,7 @@ V OmBswSaveData(com::Dictionary& request) {
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
   const std::string q = RowFieldNumber(*mat, "A.iqua", [&] { return OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"); });
-  const std::string p = RowFieldNumber(*mat, "A.iprice", [&] { return OmBswPrice(mat->GetValue("A.iprice")); });
+  const std::string p = RowFieldNumber(*mat, "A.iprice", [&] { return OmBswPrice(*mat); });
   const std::string m = RowFieldNumber(*mat, "A.imatqua", [&] { return OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney"); });
   const std::string adjust = Mark(kOmBswFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
   const std::string rework = Mark(kOmBswFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
@@ -284,13 +286,15 @@ V TakeRows(com::Dictionary& request, const std::string& source) {
   if (!depts.empty()) {
     const std::string p = std::to_string(period);
     const std::string objects = ObjectsOf(period, depts);
+    // The price of the issues taken keeps the places its column shows, as a derived one does.
+    const std::string places = std::to_string(PricePlaces(kOmBswFuncId, 0));
     auto conn = detail::SuiteConn();
     InTransaction(conn, [&] {
       if (Chosen(request, "mode", "replace") == "replace")
         conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + objects + ")");
       conn->Execute(
           "insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
-          "select " + p + ", s.iRealCOID, s.cInvCode, s.qty, case when s.qty = 0 then 0 else round(s.amount / s.qty, 6) end,"
+          "select " + p + ", s.iRealCOID, s.cInvCode, s.qty, case when s.qty = 0 then 0 else round(s.amount / s.qty, " + places + ") end,"
           " s.amount, 0, 0 from (" + source + ") s where s.iRealCOID in (" + objects + ") and not exists (select 1 from "
           "pl_CO_OmBSW b where b.iPeriod = " + p + " and b.iRealCOID = s.iRealCOID and b.cInvCode = s.cInvCode)");
     });

@@ -279,15 +279,19 @@ int PricePlaces(const char* funcId, int wholeDigits) {
   return std::max(0, std::min(places, kFloatDigits - wholeDigits));
 }
 
-std::string TypedPrice(const std::string& value, const char* funcId, const char* table, const char* column,
-                       const char* negativeKey) {
+std::string TypedPrice(const std::string& value, const std::string& asRead, const char* funcId, const char* table,
+                       const char* column, const char* negativeKey) {
+  // Stored before the option took fewer places: kept as it is stored, not refused with its row.
+  const bool asStored = !text::Trim(value).empty() && text::Trim(value) == text::Trim(asRead);
   db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, false);
-  if (!rule.floating) return TypedRuleNumber(value, rule.WithPlaces(PricePlaces(funcId, 0)), negativeKey);
+  if (!rule.floating)
+    return TypedRuleNumber(value, asStored ? rule : rule.WithPlaces(PricePlaces(funcId, 0)), negativeKey);
   // A float keeps fifteen digits: the places shown, fewer beside a long whole part.
   db::NumberRule any;
   any.integerDigits = std::numeric_limits<int>::max();
   const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
-  const int places = PricePlaces(funcId, WholeDigits(read.literal));
+  const int whole = WholeDigits(read.literal);
+  const int places = asStored ? std::max(0, kFloatDigits - whole) : PricePlaces(funcId, whole);
   rule.decimals = places;
   rule.integerDigits = kFloatDigits - places;
   return TypedRuleNumber(value, rule, negativeKey);
