@@ -72,8 +72,12 @@ void RefreshOutsourcedCostObjects(int16_t& iOpt) {
     params("iMonth").Value = com::Variant(static_cast<int>(month));
     params("dBeginDate").Value = com::Variant(begin);
     params("dEndDate").Value = com::Variant(end);
-    // The procedure keeps all of its rebuild or none of it.
-    cmd.Execute();
+    // The procedure keeps all of its rebuild or none of it. The month's state is read in the same
+    // transaction: one closed by another user since the form opened is not rebuilt.
+    db::InTransaction(*conn, [&] {
+      if (IsClosedPeriod(month)) com::Raise(5, GetText("Norv.ca.tekvar.NorvCostProject.pelkor.00048"), "CaP_RefreshCO_OM");
+      cmd.Execute();
+    }, db::TransactionMode::Write);
   } catch (const com::Error& e) {
     ShowRefreshFailure(e.Description());
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "common/periods.h"
 
 #include <cmath>
+#include <string>
 
 #include "common/dbaccess.h"
 #include "common/recordset.h"
@@ -8,6 +9,7 @@
 #include "core/globals.h"
 #include "interfaces/login.h"
 #include "platform/com/error.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 namespace ca {
@@ -83,6 +85,13 @@ bool IsCAStartInYear() {
   }
   detail::CloseQuietly(rs);
   return result;
+}
+
+bool IsClosedPeriod(long period) {
+  if (period < 1) return false;
+  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
+                                         std::to_string(period) + " and bflag_ca = 1");
+  return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
 }
 
 }  // namespace ca

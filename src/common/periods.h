@@ -17,6 +17,10 @@ std::string GetPeriodDate(const com::Variant& period, bool isBegin);
 std::string FormatValidDate(com::Variant& value);
 std::string FormatValidDate(const com::Variant& value);
 
+// A costing period the month end has closed (gl_mend.bflag_ca), read now on the suite's connection:
+// inside a transaction, as that transaction sees it.
+bool IsClosedPeriod(long period);
+
 // The login date lies before the first day of the current costing period (gPeriodStartDateMax).
 bool IsBeforeCurPeriod();
 

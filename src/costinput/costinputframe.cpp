@@ -615,6 +615,8 @@ void CostInputForm::ChooseColumns() {
 
 void CostInputForm::RunOptionDialog(const std::string& before, const std::string& after,
                                     const std::vector<com::Variant>& more, ConfiguredGrid* shown) {
+  // The dialog's departments are those of the listed rows: an empty list has none to act on.
+  if (!(shown ? *shown : ActiveGrid()).HasDataRows()) return TellNothingToActOn();
   try {
     auto dialog = std::make_shared<frmGetOption>();
     std::vector<V> pairs{V("filter"), m_Filter ? V(com::ObjectPtr(m_Filter)) : com::Nothing()};

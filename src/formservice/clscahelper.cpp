@@ -1,6 +1,8 @@
 #include "formservice/clscahelper.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "common/commonlogger.h"
 #include "common/dbaccess.h"
@@ -203,6 +205,18 @@ void clsCAHelper::ResetGlobal() {
   m_objGlobal->Set(V("$gassmode$"), V::Integer(g.gAssMode ? 1 : 0));
 }
 
+namespace {
+
+// The price columns show the inventory settings' price places (at most eight), as every price of the
+// module does, so that a typed price and its column agree on them.
+std::string PriceFormat(const std::string& priceDec) {
+  int places = 6;
+  com::Try([&] { places = std::clamp<int>(com::CInt(V(priceDec)), 0, 8); });
+  return places == 0 ? "0" : "0." + std::string(static_cast<size_t>(places), '0');
+}
+
+}  // namespace
+
 void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
   auto& g = G();
   xml::Node formats = root_ ? root_.SelectSingleNode("//formatdef") : xml::Node();
@@ -214,6 +228,7 @@ void clsCAHelper::ChangeOption(bool bChangeOpt, int16_t iopt, int16_t iBatch) {
       if (type == "ratioformat") node.SetAttribute("value", g.gRatioFormat);
       else if (type == "currencyformat") node.SetAttribute("value", g.gMoneyFormat);
       else if (type == "doubleformat") node.SetAttribute("value", g.gQuanFormat);
+      else if (type == "priceformat") node.SetAttribute("value", PriceFormat(g.gPriceDec));
     }
   }
   ResetGlobal();

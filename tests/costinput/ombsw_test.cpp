@@ -255,6 +255,7 @@ TEST_F(OmBsw, CellChecksAndRunningTotals) {
 // (six, the price places option's default), rounded: never a reason to refuse the amount. A typed
 // price takes as many places as its column shows, and no more.
 TEST_F(OmBsw, AnAmountIsKeptAndItsPriceRoundedToThePlacesItsColumnShows) {
+  SetPricePlacesOption(*this, "");
   struct Case {
     const char* quantity;
     int col;
@@ -290,14 +291,14 @@ TEST_F(OmBsw, AnAmountIsKeptAndItsPriceRoundedToThePlacesItsColumnShows) {
   }
 }
 
-// A price with more places than its column shows is refused as typed, naming its row, its column
-// and the rule; so is any value the row's save refuses, the stored row left as it was.
+// A price with more places than its column shows (the demo company's four) is refused as typed,
+// naming its row, its column and the rule; so is any value the row's save refuses, the stored row left as it was.
 TEST_F(OmBsw, ARefusedValueIsNamedWithItsRowColumnAndRule) {
   auto* f = Open();
   ASSERT_TRUE(f);
   Prompts();
   EXPECT_EQ(f->sgdData.EditCell(2, kPrice, "180.1234567"), ui::kEditPending);
-  EXPECT_EQ(Prompts(), std::vector<std::string>{"第1行“单价”：输入的数字小数部分最多6位，请重新输入！"});
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"第1行“单价”：输入的数字小数部分最多4位，请重新输入！"});
   f->sgdData.CancelEdit();
   struct Case {
     int col;
@@ -305,7 +306,7 @@ TEST_F(OmBsw, ARefusedValueIsNamedWithItsRowColumnAndRule) {
     const char* prompt;
   } cases[] = {
       {kQty, "abc", "第1行“数量”：输入的数据不是数字，请重新输入！"},
-      {kPrice, "180.1234567", "第1行“单价”：输入的数字小数部分最多6位，请重新输入！"},
+      {kPrice, "180.1234567", "第1行“单价”：输入的数字小数部分最多4位，请重新输入！"},
       {kAmount, "27000.00001",
        "第1行“金额”：金额应为数字，整数部分最多11位、小数部分最多4位（绝对值不超过99999999999.9999），请重新输入！"},
   };

@@ -846,13 +846,17 @@ def test(frame):
             failures.append("the session's script lacks the page set-up's answer:\n" + script)
 
     # The portal's toolbar of the work in process, drawn above the form with its captions;
-    # a click on "取数" opens the action runner.
+    # a click on "取数" opens the action runner, on January, whose cost objects it takes for (a
+    # month that lists none has nothing to take, and says so).
     checks += 1
     close_everything(browser)
     item = browser.find('nav.menu button[data-cmd="menu CA0311"]')
     if item:
         browser.s("POST", f"/element/{item}/click", {})
         settle(browser)
+        period = browser.find('.dialog[data-kind="filter"] input[data-key="A.iperiod"]')
+        if period:
+            browser.type_into(period, "1")
         answer_questions(browser, "menu CA0311", failures)
     getdata = browser.find('div.form[data-form="frmenmopnew"] > .portalbar button[data-key="getdata"]')
     if not getdata or browser.text(getdata) != "取数":

@@ -149,7 +149,7 @@ TEST_F(OpenGroup, NothingOpensOnTheHeaderTheMarkColumnAMarkedLineAnEmptyIdOrWhil
   f->SGD1_DblClick();
   EXPECT_FALSE(LineForm());
   VocreProbe::SetOpeningGroup(*f, false);
-  // "edit" is the double click; on a list without lines it does nothing.
+  // "edit" is the double click; on a list without lines it opens nothing and says so.
   Press(*f, "edit");
   ASSERT_TRUE(LineForm());
   EXPECT_EQ(LineForm()->sIDs, std::to_string(id));
@@ -158,7 +158,8 @@ TEST_F(OpenGroup, NothingOpensOnTheHeaderTheMarkColumnAMarkedLineAnEmptyIdOrWhil
   f->subshow();
   Press(*f, "edit");
   EXPECT_FALSE(LineForm());
-  EXPECT_EQ(Boxes(), std::vector<std::string>{});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ca::GetText("String.Norv.AA.Admin.10377") + ": " +
+                                              ca::GetText(ca::kNoDataKey)});
 }
 
 TEST_F(OpenGroup, AnOpenLineFormIsClosedAndOpenedOnTheNewGroupUnlessItRefusesToClose) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/registry.h"
 #include "platform/com/object.h"
 #include "platform/xml/dom.h"
 
@@ -85,8 +86,11 @@ long FilterPeriod(iface::FilterService& filter);
 // The lines of `period` may be written: a period given, open, and the login not before the current
 // costing period; else the refusal (text key) raised for `funcId`.
 void CheckWritablePeriod(com::Dictionary& request, long period, const char* funcId);
-// A costing period the month end has closed.
-bool IsClosedPeriod(long period);
+// A write action of a cost-input table, run in one transaction that holds the database for writing
+// from its start: the period's state the action reads (CheckWritablePeriod) is the one its writes
+// land in, so a month another user closed while the form was open refuses the save with nothing
+// stored, and no close comes between that read and the write.
+ActionBody Writing(ActionBody action);
 // The number a typed text holds as a SQL literal; "" when it is no number.
 std::string NumberLiteral(const std::string& raw);
 // A text as a bracketed name (a column alias): a "]" in it is doubled.
@@ -104,6 +108,17 @@ long WholeNumber(const std::string& text);
 // (TypedColumnNumber) when it is no number, does not fit the column or is below 0 (the text of
 // `negativeKey`).
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey);
+// Digits before the point of a number's literal ("-180.5": 3, "0.25": 0).
+int WholeDigits(const std::string& literal);
+// The places a price of `funcId` keeps: those its column "A.iprice" shows (the price places option),
+// fewer where a float cannot hold them beside `wholeDigits` digits before the point.
+int PricePlaces(const char* funcId, int wholeDigits);
+// A price typed into `funcId`'s column "A.iprice", stored in `table`.`column`, as its SQL literal: as
+// many places as the column shows and no more (nor more than the store keeps); refused as
+// TypedAmount refuses (`negativeKey` below 0). A price as its row was read (`asRead`, the text the
+// row held when read) is taken as the store keeps it: one stored with more places is not refused.
+std::string TypedPrice(const std::string& value, const std::string& asRead, const char* funcId, const char* table,
+                       const char* column, const char* negativeKey);
 // A refusal of the row's `field` as the row's save meets it: `check` gives the field's literal; a
 // number it refuses names the field on the row (kRefusedFieldKey), so that the form names the row
 // and the column in front of the rule.

@@ -484,17 +484,17 @@ void RegisterEnmopActions(ModuleRegistry& registry) {
   registry.AddAction(kFuncId, "refreshco", RefreshObjects);
   registry.AddAction(kFuncId, "refreshmat", RefreshMaterials);
   registry.AddAction(kFuncId, "checkcofield", CheckCoField);
-  registry.AddAction(kFuncId, "savecodata", SaveCoData);
+  registry.AddAction(kFuncId, "savecodata", Writing(SaveCoData));
   registry.AddAction(kFuncId, "checkfield", CheckField);
-  registry.AddAction(kFuncId, "savedata", SaveData);
-  registry.AddAction(kFuncId, "delete", Delete);
-  registry.AddAction(kFuncId, "deleteall", DeleteAll);
+  registry.AddAction(kFuncId, "savedata", Writing(SaveData));
+  registry.AddAction(kFuncId, "delete", Writing(Delete));
+  registry.AddAction(kFuncId, "deleteall", Writing(DeleteAll));
   registry.AddAction(kFuncId, "getoption", [](com::Dictionary& r) { return Options(r, kGetDataHint); });
-  registry.AddAction(kFuncId, "getdata", GetData);
+  registry.AddAction(kFuncId, "getdata", Writing(GetData));
   registry.AddAction(kFuncId, "getlastoption", [](com::Dictionary& r) { return Options(r, kLastPeriodHint); });
-  registry.AddAction(kFuncId, "lastperiod", LastPeriod);
+  registry.AddAction(kFuncId, "lastperiod", Writing(LastPeriod));
   registry.AddAction(kFuncId, "copyoption", [](com::Dictionary& r) { return Options(r, kCopyHint); });
-  registry.AddAction(kFuncId, "copy", Copy);
+  registry.AddAction(kFuncId, "copy", Writing(Copy));
   // The options save runs "changeassopt" of every cost-input table with auxiliary quantities.
   registry.AddAction("ca0311", "changeassopt", ChangeAssOpt);
   // The variance, by-product and scrap input tables keep no auxiliary quantities in this module:

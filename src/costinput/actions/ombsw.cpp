@@ -27,10 +27,8 @@
 //                (the departments chosen).
 // Writes are refused for a closed period or a login before the current costing period, and for
 // a cost object the login may only read. Each write of several statements is one transaction.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,10 +48,8 @@
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
 #include "platform/com/vb.h"
-#include "platform/com/moneyrange.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/db/typednumber.h"
 #include "platform/xml/dom.h"
 
 namespace ca {
@@ -123,34 +119,10 @@ std::string OmBswAmount(const std::string& value, const char* column) {
   return TypedAmount(value, "pl_CO_OmBSW", column, kOmBswNegative);
 }
 
-// Digits before the point of a number's literal ("-180.5": 3, "0.25": 0).
-int WholeDigits(const std::string& literal) {
-  const size_t begin = literal.find_first_not_of("-0");
-  const size_t point = literal.find('.');
-  if (begin == std::string::npos || (point != std::string::npos && begin >= point)) return 0;
-  return static_cast<int>((point == std::string::npos ? literal.size() : point) - begin);
-}
-
-// The places a price keeps: those its column shows (the price places option), fewer where the
-// float it is stored in cannot hold them beside `wholeDigits` digits before the point.
-constexpr int kFloatDigits = 15;
-int PricePlaces(int wholeDigits) {
-  const int shown = EnsureCAHelper().ColumnPlaces(kOmBswFuncId, "A.iprice");
-  const int places = shown < 0 ? com::kAmountDecimals : shown;
-  return std::max(0, std::min(places, kFloatDigits - wholeDigits));
-}
-
-// A price as typed (or derived and kept): the places its column shows, the rest of a float's
-// fifteen digits before the point; refused otherwise, as the cell shows it.
-std::string OmBswPrice(const std::string& value) {
-  db::NumberRule any;
-  any.integerDigits = std::numeric_limits<int>::max();
-  const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
-  db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), "pl_CO_OmBSW", "iPrice", false);
-  const int places = PricePlaces(WholeDigits(read.literal));
-  rule.decimals = places;
-  rule.integerDigits = kFloatDigits - places;
-  return TypedRuleNumber(value, rule, kOmBswNegative);
+// The row's price as typed, or as read.
+std::string OmBswPrice(RowObject& mat) {
+  return TypedPrice(mat.GetValue("A.iprice"), mat.GetValue("A.iprice_old"), kOmBswFuncId, "pl_CO_OmBSW", "iPrice",
+                    kOmBswNegative);
 }
 
 std::string Rounded(const std::string& expression, int decimals) {
@@ -192,7 +164,7 @@ V OmBswCheckField(com::Dictionary& request) {
     TakeItem(*mat, mat->GetValue(field), field == "B.cinvname", kOmBswFuncId);
     OmBswCheckUnique(o, mat->GetValue("B.cinvcode"), WholeNumber(mat->GetValue("A.autoid")));
   } else if (field == "A.iqua" || field == "A.iprice") {
-    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswPrice(mat->GetValue("A.iprice"));
+    const std::string q = OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"), p = OmBswPrice(*mat);
     mat->SetValue(field, field == "A.iqua" ? q : p);
     mat->SetValue("A.imatqua", Rounded(q + " * " + p, 2));
   } else if (field == "A.imatqua") {
@@ -205,7 +177,7 @@ V OmBswCheckField(com::Dictionary& request) {
       const std::string price = "convert(float, " + m + ") / " + q;
       char whole[400];
       std::snprintf(whole, sizeof whole, "%.0f", std::floor(std::fabs(com::CDbl(V(m)) / com::CDbl(V(q)))));
-      mat->SetValue("A.iprice", Rounded(price, PricePlaces(WholeDigits(whole))));
+      mat->SetValue("A.iprice", Rounded(price, PricePlaces(kOmBswFuncId, WholeDigits(whole))));
     }
   } else if (field == "isnull(A.badjust,0)" || field == "isnull(A.irdcode,0)") {
     mat->SetValue(field, Mark(kOmBswFuncId, mat->GetValue(field)));
@@ -223,7 +195,7 @@ V OmBswSaveData(com::Dictionary& request) {
   const bool added = mat->GetValue("isnew") == "1";
   long autoId = WholeNumber(mat->GetValue("A.autoid"));
   const std::string q = RowFieldNumber(*mat, "A.iqua", [&] { return OmBswAmount(mat->GetValue("A.iqua"), "iOutQua"); });
-  const std::string p = RowFieldNumber(*mat, "A.iprice", [&] { return OmBswPrice(mat->GetValue("A.iprice")); });
+  const std::string p = RowFieldNumber(*mat, "A.iprice", [&] { return OmBswPrice(*mat); });
   const std::string m = RowFieldNumber(*mat, "A.imatqua", [&] { return OmBswAmount(mat->GetValue("A.imatqua"), "iOutMoney"); });
   const std::string adjust = Mark(kOmBswFuncId, mat->GetValue("isnull(A.badjust,0)")) == "Y" ? "1" : "0";
   const std::string rework = Mark(kOmBswFuncId, mat->GetValue("isnull(A.irdcode,0)")) == "Y" ? "1" : "0";
@@ -314,13 +286,15 @@ V TakeRows(com::Dictionary& request, const std::string& source) {
   if (!depts.empty()) {
     const std::string p = std::to_string(period);
     const std::string objects = ObjectsOf(period, depts);
+    // The price of the issues taken keeps the places its column shows, as a derived one does.
+    const std::string places = std::to_string(PricePlaces(kOmBswFuncId, 0));
     auto conn = detail::SuiteConn();
     InTransaction(conn, [&] {
       if (Chosen(request, "mode", "replace") == "replace")
         conn->Execute("delete from pl_CO_OmBSW where iPeriod = " + p + " and iRealCOID in (" + objects + ")");
       conn->Execute(
           "insert into pl_CO_OmBSW (iPeriod, iRealCOID, cInvCode, iOutQua, iPrice, iOutMoney, bAdjust, iRdCode) "
-          "select " + p + ", s.iRealCOID, s.cInvCode, s.qty, case when s.qty = 0 then 0 else round(s.amount / s.qty, 6) end,"
+          "select " + p + ", s.iRealCOID, s.cInvCode, s.qty, case when s.qty = 0 then 0 else round(s.amount / s.qty, " + places + ") end,"
           " s.amount, 0, 0 from (" + source + ") s where s.iRealCOID in (" + objects + ") and not exists (select 1 from "
           "pl_CO_OmBSW b where b.iPeriod = " + p + " and b.iRealCOID = s.iRealCOID and b.cInvCode = s.cInvCode)");
     });
@@ -391,15 +365,15 @@ void RegisterOmBswActions(ModuleRegistry& registry) {
   registry.AddAction(kOmBswFuncId, "refreshcc", OmBswRefreshObjects);
   registry.AddAction(kOmBswFuncId, "refreshmat", OmBswRefreshMaterials);
   registry.AddAction(kOmBswFuncId, "checkfield", OmBswCheckField);
-  registry.AddAction(kOmBswFuncId, "savedata", OmBswSaveData);
-  registry.AddAction(kOmBswFuncId, "delete", OmBswDelete);
+  registry.AddAction(kOmBswFuncId, "savedata", Writing(OmBswSaveData));
+  registry.AddAction(kOmBswFuncId, "delete", Writing(OmBswDelete));
   registry.AddAction(kOmBswFuncId, "getoption", [](com::Dictionary& r) { return OmBswOptions(r, kOmBswGetDataHint, kTakeChoice); });
-  registry.AddAction(kOmBswFuncId, "getdata", OmBswGetData);
+  registry.AddAction(kOmBswFuncId, "getdata", Writing(OmBswGetData));
   registry.AddAction(kOmBswFuncId, "getlastoption",
                      [](com::Dictionary& r) { return OmBswOptions(r, kOmBswLastPeriodHint, kTakeChoice); });
-  registry.AddAction(kOmBswFuncId, "lastperiod", OmBswLastPeriod);
+  registry.AddAction(kOmBswFuncId, "lastperiod", Writing(OmBswLastPeriod));
   registry.AddAction(kOmBswFuncId, "getclearoption", [](com::Dictionary& r) { return OmBswOptions(r, kClearHint, kClearChoice); });
-  registry.AddAction(kOmBswFuncId, "cleardata", ClearData);
+  registry.AddAction(kOmBswFuncId, "cleardata", Writing(ClearData));
 }
 
 }  // namespace ca

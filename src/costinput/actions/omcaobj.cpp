@@ -5,7 +5,7 @@
 //   "refresh"  the column set's fields of the period's cost objects, by department, order, line.
 //   "enable"   / "disable": clears or sets pl_CO_OMCOReal.disableflag of the ids listed in "ids"
 //              ("-1,12,14"; -1 names no object). Every id must be a whole number, else nothing
-//              is written. One statement.
+//              is written. Refused in a closed period. One statement.
 #include <string>
 
 #include "core/registry.h"
@@ -56,7 +56,7 @@ std::string IdList(const std::string& ids) {
 }
 
 V SetFlag(com::Dictionary& request, int flag) {
-  RequestFilter(request);
+  CheckWritablePeriod(request, FilterPeriod(*RequestFilter(request)), kOmCaObjFuncId);
   const std::string list = IdList(com::TextOf(request.Get(V("ids"))));
   if (!list.empty())
     detail::SuiteConn()->Execute("update pl_CO_OMCOReal set disableflag = " + std::to_string(flag) +
@@ -68,8 +68,8 @@ V SetFlag(com::Dictionary& request, int flag) {
 
 void RegisterOmCaObjActions(ModuleRegistry& registry) {
   registry.AddAction(kOmCaObjFuncId, "refresh", Refresh);
-  registry.AddAction(kOmCaObjFuncId, "enable", [](com::Dictionary& r) { return SetFlag(r, 0); });
-  registry.AddAction(kOmCaObjFuncId, "disable", [](com::Dictionary& r) { return SetFlag(r, 1); });
+  registry.AddAction(kOmCaObjFuncId, "enable", Writing([](com::Dictionary& r) { return SetFlag(r, 0); }));
+  registry.AddAction(kOmCaObjFuncId, "disable", Writing([](com::Dictionary& r) { return SetFlag(r, 1); }));
 }
 
 }  // namespace ca

@@ -185,11 +185,11 @@ V OmPrcDataLastPeriod(com::Dictionary& request) {
 void RegisterOmPrcDataActions(ModuleRegistry& registry) {
   registry.AddAction(kOmPrcDataFuncId, "init", Init);
   registry.AddAction(kOmPrcDataFuncId, "refresh", OmPrcDataRefresh);
-  registry.AddAction(kOmPrcDataFuncId, "savedata", OmPrcDataSaveData);
+  registry.AddAction(kOmPrcDataFuncId, "savedata", Writing(OmPrcDataSaveData));
   registry.AddAction(kOmPrcDataFuncId, "getoption", [](com::Dictionary& r) { return OmPrcDataOptions(r, kOmPrcDataGetDataHint); });
-  registry.AddAction(kOmPrcDataFuncId, "getdata", OmPrcDataGetData);
+  registry.AddAction(kOmPrcDataFuncId, "getdata", Writing(OmPrcDataGetData));
   registry.AddAction(kOmPrcDataFuncId, "getlastoption", [](com::Dictionary& r) { return OmPrcDataOptions(r, kOmPrcDataLastPeriodHint); });
-  registry.AddAction(kOmPrcDataFuncId, "lastperiod", OmPrcDataLastPeriod);
+  registry.AddAction(kOmPrcDataFuncId, "lastperiod", Writing(OmPrcDataLastPeriod));
 }
 
 }  // namespace ca

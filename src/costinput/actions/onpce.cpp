@@ -70,8 +70,13 @@ constexpr OnPceColumn kOnPceColumns[] = {
 };
 
 
-// A field's value as the literal its column takes; raises the field's refusal.
-std::string Literal(const OnPceColumn& c, const std::string& value) {
+// The row's value of `c` as the literal its column takes; raises the field's refusal.
+std::string Literal(const OnPceColumn& c, RowObject& row) {
+  const std::string value = row.GetValue(c.field);
+  // The rate is a price: it keeps the places its column shows.
+  if (std::string(c.column) == "iprice")
+    return TypedPrice(value, row.GetValue(std::string(c.field) + "_old"), kOnPceFuncId, "ca_OnPce", c.column,
+                      kOnPceNegative);
   if (!c.flag) return TypedAmount(value, "ca_OnPce", c.column, kOnPceNegative);
   std::string text = NumberLiteral(value.empty() ? "1" : value);
   if (text.empty()) com::Raise(13, kNotNumber, kOnPceFuncId);
@@ -96,10 +101,10 @@ V OnPceCheckField(com::Dictionary& request) {
   const std::string field = ValueText(request.Get(V("fld")));
   for (const auto& c : kOnPceColumns) {
     if (field != c.field) continue;
-    row->SetValue(field, Literal(c, row->GetValue(field)));
+    row->SetValue(field, Literal(c, *row));
     if (field == "A.iqua" || field == "A.iprice") {
-      const double amount = com::CDbl(V(Literal(kOnPceColumns[0], row->GetValue("A.iqua")))) *
-                            com::CDbl(V(Literal(kOnPceColumns[1], row->GetValue("A.iprice"))));
+      const double amount =
+          com::CDbl(V(Literal(kOnPceColumns[0], *row))) * com::CDbl(V(Literal(kOnPceColumns[1], *row)));
       const int dec = G().gMoneyDec > 0 ? G().gMoneyDec : 2;
       row->SetValue("A.imoney", com::Format(V(amount), "0." + std::string(dec, '0')).ToString());
     }
@@ -139,7 +144,7 @@ bool OnPceWritable(const db::ConnectionPtr& conn, long period, long object, cons
 
 std::vector<std::pair<std::string, std::string>> ValuesOf(RowObject& row) {
   std::vector<std::pair<std::string, std::string>> values;
-  for (const auto& c : kOnPceColumns) values.emplace_back(c.column, Literal(c, row.GetValue(c.field)));
+  for (const auto& c : kOnPceColumns) values.emplace_back(c.column, Literal(c, row));
   return values;
 }
 
@@ -237,10 +242,10 @@ V OnPceLastPeriod(com::Dictionary& request) {
 void RegisterOnPceActions(ModuleRegistry& registry) {
   registry.AddAction(kOnPceFuncId, "refresh", OnPceRefresh);
   registry.AddAction(kOnPceFuncId, "checkfield", OnPceCheckField);
-  registry.AddAction(kOnPceFuncId, "savedata", OnPceSaveData);
-  registry.AddAction(kOnPceFuncId, "paste", Paste);
+  registry.AddAction(kOnPceFuncId, "savedata", Writing(OnPceSaveData));
+  registry.AddAction(kOnPceFuncId, "paste", Writing(Paste));
   registry.AddAction(kOnPceFuncId, "getlastoption", LastOption);
-  registry.AddAction(kOnPceFuncId, "lastperiod", OnPceLastPeriod);
+  registry.AddAction(kOnPceFuncId, "lastperiod", Writing(OnPceLastPeriod));
 }
 
 }  // namespace ca

@@ -1,13 +1,17 @@
 // The part of the configured functions' "refresh" they all share, and the request entries every
 // configured action reads.
+#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/cahelper.h"
 #include "common/dbaccess.h"
 #include "common/numbercheck.h"
+#include "common/periods.h"
 #include "common/recordset.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -19,9 +23,11 @@
 #include "formservice/components/pageable.h"
 #include "interfaces/windows.h"
 #include "platform/com/error.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/vb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/typednumber.h"
 #include "portal/filtercallback.h"
 
 namespace ca {
@@ -149,11 +155,12 @@ void CheckWritablePeriod(com::Dictionary& request, long period, const char* func
     com::Raise(5, "Norv.ca.tekvar.NorvCostProject.pelkor.00048", funcId);
 }
 
-bool IsClosedPeriod(long period) {
-  if (period < 1) return false;
-  auto rs = detail::SuiteConn()->Execute("select count(*) from gl_mend where iperiod = " +
-                                         std::to_string(period) + " and bflag_ca = 1");
-  return rs && !rs->Eof() && rs->GetField(0L).Value().ToLong() > 0;
+ActionBody Writing(ActionBody action) {
+  return [action = std::move(action)](com::Dictionary& request) {
+    V result;
+    db::InTransaction(*detail::SuiteConn(), [&] { result = action(request); }, db::TransactionMode::Write);
+    return result;
+  };
 }
 
 std::string Mark(const char* funcId, const std::string& value) {
@@ -253,6 +260,41 @@ com::Variant ConfiguredRefresh(com::Dictionary& request, const RefreshSource& so
 
 std::string TypedAmount(const std::string& value, const char* table, const char* column, const char* negativeKey) {
   return TypedColumnNumber(value, table, column, false, negativeKey);
+}
+
+int WholeDigits(const std::string& literal) {
+  const size_t begin = literal.find_first_not_of("-0");
+  const size_t point = literal.find('.');
+  if (begin == std::string::npos || (point != std::string::npos && begin >= point)) return 0;
+  return static_cast<int>((point == std::string::npos ? literal.size() : point) - begin);
+}
+
+namespace {
+constexpr int kFloatDigits = 15;
+}  // namespace
+
+int PricePlaces(const char* funcId, int wholeDigits) {
+  const int shown = EnsureCAHelper().ColumnPlaces(funcId, "A.iprice");
+  const int places = shown < 0 ? com::kAmountDecimals : shown;
+  return std::max(0, std::min(places, kFloatDigits - wholeDigits));
+}
+
+std::string TypedPrice(const std::string& value, const std::string& asRead, const char* funcId, const char* table,
+                       const char* column, const char* negativeKey) {
+  // Stored before the option took fewer places: kept as it is stored, not refused with its row.
+  const bool asStored = !text::Trim(value).empty() && text::Trim(value) == text::Trim(asRead);
+  db::NumberRule rule = db::ColumnNumberRule(*detail::SuiteConn(), table, column, false);
+  if (!rule.floating)
+    return TypedRuleNumber(value, asStored ? rule : rule.WithPlaces(PricePlaces(funcId, 0)), negativeKey);
+  // A float keeps fifteen digits: the places shown, fewer beside a long whole part.
+  db::NumberRule any;
+  any.integerDigits = std::numeric_limits<int>::max();
+  const db::TypedNumber read = db::ReadTypedNumber(text::Trim(value).empty() ? "0" : value, any);
+  const int whole = WholeDigits(read.literal);
+  const int places = asStored ? std::max(0, kFloatDigits - whole) : PricePlaces(funcId, whole);
+  rule.decimals = places;
+  rule.integerDigits = kFloatDigits - places;
+  return TypedRuleNumber(value, rule, negativeKey);
 }
 
 std::string RowFieldNumber(RowObject& row, const std::string& field, const std::function<std::string()>& check) {

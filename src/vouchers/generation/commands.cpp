@@ -36,7 +36,8 @@ void frmvocre::RunCommand(const std::string& key) {
   else if (key == "outtofile") command = [this] { PrintToFile(); };
   else if (key == "refresh") command = [this] { subshow(); };
   else if (key == "edit") command = [this] {
-    if (SGD1.Rows() > 1) SGD1_DblClick();
+    if (SGD1.Rows() <= 1) return TellNothingToActOn();
+    SGD1_DblClick();
   };
   else if (key == "deselall") command = [this] { ToggleSelectAll(); };
   else if (key == "Exit") command = [this] { ClosePortalForm(*this, false); };
@@ -111,7 +112,8 @@ void frmvocre::Help() {
 }
 
 void frmvocre::MarkLines(bool deleted) {
-  if (SGD1.Rows() <= 1 || SGD1.Row() == 0) return;
+  if (SGD1.Rows() <= 1) return TellNothingToActOn();
+  if (SGD1.Row() == 0) return;
   // From the current row to the far end of the selection, in the direction it was dragged.
   const int from = SGD1.Row(), to = SGD1.RowSel();
   const int step = from <= to ? 1 : -1;

@@ -179,6 +179,8 @@ std::string frmvocre::GetIdsByGroup(int row, std::string& rows) {
 }
 
 void frmvocre::ToggleSelectAll() {
+  // An empty list has no line to select or to clear.
+  if (SGD1.Rows() <= 1) return TellNothingToActOn();
   auto& button = Toolbar1.Buttons("deselall");
   if (button.Caption() == GetText("Norv.ca.tekvar.frmvocre.04515")) {
     button.SetCaption(GetText(vocre::kDeselectAllKey));
