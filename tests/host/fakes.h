@@ -2,6 +2,7 @@
 // and box is recorded.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -80,6 +81,14 @@ class FakeLogin : public iface::LoginObject {
   int clears = 0;
 };
 
+// A service the code under test only holds or hands on, never looks inside (its type may be only
+// declared here): aligned storage, since the holder binds a reference to it.
+template <class T>
+std::shared_ptr<T> StandIn() {
+  alignas(std::max_align_t) static unsigned char storage[1024] = {};
+  return std::shared_ptr<T>(std::shared_ptr<void>(), reinterpret_cast<T*>(storage));
+}
+
 // A clean global state with the fakes as login and text service.
 struct FakeHost {
   FakeHost() {
@@ -94,12 +103,10 @@ struct FakeHost {
   // The objects a completed start-up leaves, which the dispatch requires: stand-ins that the tests
   // of the openers never look inside.
   void ModuleStarted() {
-    static int token = 0;
     auto& g = ca::G();
-    g.gCAHelper = std::shared_ptr<ca::clsCAHelper>(std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token));
-    g.gServerData =
-        std::shared_ptr<db::ServerDataHelper>(std::shared_ptr<void>(), reinterpret_cast<db::ServerDataHelper*>(&token));
-    g.gGLService = std::shared_ptr<iface::GlService>(std::shared_ptr<void>(), reinterpret_cast<iface::GlService*>(&token));
+    g.gCAHelper = StandIn<ca::clsCAHelper>();
+    g.gServerData = StandIn<db::ServerDataHelper>();
+    g.gGLService = StandIn<iface::GlService>();
   }
   std::shared_ptr<FakeLogin> login;
   std::shared_ptr<FakeTexts> texts;

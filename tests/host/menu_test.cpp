@@ -89,8 +89,7 @@ class Dispatch : public ::testing::Test {
       });
     }
     // The helper service exists; these tests never look inside it.
-    ca::G().gCAHelper =
-        std::shared_ptr<ca::clsCAHelper>(std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+    ca::G().gCAHelper = host_test::StandIn<ca::clsCAHelper>();
   }
   void TearDown() override {
     for (auto& f : forms_) {
@@ -113,7 +112,6 @@ class Dispatch : public ::testing::Test {
   bool grant_ = true;
   bool posted_ = true;
   bool amoItems_ = true;
-  int token_ = 0;
 };
 
 TEST_F(Dispatch, EveryCodeOpensItsWindowUnderItsLock) {
@@ -146,8 +144,7 @@ TEST_F(Dispatch, EveryCodeOpensItsWindowUnderItsLock) {
       FakeHost h;
       h.ModuleStarted();
       SetUp();
-      ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
-          std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+      ca::G().gCAHelper = host_test::StandIn<ca::clsCAHelper>();
       ca::clsInterface module;
       module.MenuOnCommand(code, "", "");
       // The configured forms get the code as received.
@@ -223,8 +220,7 @@ TEST_F(Dispatch, EveryCodeBeforeACompletedStartUpIsObjectNotSet) {
 TEST_F(Dispatch, RefusedFunctionGateIsReleasedAndOpensNothing) {
   FakeHost h;
   h.ModuleStarted();
-  ca::G().gCAHelper = std::shared_ptr<ca::clsCAHelper>(
-      std::shared_ptr<void>(), reinterpret_cast<ca::clsCAHelper*>(&token_));
+  ca::G().gCAHelper = host_test::StandIn<ca::clsCAHelper>();
   grant_ = false;
   ca::clsInterface module;
   module.MenuOnCommand("ca0412", "", "");
@@ -479,8 +475,7 @@ TEST_F(Dispatch, PreconditionMessagesComeBeforeTheWindowIsRequired) {
     SetUp();
     ca::Registry().services.newUnitStCost = [] { return std::shared_ptr<ca::clsUnitStCost>(); };
     ca::Registry().services.checkiPeriod = [](ca::clsUnitStCost&, const std::string&) { return false; };
-    ca::G().gUnitStCost = std::shared_ptr<ca::clsUnitStCost>(
-        std::shared_ptr<void>(), reinterpret_cast<ca::clsUnitStCost*>(&token_));
+    ca::G().gUnitStCost = host_test::StandIn<ca::clsUnitStCost>();
     ca::Registry().AddForm(c.form, nullptr);
     (c.itemsMissing ? amoItems_ : posted_) = false;
     ca::clsInterface module;
