@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/textutil.h"
 #include "common/texts.h"
 #include "core/globals.h"
 #include "monthend/frmchout.h"
@@ -24,6 +25,17 @@ class MonthEnd : public module_test::Started {
     auto f = std::make_shared<ca::frmchout>();
     f->Load();
     if (f->gOpen) f->Show();
+    return f;
+  }
+  // The wizard opened and its system check run: where `refusal` is not "", the check refused with
+  // it and no next step is offered.
+  std::shared_ptr<ca::frmchout> AfterTheSystemCheck(const std::string& refusal) {
+    auto f = Open();
+    f->Command3.Click();
+    if (!refusal.empty()) {
+      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + ca::kCrLf + refusal);
+      EXPECT_FALSE(f->Command1.Visible());
+    }
     return f;
   }
   // The wizard opened and standing on its last step, its checks passed.

@@ -337,13 +337,9 @@ TEST_F(OtherSession, TheChecksNameThePeriodsThatStopTheClose) {
     Fresh();
     for (const auto& sql : c.state) Exec(sql);
     const auto before = Stored(*this);
-    auto f = Open();
+    auto f = AfterTheSystemCheck(c.module);
     ASSERT_EQ(f->gCloseMonth, 2);
-    f->Command3.Click();
-    if (!c.module.empty()) {
-      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + ca::kCrLf + c.module);
-      EXPECT_FALSE(f->Command1.Visible());
-    } else {
+    if (c.module.empty()) {
       f->Command1.Click();
       f->Command3.Click();
       EXPECT_EQ(f->Label8.Caption(), c.lines);
@@ -399,12 +395,9 @@ TEST_F(OtherSession, TheCloseStandsOnTheCalculationAndTheReconciliationItPassed)
     Exec("insert into GL_accvouch (iperiod, csign, ino_id, ccode, md, mc) values (2, N'记', 90, '1405', 1234.5, 0)");
     ca::RecordCalculationInputs(*ca::G().gSuiteDb->AdoConnection(), 2);
     if (!c.before.empty()) Elsewhere([&] { Exec(c.before); });
-    auto f = Open();
+    auto f = AfterTheSystemCheck(c.module);
     ASSERT_EQ(f->gCloseMonth, 2);
-    f->Command3.Click();
     if (!c.module.empty()) {
-      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + ca::kCrLf + c.module);
-      EXPECT_FALSE(f->Command1.Visible());
       EXPECT_EQ(Rows("select bflag_ca from gl_mend where iperiod = 2"), std::vector<std::string>{"False"});
       f->Unload();
       continue;

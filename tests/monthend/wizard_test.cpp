@@ -124,18 +124,16 @@ TEST_F(Wizard, TheModuleCheckReportsTheLastFailure) {
          std::to_string(c.assetsClosed) + ", bflag = " + std::to_string(c.ledgerClosed) + " where iperiod = 1");
     if (c.noMonthRow) Exec("delete from gl_mend where iperiod = 1");
     ca::G().gGLInUse = c.ledgerInUse;
-    auto f = Open();
-    f->Command3.Click();
+    const std::string failure = !*c.failure ? ""
+                                : c.noMonthRow ? ca::GetText("Norv.ca.tekvar." + std::string(c.failure), 1)
+                                               : T(c.failure);
+    auto f = AfterTheSystemCheck(failure);
     EXPECT_EQ(f->gStep, 2);
-    if (!*c.failure) {
+    if (failure.empty()) {
       EXPECT_EQ(f->Label8.Caption(), T("frmchout.04286"));
       EXPECT_EQ(Page(*f).substr(0, 18), "step 2 | back next");
     } else {
-      const std::string failure =
-          c.noMonthRow ? ca::GetText("Norv.ca.tekvar." + std::string(c.failure), 1) : T(c.failure);
-      EXPECT_EQ(f->Label8.Caption(), T("frmchout.04287") + "\r\n" + failure);
       EXPECT_EQ(Page(*f).substr(0, 13), "step 2 | back");
-      EXPECT_FALSE(f->Command1.Visible());
       EXPECT_FALSE(f->Command3.Visible());
       EXPECT_EQ(f->Command4.Left(), f->Command3.Left());
     }
