@@ -55,10 +55,15 @@ std::string TypedRuleNumber(const std::string& typed, const db::NumberRule& rule
 
 bool IsTypedNumberError(const com::Error& e) { return e.Source() == kTypedNumberSource; }
 
-std::string AmountCellText(com::Scaled tenThousandths) {
+std::string_view AmountCellTextIn(char* buf, com::Scaled tenThousandths) {
   // At least the places of the money format, as every amount of the module is shown.
   const int moneyPlaces = G().gMoneyDec;
-  return com::ScaledText(tenThousandths, com::kAmountDecimals, moneyPlaces > 0 ? moneyPlaces : 0);
+  return com::ScaledTextIn(buf, tenThousandths, com::kAmountDecimals, moneyPlaces > 0 ? moneyPlaces : 0);
+}
+
+std::string AmountCellText(com::Scaled tenThousandths) {
+  char buf[com::kScaledTextMax];
+  return std::string(AmountCellTextIn(buf, tenThousandths));
 }
 
 std::string NumberCellFormat(int places, int kept) {

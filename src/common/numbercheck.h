@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/com/error.h"
 #include "platform/com/moneyrange.h"
@@ -80,6 +81,8 @@ inline constexpr const char* kRefusedFieldKey = "refusedfield";
 // value beyond a Currency reads as the number it is; Null as "".
 std::string AmountCellText(const com::Variant& amount);
 std::string AmountCellText(com::Scaled tenThousandths);
+// The same written into `buf` (com::kScaledTextMax bytes), for a listing that shows one a cell.
+std::string_view AmountCellTextIn(char* buf, com::Scaled tenThousandths);
 // Whether a stored amount is a number (or a text of one) rather than a value no amount format
 // takes.
 bool IsAmountNumber(const com::Variant& amount);

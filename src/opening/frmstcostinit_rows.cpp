@@ -96,6 +96,15 @@ std::string ShownAsRead(db::Recordset& rs, long field, com::VarType type, double
   return cell == Cell::Number ? NumberText(v) : NullToDefault(v, "");
 }
 
+// A stored number's text as ShownAsRead gives it, written into `buf` (com::kScaledTextMax bytes)
+// without a string; false where only ShownAsRead writes it (a value that is no whole number of
+// ten-thousandths below 1E+11, a truth value or a date shown as read).
+bool StoredNumberShown(char* buf, com::VarType type, double number, Cell cell, std::string_view& text) {
+  const bool general = cell == Cell::Number || type == com::VarType::Integer || type == com::VarType::Long ||
+                       type == com::VarType::Currency || type == com::VarType::Double;
+  return general && com::FourPlacesTextIn(buf, number, text);
+}
+
 // The base cost version, looked up inside each statement.
 const std::string kBaseVersion = "(select CoVersion from pl_CO_CoVersion where DefaultVer = 1)";
 
@@ -140,6 +149,7 @@ void FrmStCostInit::ListVersionData() {
       const ListColumn* layout;
       long field;
       int col;
+      bool counted;  // into the row's total
     };
     std::vector<Bound> bound;
     auto fieldIndex = [&](const char* name) {
@@ -148,7 +158,9 @@ void FrmStCostInit::ListVersionData() {
       }
       return rs->GetField(std::string(name)), -1L;  // raises "item not found"
     };
-    for (const auto& c : kListColumns) bound.push_back({&c, fieldIndex(c.readField), FieldCol(c.gridField)});
+    for (const auto& c : kListColumns)
+      bound.push_back({&c, fieldIndex(c.readField), FieldCol(c.gridField),
+                       c.total == Total::Always || (c.total == Total::WithOption && withOption)});
     const long idField = fieldIndex("ID");
     const int totalCol = FieldCol("fTotalCost");
     const int idCol = FieldCol("ID");
@@ -156,6 +168,7 @@ void FrmStCostInit::ListVersionData() {
     int32_t count = rs->RecordCount();
     grid.SetRows(count + 1);
     int32_t row = 0;
+    char buf[com::kScaledTextMax];  // a number's text on its way into its cell
     for (; !rs->Eof(); rs->MoveNext()) {
       ++row;
       // The row's total in ten-thousandths: exactly the sum of what its cells show.
@@ -164,7 +177,7 @@ void FrmStCostInit::ListVersionData() {
       size_t at = 0, offset = 0;
       const db::RowStore* store = rs->CurrentRow(at, offset);
       for (const auto& b : bound) {
-        const bool counted = b.layout->total == Total::Always || (b.layout->total == Total::WithOption && withOption);
+        const bool counted = b.counted;
         double value = 0;
         std::string_view read;
         com::VarType type;
@@ -184,10 +197,18 @@ void FrmStCostInit::ListVersionData() {
           continue;
         }
         // A number counts and is formatted by its value: its text is made only for a cell that
-        // shows it as it stands.
+        // shows it as it stands, in `buf` where it can be.
         const bool number = com::Variant::IsNumberType(type);
         std::string text;
-        if (!number || (b.col > 0 && !b.layout->formatted)) text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
+        std::string_view shown;
+        if (!number) {
+          text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
+          shown = text;
+        } else if (b.col > 0 && !b.layout->formatted &&
+                   !(store && StoredNumberShown(buf, type, value, b.layout->cell, shown))) {
+          text = ShownAsRead(*rs, b.field, type, value, b.layout->cell, store != nullptr);
+          shown = text;
+        }
         // A number's ten-thousandths, found once for its total and its text.
         com::Scaled units = 0;
         const bool inUnits =
@@ -198,21 +219,24 @@ void FrmStCostInit::ListVersionData() {
         }
         if (b.col <= 0) continue;
         if (!b.layout->formatted || (!number && text.empty())) {
-          grid.SetTextMatrix(row, b.col, std::move(text));
+          grid.SetTextMatrix(row, b.col, shown);
         } else if (number) {
           // Every place stored shows, at least the money format's.
-          grid.SetTextMatrix(row, b.col, inUnits && com::FitsCurrency(value) ? AmountCellText(units)
-                                                                          : AmountCellText(com::Variant(value)));
+          if (inUnits && com::FitsCurrency(value)) grid.SetTextMatrix(row, b.col, AmountCellTextIn(buf, units));
+          else grid.SetTextMatrix(row, b.col, AmountCellText(com::Variant(value)));
         } else {
-          grid.SetTextMatrix(row, b.col, std::move(text));
+          grid.SetTextMatrix(row, b.col, shown);
         }
       }
-      if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellText(total));
+      if (totalCol > 0) grid.SetTextMatrix(row, totalCol, AmountCellTextIn(buf, total));
       if (idCol > 0) {
         // The ID as its Variant writes it, from the stored integer where the result keeps it.
         if (store) {
           const size_t c = offset + static_cast<size_t>(idField);
-          grid.SetTextMatrix(row, idCol, ShownAsRead(*rs, idField, store->TypeAt(at, c), store->NumberAt(at, c), Cell::AsRead, true));
+          const com::VarType type = store->TypeAt(at, c);
+          const double id = store->NumberAt(at, c);
+          if (std::string_view shown; StoredNumberShown(buf, type, id, Cell::AsRead, shown)) grid.SetTextMatrix(row, idCol, shown);
+          else grid.SetTextMatrix(row, idCol, ShownAsRead(*rs, idField, type, id, Cell::AsRead, true));
         } else {
           grid.SetTextMatrix(row, idCol, NullToDefault(rs->GetField(idField).Value(), ""));
         }

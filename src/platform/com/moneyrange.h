@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -140,46 +141,127 @@ inline bool ToScaled(double value, int scale, Scaled& out) {
   return ScaledFits(out);
 }
 
+// Room for ScaledTextIn's text: a sign, 39 digits, a point and up to kScaledTextPlaces places (its
+// scale and its least places are taken to at most that many).
+inline constexpr int kScaledTextPlaces = 64;
+inline constexpr size_t kScaledTextMax = 1 + 39 + 1 + kScaledTextPlaces;
+
+// 10^n for 0 <= n <= 18, in a machine word.
+inline constexpr unsigned long long kWordPowers[] = {1ULL,
+                                                     10ULL,
+                                                     100ULL,
+                                                     1000ULL,
+                                                     10000ULL,
+                                                     100000ULL,
+                                                     1000000ULL,
+                                                     10000000ULL,
+                                                     100000000ULL,
+                                                     1000000000ULL,
+                                                     10000000000ULL,
+                                                     100000000000ULL,
+                                                     1000000000000ULL,
+                                                     10000000000000ULL,
+                                                     100000000000000ULL,
+                                                     1000000000000000ULL,
+                                                     10000000000000000ULL,
+                                                     100000000000000000ULL,
+                                                     1000000000000000000ULL};
+
+// Writes the two digits of `n` (below 100) just before `p`; answers where they start.
+inline char* TwoDigitsBefore(char* p, unsigned n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  p -= 2;
+  std::memcpy(p, kPairs + 2 * n, 2);
+  return p;
+}
+
 // The exact text of `units` at `scale` places: "-12.5", "0.0001", "30" (no trailing zeros beyond
-// `minPlaces`: with 2, "30.00" and "-12.50").
-inline std::string ScaledText(Scaled units, int scale, int minPlaces = 0) {
-  // Written from the last digit back into a buffer, in whole machine words where the units fit
-  // one (every amount does): a cell's text is made for each amount of a listing.
+// `minPlaces`: with 2, "30.00" and "-12.50"), written at the end of `buf` (kScaledTextMax bytes;
+// `scale` and `minPlaces` at most kScaledTextPlaces): a listing writes one for each amount it shows,
+// without a string.
+inline std::string_view ScaledTextIn(char* buf, Scaled units, int scale, int minPlaces = 0) {
   const bool negative = units < 0;
-  char buf[96];
-  char* const end = buf + sizeof buf;
+  const int sc = std::clamp(scale, 0, kScaledTextPlaces);
+  const int least = std::clamp(minPlaces, 0, kScaledTextPlaces);
+  char* const end = buf + kScaledTextMax;
   char* p = end;
-  if (units > -(Scaled{1} << 62) && units < (Scaled{1} << 62)) {
-    unsigned long long u = static_cast<unsigned long long>(negative ? -static_cast<long long>(units) : static_cast<long long>(units));
-    do {
-      *--p = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-  } else {
-    do {
-      const int d = static_cast<int>(units % 10);
-      *--p = static_cast<char>('0' + (d < 0 ? -d : d));
-      units /= 10;
-    } while (units != 0);
+  // Every amount's units fit a machine word, and its places a power of ten in one: the text is
+  // written from its last character back, straight where it ends, two digits at a time.
+  if (sc <= 18 && units > -(Scaled{1} << 62) && units < (Scaled{1} << 62)) {
+    const long long signedUnits = static_cast<long long>(units);
+    const unsigned long long u = static_cast<unsigned long long>(negative ? -signedUnits : signedUnits);
+    // Four places (every amount) by a constant, which the compiler multiplies rather than divides by.
+    unsigned long long whole = sc == 4 ? u / 10000 : u / kWordPowers[sc];
+    unsigned long long fraction = sc == 4 ? u % 10000 : u % kWordPowers[sc];
+    int places = sc;
+    if (fraction == 0) {
+      places = 0;
+    } else {
+      while (fraction % 100 == 0) fraction /= 100, places -= 2;
+      if (fraction % 10 == 0) fraction /= 10, --places;
+    }
+    for (int k = std::max(places, least); k > places; --k) *--p = '0';
+    int k = places;
+    for (; k >= 2; k -= 2, fraction /= 100) p = TwoDigitsBefore(p, static_cast<unsigned>(fraction % 100));
+    if (k == 1) *--p = static_cast<char>('0' + fraction);
+    if (std::max(places, least) > 0) *--p = '.';
+    while (whole >= 100) {
+      p = TwoDigitsBefore(p, static_cast<unsigned>(whole % 100));
+      whole /= 100;
+    }
+    if (whole >= 10) p = TwoDigitsBefore(p, static_cast<unsigned>(whole));
+    else *--p = static_cast<char>('0' + whole);
+    if (negative) *--p = '-';
+    return std::string_view(p, static_cast<size_t>(end - p));
   }
-  const int sc = scale < 0 ? 0 : scale;
-  while (end - p <= sc) *--p = '0';  // at least one digit before the point
-  const char* point = end - sc;
-  const char* last = end;  // the fraction without its trailing zeros
-  while (last > point && last[-1] == '0') --last;
-  const size_t places = static_cast<size_t>(last - point);
-  const size_t shown = std::max(places, static_cast<size_t>(minPlaces < 0 ? 0 : minPlaces));
-  const bool zero = point - p == 1 && *p == '0' && places == 0;
-  std::string out;
-  out.reserve(static_cast<size_t>(point - p) + shown + 2);
-  if (negative && !zero) out += '-';
-  out.append(p, static_cast<size_t>(point - p));
-  if (shown > 0) {
-    out += '.';
-    out.append(point, places);
-    out.append(shown - places, '0');
+  // Any other: its digits first, then the text from them.
+  char digits[80];
+  char* const last = digits + sizeof digits;
+  char* d = last;
+  do {
+    const int digit = static_cast<int>(units % 10);
+    *--d = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+    units /= 10;
+  } while (units != 0);
+  while (last - d <= sc) *--d = '0';  // at least one digit before the point
+  const char* point = last - sc;
+  const char* fractionEnd = last;  // the fraction without its trailing zeros
+  while (fractionEnd > point && fractionEnd[-1] == '0') --fractionEnd;
+  const long places = fractionEnd - point;
+  const long shown = std::max(places, static_cast<long>(least));
+  for (long k = shown; k > places; --k) *--p = '0';
+  for (const char* q = fractionEnd; q > point;) *--p = *--q;
+  if (shown > 0) *--p = '.';
+  for (const char* q = point; q > d;) *--p = *--q;
+  if (negative) *--p = '-';
+  return std::string_view(p, static_cast<size_t>(end - p));
+}
+
+// The same as a string, with any number of places.
+inline std::string ScaledText(Scaled units, int scale, int minPlaces = 0) {
+  char buf[kScaledTextMax];
+  std::string out(ScaledTextIn(buf, units, scale, minPlaces));
+  if (minPlaces > kScaledTextPlaces) {
+    if (out.find('.') == std::string::npos) out += '.';
+    out.append(static_cast<size_t>(minPlaces - kScaledTextPlaces), '0');
   }
   return out;
+}
+
+// A double that is the nearest to a whole number of ten-thousandths below 1E+11 (every amount, and
+// every whole number of that size): its shortest text, which is that number's exact text without
+// trailing zeros ("-12.5", "0.0001", "30"), as the runtime writes a Double or a Currency. False,
+// with nothing written, for any other value. A double keeps every decimal of 15 significant digits
+// apart, so no shorter text reads back as the same double.
+inline bool FourPlacesTextIn(char* buf, double value, std::string_view& text) {
+  if (!(std::fabs(value) < 1e11)) return false;
+  long long units = 0;
+  if (!ToScaledQuick(value, 1e4, units) || static_cast<double>(units) / 1e4 != value) return false;
+  text = ScaledTextIn(buf, units, 4);
+  return true;
 }
 
 // The double nearest to `units` at `scale` places (the exact text read once).

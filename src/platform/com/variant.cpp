@@ -52,15 +52,19 @@ Variant Variant::Null() {
   return v;
 }
 
-Variant Variant::Currency(double value) {
-  if (!FitsCurrency(value)) Raise(6);
-  Variant v;
-  v.type_ = VarType::Currency;
+double Variant::CurrencyNumber(double value) {
   const double units = value * 10000.0;
   // A value already of four places (every one read from a money column) is a whole number of
   // ten-thousandths: nothing to round, and its cast back says so without the rounding's calls.
   const bool whole = std::fabs(units) < 4.0e15 && static_cast<double>(static_cast<long long>(units)) == units;
-  v.num_ = (whole ? units : detail::RoundHalfEven(units)) / 10000.0;
+  return (whole ? units : detail::RoundHalfEven(units)) / 10000.0;
+}
+
+Variant Variant::Currency(double value) {
+  if (!FitsCurrency(value)) Raise(6);
+  Variant v;
+  v.type_ = VarType::Currency;
+  v.num_ = CurrencyNumber(value);
   return v;
 }
 

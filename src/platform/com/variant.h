@@ -51,6 +51,9 @@ class Variant {
 
   static Variant Null();
   static Variant Currency(double value);  // rounded to 4 decimals
+  // The number a Currency of `value` holds (`value` within a Currency's range): for a reader that
+  // keeps it without making the Variant.
+  static double CurrencyNumber(double value);
   static Variant FromDate(double serial);
   static Variant Array(VariantArray items, int lowerBound = 0);
   static Variant Integer(int16_t value);  // same as Variant(int16_t), for clarity at call sites

@@ -22,6 +22,7 @@
 #include "platform/com/convert.h"
 #include "platform/com/error.h"
 #include "platform/com/messages.h"
+#include "platform/com/moneyrange.h"
 #include "platform/com/utf8.h"
 #include "platform/db/collation.h"
 #include "platform/db/diagnostics.h"
@@ -1318,11 +1319,29 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
       // database's lock); its storage class as the step left it.
       sqlite3_value* const value = sqlite3_column_value(stmt, i);
       const int type = sqlite3_value_type(value);
+      // A money or smallint column's number needs no Variant made on the way where the row keeps
+      // no hash of it (a listing's rows): the value ReadColumnInto would put, put straight in.
+      const bool unhashed = !hashes || !isHashed[cell.col] || !exact;
       switch (type) {
         case SQLITE_NULL:
           store.SetNull(cell.row, cell.col);
           continue;
         case SQLITE_INTEGER:
+          if (kind == ValueKind::Integer && unhashed) {
+            const sqlite3_int64 n = sqlite3_value_int64(value);
+            if (n >= -32768 && n <= 32767) {
+              store.SetNumber(cell.row, cell.col, com::VarType::Integer, static_cast<double>(n));
+              continue;
+            }
+          }
+          if (kind == ValueKind::Currency && unhashed) {
+            // SQLite's own conversion of an integer to a real is the plain cast.
+            const double d = static_cast<double>(sqlite3_value_int64(value));
+            if (com::FitsCurrency(d)) {
+              store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+              continue;
+            }
+          }
           if (kind == ValueKind::Long || byValue) {
             const sqlite3_int64 n = sqlite3_value_int64(value);
             if (n >= -2147483648LL && n <= 2147483647LL) {
@@ -1335,6 +1354,13 @@ int Connection::ReadIntoStore(CachedStatement& entry, RowStore& store, RowHashes
           if (kind == ValueKind::Double || byValue) {
             store.SetNumber(cell.row, cell.col, com::VarType::Double, sqlite3_value_double(value));
             continue;
+          }
+          if (kind == ValueKind::Currency && unhashed) {
+            const double d = sqlite3_value_double(value);
+            if (com::FitsCurrency(d)) {
+              store.SetNumber(cell.row, cell.col, com::VarType::Currency, com::Variant::CurrencyNumber(d));
+              continue;
+            }
           }
           break;
         case SQLITE_TEXT:

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/convert.h"
@@ -107,6 +108,85 @@ TEST(AmountBound, ScaledTextKeepsTheLeastPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ScaledText(c.units, c.scale, c.minPlaces), c.text);
+  }
+}
+
+// A listing writes its amounts' texts without a string: each is the text the runtime gives the
+// value as a Double and as a Currency, and where the value is not a whole number of ten-thousandths
+// below 1E+11 the quick way declines and the runtime's text stands.
+TEST(AmountBound, FourPlacesTextIsTheRuntimesTextOfTheValue) {
+  struct Case {
+    double value;
+    const char* text;  // "" where the quick way declines
+  } cases[] = {
+      {0.0, "0"},          {-0.0, "0"},             {1.0, "1"},            {-1.0, "-1"},
+      {12.5, "12.5"},      {-12.5, "-12.5"},        {0.0001, "0.0001"},    {-0.0005, "-0.0005"},
+      {0.1, "0.1"},        {0.3, "0.3"},            {1234567.89, "1234567.89"}, {100, "100"},
+      {99999999999.9999, "99999999999.9999"},       {-99999999999.9999, "-99999999999.9999"},
+      {0.1 + 0.2, ""},     {0.00005, ""},           {1.23456, ""},         {1e11, ""},
+      {-1e11, ""},         {1e-5, ""},              {std::numeric_limits<double>::infinity(), ""},
+      {std::numeric_limits<double>::quiet_NaN(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    char buf[kScaledTextMax];
+    std::string_view text;
+    ASSERT_EQ(FourPlacesTextIn(buf, c.value, text), *c.text != '\0');
+    if (*c.text == '\0') continue;
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text, Variant(c.value).ToString());
+    EXPECT_EQ(text, Variant::Currency(c.value).ToString());
+  }
+  // Runs of consecutive ten-thousandths (at zero, across the word's digits, near the bound), and a
+  // spread drawn at random: wherever the quick way writes, it writes the runtime's text.
+  std::mt19937_64 draw(112);
+  std::uniform_int_distribution<long long> anywhere(-999999999999999LL, 999999999999999LL);
+  std::vector<long long> units;
+  for (long long u = -20000; u <= 20000; ++u) units.push_back(u);
+  for (long long u = 999999999999999LL - 20000; u <= 999999999999999LL; ++u) units.push_back(u);
+  for (int i = 0; i < 200000; ++i) units.push_back(anywhere(draw));
+  int declined = 0;
+  for (long long u : units) {
+    const double value = static_cast<double>(u) / 1e4;
+    char buf[kScaledTextMax];
+    std::string_view text;
+    if (!FourPlacesTextIn(buf, value, text)) {
+      ++declined;
+      continue;
+    }
+    ASSERT_EQ(text, Variant(value).ToString()) << u;
+    ASSERT_EQ(text, Variant::Currency(value).ToString()) << u;
+    ASSERT_EQ(text, ScaledText(u, kAmountDecimals)) << u;
+  }
+  EXPECT_EQ(declined, 0);
+}
+
+// The places a cell shows at least, written where the text ends: rounding is the caller's, the
+// text exact, either side of the word's digits and past its scale.
+TEST(AmountBound, ScaledTextInWritesTheUnitsWithTheLeastPlaces) {
+  const Scaled word = static_cast<Scaled>(1) << 62;
+  const Scaled units[] = {0, 1, -1, 5, -5, 10, 100, 1200, -1200, 120000, 123456, 99999999, -100000000,
+                          999999999999999, word - 1, word, -word, word * 1000 + 7};
+  for (Scaled u : units) {
+    for (int scale : {0, 2, 4, 10, 18, 19, 38}) {
+      for (int least : {0, 2, 4, 12}) {
+        char buf[kScaledTextMax];
+        const std::string_view text = ScaledTextIn(buf, u, scale, least);
+        SCOPED_TRACE(std::string(text));
+        // Read back, the text is the units; its places are at least `least`, with no trailing zero
+        // beyond them.
+        const size_t point = text.find('.');
+        const size_t places = point == std::string_view::npos ? 0 : text.size() - point - 1;
+        EXPECT_GE(places, static_cast<size_t>(std::min(least, 64)));
+        if (places > static_cast<size_t>(least)) {
+          EXPECT_NE(text.back(), '0');
+        }
+        Scaled back = 0;
+        ASSERT_TRUE(ParseScaled(text, scale, back));
+        EXPECT_EQ(back, u);
+        EXPECT_EQ(text.rfind('-', 0) == 0, u < 0);
+      }
+    }
   }
 }
 

@@ -999,12 +999,19 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
       " (11, '2026-01-05 00:00:00'), (12, '2026/01/05'), (13, '1850-06-01 06:00:00'), (14, 'not a date'),"
       " (15, ''), (16, 40000.75), (17, '0050-01-01'), (18, '2026-02-30'), (19, ' 2026-01-05')");
   conn_->Run("INSERT INTO src VALUES (20, x'41626300'), (21, ?)", {{"", com::Variant(std::string(300, 'x'))}});
+  // More places than money keeps (rounded as a Currency rounds), beyond a Currency, a smallint's edges.
+  conn_->Execute("insert into src values (22, 1.23456), (23, 0.00015), (24, -0.00005), (25, 1e300),"
+                 " (26, -922337203685477.5), (27, 32767), (28, -32768), (29, 32768)");
   Ddl(*conn_, "CREATE TABLE typed (k int, vAny, vInt int, vSmall smallint, vBit bit, vReal float, vMoney money,"
               " vDate datetime, vText nvarchar(20))");
   Ddl(*conn_, "INSERT INTO typed SELECT k, v, v, v, v, v, v, v, v FROM src");
   const std::string select = "SELECT k, vAny, vInt, vSmall, vBit, vReal, vMoney, vDate, vText FROM typed WHERE k = ";
   sqlite3* h = conn_->Handle();
-  for (int k = 1; k <= 21; ++k) {
+  // Written past the store's rules, as an older version or another program may have left them.
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE typed SET vMoney = (SELECT v FROM src WHERE src.k = typed.k) WHERE k >= 22", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  for (int k = 1; k <= 29; ++k) {
     SCOPED_TRACE(k);
     const std::string sql = select + std::to_string(k);
     sqlite3_stmt* stmt = nullptr;
@@ -1032,6 +1039,19 @@ TEST_F(ConnectionTest, RowsReadForARecordsetAreThoseReadAsVariantsWithTheirStore
       EXPECT_EQ(got.Type(), expected[static_cast<size_t>(i)].Type());
       EXPECT_EQ(got.StrRef(), expected[static_cast<size_t>(i)].StrRef());
       EXPECT_EQ(got.NumRaw(), expected[static_cast<size_t>(i)].NumRaw());
+    }
+    // Read without the hashes (a read-only listing), each cell holds the same, as a listing reads
+    // it from the store.
+    Connection::QueryResult plain = conn_->Query(sql, {}, false, true, true, 0);
+    ASSERT_TRUE(plain.values);
+    ASSERT_EQ(plain.values->Size(), 1u);
+    for (int i = 0; i < ncol; ++i) {
+      SCOPED_TRACE(i);
+      const com::Variant& want = expected[static_cast<size_t>(i)];
+      const size_t col = static_cast<size_t>(i);
+      EXPECT_EQ(plain.values->TypeAt(0, col), want.Type());
+      EXPECT_EQ(plain.values->TextAt(0, col), want.StrRef());
+      EXPECT_EQ(plain.values->NumberAt(0, col), want.NumRaw());
     }
     uint64_t kept = q.hashes.Get(0);
     if (kept == RowHashes::kNone) {
