@@ -441,7 +441,7 @@ TEST_F(Run, TwentyFiveThousandMarkedIdsGoAsListsOfAtMostTenThousandAndOne) {
   }
   std::vector<size_t> lists;
   db::SetTrace([&](const db::TraceEvent& e) {
-    if (e.original.find("set cuser = N'") == std::string::npos || !lists.empty()) return;
+    if (e.original.find("set cuser = N'") == std::string::npos) return;
     for (size_t at = e.original.find("id in ("); at != std::string::npos; at = e.original.find("id in (", at + 1)) {
       const size_t end = e.original.find(')', at);
       lists.push_back(std::count(e.original.begin() + at, e.original.begin() + end, ',') + 1);

@@ -1685,6 +1685,10 @@ void Connection::LockTable(const std::string& table) {
   Execute("delete from " + table + " where 1=0", nullptr, adExecuteNoRecords);
 }
 
+void Connection::ReleaseCache() {
+  if (db_) sqlite3_db_release_memory(db_);
+}
+
 std::string Connection::WriteLockStatement() {
   if (writeLockEpoch_ == schemaEpoch_) return writeLockStatement_;
   auto r = Run("SELECT name FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "

@@ -223,6 +223,9 @@ class Connection : public tsql::Executor {
   // one it only shows that it can be taken. Another session's open write is error 3262 (the table
   // in use), not 3260: nothing of this session's was being written.
   void LockTable(const std::string& table);
+  // Frees the pages its cache holds that no statement is using; later reads of them come from the
+  // file again (the system's cache). For a connection that waits on other work after large reads.
+  void ReleaseCache();
 
   // ADO properties. The time-outs are kept for the module; the lock wait is the busy time-out.
   std::string ConnectionStringText() const { return connectionString_; }

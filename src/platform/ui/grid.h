@@ -227,7 +227,12 @@ class FlexGrid : public Control {
     return StoredText(cell);
   }
   void Keep(Cell& cell, std::string_view text) {
-    if (cell.bytes[0] == Cell::kInStore) Forget(cell);
+    if (cell.bytes[0] == Cell::kInStore) {
+      // A text set again as it stands keeps its place: a list whose rows are shown again from
+      // the stored lines would otherwise copy every longer text once more into the store.
+      if (StoredText(cell) == text) return;
+      Forget(cell);
+    }
     if (text.size() > Cell::kInline) return KeepInStore(cell, text);
     Cell kept;  // made apart: the text may be the cell's own
     kept.bytes[0] = static_cast<unsigned char>(text.size());

@@ -35,6 +35,12 @@ namespace ca {
 
 namespace {
 
+// Empties a list and gives its memory back: assigning `{}` or clear() keeps a vector's room.
+template <class List>
+void GiveBack(List& list) {
+  List().swap(list);
+}
+
 constexpr const char* kCreationErrorTitleKey = "Norv.ca.tekvar.frmbackground.00706";
 // The label of a run's one voucher as stored in the ledger; the screens show it by its name in the
 // texts' enumeration of voucher labels (enum_ca_coutsign), as they show a kind by its name.
@@ -175,9 +181,10 @@ bool frmvocre::CreateVouchers(bool merge) {
   std::vector<std::string> markedIds;  // in the rows' order
   for (const auto& [id, r] : inRowOrder)
     if (rowOfId(id) == r) markedIds.push_back(std::to_string(id));
-  inRowOrder = {};
+  GiveBack(inRowOrder);
   std::vector<std::pair<std::string, std::string>> refused;
   if (!RunStep([&] { m_RunLocked = SetUpLineLock(m_RunLineLock, "").funtaskEach(markedIds, refused); })) return false;
+  GiveBack(markedIds);  // the ids the run holds are m_RunLocked now
   for (const auto& [id, why] : refused) {
     const int r = rowOfId(std::stol(id));
     SGD1.SetTextMatrix(r, vocre::kMark, "");
@@ -188,8 +195,7 @@ bool frmvocre::CreateVouchers(bool merge) {
   rowOf.reserve(m_RunLocked.size());
   for (const std::string& id : m_RunLocked) rowOf.emplace_back(std::stol(id), rowOfId(std::stol(id)));
   std::sort(rowOf.begin(), rowOf.end());
-  markedRows.clear();
-  markedRows.shrink_to_fit();
+  GiveBack(markedRows);
   std::vector<char> found;
   auto tellLeftOut = [&](const CutList& list) {
     if (list.Count() == 0) return;
@@ -305,6 +311,9 @@ bool frmvocre::CreateVouchers(bool merge) {
     if (!changes.empty()) throw ChangedSinceShown{};
   };
 
+  // The pages the list and select all read stay in the connection's cache (up to 256 MB) beside
+  // what the run reads and writes: the run reads its lines again from the file's cache.
+  RunStep([&] { CurrentConn().ReleaseCache(); });
   // A retry runs the whole transaction again: one statement cannot run on its own after the
   // rollback. The retries have the handler's bound; a line changed since it was shown is posted
   // only once its user has seen the new figures and chosen them.
@@ -339,7 +348,9 @@ bool frmvocre::CreateVouchers(bool merge) {
           RecordRun(conn, run, userId, CurrentLedger().ComputerName(), rows.table);
           for (const std::string& list : lists) RecordRunLines(conn, run, list);
           conn.Execute("update pl_CO_CA_SPDf set cuser = '' where cuser= N'" + user + "'  ", nullptr, 128);
-          conn.Execute(ClaimStatements(lists, userId), nullptr, 128);
+          // A list at a time: one batch of a month's lists is read whole into hundreds of thousands
+          // of tokens before its first statement runs.
+          for (const std::string& list : lists) conn.Execute(ClaimStatements({list}, userId), nullptr, 128);
           compareWithShown(conn);
           auto first = conn.Execute("select cZwVoucherType from pl_CO_CA_SPDf " + marked + " order by id");
           if (!first || first->Eof()) {
@@ -414,6 +425,16 @@ bool frmvocre::CreateVouchers(bool merge) {
   m_RunWindow = std::make_unique<RunInWindow>(run);
   tellLeftOut(runLeftOut);
   const std::vector<std::string> numbers = RunVoucherNumbers(rows);
+  // The window is open for as long as its user takes, and saving a month's vouchers needs memory
+  // of its own: the run's lists of lines, a hundred thousand ids each, go before it opens.
+  GiveBack(rowOf);
+  GiveBack(found);
+  GiveBack(lineKinds);
+  GiveBack(lists);
+  rows.vouchers.clear();
+  // So are the run's pages: the window reads the run's rows once on this connection and saves them
+  // through its own, while this one's cache would keep both.
+  RunStep([&] { CurrentConn().ReleaseCache(); });
   RunStep([&] {
     gg->SetGlService(G().gGLService);
     gg->SetLogin(G().gLogin);

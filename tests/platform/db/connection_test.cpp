@@ -93,6 +93,33 @@ TEST_F(ConnectionTest, AVeryLongStatementIsPreparedForEachRunAndNotKept) {
   }
 }
 
+// The pages a read left in the connection's cache are given back, and the rows read again are the
+// same: from the file, and inside a transaction that has written (its own pages stay its own).
+TEST_F(ConnectionTest, ReleasingTheCacheFreesItsPagesAndKeepsWhatIsRead) {
+  for (int i = 0; i < 2000; ++i)
+    conn_->Execute("insert into item (cCode, cName, iQty) values ('B" + std::to_string(i) + "', '" +
+                   std::string(30, 'n') + "', " + std::to_string(i) + ")");
+  auto cached = [&] {
+    int used = 0, highest = 0;
+    sqlite3_db_status(conn_->Handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+  };
+  const std::string sum = "SELECT count(*) || '/' || sum(iQty) FROM item";
+  const std::string read = conn_->Run(sum, {}).rows.rows.at(0).at(0).ToString();
+  EXPECT_EQ(read, "2001/1999005");
+  const int before = cached();
+  conn_->ReleaseCache();
+  EXPECT_LT(cached(), before / 4) << before;
+  EXPECT_EQ(conn_->Run(sum, {}).rows.rows.at(0).at(0).ToString(), read);
+  conn_->BeginTrans();
+  conn_->Execute("update item set iQty = iQty + 1 where cCode = 'A01'");
+  conn_->ReleaseCache();
+  EXPECT_EQ(conn_->Run(sum, {}).rows.rows.at(0).at(0).ToString(), "2001/1999006");
+  conn_->RollbackTrans();
+  conn_->ReleaseCache();
+  EXPECT_EQ(conn_->Run(sum, {}).rows.rows.at(0).at(0).ToString(), read);
+}
+
 // A statement kept between runs finds each named value by its name, whatever the order or the
 // prefix the caller binds it with on each run. A run that binds the names of the run before, one
 // for each parameter, replaces every value; any other run leaves nothing of the one before: a

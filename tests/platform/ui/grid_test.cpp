@@ -123,6 +123,28 @@ TEST_F(GridTest, CellsKeepTheirPlaceWhenTheShapeChanges) {
   EXPECT_EQ(ComErrorOf([&] { g.SetColCellsBackColor(4, 1, 0xD0D0D0); }), 381);
 }
 
+// A longer text set again as it stands keeps its place in the grid's store: a list whose rows are
+// shown again from the stored lines does not copy each of their texts once more. A changed text
+// is still kept, and the other cells keep theirs.
+TEST_F(GridTest, ALongerTextSetAgainAsItStandsKeepsItsPlace) {
+  ui::FlexGrid& g = f.MSFlexGrid1;
+  g.SetCols(3);
+  g.SetRows(4);
+  const std::string summary = "结转本期发生人工费用", account = "500101", other = "结转本期发生制造费用";
+  for (int r = 1; r < 4; ++r) {
+    g.SetTextMatrix(r, 1, summary);
+    g.SetTextMatrix(r, 2, account);
+  }
+  const char* kept = g.TextMatrixRef(2, 1).data();
+  for (int i = 0; i < 3; ++i) g.SetTextMatrix(2, 1, std::string(summary));
+  EXPECT_EQ(g.TextMatrixRef(2, 1).data(), kept);
+  EXPECT_EQ(g.TextMatrix(2, 1), summary);
+  g.SetTextMatrix(2, 1, other);
+  EXPECT_EQ(g.TextMatrix(2, 1), other);
+  EXPECT_EQ(g.TextMatrix(3, 1), summary);
+  EXPECT_EQ(g.TextMatrix(2, 2), account);
+}
+
 // A cell keeps any text whole, short or long, through every change of the grid: texts written
 // over and over (the store drops the ones no cell holds), a cell given another's text or its own,
 // rows removed, inserted, cut away and grown, columns narrowed and widened, Clear. Checked against a
